@@ -1,0 +1,35 @@
+# Every outside library behind one reef:: name, so areas link what they use.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+
+function(reef_pkg name module)
+  pkg_check_modules(_${name} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+  add_library(reef::${name} ALIAS PkgConfig::_${name})
+endfunction()
+
+reef_pkg(zlib     zlib)
+reef_pkg(lzma     liblzma)
+reef_pkg(curl     libcurl)
+reef_pkg(jsoncpp  jsoncpp)
+reef_pkg(png      libpng)
+reef_pkg(jpeg     libjpeg)
+reef_pkg(webp     libwebp)
+reef_pkg(freetype freetype2)
+reef_pkg(sdl2     sdl2)
+reef_pkg(egl      egl)
+reef_pkg(gles2    glesv2)
+reef_pkg(gles1    glesv1_cm)
+reef_pkg(glu      glu)
+
+find_path(REEF_BOOST_INCLUDE boost/dynamic_bitset.hpp REQUIRED)
+add_library(reef::boost INTERFACE IMPORTED GLOBAL)
+target_include_directories(reef::boost INTERFACE ${REEF_BOOST_INCLUDE})
+
+find_path(REEF_MPC_INCLUDE mpc/mpcdec.h REQUIRED)
+find_library(REEF_MPC_LIB mpcdec REQUIRED)
+add_library(reef::mpcdec INTERFACE IMPORTED GLOBAL)
+target_include_directories(reef::mpcdec INTERFACE ${REEF_MPC_INCLUDE})
+target_link_libraries(reef::mpcdec INTERFACE ${REEF_MPC_LIB})
+
+reef_pkg(stb      stb)

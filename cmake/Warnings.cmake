@@ -1,0 +1,6 @@
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+add_compile_definitions(EGL_NO_X11 MESA_EGL_NO_X11_HEADERS)
+if(REEF_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
