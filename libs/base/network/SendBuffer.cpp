@@ -1,0 +1,166 @@
+#include "base/network/SendBuffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+ThreadSafePool<SendBuffer::Block*, 128, RwLock> SendBuffer::_freeList;
+std::atomic<int> SendBuffer::s_total_cnt{0};
+
+namespace {
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "assertion failed: %s\n", what);
+        std::abort();
+    }
+}
+} // namespace
+
+SendBuffer::SendBuffer()
+{
+    m_curBuff = _NewBuffer();
+    ++s_total_cnt;
+}
+
+SendBuffer::~SendBuffer()
+{
+    m_writeLock.WriteLock();
+    m_curBuff->Clear();
+    m_writeLock.WriteUnlock();
+    m_sendLock.WriteLock();
+    if (m_sendBuff)
+        _ReleaseBuffer(m_sendBuff);
+    m_sendBuff = nullptr;
+    m_sendLock.WriteUnlock();
+    if (!_freeList.Store(m_curBuff))
+        delete m_curBuff;
+    m_curBuff = nullptr;
+    Block* b = nullptr;
+    while (m_pool.Take(b)) {
+        if (!_freeList.Store(b))
+            delete b;
+    }
+    --s_total_cnt;
+}
+
+SendBuffer::Block* SendBuffer::_NewBuffer()
+{
+    Block* b = nullptr;
+    if (m_pool.Take(b) || _freeList.Take(b))
+        return b;
+    return new Block();
+}
+
+void SendBuffer::_ReleaseBuffer(Block* block)
+{
+    block->Clear();
+    if (m_pool.Store(block) || _freeList.Store(block))
+        return;
+    delete block;
+}
+
+void SendBuffer::ClearBufferPool()
+{
+    Block* b = nullptr;
+    while (_freeList.Take(b))
+        delete b;
+}
+
+void SendBuffer::_Write(const unsigned char* data, unsigned long n) { m_curBuff->Append(data, n); }
+
+void SendBuffer::PrepareSendBuffer()
+{
+    if (m_sendBuff)
+        return;
+    m_sendBuff = m_curBuff;
+    m_curBuff = _NewBuffer();
+    Check(m_curBuff != nullptr, "m_curBuff");
+}
+
+void SendBufferZipCompressed::PrepareSendBuffer()
+{
+    if (m_sendBuff)
+        return;
+    Block* out = _NewBuffer();
+    const uint8_t* data = m_curBuff->Data();
+    uint32_t left = m_curBuff->Size();
+    while (left > 0) {
+        uint32_t n = left < zipblock::kMaxWrite ? left : zipblock::kMaxWrite;
+        zipblock::WriteBlock(*out, data, n);
+        data += n;
+        left -= n;
+    }
+    m_curBuff->Clear();
+    m_sendBuff = out;
+}
+
+const unsigned char* SendBuffer::GetData(unsigned long& size)
+{
+    size = 0;
+    const unsigned char* p = nullptr;
+    m_sendLock.WriteLock();
+    if (m_sendBuff) {
+        if (m_sendBuff->PosRead() < m_sendBuff->Size()) {
+            p = m_sendBuff->ReadPtr();
+            size = m_sendBuff->Remaining();
+        } else {
+            _ReleaseBuffer(m_sendBuff);
+            m_sendBuff = nullptr;
+        }
+    } else {
+        m_writeLock.WriteLock();
+        if (m_curBuff->Size() > 0) {
+            PrepareSendBuffer();
+            if (m_sendBuff && m_sendBuff->Remaining() > 0) {
+                p = m_sendBuff->ReadPtr();
+                size = m_sendBuff->Remaining();
+            }
+        }
+        m_writeLock.WriteUnlock();
+    }
+    m_sendLock.WriteUnlock();
+    return p;
+}
+
+bool SendBuffer::RemoveData(unsigned long n)
+{
+    m_sendLock.WriteLock();
+    if (m_sendBuff) {
+        Check(n <= m_sendBuff->Remaining(), "m_sendBuff->PosRead() == m_sendBuff->Size()");
+        m_sendBuff->Skip(static_cast<uint32_t>(n));
+        if (m_sendBuff->Remaining() == 0) {
+            _ReleaseBuffer(m_sendBuff);
+            m_sendBuff = nullptr;
+        }
+    }
+    m_sendLock.WriteUnlock();
+    return true;
+}
+
+void SendBuffer::Clear()
+{
+    m_writeLock.WriteLock();
+    m_curBuff->Clear();
+    m_writeLock.WriteUnlock();
+    m_sendLock.WriteLock();
+    if (m_sendBuff)
+        _ReleaseBuffer(m_sendBuff);
+    m_sendBuff = nullptr;
+    m_sendLock.WriteUnlock();
+}
+
+unsigned long SendBuffer::PendingBytes() const { return m_curBuff->Size(); }
+
+SendBuffer* CreateSendBuffer(int type)
+{
+    switch (type) {
+    case CONNECTION_COMPRESS_NONE:
+        return new SendBuffer();
+    case CONNECTION_COMPRESS_RLE:
+        return new SendBufferRLECompressed();
+    case CONNECTION_COMPRESS_ZIP:
+        return new SendBufferZipCompressed();
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include "base/network/Buffer.h"
+#include "base/network/Compress.h"
+#include "base/network/NetTypes.h"
+#include "base/network/ThreadSafePool.h"
+#include "base/thread/RwLock.h"
+
+#include <atomic>
+
+// Between the senders (any thread) and the network worker: senders append
+// coded frames to the current block under the write lock; the worker takes
+// whole blocks to send under the send lock (always send lock first).
+class SendBuffer {
+public:
+    using Block = CBuffer<32768>;
+
+    SendBuffer();
+    virtual ~SendBuffer();
+    SendBuffer(const SendBuffer&) = delete;
+    SendBuffer& operator=(const SendBuffer&) = delete;
+
+    virtual void _BeginWrite() {}
+    virtual void _EndWrite() {}
+    // Appends n bytes of plain stream to the current block.
+    virtual void _Write(const unsigned char* data, unsigned long n);
+    // Turns the current block into the sending block (write lock held).
+    virtual void PrepareSendBuffer();
+
+    // The framer holds this for one whole packet.
+    void LockWrite() { m_writeLock.WriteLock(); }
+    void UnlockWrite() { m_writeLock.WriteUnlock(); }
+
+    // The next bytes to send, or null with size 0.
+    const unsigned char* GetData(unsigned long& size);
+    // n bytes of the sending block went out.
+    bool RemoveData(unsigned long n);
+    // Drops everything queued.
+    void Clear();
+
+    CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
+    // Bytes waiting in the current block (for tests and statistics).
+    unsigned long PendingBytes() const;
+
+    static void ClearBufferPool();
+    static unsigned FreeListCount() { return _freeList.Count(); }
+    unsigned OwnPoolCount() const { return m_pool.Count(); }
+
+    static ThreadSafePool<Block*, 128, RwLock> _freeList;
+    static std::atomic<int> s_total_cnt;
+
+protected:
+    Block* _NewBuffer();
+    void _ReleaseBuffer(Block* block);
+
+    Block* m_sendBuff = nullptr;
+    RwLock m_sendLock;
+    Block* m_curBuff = nullptr;
+    RwLock m_writeLock;
+    ThreadSafePool<Block*, 2, RwLock> m_pool;
+    CONNECTION_COMPRESS_TYPE m_type = CONNECTION_COMPRESS_NONE;
+};
+
+class SendBufferRLECompressed : public SendBuffer {
+public:
+    SendBufferRLECompressed() { m_type = CONNECTION_COMPRESS_RLE; }
+    void _BeginWrite() override { m_rle.Flush(*m_curBuff); }
+    void _EndWrite() override { m_rle.Flush(*m_curBuff); }
+    void _Write(const unsigned char* data, unsigned long n) override { m_rle.Write(data, n, *m_curBuff); }
+
+protected:
+    RleEncoder m_rle;
+};
+
+class SendBufferZipCompressed : public SendBufferRLECompressed {
+public:
+    SendBufferZipCompressed() { m_type = CONNECTION_COMPRESS_ZIP; }
+    // Cuts the current block into zip blocks in a fresh sending block.
+    void PrepareSendBuffer() override;
+};
+
+// A send buffer of the given type, or null for an unknown type.
+SendBuffer* CreateSendBuffer(int type);
