@@ -1,15 +1,25 @@
 #pragma once
 #include "base/thread/RwLock.h"
 #include "base/thread/Singleton.h"
+#include "base/thread/Thread.h"
+#include "base/thread/ThreadSafeBlockQueue.h"
+#include "base/utils/kqvString.h"
 
 #include <atomic>
+#include <ctime>
+#include <fstream>
 #include <string>
-#include <vector>
 
-// Process-wide log front end. Letters: 'E' error, 'W' warning, 'N' notice,
-// 'I' information, 'S' bare line, 'C' notice always written.
-// Each accepted line is written to standard output by the calling thread.
-class Logger : public Singleton<Logger> {
+// Process-wide log front end. Letters: 'E' error (with source position),
+// 'W' warning, 'N' notice, 'I' information, 'S' bare line, 'C' notice that is
+// always written. A line is written when its rank ('S'/'C' 0, 'E' 1, 'W' 2,
+// 'N' 3, 'I' 4, others 5) is not above the level (6 at start).
+//
+// Unless the logger thread has been started, each accepted line goes to
+// standard output at once, on the calling thread, after its colour prefix.
+// With the thread started, lines are queued and written by it to a daily file
+// (directory/name.YYYY_MM_DD.log) or to the system log, echoed to the console.
+class Logger : public Thread, public Singleton<Logger> {
 public:
     Logger();
     ~Logger() override;
@@ -20,18 +30,57 @@ public:
     void SetLevel(int level) { m_level = level; }
     int GetLevel() const { return m_level; }
 
-    // Rank of a level letter: 'S'/'C' 0, 'E' 1, 'W' 2, 'N' 3, 'I' 4, others 5.
     static int Rank(char letter);
-    // Builds one line as written (without the colour prefix); exposed for tests.
+    // Console colour prefix of a letter ("" for 'S').
+    static const char* ColourOf(char letter);
+    // One line as written, without the colour prefix: "L|time|message[ (FILE:..)][ (discard: n)]\n".
     static std::string FormatLine(char letter, const char* file, const char* function, int line, const char* message,
                                   int discarded, bool withTime);
+    // What the system-log step sends for a queued line, and with which priority;
+    // untyped is set when the line's type letter is unknown (sent as "(error log type)...").
+    static std::string SysLogText(const std::string& line, bool console, int* priority, bool* untyped);
+
+    // Settings for thread mode; change them only while the logger thread is stopped.
+    void SetConsole(bool on) { m_console = on; }
+    void SetLogToFile(bool on) { m_file = on; }
+    void SetName(const char* name) { m_name = name; }
+    void SetDirectory(const char* directory) { m_directory = directory; }
+    // directory + "/" + name + "." + "%Y_%m_%d" + ".log"
+    std::string LogFilePath(const std::tm& utc) const;
+    size_t GetQueueLength() const { return m_queue.Size(); }
+
+    const char* GetThreadName() override { return "Logger"; }
+
+protected:
+    int _Prepare() override;
+    int _Kernel() override;
+    int _Finish() override;
 
 private:
-    void Write(const char* file, const char* function, int line, char letter, const char* message);
+    static void AppendLine(std::string& out, char letter, const char* file, const char* function, int line,
+                           const char* message, int discarded, bool withTime);
+    void Console(const std::string& line, char letter);
+    std::string* TakeString();
+    void GiveBack(std::string* s);
+    int Step(long waitMS);
+    int FileStep(long waitMS);
+    int SysLogStep(long waitMS);
+    void SwitchFile(const std::tm& utc);
 
     std::atomic<int> m_level{6};
     std::atomic<int> m_discarded{0};
-    bool m_console = true;
+    std::atomic<bool> m_console{true};
+    std::atomic<bool> m_file{false};
+    kqv::string_t<32> m_name;
+    kqv::string_t<32> m_directory;
+    int m_currentDay = 0;
+    std::ofstream m_logFile;
+    ThreadSafeBlockQueue<std::string*> m_queue;
+
+    static constexpr int kPoolSize = 256;
+    RwLock m_poolLock;
+    std::string* m_pool[kPoolSize] = {};
+    int m_poolCount = 0;
 };
 
 #define LOG_E(...) Logger::Log(__FILE__, __func__, __LINE__, 'E', __VA_ARGS__)

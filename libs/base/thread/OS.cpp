@@ -1,20 +1,26 @@
 #include "base/thread/OS.h"
 
-#include <sys/time.h>
+#include <cerrno>
 #include <time.h>
 
-void OS::SleepMS(unsigned ms) { SleepUS(ms * 1000u); }
-
-void OS::SleepUS(unsigned us)
+namespace {
+void SleepFor(uint64_t us)
 {
     timespec ts{static_cast<time_t>(us / 1000000u), static_cast<long>(us % 1000000u) * 1000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+} // namespace
+
+void OS::SleepS(unsigned long seconds) { SleepFor(static_cast<uint64_t>(seconds) * 1000000u); }
+
+void OS::SleepMS(unsigned long ms) { SleepFor(static_cast<uint64_t>(ms) * 1000u); }
+
+void OS::SleepUS(unsigned long us) { SleepFor(us); }
 
 uint32_t OS::GetTimeMS()
 {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint32_t>(static_cast<uint64_t>(tv.tv_sec) * 1000u + static_cast<uint64_t>(tv.tv_usec) / 1000u);
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }

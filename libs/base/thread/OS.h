@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 
-// Sleeps and the 32-bit wall-clock millisecond clock.
+// Sleeps and the 32-bit millisecond clock.
 class OS {
 public:
-    static void SleepMS(unsigned ms);
-    static void SleepUS(unsigned us);
-    // Wall-clock milliseconds truncated to 32 bits; compare with wrap-safe differences.
+    static void SleepS(unsigned long seconds);
+    static void SleepMS(unsigned long ms);
+    static void SleepUS(unsigned long us);
+    // Milliseconds truncated to 32 bits (wraps about every 49.7 days). Taken from
+    // the monotonic clock, so only differences mean anything: compare with
+    // wrap-safe unsigned subtraction, e.g. (uint32_t)(now - start) >= timeout.
     static uint32_t GetTimeMS();
 };

@@ -5,41 +5,67 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Pointer slot of a singleton class: an atomic pointer that can also be used
+// like a plain one (p->x, if (p), p = nullptr), since it is read without a lock
+// on every thread.
+template <class T>
+class SingletonPtr : public std::atomic<T*> {
+public:
+    constexpr SingletonPtr() noexcept : std::atomic<T*>(nullptr) {}
+    SingletonPtr(const SingletonPtr&) = delete;
+    SingletonPtr& operator=(const SingletonPtr&) = delete;
+    T* operator=(T* p) noexcept
+    {
+        this->store(p);
+        return p;
+    }
+    T* operator->() const noexcept { return this->load(); }
+    T& operator*() const noexcept { return *this->load(); }
+    T* get() const noexcept { return this->load(); }
+};
+
 // One process-wide instance per class T. A directly constructed T registers
 // itself when it can take the class lock at once; newInstance() creates it on
-// demand. Owners tear down by clearing s_instance and deleting the object.
+// demand. Owners tear down by taking s_instance, clearing it and deleting the
+// object; nothing here deletes an instance.
 template <class T>
 class Singleton {
 public:
     static T* newInstance()
     {
         s_alloc_lock.WriteLock();
-        if (s_instance == nullptr) {
+        if (s_instance.load() == nullptr) {
             try {
-                s_instance = new T();
+                // The constructor's own registration attempt fails here because
+                // we hold the lock; the pointer is stored once, below.
+                T* created = new T();
+                s_instance = created;
             } catch (...) {
                 s_alloc_lock.WriteUnlock();
                 throw;
             }
         }
+        T* result = s_instance.load();
         s_alloc_lock.WriteUnlock();
-        return s_instance;
+        return result;
     }
 
     // The registered instance, created on first use.
     static T* instance()
     {
-        T* p = s_instance;
+        T* p = s_instance.load(std::memory_order_acquire);
         return p ? p : newInstance();
     }
 
-    inline static std::atomic<T*> s_instance{nullptr};
+    inline static SingletonPtr<T> s_instance;
     inline static RwLock s_alloc_lock;
 
 protected:
-    Singleton()
+    // The downcast happens while T is still being built; the offset is static,
+    // so the sanitizer's dynamic-type check does not apply.
+    __attribute__((no_sanitize("vptr"))) Singleton()
     {
-        if (s_instance != nullptr) {
+        if (s_instance.load() != nullptr) {
             std::fprintf(stderr, "assertion failed: the singleton object repeat construct\n");
             std::abort();
         }
@@ -49,4 +75,6 @@ protected:
         }
     }
     virtual ~Singleton() = default;
+    Singleton(const Singleton&) = delete;
+    Singleton& operator=(const Singleton&) = delete;
 };
