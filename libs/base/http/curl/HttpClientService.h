@@ -1,0 +1,75 @@
+#pragma once
+#include "base/http/HttpClient.h"
+#include "base/thread/Mutex.h"
+#include "base/thread/Singleton.h"
+#include "base/thread/Thread.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <pthread.h>
+#include <vector>
+
+class HttpClientAsyncImpl;
+
+// The process-wide thread that drives every asynchronous transfer over one libcurl multi handle.
+// Set up by the first valid HttpClient, released by the last; its thread starts with the first
+// accepted request and stops when the service is released.
+//
+// Every accepted request receives exactly one OnRequestComplete on this thread: when its
+// transfer ends, or with ok false when the service is released first.
+class HttpClientService : public Thread, public Singleton<HttpClientService> {
+public:
+    HttpClientService();
+    ~HttpClientService() override;
+
+    static HttpClientService* Instance() { return Singleton<HttpClientService>::instance(); }
+
+    // Raises the set-up count; the first call sets up libcurl and the multi handle.
+    // A failed set-up does not count.
+    bool Initialize();
+    // Lowers the set-up count; the last call stops the thread, ends every pending transfer
+    // with OnRequestComplete(false), removes the handles and cleans up libcurl, in that order.
+    void Finalize();
+
+    // Copies the request and queues it. Not accepted (service not set up, shutting down, or the
+    // transfer cannot be prepared): OnRequestFailed on this thread and false.
+    bool RequestAsync(const HttpRequest& request, HttpHandler* handler, bool keepBody, void* context);
+
+    // For tests and diagnostics.
+    int GetSetupCount() const;
+    size_t GetPendingCount() const;
+
+protected:
+    int _Prepare() override { return 0; }
+    int _Initialize() override;
+    int _Kernel() override;
+    int _Finalize() override;
+    int _Finish() override { return 0; }
+
+private:
+    struct Finished {
+        HttpClientAsyncImpl* transfer;
+        bool ok;
+    };
+
+    void AddNewTransfers();
+    void CollectFinished(std::vector<Finished>& out);
+    // Ends every pending transfer: removes the added ones from the multi handle and reports
+    // them failed, without any lock held while the handlers run.
+    void DropPending();
+    void Deliver(std::vector<Finished>& finished);
+    void CleanUp();
+    bool OnServiceThread() const;
+
+    mutable Mutex m_serviceLock; // guards the multi handle and the set-up count
+    int m_setupCount = 0;
+    CURLM* m_multi = nullptr;
+    mutable Mutex m_listLock; // guards the pending list and m_accepting
+    std::vector<HttpClientAsyncImpl*> m_pending;
+    bool m_accepting = false;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_cleanupOnThread{false};
+    std::atomic<pthread_t> m_threadId{};
+    std::atomic<bool> m_threadIdSet{false};
+};
