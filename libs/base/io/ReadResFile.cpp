@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Generic positional read for files without one of their own: save, seek, read, restore.
@@ -47,10 +48,15 @@ void CReadResFile::openFile()
     }
     if (!m_stream)
         return;
+    // Only regular files: a directory opens with fopen but has no meaningful size.
+    struct stat st {};
+    if (fstat(fileno(m_stream), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+        return;
+    }
     m_fd = fileno(m_stream);
-    const off_t end = lseek(m_fd, 0, SEEK_END);
-    m_size = end > 0 ? static_cast<long>(end) : 0;
-    lseek(m_fd, 0, SEEK_SET);
+    m_size = static_cast<long>(st.st_size);
     m_pos = 0;
 }
 

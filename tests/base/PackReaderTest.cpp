@@ -1,0 +1,535 @@
+#include "base/io/PackResReader.h"
+#include "base/io/ReadResFile.h"
+#include "support/PackWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testkit::PackDirectory;
+using testkit::PackEntry;
+using testkit::PackMethod;
+using testkit::PackOptions;
+using testkit::PackWriter;
+
+namespace {
+
+std::string ReadAll(IReadResFile* f, unsigned chunk = 65536)
+{
+    std::string out;
+    std::vector<char> buf(chunk);
+    for (;;) {
+        const int n = f->read(buf.data(), chunk);
+        if (n <= 0)
+            break;
+        out.append(buf.data(), static_cast<size_t>(n));
+    }
+    return out;
+}
+
+// A reader over bytes held in memory (the bytes must outlive it).
+CPackResReader* ReaderOver(const std::string& bytes)
+{
+    IReadResFile* f = createMemoryReadFile(const_cast<char*>(bytes.data()), static_cast<long>(bytes.size()), "pack", false);
+    auto* r = new CPackResReader(f, true, true);
+    f->drop();
+    return r;
+}
+
+std::string OpenAll(CPackResReader* r, const char* name)
+{
+    IReadResFile* f = r->openFile(name);
+    if (!f)
+        return "<null>";
+    std::string s = ReadAll(f);
+    f->drop();
+    return s;
+}
+
+// The corpus every directory variant is checked with.
+std::vector<PackEntry> Corpus()
+{
+    std::vector<PackEntry> v;
+    auto add = [&](std::string name, std::string data, PackMethod m) {
+        PackEntry e;
+        e.name = std::move(name);
+        e.data = std::move(data);
+        e.method = m;
+        v.push_back(e);
+    };
+    add("readme.txt", "hello pack", PackMethod::Stored);
+    add("Tables/Item.TBL", testkit::TestBytes(50000, 1, true), PackMethod::Deflate);
+    add("snd/theme.mpc", testkit::TestBytes(30000, 2, true), PackMethod::Lzma);
+    add("bin/random.dat", testkit::TestBytes(4096, 3), PackMethod::Stored);
+    add("empty", "", PackMethod::Stored);
+    add("zero.def", "", PackMethod::Deflate);
+    add("tiny.lzma", "x", PackMethod::Lzma);
+    add(std::string("ui/\xE4\xB8\xAD.swf"), testkit::TestBytes(777, 4), PackMethod::Deflate);
+    return v;
+}
+
+struct Variant {
+    const char* label;
+    PackDirectory directory;
+    bool reef;
+    bool descriptor;
+    bool localHeadersInCompressed;
+    bool extras;
+};
+
+class PackVariants : public ::testing::TestWithParam<Variant> {};
+
+} // namespace
+
+TEST_P(PackVariants, EveryEntryOpensWithItsContent)
+{
+    const Variant v = GetParam();
+    PackWriter w;
+    for (PackEntry e : Corpus()) {
+        e.reef = v.reef;
+        e.descriptor = v.descriptor;
+        if (v.extras) {
+            e.extra = "EXTRA!";
+            e.comment = "a comment";
+        }
+        w.add(e);
+    }
+    PackOptions o;
+    o.directory = v.directory;
+    o.localHeadersInCompressed = v.localHeadersInCompressed;
+    const std::string bytes = w.build(o);
+    CPackResReader* r = ReaderOver(bytes);
+    EXPECT_EQ(r->getFileCount(), static_cast<int>(Corpus().size()));
+    EXPECT_EQ(r->isDirectoryCompressed(), v.directory == PackDirectory::Compressed);
+    for (const PackEntry& e : Corpus()) {
+        SCOPED_TRACE(e.name);
+        const int i = r->findFile(e.name.c_str());
+        ASSERT_GE(i, 0);
+        const SPackResFileEntry* info = r->getFileInfo(i);
+        ASSERT_NE(info, nullptr);
+        std::string lowered = info->name;
+        for (char& ch : lowered)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(info->hash, packfmt::hashName(lowered.c_str()));
+        EXPECT_EQ(info->method, e.method == PackMethod::Deflate ? 8 : 0);
+        EXPECT_EQ(OpenAll(r, e.name.c_str()), e.data);
+        IReadResFile* f = r->openFile(i);
+        ASSERT_NE(f, nullptr);
+        // Stored entries are windows onto the pack; the others are decoded into memory.
+        EXPECT_EQ(f->isAllInMemory(), e.method != PackMethod::Stored);
+        EXPECT_EQ(f->getSize(), static_cast<long>(e.data.size()));
+        f->drop();
+    }
+    r->drop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pack, PackVariants,
+    ::testing::Values(Variant{"plain", PackDirectory::Plain, false, false, false, false},
+                      Variant{"plain_reef", PackDirectory::Plain, true, false, false, false},
+                      Variant{"plain_descriptor", PackDirectory::Plain, false, true, false, true},
+                      Variant{"reef_descriptor", PackDirectory::Plain, true, true, false, false},
+                      Variant{"compressed", PackDirectory::Compressed, false, false, false, false},
+                      Variant{"compressed_with_headers", PackDirectory::Compressed, true, false, true, true},
+                      Variant{"scan_only", PackDirectory::None, false, false, false, false},
+                      Variant{"scan_reef_descriptor", PackDirectory::None, true, true, false, true}),
+    [](const ::testing::TestParamInfo<Variant>& i) { return std::string(i.param.label); });
+
+TEST(PackReader, NameHash)
+{
+    EXPECT_EQ(packfmt::hashName(""), 0u);
+    EXPECT_EQ(packfmt::hashName("ab"), 1359u);
+    EXPECT_EQ(packfmt::hashName("abc"), 17766u);
+    EXPECT_EQ(static_cast<int32_t>(packfmt::hashName("\xE4")), -28);
+}
+
+TEST(PackReader, LookupRules)
+{
+    PackWriter w;
+    w.add("Data/Map/Level1.BIN", "level one");
+    w.add("ab", "first");
+    w.add("`o", "second"); // same hash as "ab"
+    const std::string bytes = w.build();
+    CPackResReader* r = ReaderOver(bytes);
+    EXPECT_EQ(packfmt::hashName("ab"), packfmt::hashName("`o"));
+    EXPECT_EQ(OpenAll(r, "./DATA/map/level1.bin"), "level one");
+    EXPECT_STREQ(r->getFileInfo(r->findFile("data/map/level1.bin"))->name, "data/map/level1.bin");
+    EXPECT_EQ(r->findFile("data\\map\\level1.bin"), -1);
+    EXPECT_EQ(r->findFile("././data/map/level1.bin"), -1);
+    EXPECT_EQ(OpenAll(r, "ab"), "first");
+    EXPECT_EQ(OpenAll(r, "`O"), "second");
+    EXPECT_EQ(r->findFile("missing"), -1);
+    EXPECT_EQ(r->openFile("missing"), nullptr);
+    EXPECT_EQ(r->openFile(99), nullptr);
+    EXPECT_EQ(r->getFileInfo(-1), nullptr);
+    EXPECT_EQ(r->findFile(std::string(2000, 'a').c_str()), -1);
+    r->drop();
+}
+
+TEST(PackReader, ScannedNamesKeepTheirCase)
+{
+    PackWriter w;
+    w.add("Sub/Mixed.Case", "m");
+    PackOptions o;
+    o.directory = PackDirectory::None;
+    const std::string bytes = w.build(o);
+    CPackResReader* r = ReaderOver(bytes);
+    ASSERT_EQ(r->getFileCount(), 1);
+    EXPECT_STREQ(r->getFileInfo(0)->name, "Sub/Mixed.Case");
+    EXPECT_EQ(OpenAll(r, "sub/mixed.case"), "m");
+    r->drop();
+}
+
+TEST(PackReader, MarkerEdgeCases)
+{
+    const std::string marker("\x00\x4B\x00\x51\xFF\x56", 6);
+    PackWriter w;
+    PackEntry six;
+    six.name = "six";
+    six.data = marker; // exactly the marker: a plain stored entry
+    w.add(six);
+    PackEntry zero;
+    zero.name = "zero";
+    zero.raw = testkit::LzmaFile("");
+    for (int i = 5; i < 13; ++i)
+        zero.raw[static_cast<size_t>(i)] = 0;
+    zero.raw += marker;
+    w.add(zero);
+    PackEntry shortHeader;
+    shortHeader.name = "short";
+    shortHeader.raw = std::string("\x5D\0\0\x01\0\x05", 6) + marker; // 12 bytes: shorter than an LZMA header
+    w.add(shortHeader);
+    PackEntry badProps;
+    badProps.name = "props";
+    badProps.raw = testkit::LzmaMarked("data data data");
+    badProps.raw[0] = static_cast<char>(225);
+    w.add(badProps);
+    PackEntry truncated;
+    truncated.name = "trunc";
+    const std::string full = testkit::LzmaFile(testkit::TestBytes(5000, 9));
+    truncated.raw = full.substr(0, full.size() / 2) + marker;
+    w.add(truncated);
+    PackEntry bigSize;
+    bigSize.name = "bigsize";
+    bigSize.raw = testkit::LzmaFile("abcabcabc");
+    bigSize.raw[5] = 100; // claims more output than the stream holds
+    bigSize.raw += marker;
+    w.add(bigSize);
+
+    const std::string bytes = w.build();
+    CPackResReader* r = ReaderOver(bytes);
+    IReadResFile* f = r->openFile("six");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->isAllInMemory());
+    EXPECT_EQ(ReadAll(f), marker);
+    f->drop();
+
+    EXPECT_EQ(r->openFile("zero"), nullptr);
+    for (const char* name : {"short", "props", "trunc", "bigsize"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->openFile(name), nullptr);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("LZMA Decode error: " + std::string(name)), std::string::npos) << log;
+    }
+    r->drop();
+}
+
+TEST(PackReader, CorruptDeflateEntriesAreRefused)
+{
+    const std::string text = testkit::TestBytes(20000, 5, true);
+    PackWriter w;
+    PackEntry flipped;
+    flipped.name = "flipped";
+    flipped.data = text;
+    flipped.method = PackMethod::Deflate;
+    flipped.raw = testkit::DeflateRaw(text);
+    flipped.raw[flipped.raw.size() / 2] ^= 0x55;
+    flipped.raw[flipped.raw.size() / 2 + 1] ^= 0xAA;
+    w.add(flipped);
+    PackEntry cut;
+    cut.name = "cut";
+    cut.data = text;
+    cut.method = PackMethod::Deflate;
+    cut.raw = testkit::DeflateRaw(text).substr(0, 100); // stream stops early
+    w.add(cut);
+    w.add("good", text, PackMethod::Deflate);
+    PackWriter longer;
+    const std::string bytes = w.build();
+    CPackResReader* r = ReaderOver(bytes);
+    for (const char* name : {"flipped", "cut"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->openFile(name), nullptr);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(name), std::string::npos);
+    }
+    EXPECT_EQ(OpenAll(r, "good"), text);
+    r->drop();
+
+    // A recorded size that disagrees with the stream is an error in both directions.
+    for (long delta : {-1L, 1L, 1000L}) {
+        PackWriter x;
+        PackEntry e;
+        e.name = "sized";
+        e.data = text.substr(0, static_cast<size_t>(static_cast<long>(text.size()) + std::min(delta, 0L)));
+        e.method = PackMethod::Deflate;
+        e.raw = testkit::DeflateRaw(text.substr(0, delta < 0 ? text.size() : text.size() - static_cast<size_t>(delta)));
+        x.add(e);
+        const std::string b = x.build();
+        CPackResReader* rr = ReaderOver(b);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(rr->openFile("sized"), nullptr) << delta;
+        testing::internal::GetCapturedStdout();
+        rr->drop();
+    }
+}
+
+TEST(PackReader, ArchiveCommentFallsBackToTheScan)
+{
+    PackWriter w;
+    w.add("one", "1");
+    w.add("two", testkit::TestBytes(3000, 7, true), PackMethod::Deflate);
+    PackOptions o;
+    o.archiveComment = "built by hand";
+    const std::string bytes = w.build(o);
+    testing::internal::CaptureStdout();
+    CPackResReader* r = ReaderOver(bytes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(r->isDirectoryCompressed() == false);
+    EXPECT_EQ(r->getFileCount(), 2);
+    EXPECT_EQ(OpenAll(r, "one"), "1");
+    EXPECT_EQ(OpenAll(r, "two"), testkit::TestBytes(3000, 7, true));
+    r->drop();
+}
+
+TEST(PackReader, BrokenDirectoryUsesOnlyTheScan)
+{
+    PackWriter w;
+    w.add("a", "AAA");
+    w.add("b", "BBB");
+    w.add("c", "CCC");
+    std::string bytes = w.build();
+    // Break the signature of the second directory record.
+    const size_t second = w.directoryOffset() + 46 + 1;
+    ASSERT_EQ(bytes.substr(second, 4), std::string("PK\x01\x02", 4));
+    bytes[second] = 'X';
+    testing::internal::CaptureStdout();
+    CPackResReader* r = ReaderOver(bytes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r->getFileCount(), 3);
+    EXPECT_EQ(OpenAll(r, "c"), "CCC");
+    r->drop();
+
+    // Directory announcing more records than it holds, with the local headers destroyed too.
+    std::string broken = w.build();
+    broken[0] = 'Z';
+    const size_t countAt = broken.size() - 22 + 10;
+    broken[countAt] = 9;
+    testing::internal::CaptureStdout();
+    r = ReaderOver(broken);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r->getFileCount(), 0);
+    EXPECT_EQ(r->openFile("a"), nullptr);
+    r->drop();
+}
+
+TEST(PackReader, HostileDirectoriesOpenEmptyOrScanned)
+{
+    PackWriter w;
+    w.add("a", "AAA");
+    w.add("b", testkit::TestBytes(1000, 1, true), PackMethod::Deflate);
+    PackOptions c;
+    c.directory = PackDirectory::Compressed;
+    const std::string good = w.build(c);
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    auto patch32 = [](std::string s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    cases.push_back({"tiny", "PK\x05\x06"});
+    cases.push_back({"empty", ""});
+    cases.push_back({"trailer_z_too_big", patch32(good, good.size() - 4, 0xFFFFFFF0u)});
+    cases.push_back({"trailer_u_huge", patch32(good, good.size() - 8, 0xFFFFFFF0u)});
+    cases.push_back({"trailer_u_small", patch32(good, good.size() - 8, 3)});
+    cases.push_back({"trailer_u_off_by_one", patch32(good, good.size() - 8, 0) });
+    std::string flipped = good;
+    flipped[flipped.size() - 20] ^= 0x40;
+    cases.push_back({"directory_stream_corrupt", flipped});
+    cases.push_back({"garbage", testkit::TestBytes(5000, 77)});
+    const std::string plain = w.build();
+    cases.push_back({"dir_offset_past_end", patch32(plain, plain.size() - 6, 0x7FFFFFF0u)});
+    cases.push_back({"dir_size_past_end", patch32(plain, plain.size() - 10, 0x7FFFFFF0u)});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        testing::internal::CaptureStdout();
+        CPackResReader* r = ReaderOver(k.bytes);
+        testing::internal::GetCapturedStdout();
+        // Nothing found, or only real entries; never a crash or garbage.
+        for (int i = 0; i < r->getFileCount(); ++i) {
+            IReadResFile* f = r->openFile(i);
+            if (f) {
+                ReadAll(f);
+                f->drop();
+            }
+        }
+        EXPECT_LE(r->getFileCount(), 2);
+        r->drop();
+    }
+}
+
+TEST(PackReader, EntryRangesAreCheckedAgainstThePack)
+{
+    PackWriter w;
+    w.add("deflated", testkit::TestBytes(300, 3, true), PackMethod::Deflate);
+    w.add("stored", testkit::TestBytes(10000, 3));
+    PackOptions o;
+    o.directory = PackDirectory::Compressed;
+    std::string bytes = w.build(o);
+    // Cut the pack short of its data but keep the directory and trailer intact.
+    const std::string tail = bytes.substr(w.directoryOffset());
+    const std::string cut = bytes.substr(0, 50) + tail;
+    testing::internal::CaptureStdout();
+    CPackResReader* r = ReaderOver(cut);
+    EXPECT_EQ(r->openFile("deflated"), nullptr);
+    IReadResFile* f = r->openFile("stored");
+    testing::internal::GetCapturedStdout();
+    // The stored entry no longer fits: it is refused rather than served short.
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        f->drop();
+    r->drop();
+}
+
+TEST(PackReader, WindowsOfOnePackReadFromTwoThreads)
+{
+    testkit::TempDir dir;
+    const std::string a = testkit::TestBytes(3 << 20, 11), b = testkit::TestBytes(3 << 20, 12);
+    PackWriter w;
+    w.add("a", a);
+    w.add("b", b);
+    ASSERT_TRUE(w.write(dir.file("res.bin")));
+    IReadResFile* file = createReadFile(dir.file("res.bin").c_str());
+    ASSERT_NE(file, nullptr);
+    auto* r = new CPackResReader(file, true, true);
+    file->drop();
+    IReadResFile* fa = r->openFile("a");
+    IReadResFile* fb = r->openFile("b");
+    r->drop(); // windows stay valid after the reader goes
+    ASSERT_NE(fa, nullptr);
+    ASSERT_NE(fb, nullptr);
+    char x[5], y[5];
+    ASSERT_EQ(fa->read(x, 5), 5);
+    ASSERT_EQ(fb->read(y, 5), 5);
+    ASSERT_EQ(fa->read(x, 5), 5);
+    EXPECT_EQ(std::string(x, 5), a.substr(5, 5));
+    fa->seek(0, false);
+    fb->seek(0, false);
+    std::string ra, rb;
+    std::thread ta([&] { ra = ReadAll(fa, 4093); });
+    std::thread tb([&] { rb = ReadAll(fb, 8191); });
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(ra == a);
+    EXPECT_TRUE(rb == b);
+    fa->drop();
+    fb->drop();
+}
+
+TEST(PackReader, NullFileGivesEmptyReader)
+{
+    CPackResReader r(nullptr, true, true);
+    EXPECT_EQ(r.getFileCount(), 0);
+    EXPECT_EQ(r.openFile("x"), nullptr);
+}
+
+// Cross-checks with Debian's zip tools.
+namespace {
+bool HaveTool(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+} // namespace
+
+TEST(PackReaderZipTools, UnzipReadsOurPlainPacks)
+{
+    if (!HaveTool("unzip"))
+        GTEST_SKIP() << "unzip not installed";
+    testkit::TempDir dir;
+    PackWriter w;
+    w.add("docs/readme.txt", "read me\n");
+    w.add("docs/big.txt", testkit::TestBytes(100000, 21, true), PackMethod::Deflate);
+    PackEntry d;
+    d.name = "docs/desc.txt";
+    d.data = testkit::TestBytes(5000, 22, true);
+    d.method = PackMethod::Deflate;
+    w.add(d);
+    ASSERT_TRUE(w.write(dir.file("t.zip")));
+    EXPECT_EQ(std::system(("unzip -tqq " + dir.file("t.zip") + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + dir.path() + " && unzip -qq t.zip -d out >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(testkit::ReadFileBytes(dir.file("out/docs/big.txt")), testkit::TestBytes(100000, 21, true));
+    EXPECT_EQ(testkit::ReadFileBytes(dir.file("out/docs/readme.txt")), "read me\n");
+}
+
+TEST(PackReaderZipTools, WeReadZipOutput)
+{
+    if (!HaveTool("zip"))
+        GTEST_SKIP() << "zip not installed";
+    testkit::TempDir dir;
+    const std::string big = testkit::TestBytes(200000, 31, true), rnd = testkit::TestBytes(3000, 32);
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/Sub/Big.txt"), big));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/rnd.bin"), rnd));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/empty"), ""));
+    ASSERT_EQ(std::system(("cd " + dir.file("src") + " && zip -qX -r ../z.zip Sub rnd.bin empty >/dev/null 2>&1").c_str()), 0);
+    IReadResFile* f = createReadFile(dir.file("z.zip").c_str());
+    ASSERT_NE(f, nullptr);
+    auto* r = new CPackResReader(f, true, true);
+    f->drop();
+    EXPECT_EQ(OpenAll(r, "Sub/Big.txt"), big);
+    EXPECT_EQ(r->getFileInfo(r->findFile("sub/big.txt"))->method, 8);
+    EXPECT_EQ(OpenAll(r, "rnd.bin"), rnd);
+    EXPECT_EQ(OpenAll(r, "empty"), "");
+    EXPECT_GE(r->findFile("sub/"), 0); // the directory entry
+    r->drop();
+}
+
+TEST(PackReaderZipTools, XzLzmaOutputDecodes)
+{
+    if (!HaveTool("xz"))
+        GTEST_SKIP() << "xz not installed";
+    testkit::TempDir dir;
+    const std::string data = testkit::TestBytes(70000, 41, true);
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("d"), data));
+    ASSERT_EQ(std::system(("xz --format=lzma -c " + dir.file("d") + " > " + dir.file("d.lzma")).c_str()), 0);
+    std::string lz = testkit::ReadFileBytes(dir.file("d.lzma"));
+    ASSERT_GT(lz.size(), 13u);
+    for (int i = 0; i < 8; ++i)
+        lz[5 + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint64_t>(data.size()) >> (8 * i)) & 0xFF);
+    PackWriter w;
+    PackEntry e;
+    e.name = "x.lzma";
+    e.data = data;
+    e.raw = lz + std::string("\x00\x4B\x00\x51\xFF\x56", 6);
+    w.add(e);
+    const std::string bytes = w.build();
+    CPackResReader* r = ReaderOver(bytes);
+    EXPECT_TRUE(OpenAll(r, "x.lzma") == data);
+    r->drop();
+
+    int outSize = 0;
+    char* out = decodeLzmaFileWithHeader(lz.data(), static_cast<int>(lz.size()), outSize);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(outSize, static_cast<int>(data.size()));
+    EXPECT_EQ(std::memcmp(out, data.data(), data.size()), 0);
+    delete[] out;
+}
