@@ -1,0 +1,117 @@
+#pragma once
+// Reader of binary ".tbl" data tables: a 44-byte header, a sorted index of 32-bit ids, a format
+// string of column letters, fixed-size records and texts reached by offset and length.
+// Subclasses give the file access; records are decoded into row types through their schema.
+#include "base/data/ftable/Columns.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IFTable {
+public:
+    static constexpr unsigned kHeaderSize = 44;
+    // Sane caps for what a header may announce.
+    static constexpr unsigned kMaxRecords = 1u << 24;
+    static constexpr unsigned kMaxFormatLength = 4096;
+    static constexpr unsigned kMaxRecordSize = 1u << 20;
+    static constexpr unsigned long kMaxFileSize = 256ul << 20;
+
+    IFTable() = default;
+    virtual ~IFTable() = default;
+    IFTable(const IFTable&) = delete;
+    IFTable& operator=(const IFTable&) = delete;
+
+    // File access: size of the opened file (0 when not opened or empty).
+    virtual unsigned long FileOpen(const char* name) = 0;
+    virtual void FileCreate(const char* name) = 0;
+    virtual bool FileClose() = 0;
+    virtual bool IsFileOpen() const = 0;
+    virtual unsigned long FileRead(void* buffer, unsigned long offset, unsigned long length) const = 0;
+    virtual void FileWrite(const void* data, unsigned long offset, unsigned long length) = 0;
+
+    // Opens the file and reads header, format string and id index. Every count and offset of the
+    // header is checked against the file; a bad file is logged and refused (closed again).
+    bool OpenFile(const char* name);
+    // Closes the file; header, format string and id index stay.
+    void Close();
+    bool ReadFormat();
+    bool ReadString(unsigned offset, unsigned short length, std::string& out) const;
+
+    // Decodes one record's bytes into a row by the file's format letters: letter k fills the k-th
+    // column of the row (when both store the same way). Fields past the record's end keep their
+    // values; a text outside the file keeps its value; an unknown letter is reported and skipped.
+    template <class T>
+    bool BufferToEntry(const uint8_t* data, size_t length, T& row) const;
+
+    // Record with that id (the first one when ids repeat).
+    template <class T>
+    bool ReadEntryById(unsigned id, T& row) const
+    {
+        long k = FindId(id);
+        return k >= 0 && ReadEntryBySN(unsigned(k), row);
+    }
+    // Record number sn (also its rank in id order).
+    template <class T>
+    bool ReadEntryBySN(unsigned sn, T& row) const
+    {
+        if (sn >= m_ids.size()) return false;
+        const uint8_t* rec = Record(sn);
+        if (!rec) return false;
+        return BufferToEntry(rec, GetRecordSize(), row);
+    }
+
+    unsigned GetRecordCount() const { return HeaderField(12); }
+    unsigned GetFormatLength() const { return HeaderField(16); }
+    unsigned GetRecordSize() const { return HeaderField(32); }
+    const std::string& GetFormat() const { return m_format; }
+    const std::vector<uint32_t>& GetIds() const { return m_ids; }
+    unsigned long GetFileSize() const { return m_fileSize; }
+    const std::string& GetName() const { return m_name; }
+
+    // Position of the first id not less than `id` when it equals `id`, else -1.
+    long FindId(unsigned id) const;
+    // Bytes of record sn, or null when out of range or no file is open.
+    const uint8_t* Record(unsigned sn) const;
+
+private:
+    unsigned HeaderField(unsigned at) const;
+    bool Fail(const char* why);
+
+    uint8_t m_header[kHeaderSize] = {};
+    unsigned long m_fileSize = 0;
+    std::vector<uint32_t> m_ids;
+    std::string m_format;
+    std::string m_name;
+    std::vector<uint8_t> m_image;  // the whole file while open
+};
+
+template <class T>
+bool IFTable::BufferToEntry(const uint8_t* data, size_t length, T& row) const
+{
+    const auto& slots = T::Schema().Slots();
+    size_t pos = 0;
+    size_t slot = 0;
+    for (char letter : m_format) {
+        int width = ftable::RecordWidth(letter);
+        if (width == 0) {
+            ftable::ReportUnknownLetter(letter);
+            continue;
+        }
+        const ftable::Slot<T>* target = slot < slots.size() ? &slots[slot] : nullptr;
+        ++slot;
+        if (target && !ftable::SameStorage(letter, target->letter)) target = nullptr;
+        if (pos + size_t(width) > length) continue;
+        if (ftable::IsTextLetter(letter)) {
+            uint32_t off;
+            uint16_t len;
+            std::memcpy(&off, data + pos, 4);
+            std::memcpy(&len, data + pos + 4, 2);
+            if (target) ReadString(off, len, *static_cast<std::string*>(target->At(row)));
+        } else if (target) {
+            std::memcpy(target->At(row), data + pos, size_t(width));
+        }
+        pos += size_t(width);
+    }
+    return true;
+}

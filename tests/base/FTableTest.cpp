@@ -1,0 +1,239 @@
+#include "base/data/ftable/CZipFTable.h"
+#include "base/thread/Logger.h"
+
+#include "support/TableWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FtRow {
+    uint32_t id{};
+    int32_t level{};
+    float speed{};
+    std::string name{};
+    uint32_t flags[2]{};
+
+    static const ftable::RowSchema<FtRow>& Schema()
+    {
+        static const ftable::RowSchema<FtRow> s("ft_row", false,
+                                                {FT_COL(FtRow, id, 'u'), FT_COL(FtRow, level, 'i'),
+                                                 FT_COL(FtRow, speed, 'f'), FT_COL(FtRow, name, 's'),
+                                                 FT_COL(FtRow, flags, 'u')});
+        return s;
+    }
+};
+
+FtRow MakeRow(uint32_t id, int32_t level, const std::string& name)
+{
+    FtRow r;
+    r.id = id;
+    r.level = level;
+    r.speed = 1.5f;
+    r.name = name;
+    r.flags[0] = id * 10;
+    r.flags[1] = id * 100;
+    return r;
+}
+
+class FTableTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& bytes)
+    {
+        std::string path = dir.file("t.tbl");
+        EXPECT_TRUE(testkit::WriteFileBytes(path, bytes));
+        return path;
+    }
+    testkit::TempDir dir;
+    CZipFTable table;
+    void TearDown() override { table.Close(); }
+};
+
+TEST_F(FTableTest, ColumnDeclarationGivesFormatAndRecordSize)
+{
+    EXPECT_EQ(FtRow::Schema().Format(), "uifsuu");
+    EXPECT_EQ(FtRow::Schema().RecordSize(), 4u + 4 + 4 + 6 + 8);
+}
+
+TEST_F(FTableTest, ReadsRowsByIdAndBySerialNumber)
+{
+    std::string path = Write(testkit::WriteTable<FtRow>({MakeRow(7, -3, "seven"), MakeRow(2, 5, "two"),
+                                                         MakeRow(0xFFFFFFFFu, 1, "last")}));
+    ASSERT_TRUE(table.OpenFile(path.c_str()));
+    EXPECT_EQ(table.GetRecordCount(), 3u);
+    EXPECT_EQ(table.GetFormat(), "uifsuu");
+
+    FtRow row;
+    ASSERT_TRUE(table.ReadEntryById(7, row));
+    EXPECT_EQ(row.level, -3);
+    EXPECT_FLOAT_EQ(row.speed, 1.5f);
+    EXPECT_EQ(row.name, "seven");
+    EXPECT_EQ(row.flags[1], 700u);
+
+    // Unsigned order: 0xFFFFFFFF sorts last.
+    FtRow last;
+    ASSERT_TRUE(table.ReadEntryBySN(2, last));
+    EXPECT_EQ(last.id, 0xFFFFFFFFu);
+    EXPECT_TRUE(table.ReadEntryById(0xFFFFFFFFu, last));
+    FtRow first;
+    ASSERT_TRUE(table.ReadEntryBySN(0, first));
+    EXPECT_EQ(first.name, "two");
+
+    FtRow none;
+    EXPECT_FALSE(table.ReadEntryById(5, none));   // between two ids
+    EXPECT_FALSE(table.ReadEntryById(1, none));   // below the smallest... and absent
+    EXPECT_FALSE(table.ReadEntryBySN(3, none));
+}
+
+TEST_F(FTableTest, EmptyTableOpensAndFindsNothing)
+{
+    std::string path = Write(testkit::WriteTable<FtRow>({}));
+    ASSERT_TRUE(table.OpenFile(path.c_str()));
+    EXPECT_EQ(table.GetRecordCount(), 0u);
+    FtRow row;
+    EXPECT_FALSE(table.ReadEntryById(0, row));
+    EXPECT_FALSE(table.ReadEntryBySN(0, row));
+}
+
+TEST_F(FTableTest, MissingFileIsNotOpened)
+{
+    EXPECT_FALSE(table.OpenFile(dir.file("absent.tbl").c_str()));
+    EXPECT_FALSE(table.IsFileOpen());
+    std::string empty = Write("");
+    EXPECT_FALSE(table.OpenFile(empty.c_str()));
+}
+
+TEST_F(FTableTest, DuplicateIdsFindTheFirstRecord)
+{
+    testkit::TableWriter w("uifsuu");
+    FtRow a = MakeRow(5, 1, "first"), b = MakeRow(5, 2, "second");
+    w.AddRecord(5, testkit::EncodeRow(w, a));
+    w.AddRecord(5, testkit::EncodeRow(w, b));
+    ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
+    FtRow row;
+    ASSERT_TRUE(table.ReadEntryById(5, row));
+    EXPECT_EQ(row.name, "first");
+}
+
+TEST_F(FTableTest, TextFieldsOutsideTheFileOrEmptyKeepTheirValue)
+{
+    testkit::TableWriter w("uifsuu");
+    auto record = [&](uint32_t id, uint32_t textAt, uint16_t textLen) {
+        std::string rec;
+        testkit::TableWriter::Put32(rec, id);
+        testkit::TableWriter::Put32(rec, uint32_t(-9));
+        testkit::TableWriter::PutFloat(rec, 2.0f);
+        testkit::TableWriter::Put32(rec, textAt);
+        testkit::TableWriter::Put16(rec, textLen);
+        testkit::TableWriter::Put32(rec, 11);
+        testkit::TableWriter::Put32(rec, 12);
+        return rec;
+    };
+    uint32_t at = w.TextBase() + w.AddText(std::string("ab\0cd", 5));
+    w.AddRecord(1, record(1, at, 5));          // zero inside: "ab"
+    w.AddRecord(2, record(2, at, 0));          // length 0: unchanged
+    w.AddRecord(3, record(3, 0xFFFFFFF0u, 40)); // past the end: unchanged, others filled
+    ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
+
+    FtRow row;
+    row.name = "keep";
+    ASSERT_TRUE(table.ReadEntryById(1, row));
+    EXPECT_EQ(row.name, "ab");
+    row.name = "keep";
+    ASSERT_TRUE(table.ReadEntryById(2, row));
+    EXPECT_EQ(row.name, "keep");
+    row = FtRow();
+    row.name = "keep";
+    ASSERT_TRUE(table.ReadEntryById(3, row));
+    EXPECT_EQ(row.name, "keep");
+    EXPECT_EQ(row.level, -9);
+    EXPECT_EQ(row.flags[1], 12u);
+}
+
+TEST_F(FTableTest, UnknownLetterIsReportedAndSkipped)
+{
+    testkit::TableWriter w("uxifsuu");
+    FtRow r = MakeRow(4, 8, "x");
+    w.AddRecord(4, testkit::EncodeRow(w, r));
+    ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
+    FtRow row;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(table.ReadEntryById(4, row));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Unknown field type in string: `x`"), std::string::npos);
+    EXPECT_EQ(row.level, 8);
+    EXPECT_EQ(row.name, "x");
+    EXPECT_EQ(row.flags[1], 400u);
+}
+
+TEST_F(FTableTest, ShortRecordLeavesTrailingFieldsAtTheirDefaults)
+{
+    testkit::TableWriter w("uifsuu");
+    w.SetRecordSize(12);  // id, level, speed only
+    FtRow r = MakeRow(9, 3, "gone");
+    w.AddRecord(9, testkit::EncodeRow(w, r));
+    ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
+    FtRow row;
+    ASSERT_TRUE(table.ReadEntryById(9, row));
+    EXPECT_EQ(row.level, 3);
+    EXPECT_EQ(row.name, "");
+    EXPECT_EQ(row.flags[0], 0u);
+}
+
+TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefused)
+{
+    std::string good = testkit::WriteTable<FtRow>({MakeRow(1, 1, "a"), MakeRow(2, 2, "b")});
+    struct Case {
+        const char* what;
+        uint32_t at;
+        uint32_t value;
+    } cases[] = {
+        {"count beyond the index", testkit::TableWriter::kCount, 1000},
+        {"huge count", testkit::TableWriter::kCount, 0xFFFFFFFFu},
+        {"format length", testkit::TableWriter::kFormatLength, 0x7FFFFFFFu},
+        {"format offset", testkit::TableWriter::kFormatOffset, 0xFFFFFFF0u},
+        {"index offset", testkit::TableWriter::kIndexOffset, uint32_t(good.size()) - 4},
+        {"record offset", testkit::TableWriter::kRecordOffset, uint32_t(good.size())},
+        {"record size", testkit::TableWriter::kRecordSize, 0x10000000u},
+        {"record size wraps", testkit::TableWriter::kRecordSize, 0x80000001u},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        testkit::TableWriter::Patch32(bad, c.at, c.value);
+        EXPECT_FALSE(table.OpenFile(Write(bad).c_str())) << c.what;
+        EXPECT_FALSE(table.IsFileOpen()) << c.what;
+    }
+}
+
+TEST_F(FTableTest, EveryTruncationFailsOrReadsSafely)
+{
+    std::string good = testkit::WriteTable<FtRow>({MakeRow(1, 1, "alpha"), MakeRow(2, 2, "beta"), MakeRow(3, 3, "")});
+    const int level = Logger::instance()->GetLevel();
+    Logger::instance()->SetLevel(0);
+    for (size_t len = 0; len < good.size(); ++len) {
+        std::string path = Write(good.substr(0, len));
+        if (!table.OpenFile(path.c_str())) continue;
+        for (unsigned k = 0; k < table.GetRecordCount(); ++k) {
+            FtRow row;
+            table.ReadEntryBySN(k, row);
+        }
+        table.Close();
+    }
+    Logger::instance()->SetLevel(level);
+    ASSERT_TRUE(table.OpenFile(Write(good).c_str()));
+}
+
+TEST_F(FTableTest, CloseKeepsHeaderFormatAndIndex)
+{
+    ASSERT_TRUE(table.OpenFile(Write(testkit::WriteTable<FtRow>({MakeRow(3, 1, "c")})).c_str()));
+    table.Close();
+    EXPECT_FALSE(table.IsFileOpen());
+    EXPECT_EQ(table.GetRecordCount(), 1u);
+    EXPECT_EQ(table.GetFormat(), "uifsuu");
+    ASSERT_EQ(table.GetIds().size(), 1u);
+    FtRow row;
+    EXPECT_FALSE(table.ReadEntryBySN(0, row));
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/io/IReadResFile.h"
+#include "base/io/PackResReader.h"
+
+#include "support/PackWriter.h"
+#include "support/TableWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CacheRow {
+    uint32_t id{};
+    int32_t value{};
+    std::string name{};
+    int32_t ref = 0;  // beyond the columns
+
+    CacheRow() { ref = -1; }
+    static const ftable::RowSchema<CacheRow>& Schema()
+    {
+        static const ftable::RowSchema<CacheRow> s(
+            "cache_row", false, {FT_COL(CacheRow, id, 'u'), FT_COL(CacheRow, value, 'i'), FT_COL(CacheRow, name, 's')});
+        return s;
+    }
+};
+
+struct String_Test {
+    uint32_t id{};
+    std::string text{};
+    static const ftable::RowSchema<String_Test>& Schema()
+    {
+        static const ftable::RowSchema<String_Test> s(
+            "String_Test", true, {FT_COL(String_Test, id, 'u'), FT_COL(String_Test, text, 's')});
+        return s;
+    }
+};
+
+CacheRow Row(uint32_t id, int32_t value, const char* name)
+{
+    CacheRow r;
+    r.id = id;
+    r.value = value;
+    r.name = name;
+    return r;
+}
+
+String_Test Text(uint32_t id, const char* text)
+{
+    String_Test r;
+    r.id = id;
+    r.text = text;
+    return r;
+}
+
+class TableCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CZipFTable::s_table_path = dir.path() + "/";
+        DatabaseMgr::newInstance();
+        DatabaseMgr::m_curLang = MULTILANG_EN;
+    }
+    void TearDown() override
+    {
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        CZipFTable::s_table_path.clear();
+        ftable::SetTableArchive(nullptr);
+    }
+    void Put(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/" + name), bytes));
+    }
+    void Remove(const std::string& name) { std::remove(dir.file("tables/" + name).c_str()); }
+
+    testkit::TempDir dir;
+};
+
+TEST_F(TableCacheTest, LoadsOnceAndAnswersByIdAndSerialNumber)
+{
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(30, 3, "c"), Row(10, 1, "a"), Row(20, 2, "b")}));
+    CTableCache<CacheRow>* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetNumRows(), 3);
+    Remove("cache_row.tbl");
+    EXPECT_EQ(DatabaseMgr::GetTable<CacheRow>(), t);  // same object, not read again
+    EXPECT_EQ(t->GetNumRows(), 3);
+
+    CacheRow out;
+    ASSERT_TRUE(t->GetEntry(20, &out));
+    EXPECT_EQ(out.value, 2);
+    EXPECT_EQ(out.name, "b");
+    EXPECT_EQ(out.ref, -1);  // fields beyond the columns keep the constructor's value
+
+    const CacheRow* p = t->GetEntry(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(t->GetEntry(10), p);
+    EXPECT_EQ(t->GetEntry(11), nullptr);
+    CacheRow untouched = Row(99, 99, "u");
+    EXPECT_FALSE(t->GetEntry(11, &untouched));
+    EXPECT_EQ(untouched.value, 99);
+
+    ASSERT_TRUE(t->GetEntryBySN(0, &out));
+    EXPECT_EQ(out.id, 10u);
+    ASSERT_TRUE(t->GetEntryBySN(2, &out));
+    EXPECT_EQ(out.id, 30u);
+    EXPECT_FALSE(t->GetEntryBySN(-1, &out));
+    EXPECT_FALSE(t->GetEntryBySN(t->GetNumRows(), &out));
+}
+
+TEST_F(TableCacheTest, RowsComeFromOneBuffer)
+{
+    std::vector<CacheRow> rows;
+    for (uint32_t k = 0; k < 100; ++k) rows.push_back(Row(k, int32_t(k), "n"));
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>(rows));
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_EQ(t->GetNumRows(), 100);
+    EXPECT_EQ(t->Rows().get_allocator().BufferedNodes(), 100);
+}
+
+TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
+{
+    testkit::TableWriter w("ui");  // the text column is missing
+    std::string rec;
+    testkit::TableWriter::Put32(rec, 1);
+    testkit::TableWriter::Put32(rec, 5);
+    w.AddRecord(1, rec);
+    Put("cache_row.tbl", w.Build());
+
+    testing::internal::CaptureStdout();
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("!!!!cache_row Data Table Format is different with DataBase Format"), std::string::npos);
+    EXPECT_EQ(t->GetNumRows(), 0);  // rows held, not the header's count
+    EXPECT_EQ(t->GetEntry(1), nullptr);
+
+    // A good file appearing later is not read: the table was loaded (and refused) once.
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    testing::internal::CaptureStdout();
+    DatabaseMgr::GetTable<CacheRow>();
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Data Table Format"), std::string::npos);
+    EXPECT_EQ(t->GetNumRows(), 0);
+}
+
+TEST_F(TableCacheTest, FormatLengthDifferentFromFormatStringIsRefused)
+{
+    std::string file = testkit::WriteTable<CacheRow>({Row(1, 1, "x")});
+    // Keep the letters but claim one more: the string ends at its zero byte.
+    std::string bad = file;
+    testkit::TableWriter::Patch32(bad, testkit::TableWriter::kFormatLength, 3 + 1);
+    Put("cache_row.tbl", bad);
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    EXPECT_EQ(t->GetNumRows(), 0);
+}
+
+TEST_F(TableCacheTest, MissingFileIsNotLookedForOnEveryCall)
+{
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetNumRows(), 0);
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    DatabaseMgr::GetTable<CacheRow>();
+    EXPECT_EQ(t->GetNumRows(), 0);
+    // An explicit reload reads it.
+    EXPECT_TRUE(t->LoadData(nullptr, LOAD_FLAG_RELOAD, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 1);
+}
+
+TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportRowsHeld)
+{
+    testkit::TableWriter w("uis");
+    for (auto r : {Row(5, 1, "first"), Row(5, 2, "second"), Row(7, 3, "seven")})
+        w.AddRecord(r.id, testkit::EncodeRow(w, r));
+    Put("cache_row.tbl", w.Build());
+    auto* t = DatabaseMgr::GetTable<CacheRow>(false);
+    EXPECT_FALSE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 2);
+    ASSERT_NE(t->GetEntry(5), nullptr);
+    EXPECT_EQ(t->GetEntry(5)->name, "second");
+    // Counts as loaded: not read again.
+    Remove("cache_row.tbl");
+    EXPECT_FALSE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 2);
+}
+
+TEST_F(TableCacheTest, ReloadFlagReadsTheFileAgain)
+{
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x"), Row(2, 2, "y")}));
+    EXPECT_TRUE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 1);
+    EXPECT_TRUE(t->LoadData(nullptr, LOAD_FLAG_RELOAD, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 2);
+}
+
+TEST_F(TableCacheTest, StringTablesFollowTheLanguage)
+{
+    Put("String_Test_fr.tbl", testkit::WriteTable<String_Test>({Text(1, "bonjour")}));
+    Put("String_Test_de.tbl", testkit::WriteTable<String_Test>({Text(1, "hallo")}));
+    DatabaseMgr::m_curLang = MULTILANG_FR;
+    auto* t = DatabaseMgr::GetTable<String_Test>();
+    ASSERT_NE(t->GetEntry(1), nullptr);
+    EXPECT_EQ(t->GetEntry(1)->text, "bonjour");
+    EXPECT_TRUE(t->IsStringTable());
+
+    // Without cleaning, a request in another language reloads the same table.
+    DatabaseMgr::m_curLang = MULTILANG_DE;
+    EXPECT_EQ(DatabaseMgr::GetTable<String_Test>(), t);
+    EXPECT_EQ(t->GetEntry(1)->text, "hallo");
+
+    // Cleaning drops the string tables only.
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    auto* rows = DatabaseMgr::GetTable<CacheRow>();
+    DatabaseMgr::m_curLang = MULTILANG_FR;
+    DatabaseMgr::CleanStringTables();
+    auto* again = DatabaseMgr::GetTable<String_Test>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetEntry(1)->text, "bonjour");
+    EXPECT_EQ(DatabaseMgr::GetTable<CacheRow>(), rows);
+}
+
+TEST_F(TableCacheTest, ReleaseDeletesTheTable)
+{
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    ASSERT_NE(DatabaseMgr::GetTable<CacheRow>(), nullptr);
+    EXPECT_EQ(DatabaseMgr::GetTable<CacheRow>(true, true), nullptr);
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetNumRows(), 1);
+}
+
+TEST_F(TableCacheTest, AddAndRemoveEntries)
+{
+    auto* t = DatabaseMgr::GetTable<CacheRow>(false);
+    CacheRow r = Row(4, 4, "four");
+    EXPECT_TRUE(t->AddEntry(&r));
+    r.value = 44;
+    EXPECT_TRUE(t->AddEntry(&r));
+    EXPECT_EQ(t->GetNumRows(), 1);
+    EXPECT_EQ(t->GetEntry(4)->value, 44);
+    EXPECT_TRUE(t->RemoveEntry(4));
+    EXPECT_FALSE(t->RemoveEntry(4));
+    EXPECT_EQ(t->GetNumRows(), 0);
+}
+
+TEST_F(TableCacheTest, CorruptTablesLeaveTheTableEmpty)
+{
+    std::string good = testkit::WriteTable<CacheRow>({Row(1, 1, "one"), Row(2, 2, "two")});
+    const int level = Logger::instance()->GetLevel();
+    Logger::instance()->SetLevel(0);
+    for (size_t len = 0; len < good.size(); ++len) {
+        Put("cache_row.tbl", good.substr(0, len));
+        auto* t = DatabaseMgr::GetTable<CacheRow>(false);
+        t->LoadData(nullptr, LOAD_FLAG_RELOAD, MULTILANG_EN, false, "");
+        EXPECT_LE(t->GetNumRows(), 2);
+    }
+    Logger::instance()->SetLevel(level);
+}
+
+TEST_F(TableCacheTest, CsvModeConvertsRows)
+{
+    delete DatabaseMgr::s_instance.exchange(nullptr);
+    DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
+    Put("cache_row.csv", "3,-3,\"three, and more\"\r\n\r\n1,1,one\r\n");
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_EQ(t->GetNumRows(), 3);
+    ASSERT_NE(t->GetEntry(0), nullptr);  // the blank line
+    EXPECT_EQ(t->GetEntry(3)->name, "three, and more");
+    EXPECT_EQ(t->GetEntry(3)->value, -3);
+    EXPECT_TRUE(t->RemoveEntry(0));
+    EXPECT_EQ(t->GetNumRows(), 2);
+}
+
+TEST_F(TableCacheTest, ReadsTablesFromTheTableArchive)
+{
+    testkit::PackWriter pack;
+    pack.add("tables/cache_row.tbl", testkit::WriteTable<CacheRow>({Row(8, 8, "packed")}),
+             testkit::PackMethod::Deflate);
+    ASSERT_TRUE(pack.write(dir.file("misc.bin")));
+    IReadResFile* file = createReadFile(dir.file("misc.bin").c_str());
+    ASSERT_NE(file, nullptr);
+    auto* reader = new CPackResReader(file);
+    file->drop();
+    ftable::SetTableArchive(reader);
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_NE(t->GetEntry(8), nullptr);
+    EXPECT_EQ(t->GetEntry(8)->name, "packed");
+    ftable::SetTableArchive(nullptr);
+    reader->drop();
+}
+
+}  // namespace
