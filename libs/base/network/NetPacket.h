@@ -1,6 +1,6 @@
 #pragma once
 #include "base/network/Buffer.h"
-#include "base/network/ThreadSafePool.h"
+#include "base/thread/ThreadSafePool.h"
 #include "base/thread/RwLock.h"
 
 #include <atomic>
@@ -31,7 +31,7 @@ private:
 };
 
 // Spare packets kept per size class.
-constexpr unsigned NetPacketPoolCapacity(unsigned n)
+constexpr int NetPacketPoolCapacity(unsigned n)
 {
     return n <= 128 ? 16 : n <= 256 ? 8 : n <= 512 ? 4 : n <= 1024 ? 2 : 1;
 }
@@ -66,7 +66,7 @@ public:
     {
         if (!p)
             return;
-        if (size == sizeof(CNetPacket) && s_packet_pool.Store(p))
+        if (size == sizeof(CNetPacket) && s_packet_pool.GiveBack(p))
             return;
         --s_cur_cnt;
         ::operator delete(p);

@@ -32,12 +32,12 @@ SendBuffer::~SendBuffer()
         _ReleaseBuffer(m_sendBuff);
     m_sendBuff = nullptr;
     m_sendLock.WriteUnlock();
-    if (!_freeList.Store(m_curBuff))
+    if (!_freeList.GiveBack(m_curBuff))
         delete m_curBuff;
     m_curBuff = nullptr;
     Block* b = nullptr;
     while (m_pool.Take(b)) {
-        if (!_freeList.Store(b))
+        if (!_freeList.GiveBack(b))
             delete b;
     }
     --s_total_cnt;
@@ -54,7 +54,7 @@ SendBuffer::Block* SendBuffer::_NewBuffer()
 void SendBuffer::_ReleaseBuffer(Block* block)
 {
     block->Clear();
-    if (m_pool.Store(block) || _freeList.Store(block))
+    if (m_pool.GiveBack(block) || _freeList.GiveBack(block))
         return;
     delete block;
 }

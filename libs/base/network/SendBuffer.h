@@ -2,7 +2,7 @@
 #include "base/network/Buffer.h"
 #include "base/network/Compress.h"
 #include "base/network/NetTypes.h"
-#include "base/network/ThreadSafePool.h"
+#include "base/thread/ThreadSafePool.h"
 #include "base/thread/RwLock.h"
 
 #include <atomic>
@@ -42,8 +42,8 @@ public:
     unsigned long PendingBytes() const;
 
     static void ClearBufferPool();
-    static unsigned FreeListCount() { return _freeList.Count(); }
-    unsigned OwnPoolCount() const { return m_pool.Count(); }
+    static int FreeListCount() { return _freeList.Count(); }
+    int OwnPoolCount() { return m_pool.Count(); }
 
     static ThreadSafePool<Block*, 128, RwLock> _freeList;
     static std::atomic<int> s_total_cnt;

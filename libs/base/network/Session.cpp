@@ -1,0 +1,210 @@
+#include "base/network/Session.h"
+
+#include "base/network/Connection.h"
+#include "base/network/NetExceptions.h"
+#include "base/thread/Logger.h"
+#include "base/thread/OS.h"
+
+#include <exception>
+
+NetPacketProcessor::NetPacketProcessor() : m_lastRecvTime(OS::GetTimeMS()) {}
+
+NetPacketProcessor::~NetPacketProcessor() { ClearRecvPacket(); }
+
+SessionHandlerMap& NetPacketProcessor::GetHandler()
+{
+    std::fprintf(stderr, "assertion failed: 0 && \"override this if you got here!\"\n");
+    std::abort();
+}
+
+int NetPacketProcessor::HandlePacket(INetPacket& packet)
+{
+    SessionHandlerMap& table = GetHandler();
+    auto it = table.find(packet.GetOpcode());
+    if (it == table.end() || !it->second)
+        return -1;
+    return it->second->Execute(this, packet);
+}
+
+void NetPacketProcessor::PushRecvPacket(INetPacket* packet)
+{
+    if (!packet)
+        return;
+    m_lastRecvTime = packet->GetCreateTime();
+    m_recvQueue.Put(packet);
+}
+
+void NetPacketProcessor::ClearRecvPacket() { m_recvQueue.Clear(); }
+
+void NetPacketProcessor::ClearHandlers(SessionHandlerMap& table)
+{
+    for (auto& [op, h] : table)
+        delete h;
+    table.clear();
+}
+
+int NetPacketProcessor::Update()
+{
+    if (IsActive() != 1)
+        return 0;
+    if (m_recvQueue.Swap() <= 0)
+        return 0;
+    int count = 0;
+    INetPacket* packet = nullptr;
+    while (IsActive() == 1 && m_recvQueue.Pop(packet)) {
+        unsigned op = packet->GetOpcode();
+        int r;
+        try {
+            r = HandlePacket(*packet);
+        } catch (const BufferException&) {
+            LOG_W("NetPacketProcessor::Update(): BufferException, opcode (0x%.4X)", op);
+            INetPacket::Free(packet);
+            return -1;
+        } catch (const GException&) {
+            LOG_W("NetPacketProcessor::Update(): GException, opcode (0x%.4X)", op);
+            INetPacket::Free(packet);
+            return -1;
+        } catch (...) {
+            LOG_W("NetPacketProcessor::Update(): unknown exception, opcode (0x%.4X)", op);
+            INetPacket::Free(packet);
+            return -1;
+        }
+        ++count;
+        switch (r) {
+        case HANDLE_KEEP_PACKET:
+            packet = nullptr;
+            break;
+        case HANDLE_KILL_SESSION:
+            LOG_W("NetPacketProcessor::Update, Fatal error occurred when processing opcode[%d], the session has been "
+                  "removed",
+                  static_cast<int>(op));
+            INetPacket::Free(packet);
+            Kill();
+            return -1;
+        case HANDLE_WARNING:
+            LOG_N("NetPacketProcessor::Update, Handle Opcode[0x%.4X] Warning!", op);
+            INetPacket::Free(packet);
+            break;
+        case HANDLE_ERROR:
+            LOG_W("NetPacketProcessor::Update, Handle Opcode[0x%.4X] Error!", op);
+            INetPacket::Free(packet);
+            break;
+        default:
+            INetPacket::Free(packet);
+            break;
+        }
+    }
+    return count;
+}
+
+namespace net {
+
+std::atomic<int> Session::s_total_cnt{0};
+
+Session::Session() : m_lastSendTime(OS::GetTimeMS()) { ++s_total_cnt; }
+
+Session::~Session()
+{
+    if (ConnectionBase* c = m_connection) {
+        m_connection = nullptr;
+        c->SetSession(nullptr);
+        // Closing takes the connection off its worker before anything is freed.
+        c->Close();
+        c->ClearSendBuffer();
+        delete c;
+    }
+    ClearRecvPacket();
+    --s_total_cnt;
+}
+
+int Session::Kill() { return KillSession(); }
+
+int Session::IsActive() const
+{
+    int s = m_state;
+    return (s == STATE_ACTIVE || s == STATE_CONNECTED) ? 1 : 0;
+}
+
+int Session::ShutdownSession()
+{
+    OnDisable();
+    m_state = STATE_DISABLED;
+    return STATE_DISABLED;
+}
+
+int Session::KillSession() { return ShutdownSession(); }
+
+uint32_t Session::CheckTimeOut(unsigned int now)
+{
+    uint32_t last = m_lastRecvTime;
+    int32_t age = static_cast<int32_t>(now - last);
+    if (age > 0 && static_cast<uint32_t>(age) > kRecvTimeOutMs) {
+        m_lastRecvTime = now;
+        ConnectionBase* c = m_connection;
+        LOG_W("Session::CheckTimeOut: RcvTimeOut, session[%p], ip[%s:%d]", static_cast<void*>(this),
+              c ? c->GetHost().c_str() : "", c ? c->GetPort() : 0);
+        Kick(6);
+        return now;
+    }
+    return last;
+}
+
+bool Session::PushSendPacket(const INetPacket& packet)
+{
+    if (!IsActive())
+        return false;
+    ConnectionBase* c = m_connection;
+    if (!c || !c->IsOpen() || !c->_WritePacketToBuffer(packet))
+        return false;
+    c->PushSend();
+    m_lastSendTime = OS::GetTimeMS();
+    return true;
+}
+
+int Session::Update(unsigned int now)
+{
+    if (m_connectionLost.exchange(false) && IsActive())
+        KillSession();
+    if (m_killDeadline != 0 && static_cast<int32_t>(now - m_killDeadline) > 0) {
+        m_killDeadline = 0;
+        KillSession();
+    }
+    if (OnUpdate() < 0)
+        return 0;
+    return NetPacketProcessor::Update();
+}
+
+void Session::SetConnection(ConnectionBase* connection)
+{
+    m_connection = connection;
+    if (!connection)
+        m_state = STATE_DISABLED;
+}
+
+void Session::ClearSendPacket()
+{
+    if (ConnectionBase* c = m_connection)
+        c->ClearSendBuffer();
+}
+
+void OpCode::AddOpcode(unsigned int opcode, const char* name)
+{
+    auto it = m_names.find(opcode);
+    const char* n = name ? name : "";
+    if (it != m_names.end()) {
+        LOG_W("opcode [0x%.4X %s] duplicate.", opcode, n);
+        if (it->second != n) {
+            std::fprintf(stderr, "assertion failed: it->second == opcode_name\n");
+            std::abort();
+        }
+    }
+    m_names[opcode] = n;
+}
+
+const char* OpCode::GetName(unsigned int opcode) const
+{
+    auto it = m_names.find(opcode);
+    return it == m_names.end() ? nullptr : it->second.c_str();
+}
+
+} // namespace net

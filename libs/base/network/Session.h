@@ -1,0 +1,169 @@
+#pragma once
+#include "base/network/NetPacket.h"
+#include "base/thread/DoubleBufferQueue.h"
+#include "base/thread/RwLock.h"
+#include "base/thread/Singleton.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+class ConnectionBase;
+class NetPacketProcessor;
+
+// One entry of a session class's handler table.
+class SessionHandler {
+public:
+    virtual int Execute(NetPacketProcessor* processor, INetPacket& packet) = 0;
+    virtual ~SessionHandler() = default;
+};
+
+using SessionHandlerMap = std::map<uint16_t, SessionHandler*>;
+
+// Decodes the packet into an M and calls the session's member handler.
+template <class S, class M>
+class SessionHandlerT : public SessionHandler {
+public:
+    using Handler = int (S::*)(const M&);
+    explicit SessionHandlerT(Handler h) : m_handler(h) {}
+
+    int Execute(NetPacketProcessor* processor, INetPacket& packet) override
+    {
+        if (!processor) {
+            std::fprintf(stderr, "assertion failed: 0 && \"don't support this now!\"\n");
+            std::abort();
+        }
+        M message;
+        if constexpr (requires { message.m_opcode; })
+            message.m_opcode = packet.GetOpcode();
+        message.loadFromNetPack(packet);
+        return (static_cast<S*>(processor)->*m_handler)(message);
+    }
+
+private:
+    Handler m_handler;
+};
+
+// Handler results.
+enum {
+    HANDLE_KILL_SESSION = -2, // the session is killed
+    HANDLE_WARNING = 2,       // logged as a warning
+    HANDLE_ERROR = 3,         // logged as an error
+    HANDLE_KEEP_PACKET = 4,   // the handler keeps the packet (frees it with INetPacket::Free)
+};
+
+// Queues received packets (any thread) and dispatches them on the game thread.
+class NetPacketProcessor {
+public:
+    using RecvQueue = DoubleBufferQueue<INetPacket*, 32, &INetPacket::Free, RwLock>;
+
+    NetPacketProcessor();
+    virtual SessionHandlerMap& GetHandler();
+    virtual int HandlePacket(INetPacket& packet);
+    // Network worker: takes ownership of the packet.
+    virtual void PushRecvPacket(INetPacket* packet);
+    virtual int Kill() { return 0; }
+    virtual int IsActive() const { return 1; }
+    virtual ~NetPacketProcessor();
+
+    // Dispatches at most one buffer (32) of packets; their number, or -1.
+    int Update();
+    void ClearRecvPacket();
+    uint32_t GetLastRecvTime() const { return m_lastRecvTime; }
+
+    template <class S, class M>
+    static void RegisterHandler(unsigned short opcode, int (S::*handler)(const M&))
+    {
+        if (S::_handlers.count(opcode) != 0) {
+            std::fprintf(stderr, "assertion failed: Class::_handlers.count(opcode) == 0\n");
+            std::abort();
+        }
+        S::_handlers[opcode] = new SessionHandlerT<S, M>(handler);
+    }
+    // Deletes the handlers of a table.
+    static void ClearHandlers(SessionHandlerMap& table);
+
+protected:
+    std::atomic<uint32_t> m_lastRecvTime;
+    RecvQueue m_recvQueue;
+};
+
+namespace net {
+
+// The application end of one connection. States: 0 created, 1 and 2 active
+// (2 once connected), 3 disabled.
+class Session : public NetPacketProcessor {
+public:
+    enum { STATE_CREATED = 0, STATE_ACTIVE = 1, STATE_CONNECTED = 2, STATE_DISABLED = 3 };
+    static constexpr uint32_t kRecvTimeOutMs = 3600000;
+
+    Session();
+    int Kill() override;
+    int IsActive() const override;
+    ~Session() override;
+
+    virtual int OnCreate() { return 0; }
+    virtual int OnDestroy() { return 0; }
+    virtual int OnUpdate() { return 0; }
+    virtual int OnDisable() { return 0; }
+    virtual int ShutdownSession();
+    virtual int KillSession();
+    virtual void OnShutDownSession() {}
+    virtual uint32_t CheckTimeOut(unsigned int now);
+    virtual int Kick(unsigned int /*reason*/) { return 0; }
+    virtual int GetConnectionSndCompressType() { return 1; }
+    virtual int GetConnectionRcvCompressType() { return 1; }
+    virtual bool PushSendPacket(const INetPacket& packet);
+
+    // Game thread, once per frame: acts on a lost connection and a passed
+    // kill deadline, runs OnUpdate, then dispatches.
+    int Update(unsigned int now);
+
+    void SetConnection(ConnectionBase* connection);
+    ConnectionBase* GetConnection() const { return m_connection; }
+
+    // Any message with toNetPack(INetPacket&): built in a stack packet and queued.
+    template <class C>
+    bool SendCmd(const C& cmd)
+    {
+        CNetPacket<2048> packet(0);
+        cmd.toNetPack(packet);
+        return PushSendPacket(packet);
+    }
+    void ClearSendPacket();
+
+    int GetState() const { return m_state; }
+    void SetState(int s) { m_state = s; }
+    uint32_t GetLastSendTime() const { return m_lastSendTime; }
+    void SetKillDeadline(uint32_t when) { m_killDeadline = when; }
+
+    // Called by the connection (any thread) when it closes; the session is
+    // killed on its own thread at the next Update.
+    void OnConnectionLost() { m_connectionLost = true; }
+    bool IsConnectionLost() const { return m_connectionLost; }
+
+    static std::atomic<int> s_total_cnt;
+
+protected:
+    ConnectionBase* m_connection = nullptr;
+    std::atomic<int> m_state{STATE_CREATED};
+    std::atomic<uint32_t> m_lastSendTime;
+    uint32_t m_killDeadline = 0;
+    std::atomic<bool> m_connectionLost{false};
+};
+
+// Names of operation codes, for log lines.
+class OpCode {
+public:
+    void AddOpcode(unsigned int opcode, const char* name);
+    // The name, or null.
+    const char* GetName(unsigned int opcode) const;
+
+private:
+    std::map<unsigned int, std::string> m_names;
+};
+
+} // namespace net

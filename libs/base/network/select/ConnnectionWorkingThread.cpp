@@ -1,0 +1,168 @@
+#include "base/network/select/ConnnectionWorkingThread.h"
+
+#include "base/network/NetExceptions.h"
+#include "base/network/select/TcpConnection.h"
+#include "base/thread/Logger.h"
+#include "base/thread/OS.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <vector>
+
+ConnnectionWorkingThread::~ConnnectionWorkingThread() { Stop(); }
+
+void ConnnectionWorkingThread::AddConnection(TcpConnection* connection) { m_pending.Enqueue(connection); }
+
+bool ConnnectionWorkingThread::RemoveConnection(TcpConnection* connection)
+{
+    ScopedLock<Mutex> guard(m_mutex);
+    // Only the worker that held the connection reports it, so that with several
+    // workers the one serving it is always reached.
+    bool held = m_pending.FindAndDequeue(connection);
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (it->second == connection) {
+            it = m_connections.erase(it);
+            held = true;
+        } else {
+            ++it;
+        }
+    }
+    m_served = m_connections.size();
+    return held;
+}
+
+size_t ConnnectionWorkingThread::GetLoad() { return m_served + m_pending.Size(); }
+
+int ConnnectionWorkingThread::_Kernel()
+{
+    auto start = std::chrono::steady_clock::now();
+    int r = _Update();
+    _Check();
+    if (r == 1) {
+        ++m_turns;
+        auto ms = static_cast<unsigned long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (ms > TIME_SLICE_MS) {
+            ++m_slowTurns;
+            LOG_N("!!!ConnnectionWorkingThread::_Kernel():  expend_ms[%lu] exceed TIME_SLICE_MS[%lu]\n", ms,
+                  static_cast<unsigned long>(TIME_SLICE_MS));
+        }
+        OS::SleepMS(1);
+    }
+    return 0;
+}
+
+void ConnnectionWorkingThread::_Check()
+{
+    ScopedLock<Mutex> guard(m_mutex);
+    TcpConnection* c = nullptr;
+    while (m_pending.Dequeue(c) == 0) {
+        if (c->GetSockfd() >= 0)
+            m_connections[c->GetSockfd()] = c;
+    }
+    m_served = m_connections.size();
+}
+
+int ConnnectionWorkingThread::_Finish()
+{
+    ScopedLock<Mutex> guard(m_mutex);
+    m_connections.clear();
+    m_pending.Clear();
+    m_served = 0;
+    return 0;
+}
+
+void ConnnectionWorkingThread::Serve(TcpConnection* c, short revents)
+{
+    if (revents & POLLIN) {
+        int n = c->ReadData();
+        if (n < 0) {
+            LOG_W("ConnnectionWorkingThread::Update(): poll, recv_cnt(%d) < 0, [%s:%d]", n, c->GetHost().c_str(),
+                  c->GetPort());
+            c->Close();
+            return;
+        }
+        m_recvBytes += static_cast<uint64_t>(n);
+    }
+    if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        LOG_E("ConnnectionWorkingThread::Update(): poll, fd is in err_set, [%s:%d], errno:[%d]", c->GetHost().c_str(),
+              c->GetPort(), errno);
+        c->Close();
+        return;
+    }
+    if ((revents & POLLOUT) && c->IsOpen()) {
+        int n = c->WriteData();
+        if (n < 0) {
+            LOG_W("ConnnectionWorkingThread::Update(): poll, send_cnt(%d) < 0, [%s:%d]", n, c->GetHost().c_str(),
+                  c->GetPort());
+            c->Close();
+            return;
+        }
+        m_sendBytes += static_cast<uint64_t>(n);
+    }
+}
+
+int ConnnectionWorkingThread::_Update()
+{
+    bool idle;
+    {
+        ScopedLock<Mutex> guard(m_mutex);
+        idle = m_connections.empty();
+    }
+    if (idle) {
+        OS::SleepMS(10);
+        return 0;
+    }
+    if (ServeTurn() == 0)
+        return 0;
+    OS::SleepMS(2);
+    return 1;
+}
+
+int ConnnectionWorkingThread::ServeTurn()
+{
+    ScopedLock<Mutex> guard(m_mutex);
+    std::vector<pollfd> fds;
+    fds.reserve(m_connections.size());
+    for (auto& [fd, c] : m_connections) {
+        short ev = POLLIN;
+        if (c->IsPushSend())
+            ev |= POLLOUT;
+        fds.push_back(pollfd{fd, ev, 0});
+    }
+    int r = ::poll(fds.data(), fds.size(), kPollTimeoutMs);
+    if (r < 0) {
+        if (errno != EINTR)
+            LOG_E("ConnnectionWorkingThread::Update() poll fail, errno=%d", errno);
+        return 0;
+    }
+    if (r == 0)
+        return 1;
+    for (const pollfd& p : fds) {
+        if (p.revents == 0)
+            continue;
+        auto it = m_connections.find(p.fd);
+        if (it == m_connections.end())
+            continue;
+        TcpConnection* c = it->second;
+        if (!c->IsOpen() || !c->GetLock().TryWriteLock())
+            continue;
+        try {
+            Serve(c, p.revents);
+        } catch (const RcvDataException&) {
+            LOG_W("ConnnectionWorkingThread::_Update(), poll, error data rcv from [%s:%d], closed.",
+                  c->GetHost().c_str(), c->GetPort());
+            c->Close();
+        } catch (const GException&) {
+            LOG_W("ConnnectionWorkingThread::_Update(), GException.");
+            c->Close();
+        } catch (...) {
+            LOG_W("ConnnectionWorkingThread::_Update(), unknown exception.");
+            c->Close();
+        }
+        c->GetLock().WriteUnlock();
+    }
+    m_served = m_connections.size();
+    return 1;
+}

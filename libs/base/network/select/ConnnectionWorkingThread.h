@@ -1,0 +1,56 @@
+#pragma once
+#include "base/thread/Mutex.h"
+#include "base/thread/Thread.h"
+#include "base/thread/ThreadSafeQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+
+class TcpConnection;
+
+// Polls the sockets of its connections (100 ms time-out) and runs their reads
+// and writes. Other threads reach it only through its queue and RemoveConnection.
+class ConnnectionWorkingThread : public Thread {
+public:
+    static constexpr int kPollTimeoutMs = 100;
+
+    ConnnectionWorkingThread() = default;
+    const char* GetThreadName() override { return "ConnnectionWorkingThread"; }
+    ~ConnnectionWorkingThread() override;
+
+    // Hands a connection over; it is served from the next turn.
+    void AddConnection(TcpConnection* connection);
+    // True when this worker held the connection (it is no longer served).
+    bool RemoveConnection(TcpConnection* connection);
+    // Connections served plus those waiting.
+    size_t GetLoad();
+
+    uint64_t GetSendBytes() const { return m_sendBytes; }
+    uint64_t GetRecvBytes() const { return m_recvBytes; }
+    uint64_t GetTurns() const { return m_turns; }
+
+    const uint32_t TIME_SLICE_MS = 200;
+
+protected:
+    int _Prepare() override { return 0; }
+    int _Kernel() override;
+    int _Finish() override;
+
+private:
+    int _Update();
+    void _Check();
+    // One poll and the service of its events under the mutex; 0 when poll failed.
+    int ServeTurn();
+    void Serve(TcpConnection* c, short revents);
+
+    Mutex m_mutex;
+    std::map<int, TcpConnection*> m_connections;
+    ThreadSafeQueue<TcpConnection*, std::deque<TcpConnection*>> m_pending;
+    std::atomic<size_t> m_served{0};
+    std::atomic<uint64_t> m_turns{0};
+    std::atomic<uint64_t> m_slowTurns{0};
+    std::atomic<uint64_t> m_sendBytes{0};
+    std::atomic<uint64_t> m_recvBytes{0};
+};
