@@ -36,17 +36,18 @@ float readNumber(const char* c, const char** end)
 
     if (*c == '.') {
         ++c;
-        uint32_t frac = 0;
+        // 64 bits hold 15 digits, so a long fraction is not wrapped into garbage
+        uint64_t frac = 0;
         int digits = 0;
         while (isDigit(*c)) {
             if (digits < 15) {
-                frac = frac * 10u + (uint32_t)(*c - '0');
+                frac = frac * 10u + (uint64_t)(*c - '0');
                 ++digits;
             }
             ++c;
         }
         if (digits > 0)
-            value += (float)frac * kFractionPowers[digits];
+            value += (float)((double)frac * (double)kFractionPowers[digits]);
 
         if (*c == 'e') {
             ++c;
