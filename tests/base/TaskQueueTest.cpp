@@ -1,0 +1,381 @@
+#include "base/thread/DoubleBufferQueue.h"
+#include "base/thread/TaskQueue.h"
+#include "base/thread/ThreadSafeBlockQueue.h"
+#include "base/thread/ThreadSafePool.h"
+#include "base/thread/ThreadSafeQueue.h"
+#include "base/thread/ThreadSafeSet.h"
+#include "base/thread/ThreadSafeVector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Journal {
+    std::vector<int> runs;
+    std::vector<int> destroyed;
+};
+
+class RecordingTask : public Task {
+public:
+    RecordingTask(Journal& j, int id, std::function<void()> extra = {}) : m_j(j), m_id(id), m_extra(std::move(extra)) {}
+    void Run() override
+    {
+        m_j.runs.push_back(m_id);
+        if (m_extra)
+            m_extra();
+    }
+    void Destroy() override
+    {
+        m_j.destroyed.push_back(m_id);
+        delete this;
+    }
+
+private:
+    Journal& m_j;
+    int m_id;
+    std::function<void()> m_extra;
+};
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i < to; ++i)
+        v.push_back(i);
+    return v;
+}
+
+std::atomic<int> g_freed{0};
+void CountFree(int&) { ++g_freed; }
+
+using IntQueue = DoubleBufferQueue<int, 16, &CountFree, RwLock>;
+
+// Drains everything currently reachable, swapping as often as needed.
+std::vector<int> DrainAll(IntQueue& q)
+{
+    std::vector<int> out;
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        int n = q.Swap();
+        int v;
+        while (q.Pop(v))
+            out.push_back(v);
+        if (n == 0 && q.Swap() == 0)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TaskQueueTest, PollRunsAtMostSixteenInPostedOrder)
+{
+    Journal j;
+    TaskQueue q;
+    for (int i = 0; i < 40; ++i)
+        q.Post(new RecordingTask(j, i));
+    EXPECT_EQ(q.Poll(), 16);
+    EXPECT_EQ(j.runs, Range(0, 16));
+    EXPECT_EQ(q.Poll(), 16);
+    EXPECT_EQ(j.runs, Range(0, 32));
+    EXPECT_EQ(q.Poll(), 8);
+    EXPECT_EQ(j.runs, Range(0, 40));
+    EXPECT_EQ(j.destroyed, Range(0, 40));
+    EXPECT_EQ(q.Poll(), 0);
+}
+
+TEST(TaskQueueTest, TaskPostedDuringPollRunsNextPoll)
+{
+    Journal j;
+    TaskQueue q;
+    q.Post(new RecordingTask(j, 1, [&] { q.Post(new RecordingTask(j, 2)); }));
+    EXPECT_EQ(q.Poll(), 1);
+    EXPECT_EQ(j.runs, std::vector<int>{1});
+    EXPECT_EQ(q.Poll(), 1);
+    EXPECT_EQ(j.runs, (std::vector<int>{1, 2}));
+}
+
+TEST(TaskQueueTest, NullTasksAreSkippedAndNotCounted)
+{
+    Journal j;
+    TaskQueue q;
+    q.Post(nullptr);
+    q.Post(new RecordingTask(j, 5));
+    EXPECT_EQ(q.Poll(), 1);
+    EXPECT_EQ(j.runs, std::vector<int>{5});
+}
+
+TEST(TaskQueueTest, DestroyingQueueDestroysWithoutRunning)
+{
+    Journal j;
+    {
+        TaskQueue q;
+        for (int i = 0; i < 20; ++i)
+            q.Post(new RecordingTask(j, i));
+        q.Poll(); // 16 run
+        for (int i = 20; i < 60; ++i)
+            q.Post(new RecordingTask(j, i));
+    }
+    EXPECT_EQ(j.runs, Range(0, 16));
+    std::vector<int> destroyed = j.destroyed;
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, Range(0, 60));
+}
+
+TEST(TaskQueueTest, ThrowingTaskIsStillDestroyedOnce)
+{
+    Journal j;
+    TaskQueue q;
+    q.Post(new RecordingTask(j, 1, [] { throw std::runtime_error("boom"); }));
+    q.Post(new RecordingTask(j, 2));
+    EXPECT_THROW(q.Poll(), std::runtime_error);
+    EXPECT_EQ(j.destroyed, std::vector<int>{1});
+    EXPECT_EQ(q.Poll(), 1);
+    EXPECT_EQ(j.destroyed, (std::vector<int>{1, 2}));
+}
+
+TEST(DoubleBufferQueueTest, SwapOnEmptyReturnsZero)
+{
+    IntQueue q;
+    EXPECT_EQ(q.Swap(), 0);
+    EXPECT_EQ(q.Swap(), 0);
+    q.Put(3);
+    EXPECT_EQ(q.Swap(), 1);
+    int v = 0;
+    EXPECT_TRUE(q.Pop(v));
+    EXPECT_EQ(v, 3);
+    EXPECT_FALSE(q.Pop(v));
+}
+
+TEST(DoubleBufferQueueTest, ClearThrowsAwayEverythingThenKeepsOrder)
+{
+    g_freed = 0;
+    IntQueue q;
+    for (int i = 0; i < 20; ++i)
+        q.Put(i);
+    EXPECT_EQ(q.Clear(), 20);
+    EXPECT_EQ(g_freed.load(), 20);
+    EXPECT_EQ(q.Swap(), 0);
+    for (int i = 0; i < 50; ++i)
+        q.Put(100 + i);
+    EXPECT_EQ(DrainAll(q), Range(100, 150));
+    EXPECT_EQ(g_freed.load(), 20);
+}
+
+TEST(DoubleBufferQueueTest, ClearWithPartlyReadBufferAndParkedBuffers)
+{
+    g_freed = 0;
+    IntQueue q;
+    for (int i = 0; i < 10; ++i)
+        q.Put(i);
+    ASSERT_EQ(q.Swap(), 10);
+    int v;
+    ASSERT_TRUE(q.Pop(v));
+    for (int i = 10; i < 60; ++i)
+        q.Put(i); // fills the write buffer and parks heap buffers
+    EXPECT_EQ(q.Clear(), 59);
+    EXPECT_EQ(g_freed.load(), 59);
+    EXPECT_TRUE(DrainAll(q).empty());
+}
+
+TEST(DoubleBufferQueueTest, ClearFromAnotherThreadLeavesReadBufferToConsumer)
+{
+    g_freed = 0;
+    IntQueue q;
+    for (int i = 0; i < 5; ++i)
+        q.Put(i);
+    ASSERT_EQ(q.Swap(), 5); // this thread is the consumer
+    int v;
+    ASSERT_TRUE(q.Pop(v));
+    q.Put(99);
+    int cleared = 0;
+    std::thread other([&] { cleared = q.Clear(); });
+    other.join();
+    EXPECT_EQ(cleared, 5);
+    EXPECT_EQ(g_freed.load(), 1); // only the write buffer's item so far
+    EXPECT_FALSE(q.Pop(v));       // the consumer drops its read items
+    EXPECT_EQ(g_freed.load(), 5);
+    q.Put(7);
+    EXPECT_EQ(DrainAll(q), std::vector<int>{7});
+}
+
+TEST(DoubleBufferQueueTest, SlowConsumerGetsEverythingInOrder)
+{
+    IntQueue q;
+    std::vector<int> out;
+    int next = 0;
+    // Interleave puts and partial consumption across many buffer exchanges.
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < round * 3 % 41; ++i)
+            q.Put(next++);
+        q.Swap();
+        int v;
+        for (int k = 0; k < 7 && q.Pop(v); ++k)
+            out.push_back(v);
+    }
+    for (int v : DrainAll(q))
+        out.push_back(v);
+    EXPECT_EQ(out, Range(0, next));
+}
+
+TEST(DoubleBufferQueueTest, ManyProducersLoseAndDuplicateNothing)
+{
+    constexpr int kProducers = 8;
+    constexpr int kPerProducer = 20000;
+    DoubleBufferQueue<uint32_t, 16> q;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            while (!go.load()) {
+            }
+            for (uint32_t i = 0; i < kPerProducer; ++i)
+                q.Put((static_cast<uint32_t>(p) << 24) | i);
+        });
+    }
+    std::vector<uint32_t> next(kProducers, 0);
+    long received = 0;
+    bool inOrder = true;
+    go = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received < long{kProducers} * kPerProducer && std::chrono::steady_clock::now() < deadline) {
+        q.Swap();
+        uint32_t v;
+        while (q.Pop(v)) {
+            uint32_t p = v >> 24;
+            uint32_t seq = v & 0xFFFFFF;
+            ASSERT_LT(p, static_cast<uint32_t>(kProducers));
+            if (seq != next[p])
+                inOrder = false;
+            next[p] = seq + 1;
+            ++received;
+        }
+    }
+    for (auto& t : producers)
+        t.join();
+    q.Swap();
+    uint32_t extra;
+    EXPECT_FALSE(q.Pop(extra));
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(received, long{kProducers} * kPerProducer);
+    for (int p = 0; p < kProducers; ++p)
+        EXPECT_EQ(next[p], static_cast<uint32_t>(kPerProducer));
+}
+
+TEST(DoubleBufferQueueTest, WorksWithMutexAndValueItems)
+{
+    struct Event {
+        int x = 0;
+        int y = 0;
+    };
+    DoubleBufferQueue<Event, 128, nullptr, Mutex> q;
+    for (int i = 0; i < 300; ++i)
+        q.Put(Event{i, -i});
+    int expect = 0;
+    for (int r = 0; r < 10; ++r) {
+        q.Swap();
+        Event e;
+        while (q.Pop(e)) {
+            EXPECT_EQ(e.x, expect);
+            EXPECT_EQ(e.y, -expect);
+            ++expect;
+        }
+    }
+    EXPECT_EQ(expect, 300);
+}
+
+TEST(ThreadSafeQueueTest, Operations)
+{
+    ThreadSafeQueue<int> q;
+    q.Enqueue(1);
+    EXPECT_EQ(q.EnqueueUniquely(2), 0);
+    EXPECT_EQ(q.EnqueueUniquely(1), -1);
+    EXPECT_EQ(q.Size(), 2u);
+    q.Enqueue(3);
+    EXPECT_TRUE(q.FindAndDequeue(2));
+    EXPECT_FALSE(q.FindAndDequeue(2));
+    int v = 0;
+    EXPECT_EQ(q.Dequeue(v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(q.Dequeue(v), 0);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(q.Dequeue(v), -1);
+}
+
+TEST(ThreadSafePoolTest, TakeGiveBackAndEmpty)
+{
+    ThreadSafePool<int*, 2> pool;
+    int* out = nullptr;
+    EXPECT_FALSE(pool.Take(out));
+    int* a = new int(1);
+    int* b = new int(2);
+    int* c = new int(3);
+    EXPECT_TRUE(pool.GiveBack(a));
+    EXPECT_TRUE(pool.GiveBack(b));
+    EXPECT_FALSE(pool.GiveBack(c)); // full: caller frees
+    delete c;
+    EXPECT_TRUE(pool.Take(out));
+    EXPECT_EQ(out, b); // most recent first
+    EXPECT_TRUE(pool.GiveBack(out));
+    int freed = 0;
+    pool.Empty([&](int* p) {
+        ++freed;
+        delete p;
+    });
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(pool.Count(), 0);
+}
+
+TEST(ThreadSafeVectorTest, FindAndEraseKeepItSorted)
+{
+    ThreadSafeVector<int> v;
+    for (int x : {5, 1, 4, 1, 3})
+        v.Add(x);
+    EXPECT_TRUE(v.Find(4));
+    EXPECT_FALSE(v.Find(2));
+    EXPECT_TRUE(v.Erase(1));
+    EXPECT_FALSE(v.Erase(9));
+    EXPECT_EQ(v.Snapshot(), (std::vector<int>{1, 3, 4, 5}));
+    ThreadSafeSet<int> s;
+    EXPECT_TRUE(s.Insert(3));
+    EXPECT_FALSE(s.Insert(3));
+    EXPECT_TRUE(s.Find(3));
+    EXPECT_TRUE(s.Erase(3));
+    EXPECT_FALSE(s.Find(3));
+}
+
+TEST(ThreadSafeBlockQueueTest, ZeroWaitAndTimeOut)
+{
+    ThreadSafeBlockQueue<int> q;
+    int v = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(q.Dequeue(v, 0), 1);
+    EXPECT_EQ(q.Dequeue(v, 50), 1);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    q.Enqueue(4);
+    EXPECT_EQ(q.Size(), 1u);
+    EXPECT_EQ(q.Dequeue(v, 0), 0);
+    EXPECT_EQ(v, 4);
+}
+
+TEST(ThreadSafeBlockQueueTest, WaitingConsumerWakesForProducer)
+{
+    ThreadSafeBlockQueue<int> q;
+    std::thread producer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.Enqueue(11);
+    });
+    int v = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(q.Dequeue(v, 5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(v, 11);
+    producer.join();
+}
