@@ -2,7 +2,8 @@
 # Sets up, builds and runs the tests.
 #   scripts/test.sh              plain build (build/test)
 #   scripts/test.sh --sanitize   AddressSanitizer + UBSan build (build/asan)
-# Extra arguments after the options go to ctest (e.g. -R base).
+# Extra arguments after the options go to ctest (e.g. -R base). ctest's output is also
+# kept in <build dir>/ctest.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,4 +23,4 @@ bash scripts/setup.sh
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" -DREEF_TESTS=ON
 cmake --build "$dir" -j"$(nproc)"
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"$(nproc)" "$@" 2>&1 | tee ctest.log
