@@ -1,0 +1,330 @@
+#include "base/network/Connection.h"
+#include "base/network/Session.h"
+#include "support/LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A session that keeps what its connection hands it.
+class RecordingSession : public net::Session {
+public:
+    RecordingSession(int snd, int rcv) : m_snd(snd), m_rcv(rcv) { SetState(STATE_CONNECTED); }
+    ~RecordingSession() override
+    {
+        for (auto*& p : packets)
+            INetPacket::Free(p);
+    }
+    int GetConnectionSndCompressType() override { return m_snd; }
+    int GetConnectionRcvCompressType() override { return m_rcv; }
+    void PushRecvPacket(INetPacket* p) override { packets.push_back(p); }
+    std::vector<INetPacket*> packets;
+
+private:
+    int m_snd, m_rcv;
+};
+
+// A connection without a socket: the test moves its bytes.
+class MemConnection : public ConnectionBase {
+public:
+    MemConnection() : ConnectionBase(262144) { SetSockfd(-1); }
+    ~MemConnection() override { SetSession(nullptr); }
+    void PushSend() override { ++pushes; }
+
+    // What a worker would write now.
+    Bytes Drain()
+    {
+        Bytes out;
+        for (;;) {
+            if (!_send_buf_ex)
+                break;
+            if (!m_headSent) {
+                unsigned long hs = 0;
+                const unsigned char* h = GetConnectionHeadBuffer(hs);
+                if (!h || hs == 0)
+                    break;
+                out.insert(out.end(), h, h + hs);
+                m_bytesSent += static_cast<uint32_t>(hs);
+                m_headSent = true;
+                continue;
+            }
+            if (!m_peerHead)
+                break;
+            unsigned long n = 0;
+            const unsigned char* d = _send_buf_ex->GetData(n);
+            if (!d)
+                break;
+            out.insert(out.end(), d, d + n);
+            _send_buf_ex->RemoveData(n);
+        }
+        return out;
+    }
+
+    // What a worker would read, `step` bytes per receive.
+    void Feed(const Bytes& in, size_t step = 1 << 20)
+    {
+        size_t pos = 0;
+        while (pos < in.size() && IsOpen()) {
+            unsigned room = 0;
+            char* w = GetWriteBuffer(room);
+            if (room == 0) {
+                OnRead();
+                w = GetWriteBuffer(room);
+                if (room == 0)
+                    break;
+            }
+            size_t n = std::min<size_t>({room, step, in.size() - pos});
+            std::memcpy(w, in.data() + pos, n);
+            ReportWritenSize(static_cast<unsigned>(n));
+            OnRead();
+            pos += n;
+        }
+        fed = pos;
+    }
+    int pushes = 0;
+    size_t fed = 0;
+};
+
+struct Pair {
+    RecordingSession sa, sb;
+    MemConnection a, b;
+    Pair(int sendType, int recvType) : sa(sendType, recvType), sb(recvType, sendType)
+    {
+        a.SetSession(&sa);
+        b.SetSession(&sb);
+        a.InitSendBuffer(static_cast<CONNECTION_COMPRESS_TYPE>(sendType));
+        b.InitSendBuffer(static_cast<CONNECTION_COMPRESS_TYPE>(recvType));
+        b.MarkHandshakeSent(); // the accepting side answers only after it heard the client
+        b.Feed(a.Drain());
+        a.Feed(Bytes(b.GetConnectionHeadBuffer(hs), b.GetConnectionHeadBuffer(hs) + 8));
+    }
+    unsigned long hs = 0;
+};
+
+bool Send(ConnectionBase& c, uint16_t op, const Bytes& body)
+{
+    CNetPacket<32> p(op);
+    p.Append(body.data(), body.size());
+    return c._WritePacketToBuffer(p);
+}
+
+Bytes Body(const INetPacket* p) { return Bytes(p->Data(), p->Data() + p->Size()); }
+
+TEST(NetFramingTest, HandshakeBytes)
+{
+    RecordingSession s(1, 2);
+    MemConnection c;
+    unsigned long n = 0;
+    EXPECT_EQ(c.GetConnectionHeadBuffer(n), nullptr);
+    EXPECT_EQ(n, 0u);
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    const unsigned char* h = c.GetConnectionHeadBuffer(n);
+    ASSERT_EQ(n, 8u);
+    EXPECT_EQ(Bytes(h, h + 8), (Bytes{'x', 'h', 'd', 'l', 2, 0, 2, 0}));
+    // Before the peer's handshake only the 8 handshake bytes are asked for.
+    unsigned room = 0;
+    c.GetWriteBuffer(room);
+    EXPECT_EQ(room, 8u);
+}
+
+TEST(NetFramingTest, GoldenFrames)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    ASSERT_TRUE(c.IsPeerHandshakeReceived());
+    c.Drain();
+
+    EXPECT_TRUE(Send(c, 0x1234, {}));
+    EXPECT_EQ(c.Drain(), (Bytes{0x04, 0x00, 0x34, 0x12}));
+
+    CNetPacket<32> consumed(0x0102);
+    consumed << uint32_t(5);
+    uint32_t v;
+    consumed >> v;
+    EXPECT_TRUE(c._WritePacketToBuffer(consumed));
+    EXPECT_EQ(c.Drain(), (Bytes{0x04, 0x00, 0x02, 0x01}));
+
+    Bytes max(65531, 0xAB);
+    Send(c, 0x0007, max);
+    Bytes out = c.Drain();
+    ASSERT_EQ(out.size(), 65535u);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{0xFF, 0xFF, 0x07, 0x00}));
+
+    Bytes over(65532, 0xCD);
+    Send(c, 0x0007, over);
+    out = c.Drain();
+    ASSERT_EQ(out.size(), 65535u + 5u);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(out.begin() + 65535, out.end()), (Bytes{0x05, 0x00, 0x07, 0x00, 0xCD}));
+    EXPECT_EQ(out, testkit::wire::Frames(7, over));
+
+    CNetPacket<32> zero(0);
+    EXPECT_FALSE(c._WritePacketToBuffer(zero));
+    CNetPacket<32> bad(9);
+    bad << std::string(70000, 'x');
+    EXPECT_FALSE(c._WritePacketToBuffer(bad));
+    EXPECT_TRUE(c.Drain().empty());
+}
+
+Bytes PacketLike(std::mt19937& rng, size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n;) {
+        size_t run = 1 + rng() % (rng() % 4 == 0 ? 40 : 3);
+        uint8_t v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng() % 2 ? 0xF7 - rng() % 8 : rng());
+        for (size_t k = 0; k < run && i < n; ++k)
+            b[i++] = v;
+    }
+    return b;
+}
+
+TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
+{
+    std::mt19937 rng(42);
+    const size_t sizes[] = {0, 65531, 65532, 200000};
+    std::vector<Bytes> bodies;
+    for (size_t n : sizes)
+        bodies.push_back(PacketLike(rng, n));
+    for (int s = 0; s <= 2; ++s) {
+        for (int r = 0; r <= 2; ++r) {
+            SCOPED_TRACE(testing::Message() << "send " << s << " recv " << r);
+            Pair p(s, r);
+            ASSERT_TRUE(p.a.IsPeerHandshakeReceived());
+            ASSERT_TRUE(p.b.IsPeerHandshakeReceived());
+            ASSERT_EQ(p.a.GetSendBuffer()->GetType(), s);
+            ASSERT_EQ(p.b.GetSendBuffer()->GetType(), r);
+            testkit::wire::Decoder check(s);
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                ASSERT_TRUE(Send(p.a, static_cast<uint16_t>(0x100 + i), bodies[i]));
+                ASSERT_TRUE(Send(p.b, static_cast<uint16_t>(0x200 + i), bodies[i]));
+                // Each packet in its own block for zip, so the blocks end on packet boundaries.
+                Bytes ab = p.a.Drain();
+                Bytes ba = p.b.Drain();
+                // The peer's independent decoder agrees.
+                check.Feed(ab.data(), ab.size());
+                testkit::wire::Packet got;
+                ASSERT_TRUE(check.Next(got));
+                EXPECT_EQ(got.opcode, 0x100 + i);
+                EXPECT_TRUE(got.body == bodies[i]);
+                // Byte by byte for the smaller bodies, in odd pieces for the largest.
+                size_t step = bodies[i].size() > 70000 ? 613 : 1;
+                p.b.Feed(ab, step);
+                p.a.Feed(ba, step);
+            }
+            ASSERT_EQ(p.sb.packets.size(), bodies.size());
+            ASSERT_EQ(p.sa.packets.size(), bodies.size());
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                EXPECT_EQ(p.sb.packets[i]->GetOpcode(), 0x100 + i);
+                EXPECT_TRUE(Body(p.sb.packets[i]) == bodies[i]);
+                EXPECT_EQ(p.sa.packets[i]->GetOpcode(), 0x200 + i);
+                EXPECT_TRUE(Body(p.sa.packets[i]) == bodies[i]);
+            }
+            EXPECT_TRUE(p.a.IsOpen());
+            EXPECT_TRUE(p.b.IsOpen());
+        }
+    }
+}
+
+TEST(NetFramingTest, PeerModeOneLeavesOurHandshakeUnsent)
+{
+    RecordingSession s(1, 1);
+    MemConnection c;
+    c.InitSendBuffer(CONNECTION_COMPRESS_RLE);
+    c.Feed(testkit::wire::Handshake(1, 1, 1));
+    EXPECT_TRUE(c.IsPeerHandshakeReceived());
+    EXPECT_TRUE(c.IsHandshakeSent());
+    c.SetSession(&s);
+    Send(c, 0x55, {1});
+    EXPECT_EQ(c.Drain(), (Bytes{5, 0, 0x55, 0, 1}));
+}
+
+TEST(NetFramingTest, HostileStreamsClose)
+{
+    struct Case {
+        const char* name;
+        int peerSend;
+        Bytes bytes;
+    } cases[] = {
+        {"bad magic", 0, {'x', 'h', 'd', 'm', 2, 0, 0, 0}},
+        {"mode 3", 0, {'x', 'h', 'd', 'l', 3, 0, 0, 0}},
+        {"send type 3", 0, {'x', 'h', 'd', 'l', 2, 3, 1, 0}},
+        {"frame length 2", 0, {2, 0, 1, 0, 9, 9, 9, 9}},
+        {"frame length 0", 1, {0, 0, 0, 0}},
+        {"zip header", 2, {0x81, 0, 0}},
+        {"zip zero length", 2, {0xF1, 0}},
+    };
+    for (const Case& c : cases) {
+        RecordingSession s(0, 0);
+        MemConnection conn;
+        conn.SetSession(&s);
+        conn.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+        Bytes in = c.bytes;
+        if (std::string(c.name).find("magic") == std::string::npos && in[0] != 'x') {
+            Bytes h = testkit::wire::Handshake(2, static_cast<uint8_t>(c.peerSend), 0);
+            in.insert(in.begin(), h.begin(), h.end());
+        }
+        conn.Feed(in, 1);
+        EXPECT_FALSE(conn.IsOpen()) << c.name;
+        EXPECT_TRUE(s.IsConnectionLost()) << c.name;
+    }
+}
+
+TEST(NetFramingTest, UnboundedContinuationCloses)
+{
+    // Run-length items make 16 MiB of continuation frames out of a few kilobytes.
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 1, 0));
+    Bytes frame = {0xFF, 0xFF, 0x00, 0x00};
+    for (int i = 0; i < 256; ++i)
+        frame.insert(frame.end(), {0xF7, 255, 0x00});
+    frame.insert(frame.end(), {0xF7, 251, 0x00});
+    for (int i = 0; i < 300 && c.IsOpen(); ++i)
+        c.Feed(frame);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_TRUE(s.packets.empty());
+}
+
+TEST(NetFramingTest, FramesWaitForTheSession)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    Bytes f = testkit::wire::Frames(0x21, Bytes{1, 2});
+    c.Feed(f);
+    EXPECT_TRUE(c.IsOpen());
+    c.SetSession(&s);
+    EXPECT_TRUE(s.packets.empty());
+    c.Feed(testkit::wire::Frames(0x22, Bytes{3}));
+    ASSERT_EQ(s.packets.size(), 2u);
+    EXPECT_EQ(s.packets[0]->GetOpcode(), 0x21);
+    EXPECT_EQ(Body(s.packets[1]), Bytes{3});
+}
+
+TEST(NetFramingTest, ReplacedSendBufferKeepsWorking)
+{
+    // We asked for run-length, the peer wants plain: the buffer is replaced.
+    RecordingSession s(1, 1);
+    MemConnection c;
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_RLE);
+    c.Drain();
+    c.Feed(testkit::wire::Handshake(2, 1, 0));
+    ASSERT_EQ(c.GetSendBuffer()->GetType(), CONNECTION_COMPRESS_NONE);
+    ASSERT_EQ(c.GetRecvBuffer()->GetType(), CONNECTION_COMPRESS_RLE);
+    Send(c, 0x77, Bytes(10, 0));
+    EXPECT_EQ(c.Drain(), testkit::wire::Frames(0x77, Bytes(10, 0)));
+}
+
+} // namespace
