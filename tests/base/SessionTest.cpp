@@ -1,0 +1,208 @@
+#include "base/network/Connection.h"
+#include "base/network/NetExceptions.h"
+#include "base/network/Session.h"
+#include "base/thread/OS.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct Msg {
+    uint32_t m_opcode = 0;
+    uint32_t value = 0;
+    void loadFromNetPack(INetPacket& p) { p >> value; }
+};
+
+struct Out {
+    uint32_t m_opcode = 0x0042;
+    uint32_t value = 7;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(static_cast<uint16_t>(m_opcode));
+        p << value;
+    }
+};
+
+class TestSession : public net::Session {
+public:
+    static SessionHandlerMap _handlers;
+    static void RegisterHandlers()
+    {
+        if (!_handlers.empty())
+            return;
+        RegisterHandler<TestSession, Msg>(1, &TestSession::OnMsg);
+        RegisterHandler<TestSession, Msg>(2, &TestSession::OnKeep);
+        RegisterHandler<TestSession, Msg>(3, &TestSession::OnKill);
+        RegisterHandler<TestSession, Msg>(4, &TestSession::OnThrow);
+        RegisterHandler<TestSession, Msg>(5, &TestSession::OnResult);
+    }
+    TestSession()
+    {
+        RegisterHandlers();
+        SetState(STATE_CONNECTED);
+    }
+    SessionHandlerMap& GetHandler() override { return _handlers; }
+    int HandlePacket(INetPacket& p) override
+    {
+        last = &p;
+        return NetPacketProcessor::HandlePacket(p);
+    }
+    INetPacket* last = nullptr;
+    int OnDisable() override
+    {
+        ++disabled;
+        ClearRecvPacket();
+        return 0;
+    }
+
+    int OnMsg(const Msg& m)
+    {
+        seen.push_back(m.value);
+        ops.push_back(m.m_opcode);
+        return 0;
+    }
+    int OnKeep(const Msg&) { return HANDLE_KEEP_PACKET; }
+    int OnKill(const Msg&) { return HANDLE_KILL_SESSION; }
+    int OnThrow(const Msg&) { throw BufferException("short"); }
+    int OnResult(const Msg& m) { return static_cast<int>(m.value); }
+
+    void Push(uint16_t op, uint32_t v)
+    {
+        INetPacket* p = NEW_NETPACKET(4, op);
+        *p << v;
+        PushRecvPacket(p);
+    }
+
+    std::vector<uint32_t> seen;
+    std::vector<uint32_t> ops;
+    int disabled = 0;
+};
+SessionHandlerMap TestSession::_handlers;
+
+TEST(SessionDispatchTest, ThirtyThreePacketsNeedTwoUpdates)
+{
+    int before = INetPacket::s_total_cnt;
+    TestSession s;
+    for (uint32_t i = 0; i < 33; ++i)
+        s.Push(1, i);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 32);
+    ASSERT_EQ(s.seen.size(), 32u);
+    EXPECT_EQ(s.seen[31], 31u);
+    EXPECT_EQ(s.ops[0], 1u);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+    ASSERT_EQ(s.seen.size(), 33u);
+    EXPECT_EQ(s.seen[32], 32u);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+}
+
+TEST(SessionDispatchTest, ResultsDecideThePacketsFate)
+{
+    int before = INetPacket::s_total_cnt;
+    TestSession s;
+    s.Push(2, 0); // kept
+    s.Update(OS::GetTimeMS());
+    INetPacket* kept = s.last;
+    EXPECT_EQ(INetPacket::s_total_cnt, before + 1);
+    s.Push(99, 0); // no handler: freed
+    s.Push(5, 2);  // warning
+    s.Push(5, 3);  // error
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 3);
+    EXPECT_EQ(INetPacket::s_total_cnt, before + 1);
+    s.Push(3, 0); // kills
+    s.Push(1, 9);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), -1);
+    EXPECT_EQ(s.GetState(), net::Session::STATE_DISABLED);
+    EXPECT_EQ(s.disabled, 1);
+    EXPECT_TRUE(s.seen.empty());
+    EXPECT_EQ(INetPacket::s_total_cnt, before + 1);
+    INetPacket::Free(kept);
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+    ClearNetPackPools();
+}
+
+TEST(SessionDispatchTest, HandlerExceptionEndsTheFrame)
+{
+    TestSession s;
+    s.Push(4, 0);
+    s.Push(1, 5);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), -1);
+    EXPECT_TRUE(s.seen.empty());
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+    EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
+}
+
+TEST(SessionDispatchTest, ShortPacketLeavesMessageFields)
+{
+    TestSession s;
+    INetPacket* p = NEW_NETPACKET(2, 1);
+    *p << uint16_t(3);
+    s.PushRecvPacket(p);
+    s.Update(OS::GetTimeMS());
+    EXPECT_EQ(s.seen, std::vector<uint32_t>{0});
+}
+
+TEST(SessionDispatchTest, LostConnectionIsHandledOnTheGameThread)
+{
+    TestSession s;
+    s.Push(1, 1);
+    s.OnConnectionLost(); // as the worker does
+    EXPECT_EQ(s.GetState(), net::Session::STATE_CONNECTED);
+    EXPECT_EQ(s.disabled, 0);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+    EXPECT_EQ(s.disabled, 1);
+    EXPECT_EQ(s.GetState(), net::Session::STATE_DISABLED);
+    EXPECT_TRUE(s.seen.empty());
+}
+
+TEST(SessionDispatchTest, KillDeadline)
+{
+    TestSession s;
+    uint32_t now = 0xFFFFFFF0u; // wraps
+    s.SetKillDeadline(now + 5);
+    s.Update(now);
+    EXPECT_EQ(s.disabled, 0);
+    s.Update(now + 20);
+    EXPECT_EQ(s.disabled, 1);
+}
+
+TEST(SessionDispatchTest, SendRequiresAnActiveSessionAndOpenConnection)
+{
+    TestSession s;
+    s.SetState(net::Session::STATE_CREATED);
+    EXPECT_FALSE(s.SendCmd(Out{}));
+    s.SetState(net::Session::STATE_CONNECTED);
+    EXPECT_FALSE(s.SendCmd(Out{})); // no connection
+}
+
+TEST(SessionDispatchTest, CheckTimeOut)
+{
+    TestSession s;
+    uint32_t last = s.GetLastRecvTime();
+    EXPECT_EQ(s.CheckTimeOut(last + 1000), last);
+    uint32_t later = last + 3600001;
+    EXPECT_EQ(s.CheckTimeOut(later), later);
+    EXPECT_EQ(s.GetLastRecvTime(), later);
+    EXPECT_EQ(s.CheckTimeOut(later + 1), later);
+}
+
+TEST(SessionDispatchDeathTest, DuplicateRegistrationAsserts)
+{
+    TestSession::RegisterHandlers();
+    auto again = [] { NetPacketProcessor::RegisterHandler<TestSession, Msg>(1, &TestSession::OnMsg); };
+    EXPECT_DEATH(again(), "_handlers.count");
+}
+
+TEST(SessionOpCodeTest, Names)
+{
+    net::OpCode names;
+    names.AddOpcode(0x1212, "CL_LOGIN");
+    names.AddOpcode(0x1212, "CL_LOGIN");
+    EXPECT_STREQ(names.GetName(0x1212), "CL_LOGIN");
+    EXPECT_EQ(names.GetName(1), nullptr);
+    EXPECT_DEATH(names.AddOpcode(0x1212, "OTHER"), "opcode_name");
+}
+
+} // namespace
