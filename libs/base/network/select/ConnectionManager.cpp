@@ -20,7 +20,8 @@ void Check(bool ok, const char* what)
 
 ConnectionManager::~ConnectionManager()
 {
-    Stop();
+    if (!m_workers.empty())
+        Stop();
     ScopedLock<Mutex> guard(m_connMutex);
     for (ConnectionBase* c : m_connections)
         c->SetManager(nullptr);

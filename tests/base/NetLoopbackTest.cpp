@@ -1,0 +1,283 @@
+#include "base/network/Session.h"
+#include "base/network/select/ConnectionManager.h"
+#include "base/network/select/ConnnectionWorkingThread.h"
+#include "base/network/select/TcpConnection.h"
+#include "base/thread/OS.h"
+#include "support/LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testkit::LoopbackPeer;
+
+// A client session that records every packet it dispatches.
+class ClientSession : public net::Session {
+public:
+    ClientSession(int snd, int rcv) : m_snd(snd), m_rcv(rcv) {}
+    int GetConnectionSndCompressType() override { return m_snd; }
+    int GetConnectionRcvCompressType() override { return m_rcv; }
+    int HandlePacket(INetPacket& p) override
+    {
+        received.push_back(testkit::wire::Packet{p.GetOpcode(), Bytes(p.Data(), p.Data() + p.Size())});
+        return 0;
+    }
+    int OnDisable() override
+    {
+        ++disabled;
+        ClearRecvPacket();
+        return 0;
+    }
+    bool Send(uint16_t op, const Bytes& body)
+    {
+        CNetPacket<256> p(op);
+        p.Append(body.data(), body.size());
+        return PushSendPacket(p);
+    }
+    std::vector<testkit::wire::Packet> received;
+    int disabled = 0;
+
+private:
+    int m_snd, m_rcv;
+};
+
+// Polls `done` on this (the game) thread, updating the session, for at most `ms`.
+bool PumpUntil(ClientSession* s, const std::function<bool()>& done, int ms = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (s)
+            s->Update(OS::GetTimeMS());
+        OS::SleepMS(2);
+    }
+    return true;
+}
+
+class NetLoopbackTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mgr.Init(1);
+        ASSERT_EQ(mgr.Start(), 0);
+    }
+    void TearDown() override
+    {
+        sessions.clear();
+        mgr.Stop();
+    }
+
+    // Connects a new session to the peer; the session owns its connection.
+    ClientSession* Connect(LoopbackPeer& peer, int snd, int rcv, bool attach = true)
+    {
+        auto s = std::make_unique<ClientSession>(snd, rcv);
+        ConnectionBase* c = mgr.CreateConnection();
+        if (c->Connect2Server(peer.Host(), peer.Port(), static_cast<CONNECTION_COMPRESS_TYPE>(snd),
+                              static_cast<CONNECTION_COMPRESS_TYPE>(rcv)) != 0) {
+            delete c;
+            return nullptr;
+        }
+        s->SetConnection(c);
+        if (attach)
+            c->SetSession(s.get());
+        s->SetState(net::Session::STATE_CONNECTED);
+        mgr.AddConnection(c);
+        sessions.push_back(std::move(s));
+        return sessions.back().get();
+    }
+
+    ConnectionManager mgr;
+    std::vector<std::unique_ptr<ClientSession>> sessions;
+};
+
+Bytes PacketLike(std::mt19937& rng, size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n;) {
+        size_t run = 1 + rng() % (rng() % 4 == 0 ? 40 : 3);
+        uint8_t v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
+        for (size_t k = 0; k < run && i < n; ++k)
+            b[i++] = v;
+    }
+    return b;
+}
+
+TEST_F(NetLoopbackTest, EveryCodingPairBothWays)
+{
+    std::mt19937 rng(3);
+    std::vector<Bytes> bodies = {{}, PacketLike(rng, 100), PacketLike(rng, 65532), PacketLike(rng, 200000)};
+    for (int snd = 0; snd <= 2; ++snd) {
+        for (int rcv = 0; rcv <= 2; ++rcv) {
+            SCOPED_TRACE(testing::Message() << "client sends " << snd << ", receives " << rcv);
+            LoopbackPeer::Options o;
+            o.sendType = static_cast<uint8_t>(rcv);
+            o.recvType = static_cast<uint8_t>(snd);
+            LoopbackPeer peer(o);
+            ClientSession* s = Connect(peer, snd, rcv);
+            ASSERT_NE(s, nullptr);
+            uint8_t hs[8];
+            ASSERT_TRUE(peer.Accept());
+            ASSERT_TRUE(peer.ReadHandshake(hs));
+            EXPECT_EQ(Bytes(hs, hs + 8), testkit::wire::Handshake(2, static_cast<uint8_t>(snd),
+                                                                  static_cast<uint8_t>(rcv)));
+            ASSERT_TRUE(peer.SendHandshake());
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                ASSERT_TRUE(s->Send(static_cast<uint16_t>(0x1300 + i), bodies[i]));
+                ASSERT_TRUE(peer.SendPacket(static_cast<uint16_t>(0x3100 + i), bodies[i]));
+            }
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                testkit::wire::Packet got;
+                ASSERT_TRUE(peer.ReceivePacket(got));
+                EXPECT_EQ(got.opcode, 0x1300 + i);
+                EXPECT_TRUE(got.body == bodies[i]);
+            }
+            ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == bodies.size(); }));
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                EXPECT_EQ(s->received[i].opcode, 0x3100 + i);
+                EXPECT_TRUE(s->received[i].body == bodies[i]);
+            }
+            EXPECT_EQ(s->disabled, 0);
+            sessions.clear();
+        }
+    }
+}
+
+TEST_F(NetLoopbackTest, PeerCloseMidFrameKillsTheSessionOnItsThread)
+{
+    LoopbackPeer peer;
+    ClientSession* s = Connect(peer, 1, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    ASSERT_TRUE(peer.SendPacket(0x3101, Bytes{1, 2, 3}));
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
+    // Half a frame, then the peer goes away.
+    ASSERT_TRUE(peer.SendRaw(Bytes{0x20, 0x00, 0x02, 0x31, 0x01}));
+    peer.CloseClient();
+    ASSERT_TRUE(PumpUntil(nullptr, [&] { return !s->GetConnection()->IsOpen(); }));
+    // The worker only recorded the loss; the session changes state at its update.
+    EXPECT_EQ(s->disabled, 0);
+    EXPECT_EQ(s->GetState(), net::Session::STATE_CONNECTED);
+    s->Update(OS::GetTimeMS());
+    EXPECT_EQ(s->disabled, 1);
+    EXPECT_EQ(s->GetState(), net::Session::STATE_DISABLED);
+    EXPECT_EQ(s->received.size(), 1u);
+    EXPECT_FALSE(s->Send(0x1301, Bytes{1}));
+}
+
+TEST_F(NetLoopbackTest, HostileFrameClosesTheConnection)
+{
+    LoopbackPeer::Options o;
+    o.sendType = 0;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 1, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    ASSERT_TRUE(peer.SendRaw(Bytes{0x02, 0x00, 0x01, 0x00, 0xAA, 0xBB}));
+    EXPECT_TRUE(peer.WaitClientClosed());
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->disabled == 1; }));
+}
+
+TEST_F(NetLoopbackTest, UndrainedRingDoesNotStallTheWorker)
+{
+    LoopbackPeer::Options o;
+    o.sendType = 0;
+    o.recvType = 0;
+    LoopbackPeer quiet(o);
+    LoopbackPeer busy(o);
+    // A connection without a session: nothing drains its ring.
+    ClientSession* idle = Connect(quiet, 0, 0, /*attach=*/false);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_TRUE(quiet.Accept());
+    ASSERT_TRUE(quiet.SendHandshake());
+    Bytes body(60000, 0x11);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(quiet.SendPacket(static_cast<uint16_t>(0x3000 + i), body));
+    OS::SleepMS(50);
+
+    // The same worker keeps serving another connection.
+    ClientSession* s = Connect(busy, 0, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(busy.AcceptAndHandshake());
+    ASSERT_TRUE(busy.SendPacket(0x3101, Bytes{9}));
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }, 3000));
+    ASSERT_TRUE(s->Send(0x1301, Bytes{8}));
+    testkit::wire::Packet got;
+    ASSERT_TRUE(busy.ReceivePacket(got));
+    EXPECT_EQ(got.body, Bytes{8});
+
+    // Once a session is attached, what waited is delivered.
+    idle->GetConnection()->SetSession(idle);
+    ASSERT_TRUE(quiet.SendPacket(0x3010, Bytes{7}));
+    ASSERT_TRUE(PumpUntil(idle, [&] { return idle->received.size() == 7; }));
+    EXPECT_EQ(idle->received[6].opcode, 0x3010);
+    EXPECT_EQ(idle->received[5].body.size(), 60000u);
+}
+
+TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)
+{
+    LoopbackPeer peer;
+    for (int round = 0; round < 5; ++round) {
+        ClientSession* s = Connect(peer, 2, 2);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(peer.AcceptAndHandshake());
+        for (int i = 0; i < 20; ++i) {
+            peer.SendPacket(0x3100, Bytes(1000, static_cast<uint8_t>(i)));
+            s->Send(0x1300, Bytes(500, static_cast<uint8_t>(i)));
+        }
+        OS::SleepMS(static_cast<unsigned>(round));
+        sessions.clear();
+        EXPECT_TRUE(peer.WaitClientClosed());
+    }
+    EXPECT_EQ(mgr.GetConnectionCount(), 0u);
+}
+
+TEST(NetManagerTest, LeastLoadedWorkerWinsTheFirstOnATie)
+{
+    LoopbackPeer peer;
+    ConnectionManager mgr;
+    mgr.Init(2);
+    ASSERT_EQ(mgr.Start(), 0);
+    std::vector<std::unique_ptr<ConnectionBase>> conns;
+    for (int i = 0; i < 3; ++i) {
+        conns.emplace_back(mgr.CreateConnection());
+        ASSERT_EQ(conns.back()->Connect2Server(peer.Host(), peer.Port(), CONNECTION_COMPRESS_RLE,
+                                               CONNECTION_COMPRESS_RLE),
+                  0);
+        mgr.AddConnection(conns.back().get());
+    }
+    EXPECT_EQ(mgr.GetWorker(0)->GetLoad(), 2u);
+    EXPECT_EQ(mgr.GetWorker(1)->GetLoad(), 1u);
+    conns.emplace_back(mgr.CreateConnection());
+    ASSERT_EQ(conns.back()->Connect2Server(peer.Host(), peer.Port(), CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_RLE),
+              0);
+    mgr.AddConnection(conns.back().get());
+    EXPECT_EQ(mgr.GetWorker(1)->GetLoad(), 2u);
+    EXPECT_EQ(mgr.GetConnectionCount(), 4u);
+    conns.clear();
+    EXPECT_EQ(mgr.GetConnectionCount(), 0u);
+    EXPECT_EQ(mgr.GetWorker(0)->GetLoad(), 0u);
+    mgr.Stop();
+}
+
+TEST(NetManagerTest, ConnectFailsFastOnAClosedPort)
+{
+    uint16_t port;
+    {
+        LoopbackPeer gone;
+        port = gone.Port();
+    }
+    TcpConnection c;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.Connect2Server("127.0.0.1", port, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_RLE), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(c.IsOpen());
+}
+
+} // namespace
