@@ -1,3 +1,4 @@
+#include "eng/io/IReadFile.h"
 #include "eng/io/IXMLReader.h"
 
 #include <gtest/gtest.h>
@@ -447,4 +448,36 @@ TEST(XMLReaderTest, AgreesWithXmllintAndIconv)
         collect(r, 100);
         r->drop();
     }
+}
+
+TEST(XMLReaderTest, ReadsFromEngineFiles)
+{
+    EXPECT_EQ(createIXMLReader((IReadFile*)nullptr), nullptr);
+    EXPECT_EQ(createIXMLReaderUTF8((IReadFile*)nullptr), nullptr);
+
+    std::string doc = toUtf16("<a x='1'>t&amp;t</a>", false, true);
+    char* block = new char[doc.size()];
+    std::memcpy(block, doc.data(), doc.size());
+    IReadFile* file = createMemoryReadFile(block, (long)doc.size(), "doc.xml", true);
+    IXMLReader* r = createIXMLReader(file);
+    // the reader loads everything at once and lets the file go
+    EXPECT_EQ(file->getReferenceCount(), 1);
+    file->drop();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->getSourceFormat(), ETF_UTF16_LE);
+    ASSERT_TRUE(r->read());
+    EXPECT_EQ(r->getAttributeValueAsInt(L"x"), 1);
+    ASSERT_TRUE(r->read());
+    EXPECT_STREQ(r->getNodeData(), L"t&t");
+    r->drop();
+
+    block = new char[4];
+    std::memcpy(block, "<b/>", 4);
+    file = createMemoryReadFile(block, 4, "b.xml", true);
+    IXMLReaderUTF8* r8 = createIXMLReaderUTF8(file);
+    file->drop();
+    ASSERT_TRUE(r8->read());
+    EXPECT_STREQ(r8->getNodeName(), "b");
+    EXPECT_TRUE(r8->isEmptyElement());
+    r8->drop();
 }
