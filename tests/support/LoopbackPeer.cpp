@@ -267,15 +267,17 @@ bool LoopbackPeer::Accept(int timeoutMs)
     return true;
 }
 
-bool LoopbackPeer::ReadHandshake(uint8_t out[8], int timeoutMs)
+bool LoopbackPeer::ReadHandshake(uint8_t out[8], int timeoutMs) { return ReadRaw(out, 8, timeoutMs); }
+
+bool LoopbackPeer::ReadRaw(uint8_t* out, size_t n, int timeoutMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t got = 0;
-    while (got < 8) {
+    while (got < n) {
         pollfd p{m_client, POLLIN, 0};
-        if (::poll(&p, 1, LeftMs(deadline)) <= 0)
+        if (m_client < 0 || ::poll(&p, 1, LeftMs(deadline)) <= 0)
             return false;
-        ssize_t r = ::recv(m_client, out + got, 8 - got, 0);
+        ssize_t r = ::recv(m_client, out + got, n - got, 0);
         if (r <= 0)
             return false;
         got += static_cast<size_t>(r);

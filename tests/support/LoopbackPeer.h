@@ -111,6 +111,9 @@ public:
     bool SendRaw(const void* data, size_t n);
     bool SendRaw(const std::vector<uint8_t>& bytes) { return SendRaw(bytes.data(), bytes.size()); }
 
+    // Exactly n raw bytes from the client (no decoding).
+    bool ReadRaw(uint8_t* out, size_t n, int timeoutMs = 3000);
+
     // The next packet from the client, decoded by recvType.
     bool ReceivePacket(wire::Packet& out, int timeoutMs = 3000);
     // True once the client closed the connection (waits up to timeoutMs).
