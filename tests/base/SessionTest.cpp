@@ -80,6 +80,10 @@ public:
     int disabled = 0;
 };
 SessionHandlerMap TestSession::_handlers;
+// The handlers live until the end, as the platform client's do.
+struct HandlerCleanup {
+    ~HandlerCleanup() { NetPacketProcessor::ClearHandlers(TestSession::_handlers); }
+} s_cleanup;
 
 TEST(SessionDispatchTest, ThirtyThreePacketsNeedTwoUpdates)
 {

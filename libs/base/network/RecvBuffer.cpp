@@ -156,7 +156,8 @@ unsigned int RecvBufferZipCompressed::_uncompress()
     // An item cut by a block boundary: its first bytes stay in front of the new block.
     uint8_t carry[4];
     uint32_t carried = std::min<uint32_t>(m_decoded->Remaining(), sizeof(carry));
-    std::memcpy(carry, m_decoded->ReadPtr(), carried);
+    if (carried)
+        std::memcpy(carry, m_decoded->ReadPtr(), carried);
     if (!compressed) {
         m_decoded->Reset();
         m_decoded->Append(carry, carried);
@@ -166,7 +167,8 @@ unsigned int RecvBufferZipCompressed::_uncompress()
     }
     m_decoded->Reset();
     m_decoded->SetSize(carried + m_rawLen);
-    std::memcpy(m_decoded->Data(), carry, carried);
+    if (carried)
+        std::memcpy(m_decoded->Data(), carry, carried);
     uLongf outLen = m_rawLen;
     int r = uncompress(m_decoded->Data() + carried, &outLen, m_collect->Data(), m_collect->Size());
     m_collect->Reset();

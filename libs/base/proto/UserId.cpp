@@ -42,7 +42,8 @@ void _UserId::unpack(IStreamBuffer& b)
     if (n > kMaxLen)
         return;
     if (n <= b.Remaining()) {
-        std::memcpy(m_id, b.ReadPtr(), n);
+        if (n)
+            std::memcpy(m_id, b.ReadPtr(), n);
         b.Skip(n);
     }
     m_id[kMaxLen] = 0;

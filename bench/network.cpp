@@ -1,0 +1,348 @@
+// Network transport throughput: the run-length and zip coders against memcpy
+// and zlib level 1 on packet-like data, loopback packets per second against a
+// raw TCP loopback pair, and the time from queueing a packet to its arrival.
+// Plain timed driver (best of 3):
+//   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
+//   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB]
+#include "base/network/Compress.h"
+#include "base/network/RecvBuffer.h"
+#include "base/network/SendBuffer.h"
+#include "base/network/Session.h"
+#include "base/network/select/ConnectionManager.h"
+#include "base/thread/Logger.h"
+#include "base/thread/OS.h"
+#include "support/LoopbackPeer.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& fn, int runs = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        fn();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Bodies shaped like the platform's messages: small numbers, counted texts, zero padding.
+std::vector<Bytes> MakePackets(size_t totalBytes, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<Bytes> out;
+    size_t total = 0;
+    while (total < totalBytes) {
+        Bytes b;
+        size_t n = 32 + rng() % 480;
+        while (b.size() < n) {
+            switch (rng() % 4) {
+            case 0: { // uint32 with a small value
+                uint32_t v = rng() % 1000;
+                b.insert(b.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+                break;
+            }
+            case 1: { // counted text
+                uint16_t len = static_cast<uint16_t>(4 + rng() % 12);
+                b.push_back(static_cast<uint8_t>(len));
+                b.push_back(0);
+                for (int i = 0; i < len; ++i)
+                    b.push_back(static_cast<uint8_t>('a' + rng() % 26));
+                break;
+            }
+            case 2: // zero run
+                b.insert(b.end(), 4 + rng() % 24, 0);
+                break;
+            default:
+                b.push_back(static_cast<uint8_t>(rng()));
+            }
+        }
+        total += b.size();
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+Bytes Concat(const std::vector<Bytes>& packets)
+{
+    Bytes all;
+    for (const Bytes& p : packets)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Bytes RleEncodeAll(const std::vector<Bytes>& packets)
+{
+    RleEncoder enc;
+    CBuffer<65536> out;
+    for (const Bytes& p : packets) {
+        enc.Write(p.data(), p.size(), out);
+        enc.Flush(out);
+    }
+    return Bytes(out.Data(), out.Data() + out.Size());
+}
+
+size_t DecodeAll(RecvBuffer& rb, const Bytes& coded, Bytes& out)
+{
+    size_t pos = 0, produced = 0;
+    while (pos < coded.size() || rb.Held() > 0) {
+        unsigned room = 0;
+        char* w = rb.GetContiguousWriteBuffer(room);
+        if (room && pos < coded.size()) {
+            size_t n = std::min<size_t>(room, coded.size() - pos);
+            std::memcpy(w, coded.data() + pos, n);
+            rb.PostContiguousWrite(static_cast<unsigned>(n));
+            pos += n;
+        }
+        unsigned k = rb.ReadAndRemove(reinterpret_cast<char*>(out.data() + produced),
+                                      static_cast<unsigned>(out.size() - produced));
+        produced += k;
+        if (k == 0 && pos >= coded.size())
+            break;
+    }
+    return produced;
+}
+
+void CoderBench(size_t mb)
+{
+    auto packets = MakePackets(mb << 20, 1);
+    Bytes plain = Concat(packets);
+    double size = static_cast<double>(plain.size()) / (1 << 20);
+    Bytes copy(plain.size());
+
+    double tMemcpy = Seconds([&] { std::memcpy(copy.data(), plain.data(), plain.size()); });
+    Bytes rle;
+    double tRle = Seconds([&] { rle = RleEncodeAll(packets); });
+    Bytes back(plain.size());
+    double tUnRle = Seconds([&] {
+        RecvBufferRLECompressed rb(262144);
+        DecodeAll(rb, rle, back);
+    });
+    bool rleOk = back == plain;
+
+    // Zip blocks of 16 KiB of run-length output, as a busy worker would make them.
+    const size_t blockSize = 16384;
+    Bytes zip;
+    double tZip = Seconds([&] {
+        CBuffer<65536> out;
+        for (size_t pos = 0; pos < rle.size(); pos += blockSize) {
+            uint32_t n = static_cast<uint32_t>(std::min(blockSize, rle.size() - pos));
+            zipblock::WriteBlock(out, rle.data() + pos, n);
+        }
+        zip.assign(out.Data(), out.Data() + out.Size());
+    });
+    double tZlib = Seconds([&] {
+        Bytes z(compressBound(blockSize));
+        for (size_t pos = 0; pos < rle.size(); pos += blockSize) {
+            uLongf zl = z.size();
+            compress2(z.data(), &zl, rle.data() + pos, std::min(blockSize, rle.size() - pos), 1);
+        }
+    });
+    double tUnZip = Seconds([&] {
+        RecvBufferZipCompressed rb(262144);
+        DecodeAll(rb, zip, back);
+    });
+    bool zipOk = back == plain;
+
+    std::printf("coders on %.1f MB of packet-like data (run-length output %.1f%%, zip output %.1f%% of input)\n", size,
+                100.0 * rle.size() / plain.size(), 100.0 * zip.size() / plain.size());
+    std::printf("  memcpy                %8.0f MB/s\n", size / tMemcpy);
+    std::printf("  run-length encode     %8.0f MB/s\n", size / tRle);
+    std::printf("  run-length decode     %8.0f MB/s  %s\n", size / tUnRle, rleOk ? "ok" : "MISMATCH");
+    std::printf("  zip blocks (rle->zip) %8.0f MB/s of rle input\n", rle.size() / (1 << 20) / tZip);
+    std::printf("  zlib compress2 lvl 1  %8.0f MB/s of rle input  (ours/zlib time %.2f)\n",
+                rle.size() / (1 << 20) / tZlib, tZip / tZlib);
+    std::printf("  zip+rle decode        %8.0f MB/s of plain output  %s\n", size / tUnZip, zipOk ? "ok" : "MISMATCH");
+}
+
+class SinkSession : public net::Session {
+public:
+    int HandlePacket(INetPacket&) override
+    {
+        ++received;
+        return 0;
+    }
+    int GetConnectionSndCompressType() override { return type; }
+    int GetConnectionRcvCompressType() override { return type; }
+    int type = 1;
+    size_t received = 0;
+};
+
+struct Link {
+    ConnectionManager mgr;
+    testkit::LoopbackPeer peer;
+    SinkSession session;
+    explicit Link(int type) : peer(Options(type))
+    {
+        session.type = type;
+        mgr.Init(1);
+        mgr.Start();
+        ConnectionBase* c = mgr.CreateConnection();
+        c->Connect2Server(peer.Host(), peer.Port(), static_cast<CONNECTION_COMPRESS_TYPE>(type),
+                          static_cast<CONNECTION_COMPRESS_TYPE>(type));
+        session.SetConnection(c);
+        c->SetSession(&session);
+        session.SetState(net::Session::STATE_CONNECTED);
+        mgr.AddConnection(c);
+        peer.AcceptAndHandshake();
+    }
+    ~Link()
+    {
+        session.SetConnection(nullptr);
+        mgr.Stop();
+    }
+    static testkit::LoopbackPeer::Options Options(int type)
+    {
+        testkit::LoopbackPeer::Options o;
+        o.sendType = o.recvType = static_cast<uint8_t>(type);
+        return o;
+    }
+};
+
+// Raw TCP loopback: the same frame bytes through a plain socket pair.
+double RawTcpSeconds(const Bytes& stream)
+{
+    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::listen(ls, 1);
+    socklen_t len = sizeof(a);
+    ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    int c = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    int s = ::accept(ls, nullptr, nullptr);
+    int one = 1;
+    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    auto t0 = Clock::now();
+    std::thread reader([&] {
+        std::vector<char> buf(65536);
+        size_t got = 0;
+        while (got < stream.size()) {
+            ssize_t r = ::recv(s, buf.data(), buf.size(), 0);
+            if (r <= 0)
+                break;
+            got += static_cast<size_t>(r);
+        }
+    });
+    size_t pos = 0;
+    while (pos < stream.size()) {
+        ssize_t r = ::send(c, stream.data() + pos, std::min<size_t>(32768, stream.size() - pos), 0);
+        if (r <= 0)
+            break;
+        pos += static_cast<size_t>(r);
+    }
+    reader.join();
+    double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    ::close(c);
+    ::close(s);
+    ::close(ls);
+    return t;
+}
+
+void LoopbackBench(size_t mb)
+{
+    auto packets = MakePackets(mb << 20, 2);
+    Bytes frames;
+    for (const Bytes& p : packets) {
+        Bytes f = testkit::wire::Frames(0x1300, p);
+        frames.insert(frames.end(), f.begin(), f.end());
+    }
+    double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
+    double raw = RawTcpSeconds(frames);
+    std::printf("loopback, %zu packets, %.1f MB of bodies\n", packets.size(), size);
+    std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
+    for (int type = 0; type <= 2; ++type) {
+        // Upwards: the session queues, the worker sends, the peer decodes.
+        Link up(type);
+        auto t0 = Clock::now();
+        std::atomic<size_t> got{0};
+        std::thread reader([&] {
+            testkit::wire::Packet p;
+            while (got < packets.size() && up.peer.ReceivePacket(p, 5000))
+                ++got;
+        });
+        for (const Bytes& p : packets) {
+            CNetPacket<256> pk(0x1300);
+            pk.Append(p.data(), p.size());
+            up.session.PushSendPacket(pk);
+        }
+        reader.join();
+        double tUp = std::chrono::duration<double>(Clock::now() - t0).count();
+        // Downwards: the peer sends, the worker decodes, the game thread dispatches.
+        Link down(type);
+        t0 = Clock::now();
+        std::thread writer([&] {
+            for (const Bytes& p : packets)
+                down.peer.SendPacket(0x3100, p);
+        });
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (down.session.received < packets.size() && Clock::now() < deadline) {
+            down.session.Update(OS::GetTimeMS());
+            if (down.session.received < packets.size())
+                std::this_thread::yield();
+        }
+        writer.join();
+        double tDown = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, got.load(), packets.size() / tUp,
+                    size / tUp);
+        std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, down.session.received,
+                    packets.size() / tDown, size / tDown);
+    }
+}
+
+void LatencyBench()
+{
+    Link link(1);
+    std::vector<double> ms;
+    for (int i = 0; i < 40; ++i) {
+        CNetPacket<256> pk(0x1301);
+        pk << uint32_t(i);
+        auto t0 = Clock::now();
+        link.session.PushSendPacket(pk);
+        testkit::wire::Packet p;
+        if (!link.peer.ReceivePacket(p, 2000))
+            break;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        OS::SleepMS(3 + i % 7);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty())
+        std::printf("queue-to-peer latency over %zu sends: median %.1f ms, max %.1f ms (worker polls every 100 ms)\n",
+                    ms.size(), ms[ms.size() / 2], ms.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    size_t mb = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 16;
+    if (mb == 0)
+        mb = 16;
+    Logger::instance()->SetLevel(1);
+    CoderBench(mb);
+    LoopbackBench(mb / 4 ? mb / 4 : 1);
+    LatencyBench();
+    return 0;
+}
