@@ -228,8 +228,9 @@ TEST(MeshBufferFileTest, PrimitiveBlocks)
             ASSERT_TRUE(writePrimitiveBlock(out, p, big));
             std::string bytes = written(out);
             out->drop();
-            if (type == 2)
+            if (type == 2) {
                 EXPECT_EQ(bytes.substr(24, 4), big ? std::string("\1\2\3\4", 4) : std::string("\4\3\2\1", 4));
+            }
             IReadFile* in = memFile(bytes);
             SPrimitiveBlock back;
             ASSERT_TRUE(readPrimitiveBlock(in, big, blocks.alloc(), back));
