@@ -331,6 +331,25 @@ void scan(long fileSize, const ReadAt& readAt, Flavor flavor, Directory& dir)
     sortEntries(dir.entries);
 }
 
+void mergePatch(std::vector<SPackResFileEntry>& combined, const std::vector<SPackResFileEntry>& patch, uint32_t k)
+{
+    const size_t sorted = combined.size();
+    bool appended = false;
+    for (size_t i = 0; i < patch.size(); ++i) {
+        const int found = find(combined, sorted, patch[i].name);
+        if (found >= 0) {
+            combined[static_cast<size_t>(found)].offset = patchReference(k, static_cast<uint32_t>(i));
+        } else {
+            SPackResFileEntry e = patch[i];
+            e.offset = patchReference(k, static_cast<uint32_t>(i));
+            combined.push_back(e);
+            appended = true;
+        }
+    }
+    if (appended)
+        sortEntries(combined);
+}
+
 EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry& e, const char* name)
 {
     EntryData result;

@@ -79,4 +79,16 @@ struct EntryData {
 // Locates or decodes the content of a complete entry (header size known or not needed).
 EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry& entry, const char* name);
 
+// Reference to entry index of patch number patch: bit 31, patch in bits 16..30, index in 0..15.
+constexpr int32_t patchReference(uint32_t patch, uint32_t index)
+{
+    return static_cast<int32_t>(0x80000000u | (patch << 16) | index);
+}
+constexpr uint32_t kMaxPatches = 0x8000;
+
+// Merges the sorted table of patch number k into combined: entries found among combined's
+// entries as they stood before get the patch reference, new ones are appended; one sort
+// at the end. The caller has checked k and the patch's size against the limits above.
+void mergePatch(std::vector<SPackResFileEntry>& combined, const std::vector<SPackResFileEntry>& patch, uint32_t k);
+
 } // namespace packfmt

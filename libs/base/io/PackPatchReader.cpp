@@ -12,10 +12,6 @@ void SetDocumentDirectory(const char* path)
     std::snprintf(DocumentDirectory, sizeof DocumentDirectory, "%s", path ? path : "");
 }
 
-namespace {
-constexpr size_t kMaxPatches = 0x8000;
-constexpr size_t kMaxPatchEntries = 0x10000;
-} // namespace
 
 CPackPatchReader::CPackPatchReader(IReadResFile* base, bool ignoreCase, bool ignorePaths)
     : CPackResReader(base, ignoreCase, ignorePaths)
@@ -35,7 +31,7 @@ bool CPackPatchReader::addPackPatchFile(const char* path, bool ignoreCase, bool 
         return false;
     auto* patch = new CPackResReader(file, ignoreCase, ignorePaths);
     file->drop();
-    if (m_patches.size() >= kMaxPatches || static_cast<size_t>(patch->getFileCount()) > kMaxPatchEntries) {
+    if (m_patches.size() >= packfmt::kMaxPatches || static_cast<uint32_t>(patch->getFileCount()) > packfmt::kMaxEntries) {
         LOG_E("Patch %s cannot be merged (%d entries, %zu patches)", path, patch->getFileCount(), m_patches.size());
         patch->drop();
         return false;
@@ -43,22 +39,11 @@ bool CPackPatchReader::addPackPatchFile(const char* path, bool ignoreCase, bool 
     const int k = static_cast<int>(m_patches.size());
     m_patches.push_back(patch);
 
-    const size_t sorted = m_entries.size();
-    bool appended = false;
-    for (int i = 0; i < patch->getFileCount(); ++i) {
-        const SPackResFileEntry& pe = *patch->getFileInfo(i);
-        const int found = packfmt::find(m_entries, sorted, pe.name);
-        if (found >= 0) {
-            m_entries[static_cast<size_t>(found)].offset = PatchReference(k, i);
-        } else {
-            SPackResFileEntry e = pe;
-            e.offset = PatchReference(k, i);
-            m_entries.push_back(e);
-            appended = true;
-        }
-    }
-    if (appended)
-        packfmt::sortEntries(m_entries);
+    std::vector<SPackResFileEntry> table;
+    table.reserve(static_cast<size_t>(patch->getFileCount()));
+    for (int i = 0; i < patch->getFileCount(); ++i)
+        table.push_back(*patch->getFileInfo(i));
+    packfmt::mergePatch(m_entries, table, static_cast<uint32_t>(k));
     return true;
 }
 

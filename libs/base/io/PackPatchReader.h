@@ -28,7 +28,10 @@ public:
 
     int getPatchCount() const { return static_cast<int>(m_patches.size()); }
 
-    static int32_t PatchReference(int patch, int index) { return static_cast<int32_t>(0x80000000u | (static_cast<uint32_t>(patch) << 16) | static_cast<uint32_t>(index)); }
+    static int32_t PatchReference(int patch, int index)
+    {
+        return packfmt::patchReference(static_cast<uint32_t>(patch), static_cast<uint32_t>(index));
+    }
 
 private:
     IReadResFile* openSinglePatch(const SPackResFileEntry& entry);
