@@ -1,5 +1,6 @@
 #include "base/io/PackFormat.h"
 #include "base/thread/Logger.h"
+#include "base/utils/StringUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -191,10 +192,7 @@ namespace packfmt {
 
 uint32_t hashName(const char* text)
 {
-    uint32_t h = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        h = h * 13u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
-    return h;
+    return hashStringSimple(text);
 }
 
 bool readLocalHeader(const ReadAt& readAt, long fileSize, long offset, LocalHeader& out)
