@@ -1,10 +1,13 @@
 #pragma once
 // Texture, light and driver handles of attributes. The texture and light
-// attribute kinds exist when the video layer's headers are part of the build.
+// attribute kinds are built once the video layer provides ITexture, CLight,
+// IVideoDriver and its texture manager, and eng/io/TextureReference.h (the
+// toString/fromString texture-reference functions over that manager) exists.
+// Until then the attribute list keeps the driver pointer without a reference.
 
-#if __has_include("eng/video/ITexture.h") && __has_include("eng/video/CLight.h") && \
-    __has_include("eng/video/IVideoDriver.h")
+#if __has_include("eng/io/TextureReference.h")
 #define ENG_ATTRIBUTES_VIDEO 1
+#include "eng/io/TextureReference.h"
 #include "eng/video/CLight.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"

@@ -282,3 +282,81 @@ void CUserPointerAttribute::getString(char* out) const
 
 } // namespace io
 } // namespace eng
+
+#if ENG_ATTRIBUTES_VIDEO
+namespace eng {
+namespace io {
+
+// --- texture and light ---
+
+CTextureAttribute::CTextureAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& value,
+                                     video::IVideoDriver* driver, bool flag)
+    : IAttribute(name, flag), Driver(driver)
+{
+    if (Driver)
+        Driver->grab();
+    CTextureAttribute::setTexture(value);
+}
+
+CTextureAttribute::~CTextureAttribute()
+{
+    Value.reset();
+    if (Driver)
+        Driver->drop();
+}
+
+core::stringc CTextureAttribute::getString() const
+{
+    if (!Value || !Driver)
+        return core::stringc();
+    return toString(Value, Driver);
+}
+
+core::stringw CTextureAttribute::getStringW() const
+{
+    if (!Value)
+        return core::stringw();
+    core::stringc t = getString();
+    return core::stringc2stringw(t.c_str());
+}
+
+void CTextureAttribute::setString(const char* text)
+{
+    boost::intrusive_ptr<video::ITexture> t;
+    if (text && *text)
+        t = fromString(text, Driver);
+    setTexture(t);
+}
+
+void CTextureAttribute::setTexture(const boost::intrusive_ptr<video::ITexture>& v)
+{
+    boost::intrusive_ptr<video::ITexture> keep(v); // taken before the old one goes
+    Value.swap(keep);
+}
+
+void CTextureAttribute::getString(char* out) const
+{
+    core::stringc t = Value ? getString() : core::stringc();
+    std::memcpy(out, t.c_str(), t.size() + 1);
+}
+
+CLightAttribute::CLightAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& value,
+                                 video::IVideoDriver* driver, bool flag)
+    : IAttribute(name, flag), Value(value), Driver(driver)
+{
+    if (Driver)
+        Driver->grab();
+}
+
+CLightAttribute::~CLightAttribute()
+{
+    Value.reset();
+    if (Driver)
+        Driver->drop();
+}
+
+void CLightAttribute::getString(char* out) const { std::strcpy(out, Value ? "light" : ""); }
+
+} // namespace io
+} // namespace eng
+#endif
