@@ -40,6 +40,8 @@ struct ItemPrototype {
     ItemPrototype() = default;
     // Copies the columns only; the text and list beyond them start empty.
     ItemPrototype(const ItemPrototype& other) { ftable::CopyColumns(*this, other); }
+    ItemPrototype(ItemPrototype&&) = default;
+    ItemPrototype& operator=(ItemPrototype&&) = default;
     ItemPrototype& operator=(const ItemPrototype& other)
     {
         if (this != &other) {

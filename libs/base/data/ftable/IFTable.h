@@ -4,6 +4,7 @@
 // Subclasses give the file access; records are decoded into row types through their schema.
 #include "base/data/ftable/Columns.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +92,30 @@ bool IFTable::BufferToEntry(const uint8_t* data, size_t length, T& row) const
 {
     const auto& slots = T::Schema().Slots();
     size_t pos = 0;
+    if (m_format == T::Schema().Format()) {
+        // The usual case: the file's letters are the row's columns. A run of numbers is one
+        // array member, copied in one piece.
+        for (const ftable::Column<T>& c : T::Schema().Columns()) {
+            const size_t width = size_t(ftable::RecordWidth(c.letter));
+            if (!ftable::IsTextLetter(c.letter)) {
+                size_t n = std::min<size_t>(c.count, (length - pos) / width);
+                if (n) std::memcpy(c.addr(row, 0), data + pos, n * width);
+                pos += n * width;
+                if (n < c.count) break;
+                continue;
+            }
+            for (unsigned e = 0; e < c.count; ++e) {
+                if (pos + width > length) return true;
+                uint32_t off;
+                uint16_t len;
+                std::memcpy(&off, data + pos, 4);
+                std::memcpy(&len, data + pos + 4, 2);
+                ReadString(off, len, *static_cast<std::string*>(c.addr(row, e)));
+                pos += width;
+            }
+        }
+        return true;
+    }
     size_t slot = 0;
     for (char letter : m_format) {
         int width = ftable::RecordWidth(letter);
