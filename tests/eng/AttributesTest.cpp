@@ -208,6 +208,107 @@ TEST(AttributesTest, ConversionTable)
     }
 }
 
+namespace {
+
+enum Setter {
+    S_Int, S_Float, S_StringC, S_StringW, S_Array, S_Colorf, S_Color, S_Bool, S_Binary, S_Vector2d, S_Vector3d,
+    S_Vector4d, S_Position, S_Rect, S_Quaternion, S_Matrix, S_Triangle, S_Vector2di, S_Vector3di, S_Vector4di,
+    S_Line2d, S_Line2di, S_Line3d, S_Line3di, S_Dimension2d, S_BBox, S_Plane, S_UserPointer, S_Enum, S_Count
+};
+
+const char* const kOtherLiterals[] = {"zz", "yy", nullptr};
+
+void applySetter(IAttribute* a, Setter s)
+{
+    typedef core::vector3d<f32> v3;
+    unsigned char bytes[] = {0x12, 0x34};
+    switch (s) {
+    case S_Int: a->setInt(77); break;
+    case S_Float: a->setFloat(7.5f); break;
+    case S_StringC: a->setString("0x55"); break;
+    case S_StringW: a->setString(L"0x56"); break;
+    case S_Array: a->setArray({L"q"}); break;
+    case S_Colorf: a->setColor(video::SColorf(0.2f, 0.4f, 0.6f, 0.8f)); break;
+    case S_Color: a->setColor(video::SColor(1, 2, 3, 4)); break;
+    case S_Bool: a->setBool(false); break;
+    case S_Binary: a->setBinary(bytes, 2); break;
+    case S_Vector2d: a->setVector2d(core::vector2d<f32>(11, 12)); break;
+    case S_Vector3d: a->setVector3d(v3(13, 14, 15)); break;
+    case S_Vector4d: a->setVector4d(core::vector4d<f32>(16, 17, 18, 19)); break;
+    case S_Position: a->setPosition(core::position2d<s32>(21, 22)); break;
+    case S_Rect: a->setRect(core::rect<s32>(31, 32, 33, 34)); break;
+    case S_Quaternion: a->setQuaternion(core::quaternion(0.1f, 0.2f, 0.3f, 0.4f)); break;
+    case S_Matrix: { core::CMatrix4<f32> m; m[3] = 9; a->setMatrix(m); break; }
+    case S_Triangle: a->setTriangle(core::triangle3d<f32>(v3(1, 1, 1), v3(2, 2, 2), v3(3, 3, 3))); break;
+    case S_Vector2di: a->setVector2di(core::vector2d<s32>(41, 42)); break;
+    case S_Vector3di: a->setVector3di(core::vector3d<s32>(43, 44, 45)); break;
+    case S_Vector4di: a->setVector4di(core::vector4d<s32>(46, 47, 48, 49)); break;
+    case S_Line2d: a->setLine2d(core::line2d<f32>(51, 52, 53, 54)); break;
+    case S_Line2di: a->setLine2d(core::line2d<s32>(55, 56, 57, 58)); break;
+    case S_Line3d: a->setLine3d(core::line3d<f32>(v3(61, 62, 63), v3(64, 65, 66))); break;
+    case S_Line3di: a->setLine3d(core::line3d<s32>(core::vector3d<s32>(1, 2, 3), core::vector3d<s32>(4, 5, 6))); break;
+    case S_Dimension2d: a->setDimension2d(core::dimension2d<s32>(71, 72)); break;
+    case S_BBox: a->setBBox(core::aabbox3d<f32>(81, 82, 83, 84, 85, 86)); break;
+    case S_Plane: a->setPlane(core::plane3d<f32>(v3(0, 0, 1), 91)); break;
+    case S_UserPointer: a->setUserPointer((void*)0x99); break;
+    case S_Enum: a->setEnum("yy", kOtherLiterals); break;
+    default: break;
+    }
+}
+
+// Everything the getters say about an attribute.
+std::string snapshot(const IAttribute* a)
+{
+    std::string r;
+    for (int g = 0; g < G_Count; ++g)
+        r += probe(a, (Getter)g) + "|";
+    return r;
+}
+
+} // namespace
+
+// A setter that a class does not answer changes nothing.
+TEST(AttributesTest, UnansweredSettersChangeNothing)
+{
+    unsigned char bytes[] = {0x00, 0xFF, 0x7F};
+    core::stringw_array arr = {L"x", L"y"};
+    const std::vector<Setter> numberListAnswers = {
+        S_Int, S_Float, S_StringC, S_StringW, S_Colorf, S_Color, S_Bool, S_Vector2d, S_Vector3d, S_Vector4d,
+        S_Position, S_Rect, S_Quaternion, S_Matrix, S_Triangle, S_Vector2di, S_Vector3di, S_Vector4di, S_Line2d,
+        S_Line2di, S_Line3d, S_Dimension2d, S_BBox, S_Plane};
+    struct SetterRow {
+        const char* label;
+        IAttribute* attr;
+        std::vector<Setter> answers;
+    } rows[] = {
+        {"int", new CIntAttribute("i", -12, false), {S_Int, S_Float, S_StringC, S_StringW}},
+        {"float", new CFloatAttribute("f", 2.5f, false), {S_Int, S_Float, S_StringC, S_StringW}},
+        {"bool", new CBoolAttribute("b", true, false), {S_Int, S_Float, S_StringC, S_StringW, S_Bool}},
+        {"string", new CStringAttribute("s", "abc", false), {S_Int, S_Float, S_StringC, S_StringW, S_Binary}},
+        {"binary", new CBinaryAttribute("d", bytes, 3, false), {S_Int, S_Float, S_StringC, S_StringW, S_Binary}},
+        {"enum", new CEnumAttribute("e", "b", kLiterals, false), {S_Int, S_Float, S_StringC, S_StringW, S_Enum}},
+        {"array", new CStringWArrayAttribute("a", arr, false), {S_Array}},
+        {"userpointer", new CUserPointerAttribute("p", (void*)0x1f, false), {S_StringC, S_StringW, S_UserPointer}},
+        {"vector3d", new CVector3DAttribute("v", core::vector3d<f32>(1, 2, 3), false), numberListAnswers},
+        {"rect", new CRectAttribute("r", core::rect<s32>(5, 6, 7, 8), false), numberListAnswers},
+        {"color", new CColorAttribute("c", video::SColor(9, 8, 7, 6), false), numberListAnswers},
+    };
+    for (SetterRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (int s = 0; s < S_Count; ++s) {
+            bool answered = false;
+            for (Setter a : row.answers)
+                answered = answered || a == s;
+            if (answered)
+                continue;
+            std::string before = snapshot(row.attr);
+            applySetter(row.attr, (Setter)s);
+            EXPECT_EQ(snapshot(row.attr), before) << "setter " << s;
+        }
+        row.attr->drop();
+    }
+}
+
 TEST(AttributesTest, IntFloatBoolText)
 {
     CFloatAttribute f("f", 0, false);
