@@ -208,13 +208,28 @@ TEST(SingletonTest, DirectConstructionRegistersAndTeardownAllowsANewOne)
     TearDownSingleton<Direct>();
 }
 
+TEST(SingletonTest, DestroyedRegisteredInstanceUnregistersItself)
+{
+    {
+        Direct first;
+        EXPECT_EQ(Singleton<Direct>::s_instance.load(), &first);
+    }
+    EXPECT_EQ(Singleton<Direct>::s_instance.load(), nullptr);
+    Direct second; // no longer a repeat construction
+    EXPECT_EQ(Singleton<Direct>::s_instance.load(), &second);
+}
+
 TEST(SingletonTest, DirectConstructionWhileLockHeldStaysUnregistered)
 {
     Singleton<Direct>::s_alloc_lock.WriteLock();
     Direct* d = new Direct;
     Singleton<Direct>::s_alloc_lock.WriteUnlock();
     EXPECT_EQ(Singleton<Direct>::s_instance.load(), nullptr);
+    // Its destruction leaves a later registered instance alone.
+    Direct* registered = Direct::newInstance();
     delete d;
+    EXPECT_EQ(Singleton<Direct>::s_instance.load(), registered);
+    TearDownSingleton<Direct>();
 }
 
 TEST(SingletonTest, ThrowingConstructorLeavesSlotEmptyAndLockFree)

@@ -10,11 +10,24 @@ bool Swap(std::atomic<int32_t>& word, int32_t from, int32_t to)
 {
     return word.compare_exchange_strong(from, to, std::memory_order_acq_rel, std::memory_order_relaxed);
 }
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 } // namespace
 
 bool RwLock::WriteLock()
 {
+    // Spin on a plain load between attempts so waiters do not keep stealing the
+    // cache line from the holder; the pause hint is not a scheduler yield.
     while (!Swap(m_readLockCount, 0, -1)) {
+        while (m_readLockCount.load(std::memory_order_relaxed) != 0)
+            CpuRelax();
     }
     return true;
 }

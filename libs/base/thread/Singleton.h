@@ -27,7 +27,8 @@ public:
 // One process-wide instance per class T. A directly constructed T registers
 // itself when it can take the class lock at once; newInstance() creates it on
 // demand. Owners tear down by taking s_instance, clearing it and deleting the
-// object; nothing here deletes an instance.
+// object; nothing here deletes an instance. Constructing a second T while one
+// is registered is a programming error and stops the process.
 template <class T>
 class Singleton {
 public:
@@ -74,7 +75,14 @@ protected:
             s_alloc_lock.WriteUnlock();
         }
     }
-    virtual ~Singleton() = default;
+    // Owners normally clear s_instance before deleting; an instance destroyed
+    // while still registered (a stack object, a missed teardown) unregisters
+    // itself so nobody is left holding a dangling pointer.
+    __attribute__((no_sanitize("vptr"))) virtual ~Singleton()
+    {
+        T* self = static_cast<T*>(this);
+        s_instance.compare_exchange_strong(self, nullptr);
+    }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 };
