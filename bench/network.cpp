@@ -5,6 +5,7 @@
 //   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB]
 #include "base/network/Compress.h"
+#include "base/network/Connection.h"
 #include "base/network/RecvBuffer.h"
 #include "base/network/SendBuffer.h"
 #include "base/network/Session.h"

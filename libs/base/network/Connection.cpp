@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -330,9 +331,9 @@ void ConnectionBase::Close()
         LOG_N("Close connection from [%s:%d]", m_host.c_str(), m_port);
         if (ConnectionManagerBase* m = m_manager)
             m->RemoveConnection(this);
-        if (m_fd >= 0)
-            SocketOps::CloseSocket(m_fd);
-        m_fd = -1;
+        int fd = m_fd.exchange(-1);
+        if (fd >= 0)
+            SocketOps::CloseSocket(fd);
         // The session learns of the loss on its own thread, at its next update.
         if (net::Session* s = m_session)
             s->OnConnectionLost();
@@ -372,9 +373,10 @@ int ConnectBounded(int fd, sockaddr_in& addr, unsigned int timeoutMs)
     int err = SocketOps::GetErrorNumber();
     if (err != EINPROGRESS)
         return err;
-    uint32_t start = OS::GetTimeMS();
+    auto start = std::chrono::steady_clock::now();
     for (;;) {
-        uint32_t spent = OS::GetTimeMS() - start;
+        auto spent = static_cast<unsigned int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         if (spent >= timeoutMs)
             return ETIMEDOUT;
         pollfd p{fd, POLLOUT, 0};

@@ -124,7 +124,7 @@ protected:
     int32_t m_shutdownCountdown = 0;
     std::atomic<bool> m_shuttingDown{false};
 
-    int m_fd = -1;
+    std::atomic<int> m_fd{-1};
     unsigned short m_port = 0;
     std::string m_host;
     std::atomic<ConnectionManagerBase*> m_manager{nullptr};

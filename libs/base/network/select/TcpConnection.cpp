@@ -7,7 +7,8 @@
 int TcpConnection::ReadData()
 {
     int total = 0;
-    while (IsOpen()) {
+    // A peer that sends faster than we decode must not hold the worker.
+    for (int reads = 0; reads < kMaxReadsPerTurn && IsOpen(); ++reads) {
         unsigned int room = 0;
         char* p = GetWriteBuffer(room);
         if (room == 0) {

@@ -7,6 +7,8 @@
 class TcpConnection : public ConnectionBase {
 public:
     static constexpr unsigned int kRecvCapacity = 262144;
+    // Receives per ReadData call; the rest waits for the next turn.
+    static constexpr int kMaxReadsPerTurn = 64;
 
     TcpConnection() : ConnectionBase(kRecvCapacity) {}
     ~TcpConnection() override { Close(); }
