@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -43,7 +44,7 @@ public:
     {
         Add({'C', Self(), c, ok, r.GetStatus(), r.GetData(), "", r.GetHeaders().size()});
     }
-    void OnRequestFailed(void* c) override { Add({'F', Self(), c}); }
+    void OnRequestFailed(void* c) override { Add({'F', Self(), c, false, 0, "", "", 0}); }
 
     // Waits (bounded) until `n` completions have been seen.
     bool WaitCompletions(size_t n, unsigned ms = 5000)
@@ -426,8 +427,7 @@ TEST(HttpServiceLifecycleTest, ReleaseFromInsideAHandler)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(HttpClientService::Instance()->GetSetupCount(), 0);
 
-    // A fresh set-up afterwards works normally.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A fresh set-up at once afterwards (the old thread may still be ending) works normally.
     RecordingHandler plain;
     HttpClient again;
     ASSERT_TRUE(again.Initialize());
@@ -435,6 +435,67 @@ TEST(HttpServiceLifecycleTest, ReleaseFromInsideAHandler)
     ASSERT_TRUE(plain.WaitCompletions(1));
     EXPECT_TRUE(plain.EventsFor(Ctx(2)).back().ok);
     again.Finalize();
+}
+
+TEST(HttpServiceLifecycleTest, RequestsRacingTheLastReleaseGetExactlyOneOutcome)
+{
+    HttpResponder server;
+    HttpReply slow = HttpReply::Text(200, "a");
+    slow.delayMS = 20;
+    server.Route("/a", slow);
+    for (int round = 0; round < 3; ++round) {
+        RecordingHandler handler;
+        HttpClient client;
+        ASSERT_TRUE(client.Initialize());
+        const int kThreads = 4, kPerThread = 15;
+        std::vector<int> accepted(kThreads * kPerThread, -1);
+        std::vector<std::thread> callers;
+        for (int t = 0; t < kThreads; ++t) {
+            callers.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i) {
+                    int n = t * kPerThread + i;
+                    accepted[n] = client.RequestAsync(HttpRequest(server.url("/a")), &handler, true, Ctx(n + 1));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 5 * round));
+        client.Finalize();
+        for (auto& c : callers)
+            c.join();
+        // Nothing is left in flight once the release and every caller have returned.
+        for (int n = 0; n < kThreads * kPerThread; ++n) {
+            std::string kinds = RecordingHandler::Kinds(handler.EventsFor(Ctx(n + 1)));
+            if (accepted[n] == 1) {
+                EXPECT_EQ(kinds.find('F'), std::string::npos) << n;
+                EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 'C'), 1) << n << " " << kinds;
+                EXPECT_EQ(kinds.back(), 'C') << n;
+            } else {
+                EXPECT_EQ(kinds, "F") << n;
+            }
+        }
+        EXPECT_EQ(HttpClientService::Instance()->GetPendingCount(), 0u);
+    }
+}
+
+TEST_F(HttpServiceTest, RequestThatCannotBePreparedFailsOnTheCallingThreadOnly)
+{
+    // libcurl refuses an address longer than its input limit while the transfer is set up.
+    HttpRequest huge(server.url("/") + std::string(9 * 1024 * 1024, 'a'));
+    EXPECT_FALSE(client.RequestAsync(huge, &handler, true, Ctx(1)));
+    auto events = handler.Events();
+    ASSERT_EQ(RecordingHandler::Kinds(events), "F");
+    EXPECT_EQ(events[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(HttpClientService::Instance()->GetPendingCount(), 0u);
+    EXPECT_FALSE(client.Request(huge));
+
+    // The service goes on serving.
+    server.Route("/a", HttpReply::Text(200, "a"));
+    ASSERT_TRUE(client.RequestAsync(HttpRequest(server.url("/a")), &handler, true, Ctx(2)));
+    ASSERT_TRUE(handler.WaitCompletions(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(RecordingHandler::Kinds(handler.EventsFor(Ctx(1))), "F");
+    EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 TEST_F(HttpServiceTest, NullHandlerRequestsRunQuietly)

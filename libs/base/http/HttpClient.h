@@ -2,6 +2,7 @@
 #include "base/http/HttpRequest.h"
 #include "base/http/HttpResponse.h"
 
+#include <atomic>
 #include <string>
 
 // Callbacks of an asynchronous request. OnRequestFailed runs on the thread that called
@@ -63,5 +64,6 @@ public:
     bool RequestAsync(const HttpRequest& request, HttpHandler* handler, bool keepBody, void* context) override;
 
 private:
-    int m_valid = 0;
+    // Read by callers on any thread while another may finalise the client.
+    std::atomic<int> m_valid{0};
 };

@@ -5,25 +5,26 @@
 
 HttpClient::~HttpClient()
 {
-    if (m_valid)
+    if (m_valid.exchange(0))
         HttpClientService::Instance()->Finalize();
 }
 
 bool HttpClient::Initialize()
 {
-    if (m_valid)
+    if (m_valid.load())
         return true;
-    if (HttpClientService::Instance()->Initialize())
-        m_valid = 1;
+    if (HttpClientService::Instance()->Initialize()) {
+        int expected = 0;
+        if (!m_valid.compare_exchange_strong(expected, 1))
+            HttpClientService::Instance()->Finalize(); // another thread set this client up first
+    }
     return IsValid();
 }
 
 bool HttpClient::Finalize()
 {
-    if (m_valid) {
+    if (m_valid.exchange(0))
         HttpClientService::Instance()->Finalize();
-        m_valid = 0;
-    }
     return false;
 }
 

@@ -76,16 +76,22 @@ void HttpClientService::Finalize()
         return;
     }
     // 1. stop the thread; on its way out it ends every transfer it knew of.
-    Stop();
+    int stopped;
     {
-        ScopedLock<Mutex> sl(m_serviceLock);
-        if (m_setupCount > 0) {
-            // Set up again meanwhile: keep serving what was accepted since.
-            ScopedLock<Mutex> ll(m_listLock);
-            if (!m_pending.empty())
-                Start(true);
-            return;
-        }
+        ScopedLock<Mutex> st(m_startLock);
+        stopped = Stop();
+    }
+    if (stopped != 0) {
+        // The thread is stuck in a handler: it must clean up itself when it ends.
+        LOG_E("HTTP service thread did not stop in time");
+        m_cleanupOnThread = true;
+        return;
+    }
+    if (GetSetupCount() > 0) {
+        // Set up again meanwhile: keep serving what was accepted since.
+        ScopedLock<Mutex> st(m_startLock);
+        Start(true);
+        return;
     }
     // 2. remove what is left from the multi handle (reported failed), 3. clean up.
     DropPending();
@@ -106,19 +112,45 @@ bool HttpClientService::RequestAsync(const HttpRequest& request, HttpHandler* ha
         transfer->Fail();
         return false;
     }
+    HttpClientAsyncImpl* queued = transfer.get();
     {
         ScopedLock<Mutex> ll(m_listLock);
         if (m_accepting) {
-            m_pending.push_back(transfer.get());
-            if (Start(true) == 0) {
-                transfer.release();
-                curl_multi_wakeup(m_multi);
-                return true;
-            }
-            m_pending.pop_back();
-            LOG_E("HTTP service thread could not be started");
+            m_pending.push_back(transfer.release());
+            curl_multi_wakeup(m_multi);
         }
     }
+    if (transfer) {
+        transfer->Fail();
+        return false;
+    }
+    // From here the request is accepted unless its thread cannot be started: every path
+    // below that keeps it in the list leads to exactly one completion.
+    if (OnServiceThread())
+        return true;
+    {
+        ScopedLock<Mutex> st(m_startLock);
+        {
+            ScopedLock<Mutex> ll(m_listLock);
+            if (!m_accepting)
+                return true; // shutting down: the drop reports it
+        }
+        if (Start(true) == 0)
+            return true;
+    }
+    LOG_E("HTTP service thread could not be started");
+    {
+        ScopedLock<Mutex> ll(m_listLock);
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (*it == queued) {
+                m_pending.erase(it);
+                transfer.reset(queued);
+                break;
+            }
+        }
+    }
+    if (!transfer)
+        return true; // a still running thread took it over
     transfer->Fail();
     return false;
 }

@@ -62,10 +62,13 @@ private:
     void CleanUp();
     bool OnServiceThread() const;
 
+    // Lock order: start lock, service lock, list lock. Handlers run with no lock held, except
+    // OnReceiveHeaders/OnReceiveData, which run inside libcurl with the service lock held.
     mutable Mutex m_serviceLock; // guards the multi handle and the set-up count
     int m_setupCount = 0;
     CURLM* m_multi = nullptr;
     mutable Mutex m_listLock; // guards the pending list and m_accepting
+    Mutex m_startLock;        // serialises starting and stopping the thread (never taken on it)
     std::vector<HttpClientAsyncImpl*> m_pending;
     bool m_accepting = false;
     std::atomic<bool> m_stopping{false};
