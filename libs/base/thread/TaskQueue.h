@@ -29,8 +29,6 @@ public:
     void Post(Task* task) { m_queue.Put(task); }
     // Owning thread only; returns the number of tasks run.
     int Poll();
-    // Destroys every queued task without running it; returns how many.
-    int Clear() { return m_queue.Clear(); }
 
 private:
     Queue m_queue;
