@@ -287,7 +287,7 @@ private:
 
     SContext Root;
     SContext* Current;
-    video::IVideoDriver* Driver;
+    [[maybe_unused]] video::IVideoDriver* Driver; // handed to texture and light attributes
 };
 
 } // namespace io
