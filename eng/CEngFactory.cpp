@@ -1,0 +1,37 @@
+#include "eng/CEngFactory.h"
+
+#include "eng/io/CDiskFileSystem.h"
+
+#include <atomic>
+
+namespace eng {
+
+namespace {
+std::atomic<CEngFactory*> ReplacementFactory{nullptr};
+}
+
+io::IFileSystem* CEngFactory::createFileSystem() { return new io::CDiskFileSystem(); }
+
+scene::ISceneManager* CEngFactory::createSceneManager(video::IVideoDriver*, const boost::intrusive_ptr<io::IFileSystem>&,
+                                                      ICursorControl*, gui::IGUIEnvironment*)
+{
+    return nullptr;
+}
+
+gui::IGUIEnvironment* CEngFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>&,
+                                                        video::IVideoDriver*, IOSOperator*)
+{
+    return nullptr;
+}
+
+CEngFactory* CEngFactory::getInstance()
+{
+    if (CEngFactory* replacement = ReplacementFactory.load())
+        return replacement;
+    static CEngFactory* factory = new CEngFactory();
+    return factory;
+}
+
+void CEngFactory::setInstance(CEngFactory* factory) { ReplacementFactory.store(factory); }
+
+} // namespace eng

@@ -1,0 +1,18 @@
+#pragma once
+#include "eng/core/IReferenceCounted.h"
+
+namespace eng {
+
+struct SEvent;
+
+namespace scene {
+
+// The scene manager as the engine device uses it.
+class ISceneManager : public IReferenceCounted {
+public:
+    // Offers an event to the scene; true when absorbed.
+    virtual bool postEventFromUser(const SEvent& event) = 0;
+};
+
+} // namespace scene
+} // namespace eng
