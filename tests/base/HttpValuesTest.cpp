@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -135,6 +136,18 @@ TEST(ParamListTest, TypedValues)
     int j = 9;
     EXPECT_TRUE(p.get("s", j, true)); // present but no number: unchanged
     EXPECT_EQ(j, 9);
+
+    // Other string types are stored as their text, not through a stream.
+    p.set("k64", kqv::string_t<64>("a b"), true);
+    p.set("sv", std::string_view("view"), true);
+    char buf[] = "buf";
+    p.set("buf", buf, true);
+    EXPECT_EQ(S(p.get("k64", true)), "a b");
+    EXPECT_EQ(S(p.get("sv", true)), "view");
+    EXPECT_EQ(S(p.get("buf", true)), "buf");
+    kqv::string_t<64> back;
+    EXPECT_TRUE(p.get("s", back, true));
+    EXPECT_EQ(back.str(), "two words");
 
     ParamList copy;
     copy = p;

@@ -32,9 +32,7 @@ public:
     template <class T>
     void AddHeader(const HttpStr& name, const T& value)
     {
-        std::ostringstream os;
-        os << value;
-        m_headers.emplace_back(name, HttpStr(os.str()));
+        m_headers.emplace_back(name, HttpStr(httpstr::ToText(value)));
     }
 
     // Overall time bound of the transfer in milliseconds; 0 restores the default.

@@ -36,10 +36,7 @@ public:
         const HttpStr* value = FindHeader(name);
         if (value == nullptr)
             return false;
-        std::istringstream is(httpstr::ToStd(*value));
-        T read{};
-        if (is >> read)
-            out = read;
+        httpstr::FromText(httpstr::ToStd(*value), out);
         return true;
     }
 

@@ -20,14 +20,12 @@ public:
     template <class T>
     void set(const HttpStr& key, const T& value, bool caseSensitive)
     {
-        std::ostringstream os;
-        os << value;
-        set(key, HttpStr(os.str()), caseSensitive);
+        set(key, HttpStr(httpstr::ToText(value)), caseSensitive);
     }
 
     // Value of the first equal key, or empty text.
     HttpStr get(const HttpStr& key, bool caseSensitive) const;
-    // Typed read: false (and `out` unchanged) when the key is absent; a std::string receives the
+    // Typed read: false (and `out` unchanged) when the key is absent; a string receives the
     // whole text, other types are read with stream extraction (unchanged when no value reads).
     template <class T>
     bool get(const HttpStr& key, T& out, bool caseSensitive) const
@@ -35,14 +33,7 @@ public:
         const HttpStr* value = Find(key, caseSensitive);
         if (value == nullptr)
             return false;
-        if constexpr (std::is_same_v<T, std::string>) {
-            out = httpstr::ToStd(*value);
-        } else {
-            std::istringstream is(httpstr::ToStd(*value));
-            T read{};
-            if (is >> read)
-                out = read;
-        }
+        httpstr::FromText(httpstr::ToStd(*value), out);
         return true;
     }
 
