@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 struct CacheRow {
@@ -218,6 +221,29 @@ TEST_F(TableCacheTest, StringTablesFollowTheLanguage)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetEntry(1)->text, "bonjour");
     EXPECT_EQ(DatabaseMgr::GetTable<CacheRow>(), rows);
+}
+
+TEST_F(TableCacheTest, ThreadsAskingAtOnceGetOneLoadedTable)
+{
+    std::vector<CacheRow> rows;
+    for (uint32_t k = 0; k < 2000; ++k) rows.push_back(Row(k, int32_t(k), "n"));
+    Put("cache_row.tbl", testkit::WriteTable<CacheRow>(rows));
+    std::atomic<bool> go{false};
+    std::vector<CTableCache<CacheRow>*> seen(8, nullptr);
+    std::vector<int> counts(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < seen.size(); ++k)
+        threads.emplace_back([&, k] {
+            while (!go) std::this_thread::yield();
+            seen[k] = DatabaseMgr::GetTable<CacheRow>();
+            counts[k] = seen[k]->GetNumRows();
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+    for (size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k], seen[0]);
+        EXPECT_EQ(counts[k], 2000);
+    }
 }
 
 TEST_F(TableCacheTest, ReleaseDeletesTheTable)
