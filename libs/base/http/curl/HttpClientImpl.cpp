@@ -56,8 +56,8 @@ bool HttpClientImpl::PrepareRequest(const HttpRequest& request)
     if (request.GetMethod() == "POST") {
         curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.GetData().size()));
-        if (!request.GetData().empty())
-            curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, request.GetData().data());
+        // Also for an empty body, so that libcurl never falls back to reading standard input.
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, request.GetData().data());
     }
 
     if (curl_easy_setopt(m_curl, CURLOPT_URL, request.GetUrl().c_str()) != CURLE_OK)

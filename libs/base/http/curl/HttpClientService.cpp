@@ -182,7 +182,7 @@ int HttpClientService::_Kernel()
         ScopedLock<Mutex> sl(m_serviceLock);
         multi = m_multi;
         if (multi) {
-            AddNewTransfers();
+            AddNewTransfers(finished);
             int running = 0;
             curl_multi_perform(multi, &running);
             // Collected on every pass, so a transfer that ends in its first step is reported too.
@@ -214,14 +214,19 @@ int HttpClientService::_Finalize()
     return 0;
 }
 
-void HttpClientService::AddNewTransfers()
+void HttpClientService::AddNewTransfers(std::vector<Finished>& refused)
 {
     ScopedLock<Mutex> ll(m_listLock);
-    for (auto* t : m_pending) {
-        if (t->IsAdded())
-            continue;
-        if (curl_multi_add_handle(m_multi, t->GetHandle()) == CURLM_OK)
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        HttpClientAsyncImpl* t = *it;
+        if (t->IsAdded() || curl_multi_add_handle(m_multi, t->GetHandle()) == CURLM_OK) {
             t->SetAdded(true);
+            ++it;
+        } else {
+            // Never retried: it ends now as a failed transfer.
+            refused.push_back({t, false});
+            it = m_pending.erase(it);
+        }
     }
 }
 

@@ -53,7 +53,7 @@ private:
         bool ok;
     };
 
-    void AddNewTransfers();
+    void AddNewTransfers(std::vector<Finished>& refused);
     void CollectFinished(std::vector<Finished>& out);
     // Ends every pending transfer: removes the added ones from the multi handle and reports
     // them failed, without any lock held while the handlers run.
