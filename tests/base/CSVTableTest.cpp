@@ -148,8 +148,11 @@ TEST(CSVTableTest, FieldsNeverReadOutsideTheirRow)
         CSVTable t;
         t._Parse(text.data(), unsigned(n));
         for (unsigned r = 0; r < t.size(); ++r)
-            for (unsigned f = 0; f < t[r].size(); ++f)
-                if (t[r][f].text) EXPECT_EQ(std::strlen(t[r][f].text), t[r][f].length);
+            for (unsigned f = 0; f < t[r].size(); ++f) {
+                if (t[r][f].text) {
+                    EXPECT_EQ(std::strlen(t[r][f].text), t[r][f].length);
+                }
+            }
     }
 }
 

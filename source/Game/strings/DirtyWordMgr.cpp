@@ -94,6 +94,7 @@ void CDirtyWordMgr::AddBadWord(const wchar_t* word, int flags)
     size_t length = std::wcslen(word);
     std::vector<WordItem>* list = ListFor(word, length);
     if (!list) return;
+    if (IsCJK(word[0]) && length > size_t(kMaxChars)) return;  // could never match
     uint32_t h = Hash(word, length);
     auto it = std::lower_bound(list->begin(), list->end(), h,
                                [](const WordItem& e, uint32_t v) { return e.hash < v; });
@@ -105,7 +106,11 @@ void CDirtyWordMgr::AddBadWord(const wchar_t* word, int flags)
         }
     }
     list->insert(it, WordItem{std::wstring(word, length), h, flags});
-    if (IsCJK(word[0])) m_longestCjk = std::max(m_longestCjk, length);
+    if (IsCJK(word[0])) {
+        m_longestCjk = std::max(m_longestCjk, length);
+        if (m_cjkLengths.size() <= length) m_cjkLengths.resize(length + 1, false);
+        m_cjkLengths[length] = true;
+    }
 }
 
 bool CDirtyWordMgr::Find(const std::vector<WordItem>& list, const wchar_t* word, size_t length, int mode)
@@ -154,8 +159,8 @@ bool CDirtyWordMgr::FilterBadWord(const char* text, char* out, int outSize, bool
         if (cjk) {
             // Longest words first; a masked stretch is no longer CJK and cannot match again.
             for (size_t len = std::min(runLength, m_longestCjk); len >= 1; --len) {
+                if (!m_cjkLengths[len]) continue;
                 const auto& list = m_cjk[std::min<size_t>(len, 8) - 1];
-                if (list.empty()) continue;
                 for (size_t s = i; s + len <= j; ++s)
                     if (Find(list, t.c_str() + s, len, mode)) mask(s, len);
             }

@@ -59,6 +59,7 @@ private:
     std::vector<WordItem> m_phrases[2];
     std::vector<WordItem> m_cjk[8];
     size_t m_longestCjk = 0;
+    std::vector<bool> m_cjkLengths;  // lengths of the filed CJK words
 
     static CDirtyWordMgr* s_instance;
 };

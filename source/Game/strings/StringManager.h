@@ -6,7 +6,12 @@
 // An id is pack (bits 12 and up) and index (bits 0-11). Lookups never return null: a missing
 // text gives a marker ("ID ERR!!", "ERR!!", "!!NOT LOADED!!", "!!id_too_large!!"). Returned
 // pointers stay valid until the next RefreshPacks().
+#include "base/data/MultiLang.h"
+#include "base/utils/kqvString.h"
+
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -73,13 +78,6 @@ private:
     static CStringManager* s_instance;
 };
 
-// Named tables of key-to-text strings per language, filled from web-portal replies.
-#include "base/data/MultiLang.h"
-#include "base/utils/kqvString.h"
-
-#include <cstring>
-#include <map>
-
 struct KqvLess {
     bool operator()(const kqv::string_t<32>& a, const kqv::string_t<32>& b) const
     {
@@ -87,6 +85,7 @@ struct KqvLess {
     }
 };
 
+// Named tables of key-to-text strings per language, filled from web-portal replies.
 class StringTable {
 public:
     StringTable() = default;
