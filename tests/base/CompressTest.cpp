@@ -123,6 +123,29 @@ TEST(CompressRleTest, RandomRoundTripsThroughEverySplitPoint)
     }
 }
 
+TEST(CompressRleTest, MatchesTheReferenceCoderOnLongInputs)
+{
+    // Runs that cross the coder's internal chunks and the 255 limit.
+    std::mt19937 rng(77);
+    for (int round = 0; round < 10; ++round) {
+        Bytes plain = PacketLike(rng, 5000 + rng() % 5000);
+        for (size_t i = 0; i < plain.size(); i += 1000 + rng() % 50)
+            std::fill(plain.begin() + static_cast<long>(i),
+                      plain.begin() + static_cast<long>(std::min(plain.size(), i + 600)), static_cast<uint8_t>(rng()));
+        RleEncoder enc;
+        CBuffer<64> out;
+        // Fed in uneven pieces; the run-length state carries between calls.
+        for (size_t pos = 0; pos < plain.size();) {
+            size_t n = std::min<size_t>(plain.size() - pos, 1 + rng() % 3000);
+            enc.Write(plain.data() + pos, n, out);
+            pos += n;
+        }
+        enc.Flush(out);
+        testkit::wire::Encoder peer(1);
+        ASSERT_EQ(Bytes(out.Data(), out.Data() + out.Size()), peer.Encode(plain)) << round;
+    }
+}
+
 // ---- zip blocks ----
 
 Bytes Block(const Bytes& data)

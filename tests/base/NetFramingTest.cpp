@@ -327,4 +327,51 @@ TEST(NetFramingTest, ReplacedSendBufferKeepsWorking)
     EXPECT_EQ(c.Drain(), testkit::wire::Frames(0x77, Bytes(10, 0)));
 }
 
+struct Hello {
+    uint32_t m_opcode = 0x1212;
+    std::string name = "hi";
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(static_cast<uint16_t>(m_opcode));
+        p << name;
+    }
+};
+
+TEST(NetFramingTest, SendCmdQueuesAFrameAndAsksForAWrite)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    s.SetConnection(&c);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    c.Drain();
+    int pushes = c.pushes;
+    EXPECT_TRUE(s.SendCmd(Hello{}));
+    EXPECT_GT(c.pushes, pushes);
+    EXPECT_EQ(c.Drain(), (Bytes{8, 0, 0x12, 0x12, 2, 0, 'h', 'i'}));
+    s.SetState(net::Session::STATE_DISABLED);
+    EXPECT_FALSE(s.SendCmd(Hello{}));
+    EXPECT_TRUE(c.Drain().empty());
+    s.SetConnection(nullptr);
+}
+
+TEST(NetFramingTest, ShutdownClosesAfterFiveSeconds)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    c.SetPeer("127.0.0.1", 4000);
+    EXPECT_TRUE(c.IsConnectedTo("127.0.0.1", 4000));
+    EXPECT_FALSE(c.IsConnectedTo("127.0.0.1", 4001));
+    c.Shutdown(0);
+    EXPECT_TRUE(c.IsShuttingDown());
+    EXPECT_FALSE(c.IsConnectedTo("127.0.0.1", 4000));
+    c.Shutdown(4000);
+    EXPECT_TRUE(c.IsOpen());
+    c.Shutdown(1001);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_TRUE(s.IsConnectionLost());
+}
+
 } // namespace

@@ -40,15 +40,33 @@ void RleEncoder::Write(const uint8_t* data, size_t n, IStreamBuffer& out)
         // Every input byte costs at most 4 output bytes (a lone escape-valued byte).
         uint8_t* start = out.PrepareWrite(static_cast<uint32_t>(take * 4 + 8));
         uint8_t* p = start;
-        for (size_t i = 0; i < take; ++i) {
-            uint8_t c = data[i];
-            if (runLen != 0 && c == runByte && runLen < 255) {
+        size_t i = 0;
+        if (runLen != 0) {
+            // Continue the run left pending by the previous call.
+            while (i < take && data[i] == runByte && runLen < 255) {
                 ++runLen;
-                continue;
+                ++i;
             }
-            p = EmitRun(p);
+            if (i < take)
+                p = EmitRun(p);
+        }
+        while (i < take) {
+            uint8_t c = data[i];
+            size_t lim = take - i < 255 ? take : i + 255;
+            size_t j = i + 1;
+            while (j < lim && data[j] == c)
+                ++j;
             runByte = c;
-            runLen = 1;
+            runLen = static_cast<uint32_t>(j - i);
+            i = j;
+            if (i == take)
+                break; // may go on in the next call
+            if (runLen == 1 && c != escape) {
+                *p++ = c;
+                runLen = 0;
+            } else {
+                p = EmitRun(p);
+            }
         }
         out.CommitWrite(static_cast<uint32_t>(p - start));
         data += take;
