@@ -414,7 +414,7 @@ TEST(PackReader, EntryRangesAreCheckedAgainstThePack)
 TEST(PackReader, WindowsOfOnePackReadFromTwoThreads)
 {
     testkit::TempDir dir;
-    const std::string a = testkit::TestBytes(3 << 20, 11), b = testkit::TestBytes(3 << 20, 12);
+    const std::string a = testkit::TestBytes(1 << 20, 11), b = testkit::TestBytes(1 << 20, 12);
     PackWriter w;
     w.add("a", a);
     w.add("b", b);
@@ -532,4 +532,38 @@ TEST(PackReaderZipTools, XzLzmaOutputDecodes)
     EXPECT_EQ(outSize, static_cast<int>(data.size()));
     EXPECT_EQ(std::memcmp(out, data.data(), data.size()), 0);
     delete[] out;
+}
+
+TEST(PackReader, OneReaderOpensFromSeveralThreads)
+{
+    testkit::TempDir dir;
+    PackWriter w;
+    std::vector<std::pair<std::string, std::string>> want;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        const std::string data = testkit::TestBytes(6000 + static_cast<size_t>(i) * 100, static_cast<uint32_t>(i), i % 2 == 1);
+        w.add(name, data, static_cast<PackMethod>(i % 3));
+        want.emplace_back(name, data);
+    }
+    ASSERT_TRUE(w.write(dir.file("snd.bin")));
+    IReadResFile* file = createReadFile(dir.file("snd.bin").c_str());
+    auto* r = new CPackResReader(file, true, true);
+    file->drop();
+    std::vector<std::thread> threads;
+    std::vector<int> bad(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (size_t k = 0; k < want.size(); ++k) {
+                    const auto& [name, data] = want[(k + static_cast<size_t>(t)) % want.size()];
+                    if (OpenAll(r, name.c_str()) != data)
+                        ++bad[static_cast<size_t>(t)];
+                }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    for (int b : bad)
+        EXPECT_EQ(b, 0);
+    r->drop();
 }

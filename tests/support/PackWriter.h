@@ -62,9 +62,9 @@ std::string DeflateRaw(const std::string& data, int level = 6);
 // zlib stream (header, window bits 15).
 std::string DeflateZlib(const std::string& data, int level = 6);
 // LZMA "alone" file: properties, dictionary size, the real 64-bit size, then the stream.
-std::string LzmaFile(const std::string& data, uint32_t preset = 6);
+std::string LzmaFile(const std::string& data, uint32_t preset = 1);
 // LzmaFile followed by the pack marker bytes 00 4B 00 51 FF 56.
-std::string LzmaMarked(const std::string& data, uint32_t preset = 6);
+std::string LzmaMarked(const std::string& data, uint32_t preset = 1);
 // Deterministic bytes of a given size; compressible when text is set.
 std::string TestBytes(size_t size, uint32_t seed, bool text = false);
 

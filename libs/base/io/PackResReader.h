@@ -1,7 +1,6 @@
 #pragma once
 #include "base/io/IReadResFile.h"
 #include "base/io/PackFormat.h"
-#include "base/thread/Mutex.h"
 
 #include <memory>
 #include <vector>
@@ -29,7 +28,6 @@ protected:
     IReadResFile* openEntry(IReadResFile* file, const SPackResFileEntry& entry);
 
     IReadResFile* m_file = nullptr;
-    Mutex m_lock;
     int m_count = 0;
     bool m_compressed = false;
     std::vector<SPackResFileEntry> m_entries;
