@@ -13,13 +13,13 @@ public:
     virtual ~HttpHandler() = default;
     // Once per request: before the first data, or just before completion for a reply with
     // headers and no body.
-    virtual void OnReceiveHeaders(const HttpResponse& response, void* context) {}
+    virtual void OnReceiveHeaders(const HttpResponse& /*response*/, void* /*context*/) {}
     // Each body chunk as it arrives; with keepBody the response already holds it.
-    virtual void OnReceiveData(const HttpResponse& response, const std::string& chunk, void* context) {}
+    virtual void OnReceiveData(const HttpResponse& /*response*/, const std::string& /*chunk*/, void* /*context*/) {}
     // ok reports the transfer only (a 500 reply is ok); the response dies when this returns.
-    virtual void OnRequestComplete(bool ok, const HttpResponse& response, void* context) {}
+    virtual void OnRequestComplete(bool /*ok*/, const HttpResponse& /*response*/, void* /*context*/) {}
     // The request was not accepted.
-    virtual void OnRequestFailed(void* context) {}
+    virtual void OnRequestFailed(void* /*context*/) {}
 };
 
 class HttpClientBase {
