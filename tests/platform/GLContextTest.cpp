@@ -213,6 +213,60 @@ TEST_P(GLContextApiTest, OddWidthReadsWholeRowsWhateverThePackAlignment)
     EXPECT_EQ(GetInteger(ctx, GL_PACK_ALIGNMENT), 8);
 }
 
+TEST_P(GLContextApiTest, HeadlessBuffersFollowTheRequestedBits)
+{
+    struct Case {
+        int colourBits, depthBits, stencilBits;
+        GLenum colourFormat;
+        bool depth, stencil;
+    };
+    const Case cases[] = {
+        {32, 24, 8, GL_RGBA8_OES, true, true},
+        {16, 24, 8, GL_RGB565, true, true},
+        {16, 16, 0, GL_RGB565, true, false},
+        {32, 0, 0, GL_RGBA8_OES, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colourBits << "/" << c.depthBits << "/" << c.stencilBits);
+        GLContextParams p = Headless(8, 8, GetParam());
+        p.colourBits = c.colourBits;
+        p.depthBits = c.depthBits;
+        p.stencilBits = c.stencilBits;
+        GLContext ctx;
+        ASSERT_TRUE(ctx.Create(p)) << kNoContext;
+        ASSERT_NE(ctx.ColourRenderbuffer(), 0u);
+        GLint format = 0, depthType = -1, stencilType = -1;
+        if (const auto* gl = ctx.GLES2()) {
+            gl->BindRenderbuffer(GL_RENDERBUFFER, ctx.ColourRenderbuffer());
+            gl->GetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+            gl->GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                    GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+            gl->GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                                    GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+        } else {
+            const auto* gl1 = ctx.GLES1();
+            gl1->BindRenderbufferOES(GL_RENDERBUFFER_OES, ctx.ColourRenderbuffer());
+            gl1->GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_INTERNAL_FORMAT_OES, &format);
+            gl1->GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES,
+                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES, &depthType);
+            gl1->GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES,
+                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES, &stencilType);
+        }
+        EXPECT_EQ(static_cast<GLenum>(format), c.colourFormat);
+        EXPECT_EQ(depthType, c.depth ? GL_RENDERBUFFER : GL_NONE);
+        EXPECT_EQ(stencilType, c.stencil ? GL_RENDERBUFFER : GL_NONE);
+        EXPECT_GE(GetInteger(ctx, GL_DEPTH_BITS), c.depth ? c.depthBits : 0);
+        if (!c.depth)
+            EXPECT_EQ(GetInteger(ctx, GL_DEPTH_BITS), 0);
+
+        // Full-intensity colours survive either format.
+        Clear(ctx, 1.f, 0.f, 1.f, 1.f);
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(ctx.ReadPixels(px));
+        EXPECT_TRUE(Near(PixelAt(px, 8, 4, 4), {255, 0, 255, 255}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGenerations, GLContextApiTest, ::testing::Values(GLApi::ES2, GLApi::ES1),
                          [](const ::testing::TestParamInfo<GLApi>& info) {
                              return std::string(info.param == GLApi::ES2 ? "ES2" : "ES1");

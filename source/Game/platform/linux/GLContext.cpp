@@ -263,7 +263,9 @@ bool GLContext::Impl::BuildWindowFramebuffer()
         return false;
     }
     const char* ext = extensions.c_str();
-    const GLenum colourFormat = HasToken(ext, "GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
+    GLenum colourFormat = GL_RGB565;
+    if (params.colourBits > 16)
+        colourFormat = HasToken(ext, "GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
     gl.GenFramebuffers(1, &fbo);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.GenRenderbuffers(1, &colourBuffer);
@@ -405,9 +407,10 @@ bool GLContext::Impl::TryWindowed(GLApi which)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, which == GLApi::ES2 ? 2 : 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, which == GLApi::ES2 ? 0 : 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    const bool deep = params.colourBits > 16;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, deep ? 8 : 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, deep ? 8 : 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, deep ? 8 : 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, params.depthBits >= 24 ? 24 : params.depthBits > 0 ? 16 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, params.stencilBits >= 8 ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -592,6 +595,7 @@ int GLContext::ApiVersion() const
 
 bool GLContext::IsHeadless() const { return m->headless; }
 unsigned GLContext::DefaultFramebuffer() const { return m->fbo; }
+unsigned GLContext::ColourRenderbuffer() const { return m->colourBuffer; }
 const std::string& GLContext::VersionString() const { return m->version; }
 const std::string& GLContext::RendererString() const { return m->renderer; }
 bool GLContext::HasExtension(const char* name) const { return HasToken(m->extensions.c_str(), name); }

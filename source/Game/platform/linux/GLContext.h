@@ -22,6 +22,8 @@ struct GLContextParams {
     // Headless: EGL on Mesa's surfaceless platform, drawing into a frame buffer object of
     // our own that stands for the window. Otherwise an SDL2 window with an ES context.
     bool headless = true;
+    // Colour bits: more than 16 gives RGBA8 (where supported, else RGBA4), 16 or less RGB565.
+    int colourBits = 32;
     // 24 asks for a 24-bit depth buffer where supported (else 16); 0 for none.
     int depthBits = 24;
     // 8 or more asks for an 8-bit stencil buffer where supported; 0 for none.
@@ -65,6 +67,8 @@ public:
     // The frame buffer that stands for the window: our own object (non-zero) when headless,
     // 0 (the window system's) otherwise.
     unsigned DefaultFramebuffer() const;
+    // The colour renderbuffer of that frame buffer when headless, 0 otherwise.
+    unsigned ColourRenderbuffer() const;
     // GL_VERSION and GL_RENDERER as the driver reported them.
     const std::string& VersionString() const;
     const std::string& RendererString() const;
