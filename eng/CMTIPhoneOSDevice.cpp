@@ -8,6 +8,7 @@
 #include "eng/os/Printer.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
@@ -28,10 +29,19 @@ s32 TruncateToInt(f32 v)
     return (s32)v;
 }
 
+std::atomic<CMTIPhoneOSDevice::FileSystemMaker> GameFileSystemMaker{nullptr};
+
 } // namespace
+
+void CMTIPhoneOSDevice::setGameFileSystemMaker(FileSystemMaker maker) { GameFileSystemMaker.store(maker); }
 
 CMTIPhoneOSDevice::CMTIPhoneOSDevice(const SCreationParameters& params) : IDevice(params), Running(true)
 {
+    if (FileSystemMaker maker = GameFileSystemMaker.load()) {
+        if (io::IFileSystem* game = maker())
+            FileSystem = boost::intrusive_ptr<io::IFileSystem>(game, false);
+    }
+
     if (!CIPhoneOSDevice::isEngGLViewInitialized()) {
         os::Printer::log("***************************", ELL_ERROR);
         os::Printer::log("*** ATTENTION READ THIS ***", ELL_ERROR);

@@ -27,6 +27,11 @@ public:
 
     bool isRunning() const { return Running; }
 
+    // Makes the game's file system, which replaces the engine's default one in every device
+    // made afterwards; null (the start) keeps the default.
+    typedef io::IFileSystem* (*FileSystemMaker)();
+    static void setGameFileSystemMaker(FileSystemMaker maker);
+
     // Pointer position and visibility; the GL view moves and shows the real pointer where
     // it has one.
     class CCursorControl : public ICursorControl {

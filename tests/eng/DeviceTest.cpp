@@ -77,6 +77,14 @@ public:
     ~RecordingFileSystem() override { Record("fs-"); }
 };
 
+class GameFileSystem : public io::CDiskFileSystem {
+public:
+    GameFileSystem() { Record("gamefs+"); }
+    ~GameFileSystem() override { Record("gamefs-"); }
+};
+
+io::IFileSystem* MakeGameFileSystem() { return new GameFileSystem(); }
+
 class RecordingGUI : public gui::IGUIEnvironment {
 public:
     RecordingGUI() { Record("gui+"); }
@@ -541,6 +549,21 @@ TEST_F(DeviceTest, SleepCanLeaveVirtualTimeStill)
     timer->tick();
     EXPECT_GE(timer->getTime() - virt1, 115u);
     device->drop();
+}
+
+TEST_F(DeviceTest, GameFileSystemReplacesTheEngineDefault)
+{
+    CMTIPhoneOSDevice::setGameFileSystemMaker(MakeGameFileSystem);
+    SCreationParameters p;
+    p.driverType = EDT_NULL;
+    IDevice* device = createDeviceExMT(p);
+    CMTIPhoneOSDevice::setGameFileSystemMaker(nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(log, std::vector<std::string>({"init", "fs+", "gamefs+", "fs-", "driver+null", "gui+", "scene+"}));
+    EXPECT_NE(dynamic_cast<GameFileSystem*>(device->getFileSystem().get()), nullptr);
+    log.clear();
+    device->drop();
+    EXPECT_EQ(log.back(), "gamefs-") << "the file system goes last";
 }
 
 TEST_F(DeviceTest, FileSystemStartsInTheResourceDirectory)
