@@ -214,8 +214,8 @@ TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
                 ASSERT_TRUE(check.Next(got));
                 EXPECT_EQ(got.opcode, 0x100 + i);
                 EXPECT_TRUE(got.body == bodies[i]);
-                // Byte by byte for the smaller bodies, in odd pieces for the largest.
-                size_t step = bodies[i].size() > 70000 ? 613 : 1;
+                // Byte by byte: every split point of every item and frame.
+                size_t step = 1;
                 p.b.Feed(ab, step);
                 p.a.Feed(ba, step);
             }
