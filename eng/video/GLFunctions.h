@@ -45,8 +45,21 @@ namespace eng::video {
     X(VertexAttrib3f) X(VertexAttrib3fv) X(VertexAttrib4f) X(VertexAttrib4fv) X(VertexAttribPointer) \
     X(Viewport)
 
-// Extensions the ES 2.0 driver may use: X(pointer type, name without "gl").
+// OpenGL ES 3.0 entry points that an ES 2.0 driver may use when the context is 3.x
+// (Mesa gives one for an ES 2.0 request): multisampled buffers and their resolve.
+typedef void(GL_APIENTRYP GLRenderbufferStorageMultisampleProc)(GLenum target, GLsizei samples, GLenum internalformat,
+                                                                GLsizei width, GLsizei height);
+typedef void(GL_APIENTRYP GLBlitFramebufferProc)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,
+                                                 GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
+typedef void(GL_APIENTRYP GLInvalidateFramebufferProc)(GLenum target, GLsizei numAttachments,
+                                                       const GLenum* attachments);
+
+// Extensions (and the ES 3.0 entries above) the ES 2.0 driver may use:
+// X(pointer type, name without "gl").
 #define REEF_GLES2_EXT(X) \
+    X(GLRenderbufferStorageMultisampleProc, RenderbufferStorageMultisample) \
+    X(GLBlitFramebufferProc, BlitFramebuffer) \
+    X(GLInvalidateFramebufferProc, InvalidateFramebuffer) \
     X(PFNGLDISCARDFRAMEBUFFEREXTPROC, DiscardFramebufferEXT) \
     X(PFNGLMAPBUFFEROESPROC, MapBufferOES) \
     X(PFNGLUNMAPBUFFEROESPROC, UnmapBufferOES) \

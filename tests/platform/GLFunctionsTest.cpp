@@ -38,7 +38,8 @@ TEST(GLFunctionsTest, ES2TableAsksForCoreAndExtensionNames)
     EXPECT_EQ(gl.Load(std::ref(loader), &missing), 0);
     EXPECT_TRUE(missing.empty());
     for (const char* name : {"glClear", "glReadPixels", "glShaderSource", "glUniformMatrix4fv", "glBindFramebuffer",
-                             "glRenderbufferStorage", "glVertexAttribPointer", "glDiscardFramebufferEXT",
+                             "glRenderbufferStorage", "glVertexAttribPointer", "glDiscardFramebufferEXT", "glBlitFramebuffer",
+                             "glRenderbufferStorageMultisample",
                              "glMapBufferOES"})
         EXPECT_TRUE(Asked(loader, name)) << name;
     EXPECT_FALSE(Asked(loader, "glMatrixMode")) << "fixed-function entries belong to the ES 1.1 table";
