@@ -1,0 +1,6 @@
+#include "Common/profile/ErrorMessage.h"
+
+const char* GetErrorMessage(GErrorCode /*code*/)
+{
+    return "Undefined Error";
+}
