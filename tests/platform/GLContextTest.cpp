@@ -218,13 +218,17 @@ TEST_P(GLContextApiTest, HeadlessBuffersFollowTheRequestedBits)
     struct Case {
         int colourBits, depthBits, stencilBits;
         GLenum colourFormat;
-        bool depth, stencil;
+        bool depth;
+        int stencil; // 1 there, 0 not there, -1 either
     };
     const Case cases[] = {
-        {32, 24, 8, GL_RGBA8_OES, true, true},
-        {16, 24, 8, GL_RGB565, true, true},
-        {16, 16, 0, GL_RGB565, true, false},
-        {32, 0, 0, GL_RGBA8_OES, false, false},
+        {32, 24, 8, GL_RGBA8_OES, true, 1},
+        {16, 24, 8, GL_RGB565, true, 1},
+        {16, 16, 0, GL_RGB565, true, 0},
+        {32, 0, 0, GL_RGBA8_OES, false, 0},
+        // A 16-bit depth buffer with a separate stencil buffer is not taken by every driver
+        // (Mesa refuses it): the frame buffer is still made, without stencil if need be.
+        {32, 16, 8, GL_RGBA8_OES, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.colourBits << "/" << c.depthBits << "/" << c.stencilBits);
@@ -254,7 +258,8 @@ TEST_P(GLContextApiTest, HeadlessBuffersFollowTheRequestedBits)
         }
         EXPECT_EQ(static_cast<GLenum>(format), c.colourFormat);
         EXPECT_EQ(depthType, c.depth ? GL_RENDERBUFFER : GL_NONE);
-        EXPECT_EQ(stencilType, c.stencil ? GL_RENDERBUFFER : GL_NONE);
+        if (c.stencil >= 0)
+            EXPECT_EQ(stencilType, c.stencil ? GL_RENDERBUFFER : GL_NONE);
         EXPECT_GE(GetInteger(ctx, GL_DEPTH_BITS), c.depth ? c.depthBits : 0);
         if (!c.depth)
             EXPECT_EQ(GetInteger(ctx, GL_DEPTH_BITS), 0);

@@ -258,7 +258,8 @@ bool GLContext::Impl::LoadTables(GLApi which)
 bool GLContext::Impl::BuildWindowFramebuffer()
 {
     if (!gl.GenFramebuffers || !gl.BindFramebuffer || !gl.GenRenderbuffers || !gl.BindRenderbuffer ||
-        !gl.RenderbufferStorage || !gl.FramebufferRenderbuffer || !gl.CheckFramebufferStatus) {
+        !gl.RenderbufferStorage || !gl.FramebufferRenderbuffer || !gl.CheckFramebufferStatus ||
+        !gl.DeleteRenderbuffers || !gl.DeleteFramebuffers) {
         LOG_E("%s context without frame buffer objects", GLApiName(api));
         return false;
     }
@@ -298,7 +299,15 @@ bool GLContext::Impl::BuildWindowFramebuffer()
             gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilBuffer);
         }
     }
-    const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE && stencilBuffer) {
+        // Some drivers take no separate stencil buffer beside a depth buffer: do without.
+        LOG_W("frame buffer with a separate stencil buffer incomplete (0x%x): no stencil", status);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.DeleteRenderbuffers(1, &stencilBuffer);
+        stencilBuffer = 0;
+        status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         LOG_E("failed to make complete framebuffer object. (status 0x%x)", status);
         DeleteWindowFramebuffer();
