@@ -7,7 +7,7 @@
 namespace eng {
 namespace io {
 
-core::stringc CDiskFileSystem::getAbsolutePath(const char* fileName) const
+core::stringc CDiskFileSystem::fullPath(const char* fileName) const
 {
     if (!fileName)
         return core::stringc();
@@ -20,7 +20,7 @@ IReadFile* CDiskFileSystem::createAndOpenFile(const char* fileName)
 {
     if (!fileName || !*fileName)
         return nullptr;
-    return createReadFile(getAbsolutePath(fileName).c_str());
+    return createReadFile(fullPath(fileName).c_str());
 }
 
 bool CDiskFileSystem::existFile(const char* fileName)
@@ -28,7 +28,7 @@ bool CDiskFileSystem::existFile(const char* fileName)
     if (!fileName || !*fileName)
         return false;
     struct stat st;
-    return stat(getAbsolutePath(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(fullPath(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool CDiskFileSystem::changeWorkingDirectoryTo(const char* directory)

@@ -14,10 +14,10 @@ public:
     bool changeWorkingDirectoryTo(const char* directory) override;
     const char* getWorkingDirectory() override { return WorkingDirectory.c_str(); }
 
-    // The name as it is opened: relative names below the working directory.
-    core::stringc getAbsolutePath(const char* fileName) const;
-
 private:
+    // The name as it is opened: relative names below the working directory.
+    core::stringc fullPath(const char* fileName) const;
+
     core::stringc WorkingDirectory;
 };
 

@@ -336,8 +336,9 @@ TEST_F(DeviceTest, ChoosesTheVideoDriverByType)
             if (l.rfind("try", 0) == 0 || l.rfind("driver+", 0) == 0)
                 tries.push_back(l);
         EXPECT_EQ(tries, c.tries);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(logger->Has(std::string("3 ") + c.message));
+        }
         if (device)
             device->drop();
         // A device given back is torn down whole.
