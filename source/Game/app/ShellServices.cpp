@@ -1,0 +1,109 @@
+#include "Game/app/ShellServices.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/app/DeviceInfo.h"
+#include "Game/app/UiDispatcher.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<bool> s_showIndicator{false};
+std::atomic<bool> s_isCenterIndicator{false};
+std::atomic<bool> s_defaultImageReleased{false};
+
+std::mutex& HooksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+ShellViewHooks& Hooks()
+{
+    static ShellViewHooks hooks;
+    return hooks;
+}
+ShellViewHooks CopyHooks()
+{
+    std::lock_guard<std::mutex> lock(HooksMutex());
+    return Hooks();
+}
+} // namespace
+
+void SetShellViewHooks(const ShellViewHooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(HooksMutex());
+    Hooks() = hooks;
+}
+
+void ResetShellServices()
+{
+    SetShellViewHooks(ShellViewHooks());
+    s_showIndicator = false;
+    s_isCenterIndicator = false;
+    s_defaultImageReleased = false;
+}
+
+void DisplayIndicator(bool show, bool centred)
+{
+    if (show == s_showIndicator.load())
+        return;
+    s_isCenterIndicator = centred;
+    s_showIndicator = show;
+    UiDispatcher::Instance().RunAndWait([] {
+        ShellViewHooks hooks = CopyHooks();
+        if (hooks.displayIndicator)
+            hooks.displayIndicator(s_showIndicator.load(), s_isCenterIndicator.load());
+    });
+}
+
+bool IsIndicatorShown()
+{
+    return s_showIndicator.load();
+}
+
+bool IsIndicatorCentred()
+{
+    return s_isCenterIndicator.load();
+}
+
+void InitRelatedToDevice()
+{
+    UiDispatcher::Instance().RunAndWait([] {
+        ShellViewHooks hooks = CopyHooks();
+        const std::string lang = hooks.preferredLanguage ? hooks.preferredLanguage() : PreferredDeviceLanguage();
+        ChooseDeviceLanguage(lang.c_str());
+    });
+}
+
+void hideDefaultImageView()
+{
+    if (s_defaultImageReleased.load())
+        return;
+    UiDispatcher::Instance().RunAndWait([] {
+        ShellViewHooks hooks = CopyHooks();
+        if (hooks.setDefaultImageVisible)
+            hooks.setDefaultImageVisible(false);
+    });
+}
+
+void showDefaultImageView()
+{
+    if (s_defaultImageReleased.load())
+        return;
+    UiDispatcher::Instance().RunAndWait([] {
+        ShellViewHooks hooks = CopyHooks();
+        if (hooks.setDefaultImageVisible)
+            hooks.setDefaultImageVisible(true);
+    });
+}
+
+void ClearDefaultImageView()
+{
+    if (s_defaultImageReleased.exchange(true))
+        return;
+    UiDispatcher::Instance().RunAndWait([] {
+        ShellViewHooks hooks = CopyHooks();
+        if (hooks.clearDefaultImage)
+            hooks.clearDefaultImage();
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// Services of the shell that any thread may call; the work happens on the UI thread and
+// the caller waits for it (at once when called there).
+
+// Shows or hides the busy indicator, centred or in the bottom-right corner. A request
+// equal to the current show state does nothing, whatever its centred argument says.
+void DisplayIndicator(bool show, bool centred);
+bool IsIndicatorShown();
+bool IsIndicatorCentred();
+
+// The device-language step of start-up, on the UI thread.
+void InitRelatedToDevice();
+
+// The launch image: hidden and shown by the resource updater, released once the game runs.
+void hideDefaultImageView();
+void showDefaultImageView();
+void ClearDefaultImageView();
+
+// What the platform's view does on the UI thread. Unset hooks do nothing.
+struct ShellViewHooks {
+    // The indicator's new state (shown, centred).
+    std::function<void(bool, bool)> displayIndicator;
+    // The device's first preferred language ("en", "zh-Hans", ...); empty for none.
+    std::function<std::string()> preferredLanguage;
+    std::function<void(bool)> setDefaultImageVisible;
+    std::function<void()> clearDefaultImage;
+};
+void SetShellViewHooks(const ShellViewHooks& hooks);
+// Back to the state at process start (tests).
+void ResetShellServices();

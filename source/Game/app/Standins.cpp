@@ -1,0 +1,391 @@
+#include "Game/app/Standins.h"
+
+#include "Common/thread/CLoadingThread.h"
+#include "Common/thread/CMultiThread.h"
+#include "Game/app/AppBridges.h"
+#include "Game/app/ApplicationImpl.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/strings/StringManager.h"
+#include "base/thread/Logger.h"
+#include "eng/CMTIPhoneOSDevice.h"
+#include "eng/IDevice.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/io/IReadFile.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <cstring>
+#include <fstream>
+
+eng::IDevice* s_engDevice = nullptr;
+std::atomic<bool> g_bDisableRender{false};
+
+// ---- Display ----
+
+namespace {
+Display* s_display = nullptr;
+} // namespace
+
+Display::Display() : m_width(SCREEN_WIDTH), m_height(SCREEN_HEIGHT), m_option(false), m_device(nullptr), m_inFrame(false)
+{
+}
+
+Display::~Display()
+{
+    Close();
+}
+
+Display* Display::Create()
+{
+    if (!s_display)
+        s_display = new Display();
+    return s_display;
+}
+
+void Display::Release()
+{
+    Display* display = s_display;
+    s_display = nullptr;
+    delete display;
+}
+
+Display* Display::Instance()
+{
+    return s_display;
+}
+
+bool Display::Open(int width, int height, void*)
+{
+    if (width > 0)
+        m_width = width;
+    if (height > 0)
+        m_height = height;
+    if (m_device)
+        return true;
+    eng::SCreationParameters params;
+    params.driverType = eng::EDT_OGLES;
+    params.windowSize[0] = (eng::u32)m_width;
+    params.windowSize[1] = (eng::u32)m_height;
+    params.colorBits = 16;
+    params.depthBits = 16;
+    params.fullscreen = false;
+    params.stencilBuffer = false;
+    params.multisample = false;
+    params.eventReceiver = nullptr;
+    params.windowId = 0;
+    params.sdkVersion = "0.1.0.2";
+    params.batchBufferSizes[0] = 5242880;
+    params.batchBufferSizes[1] = 655360;
+    params.appendBufferSizes[0] = 65536;
+    params.appendBufferSizes[1] = 8192;
+    params.screenScale = Screen_Scale;
+    m_device = eng::createDeviceExMT(params);
+    s_engDevice = m_device;
+    return m_device != nullptr;
+}
+
+void Display::Update()
+{
+    if (m_device && !m_device->run()) {
+        LOG_C("the engine device stopped running");
+        Close();
+    }
+}
+
+int Display::BeginRender(bool backBuffer, bool zBuffer, eng::video::SColor color)
+{
+    eng::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    if (!driver || !driver->beginScene(backBuffer, zBuffer, color))
+        return 0;
+    m_inFrame = true;
+    return 1;
+}
+
+void Display::EndRender()
+{
+    eng::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    if (driver && m_inFrame)
+        driver->endScene();
+    m_inFrame = false;
+}
+
+void Display::Close()
+{
+    if (!m_device)
+        return;
+    if (s_engDevice == m_device)
+        s_engDevice = nullptr;
+    m_device->drop();
+    m_device = nullptr;
+}
+
+eng::IDevice* AppBridge_GetDisplayEngDevice(Display* display)
+{
+    return display ? display->GetEngDevice() : nullptr;
+}
+
+void AppBridge_ReleaseDisplay(Display* display)
+{
+    if (display && display == s_display)
+        Display::Release();
+}
+
+// ---- ResourceUpdater ----
+
+void ResourceUpdater::update(eng::video::IVideoDriver*)
+{
+    // Nothing to download: the packs are current.
+    if (ApplicationImpl* app = ApplicationImpl::Instance())
+        app->SetState(ApplicationImpl::STATE_OPEN_PACKS);
+}
+
+// ---- VurSoundManager ----
+
+VurSoundManager::VurSoundManager() : m_paused(false) {}
+VurSoundManager::~VurSoundManager() {}
+
+void VurSoundManager::PauseAllSounds(int)
+{
+    m_paused = true;
+}
+
+void VurSoundManager::ResumeAllSounds(int)
+{
+    m_paused = false;
+}
+
+void VurSoundManager::ApplicationWillResignActive() {}
+void VurSoundManager::ApplicationDidBecomeActive() {}
+
+// ---- GameResMgr ----
+
+GameResMgr::GameResMgr() : m_opened(false) {}
+GameResMgr::~GameResMgr() {}
+
+int GameResMgr::Create_Res_Bin_Reader(eng::IDevice*)
+{
+    m_opened = true;
+    return 1;
+}
+
+// ---- LGM ----
+
+std::mutex LGM::s_mutex;
+std::map<std::string, std::string> LGM::s_config;
+std::string LGM::s_documentsDir;
+
+void LGM::SetDocumentsDir(const std::string& dir)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_documentsDir = dir;
+}
+
+void LGM::_LoadLocalConfig()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_documentsDir.empty())
+        return;
+    std::ifstream in(s_documentsDir + "LocalConfig.cnfg");
+    if (!in)
+        return;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line) && ++lines <= 4096) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0 || line.size() > 1024)
+            continue;
+        s_config[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+}
+
+bool LGM::GetLocalConfig(const char* key, char* out, size_t size)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!key || !out || size == 0)
+        return false;
+    auto it = s_config.find(key);
+    if (it == s_config.end())
+        return false;
+    const size_t n = std::min(it->second.size(), size - 1);
+    std::memcpy(out, it->second.data(), n);
+    out[n] = '\0';
+    return true;
+}
+
+void LGM::SetLocalConfig(const std::string& key, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_config[key] = value;
+}
+
+void LGM::ClearLocalConfig()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_config.clear();
+}
+
+// ---- Game ----
+
+namespace {
+// An engine file as the loading thread reads it.
+class EngLoadingFile : public ILoadingFile {
+public:
+    explicit EngLoadingFile(eng::io::IReadFile* file) : m_file(file) {}
+    long getSize() const override { return m_file->getSize(); }
+    int read(void* buffer, int size) override { return size > 0 ? m_file->read(buffer, (eng::u32)size) : 0; }
+    void release() override
+    {
+        m_file->drop();
+        delete this;
+    }
+
+private:
+    eng::io::IReadFile* m_file;
+};
+
+ILoadingFile* OpenLoadingFile(const char* path, int mode)
+{
+    if (mode == 1 || mode == 2)
+        return Game::OpenWorldFile(path, mode == 2);
+    eng::IDevice* device = s_engDevice;
+    if (!device || !device->getFileSystem())
+        return nullptr;
+    eng::io::IReadFile* file = device->getFileSystem()->createAndOpenFile(path);
+    return file ? new EngLoadingFile(file) : nullptr;
+}
+} // namespace
+
+Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
+
+Game::~Game() {}
+
+void Game::InitMini(eng::IDevice*, Display* display)
+{
+    Application::m_display = display;
+}
+
+void Game::InitStatic(eng::IDevice*)
+{
+    Singleton<CMultiThread>::newInstance();
+    Singleton<CLoadingThread>::newInstance();
+    CLoadingThread::SetFileOpener(&OpenLoadingFile);
+}
+
+void Game::DeleteStatic()
+{
+    CLoadingThread::SetFileOpener(nullptr);
+    if (CMultiThread* mt = CMultiThread::s_instance.get()) {
+        CMultiThread::s_instance = nullptr;
+        delete mt;
+    }
+    if (CLoadingThread* lt = CLoadingThread::s_instance.get()) {
+        CLoadingThread::s_instance = nullptr;
+        delete lt;
+    }
+    if (VurSoundManager* sound = VurSoundManager::s_instance.get()) {
+        VurSoundManager::s_instance = nullptr;
+        delete sound;
+    }
+    if (GameResMgr* res = GameResMgr::s_instance.get()) {
+        GameResMgr::s_instance = nullptr;
+        delete res;
+    }
+    s_hasOpenResPack = false;
+    Application::m_display = nullptr;
+}
+
+bool Game::IsHaveInstance()
+{
+    return Singleton<Game>::s_instance.get() != nullptr;
+}
+
+Game* Game::getInstance()
+{
+    return Singleton<Game>::s_instance.get();
+}
+
+void Game::clearAll()
+{
+    m_frames = 0;
+    RequestQuit(false);
+}
+
+void Game::FrameUpdate(int)
+{
+    if (CLoadingThread::s_instance)
+        CLoadingThread::ProcessFinished();
+}
+
+ILoadingFile* Game::OpenWorldFile(const char* path, bool)
+{
+    return OpenLoadingFile(path, 0);
+}
+
+void Game::DoInit() {}
+
+void Game::DoFrame()
+{
+    ++m_frames;
+    FrameUpdate(33);
+    DoRender();
+}
+
+void Game::DoRender()
+{
+    if (g_bDisableRender.load() || !m_display)
+        return;
+    if (m_display->BeginRender(true, true, eng::video::SColor(0, 40, 80, 255)) == 1)
+        m_display->EndRender();
+}
+
+void Game::OnHide() {}
+void Game::OnShow() {}
+void Game::CleanCaches(bool) {}
+
+void Game::OnPointerDragged(int id, int x, int y)
+{
+    LOG_I("touch %d dragged %d,%d", id, x, y);
+}
+
+void Game::OnPointerPressed(int id, int x, int y)
+{
+    LOG_I("touch %d pressed %d,%d", id, x, y);
+}
+
+void Game::OnPointerReleased(int id, int x, int y)
+{
+    LOG_I("touch %d released %d,%d", id, x, y);
+}
+
+void Game::OnPointerCancelled(int id, int x, int y)
+{
+    LOG_I("touch %d cancelled %d,%d", id, x, y);
+}
+
+int Game::GetLanguage() const
+{
+    return CStringManager::m_nLanguage;
+}
+
+// ---- Modal screens ----
+
+void AppDelegate_updateReefGemPlus()
+{
+    LOG_I("web portal requested: not available");
+    g_showReefGemPlus = false;
+    g_softInterrupt = false;
+}
+
+void AppDelegate_showAdWall()
+{
+    LOG_I("offer wall requested: not available");
+    g_bShowAdWall = false;
+    g_softInterrupt = false;
+}
+
+void AppDelegate_updateEmail()
+{
+    LOG_I("mail composer requested: not available");
+    g_bGoToEmail = false;
+    g_softInterrupt = false;
+}
