@@ -1,0 +1,41 @@
+#include "Game/data/AccountInfo.h"
+
+#include "Game/data/PacketRecordUtil.h"
+#include "base/network/Buffer.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+
+#include <cstring>
+
+AccountInfo::AccountInfo() : values{} { memset(name, 0, sizeof name); }
+
+void AccountInfo::Load(IStreamBuffer& in)
+{
+    for (int i = 0; i < 8; ++i)
+        in >> values[i];
+    for (int i = 9; i < 12; ++i)
+        in >> values[i];
+    packrec::ReadShortName(in, name);
+}
+
+AccountProfile::AccountProfile() : values{}, first{}, second{}, createTime(System::GetRealTime()), flag(false) {}
+
+bool AccountProfile::Load(IStreamBuffer& in)
+{
+    int32_t present = 0;
+    in >> present;
+    if (present <= 0)
+        return true;
+    for (int32_t& v : values)
+        in >> v;
+    uint32_t n = 0;
+    in >> n;
+    bool ok = n <= kMaxPairs;
+    if (!ok) {
+        LOG_E("AccountProfile: %u pairs, at most %u", n, kMaxPairs);
+        n = kMaxPairs;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        in >> first[i] >> second[i];
+    return ok;
+}
