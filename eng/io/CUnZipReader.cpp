@@ -2,6 +2,8 @@
 
 #include "eng/os/Printer.h"
 
+#include <sys/stat.h>
+
 namespace eng {
 namespace io {
 
@@ -46,7 +48,9 @@ IReadFile* CUnZipReader::openFile(const char* filename)
         return nullptr;
     }
     CUnzipReadFile* file = new CUnzipReadFile(Basename + filename, filename);
-    if (!file->isOpen()) {
+    // A directory opens as a stream too, but holds no file data.
+    struct stat st;
+    if (!file->isOpen() || stat(file->getFullPath(), &st) != 0 || S_ISDIR(st.st_mode)) {
         file->drop();
         return nullptr;
     }

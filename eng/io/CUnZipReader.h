@@ -25,8 +25,8 @@ public:
     // The case and path flags are recorded and not used: matching is the disk's.
     CUnZipReader(IFileSystem* parent, const char* basename, bool ignoreCase, bool ignorePaths);
 
-    // Null when the file does not open below the folder, or when the name would
-    // leave the folder.
+    // Null when no file of that name opens below the folder (directories do not count),
+    // or when the name would leave the folder.
     IReadFile* openFile(const char* filename) override;
     // 1 when the file opens, -1 otherwise.
     s32 findFile(const char* filename);

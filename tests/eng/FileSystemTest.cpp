@@ -280,7 +280,8 @@ TEST_F(FileSystemTest, FolderArchiveStaysInsideItsFolder)
     EXPECT_EQ(std::string(in->getFullPath()), dir.file("fold/sub/in.txt"));
     in->drop();
     EXPECT_EQ(folder->findFile("sub/in.txt"), 1);
-    for (const char* name : {"../secret.txt", "sub/../../secret.txt", "sub\\..\\..\\secret.txt", "", "nothing"}) {
+    for (const char* name :
+         {"../secret.txt", "sub/../../secret.txt", "sub\\..\\..\\secret.txt", "", "nothing", "sub", "sub/"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(folder->openFile(name), nullptr);
         EXPECT_EQ(folder->findFile(name), -1);
