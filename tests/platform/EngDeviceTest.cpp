@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::EngGLLayer;
@@ -157,6 +158,35 @@ TEST(EngDeviceTest, MultisampledStencilledDeviceDrawsThroughTheResolve)
     ASSERT_TRUE(view.readPixels(px));
     EXPECT_TRUE(AllPixels(px, 10, 200, 30));
     device->drop();
+}
+
+TEST(EngDeviceTest, MadeOnOneThreadSteppedAndPresentedOnAnother)
+{
+    // As the game does it: view and device on the UI thread, frames on the game thread.
+    EngGLView view;
+    EngGLLayer layer;
+    layer.width = 24;
+    layer.height = 16;
+    ASSERT_TRUE(view.initWithLayer(layer));
+    eng::IDevice* device = eng::createDeviceExMT(GameParams(24, 16));
+    ASSERT_NE(device, nullptr);
+    view.releaseCurrentContext();
+
+    std::vector<uint8_t> px;
+    bool ok = false;
+    std::thread game([&] {
+        if (!view.setCurrentContext())
+            return;
+        eng::video::IVideoDriver* driver = device->getVideoDriver();
+        ok = device->run() && driver->beginScene(true, true, eng::video::SColor(0, 128, 255, 255)) &&
+             driver->endScene() && view.readPixels(px);
+        device->drop();
+        view.releaseCurrentContext();
+    });
+    game.join();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(AllPixels(px, 0, 128, 255));
+    ASSERT_TRUE(view.setCurrentContext());
 }
 
 TEST(EngDeviceTest, DeviceWithoutAViewHasNoGLDriver)
