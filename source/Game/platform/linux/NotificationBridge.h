@@ -1,0 +1,65 @@
+#pragma once
+#include "Common/web/WebView.h"
+#include "Game/platform/linux/LocalNotifications.h"
+#include "base/utils/kqvString.h"
+
+#include <json/json.h>
+
+#include <atomic>
+#include <string>
+
+// Remote and local notifications, and the modal web-portal and mail screens the game
+// thread requests through its flags. Everything here runs on the UI thread unless noted.
+
+// Lower-case hexadecimal of the device token, empty until registration succeeds.
+extern char g_deviceToken[128];
+// The last remote-notification payload until it is shown (null when none).
+extern Json::Value g_PromoNotificationDict;
+// A payload arrived before the game was running.
+extern std::atomic<bool> g_wasPromoNotificationReceived;
+
+extern double s_localNotificationTimeSecondsSinceNow;
+extern kqv::string_t<512> s_localNotificationString;
+extern bool s_cancelPastLocalNotification;
+
+extern std::atomic<bool> g_inReefGemPlus;
+extern std::atomic<bool> g_showReefGemPlusError;
+// Set by the requesting menu on the game thread before it raises g_showReefGemPlus.
+extern std::string g_strReefGemPage;
+extern std::string g_strReefGemParams;
+extern WebView g_webView;
+
+// The mail the friend list asks for (set before it raises g_bGoToEmail).
+extern std::string g_emailAddress;
+extern std::string g_emailSubject;
+extern std::string g_emailBody;
+
+extern std::string g_inappPurchasedFailedMsg;
+extern std::string g_inappPurchasedFailedOkButtonTitle;
+
+// Registration: the token comes from the configuration's [notifications] device_token.
+void RegisterForRemoteNotifications();
+void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
+void didFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+// A payload while running (or not yet running: kept for start-up).
+void didReceiveRemoteNotification(const Json::Value& payload);
+// A payload found among the launch options.
+void StoreLaunchNotification(const Json::Value& payload);
+
+// Any thread: shows the kept payload on the UI thread and waits.
+void handlePromoNotification();
+void handlePromoNotification_MainThread();
+
+// Any thread: schedules (or only cancels) on the UI thread and waits.
+void ScheduleLocalNotification(int secondsFromNow, const char* text, bool cancelPast);
+void scheduleLocalNotification();
+void scheduleLocalNotification2();
+void setLocalNotification();
+void didReceiveLocalNotification(const platform::LocalNotification& n);
+// Delivers the local notifications whose time has come (now in seconds since 1970).
+void FireDueLocalNotifications(int64_t now);
+void ShowInappPurchaseFailedMsg_MainThread();
+
+// The modal screens the game thread performs on the UI thread.
+void updateReefGemPlus();
+void updateEmail();
