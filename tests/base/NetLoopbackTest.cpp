@@ -160,7 +160,8 @@ TEST_F(NetLoopbackTest, PeerCloseMidFrameKillsTheSessionOnItsThread)
     // Half a frame, then the peer goes away.
     ASSERT_TRUE(peer.SendRaw(Bytes{0x20, 0x00, 0x02, 0x31, 0x01}));
     peer.CloseClient();
-    ASSERT_TRUE(PumpUntil(nullptr, [&] { return !s->GetConnection()->IsOpen(); }));
+    ASSERT_TRUE(PumpUntil(nullptr, [&] { return s->IsConnectionLost(); }));
+    EXPECT_FALSE(s->GetConnection()->IsOpen());
     // The worker only recorded the loss; the session changes state at its update.
     EXPECT_EQ(s->disabled, 0);
     EXPECT_EQ(s->GetState(), net::Session::STATE_CONNECTED);

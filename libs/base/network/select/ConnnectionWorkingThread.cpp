@@ -126,7 +126,7 @@ int ConnnectionWorkingThread::ServeTurn()
     std::vector<pollfd> fds;
     fds.reserve(m_connections.size());
     for (auto& [fd, c] : m_connections) {
-        short ev = POLLIN;
+        short ev = c->WantsRead() ? POLLIN : 0;
         if (c->IsPushSend())
             ev |= POLLOUT;
         fds.push_back(pollfd{fd, ev, 0});

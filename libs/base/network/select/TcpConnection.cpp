@@ -12,10 +12,12 @@ int TcpConnection::ReadData()
         unsigned int room = 0;
         char* p = GetWriteBuffer(room);
         if (room == 0) {
-            LOG_W("TcpConnection::_TryRecvEx(): no free buffer for [%s:%d]", m_host.c_str(), m_port);
+            if (!m_recvStalled)
+                LOG_W("TcpConnection::_TryRecvEx(): no free buffer for [%s:%d]", m_host.c_str(), m_port);
             OnRead();
             p = GetWriteBuffer(room);
             // Nobody drains the ring (no session yet): leave the bytes in the socket for now.
+            m_recvStalled = room == 0;
             if (room == 0 || !IsOpen())
                 break;
         }
@@ -38,6 +40,12 @@ int TcpConnection::ReadData()
     }
     m_bytesRecv += static_cast<uint32_t>(total);
     return total;
+}
+
+bool TcpConnection::WantsRead() const
+{
+    // A full ring that nobody drains: wait for a session instead of polling it.
+    return !(m_recvStalled && GetSession() == nullptr);
 }
 
 int TcpConnection::WriteData()

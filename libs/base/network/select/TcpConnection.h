@@ -20,7 +20,10 @@ public:
     int ReadData();
     // Worker only, connection lock held. Bytes written, or -1.
     int WriteData();
+    // Worker only: false while the receive ring is full and no session drains it.
+    bool WantsRead() const;
 
 private:
     std::atomic<bool> m_pushSend{false};
+    bool m_recvStalled = false;
 };
