@@ -221,6 +221,35 @@ TEST_F(NetLoopbackTest, UndrainedRingDoesNotStallTheWorker)
     EXPECT_EQ(idle->received[5].body.size(), 60000u);
 }
 
+TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
+{
+    LoopbackPeer first;
+    ClientSession* s = Connect(first, 1, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(first.AcceptAndHandshake());
+    // Leave half an item and a changed escape byte in the old stream.
+    ASSERT_TRUE(first.SendPacket(0x3101, Bytes{0xF7, 1}));
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
+    ASSERT_TRUE(first.SendRaw(Bytes{0x09, 0x00, 0x02}));
+    first.CloseClient();
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->disabled == 1; }));
+
+    LoopbackPeer second;
+    ConnectionBase* c = s->GetConnection();
+    ASSERT_EQ(c->Connect2Server(second.Host(), second.Port(), CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_RLE), 0);
+    s->SetState(net::Session::STATE_CONNECTED);
+    mgr.AddConnection(c);
+    ASSERT_TRUE(second.AcceptAndHandshake());
+    ASSERT_TRUE(second.SendPacket(0x3102, Bytes{0xF7, 0xF7, 2}));
+    ASSERT_TRUE(s->Send(0x1302, Bytes{5}));
+    testkit::wire::Packet got;
+    ASSERT_TRUE(second.ReceivePacket(got));
+    EXPECT_EQ(got.opcode, 0x1302);
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 2; }));
+    EXPECT_EQ(s->received[1].opcode, 0x3102);
+    EXPECT_EQ(s->received[1].body, (Bytes{0xF7, 0xF7, 2}));
+}
+
 TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)
 {
     LoopbackPeer peer;
@@ -263,7 +292,9 @@ TEST(NetManagerTest, LeastLoadedWorkerWinsTheFirstOnATie)
     EXPECT_EQ(mgr.GetConnectionCount(), 4u);
     conns.clear();
     EXPECT_EQ(mgr.GetConnectionCount(), 0u);
+    // Each worker forgets the connections it served.
     EXPECT_EQ(mgr.GetWorker(0)->GetLoad(), 0u);
+    EXPECT_EQ(mgr.GetWorker(1)->GetLoad(), 0u);
     mgr.Stop();
 }
 
