@@ -34,8 +34,9 @@ TEST(ProtoObjAttrTest, GoldenWireForms)
         ObjAttrValue back;
         back.unpack(p);
         EXPECT_EQ(back.m_type, c.v.m_type);
-        if (c.v.m_type < 13)
+        if (c.v.m_type < 13) {
             EXPECT_EQ(back, c.v);
+        }
         EXPECT_EQ(p.Remaining(), 0u);
     }
 }
