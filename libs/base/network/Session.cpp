@@ -105,6 +105,13 @@ Session::Session() : m_lastSendTime(OS::GetTimeMS()) { ++s_total_cnt; }
 
 Session::~Session()
 {
+    DeleteConnection();
+    ClearRecvPacket();
+    --s_total_cnt;
+}
+
+void Session::DeleteConnection()
+{
     if (ConnectionBase* c = m_connection) {
         m_connection = nullptr;
         c->SetSession(nullptr);
@@ -113,8 +120,6 @@ Session::~Session()
         c->ClearSendBuffer();
         delete c;
     }
-    ClearRecvPacket();
-    --s_total_cnt;
 }
 
 int Session::Kill() { return KillSession(); }

@@ -124,6 +124,11 @@ public:
 
     void SetConnection(ConnectionBase* connection);
     ConnectionBase* GetConnection() const { return m_connection; }
+    // Detaches, closes and deletes the connection; when this returns no worker
+    // touches the session any more. A derived session whose overrides the
+    // worker calls (PushRecvPacket) use its own members calls this first in
+    // its destructor; ~Session calls it in any case.
+    void DeleteConnection();
 
     // Any message with toNetPack(INetPacket&): built in a stack packet and queued.
     template <class C>
