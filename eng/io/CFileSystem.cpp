@@ -20,10 +20,10 @@ namespace io {
 
 namespace {
 
-template <class T>
-void dropAll(std::vector<T*>& list)
+template <class List>
+void dropAll(List& list)
 {
-    for (T* a : list)
+    for (auto* a : list)
         a->drop();
     list.clear();
 }

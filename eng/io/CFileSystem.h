@@ -1,4 +1,5 @@
 #pragma once
+#include "eng/core/SAllocator.h"
 #include "eng/io/CFileOpener.h"
 #include "eng/io/IFileSystem.h"
 
@@ -90,9 +91,9 @@ protected:
     // outer.zip/inner.zip/file: the longest prefix that opens, then one zip level per component.
     IReadFile* openNested(const char* fileName);
 
-    std::vector<CZipReader*> ZipFileSystems;
-    std::vector<CPakReader*> PakFileSystems;
-    std::vector<CUnZipReader*> UnZipFileSystems;
+    std::vector<CZipReader*, core::SAllocator<CZipReader*>> ZipFileSystems;
+    std::vector<CPakReader*, core::SAllocator<CPakReader*>> PakFileSystems;
+    std::vector<CUnZipReader*, core::SAllocator<CUnZipReader*>> UnZipFileSystems;
 };
 
 // A new engine file system with one reference for the caller.

@@ -35,7 +35,7 @@ public:
 
 private:
     bool ArchivesOnly;
-    std::vector<CPackReader*> PackFileSystems;
+    std::vector<CPackReader*, core::SAllocator<CPackReader*>> PackFileSystems;
 };
 
 } // namespace io
