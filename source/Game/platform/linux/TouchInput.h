@@ -1,0 +1,64 @@
+#pragma once
+#include <SDL2/SDL_events.h>
+
+#include <vector>
+
+class ApplicationImpl;
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled, Stationary };
+
+// One touch of an event, at a position in points of the layout screen.
+struct TouchSample {
+    int id;
+    TouchPhase phase;
+    float x;
+    float y;
+};
+
+// The GL view's event for a phase: began 0, moved 2, ended and cancelled 1 (a cancelled
+// touch arrives as released); -1 for a stationary touch, which sends nothing.
+int TouchEventFor(TouchPhase phase);
+
+// Hands the touches of one event to the application (coordinates truncated to integers).
+// Nothing is sent without an application. Returns the number of events handed over.
+int DeliverTouches(ApplicationImpl* app, const std::vector<TouchSample>& touches);
+
+// Turns SDL mouse and finger events into touches. The left mouse button is one touch;
+// fingers are touches of their own. Window pixels are mapped to layout points.
+class TouchMapper {
+public:
+    static constexpr int kMouseTouchId = 1;
+
+    // The window's size in pixels and the layout screen's size in points.
+    void SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight);
+    // While blocked (the busy indicator is up) new touches are ignored; touches in progress
+    // still end.
+    void SetBlocked(bool blocked) { m_blocked = blocked; }
+    // Appends the touches of one SDL event; false when the event is not a touch.
+    bool FromSdlEvent(const SDL_Event& event, std::vector<TouchSample>& out);
+    // Ends every touch in progress (focus lost): they arrive as released.
+    void CancelAll(std::vector<TouchSample>& out);
+
+private:
+    float MapX(float pixels) const;
+    float MapY(float pixels) const;
+
+    int m_windowWidth = 960;
+    int m_windowHeight = 640;
+    float m_pointsWidth = 960.f;
+    float m_pointsHeight = 640.f;
+    bool m_blocked = false;
+    bool m_mouseDown = false;
+    float m_mouseX = 0.f;
+    float m_mouseY = 0.f;
+    struct Finger {
+        long long id;
+        float x;
+        float y;
+    };
+    std::vector<Finger> m_fingers;
+};
+
+} // namespace platform
