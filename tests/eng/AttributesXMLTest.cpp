@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "support/TempDir.h"
 
 using namespace eng;
 using namespace eng::io;
@@ -285,4 +288,25 @@ TEST(AttributesXMLTest, DeepGroupNestingIsCapped)
     }
     EXPECT_EQ(depth, CXMLAttributesReader::MaxGroupDepth);
     EXPECT_FALSE(back.existsAttribute("deep"));
+}
+
+TEST(AttributesXMLTest, DocumentIsWellFormedForXmllint)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1 && command -v iconv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint or iconv missing";
+    CAttributes store;
+    IAttributes& list = store;
+    list.addString("text", L"quote\" amp& lt< gt> apos' \u4e2d");
+    list.addArray("arr", core::stringw_array{L"<a>", L"&b"});
+    list.push("outer");
+    list.push("inner");
+    list.addColor("c", video::SColor(255, 0, 128, 7));
+    list.pop();
+    list.pop();
+    std::string bytes;
+    WriteList(&list, true, nullptr, &bytes);
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("doc.xml"), bytes));
+    const std::string cmd = "iconv -f UTF-32LE -t UTF-8 '" + dir.file("doc.xml") + "' | xmllint --noout - 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -219,6 +220,17 @@ TEST_F(FileSystemTest, DeflatedNestedEntries)
     outerPack.add("in.zip", innerPack.build(), testkit::PackMethod::Deflate);
     Put("out.zip", outerPack.build());
     EXPECT_EQ(Open(fs, "out.zip/in.zip/deep.txt"), testkit::TestBytes(5000, 7, true));
+}
+
+TEST_F(FileSystemTest, NestedArchivesMadeByDebianZip)
+{
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "zip missing";
+    Put("work/Readme.TXT", testkit::TestBytes(3000, 3, true));
+    const std::string cmd = "cd '" + dir.file("work") + "' && zip -q -9 inner.zip Readme.TXT && zip -q ../data.zip inner.zip";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(Open(fs, "data.zip/inner.zip/readme.txt"), testkit::TestBytes(3000, 3, true));
+    EXPECT_EQ(Open(fs, "data.zip/inner.zip/readme.md"), "<null>");
 }
 
 TEST_F(FileSystemTest, ZipInsideAZipInsideAFolderArchive)
