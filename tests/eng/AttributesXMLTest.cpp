@@ -260,6 +260,25 @@ TEST(AttributesXMLTest, ReadingStopsAtTheListEndAndToleratesAnEarlyEnd)
     EXPECT_EQ(unclosed.getGroupsCount(), 1u);
 }
 
+TEST(AttributesXMLTest, NonAsciiNarrowNamesRoundTrip)
+{
+    CAttributes store;
+    IAttributes& list = store;
+    list.addInt("n\xE9\x80", 4);
+    list.push("g\xFF");
+    list.addInt("x", 5);
+    list.pop();
+    std::string bytes;
+    WriteList(&list, true, nullptr, &bytes);
+    CAttributes back;
+    ASSERT_TRUE(ReadInto(bytes, &back));
+    EXPECT_EQ(back.getInt("n\xE9\x80"), 4);
+    ASSERT_EQ(back.getGroupsCount(), 1u);
+    back.setGroup(0);
+    EXPECT_EQ(back.getGroupName(), "g\xFF");
+    EXPECT_EQ(back.getInt("x"), 5);
+}
+
 TEST(AttributesXMLTest, NonAsciiNamesAreNarrowedToLowBytes)
 {
     CAttributes back;
