@@ -258,11 +258,13 @@ TEST_P(GLContextApiTest, HeadlessBuffersFollowTheRequestedBits)
         }
         EXPECT_EQ(static_cast<GLenum>(format), c.colourFormat);
         EXPECT_EQ(depthType, c.depth ? GL_RENDERBUFFER : GL_NONE);
-        if (c.stencil >= 0)
+        if (c.stencil >= 0) {
             EXPECT_EQ(stencilType, c.stencil ? GL_RENDERBUFFER : GL_NONE);
+        }
         EXPECT_GE(GetInteger(ctx, GL_DEPTH_BITS), c.depth ? c.depthBits : 0);
-        if (!c.depth)
+        if (!c.depth) {
             EXPECT_EQ(GetInteger(ctx, GL_DEPTH_BITS), 0);
+        }
 
         // Full-intensity colours survive either format.
         Clear(ctx, 1.f, 0.f, 1.f, 1.f);
