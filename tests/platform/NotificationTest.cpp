@@ -324,3 +324,28 @@ TEST_F(NotificationTest, MailHandOff)
 }
 
 } // namespace
+
+#include "Game/platform/linux/PeripheryStartup.h"
+
+namespace {
+
+TEST_F(NotificationTest, StartupReadsConfigurationAndStores)
+{
+    testkit::TempDir dir;
+    testkit::WriteFileBytes(dir.path() + "/platform.conf", "[notifications]\ndevice_token = c0ffee\n");
+    platform::StartPeriphery(dir.path(), dir.path() + "/documents/");
+    EXPECT_STREQ(g_deviceToken, "c0ffee");
+
+    // The poll timers run from the UI loop once their time has come.
+    int ran = 0;
+    platform::UiTimers::Instance().Schedule(0, [&ran] { ++ran; });
+    platform::UiTimers::Instance().Schedule(60000, [&ran] { ran += 10; });
+    platform::ServePeriphery();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(platform::UiTimers::Instance().Pending(), 1u);
+
+    platform::StartPeriphery("", "");
+    EXPECT_STREQ(g_deviceToken, "c0ffee");  // a failed registration leaves the last token
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "Game/platform/linux/PeripheryStartup.h"
+
+#include "Game/platform/linux/LocalNotifications.h"
+#include "Game/platform/linux/LocalPlatformConfig.h"
+#include "Game/platform/linux/MicroblogBridge.h"
+#include "Game/platform/linux/NotificationBridge.h"
+#include "Game/platform/linux/PeripheryHooks.h"
+
+#include <ctime>
+
+namespace platform {
+namespace {
+std::string WithSlash(const std::string& dir)
+{
+    if (dir.empty() || dir.back() == '/')
+        return dir;
+    return dir + "/";
+}
+} // namespace
+
+void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
+{
+    if (!userDir.empty())
+        LocalPlatformConfig::Load(WithSlash(userDir) + LocalPlatformConfig::kFileName);
+    else
+        LocalPlatformConfig::Clear();
+    std::string docs = WithSlash(documentsDir);
+    LocalNotificationCenter::Instance().SetStorePath(docs.empty() ? docs
+                                                                  : docs + LocalNotificationCenter::kStoreFileName);
+    SetMicroblogStoreDir(docs);
+    RegisterForRemoteNotifications();
+}
+
+void ServePeriphery()
+{
+    UiTimers::Instance().RunDue();
+    FireDueLocalNotifications(static_cast<int64_t>(std::time(nullptr)));
+}
+
+} // namespace platform
