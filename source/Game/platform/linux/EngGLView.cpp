@@ -124,18 +124,8 @@ bool EngGLView::initOpenGL()
     msaaWay = MultisampleWay::None;
     maxSamples = 0;
     samples = 0;
-    if (made) {
-        std::string extensions;
-        if (const auto* gl = context.GLES2()) {
-            const GLubyte* s = gl->GetString(GL_EXTENSIONS);
-            extensions = s ? reinterpret_cast<const char*>(s) : "";
-        } else if (const auto* gl1 = context.GLES1()) {
-            const GLubyte* s = gl1->GetString(GL_EXTENSIONS);
-            extensions = s ? reinterpret_cast<const char*>(s) : "";
-        }
-        caps = capabilitiesFromExtensions(extensions, context.Api() == GLApi::ES2);
-        detectMultisampleWay();
-    }
+    if (made)
+        readCapabilities();
 
     // Frames are paced by the game thread: no timer and no display link are started.
     animating = false;
@@ -144,6 +134,43 @@ bool EngGLView::initOpenGL()
     eng::CIPhoneOSDevice::engGLViewHasBeenInitialized();
     return made;
 }
+
+void EngGLView::readCapabilities()
+{
+    caps = capabilitiesFromExtensions(glOverride ? glOverride->extensions : [this] {
+        const GLubyte* s = nullptr;
+        if (const auto* gl = context.GLES2())
+            s = gl->GetString(GL_EXTENSIONS);
+        else if (const auto* gl1 = context.GLES1())
+            s = gl1->GetString(GL_EXTENSIONS);
+        return std::string(s ? reinterpret_cast<const char*>(s) : "");
+    }(), getGLES2() != nullptr);
+    detectMultisampleWay();
+}
+
+void EngGLView::setGLOverride(const GLOverride* stand)
+{
+    glOverride = stand;
+    if (context.IsCreated())
+        readCapabilities();
+}
+
+const eng::video::GLES2Functions* EngGLView::getGLES2() const
+{
+    return glOverride ? glOverride->gl2 : context.GLES2();
+}
+
+const eng::video::GLES1Functions* EngGLView::getGLES1() const
+{
+    return glOverride ? glOverride->gl1 : context.GLES1();
+}
+
+bool EngGLView::hasExtension(const char* name) const
+{
+    return glOverride ? HasToken(glOverride->extensions, name) : context.HasExtension(name);
+}
+
+const std::string& EngGLView::glVersion() const { return glOverride ? glOverride->version : context.VersionString(); }
 
 EngGLView* EngGLView::EngViewInstance() { return dynamic_cast<EngGLView*>(eng::IEngGLView::EngViewInstance()); }
 
@@ -197,7 +224,7 @@ void EngGLView::releaseCurrentContext() { context.ReleaseCurrent(); }
 
 bool EngGLView::loadFramebufferGL(FramebufferGL& gl) const
 {
-    if (const auto* t = context.GLES2()) {
+    if (const auto* t = getGLES2()) {
         gl.GetIntegerv = t->GetIntegerv;
         gl.GetError = t->GetError;
         gl.Viewport = t->Viewport;
@@ -219,12 +246,12 @@ bool EngGLView::loadFramebufferGL(FramebufferGL& gl) const
             gl.RenderbufferStorageMultisample = ES3RenderbufferStorageMultisample(t);
             gl.BlitFramebuffer = ES3BlitFramebuffer(t);
         }
-        if (context.HasExtension("GL_EXT_discard_framebuffer"))
+        if (hasExtension("GL_EXT_discard_framebuffer"))
             gl.DiscardFramebuffer = t->DiscardFramebufferEXT;
         return true;
     }
-    const auto* t = context.GLES1();
-    if (!t || !context.HasExtension("GL_OES_framebuffer_object"))
+    const auto* t = getGLES1();
+    if (!t || !hasExtension("GL_OES_framebuffer_object"))
         return false;
     gl.GetIntegerv = t->GetIntegerv;
     gl.GetError = t->GetError;
@@ -244,7 +271,7 @@ bool EngGLView::loadFramebufferGL(FramebufferGL& gl) const
         gl.RenderbufferStorageMultisample = t->RenderbufferStorageMultisampleAPPLE;
         gl.ResolveMultisampleFramebuffer = t->ResolveMultisampleFramebufferAPPLE;
     }
-    if (context.HasExtension("GL_EXT_discard_framebuffer"))
+    if (hasExtension("GL_EXT_discard_framebuffer"))
         gl.DiscardFramebuffer = t->DiscardFramebufferEXT;
     for (void* entry : {(void*)gl.GenFramebuffers, (void*)gl.BindFramebuffer, (void*)gl.DeleteFramebuffers,
                         (void*)gl.GenRenderbuffers, (void*)gl.BindRenderbuffer, (void*)gl.DeleteRenderbuffers,
@@ -260,16 +287,16 @@ void EngGLView::detectMultisampleWay()
 {
     msaaWay = MultisampleWay::None;
     maxSamples = 0;
-    if (const auto* t = context.GLES2()) {
-        if (context.HasExtension("GL_APPLE_framebuffer_multisample") && t->RenderbufferStorageMultisampleAPPLE &&
+    if (const auto* t = getGLES2()) {
+        if (hasExtension("GL_APPLE_framebuffer_multisample") && t->RenderbufferStorageMultisampleAPPLE &&
             t->ResolveMultisampleFramebufferAPPLE)
             msaaWay = MultisampleWay::AppleResolve;
-        else if (MajorVersion(context.VersionString()) >= 3 && ES3RenderbufferStorageMultisample(t) && ES3BlitFramebuffer(t))
+        else if (MajorVersion(glVersion()) >= 3 && ES3RenderbufferStorageMultisample(t) && ES3BlitFramebuffer(t))
             msaaWay = MultisampleWay::ES3Blit;
         if (msaaWay != MultisampleWay::None)
             t->GetIntegerv(GL_MAX_SAMPLES_APPLE, &maxSamples);
-    } else if (const auto* t1 = context.GLES1()) {
-        if (context.HasExtension("GL_APPLE_framebuffer_multisample") && t1->RenderbufferStorageMultisampleAPPLE &&
+    } else if (const auto* t1 = getGLES1()) {
+        if (hasExtension("GL_APPLE_framebuffer_multisample") && t1->RenderbufferStorageMultisampleAPPLE &&
             t1->ResolveMultisampleFramebufferAPPLE) {
             msaaWay = MultisampleWay::AppleResolve;
             t1->GetIntegerv(GL_MAX_SAMPLES_APPLE, &maxSamples);

@@ -110,8 +110,8 @@ public:
     unsigned getStencilRenderbuffer() const { return stencilRenderbuffer; }
     unsigned getResolveFramebuffer() const { return resolveFramebuffer; }
     unsigned getResolveColorbuffer() const { return resolveColorbuffer; }
-    const eng::video::GLES2Functions* getGLES2() const override { return context.GLES2(); }
-    const eng::video::GLES1Functions* getGLES1() const override { return context.GLES1(); }
+    const eng::video::GLES2Functions* getGLES2() const override;
+    const eng::video::GLES1Functions* getGLES1() const override;
 
     const Capabilities& getCapabilities() const { return caps; }
     // Replaces what the extension string said (to try each depth and stencil choice).
@@ -128,7 +128,21 @@ public:
     void showCursor(bool visible) override;
     void warpCursor(int x, int y) override;
 
+    // A stand-in GL for tests: its tables and strings replace the context's for every call
+    // the view makes (the context itself still presents), and the capabilities are read
+    // from it again. Not owned; null brings the context's back.
+    struct GLOverride {
+        const eng::video::GLES2Functions* gl2 = nullptr;
+        const eng::video::GLES1Functions* gl1 = nullptr;
+        std::string version;
+        std::string extensions;
+    };
+    void setGLOverride(const GLOverride* stand);
+
 private:
+    bool hasExtension(const char* name) const;
+    const std::string& glVersion() const;
+    void readCapabilities();
     struct FramebufferGL;
     bool loadFramebufferGL(FramebufferGL& gl) const;
     unsigned makeRenderbuffer(const FramebufferGL& gl, unsigned format, int sampleCount);
@@ -168,6 +182,7 @@ private:
     bool framebufferMade = false;
     bool multisampled = false;
 
+    const GLOverride* glOverride = nullptr;
     Capabilities caps;
     MultisampleWay msaaWay = MultisampleWay::None;
     int maxSamples = 0;
