@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace eng {
 namespace io {
 
@@ -64,6 +66,12 @@ CFilePtr CFileOpener::open(const char* name, const char* mode)
     FILE* f = std::fopen(path.c_str(), mode);
     if (!f)
         return CFilePtr();
+    // fopen opens directories for reading; their size is meaningless to every loader.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return CFilePtr();
+    }
     return CFilePtr(new CFile(f, path, scrambled));
 }
 

@@ -250,6 +250,14 @@ TEST_F(DiskFixture, WorkingDirectoryPrefixesRelativeNames)
     EXPECT_EQ(createReadFile("missing.bin"), nullptr);
 }
 
+TEST_F(DiskFixture, DirectoryIsNotAReadFile)
+{
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/inner.bin"), "x"));
+    CFileOpener::setWorkingDirectory(dir.path().c_str());
+    EXPECT_EQ(createReadFile("sub"), nullptr);
+    EXPECT_EQ(createReadFile(dir.path().c_str()), nullptr);
+}
+
 TEST_F(DiskFixture, NameMapLookupAndHeaderFixUp)
 {
     ASSERT_TRUE(testkit::WriteFileBytes(dir.file("stored/0001"), std::string("\x01\x02\x03\x04\x05\x06", 6)));
