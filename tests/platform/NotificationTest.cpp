@@ -98,9 +98,9 @@ TEST_F(NotificationTest, PayloadCases)
     struct Case {
         const char* payload;
         bool alert;
-        const char* message;
-        const char* cancel;
-        const char* other;
+        const char* message = nullptr;
+        const char* cancel = nullptr;
+        const char* other = nullptr;
     } cases[] = {
         {R"({"aps": {"alert": "Hi"}})", true, "Hi", "OK", nullptr},
         {R"({"aps": {"alert": {"body": "Body text"}}})", true, "Body text", "OK", nullptr},
@@ -346,6 +346,29 @@ TEST_F(NotificationTest, StartupReadsConfigurationAndStores)
 
     platform::StartPeriphery("", "");
     EXPECT_STREQ(g_deviceToken, "c0ffee");  // a failed registration leaves the last token
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotificationTest, PromotionDownloadOpensItsUrl)
+{
+    connectionDidReceiveResponse();
+    connectionDidReceiveData("http://promo.example/");
+    connectionDidReceiveData("page?id=1");
+    connectionDidFinishLoading();
+    EXPECT_EQ(LocalUrlOpener::Opened(), std::vector<std::string>{"http://promo.example/page?id=1"});
+
+    connectionDidReceiveData("not a url at all");
+    connectionDidFinishLoading();
+    connectionDidReceiveData("http://dropped/");
+    connectionDidFailWithError();
+    connectionDidFinishLoading();
+    connectionDidReceiveData(std::string(70000, 'a'));
+    connectionDidReceiveData("http://x/");
+    connectionDidFinishLoading();
+    EXPECT_EQ(LocalUrlOpener::Opened().size(), 1u);
 }
 
 } // namespace

@@ -298,6 +298,44 @@ void updateReefGemPlus()
     PortalStep(false);
 }
 
+namespace {
+// A URL is short; anything longer is not one.
+constexpr size_t kMaxPromoData = 64 * 1024;
+std::string s_promoData;
+bool s_promoTooLong = false;
+} // namespace
+
+void connectionDidReceiveResponse() {}
+
+void connectionDidReceiveData(const std::string& bytes)
+{
+    if (s_promoTooLong || s_promoData.size() + bytes.size() > kMaxPromoData) {
+        s_promoTooLong = true;
+        s_promoData.clear();
+        return;
+    }
+    s_promoData += bytes;
+}
+
+void connectionDidFailWithError()
+{
+    s_promoTooLong = false;
+    s_promoData.clear();
+}
+
+void connectionDidFinishLoading()
+{
+    std::string url;
+    url.swap(s_promoData);
+    bool tooLong = s_promoTooLong;
+    s_promoTooLong = false;
+    if (tooLong) {
+        LOG_W("promotion data too long to be a URL");
+        return;
+    }
+    LocalUrlOpener::Open(url);
+}
+
 void updateEmail()
 {
     if (g_bGoToEmail.load()) {

@@ -60,6 +60,13 @@ void didReceiveLocalNotification(const platform::LocalNotification& n);
 void FireDueLocalNotifications(int64_t now);
 void ShowInappPurchaseFailedMsg_MainThread();
 
+// A promotion download whose data is a URL (nothing starts one in this client): the data
+// is collected, and once complete opened when it forms a URL.
+void connectionDidReceiveResponse();
+void connectionDidReceiveData(const std::string& bytes);
+void connectionDidFailWithError();
+void connectionDidFinishLoading();
+
 // The modal screens the game thread performs on the UI thread.
 void updateReefGemPlus();
 void updateEmail();
