@@ -412,3 +412,36 @@ TEST_F(MicroblogTest, TencentLogout)
 }
 
 } // namespace
+
+#include "Game/app/UiDispatcher.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST_F(MicroblogTest, GameThreadRequestsRunOnTheUiThread)
+{
+    UiDispatcher& ui = UiDispatcher::Instance();
+    ui.BindToCurrentThread();
+    std::atomic<bool> done{false};
+    std::thread game([&done] {
+        TryShareTencentWBSDK(nullptr, "from the game", &OnShare, &g_paramA);
+        done = true;
+        UiDispatcher::Instance().Wake();
+    });
+    bool served = ui.ServeUntil([&done] { return done.load(); }, 5000);
+    game.join();
+    ASSERT_TRUE(served);
+    ASSERT_NE(tcWbApi, nullptr);
+    ASSERT_EQ(tcWbApi->requests.size(), 1u);
+    EXPECT_EQ(tcWbApi->requests[0].params.at("content").text, "from the game");
+    // The answer arrives later on the UI thread.
+    tcWbApi->Answer(tcWbApi->requests[0].number, "{}");
+    ui.Unbind();
+    ASSERT_EQ(g_heard.size(), 1u);
+    EXPECT_TRUE(g_heard[0].success);
+    EXPECT_EQ(g_heard[0].param, &g_paramA);
+}
+
+} // namespace
