@@ -445,3 +445,33 @@ TEST_F(MicroblogTest, GameThreadRequestsRunOnTheUiThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MicroblogTest, ASecondLoginReplacesAWaitingOne)
+{
+    TryLoginTencentWBSDK(&OnLogin, &g_paramA);
+    TryLoginTencentWBSDK(&OnLogin, &g_paramB);
+    ASSERT_EQ(g_heard.size(), 1u);
+    EXPECT_FALSE(g_heard[0].success);
+    EXPECT_EQ(g_heard[0].param, &g_paramA);
+    EXPECT_TRUE(IsIndicatorShown());
+    tcWbApi->Authorise(platform::TencentAuthResult{"o", "t", "n", "u", 1, "r"});
+    tcWbApi->Answer(LastTencentRequest(), "{}");
+    ASSERT_EQ(g_heard.size(), 2u);
+    EXPECT_TRUE(g_heard[1].success);
+    EXPECT_EQ(g_heard[1].param, &g_paramB);
+
+    g_heard.clear();
+    TryLoginSinaWBSDK(&OnLogin, &g_paramA);
+    TryLoginSinaWBSDK(&OnLogin, &g_paramB);
+    sinaweibo->CompleteLogIn("u", "t", 1, "r");
+    sinaweibo->Finish(LastSinaRequest(), Json::Value(Json::objectValue));
+    ASSERT_EQ(g_heard.size(), 2u);
+    EXPECT_FALSE(g_heard[0].success);
+    EXPECT_EQ(g_heard[0].param, &g_paramA);
+    EXPECT_TRUE(g_heard[1].success);
+    EXPECT_EQ(g_heard[1].param, &g_paramB);
+}
+
+} // namespace

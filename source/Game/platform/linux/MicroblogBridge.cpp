@@ -482,6 +482,8 @@ void tencentWeiboInit()
 
 void tencentWeiboLogIn()
 {
+    // A log-in still waiting for its answer is replaced: its caller hears so now.
+    ReportLoginFailure(s_tencentLogin, SNS_TENCENT_WEIBO, "Auth cancelled");
     ShowIndicator(true);
     tencentWeiboInit();
     tcWbApiObject.reset();
@@ -527,6 +529,7 @@ void tryGetFriendListTencentWeibo()
 
 void sinaweiboLogIn()
 {
+    ReportLoginFailure(s_sinaLogin, SNS_SINA_WEIBO, "Auth cancelled");
     ShowIndicator(true);
     if (sinaweibo == nullptr) {
         MakeSina();
