@@ -174,6 +174,28 @@ TEST_F(ExternalFileTest, ArchiveStartsAgainBeforeReachingTheLimit)
     EXPECT_TRUE(IsExFileExist("c", EX_FILE_CACHES, "http", &index));
 }
 
+TEST_F(ExternalFileTest, DefaultLimitIsTwentyMillionBytes)
+{
+    // A sparse data file just below the limit, with no index yet.
+    ASSERT_TRUE(testkit::WriteFileBytes(caches("http.pck"), ""));
+    ASSERT_EQ(truncate(caches("http.pck").c_str(), 19999990), 0);
+    FileItemMap index;
+    ASSERT_TRUE(WriteExFile("pic", std::string(100, 'p'), EX_FILE_CACHES, "http", &index));
+    EXPECT_EQ(testkit::ReadFileBytes(caches("http.pck")), std::string(100, 'p'));
+    std::string idx = testkit::ReadFileBytes(caches("http.idx"));
+    ASSERT_EQ(idx.size(), 16u);
+    EXPECT_EQ(U32At(idx, 0), 0u);
+
+    // Below the limit the data is appended.
+    ASSERT_EQ(truncate(caches("http.pck").c_str(), 19999896), 0);
+    ASSERT_TRUE(WriteExFile("more", std::string(100, 'm'), EX_FILE_CACHES, "http", &index));
+    FileItemMap again;
+    std::string data;
+    ASSERT_TRUE(LoadExFile("more", data, EX_FILE_CACHES, "http", &again));
+    EXPECT_EQ(data, std::string(100, 'm'));
+    EXPECT_EQ(again.Find("more")->pos, 19999896u);
+}
+
 TEST_F(ExternalFileTest, CorruptIndexIsRefusedAndTheArchiveStartsAfresh)
 {
     ASSERT_TRUE(testkit::WriteFileBytes(caches("http.pck"), std::string(8, 'x')));
