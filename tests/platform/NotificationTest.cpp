@@ -2,6 +2,7 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
+#include "Game/platform/linux/MicroblogBridge.h"
 #include "Game/platform/linux/NotificationBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "base/http/HttpUtils.h"
@@ -31,6 +32,7 @@ protected:
         platform::SetPeripheryHooks(platform::PeripheryHooks());
         platform::LocalPlatformConfig::Clear();
         LocalUrlOpener::ClearForTesting();
+        SetMicroblogStoreDir("");
         g_deviceToken[0] = '\0';
         g_PromoNotificationDict = Json::Value();
         g_wasPromoNotificationReceived = false;
