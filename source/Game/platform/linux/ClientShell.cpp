@@ -1,0 +1,231 @@
+#include "Game/platform/linux/ClientShell.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/app/DeviceInfo.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/app/ShellServices.h"
+#include "Game/app/Standins.h"
+#include "Game/app/UiDispatcher.h"
+#include "base/thread/Logger.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+// The GL view starts the game thread this long after the application is made.
+const uint32_t kGameThreadDelayMS = 100;
+// Slice of the UI loop between event polls.
+const uint32_t kUiSliceMS = 4;
+
+std::string AbsoluteDir(const std::string& dir)
+{
+    if (dir.empty() || dir[0] == '/')
+        return dir;
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+    if (ec)
+        return dir;
+    std::string out = abs.string();
+    if (out.back() != '/')
+        out += '/';
+    return out;
+}
+} // namespace
+
+ClientShell::ClientShell(EngGLView& view) : m_view(view) {}
+
+ClientShell::~ClientShell()
+{
+    RemoveHooks();
+}
+
+bool ClientShell::OpenView(const ShellConfig& config)
+{
+    EngGLLayer layer;
+    layer.width = SCREEN_WIDTH;
+    layer.height = SCREEN_HEIGHT;
+    layer.api = config.api;
+    layer.headless = config.headless;
+    if (!config.headless) {
+        if (m_view.initWithLayer(layer))
+            return true;
+        LOG_C("no window can be made: running headless");
+        layer.headless = true;
+    }
+    return m_view.initWithLayer(layer);
+}
+
+void ClientShell::InstallHooks(const ShellConfig& config)
+{
+    ShellViewHooks view;
+    view.displayIndicator = [this](bool show, bool centred) { m_indicator.Display(show, centred); };
+    SetShellViewHooks(view);
+    m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
+
+    GameThreadHooks hooks;
+    hooks.makeContextCurrent = [this] { return m_view.setCurrentContext(); };
+    hooks.releaseContext = [this] { m_view.releaseCurrentContext(); };
+    hooks.now = config.now;
+    hooks.sleep = config.sleep;
+    SetGameThreadHooks(hooks);
+}
+
+void ClientShell::RemoveHooks()
+{
+    SetShellViewHooks(ShellViewHooks());
+    SetGameThreadHooks(GameThreadHooks());
+    m_indicator.onBlockTouches = nullptr;
+}
+
+void ClientShell::ResignActive()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    std::vector<TouchSample> cancelled;
+    m_touch.CancelAll(cancelled);
+    DeliverTouches(g_pApplication, cancelled);
+    m_text.ShouldEndEditing();
+    ApplicationWillResignActive();
+}
+
+void ClientShell::BecomeActive()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    m_background = false;
+    ApplicationDidBecomeActive();
+}
+
+void ClientShell::HandleEvent(const SDL_Event& event)
+{
+    std::vector<TouchSample> touches;
+    if (m_touch.FromSdlEvent(event, touches)) {
+        DeliverTouches(g_pApplication, touches);
+        return;
+    }
+    switch (event.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ResignActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            BecomeActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            ResignActive();
+            if (!m_background) {
+                m_background = true;
+                ApplicationDidEnterBackground();
+            }
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            m_touch.SetSizes(event.window.data1, event.window.data2, (float)SCREEN_WIDTH / Screen_Scale,
+                             (float)SCREEN_HEIGHT / Screen_Scale);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        m_text.OnTextInput(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (m_text.IsEditing()) {
+            if (event.key.keysym.sym == SDLK_BACKSPACE)
+                m_text.OnBackspace();
+            else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+                m_text.OnTextInput("\n");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ClientShell::PumpEvents()
+{
+    if (m_view.getLayer().headless)
+        return;
+    SDL_Event event;
+    int budget = 256; // events per slice, so the dispatcher is never starved
+    while (budget-- > 0 && SDL_PollEvent(&event))
+        HandleEvent(event);
+}
+
+int ClientShell::Run(const ShellConfig& config)
+{
+    UiDispatcher& ui = UiDispatcher::Instance();
+    ui.BindToCurrentThread();
+
+    DetectDeviceSDK(config.model.empty() ? nullptr : config.model.c_str());
+    SetScreenMetrics(config.width, config.height, 1.0f);
+    // The working directory changes to the resources: keep both paths absolute.
+    SetApplicationResourceDir(AbsoluteDir(config.resourceDir).c_str());
+    LGM::SetDocumentsDir(AbsoluteDir(config.documentsDir));
+    LOG_C("device %s, %llu MiB, screen %dx%d", GetMachineName(),
+          (unsigned long long)(QueryPhysicalMemory() >> 20), SCREEN_WIDTH, SCREEN_HEIGHT);
+
+    int status = 0;
+    if (!OpenView(config)) {
+        LOG_C("no GL context can be made");
+        std::fprintf(stderr, "reef: no OpenGL ES context can be made\n");
+        status = 1;
+    }
+    if (status == 0) {
+        InstallHooks(config);
+        m_indicator.AttachWindow(!m_view.getLayer().headless);
+        if (SDL_Window* window = m_view.getContext().Window()) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            m_touch.SetSizes(w, h, (float)SCREEN_WIDTH / Screen_Scale, (float)SCREEN_HEIGHT / Screen_Scale);
+        } else {
+            m_touch.SetSizes(SCREEN_WIDTH, SCREEN_HEIGHT, (float)SCREEN_WIDTH / Screen_Scale,
+                             (float)SCREEN_HEIGHT / Screen_Scale);
+        }
+        SetGameFrameLimit(config.frames);
+        if (!GameInit()) {
+            std::fprintf(stderr, "reef: start-up failed: the display could not be opened\n");
+            status = 1;
+        }
+    }
+    if (status == 0) {
+        // The game thread draws from now on.
+        m_view.releaseCurrentContext();
+        BecomeActive();
+        ui.ServeUntil([] { return false; }, kGameThreadDelayMS);
+        if (!StartGameThread())
+            status = 1;
+    }
+    if (status == 0) {
+        while (!m_quit && IsGameThreadRunning()) {
+            PumpEvents();
+            ui.ServeFor(kUiSliceMS);
+        }
+        LOG_C("%llu frames", (unsigned long long)GameFrameCount());
+    }
+
+    ApplicationWillTerminate();
+    ui.Close();
+    ui.Unbind();
+    RemoveHooks();
+    if (m_view.getContext().IsCreated()) {
+        m_view.setCurrentContext();
+        m_view.destroyFrameBuffer();
+        m_view.getContext().Destroy();
+    }
+    m_active = false;
+    return status;
+}
+
+} // namespace platform
