@@ -35,7 +35,7 @@ void ExpectSchema(const char* type, const Expected& e)
 
 TEST(RowTypesTest, EveryRowTypeDeclaresItsTableAndColumns)
 {
-    SCHEMA(Achievement, "achievement", "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu");
+    SCHEMA(Achievement, "achievement", "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu");
     SCHEMA(CharacterRace, "character_race", "uuuuuuuu");
     SCHEMA(ChatExpression, "chat_expression", "uuususuuuuu");
     SCHEMA(CreatureAnimation, "c_animationdata", "usuuu");

@@ -66,21 +66,9 @@ AchievementRecord::AchievementRecord()
     Col(48) = 10;
 }
 
-namespace {
-
-// The table has 63 columns. The row type declares one integer column too many among columns 7-49;
-// until it matches the table, columns from 50 on sit one slot further in it.
-int Slot(int col)
-{
-    static const bool s_extra = Achievement::Schema().Slots().size() == 64;
-    return s_extra && col >= 50 ? col + 1 : col;
-}
-
-}  // namespace
-
-int32_t& AchievementRecord::Col(int col) { return packrec::IntColumn<Achievement>(*this, Slot(col)); }
-int32_t AchievementRecord::Col(int col) const { return packrec::IntColumn<Achievement>(*this, Slot(col)); }
-std::string& AchievementRecord::Text() { return packrec::TextColumn<Achievement>(*this, Slot(60)); }
+int32_t& AchievementRecord::Col(int col) { return packrec::IntColumn<Achievement>(*this, col); }
+int32_t AchievementRecord::Col(int col) const { return packrec::IntColumn<Achievement>(*this, col); }
+std::string& AchievementRecord::Text() { return packrec::TextColumn<Achievement>(*this, 60); }
 
 bool AchievementRecord::IsTask() const
 {
@@ -93,9 +81,9 @@ void AchievementRecord::LoadFromAchievement(const Achievement* other)
     if (!other || other->id != id)
         return;
     for (int c = 1; c <= 49; ++c)
-        Col(c) = packrec::IntColumn<Achievement>(*other, Slot(c));
-    Col(61) = packrec::IntColumn<Achievement>(*other, Slot(61));
-    Col(62) = packrec::IntColumn<Achievement>(*other, Slot(62));
+        Col(c) = packrec::IntColumn<Achievement>(*other, c);
+    Col(61) = packrec::IntColumn<Achievement>(*other, 61);
+    Col(62) = packrec::IntColumn<Achievement>(*other, 62);
 }
 
 bool UnpackWholeAchievementInfo(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuffer& in,

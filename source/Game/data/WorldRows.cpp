@@ -6,11 +6,11 @@ const ftable::RowSchema<Achievement>& Achievement::Schema()
         FT_COL(Achievement, id, 'u'),
         FT_COL(Achievement, c1_5, 'i'),
         FT_COL(Achievement, c6, 'u'),
-        FT_COL(Achievement, c7_50, 'i'),
-        FT_COL(Achievement, c51_60, 'u'),
-        FT_COL(Achievement, c61, 's'),
-        FT_COL(Achievement, c62, 'i'),
-        FT_COL(Achievement, c63, 'u')});
+        FT_COL(Achievement, c7_49, 'i'),
+        FT_COL(Achievement, c50_59, 'u'),
+        FT_COL(Achievement, c60, 's'),
+        FT_COL(Achievement, c61, 'i'),
+        FT_COL(Achievement, c62, 'u')});
     return s_schema;
 }
 

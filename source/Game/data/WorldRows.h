@@ -12,11 +12,11 @@ struct Achievement {
     uint32_t id{};  // column 0
     int32_t c1_5[5]{};  // columns 1-5
     uint32_t c6{};  // column 6
-    int32_t c7_50[44]{};  // columns 7-50
-    uint32_t c51_60[10]{};  // columns 51-60
-    std::string c61{};  // column 61
-    int32_t c62{};  // column 62
-    uint32_t c63{};  // column 63
+    int32_t c7_49[43]{};  // columns 7-49
+    uint32_t c50_59[10]{};  // columns 50-59
+    std::string c60{};  // column 60
+    int32_t c61{};  // column 61
+    uint32_t c62{};  // column 62
 
     static const ftable::RowSchema<Achievement>& Schema();
 };
