@@ -1,13 +1,5 @@
 #include "Game/game/GameLevelMgr.h"
 
-#include <cstddef>
-#include <new>
-#if !defined(__cpp_sized_deallocation)
-// Compilers that leave sized deallocation off (clang) do not declare this form, which the table
-// allocator calls; the library still provides it.
-void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
-#endif
-
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/PacketRecordUtil.h"

@@ -96,7 +96,7 @@ public:
             m_block->Release();
             return;
         }
-        ::operator delete(p, n * sizeof(T), std::align_val_t(alignof(T)));
+        ::operator delete(p, std::align_val_t(alignof(T)));
     }
 
     // Nodes living in the buffer, bytes handed out (for tests and statistics).
