@@ -3,7 +3,6 @@
 #include "base/thread/Logger.h"
 #include "eng/CIPhoneOSDevice.h"
 
-#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -41,17 +40,6 @@ int MajorVersion(const std::string& version)
     return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
-// OpenGL ES 3.0 entries, there when an ES 2.0 request got a 3.x context.
-PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC ES3RenderbufferStorageMultisample(const eng::video::GLES2Functions*)
-{
-    return reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC>(
-        eglGetProcAddress("glRenderbufferStorageMultisample"));
-}
-PFNGLBLITFRAMEBUFFERANGLEPROC ES3BlitFramebuffer(const eng::video::GLES2Functions*)
-{
-    return reinterpret_cast<PFNGLBLITFRAMEBUFFERANGLEPROC>(eglGetProcAddress("glBlitFramebuffer"));
-}
-
 } // namespace
 
 // The frame buffer calls of either generation (core in ES 2.0, GL_OES_framebuffer_object
@@ -71,9 +59,9 @@ struct EngGLView::FramebufferGL {
     decltype(&::glCheckFramebufferStatus) CheckFramebufferStatus = nullptr;
     decltype(&::glGetRenderbufferParameteriv) GetRenderbufferParameteriv = nullptr;
     decltype(&::glGetFramebufferAttachmentParameteriv) GetFramebufferAttachmentParameteriv = nullptr;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC RenderbufferStorageMultisample = nullptr;
+    eng::video::GLRenderbufferStorageMultisampleProc RenderbufferStorageMultisample = nullptr;
     PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC ResolveMultisampleFramebuffer = nullptr;
-    PFNGLBLITFRAMEBUFFERANGLEPROC BlitFramebuffer = nullptr;
+    eng::video::GLBlitFramebufferProc BlitFramebuffer = nullptr;
     PFNGLDISCARDFRAMEBUFFEREXTPROC DiscardFramebuffer = nullptr;
 };
 
@@ -243,8 +231,8 @@ bool EngGLView::loadFramebufferGL(FramebufferGL& gl) const
             gl.RenderbufferStorageMultisample = t->RenderbufferStorageMultisampleAPPLE;
             gl.ResolveMultisampleFramebuffer = t->ResolveMultisampleFramebufferAPPLE;
         } else if (msaaWay == MultisampleWay::ES3Blit) {
-            gl.RenderbufferStorageMultisample = ES3RenderbufferStorageMultisample(t);
-            gl.BlitFramebuffer = ES3BlitFramebuffer(t);
+            gl.RenderbufferStorageMultisample = t->RenderbufferStorageMultisample;
+            gl.BlitFramebuffer = t->BlitFramebuffer;
         }
         if (hasExtension("GL_EXT_discard_framebuffer"))
             gl.DiscardFramebuffer = t->DiscardFramebufferEXT;
@@ -291,7 +279,7 @@ void EngGLView::detectMultisampleWay()
         if (hasExtension("GL_APPLE_framebuffer_multisample") && t->RenderbufferStorageMultisampleAPPLE &&
             t->ResolveMultisampleFramebufferAPPLE)
             msaaWay = MultisampleWay::AppleResolve;
-        else if (MajorVersion(glVersion()) >= 3 && ES3RenderbufferStorageMultisample(t) && ES3BlitFramebuffer(t))
+        else if (MajorVersion(glVersion()) >= 3 && t->RenderbufferStorageMultisample && t->BlitFramebuffer)
             msaaWay = MultisampleWay::ES3Blit;
         if (msaaWay != MultisampleWay::None)
             t->GetIntegerv(GL_MAX_SAMPLES_APPLE, &maxSamples);
