@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace eng {
 namespace io {
@@ -22,6 +23,59 @@ core::line3d<f32> zeroLine3d() { return core::line3d<f32>(core::vector3d<f32>(0,
 bool sameName(const core::stringc& a, const char* b, size_t blen)
 {
     return a.size() == blen && std::memcmp(a.data(), b, blen) == 0;
+}
+
+// The value through one of the attribute's getters, or the fallback when there is no attribute.
+template <class T>
+T valueOr(const IAttribute* att, T (IAttribute::*get)() const, std::type_identity_t<T> fallback)
+{
+    return att ? (att->*get)() : fallback;
+}
+
+// Hands the value to one of the attribute's setters; false when there is no attribute.
+template <class P, class V>
+bool setIf(IAttribute* att, void (IAttribute::*set)(P), const V& value)
+{
+    if (!att)
+        return false;
+    (att->*set)(value);
+    return true;
+}
+
+// Sets the text of the named attribute. A null text removes the attribute; a text for a name not there adds one.
+template <class Char>
+void setText(std::vector<IAttribute*>& list, const char* attributeName, const Char* value)
+{
+    if (!attributeName)
+        return;
+    size_t len = std::strlen(attributeName);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (sameName(list[i]->getName(), attributeName, len)) {
+            if (value) {
+                list[i]->setString(value);
+            } else {
+                list[i]->drop();
+                list.erase(list.begin() + (std::ptrdiff_t)i);
+            }
+            return;
+        }
+    }
+    if (value)
+        list.push_back(new CStringAttribute(attributeName, value, false));
+}
+
+// Copies the attribute's text with its terminator into the caller's buffer; an empty text when there is no attribute.
+template <class Str>
+void copyText(const IAttribute* att, Str (IAttribute::*get)() const, typename Str::value_type* target)
+{
+    if (!target)
+        return;
+    if (!att) {
+        target[0] = 0;
+        return;
+    }
+    Str s = (att->*get)();
+    std::memcpy(target, s.c_str(), (s.size() + 1) * sizeof(typename Str::value_type));
 }
 
 } // namespace
@@ -72,6 +126,12 @@ IAttribute* CAttributes::getAttributeP(s32 index) const
 }
 
 void CAttributes::append(IAttribute* att) { Current->Attributes.push_back(att); }
+
+void CAttributes::appendParsed(IAttribute* att, const wchar_t* text)
+{
+    append(att);
+    att->setString(text);
+}
 
 u32 CAttributes::getAttributeCount() const { return (u32)Current->Attributes.size(); }
 
@@ -175,49 +235,22 @@ void CAttributes::addString(const char* attributeName, const char* value, bool f
 
 void CAttributes::setAttribute(const char* attributeName, const char* value)
 {
-    if (!attributeName)
-        return;
-    size_t len = std::strlen(attributeName);
-    std::vector<IAttribute*>& list = Current->Attributes;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (sameName(list[i]->getName(), attributeName, len)) {
-            if (value) {
-                list[i]->setString(value);
-            } else {
-                list[i]->drop();
-                list.erase(list.begin() + (std::ptrdiff_t)i);
-            }
-            return;
-        }
-    }
-    if (value)
-        append(new CStringAttribute(attributeName, value, false));
+    setText(Current->Attributes, attributeName, value);
 }
 
 core::stringc CAttributes::getString(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getString();
-    return core::stringc();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getString, core::stringc());
 }
 
 void CAttributes::getString(const char* attributeName, char* target)
 {
-    if (!target)
-        return;
-    if (IAttribute* att = getAttributeP(attributeName)) {
-        core::stringc s = att->getString();
-        std::memcpy(target, s.c_str(), s.size() + 1);
-    } else {
-        target[0] = 0;
-    }
+    copyText(getAttributeP(attributeName), &IAttribute::getString, target);
 }
 
 core::stringc CAttributes::getString(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getString();
-    return core::stringc();
+    return valueOr(getAttributeP(index), &IAttribute::getString, core::stringc());
 }
 
 void CAttributes::setAttribute(s32 index, const char* value)
@@ -235,49 +268,22 @@ void CAttributes::addString(const char* attributeName, const wchar_t* value, boo
 
 void CAttributes::setAttribute(const char* attributeName, const wchar_t* value)
 {
-    if (!attributeName)
-        return;
-    size_t len = std::strlen(attributeName);
-    std::vector<IAttribute*>& list = Current->Attributes;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (sameName(list[i]->getName(), attributeName, len)) {
-            if (value) {
-                list[i]->setString(value);
-            } else {
-                list[i]->drop();
-                list.erase(list.begin() + (std::ptrdiff_t)i);
-            }
-            return;
-        }
-    }
-    if (value)
-        append(new CStringAttribute(attributeName, value, false));
+    setText(Current->Attributes, attributeName, value);
 }
 
 core::stringw CAttributes::getStringW(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getStringW();
-    return core::stringw();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getStringW, core::stringw());
 }
 
 void CAttributes::getStringW(const char* attributeName, wchar_t* target)
 {
-    if (!target)
-        return;
-    if (IAttribute* att = getAttributeP(attributeName)) {
-        core::stringw s = att->getStringW();
-        std::memcpy(target, s.c_str(), (s.size() + 1) * sizeof(wchar_t));
-    } else {
-        target[0] = 0;
-    }
+    copyText(getAttributeP(attributeName), &IAttribute::getStringW, target);
 }
 
 core::stringw CAttributes::getStringW(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getStringW();
-    return core::stringw();
+    return valueOr(getAttributeP(index), &IAttribute::getStringW, core::stringw());
 }
 
 void CAttributes::setAttribute(s32 index, const wchar_t* value)
@@ -295,9 +301,7 @@ void CAttributes::addBinary(const char* attributeName, void* data, s32 dataSizeI
 
 void CAttributes::addStringAsBinary(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CBinaryAttribute(attributeName, nullptr, 0, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CBinaryAttribute(attributeName, nullptr, 0, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, void* data, s32 dataSizeInBytes)
@@ -335,44 +339,46 @@ void CAttributes::addArray(const char* attributeName, const core::stringw_array&
 
 void CAttributes::setAttribute(const char* attributeName, const core::stringw_array& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setArray(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setArray, value))
         append(new CStringWArrayAttribute(attributeName, value, false));
 }
 
 core::stringw_array CAttributes::getArray(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getArray();
-    return core::stringw_array();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getArray, core::stringw_array());
 }
 
 core::stringw_array CAttributes::getArray(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getArray();
-    return core::stringw_array();
+    return valueOr(getAttributeP(index), &IAttribute::getArray, core::stringw_array());
 }
 
 void CAttributes::setAttribute(s32 index, const core::stringw_array& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setArray(value);
+    setIf(getAttributeP(index), &IAttribute::setArray, value);
 }
 
 // --- enumeration ---
 
 namespace {
 
-s32 literalIndex(const char* current, const char* const* literals)
+// Where the attribute's current literal stands in the given list, or -1.
+s32 literalIndex(const IAttribute* att, const char* const* literals)
 {
+    const char* current = att ? att->getEnum() : nullptr;
     if (!current || !literals)
         return -1;
     for (s32 i = 0; literals[i]; ++i)
         if (std::strcmp(literals[i], current) == 0)
             return i;
     return -1;
+}
+
+// An enumeration's literals; the list is left as it is for anything else.
+void copyLiterals(const IAttribute* att, std::vector<core::stringc>& outLiterals)
+{
+    if (att && att->getType() == EAT_ENUM)
+        outLiterals = static_cast<const CEnumAttribute*>(att)->getLiterals();
 }
 
 } // namespace
@@ -400,43 +406,33 @@ void CAttributes::setAttribute(const char* attributeName, const char* enumValue,
 
 const char* CAttributes::getEnum(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getEnum();
-    return nullptr;
+    return valueOr(getAttributeP(attributeName), &IAttribute::getEnum, nullptr);
 }
 
 s32 CAttributes::getEnum(const char* attributeName, const char* const* enumerationLiteralsToUse)
 {
-    IAttribute* att = getAttributeP(attributeName);
-    return att ? literalIndex(att->getEnum(), enumerationLiteralsToUse) : -1;
+    return literalIndex(getAttributeP(attributeName), enumerationLiteralsToUse);
 }
 
 s32 CAttributes::getEnum(s32 index, const char* const* enumerationLiteralsToUse)
 {
-    IAttribute* att = getAttributeP(index);
-    return att ? literalIndex(att->getEnum(), enumerationLiteralsToUse) : -1;
+    return literalIndex(getAttributeP(index), enumerationLiteralsToUse);
 }
 
 const char* CAttributes::getEnum(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getEnum();
-    return nullptr;
+    return valueOr(getAttributeP(index), &IAttribute::getEnum, nullptr);
 }
 
 void CAttributes::getAttributeEnumerationLiteralsOfEnumeration(const char* attributeName,
                                                                std::vector<core::stringc>& outLiterals)
 {
-    IAttribute* att = getAttributeP(attributeName);
-    if (att && att->getType() == EAT_ENUM)
-        outLiterals = static_cast<CEnumAttribute*>(att)->getLiterals();
+    copyLiterals(getAttributeP(attributeName), outLiterals);
 }
 
 void CAttributes::getAttributeEnumerationLiteralsOfEnumeration(s32 index, std::vector<core::stringc>& outLiterals)
 {
-    IAttribute* att = getAttributeP(index);
-    if (att && att->getType() == EAT_ENUM)
-        outLiterals = static_cast<CEnumAttribute*>(att)->getLiterals();
+    copyLiterals(getAttributeP(index), outLiterals);
 }
 
 void CAttributes::setAttribute(s32 index, const char* enumValue, const char* const* enumerationLiterals)
@@ -454,37 +450,28 @@ void CAttributes::addInt(const char* attributeName, s32 value, bool flag)
 
 void CAttributes::addStringAsInt(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CIntAttribute(attributeName, 0, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CIntAttribute(attributeName, 0, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, s32 value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setInt(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setInt, value))
         append(new CIntAttribute(attributeName, value, false));
 }
 
 s32 CAttributes::getInt(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getInt();
-    return 0;
+    return valueOr(getAttributeP(attributeName), &IAttribute::getInt, 0);
 }
 
 s32 CAttributes::getInt(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getInt();
-    return 0;
+    return valueOr(getAttributeP(index), &IAttribute::getInt, 0);
 }
 
 void CAttributes::setAttribute(s32 index, s32 value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setInt(value);
+    setIf(getAttributeP(index), &IAttribute::setInt, value);
 }
 
 // --- float ---
@@ -496,37 +483,28 @@ void CAttributes::addFloat(const char* attributeName, f32 value, bool flag)
 
 void CAttributes::addStringAsFloat(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CFloatAttribute(attributeName, 0.f, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CFloatAttribute(attributeName, 0.f, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, f32 value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setFloat(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setFloat, value))
         append(new CFloatAttribute(attributeName, value, false));
 }
 
 f32 CAttributes::getFloat(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getFloat();
-    return 0.f;
+    return valueOr(getAttributeP(attributeName), &IAttribute::getFloat, 0.f);
 }
 
 f32 CAttributes::getFloat(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getFloat();
-    return 0.f;
+    return valueOr(getAttributeP(index), &IAttribute::getFloat, 0.f);
 }
 
 void CAttributes::setAttribute(s32 index, f32 value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setFloat(value);
+    setIf(getAttributeP(index), &IAttribute::setFloat, value);
 }
 
 // --- bool ---
@@ -538,37 +516,28 @@ void CAttributes::addBool(const char* attributeName, bool value, bool flag)
 
 void CAttributes::addStringAsBool(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CBoolAttribute(attributeName, false, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CBoolAttribute(attributeName, false, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, bool value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setBool(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setBool, value))
         append(new CBoolAttribute(attributeName, value, false));
 }
 
 bool CAttributes::getBool(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getBool();
-    return false;
+    return valueOr(getAttributeP(attributeName), &IAttribute::getBool, false);
 }
 
 bool CAttributes::getBool(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getBool();
-    return false;
+    return valueOr(getAttributeP(index), &IAttribute::getBool, false);
 }
 
 void CAttributes::setAttribute(s32 index, bool value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setBool(value);
+    setIf(getAttributeP(index), &IAttribute::setBool, value);
 }
 
 // --- color ---
@@ -580,37 +549,28 @@ void CAttributes::addColor(const char* attributeName, video::SColor value, bool 
 
 void CAttributes::addStringAsColor(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CColorAttribute(attributeName, video::SColor(0, 0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CColorAttribute(attributeName, video::SColor(0, 0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, video::SColor value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setColor(value);
-    else
+    if (!setIf<video::SColor>(getAttributeP(attributeName), &IAttribute::setColor, value))
         append(new CColorAttribute(attributeName, value, false));
 }
 
 video::SColor CAttributes::getColor(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getColor();
-    return video::SColor(0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getColor, video::SColor(0, 0, 0, 0));
 }
 
 video::SColor CAttributes::getColor(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getColor();
-    return video::SColor(0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getColor, video::SColor(0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, video::SColor value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setColor(value);
+    setIf<video::SColor>(getAttributeP(index), &IAttribute::setColor, value);
 }
 
 // --- colorf ---
@@ -622,37 +582,28 @@ void CAttributes::addColorf(const char* attributeName, video::SColorf value, boo
 
 void CAttributes::addStringAsColorf(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CColorfAttribute(attributeName, video::SColorf(0, 0, 0, 1), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CColorfAttribute(attributeName, video::SColorf(0, 0, 0, 1), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, video::SColorf value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setColor(value);
-    else
+    if (!setIf<video::SColorf>(getAttributeP(attributeName), &IAttribute::setColor, value))
         append(new CColorfAttribute(attributeName, value, false));
 }
 
 video::SColorf CAttributes::getColorf(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getColorf();
-    return video::SColorf(0, 0, 0, 1);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getColorf, video::SColorf(0, 0, 0, 1));
 }
 
 video::SColorf CAttributes::getColorf(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getColorf();
-    return video::SColorf(0, 0, 0, 1);
+    return valueOr(getAttributeP(index), &IAttribute::getColorf, video::SColorf(0, 0, 0, 1));
 }
 
 void CAttributes::setAttribute(s32 index, video::SColorf value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setColor(value);
+    setIf<video::SColorf>(getAttributeP(index), &IAttribute::setColor, value);
 }
 
 // --- vector2di ---
@@ -664,37 +615,28 @@ void CAttributes::addVector2di(const char* attributeName, const core::vector2d<s
 
 void CAttributes::addStringAsVector2di(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector2DIAttribute(attributeName, core::vector2d<s32>(0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector2DIAttribute(attributeName, core::vector2d<s32>(0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector2d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector2di(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector2di, value))
         append(new CVector2DIAttribute(attributeName, value, false));
 }
 
 core::vector2d<s32> CAttributes::getVector2di(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector2di();
-    return core::vector2d<s32>(0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector2di, core::vector2d<s32>(0, 0));
 }
 
 core::vector2d<s32> CAttributes::getVector2di(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector2di();
-    return core::vector2d<s32>(0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector2di, core::vector2d<s32>(0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector2d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector2di(value);
+    setIf(getAttributeP(index), &IAttribute::setVector2di, value);
 }
 
 // --- vector3di ---
@@ -706,37 +648,28 @@ void CAttributes::addVector3di(const char* attributeName, const core::vector3d<s
 
 void CAttributes::addStringAsVector3di(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector3DIAttribute(attributeName, core::vector3d<s32>(0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector3DIAttribute(attributeName, core::vector3d<s32>(0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector3d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector3di(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector3di, value))
         append(new CVector3DIAttribute(attributeName, value, false));
 }
 
 core::vector3d<s32> CAttributes::getVector3di(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector3di();
-    return core::vector3d<s32>(0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector3di, core::vector3d<s32>(0, 0, 0));
 }
 
 core::vector3d<s32> CAttributes::getVector3di(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector3di();
-    return core::vector3d<s32>(0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector3di, core::vector3d<s32>(0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector3d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector3di(value);
+    setIf(getAttributeP(index), &IAttribute::setVector3di, value);
 }
 
 // --- vector4di ---
@@ -748,37 +681,28 @@ void CAttributes::addVector4di(const char* attributeName, const core::vector4d<s
 
 void CAttributes::addStringAsVector4di(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector4DIAttribute(attributeName, core::vector4d<s32>(0, 0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector4DIAttribute(attributeName, core::vector4d<s32>(0, 0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector4d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector4di(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector4di, value))
         append(new CVector4DIAttribute(attributeName, value, false));
 }
 
 core::vector4d<s32> CAttributes::getVector4di(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector4di();
-    return core::vector4d<s32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector4di, core::vector4d<s32>(0, 0, 0, 0));
 }
 
 core::vector4d<s32> CAttributes::getVector4di(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector4di();
-    return core::vector4d<s32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector4di, core::vector4d<s32>(0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector4d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector4di(value);
+    setIf(getAttributeP(index), &IAttribute::setVector4di, value);
 }
 
 // --- vector2d ---
@@ -790,37 +714,28 @@ void CAttributes::addVector2d(const char* attributeName, const core::vector2d<f3
 
 void CAttributes::addStringAsVector2d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector2DAttribute(attributeName, core::vector2d<f32>(0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector2DAttribute(attributeName, core::vector2d<f32>(0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector2d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector2d(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector2d, value))
         append(new CVector2DAttribute(attributeName, value, false));
 }
 
 core::vector2d<f32> CAttributes::getVector2d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector2d();
-    return core::vector2d<f32>(0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector2d, core::vector2d<f32>(0, 0));
 }
 
 core::vector2d<f32> CAttributes::getVector2d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector2d();
-    return core::vector2d<f32>(0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector2d, core::vector2d<f32>(0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector2d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector2d(value);
+    setIf(getAttributeP(index), &IAttribute::setVector2d, value);
 }
 
 // --- vector3d ---
@@ -832,37 +747,28 @@ void CAttributes::addVector3d(const char* attributeName, const core::vector3d<f3
 
 void CAttributes::addStringAsVector3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector3DAttribute(attributeName, core::vector3d<f32>(0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector3DAttribute(attributeName, core::vector3d<f32>(0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector3d(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector3d, value))
         append(new CVector3DAttribute(attributeName, value, false));
 }
 
 core::vector3d<f32> CAttributes::getVector3d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector3d();
-    return core::vector3d<f32>(0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector3d, core::vector3d<f32>(0, 0, 0));
 }
 
 core::vector3d<f32> CAttributes::getVector3d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector3d();
-    return core::vector3d<f32>(0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector3d, core::vector3d<f32>(0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector3d(value);
+    setIf(getAttributeP(index), &IAttribute::setVector3d, value);
 }
 
 // --- vector4d ---
@@ -874,37 +780,28 @@ void CAttributes::addVector4d(const char* attributeName, const core::vector4d<f3
 
 void CAttributes::addStringAsVector4d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CVector4DAttribute(attributeName, core::vector4d<f32>(0, 0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CVector4DAttribute(attributeName, core::vector4d<f32>(0, 0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::vector4d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setVector4d(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setVector4d, value))
         append(new CVector4DAttribute(attributeName, value, false));
 }
 
 core::vector4d<f32> CAttributes::getVector4d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getVector4d();
-    return core::vector4d<f32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getVector4d, core::vector4d<f32>(0, 0, 0, 0));
 }
 
 core::vector4d<f32> CAttributes::getVector4d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getVector4d();
-    return core::vector4d<f32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getVector4d, core::vector4d<f32>(0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::vector4d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setVector4d(value);
+    setIf(getAttributeP(index), &IAttribute::setVector4d, value);
 }
 
 // --- position ---
@@ -916,37 +813,28 @@ void CAttributes::addPosition2d(const char* attributeName, const core::position2
 
 void CAttributes::addStringAsPosition2d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CPosition2DAttribute(attributeName, core::position2d<s32>(0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CPosition2DAttribute(attributeName, core::position2d<s32>(0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::position2d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setPosition(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setPosition, value))
         append(new CPosition2DAttribute(attributeName, value, false));
 }
 
 core::position2d<s32> CAttributes::getPosition2d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getPosition();
-    return core::position2d<s32>(0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getPosition, core::position2d<s32>(0, 0));
 }
 
 core::position2d<s32> CAttributes::getPosition2d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getPosition();
-    return core::position2d<s32>(0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getPosition, core::position2d<s32>(0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::position2d<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setPosition(value);
+    setIf(getAttributeP(index), &IAttribute::setPosition, value);
 }
 
 // --- rect ---
@@ -958,37 +846,28 @@ void CAttributes::addRect(const char* attributeName, const core::rect<s32>& valu
 
 void CAttributes::addStringAsRect(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CRectAttribute(attributeName, core::rect<s32>(0, 0, 0, 0), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CRectAttribute(attributeName, core::rect<s32>(0, 0, 0, 0), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::rect<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setRect(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setRect, value))
         append(new CRectAttribute(attributeName, value, false));
 }
 
 core::rect<s32> CAttributes::getRect(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getRect();
-    return core::rect<s32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getRect, core::rect<s32>(0, 0, 0, 0));
 }
 
 core::rect<s32> CAttributes::getRect(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getRect();
-    return core::rect<s32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getRect, core::rect<s32>(0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::rect<s32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setRect(value);
+    setIf(getAttributeP(index), &IAttribute::setRect, value);
 }
 
 // --- matrix ---
@@ -1000,37 +879,28 @@ void CAttributes::addMatrix(const char* attributeName, const core::CMatrix4<f32>
 
 void CAttributes::addStringAsMatrix(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CMatrixAttribute(attributeName, core::CMatrix4<f32>(), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CMatrixAttribute(attributeName, core::CMatrix4<f32>(), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::CMatrix4<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setMatrix(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setMatrix, value))
         append(new CMatrixAttribute(attributeName, value, false));
 }
 
 core::CMatrix4<f32> CAttributes::getMatrix(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getMatrix();
-    return core::CMatrix4<f32>();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getMatrix, core::CMatrix4<f32>());
 }
 
 core::CMatrix4<f32> CAttributes::getMatrix(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getMatrix();
-    return core::CMatrix4<f32>();
+    return valueOr(getAttributeP(index), &IAttribute::getMatrix, core::CMatrix4<f32>());
 }
 
 void CAttributes::setAttribute(s32 index, const core::CMatrix4<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setMatrix(value);
+    setIf(getAttributeP(index), &IAttribute::setMatrix, value);
 }
 
 // --- quaternion ---
@@ -1042,37 +912,28 @@ void CAttributes::addQuaternion(const char* attributeName, const core::quaternio
 
 void CAttributes::addStringAsQuaternion(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CQuaternionAttribute(attributeName, core::quaternion(0, 0, 0, 1), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CQuaternionAttribute(attributeName, core::quaternion(0, 0, 0, 1), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::quaternion& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setQuaternion(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setQuaternion, value))
         append(new CQuaternionAttribute(attributeName, value, false));
 }
 
 core::quaternion CAttributes::getQuaternion(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getQuaternion();
-    return core::quaternion(0, 1, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getQuaternion, core::quaternion(0, 1, 0, 0));
 }
 
 core::quaternion CAttributes::getQuaternion(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getQuaternion();
-    return core::quaternion(0, 1, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getQuaternion, core::quaternion(0, 1, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::quaternion& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setQuaternion(value);
+    setIf(getAttributeP(index), &IAttribute::setQuaternion, value);
 }
 
 // --- box ---
@@ -1084,37 +945,28 @@ void CAttributes::addBox3d(const char* attributeName, const core::aabbox3d<f32>&
 
 void CAttributes::addStringAsBox3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CBBoxAttribute(attributeName, core::aabbox3d<f32>(-1, -1, -1, 1, 1, 1), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CBBoxAttribute(attributeName, core::aabbox3d<f32>(-1, -1, -1, 1, 1, 1), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::aabbox3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setBBox(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setBBox, value))
         append(new CBBoxAttribute(attributeName, value, false));
 }
 
 core::aabbox3d<f32> CAttributes::getBox3d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getBBox();
-    return core::aabbox3d<f32>(0, 0, 0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getBBox, core::aabbox3d<f32>(0, 0, 0, 0, 0, 0));
 }
 
 core::aabbox3d<f32> CAttributes::getBox3d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getBBox();
-    return core::aabbox3d<f32>(0, 0, 0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getBBox, core::aabbox3d<f32>(0, 0, 0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::aabbox3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setBBox(value);
+    setIf(getAttributeP(index), &IAttribute::setBBox, value);
 }
 
 // --- plane ---
@@ -1126,37 +978,28 @@ void CAttributes::addPlane3d(const char* attributeName, const core::plane3d<f32>
 
 void CAttributes::addStringAsPlane3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CPlaneAttribute(attributeName, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CPlaneAttribute(attributeName, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::plane3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setPlane(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setPlane, value))
         append(new CPlaneAttribute(attributeName, value, false));
 }
 
 core::plane3d<f32> CAttributes::getPlane3d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getPlane();
-    return core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getPlane, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f));
 }
 
 core::plane3d<f32> CAttributes::getPlane3d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getPlane();
-    return core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f);
+    return valueOr(getAttributeP(index), &IAttribute::getPlane, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f));
 }
 
 void CAttributes::setAttribute(s32 index, const core::plane3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setPlane(value);
+    setIf(getAttributeP(index), &IAttribute::setPlane, value);
 }
 
 // --- triangle ---
@@ -1168,37 +1011,28 @@ void CAttributes::addTriangle3d(const char* attributeName, const core::triangle3
 
 void CAttributes::addStringAsTriangle3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CTriangleAttribute(attributeName, zeroTriangle(), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CTriangleAttribute(attributeName, zeroTriangle(), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::triangle3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setTriangle(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setTriangle, value))
         append(new CTriangleAttribute(attributeName, value, false));
 }
 
 core::triangle3d<f32> CAttributes::getTriangle3d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getTriangle();
-    return zeroTriangle();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getTriangle, zeroTriangle());
 }
 
 core::triangle3d<f32> CAttributes::getTriangle3d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getTriangle();
-    return zeroTriangle();
+    return valueOr(getAttributeP(index), &IAttribute::getTriangle, zeroTriangle());
 }
 
 void CAttributes::setAttribute(s32 index, const core::triangle3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setTriangle(value);
+    setIf(getAttributeP(index), &IAttribute::setTriangle, value);
 }
 
 // --- line2d ---
@@ -1210,37 +1044,28 @@ void CAttributes::addLine2d(const char* attributeName, const core::line2d<f32>& 
 
 void CAttributes::addStringAsLine2d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CLine2dAttribute(attributeName, core::line2d<f32>(0, 0, 1, 1), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CLine2dAttribute(attributeName, core::line2d<f32>(0, 0, 1, 1), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::line2d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setLine2d(value);
-    else
+    if (!setIf<core::line2d<f32>>(getAttributeP(attributeName), &IAttribute::setLine2d, value))
         append(new CLine2dAttribute(attributeName, value, false));
 }
 
 core::line2d<f32> CAttributes::getLine2d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getLine2d();
-    return core::line2d<f32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(attributeName), &IAttribute::getLine2d, core::line2d<f32>(0, 0, 0, 0));
 }
 
 core::line2d<f32> CAttributes::getLine2d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getLine2d();
-    return core::line2d<f32>(0, 0, 0, 0);
+    return valueOr(getAttributeP(index), &IAttribute::getLine2d, core::line2d<f32>(0, 0, 0, 0));
 }
 
 void CAttributes::setAttribute(s32 index, const core::line2d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setLine2d(value);
+    setIf<core::line2d<f32>>(getAttributeP(index), &IAttribute::setLine2d, value);
 }
 
 // --- line3d ---
@@ -1252,37 +1077,28 @@ void CAttributes::addLine3d(const char* attributeName, const core::line3d<f32>& 
 
 void CAttributes::addStringAsLine3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CLine3dAttribute(attributeName, core::line3d<f32>(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(1, 1, 1)), flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CLine3dAttribute(attributeName, core::line3d<f32>(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(1, 1, 1)), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::line3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setLine3d(value);
-    else
+    if (!setIf<core::line3d<f32>>(getAttributeP(attributeName), &IAttribute::setLine3d, value))
         append(new CLine3dAttribute(attributeName, value, false));
 }
 
 core::line3d<f32> CAttributes::getLine3d(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getLine3d();
-    return zeroLine3d();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getLine3d, zeroLine3d());
 }
 
 core::line3d<f32> CAttributes::getLine3d(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getLine3d();
-    return zeroLine3d();
+    return valueOr(getAttributeP(index), &IAttribute::getLine3d, zeroLine3d());
 }
 
 void CAttributes::setAttribute(s32 index, const core::line3d<f32>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setLine3d(value);
+    setIf<core::line3d<f32>>(getAttributeP(index), &IAttribute::setLine3d, value);
 }
 
 #if ENG_ATTRIBUTES_VIDEO
@@ -1295,37 +1111,28 @@ void CAttributes::addTexture(const char* attributeName, const boost::intrusive_p
 
 void CAttributes::addStringAsTexture(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CTextureAttribute(attributeName, boost::intrusive_ptr<video::ITexture>(), Driver, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CTextureAttribute(attributeName, boost::intrusive_ptr<video::ITexture>(), Driver, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setTexture(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setTexture, value))
         append(new CTextureAttribute(attributeName, value, Driver, false));
 }
 
 boost::intrusive_ptr<video::ITexture> CAttributes::getTexture(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getTexture();
-    return boost::intrusive_ptr<video::ITexture>();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getTexture, boost::intrusive_ptr<video::ITexture>());
 }
 
 boost::intrusive_ptr<video::ITexture> CAttributes::getTexture(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getTexture();
-    return boost::intrusive_ptr<video::ITexture>();
+    return valueOr(getAttributeP(index), &IAttribute::getTexture, boost::intrusive_ptr<video::ITexture>());
 }
 
 void CAttributes::setAttribute(s32 index, const boost::intrusive_ptr<video::ITexture>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setTexture(value);
+    setIf(getAttributeP(index), &IAttribute::setTexture, value);
 }
 
 #endif
@@ -1340,37 +1147,28 @@ void CAttributes::addLight(const char* attributeName, const boost::intrusive_ptr
 
 void CAttributes::addStringAsLight(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CLightAttribute(attributeName, boost::intrusive_ptr<video::CLight>(), Driver, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CLightAttribute(attributeName, boost::intrusive_ptr<video::CLight>(), Driver, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const boost::intrusive_ptr<video::CLight>& value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setLight(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setLight, value))
         append(new CLightAttribute(attributeName, value, Driver, false));
 }
 
 boost::intrusive_ptr<video::CLight> CAttributes::getLight(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getLight();
-    return boost::intrusive_ptr<video::CLight>();
+    return valueOr(getAttributeP(attributeName), &IAttribute::getLight, boost::intrusive_ptr<video::CLight>());
 }
 
 boost::intrusive_ptr<video::CLight> CAttributes::getLight(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getLight();
-    return boost::intrusive_ptr<video::CLight>();
+    return valueOr(getAttributeP(index), &IAttribute::getLight, boost::intrusive_ptr<video::CLight>());
 }
 
 void CAttributes::setAttribute(s32 index, const boost::intrusive_ptr<video::CLight>& value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setLight(value);
+    setIf(getAttributeP(index), &IAttribute::setLight, value);
 }
 
 #endif
@@ -1384,37 +1182,28 @@ void CAttributes::addUserPointer(const char* attributeName, void* value, bool fl
 
 void CAttributes::addStringAsUserPointer(const char* attributeName, const wchar_t* text, bool flag)
 {
-    IAttribute* att = new CUserPointerAttribute(attributeName, nullptr, flag);
-    append(att);
-    att->setString(text);
+    appendParsed(new CUserPointerAttribute(attributeName, nullptr, flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, void* value)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        att->setUserPointer(value);
-    else
+    if (!setIf(getAttributeP(attributeName), &IAttribute::setUserPointer, value))
         append(new CUserPointerAttribute(attributeName, value, false));
 }
 
 void* CAttributes::getUserPointer(const char* attributeName)
 {
-    if (IAttribute* att = getAttributeP(attributeName))
-        return att->getUserPointer();
-    return nullptr;
+    return valueOr(getAttributeP(attributeName), &IAttribute::getUserPointer, nullptr);
 }
 
 void* CAttributes::getUserPointer(s32 index)
 {
-    if (IAttribute* att = getAttributeP(index))
-        return att->getUserPointer();
-    return nullptr;
+    return valueOr(getAttributeP(index), &IAttribute::getUserPointer, nullptr);
 }
 
 void CAttributes::setAttribute(s32 index, void* value)
 {
-    if (IAttribute* att = getAttributeP(index))
-        att->setUserPointer(value);
+    setIf(getAttributeP(index), &IAttribute::setUserPointer, value);
 }
 
 } // namespace io

@@ -284,6 +284,8 @@ public:
 
 private:
     void append(IAttribute* att);
+    // Appends a new attribute and reads its value from the text.
+    void appendParsed(IAttribute* att, const wchar_t* text);
 
     SContext Root;
     SContext* Current;
