@@ -1,5 +1,6 @@
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
+#include "support/FileContent.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 
@@ -12,26 +13,15 @@
 #include <thread>
 #include <vector>
 
+using testkit::ContentOf;
 using testkit::PackDirectory;
 using testkit::PackEntry;
 using testkit::PackMethod;
 using testkit::PackOptions;
 using testkit::PackWriter;
+using testkit::ReadAll;
 
 namespace {
-
-std::string ReadAll(IReadResFile* f, unsigned chunk = 65536)
-{
-    std::string out;
-    std::vector<char> buf(chunk);
-    for (;;) {
-        const int n = f->read(buf.data(), chunk);
-        if (n <= 0)
-            break;
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
 
 // A reader over bytes held in memory (the bytes must outlive it).
 CPackResReader* ReaderOver(const std::string& bytes)
@@ -42,15 +32,7 @@ CPackResReader* ReaderOver(const std::string& bytes)
     return r;
 }
 
-std::string OpenAll(CPackResReader* r, const char* name)
-{
-    IReadResFile* f = r->openFile(name);
-    if (!f)
-        return "<null>";
-    std::string s = ReadAll(f);
-    f->drop();
-    return s;
-}
+std::string OpenAll(CPackResReader* r, const char* name) { return ContentOf(r->openFile(name)); }
 
 // The corpus every directory variant is checked with.
 std::vector<PackEntry> Corpus()
@@ -435,11 +417,7 @@ TEST(PackReader, WindowsOfOnePackReadFromTwoThreads)
     EXPECT_EQ(std::string(x, 5), a.substr(5, 5));
     fa->seek(0, false);
     fb->seek(0, false);
-    std::string ra, rb;
-    std::thread ta([&] { ra = ReadAll(fa, 4093); });
-    std::thread tb([&] { rb = ReadAll(fb, 8191); });
-    ta.join();
-    tb.join();
+    const auto [ra, rb] = testkit::ReadAllAtOnce(fa, 4093, fb, 8191);
     EXPECT_TRUE(ra == a);
     EXPECT_TRUE(rb == b);
     fa->drop();

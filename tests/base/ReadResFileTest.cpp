@@ -1,13 +1,12 @@
 #include "base/io/ReadResFile.h"
 #include "base/io/ResFileStream.h"
+#include "support/FileContent.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -19,18 +18,7 @@ std::string Pattern(size_t n)
     return s;
 }
 
-std::string ReadAll(IReadResFile* f, unsigned chunk = 4096)
-{
-    std::string out;
-    std::vector<char> buf(chunk);
-    for (;;) {
-        const int n = f->read(buf.data(), chunk);
-        if (n <= 0)
-            break;
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
+std::string ReadAll(IReadResFile* f, unsigned chunk = 4096) { return testkit::ReadAll(f, chunk); }
 
 } // namespace
 
@@ -173,11 +161,7 @@ TEST(LimitReadResFile, TwoWindowsAlternateAndAcrossThreads)
     b->seek(0, false);
 
     // Each window read whole by its own thread while the other one reads too.
-    std::string ra, rb;
-    std::thread ta([&] { ra = ReadAll(a, 333); });
-    std::thread tb([&] { rb = ReadAll(b, 517); });
-    ta.join();
-    tb.join();
+    const auto [ra, rb] = testkit::ReadAllAtOnce(a, 333, b, 517);
     EXPECT_TRUE(ra == data.substr(0, 1 << 19));
     EXPECT_TRUE(rb == data.substr(1 << 19));
     a->drop();

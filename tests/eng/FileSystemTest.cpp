@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/FileContent.h"
 #include "support/PackWriter.h"
 #include "support/PakWriter.h"
 #include "support/TempDir.h"
@@ -44,28 +45,10 @@ std::string ZipBytes(const Entries& entries)
     return testkit::ReadFileBytes(path);
 }
 
-std::string ReadAll(IReadFile* f)
-{
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const s32 n = f->read(buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, (size_t)n);
-    }
-    return out;
-}
-
 // The content opened by name, or "<null>".
 std::string Open(IFileSystem* fs, const char* name)
 {
-    IReadFile* f = fs->createAndOpenFile(name);
-    if (!f)
-        return "<null>";
-    std::string s = ReadAll(f);
-    f->drop();
-    return s;
+    return testkit::ContentOf(fs->createAndOpenFile(name), 4096);
 }
 
 // The inverse of the name-map descrambling: each byte is chosen so that the descrambler
@@ -208,7 +191,7 @@ TEST_F(FileSystemTest, NestedZipsAreOpenedByPath)
     IReadFile* f = fs->createAndOpenFile("data.zip/inner.zip/Readme.txt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->getSize(), 14);
-    EXPECT_EQ(ReadAll(f), "nested content");
+    EXPECT_EQ(testkit::ReadAll(f, 4096), "nested content");
     f->drop();
 }
 
@@ -437,7 +420,7 @@ TEST_F(FileSystemTest, NameMapRoundTrip)
     Put("store/0004.bin", std::string("\x01\x02\x03\x04" "rest", 8));
     IReadFile* f = fs->createAndOpenFile("last.txt");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(ReadAll(f), std::string("\0\0\0\0rest", 8));
+    EXPECT_EQ(testkit::ReadAll(f, 4096), std::string("\0\0\0\0rest", 8));
     f->drop();
     EXPECT_TRUE(fs->existFile("last.txt"));
     EXPECT_FALSE(fs->existFile("Last.txt"));
@@ -471,7 +454,7 @@ TEST_F(FileSystemTest, CreatorsOfFilesReadersWritersAndAttributes)
     char block[] = "abc";
     IReadFile* m = fs->createMemoryReadFile(block, 3, "m", false);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(ReadAll(m), "abc");
+    EXPECT_EQ(testkit::ReadAll(m, 4096), "abc");
     m->drop();
 
     IXMLWriter* w = fs->createXMLWriter("doc.xml");

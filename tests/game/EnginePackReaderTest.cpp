@@ -1,46 +1,27 @@
 #include "Game/engine_ext/CPackReader.h"
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
+#include "support/FileContent.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 #include <zlib.h>
 
+using testkit::ContentOf;
 using testkit::PackDirectory;
 using testkit::PackEntry;
 using testkit::PackMethod;
 using testkit::PackOptions;
 using testkit::PackWriter;
+using testkit::ReadAll;
 
 namespace {
 
-std::string ReadAll(eng::io::IReadFile* f, unsigned chunk = 65536)
-{
-    std::string out;
-    std::vector<char> buf(chunk);
-    for (;;) {
-        const int n = f->read(buf.data(), chunk);
-        if (n <= 0)
-            break;
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
-
-std::string EngOpen(eng::io::CPackReader* r, const char* name)
-{
-    eng::io::IReadFile* f = r->openFile(name);
-    if (!f)
-        return "<null>";
-    std::string s = ReadAll(f);
-    f->drop();
-    return s;
-}
+std::string EngOpen(eng::io::CPackReader* r, const char* name) { return ContentOf(r->openFile(name)); }
 
 std::string BaseOpen(CPackResReader* r, int index)
 {
@@ -260,11 +241,7 @@ TEST(EnginePackReader, StoredWindowsFromTwoThreads)
     EXPECT_EQ(std::string(y, 9), b.substr(0, 9));
     fa->seek(0, false);
     fb->seek(0, false);
-    std::string ra, rb;
-    std::thread ta([&] { ra = ReadAll(fa, 5000); });
-    std::thread tb([&] { rb = ReadAll(fb, 7001); });
-    ta.join();
-    tb.join();
+    const auto [ra, rb] = testkit::ReadAllAtOnce(fa, 5000, fb, 7001);
     EXPECT_TRUE(ra == a);
     EXPECT_TRUE(rb == b);
     fa->drop();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/FileContent.h"
 #include "support/PackWriter.h"
 #include "support/PakWriter.h"
 #include "support/TempDir.h"
@@ -18,27 +19,9 @@ using testkit::PackWriter;
 
 namespace {
 
-std::string ReadAll(IReadFile* f)
-{
-    std::string out;
-    char buf[4096];
-    for (;;) {
-        const s32 n = f->read(buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, (size_t)n);
-    }
-    return out;
-}
-
 std::string Open(IFileSystem* fs, const char* name)
 {
-    IReadFile* f = fs->createAndOpenFile(name);
-    if (!f)
-        return "<null>";
-    std::string s = ReadAll(f);
-    f->drop();
-    return s;
+    return testkit::ContentOf(fs->createAndOpenFile(name), 4096);
 }
 
 class MTFileSystemTest : public ::testing::Test {
