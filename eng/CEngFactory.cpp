@@ -1,6 +1,6 @@
 #include "eng/CEngFactory.h"
 
-#include "eng/io/CDiskFileSystem.h"
+#include "eng/io/CFileSystem.h"
 
 #include <atomic>
 
@@ -10,7 +10,7 @@ namespace {
 std::atomic<CEngFactory*> ReplacementFactory{nullptr};
 }
 
-io::IFileSystem* CEngFactory::createFileSystem() { return new io::CDiskFileSystem(); }
+io::IFileSystem* CEngFactory::createFileSystem() { return io::createFileSystem(); }
 
 scene::ISceneManager* CEngFactory::createSceneManager(video::IVideoDriver*, const boost::intrusive_ptr<io::IFileSystem>&,
                                                       ICursorControl*, gui::IGUIEnvironment*)

@@ -26,6 +26,7 @@ public:
     CEngFactory() {}
     virtual ~CEngFactory() {}
 
+    // The engine's file system (archives before the disk).
     virtual io::IFileSystem* createFileSystem();
     // No scene manager is made yet: null.
     virtual scene::ISceneManager* createSceneManager(video::IVideoDriver* driver,

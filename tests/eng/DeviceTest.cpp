@@ -5,7 +5,7 @@
 #include "eng/IEngGLView.h"
 #include "eng/core/InitStep.h"
 #include "eng/gui/IGUIEnvironment.h"
-#include "eng/io/CDiskFileSystem.h"
+#include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/os/COSOperator.h"
 #include "eng/os/CTimer.h"
@@ -23,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -71,13 +74,13 @@ public:
     std::vector<std::string> Lines;
 };
 
-class RecordingFileSystem : public io::CDiskFileSystem {
+class RecordingFileSystem : public io::CFileSystem {
 public:
     RecordingFileSystem() { Record("fs+"); }
     ~RecordingFileSystem() override { Record("fs-"); }
 };
 
-class GameFileSystem : public io::CDiskFileSystem {
+class GameFileSystem : public io::CFileSystem {
 public:
     GameFileSystem() { Record("gamefs+"); }
     ~GameFileSystem() override { Record("gamefs-"); }
@@ -569,23 +572,32 @@ TEST_F(DeviceTest, GameFileSystemReplacesTheEngineDefault)
 
 TEST_F(DeviceTest, FileSystemStartsInTheResourceDirectory)
 {
-    testkit::TempDir dir;
-    testkit::WriteFileBytes(dir.path() + "/res.txt", "ok");
-    CIPhoneOSDevice::setResourcePath(dir.path().c_str());
-    SCreationParameters p;
-    p.driverType = EDT_NULL;
-    IDevice* device = createDeviceExMT(p);
-    const auto& fs = device->getFileSystem();
-    ASSERT_TRUE(fs);
-    EXPECT_EQ(std::string(fs->getWorkingDirectory()), dir.path() + "/");
-    EXPECT_TRUE(fs->existFile("res.txt"));
-    EXPECT_FALSE(fs->existFile("missing.txt"));
-    io::IReadFile* file = fs->createAndOpenFile("res.txt");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->getSize(), 2);
-    file->drop();
-    EXPECT_EQ(fs->createAndOpenFile("missing.txt"), nullptr);
-    device->drop();
+    CEngFactory::setInstance(nullptr); // the engine's own file system
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    {
+        testkit::TempDir dir;
+        testkit::WriteFileBytes(dir.path() + "/res.txt", "ok");
+        char resolved[4096];
+        ASSERT_NE(realpath(dir.path().c_str(), resolved), nullptr);
+        CIPhoneOSDevice::setResourcePath(dir.path().c_str());
+        SCreationParameters p;
+        p.driverType = EDT_NULL;
+        IDevice* device = createDeviceExMT(p);
+        const auto& fs = device->getFileSystem();
+        ASSERT_TRUE(fs);
+        EXPECT_EQ(std::string(fs->getWorkingDirectory()), std::string(resolved));
+        EXPECT_TRUE(fs->existFile("res.txt"));
+        EXPECT_FALSE(fs->existFile("missing.txt"));
+        io::IReadFile* file = fs->createAndOpenFile("res.txt");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->getSize(), 2);
+        file->drop();
+        EXPECT_EQ(fs->createAndOpenFile("missing.txt"), nullptr);
+        device->drop();
+        ASSERT_EQ(chdir(previous), 0);
+    }
+    CEngFactory::setInstance(&factory);
 }
 
 TEST_F(DeviceTest, FlushReachesOnlyAnAnnouncedLiveView)
