@@ -49,7 +49,7 @@ CFileSystem::~CFileSystem()
     dropAll(UnZipFileSystems);
 }
 
-IReadFile* CFileSystem::openFromArchivesOrDisk(const char* fileName)
+IReadFile* CFileSystem::openFromArchives(const char* fileName)
 {
     for (size_t i = 0; i < ZipFileSystems.size(); ++i)
         if (IReadFile* f = ZipFileSystems[i]->openFile(fileName))
@@ -60,6 +60,13 @@ IReadFile* CFileSystem::openFromArchivesOrDisk(const char* fileName)
     for (size_t i = 0; i < UnZipFileSystems.size(); ++i)
         if (IReadFile* f = UnZipFileSystems[i]->openFile(fileName))
             return f;
+    return nullptr;
+}
+
+IReadFile* CFileSystem::openFromArchivesOrDisk(const char* fileName)
+{
+    if (IReadFile* f = openFromArchives(fileName))
+        return f;
     return createReadFile(fileName);
 }
 

@@ -86,6 +86,8 @@ public:
     static void descrambleFileMap(char* data, size_t size, u8 key);
 
 protected:
+    // The first of the zip, PAK and folder lists that has the file, or null.
+    IReadFile* openFromArchives(const char* fileName);
     // The zip, PAK and folder lists followed by the disk.
     IReadFile* openFromArchivesOrDisk(const char* fileName);
     // outer.zip/inner.zip/file: the longest prefix that opens, then one zip level per component.

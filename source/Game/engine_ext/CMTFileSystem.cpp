@@ -25,15 +25,8 @@ IReadFile* CMTFileSystem::createAndOpenFile(const char* fileName)
     for (size_t i = 0; i < PackFileSystems.size(); ++i)
         if (IReadFile* f = PackFileSystems[i]->openFile(fileName))
             return f;
-    for (size_t i = 0; i < ZipFileSystems.size(); ++i)
-        if (IReadFile* f = ZipFileSystems[i]->openFile(fileName))
-            return f;
-    for (size_t i = 0; i < PakFileSystems.size(); ++i)
-        if (IReadFile* f = PakFileSystems[i]->openFile(fileName))
-            return f;
-    for (size_t i = 0; i < UnZipFileSystems.size(); ++i)
-        if (IReadFile* f = UnZipFileSystems[i]->openFile(fileName))
-            return f;
+    if (IReadFile* f = openFromArchives(fileName))
+        return f;
     if (ArchivesOnly)
         return nullptr;
     return createReadFile(fileName);
