@@ -25,17 +25,9 @@ bool CDirtyStringPack::Load(const char* file)
 {
     m_words.clear();
     std::vector<unsigned char> bytes;
-    if (!strfiles::Load(file, bytes)) return false;
-    if (bytes.size() < 4) {
-        LOG_E("[%s] too short", file);
-        return false;
-    }
-    uint64_t count = strfiles::Get32(bytes.data());
-    if (4 + count * 4 > bytes.size()) {
-        LOG_E("[%s] %llu offsets do not fit", file, (unsigned long long)count);
-        return false;
-    }
-    const unsigned char* area = bytes.data() + 4 + count * 4;
+    uint32_t count = 0;
+    if (!strfiles::LoadCounted(file, 4, "offsets", bytes, count)) return false;
+    const unsigned char* area = bytes.data() + 4 + size_t(count) * 4;
     const size_t units = (bytes.size() - 4 - size_t(count) * 4) / 2;
     std::vector<std::wstring> words;
     words.reserve(size_t(count));

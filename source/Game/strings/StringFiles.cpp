@@ -56,4 +56,22 @@ bool Load(const char* name, std::vector<unsigned char>& out)
     return ok;
 }
 
+bool LoadCounted(const char* name, size_t entrySize, const char* what, std::vector<unsigned char>& out,
+                 uint32_t& count)
+{
+    count = 0;
+    if (!Load(name, out)) return false;
+    if (out.size() < 4) {
+        LOG_E("[%s] too short", name);
+        return false;
+    }
+    const uint64_t n = Get32(out.data());
+    if (4 + n * entrySize > out.size()) {
+        LOG_E("[%s] %llu %s do not fit", name, (unsigned long long)n, what);
+        return false;
+    }
+    count = uint32_t(n);
+    return true;
+}
+
 }  // namespace strfiles

@@ -2,6 +2,8 @@
 // Where the UI string packs, the name map and the word lists are read from. The game points the
 // loader at the engine file system once the engine device exists; until then files are read from
 // disk relative to the working directory.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@ using Loader = std::function<bool(const char* name, std::vector<unsigned char>& 
 
 void SetLoader(Loader loader);
 bool Load(const char* name, std::vector<unsigned char>& out);
+
+// Reads a file that starts with a 32-bit count of entries of entrySize bytes each and checks that
+// they fit. A file that cannot be read, is too short or whose entries run past its end is logged
+// (the entries named by what) and gives false.
+bool LoadCounted(const char* name, size_t entrySize, const char* what, std::vector<unsigned char>& out,
+                 uint32_t& count);
 
 // Largest file the loaders accept.
 constexpr size_t kMaxFileSize = 64u << 20;

@@ -97,16 +97,8 @@ bool CStringID::LoadAndInitStringMapping()
 {
     const char* file = "strings/string_mapping.dat";
     std::vector<unsigned char> bytes;
-    if (!strfiles::Load(file, bytes)) return false;
-    if (bytes.size() < 4) {
-        LOG_E("[%s] too short", file);
-        return false;
-    }
-    uint64_t count = strfiles::Get32(bytes.data());
-    if (4 + count * 8 > bytes.size()) {
-        LOG_E("[%s] %llu pairs do not fit", file, (unsigned long long)count);
-        return false;
-    }
+    uint32_t count = 0;
+    if (!strfiles::LoadCounted(file, 8, "pairs", bytes, count)) return false;
     size_t areaStart = 4 + size_t(count) * 8;
     size_t areaSize = bytes.size() - areaStart;
     std::vector<char> buffer(bytes.begin() + long(areaStart), bytes.end());
