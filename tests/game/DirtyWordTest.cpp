@@ -2,6 +2,7 @@
 #include "Game/strings/StringFiles.h"
 #include "base/thread/Logger.h"
 
+#include "support/FileContent.h"
 #include "support/TempDir.h"
 #include "support/WordListWriter.h"
 
@@ -15,13 +16,7 @@ class DirtyWordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string root = dir.path();
-        strfiles::SetLoader([root](const char* name, std::vector<unsigned char>& out) {
-            std::string bytes = testkit::ReadFileBytes(root + "/" + name);
-            if (bytes.empty()) return false;
-            out.assign(bytes.begin(), bytes.end());
-            return true;
-        });
+        strfiles::SetLoader(testkit::DirectoryLoader(dir.path()));
     }
     void TearDown() override { strfiles::SetLoader(nullptr); }
     void Put(const std::string& name, const std::string& bytes)

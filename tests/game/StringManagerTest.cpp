@@ -2,6 +2,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 
+#include "support/FileContent.h"
 #include "support/StringPackWriter.h"
 #include "support/TempDir.h"
 
@@ -29,13 +30,7 @@ class StringManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string root = dir.path();
-        strfiles::SetLoader([root](const char* name, std::vector<unsigned char>& out) {
-            std::string bytes = testkit::ReadFileBytes(root + "/" + name);
-            if (bytes.empty()) return false;
-            out.assign(bytes.begin(), bytes.end());
-            return true;
-        });
+        strfiles::SetLoader(testkit::DirectoryLoader(dir.path()));
         CStringManager::m_nLanguage = 0;
         mgr = std::make_unique<CStringManager>();
     }

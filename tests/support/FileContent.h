@@ -1,4 +1,7 @@
 #pragma once
+#include "support/TempDir.h"
+
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +46,18 @@ std::pair<std::string, std::string> ReadAllAtOnce(FileA* a, unsigned chunkA, Fil
     ta.join();
     tb.join();
     return {std::move(ra), std::move(rb)};
+}
+
+// A file loader that reads names below a directory; a missing or empty file is not found.
+inline std::function<bool(const char*, std::vector<unsigned char>&)> DirectoryLoader(const std::string& root)
+{
+    return [root](const char* name, std::vector<unsigned char>& out) {
+        const std::string bytes = ReadFileBytes(root + "/" + name);
+        if (bytes.empty())
+            return false;
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    };
 }
 
 } // namespace testkit
