@@ -1,6 +1,7 @@
 #include "base/network/Connection.h"
 #include "base/network/Session.h"
 #include "support/LoopbackPeer.h"
+#include "support/PacketBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -174,17 +175,7 @@ TEST(NetFramingTest, GoldenFrames)
     EXPECT_TRUE(c.Drain().empty());
 }
 
-Bytes PacketLike(std::mt19937& rng, size_t n)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n;) {
-        size_t run = 1 + rng() % (rng() % 4 == 0 ? 40 : 3);
-        uint8_t v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng() % 2 ? 0xF7 - rng() % 8 : rng());
-        for (size_t k = 0; k < run && i < n; ++k)
-            b[i++] = v;
-    }
-    return b;
-}
+Bytes PacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, true); }
 
 TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
 {

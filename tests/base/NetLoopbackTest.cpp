@@ -4,6 +4,7 @@
 #include "base/network/select/TcpConnection.h"
 #include "base/thread/OS.h"
 #include "support/LoopbackPeer.h"
+#include "support/PacketBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,17 +98,7 @@ protected:
     std::vector<std::unique_ptr<ClientSession>> sessions;
 };
 
-Bytes PacketLike(std::mt19937& rng, size_t n)
-{
-    Bytes b(n);
-    for (size_t i = 0; i < n;) {
-        size_t run = 1 + rng() % (rng() % 4 == 0 ? 40 : 3);
-        uint8_t v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
-        for (size_t k = 0; k < run && i < n; ++k)
-            b[i++] = v;
-    }
-    return b;
-}
+Bytes PacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, false); }
 
 TEST_F(NetLoopbackTest, EveryCodingPairBothWays)
 {
