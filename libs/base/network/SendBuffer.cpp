@@ -24,14 +24,7 @@ SendBuffer::SendBuffer()
 
 SendBuffer::~SendBuffer()
 {
-    m_writeLock.WriteLock();
-    m_curBuff->Clear();
-    m_writeLock.WriteUnlock();
-    m_sendLock.WriteLock();
-    if (m_sendBuff)
-        _ReleaseBuffer(m_sendBuff);
-    m_sendBuff = nullptr;
-    m_sendLock.WriteUnlock();
+    Clear();
     if (!_freeList.GiveBack(m_curBuff))
         delete m_curBuff;
     m_curBuff = nullptr;
