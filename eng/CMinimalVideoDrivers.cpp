@@ -10,28 +10,30 @@ namespace video {
 
 namespace {
 
+// The screen target of a minimal driver: the window's framebuffer, always bound.
+class CMinimalScreenTarget : public IRenderTarget {
+public:
+    CMinimalScreenTarget(IVideoDriver* driver, const core::dimension2d<int>& size) : IRenderTarget(driver, size) {}
+    void bind() override {}
+    void unbind() override {}
+};
+
 class CMinimalDriver : public IVideoDriver {
 public:
-    CMinimalDriver(IDevice* device, const wchar_t* name)
-        : ScreenSize((s32)device->getCreationParameters().windowSize[0],
-                     (s32)device->getCreationParameters().windowSize[1]),
-          Name(name)
+    CMinimalDriver(IDevice* device, const char* name) : IVideoDriver(device)
     {
+        setDriverName(name);
+        const core::dimension2d<int> size((int)device->getCreationParameters().windowSize[0],
+                                          (int)device->getCreationParameters().windowSize[1]);
+        pushRenderTarget(boost::intrusive_ptr<IRenderTarget>(new CMinimalScreenTarget(this, size), false));
     }
-
-    const core::dimension2d<s32>& getScreenSize() const override { return ScreenSize; }
-    const wchar_t* getName() const override { return Name; }
-
-protected:
-    core::dimension2d<s32> ScreenSize;
-    const wchar_t* Name;
 };
 
 class CMinimalNullDriver : public CMinimalDriver {
 public:
-    explicit CMinimalNullDriver(IDevice* device) : CMinimalDriver(device, L"NullDriver") {}
-    bool beginScene(bool, bool, SColor) override { return true; }
-    bool endScene() override { return true; }
+    explicit CMinimalNullDriver(IDevice* device) : CMinimalDriver(device, "NullDriver") {}
+    bool beginScene(bool, bool, SColor) override { return IVideoDriver::beginScene(); }
+    bool endScene() override { return IVideoDriver::endScene(); }
 };
 
 // Clears through the entry points of one GL generation; Table is GLES2Functions or
@@ -39,10 +41,11 @@ public:
 template <class Table>
 class CMinimalGLDriver : public CMinimalDriver {
 public:
-    CMinimalGLDriver(IDevice* device, const wchar_t* name, const Table* gl) : CMinimalDriver(device, name), GL(gl) {}
+    CMinimalGLDriver(IDevice* device, const char* name, const Table* gl) : CMinimalDriver(device, name), GL(gl) {}
 
     bool beginScene(bool backBuffer, bool zBuffer, SColor color) override
     {
+        IVideoDriver::beginScene();
         GLbitfield mask = 0;
         if (backBuffer) {
             GL->ClearColor(color.getRed() / 255.0f, color.getGreen() / 255.0f, color.getBlue() / 255.0f,
@@ -54,7 +57,7 @@ public:
             GL->DepthMask(GL_TRUE);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
-        GL->Viewport(0, 0, ScreenSize.Width, ScreenSize.Height);
+        GL->Viewport(0, 0, getScreenSize().Width, getScreenSize().Height);
         if (mask)
             GL->Clear(mask);
         return true;
@@ -63,7 +66,7 @@ public:
     bool endScene() override
     {
         CIPhoneOSDevice::flush();
-        return true;
+        return IVideoDriver::endScene();
     }
 
 private:
@@ -78,7 +81,7 @@ IVideoDriver* CreateMinimalGLES2Driver(IDevice* device)
     const GLES2Functions* gl = view ? view->getGLES2() : nullptr;
     if (!gl)
         return nullptr;
-    return new CMinimalGLDriver<GLES2Functions>(device, L"OpenGL ES 2.0", gl);
+    return new CMinimalGLDriver<GLES2Functions>(device, "OpenGL ES 2.0", gl);
 }
 
 IVideoDriver* CreateMinimalGLES1Driver(IDevice* device)
@@ -87,7 +90,7 @@ IVideoDriver* CreateMinimalGLES1Driver(IDevice* device)
     const GLES1Functions* gl = view ? view->getGLES1() : nullptr;
     if (!gl)
         return nullptr;
-    return new CMinimalGLDriver<GLES1Functions>(device, L"OpenGL ES 1.1", gl);
+    return new CMinimalGLDriver<GLES1Functions>(device, "OpenGL ES 1.1", gl);
 }
 
 } // namespace

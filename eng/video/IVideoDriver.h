@@ -1,7 +1,27 @@
 #pragma once
 #include "eng/core/IReferenceCounted.h"
+#include "eng/core/SAllocator.h"
 #include "eng/core/SColor.h"
+#include "eng/core/SharedString.h"
 #include "eng/core/dimension2d.h"
+#include "eng/core/matrix4.h"
+#include "eng/core/position2d.h"
+#include "eng/core/rect.h"
+#include "eng/scene/CMeshBuffer.h"
+#include "eng/video/CDriverBinding.h"
+#include "eng/video/CFPSCounter.h"
+#include "eng/video/CLight.h"
+#include "eng/video/CVertexAttributeMap.h"
+#include "eng/video/CVertexStreams.h"
+#include "eng/video/EVideoTypes.h"
+#include "eng/video/IBuffer.h"
+#include "eng/video/IRenderTarget.h"
+#include "eng/video/PixelFormat.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
 
 namespace eng {
 
@@ -9,22 +29,431 @@ class IDevice;
 
 namespace video {
 
-// The engine's video driver: one frame is beginScene ... endScene, and endScene presents.
+class CGlobalMaterialParameterManager;
+class CMaterial;
+class CMaterialRenderer;
+class CMaterialRendererManager;
+class CTextureManager;
+class IShader;
+class IShaderManager;
+class ITexture;
+
+// The abstract video driver through which everything draws. One frame is
+// beginScene ... draws ... endScene, then swapBuffers presents.
+//
+// The operations a concrete driver supplies have neutral bodies here (nothing
+// drawn, device-state getters answer the usual defaults) so that stand-in
+// drivers only override what they use; the real drivers override all of them.
 class IVideoDriver : public IReferenceCounted {
 public:
-    // Clears what is asked for; true when the frame can be drawn.
-    virtual bool beginScene(bool backBuffer, bool zBuffer, SColor color) = 0;
-    // Ends and presents the frame.
-    virtual bool endScene() = 0;
-    // The frame size in pixels.
-    virtual const core::dimension2d<s32>& getScreenSize() const = 0;
-    virtual const wchar_t* getName() const = 0;
+    // Option flags (setOption).
+    enum E_OPTION : u32 {
+        EO_MIPMAP_GENERATION = 0x10,
+        EO_BATCHING = 0x100,
+        EO_BATCH_AROUND_DIRECT_DRAWS = 0x200,
+        EO_GLSL_HIGH_PRECISION = 0x400,
+        EO_GLSL_BIAS = 0x800,
+        EO_GLSL_FORCE_BIAS = 0x1000,
+        EO_FORCE_COMMIT_TEXTURE = 0x2000
+    };
+    // Capability flags, written by the concrete driver at start-up.
+    enum E_CAPABILITY : u32 {
+        EC_MIPMAP_GENERATION = 0x4,
+        EC_STENCIL_SHADOWS = 0x8,
+        EC_NON_SQUARE_TEXTURES = 0x10,
+        EC_NON_POWER_OF_TWO_TEXTURES = 0x20,
+        EC_TEXTURE_TYPE_2D = 0x40, // 0x40 << E_TEXTURE_TYPE
+        EC_FORCE_COMMIT_TEXTURE = 0x01000000
+    };
+    // Internal flags.
+    enum E_INTERNAL_FLAG : u32 {
+        EIF_CLEAR_WHOLE_FRAMEBUFFER = 0x1,
+        EIF_IN_DRAW_IMPL = 0x2,
+        EIF_PUSHING_RENDER_TARGET = 0x4,
+        EIF_APPEND_BUFFER_RECONFIGURE = 0x8,
+        EIF_OWNS_RENDERER_MANAGER = 0x10,
+        EIF_OWNS_TEXTURE_MANAGER = 0x20,
+        EIF_OWNS_PARAMETER_MANAGER = 0x40
+    };
+
+    // Any manager and the light may be null; a null default light is made here.
+    explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
+                          CMaterialRendererManager* rendererManager = nullptr,
+                          CTextureManager* textureManager = nullptr,
+                          CGlobalMaterialParameterManager* parameterManager = nullptr,
+                          const boost::intrusive_ptr<CLight>& defaultLight = boost::intrusive_ptr<CLight>());
+    ~IVideoDriver() override;
+
+    // Frame.
+    virtual bool beginScene();
+    virtual bool endScene();
+    // The client's frame start: beginScene, then the colour and depth buffers
+    // cleared as asked (colour to the given colour).
+    virtual bool beginScene(bool backBuffer, bool zBuffer, SColor color);
+    virtual void beginScene2D() {}
+    virtual void endScene2D() {}
+
+    // Geometry: the one entry (nothing for an empty primitive stream).
+    virtual void draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                      CDriverBinding** binding,
+                      const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer =
+                          boost::intrusive_ptr<const scene::CMeshBuffer>());
+
+    virtual E_DRIVER_TYPE getDriverType() const { return EDT_NULL; }
+    virtual u32 getMaximalPrimitiveCount() const { return 0xFFFFFFFFu; }
+    virtual bool checkDriverReset() { return false; }
+    // The size of the current (top) render target; (0, 0) without one.
+    virtual const core::dimension2d<int>& getScreenSize() const;
+    virtual E_PIXEL_FORMAT getColorFormat() const { return EPF_UNKNOWN; }
+    // The driver's name as wide text.
+    virtual const wchar_t* getName() const;
+
+    virtual void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) {}
+    virtual const core::CMatrix4<float>& getTransform(E_TRANSFORMATION_STATE state) const;
+    virtual void restoreShadowState() {}
+
+    // Null (logged) in the base.
+    virtual boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, u32 size, void* data,
+                                                       bool ownData);
+    virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
+    virtual boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                                   u32 flags);
+
+    // Render-target stack; the bottom entry (the screen target) is never popped.
+    virtual void pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target);
+    virtual boost::intrusive_ptr<IRenderTarget> popRenderTarget();
+    // The device reports its framebuffer size in device orientation.
+    virtual void onResize(const core::dimension2d<int>& deviceSize);
+    // Centres a logical screen of that size (plus the offset) in the current target.
+    virtual void mapScreenToSubViewport(const core::dimension2d<int>& size, const core::position2d<int>* offset,
+                                        bool clearFirst, bool flag);
+
+    virtual bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>& texture,
+                                        const core::position2d<int>& position, const core::rect<int>& source, u8 level,
+                                        E_TEXTURE_CUBE_MAP_FACE face, bool flag)
+    {
+        return false;
+    }
+
+    virtual void setOption(u32 flags, bool on);
+    virtual bool swapBuffers(int flags) { return true; }
+    // mask: 1 colour, 2 depth, 4 stencil.
+    virtual void clearBuffers(int mask) {}
+
+    // Device state.
+    virtual bool getBlendEnable() const { return false; }
+    virtual void setBlendEnable(bool) {}
+    virtual SColor getBlendColor() const { return SColor(0); }
+    virtual void setBlendColor(SColor) {}
+    virtual E_BLEND_EQUATION getBlendEquation() const { return EBE_ADD; }
+    virtual void setBlendEquation(E_BLEND_EQUATION) {}
+    virtual void getBlendFunc(E_BLEND_FACTOR& source, E_BLEND_FACTOR& destination) const
+    {
+        source = EBF_ONE;
+        destination = EBF_ZERO;
+    }
+    virtual void setBlendFunc(E_BLEND_FACTOR, E_BLEND_FACTOR) {}
+    virtual void getColorMask(bool& red, bool& green, bool& blue, bool& alpha) const
+    {
+        red = green = blue = alpha = true;
+    }
+    virtual void setColorMask(bool, bool, bool, bool) {}
+    virtual SColor getClearColor() const { return SColor(0); }
+    virtual void setClearColor(SColor) {}
+    virtual bool getCullFaceEnable() const { return false; }
+    virtual void setCullFaceEnable(bool) {}
+    virtual E_FACE_SIDE getCullFace() const { return EFS_BACK; }
+    virtual void setCullFace(E_FACE_SIDE) {}
+    virtual E_FACE_WINDING getFrontFace() const { return EFW_CCW; }
+    virtual void setFrontFace(E_FACE_WINDING) {}
+    virtual bool getDepthTestEnable() const { return false; }
+    virtual void setDepthTestEnable(bool) {}
+    virtual E_COMPARE_FUNC getDepthFunc() const { return ECF_LESS; }
+    virtual void setDepthFunc(E_COMPARE_FUNC) {}
+    virtual bool getDepthMask() const { return true; }
+    virtual void setDepthMask(bool) {}
+    virtual float getClearDepth() const { return 0.f; }
+    virtual void setClearDepth(float) {}
+    virtual void getDepthRange(float& zNear, float& zFar) const
+    {
+        zNear = 0.f;
+        zFar = 1.f;
+    }
+    virtual void setDepthRange(float, float) {}
+    virtual bool getDitherEnable() const { return false; }
+    virtual void setDitherEnable(bool) {}
+    virtual float getLineWidth() const { return 1.f; }
+    virtual void setLineWidth(float) {}
+    virtual float getPointSize() const { return 1.f; }
+    virtual void setPointSize(float) {}
+    virtual E_POLYGON_MODE getPolygonModeFront() const { return EPM_FILL; }
+    virtual void setPolygonModeFront(E_POLYGON_MODE) {}
+    virtual E_POLYGON_MODE getPolygonModeBack() const { return EPM_FILL; }
+    virtual void setPolygonModeBack(E_POLYGON_MODE) {}
+    virtual bool getPolygonOffsetFillEnable() const { return false; }
+    virtual void setPolygonOffsetFillEnable(bool) {}
+    virtual bool getPolygonOffsetLineEnable() const { return false; }
+    virtual void setPolygonOffsetLineEnable(bool) {}
+    virtual bool getPolygonOffsetPointEnable() const { return false; }
+    virtual void setPolygonOffsetPointEnable(bool) {}
+    virtual void getPolygonOffset(float& factor, float& units) const
+    {
+        factor = 0.f;
+        units = 1.f;
+    }
+    virtual void setPolygonOffset(float, float) {}
+    virtual bool getSampleAlphaToCoverageEnable() const { return false; }
+    virtual void setSampleAlphaToCoverageEnable(bool) {}
+    virtual bool getSampleCoverageEnable() const { return false; }
+    virtual void setSampleCoverageEnable(bool) {}
+    virtual bool getSampleCoverageInvert() const { return false; }
+    virtual void setSampleCoverageInvert(bool) {}
+    virtual float getSampleCoverageValue() const { return 0.f; }
+    virtual void setSampleCoverageValue(float) {}
+    virtual bool getScissorEnable() const { return false; }
+    virtual void setScissorEnable(bool) {}
+    virtual core::rect<int> getScissor() const;
+    virtual void setScissor(const core::rect<int>&) {}
+    virtual bool getStencilTestEnable() const { return false; }
+    virtual void setStencilTestEnable(bool) {}
+    virtual E_COMPARE_FUNC getStencilFunc() const { return ECF_ALWAYS; }
+    virtual void setStencilFunc(E_COMPARE_FUNC) {}
+    virtual u8 getStencilFuncRef(bool* = nullptr) const { return 0; }
+    virtual void setStencilFuncRef(u8) {}
+    virtual u8 getStencilFuncMask(bool* = nullptr) const { return 0xFF; }
+    virtual void setStencilFuncMask(u8) {}
+    virtual E_STENCIL_OP getStencilOpFail() const { return ESO_KEEP; }
+    virtual void setStencilOpFail(E_STENCIL_OP) {}
+    virtual E_STENCIL_OP getStencilOpZFail() const { return ESO_KEEP; }
+    virtual void setStencilOpZFail(E_STENCIL_OP) {}
+    virtual E_STENCIL_OP getStencilOpZPass() const { return ESO_KEEP; }
+    virtual void setStencilOpZPass(E_STENCIL_OP) {}
+    virtual u8 getStencilMask(bool* = nullptr) const { return 0xFF; }
+    virtual void setStencilMask(u8) {}
+    virtual u8 getClearStencil() const { return 0; }
+    virtual void setClearStencil(u8) {}
+
+    // Applies a viewport of the current target to the device.
+    virtual void setViewportImpl(const core::rect<int>& viewport) {}
+    virtual u32 getMaxUserClipPlanes() const { return 0; }
+
+    // Process buffers: temporary (type 0) or kept by a driver binding (type 1).
+    virtual E_DRIVER_ALLOCATION_RESULT getProcessBuffer(E_PROCESS_BUFFER_TYPE type, u32 vertexStart, u32 vertexEnd,
+                                                        u32 attributeMask,
+                                                        const boost::intrusive_ptr<CVertexStreams>& streams,
+                                                        CDriverBinding** binding, bool allocate);
+    virtual void releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, const boost::intrusive_ptr<CVertexStreams>& streams,
+                                      u32 vertexStart, u32 attributeMask, CDriverBinding* binding);
+    virtual CDriverBinding* createBinding();
+
+    // Draws the pending batch; true.
+    virtual bool flush();
+    // Draws with the current material, immediately.
+    virtual void drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                          const CPrimitiveStream& primitives, CDriverBinding** binding)
+    {
+    }
+    virtual void commitCurrentMaterial() {}
+    virtual void commitMaterialRenderer(CMaterialRenderer* renderer) {}
+    virtual void onMaterialDestroyed(CMaterial* material);
+    virtual void onShaderDestroyed(IShader* shader);
+
+    // Stores the light limits and the stencil depth.
+    void init(u16 maxLights, u16 dynamicLightCount, u8 stencilBits);
+
+    // Statistics of the last ended frame.
+    int getFPS() const { return FPSCounter.getFPS(); }
+    // 0: last frame, 1: per second over the last interval, other: total.
+    u32 getPrimitiveCountDrawn(u32 mode = 0) const;
+    u32 getDrawCallCount() const { return FPSCounter.getDrawCalls(); }
+    u32 getDrawCall2DCount() const { return FPSCounter.getDrawCalls2D(); }
+    u32 getTextureBindingCount() const { return FPSCounter.getTextureBindings(); }
+    u32 getFrameNumber() const { return FrameNumber; }
+
+    // Screen mapping.
+    void setOrientation(E_ORIENTATION orientation);
+    E_ORIENTATION getOrientation() const { return Orientation; }
+    void fixUpProjectionMatrixOrientation(core::CMatrix4<float>& matrix) const;
+    template <class T>
+    void screen2Device(core::rect<T>& r) const;
+    template <class T>
+    void device2Screen(core::rect<T>& r) const;
+    // Places the logical screen at the rectangle inside the framebuffer; returns the previous size.
+    core::dimension2d<int> setFramebufferScreenInternal(const core::rect<int>& r);
+
+    void drawMeshBuffer(const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer);
+
+    // Access.
+    IDevice* getDevice() const { return Device; }
+    u32 getOptions() const { return OptionFlags; }
+    bool getOption(u32 flag) const { return (OptionFlags & flag) != 0; }
+    u32 getCapabilities() const { return CapabilityFlags; }
+    bool hasCapability(u32 flag) const { return (CapabilityFlags & flag) == flag; }
+    u32 getInternalFlags() const { return InternalFlags; }
+    u32 getTextureUnitCount() const { return TextureUnitCount; }
+    const core::dimension2d<int>& getMaxTextureSize() const { return MaxTextureSize; }
+    u8 getStencilBits() const { return StencilBits; }
+    u16 getMaxLightCount() const { return MaxLightCount; }
+    u16 getDynamicLightCapacity() const { return DynamicLightCapacity; }
+    const boost::intrusive_ptr<CLight>& getDefaultLight() const { return DefaultLight; }
+    const core::SSharedString& getDriverName() const { return Name; }
+    const core::SSharedString& getDriverInformation() const { return Information; }
+    CMaterial* getCurrentMaterial() const { return CurrentMaterial; }
+    u8 getCurrentTechnique() const { return CurrentTechnique; }
+    CMaterial* getCommittedMaterial() const { return CommittedMaterial; }
+    u8 getCommittedTechnique() const { return CommittedTechnique; }
+    IShader* getCommittedShader() const { return CommittedShader; }
+    const boost::intrusive_ptr<CVertexAttributeMap>* getCurrentAttributeMap() const { return CurrentAttributeMap; }
+    // Render-target stack, bottom first.
+    u32 getRenderTargetCount() const { return (u32)RenderTargets.size(); }
+    IRenderTarget* getRenderTarget(u32 index) const
+    {
+        return index < RenderTargets.size() ? RenderTargets[index].get() : nullptr;
+    }
+    IRenderTarget* getCurrentRenderTarget() const
+    {
+        return RenderTargets.empty() ? nullptr : RenderTargets.back().get();
+    }
+    IRenderTarget* getScreenRenderTarget() const
+    {
+        return RenderTargets.empty() ? nullptr : RenderTargets.front().get();
+    }
+    u32 getReusableProcessBufferCount() const { return (u32)ReusableProcessBuffers.size(); }
+
+protected:
+    void setDriverName(const char* name);
+    void setDriverInformation(const char* text) { Information = text; }
+    // The statistics of the frame being drawn; the concrete drivers add to them.
+    void addPrimitivesDrawn(u32 n) { FrameStatistics[0] += n; }
+    void addDrawCall() { ++FrameStatistics[1]; }
+    void addDrawCall2D() { ++FrameStatistics[2]; }
+    void addTextureBinding() { ++FrameStatistics[3]; }
+    u32 getFramePrimitives() const { return FrameStatistics[0]; }
+
+    template <class T>
+    using Vector = std::vector<T, core::SAllocator<T>>;
+
+    core::SSharedString Name;
+    core::SSharedString Information;
+    u16 FirstDynamicLightParameter;
+    u16 DynamicLightCount;
+    u16 DynamicLightCapacity;
+    u16 MaxLightCount;
+    boost::intrusive_ptr<CLight> DefaultLight;
+    core::dimension2d<int> MaxTextureSize;
+    u32 TextureUnitCount;
+    u32 FrameNumber;
+    CFPSCounter FPSCounter;
+    // primitives, draw calls, 2D draw calls, texture bindings
+    u32 FrameStatistics[4];
+    u32 OptionFlags;
+    u32 CapabilityFlags;
+    u32 RenderMode;
+    Vector<boost::intrusive_ptr<IBuffer>> ReusableProcessBuffers;
+    Vector<boost::intrusive_ptr<IRenderTarget>> RenderTargets;
+    IDevice* Device;
+    IShaderManager* ShaderManager;
+    CMaterialRendererManager* MaterialRendererManager;
+    CTextureManager* TextureManager;
+    CGlobalMaterialParameterManager* GlobalMaterialParameterManager;
+    const boost::intrusive_ptr<CVertexAttributeMap>* CurrentAttributeMap;
+    CMaterial* CurrentMaterial;
+    CMaterial* CommittedMaterial;
+    IShader* CommittedShader;
+    u8 CurrentTechnique;
+    u8 CommittedTechnique;
+    u16 FogParameters[4];
+    u32 MaxBatchedVertexCount;
+    u8 StencilBits;
+    u16 SceneAmbientLightParameter;
+    u32 InternalFlags;
+    E_ORIENTATION Orientation;
+
+private:
+    mutable std::wstring WideName;
 };
+
+template <class T>
+void IVideoDriver::screen2Device(core::rect<T>& r) const
+{
+    const IRenderTarget* screen = getScreenRenderTarget();
+    if (!screen)
+        return;
+    const core::dimension2d<int>& margin = screen->getMargin();
+    if (Orientation == EOO_0 && margin.Width == 0 && margin.Height == 0)
+        return;
+    const T W = (T)(screen->getSize().Width + margin.Width);
+    const T H = (T)(screen->getSize().Height + margin.Height);
+    const T ox = (T)screen->getOrigin().X;
+    const T oy = (T)screen->getOrigin().Y;
+    core::position2d<T>* corners[2] = {&r.UpperLeftCorner, &r.LowerRightCorner};
+    for (core::position2d<T>* c : corners) {
+        const T X = c->X + ox;
+        const T Y = c->Y + oy;
+        switch (Orientation) {
+        case EOO_0: c->X = X; c->Y = Y; break;
+        case EOO_90: c->X = Y; c->Y = W - X; break;
+        case EOO_180: c->X = W - X; c->Y = H - Y; break;
+        case EOO_270: c->X = H - Y; c->Y = X; break;
+        }
+    }
+    const bool swapX = Orientation == EOO_180 || Orientation == EOO_270;
+    const bool swapY = Orientation == EOO_90 || Orientation == EOO_180;
+    if (swapX) {
+        const T t = r.UpperLeftCorner.X;
+        r.UpperLeftCorner.X = r.LowerRightCorner.X;
+        r.LowerRightCorner.X = t;
+    }
+    if (swapY) {
+        const T t = r.UpperLeftCorner.Y;
+        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
+        r.LowerRightCorner.Y = t;
+    }
+}
+
+template <class T>
+void IVideoDriver::device2Screen(core::rect<T>& r) const
+{
+    const IRenderTarget* screen = getScreenRenderTarget();
+    if (!screen)
+        return;
+    const core::dimension2d<int>& margin = screen->getMargin();
+    if (Orientation == EOO_0 && margin.Width == 0 && margin.Height == 0)
+        return;
+    const T W = (T)(screen->getSize().Width + margin.Width);
+    const T H = (T)(screen->getSize().Height + margin.Height);
+    const T ox = (T)screen->getOrigin().X;
+    const T oy = (T)screen->getOrigin().Y;
+    core::position2d<T>* corners[2] = {&r.UpperLeftCorner, &r.LowerRightCorner};
+    for (core::position2d<T>* c : corners) {
+        const T X = c->X;
+        const T Y = c->Y;
+        switch (Orientation) {
+        case EOO_0: c->X = X; c->Y = Y; break;
+        case EOO_90: c->X = W - Y; c->Y = X; break;
+        case EOO_180: c->X = W - X; c->Y = H - Y; break;
+        case EOO_270: c->X = Y; c->Y = H - X; break;
+        }
+        c->X -= ox;
+        c->Y -= oy;
+    }
+    const bool swapX = Orientation == EOO_90 || Orientation == EOO_180;
+    const bool swapY = Orientation == EOO_180 || Orientation == EOO_270;
+    if (swapX) {
+        const T t = r.UpperLeftCorner.X;
+        r.UpperLeftCorner.X = r.LowerRightCorner.X;
+        r.LowerRightCorner.X = t;
+    }
+    if (swapY) {
+        const T t = r.UpperLeftCorner.Y;
+        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
+        r.LowerRightCorner.Y = t;
+    }
+}
 
 // The makers of the video drivers the device chooses from. Each returns a driver with one
 // reference for the caller, or null when it cannot be made for the device. The device's
-// own minimal drivers (clear and present only) stand in until the video layer installs
-// its drivers here.
+// own minimal drivers (clear and present only) stand in until the real drivers are installed.
 struct SVideoDriverMakers {
     IVideoDriver* (*createNullDriver)(IDevice* device);
     IVideoDriver* (*createOpenGLES2Driver)(IDevice* device);
