@@ -1,0 +1,164 @@
+#pragma once
+#include "vkrn_client/LobbyMessages.h"
+#include "vkrn_client/LobbyObserver.h"
+
+#include "base/network/Session.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vkrn {
+
+// The client's one connection to the lobby server. Its update runs the state
+// machine (discovery, connect, login, keep-alive, room join and leave, logout
+// to reconnect, lost connection); replies and pushes reach it through the
+// class-wide handler table and are reported to its LobbyObserver (the client
+// facade). Everything runs on the game thread, inside Update.
+class LobbySession : public net::Session {
+public:
+    // Values of GetLobbyState() (12 is never used).
+    enum LobbyState {
+        LS_IDLE = 0,
+        LS_DISCOVERY = 1,
+        LS_DISCOVERY_READ = 2,
+        LS_CONNECT = 3,
+        LS_CONNECTED = 4,
+        LS_LOGIN_SENT = 5,
+        LS_LOGGED_IN = 6,
+        LS_JOIN_SENT = 7,
+        LS_IN_ROOM = 8,
+        LS_LEAVE_SENT = 9,
+        LS_ROOM_LEFT = 10,
+        LS_LOGOUT_RECONNECT = 11,
+        LS_CONNECTION_LOST = 13,
+    };
+    // Results of OnLobbyStartRet besides 0.
+    enum {
+        START_NO_LOBBY_ADDRESS = 49, // discovery gave no answer in 5 attempts
+        START_CONNECT_FAILED = 50,   // 3 connect attempts failed
+        START_REFUSED = 65,          // discovery refused us or listed no lobby
+    };
+    static constexpr uint32_t kKeepAliveMs = 30000;
+    static constexpr int kDiscoveryTries = 5;
+    static constexpr int kConnectTries = 3;
+
+    explicit LobbySession(LobbyObserver* observer);
+    ~LobbySession() override;
+
+    SessionHandlerMap& GetHandler() override { return _handlers; }
+    // A handler asking for the kill leaves the lobby session as it is.
+    int Kill() override { return 0; }
+    int OnCreate() override { return 0; }
+    int OnDestroy() override { return 0; }
+    int OnUpdate() override;
+    // The transport closed the connection of the active session.
+    int OnDisable() override;
+    int GetConnectionSndCompressType() override { return 1; }
+    int GetConnectionRcvCompressType() override { return 1; }
+
+    // Always 1.
+    int Start(const char* deviceToken);
+    void Stop();
+    // 1 when connected, 0 when every try failed (3 s pause after each failure).
+    int Connect2LobbyServer(const char* host, uint16_t port, int tries);
+    // The discovery exchange: 1 when the service answered (the state then
+    // tells 3 or 0), 0 when the attempt failed.
+    int GetLobbyAddr();
+    // The web-portal address, running discovery (twice at most) when unknown.
+    const char* GetReefgemPlusUrl();
+
+    // Login and registration.
+    int Login(const char* account, const char* userId, const char* secret);
+    int Register(const char* deviceSerial);
+
+    // Rooms: JoinRoom needs state 6 or above, LeaveRoom 7 or 8; 0 when refused.
+    int JoinRoom(uint32_t roomId, USER_ROLE role, bool flag, uint32_t joinKey);
+    int LeaveRoom(uint32_t roomId);
+
+    // Collects user-info bits; one request goes out on a later update once logged in.
+    void RefreshUserInfo(uint32_t flags) { m_refresh_flags |= flags; }
+
+    // Handlers of the table.
+    int HandleKeepAliveRet(const CLKeepAliveReply& msg);
+    int HandleRegisterRet(const CLRegisterReply& msg);
+    int HandleLoginRet0(const CLLoginReply0& msg);
+    int HandleLoginRet1(const CLLoginReply1& msg);
+    int HandleLogoutRet(const CLLogoutReply& msg);
+    int HandleKickout(const CmdLCPushKickoutRequest& msg);
+    int HandleJoinRoomRet(const CLJoinRoomReply& msg);
+    int HandleLeaveRoomRet(const CLLeaveRoomReply& msg);
+    // Codes of features whose handlers are not installed: logged and dropped.
+    int HandleUnhandled(const LobbyUnhandledMessage& msg);
+
+    // Fills the handler table and the operation-code names once per process.
+    static void RegisterHandlers();
+    // Deletes every handler and empties the table.
+    static void UnregisterHandlers();
+    // The 70 reply and push codes of the table, in installation order.
+    static const uint16_t* HandlerOpcodes(size_t& count);
+
+    static void SetServerConfig(unsigned ggi, const char* version, const char* language, const char* lobbyUrl,
+                                const char* lobbyUrl2, const char* lobbyAddr, unsigned short lobbyPort,
+                                const char* dbIdentity);
+
+    int GetLobbyState() const { return m_state; }
+    const _UserId& GetUserId() const { return m_user_id; }
+    const std::string& GetLoginSecret() const { return m_login_secret; }
+    const std::string& GetDeviceToken() const { return m_device_token; }
+    LobbyObserver* GetObserver() const { return m_observer; }
+    void SetObserver(LobbyObserver* observer) { m_observer = observer; }
+    uint32_t GetRefreshFlags() const { return m_refresh_flags; }
+    uint32_t GetNextKeepAliveTime() const { return m_next_keepalive_time; }
+    int GetDiscoveryTries() const { return m_discovery_tries; }
+    bool IsRestartPlanned() const { return m_restart; }
+    const CLJoinRoomRequest& GetPendingJoin() const { return m_pending_join; }
+    const std::string& GetPortraitUrl() const { return m_portrait_url; }
+    const std::string& GetNewVersion() const { return m_new_version; }
+
+    // The clock of the keep-alive and the pauses between attempts; tests put
+    // their own in place (null brings back OS::GetTimeMS / OS::SleepMS).
+    void SetClock(std::function<uint32_t()> clock);
+    void SetSleeper(std::function<void(unsigned ms)> sleeper);
+
+    // Class-wide configuration (SetServerConfig, discovery).
+    static uint32_t m_ggi;
+    static std::string m_version;
+    static std::string m_language;
+    static std::string m_lobby_url;
+    static std::string m_lobby_url_2;
+    static std::string m_lobby_addr;
+    static uint16_t m_lobby_port;
+    static std::string m_db_identity;
+
+    static SessionHandlerMap _handlers;
+
+protected:
+    uint32_t Now() const;
+    void Sleep(unsigned ms);
+    void ReportStart(int result);
+    // After a logout reply or a close while a reconnect is planned.
+    void BeginPlannedReconnect();
+
+    std::atomic<int> m_state{LS_IDLE};
+    uint32_t m_next_keepalive_time = 0;
+    _UserId m_user_id;
+    std::string m_login_secret;
+    std::string m_device_token;
+    LobbyObserver* m_observer = nullptr;
+    uint32_t m_refresh_flags = 0;
+    std::string m_reefgemplus_url;
+    std::string m_portrait_url;
+    std::string m_new_version;
+    std::atomic<bool> m_restart{false};
+    int32_t m_discovery_tries = 0;
+    CLJoinRoomRequest m_pending_join;
+    // Room of the last join sent; a join moved to another lobby repeats it.
+    uint32_t m_last_join_room = 0;
+
+    std::function<uint32_t()> m_clock;
+    std::function<void(unsigned)> m_sleeper;
+};
+
+} // namespace vkrn

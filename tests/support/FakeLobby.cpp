@@ -1,0 +1,151 @@
+#include "support/FakeLobby.h"
+
+#include "base/md5/MD5.h"
+
+#include <cstring>
+
+namespace testkit {
+
+LobbyBody& LobbyBody::Raw(const void* p, size_t n)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    m_bytes.insert(m_bytes.end(), b, b + n);
+    return *this;
+}
+
+LobbyBody& LobbyBody::Str(const std::string& s)
+{
+    U16(static_cast<uint16_t>(s.size()));
+    return Raw(s.data(), s.size());
+}
+
+LobbyBody& LobbyBody::UserId(const std::string& id)
+{
+    size_t n = id.size() + 1;
+    if (n > 11)
+        n = 11;
+    U16(static_cast<uint16_t>(n));
+    std::string bytes = id;
+    bytes.resize(n, '\0');
+    return Raw(bytes.data(), n);
+}
+
+bool LobbyBodyReader::Raw(void* out, size_t n)
+{
+    if (Remaining() < n)
+        return false;
+    if (n)
+        std::memcpy(out, m_body.data() + m_pos, n);
+    m_pos += n;
+    return true;
+}
+
+bool LobbyBodyReader::Str(std::string& s)
+{
+    uint16_t n = 0;
+    if (Remaining() < 2)
+        return false;
+    std::memcpy(&n, m_body.data() + m_pos, 2);
+    if (Remaining() < 2u + n)
+        return false;
+    m_pos += 2;
+    s.assign(reinterpret_cast<const char*>(m_body.data() + m_pos), n);
+    m_pos += n;
+    return true;
+}
+
+bool LobbyBodyReader::UserId(std::string& id)
+{
+    std::string raw;
+    if (!Str(raw) || raw.size() > 11)
+        return false;
+    id = std::string(raw.c_str());
+    return true;
+}
+
+bool FakeLobby::Next(wire::Packet& out, int timeoutMs)
+{
+    for (;;) {
+        if (!m_peer.ReceivePacket(out, timeoutMs))
+            return false;
+        if (out.opcode == KEEPALIVE && skipKeepAlives) {
+            ++keepAlives;
+            continue;
+        }
+        return true;
+    }
+}
+
+bool FakeLobby::Expect(uint16_t opcode, wire::Packet& out, int timeoutMs)
+{
+    return Next(out, timeoutMs) && out.opcode == opcode;
+}
+
+bool FakeLobby::ExpectKeepAlive(int timeoutMs)
+{
+    wire::Packet p;
+    if (!m_peer.ReceivePacket(p, timeoutMs) || p.opcode != KEEPALIVE)
+        return false;
+    ++keepAlives;
+    return true;
+}
+
+std::string FakeLobby::Proof(const std::string& secret, const std::string& challenge)
+{
+    MD5 md5;
+    std::string both = secret + challenge;
+    md5.feed(both.data(), static_cast<int>(both.size()));
+    return md5.hex();
+}
+
+bool FakeLobby::ServeLogin(LoginScript& s, int timeoutMs)
+{
+    wire::Packet p;
+    if (!Expect(LOGIN_0, p, timeoutMs))
+        return false;
+    {
+        LobbyBodyReader r(p.body);
+        if (!r.Str(s.seenAccount) || !r.UserId(s.seenUserId) || !r.U32(s.seenGgi) || !r.Str(s.seenVersion) ||
+            !r.U8(s.seenClientType))
+            return false;
+    }
+    LobbyBody reply0;
+    reply0.I32(s.result0).Str(s.challenge).UserId(s.userId0);
+    if (!Send(LOGIN_RET_0, reply0))
+        return false;
+    if (s.result0 != 0)
+        return true;
+    if (!Expect(LOGIN_1, p, timeoutMs))
+        return false;
+    {
+        LobbyBodyReader r(p.body);
+        if (!r.Str(s.seenProof) || !r.Str(s.seenDeviceToken) || !r.Str(s.seenLanguage) || !r.Str(s.seenDeviceSN) ||
+            !r.Str(s.seenMachineName) || !r.Str(s.seenMac) || !r.Str(s.seenSaleChannel) || !r.Str(s.seenIdfa) ||
+            !r.Str(s.seenOpenUdid) || !r.I32(s.seenOne))
+            return false;
+    }
+    LobbyBody reply1;
+    reply1.I32(s.result1)
+        .Str("")
+        .Str("")
+        .Str(s.account)
+        .UserId(s.userId)
+        .Str(s.portrait)
+        .Str(s.nickname)
+        .Str(s.deviceSN)
+        .U32(s.value);
+    return Send(LOGIN_RET_1, reply1);
+}
+
+bool FakeLobby::SendJoinRoomRet(int32_t result, uint32_t roomId, const std::string& gsHost, uint16_t gsPort,
+                                const std::string& key, const std::string& lobbyHost, uint16_t lobbyPort)
+{
+    LobbyBody b;
+    b.I32(result).Str(gsHost).U16(gsPort).Str(key);
+    // The room: id, number, lobby address and port, owner, three numbers,
+    // no attributes, flags, number.
+    b.U32(roomId).I32(0).Str(lobbyHost).U16(lobbyPort).UserId("").I32(0).I32(0).I32(0).U32(0).U32(0).I32(0);
+    return Send(JOIN_ROOM_RET, b);
+}
+
+} // namespace testkit

@@ -1,0 +1,150 @@
+#pragma once
+// A scripted lobby server on 127.0.0.1 for the platform client's tests, on top
+// of LoopbackPeer (handshake, framing, run-length coding both ways). Bodies
+// are written and read with LobbyBody / LobbyBodyReader, independently of the
+// client's message classes. Every call is bounded by its time-out.
+#include "support/LoopbackPeer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// Little-endian body writer: numbers, texts (uint16 count + bytes) and user
+// ids (uint16 count = length + 1 up to 11, the bytes with their terminator).
+class LobbyBody {
+public:
+    LobbyBody& U8(uint8_t v) { return Raw(&v, 1); }
+    LobbyBody& U16(uint16_t v) { return Raw(&v, 2); }
+    LobbyBody& U32(uint32_t v) { return Raw(&v, 4); }
+    LobbyBody& I32(int32_t v) { return Raw(&v, 4); }
+    LobbyBody& I64(int64_t v) { return Raw(&v, 8); }
+    LobbyBody& Str(const std::string& s);
+    LobbyBody& UserId(const std::string& id);
+    LobbyBody& Raw(const void* p, size_t n);
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Reads a client request; every read is false (and leaves the output alone)
+// when the body is too short.
+class LobbyBodyReader {
+public:
+    explicit LobbyBodyReader(const std::vector<uint8_t>& body) : m_body(body) {}
+    bool U8(uint8_t& v) { return Raw(&v, 1); }
+    bool U16(uint16_t& v) { return Raw(&v, 2); }
+    bool U32(uint32_t& v) { return Raw(&v, 4); }
+    bool I32(int32_t& v) { return Raw(&v, 4); }
+    bool I64(int64_t& v) { return Raw(&v, 8); }
+    bool Str(std::string& s);
+    bool UserId(std::string& id);
+    bool Raw(void* out, size_t n);
+    size_t Remaining() const { return m_body.size() - m_pos; }
+
+private:
+    const std::vector<uint8_t>& m_body;
+    size_t m_pos = 0;
+};
+
+// What the fake lobby answers in a login, and what it saw.
+struct LoginScript {
+    // Answers.
+    int32_t result0 = 0;
+    std::string challenge = "challenge-1";
+    std::string userId0;        // user id in the first reply (empty: none)
+    int32_t result1 = 0;
+    std::string account = "player";
+    std::string userId = "10001";
+    std::string portrait = "p/10001.png";
+    std::string nickname = "Nick";
+    std::string deviceSN;
+    uint32_t value = 7;
+    // Seen in the requests.
+    std::string seenAccount;
+    std::string seenUserId;
+    uint32_t seenGgi = 0;
+    std::string seenVersion;
+    uint8_t seenClientType = 0;
+    std::string seenProof;
+    std::string seenDeviceToken;
+    std::string seenLanguage;
+    std::string seenDeviceSN;
+    std::string seenMachineName;
+    std::string seenMac;
+    std::string seenSaleChannel;
+    std::string seenIdfa;
+    std::string seenOpenUdid;
+    int32_t seenOne = 0;
+};
+
+class FakeLobby {
+public:
+    // Lobby codes the helpers use.
+    enum : uint16_t {
+        KEEPALIVE = 0x1203,
+        LOGIN_0 = 0x1212,
+        LOGIN_RET_0 = 0x2112,
+        LOGIN_1 = 0x1213,
+        LOGIN_RET_1 = 0x2113,
+        LOGOUT = 0x1214,
+        LOGOUT_RET = 0x2114,
+        KICKOUT = 0x2116,
+        REGISTER = 0x1211,
+        REGISTER_RET = 0x2111,
+        JOIN_ROOM = 0x1232,
+        JOIN_ROOM_RET = 0x2132,
+        LEAVE_ROOM = 0x1234,
+        LEAVE_ROOM_RET = 0x2134,
+    };
+
+    FakeLobby() = default;
+    explicit FakeLobby(const LoopbackPeer::Options& options) : m_peer(options) {}
+
+    const char* Host() const { return m_peer.Host(); }
+    uint16_t Port() const { return m_peer.Port(); }
+    LoopbackPeer& Peer() { return m_peer; }
+
+    // Accepts the client and exchanges the handshakes.
+    bool Accept(int timeoutMs = 3000) { return m_peer.AcceptAndHandshake(timeoutMs); }
+    // The next packet from the client; keep-alives are counted and skipped
+    // unless skipKeepAlives is false.
+    bool Next(wire::Packet& out, int timeoutMs = 3000);
+    // Next, and true only when it carries `opcode`.
+    bool Expect(uint16_t opcode, wire::Packet& out, int timeoutMs = 3000);
+    bool Expect(uint16_t opcode, int timeoutMs = 3000)
+    {
+        wire::Packet p;
+        return Expect(opcode, p, timeoutMs);
+    }
+    bool Send(uint16_t opcode, const LobbyBody& body) { return m_peer.SendPacket(opcode, body.bytes()); }
+    // A keep-alive from the client (waits for one; others are not skipped here).
+    bool ExpectKeepAlive(int timeoutMs = 3000);
+
+    // The two login steps: reads 0x1212, answers 0x2112, and (when result0 is
+    // 0) reads 0x1213 and answers 0x2113. The requests' fields land in the script.
+    bool ServeLogin(LoginScript& script, int timeoutMs = 3000);
+    // MD5 hex of secret followed by challenge: the proof the client must send.
+    static std::string Proof(const std::string& secret, const std::string& challenge);
+
+    bool SendLogoutRet(int32_t result) { return Send(LOGOUT_RET, LobbyBody().I32(result)); }
+    bool SendKickout(int32_t code, const std::string& ip) { return Send(KICKOUT, LobbyBody().I32(code).Str(ip)); }
+    bool SendLeaveRoomRet(int32_t result) { return Send(LEAVE_ROOM_RET, LobbyBody().I32(result)); }
+    // A join reply; the room record carries roomId and, for result 0x2123,
+    // the lobby that holds the room.
+    bool SendJoinRoomRet(int32_t result, uint32_t roomId, const std::string& gsHost, uint16_t gsPort,
+                         const std::string& key, const std::string& lobbyHost = "", uint16_t lobbyPort = 0);
+
+    void Close() { m_peer.CloseClient(); }
+    bool WaitClientClosed(int timeoutMs = 3000) { return m_peer.WaitClientClosed(timeoutMs); }
+
+    bool skipKeepAlives = true;
+    size_t keepAlives = 0;
+
+private:
+    LoopbackPeer m_peer;
+};
+
+} // namespace testkit
