@@ -1,18 +1,51 @@
 #include "vkrn_client/vkrn_client.h"
 
+#include "base/md5/MD5.h"
+#include "base/network/SendBuffer.h"
+#include "base/network/select/ConnectionManager.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
+#include "base/thread/System.h"
+#include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/DeviceIdentity.h"
+#include "vkrn_client/LobbySession.h"
+#include "vkrn_client/UserMessages.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+_UserId _user_id;
+std::string _token;
+std::string _server_address;
+uint16_t _server_port = 0;
+kqv::string_t<32> g_ggi;
+kqv::string_t<32> g_version;
 
 namespace vkrn {
 
+Mutex vkrn_client::s_init_lock;
+bool vkrn_client::s_init = false;
+HttpClient vkrn_client::s_http_client;
+uint32_t vkrn_client::s_ggi = 0;
+std::string vkrn_client::s_version;
+std::string vkrn_client::s_language;
 int vkrn_client::s_instance_count = 0;
+
+namespace {
+const char* Safe(const char* text) { return text ? text : ""; }
+} // namespace
 
 vkrn_client::vkrn_client(bool multiThreaded)
     : m_multi_threaded(multiThreaded), m_user_cache(*this), m_last_update_time(OS::GetTimeMS())
 {
-    if (s_instance_count == 0)
+    if (s_instance_count == 0) {
         Singleton<GuildCacheManager>::newInstance();
+        LobbySession::RegisterHandlers();
+        InstallUserHandlers();
+    }
     ++s_instance_count;
+    m_lobby = new LobbySession(this);
     GuildCacheManager::s_instance->SetParent(this);
 }
 
@@ -20,13 +53,265 @@ vkrn_client::~vkrn_client()
 {
     LOG_N("vkrn_client::~vkrn_client(): this[%p]\n", static_cast<void*>(this));
     m_client_state = CLIENT_STOPPED;
+    StopSessions();
+    delete m_lobby;
+    m_lobby = nullptr;
+
     GuildCacheManager* guilds = GuildCacheManager::s_instance.get();
     if (guilds && guilds->GetParent() == this)
         guilds->SetParent(nullptr);
-    if (--s_instance_count == 0 && guilds) {
-        GuildCacheManager::s_instance = nullptr;
-        delete guilds;
+    if (--s_instance_count == 0) {
+        {
+            ScopedLock<Mutex> lock(s_init_lock);
+            if (s_init) {
+                s_http_client.Finalize();
+                GetConnectionManager()->Stop();
+                s_init = false;
+            }
+        }
+        LobbySession::UnregisterHandlers();
+        SendBuffer::ClearBufferPool();
+        if (guilds) {
+            GuildCacheManager::s_instance = nullptr;
+            delete guilds;
+        }
     }
+}
+
+void vkrn_client::StopSessions()
+{
+    if (m_lobby)
+        m_lobby->Stop();
+}
+
+int vkrn_client::Start(const char* deviceToken, const char* name, const _UserId& userId, const char* password,
+                       const char* serverAddress, uint16_t serverPort, bool useLobby, bool passwordHashed)
+{
+    {
+        ScopedLock<Mutex> lock(s_init_lock);
+        if (!s_init) {
+            if (!s_http_client.Initialize()) {
+                LOG_E("--- s_http_client.Initialize() failed\n");
+                return 0;
+            }
+            ConnectionManager* manager = GetConnectionManager();
+            manager->Init(m_multi_threaded ? 4 : 1);
+            if (manager->Start() < 0) {
+                LOG_E("--- sConnnectionManager.Start() failed\n");
+                s_http_client.Finalize();
+                return 0;
+            }
+            s_init = true;
+        }
+    }
+
+    std::string secret;
+    if (passwordHashed) {
+        secret = Safe(password);
+    } else {
+        MD5 md5;
+        md5.feed(Safe(password), static_cast<int>(std::strlen(Safe(password))));
+        secret = md5.hex();
+    }
+
+    m_use_lobby = useLobby;
+    m_server_address = Safe(serverAddress);
+    if (!useLobby) {
+        _user_id = userId.empty() ? _UserId(Safe(name)) : userId;
+        _token = secret;
+        _server_address = m_server_address;
+        _server_port = serverPort;
+    }
+
+    // Another player: forget the previous one's guild and game attributes.
+    if (m_cur_user.m_account != Safe(name) || userId != m_cur_user.m_userId) {
+        ClearGuild();
+        m_cur_user.m_attrs.clear();
+    }
+    if (!m_multi_threaded) {
+        m_cur_user.m_account = Safe(name);
+        m_cur_user.m_secret = secret;
+        m_cur_user.m_userId = userId;
+    }
+
+    m_client_state = CLIENT_STOPPED;
+    StopSessions();
+
+    if (useLobby) {
+        if (!m_lobby)
+            m_lobby = new LobbySession(this);
+        m_lobby->Start(deviceToken);
+        m_client_state = CLIENT_STARTED;
+        return 1;
+    }
+
+    // Direct game-server mode: stored login data, else an invented identity.
+    std::string uid;
+    std::string storedSecret;
+    std::string storedName;
+    bool loaded = LoadLoginData(LobbySession::m_db_identity.c_str(), uid, storedSecret, storedName);
+    if (!loaded || _UserId(uid.c_str()).empty() || storedSecret.empty()) {
+        if (loaded || !storedName.empty())
+            m_cur_user.m_account = storedName.c_str();
+        uid = System::RandNumString(8);
+        storedSecret = System::RandString(128);
+    }
+    m_cur_user.m_userId = uid.c_str();
+    m_cur_user.m_secret = storedSecret;
+    _user_id = m_cur_user.m_userId;
+    _token = m_cur_user.m_secret;
+    OnLobbyLoginRet(0, "", m_cur_user.m_userId, "", "", "", 0);
+    m_client_state = CLIENT_STARTED;
+    return 1;
+}
+
+void vkrn_client::Stop()
+{
+    m_client_state = CLIENT_STOPPED;
+    StopSessions();
+}
+
+void vkrn_client::Update()
+{
+    uint32_t now = OS::GetTimeMS();
+    if (m_lobby)
+        m_lobby->Update(now);
+    m_last_update_time = now;
+}
+
+void vkrn_client::AddObserver(KQVPlusObserver* observer)
+{
+    assert(observer && "observer");
+    if (!observer)
+        return;
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void vkrn_client::RemoveObserver(KQVPlusObserver* observer)
+{
+    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (it != m_observers.end())
+        m_observers.erase(it);
+}
+
+const char* vkrn_client::GetCurAccountName() const
+{
+    return m_cur_user.m_account.empty() ? GetCurUserName() : m_cur_user.m_account.c_str();
+}
+
+int vkrn_client::Login()
+{
+    if (!m_lobby)
+        return 0;
+    LOG_N("vkrn_client::Login(): uid[%s], name[%s]\n", m_cur_user.m_userId.c_str(), m_cur_user.m_account.c_str());
+    const char* account = m_cur_user.m_userId.empty() ? m_cur_user.m_account.c_str() : "";
+    m_lobby->Login(account, m_cur_user.m_userId.c_str(), m_cur_user.m_secret.c_str());
+    m_client_state = CLIENT_LOBBY;
+    return 1;
+}
+
+void vkrn_client::Register()
+{
+    kqv::string_t<64> serial;
+    GetDeviceSN(serial);
+    LOG_N("vkrn_client::Register(): deviceSN[%s]\n", serial.c_str());
+    if (m_lobby)
+        m_lobby->Register(serial.c_str());
+}
+
+void vkrn_client::OnLobbyStartRet(int result)
+{
+    if (result != 0) {
+        FanOut([&](KQVPlusObserver& o) { o.OnLoginRet(result); });
+        return;
+    }
+    if (m_client_state != CLIENT_STARTED) {
+        Login();
+        return;
+    }
+    if (m_cur_user.m_account.empty() && m_cur_user.m_userId.empty()) {
+        std::string uid;
+        std::string secret;
+        std::string name;
+        if (!LoadLoginData(LobbySession::m_db_identity.c_str(), uid, secret, name)) {
+            bool registerNow = true;
+            if (!m_observers.empty())
+                registerNow = m_observers.front()->OnRegister() || _app_proxy_type == 1;
+            if (registerNow) {
+                Register();
+            } else {
+                m_client_state = CLIENT_STOPPED;
+                StopSessions();
+            }
+            return;
+        }
+        m_cur_user.m_userId = uid.c_str();
+        m_cur_user.m_secret = secret;
+        m_cur_user.m_account = name.c_str();
+    }
+    Login();
+}
+
+void vkrn_client::OnLobbyConnectionLost()
+{
+    FanOut([](KQVPlusObserver& o) { o.OnConnectionLost(-1); });
+}
+
+void vkrn_client::OnLobbyChangedNotify()
+{
+    m_user_info_requests.clear();
+    if (GuildCacheManager* guilds = GuildCacheManager::s_instance.get())
+        guilds->ClearRequestGuild();
+}
+
+void vkrn_client::OnSetUserId(const _UserId& id) { m_cur_user.m_userId = id; }
+
+void vkrn_client::OnLobbyConfigUpdate(const char* text)
+{
+    FanOut([&](KQVPlusObserver& o) { o.OnConfigUpdate(text); });
+}
+
+void vkrn_client::OnLobbyLoginRet(int result, const char* account, const _UserId& id, const char* nickname,
+                                  const char* portrait, const char* deviceSerial, uint32_t value)
+{
+    if (result == 0) {
+        m_cur_user.m_account = Safe(account);
+        m_cur_user.m_userId = id;
+        m_cur_user.m_name = Safe(nickname);
+        m_cur_user.m_loginValue = value;
+        SaveLoginInfoIphone(LobbySession::m_db_identity.c_str(), m_cur_user.m_userId.c_str(),
+                            m_cur_user.m_secret.c_str(), m_cur_user.m_account.c_str());
+        if (deviceSerial && *deviceSerial)
+            SaveDeviceSNiPhone(deviceSerial);
+    }
+    m_cur_user.SetPortraitUrl(Safe(portrait));
+    FanOut([&](KQVPlusObserver& o) { o.OnLoginRet(result); });
+}
+
+void vkrn_client::OnLobbyRegisterRet(int result, const _UserId& id, const char* secret, const char* deviceSerial)
+{
+    if (result != 0) {
+        // Every attempt waits for its reply; the session refuses once it has left the lobby.
+        Register();
+        return;
+    }
+    LOG_N("vkrn_client::OnLobbyRegisterRet(): uid[%s]\n", id.c_str());
+    m_cur_user.m_userId = id;
+    m_cur_user.m_secret = Safe(secret);
+    Login();
+    if (deviceSerial && *deviceSerial)
+        SaveDeviceSNiPhone(deviceSerial);
+}
+
+void vkrn_client::OnLobbyLogoutRet(int result)
+{
+    FanOut([&](KQVPlusObserver& o) { o.OnLogoutRet(result); });
+}
+
+void vkrn_client::OnLobbyKickout(int code)
+{
+    FanOut([&](KQVPlusObserver& o) { o.OnKickout(code); });
 }
 
 User* vkrn_client::GetUser(const _UserId& id, bool request)
@@ -37,12 +322,93 @@ User* vkrn_client::GetUser(const _UserId& id, bool request)
         return &m_cur_user;
     User* user = m_user_cache._GetUser(id);
     if (request && (!user || user->NeedUpdate()) && !m_user_info_requests.count(id) && m_lobby) {
-        // sending lands with the lobby session
+        CLGetUserInfoRequest req;
+        req.m_userId = id;
+        if (m_lobby->SendCmd(req))
+            m_user_info_requests.insert(id);
     }
     return user;
 }
 
-const User* vkrn_client::GetRoomUser(const _UserId&) const { return nullptr; }
+const User* vkrn_client::GetRoomUser(const _UserId&) const
+{
+    // Room members arrive with the game-server session.
+    return nullptr;
+}
+
+void vkrn_client::OnLobbyRefreshUserInfoRet(int result, uint32_t mask, const _UserId& id, uint32_t a1, uint32_t a2,
+                                            uint32_t a3, uint32_t a4, const char* name, const char* portraitUrl,
+                                            uint8_t gender, uint8_t stateFlags, uint32_t flowers)
+{
+    if (result != 0)
+        return;
+    bool me = id == m_cur_user.m_userId;
+    User* target = me ? &m_cur_user : m_user_cache._GetUser(id);
+    if (!target)
+        return;
+    if (mask & USER_MASK_NAME)
+        target->m_name = Safe(name);
+    if (mask & USER_MASK_PORTRAIT)
+        target->SetPortraitUrl(portraitUrl);
+    if (mask & USER_MASK_FLOWER) {
+        FanOut([&](KQVPlusObserver& o) { o.OnUpdateUserCurrency(id, a1, a2, a3, flowers); });
+        if (me)
+            m_cur_user.UpdateCurrency(a1, a2, a3, a4);
+        else
+            target->UpdateCurrency(a3);
+        target->UpdateFlower(flowers);
+    }
+    if (mask & USER_MASK_STATE)
+        target->m_state = stateFlags;
+    if (mask & USER_MASK_GENDER)
+        target->m_gender = gender;
+    if (me)
+        m_cur_user_refresh_mask |= mask;
+    else
+        FanOut([&](KQVPlusObserver& o) { o.OnUserInfoUpdate(id); });
+}
+
+void vkrn_client::OnLobbyGetUserInfoRet(const UserInfo_V2& info)
+{
+    m_user_info_requests.erase(info.m_userId);
+    OnLobbyUpdateUserInfo(info, USER_MASK_ALL);
+    FanOut([&](KQVPlusObserver& o) { o.OnUserInfoUpdate(info.m_userId); });
+}
+
+void vkrn_client::OnLobbyUpdateUserInfo(const UserInfo_V2& info, uint32_t mask)
+{
+    if (!info.m_userId.empty() && guild_members.count(info.m_userId)) {
+        if (User* cached = GetUser(info.m_userId, true)) {
+            // A push never changes a guild member's online state.
+            UserInfo_V2 copy = info;
+            copy.m_state = (copy.m_state & ~UserInfo_V2::STATE_ONLINE) | (cached->m_state & UserInfo_V2::STATE_ONLINE);
+            m_user_cache.UpdateUser(copy, mask);
+            return;
+        }
+    }
+    m_user_cache.UpdateUser(info, mask);
+}
+
+void vkrn_client::OnLobbyGetGuildInfoRet(const GUILD& guild)
+{
+    GuildCacheManager* guilds = GuildCacheManager::s_instance.get();
+    if (guilds && guilds->UpdateGuild(guild))
+        FanOut([&](KQVPlusObserver& o) { o.OnGuildInfoUpdate(guild.id); });
+}
+
+void vkrn_client::OnUpdateUserInfo(const _UserId& id, uint32_t a1, uint32_t a2, uint32_t a3, const char*)
+{
+    if (id == m_cur_user.m_userId) {
+        FanOut([&](KQVPlusObserver& o) { o.OnUpdateUserCurrency(id, a1, a2, a3, m_cur_user.m_flowers); });
+        m_cur_user.UpdateCurrency(a1, a2, a3, m_cur_user.m_currency4);
+        return;
+    }
+    User* user = m_user_cache._GetUser(id);
+    if (!user)
+        return;
+    FanOut([&](KQVPlusObserver& o) { o.OnUpdateUserCurrency(id, a1, a2, a3, user->m_flowers); });
+    user->UpdateCurrency(a3);
+}
 
 CachedGuild* vkrn_client::GetGuild(unsigned id)
 {
@@ -73,6 +439,13 @@ void vkrn_client::ClearGuild()
     guild_members.clear();
 }
 
-void vkrn_client::SendUpdateGuildInfoReqest(unsigned) {}
+void vkrn_client::SendUpdateGuildInfoReqest(unsigned guildId)
+{
+    if (!m_lobby)
+        return;
+    CLGetGuildInfoRequest req;
+    req.m_guildId = guildId;
+    m_lobby->SendCmd(req);
+}
 
 } // namespace vkrn

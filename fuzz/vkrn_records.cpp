@@ -1,0 +1,64 @@
+// Hostile packet bodies read as the platform client's guild and user records and the
+// user-information messages: the first byte picks the reader, the rest is the body.
+#include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
+#include "vkrn_client/GuildRecords.h"
+#include "vkrn_client/UserMessages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+template <class R>
+void ReadAll(CNetPacket<256>& p)
+{
+    // Read records until the body is used up or a read makes no progress.
+    while (p.Remaining() > 0) {
+        uint32_t before = p.PosRead();
+        R r;
+        r.unpack(p);
+        if (p.PosRead() <= before || p.PosRead() > p.Size())
+            break;
+    }
+    if (p.PosRead() > p.Size())
+        std::abort();
+}
+
+template <class M>
+void ReadMessage(CNetPacket<256>& p)
+{
+    M m;
+    m.loadFromNetPack(p);
+    if (p.PosRead() > p.Size())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool s_init = [] {
+        Logger::instance()->SetLevel(0);
+        return true;
+    }();
+    (void)s_init;
+    if (size < 1)
+        return 0;
+    CNetPacket<256> p;
+    p.Append(data + 1, size - 1);
+    switch (data[0] % 10) {
+    case 0: ReadAll<GUILD_BRIEF_INFO>(p); break;
+    case 1: ReadAll<GUILD>(p); break;
+    case 2: ReadAll<GUILD_MEMBER>(p); break;
+    case 3: ReadAll<GuildMemberInfo>(p); break;
+    case 4: ReadAll<GUILD_APPLICATION_INFO>(p); break;
+    case 5: ReadAll<GuildInvitation>(p); break;
+    case 6: ReadMessage<CLGetUserInfoRespone>(p); break;
+    case 7: ReadMessage<CLRefreshUserInfoRespone>(p); break;
+    case 8: ReadMessage<TCUpdateUserInfo>(p); break;
+    default: ReadMessage<CLGetGuildInfoRespone>(p); break;
+    }
+    return 0;
+}
