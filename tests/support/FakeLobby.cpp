@@ -2,6 +2,7 @@
 
 #include "base/md5/MD5.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace testkit {
@@ -63,10 +64,24 @@ bool LobbyBodyReader::UserId(std::string& id)
     return true;
 }
 
+bool FakeLobby::Receive(wire::Packet& out, int timeoutMs)
+{
+    if (!pump)
+        return m_peer.ReceivePacket(out, timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (m_peer.ReceivePacket(out, 10))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pump();
+    }
+}
+
 bool FakeLobby::Next(wire::Packet& out, int timeoutMs)
 {
     for (;;) {
-        if (!m_peer.ReceivePacket(out, timeoutMs))
+        if (!Receive(out, timeoutMs))
             return false;
         if (out.opcode == KEEPALIVE && skipKeepAlives) {
             ++keepAlives;
@@ -84,7 +99,7 @@ bool FakeLobby::Expect(uint16_t opcode, wire::Packet& out, int timeoutMs)
 bool FakeLobby::ExpectKeepAlive(int timeoutMs)
 {
     wire::Packet p;
-    if (!m_peer.ReceivePacket(p, timeoutMs) || p.opcode != KEEPALIVE)
+    if (!Receive(p, timeoutMs) || p.opcode != KEEPALIVE)
         return false;
     ++keepAlives;
     return true;

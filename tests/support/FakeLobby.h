@@ -6,6 +6,7 @@
 #include "support/LoopbackPeer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,12 @@ public:
 
     bool skipKeepAlives = true;
     size_t keepAlives = 0;
+    // When set, waits for the client in 10-ms slices and calls this between
+    // them: a test on one thread passes the client's update here.
+    std::function<void()> pump;
 
 private:
+    bool Receive(wire::Packet& out, int timeoutMs);
     LoopbackPeer m_peer;
 };
 
