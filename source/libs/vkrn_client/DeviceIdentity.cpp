@@ -31,8 +31,9 @@ const char* AccessGroup() { return s_enableKeychainShareGroup ? kAccessGroup : n
 
 std::string Attr(const KeychainWrapper& w, const char* key)
 {
-    const char* v = w.myObjectForKey(key);
-    return v ? v : "";
+    // Whole bytes: an attribute may hold a zero byte.
+    auto it = w.keychainData().find(key);
+    return it == w.keychainData().end() ? std::string() : it->second;
 }
 
 } // namespace
