@@ -389,16 +389,16 @@ private:
         const unsigned char* b = data.data();
         if (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) {
             SourceFormat = ETF_UTF32_LE;
-            convert32(b, total);
+            convertUnits<uint32_t>(b, total);
         } else if (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
             SourceFormat = ETF_UTF32_BE;
-            convert32(b, total);
+            convertUnits<uint32_t>(b, total);
         } else if (b[0] == 0xFF && b[1] == 0xFE) {
             SourceFormat = ETF_UTF16_LE;
-            convert16(b, total);
+            convertUnits<uint16_t>(b, total);
         } else if (b[0] == 0xFE && b[1] == 0xFF) {
             SourceFormat = ETF_UTF16_BE;
-            convert16(b, total);
+            convertUnits<uint16_t>(b, total);
         } else {
             SourceFormat = ETF_ASCII;
             Text.resize(total);
@@ -408,37 +408,27 @@ private:
         }
     }
 
-    void convert32(const unsigned char* b, size_t total)
+    // The text after the byte order mark, unit by unit; while the source's byte order is not the
+    // parser's, units are swapped up to the first zero.
+    template <class Unit>
+    void convertUnits(const unsigned char* b, size_t total)
     {
-        size_t n = total / 4 - 1;
+        constexpr size_t w = sizeof(Unit);
+        size_t n = total / w - 1;
         bool swap = isLittleEndian(SourceFormat) != isLittleEndian(ParserFormat);
         Text.resize(n + 1, 0);
         bool zeroSeen = false;
         for (size_t i = 0; i < n; ++i) {
-            const unsigned char* u = b + 4 + i * 4;
-            uint32_t v = (uint32_t)u[0] | ((uint32_t)u[1] << 8) | ((uint32_t)u[2] << 16) | ((uint32_t)u[3] << 24);
+            const unsigned char* u = b + w + i * w;
+            Unit v = 0, swapped = 0;
+            for (size_t k = 0; k < w; ++k) {
+                v = (Unit)(v | ((Unit)u[k] << (8 * k)));
+                swapped = (Unit)(swapped | ((Unit)u[k] << (8 * (w - 1 - k))));
+            }
             if (v == 0)
                 zeroSeen = true;
             if (swap && !zeroSeen)
-                v = ((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24);
-            Text[i] = sizeof(char_type) == 1 ? (char_type)(v & 0xFF) : (char_type)v;
-        }
-        TextSize = n;
-    }
-
-    void convert16(const unsigned char* b, size_t total)
-    {
-        size_t n = total / 2 - 1;
-        bool swap = isLittleEndian(SourceFormat) != isLittleEndian(ParserFormat);
-        Text.resize(n + 1, 0);
-        bool zeroSeen = false;
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char* u = b + 2 + i * 2;
-            uint16_t v = (uint16_t)(u[0] | (u[1] << 8));
-            if (v == 0)
-                zeroSeen = true;
-            if (swap && !zeroSeen)
-                v = (uint16_t)((v << 8) | (v >> 8));
+                v = swapped;
             Text[i] = sizeof(char_type) == 1 ? (char_type)(v & 0xFF) : (char_type)v;
         }
         TextSize = n;
