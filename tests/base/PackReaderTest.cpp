@@ -32,6 +32,15 @@ CPackResReader* ReaderOver(const std::string& bytes)
     return r;
 }
 
+// The same for a broken pack, keeping the reader's complaints out of the test output.
+CPackResReader* QuietReaderOver(const std::string& bytes)
+{
+    testing::internal::CaptureStdout();
+    CPackResReader* r = ReaderOver(bytes);
+    testing::internal::GetCapturedStdout();
+    return r;
+}
+
 std::string OpenAll(CPackResReader* r, const char* name) { return ContentOf(r->openFile(name)); }
 
 // The corpus every directory variant is checked with.
@@ -280,9 +289,7 @@ TEST(PackReader, ArchiveCommentFallsBackToTheScan)
     PackOptions o;
     o.archiveComment = "built by hand";
     const std::string bytes = w.build(o);
-    testing::internal::CaptureStdout();
-    CPackResReader* r = ReaderOver(bytes);
-    testing::internal::GetCapturedStdout();
+    CPackResReader* r = QuietReaderOver(bytes);
     EXPECT_TRUE(r->isDirectoryCompressed() == false);
     EXPECT_EQ(r->getFileCount(), 2);
     EXPECT_EQ(OpenAll(r, "one"), "1");
@@ -301,9 +308,7 @@ TEST(PackReader, BrokenDirectoryUsesOnlyTheScan)
     const size_t second = w.directoryOffset() + 46 + 1;
     ASSERT_EQ(bytes.substr(second, 4), std::string("PK\x01\x02", 4));
     bytes[second] = 'X';
-    testing::internal::CaptureStdout();
-    CPackResReader* r = ReaderOver(bytes);
-    testing::internal::GetCapturedStdout();
+    CPackResReader* r = QuietReaderOver(bytes);
     EXPECT_EQ(r->getFileCount(), 3);
     EXPECT_EQ(OpenAll(r, "c"), "CCC");
     r->drop();
@@ -313,9 +318,7 @@ TEST(PackReader, BrokenDirectoryUsesOnlyTheScan)
     broken[0] = 'Z';
     const size_t countAt = broken.size() - 22 + 10;
     broken[countAt] = 9;
-    testing::internal::CaptureStdout();
-    r = ReaderOver(broken);
-    testing::internal::GetCapturedStdout();
+    r = QuietReaderOver(broken);
     EXPECT_EQ(r->getFileCount(), 0);
     EXPECT_EQ(r->openFile("a"), nullptr);
     r->drop();
@@ -354,9 +357,7 @@ TEST(PackReader, HostileDirectoriesOpenEmptyOrScanned)
     cases.push_back({"dir_size_past_end", patch32(plain, plain.size() - 10, 0x7FFFFFF0u)});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        testing::internal::CaptureStdout();
-        CPackResReader* r = ReaderOver(k.bytes);
-        testing::internal::GetCapturedStdout();
+        CPackResReader* r = QuietReaderOver(k.bytes);
         // Nothing found, or only real entries; never a crash or garbage.
         for (int i = 0; i < r->getFileCount(); ++i) {
             IReadResFile* f = r->openFile(i);
