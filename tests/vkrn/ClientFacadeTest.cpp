@@ -323,3 +323,56 @@ TEST(ClientFacadeTest, GuildMemberPushKeepsTheCachedOnlineState)
     client.OnLobbyUpdateUserInfo(rec, vkrn::USER_MASK_STATE);
     EXPECT_FALSE(u->IsOnline());
 }
+
+TEST(ClientFacadeTest, ObserverRemovedInsideACallbackHearsNothingMore)
+{
+    ClientEnv env(ClosedPort());
+    vkrn_client client(false);
+    VkrnRecordingObserver first, second;
+    first.onCall = [&](const testkit::ObserverCall& c) {
+        first.events.push_back(c.name);
+        client.RemoveObserver(&second);
+    };
+    client.AddObserver(&first);
+    client.AddObserver(&second);
+    client.Start("", "player", _UserId(), "pw", "", 0, true, false);
+    client.OnLobbyKickout(1);
+    EXPECT_EQ(first.events, (std::vector<std::string>{"OnKickout"}));
+    EXPECT_TRUE(second.events.empty());
+}
+
+// Counts from the wire are bounded by the bytes that follow them.
+TEST(ClientFacadeTest, HostileUserRecordsInMessages)
+{
+    CNetPacket<256> p(OP_LC_GET_USER_INFO_RET);
+    p << int32_t(0) << uint32_t(1) << uint32_t(2);
+    uint32_t endAt = p.Size();
+    p << uint32_t(0x7FFFFFFF); // end offset far away
+    _UserId("5").pack(p);
+    p << uint16_t(4);
+    p.Append("Nemo", 4);
+    p << uint16_t(0) << uint16_t(0) << uint8_t(1) << uint8_t(1) << uint32_t(3) << uint16_t(0);
+    p << uint32_t(0xFFFFFFFF); // attribute count
+    p << uint32_t(21) << uint8_t(6) << uint32_t(77);
+    (void)endAt;
+    CLGetUserInfoRespone m;
+    m.loadFromNetPack(p);
+    EXPECT_STREQ(m.m_info.m_userId.c_str(), "5");
+    EXPECT_EQ(m.m_info.m_name, "Nemo");
+    EXPECT_LE(m.m_info.m_attrs.size(), 1u);
+    EXPECT_EQ(p.PosRead(), p.Size());
+
+    // A refresh reply cut after the name keeps the later fields at zero.
+    CNetPacket<256> r(OP_LC_REFRESH_USER_INFO_RET);
+    r << int32_t(0);
+    _UserId("6").pack(r);
+    r << uint32_t(0x1F) << uint32_t(1) << uint32_t(2) << uint32_t(3) << uint16_t(2);
+    r.Append("Al", 2);
+    CLRefreshUserInfoRespone rr;
+    rr.loadFromNetPack(r);
+    EXPECT_EQ(rr.m_mask, 0x1Fu);
+    EXPECT_EQ(rr.m_name, "Al");
+    EXPECT_EQ(rr.m_portrait, "");
+    EXPECT_EQ(rr.m_a4, 0u);
+    EXPECT_EQ(rr.m_flowers, 0u);
+}

@@ -227,3 +227,27 @@ TEST_F(LoginTest, LostLobbyConnectionIsReportedNotRepaired)
     ASSERT_TRUE(PumpUntil(client, [&] { return Heard("OnConnectionLost -1"); }));
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnLoginRet 0", "OnConnectionLost -1"}));
 }
+
+// A lobby that refuses every registration: the client asks a bounded number
+// of times, then the game hears the lobby's code.
+TEST_F(LoginTest, EndlessRegistrationRefusalsEndInALoginResult)
+{
+    std::atomic<int> requests{0};
+    LobbyThread server(lobby, [&](FakeLobby& l) {
+        testkit::wire::Packet p;
+        while (l.Next(p, 500)) {
+            if (p.opcode != FakeLobby::REGISTER)
+                return false;
+            ++requests;
+            if (!l.Send(FakeLobby::REGISTER_RET, LobbyBody().I32(0x2199).UserId("").Str("")))
+                return false;
+        }
+        return true;
+    });
+    ASSERT_EQ(client.Start("", "", _UserId(), "", "", 0, true, false), 1);
+    ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnLoginRet " + std::to_string(0x2199)) == 1; }));
+    PumpUntil(client, [&] { return server.finished.load(); });
+    EXPECT_TRUE(server.ok);
+    EXPECT_EQ(requests.load(), vkrn_client::kMaxRegisterRefusals);
+    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnRegister", "OnLoginRet " + std::to_string(0x2199)}));
+}

@@ -115,6 +115,7 @@ int vkrn_client::Start(const char* deviceToken, const char* name, const _UserId&
     }
 
     m_use_lobby = useLobby;
+    m_register_refusals = 0;
     m_server_address = Safe(serverAddress);
     if (!useLobby) {
         _user_id = userId.empty() ? _UserId(Safe(name)) : userId;
@@ -292,10 +293,18 @@ void vkrn_client::OnLobbyLoginRet(int result, const char* account, const _UserId
 void vkrn_client::OnLobbyRegisterRet(int result, const _UserId& id, const char* secret, const char* deviceSerial)
 {
     if (result != 0) {
-        // Every attempt waits for its reply; the session refuses once it has left the lobby.
+        // A lobby that keeps refusing would keep the player waiting for ever:
+        // after a few refusals in a row the game hears the lobby's code.
+        if (++m_register_refusals >= kMaxRegisterRefusals) {
+            LOG_W("vkrn_client::OnLobbyRegisterRet(): refused %d times, result[%d]\n", m_register_refusals, result);
+            m_register_refusals = 0;
+            FanOut([&](KQVPlusObserver& o) { o.OnLoginRet(result); });
+            return;
+        }
         Register();
         return;
     }
+    m_register_refusals = 0;
     LOG_N("vkrn_client::OnLobbyRegisterRet(): uid[%s]\n", id.c_str());
     m_cur_user.m_userId = id;
     m_cur_user.m_secret = Safe(secret);

@@ -11,6 +11,7 @@
 #include "vkrn_client/User.h"
 #include "vkrn_client/UserCache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -45,6 +46,8 @@ public:
         CLIENT_LEAVING_ROOM = 5,
     };
     static constexpr uint32_t kMatchingKeepAliveMs = 1000;
+    // Refused registrations in a row before the game hears the refusal.
+    static constexpr int kMaxRegisterRefusals = 5;
 
     explicit vkrn_client(bool multiThreaded);
     ~vkrn_client() override;
@@ -131,10 +134,12 @@ protected:
     {
         if (m_client_state == CLIENT_STOPPED)
             return;
-        // A callback may add or remove observers; walk a snapshot.
+        // A callback may add or remove observers: walk a snapshot and skip
+        // the ones removed meanwhile.
         std::vector<KQVPlusObserver*> observers = m_observers;
         for (KQVPlusObserver* o : observers)
-            f(*o);
+            if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
+                f(*o);
     }
     void StopSessions();
 
@@ -152,6 +157,7 @@ protected:
     std::set<_UserId> guild_members;
     bool guild_report_pending = false;
     uint32_t m_last_update_time;
+    int m_register_refusals = 0;
     int32_t m_matching_state = 0;
     uint32_t m_last_matching_keepalive = 0;
 
