@@ -7,7 +7,7 @@ namespace video {
 // Which stream record feeds each vertex attribute of a shader pass (0xFF: none).
 class CVertexAttributeMap {
 public:
-    static const u8 None = 0xFF;
+    static constexpr u8 None = 0xFF;
 
     // Each attribute fed by its own record.
     explicit CVertexAttributeMap(const boost::intrusive_ptr<const CVertexStreams>& streams);

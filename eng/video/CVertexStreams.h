@@ -48,7 +48,7 @@ public:
         // 8 << a: attribute a (position, then texture coordinate sets) is quantized
         ES_QUANTIZED_BASE = 0x8
     };
-    static const u32 MaxTextureSets = 16;
+    static constexpr u32 MaxTextureSets = 16;
 
     // Null (logged) when the record count does not match the mask or too many
     // texture coordinate sets are given.

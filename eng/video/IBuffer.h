@@ -36,7 +36,7 @@ public:
         EF_DEVICE_COPY = 0x08,
         EF_DRIVER_MAPPED = 0x20
     };
-    static const u32 MaxMapDepth = 31;
+    static constexpr u32 MaxMapDepth = 31;
 
     IBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, u32 size, void* data, u8 flags);
     ~IBuffer() override;

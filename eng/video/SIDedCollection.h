@@ -41,7 +41,7 @@ template <class T, class Id = unsigned short, bool Flag = false,
           class Properties = sidedcollection::SEmptyProperties, class Traits = sidedcollection::SValueTraits<T>>
 class SIDedCollection {
 public:
-    static const Id InvalidId = (Id)~(Id)0;
+    static constexpr Id InvalidId = (Id)~(Id)0;
 
     struct SName {
         const char* Name;
