@@ -1,0 +1,70 @@
+// Hostile lobby packets and keychain item files: the first byte picks the
+// keychain decoder or one of the lobby session's reply codes; the rest is the
+// item file or the packet body, dispatched through the session's handler table.
+#include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
+#include "vkrn_client/KeychainStore.h"
+#include "vkrn_client/LobbyDiscovery.h"
+#include "vkrn_client/LobbySession.h"
+
+#include <json/json.h>
+
+#include <cstddef>
+#include <memory>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+class FuzzSession : public vkrn::LobbySession {
+public:
+    FuzzSession() : vkrn::LobbySession(nullptr) {}
+    void ForceState(int s) { m_state = s; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    static bool once = [] {
+        vkrn::LobbySession::RegisterHandlers();
+        return true;
+    }();
+    (void)once;
+    const uint8_t pick = data[0];
+    const uint8_t* body = data + 2;
+    const size_t n = size - 2;
+    if (pick == 0) {
+        vkrn::KeychainStore::Item item;
+        vkrn::KeychainStore::Decode(std::string(reinterpret_cast<const char*>(body), n), item);
+        return 0;
+    }
+    if (pick == 1) {
+        // A discovery reply's members read with their checked types.
+        Json::Value v;
+        Json::CharReaderBuilder b;
+        std::string errs;
+        std::unique_ptr<Json::CharReader> r(b.newCharReader());
+        const char* text = reinterpret_cast<const char*>(body);
+        if (r->parse(text, text + n, &v, &errs)) {
+            vkrn::JsonText(v, "reefgemplus");
+            vkrn::JsonInt(v, "result");
+        }
+        return 0;
+    }
+    size_t count = 0;
+    const uint16_t* codes = vkrn::LobbySession::HandlerOpcodes(count);
+    FuzzSession s;
+    // Discovery and connecting (states 1 and 3) would go to the network.
+    int state = data[1] % 14;
+    s.ForceState(state == 1 || state == 3 ? 0 : state);
+    s.SetState(net::Session::STATE_CONNECTED);
+    INetPacket* p = NEW_NETPACKET(static_cast<unsigned>(n), codes[pick % count]);
+    if (n)
+        p->Append(body, n);
+    s.PushRecvPacket(p);
+    s.Update(1000);
+    return 0;
+}
