@@ -2,6 +2,7 @@
 
 #include "base/md5/MD5.h"
 #include "support/FakeLobby.h"
+#include "support/HttpResponder.h"
 #include "support/VkrnRecordingObserver.h"
 #include "vkrn_client/UserMessages.h"
 
@@ -375,4 +376,51 @@ TEST(ClientFacadeTest, HostileUserRecordsInMessages)
     EXPECT_EQ(rr.m_portrait, "");
     EXPECT_EQ(rr.m_a4, 0u);
     EXPECT_EQ(rr.m_flowers, 0u);
+}
+
+// Discovery that lists no lobby gives 65; the portrait base address it names
+// serves the portrait downloads, one started and one delivered per frame.
+TEST(ClientFacadeTest, DiscoveryRefusalAndPortraitDownloads)
+{
+    testkit::HttpResponder web;
+    web.Route("/d", testkit::HttpReply::Json("{\"result\":1,\"lobby_servers\":[],\"portrait_url\":\"" + web.url("/p/") +
+                                             "\",\"new_version\":\"2.0\",\"dbserver\":\"db-from-discovery\"}"));
+    web.Route("/p/a.png", testkit::HttpReply::Text(200, "PNGDATA", "image/png"));
+    web.Route("/p/gone.png", testkit::HttpReply::Text(404, "no"));
+
+    ClientEnv env(0);
+    vkrn_client::SetServerConfig(1001, "1.2.3", "EN", web.url("/d").c_str(), "", "", 0, "reefdb");
+    EXPECT_EQ(vkrn_client::s_ggi, 1001u);
+    vkrn_client client(false);
+    VkrnRecordingObserver obs;
+    client.AddObserver(&obs);
+    client.GetLobbySession()->SetSleeper([](unsigned) {});
+    ASSERT_EQ(client.Start("", "player", _UserId(), "pw", "", 0, true, false), 1);
+    ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnLoginRet 65") == 1; }));
+    EXPECT_STREQ(client.GetNewVersion(), "2.0");
+    EXPECT_STREQ(vkrn_client::GetDbIdentity(), "db-from-discovery");
+
+    obs.Clear();
+    client.RequestUserPortraitData("a.png");
+    client.RequestUserPortraitData("a.png"); // waiting already: queued once
+    client.RequestUserPortraitData("gone.png");
+    client.RequestUserPortraitData("");
+    client.Update(); // starts a.png
+    EXPECT_TRUE(obs.events.empty());
+    ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnUserPortraitLoaded  ") == 1 && obs.Count("OnUserPortraitLoaded a.png PNGDATA") == 1; }));
+    for (int i = 0; i < 20; ++i) {
+        client.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(obs.events.size(), 2u); // the 404 delivers nothing
+    EXPECT_EQ(web.RequestCount() , 3u); // discovery, a.png, gone.png
+
+    // Results that arrive while the client is stopped are dropped.
+    client.RequestUserPortraitData("a.png");
+    client.Update();
+    client.Stop();
+    obs.Clear();
+    PumpUntil(client, [&] { return false; }, 300);
+    EXPECT_TRUE(obs.events.empty());
+    vkrn_client::SetServerConfig(1001, "1.2.3", "EN", "", "", "", 0, "reefdb");
 }

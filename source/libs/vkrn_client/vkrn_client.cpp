@@ -6,8 +6,11 @@
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 #include "base/thread/System.h"
+#include "base/thread/ThreadSafeQueue.h"
+#include "base/thread/ThreadSafeSet.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
+#include "vkrn_client/LobbyDiscovery.h"
 #include "vkrn_client/LobbySession.h"
 #include "vkrn_client/UserMessages.h"
 
@@ -34,10 +37,41 @@ int vkrn_client::s_instance_count = 0;
 
 namespace {
 const char* Safe(const char* text) { return text ? text : ""; }
+// Web-portal base address used before discovery has named one.
+const char* const kDefaultReefgemPlusUrl = "http://localhost/reefgemplus/";
 } // namespace
 
+// The portrait request queue, the keys in flight and the arrived images.
+// Completions run on the HTTP service thread; each container has its own lock.
+class PortraitPipe : public HttpHandler {
+public:
+    struct Ticket {
+        std::shared_ptr<PortraitPipe> pipe;
+        std::string key;
+    };
+
+    ThreadSafeQueue<std::string> requests;
+    ThreadSafeSet<std::string> inflight;
+    ThreadSafeQueue<std::pair<std::string, std::string>> results;
+
+    void OnRequestComplete(bool ok, const HttpResponse& response, void* context) override
+    {
+        auto* ticket = static_cast<Ticket*>(context);
+        std::shared_ptr<PortraitPipe> keep = std::move(ticket->pipe);
+        std::string key = std::move(ticket->key);
+        delete ticket;
+        if (ok && response.IsOK() && inflight.Find(key)) {
+            results.Enqueue(std::make_pair(key, response.GetData()));
+            inflight.Erase(key);
+        }
+        // `keep` may hold the last reference: nothing touches this object after it goes.
+    }
+    void OnRequestFailed(void* context) override { delete static_cast<Ticket*>(context); }
+};
+
 vkrn_client::vkrn_client(bool multiThreaded)
-    : m_multi_threaded(multiThreaded), m_user_cache(*this), m_last_update_time(OS::GetTimeMS())
+    : m_multi_threaded(multiThreaded), m_user_cache(*this), m_portraits(std::make_shared<PortraitPipe>()),
+      m_last_update_time(OS::GetTimeMS())
 {
     if (s_instance_count == 0) {
         Singleton<GuildCacheManager>::newInstance();
@@ -150,7 +184,7 @@ int vkrn_client::Start(const char* deviceToken, const char* name, const _UserId&
     std::string uid;
     std::string storedSecret;
     std::string storedName;
-    bool loaded = LoadLoginData(LobbySession::m_db_identity.c_str(), uid, storedSecret, storedName);
+    bool loaded = vkrn::LoadLoginData(LobbySession::m_db_identity.c_str(), uid, storedSecret, storedName);
     if (!loaded || _UserId(uid.c_str()).empty() || storedSecret.empty()) {
         if (loaded || !storedName.empty())
             m_cur_user.m_account = storedName.c_str();
@@ -177,6 +211,23 @@ void vkrn_client::Update()
     uint32_t now = OS::GetTimeMS();
     if (m_lobby)
         m_lobby->Update(now);
+
+    // One portrait download started and one result delivered per frame.
+    std::string key;
+    if (m_lobby && m_portraits->requests.Dequeue(key) == 0) {
+        if (key.empty()) {
+            FanOut([&](KQVPlusObserver& o) { o.OnUserPortraitLoaded("", std::string()); });
+        } else {
+            m_portraits->inflight.Insert(key);
+            auto* ticket = new PortraitPipe::Ticket{m_portraits, key};
+            // A refused request has already freed its ticket in OnRequestFailed.
+            s_http_client.RequestAsync(m_lobby->GetPortraitUrl() + key, m_portraits.get(), true, ticket);
+        }
+    }
+    std::pair<std::string, std::string> result;
+    if (m_portraits->results.Dequeue(result) == 0)
+        FanOut([&](KQVPlusObserver& o) { o.OnUserPortraitLoaded(result.first.c_str(), result.second); });
+
     m_last_update_time = now;
 }
 
@@ -235,7 +286,7 @@ void vkrn_client::OnLobbyStartRet(int result)
         std::string uid;
         std::string secret;
         std::string name;
-        if (!LoadLoginData(LobbySession::m_db_identity.c_str(), uid, secret, name)) {
+        if (!vkrn::LoadLoginData(LobbySession::m_db_identity.c_str(), uid, secret, name)) {
             bool registerNow = true;
             if (!m_observers.empty())
                 registerNow = m_observers.front()->OnRegister() || _app_proxy_type == 1;
@@ -446,6 +497,62 @@ void vkrn_client::ClearGuild()
 {
     m_cur_user.SetGuildId(0);
     guild_members.clear();
+}
+
+void vkrn_client::SetServerConfig(unsigned ggi, const char* version, const char* language, const char* lobbyUrl,
+                                  const char* lobbyUrl2, const char* lobbyAddr, unsigned short lobbyPort,
+                                  const char* dbIdentity)
+{
+    s_ggi = ggi;
+    s_version = Safe(version);
+    s_language = Safe(language);
+    LobbySession::SetServerConfig(ggi, Safe(version), Safe(language), Safe(lobbyUrl), Safe(lobbyUrl2), Safe(lobbyAddr),
+                                  lobbyPort, Safe(dbIdentity));
+}
+
+const char* vkrn_client::GetReefgemPlusUrl()
+{
+    return m_lobby ? m_lobby->GetReefgemPlusUrl() : kDefaultReefgemPlusUrl;
+}
+
+const char* vkrn_client::GetNewVersion() const { return m_lobby ? m_lobby->GetNewVersion().c_str() : ""; }
+
+const char* vkrn_client::GetDbIdentity() { return LobbySession::m_db_identity.c_str(); }
+
+bool vkrn_client::GetRegionConfig(const char* url1, const char* url2, int ggi, const char* version,
+                                  const char* language, std::vector<RegionConfigure>& regions)
+{
+    return vkrn::GetRegionConfig(url1, url2, ggi, version, language, regions);
+}
+
+bool vkrn_client::RequestUserPortraitData(const char* key)
+{
+    m_portraits->requests.EnqueueUniquely(Safe(key));
+    return true;
+}
+
+void vkrn_client::SaveLoginData(const char* identity, const char* account, const char* secret, const char* comment)
+{
+    vkrn::SaveLoginData(identity, account, secret, comment);
+}
+
+bool vkrn_client::LoadLoginData(const char* identity, std::string& userId, std::string& secret, std::string& name)
+{
+    return vkrn::LoadLoginData(identity, userId, secret, name);
+}
+
+void vkrn_client::DelLoginInfo(const char* identity) { vkrn::DelLoginInfo(identity); }
+
+void vkrn_client::SaveLoginInfoForReefgemPlusLogin(const char* name, const _UserId& userId, const char* secret)
+{
+    if (m_cur_user.m_account != Safe(name) || userId != m_cur_user.m_userId) {
+        ClearGuild();
+        m_cur_user.m_attrs.clear();
+    }
+    m_cur_user.m_account = Safe(name);
+    m_cur_user.m_userId = userId;
+    m_cur_user.m_secret = Safe(secret);
+    vkrn::SaveLoginData(LobbySession::m_db_identity.c_str(), userId.c_str(), Safe(secret), Safe(name));
 }
 
 void vkrn_client::SendUpdateGuildInfoReqest(unsigned guildId)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@ namespace vkrn {
 
 class LobbySession;
 class GameServerSession;
+class PortraitPipe;
+struct RegionConfigure;
 
 // The game's one entry point to the platform. Lives on the game thread: the
 // game creates it, registers its observer, starts it and pumps Update once
@@ -91,6 +94,25 @@ public:
     std::set<_UserId>& GuildMembers() { return guild_members; }
     // Asks the lobby for a guild's record (the guild cache calls it).
     void SendUpdateGuildInfoReqest(unsigned guildId);
+
+    // Configuration and discovery results.
+    static void SetServerConfig(unsigned ggi, const char* version, const char* language, const char* lobbyUrl,
+                                const char* lobbyUrl2, const char* lobbyAddr, unsigned short lobbyPort,
+                                const char* dbIdentity);
+    const char* GetReefgemPlusUrl();
+    const char* GetNewVersion() const;
+    static const char* GetDbIdentity();
+    static bool GetRegionConfig(const char* url1, const char* url2, int ggi, const char* version, const char* language,
+                                std::vector<RegionConfigure>& regions);
+    // Queues a portrait download (once while it waits); Update starts it and
+    // later delivers OnUserPortraitLoaded.
+    bool RequestUserPortraitData(const char* key);
+
+    // Login records in the keychain.
+    static void SaveLoginData(const char* identity, const char* account, const char* secret, const char* comment);
+    static bool LoadLoginData(const char* identity, std::string& userId, std::string& secret, std::string& name);
+    static void DelLoginInfo(const char* identity);
+    void SaveLoginInfoForReefgemPlusLogin(const char* name, const _UserId& userId, const char* secret);
 
     int GetClientState() const { return m_client_state; }
     LobbySession* GetLobbySession() const { return m_lobby; }
@@ -158,6 +180,9 @@ protected:
     bool guild_report_pending = false;
     uint32_t m_last_update_time;
     int m_register_refusals = 0;
+    // Portrait downloads; shared with the requests in flight, so a completion
+    // after the client is gone finds live queues.
+    std::shared_ptr<PortraitPipe> m_portraits;
     int32_t m_matching_state = 0;
     uint32_t m_last_matching_keepalive = 0;
 
