@@ -526,6 +526,32 @@ TEST_F(LobbyHandlerTableTest, DispatchReachesEachHandler)
     }
 }
 
+TEST_F(LobbyHandlerTableTest, RequestsRefusedByTheState)
+{
+    struct Row {
+        int state;
+        int join, leave, reg;
+    } rows[] = {
+        {0, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 1}, {5, 0, 0, 1},  {6, 1, 0, 1},
+        {7, 1, 1, 1}, {8, 1, 1, 1}, {9, 1, 0, 1}, {10, 1, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.state);
+        TestSession s(nullptr);
+        s.ForceState(r.state);
+        EXPECT_EQ(s.Register("sn"), r.reg);
+        EXPECT_EQ(s.GetLobbyState(), r.state); // registering never moves the state
+        s.ForceState(r.state);
+        EXPECT_EQ(s.LeaveRoom(3), r.leave);
+        EXPECT_EQ(s.GetLobbyState(), r.leave ? LobbySession::LS_LEAVE_SENT : r.state);
+        s.ForceState(r.state);
+        EXPECT_EQ(s.JoinRoom(3, USER_ROLE{}, false, 0), r.join);
+        EXPECT_EQ(s.GetLobbyState(), r.join ? LobbySession::LS_JOIN_SENT : r.state);
+        if (r.join)
+            EXPECT_EQ(s.GetPendingJoin().m_roomId, 0u); // nothing waits to be repeated
+    }
+}
+
 TEST_F(LobbyHandlerTableTest, ShortAndGarbledBodiesAreHarmlessForEveryCode)
 {
     size_t n = 0;
