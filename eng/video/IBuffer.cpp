@@ -111,10 +111,14 @@ const void* IBuffer::map(E_BUFFER_READ_MAP_ACCESS access) const
     if (access == EBRMA_LOCAL && Data) {
         if (Flags & EF_DEVICE_NEWER) {
             const void* device = self->mapImpl(0);
-            if (device)
+            if (device) {
                 std::memcpy(Data, device, Size);
-            Flags &= (u8)~EF_DEVICE_NEWER;
-            unmapImpl();
+                Flags &= (u8)~EF_DEVICE_NEWER;
+                unmapImpl();
+            } else {
+                // The memory copy stays marked older, so the next read tries again.
+                os::Printer::log("buffer map: the device copy could not be read back", ELL_WARNING);
+            }
         }
         MapState = (u8)(1 | (EBRMA_LOCAL << 5));
         return Data;

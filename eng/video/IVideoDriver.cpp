@@ -10,6 +10,8 @@
 namespace eng {
 namespace video {
 
+const char* const IVideoDriver::DynamicLightParameterNamePrefix = "DynamicLight";
+
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMaterialRendererManager* rendererManager,
                            CTextureManager* textureManager, CGlobalMaterialParameterManager* parameterManager,
                            const boost::intrusive_ptr<CLight>& defaultLight)

@@ -76,6 +76,9 @@ public:
         EIF_OWNS_PARAMETER_MANAGER = 0x40
     };
 
+    // Base text of the dynamic-light global parameters ("DynamicLight0", ...).
+    static const char* const DynamicLightParameterNamePrefix;
+
     // Any manager and the light may be null; a null default light is made here.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
                           CMaterialRendererManager* rendererManager = nullptr,
@@ -349,6 +352,13 @@ protected:
     u32 OptionFlags;
     u32 CapabilityFlags;
     u32 RenderMode;
+    // Helper geometry of the immediate drawing helpers and 2D quads, made at start-up by the GL drivers.
+    boost::intrusive_ptr<CVertexStreams> LineStreams;
+    boost::intrusive_ptr<CVertexStreams> SplitStreams;
+    boost::intrusive_ptr<CVertexStreams> QuadStreams;
+    boost::intrusive_ptr<IBuffer> HelperVertexBufferA;
+    boost::intrusive_ptr<IBuffer> HelperVertexBufferB;
+    boost::intrusive_ptr<IBuffer> HelperIndexBuffer;
     Vector<boost::intrusive_ptr<IBuffer>> ReusableProcessBuffers;
     Vector<boost::intrusive_ptr<IRenderTarget>> RenderTargets;
     IDevice* Device;
@@ -368,6 +378,9 @@ protected:
     u16 SceneAmbientLightParameter;
     u32 InternalFlags;
     E_ORIENTATION Orientation;
+    // One vertex at the origin, drawn to force a texture onto the device.
+    boost::intrusive_ptr<CVertexStreams> PointStreams;
+    boost::intrusive_ptr<CVertexAttributeMap> PointAttributeMaps[4];
 
 private:
     mutable std::wstring WideName;

@@ -199,6 +199,14 @@ TEST(VideoStreamsTest, ReadMappingsRefreshOrBypassTheMemoryCopy)
     b->unmap();
     EXPECT_EQ(b->UnmapImplCalls, 2);
 
+    // A device copy that cannot be read back leaves the memory copy marked older.
+    boost::intrusive_ptr<VideoTestBuffer> lost = buffer(4, EBU_STATIC);
+    lost->setFlags((u8)(lost->getFlags() | IBuffer::EF_DEVICE_COPY | IBuffer::EF_DEVICE_NEWER));
+    EXPECT_EQ(lost->map(EBRMA_LOCAL), lost->getData());
+    EXPECT_NE(lost->getFlags() & IBuffer::EF_DEVICE_NEWER, 0);
+    EXPECT_EQ(lost->UnmapImplCalls, 0);
+    lost->unmap();
+
     boost::intrusive_ptr<VideoTestBuffer> nothing = buffer(0);
     EXPECT_EQ(nothing->map(EBRMA_LOCAL), nullptr);
     EXPECT_EQ(nothing->map(EBMA_LOCAL_WRITE), nullptr);
