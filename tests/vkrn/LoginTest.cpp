@@ -251,3 +251,20 @@ TEST_F(LoginTest, EndlessRegistrationRefusalsEndInALoginResult)
     EXPECT_EQ(requests.load(), vkrn_client::kMaxRegisterRefusals);
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnRegister", "OnLoginRet " + std::to_string(0x2199)}));
 }
+
+TEST_F(LoginTest, RegistrationReplyWithoutSerialStoresNone)
+{
+    LoginScript script;
+    script.userId = "50005";
+    script.deviceSN = "";
+    LobbyThread server(lobby, [&](FakeLobby& l) {
+        return l.Expect(FakeLobby::REGISTER) &&
+               l.Send(FakeLobby::REGISTER_RET, LobbyBody().I32(0).UserId("50005").Str("sec")) && l.ServeLogin(script);
+    });
+    ASSERT_EQ(client.Start("", "", _UserId(), "", "", 0, true, false), 1);
+    ASSERT_TRUE(PumpUntil(client, [&] { return Heard("OnLoginRet 0") || (server.finished && !server.ok); }));
+    EXPECT_EQ(script.seenProof, FakeLobby::Proof("sec", script.challenge));
+    kqv::string_t<64> serial;
+    vkrn::GetDeviceSNiPhone(serial);
+    EXPECT_STREQ(serial.c_str(), "");
+}

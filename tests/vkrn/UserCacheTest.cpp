@@ -267,4 +267,7 @@ TEST_F(UserCacheTest, GetUserForEmptyAndCurrentIds)
     EXPECT_EQ(client->GetUser(_UserId(), true), nullptr);
     EXPECT_EQ(client->GetUser("1", true), &client->GetCurUser());
     EXPECT_FALSE(client->IsUserInfoRequested("1"));
+    // No lobby connection: the request is not sent, so the id is not marked pending.
+    EXPECT_EQ(client->GetUser("2", true), nullptr);
+    EXPECT_FALSE(client->IsUserInfoRequested("2"));
 }
