@@ -190,8 +190,11 @@ E_DRIVER_ALLOCATION_RESULT CDriverBinding::getProcessBuffer(IVideoDriver* driver
         if (!fresh.Buffer)
             return EDAR_FAILED;
         u16 stride = 0;
-        detail::allocateProcessBuffer(vertexStart, vertexEnd, mask, streams, fresh, stride);
+        // A failed request must not report the bytes of an earlier one as its own.
+        const bool made = detail::allocateProcessBuffer(vertexStart, vertexEnd, mask, streams, fresh, stride) != nullptr;
         ProcessBuffer = fresh.Buffer;
+        if (!made)
+            return EDAR_FAILED;
         VertexStart = vertexStart;
         VertexEnd = vertexEnd;
         AttributeMask = mask;

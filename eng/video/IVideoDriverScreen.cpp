@@ -59,7 +59,10 @@ core::dimension2d<int> IVideoDriver::setFramebufferScreenInternal(const core::re
 
 void IVideoDriver::setOrientation(E_ORIENTATION orientation)
 {
-    orientation = (E_ORIENTATION)((u32)orientation & 3u);
+    if ((u32)orientation > EOO_270) {
+        os::Printer::logf(ELL_ERROR, "setOrientation: unknown orientation %u", (unsigned)orientation);
+        return;
+    }
     if (orientation == Orientation)
         return;
     IRenderTarget* screen = getScreenRenderTarget();

@@ -77,13 +77,16 @@ public:
     SIDedCollection& operator=(const SIDedCollection&) = delete;
 
     // The id of the new entry; InvalidId (logged) for a null or registered name,
-    // or when every id is taken. An owned name is freed when refused.
+    // an empty value, or when every id is taken. An owned name is freed when refused.
     Id insert(const char* name, const T& value, bool ownName)
     {
         std::lock_guard<std::mutex> lock(Mutex);
-        if (!name || Names.find(SName{name}) != Names.end() || NextFreeId == InvalidId) {
+        if (!name || Traits::isEmpty(value) || Names.find(SName{name}) != Names.end() || NextFreeId == InvalidId) {
             if (!name)
                 os::Printer::log("named collection: null name refused", ELL_ERROR);
+            else if (Traits::isEmpty(value))
+                // an empty value would leave a named slot that looks free
+                os::Printer::log("named collection: empty value refused for", name, ELL_ERROR);
             else if (NextFreeId == InvalidId)
                 os::Printer::log("named collection: no id left for", name, ELL_ERROR);
             else
@@ -113,10 +116,12 @@ public:
         return id;
     }
 
+    // Locked, so a lookup never meets an insertion half done; access by id is not.
     Id getId(const char* name) const
     {
         if (!name)
             return InvalidId;
+        std::lock_guard<std::mutex> lock(Mutex);
         typename TNameMap::const_iterator it = Names.lower_bound(SName{name});
         if (it != Names.end() && std::strcmp(it->first.Name, name) == 0)
             return it->second.ID;
@@ -197,7 +202,7 @@ private:
     std::vector<SEntry, SAllocator<SEntry>> Slots;
     Id NextFreeId;
     Id EntryCount;
-    std::mutex Mutex;
+    mutable std::mutex Mutex;
 };
 
 } // namespace detail

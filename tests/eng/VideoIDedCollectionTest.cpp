@@ -111,6 +111,8 @@ TEST(VideoIDedCollectionTest, NamesAreCaseSensitiveAndNeverRegisteredTwice)
     EXPECT_EQ(things.getId("NAME"), Things::InvalidId);
     EXPECT_EQ(things.insert("Name", make(), false), Things::InvalidId);
     EXPECT_EQ(things.insert(nullptr, make(), false), Things::InvalidId);
+    EXPECT_EQ(things.insert("empty", ThingPtr(), false), Things::InvalidId) << "a named slot would look free";
+    EXPECT_EQ(things.getId("empty"), Things::InvalidId);
     EXPECT_EQ(things.getEntryCount(), 2);
     EXPECT_EQ(things.getNextFreeId(), 2);
 }

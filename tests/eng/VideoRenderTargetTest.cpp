@@ -102,6 +102,8 @@ TEST(VideoRenderTargetTest, TurningKeepsTheViewportOnTheSameDevicePixels)
     EXPECT_TRUE(driver.Viewports.empty()) << "the same orientation changes nothing";
     driver.setOrientation(EOO_180);
     EXPECT_EQ(driver.getScreenSize(), dimension2d<int>(320, 480));
+    driver.setOrientation((E_ORIENTATION)5);
+    EXPECT_EQ(driver.getOrientation(), EOO_180) << "an unknown orientation is refused";
 }
 
 TEST(VideoRenderTargetTest, ProjectionIsTurnedOnlyWhileDrawingToTheScreen)

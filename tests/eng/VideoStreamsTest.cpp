@@ -450,6 +450,10 @@ TEST_F(VideoProcessBufferTest, BindingBufferIsMadeOnceAndKeptForTheSameRequest)
     EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 0, 5, 0x1, streams, &binding, true), EDAR_ALLOCATED);
     EXPECT_EQ(binding->Stride, 12);
     EXPECT_EQ(binding->ProcessBuffer->getSize(), 60u);
+
+    // A request that cannot be met fails even though the binding still holds bytes.
+    EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 7, 7, 0x1, streams, &binding, true), EDAR_FAILED);
+    EXPECT_EQ(binding->VertexEnd, 5u) << "the binding keeps describing what it holds";
     delete binding; // empties its buffer through the driver
 }
 
