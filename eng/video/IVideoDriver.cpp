@@ -42,7 +42,9 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMate
 
 IVideoDriver::~IVideoDriver()
 {
-    // Targets are unhooked first: a target's destructor may still look at its driver.
+    // A target kept alive elsewhere must not reach back into a driver that is gone.
+    for (const boost::intrusive_ptr<IRenderTarget>& target : RenderTargets)
+        target->Driver = nullptr;
     while (!RenderTargets.empty())
         RenderTargets.pop_back();
     ReusableProcessBuffers.clear();

@@ -181,6 +181,19 @@ TEST(VideoRenderTargetTest, StackBindsTheTopAndNeverPopsTheScreen)
     EXPECT_EQ(r, rect<int>(1, 2, 3, 4));
 }
 
+TEST(VideoRenderTargetTest, TargetOutlivingItsDriverNoLongerReachesIt)
+{
+    boost::intrusive_ptr<IRenderTarget> kept;
+    {
+        testkit::VideoTestDriver driver;
+        kept = driver.getScreenRenderTarget();
+        EXPECT_EQ(kept->getVideoDriver(), &driver);
+    }
+    EXPECT_EQ(kept->getVideoDriver(), nullptr);
+    kept->setViewport(rect<int>(0, 0, 1, 1)); // would touch the dead driver
+    EXPECT_EQ(kept->getViewport(), rect<int>(0, 0, 1, 1));
+}
+
 TEST(VideoRenderTargetTest, ViewportReachesTheDeviceOnlyForTheCurrentTarget)
 {
     testkit::VideoTestDriver driver;
