@@ -1,0 +1,47 @@
+#include "eng/video/CImageLoaderUtil.h"
+
+#include "eng/io/IReadFile.h"
+#include "eng/os/Printer.h"
+
+#include <cstring>
+
+namespace eng {
+namespace video {
+namespace image_file {
+
+bool readRest(io::IReadFile* file, std::vector<u8>& out)
+{
+    out.clear();
+    if (!file)
+        return false;
+    const long size = file->getSize();
+    const long pos = file->getPos();
+    if (size < 0 || pos < 0 || pos > size || size - pos > MaxImageFileBytes)
+        return false;
+    out.resize((std::size_t)(size - pos));
+    if (out.empty())
+        return true;
+    return file->read(out.data(), (u32)out.size()) == (s32)out.size();
+}
+
+bool nameContains(const char* fileName, const char* text)
+{
+    return fileName && std::strstr(fileName, text) != nullptr;
+}
+
+const char* extensionOf(const char* fileName)
+{
+    if (!fileName)
+        return "";
+    const char* dot = std::strrchr(fileName, '.');
+    return dot ? dot : "";
+}
+
+void logError(const char* text, io::IReadFile* file)
+{
+    os::Printer::log(text, file ? file->getFileName() : "", ELL_ERROR);
+}
+
+} // namespace image_file
+} // namespace video
+} // namespace eng
