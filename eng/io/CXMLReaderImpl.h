@@ -202,13 +202,19 @@ private:
         return true;
     }
 
-    void ignoreDefinition()
+    // Moves past the next '>', or to the end when there is none.
+    void skipPastTagEnd()
     {
-        CurrentNodeType = EXN_UNKNOWN;
         while (!atEnd(P) && Text[P] != '>')
             ++P;
         if (!atEnd(P))
             ++P;
+    }
+
+    void ignoreDefinition()
+    {
+        CurrentNodeType = EXN_UNKNOWN;
+        skipPastTagEnd();
     }
 
     void parseComment()
@@ -286,10 +292,7 @@ private:
         }
         NodeName = string_type(Text.data() + nameStart, nameEnd - nameStart);
 
-        while (!atEnd(P) && Text[P] != '>')
-            ++P;
-        if (!atEnd(P))
-            ++P;
+        skipPastTagEnd();
     }
 
     void parseClosingXMLElement()
