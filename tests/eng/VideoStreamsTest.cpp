@@ -1,5 +1,6 @@
 #include "eng/core/InitStep.h"
 #include "eng/core/ProcessBuffer.h"
+#include "eng/scene/CAppendMeshBuffer.h"
 #include "eng/scene/CMeshBuffer.h"
 #include "eng/video/CVertexAttributeMap.h"
 #include "eng/video/CVertexStreams.h"
@@ -558,6 +559,53 @@ TEST_F(VideoProcessBufferTest, MeshBufferIsDrawnWithItsBinding)
     EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 0, 2, 1, mesh->VertexStreams, &mesh->DriverBinding, true),
               EDAR_ALLOCATED);
     EXPECT_NE(mesh->DriverBinding, nullptr) << "the mesh buffer owns the binding made for it";
+}
+
+} // namespace
+
+namespace {
+
+TEST(VideoAppendMeshBufferTest, StreamsAreConfiguredIntoTheVertexBufferAndResetAway)
+{
+    testkit::VideoTestDriver driver;
+    boost::intrusive_ptr<scene::CAppendMeshBuffer> append(
+        new scene::CAppendMeshBuffer(1024, 256, &driver, EBU_MEMORY, 0x40001), false);
+    EXPECT_EQ(append->VertexCapacity, 1024u);
+    EXPECT_EQ(append->IndexCapacity, 256u);
+    ASSERT_TRUE(append->VertexBuffer);
+    EXPECT_EQ(append->VertexBuffer->getSize(), 1024u);
+    EXPECT_EQ(append->IndexBuffer->getType(), EBT_INDEX);
+    EXPECT_EQ(append->PrimitiveStream.IndexBuffer, append->IndexBuffer);
+    EXPECT_EQ(append->PrimitiveStream.IndexType, EIT_16BIT);
+    EXPECT_EQ(append->IndexSize, 2);
+
+    EXPECT_TRUE(append->configureStream(EVA_COLOR0, 0, EVAVT_UBYTE, 4));
+    EXPECT_TRUE(append->configureStream(EVA_POSITION, 4, EVAVT_FLOAT, 3));
+    EXPECT_FALSE(append->configureStream(EVA_NORMAL, 16, EVAVT_FLOAT, 3)) << "no normal stream";
+    append->adjustStride(16);
+    const SVertexStream& position = (*append->VertexStreams)[0];
+    const SVertexStream& colour = (*append->VertexStreams)[1];
+    EXPECT_EQ(position.Buffer, append->VertexBuffer);
+    EXPECT_EQ(position.Offset, 4u);
+    EXPECT_EQ(position.Stride, 16);
+    EXPECT_EQ(colour.Stride, 16);
+    EXPECT_EQ(append->VertexStride, 16);
+
+    append->MappedVertices = append->VertexBuffer->map(EBMA_LOCAL_WRITE);
+    append->MappedIndices = append->IndexBuffer->map(EBMA_LOCAL_WRITE);
+    append->VertexBytesUsed = 64;
+    append->IndexBytesUsed = 12;
+    append->clear();
+    EXPECT_EQ(append->VertexBytesUsed, 0u);
+    EXPECT_TRUE(append->isMapped()) << "clear leaves the mapping alone";
+    EXPECT_TRUE(append->VertexBuffer->isMapped());
+
+    append->reset();
+    EXPECT_FALSE(append->isMapped());
+    EXPECT_FALSE(append->VertexBuffer->isMapped());
+    EXPECT_FALSE(append->IndexBuffer->isMapped());
+    EXPECT_FALSE(position.Buffer);
+    EXPECT_EQ(append->getConfiguredAttributes(), 0u);
 }
 
 } // namespace
