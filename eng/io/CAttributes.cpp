@@ -20,6 +20,11 @@ core::triangle3d<f32> zeroTriangle()
 
 core::line3d<f32> zeroLine3d() { return core::line3d<f32>(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(0, 0, 0)); }
 
+core::line3d<f32> unitLine3d() { return core::line3d<f32>(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(1, 1, 1)); }
+
+// The plane through the origin facing up.
+core::plane3d<f32> upPlane() { return core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f); }
+
 bool sameName(const core::stringc& a, const char* b, size_t blen)
 {
     return a.size() == blen && std::memcmp(a.data(), b, blen) == 0;
@@ -978,7 +983,7 @@ void CAttributes::addPlane3d(const char* attributeName, const core::plane3d<f32>
 
 void CAttributes::addStringAsPlane3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    appendParsed(new CPlaneAttribute(attributeName, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f), flag), text);
+    appendParsed(new CPlaneAttribute(attributeName, upPlane(), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::plane3d<f32>& value)
@@ -989,12 +994,12 @@ void CAttributes::setAttribute(const char* attributeName, const core::plane3d<f3
 
 core::plane3d<f32> CAttributes::getPlane3d(const char* attributeName)
 {
-    return valueOr(getAttributeP(attributeName), &IAttribute::getPlane, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f));
+    return valueOr(getAttributeP(attributeName), &IAttribute::getPlane, upPlane());
 }
 
 core::plane3d<f32> CAttributes::getPlane3d(s32 index)
 {
-    return valueOr(getAttributeP(index), &IAttribute::getPlane, core::plane3d<f32>(core::vector3d<f32>(0, 1, 0), -0.0f));
+    return valueOr(getAttributeP(index), &IAttribute::getPlane, upPlane());
 }
 
 void CAttributes::setAttribute(s32 index, const core::plane3d<f32>& value)
@@ -1077,7 +1082,7 @@ void CAttributes::addLine3d(const char* attributeName, const core::line3d<f32>& 
 
 void CAttributes::addStringAsLine3d(const char* attributeName, const wchar_t* text, bool flag)
 {
-    appendParsed(new CLine3dAttribute(attributeName, core::line3d<f32>(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(1, 1, 1)), flag), text);
+    appendParsed(new CLine3dAttribute(attributeName, unitLine3d(), flag), text);
 }
 
 void CAttributes::setAttribute(const char* attributeName, const core::line3d<f32>& value)
