@@ -105,6 +105,14 @@ ParseOutcome ParseClientOptions(int argc, const char* const* argv, ClientOptions
                         value + "\"";
                 return ParseOutcome::Error;
             }
+        } else if (arg == "--model") {
+            if (!takeValue())
+                return ParseOutcome::Error;
+            if (value.empty() || value.size() > 31) {
+                error = "--model wants a name of 1 to 31 characters";
+                return ParseOutcome::Error;
+            }
+            opts.model = value;
         } else if (arg == "--gles") {
             if (!takeValue())
                 return ParseOutcome::Error;
@@ -137,7 +145,9 @@ std::string ClientUsage(const char* program)
            "  --frames N      stop after N frames (default: run until the window closes)\n"
            "  --data DIR      resource directory (default: data/ beside the executable)\n"
            "  --user DIR      user directory (default: $XDG_DATA_HOME/reef or ~/.local/share/reef)\n"
-           "  --size WxH      drawing size in pixels (default: 960x640)\n"
+           "  --size WxH      screen size the client pretends to have, in pixels (default: 960x640,\n"
+           "                  the layout size; menus keep 3:2 and are letterboxed)\n"
+           "  --model NAME    machine model to report (default: uname's machine)\n"
            "  --gles 1|2      use only OpenGL ES 1.1 or 2.0 (default: 2.0, else 1.1)\n"
            "  --help          show this text\n";
 }

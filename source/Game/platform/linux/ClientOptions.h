@@ -12,8 +12,9 @@ struct ClientOptions {
     uint64_t frames = 0;    // --frames N: stop after N frames; 0 runs until the window closes
     std::string dataDir;    // --data DIR: resource directory (default: data/ beside the executable)
     std::string userDir;    // --user DIR: user directory (default: $XDG_DATA_HOME/reef)
-    int width = 960;        // --size WxH
+    int width = 960;        // --size WxH: the screen size the client pretends to have
     int height = 640;
+    std::string model;      // --model NAME: machine model instead of uname's
     GLApi api = GLApi::Auto; // --gles 1|2
 };
 

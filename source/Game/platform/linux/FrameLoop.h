@@ -21,6 +21,9 @@ public:
 
     // Replaces the monotonic clock and the sleep (tests).
     void SetTimeSource(Clock now, Sleep sleep);
+    // The clock and sleep in use; the game thread paces its frames with them.
+    const Clock& NowFunction() const { return m_now; }
+    const Sleep& SleepFunction() const { return m_sleep; }
 
     // Runs frames until one returns false, Stop() is called, or maxFrames have run
     // (0: no limit). Returns the number of frames run.
