@@ -33,6 +33,26 @@ public:
     {
         return false;
     }
+
+    // What a container tells loadData about the texel data that follows its header.
+    class IDataInfo {
+    public:
+        virtual ~IDataInfo() {}
+        // Bytes of texel data after the header (and after skipped levels).
+        virtual u32 getFileDataSize() const = 0;
+        // Row pitch of a level in the file; 0 when it follows from the format.
+        virtual u32 getFilePitch(u8 level) const = 0;
+        // Bytes to skip before each face's data.
+        virtual u32 getFaceStartOffset() const = 0;
+        virtual bool isLittleEndian() const = 0;
+        // Rows stored bottom-up.
+        virtual bool needsFlip() const = 0;
+    };
+
+    // Streams the texel data at the file's position into the texture's faces
+    // and levels, converting and byte-swapping where the formats ask for it.
+    static bool loadData(io::IReadFile* file, const IDataInfo& info, const STextureDesc& fileDesc,
+                         const boost::intrusive_ptr<ITexture>& texture);
 };
 
 // The image file readers; each comes with one reference for the caller.
@@ -41,6 +61,11 @@ IImageLoader* createImageLoaderJPG();
 IImageLoader* createImageLoaderTGA();
 IImageLoader* createImageLoaderPNG();
 IImageLoader* createImageLoaderWEBP();
+// The GPU texture containers (texture-load interface).
+IImageLoader* createImageLoaderPVR();
+IImageLoader* createImageLoaderATC();
+IImageLoader* createImageLoaderETC();
+IImageLoader* createImageLoaderDDS();
 
 } // namespace video
 } // namespace eng
