@@ -1,0 +1,175 @@
+#pragma once
+// Pieces the shader and material tests share: a recording engine logger, a
+// shader whose parameter tables a test writes, and a driver whose type, light
+// and texture-unit limits a test sets.
+#include "eng/os/ILogger.h"
+#include "eng/os/Printer.h"
+#include "eng/video/IShader.h"
+#include "eng/video/IShaderManager.h"
+#include "support/VideoTestDriver.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class MaterialLogRecorder : public eng::ILogger {
+public:
+    eng::ELOG_LEVEL getLogLevel() const override { return eng::ELL_DEBUG; }
+    void setLogLevel(eng::ELOG_LEVEL) override {}
+    void log(const char* text, eng::ELOG_LEVEL level) override { add(text ? text : "", level); }
+    void log(const char* text, const char* hint, eng::ELOG_LEVEL level) override
+    {
+        add(std::string(text ? text : "") + " " + (hint ? hint : ""), level);
+    }
+    void logv(eng::ELOG_LEVEL level, const char* format, va_list args) override
+    {
+        char buffer[2048];
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        add(buffer, level);
+    }
+    bool contains(const std::string& s) const
+    {
+        for (const std::string& l : Lines)
+            if (l.find(s) != std::string::npos)
+                return true;
+        return false;
+    }
+    int levelOf(const std::string& s) const
+    {
+        for (std::size_t i = 0; i < Lines.size(); ++i)
+            if (Lines[i].find(s) != std::string::npos)
+                return Levels[i];
+        return -1;
+    }
+    void clear()
+    {
+        Lines.clear();
+        Levels.clear();
+    }
+    std::vector<std::string> Lines;
+    std::vector<int> Levels;
+
+private:
+    void add(const std::string& s, eng::ELOG_LEVEL level)
+    {
+        Lines.push_back(s);
+        Levels.push_back((int)level);
+    }
+};
+
+// Installs the recorder for one test.
+struct ScopedMaterialLog {
+    ScopedMaterialLog() { eng::os::Printer::Logger = &Log; }
+    ~ScopedMaterialLog() { eng::os::Printer::Logger = nullptr; }
+    MaterialLogRecorder Log;
+};
+
+struct ParamSpec {
+    const char* Name;
+    eng::u16 Type;
+    eng::u8 ValueType;
+    eng::u8 SubId;
+    eng::u32 ArraySize;
+};
+
+// A shader with tables given by the test.
+class TableShader : public eng::video::IShader {
+public:
+    TableShader(eng::u16 id, const char* name, eng::video::IVideoDriver* driver,
+                const std::vector<ParamSpec>& vertex, const std::vector<ParamSpec>& fragment = {})
+        : IShader(id, name, driver)
+    {
+        fill(eng::video::ESS_VERTEX, vertex);
+        fill(eng::video::ESS_FRAGMENT, fragment);
+        eng::u8 lowest = 255;
+        for (const std::vector<eng::video::SShaderParameterDef>* t : {&Tables[0], &Tables[1]})
+            for (const eng::video::SShaderParameterDef& d : *t)
+                if (d.Type >= eng::video::ESPT_LIGHT && d.Type <= eng::video::ESPT_LIGHT_CONE_ANGLES && d.SubId < lowest)
+                    lowest = d.SubId;
+        LowestLightSubID = lowest;
+    }
+    ~TableShader() override
+    {
+        Parameters[0] = Parameters[1] = nullptr;
+    }
+    void releaseDriverSpecificResources() override { ++Releases; }
+    void setAttributes(const std::vector<std::pair<const char*, eng::u16>>& attributes)
+    {
+        Attributes.clear();
+        VertexAttributeMask = 0;
+        for (const auto& a : attributes) {
+            eng::video::SShaderVertexAttributeDef d;
+            d.Name = a.first;
+            d.Attribute = a.second;
+            d.Index = 0;
+            Attributes.push_back(d);
+            VertexAttributeMask |= 1u << a.second;
+        }
+        VertexAttributes = Attributes.empty() ? nullptr : Attributes.data();
+        VertexAttributeCount = (eng::u8)Attributes.size();
+    }
+    int Releases = 0;
+
+private:
+    void fill(eng::video::E_SHADER_STAGE stage, const std::vector<ParamSpec>& specs)
+    {
+        for (const ParamSpec& s : specs) {
+            eng::video::SShaderParameterDef d;
+            d.Name = s.Name;
+            d.Type = s.Type;
+            d.ValueType = s.ValueType;
+            d.SubId = s.SubId;
+            d.ArraySize = s.ArraySize;
+            d.Index = 0;
+            Tables[stage].push_back(d);
+        }
+        Parameters[stage] = Tables[stage].empty() ? nullptr : Tables[stage].data();
+        ParameterCount[stage] = (eng::u16)Tables[stage].size();
+    }
+    std::vector<eng::video::SShaderParameterDef> Tables[2];
+    std::vector<eng::video::SShaderVertexAttributeDef> Attributes;
+};
+
+// A registry of table shaders.
+class TableShaderManager : public eng::video::IShaderManager {
+public:
+    boost::intrusive_ptr<eng::video::IShader> createEmptyShader(const char*) override
+    {
+        return boost::intrusive_ptr<eng::video::IShader>(new TableShader(0, "", Driver, {}), false);
+    }
+    boost::intrusive_ptr<eng::video::IShader> createShader(const char* name, const std::vector<ParamSpec>& vertex,
+                                                           const std::vector<ParamSpec>& fragment = {})
+    {
+        const eng::u16 id = getId(name);
+        if (id != 0xFFFF)
+            return getShader(id);
+        ++Created;
+        boost::intrusive_ptr<eng::video::IShader> s(new TableShader(getNextFreeId(), name, Driver, vertex, fragment),
+                                                    false);
+        addShader(s);
+        return s;
+    }
+    int Created = 0;
+};
+
+class MaterialTestDriver : public VideoTestDriver {
+public:
+    explicit MaterialTestDriver(eng::video::E_DRIVER_TYPE type = eng::video::EDT_NULL, eng::u32 textureUnits = 4,
+                                eng::u32 clipPlanes = 6)
+        : Type(type), ClipPlanes(clipPlanes)
+    {
+        TextureUnitCount = textureUnits;
+        init(8, 8, 8);
+    }
+    eng::video::E_DRIVER_TYPE getDriverType() const override { return Type; }
+    eng::u32 getMaxUserClipPlanes() const override { return ClipPlanes; }
+    void setLimits(eng::u16 maxLights, eng::u16 dynamicLights) { init(maxLights, dynamicLights, 8); }
+    void setTextureUnits(eng::u32 n) { TextureUnitCount = n; }
+    eng::video::E_DRIVER_TYPE Type;
+    eng::u32 ClipPlanes;
+};
+
+} // namespace testkit
