@@ -201,8 +201,11 @@ TEST(ClientFacadeTest, UserInfoOverTheLobby)
     std::thread server([&] {
         if (!lobby.Accept() || !lobby.ServeLogin(script))
             return;
-        served = true;
         testkit::wire::Packet p;
+        // A login asks for the friend list and the game names first.
+        if (!lobby.Expect(0x1243) || !lobby.Expect(0x1252))
+            return;
+        served = true;
         // One user-info request for 2002.
         if (lobby.Next(p) && p.opcode == OP_CL_GET_USER_INFO) {
             testkit::LobbyBodyReader r(p.body);

@@ -1,6 +1,14 @@
 #pragma once
 #include "vkrn_client/LobbyMessages.h"
 #include "vkrn_client/LobbyObserver.h"
+#include "vkrn_client/Chat.h"
+#include "vkrn_client/Friends.h"
+#include "vkrn_client/GameNames.h"
+#include "vkrn_client/GuildOperations.h"
+#include "vkrn_client/Leaderboard.h"
+#include "vkrn_client/GameModeMessages.h"
+#include "vkrn_client/RoomMessages.h"
+#include "vkrn_client/TeamMessages.h"
 
 #include "base/network/Session.h"
 
@@ -76,6 +84,21 @@ public:
     // Rooms: JoinRoom needs state 6 or above, LeaveRoom 7 or 8; 0 when refused.
     int JoinRoom(uint32_t roomId, USER_ROLE role, bool flag, uint32_t joinKey);
     int LeaveRoom(uint32_t roomId);
+    // Room searches: need state 6 or above (and a non-empty list); 0 when refused.
+    int SearchRoom(const RoomSearchAttributes& attributes, unsigned start, unsigned count, const char* text,
+                   unsigned tag);
+    int SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag);
+    int SearchRoomByUserName(const std::vector<std::string>& names, unsigned tag);
+
+    // Friends and the black list: need state 6 or above; 0 when refused.
+    int AddFriend(const _UserId& id, bool blackList);
+    int AddFriendByName(const char* name, bool blackList);
+    int DelFriend(const _UserId& id, bool blackList);
+    int GetFriendList();
+    // Leaderboard scores, in any state.
+    int RequestUserLeaderboardScore(unsigned int leaderboardId, const std::vector<_UserId>& users,
+                                    unsigned char scoreType);
+    int RequestFriendLeaderboardScore(unsigned int leaderboardId);
 
     // Collects user-info bits; one request goes out on a later update once logged in.
     void RefreshUserInfo(uint32_t flags) { m_refresh_flags |= flags; }
@@ -91,6 +114,73 @@ public:
     int HandleLeaveRoomRet(const CLLeaveRoomReply& msg);
     // Codes of features whose handlers are not installed: logged and dropped.
     int HandleUnhandled(const LobbyUnhandledMessage& msg);
+
+    // Rooms.
+    int HandleSearchRoomRet(const CLSearchRoomReply& msg);
+    int HandleSearchRoomByUserRet(const CLGetLocationByUserReply& msg);
+    int HandleInvite(const CLInviteResponse& msg);
+    int HandleInviteRepaly(const CLInviteReplyResponse& msg);
+    int HandleUpdateRoom(const LCUpdateRoom& msg);
+    // Teams.
+    int HandleTeamInviteResponse(const CTTeamInviteResponse& msg);
+    int HandleTeamInviteRequest(const CTTeamInviteRequest& msg);
+    int HandleTeamInviteReply(const CTTeamInviteReply& msg);
+    int HandleTeamInviteReplyResponse(const CTTeamInviteReplyResponse& msg);
+    int HandleTeamUpdate(const TCTeamUpdate& msg);
+    int HandleLeaveTeamResponse(const CTLeaveTeamResponse& msg);
+    int HandleUserJoinTeam(const TCUserJoinTeam& msg);
+    int HandleUserLeaveTeam(const TCUserLeaveTeam& msg);
+    int HandleKickoutTeamMemberRequest(const CTKickoutTeamMemberRequest& msg);
+    int HandleChangeTeamLeaderResponse(const CTChangeTeamLeaderResponse& msg);
+    int HandleTeamLeaderChanged(const TCTeamLeaderChanged& msg);
+    int HandleTeamMemberStatusChanged(const TCTeamMemberStatusChanged& msg);
+    int HandleReadyInTeamResponse(const CTReadyInTeamResponse& msg);
+    int HandleQueryTeamInfoRequest(const TCQueryTeamInfoRequest& msg);
+    // Game modes, matching, unfinished games and pushes.
+    int HandleQueryGameModeUserCountResponse(const CTQueryGameModeUserCountResponse& msg);
+    int HandleEnterGameModeResponse(const CTEnterGameModeResponse& msg);
+    int HandleLeaveGameModeResponse(const CTLeaveGameModeResponse& msg);
+    int HandleUpdateGameModeInfoRequest(const TCUpdateGameModeInfoRequest& msg);
+    int HandleQuickPlayResponse(const CTQuickPlayResponse& msg);
+    int HandleChangeGameModeResponse(const CTChangeGameModeResponse& msg);
+    int HandleGameModeChanged(const TCGameModeChanged& msg);
+    int HandleStartMatchingResponse(const CTStartMatchingResponse& msg);
+    int HandleCancelMatchingResponse(const CTCancelMatchingResponse& msg);
+    int HandleTeamStatusChanged(const TCTeamStatusChanged& msg);
+    int HandleExistsUnfinishedGame(const TCExistsUnfinishedGame& msg);
+    int HandleResumeUnfinishedGameResponse(const CTResumeUnfinishedGameResponse& msg);
+    int HandleUpdateCharacterData(const CmdTCUpdateCharacterDataRequest& msg);
+    int HandleUpdateUserGameAttrs(const LCUpdateUserGameAttrs& msg);
+    int HandleNotification(const TCNotificationRequest& msg);
+
+    // Friends.
+    int HandleAddFriendRet(const CLAddFriendRespone& msg);
+    int HandleDelFriendRet(const CLDelFriendRespone& msg);
+    int HandleGetFriendListRet(const CLGetFriendListRespone& msg);
+    int HandleUpdateFriend(const CLUpdateFriendRequest& msg);
+    int HandleAddFollower(const CLAddFollowerRequest& msg);
+    int HandleRecommendedFriends(const TCGetRecommendedFriendRes& msg);
+    int HandleUpdateFriendGuild(const TCUpdateFriendGuild& msg);
+    // Guilds.
+    int HandleGuildList(const TCGuildGetListRes& msg);
+    int HandleGuildDetail(const TCGetGuildInfoRet& msg);
+    int HandleGuildApplicationCount(const TCGuildGetApplicationCountRes& msg);
+    int HandleGuildApplicationsList(const TCGuildGetApplicationsRes& msg);
+    int HandleGuildInfo(const TCUserGuildInfo& msg);
+    int HandleGuildNotify(const TCGuildNotify& msg);
+    int HandleGuildInvitation(const TCGuildInvitation& msg);
+    int HandleGuildAddMember(const TCGuildAddMember& msg);
+    int HandleGuildUpdateMember(const TCGuildUpdateMember& msg);
+    // Chat, game names, push messages and flowers.
+    int HandleChat(const CLChatRespone& msg);
+    int HandleGetGameNameListRet(const CLGetGameNameRespone& msg);
+    int HandlePushMessage(const LCPushMessageRequest& msg);
+    int HandleSendFlowerMessage(const CmdLCSendFlowerMessage& msg);
+    // Leaderboards.
+    int HandleLeaderboardListRet(const TCGetLeaderboardListResponse& msg);
+    int HandleLeaderboardRankRet(const TCGetLeaderboardRankResponse& msg);
+    int HandleGetUserLeaderboardScoreRet(const LCGetUserLeaderboardScoreResponse& msg);
+    int HandleUserLeaderboardRank(const LCUserLeaderboardRankChangedRequest& msg);
 
     // Fills the handler table and the operation-code names once per process.
     static void RegisterHandlers();

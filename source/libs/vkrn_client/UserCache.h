@@ -28,6 +28,9 @@ public:
     User* UpdateUser(const UserInfo_V2& info, uint32_t mask);
     User* UpdateUser(const _UserId& id, const UserInfoBasic& basic);
     User* UpdateUser(const GuildMemberInfo& info);
+    // A friend record: whole, or the fields the mask selects.
+    User* UpdateUser(const FriendInfo_V3& info);
+    User* UpdateUser(const FriendInfo_V3& info, uint32_t mask);
 
     size_t Count() const { return m_users.size(); }
     const std::map<_UserId, User>& Users() const { return m_users; }

@@ -10,6 +10,7 @@
 #include "base/thread/ThreadSafeSet.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
+#include "vkrn_client/GameServerSession.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "vkrn_client/LobbySession.h"
 #include "vkrn_client/UserMessages.h"
@@ -76,6 +77,7 @@ vkrn_client::vkrn_client(bool multiThreaded)
     if (s_instance_count == 0) {
         Singleton<GuildCacheManager>::newInstance();
         LobbySession::RegisterHandlers();
+        GameServerSession::RegisterHandlers();
         InstallUserHandlers();
     }
     ++s_instance_count;
@@ -90,6 +92,8 @@ vkrn_client::~vkrn_client()
     StopSessions();
     delete m_lobby;
     m_lobby = nullptr;
+    delete m_game_server;
+    m_game_server = nullptr;
 
     GuildCacheManager* guilds = GuildCacheManager::s_instance.get();
     if (guilds && guilds->GetParent() == this)
@@ -104,6 +108,7 @@ vkrn_client::~vkrn_client()
             }
         }
         LobbySession::UnregisterHandlers();
+        GameServerSession::UnregisterHandlers();
         SendBuffer::ClearBufferPool();
         if (guilds) {
             GuildCacheManager::s_instance = nullptr;
@@ -116,6 +121,8 @@ void vkrn_client::StopSessions()
 {
     if (m_lobby)
         m_lobby->Stop();
+    if (m_game_server)
+        m_game_server->Stop();
 }
 
 int vkrn_client::Start(const char* deviceToken, const char* name, const _UserId& userId, const char* password,
@@ -211,6 +218,13 @@ void vkrn_client::Update()
     uint32_t now = OS::GetTimeMS();
     if (m_lobby)
         m_lobby->Update(now);
+    if (m_game_server) {
+        m_game_server->Update(now);
+        if (m_game_server->GetGSState() == GameServerSession::GS_IN_ROOM && m_cur_user_refresh_mask != 0) {
+            m_cur_user_refresh_mask = 0;
+            FanOut([&](KQVPlusObserver& o) { o.OnUserInfoUpdate(m_cur_user.m_userId); });
+        }
+    }
 
     // One portrait download started and one result delivered per frame.
     std::string key;
@@ -228,6 +242,7 @@ void vkrn_client::Update()
     if (m_portraits->results.Dequeue(result) == 0)
         FanOut([&](KQVPlusObserver& o) { o.OnUserPortraitLoaded(result.first.c_str(), result.second); });
 
+    SendMatchingKeepAlive(now);
     m_last_update_time = now;
 }
 
@@ -336,6 +351,12 @@ void vkrn_client::OnLobbyLoginRet(int result, const char* account, const _UserId
                             m_cur_user.m_secret.c_str(), m_cur_user.m_account.c_str());
         if (deviceSerial && *deviceSerial)
             SaveDeviceSNiPhone(deviceSerial);
+        if (m_lobby) {
+            m_lobby->GetFriendList();
+            // The operator's game names are fetched once per run.
+            if (m_game_names.empty())
+                RequestGameNames();
+        }
     }
     m_cur_user.SetPortraitUrl(Safe(portrait));
     FanOut([&](KQVPlusObserver& o) { o.OnLoginRet(result); });
@@ -388,12 +409,6 @@ User* vkrn_client::GetUser(const _UserId& id, bool request)
             m_user_info_requests.insert(id);
     }
     return user;
-}
-
-const User* vkrn_client::GetRoomUser(const _UserId&) const
-{
-    // Room members arrive with the game-server session.
-    return nullptr;
 }
 
 void vkrn_client::OnLobbyRefreshUserInfoRet(int result, uint32_t mask, const _UserId& id, uint32_t a1, uint32_t a2,
