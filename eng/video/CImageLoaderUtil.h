@@ -12,7 +12,7 @@ namespace video {
 namespace image_file {
 
 // Largest image side and file the readers accept.
-const u32 MaxImageSide = 16384;
+const u32 MaxImageSide = 4096; // the largest texture side of the devices
 const long MaxImageFileBytes = 256L * 1024 * 1024;
 
 // The file from its current position to its end; false when it is larger
