@@ -513,7 +513,7 @@ TEST_F(LobbyHandlerTableTest, DispatchReachesEachHandler)
         {0x2114, 6, body(LobbyBody().I32(0)), {"OnLobbyLogoutRet"}, 0},
         {0x2111, 4, body(LobbyBody().I32(0).UserId("77").Str("sec")), {"OnLobbyRegisterRet"}, 6},
         {0x2111, 4, body(LobbyBody().I32(2)), {"OnLobbyRegisterRet"}, 4},
-        {0x2135, 6, body(LobbyBody().I32(0)), {}, 6}, // no feature handler installed yet
+        {0x2135, 6, body(LobbyBody().I32(0)), {"OnLobbySearchRoomRet"}, 6},
     };
     for (const DispatchRow& r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.opcode << " in state " << std::dec << r.stateBefore);
