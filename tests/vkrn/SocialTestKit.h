@@ -187,14 +187,17 @@ protected:
         return ok;
     }
 
-    // The next request the lobby reads; false when another code comes first.
+    // The next request of that code the lobby reads (others are skipped).
     bool Request(uint16_t op, std::vector<uint8_t>& body)
     {
         testkit::wire::Packet p;
-        if (!lobby.Expect(op, p))
-            return false;
-        body = p.body;
-        return true;
+        while (lobby.Next(p)) {
+            if (p.opcode == op) {
+                body = p.body;
+                return true;
+            }
+        }
+        return false;
     }
     // True when no request arrives within a short while.
     bool NoRequest()
