@@ -162,3 +162,16 @@ void vkrn_client::OnGSChatMsg(int result, MESSAGE_TYPE type, uint32_t channel, c
 }
 
 } // namespace vkrn
+
+namespace vkrn {
+
+int GameServerSession::HandleChat(const CGChatRespone& msg)
+{
+    if (m_observer)
+        m_observer->OnGSChatMsg(msg.m_errCode, static_cast<MESSAGE_TYPE>(msg.m_type), msg.m_channel, msg.m_sender,
+                                msg.m_senderName.c_str(), msg.m_receiver, msg.m_receiverName.c_str(),
+                                msg.m_text.c_str());
+    return 0;
+}
+
+} // namespace vkrn

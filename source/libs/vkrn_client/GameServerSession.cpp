@@ -1,4 +1,6 @@
 #include "vkrn_client/GameServerSession.h"
+#include "vkrn_client/Chat.h"
+#include "vkrn_client/GuildOperations.h"
 
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/vkrn_client.h"
@@ -41,8 +43,8 @@ const HandlerEntry kHandlerTable[] = {
     {OP_GC_USER_LEAVE_ROOM, "GC_USER_LEAVE_ROOM", [](uint16_t op) { Install(op, &GameServerSession::HandleUserLeaveRoom); }},
     {OP_GC_UPDATE_USER_INFO, "GC_UPDATE_USER_INFO", [](uint16_t op) { Install(op, &GameServerSession::HandleUserInfoUpdate); }},
     {OP_GC_ADD_GOOD_RET, "GC_ADD_GOOD_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleAddGoodRespon); }},
-    {OP_GC_CHAT, "GC_CHAT", InstallUnhandled},
-    {OP_GC_CREATE_GUILD_RET, "GC_CREATE_GUILD_RET", InstallUnhandled},
+    {OP_GC_CHAT, "GC_CHAT", [](uint16_t op) { Install(op, &GameServerSession::HandleChat); }},
+    {OP_GC_CREATE_GUILD_RET, "GC_CREATE_GUILD_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleCreateGuildRespon); }},
 };
 
 const struct {

@@ -2,6 +2,9 @@
 #include "vkrn_client/GameServerMessages.h"
 #include "vkrn_client/GameServerObserver.h"
 
+struct CGChatRespone;
+struct CGCreateGuildRespon;
+
 #include "base/network/Session.h"
 
 #include <atomic>
@@ -66,6 +69,8 @@ public:
     int HandleUserLeaveRoom(const GCUserLeaveRoom& msg);
     int HandleUserInfoUpdate(const CGUpdateUserInfo& msg);
     int HandleAddGoodRespon(const CGAddGoodRespon& msg);
+    int HandleChat(const CGChatRespone& msg);
+    int HandleCreateGuildRespon(const CGCreateGuildRespon& msg);
     // Codes of features whose handlers are not installed: logged and dropped.
     int HandleUnhandled(const GameServerUnhandledMessage& msg);
 

@@ -605,3 +605,14 @@ void vkrn_client::OnGSCreateGuildRet(int result)
 }
 
 } // namespace vkrn
+
+namespace vkrn {
+
+int GameServerSession::HandleCreateGuildRespon(const CGCreateGuildRespon& msg)
+{
+    if (m_observer)
+        m_observer->OnGSCreateGuildRet(msg.m_errCode);
+    return 0;
+}
+
+} // namespace vkrn
