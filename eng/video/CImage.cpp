@@ -136,7 +136,7 @@ CImage::CImage(E_PIXEL_FORMAT format, const boost::intrusive_ptr<CImage>& source
     Size = source->Size;
     HasMipMaps = source->HasMipMaps;
     initData(true);
-    if (!Data || !source->Data ||
+    if (!Data || !source->Data || !source->isLevelZeroWhole() ||
         !pixel_format::convert(source->Format, source->Data, source->Pitch, Format, Data, Pitch, (u32)Size.Width,
                                (u32)Size.Height, false)) {
         releaseData();
@@ -176,7 +176,11 @@ void CImage::initData(bool resetLevels)
     Pitch = pixel_format::computePitch(Format, (u32)Size.Width);
     bool tooLarge = false;
     if (DataSize == 0) {
-        const u64 bytes = (u64)Pitch * (u64)Size.Height;
+        u64 bytes = (u64)Pitch * (u64)Size.Height;
+        // Compressed data is read in whole blocks, whatever the pixel rows need.
+        const u64 blocks = pixel_format::computeCompressedInputSize(Format, (u32)Size.Width, (u32)Size.Height);
+        if (blocks > bytes)
+            bytes = blocks;
         if (bytes > MaxImageBytes)
             tooLarge = true;
         else
@@ -226,6 +230,16 @@ void CImage::initData(bool resetLevels)
     }
     MipMapsData[steps] = nullptr;
     MipLevelCount = steps;
+}
+
+bool CImage::isLevelZeroWhole() const
+{
+    const u32 need = pixel_format::computeCompressedInputSize(Format, (u32)Size.Width, (u32)Size.Height);
+    if (need > DataSize) {
+        os::Printer::log("image data too short for its size", ELL_ERROR);
+        return false;
+    }
+    return true;
 }
 
 void* CImage::getMipMapData(u32 level) const
@@ -319,6 +333,11 @@ void CImage::copyTo(const boost::intrusive_ptr<CImage>& target, const core::posi
                     const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect, u32 level) const
 {
     if (!target || !Data || level > target->MipLevelCount)
+        return;
+    // Block-compressed pixels only move as a whole image.
+    if (pixel_format::isCompressed(Format) &&
+        (sourceRect != core::rect<s32>(0, 0, Size.Width, Size.Height) || destPos != core::position2d<s32>(0, 0) ||
+         !isLevelZeroWhole()))
         return;
     const s32 levelW = atLeastOne(target->Size.Width, level);
     const s32 levelH = atLeastOne(target->Size.Height, level);
@@ -419,6 +438,8 @@ void CImage::copyToScaling(void* target, u32 width, u32 height, E_PIXEL_FORMAT f
         return;
     if (pitch == 0)
         pitch = pixel_format::computePitch(format, width);
+    if (!isLevelZeroWhole())
+        return;
     const u32 srcW = (u32)Size.Width, srcH = (u32)Size.Height;
     if (srcW == width && srcH == height && bias == 0) {
         pixel_format::convert(Format, Data, Pitch, format, target, pitch, width, height, false);

@@ -81,6 +81,8 @@ protected:
     void initData(bool resetLevels);
     // Releases what the image owns and leaves it empty.
     void releaseData();
+    // False (with a log line) when compressed level-0 data is shorter than its decoder reads.
+    bool isLevelZeroWhole() const;
 
     u8* Data;
     u8** MipMapsData;

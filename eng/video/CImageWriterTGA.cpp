@@ -17,7 +17,7 @@ bool CImageWriterTGA::isAWriteableFileExtension(const char* fileName) const
 
 bool CImageWriterTGA::writeImage(io::IWriteFile* file, const boost::intrusive_ptr<CImage>& image, u32) const
 {
-    if (!file || !image || !image->getData())
+    if (!file || !image || !image->getData() || pixel_format::isCompressed(image->getColorFormat()))
         return false;
     const u32 width = (u32)image->getWidth(), height = (u32)image->getHeight();
     if (width > 0xFFFF || height > 0xFFFF)

@@ -417,6 +417,22 @@ bool convert(E_PIXEL_FORMAT srcFormat, const void* srcData, u32 srcPitch, E_PIXE
     return detail::convertPacked(srcFormat, src, srcPitch, dstFormat, dst, dstPitch, width, height, flip);
 }
 
+u32 computeCompressedInputSize(E_PIXEL_FORMAT format, u32 width, u32 height)
+{
+    if (!isCompressed(format) || width == 0 || height == 0)
+        return 0;
+    u64 size = computeMipmapSizeInBytes(format, width, height, 0, false);
+    u64 decoder = 0;
+    if (format == EPF_COMPRESSED_ETC_RGB)
+        decoder = (u64)((width + 3) / 4) * ((height + 3) / 4) * 8;
+    else if (format >= EPF_COMPRESSED_RGB_PVRTC_2BPP && format <= EPF_COMPRESSED_RGBA_PVRTC_4BPP &&
+             width <= 0x7FFFFFFF && height <= 0x7FFFFFFF)
+        decoder = PVRTCDataSize(format <= EPF_COMPRESSED_RGBA_PVRTC_2BPP ? 1 : 0, (int)width, (int)height);
+    if (decoder > size)
+        size = decoder;
+    return size > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)size;
+}
+
 bool unpackPalettized(const void* srcData, u32 srcPitch, u32 bitsPerIndex, E_PIXEL_FORMAT paletteFormat,
                       const void* palette, void* dstData, u32 dstPitch, u32 width, u32 height, bool flip)
 {

@@ -13,6 +13,11 @@ namespace pixel_format {
 bool convert(E_PIXEL_FORMAT srcFormat, const void* src, u32 srcPitch, E_PIXEL_FORMAT dstFormat, void* dst,
              u32 dstPitch, u32 width, u32 height, bool flip);
 
+// Bytes that convert reads from a block-compressed source of width x height
+// (the decoders need whole blocks and PVRTC at least 2 x 2 of them); 0 for
+// other formats.
+u32 computeCompressedInputSize(E_PIXEL_FORMAT format, u32 width, u32 height);
+
 // Expands rows of 1-, 2-, 4- or 8-bit palette indices (most significant field
 // first) into pixels of the palette's format. The palette must hold
 // 2^bitsPerIndex entries of the palette format's size.

@@ -546,6 +546,7 @@ TEST(ImageFileTest, TgaWriterLayoutAndRoundTrip)
     ShortWriteFile tooShort(10);
     EXPECT_FALSE(writer->writeImage(&tooShort, img, 0));
     EXPECT_FALSE(writer->writeImage(&out, CImagePtr(), 0));
+    EXPECT_FALSE(writer->writeImage(&out, make(EPF_COMPRESSED_ETC_RGB, 4, 4), 0));
 }
 
 TEST(ImageFileTest, PngWriterAsLibpngReadsIt)

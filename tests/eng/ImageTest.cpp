@@ -1,4 +1,5 @@
 #include "eng/video/CImage.h"
+#include "eng/video/PixelFormatConvert.h"
 
 #include "support/ImageLogRecorder.h"
 
@@ -530,6 +531,63 @@ TEST(ImageTest, OversizedImagesStayEmpty)
     EXPECT_TRUE(log.contains("image too large", ELL_ERROR));
     huge->fill(SColor(1, 2, 3, 4));
     EXPECT_EQ(huge->getPixel(0, 0), SColor(0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageTest, CompressedImagesHoldWholeBlocks)
+{
+    // The decoders read whole blocks: an image holds at least that much.
+    struct {
+        E_PIXEL_FORMAT f;
+        s32 w, h;
+        u32 need;
+    } cases[] = {
+        {EPF_COMPRESSED_ETC_RGB, 4, 1, 8},
+        {EPF_COMPRESSED_ETC_RGB, 5, 5, 32},
+        {EPF_COMPRESSED_RGBA_PVRTC_4BPP, 4, 16, 64},
+        {EPF_COMPRESSED_RGB_PVRTC_2BPP, 8, 4, 32},
+        {EPF_COMPRESSED_RGBA_PVRTC_4BPP, 16, 16, 128},
+        {EPF_COMPRESSED_RGBA_S3TC_DXT5, 4, 4, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(pixel_format::getName(c.f));
+        EXPECT_EQ(pixel_format::computeCompressedInputSize(c.f, (u32)c.w, (u32)c.h), c.need);
+        CImagePtr img = make(c.f, c.w, c.h);
+        EXPECT_GE(img->getDataSize(), c.need);
+    }
+    EXPECT_EQ(pixel_format::computeCompressedInputSize(EPF_R8G8B8A8, 4, 4), 0u);
+}
+
+TEST(ImageTest, CompressedSourcesMoveOnlyWhole)
+{
+    // 4 x 4 PVRTC, all blocks opaque red as colour A with modulation 0.
+    CImagePtr pvr = make(EPF_COMPRESSED_RGB_PVRTC_4BPP, 4, 4);
+    u8* d = static_cast<u8*>(pvr->getData());
+    for (int b = 0; b < 4; ++b) {
+        const u32 colour = 0x8000u | (31u << 10);
+        std::memset(d + b * 8, 0, 4);
+        std::memcpy(d + b * 8 + 4, &colour, 4);
+    }
+    CImagePtr target = make(EPF_R8G8B8A8, 4, 4);
+    std::memset(target->getData(), 0, target->getDataSize());
+    pvr->copyTo(target, Pos(0, 0), Rect(0, 0, 4, 1)); // a part: nothing
+    EXPECT_EQ(rgba(target, 0, 0), SColor(0));
+    pvr->copyTo(target, Pos(0, 0), Rect(0, 0, 4, 4));
+    EXPECT_EQ(rgba(target, 3, 3), SColor(255, 0, 0, 255));
+
+    CImage converted(EPF_R8G8B8A8, pvr);
+    EXPECT_EQ(converted.getPixel(2, 1), SColor(255, 0, 0, 255));
+
+    // A chain whose buffer is shorter than its level 0 decodes to nothing.
+    testkit::ImageLogRecorder log;
+    u8* shortData = new u8[16]();
+    CImagePtr truncated(new CImage(EPF_COMPRESSED_RGB_PVRTC_4BPP, Dim(4, 4), shortData, 16, 0, true, true), false);
+    CImage fromShort(EPF_R8G8B8A8, truncated);
+    EXPECT_EQ(fromShort.getColorFormat(), EPF_UNKNOWN);
+    EXPECT_TRUE(log.contains("image data too short for its size", ELL_ERROR));
 }
 
 } // namespace
