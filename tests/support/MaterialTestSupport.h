@@ -5,6 +5,7 @@
 #include "eng/os/ILogger.h"
 #include "eng/os/Printer.h"
 #include "eng/video/IShader.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/IShaderManager.h"
 #include "support/VideoTestDriver.h"
 
@@ -171,5 +172,36 @@ public:
     eng::video::E_DRIVER_TYPE Type;
     eng::u32 ClipPlanes;
 };
+
+// Registers the globals a driver makes at start-up, in the driver's order: the
+// dynamic lights, the scene ambient light, then colour, density and start-end of
+// four fogs. Each is grabbed once more so that it never falls out of use.
+inline void registerDriverGlobals(eng::video::CGlobalMaterialParameterManager& g, eng::u32 dynamicLights,
+                                  const boost::intrusive_ptr<eng::video::CLight>& light)
+{
+    using namespace eng::video;
+    char name[64];
+    for (eng::u32 i = 0; i < dynamicLights; ++i) {
+        std::snprintf(name, sizeof(name), "%s%u", IVideoDriver::DynamicLightParameterNamePrefix, i);
+        const eng::u16 id = g.addParameter(name, ESPT_LIGHT, ESPVT_LIGHT, 1, (eng::u8)i);
+        g.setParameter(id, 0, light);
+        g.grabInternal(id);
+    }
+    g.grabInternal(g.addParameter("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT, ESPVT_COLORF, 1, 255));
+    for (eng::u32 f = 0; f < 4; ++f) {
+        std::snprintf(name, sizeof(name), "FogColor%u", f);
+        const eng::u16 color = g.addParameter(name, ESPT_FOG_COLOR, ESPVT_COLOR, 1, 255);
+        g.setParameter(color, 0, eng::video::SColor(255, 0, 128, 255));
+        std::snprintf(name, sizeof(name), "FogDensity%u", f);
+        const eng::u16 density = g.addParameter(name, ESPT_FOG_DENSITY, ESPVT_FLOAT, 1, 255);
+        g.setParameter(density, 0, 1.f);
+        std::snprintf(name, sizeof(name), "FogStartEnd%u", f);
+        const eng::u16 startEnd = g.addParameter(name, ESPT_FOG_START_END, ESPVT_FLOAT2, 1, 255);
+        g.setParameter(startEnd, 0, eng::core::vector2d<float>(0, 1));
+        g.grabInternal(color);
+        g.grabInternal(density);
+        g.grabInternal(startEnd);
+    }
+}
 
 } // namespace testkit
