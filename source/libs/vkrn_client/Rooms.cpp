@@ -357,12 +357,8 @@ void vkrn_client::OnGSJoinRoomRet(int result, uint32_t roomId, uint32_t amount1,
     } else {
         m_cur_user.UpdateCurrency(amount1, amount2, amount3, m_cur_user.m_currency4);
         m_client_state = CLIENT_IN_ROOM;
-        if (guild_report_pending) {
-            guild_report_pending = false;
-            SendRoomGuildReport();
-        }
-        if ((m_cur_room.m_flags & 8) == 0)
-            ReportRoomFriends();
+        SendRoomGuildReport();
+        ReportRoomFriends();
     }
     FanOut([&](KQVPlusObserver& o) { o.OnJoinRoomRet(result, roomId, role); });
 }
