@@ -208,6 +208,16 @@ TEST(PixelConversionTest, InPlaceConversions)
     ASSERT_TRUE(convert(EPF_R5G6B5, px.data(), 0, EPF_A1R5G5B5, px.data(), 0, 2, 1, false));
     EXPECT_EQ(hex(px), hex(Bytes{0x1F, 0x80, 0x00, 0xFC}));
 
+    // Bit fields in place with flip and an odd row count: rows swap pairwise, the middle one converts where it is.
+    Bytes col = {0x00, 0xF8, /* */ 0xE0, 0x07, /* */ 0x1F, 0x00}; // 1 x 3 R5G6B5 red, green, blue
+    ASSERT_TRUE(convert(EPF_R5G6B5, col.data(), 2, EPF_A1R5G5B5, col.data(), 2, 1, 3, true));
+    EXPECT_EQ(hex(col), hex(Bytes{0x1F, 0x80, 0xE0, 0x83, 0x00, 0xFC}));
+
+    // Luminance in place with flip: 1 x 2 R5G6B5 white and black into L16.
+    Bytes lum = {0xFF, 0xFF, 0x00, 0x00};
+    ASSERT_TRUE(convert(EPF_R5G6B5, lum.data(), 2, EPF_L16, lum.data(), 2, 1, 2, true));
+    EXPECT_EQ(hex(lum), hex(Bytes{0x00, 0x00, 0xFF, 0xFF}));
+
     // Different natural pitches cannot share a buffer.
     testkit::ImageLogRecorder log;
     Bytes buf(16, 0);
