@@ -236,6 +236,29 @@ TEST_F(LoadingThreadTest, CancelledFinishedJobNeverCallsBack)
     EXPECT_EQ(CLoadingThread::CancelledCount(), 0u);
 }
 
+TEST_F(LoadingThreadTest, JobsStillQueuedAtShutdownAreDroppedWithoutACallback)
+{
+    files.gateOpen = false;
+    int gate = CLoadingThread::AddLoadingJob("gate/c.bin", &OnLoaded, nullptr, nullptr, 0, nullptr, 0, false);
+    WaitInGate();
+    CLoadingThread::AddLoadingJob("a.bin", &OnLoaded, nullptr, std::malloc(16), 0, nullptr, 0, false);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        OpenGate();
+    });
+    CMultiThread* mt = CMultiThread::s_instance.get();
+    CMultiThread::s_instance = nullptr;
+    delete mt; // the job in flight ends, the queued one never runs
+    opener.join();
+    while (!CLoadingThread::ProcessFinished()) {
+    }
+    CLoadingThread::ProcessFinished();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].jobId, gate);
+    EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
+    // ASan reports a leak if the dropped job or its second user pointer was not freed.
+}
+
 TEST_F(LoadingThreadTest, StaleCancellationsAreDropped)
 {
     CLoadingThread::CancelJob(100);

@@ -62,7 +62,7 @@ int CLoadingThread::AddLoadingJob(const char* path, void (*callback)(ThreadLoadi
                 s_jobid = 0;
         }
         job->jobId = id;
-        CMultiThread::instance()->AddThreadJob(&CLoadingThread::LoadJob, job);
+        CMultiThread::instance()->AddThreadJob(&CLoadingThread::LoadJob, job, &CLoadingThread::DropQueuedJob);
         return id;
     }
     job->jobId = -1;
@@ -89,6 +89,19 @@ void CLoadingThread::DropJob(ThreadLoadingDesc& job)
         std::free(job.userData2);
         job.userData2 = nullptr;
     }
+}
+
+void CLoadingThread::DropQueuedJob(void* arg)
+{
+    ThreadLoadingDesc* job = static_cast<ThreadLoadingDesc*>(arg);
+    if (!job)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        TakeCancelled(job->jobId);
+    }
+    DropJob(*job);
+    delete job;
 }
 
 void* CLoadingThread::LoadJob(void* arg)

@@ -56,6 +56,8 @@ public:
     static int AddLoadingJob(const char* path, void (*callback)(ThreadLoadingDesc*), void* userData1,
                              void* userData2, int mode, char* buffer, int size, bool loadAtOnce);
     static void* LoadJob(void* desc);
+    // A queued job the worker never ran: freed without a callback.
+    static void DropQueuedJob(void* desc);
     static char* GetBuffer(int size);
     static void DeleteBuffer(char* buffer, int size);
     static void CancelJob(int jobId);

@@ -18,19 +18,27 @@ CMultiThread::~CMultiThread()
     if (m_worker.joinable())
         m_worker.join();
     m_initialised = false;
-    m_queue.clear(); // jobs that never ran are dropped
+    for (const ThreadJob& job : m_queue) {
+        if (job.drop)
+            job.drop(job.arg);
+    }
+    m_queue.clear();
     if (s_instance.load() == this)
         s_instance = nullptr;
 }
 
-void CMultiThread::AddThreadJob(void* (*func)(void*), void* arg)
+void CMultiThread::AddThreadJob(void* (*func)(void*), void* arg, void (*drop)(void*))
 {
     if (!func)
         return;
-    std::lock_guard<std::mutex> lock(m_wakeMutex);
-    if (!m_running)
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    if (!m_running) {
+        lock.unlock();
+        if (drop)
+            drop(arg);
         return;
-    m_queue.push_back(ThreadJob{func, arg});
+    }
+    m_queue.push_back(ThreadJob{func, arg, drop});
     if (!m_hasWorker) {
         if (m_worker.joinable())
             m_worker.join(); // a worker that ended itself earlier

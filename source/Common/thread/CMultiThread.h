@@ -13,12 +13,15 @@ public:
     struct ThreadJob {
         void* (*func)(void*) = nullptr;
         void* arg = nullptr;
+        // Frees the argument of a job that never runs (may be null).
+        void (*drop)(void*) = nullptr;
     };
 
     CMultiThread();
     virtual ~CMultiThread();
 
-    void AddThreadJob(void* (*func)(void*), void* arg);
+    // A job still queued when the singleton is destroyed is dropped: drop(arg) frees it.
+    void AddThreadJob(void* (*func)(void*), void* arg, void (*drop)(void*) = nullptr);
 
     // Jobs still waiting (tests).
     size_t PendingJobs();

@@ -22,6 +22,8 @@ extern std::atomic<bool> g_bShowAdWall;
 extern std::atomic<bool> g_bGoToEmail;
 extern std::atomic<bool> g_isMotionUpdateEnabled;
 extern std::atomic<bool> hasGameThread;
+// Set when the application resigns active; the store's purchase flow reads and clears it.
+extern std::atomic<bool> g_bInterruptedInPurchasing;
 extern char g_AppPath[1024];
 
 // The 33 ms frame budget: after a frame, the rest of the budget is slept. The reference for

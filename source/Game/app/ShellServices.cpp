@@ -2,6 +2,9 @@
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DeviceInfo.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/Standins.h"
+#include "base/thread/Logger.h"
 #include "Game/app/UiDispatcher.h"
 
 #include <atomic>
@@ -106,4 +109,34 @@ void ClearDefaultImageView()
         if (hooks.clearDefaultImage)
             hooks.clearDefaultImage();
     });
+}
+
+void enableDeviceMotion(bool enable)
+{
+    if (g_isMotionUpdateEnabled.load() == enable)
+        return;
+    g_isMotionUpdateEnabled = enable;
+}
+
+void InitStoreMemberInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([] { InitStoreMemberOnIPhone(); });
+}
+
+void ReleaseStoreMembersInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([] { ReleaseStoreMemberOnIPhone(); });
+}
+
+void channelLogin()
+{
+    UiDispatcher::Instance().RunAndWait([] {});
+}
+
+void adjustEAGLView(int) {}
+
+bool SaveImageToPhotoAlbumByPath(const char* path)
+{
+    LOG_I("no photo album: %s not saved", path ? path : "(null)");
+    return true;
 }

@@ -19,6 +19,19 @@ void hideDefaultImageView();
 void showDefaultImageView();
 void ClearDefaultImageView();
 
+// Device motion sampling on or off. This platform has no motion sensor: the flag is kept,
+// no attitude is ever sampled.
+void enableDeviceMotion(bool enable);
+// The store's platform objects, made and released on the UI thread.
+void InitStoreMemberInMainThread();
+void ReleaseStoreMembersInMainThread();
+// Channel login: nothing in this build (it still runs on the UI thread).
+void channelLogin();
+void adjustEAGLView(int);
+// Saving an image to a photo album: there is no album here; the request is logged and,
+// as on devices, reported as accepted at once.
+bool SaveImageToPhotoAlbumByPath(const char* path);
+
 // What the platform's view does on the UI thread. Unset hooks do nothing.
 struct ShellViewHooks {
     // The indicator's new state (shown, centred).

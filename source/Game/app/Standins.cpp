@@ -367,6 +367,18 @@ int Game::GetLanguage() const
     return CStringManager::m_nLanguage;
 }
 
+// ---- Store ----
+
+void InitStoreMemberOnIPhone()
+{
+    LOG_I("store set up");
+}
+
+void ReleaseStoreMemberOnIPhone()
+{
+    LOG_I("store released");
+}
+
 // ---- Modal screens ----
 
 void AppDelegate_updateReefGemPlus()

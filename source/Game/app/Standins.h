@@ -147,6 +147,10 @@ public:
     int m_keyboardHeight = 0;
 };
 
+// Stand-ins for the store's platform objects (made and released on the UI thread).
+void InitStoreMemberOnIPhone();
+void ReleaseStoreMemberOnIPhone();
+
 // Stand-ins for the modal UI-thread screens of the notifications and offer-wall code:
 // each closes at once, clearing its request and the soft interrupt.
 void AppDelegate_updateReefGemPlus();
