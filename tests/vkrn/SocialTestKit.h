@@ -138,6 +138,8 @@ protected:
     vkrntest::ClientEnv env{lobby.Port()};
     vkrn::vkrn_client client{false};
     SocialObserver obs;
+    // The recorder Settle watches (a test may register its own in place of obs).
+    testkit::VkrnRecordingObserver* watched = &obs;
 
     void SetUp() override
     {
@@ -169,17 +171,18 @@ protected:
         line.I32(0).I32(0).U32(3).U32(0).Id("1").Str("s").Id("2").Str("r").Str(kSettleText);
         if (!Send(0x2121, line))
             return false;
+        auto& rec = *watched;
         auto settled = [&] {
-            for (const auto& c : obs.calls)
+            for (const auto& c : rec.calls)
                 if (c.name == "OnChatMsg" && c.args.back() == kSettleText)
                     return true;
             return false;
         };
         bool ok = vkrntest::PumpUntil(client, settled);
-        for (size_t i = 0; i < obs.calls.size();) {
-            if (obs.calls[i].name == "OnChatMsg" && obs.calls[i].args.back() == kSettleText) {
-                obs.calls.erase(obs.calls.begin() + static_cast<long>(i));
-                obs.events.erase(obs.events.begin() + static_cast<long>(i));
+        for (size_t i = 0; i < rec.calls.size();) {
+            if (rec.calls[i].name == "OnChatMsg" && rec.calls[i].args.back() == kSettleText) {
+                rec.calls.erase(rec.calls.begin() + static_cast<long>(i));
+                rec.events.erase(rec.events.begin() + static_cast<long>(i));
             } else {
                 ++i;
             }
