@@ -1,5 +1,7 @@
 #include "eng/video/CMaterial.h"
 
+#include "eng/os/Printer.h"
+#include "eng/video/IBuffer.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <cstring>
@@ -401,6 +403,85 @@ bool compareParameter(const boost::intrusive_ptr<const CMaterial>& a, u16 aId,
         }
     }
     return true;
+}
+
+u32 overridePrimitiveStream(const CPrimitiveStream& src, u32 first, u32 end, CPrimitiveStream& dst, u32 triangleOffset,
+                            int indexOffset)
+{
+    const u16 type = src.PrimitiveType;
+    if (!dst.IndexBuffer || (type != EPT_TRIANGLES && type != EPT_TRIANGLE_STRIP && type != EPT_TRIANGLE_FAN))
+        return 0;
+    const bool indexed = (bool)src.IndexBuffer;
+    const u32 total = src.getPrimitiveCount();
+    if (indexed) {
+        end = std::min(end, total);
+        if (first >= end)
+            return 0;
+    } else {
+        first = 0;
+        end = total;
+    }
+    const u32 count = end - first;
+    const u64 dstBytes = ((u64)triangleOffset + count) * 6;
+    if (dstBytes > dst.IndexBuffer->getSize()) {
+        os::Printer::log("overridePrimitiveStream: destination index buffer too small", ELL_ERROR);
+        return 0;
+    }
+    const u8* in = nullptr;
+    u32 indexSize = 0;
+    if (indexed) {
+        indexSize = CPrimitiveStream::getIndexSize(src.IndexType);
+        // Strips and fans read two indices past the triangle number.
+        const u64 indices = type == EPT_TRIANGLES ? 3ull * end : (u64)end + 2;
+        if (!indexSize || (u64)src.IndexOffset + indices * indexSize > src.IndexBuffer->getSize()) {
+            os::Printer::log("overridePrimitiveStream: source index range outside its buffer", ELL_ERROR);
+            return 0;
+        }
+        in = static_cast<const u8*>(static_cast<const IBuffer*>(src.IndexBuffer.get())->map(EBRMA_LOCAL));
+        if (!in)
+            return 0;
+        in += src.IndexOffset;
+    }
+    u8* outBytes = static_cast<u8*>(dst.IndexBuffer->map(EBMA_LOCAL_WRITE));
+    if (!outBytes) {
+        if (in)
+            src.IndexBuffer->unmap();
+        return 0;
+    }
+    u16* out = reinterpret_cast<u16*>(outBytes) + (std::size_t)triangleOffset * 3;
+    auto index = [&](u32 i) -> u32 {
+        switch (indexSize) {
+        case 1: return in[i];
+        case 2: return loadRaw<u16>(in + 2 * (std::size_t)i);
+        default: return loadRaw<u32>(in + 4 * (std::size_t)i);
+        }
+    };
+    auto put = [&](u32 k, u32 a, u32 b, u32 c) {
+        u16 tri[3] = {(u16)(a + indexOffset), (u16)(b + indexOffset), (u16)(c + indexOffset)};
+        std::memcpy(out + 3 * (std::size_t)k, tri, 6);
+    };
+    for (u32 k = 0; k < count; ++k) {
+        const u32 i = first + k;
+        if (indexed) {
+            if (type == EPT_TRIANGLES)
+                put(k, index(3 * i), index(3 * i + 1), index(3 * i + 2));
+            else if (type == EPT_TRIANGLE_STRIP)
+                (i & 1) ? put(k, index(i + 1), index(i), index(i + 2)) : put(k, index(i), index(i + 1), index(i + 2));
+            else
+                put(k, index(0), index(i + 1), index(i + 2));
+        } else {
+            if (type == EPT_TRIANGLES)
+                put(k, 3 * i, 3 * i + 1, 3 * i + 2);
+            else if (type == EPT_TRIANGLE_STRIP)
+                (i & 1) ? put(k, i, i + 2, i + 1) : put(k, i, i + 1, i + 2);
+            else
+                put(k, 0, i + 1, i + 2);
+        }
+    }
+    dst.IndexBuffer->unmap();
+    if (in)
+        src.IndexBuffer->unmap();
+    return indexed ? 0 : count * 6;
 }
 
 } // namespace core

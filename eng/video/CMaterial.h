@@ -2,6 +2,7 @@
 // A material instance: one material renderer, its own copy of every parameter
 // value, the current technique and one hash code per technique for batching.
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/CVertexStreams.h"
 
 #include <vector>
 
@@ -96,5 +97,10 @@ void copyMaterialParameters(const boost::intrusive_ptr<video::CMaterial>& dst,
                             const boost::intrusive_ptr<const video::CMaterial>& src);
 bool compareParameter(const boost::intrusive_ptr<const video::CMaterial>& a, u16 aId,
                       const boost::intrusive_ptr<const video::CMaterial>& b, u16 bId);
+// Writes triangles of src as a 16-bit list into dst's index buffer at triangle
+// triangleOffset, adding indexOffset. Indexed sources copy triangles first..end-1
+// and answer 0; unindexed ones generate the whole range and answer the bytes written.
+u32 overridePrimitiveStream(const video::CPrimitiveStream& src, u32 first, u32 end, video::CPrimitiveStream& dst,
+                            u32 triangleOffset, int indexOffset);
 } // namespace core
 } // namespace eng

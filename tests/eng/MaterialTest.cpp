@@ -406,3 +406,85 @@ TEST_F(MaterialTest, CopyAndCompareParameters)
     m->getParameter(P_INT, 0u, v);
     EXPECT_EQ(v, 77);
 }
+
+namespace {
+
+struct IndexBuffers {
+    testkit::VideoTestDriver driver;
+    std::vector<u8> srcBytes, dstBytes;
+    CPrimitiveStream src, dst;
+
+    IndexBuffers(const std::vector<u16>& indices, u32 dstTriangles)
+    {
+        srcBytes.resize(indices.size() * 2);
+        std::memcpy(srcBytes.data(), indices.data(), srcBytes.size());
+        dstBytes.assign(dstTriangles * 6, 0xEE);
+        if (!indices.empty()) {
+            src.IndexBuffer = driver.createBuffer(EBT_INDEX, EBU_MEMORY, (u32)srcBytes.size(), srcBytes.data(), false);
+            src.IndexType = EIT_16BIT;
+        }
+        src.ElementCount = (u32)indices.size();
+        dst.IndexBuffer = driver.createBuffer(EBT_INDEX, EBU_MEMORY, (u32)dstBytes.size(), dstBytes.data(), false);
+    }
+    std::vector<u16> written() const
+    {
+        std::vector<u16> out(dstBytes.size() / 2);
+        std::memcpy(out.data(), dstBytes.data(), dstBytes.size());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(MaterialPrimitiveTest, OverridePrimitiveStreamWritesTriangleLists)
+{
+    {
+        IndexBuffers b({0, 1, 2, 3, 4}, 3);
+        b.src.PrimitiveType = EPT_TRIANGLE_STRIP;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 0, 3, b.dst, 0, 10), 0u);
+        EXPECT_EQ(b.written(), (std::vector<u16>{10, 11, 12, 12, 11, 13, 12, 13, 14}));
+    }
+    {
+        IndexBuffers b({5, 6, 7, 8, 9, 10}, 3);
+        b.src.PrimitiveType = EPT_TRIANGLES;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 1, 2, b.dst, 2, 0), 0u);
+        const std::vector<u16> w = b.written();
+        EXPECT_EQ(std::vector<u16>(w.begin() + 6, w.end()), (std::vector<u16>{8, 9, 10}));
+        EXPECT_EQ(w[0], 0xEEEE);
+    }
+    {
+        IndexBuffers b({}, 3);
+        b.src.PrimitiveType = EPT_TRIANGLE_FAN;
+        b.src.ElementCount = 5;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 7, 8, b.dst, 0, 4), 18u);
+        EXPECT_EQ(b.written(), (std::vector<u16>{4, 5, 6, 4, 6, 7, 4, 7, 8}));
+    }
+    {
+        IndexBuffers b({}, 2);
+        b.src.PrimitiveType = EPT_TRIANGLE_STRIP;
+        b.src.ElementCount = 4;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 0, 0, b.dst, 0, 0), 12u);
+        EXPECT_EQ(b.written(), (std::vector<u16>{0, 1, 2, 1, 3, 2}));
+    }
+}
+
+TEST(MaterialPrimitiveTest, OverridePrimitiveStreamStaysInsideItsBuffers)
+{
+    testkit::ScopedMaterialLog log;
+    {
+        IndexBuffers b({}, 1);
+        b.src.PrimitiveType = EPT_TRIANGLES;
+        b.src.ElementCount = 9;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 0, 3, b.dst, 0, 0), 0u);
+        EXPECT_EQ(b.written(), (std::vector<u16>{0xEEEE, 0xEEEE, 0xEEEE}));
+    }
+    {
+        // An element count beyond the index data is refused.
+        IndexBuffers b({0, 1, 2}, 4);
+        b.src.PrimitiveType = EPT_TRIANGLES;
+        b.src.ElementCount = 12;
+        EXPECT_EQ(core::overridePrimitiveStream(b.src, 0, 4, b.dst, 0, 0), 0u);
+        EXPECT_EQ(b.written()[0], 0xEEEE);
+        EXPECT_TRUE(log.Log.contains("source index range outside its buffer"));
+    }
+}
