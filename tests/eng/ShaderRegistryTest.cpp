@@ -1,7 +1,10 @@
+#include "eng/IDevice.h"
 #include "eng/io/CAttributes.h"
+#include "eng/io/CFileSystem.h"
 #include "eng/video/IShaderManager.h"
 #include "eng/core/ProcessBuffer.h"
 #include "support/MaterialTestSupport.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +230,66 @@ TEST(ShaderRegistryTest, ShaderCodeNamesJoinPartsAndConfiguration)
     CodeManager fresh;
     fresh.initAdditionalConfig("glsl.config");
     EXPECT_EQ(fresh.getAdditionalConfigLength(), -1);
+}
+
+
+namespace {
+
+// A device that only carries a file system.
+class FileSystemDevice : public IDevice {
+public:
+    FileSystemDevice() : IDevice(SCreationParameters()) { FileSystem = boost::intrusive_ptr<io::IFileSystem>(new io::CFileSystem(), false); }
+    void yield() override {}
+    void sleep(unsigned, bool) override {}
+    void setWindowCaption(const wchar_t*) override {}
+    bool isWindowActive() const override { return true; }
+    bool isWindowFocused() const override { return true; }
+    bool isWindowMinimized() const override { return false; }
+    void closeDevice() override {}
+    void setResizeAble(bool) override {}
+    bool runImpl() override { return true; }
+};
+
+class DeviceDriver : public testkit::VideoTestDriver {
+public:
+    explicit DeviceDriver(IDevice* device) { Device = device; }
+};
+
+} // namespace
+
+TEST(ShaderRegistryTest, InitTakesTheWorkingDirectoryAndConfigurationLoadsOnce)
+{
+    testkit::TempDir dir;
+    boost::intrusive_ptr<IDevice> device(new FileSystemDevice(), false);
+    DeviceDriver driver(device.get());
+    CodeManager m;
+    m.init(&driver, true);
+    const std::string wd = device->getFileSystem()->getWorkingDirectory();
+    EXPECT_EQ(m.getBaseDirectory(), wd);
+    ASSERT_EQ(m.getSearchPaths().size(), 1u);
+    EXPECT_EQ(m.getSearchPaths()[0], wd);
+
+    testkit::ScopedMaterialLog log;
+    const std::string file = dir.path() + "/glsl.config";
+    m.initAdditionalConfig(file.c_str());
+    EXPECT_EQ(m.getAdditionalConfigLength(), -1);
+    m.initAdditionalConfig(file.c_str());
+    // Warned once per process at most, never again for the retry.
+    int warnings = 0;
+    for (const std::string& l : log.Log.Lines)
+        warnings += l.find("if you do not need one, create an empty one") != std::string::npos;
+    EXPECT_LE(warnings, 1);
+
+    ASSERT_TRUE(testkit::WriteFileBytes(file, "#define A 1^#define B 2^"));
+    m.initAdditionalConfig(file.c_str());
+    ASSERT_EQ(m.getAdditionalConfigLength(), 24);
+    EXPECT_STREQ(m.getAdditionalConfig(), "#define A 1\n#define B 2\n");
+    // Loaded once: a changed file is not read again.
+    ASSERT_TRUE(testkit::WriteFileBytes(file, "other"));
+    m.initAdditionalConfig(file.c_str());
+    EXPECT_STREQ(m.getAdditionalConfig(), "#define A 1\n#define B 2\n");
+    u32 length = 0;
+    char* name = m.makeShaderCodeName("v.glsl", "", nullptr, &length);
+    EXPECT_STREQ(name, "v.glsl#define A 1\n#define B 2\n");
+    core::releaseProcessBuffer(name);
 }
