@@ -79,6 +79,7 @@ void ClientShell::RemoveHooks()
     SetShellViewHooks(ShellViewHooks());
     SetGameThreadHooks(GameThreadHooks());
     m_indicator.onBlockTouches = nullptr;
+    m_text.setTextInputActive = nullptr;
 }
 
 void ClientShell::ResignActive()
@@ -185,6 +186,16 @@ int ClientShell::Run(const ShellConfig& config)
     if (status == 0) {
         InstallHooks(config);
         m_indicator.AttachWindow(!m_view.getLayer().headless);
+        if (!m_view.getLayer().headless) {
+            // Text arrives only while a text control is being edited.
+            SDL_StopTextInput();
+            m_text.setTextInputActive = [](bool on) {
+                if (on)
+                    SDL_StartTextInput();
+                else
+                    SDL_StopTextInput();
+            };
+        }
         if (SDL_Window* window = m_view.getContext().Window()) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
