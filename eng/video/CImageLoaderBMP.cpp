@@ -170,7 +170,8 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
         } else {
             u8 bgra[256 * 4] = {};
             const u32 n = entryCount < paletteSize ? entryCount : paletteSize;
-            std::memcpy(bgra, entries.data(), (std::size_t)n * 4);
+            if (n)
+                std::memcpy(bgra, entries.data(), (std::size_t)n * 4);
             for (u32 k = 0; k < paletteSize; ++k)
                 bgra[k * 4 + 3] = 0xFF;
             pixel_format::convert(EPF_B8G8R8A8, bgra, 0, EPF_R5G5B5A1, palette, 0, paletteSize, 1, false);

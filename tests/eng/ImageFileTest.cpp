@@ -146,6 +146,11 @@ TEST(ImageFileTest, BmpOneBitIsBlackAndWhite)
 TEST(ImageFileTest, BmpRunLengthEncodings)
 {
     LoaderPtr loader(createImageLoaderBMP());
+    // No palette at all: missing entries read as opaque black.
+    CImagePtr bare = load(loader.get(), testkit::makeBmp(2, 1, 4, 0, {}, {0x10, 0, 0, 0}));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(at(bare, 0, 0), Black);
+
     // RLE8 4 x 2: bottom row literal 1,2,3 then one 0; top row four 2s.
     const ImageBytes rle8 = {0, 3, 1, 2, 3, 0, 1, 0, 0, 0, 4, 2, 0, 1};
     CImagePtr a = load(loader.get(), testkit::makeBmp(4, 2, 8, 1, Palette4, rle8));
