@@ -220,7 +220,7 @@ boost::intrusive_ptr<CImage> CImageLoaderPVR::loadImage(io::IReadFile* file) con
         return nullptr;
     }
     return boost::intrusive_ptr<CImage>(
-        new CImage(format, core::dimension2d<s32>((s32)h.Width, (s32)h.Height), data, h.DataLength, h.MipMapCount,
+        new CImage(format, core::dimension2d<s32>((s32)h.Width, (s32)h.Height), data, h.DataLength, (h.Flags & PVR_MIPMAPS) ? h.MipMapCount : 0,
                    true, true),
         false);
 }
@@ -240,7 +240,8 @@ bool CImageLoaderPVR::loadTextureData(io::IReadFile* file, const boost::intrusiv
     if (!file || !readTextureHeader(file, h, check))
         return false;
     u64 skipped = 0;
-    if (fullDesc && h.MipMapCount != 0 && h.MipMapCount > levelCount) {
+    // Without the mipmap flag the count is not checked and there are no levels to skip.
+    if (fullDesc && (h.Flags & PVR_MIPMAPS) && h.MipMapCount != 0 && h.MipMapCount > levelCount) {
         u64 w = h.Width, hh = h.Height;
         for (u32 i = 0; i < h.MipMapCount - levelCount; ++i) {
             skipped += w * hh * h.BitsPerPixel / 8;

@@ -249,6 +249,18 @@ TEST(TextureContainerTest, PVRLowResolutionLoadSkipsLeadingLevels)
     for (u32 w = 512, h = 256, i = 0; i < 6; ++i, w /= 2, h /= 2)
         skipped += w * h;
     EXPECT_EQ(f.data.substr(skipped, 32 + 8 + 2 + 1), face(*tex, 0));
+
+    // Without the mipmap flag the count is unchecked: a huge one skips nothing.
+    testkit::PVRFile flat = rgbaMipPVR();
+    flat.flags = 18;
+    flat.mipMapCount = 0xFFFFFFF0u;
+    flat.data = pattern(32, 9);
+    const std::string flatBytes = testkit::WritePVR(flat);
+    boost::intrusive_ptr<io::IReadFile> ff = memFile(flatBytes, "flat.pvr");
+    ASSERT_TRUE(pvr()->loadTextureHeader(ff.get(), desc));
+    boost::intrusive_ptr<TestTexture> one(new TestTexture("one", desc), false);
+    ASSERT_TRUE(pvr()->loadTextureData(ff.get(), one, desc, &desc, 0));
+    EXPECT_EQ(flat.data, face(*one, 0));
 }
 
 TEST(TextureContainerTest, PVRImages)
