@@ -2,12 +2,7 @@
 #include "eng/video/IMaterialParameters.h"
 #include "eng/video/ShaderParameterNames.h"
 
-#if __has_include("eng/video/ITexture.h")
 #include "eng/video/ITexture.h"
-#define ENG_MATERIAL_HAVE_TEXTURE 1
-#else
-#define ENG_MATERIAL_HAVE_TEXTURE 0
-#endif
 
 namespace eng {
 namespace video {
@@ -52,20 +47,6 @@ const u32 SShaderParameterTypeInspection::Convertions[ESPVT_COUNT] = {
     B(ESPVT_LIGHT)};
 #undef B
 
-#if ENG_MATERIAL_HAVE_TEXTURE
-namespace {
-template <class T>
-auto textureTypeOf(const T* t, int) -> decltype((u32)t->getType())
-{
-    return (u32)t->getType();
-}
-template <class T>
-u32 textureTypeOf(const T*, long)
-{
-    return 0;
-}
-} // namespace
-
 void textureGrab(ITexture* texture)
 {
     if (texture)
@@ -76,13 +57,10 @@ void textureDrop(ITexture* texture)
     if (texture)
         texture->drop();
 }
-u8 textureSamplerType(const ITexture* texture) { return (u8)(ESPVT_SAMPLER2D + (textureTypeOf(texture, 0) & 3u)); }
-#else
-// No texture class in this build: no texture can reach a value block.
-void textureGrab(ITexture*) {}
-void textureDrop(ITexture*) {}
-u8 textureSamplerType(const ITexture*) { return ESPVT_SAMPLER2D; }
-#endif
+u8 textureSamplerType(const ITexture* texture)
+{
+    return (u8)(ESPVT_SAMPLER2D + (texture ? ((u32)texture->getType() & 3u) : 0u));
+}
 
 void matrixRecordBytes(const core::CMatrix4<float>* record, u8 out[68])
 {

@@ -488,3 +488,71 @@ TEST(MaterialPrimitiveTest, OverridePrimitiveStreamStaysInsideItsBuffers)
         EXPECT_TRUE(log.Log.contains("source index range outside its buffer"));
     }
 }
+
+#include "eng/video/ITexture.h"
+
+namespace {
+
+class StubTexture : public ITexture {
+public:
+    StubTexture(const char* name, E_TEXTURE_TYPE type) : ITexture(name, nullptr, STextureDesc(type)) {}
+    bool bindImpl(bool) override { return false; }
+    void unbindImpl() override {}
+    void* mapImpl(u8, E_TEXTURE_CUBE_MAP_FACE, u8) override { return nullptr; }
+    void unmapImpl() const override {}
+    void* getMappedPtr() const override { return nullptr; }
+    void generateMipmapsImpl() override {}
+};
+
+boost::intrusive_ptr<ITexture> stubTexture(const char* name, E_TEXTURE_TYPE type)
+{
+    return boost::intrusive_ptr<ITexture>(new StubTexture(name, type), false);
+}
+
+} // namespace
+
+TEST(MaterialTextureTest, SamplersTakeTexturesOfTheirTypeOnly)
+{
+    testkit::ScopedMaterialLog log;
+    testkit::VideoTestDriver driver;
+    Built b = build(&driver, {{"mtTextures", ESPT_TEXTURE, ESPVT_SAMPLER2D, 0, 3},
+                              {"mtCube", ESPT_TEXTURE, ESPVT_SAMPLERCUBE, 1, 1}});
+    MaterialPtr m = CMaterial::allocate(b.Renderer);
+    boost::intrusive_ptr<ITexture> flat = stubTexture("flat", ETT_2D);
+    boost::intrusive_ptr<ITexture> cube = stubTexture("cube", ETT_CUBE_MAP);
+    const s32 flatCount = flat->getReferenceCount();
+    EXPECT_TRUE(m->setParameter(0, 1, flat));
+    EXPECT_EQ(flat->getReferenceCount(), flatCount + 1);
+    EXPECT_FALSE(m->setParameter(0, 0, cube));
+    EXPECT_TRUE(m->setParameter(1, 0, cube));
+    EXPECT_FALSE(m->setParameter(1, 0, flat));
+
+    // An array set skips the texture of the wrong type, with a log line, and sets the others.
+    {
+        const boost::intrusive_ptr<ITexture> textures[3] = {flat, cube, boost::intrusive_ptr<ITexture>()};
+        EXPECT_TRUE(m->setParameterCvt(0, textures, 0));
+    }
+    EXPECT_TRUE(log.Log.contains("Material Parameter Error: trying to set parameter mtTextures of type sampler2D from type samplerCUBE"));
+    EXPECT_EQ(log.Log.levelOf("Material Parameter Error"), ELL_ERROR);
+    boost::intrusive_ptr<ITexture> out;
+    m->getParameter(0, 0, out);
+    EXPECT_EQ(out, flat);
+    m->getParameter(0, 1, out);
+    EXPECT_EQ(out, flat); // kept its old texture
+    m->getParameter(0, 2, out);
+    EXPECT_FALSE(out);
+    out.reset();
+
+    // Texture handles feed the texture part of the hash and decide the order by address.
+    MaterialPtr other = m->clone(nullptr);
+    EXPECT_EQ(m->getHashCode(0), other->getHashCode(0));
+    boost::intrusive_ptr<ITexture> second = stubTexture("second", ETT_2D);
+    other->setParameter(0, 0, second);
+    EXPECT_NE(m->getHashCode(0) & 0x00FFF000u, other->getHashCode(0) & 0x00FFF000u);
+    EXPECT_EQ(m->getHashCode(0) & 0xFFu, other->getHashCode(0) & 0xFFu);
+    EXPECT_FALSE(m->equals(0, *other, 0));
+    m.reset();
+    other.reset();
+    EXPECT_EQ(flat->getReferenceCount(), flatCount);
+    EXPECT_EQ(cube->getReferenceCount(), flatCount);
+}
