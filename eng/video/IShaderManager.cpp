@@ -16,7 +16,15 @@ namespace video {
 
 IShaderManager::IShaderManager() : Driver(nullptr), BaseDirectory(".") {}
 
-IShaderManager::~IShaderManager() {}
+IShaderManager::~IShaderManager()
+{
+    // Shaders held elsewhere outlive the registry: they stop asking it for bakers.
+    for (std::size_t i = 0; i < Shaders.getSlotCount(); ++i) {
+        const boost::intrusive_ptr<IShader>& s = Shaders.get((u16)i);
+        if (s)
+            s->setShaderManager(nullptr);
+    }
+}
 
 void IShaderManager::init(IVideoDriver* driver, bool addWorkingDirectory)
 {

@@ -293,3 +293,17 @@ TEST(ShaderRegistryTest, InitTakesTheWorkingDirectoryAndConfigurationLoadsOnce)
     EXPECT_STREQ(name, "v.glsl#define A 1\n#define B 2\n");
     core::releaseProcessBuffer(name);
 }
+
+TEST(ShaderRegistryTest, ShadersOutlivingTheirRegistryHaveNoBaker)
+{
+    testkit::VideoTestDriver driver;
+    boost::intrusive_ptr<IShader> kept;
+    {
+        BakingManager m;
+        m.init(&driver, false);
+        kept = m.createShader("kept", {});
+        EXPECT_TRUE(kept->getBatchBaker());
+    }
+    EXPECT_FALSE(kept->getBatchBaker());
+    kept->removeBatchBaker();
+}
