@@ -215,24 +215,19 @@ const User* vkrn_client::GetRoomUser(const _UserId& id) const
     return nullptr;
 }
 
-User* vkrn_client::UpdateRoomUser(const RoomUserInfo& record)
+User* UserCacheManager::UpdateUser(const RoomUserInfo& info)
 {
-    // Asks the lobby for the full record of a missing or stale user.
-    const User* known = GetUser(record.m_userId, true);
-    UserInfoBasic basic;
-    basic.m_name = record.m_name;
-    basic.m_portrait = record.m_portrait;
-    basic.m_gender = known ? known->m_gender : 0;
-    User* user = m_user_cache.UpdateUser(record.m_userId, basic);
-    if (!user)
-        return nullptr;
-    user->m_userId = record.m_userId;
-    user->UpdateCurrency(static_cast<uint32_t>(record.m_currency));
-    user->m_state |= UserInfo_V2::STATE_ONLINE;
-    user->Touch(CacheNowMS());
+    m_client.GetUser(info.m_userId, true);
+    User& target = Target(info.m_userId);
+    target.m_userId = info.m_userId;
+    target.UpdateCurrency(static_cast<uint32_t>(info.m_currency));
+    target.m_name = info.m_name;
+    target.m_portrait = info.m_portrait;
+    target.m_state |= UserInfo_V2::STATE_ONLINE;
+    target.Touch(CacheNowMS());
     if (GuildCacheManager* guilds = GuildCacheManager::s_instance.get())
-        guilds->GetGuild(user->GetGuildId());
-    return user;
+        guilds->GetGuild(target.GetGuildId());
+    return &target;
 }
 
 // ---- facade: lobby replies ----
@@ -367,7 +362,7 @@ void vkrn_client::OnGSUserJoinRoom(uint32_t roomId, const RoomUserInfo& record)
 {
     if (roomId != m_cur_room.m_roomId)
         return;
-    User* user = record.m_userId == m_cur_user.m_userId ? &m_cur_user : UpdateRoomUser(record);
+    User* user = record.m_userId == m_cur_user.m_userId ? &m_cur_user : m_user_cache.UpdateUser(record);
     if (!user)
         return;
     USER_ROLE role = static_cast<USER_ROLE>(record.m_role);

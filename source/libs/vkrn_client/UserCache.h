@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 
+struct RoomUserInfo;
+
 namespace vkrn {
 
 class vkrn_client;
@@ -31,6 +33,9 @@ public:
     // A friend record: whole, or the fields the mask selects.
     User* UpdateUser(const FriendInfo_V3& info);
     User* UpdateUser(const FriendInfo_V3& info, uint32_t mask);
+    // A room member as the game server describes it; the full record is asked
+    // of the lobby when the user is missing or stale.
+    User* UpdateUser(const RoomUserInfo& info);
 
     size_t Count() const { return m_users.size(); }
     const std::map<_UserId, User>& Users() const { return m_users; }

@@ -409,8 +409,6 @@ protected:
     void ReportRoomFriends();
     // Tells the lobby, after a game-server login, that the guild was created there.
     void SendRoomGuildReport();
-    // The cache entry of a room member, updated from the game server's record.
-    User* UpdateRoomUser(const RoomUserInfo& record);
 
     // Friends, the black list and the game-name table.
     std::set<_UserId> m_friends;
