@@ -192,7 +192,8 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
             const u32 r = entry(0), g = entry(1), b = entry(2);
             const u32 a = ~(r | g | b) & 0xFFFF;
             fileFormat = pixel_format::getFormat(r, g, b, a);
-            if (fileFormat == EPF_UNKNOWN) {
+            // Masks of a wider format cannot describe 16-bit pixels.
+            if (fileFormat == EPF_UNKNOWN || pixel_format::getBytesPerPixel(fileFormat) != 2) {
                 logError("BMP format not supported", file);
                 return nullptr;
             }
@@ -234,7 +235,7 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
             const u32 r = entry(0), g = entry(1), b = entry(2);
             const u32 a = ~(r | g | b);
             format = pixel_format::getFormat(r, g, b, a);
-            if (format == EPF_UNKNOWN) {
+            if (format == EPF_UNKNOWN || pixel_format::getBytesPerPixel(format) != 4) {
                 logError("BMP format not supported", file);
                 return nullptr;
             }

@@ -237,6 +237,8 @@ TEST(ImageFileTest, CorruptBitmapsAreRefused)
         {"compression 4", testkit::makeBmp(1, 1, 24, 4, {}, px), "Compression mode not supported."},
         {"unknown masks", testkit::makeBmp(1, 1, 16, 3, {0x000F, 0x00F0, 0x0F00}, {0, 0, 0, 0}),
          "BMP format not supported"},
+        {"24-bit masks in 16 bits", testkit::makeBmp(2, 1, 16, 3, {0xFF, 0xFF00, 0xFF0000}, {1, 2, 3, 4}),
+         "BMP format not supported"},
         {"unknown 32-bit masks", testkit::makeBmp(1, 1, 32, 3, {0xF, 0xF0, 0xF00}, px), "BMP format not supported"},
         {"truncated pixels", testkit::makeBmp(4, 4, 24, 0, {}, px), "BMP: truncated pixel data"},
         {"huge", testkit::makeBmp(100000, 100000, 24, 0, {}, px), "BMP: bad image size"},
