@@ -164,6 +164,10 @@ TEST_F(GuildOpsTest, NotificationsChangeTheGuildState)
     ASSERT_TRUE(Notify("", 0x201, "201", 0, 0, 0, "motto"));
     ASSERT_TRUE(Notify("", 0x103, "", 0, 0, 0, "new.png"));
     ASSERT_TRUE(Notify("999", 6, "201", 1, 0, 5)); // refused: nothing changes
+    // Steps that leave the five titles are not applied.
+    ASSERT_TRUE(Notify("10001", 6, "201", 3, 0));
+    ASSERT_TRUE(Notify("10001", 7, "201", 3, 0));
+    ASSERT_TRUE(Notify("10001", 6, "201", -5, 0));
     ASSERT_TRUE(Settle());
 
     EXPECT_EQ(Member("201")->GetTitle(), 2u);
@@ -184,7 +188,7 @@ TEST_F(GuildOpsTest, NotificationsChangeTheGuildState)
     size_t notifies = 0;
     for (const auto& c : obs.calls)
         notifies += c.name == "OnGuildNotify";
-    EXPECT_EQ(notifies, 15u);
+    EXPECT_EQ(notifies, 18u);
     const std::string logoLine = "OnGuildNotify 0  259  0 0 new.png";
     auto it = std::find(obs.events.begin(), obs.events.end(), logoLine);
     ASSERT_NE(it, obs.events.end());

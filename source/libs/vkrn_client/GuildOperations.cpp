@@ -505,12 +505,17 @@ void vkrn_client::OnLobbyGuildNotify(int result, const _UserId& acting, GUILD_OP
         RemoveGuildMember(acting);
         break;
     case GUILD_OP_UPGRADE_TITLE:
-        if (b)
-            b->SetTitle(b->GetTitle() - static_cast<uint32_t>(p1));
-        break;
     case GUILD_OP_DEGRADE_TITLE:
-        if (b)
-            b->SetTitle(b->GetTitle() + static_cast<uint32_t>(p1));
+        if (b) {
+            // Lower numbers are higher titles; a step count that leaves the
+            // guild's titles would store a title no screen can show.
+            int64_t steps = kind == GUILD_OP_UPGRADE_TITLE ? -static_cast<int64_t>(p1) : static_cast<int64_t>(p1);
+            int64_t title = static_cast<int64_t>(b->GetTitle()) + steps;
+            if (title >= 0 && title < GUILD::kTitleCount)
+                b->SetTitle(static_cast<uint32_t>(title));
+            else
+                LOG_W("vkrn_client::OnLobbyGuildNotify(), title step [%d] from [%u] refused\n", p1, b->GetTitle());
+        }
         break;
     case GUILD_OP_TITLE_NAME:
         if (index < static_cast<uint32_t>(GUILD::kTitleCount))
