@@ -1,0 +1,131 @@
+#pragma once
+#include "eng/core/SColor.h"
+#include "eng/core/dimension2d.h"
+#include "eng/core/position2d.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/video/CImage.h"
+#include "eng/video/IImageLoader.h"
+#include "eng/video/IImageWriter.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/SIDedCollection.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace io {
+class IFileSystem;
+class IReadFile;
+} // namespace io
+namespace video {
+
+class IVideoDriver;
+
+enum E_PLACE_HOLDER { EPH_TEXTURE_NOT_FOUND = 0, EPH_TEXTURE_BIND_FAILED = 1, EPH_COUNT = 2 };
+
+// What the manager keeps next to each texture's id.
+struct STextureProperties {
+    std::string SourceFileName;
+    E_PIXEL_FORMAT SourceFormat = EPF_UNKNOWN;
+};
+
+// Names, registers and loads the driver's textures; owns the image loaders
+// and writers and the place-holder textures.
+class CTextureManager {
+public:
+    enum E_FLAG : u32 {
+        ETMF_KEEP_CLIENT_COPIES = 0x01,
+        ETMF_UPLOAD_AT_CREATION = 0x02,
+        ETMF_ABSOLUTE_HASH_NAMES = 0x04,
+        ETMF_OPENED_FILE_HASH_NAMES = 0x08,
+        ETMF_CREATION_HINT_1 = 0x10,
+        ETMF_CREATION_HINT_3 = 0x20,
+        ETMF_USE_FILE_MIPMAPS = 0x40
+    };
+
+    typedef core::detail::SIDedCollection<boost::intrusive_ptr<ITexture>, u16, false, STextureProperties>
+        TTextureCollection;
+
+    // How textures are made. The video driver installs its own; without one
+    // no texture can be created.
+    typedef boost::intrusive_ptr<ITexture> (*TTextureCreator)(IVideoDriver* driver, const char* name,
+                                                               const STextureDesc& desc);
+
+    explicit CTextureManager(IVideoDriver* driver);
+    ~CTextureManager();
+    CTextureManager(const CTextureManager&) = delete;
+    CTextureManager& operator=(const CTextureManager&) = delete;
+
+    void setTextureCreator(TTextureCreator creator) { Creator = creator; }
+    void setFileSystem(const boost::intrusive_ptr<io::IFileSystem>& fileSystem) { FileSystem = fileSystem; }
+
+    boost::intrusive_ptr<ITexture> getTexture(const char* fileName, const char* key = nullptr);
+    boost::intrusive_ptr<ITexture> getTexture(io::IReadFile* file, const char* key, bool unused = false);
+    // The registered texture of that name, or null; nothing is loaded.
+    boost::intrusive_ptr<ITexture> findTexture(const char* name) const;
+
+    boost::intrusive_ptr<ITexture> addTexture(const char* name, const STextureDesc& desc, bool returnExisting);
+    boost::intrusive_ptr<ITexture> addTexture(const char* name, const boost::intrusive_ptr<CImage>& image,
+                                              bool returnExisting, E_TEXTURE_LAYOUT layout = ETL_LINEAR);
+    boost::intrusive_ptr<ITexture> addTexture(const core::dimension2d<int>& size, const char* name,
+                                              E_PIXEL_FORMAT format, bool returnExisting);
+    bool removeTexture(ITexture* texture);
+
+    ITexture* getPlaceHolder(E_PLACE_HOLDER kind, E_TEXTURE_TYPE type);
+    void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
+    void clearPlaceHolders();
+
+    void clearDriverSpecificResources();
+
+    boost::intrusive_ptr<CImage> createImageFromFile(const char* fileName);
+    boost::intrusive_ptr<CImage> createImageFromFile(io::IReadFile* file);
+    boost::intrusive_ptr<CImage> createImageFromData(E_PIXEL_FORMAT format, const core::dimension2d<int>& size,
+                                                     void* data, bool useCallerMemory, bool deleteData);
+    boost::intrusive_ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size);
+
+    void makeColorKeyTexture(const boost::intrusive_ptr<ITexture>& texture, SColor key) const;
+    void makeColorKeyTexture(const boost::intrusive_ptr<ITexture>& texture, core::position2d<int> position) const;
+
+    std::string getHashName(const char* fileName) const;
+
+    u32 getFlags() const { return Flags; }
+    void setFlags(u32 flags) { Flags = flags; }
+    const TTextureCollection& getTextures() const { return Textures; }
+    const STextureProperties* getProperties(const ITexture* texture);
+    const std::vector<boost::intrusive_ptr<IImageLoader>>& getLoaders() const { return Loaders; }
+    const std::vector<IImageWriter*>& getWriters() const { return Writers; }
+
+private:
+
+    boost::intrusive_ptr<ITexture> getTextureInternal(io::IReadFile* file, const std::string& key, bool unused);
+    boost::intrusive_ptr<ITexture> loadTextureFromFile(io::IReadFile* file, const char* name,
+                                                       E_PIXEL_FORMAT& sourceFormat, bool unused);
+    boost::intrusive_ptr<ITexture> createTextureFromImage(const char* name, const boost::intrusive_ptr<CImage>& image,
+                                                          E_TEXTURE_LAYOUT layout);
+    // Name check: the existing texture (returnExisting) or null with uniqueName
+    // set to a free name (empty when the name itself is free).
+    boost::intrusive_ptr<ITexture> checkName(const char* name, bool returnExisting, std::string& uniqueName,
+                                             bool& failed) const;
+    bool createUniqueName(const char* name, u32 maxLength, std::string& out) const;
+    boost::intrusive_ptr<ITexture> createTexture(const char* name, const STextureDesc& desc);
+    boost::intrusive_ptr<ITexture> registerTexture(const boost::intrusive_ptr<ITexture>& texture,
+                                                   E_PIXEL_FORMAT format, const char* fileName);
+    IImageLoader* chooseLoader(io::IReadFile* file) const;
+    u32 creationHint() const;
+    bool driverOption(u32 flag) const;
+    void applyBindRule(ITexture* texture) const;
+
+    TTextureCollection Textures;
+    IVideoDriver* Driver;
+    boost::intrusive_ptr<io::IFileSystem> FileSystem;
+    std::vector<boost::intrusive_ptr<IImageLoader>> Loaders;
+    std::vector<IImageWriter*> Writers;
+    ITexture* PlaceHolders[EPH_COUNT][ETT_COUNT];
+    u32 Flags;
+    TTextureCreator Creator;
+};
+
+} // namespace video
+} // namespace eng
