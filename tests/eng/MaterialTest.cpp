@@ -417,7 +417,8 @@ struct IndexBuffers {
     IndexBuffers(const std::vector<u16>& indices, u32 dstTriangles)
     {
         srcBytes.resize(indices.size() * 2);
-        std::memcpy(srcBytes.data(), indices.data(), srcBytes.size());
+        if (!indices.empty())
+            std::memcpy(srcBytes.data(), indices.data(), srcBytes.size());
         dstBytes.assign(dstTriangles * 6, 0xEE);
         if (!indices.empty()) {
             src.IndexBuffer = driver.createBuffer(EBT_INDEX, EBU_MEMORY, (u32)srcBytes.size(), srcBytes.data(), false);
