@@ -211,6 +211,11 @@ TEST_F(MaterialTest, ConvertingSetters)
     EXPECT_EQ(c.getGreen(), 127u);
     EXPECT_EQ(c.getAlpha(), 254u);
 
+    // A colour into a colour keeps every byte (a trip through floats would turn 128 into 127).
+    EXPECT_TRUE(m->setParameterCvt(P_COLOR, 0, SColor(128, 1, 254, 77)));
+    m->getParameter(P_COLOR, 0, c);
+    EXPECT_EQ(c.color, SColor(128, 1, 254, 77).color);
+
     EXPECT_TRUE(m->setParameterCvt(P_COLORF, 0, core::vector4d<float>(0.1f, 0.2f, 0.3f, 0.4f)));
     EXPECT_FALSE(m->setParameterCvt(P_FLOAT2, 0, 1.f));
     EXPECT_FALSE(m->setParameterCvt(P_FLOAT, 0, core::vector2d<float>(1, 2)));
