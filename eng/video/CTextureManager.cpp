@@ -344,6 +344,17 @@ boost::intrusive_ptr<ITexture> CTextureManager::createTextureFromImage(const cha
     }
     if (Flags & ETMF_UPLOAD_AT_CREATION)
         t->bind(!(Flags & ETMF_KEEP_CLIENT_COPIES));
+    // A borrowed image buffer the upload did not release would outlive the image.
+    if (image->getData() && t->getClientData() == image->getData()) {
+        const u32 size = t->getClientDataSize();
+        u8* copy = new (std::nothrow) u8[size ? size : 1];
+        if (!copy) {
+            t->setData(nullptr, true, t->isLevelZeroOnly());
+            return nullptr;
+        }
+        std::memcpy(copy, image->getData(), size);
+        t->setData(copy, true, t->isLevelZeroOnly());
+    }
     return t;
 }
 

@@ -1,8 +1,10 @@
 #include "eng/io/CMemoryReadFile.h"
 #include "eng/io/CMemoryWriteFile.h"
+#include "eng/io/CFileSystem.h"
 #include "eng/io/CZipWriter.h"
 #include "eng/video/CTextureManager.h"
 #include "support/ImageLogRecorder.h"
+#include "support/TempDir.h"
 #include "support/TestTexture.h"
 #include "support/TextureFileWriter.h"
 #include "support/VideoTestDriver.h"
@@ -21,6 +23,22 @@ namespace {
 boost::intrusive_ptr<ITexture> makeTestTexture(IVideoDriver* driver, const char* name, const STextureDesc& desc)
 {
     return boost::intrusive_ptr<ITexture>(new TestTexture(name, desc, driver), false);
+}
+
+// A driver texture whose uploads fail.
+class NoUploadTexture : public TestTexture {
+public:
+    using TestTexture::TestTexture;
+    bool bindImpl(bool) override
+    {
+        setStateFlag(ESF_UPLOAD_FAILED, true);
+        return false;
+    }
+};
+
+boost::intrusive_ptr<ITexture> makeNoUploadTexture(IVideoDriver* driver, const char* name, const STextureDesc& desc)
+{
+    return boost::intrusive_ptr<ITexture>(new NoUploadTexture(name, desc, driver), false);
 }
 
 struct Fixture {
@@ -202,4 +220,53 @@ TEST(TextureManagerTest, TexturesFromImages)
     EXPECT_TRUE(log.contains("ignoring layout override", ELL_WARNING));
     EXPECT_EQ(EPF_R8G8B8, c->getPixelFormat());
     EXPECT_EQ(0, std::memcmp(c->getClientData(), pixels, 3));
+}
+
+TEST(TextureManagerTest, BorrowedImageMemoryIsCopiedWhenTheUploadKeepsIt)
+{
+    Fixture fx;
+    fx.manager.setTextureCreator(&makeNoUploadTexture);
+    u8* pixels = new u8[16];
+    for (int i = 0; i < 16; ++i)
+        pixels[i] = (u8)(100 + i);
+    boost::intrusive_ptr<CImage> img =
+        fx.manager.createImageFromData(EPF_R8G8B8A8, core::dimension2d<int>(2, 2), pixels, true, true);
+    boost::intrusive_ptr<ITexture> t = fx.manager.addTexture("kept", img, false);
+    ASSERT_TRUE(t);
+    img.reset();
+    ASSERT_NE(nullptr, t->getClientData());
+    const u8* data = (const u8*)t->getClientData();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(100 + i, data[i]);
+}
+
+TEST(TextureManagerTest, FilesAreFoundByNameOnce)
+{
+    Fixture fx;
+    testkit::TempDir dir;
+    const std::string path = dir.file("f.pvr");
+    ASSERT_TRUE(testkit::WriteFileBytes(path, pvrBytes()));
+    fx.manager.setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
+    testkit::ImageLogRecorder log;
+    boost::intrusive_ptr<ITexture> a = fx.manager.getTexture(path.c_str());
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(path.c_str(), a->getName());
+    log.clear();
+    EXPECT_EQ(a, fx.manager.getTexture(path.c_str()));
+    EXPECT_TRUE(log.lines.empty()); // nothing opened or loaded again
+    // Under another key the same file is another texture.
+    boost::intrusive_ptr<ITexture> b = fx.manager.getTexture(path.c_str(), "other");
+    ASSERT_TRUE(b);
+    EXPECT_NE(a, b);
+    EXPECT_STREQ("other", b->getName());
+
+    EXPECT_FALSE(fx.manager.getTexture(dir.file("missing.pvr").c_str()));
+    EXPECT_TRUE(log.contains("Could not find texture file", ELL_ERROR));
+    EXPECT_FALSE(fx.manager.createImageFromFile(dir.file("missing.png").c_str()));
+    EXPECT_TRUE(log.contains("Could not open file of image", ELL_WARNING));
+    // A file no loader claims by content is handed to the KTX loader by name and refused.
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("x.dat"), std::string(80, 'q')));
+    log.clear();
+    EXPECT_FALSE(fx.manager.getTexture(dir.file("x.dat").c_str()));
+    EXPECT_TRUE(log.contains("corrupt header", ELL_ERROR));
 }
