@@ -81,6 +81,7 @@ std::vector<std::string> g_log;
 std::atomic<int> g_frames{0};
 std::atomic<bool> g_inFrame{false};
 std::atomic<bool> g_cleanRacedAFrame{false};
+std::atomic<bool> g_quitNow{false}; // the game asks to quit at its next frame
 
 void Record(const std::string& s)
 {
@@ -119,6 +120,8 @@ public:
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         ++g_frames;
         g_inFrame = false;
+        if (g_quitNow.load())
+            RequestQuit();
     }
     void DoRender() override {}
     void DoUpdateMusic() override {}
@@ -172,6 +175,7 @@ protected:
         }
         g_frames = 0;
         g_cleanRacedAFrame = false;
+        g_quitNow = false;
         saved = eng::video::getVideoDriverMakers();
         eng::video::getVideoDriverMakers() = {MakeDriver, MakeDriver, MakeDriver};
         ApplicationImpl::s_updateResources = &PacksCurrent;
@@ -356,7 +360,7 @@ TEST_F(GameThreadTest, MemoryWarningIsHandledOnTheGameThread)
 TEST_F(GameThreadTest, GameQuitEndsTheThread)
 {
     StartRunning();
-    g_pApplication->GetApplication()->RequestQuit();
+    g_quitNow = true;
     EXPECT_TRUE(WaitFor([] { return !IsGameThreadRunning(); }));
     EXPECT_EQ(g_nAppExit.load(), 1);
 }
