@@ -112,7 +112,11 @@ void ClientShell::HandleEvent(const SDL_Event& event)
     }
     switch (event.type) {
     case SDL_QUIT:
+    case SDL_APP_TERMINATING:
         m_quit = true;
+        break;
+    case SDL_APP_LOWMEMORY:
+        ApplicationDidReceiveMemoryWarning();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
