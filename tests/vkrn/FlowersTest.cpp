@@ -104,3 +104,38 @@ TEST_F(FlowersTest, FacadeOnlyNoticesReachTheObservers)
     client.OnLobbyNewMailNotify("2002", 1);
     EXPECT_EQ(obs.events.size(), 2u);
 }
+
+TEST_F(FlowersTest, GameNamesAreAskedForOnlyWhileTheTableIsEmpty)
+{
+    Body list;
+    list.I32(0).U32(1);
+    Product(list, 5, "i5", "Five");
+    ASSERT_TRUE(Send(0x2162, list));
+    ASSERT_TRUE(Settle());
+
+    // Start again on the same client: it drops the connection, logs in anew and
+    // asks for the friend list, not for the names.
+    std::atomic<bool> ok{false};
+    std::atomic<bool> finished{false};
+    std::string after;
+    std::thread server([&] {
+        testkit::wire::Packet p;
+        testkit::LoginScript script;
+        script.userId = "10001";
+        if (lobby.WaitClientClosed() && lobby.Accept() &&
+            lobby.ServeLogin(script) && lobby.Expect(0x1243)) {
+            ok = true;
+            if (lobby.Next(p, 300))
+                after = std::to_string(p.opcode);
+        }
+        finished = true;
+    });
+    obs.Clear();
+    ASSERT_EQ(client.Start("", "player", _UserId(), "pw", "", 0, true, false), 1);
+    bool done = vkrntest::PumpUntil(client, [&] { return finished.load(); }, 8000);
+    server.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(after, "");
+    EXPECT_STREQ(client.GetGameName(5), "Five");
+}
