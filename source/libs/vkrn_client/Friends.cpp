@@ -1,6 +1,7 @@
 #include "vkrn_client/Friends.h"
 
 #include "base/thread/Logger.h"
+#include "vkrn_client/GameServerSession.h"
 #include "vkrn_client/GuildCache.h"
 #include "vkrn_client/LobbySession.h"
 #include "vkrn_client/UserCache.h"
@@ -491,8 +492,6 @@ std::vector<GCFriend> vkrn_client::BuildFriendReport(const std::set<_UserId>& ro
 }
 
 } // namespace vkrn
-
-#include "vkrn_client/GameServerSession.h"
 
 namespace vkrn {
 
