@@ -288,3 +288,77 @@ TEST_F(FriendsTest, ReportHoldsTheMutualFriendsOfTheRoom)
     EXPECT_EQ(relation, 1);
     EXPECT_EQ(intimacy, 20u);
 }
+
+#include "support/FakeGameServer.h"
+#include "vkrn_client/GameServerSession.h"
+
+namespace {
+
+class FriendReportTest : public FriendsTest {
+protected:
+    testkit::FakeGameServer gs;
+
+    // Joins room 12 whose flag word is `flags`; the game server names the
+    // room's users before it answers the login.
+    void JoinWithUsers(uint32_t flags, std::vector<uint8_t>& report, bool& reported)
+    {
+        ServeList();
+        ASSERT_EQ(client.JoinRoom(12, USER_ROLE{}, false), 1);
+        std::vector<uint8_t> join;
+        ASSERT_TRUE(Request(0x1232, join));
+        RoomProperty room;
+        room.m_roomId = 12;
+        room.m_flags = flags;
+        Body reply;
+        reply.I32(0).Str(gs.Host()).U16(gs.Port()).Str("key").Rec(room);
+        ASSERT_TRUE(Send(0x2132, reply));
+        ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
+            auto* s = client.GetGameServerSession();
+            return s && s->GetGSState() == vkrn::GameServerSession::GS_LOGIN_SENT;
+        }));
+        ASSERT_TRUE(gs.Accept());
+        gs.pump = [this] { client.Update(); };
+        ASSERT_TRUE(gs.Expect(testkit::FakeGameServer::LOGIN));
+        ASSERT_TRUE(gs.SendUserJoinRoom(12, {{"101", 0, "Abe", "", 0, ""},
+                                             {"102", 0, "Bea", "", 0, ""},
+                                             {"103", 0, "Cora", "", 0, ""},
+                                             {"555", 0, "Stranger", "", 0, ""}}));
+        ASSERT_TRUE(gs.Send(testkit::FakeGameServer::LOGIN_RET, Body().I32(0).U32(12).U32(1).U32(2).U32(3).U8(0).bytes));
+        ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count("OnJoinRoomRet 0 12 0") == 1; }));
+        testkit::wire::Packet p;
+        reported = gs.Expect(testkit::FakeGameServer::REPORT_FRIENDS, p, 300);
+        report = p.body;
+    }
+};
+
+} // namespace
+
+TEST_F(FriendReportTest, MutualFriendsInTheRoomAreReportedAfterTheLogin)
+{
+    std::vector<uint8_t> body;
+    bool reported = false;
+    JoinWithUsers(0, body, reported);
+    ASSERT_TRUE(reported);
+    LobbyBodyReader rd(body);
+    uint32_t n = 0;
+    ASSERT_TRUE(rd.U32(n));
+    ASSERT_EQ(n, 2u);
+    std::vector<std::string> seen;
+    for (uint32_t i = 0; i < n; ++i) {
+        std::string id;
+        uint8_t relation = 0;
+        uint32_t intimacy = 0;
+        ASSERT_TRUE(rd.UserId(id) && rd.U8(relation) && rd.U32(intimacy));
+        seen.push_back(id + "/" + std::to_string(relation) + "/" + std::to_string(intimacy));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"102/1/20", "103/1/30"}));
+    EXPECT_EQ(rd.Remaining(), 0u);
+}
+
+TEST_F(FriendReportTest, RoomWithFlagEightGetsNoReport)
+{
+    std::vector<uint8_t> body;
+    bool reported = true;
+    JoinWithUsers(8, body, reported);
+    EXPECT_FALSE(reported);
+}
