@@ -295,3 +295,35 @@ TEST(RoomsDirectTest, WithoutLobbyTheSearchAnswersLocally)
     EXPECT_EQ(client.JoinRoom(5, USER_ROLE{}, false), 0);
     EXPECT_EQ(client.LeaveRoom(), 0);
 }
+
+TEST(RoomsDirectTest, WithoutLobbyTheJoinGoesStraightToTheGameServer)
+{
+    FakeGameServer gs;
+    vkrntest::ClientEnv env(1);
+    NoLobbyClient client;
+    RoomsObserver obs;
+    client.AddObserver(&obs);
+    ASSERT_EQ(client.Start("", "", _UserId(), "", gs.Host(), gs.Port(), false, false), 1);
+    client.DropLobby();
+    const std::string uid = client.GetCurUser().m_userId.c_str();
+    const std::string secret = client.GetCurUser().m_secret;
+    ASSERT_EQ(uid.size(), 8u);
+
+    ASSERT_EQ(client.JoinRoom(5, static_cast<USER_ROLE>(2), false), 1);
+    EXPECT_EQ(client.GetCurRoom().m_roomId, 5u);
+    EXPECT_EQ(client.GetCurRoom().m_owner, _UserId(uid.c_str()));
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
+        auto* s = client.GetGameServerSession();
+        return s && s->GetGSState() == vkrn::GameServerSession::GS_LOGIN_SENT;
+    }));
+    ASSERT_TRUE(gs.Accept());
+    gs.pump = [&] { client.Update(); };
+    testkit::GameLoginScript script;
+    script.role = 2;
+    ASSERT_TRUE(gs.ServeLogin(script));
+    EXPECT_EQ(script.seenUserId, uid);
+    EXPECT_EQ(script.seenKey, secret);
+    EXPECT_EQ(script.seenRoomId, 5);
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count("OnJoinRoomRet 0 5 2") == 1; }));
+    EXPECT_EQ(client.GetClientState(), vkrn_client::CLIENT_IN_ROOM);
+}
