@@ -210,8 +210,9 @@ TEST(AttributesXMLTest, IncompleteOrOversizedArraysAreSkipped)
                                                                                   L"</attributes>"),
                              &back));
         EXPECT_EQ(back.existsAttribute("a"), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(back.getArray("a").size(), c.size);
+        }
         EXPECT_EQ(back.getInt("n"), 1);
     }
 }

@@ -435,8 +435,9 @@ TEST(ImageFileTest, CorruptJpegsAreRefusedOrEndedWithoutHanging)
         testkit::ImageLogRecorder log;
         CImagePtr img = load(loader.get(), cut, "p.jpg");
         EXPECT_TRUE(log.contains("JPEG FATAL ERROR", ELL_ERROR));
-        if (img)
+        if (img) {
             EXPECT_EQ(img->getDimension(), Dim(64, 64));
+        }
     }
     {
         // Cut inside the headers.

@@ -92,8 +92,9 @@ TEST(MaterialRendererTest, RenderStateFieldsRoundTripWithoutTouchingOthers)
             f.set(s, v);
             EXPECT_EQ(f.get(s), v) << f.name;
             for (const Field& o : Fields)
-                if (&o != &f)
+                if (&o != &f) {
                     EXPECT_EQ(o.get(s), o.max) << o.name << " after setting " << f.name;
+                }
         }
     }
     PassState s;
@@ -112,8 +113,9 @@ TEST(MaterialRendererTest, FullRecordFieldsPackIntoThePassState)
         const Field& f = field(src.name);
         EXPECT_EQ(f.get(packed), value) << src.name;
         for (const Field& o : Fields)
-            if (&o != &f)
+            if (&o != &f) {
                 EXPECT_EQ(o.get(packed), 0u) << o.name << " from " << src.name;
+            }
     }
     video::SRenderState full;
     full.setWord(20, 0x11223344u);

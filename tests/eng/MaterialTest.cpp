@@ -148,8 +148,9 @@ TEST_F(MaterialTest, EachValueTypeSetsAndGetsItsOwnType)
         EXPECT_FALSE(c.set(*m, 200, 0)) << c.what << " unknown id";
         // Every other type refuses the value.
         for (const Case& other : cases)
-            if (other.id != c.id)
+            if (other.id != c.id) {
                 EXPECT_FALSE(c.set(*m, other.id, 0)) << c.what << " into " << other.what;
+            }
     }
 }
 

@@ -217,8 +217,9 @@ TEST(VideoLightTest, AllocatedLightHasTheDefaultParametersAndAnIdentityFromThePo
         EXPECT_EQ(light->Falloff, 2.f);
         EXPECT_EQ(light->Type, ELT_POINT);
         EXPECT_TRUE(light->CastShadows);
-        if (capacityBefore == memory::Matrix4Pool::getCapacity())
+        if (capacityBefore == memory::Matrix4Pool::getCapacity()) {
             EXPECT_EQ(memory::Matrix4Pool::getFreeCount(), freeBefore - 1);
+        }
         const std::size_t freeWhileHeld = memory::Matrix4Pool::getFreeCount();
         light.reset();
         EXPECT_EQ(memory::Matrix4Pool::getFreeCount(), freeWhileHeld + 1) << "the chunk goes back to the pool";

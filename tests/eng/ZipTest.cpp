@@ -27,8 +27,9 @@ IReadFile* memFile(const std::string& bytes, const char* name = "mem.zip")
 std::string readAll(IReadFile* f)
 {
     std::string out((size_t)f->getSize(), '\0');
-    if (!out.empty())
+    if (!out.empty()) {
         EXPECT_EQ(f->read(&out[0], (u32)out.size()), (s32)out.size());
+    }
     return out;
 }
 
