@@ -127,8 +127,9 @@ TEST_F(DiscoveryTest, RepliesGoodBadAndOfTheWrongTypes)
             EXPECT_EQ(LobbySession::m_lobby_port, c.port);
         }
         EXPECT_EQ(LobbySession::m_db_identity, c.db);
-        if (c.returns == 1 && c.startCode.empty())
+        if (c.returns == 1 && c.startCode.empty()) {
             EXPECT_STREQ(s.GetReefgemPlusUrl(), c.portal.c_str());
+        }
     }
 }
 

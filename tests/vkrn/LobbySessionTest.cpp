@@ -237,8 +237,9 @@ TEST_F(LobbySessionTest, RefusedLoginSteps)
         const auto* ret = observer.Last("OnLobbyLoginRet");
         ASSERT_NE(ret, nullptr);
         EXPECT_EQ(ret->args[0], std::to_string(c.result0 ? c.result0 : c.result1));
-        if (c.result0)
+        if (c.result0) {
             EXPECT_EQ(ret->args[2], "");
+        }
         session->Stop();
     }
 }
@@ -547,8 +548,9 @@ TEST_F(LobbyHandlerTableTest, RequestsRefusedByTheState)
         s.ForceState(r.state);
         EXPECT_EQ(s.JoinRoom(3, USER_ROLE{}, false, 0), r.join);
         EXPECT_EQ(s.GetLobbyState(), r.join ? LobbySession::LS_JOIN_SENT : r.state);
-        if (r.join)
+        if (r.join) {
             EXPECT_EQ(s.GetPendingJoin().m_roomId, 0u); // nothing waits to be repeated
+        }
     }
 }
 
