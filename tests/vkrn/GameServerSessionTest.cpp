@@ -350,3 +350,34 @@ TEST(GameServerSessionTest, ShortAndUnknownMessagesAreHarmless)
     EXPECT_EQ(rec.Names(), (std::vector<std::string>{"OnGSUserJoinRoom", "OnGSJoinRoomRet"}));
     EXPECT_EQ(rec.calls[1].args, (std::vector<std::string>{"0", "0", "0", "0", "0", "0"}));
 }
+
+TEST_F(GameServerTest, AMoveDoesNotWaitForeverForTheOldServersLogoutAnswer)
+{
+    ASSERT_TRUE(JoinAndLogin(gs, 51));
+    std::atomic<uint32_t> now{500000};
+    client.GetGameServerSession()->SetClock([&] { return now.load(); });
+    FakeGameServer second;
+    ASSERT_EQ(client.JoinRoom(52, USER_ROLE{}, false), 1);
+    ASSERT_TRUE(Request(0x1232));
+    RoomProperty room;
+    room.m_roomId = 52;
+    ASSERT_TRUE(Send(0x2132, Body() << int32_t(0) << std::string(second.Host()) << second.Port()
+                                    << std::string("k5") << room));
+    Packet p;
+    ASSERT_TRUE(gs.Expect(FakeGameServer::LOGOUT, p));
+    // The old server stays silent and keeps the connection open.
+    now = 509999;
+    EXPECT_FALSE(gs.Next(p, 100));
+    EXPECT_EQ(client.GetGameServerSession()->GetGSState(), GameServerSession::GS_LOGOUT_MOVE);
+    now = 510000;
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
+        return client.GetGameServerSession()->GetGSState() == GameServerSession::GS_LOGIN_SENT;
+    }));
+    ASSERT_TRUE(second.Accept());
+    second.pump = [this] { client.Update(); };
+    testkit::GameLoginScript script;
+    ASSERT_TRUE(second.ServeLogin(script));
+    EXPECT_EQ(script.seenRoomId, 52);
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count("OnJoinRoomRet 0 52 0") == 1; }));
+    EXPECT_TRUE(gs.WaitClientClosed());
+}
