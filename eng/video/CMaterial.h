@@ -16,6 +16,8 @@ public:
         u16 ParametersHashDirty = 0xFFFF;
         u16 HashCodeDirty = 0xFFFF;
         u8 TechniqueMapIndex = 0;
+        // Per technique: changed since the driver last made it current.
+        u16 Changed = 0xFFFF;
     };
 
     static boost::intrusive_ptr<CMaterial> allocate(const boost::intrusive_ptr<CMaterialRenderer>& renderer,
@@ -48,6 +50,12 @@ public:
     u16 getParametersHashDirty() const { return State.ParametersHashDirty; }
     u16 getHashCodeDirty() const { return State.HashCodeDirty; }
     void clearParametersHashDirty(u8 t) { State.ParametersHashDirty &= (u16)~(1u << t); }
+    bool isChanged(u8 t) const { return t < 16 && (State.Changed & (1u << t)) != 0; }
+    void clearChanged(u8 t) const
+    {
+        if (t < 16)
+            State.Changed &= (u16)~(1u << t);
+    }
     u32 getReferenceCount() const { return ReferenceCount; }
 
     // Value-block access for the typed parameter operations.
@@ -58,6 +66,7 @@ public:
     {
         State.ParametersHashDirty = 0xFFFF;
         State.HashCodeDirty = 0xFFFF;
+        State.Changed = 0xFFFF;
     }
 
     CMaterial(const boost::intrusive_ptr<CMaterialRenderer>& renderer, const char* name,

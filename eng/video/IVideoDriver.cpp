@@ -3,14 +3,31 @@
 #include "eng/core/engString.h"
 #include "eng/os/Printer.h"
 #include "eng/os/Timer.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
+#include "eng/video/CMaterial.h"
+#include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/IShaderManager.h"
+#include "eng/video/ITexture.h"
 #include "eng/video/Matrix4Pool.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace eng {
 namespace video {
 
 const char* const IVideoDriver::DynamicLightParameterNamePrefix = "DynamicLight";
+u8 IVideoDriver::DefaultAttribMap[32] = {};
+
+namespace {
+
+boost::intrusive_ptr<ITexture> CreateDriverTexture(IVideoDriver* driver, const char* name, const STextureDesc& desc)
+{
+    return driver ? driver->createTexture(name, desc) : boost::intrusive_ptr<ITexture>();
+}
+
+} // namespace
 
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMaterialRendererManager* rendererManager,
                            CTextureManager* textureManager, CGlobalMaterialParameterManager* parameterManager,
@@ -22,8 +39,11 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMate
       GlobalMaterialParameterManager(parameterManager), CurrentAttributeMap(nullptr), CurrentMaterial(nullptr),
       CommittedMaterial(nullptr), CommittedShader(nullptr), CurrentTechnique(0xFF), CommittedTechnique(0xFF),
       FogParameters{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, MaxBatchedVertexCount(128), StencilBits(0),
-      SceneAmbientLightParameter(0xFFFF), InternalFlags(0), Orientation(EOO_0)
+      SceneAmbientLightParameter(0xFFFF), InternalFlags(0), Orientation(EOO_0), MaterialSnapshot(nullptr),
+      LastMaterial(nullptr), LastTechnique(0xFF), AppendBufferIndex(0)
 {
+    if (ShaderManager)
+        ShaderManager->init(this, true);
     if (!DefaultLight) {
         // The value of every unused dynamic-light slot: a light that adds nothing.
         DefaultLight = CLight::allocate(nullptr);
@@ -38,10 +58,58 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMate
         DefaultLight->Type = ELT_AMBIENT;
         DefaultLight->CastShadows = false;
     }
+    if (!MaterialRendererManager) {
+        MaterialRendererManager = new CMaterialRendererManager(this);
+        InternalFlags |= EIF_OWNS_RENDERER_MANAGER;
+    }
+    if (!TextureManager) {
+        TextureManager = new CTextureManager(this);
+        TextureManager->setTextureCreator(&CreateDriverTexture);
+        InternalFlags |= EIF_OWNS_TEXTURE_MANAGER;
+    }
+    if (GlobalMaterialParameterManager) {
+        // A second driver over the first one's globals.
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s0", DynamicLightParameterNamePrefix);
+        FirstDynamicLightParameter = GlobalMaterialParameterManager->getId(name);
+        if (FirstDynamicLightParameter != 0xFFFF) {
+            for (u32 i = 0; i < 4; ++i) {
+                std::snprintf(name, sizeof(name), "FogColor%u", i);
+                FogParameters[i] = GlobalMaterialParameterManager->getId(name);
+            }
+            SceneAmbientLightParameter = GlobalMaterialParameterManager->getId("SceneAmbientLight");
+        }
+    } else {
+        GlobalMaterialParameterManager = new CGlobalMaterialParameterManager(this);
+        InternalFlags |= EIF_OWNS_PARAMETER_MANAGER;
+    }
+    if (InternalFlags & EIF_OWNS_RENDERER_MANAGER) {
+        MaterialRendererManager->setGlobalMaterialParameterManager(GlobalMaterialParameterManager);
+        MaterialRendererManager->setShaderManager(ShaderManager);
+    }
 }
 
 IVideoDriver::~IVideoDriver()
 {
+    releaseMaterialSnapshot();
+    BatchBaker.reset();
+    BatchMaterial.reset();
+    // Materials and renderers tell this driver when they go: the managers go while it is whole.
+    if (InternalFlags & EIF_OWNS_RENDERER_MANAGER)
+        delete MaterialRendererManager;
+    MaterialRendererManager = nullptr;
+    if (InternalFlags & EIF_OWNS_TEXTURE_MANAGER)
+        delete TextureManager;
+    TextureManager = nullptr;
+    DynamicLights.clear();
+    if (InternalFlags & EIF_OWNS_PARAMETER_MANAGER)
+        delete GlobalMaterialParameterManager;
+    GlobalMaterialParameterManager = nullptr;
+    delete ShaderManager;
+    ShaderManager = nullptr;
+    PointStreams.reset();
+    for (boost::intrusive_ptr<CVertexAttributeMap>& m : PointAttributeMaps)
+        m.reset();
     // A target kept alive elsewhere must not reach back into a driver that is gone.
     for (const boost::intrusive_ptr<IRenderTarget>& target : RenderTargets)
         target->Driver = nullptr;
@@ -165,6 +233,287 @@ void IVideoDriver::init(u16 maxLights, u16 dynamicLightCount, u8 stencilBits)
     MaxLightCount = maxLights;
     DynamicLightCapacity = dynamicLightCount;
     StencilBits = stencilBits;
+    registerGlobals();
+}
+
+void IVideoDriver::registerGlobals()
+{
+    CGlobalMaterialParameterManager* g = GlobalMaterialParameterManager;
+    if (!g)
+        return;
+    char name[64];
+    // A repeated init finds the names registered and grabs nothing twice.
+    const auto add = [g](const char* n, E_SHADER_PARAMETER_TYPE type, E_SHADER_PARAMETER_VALUE_TYPE valueType,
+                         u8 subId, bool& added) {
+        const u16 existing = g->getId(n);
+        if (existing != 0xFFFF) {
+            added = false;
+            return existing;
+        }
+        const u16 id = g->addParameter(n, type, valueType, 1, subId);
+        added = id != 0xFFFF;
+        if (added)
+            g->grabInternal(id);
+        return id;
+    };
+    bool added = false;
+    for (u32 i = 0; i < DynamicLightCapacity; ++i) {
+        std::snprintf(name, sizeof(name), i == 0 ? "%s0" : "%s%u", DynamicLightParameterNamePrefix, i);
+        const u16 id = add(name, ESPT_LIGHT, ESPVT_LIGHT, (u8)std::min<u32>(i, 255), added);
+        if (i == 0)
+            FirstDynamicLightParameter = id;
+        // Lights are addressed as first id + index: a hole ends the usable range.
+        if (id == 0xFFFF || FirstDynamicLightParameter == 0xFFFF || id != FirstDynamicLightParameter + i) {
+            os::Printer::logf(ELL_WARNING, "video driver: only %u dynamic lights could be registered", i);
+            DynamicLightCapacity = (u16)i;
+            break;
+        }
+        if (added)
+            g->setParameter(id, 0, DefaultLight);
+    }
+    if (DynamicLightCount > DynamicLightCapacity)
+        DynamicLightCount = DynamicLightCapacity;
+    if (DynamicLights.size() > DynamicLightCount)
+        DynamicLights.resize(DynamicLightCount);
+
+    SceneAmbientLightParameter = add("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT, ESPVT_COLORF, 255, added);
+    for (u32 f = 0; f < 4; ++f) {
+        std::snprintf(name, sizeof(name), "FogColor%u", f);
+        const u16 color = add(name, ESPT_FOG_COLOR, ESPVT_COLOR, 255, added);
+        FogParameters[f] = color;
+        if (added)
+            g->setParameter(color, 0, SColor(255, 0, 128, 255));
+        std::snprintf(name, sizeof(name), "FogDensity%u", f);
+        const u16 density = add(name, ESPT_FOG_DENSITY, ESPVT_FLOAT, 255, added);
+        if (added)
+            g->setParameter(density, 0, 1.f);
+        std::snprintf(name, sizeof(name), "FogStartEnd%u", f);
+        const u16 startEnd = add(name, ESPT_FOG_START_END, ESPVT_FLOAT2, 255, added);
+        if (added)
+            g->setParameter(startEnd, 0, core::vector2d<float>(0.f, 1.f));
+    }
+}
+
+void IVideoDriver::releaseMaterialSnapshot()
+{
+    if (MaterialSnapshot)
+        CMaterial::destroyHeap(MaterialSnapshot);
+    MaterialSnapshot = nullptr;
+    LastMaterial = nullptr;
+    LastTechnique = 0xFF;
+}
+
+void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, u8 technique,
+                               const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap)
+{
+    // Nothing is appended without a baker: every draw goes to the device as it comes.
+    BatchBaker.reset();
+    if (material) {
+        setMaterialInternal(material.get(), technique, attributeMap);
+        return;
+    }
+    CurrentMaterial = nullptr;
+    CurrentTechnique = 0xFF;
+    CurrentAttributeMap = attributeMap;
+}
+
+void IVideoDriver::setMaterialInternal(CMaterial* material, u8 technique,
+                                       const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap)
+{
+    CurrentMaterial = material;
+    CurrentTechnique = technique;
+    CurrentAttributeMap = attributeMap;
+    const CMaterialRenderer* renderer = material ? material->getMaterialRenderer().get() : nullptr;
+    const bool validTechnique = renderer && technique < renderer->getTechniqueCount();
+    if (material == CommittedMaterial && technique == CommittedTechnique && !(material && material->isChanged(technique))) {
+        // The device holds it already; only a render state another pass may have changed is applied again.
+        if (validTechnique) {
+            const STechnique& t = renderer->getTechnique(technique);
+            if (t.PassCount > 1 || (t.PassCount == 1 && t.Passes[0].RenderStateChanged))
+                commitMaterialRenderer(const_cast<CMaterialRenderer*>(renderer));
+        }
+        return;
+    }
+    commitCurrentMaterial();
+    CommittedMaterial = material;
+    CommittedTechnique = technique;
+    if (material && material->isChanged(technique)) {
+        material->clearChanged(technique);
+        if (validTechnique && (material->getParametersHashDirty() & (1u << technique)) &&
+            renderer->getTechnique(technique).PassCount == 1)
+            material->updateParametersHashCode(technique);
+    }
+}
+
+bool IVideoDriver::drawPendingBatch()
+{
+    // No append buffer is ever made without a baker, so there is never a pending batch.
+    return true;
+}
+
+void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture)
+{
+    if (!getOption(EO_FORCE_COMMIT_TEXTURE) || !texture || !PointStreams || !MaterialRendererManager)
+        return;
+    const bool batching = getOption(EO_BATCHING);
+    if (batching)
+        setOption(EO_BATCHING, false);
+    u16 id = MaterialRendererManager->getBuiltInRenderer(EMT_FORCE_COMMIT_TEXTURE);
+    if (id == 0xFFFF)
+        id = MaterialRendererManager->createMaterialRenderer(EMT_FORCE_COMMIT_TEXTURE);
+    boost::intrusive_ptr<CMaterial> instance =
+        id != 0xFFFF ? MaterialRendererManager->getMaterialInstance(id, true) : boost::intrusive_ptr<CMaterial>();
+    if (instance) {
+        const u16 parameter = (u16)texture->getType();
+        instance->setParameter(parameter, 0, texture);
+        CMaterial* savedMaterial = CurrentMaterial;
+        const u8 savedTechnique = CurrentTechnique;
+        const boost::intrusive_ptr<CVertexAttributeMap>* savedMap = CurrentAttributeMap;
+        setMaterialInternal(instance.get(), (u8)texture->getType(), &PointAttributeMaps[0]);
+        CPrimitiveStream point;
+        point.ElementCount = 1;
+        point.VertexStart = 0;
+        point.VertexEnd = 1;
+        point.IndexType = 0xFF;
+        point.PrimitiveType = 0;
+        draw(PointStreams, point, nullptr);
+        instance->setParameter(parameter, 0, boost::intrusive_ptr<ITexture>());
+        if (savedMaterial)
+            setMaterialInternal(savedMaterial, savedTechnique, savedMap);
+        else {
+            CurrentMaterial = nullptr;
+            CurrentTechnique = 0xFF;
+            CurrentAttributeMap = savedMap;
+        }
+    }
+    if (batching)
+        setOption(EO_BATCHING, true);
+}
+
+void IVideoDriver::addDynamicLight(const boost::intrusive_ptr<CLight>& light)
+{
+    if (DynamicLightCount >= DynamicLightCapacity || !GlobalMaterialParameterManager ||
+        FirstDynamicLightParameter == 0xFFFF)
+        return;
+    GlobalMaterialParameterManager->setParameter((u16)(FirstDynamicLightParameter + DynamicLightCount), 0, light);
+    DynamicLights.resize(DynamicLightCount);
+    DynamicLights.push_back(light);
+    ++DynamicLightCount;
+}
+
+void IVideoDriver::deleteAllDynamicLights()
+{
+    if (GlobalMaterialParameterManager && FirstDynamicLightParameter != 0xFFFF)
+        for (u16 i = 0; i < DynamicLightCount; ++i)
+            GlobalMaterialParameterManager->setParameter((u16)(FirstDynamicLightParameter + i), 0, DefaultLight);
+    DynamicLightCount = 0;
+    DynamicLights.clear();
+}
+
+const boost::intrusive_ptr<CLight>& IVideoDriver::getDynamicLight(u16 index) const
+{
+    static const boost::intrusive_ptr<CLight> None;
+    return index < DynamicLightCount && index < DynamicLights.size() ? DynamicLights[index] : None;
+}
+
+namespace {
+
+bool isPowerOfTwo(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
+
+} // namespace
+
+boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, const STextureDesc& desc)
+{
+    const char* n = name ? name : "";
+    const u32 type = (u32)desc.Type;
+    const u32 depth = desc.Type == ETT_3D ? desc.Depth : 1;
+    if (type >= ETT_COUNT || !hasCapability((u32)EC_TEXTURE_TYPE_2D << type)) {
+        const char* typeName = type < ETT_COUNT ? getStringInternal(desc.Type) : nullptr;
+        os::Printer::logf(ELL_ERROR, "adding texture %s: %s type not supported", n, typeName ? typeName : "unknown");
+        return nullptr;
+    }
+    if (desc.Width == 0 || desc.Height == 0 || depth == 0) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %dx%dx%u)", n,
+                          (int)desc.Width, (int)desc.Height, depth);
+        return nullptr;
+    }
+    if (!hasCapability(EC_NON_SQUARE_TEXTURES) &&
+        (desc.Width != desc.Height || (desc.Type == ETT_3D && depth != desc.Width))) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: non square dimension not supported (provided: %dx%dx%u)", n,
+                          (int)desc.Width, (int)desc.Height, depth);
+        return nullptr;
+    }
+    if (desc.Type != ETT_RECTANGLE && !hasCapability(EC_NON_POWER_OF_TWO_TEXTURES) &&
+        (!isPowerOfTwo(desc.Width) || !isPowerOfTwo(desc.Height) || (desc.Type == ETT_3D && !isPowerOfTwo(depth)))) {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: non power-of-two dimension not supported (provided: %dx%dx%u)", n,
+                          (int)desc.Width, (int)desc.Height, depth);
+        return nullptr;
+    }
+    const bool knownFormat = (u32)desc.Format < (u32)EPF_UNKNOWN;
+    const pixel_format::SPixelFormatDesc& f = pixel_format::getDesc(knownFormat ? desc.Format : EPF_UNKNOWN);
+    const u32 bw = f.BlockWidth ? f.BlockWidth : 1, bh = f.BlockHeight ? f.BlockHeight : 1,
+              bd = f.BlockDepth ? f.BlockDepth : 1;
+    if (!knownFormat || desc.Width % bw || desc.Height % bh || depth % bd) {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: texture size is not a multiple of its pixel format's (%s) block size "
+                          "(%ux%ux%u)",
+                          n, knownFormat ? pixel_format::getName(desc.Format) : "unknown", (u32)f.BlockWidth, (u32)f.BlockHeight,
+                          (u32)f.BlockDepth);
+        return nullptr;
+    }
+    return createTextureImpl(name, desc);
+}
+
+boost::intrusive_ptr<ITexture> IVideoDriver::createTextureImpl(const char*, const STextureDesc&) { return nullptr; }
+
+void IVideoDriver::removeUnused()
+{
+    if (MaterialRendererManager) {
+        MaterialRendererManager->removeAllBatchBaker();
+        MaterialRendererManager->clearUnusedInstances();
+        MaterialRendererManager->removeAll(false);
+    }
+    if (TextureManager)
+        TextureManager->clearPlaceHolders();
+}
+
+void IVideoDriver::clearImplementationDependentData()
+{
+    PointStreams.reset();
+    for (boost::intrusive_ptr<CVertexAttributeMap>& m : PointAttributeMaps)
+        m.reset();
+    LineStreams.reset();
+    SplitStreams.reset();
+    QuadStreams.reset();
+    HelperVertexBufferA.reset();
+    HelperVertexBufferB.reset();
+    HelperIndexBuffer.reset();
+    BatchBaker.reset();
+    BatchMaterial.reset();
+    releaseMaterialSnapshot();
+    CGlobalMaterialParameterManager* g = GlobalMaterialParameterManager;
+    if ((InternalFlags & EIF_OWNS_PARAMETER_MANAGER) && g && FirstDynamicLightParameter != 0xFFFF) {
+        for (u32 i = 0; i < DynamicLightCapacity; ++i)
+            g->dropInternal((u16)(FirstDynamicLightParameter + i));
+        FirstDynamicLightParameter = 0xFFFF;
+        if (SceneAmbientLightParameter != 0xFFFF)
+            g->dropInternal(SceneAmbientLightParameter);
+        SceneAmbientLightParameter = 0xFFFF;
+        for (u16& fog : FogParameters) {
+            if (fog != 0xFFFF)
+                for (u16 k = 0; k < 3; ++k)
+                    g->dropInternal((u16)(fog + k));
+            fog = 0xFFFF;
+        }
+        DynamicLightCount = 0;
+        DynamicLights.clear();
+        g->clearParameters();
+    }
+    if ((InternalFlags & EIF_OWNS_TEXTURE_MANAGER) && TextureManager)
+        TextureManager->clearDriverSpecificResources();
+    if (ShaderManager)
+        ShaderManager->clearDriverSpecificResources();
 }
 
 u32 IVideoDriver::getPrimitiveCountDrawn(u32 mode) const

@@ -14,6 +14,7 @@
 #include "eng/video/CVertexAttributeMap.h"
 #include "eng/video/CVertexStreams.h"
 #include "eng/video/EVideoTypes.h"
+#include "eng/video/IBatchBaker.h"
 #include "eng/video/IBuffer.h"
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/PixelFormat.h"
@@ -37,6 +38,7 @@ class CTextureManager;
 class IShader;
 class IShaderManager;
 class ITexture;
+struct STextureDesc;
 
 // The abstract video driver through which everything draws. One frame is
 // beginScene ... draws ... endScene, then swapBuffers presents.
@@ -78,8 +80,16 @@ public:
 
     // Base text of the dynamic-light global parameters ("DynamicLight0", ...).
     static const char* const DynamicLightParameterNamePrefix;
+    // Attribute -> stream record of the streams being drawn without an attribute map
+    // (0xFF for attributes the streams lack); rebuilt before each use.
+    static u8 DefaultAttribMap[32];
 
-    // Any manager and the light may be null; a null default light is made here.
+    // What a driver compiling static geometry keeps between beginCompile and endCompile.
+    struct ICompileData;
+
+    // Any manager and the light may be null: the missing managers and the default
+    // light are made here (and the managers deleted with the driver). The shader
+    // manager, when given, is initialised for this driver and owned by it.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
                           CMaterialRendererManager* rendererManager = nullptr,
                           CTextureManager* textureManager = nullptr,
@@ -261,8 +271,52 @@ public:
     virtual void onMaterialDestroyed(CMaterial* material);
     virtual void onShaderDestroyed(IShader* shader);
 
-    // Stores the light limits and the stencil depth.
+    // Stores the light limits and the stencil depth, and registers the dynamic-light,
+    // ambient and fog globals (when this driver made its parameter manager).
     void init(u16 maxLights, u16 dynamicLightCount, u8 stencilBits);
+
+    // Materials. A null material clears the current one.
+    virtual void setMaterial(const boost::intrusive_ptr<CMaterial>& material, u8 technique,
+                             const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
+    // Makes the material current without batching; commits only what the device lacks.
+    void setMaterialInternal(CMaterial* material, u8 technique,
+                             const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
+    // Draws the pending batch (nothing without append buffers); true.
+    bool drawPendingBatch();
+    // Forces a texture onto the device by drawing one point with it (option 0x2000 only).
+    void forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture);
+
+    // Dynamic lights, stored in the "DynamicLight<n>" globals.
+    void addDynamicLight(const boost::intrusive_ptr<CLight>& light);
+    void deleteAllDynamicLights();
+    // A null handle for an index at or past the current count.
+    const boost::intrusive_ptr<CLight>& getDynamicLight(u16 index) const;
+    u16 getDynamicLightCount() const { return DynamicLightCount; }
+
+    // Checks the description against this driver's capabilities (logged) before the
+    // concrete driver makes the texture; null when it does not fit.
+    boost::intrusive_ptr<ITexture> createTexture(const char* name, const STextureDesc& desc);
+    // The concrete driver's texture; null in the base.
+    virtual boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc);
+
+    // Drops the renderers, instances, bakers and place-holders nothing else holds.
+    void removeUnused();
+    // Releases the helper data of the immediate helpers and batching, the globals this
+    // driver registered, and the managers' device resources.
+    void clearImplementationDependentData();
+
+    IShaderManager* getShaderManager() const { return ShaderManager; }
+    CMaterialRendererManager* getMaterialRendererManager() const { return MaterialRendererManager; }
+    CTextureManager* getTextureManager() const { return TextureManager; }
+    CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const
+    {
+        return GlobalMaterialParameterManager;
+    }
+    u16 getFirstDynamicLightParameter() const { return FirstDynamicLightParameter; }
+    u16 getSceneAmbientLightParameter() const { return SceneAmbientLightParameter; }
+    // The colour id of fog i; density and start/end follow it.
+    u16 getFogParameter(u32 i) const { return i < 4 ? FogParameters[i] : (u16)0xFFFF; }
+    u32 getMaxBatchedVertexCount() const { return MaxBatchedVertexCount; }
 
     // Statistics of the last ended frame.
     int getFPS() const { return FPSCounter.getFPS(); }
@@ -381,8 +435,20 @@ protected:
     // One vertex at the origin, drawn to force a texture onto the device.
     boost::intrusive_ptr<CVertexStreams> PointStreams;
     boost::intrusive_ptr<CVertexAttributeMap> PointAttributeMaps[4];
+    // Batching state.
+    boost::intrusive_ptr<IBatchBaker> BatchBaker;
+    boost::intrusive_ptr<CMaterial> BatchMaterial;
+    // A process-heap copy of the last material given, for drawing around the batch.
+    CMaterial* MaterialSnapshot;
+    const CMaterial* LastMaterial;
+    u8 LastTechnique;
+    u32 AppendBufferIndex;
+    // The lights set in the dynamic-light globals, for getDynamicLight.
+    std::vector<boost::intrusive_ptr<CLight>> DynamicLights;
 
 private:
+    void releaseMaterialSnapshot();
+    void registerGlobals();
     mutable std::wstring WideName;
 };
 
