@@ -1,8 +1,9 @@
-// The device's own video drivers until the video layer installs its drivers: a null
-// driver, and OpenGL ES 2.0 and 1.1 drivers that only clear and present.
+// The device's video drivers: the null driver, and OpenGL ES 2.0 and 1.1 drivers that
+// only clear and present until the OpenGL drivers are installed.
 #include "eng/CIPhoneOSDevice.h"
 #include "eng/IDevice.h"
 #include "eng/IEngGLView.h"
+#include "eng/video/CNullDriver.h"
 #include "eng/video/IVideoDriver.h"
 
 namespace eng {
@@ -27,13 +28,6 @@ public:
                                           (int)device->getCreationParameters().windowSize[1]);
         pushRenderTarget(boost::intrusive_ptr<IRenderTarget>(new CMinimalScreenTarget(this, size), false));
     }
-};
-
-class CMinimalNullDriver : public CMinimalDriver {
-public:
-    explicit CMinimalNullDriver(IDevice* device) : CMinimalDriver(device, "NullDriver") {}
-    bool beginScene(bool, bool, SColor) override { return IVideoDriver::beginScene(); }
-    bool endScene() override { return IVideoDriver::endScene(); }
 };
 
 // Clears through the entry points of one GL generation; Table is GLES2Functions or
@@ -73,7 +67,7 @@ private:
     const Table* GL;
 };
 
-IVideoDriver* CreateMinimalNullDriver(IDevice* device) { return new CMinimalNullDriver(device); }
+IVideoDriver* CreateNullVideoDriver(IDevice* device) { return createNullDriver(device); }
 
 IVideoDriver* CreateMinimalGLES2Driver(IDevice* device)
 {
@@ -98,7 +92,7 @@ IVideoDriver* CreateMinimalGLES1Driver(IDevice* device)
 SVideoDriverMakers getMinimalVideoDriverMakers()
 {
     SVideoDriverMakers makers;
-    makers.createNullDriver = CreateMinimalNullDriver;
+    makers.createNullDriver = CreateNullVideoDriver;
     makers.createOpenGLES2Driver = CreateMinimalGLES2Driver;
     makers.createOpenGLES1Driver = CreateMinimalGLES1Driver;
     return makers;

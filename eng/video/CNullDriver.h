@@ -46,6 +46,7 @@ public:
     explicit CNullDriver(IVideoDriver* other);
     ~CNullDriver() override;
 
+    using IVideoDriver::beginScene;
     // Frame: no frame number and no statistics reset here.
     bool beginScene() override { return true; }
     void beginScene2D() override {}
