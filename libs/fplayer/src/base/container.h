@@ -13,7 +13,7 @@ namespace fplayer {
 template <class T>
 class array {
 public:
-    static const int N = (64 / (int)sizeof(T)) < 8 ? (64 / (int)sizeof(T)) : 8;
+    static constexpr int N = (64 / (int)sizeof(T)) < 8 ? (64 / (int)sizeof(T)) : 8;
 
     array() {}
     explicit array(int n) { resize(n); }
@@ -200,7 +200,7 @@ class hash {
     static constexpr size_t HEADER = (sizeof(table_header) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
 
 public:
-    static const int N_h = (128 / (int)sizeof(entry)) < 8 ? (128 / (int)sizeof(entry)) : 8;
+    static constexpr int N_h = (128 / (int)sizeof(entry)) < 8 ? (128 / (int)sizeof(entry)) : 8;
 
     hash() {}
     hash(const hash& o) { *this = o; }

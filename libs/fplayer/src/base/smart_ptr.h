@@ -26,7 +26,7 @@ struct weak_proxy {
     static void ClearMemPool();
     static int pooled_count();
 
-    static const int POOL_SIZE = 8;
+    static constexpr int POOL_SIZE = 8;
 };
 
 class ref_counted {

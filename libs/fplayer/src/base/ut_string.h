@@ -60,8 +60,8 @@ public:
     static uint32_t compute_hashi(const char* text, int length);
     static int compute_hash(const char* text, int length);
 
-    static const uint32_t HASH_UNSET = 0xFFFFFF;
-    static const uint32_t PERMANENT_BIT = 1u << 24;
+    static constexpr uint32_t HASH_UNSET = 0xFFFFFF;
+    static constexpr uint32_t PERMANENT_BIT = 1u << 24;
 
 protected:
     bool is_heap() const { return m_local.size == 0xFF; }

@@ -1,0 +1,195 @@
+#include "fplayer/src/base/container.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+using namespace fplayer;
+
+TEST(ArrayTest, GrowthFromInlineToHeap)
+{
+    array<int> a;
+    EXPECT_EQ(array<int>::N, 8);
+    std::vector<int> capacities;
+    for (int i = 0; i < 7; ++i) {
+        a.push_back(i);
+        capacities.push_back(a.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{1, 3, 3, 6, 6, 6, 10}));
+    EXPECT_FALSE(a.is_inline());
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(a[i], i);
+    a.clear();
+    EXPECT_EQ(a.capacity(), 0);
+    EXPECT_EQ(a.data(), nullptr);
+}
+
+TEST(ArrayTest, InlineCapacityFollowsElementSize)
+{
+    struct B12 { char c[12]; };
+    struct B24 { char c[24]; };
+    struct B100 { char c[100]; };
+    EXPECT_EQ(array<B12>::N, 5);
+    EXPECT_EQ(array<B24>::N, 2);
+    EXPECT_EQ(array<ut_string>::N, 1);
+    EXPECT_EQ(array<B100>::N, 0);
+}
+
+TEST(ArrayTest, InsertRemoveResizeWithStrings)
+{
+    array<ut_string> a;
+    a.push_back("one");
+    a.push_back(ut_string(std::string(40, 'x').c_str()));
+    a.insert(0, "zero");
+    a.insert(3, "three");
+    a.push_back(a[0]); // an element of the array itself
+    ASSERT_EQ(a.size(), 5);
+    EXPECT_STREQ(a[0].c_str(), "zero");
+    EXPECT_STREQ(a[1].c_str(), "one");
+    EXPECT_EQ(a[2].length(), 40);
+    EXPECT_STREQ(a[3].c_str(), "three");
+    EXPECT_STREQ(a[4].c_str(), "zero");
+    a.remove(1);
+    EXPECT_STREQ(a[1].c_str(), std::string(40, 'x').c_str());
+    const int cap = a.capacity();
+    a.resize(2);
+    EXPECT_EQ(a.capacity(), cap);
+    array<ut_string> b;
+    b = a;
+    EXPECT_EQ(b.size(), 2);
+    EXPECT_STREQ(b[0].c_str(), "zero");
+}
+
+TEST(HashTest, GrowsAtTwoThirdsFull)
+{
+    hash<int, int> h;
+    for (int i = 0; i < 6; ++i)
+        h.add(i * 7, i);
+    EXPECT_EQ(h.slot_count(), 8);
+    h.add(1000, 99);
+    EXPECT_EQ(h.slot_count(), 16);
+    for (int i = 0; i < 6; ++i) {
+        int v = -1;
+        EXPECT_TRUE(h.get(i * 7, &v));
+        EXPECT_EQ(v, i);
+    }
+    EXPECT_EQ(h[1000], 99);
+    EXPECT_FALSE(h.get(1, nullptr));
+}
+
+TEST(HashTest, SmallTablesUseTheInlineRoom)
+{
+    hash<int, int> h; // 16-byte slots: a room of 8
+    EXPECT_EQ(h.N_h, 8);
+    h.add(1, 1);
+    EXPECT_TRUE(h.uses_room());
+    for (int i = 2; i <= 7; ++i)
+        h.add(i, i);
+    EXPECT_FALSE(h.uses_room());
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(h[i], i);
+    h.set_raw_capacity(8); // back into the room
+    EXPECT_TRUE(h.uses_room());
+    EXPECT_EQ(h[7], 7);
+    hash<ut_stringi, int, stringi_hash_functor> members;
+    members.add("x", 1);
+    EXPECT_EQ(members.slot_count(), 8);
+}
+
+namespace {
+// Every key lands on slot 0 or 1 of an 8-slot table.
+struct CollidingHash {
+    int operator()(int k) const { return (k & 1) * 8 + (k >> 8) * 16; }
+};
+} // namespace
+
+TEST(HashTest, ErasedChainHeadKeepsTheRestFindable)
+{
+    hash<int, int, CollidingHash> h;
+    h.add(0, 10);   // natural slot 0
+    h.add(256, 20); // also slot 0: chained
+    h.add(512, 30);
+    h.erase(0);
+    EXPECT_EQ(h.size(), 2);
+    int v = 0;
+    EXPECT_TRUE(h.get(256, &v));
+    EXPECT_EQ(v, 20);
+    EXPECT_TRUE(h.get(512, &v));
+    EXPECT_FALSE(h.get(0, &v));
+    h.add(0, 11); // reuses the tombstone
+    EXPECT_TRUE(h.get(0, &v));
+    EXPECT_EQ(v, 11);
+    h.add(1, 40); // natural slot 1 holds a displaced entry of chain 0
+    EXPECT_TRUE(h.get(1, &v));
+    EXPECT_EQ(v, 40);
+    for (int k : {0, 256, 512}) {
+        EXPECT_TRUE(h.get(k, nullptr)) << k;
+    }
+}
+
+TEST(HashTest, RandomAddEraseMatchesAReferenceMap)
+{
+    stringi_hash<int> h;
+    std::map<std::string, int> ref;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 4000; ++step) {
+        const std::string key = "k" + std::to_string(rng() % 300);
+        ut_stringi k(key.c_str());
+        if (rng() % 3 == 0) {
+            h.erase(k);
+            ref.erase(key);
+        } else {
+            h.set(k, step);
+            ref[key] = step;
+        }
+        ASSERT_EQ(h.size(), (int)ref.size());
+    }
+    for (const auto& [key, value] : ref) {
+        int v = -1;
+        ASSERT_TRUE(h.get(ut_stringi(key.c_str()), &v)) << key;
+        EXPECT_EQ(v, value);
+        // lookup ignores ASCII case
+        std::string upper = key;
+        upper[0] = 'K';
+        EXPECT_TRUE(h.get(ut_stringi(upper.c_str()), nullptr));
+    }
+    int live = 0;
+    for (auto it = h.begin(); it != h.end(); ++it)
+        ++live;
+    EXPECT_EQ(live, (int)ref.size());
+    stringi_hash<int> copy;
+    copy = h;
+    EXPECT_EQ(copy.size(), h.size());
+}
+
+TEST(HashTest, CopyOfASmallMemberTableHasEightSlots)
+{
+    hash<stringi_pointer, int, string_pointer_hash_functor> src;
+    ut_string a("alpha"), b("beta");
+    src.add(&a, 1);
+    src.add(&b, 2);
+    hash<stringi_pointer, int, string_pointer_hash_functor> dst;
+    dst = src;
+    EXPECT_EQ(dst.slot_count(), 8);
+    ut_string other("ALPHA");
+    int v = 0;
+    EXPECT_TRUE(dst.get(&other, &v));
+    EXPECT_EQ(v, 1);
+}
+
+TEST(PermanentStringCacheTest, InternedStringsAreIdentical)
+{
+    permanent_string_cache cache;
+    ut_string* a = cache.get("onRelease");
+    ut_string* b = cache.get("onRelease");
+    ut_string* c = cache.get("onrelease");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c); // case-sensitive
+    EXPECT_TRUE(a->is_permanent());
+    EXPECT_EQ(cache.size(), 2);
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0);
+    EXPECT_EQ(get_static_string("x"), get_static_string("x"));
+}
