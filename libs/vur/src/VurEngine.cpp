@@ -471,6 +471,8 @@ void VurEngineInternal::UpdateSources()
         } else {
             obj->m_queued = false;
             obj->Update();
+            if (obj->m_state == -1)
+                Queue(obj); // a failed load goes at the next update
         }
     }
 }
