@@ -1,5 +1,10 @@
 #include "Game/app/AppBridges.h"
 
+#include "Game/app/GameThread.h"
+#include "base/thread/Logger.h"
+
+#include <atomic>
+
 #define APP_BRIDGE_DEFAULT __attribute__((weak))
 
 APP_BRIDGE_DEFAULT eng::IDevice* AppBridge_GetDisplayEngDevice(Display*)
@@ -57,4 +62,43 @@ APP_BRIDGE_DEFAULT unsigned char* AppBridge_KeyPadLastKeyPressedTime()
 APP_BRIDGE_DEFAULT unsigned char* AppBridge_KeyPadLastKeyReleasedTime()
 {
     return &s_lastReleased;
+}
+
+namespace {
+std::atomic<void (*)()> s_updateReefGemPlus{nullptr};
+std::atomic<void (*)()> s_showAdWall{nullptr};
+std::atomic<void (*)()> s_updateEmail{nullptr};
+
+void RunModal(const std::atomic<void (*)()>& screen, std::atomic<bool>& request, const char* what)
+{
+    if (void (*fn)() = screen.load()) {
+        fn();
+        return;
+    }
+    LOG_I("%s requested: not available", what);
+    request = false;
+    g_softInterrupt = false;
+}
+} // namespace
+
+void AppBridge_SetModalScreens(const ModalScreens& screens)
+{
+    s_updateReefGemPlus = screens.updateReefGemPlus;
+    s_showAdWall = screens.showAdWall;
+    s_updateEmail = screens.updateEmail;
+}
+
+void AppDelegate_updateReefGemPlus()
+{
+    RunModal(s_updateReefGemPlus, g_showReefGemPlus, "web portal");
+}
+
+void AppDelegate_showAdWall()
+{
+    RunModal(s_showAdWall, g_bShowAdWall, "offer wall");
+}
+
+void AppDelegate_updateEmail()
+{
+    RunModal(s_updateEmail, g_bGoToEmail, "mail composer");
 }

@@ -25,3 +25,19 @@ signed char* AppBridge_KeyPadStates();
 signed char* AppBridge_KeyPadLastKeyCode();
 unsigned char* AppBridge_KeyPadLastKeyPressedTime();
 unsigned char* AppBridge_KeyPadLastKeyReleasedTime();
+
+// The modal UI-thread screens the game thread requests through its flags (web portal,
+// offer wall, mail composer). The platform registers its screens at start-up, before
+// the game thread runs; until then (or for a null entry) a request is closed at once,
+// clearing its flag and the soft interrupt.
+struct ModalScreens {
+    void (*updateReefGemPlus)() = nullptr;
+    void (*showAdWall)() = nullptr;
+    void (*updateEmail)() = nullptr;
+};
+void AppBridge_SetModalScreens(const ModalScreens& screens);
+
+// UI thread: each runs the registered screen (or closes the request).
+void AppDelegate_updateReefGemPlus();
+void AppDelegate_showAdWall();
+void AppDelegate_updateEmail();

@@ -1,6 +1,7 @@
 #include "Game/app/DeviceInfo.h"
 
 #include "base/thread/Logger.h"
+#include "vkrn_client/DeviceIdentity.h"
 
 #include <atomic>
 #include <cstdio>
@@ -65,6 +66,8 @@ void DetectDeviceSDK(const char* configuredModel)
     if (s_machineName.size() > 31)
         s_machineName.resize(31);
     SetDeviceFlagsFromMachineName(s_machineName);
+    // The platform client sends the model with its device record.
+    vkrn::SetMachineName(s_machineName.c_str());
 }
 
 const char* GetMachineName()

@@ -1,5 +1,6 @@
 #include "Game/app/GameThread.h"
 
+#include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/Standins.h"

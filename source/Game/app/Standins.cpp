@@ -6,6 +6,8 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
+#include "Game/engine_ext/CMTFileSystem.h"
+#include "Game/strings/StringFiles.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "eng/CMTIPhoneOSDevice.h"
@@ -24,6 +26,35 @@ std::atomic<bool> g_bDisableRender{false};
 
 namespace {
 Display* s_display = nullptr;
+
+// UI strings, the name map and the word lists come through the device's file system, so a
+// pack mounted there is searched like every other game file.
+bool LoadThroughFileSystem(eng::IDevice* device, const char* name, std::vector<unsigned char>& out)
+{
+    eng::io::IFileSystem* fs = device->getFileSystem().get();
+    eng::io::IReadFile* file = fs ? fs->createAndOpenFile(name) : nullptr;
+    if (!file)
+        return false;
+    const long size = file->getSize();
+    bool ok = size >= 0 && (size_t)size <= strfiles::kMaxFileSize;
+    if (ok) {
+        out.resize((size_t)size);
+        size_t got = 0;
+        while (got < out.size()) {
+            const eng::s32 r = file->read(out.data() + got, (eng::u32)(out.size() - got));
+            if (r <= 0)
+                break;
+            got += (size_t)r;
+        }
+        ok = got == out.size();
+        if (!ok)
+            LOG_E("[%s] read %zu of %ld bytes", name, got, size);
+    } else {
+        LOG_E("[%s] is too large (%ld bytes)", name, size);
+    }
+    file->drop();
+    return ok;
+}
 } // namespace
 
 Display::Display() : m_width(SCREEN_WIDTH), m_height(SCREEN_HEIGHT), m_option(false), m_device(nullptr), m_inFrame(false)
@@ -79,9 +110,19 @@ bool Display::Open(int width, int height, void*)
     params.appendBufferSizes[0] = 65536;
     params.appendBufferSizes[1] = 8192;
     params.screenScale = Screen_Scale;
+    // The game's packs are searched before the engine's archives in every device from now on.
+    eng::CMTIPhoneOSDevice::setGameFileSystemMaker([]() -> eng::io::IFileSystem* {
+        return new eng::io::CMTFileSystem();
+    });
     m_device = eng::createDeviceExMT(params);
     s_engDevice = m_device;
-    return m_device != nullptr;
+    if (!m_device)
+        return false;
+    eng::IDevice* device = m_device;
+    strfiles::SetLoader([device](const char* name, std::vector<unsigned char>& out) {
+        return LoadThroughFileSystem(device, name, out);
+    });
+    return true;
 }
 
 void Display::Update()
@@ -113,6 +154,8 @@ void Display::Close()
 {
     if (!m_device)
         return;
+    // Back to the disk before the file system the loader reads goes away.
+    strfiles::SetLoader(nullptr);
     if (s_engDevice == m_device)
         s_engDevice = nullptr;
     m_device->drop();
@@ -379,25 +422,3 @@ void ReleaseStoreMemberOnIPhone()
     LOG_I("store released");
 }
 
-// ---- Modal screens ----
-
-void AppDelegate_updateReefGemPlus()
-{
-    LOG_I("web portal requested: not available");
-    g_showReefGemPlus = false;
-    g_softInterrupt = false;
-}
-
-void AppDelegate_showAdWall()
-{
-    LOG_I("offer wall requested: not available");
-    g_bShowAdWall = false;
-    g_softInterrupt = false;
-}
-
-void AppDelegate_updateEmail()
-{
-    LOG_I("mail composer requested: not available");
-    g_bGoToEmail = false;
-    g_softInterrupt = false;
-}

@@ -151,8 +151,3 @@ public:
 void InitStoreMemberOnIPhone();
 void ReleaseStoreMemberOnIPhone();
 
-// Stand-ins for the modal UI-thread screens of the notifications and offer-wall code:
-// each closes at once, clearing its request and the soft interrupt.
-void AppDelegate_updateReefGemPlus();
-void AppDelegate_showAdWall();
-void AppDelegate_updateEmail();

@@ -19,7 +19,10 @@ int ClientApp::Run()
     config.height = m_options.height;
     config.api = m_options.api;
     config.resourceDir = m_paths.ResourceDir();
+    config.userDir = m_paths.UserDir();
     config.documentsDir = m_paths.DocumentsDir();
+    config.cachesDir = m_paths.CachesDir();
+    config.tmpDir = m_paths.TmpDir();
     config.model = m_options.model;
     config.now = m_loop.NowFunction();
     config.sleep = m_loop.SleepFunction();

@@ -6,12 +6,18 @@
 #include "Game/app/ShellServices.h"
 #include "Game/app/Standins.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/platform/linux/PeripheryStartup.h"
+#include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
+#include "vkrn_client/KeychainStore.h"
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -158,6 +164,31 @@ void ClientShell::HandleEvent(const SDL_Event& event)
     }
 }
 
+void ClientShell::SetUpStorage(const ShellConfig& config)
+{
+    const std::string user = AbsoluteDir(config.userDir);
+    if (!user.empty()) {
+        std::string keychain = user;
+        if (keychain.back() != '/')
+            keychain += '/';
+        keychain += "keychain";
+        // The login secrets live here: only the player may look in.
+        if (::mkdir(keychain.c_str(), 0700) != 0 && errno != EEXIST)
+            LOG_E("cannot make %s: %s", keychain.c_str(), std::strerror(errno));
+        vkrn::KeychainStore::SetDirectory(keychain);
+    }
+    const struct {
+        EX_FILE_TYPE type;
+        const std::string& dir;
+    } exDirs[] = {{EX_FILE_DOCUMENTS, config.documentsDir},
+                  {EX_FILE_CACHES, config.cachesDir},
+                  {EX_FILE_TMP, config.tmpDir}};
+    for (const auto& ex : exDirs) {
+        if (!ex.dir.empty())
+            SetExFileDirectory(ex.type, AbsoluteDir(ex.dir).c_str());
+    }
+}
+
 void ClientShell::PumpEvents()
 {
     if (m_view.getLayer().headless)
@@ -178,6 +209,7 @@ int ClientShell::Run(const ShellConfig& config)
     // The working directory changes to the resources: keep both paths absolute.
     SetApplicationResourceDir(AbsoluteDir(config.resourceDir).c_str());
     LGM::SetDocumentsDir(AbsoluteDir(config.documentsDir));
+    SetUpStorage(config);
     LOG_C("device %s, %llu MiB, screen %dx%d", GetMachineName(),
           (unsigned long long)(QueryPhysicalMemory() >> 20), SCREEN_WIDTH, SCREEN_HEIGHT);
 
@@ -215,6 +247,8 @@ int ClientShell::Run(const ShellConfig& config)
         }
     }
     if (status == 0) {
+        // Notifications and the modal screens, ready before the game thread can ask for them.
+        StartPeriphery(AbsoluteDir(config.userDir), AbsoluteDir(config.documentsDir));
         // The game thread draws from now on.
         m_view.releaseCurrentContext();
         BecomeActive();
@@ -226,6 +260,7 @@ int ClientShell::Run(const ShellConfig& config)
         while (!m_quit && IsGameThreadRunning()) {
             PumpEvents();
             ui.ServeFor(kUiSliceMS);
+            ServePeriphery();
         }
         LOG_C("%llu frames", (unsigned long long)GameFrameCount());
     }

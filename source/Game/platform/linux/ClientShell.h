@@ -22,7 +22,12 @@ struct ShellConfig {
     int height = 640;
     GLApi api = GLApi::Auto;
     std::string resourceDir;
+    // The player's files: the user directory (keychain items, platform configuration) and
+    // its documents, caches and tmp directories. Empty ones are left unset.
+    std::string userDir;
     std::string documentsDir;
+    std::string cachesDir;
+    std::string tmpDir;
     // Machine model instead of uname's (empty: uname).
     std::string model;
     // The game thread's clock and sleep (unset: monotonic clock, real sleep).
@@ -58,6 +63,7 @@ private:
     void ResignActive();
     void BecomeActive();
     void PumpEvents();
+    void SetUpStorage(const ShellConfig& config);
 
     EngGLView& m_view;
     TouchMapper m_touch;

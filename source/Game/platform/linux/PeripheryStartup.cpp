@@ -1,9 +1,12 @@
 #include "Game/platform/linux/PeripheryStartup.h"
 
+#include "Game/app/AppBridges.h"
+#include "Game/app/Standins.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/MicroblogBridge.h"
 #include "Game/platform/linux/NotificationBridge.h"
+#include "Game/platform/linux/OfferWallBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 
 #include <ctime>
@@ -29,6 +32,18 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
                                                                   : docs + LocalNotificationCenter::kStoreFileName);
     SetMicroblogStoreDir(docs);
     RegisterForRemoteNotifications();
+
+    // The game thread's modal requests reach the screens from now on.
+    ModalScreens screens;
+    screens.updateReefGemPlus = &updateReefGemPlus;
+    screens.showAdWall = &showAdWall;
+    screens.updateEmail = &updateEmail;
+    AppBridge_SetModalScreens(screens);
+    PeripheryHooks hooks = GetPeripheryHooks();
+    if (!hooks.setDisableRender) {
+        hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };
+        SetPeripheryHooks(hooks);
+    }
 }
 
 void ServePeriphery()
