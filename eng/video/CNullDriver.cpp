@@ -36,6 +36,8 @@ CNullDriver::CNullDriver(IDevice* device)
     setDriverInformation("Not available on this driver.");
     initDriver();
     init(1, 1, 0);
+    // Memory-only helper data, so that the immediate helpers run here too (and draw nothing).
+    initImplementationDependentData();
 }
 
 CNullDriver::CNullDriver(IVideoDriver* other)

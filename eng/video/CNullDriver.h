@@ -70,6 +70,7 @@ public:
                   CDriverBinding**) override
     {
     }
+    void draw2DLine(const core::position2d<int>&, const core::position2d<int>&, SColor) override {}
     void commitCurrentMaterial() override {}
     void commitMaterialRenderer(CMaterialRenderer*) override {}
     void restoreShadowState() override {}

@@ -3,6 +3,9 @@
 #include "eng/core/SAllocator.h"
 #include "eng/core/SColor.h"
 #include "eng/core/SharedString.h"
+#include "eng/core/aabbox3d.h"
+#include "eng/core/triangle3d.h"
+#include "eng/core/vector2d.h"
 #include "eng/core/dimension2d.h"
 #include "eng/core/matrix4.h"
 #include "eng/core/position2d.h"
@@ -305,6 +308,30 @@ public:
     // driver registered, and the managers' device resources.
     void clearImplementationDependentData();
 
+    // Makes the helper streams and buffers of the immediate helpers (and, with
+    // capability 0x01000000, the point streams of forceCommitTexture).
+    virtual void initImplementationDependentData();
+    bool hasImplementationDependentData() const { return (bool)LineStreams; }
+
+    // Immediate drawing with the current material and transforms. The helper buffers
+    // point at the given memory for the call only. Nothing is drawn before
+    // initImplementationDependentData ran.
+    virtual void draw2DLine(const core::position2d<int>& start, const core::position2d<int>& end, SColor color);
+    virtual void draw3DLine(const core::vector3d<float>& start, const core::vector3d<float>& end, SColor color);
+    // Two indices per line, each below pointCount; one colour per point.
+    virtual void draw2DLines(const core::position2d<int>* points, const u16* indices, const SColor* colors,
+                             u32 pointCount, u32 lineCount);
+    virtual void draw3DLines(const core::vector3d<float>* points, const u16* indices, const SColor* colors,
+                             u32 pointCount, u32 lineCount);
+    virtual void draw3DTriangle(const core::triangle3d<float>& triangle, SColor color);
+    virtual void draw3DBox(const core::aabbox3d<float>& box, SColor color);
+    // Corners: (-1,-1), (-1,1), (1,-1), (1,1) in clip space; the transforms are kept.
+    void drawFullScreenQuad(const SColor* colors);
+    // Clips a textured rectangle and its corner colours (top-left, bottom-left,
+    // bottom-right, top-right; may be null); false when nothing is visible.
+    static bool clip(core::rect<int>& destination, core::rect<float>& textureRect, const core::rect<int>& clipRect,
+                     SColor* colors);
+
     IShaderManager* getShaderManager() const { return ShaderManager; }
     CMaterialRendererManager* getMaterialRendererManager() const { return MaterialRendererManager; }
     CTextureManager* getTextureManager() const { return TextureManager; }
@@ -529,6 +556,12 @@ void IVideoDriver::device2Screen(core::rect<T>& r) const
         r.LowerRightCorner.Y = t;
     }
 }
+
+// Sphere-map texture coordinates of count vertices (strides in bytes); n is turned by
+// the normal matrix when given, else by the upper 3x3 of the model-view matrix.
+void computeSphereMapTexCoords(const core::CMatrix4<float>& modelView, const core::CMatrix4<float>* normalMatrix,
+                               u32 count, const void* positions, u32 positionStride, const void* normals,
+                               u32 normalStride, core::vector2d<float>* out, u32 outStride);
 
 // The makers of the video drivers the device chooses from. Each returns a driver with one
 // reference for the caller, or null when it cannot be made for the device. The device's
