@@ -135,8 +135,3 @@ struct CGAddGoodRespon : CmdResponse {
     void toNetPack(INetPacket& p) const override;
     void loadFromNetPack(INetPacket& p) override;
 };
-
-// A game-server message whose feature has no handler of its own yet.
-struct GameServerUnhandledMessage : CmdResponse {
-    GameServerUnhandledMessage() = default;
-};

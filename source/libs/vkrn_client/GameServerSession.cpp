@@ -25,16 +25,13 @@ void Install(uint16_t op, int (GameServerSession::*handler)(const M&))
     NetPacketProcessor::RegisterHandler<GameServerSession, M>(op, handler);
 }
 
-void InstallUnhandled(uint16_t op) { Install(op, &GameServerSession::HandleUnhandled); }
-
 struct HandlerEntry {
     uint16_t opcode;
     const char* name;
     Installer install;
 };
 
-// The game server's replies and pushes, in installation order. A feature
-// puts its own installer in place of InstallUnhandled.
+// The game server's replies and pushes, in installation order.
 const HandlerEntry kHandlerTable[] = {
     {OP_GC_LOGIN_RET, "GC_LOGIN_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleLoginRet); }},
     {OP_GC_KEEPALIVE_RET, "GC_KEEPALIVE_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleKeepAliveRet); }},
@@ -304,12 +301,6 @@ int GameServerSession::HandleAddGoodRespon(const CGAddGoodRespon& msg)
 {
     if (msg.m_errCode == 0 && m_observer)
         m_observer->OnAddGood(msg.m_giver, msg.m_receiver);
-    return 0;
-}
-
-int GameServerSession::HandleUnhandled(const GameServerUnhandledMessage& msg)
-{
-    LOG_W("GameServerSession: no handler for opcode [0x%.4X], dropped\n", static_cast<unsigned>(msg.m_opcode));
     return 0;
 }
 

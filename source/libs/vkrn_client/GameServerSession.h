@@ -71,8 +71,6 @@ public:
     int HandleAddGoodRespon(const CGAddGoodRespon& msg);
     int HandleChat(const CGChatRespone& msg);
     int HandleCreateGuildRespon(const CGCreateGuildRespon& msg);
-    // Codes of features whose handlers are not installed: logged and dropped.
-    int HandleUnhandled(const GameServerUnhandledMessage& msg);
 
     static void RegisterHandlers();
     static void UnregisterHandlers();
