@@ -1,6 +1,7 @@
 #include "eng/video/gl/CCommonGLDriverBase.h"
 
 #include "eng/os/Printer.h"
+#include "eng/video/IShaderManager.h"
 
 #include <cstring>
 #include <string>
@@ -86,7 +87,15 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
         row = SPixelFormatRow{(u16)EPF_UNKNOWN, (u16)EPF_UNKNOWN, 0, 0, 0, 0};
 }
 
-CCommonGLDriverBase::~CCommonGLDriverBase() {}
+CCommonGLDriverBase::~CCommonGLDriverBase()
+{
+    // The shaders free their GL objects while the entry points are still ours;
+    // the registry itself goes with the IVideoDriver part.
+    if (ShaderManager)
+        ShaderManager->clearDriverSpecificResources();
+    GL2 = nullptr;
+    GL1 = nullptr;
+}
 
 void CCommonGLDriverBase::setGLFunctions(const GLES2Functions* gl)
 {
