@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     std::vector<std::string> zipNames, lzmaNames, allNames;
     std::string lzmaFiles;
     for (size_t i = 0; i < entries; ++i) {
-        const std::string name = "e" + std::to_string(i);
+        const std::string name = std::string("e").append(std::to_string(i));
         const size_t kind = i % 5;
         if (kind < 2) {
             all.add(name, TestBytes(entryMb << 20, static_cast<uint32_t>(i)));
