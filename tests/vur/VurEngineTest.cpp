@@ -182,11 +182,37 @@ TEST_F(VurEngineTest, AsyncLoadCompletesAtUpdate)
     EXPECT_FALSE(m_engine->IsValid(broken));
     EXPECT_TRUE(m_engine->IsValid(streamed));
 
-    // Decoding to PCM needs the raw decoder, which is not registered yet: the load fails cleanly.
-    DataHandle decoded = m_engine->LoadDataSourceAsync(0, &params, 1, nullptr, 4, 0x10002);
+}
+
+TEST_F(VurEngineTest, DecodeToMemoryAndConvertToRaw)
+{
+    VurEngineInternal* core = VurEngineInternal::s_vurEngineInternal;
+    const std::string pcm = Pcm16Bytes(TestSignal16(1000, 2, 6));
+    const std::string wav = WavPcm(2, 22050, 16, pcm);
+    StreamMemoryBufferParams params{const_cast<char*>(wav.data()), static_cast<int>(wav.size()), true, false};
+    DataHandle decoded = m_engine->LoadDataSourceAsync(0, &params, 1, nullptr, 7, 0x10002);
     m_engine->Update(0.f);
-    EXPECT_FALSE(m_engine->IsReady(decoded));
-    EXPECT_EQ(m_engine->ConvertToRawSource(streamed).GetId(), -1);
+    ASSERT_TRUE(m_engine->IsReady(decoded));
+    DataObj* obj = core->GetDataObject(decoded);
+    EXPECT_EQ(obj->m_decoder->GetType(), 0);
+    EXPECT_EQ(obj->m_stream->Size(), 4000);
+    EXPECT_EQ(obj->m_group, 7);
+
+    DataHandle streamed = LoadWav(wav, 5);
+    DataHandle raw = m_engine->ConvertToRawSource(streamed);
+    ASSERT_TRUE(m_engine->IsReady(raw));
+    EXPECT_NE(raw.GetId(), streamed.GetId());
+    EXPECT_TRUE(m_engine->IsReady(streamed)); // the original stays
+    DataObj* r = core->GetDataObject(raw);
+    EXPECT_EQ(r->m_group, 5);
+    EXPECT_EQ(r->m_format.frames, 1000);
+    StreamCursorInterface* sc = r->m_stream->CreateNewCursor();
+    DecoderCursorInterface* dc = r->m_decoder->CreateNewCursor(sc);
+    std::string out(4000, '\0');
+    EXPECT_EQ(dc->Decode(out.data(), 4000), 4000);
+    EXPECT_EQ(out, pcm);
+    r->m_decoder->DestroyCursor(dc);
+    r->m_stream->DestroyCursor(sc);
 }
 
 TEST_F(VurEngineTest, RegistrationStopsAtThirtyOneTypes)

@@ -106,8 +106,12 @@ TEST_F(VurUtilsTest, StreamsFromTheSoundPackAndLoadsAsynchronously)
     m_engine->Update(0.f);
     EXPECT_TRUE(m_engine->IsReady(async));
     EXPECT_FLOAT_EQ(m_engine->GetDuration(async), 0.5f);
-    // Conversion to raw PCM needs the raw decoder (not registered yet): an invalid handle, nothing leaked.
-    EXPECT_EQ(VurUtils::LoadDataSourceFromFileEx("sfx/hit.wav", 1, 2, 0).GetId(), -1);
+    DataHandle raw = VurUtils::LoadDataSourceFromFileEx("sfx/hit.wav", 1, 2, 0);
+    EXPECT_TRUE(m_engine->IsReady(raw));
+    EXPECT_FLOAT_EQ(m_engine->GetDuration(raw), 0.5f);
+    m_engine->Update(0.f);
+    EXPECT_EQ(VurEngineInternal::s_vurEngineInternal->GetLiveSourceCount(), 4u); // the streamed step is gone
+    raw = DataHandle();
 
     streamed = DataHandle();
     ram = DataHandle();

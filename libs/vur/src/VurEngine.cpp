@@ -1,5 +1,6 @@
 #include "vur/src/VurEngine.h"
 #include "vur/src/DecoderMSWav.h"
+#include "vur/src/DecoderRaw.h"
 #include "vur/src/VurDriver.h"
 #include "vur/src/VurFileSystem.h"
 #include "vur/src/VurStream.h"
@@ -515,9 +516,9 @@ int VurEngine::Initialize()
     m_internal->Initialize();
     m_internal->RegisterStreamType(StreamMemoryBufferFactory);
     m_internal->RegisterStreamType(StreamCFileFactory);
-    // Decoder types keep their numbers; the raw, Vorbis, Musepack and sound-bank decoders are
-    // not linked in yet, so their entries stay empty and loading with them fails cleanly.
-    m_internal->RegisterDecoderType(nullptr);             // 0 raw
+    // Decoder types keep their numbers; the Vorbis, Musepack and sound-bank decoders are not
+    // linked in yet, so their entries stay empty and loading with them fails cleanly.
+    m_internal->RegisterDecoderType(DecoderRawFactory);   // 0 raw
     m_internal->RegisterDecoderType(DecoderMSWavFactory); // 1 WAVE
     m_internal->RegisterDecoderType(nullptr);             // 2 Ogg Vorbis
     m_internal->RegisterDecoderType(nullptr);             // 3 Musepack
