@@ -164,6 +164,40 @@ TEST(HashTest, RandomAddEraseMatchesAReferenceMap)
     EXPECT_EQ(copy.size(), h.size());
 }
 
+namespace {
+// Few distinct hashes over many keys: chains run into each other.
+struct CrowdedHash {
+    int operator()(int k) const { return (k * 3) % 5 + ((k / 40) << 4); }
+};
+} // namespace
+
+TEST(HashTest, CrowdedChainsSurviveRandomAddAndErase)
+{
+    hash<int, int, CrowdedHash> h;
+    std::map<int, int> ref;
+    std::mt19937 rng(11);
+    for (int step = 0; step < 20000; ++step) {
+        const int key = (int)(rng() % 120);
+        if (rng() % 2 == 0) {
+            h.erase(key);
+            ref.erase(key);
+        } else {
+            h.set(key, step);
+            ref[key] = step;
+        }
+        if (step % 97 == 0) {
+            for (int k = 0; k < 120; ++k) {
+                int v = -1;
+                const bool found = h.get(k, &v);
+                ASSERT_EQ(found, ref.count(k) == 1) << "key " << k << " step " << step;
+                if (found) {
+                    ASSERT_EQ(v, ref[k]);
+                }
+            }
+        }
+    }
+}
+
 TEST(HashTest, CopyOfASmallMemberTableHasEightSlots)
 {
     hash<stringi_pointer, int, string_pointer_hash_functor> src;
