@@ -391,6 +391,10 @@ TEST(StreamTest, ReadsACompressedMovieThroughTheInflater)
         uint8_t hdr[5];
         ASSERT_EQ(file.read_bytes(hdr, 5), 5);
         const int length = hdr[1] | hdr[2] << 8 | hdr[3] << 16 | hdr[4] << 24;
+        EXPECT_EQ(hdr[0], 8);
+        if (!compressed) {
+            EXPECT_EQ(length, (int)movie.size());
+        }
         std::unique_ptr<ut_file> body(compressed ? zlib_adapter::make_inflater(&file) : get_buffered_file(&file));
         stream s(body.get(), compressed);
         if (!compressed)
