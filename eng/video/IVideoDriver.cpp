@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 namespace eng {
 namespace video {
@@ -425,26 +427,29 @@ bool isPowerOfTwo(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
 boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, const STextureDesc& desc)
 {
     const char* n = name ? name : "";
-    const u32 type = (u32)desc.Type;
-    const u32 depth = desc.Type == ETT_3D ? desc.Depth : 1;
+    // Read as its bytes: a description from a file may carry any type value.
+    std::underlying_type_t<E_TEXTURE_TYPE> rawType;
+    std::memcpy(&rawType, &desc.Type, sizeof(rawType));
+    const u32 type = (u32)rawType;
     if (type >= ETT_COUNT || !hasCapability((u32)EC_TEXTURE_TYPE_2D << type)) {
-        const char* typeName = type < ETT_COUNT ? getStringInternal(desc.Type) : nullptr;
+        const char* typeName = type < ETT_COUNT ? getStringInternal((E_TEXTURE_TYPE)type) : nullptr;
         os::Printer::logf(ELL_ERROR, "adding texture %s: %s type not supported", n, typeName ? typeName : "unknown");
         return nullptr;
     }
+    const u32 depth = type == ETT_3D ? desc.Depth : 1;
     if (desc.Width == 0 || desc.Height == 0 || depth == 0) {
         os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %dx%dx%u)", n,
                           (int)desc.Width, (int)desc.Height, depth);
         return nullptr;
     }
     if (!hasCapability(EC_NON_SQUARE_TEXTURES) &&
-        (desc.Width != desc.Height || (desc.Type == ETT_3D && depth != desc.Width))) {
+        (desc.Width != desc.Height || (type == ETT_3D && depth != desc.Width))) {
         os::Printer::logf(ELL_ERROR, "adding texture %s: non square dimension not supported (provided: %dx%dx%u)", n,
                           (int)desc.Width, (int)desc.Height, depth);
         return nullptr;
     }
-    if (desc.Type != ETT_RECTANGLE && !hasCapability(EC_NON_POWER_OF_TWO_TEXTURES) &&
-        (!isPowerOfTwo(desc.Width) || !isPowerOfTwo(desc.Height) || (desc.Type == ETT_3D && !isPowerOfTwo(depth)))) {
+    if (type != ETT_RECTANGLE && !hasCapability(EC_NON_POWER_OF_TWO_TEXTURES) &&
+        (!isPowerOfTwo(desc.Width) || !isPowerOfTwo(desc.Height) || (type == ETT_3D && !isPowerOfTwo(depth)))) {
         os::Printer::logf(ELL_ERROR,
                           "adding texture %s: non power-of-two dimension not supported (provided: %dx%dx%u)", n,
                           (int)desc.Width, (int)desc.Height, depth);

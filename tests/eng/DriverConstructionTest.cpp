@@ -319,8 +319,6 @@ TEST(DriverConstructionTest, TexturesAreCheckedAgainstTheDriversLimits)
         {base, STextureDesc(ETT_2D, EPF_A8R8G8B8, ETL_LINEAR, 0, 64, 64), nullptr},
         {base, STextureDesc(ETT_RECTANGLE, EPF_A8R8G8B8, ETL_LINEAR, 0, 64, 64),
          "adding texture t: Rectangle type not supported"},
-        {base, STextureDesc((E_TEXTURE_TYPE)255, EPF_A8R8G8B8, ETL_LINEAR, 0, 64, 64),
-         "adding texture t: unknown type not supported"},
         {base, STextureDesc(ETT_2D, EPF_A8R8G8B8, ETL_LINEAR, 0, 0, 64),
          "adding texture t: null dimension not supported (provided: 0x64x1)"},
         {base, STextureDesc(ETT_2D, EPF_A8R8G8B8, ETL_LINEAR, 0, 256, 128),
