@@ -92,6 +92,10 @@ public:
         u32 RenderBufferFormat;
     };
 
+    // Resource bases shared by both drivers (CGLRenderTargetBase.h).
+    class CRenderTargetBase;
+    class CFramebufferBase;
+
     CCommonGLDriverBase(IDevice* device, IShaderManager* shaderManager);
     ~CCommonGLDriverBase() override;
 
@@ -211,6 +215,7 @@ public:
     void setFlipY(bool on) { FlipY = on; }
     u32 getGLVersion() const { return GLVersion; }
     u8 getMaxColorAttachments() const { return MaxColorAttachments; }
+    void setMaxColorAttachments(u8 n) { MaxColorAttachments = n; }
     SPixelFormatRow& getPixelFormatRow(u32 i) { return PixelFormats[i < PixelFormatRows ? i : 0]; }
     u32 getBoundBuffer(E_BUFFER_TYPE t) const { return BoundBuffers[t == EBT_INDEX ? 1 : 0]; }
     ITexture* getBoundTexture(E_TEXTURE_TYPE type, u32 unit) const
