@@ -1,6 +1,8 @@
 #include "vur/src/VurEngine.h"
 #include "vur/src/DecoderMSWav.h"
+#include "vur/src/DecoderMPC8.h"
 #include "vur/src/DecoderRaw.h"
+#include "vur/src/DecoderStbVorbis.h"
 #include "vur/src/VurDriver.h"
 #include "vur/src/VurFileSystem.h"
 #include "vur/src/VurStream.h"
@@ -516,13 +518,13 @@ int VurEngine::Initialize()
     m_internal->Initialize();
     m_internal->RegisterStreamType(StreamMemoryBufferFactory);
     m_internal->RegisterStreamType(StreamCFileFactory);
-    // Decoder types keep their numbers; the Vorbis, Musepack and sound-bank decoders are not
-    // linked in yet, so their entries stay empty and loading with them fails cleanly.
-    m_internal->RegisterDecoderType(DecoderRawFactory);   // 0 raw
-    m_internal->RegisterDecoderType(DecoderMSWavFactory); // 1 WAVE
-    m_internal->RegisterDecoderType(nullptr);             // 2 Ogg Vorbis
-    m_internal->RegisterDecoderType(nullptr);             // 3 Musepack
-    m_internal->RegisterDecoderType(nullptr);             // 4 sound bank
+    // Decoder types keep their numbers; the sound-bank decoder is not linked in yet, so its
+    // entry stays empty and loading with it fails cleanly.
+    m_internal->RegisterDecoderType(DecoderRawFactory);       // 0 raw
+    m_internal->RegisterDecoderType(DecoderMSWavFactory);     // 1 WAVE
+    m_internal->RegisterDecoderType(DecoderStbVorbisFactory); // 2 Ogg Vorbis
+    m_internal->RegisterDecoderType(DecoderMPC8Factory);      // 3 Musepack
+    m_internal->RegisterDecoderType(nullptr);                 // 4 sound bank
     return m_internal->RegisterDecoderType(nullptr);      // 5
 }
 

@@ -1,0 +1,152 @@
+#include "vur/src/DecoderStbVorbis.h"
+#include "vur/src/VurMemory.h"
+#include "vur/src/VurStream.h"
+
+#include <climits>
+#include <cstring>
+#include <stb/stb_vorbis.h>
+
+namespace vur {
+
+namespace vorbisio {
+
+int fgetc(StreamCursorInterface* cursor)
+{
+    unsigned char b = 0;
+    if (!cursor || cursor->Read(&b, 1) != 1)
+        return -1;
+    return b;
+}
+
+size_t fread(void* dst, size_t size, size_t count, StreamCursorInterface* cursor)
+{
+    if (!cursor || size == 0 || count == 0 || size * count > INT_MAX)
+        return 0;
+    int got = cursor->Read(static_cast<unsigned char*>(dst), static_cast<int>(size * count));
+    return got > 0 ? static_cast<size_t>(got) / size : 0;
+}
+
+long ftell(StreamCursorInterface* cursor) { return cursor ? cursor->Tell() : -1; }
+
+int fseek(StreamCursorInterface* cursor, long offset, int origin)
+{
+    if (!cursor)
+        return -1;
+    cursor->Seek(static_cast<int>(offset), origin);
+    return 0;
+}
+
+int fclose(StreamCursorInterface*) { return 0; }
+
+namespace {
+
+ssize_t CookieRead(void* cookie, char* buf, size_t size)
+{
+    return static_cast<ssize_t>(fread(buf, 1, size, static_cast<StreamCursorInterface*>(cookie)));
+}
+
+int CookieSeek(void* cookie, off64_t* offset, int whence)
+{
+    auto* cursor = static_cast<StreamCursorInterface*>(cookie);
+    if (!cursor || *offset < INT_MIN || *offset > INT_MAX)
+        return -1;
+    int origin = whence == SEEK_END ? 2 : (whence == SEEK_CUR ? 1 : 0);
+    int offs = static_cast<int>(*offset);
+    // stdio counts the end seek from one past the last byte; the cursor from the last byte.
+    if (origin == 2) {
+        if (cursor->Seek(0, 2) != 0)
+            return -1;
+        origin = 1;
+        offs += 1;
+    }
+    if (cursor->Seek(offs, origin) != 0)
+        return -1;
+    *offset = cursor->Tell();
+    return 0;
+}
+
+int CookieClose(void* cookie) { return fclose(static_cast<StreamCursorInterface*>(cookie)); }
+
+} // namespace
+
+FILE* OpenCursor(StreamCursorInterface* cursor)
+{
+    if (!cursor)
+        return nullptr;
+    cookie_io_functions_t io{CookieRead, nullptr, CookieSeek, CookieClose};
+    return fopencookie(cursor, "rb", io);
+}
+
+} // namespace vorbisio
+
+DecoderCursorInterface* DecoderStbVorbis::CreateNewCursor(StreamCursorInterface* stream)
+{
+    return VurNew<DecoderStbVorbisCursor>(this, stream);
+}
+
+void DecoderStbVorbis::DestroyCursor(DecoderCursorInterface* cursor) { VurDelete(cursor); }
+
+DecoderInterface* DecoderStbVorbisFactory(void*) { return VurNew<DecoderStbVorbis>(); }
+
+DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, StreamCursorInterface* stream)
+    : DecoderCursorInterface(decoder, stream)
+{
+    m_file = vorbisio::OpenCursor(stream);
+    if (!m_file)
+        return;
+    int error = 0;
+    m_vorbis = stb_vorbis_open_file(m_file, 0, &error, nullptr);
+    if (!m_vorbis)
+        return;
+    stb_vorbis_info info = stb_vorbis_get_info(m_vorbis);
+    unsigned frames = stb_vorbis_stream_length_in_samples(m_vorbis);
+    if (info.channels < 1 || info.sample_rate < 1)
+        return;
+    m_params.channels = info.channels;
+    m_params.sampleRate = static_cast<int32_t>(info.sample_rate);
+    m_params.bitsPerSample = 16;
+    m_params.frames = frames > INT_MAX ? INT_MAX : static_cast<int32_t>(frames);
+}
+
+DecoderStbVorbisCursor::~DecoderStbVorbisCursor()
+{
+    if (m_vorbis)
+        stb_vorbis_close(m_vorbis);
+    if (m_file)
+        std::fclose(m_file);
+}
+
+int DecoderStbVorbisCursor::Decode(void* buffer, int bytes)
+{
+    const int ch = m_params.channels;
+    if (!m_vorbis || !buffer || ch < 1 || bytes < ch * 2)
+        return 0;
+    int frames = stb_vorbis_get_samples_short_interleaved(m_vorbis, ch, static_cast<short*>(buffer), bytes / 2);
+    if (frames < 0)
+        frames = 0;
+    m_delivered += frames;
+    if (m_loop && (frames == 0 || m_delivered >= m_params.frames))
+        Seek(0);
+    return frames * ch * 2;
+}
+
+int DecoderStbVorbisCursor::Seek(unsigned frame)
+{
+    if (!m_vorbis || frame != 0)
+        return -1;
+    if (!stb_vorbis_seek_start(m_vorbis))
+        return -1;
+    m_delivered = 0;
+    return 0;
+}
+
+bool DecoderStbVorbisCursor::HasData()
+{
+    if (!m_stream || !m_vorbis)
+        return false;
+    if (m_delivered >= m_params.frames && m_loop)
+        Seek(0);
+    return m_delivered < m_params.frames;
+}
+
+} // namespace vur

@@ -1,0 +1,45 @@
+#pragma once
+#include "vur/src/VurDecoder.h"
+
+#include <cstdio>
+
+struct stb_vorbis;
+
+namespace vur {
+
+class DecoderStbVorbis : public DecoderInterface {
+public:
+    DecoderCursorInterface* CreateNewCursor(StreamCursorInterface* stream) override;
+    void DestroyCursor(DecoderCursorInterface* cursor) override;
+    int GetType() override { return 2; }
+};
+
+class DecoderStbVorbisCursor : public DecoderCursorInterface {
+public:
+    DecoderStbVorbisCursor(DecoderStbVorbis* decoder, StreamCursorInterface* stream);
+    ~DecoderStbVorbisCursor() override;
+
+    int Decode(void* buffer, int bytes) override;
+    bool HasData() override;
+    int Seek(unsigned frame) override;
+
+private:
+    FILE* m_file = nullptr; // the stream cursor seen through stdio
+    stb_vorbis* m_vorbis = nullptr;
+    int m_delivered = 0;
+};
+
+// The stdio-style functions through which stb_vorbis reads a stream cursor.
+namespace vorbisio {
+int fgetc(StreamCursorInterface* cursor);
+size_t fread(void* dst, size_t size, size_t count, StreamCursorInterface* cursor);
+long ftell(StreamCursorInterface* cursor);
+int fseek(StreamCursorInterface* cursor, long offset, int origin);
+int fclose(StreamCursorInterface* cursor);
+// A stdio stream over the cursor (not owning it).
+FILE* OpenCursor(StreamCursorInterface* cursor);
+} // namespace vorbisio
+
+DecoderInterface* DecoderStbVorbisFactory(void* params);
+
+} // namespace vur
