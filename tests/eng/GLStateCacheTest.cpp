@@ -1,5 +1,6 @@
 // The GL state cache against a recording fake GL: only changes reach the device.
 #include "eng/video/gl/CCommonGLDriverBase.h"
+#include "eng/video/gl/CGLRenderTargetBase.h"
 #include "support/RecordingGL.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ public:
         CallsAtFlush.push_back(Fake.Calls.size());
         return true;
     }
+    void setOrientationRaw(E_ORIENTATION o) { Orientation = o; }
     testkit::RecordingGL& Fake;
     int Flushes = 0;
     std::vector<size_t> CallsAtFlush;
@@ -279,6 +281,61 @@ TEST_F(GLStateCacheTest, ProjectionFixUpMapsDepthAndFlips)
     EXPECT_FLOAT_EQ(ortho[10], 1.f);
     EXPECT_FLOAT_EQ(ortho[14], -0.5f);
     EXPECT_FLOAT_EQ(ortho[5], 1.f);
+}
+
+class Screen : public CCommonGLDriverBase::CFramebufferBase {
+public:
+    Screen(CCommonGLDriverBase* d, int w, int h, int marginW, int marginH)
+        : CFramebufferBase(d, core::dimension2d<int>(w, h))
+    {
+        Margin = core::dimension2d<int>(marginW, marginH);
+        SizeChanged = 0;
+    }
+    void bind() override {}
+    void markResized() { SizeChanged = 1; }
+};
+
+TEST_F(GLStateCacheTest, ScreenAreaIsMeasuredFromTheBottomAndTurnedWithTheScreen)
+{
+    boost::intrusive_ptr<Screen> screen(new Screen(&Driver, 100, 60, 0, 4), false);
+    Driver.pushRenderTarget(screen);
+    int x, y, w, h;
+    ASSERT_TRUE(Driver.fixUpScreenArea(core::rect<int>(10, 5, 30, 15), x, y, w, h, false, false));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 64 - 5 - 10);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+
+    FlushCountingDriver other(Fake);
+    other.pushRenderTarget(boost::intrusive_ptr<Screen>(new Screen(&other, 100, 60, 0, 0), false));
+    other.setOrientationRaw(EOO_90);
+    ASSERT_TRUE(other.fixUpScreenArea(core::rect<int>(10, 5, 30, 15), x, y, w, h, false, false));
+    EXPECT_EQ(w, 10); // swapped
+    EXPECT_EQ(h, 20);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 100 - 70 - 20); // from the screen's width
+}
+
+TEST_F(GLStateCacheTest, ScissorIsResentOnlyWhenRectangleOrTargetSizeChange)
+{
+    boost::intrusive_ptr<Screen> screen(new Screen(&Driver, 100, 60, 0, 0), false);
+    Driver.pushRenderTarget(screen);
+    Fake.clear();
+    Driver.setScissor(core::rect<int>(10, 5, 30, 15));
+    Driver.setScissor(core::rect<int>(10, 5, 30, 15));
+    ASSERT_EQ(Fake.count("glScissor"), 1u) << Fake.dump();
+    EXPECT_EQ(Fake.named("glScissor")[0].Args, (std::vector<double>{10, 45, 20, 10}));
+    screen->markResized();
+    Driver.setScissor(core::rect<int>(10, 5, 30, 15));
+    EXPECT_EQ(Fake.count("glScissor"), 2u);
+    // An empty scissor is a valid one.
+    Driver.setScissor(core::rect<int>(0, 0, 0, 0));
+    EXPECT_EQ(Fake.count("glScissor"), 3u);
+
+    Fake.clear();
+    Driver.setViewportImpl(core::rect<int>(0, 0, 100, 60));
+    Driver.setViewportImpl(core::rect<int>(0, 0, 100, 60));
+    EXPECT_EQ(Fake.count("glViewport"), 2u) << "size-changed target resends";
 }
 
 } // namespace
