@@ -158,7 +158,8 @@ TEST(SessionDispatchTest, LostConnectionIsHandledOnTheGameThread)
     EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
     EXPECT_EQ(s.disabled, 1);
     EXPECT_EQ(s.GetState(), net::Session::STATE_DISABLED);
-    EXPECT_TRUE(s.seen.empty());
+    // The packet that arrived before the loss was still handled.
+    EXPECT_EQ(s.seen.size(), 1u);
 }
 
 TEST(SessionDispatchTest, KillDeadline)

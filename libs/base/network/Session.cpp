@@ -168,8 +168,14 @@ bool Session::PushSendPacket(const INetPacket& packet)
 
 int Session::Update(unsigned int now)
 {
-    if (m_connectionLost.exchange(false) && IsActive())
-        KillSession();
+    if (m_connectionLost.exchange(false) && IsActive()) {
+        // What the peer sent before it closed is still delivered, then the session goes.
+        // The worker adds nothing after the loss, so the drain ends; the cap guards the rest.
+        for (int round = 0, idle = 0; round < 1024 && idle < 2 && IsActive() == 1; ++round)
+            idle = NetPacketProcessor::Update() > 0 ? 0 : idle + 1;
+        if (IsActive())
+            KillSession();
+    }
     if (m_killDeadline != 0 && static_cast<int32_t>(now - m_killDeadline) > 0) {
         m_killDeadline = 0;
         KillSession();
