@@ -92,7 +92,9 @@ public:
         u32 RenderBufferFormat;
     };
 
-    // Resource bases shared by both drivers (CGLRenderTargetBase.h).
+    // Resource bases shared by both drivers (CGLRenderTargetBase.h, CGLResourceBases.h).
+    class CBufferBase;
+    class CTextureBase;
     class CRenderTargetBase;
     class CFramebufferBase;
 
