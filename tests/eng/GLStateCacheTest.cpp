@@ -1,6 +1,7 @@
 // The GL state cache against a recording fake GL: only changes reach the device.
 #include "eng/video/gl/CCommonGLDriverBase.h"
 #include "eng/video/gl/CGLRenderTargetBase.h"
+#include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ public:
         return true;
     }
     void setOrientationRaw(E_ORIENTATION o) { Orientation = o; }
+    void setCapability(u32 flag) { CapabilityFlags |= flag; }
     testkit::RecordingGL& Fake;
     int Flushes = 0;
     std::vector<size_t> CallsAtFlush;
@@ -281,6 +283,44 @@ TEST_F(GLStateCacheTest, ProjectionFixUpMapsDepthAndFlips)
     EXPECT_FLOAT_EQ(ortho[10], 1.f);
     EXPECT_FLOAT_EQ(ortho[14], -0.5f);
     EXPECT_FLOAT_EQ(ortho[5], 1.f);
+}
+
+TEST_F(GLStateCacheTest, FixedFunctionGenerationDiffersWhereItMust)
+{
+    Driver.setGLFunctions(&Fake.Functions1);
+    Driver.setPointSize(3.f);
+    Driver.setBlendColor(SColor(1, 2, 3, 4)); // no blend colour in ES 1.1
+    Driver.setBlendEquation(EBE_SUBTRACT);    // not without the capability
+    ASSERT_EQ(Fake.Calls.size(), 1u) << Fake.dump();
+    EXPECT_EQ(Fake.Calls[0].Name, "glPointSize");
+    EXPECT_EQ(Driver.getBlendEquation(), EBE_ADD);
+
+    Driver.setCapability(CCommonGLDriverBase::EC_BLEND_EQUATION);
+    Driver.setBlendEquation(EBE_SUBTRACT);
+    ASSERT_EQ(Fake.count("glBlendEquationOES"), 1u) << Fake.dump();
+    EXPECT_EQ(Fake.named("glBlendEquationOES")[0].Args[0], GL_FUNC_SUBTRACT);
+
+    // The wrapping stencil operations fall back to the saturating ones.
+    Driver.setStencilOpFail(ESO_INCR_WRAP);
+    Driver.setStencilOpZPass(ESO_DECR_WRAP);
+    const testkit::GLCall last = Fake.named("glStencilOp").back();
+    EXPECT_EQ(last.Args, (std::vector<double>{GL_INCR, GL_KEEP, GL_DECR}));
+
+    // Without the capability a render pass asking for another equation is logged and dropped.
+    FlushCountingDriver plain(Fake);
+    plain.setGLFunctions(&Fake.Functions1);
+    testkit::ImageLogRecorder log;
+    detail::renderpass::SRenderState pass;
+    pass.setBlendEnable(true);
+    pass.setBlendEquation(EBE_MAX);
+    pass.setDepthTestEnable(true);
+    pass.setDepthMask(true);
+    pass.setDepthFunc(ECF_LEQUAL);
+    Fake.clear();
+    plain.applyRenderState(pass);
+    EXPECT_TRUE(log.contains("Blend equation not supported", ELL_ERROR));
+    EXPECT_EQ(Fake.count("glBlendEquationOES"), 0u);
+    EXPECT_EQ(plain.getBlendEquation(), EBE_ADD);
 }
 
 class Screen : public CCommonGLDriverBase::CFramebufferBase {

@@ -144,14 +144,37 @@ GLuint GL_APIENTRY fakeCreateProgram()
     struct FakeTag_##name {                                                                                            \
         static const char* label() { return "gl" #name; }                                                              \
     };
+#define REEF_FAKE_EXT_TAG(type, name) REEF_FAKE_TAG(name)
+namespace es2 {
 REEF_GLES2_CORE(REEF_FAKE_TAG)
+REEF_GLES2_EXT(REEF_FAKE_EXT_TAG)
+} // namespace es2
+namespace es1 {
+REEF_GLES1_CORE(REEF_FAKE_TAG)
+REEF_GLES1_EXT(REEF_FAKE_EXT_TAG)
+} // namespace es1
+#undef REEF_FAKE_EXT_TAG
 #undef REEF_FAKE_TAG
 
 RecordingGL::RecordingGL()
 {
-#define REEF_FAKE_FILL(name) Functions.name = &Stub<FakeTag_##name, decltype(Functions.name)>::call;
+#define REEF_FAKE_FILL(name) Functions.name = &Stub<es2::FakeTag_##name, decltype(Functions.name)>::call;
+#define REEF_FAKE_EXT_FILL(type, name) REEF_FAKE_FILL(name)
     REEF_GLES2_CORE(REEF_FAKE_FILL)
+    REEF_GLES2_EXT(REEF_FAKE_EXT_FILL)
 #undef REEF_FAKE_FILL
+#define REEF_FAKE_FILL(name) Functions1.name = &Stub<es1::FakeTag_##name, decltype(Functions1.name)>::call;
+    REEF_GLES1_CORE(REEF_FAKE_FILL)
+    REEF_GLES1_EXT(REEF_FAKE_EXT_FILL)
+#undef REEF_FAKE_EXT_FILL
+#undef REEF_FAKE_FILL
+    Functions1.GetIntegerv = fakeGetIntegerv;
+    Functions1.GetFloatv = fakeGetFloatv;
+    Functions1.GetString = fakeGetString;
+    Functions1.GenBuffers = fakeGenBuffers;
+    Functions1.GenTextures = fakeGenTextures;
+    Functions1.GenFramebuffersOES = fakeGenFramebuffers;
+    Functions1.GenRenderbuffersOES = fakeGenRenderbuffers;
     Functions.GetIntegerv = fakeGetIntegerv;
     Functions.GetFloatv = fakeGetFloatv;
     Functions.GetString = fakeGetString;

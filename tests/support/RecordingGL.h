@@ -1,5 +1,5 @@
 #pragma once
-// A recording fake of the OpenGL ES 2.0 entry-point table: every call is kept
+// A recording fake of the OpenGL ES 2.0 and 1.1 entry-point tables: every call is kept
 // with its name and numeric arguments; queries answer from tables the test fills.
 #include "eng/video/GLFunctions.h"
 
@@ -23,7 +23,9 @@ public:
     RecordingGL(const RecordingGL&) = delete;
     RecordingGL& operator=(const RecordingGL&) = delete;
 
+    // Both generations record into the same call list; extension entries are filled too.
     eng::video::GLES2Functions Functions;
+    eng::video::GLES1Functions Functions1;
     std::vector<GLCall> Calls;
 
     // Answers of glGetIntegerv / glGetFloatv / glGetString / glGetShaderiv / glGetProgramiv by pname.
