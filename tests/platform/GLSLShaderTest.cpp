@@ -233,6 +233,46 @@ TEST(GLSLValueTypes, MapGLTypes)
         EXPECT_EQ(getGLSLValueType(c.first), c.second) << std::hex << c.first;
 }
 
+// A file that claims more bytes than it gives, or an absurd size.
+class LyingFile : public io::IReadFile {
+public:
+    explicit LyingFile(long claimed) : Claimed(claimed) {}
+    s32 read(void* buffer, u32 n) override
+    {
+        const u32 give = n < 3 ? n : 3;
+        std::memset(buffer, 'x', give);
+        return (s32)give;
+    }
+    bool readAsync(void*, u32, AsyncReadCallback, void*) override { return false; }
+    bool readAsync(void*, u32, long, AsyncReadCallback, void*) override { return false; }
+    bool seek(long, bool) override { return false; }
+    io::IReadFile* clone(bool) const override { return nullptr; }
+    long getSize() const override { return Claimed; }
+    long getPos() const override { return 0; }
+    const char* getFileName() const override { return "lying.vsh"; }
+    const char* getFullPath() const override { return "lying.vsh"; }
+    long Claimed;
+};
+
+TEST(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
+{
+    testkit::RecordingGL fake;
+    testkit::ImageLogRecorder log;
+    CGLSLShaderManager* manager = new CGLSLShaderManager();
+    CCommonGLDriverBase* driver = new CCommonGLDriverBase(nullptr, manager);
+    driver->setGLFunctions(&fake.Functions);
+    fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
+    for (long claimed : {100L, 1L << 40, -1L}) {
+        log.clear();
+        boost::intrusive_ptr<LyingFile> file(new LyingFile(claimed), false);
+        EXPECT_FALSE(manager->createShaderCode("lying.vsh", EST_VERTEX_SHADER, nullptr, file.get())) << claimed;
+        EXPECT_TRUE(log.contains("error reading lying.vsh", ELL_ERROR)) << claimed;
+        EXPECT_EQ(file->getReferenceCount(), 1) << "a file passed in stays the caller's";
+    }
+    EXPECT_EQ(fake.count("glCreateShader"), 0u);
+    driver->drop();
+}
+
 // Against the recording fake: what a broken driver reports is a logged failure.
 TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
 {
