@@ -1,0 +1,260 @@
+#include "vur/src/VurEmitter.h"
+
+#include <algorithm>
+
+namespace vur {
+
+float VurFade::Value() const
+{
+    if (elapsed < duration)
+        return duration > 0.0f ? start + (target - start) * elapsed / duration : start;
+    return target;
+}
+
+void VurFade::Advance(float dt)
+{
+    if (elapsed < duration)
+        elapsed += dt;
+    else
+        finished = true;
+}
+
+void VurFade::Restart(float newTarget, float seconds)
+{
+    Set(Value(), newTarget, seconds, false);
+}
+
+void VurFade::Set(float s, float t, float d, bool done)
+{
+    start = s;
+    target = t;
+    elapsed = 0.0f;
+    duration = d;
+    finished = done;
+}
+
+float ClampEmitterStep(float dt)
+{
+    // NaN fails both comparisons; treat it as no time passing.
+    if (!(dt > 0.0f))
+        return 0.0f;
+    return dt > 0.1f ? 0.1f : dt;
+}
+
+EmitterObj::EmitterObj(int64_t id, int priority, int bank) : m_priority(priority), m_bank(bank)
+{
+    m_id = id;
+    std::fill(std::begin(m_dirty), std::end(m_dirty), true);
+}
+
+void EmitterObj::Play(float fade)
+{
+    if (m_requestedState == kStatePaused)
+        m_playFade.Restart(1.0f, fade);
+    else
+        m_playFade.Set(0.0f, 1.0f, fade, false);
+    m_requestedState = kStatePlaying;
+}
+
+void EmitterObj::Stop(float fade)
+{
+    if (m_state != kStatePlaying) {
+        m_requestedState = kStateStopped;
+        m_playFade.Set(0.0f, 1.0f, 0.0f, true);
+        return;
+    }
+    // A stop may only shorten a fade-out already running.
+    if (m_requestedState == kStateStopped && m_playFade.Remaining() <= fade)
+        return;
+    m_requestedState = kStateStopped;
+    m_playFade.Restart(0.0f, fade);
+}
+
+void EmitterObj::Pause(float fade)
+{
+    if (m_requestedState == kStatePlaying) {
+        m_requestedState = kStatePaused;
+        if (m_state != kStatePlaying)
+            m_playFade.Set(0.0f, 1.0f, 0.0f, true);
+        else
+            m_playFade.Restart(0.0f, fade);
+        return;
+    }
+    if (m_requestedState == kStatePaused || m_requestedState == kStateStopped) {
+        if (m_playFade.Remaining() <= fade)
+            return;
+        m_playFade.Restart(0.0f, fade);
+    }
+}
+
+void EmitterObj::Resume(float fade)
+{
+    if (m_requestedState == kStatePaused || (m_state == kStatePaused && m_requestedState != kStateStopped)) {
+        m_requestedState = kStatePlaying;
+        m_playFade.Restart(1.0f, fade);
+    }
+}
+
+void EmitterObj::SetGain(float gain, float fade)
+{
+    m_gain = gain;
+    m_gainFade.Restart(gain, fade);
+}
+
+void EmitterObj::SetPitch(float pitch, float fade)
+{
+    m_pitch = pitch;
+    m_pitchFade.Restart(pitch, fade);
+}
+
+bool EmitterObj::IsDone() const
+{
+    return (m_state == kStateReset && m_requestedState == kStateReset) ||
+           (m_state == kStateStopped && m_requestedState == kStateStopped);
+}
+
+bool EmitterObj::ShouldDie() const
+{
+    if (IsDone() && m_refCount == 0)
+        return true;
+    return m_error || m_state == kStateError;
+}
+
+float EmitterObj::AdvanceGain(float dt)
+{
+    m_gainFade.Advance(dt);
+    m_playFade.Advance(dt);
+    m_finalGain = m_gainModifier * m_playFade.Value() * m_gainFade.Value();
+    return m_finalGain;
+}
+
+float EmitterObj::AdvancePitch(float dt)
+{
+    m_pitchFade.Advance(dt);
+    m_pitch = m_pitchFade.Value();
+    return m_pitch;
+}
+
+void EmitterObj::SetPosition(float x, float y, float z)
+{
+    m_position[0] = x;
+    m_position[1] = y;
+    m_position[2] = z;
+    m_dirty[kDirtyPosition] = true;
+}
+
+void EmitterObj::Set3DParameters(const Vur3DEmitterParameters& params)
+{
+    m_params = params;
+    for (int i = kDirtyRelative; i <= kDirtyOuterGain; ++i)
+        m_dirty[i] = true;
+}
+
+void EmitterObj::Set3DParameteri(int id, int value)
+{
+    if (id != 0)
+        return;
+    m_params.relative = value;
+    m_dirty[kDirtyRelative] = true;
+}
+
+PriorityBankManager::PriorityBankManager() { m_banks.emplace_back(); }
+
+bool PriorityBankManager::AddEmitter(int bank, EmitterObj* emitter)
+{
+    if (!emitter || bank < 0 || bank >= static_cast<int>(m_banks.size()) || emitter->m_inBank)
+        return false;
+    PriorityBank& b = m_banks[bank];
+    if (emitter->m_priority < b.minPriority)
+        return false;
+    b.entries.push_back(PriorityBankElement{emitter, emitter->m_priority});
+    return true;
+}
+
+void PriorityBankManager::RemoveEmitter(int bank, EmitterObj* emitter)
+{
+    if (bank < 0 || bank >= static_cast<int>(m_banks.size()))
+        return;
+    auto& entries = m_banks[bank].entries;
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [emitter](const PriorityBankElement& e) { return e.emitter == emitter; });
+    if (it != entries.end())
+        entries.erase(it);
+}
+
+void PriorityBankManager::Update()
+{
+    for (PriorityBank& b : m_banks) {
+        auto& entries = b.entries;
+        for (auto it = entries.begin(); it != entries.end();) {
+            EmitterObj* e = it->emitter;
+            if (!e || (e->m_state != EmitterObj::kStatePlaying && e->m_requestedState != EmitterObj::kStatePlaying)) {
+                if (e)
+                    e->m_inBank = false;
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t PriorityBankManager::GetEntryCount(int bank) const
+{
+    if (bank < 0 || bank >= static_cast<int>(m_banks.size()))
+        return 0;
+    return m_banks[bank].entries.size();
+}
+
+static float Clamp01(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+VurGroupGains::VurGroupGains()
+{
+    m_master.Set(0.0f, 1.0f, 0.0f, false);
+    for (int g = 0; g < kGroupCount; ++g) {
+        m_groups[g].Set(0.0f, 1.0f, 0.0f, false);
+        m_combined[g] = 1.0f;
+    }
+}
+
+void VurGroupGains::SetGroupGain(unsigned groupMask, float gain, float fade)
+{
+    gain = Clamp01(gain);
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (groupMask & (1u << g))
+            m_groups[g].Restart(gain, fade + 0.001f);
+    }
+}
+
+void VurGroupGains::SetMasterGain(float gain, float fade) { m_master.Restart(Clamp01(gain), fade + 0.001f); }
+
+float VurGroupGains::GetGroupGain(int group) const
+{
+    if (group < 0 || group >= kGroupCount)
+        return 0.0f;
+    return m_groups[group].target;
+}
+
+float VurGroupGains::GetCombinedGain(int group) const
+{
+    if (group < 0 || group >= kGroupCount)
+        return 0.0f;
+    return m_combined[group];
+}
+
+void VurGroupGains::Update(float dt)
+{
+    m_master.Advance(dt);
+    const float m = m_master.Value();
+    for (int g = 0; g < kGroupCount; ++g) {
+        m_groups[g].Advance(dt);
+        m_combined[g] = m * m_groups[g].Value();
+    }
+}
+
+} // namespace vur

@@ -1,0 +1,142 @@
+#pragma once
+#include "vur/src/VurEngine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vur {
+
+class DriverSourceInterface;
+class DecoderCursorInterface;
+
+// A value moving linearly from start to target over a duration.
+struct VurFade {
+    float start = 0.0f;
+    float target = 1.0f;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    bool finished = true;
+
+    float Value() const;
+    void Advance(float dt);
+    void Restart(float newTarget, float seconds);
+    void Set(float s, float t, float d, bool done);
+    float Remaining() const { return duration - elapsed; }
+};
+
+struct Vur3DEmitterParameters {
+    int32_t relative = 0;
+    float maxDistance = 3.4028235e38f;
+    float referenceDistance = 1.0f;
+    float rolloffFactor = 1.0f;
+    float innerConeAngle = 360.0f;
+    float outerConeAngle = 360.0f;
+    float outerConeGain = 0.0f;
+    float reserved = 0.0f; // kept, never sent to the driver
+};
+
+class EmitterObj : public Handlable {
+public:
+    enum { kStateError = -1, kStateReset = 0, kStatePlaying = 1, kStatePaused = 2, kStateStopped = 3 };
+    enum { kDirtyRelative, kDirtyMaxDistance, kDirtyReference, kDirtyRolloff, kDirtyInnerCone,
+           kDirtyOuterCone, kDirtyOuterGain, kDirtyPosition, kDirtyVelocity, kDirtyDirection, kDirtyCount };
+
+    EmitterObj(int64_t id, int priority, int bank);
+    ~EmitterObj() override = default;
+
+    void Play(float fade);
+    void Stop(float fade);
+    void Pause(float fade);
+    void Resume(float fade);
+    void SetGain(float gain, float fade);
+    void SetPitch(float pitch, float fade);
+    void SetGroup(int group) { m_group = (group < 0 || group > 31) ? 0 : group; }
+    bool ShouldDie() const;
+    bool IsDone() const;
+    // The gain the mixer gets: group gain x play fade x gain fade, after advancing both fades.
+    float AdvanceGain(float dt);
+    float AdvancePitch(float dt);
+    void SetPosition(float x, float y, float z);
+    void Set3DParameters(const Vur3DEmitterParameters& params);
+    void Set3DParameteri(int id, int value);
+
+    int32_t m_group = 0;
+    int32_t m_priority = 0;
+    int32_t m_bank = 0;
+    bool m_inBank = false;
+    float m_sentGain = 1.0f;
+    float m_finalGain = 1.0f;
+    float m_gain = 1.0f;
+    float m_gainModifier = 1.0f;
+    VurFade m_gainFade;
+    VurFade m_playFade;
+    float m_sentPitch = 1.0f;
+    float m_pitch = 1.0f;
+    VurFade m_pitchFade;
+    bool m_loop = false;
+    bool m_requestedLoop = false;
+    int32_t m_state = kStateReset;
+    int32_t m_requestedState = kStateReset;
+    bool m_restart = false;
+    float m_position[3] = {};
+    float m_direction[3] = {};
+    float m_velocity[3] = {};
+    Vur3DEmitterParameters m_params;
+    bool m_dirty[kDirtyCount];
+    std::vector<void*> m_buffers;
+    int m_bufferCount = 0;
+    int m_bufferSize = 0;
+    int m_fillIndex = 0;
+    DriverSourceInterface* m_driverSource = nullptr;
+    DecoderCursorInterface* m_cursor = nullptr;
+    DataObj* m_data = nullptr;
+    bool m_error = false;
+    bool m_autoKill = false;
+    int32_t m_decoderType = 0;
+};
+
+struct PriorityBankElement {
+    EmitterObj* emitter = nullptr;
+    int32_t priority = 0;
+};
+
+struct PriorityBank {
+    int32_t minPriority = -2147483647;
+    int32_t capacity = 2147483647;
+    std::vector<PriorityBankElement> entries;
+};
+
+// Every playing emitter holds an entry in one bank.
+class PriorityBankManager {
+public:
+    PriorityBankManager();
+    bool AddEmitter(int bank, EmitterObj* emitter);
+    void RemoveEmitter(int bank, EmitterObj* emitter);
+    // Drops entries of emitters that neither play nor are asked to.
+    void Update();
+    size_t GetEntryCount(int bank) const;
+
+    std::vector<PriorityBank> m_banks;
+};
+
+// Master gain and the 32 sound groups; combined[g] = master x group g.
+class VurGroupGains {
+public:
+    static const int kGroupCount = 32;
+    VurGroupGains();
+    void SetGroupGain(unsigned groupMask, float gain, float fade);
+    void SetMasterGain(float gain, float fade);
+    float GetGroupGain(int group) const;
+    float GetCombinedGain(int group) const;
+    void Update(float dt);
+
+private:
+    VurFade m_master;
+    VurFade m_groups[kGroupCount];
+    float m_combined[kGroupCount];
+};
+
+// Clamps a frame step to what one update may advance.
+float ClampEmitterStep(float dt);
+
+} // namespace vur

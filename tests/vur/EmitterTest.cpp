@@ -1,0 +1,263 @@
+#include "vur/src/VurEmitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vur;
+
+namespace {
+
+const float kEps = 1e-5f;
+
+TEST(VurFadeTest, LinearValuesAlongTheWay)
+{
+    VurFade f;
+    f.Set(0.2f, 1.0f, 2.0f, false);
+    struct Case {
+        float step;
+        float value;
+        bool finished;
+    } cases[] = {
+        {0.0f, 0.2f, false}, {0.5f, 0.4f, false}, {1.0f, 0.8f, false},
+        {0.5f, 1.0f, false}, // elapsed reached the duration: target, finished only on the next advance
+        {0.1f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        f.Advance(c.step);
+        EXPECT_NEAR(f.Value(), c.value, kEps) << "elapsed " << f.elapsed;
+        EXPECT_EQ(f.finished, c.finished) << "elapsed " << f.elapsed;
+    }
+}
+
+TEST(VurFadeTest, RestartStartsFromTheCurrentLevel)
+{
+    VurFade f;
+    f.Set(1.0f, 0.0f, 1.0f, false);
+    f.Advance(0.25f);
+    f.Restart(1.0f, 0.5f);
+    EXPECT_NEAR(f.start, 0.75f, kEps);
+    EXPECT_FALSE(f.finished);
+    f.Advance(0.25f);
+    EXPECT_NEAR(f.Value(), 0.875f, kEps);
+}
+
+TEST(VurFadeTest, ZeroDurationIsTheTargetAtOnce)
+{
+    VurFade f;
+    f.Set(0.0f, 0.5f, 0.0f, false);
+    EXPECT_FLOAT_EQ(f.Value(), 0.5f);
+}
+
+TEST(VurFadeTest, StepIsClampedToATenthOfASecond)
+{
+    struct {
+        float in, out;
+    } cases[] = {{5.0f, 0.1f}, {0.1f, 0.1f}, {0.05f, 0.05f}, {0.0f, 0.0f}, {-1.0f, 0.0f}, {NAN, 0.0f}};
+    for (auto c : cases)
+        EXPECT_FLOAT_EQ(ClampEmitterStep(c.in), c.out) << c.in;
+}
+
+struct Transition {
+    const char* name;
+    int state, requested;
+    float fadeStart, fadeTarget, fadeDuration, fadeElapsed; // play fade before the call
+    char op;                                                 // P play, S stop, Z pause, R resume
+    float fade;
+    int wantRequested;
+    float wantStart, wantTarget, wantDuration;
+    bool wantFinished;
+};
+
+TEST(EmitterObjTest, StateTable)
+{
+    const Transition table[] = {
+        {"play from rest", 0, 0, 0, 1, 0, 0, 'P', 0.5f, 1, 0, 1, 0.5f, false},
+        {"play while paused fades in from the level", 2, 2, 1, 0, 1, 0.5f, 'P', 1.0f, 1, 0.5f, 1, 1.0f, false},
+        {"stop when not playing is immediate", 0, 1, 0, 1, 1, 0.5f, 'S', 2.0f, 3, 0, 1, 0, true},
+        {"stop while playing fades out", 1, 1, 0, 1, 0, 0, 'S', 0.5f, 3, 1, 0, 0.5f, false},
+        {"longer stop keeps the shorter fade", 1, 3, 1, 0, 0.5f, 0.1f, 'S', 2.0f, 3, 1, 0, 0.5f, false},
+        {"shorter stop restarts from the level", 1, 3, 1, 0, 2.0f, 1.0f, 'S', 0.1f, 3, 0.5f, 0, 0.1f, false},
+        {"pause while playing fades out", 1, 1, 0, 1, 0, 0, 'Z', 0.5f, 2, 1, 0, 0.5f, false},
+        {"pause before playing starts", 0, 1, 0, 1, 0.5f, 0.1f, 'Z', 0.5f, 2, 0, 1, 0, true},
+        {"pause while stopping shortens only", 1, 3, 1, 0, 1.0f, 0.0f, 'Z', 2.0f, 3, 1, 0, 1.0f, false},
+        {"pause at rest does nothing", 0, 0, 0, 1, 0, 0, 'Z', 0.5f, 0, 0, 1, 0, false},
+        {"resume a requested pause", 1, 2, 1, 0, 1.0f, 0.5f, 'R', 0.2f, 1, 0.5f, 1, 0.2f, false},
+        {"resume a paused source", 2, 2, 1, 0, 0, 0, 'R', 0.3f, 1, 0, 1, 0.3f, false},
+        {"resume does not undo a stop", 2, 3, 1, 0, 1.0f, 0.0f, 'R', 0.3f, 3, 1, 0, 1.0f, false},
+        {"resume at rest does nothing", 0, 0, 0, 1, 0, 0, 'R', 0.3f, 0, 0, 1, 0, false},
+    };
+    for (const Transition& t : table) {
+        EmitterObj e(1, 0, 0);
+        e.m_state = t.state;
+        e.m_requestedState = t.requested;
+        e.m_playFade.Set(t.fadeStart, t.fadeTarget, t.fadeDuration, false);
+        e.m_playFade.elapsed = t.fadeElapsed;
+        switch (t.op) {
+        case 'P': e.Play(t.fade); break;
+        case 'S': e.Stop(t.fade); break;
+        case 'Z': e.Pause(t.fade); break;
+        default: e.Resume(t.fade); break;
+        }
+        EXPECT_EQ(e.m_requestedState, t.wantRequested) << t.name;
+        EXPECT_EQ(e.m_state, t.state) << t.name; // only the update talks to the source
+        EXPECT_NEAR(e.m_playFade.start, t.wantStart, kEps) << t.name;
+        EXPECT_FLOAT_EQ(e.m_playFade.target, t.wantTarget) << t.name;
+        EXPECT_FLOAT_EQ(e.m_playFade.duration, t.wantDuration) << t.name;
+        EXPECT_EQ(e.m_playFade.finished, t.wantFinished) << t.name;
+    }
+}
+
+TEST(EmitterObjTest, NewEmitterDefaults)
+{
+    EmitterObj e(7, 3, 0);
+    EXPECT_EQ(e.m_id, 7);
+    EXPECT_EQ(e.m_priority, 3);
+    EXPECT_TRUE(e.IsDone());
+    EXPECT_FLOAT_EQ(e.AdvanceGain(0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(e.AdvancePitch(0.1f), 1.0f);
+    EXPECT_EQ(e.m_params.relative, 0);
+    EXPECT_FLOAT_EQ(e.m_params.maxDistance, 3.4028235e38f);
+    EXPECT_FLOAT_EQ(e.m_params.referenceDistance, 1.0f);
+    EXPECT_FLOAT_EQ(e.m_params.rolloffFactor, 1.0f);
+    EXPECT_FLOAT_EQ(e.m_params.innerConeAngle, 360.0f);
+    EXPECT_FLOAT_EQ(e.m_params.outerConeAngle, 360.0f);
+    EXPECT_FLOAT_EQ(e.m_params.outerConeGain, 0.0f);
+    for (bool d : e.m_dirty)
+        EXPECT_TRUE(d);
+}
+
+TEST(EmitterObjTest, FinalGainMultipliesGroupPlayAndGainFades)
+{
+    EmitterObj e(1, 0, 0);
+    e.m_gainModifier = 0.5f;
+    e.SetGain(0.0f, 1.0f);          // 1 -> 0 over a second
+    e.m_playFade.Set(0, 1, 1.0f, false); // 0 -> 1 over a second
+    EXPECT_NEAR(e.AdvanceGain(0.5f), 0.5f * 0.5f * 0.5f, kEps);
+    EXPECT_NEAR(e.AdvanceGain(0.25f), 0.5f * 0.75f * 0.25f, kEps);
+    EXPECT_FLOAT_EQ(e.m_gain, 0.0f);
+}
+
+TEST(EmitterObjTest, PitchFadeAndGroupMapping)
+{
+    EmitterObj e(1, 0, 0);
+    e.SetPitch(2.0f, 1.0f);
+    EXPECT_FLOAT_EQ(e.m_pitch, 2.0f); // the new target right away
+    EXPECT_NEAR(e.AdvancePitch(0.5f), 1.5f, kEps);
+    for (int g : {40, -1, 32}) {
+        e.SetGroup(g);
+        EXPECT_EQ(e.m_group, 0) << g;
+    }
+    e.SetGroup(31);
+    EXPECT_EQ(e.m_group, 31);
+}
+
+TEST(EmitterObjTest, ThreeDParameters)
+{
+    EmitterObj e(1, 0, 0);
+    std::fill(std::begin(e.m_dirty), std::end(e.m_dirty), false);
+    e.Set3DParameteri(1, 7);
+    EXPECT_FLOAT_EQ(e.m_params.maxDistance, 3.4028235e38f);
+    for (bool d : e.m_dirty)
+        EXPECT_FALSE(d);
+    e.Set3DParameteri(0, 1);
+    EXPECT_EQ(e.m_params.relative, 1);
+    EXPECT_TRUE(e.m_dirty[EmitterObj::kDirtyRelative]);
+    e.SetPosition(1, 2, 3);
+    EXPECT_TRUE(e.m_dirty[EmitterObj::kDirtyPosition]);
+    EXPECT_FLOAT_EQ(e.m_position[2], 3.0f);
+    Vur3DEmitterParameters p;
+    p.referenceDistance = 4.0f;
+    p.reserved = 9.0f;
+    e.Set3DParameters(p);
+    EXPECT_FLOAT_EQ(e.m_params.referenceDistance, 4.0f);
+    EXPECT_TRUE(e.m_dirty[EmitterObj::kDirtyOuterGain]);
+    EXPECT_FALSE(e.m_dirty[EmitterObj::kDirtyVelocity]);
+}
+
+TEST(EmitterObjTest, ShouldDie)
+{
+    struct {
+        int state, requested, refs;
+        bool error, die;
+    } cases[] = {
+        {0, 0, 0, false, true},  {3, 3, 0, false, true},  {0, 0, 1, false, false}, {3, 3, 2, false, false},
+        {1, 1, 0, false, false}, {3, 0, 0, false, false}, {1, 1, 1, true, true},   {-1, 1, 1, false, true},
+    };
+    for (auto c : cases) {
+        EmitterObj e(1, 0, 0);
+        e.m_state = c.state;
+        e.m_requestedState = c.requested;
+        e.m_refCount = c.refs;
+        e.m_error = c.error;
+        EXPECT_EQ(e.ShouldDie(), c.die) << c.state << "/" << c.requested << " refs " << c.refs;
+    }
+}
+
+TEST(PriorityBankTest, AddRefusesAndUpdateDrops)
+{
+    PriorityBankManager m;
+    EmitterObj a(1, 5, 0), b(2, -2147483647 - 1, 0), c(3, 0, 0);
+    EXPECT_FALSE(m.AddEmitter(0, nullptr));
+    EXPECT_FALSE(m.AddEmitter(1, &a));
+    EXPECT_FALSE(m.AddEmitter(-1, &a));
+    EXPECT_FALSE(m.AddEmitter(0, &b)); // below the bank's minimum
+    EXPECT_TRUE(m.AddEmitter(0, &a));
+    a.m_inBank = true;
+    EXPECT_FALSE(m.AddEmitter(0, &a));
+    EXPECT_TRUE(m.AddEmitter(0, &c));
+    c.m_inBank = true;
+    EXPECT_EQ(m.GetEntryCount(0), 2u);
+
+    a.m_requestedState = 1; // wants to play: kept
+    c.m_state = 3;
+    c.m_requestedState = 3;
+    m.Update();
+    EXPECT_EQ(m.GetEntryCount(0), 1u);
+    EXPECT_TRUE(a.m_inBank);
+    EXPECT_FALSE(c.m_inBank);
+
+    m.RemoveEmitter(0, &a);
+    m.RemoveEmitter(3, &a);
+    EXPECT_EQ(m.GetEntryCount(0), 0u);
+}
+
+TEST(VurGroupGainsTest, GroupAndMasterMultiply)
+{
+    VurGroupGains g;
+    g.Update(0.016f);
+    for (int i = 0; i < VurGroupGains::kGroupCount; ++i)
+        EXPECT_FLOAT_EQ(g.GetCombinedGain(i), 1.0f) << i;
+
+    g.SetGroupGain(0x6, 0.5f, 0.0f);
+    g.Update(0.016f);
+    for (int i = 0; i < VurGroupGains::kGroupCount; ++i)
+        EXPECT_FLOAT_EQ(g.GetCombinedGain(i), (i == 1 || i == 2) ? 0.5f : 1.0f) << i;
+
+    g.SetGroupGain(0x80000000u, 0.25f, 0.0f);
+    g.SetMasterGain(0.5f, 0.0f);
+    g.Update(0.016f);
+    EXPECT_FLOAT_EQ(g.GetCombinedGain(31), 0.125f);
+    EXPECT_FLOAT_EQ(g.GetCombinedGain(1), 0.25f);
+    EXPECT_FLOAT_EQ(g.GetCombinedGain(0), 0.5f);
+}
+
+TEST(VurGroupGainsTest, FadesOverTimeAndClamps)
+{
+    VurGroupGains g;
+    g.SetMasterGain(0.0f, 0.999f); // runs over a full second
+    g.Update(0.1f);
+    EXPECT_NEAR(g.GetCombinedGain(5), 0.9f, 1e-4f);
+    g.Update(5.0f); // a step is limited to a tenth by the caller; here the fade just advances
+    EXPECT_NEAR(g.GetCombinedGain(5), 0.0f, 1e-6f);
+
+    g.SetGroupGain(0xFFFFFFFFu, 1.7f, 0.0f);
+    EXPECT_FLOAT_EQ(g.GetGroupGain(0), 1.0f);
+    g.SetGroupGain(1u, -3.0f, 0.0f);
+    EXPECT_FLOAT_EQ(g.GetGroupGain(0), 0.0f);
+    EXPECT_FLOAT_EQ(g.GetGroupGain(32), 0.0f);
+    EXPECT_FLOAT_EQ(g.GetGroupGain(-1), 0.0f);
+    EXPECT_FLOAT_EQ(g.GetCombinedGain(32), 0.0f);
+}
+
+} // namespace
