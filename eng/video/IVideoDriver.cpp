@@ -42,7 +42,7 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager, CMate
       CommittedMaterial(nullptr), CommittedShader(nullptr), CurrentTechnique(0xFF), CommittedTechnique(0xFF),
       FogParameters{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, MaxBatchedVertexCount(128), StencilBits(0),
       SceneAmbientLightParameter(0xFFFF), InternalFlags(0), Orientation(EOO_0), MaterialSnapshot(nullptr),
-      LastMaterial(nullptr), LastTechnique(0xFF), AppendBufferIndex(0)
+      LastMaterial(nullptr), LastTechnique(0xFF), AppendBufferIndex(0), DrawingBatch(false)
 {
     if (ShaderManager)
         ShaderManager->init(this, true);
@@ -96,6 +96,8 @@ IVideoDriver::~IVideoDriver()
     releaseMaterialSnapshot();
     BatchBaker.reset();
     BatchMaterial.reset();
+    CurrentAppendBuffer.reset();
+    AppendBuffers.clear();
     // Materials and renderers tell this driver when they go: the managers go while it is whole.
     if (InternalFlags & EIF_OWNS_RENDERER_MANAGER)
         delete MaterialRendererManager;
@@ -168,6 +170,10 @@ void IVideoDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& stream
 {
     if (primitives.ElementCount == 0)
         return;
+    if ((OptionFlags & EO_BATCHING) && BatchBaker && BatchMaterial && CurrentAppendBuffer) {
+        appendBatch(streams, primitives, binding);
+        return;
+    }
     drawImpl(streams, primitives, binding);
 }
 
@@ -207,7 +213,7 @@ void IVideoDriver::setOption(u32 flags, bool on)
         flush();
 }
 
-bool IVideoDriver::flush() { return true; }
+bool IVideoDriver::flush() { return drawPendingBatch(); }
 
 void IVideoDriver::onMaterialDestroyed(CMaterial* material)
 {
@@ -305,20 +311,6 @@ void IVideoDriver::releaseMaterialSnapshot()
     LastTechnique = 0xFF;
 }
 
-void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, u8 technique,
-                               const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap)
-{
-    // Nothing is appended without a baker: every draw goes to the device as it comes.
-    BatchBaker.reset();
-    if (material) {
-        setMaterialInternal(material.get(), technique, attributeMap);
-        return;
-    }
-    CurrentMaterial = nullptr;
-    CurrentTechnique = 0xFF;
-    CurrentAttributeMap = attributeMap;
-}
-
 void IVideoDriver::setMaterialInternal(CMaterial* material, u8 technique,
                                        const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap)
 {
@@ -339,18 +331,18 @@ void IVideoDriver::setMaterialInternal(CMaterial* material, u8 technique,
     commitCurrentMaterial();
     CommittedMaterial = material;
     CommittedTechnique = technique;
-    if (material && material->isChanged(technique)) {
-        material->clearChanged(technique);
-        if (validTechnique && (material->getParametersHashDirty() & (1u << technique)) &&
-            renderer->getTechnique(technique).PassCount == 1)
-            material->updateParametersHashCode(technique);
-    }
+    markMaterialCommitted(material, technique);
 }
 
-bool IVideoDriver::drawPendingBatch()
+void IVideoDriver::markMaterialCommitted(CMaterial* material, u8 technique)
 {
-    // No append buffer is ever made without a baker, so there is never a pending batch.
-    return true;
+    if (!material || !material->isChanged(technique))
+        return;
+    material->clearChanged(technique);
+    const CMaterialRenderer* renderer = material->getMaterialRenderer().get();
+    if (renderer && technique < renderer->getTechniqueCount() &&
+        (material->getParametersHashDirty() & (1u << technique)) && renderer->getTechnique(technique).PassCount == 1)
+        material->updateParametersHashCode(technique);
 }
 
 void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture)
@@ -496,6 +488,9 @@ void IVideoDriver::clearImplementationDependentData()
     HelperIndexBuffer.reset();
     BatchBaker.reset();
     BatchMaterial.reset();
+    CurrentAppendBuffer.reset();
+    AppendBuffers.clear();
+    AppendBufferIndex = 0;
     releaseMaterialSnapshot();
     CGlobalMaterialParameterManager* g = GlobalMaterialParameterManager;
     if ((InternalFlags & EIF_OWNS_PARAMETER_MANAGER) && g && FirstDynamicLightParameter != 0xFFFF) {

@@ -10,6 +10,7 @@
 #include "eng/core/matrix4.h"
 #include "eng/core/position2d.h"
 #include "eng/core/rect.h"
+#include "eng/scene/CAppendMeshBuffer.h"
 #include "eng/scene/CMeshBuffer.h"
 #include "eng/video/CDriverBinding.h"
 #include "eng/video/CFPSCounter.h"
@@ -284,8 +285,15 @@ public:
     // Makes the material current without batching; commits only what the device lacks.
     void setMaterialInternal(CMaterial* material, u8 technique,
                              const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
-    // Draws the pending batch (nothing without append buffers); true.
+    // The steps of batching: a new baker and batch material for the material, one draw
+    // appended to the batch (or drawn directly when it cannot join), the batch drawn.
+    void resetBatchMaterial(const boost::intrusive_ptr<CMaterial>& material, u8 technique);
+    bool appendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                     CDriverBinding** binding);
     bool drawPendingBatch();
+    const boost::intrusive_ptr<scene::CAppendMeshBuffer>& getCurrentAppendBuffer() const { return CurrentAppendBuffer; }
+    u32 getAppendBufferCount() const { return (u32)AppendBuffers.size(); }
+    const boost::intrusive_ptr<CMaterial>& getBatchMaterial() const { return BatchMaterial; }
     // Forces a texture onto the device by drawing one point with it (option 0x2000 only).
     void forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture);
 
@@ -467,14 +475,20 @@ protected:
     boost::intrusive_ptr<CMaterial> BatchMaterial;
     // A process-heap copy of the last material given, for drawing around the batch.
     CMaterial* MaterialSnapshot;
-    const CMaterial* LastMaterial;
+    // Held, so that a material destroyed after it was given is never read.
+    boost::intrusive_ptr<const CMaterial> LastMaterial;
     u8 LastTechnique;
     u32 AppendBufferIndex;
+    Vector<boost::intrusive_ptr<scene::CAppendMeshBuffer>> AppendBuffers;
+    boost::intrusive_ptr<scene::CAppendMeshBuffer> CurrentAppendBuffer;
+    bool DrawingBatch;
     // The lights set in the dynamic-light globals, for getDynamicLight.
     std::vector<boost::intrusive_ptr<CLight>> DynamicLights;
 
 private:
     void releaseMaterialSnapshot();
+    void markMaterialCommitted(CMaterial* material, u8 technique);
+    void reconfigureAppendBuffer();
     void registerGlobals();
     mutable std::wstring WideName;
 };

@@ -1,4 +1,5 @@
 // Immediate drawing helpers of the video driver and the helper data they draw from.
+#include "eng/IDevice.h"
 #include "eng/core/ProcessBuffer.h"
 #include "eng/os/Printer.h"
 #include "eng/video/IVideoDriver.h"
@@ -115,6 +116,18 @@ void IVideoDriver::initImplementationDependentData()
         SplitStreams.reset();
         QuadStreams.reset();
     }
+
+    SCreationParameters defaults;
+    const u32* sizes = Device ? Device->getCreationParameters().appendBufferSizes : defaults.appendBufferSizes;
+    CurrentAppendBuffer.reset();
+    AppendBuffers.clear();
+    for (u32 i = 0; i < 2; ++i) {
+        boost::intrusive_ptr<scene::CAppendMeshBuffer> b(
+            new scene::CAppendMeshBuffer(sizes[0], sizes[1], this, EBU_MEMORY, 0xFFFFFFFFu), false);
+        AppendBuffers.push_back(b);
+    }
+    AppendBufferIndex = 0;
+    CurrentAppendBuffer = AppendBuffers[0];
 }
 
 void IVideoDriver::draw2DLine(const core::position2d<int>& start, const core::position2d<int>& end, SColor color)
