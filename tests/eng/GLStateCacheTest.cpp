@@ -26,6 +26,9 @@ public:
     }
     void setOrientationRaw(E_ORIENTATION o) { Orientation = o; }
     void setCapability(u32 flag) { CapabilityFlags |= flag; }
+    void set2DMode(bool on) { In2DMode = on; }
+    void set2DProjection() override { ++Projections2D; }
+    int Projections2D = 0;
     testkit::RecordingGL& Fake;
     int Flushes = 0;
     std::vector<size_t> CallsAtFlush;
@@ -376,6 +379,14 @@ TEST_F(GLStateCacheTest, ScissorIsResentOnlyWhenRectangleOrTargetSizeChange)
     Driver.setViewportImpl(core::rect<int>(0, 0, 100, 60));
     Driver.setViewportImpl(core::rect<int>(0, 0, 100, 60));
     EXPECT_EQ(Fake.count("glViewport"), 2u) << "size-changed target resends";
+    EXPECT_EQ(Driver.Projections2D, 0);
+
+    // In 2D mode a viewport of another size renews the 2D projection; the same size does not.
+    Driver.set2DMode(true);
+    Driver.setViewportImpl(core::rect<int>(10, 0, 110, 60));
+    EXPECT_EQ(Driver.Projections2D, 0);
+    Driver.setViewportImpl(core::rect<int>(0, 0, 50, 60));
+    EXPECT_EQ(Driver.Projections2D, 1);
 }
 
 } // namespace

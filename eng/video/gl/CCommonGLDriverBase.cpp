@@ -469,7 +469,13 @@ void CCommonGLDriverBase::setViewportImpl(const core::rect<int>& viewport)
     if (!fixUpScreenArea(viewport, x, y, w, h, false, false))
         return;
     gl([&](const auto& f) { f.Viewport(x, y, w, h); });
-    // The 2D projection follows the viewport's size (set by the 2D drawing code).
+    // In 2D mode the projection follows the viewport's size.
+    if (In2DMode) {
+        int ox = 0, oy = 0, ow = 0, oh = 0;
+        fixUpScreenArea(Viewport, ox, oy, ow, oh, true, false);
+        if (ow != w || oh != h)
+            set2DProjection();
+    }
     Viewport = viewport;
     ViewportOrientation = o;
 }

@@ -205,6 +205,8 @@ public:
     bool fixUpScreenArea(const core::rect<int>& r, int& x, int& y, int& w, int& h, bool allowEmpty,
                          bool forceScreen) const;
     void fixUpProjectionMatrix(core::CMatrix4<f32>& m) const;
+    // The projection of 2D drawing; the common GL driver supplies it.
+    virtual void set2DProjection() {}
 
     // Records the extensions of a GL_EXTENSIONS string.
     void initExtensions(const u8* extensionString);
