@@ -1,8 +1,11 @@
+#include "vur/src/VurDriverSource.h"
 #include "vur/src/VurEmitter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace vur;
 
@@ -258,6 +261,182 @@ TEST(VurGroupGainsTest, FadesOverTimeAndClamps)
     EXPECT_FLOAT_EQ(g.GetGroupGain(32), 0.0f);
     EXPECT_FLOAT_EQ(g.GetGroupGain(-1), 0.0f);
     EXPECT_FLOAT_EQ(g.GetCombinedGain(32), 0.0f);
+}
+
+// A voice that plays what it was given, one buffer per Consume().
+class FakeSource : public DriverSourceInterface {
+public:
+    void Play() override { ++plays; if (state != -1) state = 1; }
+    void Stop() override { ++stops; if (state != -1) state = 3; queued = 0; }
+    void Pause() override { ++pauses; if (state != -1) state = 2; }
+    void Reset() override { ++resets; if (state != -1) state = 0; queued = 0; }
+    int GetState() override { return (state == 1 && queued == 0) ? 3 : state; }
+    bool NeedData() override { return state != -1 && queued < 3; }
+    void UploadData(void*, int bytes) override
+    {
+        if (bytes > 0) {
+            ++queued;
+            uploaded += bytes;
+        }
+    }
+    void SetGain(float g) override { gain = g; gains.push_back(g); }
+    void SetPitch(float p) override { pitch = p; }
+    float GetGain() override { return gain; }
+    float GetPitch() override { return pitch; }
+    void Set3DParameter(int id, void*) override { params.push_back(id); }
+    void Consume() { if (queued > 0) --queued; }
+
+    int state = 0, queued = 0, uploaded = 0;
+    int plays = 0, stops = 0, pauses = 0, resets = 0;
+    float gain = 1.0f, pitch = 1.0f;
+    std::vector<float> gains;
+    std::vector<int> params;
+};
+
+class FakeCursor : public DecoderCursorInterface {
+public:
+    FakeCursor(int bytes, int channels) : DecoderCursorInterface(nullptr, nullptr), total(bytes)
+    {
+        m_params.channels = channels;
+        m_params.bitsPerSample = 16;
+        m_params.sampleRate = 8000;
+        left = bytes;
+    }
+    int Decode(void* buffer, int bytes) override
+    {
+        int n = bytes < left ? bytes : left;
+        std::memset(buffer, 0, n);
+        left -= n;
+        return n;
+    }
+    bool HasData() override { return left > 0; }
+    int Seek(unsigned) override { ++seeks; left = total; return 0; }
+    int total, left, seeks = 0;
+};
+
+struct EmitterRig {
+    EmitterRig(int bytes, int channels) : cursor(bytes, channels), e(1, 0, 0)
+    {
+        storage.resize(2 * 100);
+        e.m_buffers = {storage.data(), storage.data() + 100};
+        e.m_bufferCount = 2;
+        e.m_bufferSize = 100;
+        e.m_driverSource = &source;
+        e.m_cursor = &cursor;
+    }
+    FakeSource source;
+    FakeCursor cursor;
+    EmitterObj e;
+    std::vector<char> storage;
+};
+
+TEST(EmitterUpdateTest, PlaysOutRewindsAndComesToRest)
+{
+    EmitterRig r(250, 2);
+    r.e.Play(0.0f);
+    r.e.Update(0.016f);
+    EXPECT_EQ(r.source.plays, 1);
+    EXPECT_EQ(r.e.m_state, 1);
+    EXPECT_EQ(r.source.uploaded, 100);
+    r.e.Update(0.016f);
+    r.e.Update(0.016f);
+    EXPECT_EQ(r.source.uploaded, 250); // one buffer per update, the last one short
+    EXPECT_FALSE(r.e.IsDone());
+    for (int i = 0; i < 3; ++i)
+        r.source.Consume();
+    r.e.Update(0.016f); // played out: marked stopped and rewound
+    EXPECT_EQ(r.e.m_requestedState, 3);
+    EXPECT_TRUE(r.e.m_restart);
+    EXPECT_TRUE(r.e.IsDone());
+    r.e.Update(0.016f);
+    EXPECT_EQ(r.cursor.seeks, 1);
+    EXPECT_EQ(r.source.resets, 1);
+    r.e.Update(0.016f);
+    EXPECT_EQ(r.e.m_state, 0);
+    EXPECT_EQ(r.e.m_requestedState, 0);
+    EXPECT_TRUE(r.e.ShouldDie());
+}
+
+TEST(EmitterUpdateTest, PauseFadesBeforePausingAndResumeFadesBackIn)
+{
+    EmitterRig r(100000, 2);
+    r.e.Play(0.0f);
+    r.e.Update(0.016f);
+    r.e.Pause(0.5f);
+    const float expected[] = {0.8f, 0.6f, 0.4f, 0.2f};
+    for (float g : expected) {
+        r.e.Update(0.1f);
+        EXPECT_NEAR(r.source.gain, g, 1e-4f);
+        EXPECT_EQ(r.source.pauses, 0);
+    }
+    r.e.Update(5.0f * 0.02f); // fade reaches its end
+    r.e.Update(0.1f);         // and is finished on the next advance
+    EXPECT_EQ(r.source.pauses, 1);
+    EXPECT_FLOAT_EQ(r.source.gain, 0.0f);
+    EXPECT_EQ(r.e.m_state, 2);
+
+    r.e.Resume(1.0f);
+    r.e.Update(0.1f);
+    EXPECT_EQ(r.source.plays, 2);
+    EXPECT_NEAR(r.source.gain, 0.1f, 1e-4f);
+}
+
+TEST(EmitterUpdateTest, StopWhilePlayingWaitsForTheFadeOut)
+{
+    EmitterRig r(100000, 2);
+    r.e.Play(0.0f);
+    r.e.Update(0.016f);
+    r.e.Stop(0.2f);
+    r.e.Update(0.1f);
+    EXPECT_EQ(r.source.stops, 0);
+    EXPECT_NEAR(r.source.gain, 0.5f, 1e-4f);
+    r.e.Update(0.1f);
+    r.e.Update(0.1f);
+    EXPECT_EQ(r.source.stops, 1);
+    EXPECT_EQ(r.e.m_state, 3);
+    EXPECT_TRUE(r.e.m_restart);
+}
+
+TEST(EmitterUpdateTest, OnlyMonoSoundsPushThreeDParameters)
+{
+    EmitterRig stereo(1000, 2);
+    stereo.e.Update(0.016f);
+    EXPECT_TRUE(stereo.source.params.empty());
+
+    EmitterRig mono(1000, 1);
+    mono.e.Update(0.016f);
+    EXPECT_EQ(mono.source.params, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10}));
+    mono.source.params.clear();
+    mono.e.SetPosition(1, 2, 3);
+    mono.e.Update(0.016f);
+    EXPECT_EQ(mono.source.params, (std::vector<int>{8}));
+}
+
+TEST(EmitterUpdateTest, ErrorsMakeTheEmitterDie)
+{
+    EmitterRig broken(1000, 2);
+    broken.e.m_refCount = 1;
+    broken.e.Play(0.0f);
+    broken.source.state = -1;
+    broken.e.Update(0.016f);
+    EXPECT_EQ(broken.source.plays, 0);
+    EXPECT_TRUE(broken.e.ShouldDie());
+
+    EmitterRig empty(1000, 2);
+    empty.e.m_refCount = 1;
+    empty.e.m_buffers = {nullptr};
+    empty.e.m_bufferCount = 1;
+    empty.e.Play(0.0f);
+    empty.e.Update(0.016f);
+    EXPECT_EQ(empty.e.m_state, -1);
+    EXPECT_TRUE(empty.e.ShouldDie());
+
+    EmitterRig noRing(1000, 2);
+    noRing.e.m_buffers.clear();
+    noRing.e.m_bufferCount = 0;
+    noRing.e.Play(0.0f);
+    noRing.e.Update(0.016f); // must not divide by a zero buffer count
+    EXPECT_TRUE(noRing.e.ShouldDie());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "vur/src/VurEmitter.h"
+#include "vur/src/VurDriverSource.h"
 
 #include <algorithm>
 
@@ -156,6 +157,114 @@ void EmitterObj::Set3DParameteri(int id, int value)
         return;
     m_params.relative = value;
     m_dirty[kDirtyRelative] = true;
+}
+
+void EmitterObj::Update(float dt)
+{
+    if (!m_driverSource || !m_cursor) {
+        m_error = true;
+        return;
+    }
+    DriverSourceInterface* src = m_driverSource;
+    if (m_restart) {
+        m_restart = false;
+        m_cursor->Reset();
+        if (src->GetState() != kStateReset) {
+            src->Reset();
+            return;
+        }
+    }
+    if (m_requestedLoop != m_loop) {
+        m_cursor->SetLoop(m_requestedLoop);
+        m_loop = m_requestedLoop;
+    }
+    // Only mono sounds are placed in space.
+    if (m_cursor->GetTrackParams().channels == 1) {
+        void* values[kDirtyCount] = {&m_params.relative,       &m_params.maxDistance,    &m_params.referenceDistance,
+                                     &m_params.rolloffFactor,  &m_params.innerConeAngle, &m_params.outerConeAngle,
+                                     &m_params.outerConeGain,  m_position,               m_velocity,
+                                     m_direction};
+        static const int ids[kDirtyCount] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+        for (int i = 0; i < kDirtyCount; ++i) {
+            if (m_dirty[i]) {
+                src->Set3DParameter(ids[i], values[i]);
+                m_dirty[i] = false;
+            }
+        }
+    }
+    src->Update(dt);
+
+    AdvanceGain(dt);
+    if (m_finalGain != src->GetGain()) {
+        src->SetGain(m_finalGain);
+        m_sentGain = m_finalGain;
+    }
+    AdvancePitch(dt);
+    if (m_pitch != src->GetPitch()) {
+        src->SetPitch(m_pitch);
+        m_sentPitch = m_pitch;
+    }
+
+    m_state = src->GetState();
+    if (m_state == kStateStopped && m_requestedState != kStateStopped) {
+        // Still data left means an underrun, not the end.
+        if (!m_cursor->HasData()) {
+            m_requestedState = kStateStopped;
+            m_restart = true;
+        }
+    } else if (m_state == kStateError) {
+        return;
+    }
+
+    if (src->NeedData() && m_cursor->HasData()) {
+        if (m_buffers.empty() || m_bufferCount < 1 || m_fillIndex < 0 || m_fillIndex >= m_bufferCount ||
+            m_fillIndex >= static_cast<int>(m_buffers.size())) {
+            m_requestedState = kStateError;
+        } else {
+            void*& entry = m_buffers[m_fillIndex];
+            if (!entry && (m_decoderType == 4 || !m_cursor->AllowBufferReference())) {
+                m_requestedState = kStateError;
+            } else {
+                int n = m_cursor->DecodeRef(entry, m_bufferSize);
+                src->UploadData(entry, n);
+                m_fillIndex = (m_fillIndex + 1) % m_bufferCount;
+            }
+        }
+    }
+
+    if (m_requestedState == m_state)
+        return;
+    switch (m_requestedState) {
+    case kStateReset:
+        m_requestedState = m_state;
+        break;
+    case kStatePlaying:
+        src->Play();
+        m_state = src->GetState();
+        break;
+    case kStatePaused:
+        if (m_playFade.finished) {
+            src->SetGain(0.0f);
+            src->Pause();
+            m_state = src->GetState();
+        }
+        break;
+    case kStateStopped:
+        if (m_state == kStateReset) {
+            m_requestedState = kStateReset;
+        } else if (m_playFade.finished) {
+            src->Stop();
+            m_state = src->GetState();
+            if (m_state == kStateReset)
+                m_state = kStateStopped;
+            m_restart = true;
+        }
+        break;
+    default:
+        m_state = kStateError;
+        m_requestedState = kStateError;
+        break;
+    }
 }
 
 PriorityBankManager::PriorityBankManager() { m_banks.emplace_back(); }

@@ -59,6 +59,8 @@ public:
     void SetPosition(float x, float y, float z);
     void Set3DParameters(const Vur3DEmitterParameters& params);
     void Set3DParameteri(int id, int value);
+    // One frame: restart, loop, 3D push, gains, state read, one buffer fed, state transition.
+    void Update(float dt);
 
     int32_t m_group = 0;
     int32_t m_priority = 0;
