@@ -1,0 +1,158 @@
+#include "fplayer/src/fplayer/as_object.h"
+
+#include <cmath>
+
+namespace fplayer {
+
+namespace {
+
+const ut_string* intern(const ut_string& name)
+{
+    if (name.is_permanent())
+        return &name;
+    return get_static_string(name.c_str());
+}
+
+} // namespace
+
+as_object::~as_object()
+{
+    if (m_watch) {
+        delete m_watch;
+        m_watch = nullptr;
+    }
+}
+
+double as_object::to_number()
+{
+    return as_value_string_to_number(to_string());
+}
+
+bool as_object::set_member(const ut_stringi& name, const as_value& value)
+{
+    const ut_string* key = intern(name);
+    stringi_pointer k(key);
+    int index = m_members.find_index(k);
+    if (index >= 0) {
+        as_value existing;
+        m_members.get(k, &existing);
+        if (existing.get_type() == as_value::PROPERTY) {
+            as_value bound;
+            if (get_member(name, &bound))
+                bound.set_property(value);
+            return true;
+        }
+    }
+    // Watch functions are called by the function layer; the entry is kept here.
+    notify_set_member(name, value);
+    auto it = m_members.find(k);
+    if (it != m_members.end()) {
+        if (!(it->second.m_flags & as_value::READ_ONLY))
+            it->second = value;
+    } else {
+        m_members.add(k, value);
+    }
+    return true;
+}
+
+bool as_object::get_member(const ut_stringi& name, as_value* out)
+{
+    // Prototype lookups recurse through the virtual get_member; the shared depth bound keeps a
+    // cyclic chain from recursing forever (script objects live on one thread).
+    static int s_depth = 0;
+    if (s_depth >= MAX_PROTO_DEPTH)
+        return false;
+    as_value found;
+    bool ok = false;
+    auto it = m_members.find(stringi_pointer(&name));
+    if (it != m_members.end()) {
+        found = it->second;
+        ok = true;
+    } else if (as_object* proto = get_proto()) {
+        ++s_depth;
+        ok = proto->get_member(name, out ? &found : nullptr);
+        --s_depth;
+    }
+    if (!ok)
+        return false;
+    if (out) {
+        // A property found on a prototype is bound to the object that was asked; copy the
+        // property itself, since copying a bound value would evaluate it.
+        if (found.get_type() == as_value::PROPERTY) {
+            *out = as_value(found.to_property());
+            out->set_property_target(this);
+        } else {
+            *out = found;
+        }
+    }
+    return true;
+}
+
+void as_object::builtin_member(const ut_stringi& name, const as_value& value)
+{
+    as_value v(value);
+    v.m_flags = as_value::DONT_ENUM;
+    set_member(name, v);
+}
+
+bool as_object::get_ctor(as_value* out) const
+{
+    if (!m_ctor.is_function())
+        return false;
+    if (out)
+        *out = m_ctor;
+    return true;
+}
+
+bool as_object::has_own_member(const ut_string& name) const
+{
+    return m_members.find_index(stringi_pointer(&name)) >= 0;
+}
+
+bool as_object::delete_member(const ut_string& name)
+{
+    auto it = m_members.find(stringi_pointer(&name));
+    if (it == m_members.end() || (it->second.m_flags & as_value::DONT_DELETE))
+        return false;
+    m_members.erase(it);
+    return true;
+}
+
+bool as_object::watch(const ut_string& name, as_function* fn, const as_value& user_data)
+{
+    if (!fn)
+        return false;
+    if (!m_watch)
+        m_watch = new hash<ut_stringi, as_watch, stringi_hash_functor>();
+    as_watch w;
+    w.m_func = fn;
+    w.m_user_data = user_data;
+    m_watch->set(ut_stringi(name), w);
+    return true;
+}
+
+bool as_object::unwatch(const ut_string& name)
+{
+    if (!m_watch)
+        return false;
+    auto it = m_watch->find(ut_stringi(name));
+    if (it == m_watch->end())
+        return false;
+    m_watch->erase(it);
+    return true;
+}
+
+bool as_object::has_watch(const ut_string& name) const
+{
+    return m_watch && m_watch->find_index(ut_stringi(name)) >= 0;
+}
+
+void as_object::copy_to(as_object* dst)
+{
+    if (!dst)
+        return;
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        dst->set_member(ut_stringi(*it->first.m_string), it->second);
+}
+
+} // namespace fplayer

@@ -1,0 +1,56 @@
+#pragma once
+#include "fplayer/src/base/container.h"
+#include "fplayer/src/base/smart_ptr.h"
+#include "fplayer/src/fplayer/as_value.h"
+
+namespace fplayer {
+
+class as_function;
+
+// Base of every script object: named members (case-insensitive interned keys), a prototype,
+// a constructor value and optional watches.
+class as_object : public ref_counted {
+public:
+    struct as_watch {
+        as_function* m_func = nullptr; // not counted
+        as_value m_user_data;
+    };
+
+    // A prototype chain longer than this is treated as ending there, so a cycle cannot loop.
+    static constexpr int MAX_PROTO_DEPTH = 256;
+
+    as_object() {}
+    ~as_object() override;
+
+    virtual bool is(int class_id) const { return class_id == 0; }
+    virtual const char* to_string() { return "[object Object]"; }
+    virtual double to_number();
+    virtual bool to_bool() { return true; }
+    virtual const char* _typeof() { return "object"; }
+    virtual bool set_member(const ut_stringi& name, const as_value& value);
+    virtual bool get_member(const ut_stringi& name, as_value* out);
+    virtual bool set_member(int, const as_value&) { return false; }
+    virtual bool get_member(int, as_value*) { return false; }
+    virtual as_object* get_proto() const { return m_proto.get_ptr(); }
+    virtual bool watch(const ut_string& name, as_function* fn, const as_value& user_data);
+    virtual bool unwatch(const ut_string& name);
+    virtual void copy_to(as_object* dst);
+    virtual void notify_set_member(const ut_stringi&, const as_value&) {}
+
+    void builtin_member(const ut_stringi& name, const as_value& value);
+    void set_proto(as_object* proto) { m_proto = proto; }
+    bool get_ctor(as_value* out) const;
+    void set_ctor(const as_value& v) { m_ctor = v; }
+    bool has_own_member(const ut_string& name) const;
+    bool delete_member(const ut_string& name);
+    bool has_watch(const ut_string& name) const;
+
+    hash<stringi_pointer, as_value, string_pointer_hash_functor> m_members;
+    as_value m_ctor;
+    hash<ut_stringi, as_watch, stringi_hash_functor>* m_watch = nullptr;
+    weak_ptr<as_object> m_this_ptr;
+    smart_ptr<as_object> m_proto;
+    int32_t m_alive_stamp = 0;
+};
+
+} // namespace fplayer
