@@ -1,3 +1,4 @@
+#include "vur/src/VurDriver.h"
 #include "vur/src/VurDriverSource.h"
 #include "vur/src/VurEmitter.h"
 
@@ -437,6 +438,42 @@ TEST(EmitterUpdateTest, ErrorsMakeTheEmitterDie)
     noRing.e.Play(0.0f);
     noRing.e.Update(0.016f); // must not divide by a zero buffer count
     EXPECT_TRUE(noRing.e.ShouldDie());
+}
+
+class QuietDriver : public DriverInterface {
+public:
+    void Suspend() override {}
+    void Resume() override {}
+};
+
+class CoreWithDriver : public VurEngineInternal {
+public:
+    CoreWithDriver() { m_driver = VurNew<QuietDriver>(); }
+};
+
+TEST(VurEngineGroupGainTest, UpdateAdvancesGroupFadesWithAClampedStep)
+{
+    CoreWithDriver core;
+    core.SetGroupGain(0x6, 0.5f, 0.0f);
+    core.UpdateEmitters(0.016f);
+    for (int g = 0; g < 32; ++g)
+        EXPECT_FLOAT_EQ(core.GetCombinedGroupGain(g), (g == 1 || g == 2) ? 0.5f : 1.0f) << g;
+    EXPECT_FLOAT_EQ(core.GetGroupGain(1), 0.5f);
+    EXPECT_FLOAT_EQ(core.GetGroupGain(32), 0.0f);
+
+    core.SetMasterGain(0.0f, 0.999f); // one second in all
+    core.UpdateEmitters(5.0f);        // counts as a tenth
+    EXPECT_NEAR(core.GetCombinedGroupGain(0), 0.9f, 1e-4f);
+    core.UpdateEmitters(-1.0f); // no time
+    EXPECT_NEAR(core.GetCombinedGroupGain(0), 0.9f, 1e-4f);
+
+    ASSERT_EQ(core.Suspend(), 1);
+    core.UpdateEmitters(0.1f); // suspended: nothing moves
+    EXPECT_NEAR(core.GetCombinedGroupGain(0), 0.9f, 1e-4f);
+    core.Resume();
+    core.UpdateEmitters(0.1f);
+    EXPECT_NEAR(core.GetCombinedGroupGain(0), 0.8f, 1e-4f);
+    EXPECT_NEAR(core.GetCombinedGroupGain(1), 0.4f, 1e-4f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include "vur/src/VurEngine.h"
+#include "vur/src/VurGroup.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,21 +9,6 @@ namespace vur {
 
 class DriverSourceInterface;
 class DecoderCursorInterface;
-
-// A value moving linearly from start to target over a duration.
-struct VurFade {
-    float start = 0.0f;
-    float target = 1.0f;
-    float elapsed = 0.0f;
-    float duration = 0.0f;
-    bool finished = true;
-
-    float Value() const;
-    void Advance(float dt);
-    void Restart(float newTarget, float seconds);
-    void Set(float s, float t, float d, bool done);
-    float Remaining() const { return duration - elapsed; }
-};
 
 struct Vur3DEmitterParameters {
     int32_t relative = 0;
@@ -120,25 +106,5 @@ public:
 
     std::vector<PriorityBank> m_banks;
 };
-
-// Master gain and the 32 sound groups; combined[g] = master x group g.
-class VurGroupGains {
-public:
-    static const int kGroupCount = 32;
-    VurGroupGains();
-    void SetGroupGain(unsigned groupMask, float gain, float fade);
-    void SetMasterGain(float gain, float fade);
-    float GetGroupGain(int group) const;
-    float GetCombinedGain(int group) const;
-    void Update(float dt);
-
-private:
-    VurFade m_master;
-    VurFade m_groups[kGroupCount];
-    float m_combined[kGroupCount];
-};
-
-// Clamps a frame step to what one update may advance.
-float ClampEmitterStep(float dt);
 
 } // namespace vur

@@ -480,11 +480,19 @@ void VurEngineInternal::UpdateSources()
     }
 }
 
-void VurEngineInternal::UpdateEmitters(float)
+void VurEngineInternal::UpdateEmitters(float seconds)
 {
     if (m_suspendCount > 0)
         return;
+    m_groupGains.Update(ClampEmitterStep(seconds));
 }
+
+void VurEngineInternal::SetGroupGain(unsigned groupMask, float gain, float fade)
+{
+    m_groupGains.SetGroupGain(groupMask, gain, fade);
+}
+
+void VurEngineInternal::SetMasterGain(float gain, float fade) { m_groupGains.SetMasterGain(gain, fade); }
 
 // ---------------------------------------------------------------------------------------------
 // Facade

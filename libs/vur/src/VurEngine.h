@@ -1,5 +1,6 @@
 #pragma once
 #include "vur/src/VurDecoder.h"
+#include "vur/src/VurGroup.h"
 #include "vur/src/VurMemory.h"
 
 #include <cstdint>
@@ -153,6 +154,11 @@ public:
     DataObj* GetDataObject(DataHandle& handle);
     void DecreaseDataObjectRefCount(DataHandle& handle);
 
+    virtual void SetGroupGain(unsigned groupMask, float gain, float fade);
+    virtual void SetMasterGain(float gain, float fade);
+    float GetGroupGain(int group) const { return m_groupGains.GetGroupGain(group); }
+    float GetCombinedGroupGain(int group) const { return m_groupGains.GetCombinedGain(group); }
+
     uint32_t GetSerial() const { return m_serial; }
     int GetSuspendCount() const { return m_suspendCount; }
     size_t GetLiveSourceCount() const { return m_sources.objects.size(); }
@@ -180,6 +186,7 @@ private:
     int m_nextSlot = 0;
     int32_t m_suspendCount = 0;
     uint32_t m_serial;
+    VurGroupGains m_groupGains;
 };
 
 class VurEngine {
