@@ -1,6 +1,8 @@
 #include "fplayer/src/fplayer/as_object.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace fplayer {
 
@@ -109,15 +111,6 @@ bool as_object::has_own_member(const ut_string& name) const
     return m_members.find_index(stringi_pointer(&name)) >= 0;
 }
 
-bool as_object::delete_member(const ut_string& name)
-{
-    auto it = m_members.find(stringi_pointer(&name));
-    if (it == m_members.end() || (it->second.m_flags & as_value::DONT_DELETE))
-        return false;
-    m_members.erase(it);
-    return true;
-}
-
 bool as_object::watch(const ut_string& name, as_function* fn, const as_value& user_data)
 {
     if (!fn)
@@ -153,6 +146,82 @@ void as_object::copy_to(as_object* dst)
         return;
     for (auto it = m_members.begin(); it != m_members.end(); ++it)
         dst->set_member(ut_stringi(*it->first.m_string), it->second);
+}
+
+as_object* as_object::create_proto(const as_value& ctor)
+{
+    as_object* proto = new as_object();
+    set_proto(proto);
+    proto->m_this_ptr = m_this_ptr.get_ptr();
+
+    if (as_object* f = ctor.to_object()) {
+        as_value pv;
+        as_object* p = nullptr;
+        if (f->get_member(ut_stringi("prototype"), &pv))
+            p = pv.to_object();
+        if (p) {
+            smart_ptr<as_object> hold(p);
+            // Members set before the call survive the copy of the prototype's members.
+            hash<stringi_pointer, as_value, string_pointer_hash_functor> saved(m_members);
+            p->copy_to(this);
+            for (auto it = saved.begin(); it != saved.end(); ++it) {
+                ut_stringi name(*it->first.m_string);
+                as_value current;
+                get_member(name, &current);
+                if (current.get_type() == as_value::PROPERTY && it->second.get_type() != as_value::PROPERTY)
+                    current.set_property(it->second);
+                else if (current != it->second)
+                    set_member(name, it->second);
+            }
+            as_value pctor;
+            if (p->get_ctor(&pctor))
+                proto->set_ctor(pctor);
+        }
+    }
+    set_ctor(ctor);
+    return proto;
+}
+
+as_object* as_object::find_target(const char* path)
+{
+    // Iterative so a long path costs no stack; each step is one member lookup.
+    as_object* obj = this;
+    ut_stringi part;
+    while (obj) {
+        if (!path || !*path)
+            return obj;
+        if (*path == '/') {
+            // The root movie belongs to the player, which this object does not know yet.
+            return nullptr;
+        }
+        const char* sep = std::strchr(path, '/');
+        if (!sep) {
+            const char* dot = std::strchr(path, '.');
+            if (dot && dot[1] != '.')
+                sep = dot;
+        }
+        if (!sep) {
+            as_value v;
+            part = path;
+            if (!obj->get_member(part, &v))
+                return nullptr;
+            return v.to_object();
+        }
+        part = std::string(path, sep - path).c_str();
+        as_value v;
+        if (!obj->get_member(part, &v))
+            return nullptr;
+        obj = v.to_object();
+        path = sep + 1;
+    }
+    return nullptr;
+}
+
+as_object* as_object::find_target(const as_value& v)
+{
+    if (v.is_string())
+        return find_target(v.to_string());
+    return v.to_object();
 }
 
 } // namespace fplayer

@@ -42,8 +42,10 @@ public:
     bool get_ctor(as_value* out) const;
     void set_ctor(const as_value& v) { m_ctor = v; }
     bool has_own_member(const ut_string& name) const;
-    bool delete_member(const ut_string& name);
     bool has_watch(const ut_string& name) const;
+    as_object* create_proto(const as_value& ctor);
+    as_object* find_target(const char* path);
+    as_object* find_target(const as_value& v);
 
     hash<stringi_pointer, as_value, string_pointer_hash_functor> m_members;
     as_value m_ctor;
