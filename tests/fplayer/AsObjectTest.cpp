@@ -276,3 +276,22 @@ TEST(AsObjectTest, MembersReleaseObjectsOnDeath)
     }
     EXPECT_EQ(deaths, 3);
 }
+
+TEST(AsObjectTest, DumpListsMembersAndPrototypeAndStopsOnCycles)
+{
+    smart_ptr<as_object> o(new as_object());
+    smart_ptr<as_object> proto(new as_object());
+    o->set_member(ut_stringi("name"), as_value("text"));
+    o->set_member(ut_stringi("child"), as_value(proto.get_ptr()));
+    o->set_proto(proto.get_ptr());
+    proto->set_proto(o.get_ptr()); // cycle
+    testing::internal::CaptureStdout();
+    o->dump();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("  *** object 0x", 0), 0u);
+    EXPECT_NE(out.find("  name: text\n"), std::string::npos);
+    EXPECT_NE(out.find("  child: <as_object 0x"), std::string::npos);
+    EXPECT_NE(out.find("\n    *** object 0x"), std::string::npos); // prototype, indented further
+    proto->set_proto(nullptr);
+    o->m_members.clear();
+}

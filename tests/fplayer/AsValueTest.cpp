@@ -298,3 +298,11 @@ TEST(AsValueTest, UnboundPropertyCopiesAsProperty)
     EXPECT_FALSE(copy.to_bool());
     EXPECT_FALSE(as_value(prop) == as_value(prop)); // a getterless property reads as undefined
 }
+
+TEST(AsValueTest, WideTextBecomesUtf8)
+{
+    as_value v(L"a\u00e9\u4e2d");
+    EXPECT_EQ(v.get_type(), as_value::OWNED_STRING);
+    EXPECT_STREQ(v.to_string(), "a\xc3\xa9\xe4\xb8\xad");
+    EXPECT_STREQ(as_value((const wchar_t*)nullptr).to_string(), "");
+}

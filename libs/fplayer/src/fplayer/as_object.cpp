@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/as_object.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -222,6 +223,45 @@ as_object* as_object::find_target(const as_value& v)
     if (v.is_string())
         return find_target(v.to_string());
     return v.to_object();
+}
+
+void as_object::dump(ut_string& indent)
+{
+    // A cyclic prototype chain would print forever; stop at the lookup depth bound.
+    static int s_depth = 0;
+    if (s_depth >= MAX_PROTO_DEPTH)
+        return;
+    indent += "  ";
+    const char* in = indent.c_str();
+    std::printf("%s*** object 0x%p ***\n", in, (void*)this);
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        const char* name = it->first.m_string ? it->first.m_string->c_str() : "";
+        const as_value& v = it->second;
+        if (as_property* p = v.to_property()) {
+            std::printf("%s%s: <as_property 0x%p, target 0x%p, getter 0x%p, setter 0x%p>\n", in, name, (void*)p,
+                        (void*)v.get_property_target(), (void*)p->m_getter.get_ptr(), (void*)p->m_setter.get_ptr());
+        } else if (as_object* o = v.to_object()) {
+            const char* kind = o->is(6)   ? "as_s_function"
+                               : o->is(7) ? "as_3_function"
+                               : o->is(4) ? "as_c_function"
+                                          : "as_object";
+            std::printf("%s%s: <%s 0x%p>\n", in, name, kind, (void*)o);
+        } else {
+            std::printf("%s%s: %s\n", in, name, v.to_string());
+        }
+    }
+    if (as_object* proto = get_proto()) {
+        ++s_depth;
+        proto->dump(indent);
+        --s_depth;
+    }
+    indent.resize(indent.length() - 2);
+}
+
+void as_object::dump()
+{
+    ut_string indent;
+    dump(indent);
 }
 
 } // namespace fplayer

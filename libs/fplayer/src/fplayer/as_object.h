@@ -35,6 +35,8 @@ public:
     virtual bool watch(const ut_string& name, as_function* fn, const as_value& user_data);
     virtual bool unwatch(const ut_string& name);
     virtual void copy_to(as_object* dst);
+    virtual void dump(ut_string& indent);
+    virtual void dump();
     virtual void notify_set_member(const ut_stringi&, const as_value&) {}
 
     void builtin_member(const ut_stringi& name, const as_value& value);

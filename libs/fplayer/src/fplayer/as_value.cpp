@@ -37,6 +37,19 @@ double as_value_string_to_number(const char* text)
     return d;
 }
 
+as_value::as_value(const wchar_t* text)
+{
+    m_type = OWNED_STRING;
+    m_payload.s.str = new ut_string();
+    m_payload.s.holder = nullptr;
+    if (!text)
+        return;
+    ut_string out;
+    for (; *text; ++text)
+        out.append_wide_char((uint32_t)*text);
+    *m_payload.s.str = out;
+}
+
 as_value::as_value(as_property* prop)
 {
     m_type = PROPERTY;

@@ -33,6 +33,8 @@ public:
     as_value(double d) { set_double(d); }
     as_value(const char* text) { set_string(text); }
     as_value(const ut_string& s) { set_ut_string(s); }
+    // Wide text becomes an owned UTF-8 string.
+    as_value(const wchar_t* text);
     as_value(as_object* obj) { set_as_object(obj); }
     // Unbound property value, as an object stores it.
     explicit as_value(as_property* prop);
