@@ -1,6 +1,9 @@
 #include "vur/src/VurDriver.h"
 #include "vur/src/VurDriverSource.h"
 #include "vur/src/VurEmitter.h"
+#include "vur/src/VurStream.h"
+
+#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +477,166 @@ TEST(VurEngineGroupGainTest, UpdateAdvancesGroupFadesWithAClampedStep)
     core.UpdateEmitters(0.1f);
     EXPECT_NEAR(core.GetCombinedGroupGain(0), 0.8f, 1e-4f);
     EXPECT_NEAR(core.GetCombinedGroupGain(1), 0.4f, 1e-4f);
+}
+
+int g_liveSources = 0;
+
+class CountedSource : public FakeSource {
+public:
+    CountedSource() { ++g_liveSources; }
+    ~CountedSource() override { --g_liveSources; }
+};
+
+// A core whose driver hands out fake voices.
+class VoiceCore : public VurEngineInternal {
+public:
+    VoiceCore() { m_driver = VurNew<QuietDriver>(); }
+    ~VoiceCore() override { KillAllEmitters(); }
+    DriverSourceInterface* CreateDriverSource(TrackParams*, void*, int) override
+    {
+        CountedSource* s = new CountedSource;
+        last = s;
+        return s;
+    }
+    void DestroyDriverSource(DriverSourceInterface* s) override
+    {
+        if (s == last)
+            last = nullptr;
+        delete s;
+    }
+    void SetDriver3DParameter(int id, void*) override { general.push_back(id); }
+    CountedSource* last = nullptr;
+    std::vector<int> general;
+};
+
+class EngineEmitterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_liveSources = 0;
+        VurEngineInternal::s_vurEngineInternal = VurNew<VoiceCore>();
+        m_engine = VurEngine::GetVurEngine();
+        ASSERT_EQ(m_engine->Initialize(), 5);
+        m_core = static_cast<VoiceCore*>(VurEngine::m_internal);
+        StreamMemoryBufferParams params{const_cast<char*>(m_wav.data()), static_cast<int>(m_wav.size()), true, false};
+        m_data = m_engine->LoadDataSource(0, &params, 1, nullptr, 3);
+        ASSERT_TRUE(m_engine->IsReady(m_data));
+    }
+    void TearDown() override
+    {
+        m_data = DataHandle();
+        VurEngine::DestroyVurEngine();
+        EXPECT_EQ(g_liveSources, 0);
+    }
+    EmitterHandle Make(CountedSource** source = nullptr)
+    {
+        EmitterHandle h = m_core->CreateEmitter(m_data, 0, nullptr);
+        if (source)
+            *source = m_core->last;
+        return h;
+    }
+
+    const std::string m_wav = testkit::WavPcm(1, 8000, 16, testkit::Pcm16Bytes(testkit::TestSignal16(1000, 1, 7)));
+    VurEngine* m_engine = nullptr;
+    VoiceCore* m_core = nullptr;
+    DataHandle m_data;
+};
+
+TEST_F(EngineEmitterTest, PlayStopAndRefusedHandles)
+{
+    CountedSource* src = nullptr;
+    EmitterHandle h = Make(&src);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(m_core->GetPendingEmitterCount(), 1u);
+    EXPECT_TRUE(m_core->IsAlive(h));
+    EXPECT_TRUE(m_core->IsDone(h));
+    m_core->SetGroup(h, 40);
+    m_core->Play(h, false, 0.0f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(m_core->GetLiveEmitterCount(), 1u);
+    EXPECT_EQ(src->plays, 1);
+    EXPECT_EQ(src->uploaded, 2000);
+    EXPECT_FALSE(m_core->IsDone(h));
+
+    m_core->Stop(h, 0.0f);
+    m_engine->Update(0.016f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(src->stops, 1);
+    EXPECT_TRUE(m_core->IsDone(h));
+    EXPECT_TRUE(m_core->IsAlive(h)); // still referenced: can play again
+
+    EmitterHandle copy = h;
+    m_core->KillEmitter(h);
+    EXPECT_EQ(g_liveSources, 0);
+    EXPECT_FALSE(m_core->IsAlive(copy));
+    EXPECT_TRUE(m_core->IsDone(copy));
+    m_core->Play(copy, true, 0.0f); // refused quietly
+    m_core->SetGain(copy, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(m_core->GetPitch(copy), 0.0f);
+    EXPECT_EQ(m_core->GetLiveEmitterCount(), 0u);
+}
+
+TEST_F(EngineEmitterTest, UnreferencedFinishedEmitterDies)
+{
+    { EmitterHandle h = Make(); }
+    EXPECT_EQ(m_core->GetPendingEmitterCount(), 1u);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(m_core->GetLiveEmitterCount(), 0u);
+    EXPECT_EQ(g_liveSources, 0);
+    EmitterHandle none;
+    EXPECT_TRUE(m_core->IsDone(none));
+    EXPECT_FALSE(m_core->IsAlive(none));
+}
+
+TEST_F(EngineEmitterTest, GroupsStopAndGainSeparately)
+{
+    CountedSource *a = nullptr, *b = nullptr;
+    EmitterHandle ha = Make(&a), hb = Make(&b);
+    m_core->SetGroup(ha, 1);
+    m_core->SetGroup(hb, 2);
+    m_core->Play(ha, true, 0.0f);
+    m_core->Play(hb, true, 0.0f);
+    m_core->SetGroupGain(1u << 2, 0.5f, 0.0f);
+    m_core->SetMasterGain(0.5f, 0.0f);
+    m_engine->Update(0.016f);
+    m_engine->Update(0.016f);
+    EXPECT_FLOAT_EQ(a->gain, 0.5f);
+    EXPECT_FLOAT_EQ(b->gain, 0.25f);
+
+    m_core->StopAllEmitters(1u << 1, 0.0f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(a->stops, 1);
+    EXPECT_EQ(b->stops, 0);
+    EXPECT_FALSE(m_core->IsDone(hb));
+}
+
+TEST_F(EngineEmitterTest, ListenerParametersAndPositions)
+{
+    CountedSource* src = nullptr;
+    EmitterHandle h = Make(&src);
+    m_core->Set3DGeneralParameteri(1, 5);
+    m_core->Set3DGeneralParameteri(2, 4);
+    m_engine->Update(0.016f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(m_core->general, (std::vector<int>{2}));
+    float x = 1, y = 1, z = 1;
+    m_core->Get3DListenerPosition(x, y, z);
+    EXPECT_FLOAT_EQ(x + y + z, 0.0f);
+    src->params.clear();
+    m_core->Set3DEmitterPosition(h, 4, 5, 6);
+    m_core->Set3DEmitterParameteri(h, 1, 7);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(src->params, (std::vector<int>{8})); // a mono sound
+}
+
+TEST_F(EngineEmitterTest, EngineShutdownWithLiveEmitters)
+{
+    EmitterHandle h = Make();
+    m_core->Play(h, true, 0.0f);
+    m_engine->Update(0.016f);
+    VurEngine::DestroyVurEngine(); // the handle outlives its engine
+    EXPECT_EQ(g_liveSources, 0);
+    m_core = nullptr;
 }
 
 } // namespace

@@ -4,8 +4,12 @@
 #include "vur/src/DecoderRaw.h"
 #include "vur/src/DecoderStbVorbis.h"
 #include "vur/src/VurDriver.h"
+#include "vur/src/VurDriverSource.h"
+#include "vur/src/VurEmitter.h"
 #include "vur/src/VurFileSystem.h"
 #include "vur/src/VurStream.h"
+
+#include <vector>
 
 namespace vur {
 
@@ -180,10 +184,15 @@ void DataObj::Update()
 // ---------------------------------------------------------------------------------------------
 // Core
 
-VurEngineInternal::VurEngineInternal() : m_serial(++s_engineSerial) {}
+VurEngineInternal::VurEngineInternal()
+    : m_serial(++s_engineSerial), m_bankManager(std::make_unique<PriorityBankManager>())
+{
+}
 
 VurEngineInternal::~VurEngineInternal()
 {
+    // Emitters use their data sources, so they go first.
+    KillAllEmitters();
     HandlableContainer<DataObj>* containers[] = {&m_sources, &m_pendingSources};
     for (HandlableContainer<DataObj>* c : containers) {
         auto objects = c->objects;
@@ -447,7 +456,7 @@ float VurEngineInternal::GetDuration(DataHandle& handle)
 void VurEngineInternal::ReleaseDatasource(DataObj* obj)
 {
     m_generations[obj->m_slot & 15] += 1;
-    // Emitters of the source go with it once they exist.
+    KillEmittersOf(obj);
     obj->m_emitters.clear();
     VurDelete(obj->m_decoder);
     VurDelete(obj->m_stream);
@@ -484,7 +493,32 @@ void VurEngineInternal::UpdateEmitters(float seconds)
 {
     if (m_suspendCount > 0)
         return;
-    m_groupGains.Update(ClampEmitterStep(seconds));
+    const float dt = ClampEmitterStep(seconds);
+    void* listener[6] = {&m_dopplerFactor,    &m_speedOfSound,      &m_distanceModel,
+                         m_listenerPosition, m_listenerVelocity, m_listenerOrientation};
+    for (int id = 0; id < 6; ++id) {
+        if (m_listenerDirty[id]) {
+            SetDriver3DParameter(id, listener[id]);
+            m_listenerDirty[id] = false;
+        }
+    }
+    m_groupGains.Update(dt);
+    for (auto& entry : m_pendingEmitters.objects)
+        m_emitters.objects[entry.first] = entry.second;
+    m_pendingEmitters.objects.clear();
+    std::vector<EmitterObj*> dying;
+    for (auto& entry : m_emitters.objects) {
+        EmitterObj* e = entry.second;
+        e->m_gainModifier = m_groupGains.GetCombinedGain(e->m_group);
+        e->Update(dt);
+        if (e->ShouldDie())
+            dying.push_back(e);
+    }
+    m_bankManager->Update();
+    for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
+        m_emitters.objects.erase((*it)->m_id);
+        KillEmitter(*it);
+    }
 }
 
 void VurEngineInternal::SetGroupGain(unsigned groupMask, float gain, float fade)

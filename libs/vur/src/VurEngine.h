@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 
 namespace vur {
 
 class DriverInterface;
+class DriverSourceInterface;
+class EmitterObj;
+class PriorityBankManager;
+struct Vur3DEmitterParameters;
 class StreamInterface;
 class VurEngineInternal;
 
@@ -94,6 +99,19 @@ private:
     void Drop();
 };
 
+class EmitterHandle : public Handle {
+public:
+    EmitterHandle() = default;
+    EmitterHandle(int64_t id, VurEngineInternal** engine, Handlable* object, unsigned generation, unsigned slot);
+    EmitterHandle(const EmitterHandle& other);
+    EmitterHandle& operator=(const EmitterHandle& other);
+    ~EmitterHandle() override;
+
+private:
+    void Acquire();
+    void Drop();
+};
+
 class DataObj : public Handlable {
 public:
     DataObj() = default;
@@ -154,6 +172,35 @@ public:
     DataObj* GetDataObject(DataHandle& handle);
     void DecreaseDataObjectRefCount(DataHandle& handle);
 
+    EmitterHandle CreateEmitter(DataHandle& data, int priority, void* driverParam);
+    void KillEmitter(EmitterHandle& handle);
+    virtual void KillEmitter(EmitterObj* emitter);
+    // A core that overrides the voice hooks calls this from its own destructor.
+    void KillAllEmitters();
+    void Play(EmitterHandle& handle, bool loop, float fade);
+    void Stop(EmitterHandle& handle, float fade);
+    void Pause(EmitterHandle& handle, float fade);
+    void Resume(EmitterHandle& handle, float fade);
+    void StopAllEmitters(unsigned groupMask, float fade);
+    void PauseAllEmitters(unsigned groupMask, float fade);
+    void ResumeAllEmitters(unsigned groupMask, float fade);
+    void SetGain(EmitterHandle& handle, float gain, float fade);
+    void SetPitch(EmitterHandle& handle, float pitch, float fade);
+    float GetPitch(EmitterHandle& handle);
+    void SetGroup(EmitterHandle& handle, int group);
+    void SetAutoKillAfterDone(EmitterHandle& handle, bool autoKill);
+    bool IsAlive(EmitterHandle& handle);
+    bool IsDone(EmitterHandle& handle);
+    void Set3DEmitterPosition(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterParameters(EmitterHandle& handle, const Vur3DEmitterParameters& params);
+    void Set3DEmitterParameteri(EmitterHandle& handle, int id, int value);
+    void Set3DGeneralParameteri(int id, int value);
+    void Get3DListenerPosition(float& x, float& y, float& z);
+    EmitterObj* GetEmitterObject(EmitterHandle& handle);
+    void DecreaseEmitterRefCount(EmitterHandle& handle);
+    size_t GetLiveEmitterCount() const { return m_emitters.objects.size(); }
+    size_t GetPendingEmitterCount() const { return m_pendingEmitters.objects.size(); }
+
     virtual void SetGroupGain(unsigned groupMask, float gain, float fade);
     virtual void SetMasterGain(float gain, float fade);
     float GetGroupGain(int group) const { return m_groupGains.GetGroupGain(group); }
@@ -165,6 +212,11 @@ public:
     size_t GetPendingSourceCount() const { return m_pendingSources.objects.size(); }
 
 protected:
+    // Voices come from the output driver; until it provides them a core makes none.
+    virtual DriverSourceInterface* CreateDriverSource(TrackParams*, void*, int) { return nullptr; }
+    virtual void DestroyDriverSource(DriverSourceInterface*) {}
+    virtual void SetDriver3DParameter(int, void*) {}
+
     DriverInterface* m_driver = nullptr;
 
 private:
@@ -187,6 +239,20 @@ private:
     int32_t m_suspendCount = 0;
     uint32_t m_serial;
     VurGroupGains m_groupGains;
+
+    void KillEmittersOf(DataObj* obj);
+    bool CreateEmitterParts(DataObj* data, StreamCursorInterface*& sc, DecoderCursorInterface*& dc,
+                            TrackParams& params);
+    HandlableContainer<EmitterObj> m_emitters;
+    HandlableContainer<EmitterObj> m_pendingEmitters;
+    std::unique_ptr<PriorityBankManager> m_bankManager;
+    float m_listenerPosition[3] = {};
+    float m_listenerVelocity[3] = {};
+    float m_listenerOrientation[6] = {0, 0, -1, 0, 1, 0};
+    float m_dopplerFactor = 1.0f;
+    float m_speedOfSound = 343.3f;
+    int32_t m_distanceModel = 2;
+    bool m_listenerDirty[6] = {};
 };
 
 class VurEngine {
