@@ -295,3 +295,40 @@ TEST(AsObjectTest, DumpListsMembersAndPrototypeAndStopsOnCycles)
     proto->set_proto(nullptr);
     o->m_members.clear();
 }
+
+TEST(AsObjectTest, ClearRefsCutsEveryLinkToTheDyingObject)
+{
+    int deaths = 0;
+    counted_object* dying = new counted_object(&deaths);
+    smart_ptr<as_object> hold(dying);
+    smart_ptr<as_object> a(new as_object());
+    smart_ptr<as_object> b(new as_object());
+    // a -> b -> a cycle, with links to the dying object from both.
+    a->set_member(ut_stringi("b"), as_value(b.get_ptr()));
+    b->set_member(ut_stringi("a"), as_value(a.get_ptr()));
+    a->set_member(ut_stringi("d"), as_value(dying));
+    b->set_proto(dying);
+    b->set_ctor(as_value(dying));
+    as_value bound(new as_property(as_value(), as_value()));
+    bound.set_property_target(dying);
+    a->m_members.add(stringi_pointer(get_static_string("p")), bound);
+    dying->set_member(ut_stringi("back"), as_value(a.get_ptr()));
+    bound.set_undefined();
+
+    hash<as_object*, bool, fixed_size_hash<as_object*>> visited;
+    a->clear_refs(&visited, dying);
+    EXPECT_EQ(dying->get_ref_count(), 1); // only our hold is left
+    as_value v;
+    a->get_member(ut_stringi("d"), &v);
+    EXPECT_TRUE(v.is_undefined());
+    EXPECT_EQ(b->get_proto(), nullptr);
+    EXPECT_TRUE(b->m_ctor.is_undefined());
+    auto it = a->m_members.find(stringi_pointer(get_static_string("p")));
+    ASSERT_NE(it, a->m_members.end());
+    EXPECT_EQ(it->second.get_property_target(), nullptr);
+
+    dying->m_members.clear();
+    hold = nullptr;
+    EXPECT_EQ(deaths, 1);
+    b->m_members.clear();
+}

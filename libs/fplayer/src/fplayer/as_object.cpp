@@ -225,6 +225,36 @@ as_object* as_object::find_target(const as_value& v)
     return v.to_object();
 }
 
+void as_object::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+{
+    if (!visited || visited->find_index(this) >= 0)
+        return;
+    visited->add(this, true);
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        as_value& v = it->second;
+        if (as_object* o = v.to_object()) {
+            if (o == dying)
+                v.set_undefined();
+            else
+                o->clear_refs(visited, dying);
+        } else if (v.get_type() == as_value::PROPERTY && v.get_property_target() == dying) {
+            v.set_property_target(nullptr);
+        }
+    }
+    if (as_object* p = m_proto.get_ptr()) {
+        if (p == dying)
+            m_proto = nullptr;
+        else
+            p->clear_refs(visited, dying);
+    }
+    if (as_object* c = m_ctor.to_object()) {
+        if (c == dying)
+            m_ctor.set_undefined();
+        else
+            c->clear_refs(visited, dying);
+    }
+}
+
 void as_object::dump(ut_string& indent)
 {
     // A cyclic prototype chain would print forever; stop at the lookup depth bound.

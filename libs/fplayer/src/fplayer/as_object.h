@@ -34,6 +34,7 @@ public:
     virtual as_object* get_proto() const { return m_proto.get_ptr(); }
     virtual bool watch(const ut_string& name, as_function* fn, const as_value& user_data);
     virtual bool unwatch(const ut_string& name);
+    virtual void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying);
     virtual void copy_to(as_object* dst);
     virtual void dump(ut_string& indent);
     virtual void dump();
