@@ -306,3 +306,14 @@ TEST(AsValueTest, WideTextBecomesUtf8)
     EXPECT_STREQ(v.to_string(), "a\xc3\xa9\xe4\xb8\xad");
     EXPECT_STREQ(as_value((const wchar_t*)nullptr).to_string(), "");
 }
+
+TEST(AsValueTest, ReleasedStringPayloadReadsEmptyAndCopiesSafely)
+{
+    as_value s("gone");
+    s.drop_refs();
+    EXPECT_STREQ(s.to_string(), "");
+    as_value copy;
+    copy = s;
+    EXPECT_STREQ(copy.to_string(), "");
+    EXPECT_FALSE(s.to_bool());
+}

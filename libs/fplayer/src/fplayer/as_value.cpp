@@ -223,6 +223,11 @@ as_value& as_value::operator=(const as_value& src)
     case OWNED_STRING:
         if (this == &src || is_same_owned_string(src.m_payload.s.str))
             break;
+        if (!src.m_payload.s.str) {
+            // A string value whose payload was released reads as the empty string.
+            set_string("");
+            break;
+        }
         set_ut_string(*src.m_payload.s.str);
         break;
     case OBJECT:
