@@ -639,4 +639,50 @@ TEST_F(EngineEmitterTest, EngineShutdownWithLiveEmitters)
     m_core = nullptr;
 }
 
+TEST_F(EngineEmitterTest, PlayAgainRestartsAndLowPriorityIsRefused)
+{
+    CountedSource* src = nullptr;
+    EmitterHandle h = Make(&src);
+    m_core->Play(h, false, 0.0f);
+    m_engine->Update(0.016f);
+    m_core->Play(h, false, 0.5f);
+    m_engine->Update(0.016f); // rewinds: the voice drops what it had queued
+    EXPECT_EQ(src->resets, 1);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(src->uploaded, 4000);
+    EXPECT_NEAR(src->gain, 0.016f / 0.5f, 1e-4f); // the rewinding update advanced no fade
+
+    m_core->SetPitch(h, 1.5f, 1.0f);
+    EXPECT_FLOAT_EQ(m_core->GetPitch(h), 1.5f);
+
+    CountedSource* low = nullptr;
+    EmitterHandle refused = m_core->CreateEmitter(m_data, -2147483647 - 1, nullptr);
+    low = m_core->last;
+    m_core->Play(refused, false, 0.0f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(low->plays, 0);
+    EXPECT_TRUE(m_core->IsDone(refused));
+}
+
+TEST_F(EngineEmitterTest, PauseAndResumeByGroup)
+{
+    CountedSource *a = nullptr, *b = nullptr;
+    EmitterHandle ha = Make(&a), hb = Make(&b);
+    m_core->SetGroup(hb, 5);
+    m_core->Play(ha, true, 0.0f);
+    m_core->Play(hb, true, 0.0f);
+    m_engine->Update(0.016f);
+    m_core->PauseAllEmitters(1u << 5, 0.0f);
+    m_engine->Update(0.016f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(a->pauses, 0);
+    EXPECT_EQ(b->pauses, 1);
+    EXPECT_FLOAT_EQ(b->gain, 0.0f);
+    m_core->ResumeAllEmitters(0xFFFFFFFFu, 0.0f);
+    m_engine->Update(0.016f);
+    EXPECT_EQ(b->plays, 2);
+    EXPECT_EQ(a->plays, 1);
+    EXPECT_FLOAT_EQ(b->gain, 1.0f);
+}
+
 } // namespace
