@@ -1,9 +1,8 @@
 #pragma once
 // Texture, light and driver handles of attributes. The texture and light
-// attribute kinds are built once the video layer provides ITexture, CLight,
-// IVideoDriver and its texture manager, and eng/io/TextureReference.h (the
-// toString/fromString texture-reference functions over that manager) exists.
-// Until then the attribute list keeps the driver pointer without a reference.
+// attribute kinds are built when eng/io/TextureReference.h (the texture
+// reference text over the driver's texture manager) is present; without it
+// the attribute list keeps the driver pointer only.
 
 #if __has_include("eng/io/TextureReference.h")
 #define ENG_ATTRIBUTES_VIDEO 1
