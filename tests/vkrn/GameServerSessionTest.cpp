@@ -33,6 +33,21 @@ uint16_t ClosedPort()
 class GameServerTest : public LoggedIn {
 protected:
     FakeGameServer gs;
+
+    // After a move: waits for the session to dial the new server, serves its login there and waits for the
+    // join result. Call under ASSERT_NO_FATAL_FAILURE.
+    void LogInOnNewServer(FakeGameServer& server, int roomId, testkit::GameLoginScript& script)
+    {
+        ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
+            return client.GetGameServerSession()->GetGSState() == GameServerSession::GS_LOGIN_SENT;
+        }));
+        ASSERT_TRUE(server.Accept());
+        server.pump = [this] { client.Update(); };
+        ASSERT_TRUE(server.ServeLogin(script));
+        EXPECT_EQ(script.seenRoomId, roomId);
+        const std::string joined = "OnJoinRoomRet 0 " + std::to_string(roomId) + " 0";
+        ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count(joined) == 1; }));
+    }
 };
 
 } // namespace
@@ -272,16 +287,9 @@ TEST_F(GameServerTest, MovingToAnotherServerLogsOutFirst)
     ASSERT_TRUE(gs.Expect(FakeGameServer::LOGOUT, p));
     EXPECT_TRUE(client.GetGameServerSession()->IsReconnectPlanned());
     ASSERT_TRUE(gs.SendLogoutRet(0));
-    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
-        return client.GetGameServerSession()->GetGSState() == GameServerSession::GS_LOGIN_SENT;
-    }));
-    ASSERT_TRUE(second.Accept());
-    second.pump = [this] { client.Update(); };
     testkit::GameLoginScript script;
-    ASSERT_TRUE(second.ServeLogin(script));
-    EXPECT_EQ(script.seenRoomId, 32);
+    ASSERT_NO_FATAL_FAILURE(LogInOnNewServer(second, 32, script));
     EXPECT_EQ(script.seenKey, "k2");
-    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count("OnJoinRoomRet 0 32 0") == 1; }));
     EXPECT_TRUE(gs.WaitClientClosed());
 }
 
@@ -370,14 +378,7 @@ TEST_F(GameServerTest, AMoveDoesNotWaitForeverForTheOldServersLogoutAnswer)
     EXPECT_FALSE(gs.Next(p, 100));
     EXPECT_EQ(client.GetGameServerSession()->GetGSState(), GameServerSession::GS_LOGOUT_MOVE);
     now = 510000;
-    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
-        return client.GetGameServerSession()->GetGSState() == GameServerSession::GS_LOGIN_SENT;
-    }));
-    ASSERT_TRUE(second.Accept());
-    second.pump = [this] { client.Update(); };
     testkit::GameLoginScript script;
-    ASSERT_TRUE(second.ServeLogin(script));
-    EXPECT_EQ(script.seenRoomId, 52);
-    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Count("OnJoinRoomRet 0 52 0") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(LogInOnNewServer(second, 52, script));
     EXPECT_TRUE(gs.WaitClientClosed());
 }
