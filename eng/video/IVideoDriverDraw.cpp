@@ -277,6 +277,18 @@ float keepFactor(float t)
     return m < 1.f ? 1.f - m : 0.f;
 }
 
+// Moves one edge in by fraction t of the rectangle: its texture coordinate towards the opposite one, and
+// the colours of its two corners (moved0, moved1) towards those of the corners they face (kept0, kept1).
+void cutEdge(float t, float& uvMoved, float uvKept, SColor* colors, int kept0, int moved0, int kept1, int moved1)
+{
+    uvMoved += t * (uvKept - uvMoved);
+    if (colors) {
+        const float s = keepFactor(t);
+        colors[moved0] = lerpColor(colors[kept0], colors[moved0], s);
+        colors[moved1] = lerpColor(colors[kept1], colors[moved1], s);
+    }
+}
+
 } // namespace
 
 bool IVideoDriver::clip(core::rect<int>& d, core::rect<float>& uv, const core::rect<int>& c, SColor* colors)
@@ -284,48 +296,27 @@ bool IVideoDriver::clip(core::rect<int>& d, core::rect<float>& uv, const core::r
     if (c.LowerRightCorner.X < d.UpperLeftCorner.X || c.LowerRightCorner.Y < d.UpperLeftCorner.Y ||
         d.LowerRightCorner.X < c.UpperLeftCorner.X || d.LowerRightCorner.Y < c.UpperLeftCorner.Y)
         return false;
+    // Each cut divides by the size left after the cuts before it.
+    const auto width = [&d] { return (float)(d.LowerRightCorner.X - d.UpperLeftCorner.X); };
+    const auto height = [&d] { return (float)(d.LowerRightCorner.Y - d.UpperLeftCorner.Y); };
     if (c.LowerRightCorner.X < d.LowerRightCorner.X) {
-        const float t = (float)(d.LowerRightCorner.X - c.LowerRightCorner.X) /
-                        (float)(d.LowerRightCorner.X - d.UpperLeftCorner.X);
-        uv.LowerRightCorner.X += t * (uv.UpperLeftCorner.X - uv.LowerRightCorner.X);
-        if (colors) {
-            const float s = keepFactor(t);
-            colors[3] = lerpColor(colors[0], colors[3], s);
-            colors[2] = lerpColor(colors[1], colors[2], s);
-        }
+        cutEdge((float)(d.LowerRightCorner.X - c.LowerRightCorner.X) / width(), uv.LowerRightCorner.X,
+                uv.UpperLeftCorner.X, colors, 0, 3, 1, 2);
         d.LowerRightCorner.X = c.LowerRightCorner.X;
     }
     if (c.LowerRightCorner.Y < d.LowerRightCorner.Y) {
-        const float t = (float)(d.LowerRightCorner.Y - c.LowerRightCorner.Y) /
-                        (float)(d.LowerRightCorner.Y - d.UpperLeftCorner.Y);
-        uv.LowerRightCorner.Y += t * (uv.UpperLeftCorner.Y - uv.LowerRightCorner.Y);
-        if (colors) {
-            const float s = keepFactor(t);
-            colors[1] = lerpColor(colors[0], colors[1], s);
-            colors[2] = lerpColor(colors[3], colors[2], s);
-        }
+        cutEdge((float)(d.LowerRightCorner.Y - c.LowerRightCorner.Y) / height(), uv.LowerRightCorner.Y,
+                uv.UpperLeftCorner.Y, colors, 0, 1, 3, 2);
         d.LowerRightCorner.Y = c.LowerRightCorner.Y;
     }
     if (d.UpperLeftCorner.X < c.UpperLeftCorner.X) {
-        const float t = (float)(c.UpperLeftCorner.X - d.UpperLeftCorner.X) /
-                        (float)(d.LowerRightCorner.X - d.UpperLeftCorner.X);
-        uv.UpperLeftCorner.X += t * (uv.LowerRightCorner.X - uv.UpperLeftCorner.X);
-        if (colors) {
-            const float s = keepFactor(t);
-            colors[0] = lerpColor(colors[3], colors[0], s);
-            colors[1] = lerpColor(colors[2], colors[1], s);
-        }
+        cutEdge((float)(c.UpperLeftCorner.X - d.UpperLeftCorner.X) / width(), uv.UpperLeftCorner.X,
+                uv.LowerRightCorner.X, colors, 3, 0, 2, 1);
         d.UpperLeftCorner.X = c.UpperLeftCorner.X;
     }
     if (d.UpperLeftCorner.Y < c.UpperLeftCorner.Y) {
-        const float t = (float)(c.UpperLeftCorner.Y - d.UpperLeftCorner.Y) /
-                        (float)(d.LowerRightCorner.Y - d.UpperLeftCorner.Y);
-        uv.UpperLeftCorner.Y += t * (uv.LowerRightCorner.Y - uv.UpperLeftCorner.Y);
-        if (colors) {
-            const float s = keepFactor(t);
-            colors[0] = lerpColor(colors[1], colors[0], s);
-            colors[3] = lerpColor(colors[2], colors[3], s);
-        }
+        cutEdge((float)(c.UpperLeftCorner.Y - d.UpperLeftCorner.Y) / height(), uv.UpperLeftCorner.Y,
+                uv.LowerRightCorner.Y, colors, 1, 0, 2, 3);
         d.UpperLeftCorner.Y = c.UpperLeftCorner.Y;
     }
     return true;
