@@ -1,5 +1,6 @@
 #include "eng/io/TextureReference.h"
 
+#include "eng/io/MeshBufferFile.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
@@ -11,13 +12,10 @@ core::stringc toString(const boost::intrusive_ptr<video::ITexture>& texture, vid
 {
     if (!texture || !driver)
         return core::stringc();
-    core::stringc out;
     const video::CTextureManager* manager = driver->getTextureManager();
+    // An id past the collection or of a freed entry has no name.
     const char* registered = manager ? manager->getTextures().getName(texture->getTextureId()) : nullptr;
-    out = (registered && *registered) ? registered : "<null>";
-    out += ';';
-    out += texture->getName();
-    return out;
+    return makeTextureReference(registered, texture->getName());
 }
 
 boost::intrusive_ptr<video::ITexture> fromString(const core::stringc& text, video::IVideoDriver* driver)
@@ -25,13 +23,9 @@ boost::intrusive_ptr<video::ITexture> fromString(const core::stringc& text, vide
     if (!driver || text.empty())
         return boost::intrusive_ptr<video::ITexture>();
     video::CTextureManager* manager = driver->getTextureManager();
-    if (!manager)
+    core::stringc fileName, key;
+    if (!manager || !splitTextureReference(text.c_str(), fileName, key))
         return boost::intrusive_ptr<video::ITexture>();
-    const core::stringc::size_type split = text.find(';');
-    if (split == core::stringc::npos)
-        return manager->getTexture(text.c_str(), text.c_str());
-    const core::stringc fileName = text.substr(0, split);
-    const core::stringc key = text.substr(split + 1);
     return manager->getTexture(fileName.c_str(), key.c_str());
 }
 
