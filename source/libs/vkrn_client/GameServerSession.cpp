@@ -64,16 +64,6 @@ GameServerSession::~GameServerSession()
     Stop();
 }
 
-uint32_t GameServerSession::Now() const { return m_clock ? m_clock() : OS::GetTimeMS(); }
-
-void GameServerSession::Sleep(unsigned ms)
-{
-    if (m_sleeper)
-        m_sleeper(ms);
-    else
-        OS::SleepMS(ms);
-}
-
 void GameServerSession::DropConnection()
 {
     if (ConnectionBase* c = m_connection) {
@@ -146,23 +136,10 @@ int GameServerSession::Connect2GameServer(const char* host, unsigned short port,
     m_state_gs = GS_IDLE;
     // Own copy: the stored host may change while the callbacks run.
     std::string h = host ? host : "";
-    ConnectionManager* manager = GetConnectionManager();
-    ConnectionBase* c = manager->CreateConnection();
-    for (int failures = 0;;) {
-        if (c->Connect2Server(h.c_str(), port, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_ZIP) >= 0)
-            break;
+    return ConnectWithRetries(h, port, tries, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_ZIP, [this] {
         LOG_E("Connect to GAME SERVER failed.\n");
         Sleep(kRetryPauseMs);
-        if (++failures >= tries) {
-            delete c;
-            return 0;
-        }
-    }
-    SetConnection(c);
-    c->SetSession(this);
-    SetState(STATE_CONNECTED);
-    manager->AddConnection(c);
-    return 1;
+    }) ? 1 : 0;
 }
 
 int GameServerSession::OnUpdate()

@@ -5,7 +5,7 @@
 struct CGChatRespone;
 struct CGCreateGuildRespon;
 
-#include "base/network/Session.h"
+#include "vkrn_client/ClientSession.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace vkrn {
 // room, keeps the connection alive, reports the round trip, and carries the
 // room's platform messages (codes from 0x1000) and the game's own packets
 // (0x0001 to 0x0FFF). Runs on the game thread when the facade pumps it.
-class GameServerSession : public net::Session {
+class GameServerSession : public ClientSession {
 public:
     enum GameServerState {
         GS_IDLE = 0,
@@ -86,15 +86,9 @@ public:
     bool IsReconnectPlanned() const { return m_reconnect; }
     uint32_t GetNextKeepAliveTime() const { return m_next_keepalive_time; }
 
-    // Tests put their own clock and pause in place (null: OS::GetTimeMS / OS::SleepMS).
-    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
-    void SetSleeper(std::function<void(unsigned)> sleeper) { m_sleeper = std::move(sleeper); }
-
     static SessionHandlerMap _handlers;
 
 protected:
-    uint32_t Now() const;
-    void Sleep(unsigned ms);
     // Detaches and deletes the connection and drops both queues.
     void DropConnection();
 
@@ -110,9 +104,6 @@ protected:
     unsigned short m_port = 0;
     std::atomic<bool> m_reconnect{false};
     uint32_t m_logout_since = 0;
-
-    std::function<uint32_t()> m_clock;
-    std::function<void(unsigned)> m_sleeper;
 };
 
 } // namespace vkrn

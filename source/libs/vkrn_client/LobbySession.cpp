@@ -170,19 +170,6 @@ LobbySession::~LobbySession()
     Stop();
 }
 
-void LobbySession::SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
-void LobbySession::SetSleeper(std::function<void(unsigned)> sleeper) { m_sleeper = std::move(sleeper); }
-
-uint32_t LobbySession::Now() const { return m_clock ? m_clock() : OS::GetTimeMS(); }
-
-void LobbySession::Sleep(unsigned ms)
-{
-    if (m_sleeper)
-        m_sleeper(ms);
-    else
-        OS::SleepMS(ms);
-}
-
 void LobbySession::ReportStart(int result)
 {
     if (m_observer)
@@ -236,23 +223,10 @@ int LobbySession::Connect2LobbyServer(const char* host, uint16_t port, int tries
     Stop();
     // Own copies: the configuration may be changed by what the callbacks do.
     std::string h = host ? host : "";
-    ConnectionManager* manager = GetConnectionManager();
-    ConnectionBase* c = manager->CreateConnection();
-    for (int failures = 0;;) {
-        if (c->Connect2Server(h.c_str(), port, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_RLE) == 0)
-            break;
+    return ConnectWithRetries(h, port, tries, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_RLE, [&] {
         LOG_E("Connect to LOBBY SERVER [%s:%d] failed.\n", h.c_str(), static_cast<int>(port));
         Sleep(3000);
-        if (++failures >= tries) {
-            delete c;
-            return 0;
-        }
-    }
-    SetConnection(c);
-    c->SetSession(this);
-    SetState(STATE_CONNECTED);
-    manager->AddConnection(c);
-    return 1;
+    }) ? 1 : 0;
 }
 
 int LobbySession::OnUpdate()

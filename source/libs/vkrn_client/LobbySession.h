@@ -10,7 +10,7 @@
 #include "vkrn_client/RoomMessages.h"
 #include "vkrn_client/TeamMessages.h"
 
-#include "base/network/Session.h"
+#include "vkrn_client/ClientSession.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +24,7 @@ namespace vkrn {
 // to reconnect, lost connection); replies and pushes reach it through the
 // class-wide handler table and are reported to its LobbyObserver (the client
 // facade). Everything runs on the game thread, inside Update.
-class LobbySession : public net::Session {
+class LobbySession : public ClientSession {
 public:
     // Values of GetLobbyState() (12 is never used).
     enum LobbyState {
@@ -207,11 +207,6 @@ public:
     const std::string& GetPortraitUrl() const { return m_portrait_url; }
     const std::string& GetNewVersion() const { return m_new_version; }
 
-    // The clock of the keep-alive and the pauses between attempts; tests put
-    // their own in place (null brings back OS::GetTimeMS / OS::SleepMS).
-    void SetClock(std::function<uint32_t()> clock);
-    void SetSleeper(std::function<void(unsigned ms)> sleeper);
-
     // Class-wide configuration (SetServerConfig, discovery).
     static uint32_t m_ggi;
     static std::string m_version;
@@ -225,8 +220,6 @@ public:
     static SessionHandlerMap _handlers;
 
 protected:
-    uint32_t Now() const;
-    void Sleep(unsigned ms);
     void ReportStart(int result);
     // After a logout reply or a close while a reconnect is planned.
     void BeginPlannedReconnect();
@@ -246,9 +239,6 @@ protected:
     CLJoinRoomRequest m_pending_join;
     // Room of the last join sent; a join moved to another lobby repeats it.
     uint32_t m_last_join_room = 0;
-
-    std::function<uint32_t()> m_clock;
-    std::function<void(unsigned)> m_sleeper;
 };
 
 } // namespace vkrn
