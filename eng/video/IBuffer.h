@@ -3,6 +3,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <utility>
+
 namespace eng {
 namespace video {
 
@@ -109,7 +111,7 @@ public:
 
 private:
     boost::intrusive_ptr<IBuffer> Buffer;
-    decltype(static_cast<IBuffer*>(nullptr)->map(Access)) Pointer;
+    decltype(std::declval<IBuffer&>().map(Access)) Pointer;
 };
 
 } // namespace video
