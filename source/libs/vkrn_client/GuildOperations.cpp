@@ -509,7 +509,8 @@ void vkrn_client::OnLobbyGuildNotify(int result, const _UserId& acting, GUILD_OP
         if (b) {
             // Lower numbers are higher titles; a step count that leaves the
             // guild's titles would store a title no screen can show.
-            int64_t steps = kind == GUILD_OP_UPGRADE_TITLE ? -static_cast<int64_t>(p1) : static_cast<int64_t>(p1);
+            const bool up = static_cast<uint32_t>(kind) == GUILD_OP_UPGRADE_TITLE;
+            int64_t steps = up ? -static_cast<int64_t>(p1) : static_cast<int64_t>(p1);
             int64_t title = static_cast<int64_t>(b->GetTitle()) + steps;
             if (title >= 0 && title < GUILD::kTitleCount)
                 b->SetTitle(static_cast<uint32_t>(title));

@@ -71,8 +71,8 @@ public:
 };
 
 vkrn_client::vkrn_client(bool multiThreaded)
-    : m_multi_threaded(multiThreaded), m_user_cache(*this), m_portraits(std::make_shared<PortraitPipe>()),
-      m_last_update_time(OS::GetTimeMS())
+    : m_multi_threaded(multiThreaded), m_user_cache(*this), m_last_update_time(OS::GetTimeMS()),
+      m_portraits(std::make_shared<PortraitPipe>())
 {
     if (s_instance_count == 0) {
         Singleton<GuildCacheManager>::newInstance();
