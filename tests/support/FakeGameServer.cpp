@@ -14,21 +14,7 @@ LoopbackPeer::Options GameServerOptions()
 }
 } // namespace
 
-FakeGameServer::FakeGameServer() : m_peer(GameServerOptions()) {}
-
-bool FakeGameServer::Receive(wire::Packet& out, int timeoutMs)
-{
-    if (!pump)
-        return m_peer.ReceivePacket(out, timeoutMs);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (m_peer.ReceivePacket(out, 10))
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        pump();
-    }
-}
+FakeGameServer::FakeGameServer() : ScriptedPeer(GameServerOptions()) {}
 
 bool FakeGameServer::Next(wire::Packet& out, int timeoutMs)
 {
@@ -47,11 +33,6 @@ bool FakeGameServer::Next(wire::Packet& out, int timeoutMs)
         if (!skipKeepAlives)
             return true;
     }
-}
-
-bool FakeGameServer::Expect(uint16_t opcode, wire::Packet& out, int timeoutMs)
-{
-    return Next(out, timeoutMs) && out.opcode == opcode;
 }
 
 bool FakeGameServer::ServeLogin(GameLoginScript& script, int timeoutMs)

@@ -41,7 +41,7 @@ struct RoomUserRecord {
     std::string extra;
 };
 
-class FakeGameServer {
+class FakeGameServer : public ScriptedPeer {
 public:
     enum : uint16_t {
         LOGIN = 0x1303,
@@ -62,22 +62,9 @@ public:
 
     FakeGameServer();
 
-    const char* Host() const { return m_peer.Host(); }
-    uint16_t Port() const { return m_peer.Port(); }
-    LoopbackPeer& Peer() { return m_peer; }
-
-    bool Accept(int timeoutMs = 3000) { return m_peer.AcceptAndHandshake(timeoutMs); }
     // The next packet; keep-alives are recorded (and answered when
     // answerKeepAlives is set) and skipped unless skipKeepAlives is false.
-    bool Next(wire::Packet& out, int timeoutMs = 3000);
-    bool Expect(uint16_t opcode, wire::Packet& out, int timeoutMs = 3000);
-    bool Expect(uint16_t opcode, int timeoutMs = 3000)
-    {
-        wire::Packet p;
-        return Expect(opcode, p, timeoutMs);
-    }
-    bool Send(uint16_t opcode, const LobbyBody& body) { return m_peer.SendPacket(opcode, body.bytes()); }
-    bool Send(uint16_t opcode, const std::vector<uint8_t>& body) { return m_peer.SendPacket(opcode, body); }
+    bool Next(wire::Packet& out, int timeoutMs = 3000) override;
 
     // Reads the login request into the script and answers it.
     bool ServeLogin(GameLoginScript& script, int timeoutMs = 3000);
@@ -86,20 +73,10 @@ public:
     bool SendKeepAliveRet(uint32_t echoed) { return Send(KEEPALIVE_RET, LobbyBody().U32(echoed)); }
     bool SendLogoutRet(int32_t result) { return Send(LOGOUT_RET, LobbyBody().I32(result)); }
 
-    void Close() { m_peer.CloseClient(); }
-    bool WaitClientClosed(int timeoutMs = 3000) { return m_peer.WaitClientClosed(timeoutMs); }
-
     bool skipKeepAlives = true;
     bool answerKeepAlives = false;
     // Client times of the keep-alives seen, in order.
     std::vector<uint32_t> keepAlives;
-    // When set, waits in 10-ms slices and calls this between them (a test on
-    // one thread passes the client's update here).
-    std::function<void()> pump;
-
-private:
-    bool Receive(wire::Packet& out, int timeoutMs);
-    LoopbackPeer m_peer;
 };
 
 } // namespace testkit

@@ -67,7 +67,7 @@ bool LobbyBodyReader::UserId(std::string& id)
     return true;
 }
 
-bool FakeLobby::Receive(wire::Packet& out, int timeoutMs)
+bool ScriptedPeer::Receive(wire::Packet& out, int timeoutMs)
 {
     if (!pump)
         return m_peer.ReceivePacket(out, timeoutMs);
@@ -92,11 +92,6 @@ bool FakeLobby::Next(wire::Packet& out, int timeoutMs)
         }
         return true;
     }
-}
-
-bool FakeLobby::Expect(uint16_t opcode, wire::Packet& out, int timeoutMs)
-{
-    return Next(out, timeoutMs) && out.opcode == opcode;
 }
 
 bool FakeLobby::ExpectKeepAlive(int timeoutMs)

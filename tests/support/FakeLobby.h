@@ -81,7 +81,49 @@ struct LoginScript {
     int32_t seenOne = 0;
 };
 
-class FakeLobby {
+// What the scripted lobby and game server share: the loopback peer, the
+// bounded waits that can pump a client running on the test's own thread, and
+// the sends of bodies. Each server decides in Next what to do with keep-alives.
+class ScriptedPeer {
+public:
+    ScriptedPeer() = default;
+    explicit ScriptedPeer(const LoopbackPeer::Options& options) : m_peer(options) {}
+    virtual ~ScriptedPeer() = default;
+
+    const char* Host() const { return m_peer.Host(); }
+    uint16_t Port() const { return m_peer.Port(); }
+    LoopbackPeer& Peer() { return m_peer; }
+
+    // Accepts the client and exchanges the handshakes.
+    bool Accept(int timeoutMs = 3000) { return m_peer.AcceptAndHandshake(timeoutMs); }
+    // The next packet from the client.
+    virtual bool Next(wire::Packet& out, int timeoutMs = 3000) = 0;
+    // Next, and true only when it carries `opcode`.
+    bool Expect(uint16_t opcode, wire::Packet& out, int timeoutMs = 3000)
+    {
+        return Next(out, timeoutMs) && out.opcode == opcode;
+    }
+    bool Expect(uint16_t opcode, int timeoutMs = 3000)
+    {
+        wire::Packet p;
+        return Expect(opcode, p, timeoutMs);
+    }
+    bool Send(uint16_t opcode, const LobbyBody& body) { return m_peer.SendPacket(opcode, body.bytes()); }
+    bool Send(uint16_t opcode, const std::vector<uint8_t>& body) { return m_peer.SendPacket(opcode, body); }
+
+    void Close() { m_peer.CloseClient(); }
+    bool WaitClientClosed(int timeoutMs = 3000) { return m_peer.WaitClientClosed(timeoutMs); }
+
+    // When set, waits for the client in 10-ms slices and calls this between
+    // them: a test on one thread passes the client's update here.
+    std::function<void()> pump;
+
+protected:
+    bool Receive(wire::Packet& out, int timeoutMs);
+    LoopbackPeer m_peer;
+};
+
+class FakeLobby : public ScriptedPeer {
 public:
     // Lobby codes the helpers use.
     enum : uint16_t {
@@ -102,25 +144,11 @@ public:
     };
 
     FakeLobby() = default;
-    explicit FakeLobby(const LoopbackPeer::Options& options) : m_peer(options) {}
+    explicit FakeLobby(const LoopbackPeer::Options& options) : ScriptedPeer(options) {}
 
-    const char* Host() const { return m_peer.Host(); }
-    uint16_t Port() const { return m_peer.Port(); }
-    LoopbackPeer& Peer() { return m_peer; }
-
-    // Accepts the client and exchanges the handshakes.
-    bool Accept(int timeoutMs = 3000) { return m_peer.AcceptAndHandshake(timeoutMs); }
     // The next packet from the client; keep-alives are counted and skipped
     // unless skipKeepAlives is false.
-    bool Next(wire::Packet& out, int timeoutMs = 3000);
-    // Next, and true only when it carries `opcode`.
-    bool Expect(uint16_t opcode, wire::Packet& out, int timeoutMs = 3000);
-    bool Expect(uint16_t opcode, int timeoutMs = 3000)
-    {
-        wire::Packet p;
-        return Expect(opcode, p, timeoutMs);
-    }
-    bool Send(uint16_t opcode, const LobbyBody& body) { return m_peer.SendPacket(opcode, body.bytes()); }
+    bool Next(wire::Packet& out, int timeoutMs = 3000) override;
     // A keep-alive from the client (waits for one; others are not skipped here).
     bool ExpectKeepAlive(int timeoutMs = 3000);
 
@@ -138,18 +166,8 @@ public:
     bool SendJoinRoomRet(int32_t result, uint32_t roomId, const std::string& gsHost, uint16_t gsPort,
                          const std::string& key, const std::string& lobbyHost = "", uint16_t lobbyPort = 0);
 
-    void Close() { m_peer.CloseClient(); }
-    bool WaitClientClosed(int timeoutMs = 3000) { return m_peer.WaitClientClosed(timeoutMs); }
-
     bool skipKeepAlives = true;
     size_t keepAlives = 0;
-    // When set, waits for the client in 10-ms slices and calls this between
-    // them: a test on one thread passes the client's update here.
-    std::function<void()> pump;
-
-private:
-    bool Receive(wire::Packet& out, int timeoutMs);
-    LoopbackPeer m_peer;
 };
 
 } // namespace testkit
