@@ -29,30 +29,32 @@ const char* stageName(const GLES2Functions& gl, GLuint shader)
     return type == GL_VERTEX_SHADER ? "vertex" : "fargment";
 }
 
+// Reads an info log of the reported length, capped, whatever the driver says it wrote.
+template <typename GetLog>
+std::string readInfoLog(GLint length, GetLog getLog)
+{
+    if (length < 1)
+        return std::string();
+    if (length > MaxInfoLog)
+        length = MaxInfoLog;
+    std::vector<char> buffer((size_t)length + 1, 0);
+    GLsizei got = 0;
+    getLog(length, &got, buffer.data());
+    return std::string(buffer.data(), got > 0 && got <= length ? (size_t)got : std::strlen(buffer.data()));
+}
+
 std::string shaderLog(const GLES2Functions& gl, GLuint shader)
 {
     GLint length = 0;
     gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    if (length < 1)
-        return std::string();
-    if (length > MaxInfoLog)
-        length = MaxInfoLog;
-    std::vector<char> buffer((size_t)length + 1, 0);
-    GLsizei got = 0;
-    gl.GetShaderInfoLog(shader, length, &got, buffer.data());
-    return std::string(buffer.data(), got > 0 && got <= length ? (size_t)got : std::strlen(buffer.data()));
+    return readInfoLog(length,
+                       [&](GLsizei size, GLsizei* got, char* out) { gl.GetShaderInfoLog(shader, size, got, out); });
 }
 
 std::string programLog(const GLES2Functions& gl, GLuint program, GLint length)
 {
-    if (length < 1)
-        return std::string();
-    if (length > MaxInfoLog)
-        length = MaxInfoLog;
-    std::vector<char> buffer((size_t)length + 1, 0);
-    GLsizei got = 0;
-    gl.GetProgramInfoLog(program, length, &got, buffer.data());
-    return std::string(buffer.data(), got > 0 && got <= length ? (size_t)got : std::strlen(buffer.data()));
+    return readInfoLog(length,
+                       [&](GLsizei size, GLsizei* got, char* out) { gl.GetProgramInfoLog(program, size, got, out); });
 }
 } // namespace
 
