@@ -3,6 +3,7 @@
 #include "eng/io/IReadFile.h"
 #include "eng/io/MeshBufferDriverIO.h"
 #include "eng/video/CNullDriver.h"
+#include "support/StubDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,7 @@ using namespace eng::video;
 
 namespace {
 
-class StubDevice : public IDevice {
-public:
-    explicit StubDevice(const SCreationParameters& p) : IDevice(p) {}
-    void yield() override {}
-    void sleep(unsigned, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    void closeDevice() override {}
-    void setResizeAble(bool) override {}
-    bool runImpl() override { return true; }
-};
+using testkit::StubDevice;
 
 SCreationParameters Params()
 {

@@ -4,6 +4,7 @@
 #include "eng/video/IShaderManager.h"
 #include "eng/core/ProcessBuffer.h"
 #include "support/MaterialTestSupport.h"
+#include "support/StubDevice.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -236,18 +237,9 @@ TEST(ShaderRegistryTest, ShaderCodeNamesJoinPartsAndConfiguration)
 namespace {
 
 // A device that only carries a file system.
-class FileSystemDevice : public IDevice {
+class FileSystemDevice : public testkit::StubDevice {
 public:
-    FileSystemDevice() : IDevice(SCreationParameters()) { FileSystem = boost::intrusive_ptr<io::IFileSystem>(new io::CFileSystem(), false); }
-    void yield() override {}
-    void sleep(unsigned, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    void closeDevice() override {}
-    void setResizeAble(bool) override {}
-    bool runImpl() override { return true; }
+    FileSystemDevice() { FileSystem = boost::intrusive_ptr<io::IFileSystem>(new io::CFileSystem(), false); }
 };
 
 class DeviceDriver : public testkit::VideoTestDriver {
