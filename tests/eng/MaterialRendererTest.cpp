@@ -171,22 +171,7 @@ boost::intrusive_ptr<CMaterialRenderer> makeRenderer(IVideoDriver* driver, const
                                                      CGlobalMaterialParameterManager* globals = nullptr,
                                                      const char* technique = "mrTechnique")
 {
-    std::vector<SShaderParameterDef> defs;
-    u32 offset = 0;
-    for (const ParamSpec& s : params) {
-        SShaderParameterDef d;
-        d.Name = s.Name;
-        d.Type = s.Type;
-        d.ValueType = s.ValueType;
-        d.SubId = s.SubId;
-        d.ArraySize = s.ArraySize;
-        d.Index = offset;
-        offset += s.ArraySize * detail::valueTypeSize(s.ValueType);
-        defs.push_back(d);
-    }
-    std::vector<const SShaderParameterDef*> ptrs;
-    for (const SShaderParameterDef& d : defs)
-        ptrs.push_back(&d);
+    const testkit::ParameterTable table(params);
     detail::material_renderer_manager::STechniqueList list(1);
     list[0].Name = technique;
     std::vector<u16> bindings;
@@ -197,8 +182,8 @@ boost::intrusive_ptr<CMaterialRenderer> makeRenderer(IVideoDriver* driver, const
         list[0].Passes.push_back(pd);
         bindings.insert(bindings.end(), p.Bindings.begin(), p.Bindings.end());
     }
-    return CMaterialRenderer::allocate(driver, 3, "mrRenderer", list, (u16)defs.size(), ptrs.data(), offset,
-                                       (u16)bindings.size(), bindings.data(), globals);
+    return CMaterialRenderer::allocate(driver, 3, "mrRenderer", list, (u16)table.Defs.size(), table.Ptrs.data(),
+                                       table.Size, (u16)bindings.size(), bindings.data(), globals);
 }
 
 } // namespace

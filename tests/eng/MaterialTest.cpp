@@ -25,22 +25,7 @@ struct Built {
 Built build(IVideoDriver* driver, const std::vector<ParamSpec>& specs, u32 passes = 1, u16 shaderId = 7)
 {
     Built b;
-    std::vector<SShaderParameterDef> defs;
-    u32 offset = 0;
-    for (const ParamSpec& s : specs) {
-        SShaderParameterDef d;
-        d.Name = s.Name;
-        d.Type = s.Type;
-        d.ValueType = s.ValueType;
-        d.SubId = s.SubId;
-        d.ArraySize = s.ArraySize;
-        d.Index = offset;
-        offset += s.ArraySize * detail::valueTypeSize(s.ValueType);
-        defs.push_back(d);
-    }
-    std::vector<const SShaderParameterDef*> ptrs;
-    for (const SShaderParameterDef& d : defs)
-        ptrs.push_back(&d);
+    const testkit::ParameterTable table(specs);
     detail::material_renderer_manager::STechniqueList list(1);
     list[0].Name = "materialTestTechnique";
     std::vector<u16> bindings;
@@ -53,8 +38,8 @@ Built build(IVideoDriver* driver, const std::vector<ParamSpec>& specs, u32 passe
         for (u16 i = 0; i < specs.size(); ++i)
             bindings.push_back(i);
     }
-    b.Renderer = CMaterialRenderer::allocate(driver, 0, "materialTestRenderer", list, (u16)defs.size(), ptrs.data(),
-                                             offset, (u16)bindings.size(), bindings.data());
+    b.Renderer = CMaterialRenderer::allocate(driver, 0, "materialTestRenderer", list, (u16)table.Defs.size(),
+                                             table.Ptrs.data(), table.Size, (u16)bindings.size(), bindings.data());
     return b;
 }
 

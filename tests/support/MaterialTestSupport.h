@@ -4,6 +4,7 @@
 // and texture-unit limits a test sets.
 #include "eng/os/ILogger.h"
 #include "eng/os/Printer.h"
+#include "eng/video/IMaterialParameters.h"
 #include "eng/video/IShader.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/IShaderManager.h"
@@ -74,6 +75,33 @@ struct ParamSpec {
     eng::u8 ValueType;
     eng::u8 SubId;
     eng::u32 ArraySize;
+};
+
+// Material parameter definitions laid out one after another from the specs,
+// with the pointers and the value-block size a renderer is built from.
+struct ParameterTable {
+    explicit ParameterTable(const std::vector<ParamSpec>& specs)
+    {
+        for (const ParamSpec& s : specs) {
+            eng::video::SShaderParameterDef d;
+            d.Name = s.Name;
+            d.Type = s.Type;
+            d.ValueType = s.ValueType;
+            d.SubId = s.SubId;
+            d.ArraySize = s.ArraySize;
+            d.Index = Size;
+            Size += s.ArraySize * eng::video::detail::valueTypeSize(s.ValueType);
+            Defs.push_back(d);
+        }
+        for (const eng::video::SShaderParameterDef& d : Defs)
+            Ptrs.push_back(&d);
+    }
+    ParameterTable(const ParameterTable&) = delete;
+    ParameterTable& operator=(const ParameterTable&) = delete;
+
+    std::vector<eng::video::SShaderParameterDef> Defs;
+    std::vector<const eng::video::SShaderParameterDef*> Ptrs;
+    eng::u32 Size = 0;
 };
 
 // A shader with tables given by the test.
