@@ -1,4 +1,5 @@
 #include "Game/platform/linux/GLContext.h"
+#include "support/EnvGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -80,29 +81,7 @@ GLContextParams Headless(int w, int h, GLApi api)
 
 const char* kNoContext = "no headless OpenGL ES context: EGL with Mesa's surfaceless platform is required";
 
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name)
-    {
-        const char* v = std::getenv(name);
-        m_had = v != nullptr;
-        if (v)
-            m_value = v;
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_value.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_value;
-    bool m_had = false;
-};
+using testkit::EnvGuard;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Game/platform/linux/PlatformPaths.h"
 
+#include "support/EnvGuard.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,7 @@ using platform::PlatformPaths;
 namespace fs = std::filesystem;
 
 namespace {
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name)
-    {
-        const char* v = std::getenv(name);
-        m_had = v != nullptr;
-        if (v)
-            m_value = v;
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_value.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_value;
-    bool m_had = false;
-};
+using testkit::EnvGuard;
 } // namespace
 
 TEST(PlatformPathsTest, DefaultUserDirFromEnvironment)
