@@ -48,24 +48,22 @@ struct TestGL {
     }
     GLint AttachmentType(GLenum attachment) const
     {
-        GLint value = -1;
-        if (gl2)
-            gl2->GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                                     &value);
-        else
-            gl1->GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment,
-                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES, &value);
-        return value;
+        return AttachmentParameter(attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES);
     }
     GLint AttachmentName(GLenum attachment) const
     {
+        return AttachmentParameter(attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_OES);
+    }
+    // The attachment parameter through whichever generation is loaded (each names it its own way).
+    GLint AttachmentParameter(GLenum attachment, GLenum core, GLenum oes) const
+    {
         GLint value = -1;
         if (gl2)
-            gl2->GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                                     &value);
+            gl2->GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, core, &value);
         else
-            gl1->GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment,
-                                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_OES, &value);
+            gl1->GetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment, oes, &value);
         return value;
     }
     GLenum Status() const
