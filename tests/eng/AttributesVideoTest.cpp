@@ -1,4 +1,3 @@
-#include "eng/IDevice.h"
 #include "eng/io/CAttributes.h"
 #include "eng/io/CAttributesXML.h"
 #include "eng/io/CMemoryWriteFile.h"
@@ -8,6 +7,7 @@
 #include "eng/video/CLight.h"
 #include "eng/video/CNullDriver.h"
 #include "eng/video/CTextureManager.h"
+#include "support/StubDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +21,6 @@ static_assert(ENG_ATTRIBUTES_VIDEO, "texture and light attributes are built");
 
 namespace {
 
-class StubDevice : public IDevice {
-public:
-    explicit StubDevice(const SCreationParameters& p) : IDevice(p) {}
-    void yield() override {}
-    void sleep(unsigned, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    void closeDevice() override {}
-    void setResizeAble(bool) override {}
-    bool runImpl() override { return true; }
-};
-
 SCreationParameters Params()
 {
     SCreationParameters p;
@@ -46,7 +32,7 @@ SCreationParameters Params()
 const STextureDesc kDesc(ETT_2D, EPF_A8R8G8B8, ETL_LINEAR, 0, 4, 4);
 
 struct AttributesVideoTest : ::testing::Test {
-    boost::intrusive_ptr<StubDevice> device{new StubDevice(Params()), false};
+    boost::intrusive_ptr<testkit::StubDevice> device{new testkit::StubDevice(Params()), false};
     boost::intrusive_ptr<CNullDriver> driver{createNullDriver(device.get()), false};
 
     CTextureManager* manager() { return driver->getTextureManager(); }
