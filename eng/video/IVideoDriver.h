@@ -26,6 +26,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -493,6 +494,18 @@ private:
     mutable std::wstring WideName;
 };
 
+namespace detail {
+// Turning a rectangle can leave its corners crossed; this puts them back in order.
+template <class T>
+void swapRectCorners(core::rect<T>& r, bool swapX, bool swapY)
+{
+    if (swapX)
+        std::swap(r.UpperLeftCorner.X, r.LowerRightCorner.X);
+    if (swapY)
+        std::swap(r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
+}
+} // namespace detail
+
 template <class T>
 void IVideoDriver::screen2Device(core::rect<T>& r) const
 {
@@ -517,18 +530,8 @@ void IVideoDriver::screen2Device(core::rect<T>& r) const
         case EOO_270: c->X = H - Y; c->Y = X; break;
         }
     }
-    const bool swapX = Orientation == EOO_180 || Orientation == EOO_270;
-    const bool swapY = Orientation == EOO_90 || Orientation == EOO_180;
-    if (swapX) {
-        const T t = r.UpperLeftCorner.X;
-        r.UpperLeftCorner.X = r.LowerRightCorner.X;
-        r.LowerRightCorner.X = t;
-    }
-    if (swapY) {
-        const T t = r.UpperLeftCorner.Y;
-        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
-        r.LowerRightCorner.Y = t;
-    }
+    detail::swapRectCorners(r, Orientation == EOO_180 || Orientation == EOO_270,
+                            Orientation == EOO_90 || Orientation == EOO_180);
 }
 
 template <class T>
@@ -557,18 +560,8 @@ void IVideoDriver::device2Screen(core::rect<T>& r) const
         c->X -= ox;
         c->Y -= oy;
     }
-    const bool swapX = Orientation == EOO_90 || Orientation == EOO_180;
-    const bool swapY = Orientation == EOO_180 || Orientation == EOO_270;
-    if (swapX) {
-        const T t = r.UpperLeftCorner.X;
-        r.UpperLeftCorner.X = r.LowerRightCorner.X;
-        r.LowerRightCorner.X = t;
-    }
-    if (swapY) {
-        const T t = r.UpperLeftCorner.Y;
-        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
-        r.LowerRightCorner.Y = t;
-    }
+    detail::swapRectCorners(r, Orientation == EOO_90 || Orientation == EOO_180,
+                            Orientation == EOO_180 || Orientation == EOO_270);
 }
 
 // Sphere-map texture coordinates of count vertices (strides in bytes); n is turned by
