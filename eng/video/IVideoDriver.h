@@ -491,6 +491,8 @@ private:
     void markMaterialCommitted(CMaterial* material, u8 technique);
     void reconfigureAppendBuffer();
     void registerGlobals();
+    // Draws lines through the helper buffers: xyz holds pointCount float triples.
+    void drawHelperLineList(void* xyz, const SColor* colors, const u16* indices, u32 pointCount, u32 lineCount);
     mutable std::wstring WideName;
 };
 

@@ -161,22 +161,7 @@ void IVideoDriver::draw2DLines(const core::position2d<int>* points, const u16* i
         xyz[3 * i + 1] = (float)points[i].Y;
         xyz[3 * i + 2] = 0.f;
     }
-    HelperVertexBufferA->reset(pointCount * 12, xyz, false);
-    HelperVertexBufferB->reset(pointCount * 4, const_cast<SColor*>(colors), false);
-    HelperIndexBuffer->reset(lineCount * 4, const_cast<u16*>(indices), false);
-    // The declared range covers the points given, so no draw reads past them.
-    SplitStreams->setVertexCount(pointCount);
-    CPrimitiveStream p;
-    p.IndexBuffer = HelperIndexBuffer;
-    p.ElementCount = 2 * lineCount;
-    p.VertexStart = 0;
-    p.VertexEnd = pointCount;
-    p.IndexType = EIT_16BIT;
-    p.PrimitiveType = EPT_LINES;
-    draw(SplitStreams, p, nullptr);
-    HelperVertexBufferA->reset(0, nullptr, false);
-    HelperVertexBufferB->reset(0, nullptr, false);
-    HelperIndexBuffer->reset(0, nullptr, false);
+    drawHelperLineList(xyz, colors, indices, pointCount, lineCount);
     core::releaseProcessBuffer(xyz);
 }
 
@@ -187,9 +172,16 @@ void IVideoDriver::draw3DLines(const core::vector3d<float>* points, const u16* i
         pointCount > 0xFFFFu || lineCount > 0xFFFFu || !indicesInRange(indices, 2 * lineCount, pointCount))
         return;
     static_assert(sizeof(core::vector3d<float>) == 12, "points are three floats");
-    HelperVertexBufferA->reset(pointCount * 12, const_cast<core::vector3d<float>*>(points), false);
+    drawHelperLineList(const_cast<core::vector3d<float>*>(points), colors, indices, pointCount, lineCount);
+}
+
+void IVideoDriver::drawHelperLineList(void* xyz, const SColor* colors, const u16* indices, u32 pointCount,
+                                      u32 lineCount)
+{
+    HelperVertexBufferA->reset(pointCount * 12, xyz, false);
     HelperVertexBufferB->reset(pointCount * 4, const_cast<SColor*>(colors), false);
     HelperIndexBuffer->reset(lineCount * 4, const_cast<u16*>(indices), false);
+    // The declared range covers the points given, so no draw reads past them.
     SplitStreams->setVertexCount(pointCount);
     CPrimitiveStream p;
     p.IndexBuffer = HelperIndexBuffer;
