@@ -1,0 +1,280 @@
+#include "fplayer/src/fplayer/movie_def_impl.h"
+
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/stream.h"
+#include "fplayer/src/fplayer/tag_loader.h"
+
+#include <climits>
+#include <cmath>
+
+namespace fplayer {
+
+movie_def_impl::movie_def_impl(create_bitmaps_flag cbf, create_font_shapes_flag cfs)
+    : m_create_bitmaps(cbf), m_create_font_shapes(cfs)
+{
+}
+
+movie_def_impl::~movie_def_impl()
+{
+    m_break_loading = true;
+    finish_loading();
+    for (int i = 0; i < m_playlist.size(); i++) {
+        for (int j = 0; j < m_playlist[i].size(); j++)
+            delete m_playlist[i][j];
+    }
+    for (int i = 0; i < m_init_action_list.size(); i++) {
+        for (int j = 0; j < m_init_action_list[i].size(); j++)
+            delete m_init_action_list[i][j];
+    }
+}
+
+void movie_def_impl::finish_loading()
+{
+    delete m_str;
+    m_str = nullptr;
+    delete m_zlib_in;
+    m_zlib_in = nullptr;
+    delete m_origin_in;
+    m_origin_in = nullptr;
+}
+
+void movie_def_impl::read(ut_file* in)
+{
+    if (in == nullptr)
+        return;
+    finish_loading();
+    m_origin_in = in;
+    const long long start = in->get_position();
+
+    unsigned char header_bytes[8];
+    if (in->read_bytes(header_bytes, 8) != 8) {
+        log_error("fplayer::movie_def_impl::read() -- file is too short for a SWF header\n");
+        finish_loading();
+        return;
+    }
+    const uint32_t header = (uint32_t)header_bytes[0] | ((uint32_t)header_bytes[1] << 8) |
+                            ((uint32_t)header_bytes[2] << 16) | ((uint32_t)header_bytes[3] << 24);
+    const uint32_t file_length = (uint32_t)header_bytes[4] | ((uint32_t)header_bytes[5] << 8) |
+                                 ((uint32_t)header_bytes[6] << 16) | ((uint32_t)header_bytes[7] << 24);
+
+    m_version = (int)(header >> 24);
+    const uint32_t signature = header & 0x00FFFFFF;
+    if (signature != 0x00535746 && signature != 0x00535743) {
+        log_error("fplayer::movie_def_impl::read() -- file does not start with a SWF header!\n");
+        finish_loading();
+        return;
+    }
+    const bool compressed = signature == 0x00535743;
+
+    // The length counts the 8 header bytes; anything shorter, or too long for our positions, is a lie.
+    if (file_length < 8 || start + (long long)file_length > INT_MAX) {
+        log_error("fplayer::movie_def_impl::read() -- bad file length %u in the SWF header\n", file_length);
+        finish_loading();
+        return;
+    }
+
+    if (compressed) {
+        m_zlib_in = zlib_adapter::make_inflater(in);
+        m_file_end_pos = (int)file_length - 8;
+    } else {
+        m_zlib_in = get_buffered_file(in);
+        m_file_end_pos = (int)(start + file_length);
+    }
+
+    m_str = new stream(m_zlib_in, compressed);
+    m_str->set_file_end(m_file_end_pos);
+
+    // Frame rectangle.
+    m_str->align();
+    const int nbits = (int)m_str->read_uint(5);
+    m_x_min = (float)m_str->read_sint(nbits);
+    m_x_max = (float)m_str->read_sint(nbits);
+    m_y_min = (float)m_str->read_sint(nbits);
+    m_y_max = (float)m_str->read_sint(nbits);
+    m_str->align();
+
+    m_frame_rate = m_str->read_u16() / 256.0f;
+    int frame_count = m_str->read_u16();
+    if (m_str->has_error()) {
+        log_error("fplayer::movie_def_impl::read() -- SWF header is truncated\n");
+        finish_loading();
+        return;
+    }
+    if (frame_count == 0)
+        frame_count = 1;
+    m_frame_count = frame_count;
+
+    m_playlist.resize(m_frame_count);
+    m_init_action_list.resize(m_frame_count);
+
+    read_tags();
+}
+
+void movie_def_impl::read_tags()
+{
+    if (m_str == nullptr)
+        return;
+    while ((uint32_t)m_str->get_position() < (uint32_t)m_file_end_pos && !m_break_loading) {
+        const int tag_type = m_str->open_tag();
+        if (m_str->has_error()) {
+            // A header past the end, or a length that overruns the body: nothing after it can be trusted.
+            log_error("fplayer::movie_def_impl::read_tags() -- corrupt tag at the end of the movie; stopping\n");
+            m_str->close_tag();
+            break;
+        }
+        const int tag_end = m_str->get_tag_end_position();
+        if (tag_type == 1) {
+            m_loading_frame++;
+        } else {
+            loader_function lf = nullptr;
+            if (get_tag_loader(tag_type, &lf))
+                (*lf)(m_str, tag_type, this);
+            else
+                log_msg("*** no tag loader for type %d\n", tag_type);
+        }
+        m_str->close_tag();
+        if (m_str->get_position() != tag_end) {
+            log_error("fplayer::movie_def_impl::read_tags() -- movie data ends early; stopping\n");
+            break;
+        }
+        // A loader that read past its own tag was cut off at the tag end; the next tag is still sound.
+        m_str->clear_error();
+
+        if (tag_type == 0) {
+            if (m_str->get_position() != m_file_end_pos) {
+                log_msg("warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n");
+                break;
+            }
+        }
+        m_loaded_length = m_str->get_position();
+    }
+    m_loaded_length = m_str->get_position();
+    finish_loading();
+}
+
+float movie_def_impl::get_width_pixels() const
+{
+    return std::ceil((m_x_max - m_x_min) / 20.0f);
+}
+
+float movie_def_impl::get_height_pixels() const
+{
+    return std::ceil((m_y_max - m_y_min) / 20.0f);
+}
+
+void movie_def_impl::visit_imported_movies(import_visitor* visitor)
+{
+    array<ut_stringi> visited;
+    for (int i = 0; i < m_imports.size(); i++) {
+        const ut_stringi url(m_imports[i].m_source_url);
+        bool seen = false;
+        for (int j = 0; j < visited.size() && !seen; j++)
+            seen = visited[j] == url;
+        if (seen)
+            continue;
+        visited.push_back(url);
+        visitor->visit(url.c_str());
+    }
+}
+
+array<execute_tag*>& movie_def_impl::get_playlist(int frame)
+{
+    fplayer_assert(frame >= 0 && frame < m_playlist.size());
+    return m_playlist[frame];
+}
+
+array<execute_tag*>* movie_def_impl::get_init_actions(int frame)
+{
+    if (frame < 0 || frame >= m_init_action_list.size())
+        return nullptr;
+    return &m_init_action_list[frame];
+}
+
+character_def* movie_def_impl::get_exported_resource(const ut_string& symbol)
+{
+    smart_ptr<character_def> def;
+    if (m_exports.get(ut_stringi(symbol), &def))
+        return def.get_ptr();
+    return nullptr;
+}
+
+bool movie_def_impl::is_pending_import(int id) const
+{
+    for (int i = 0; i < m_imports.size(); i++) {
+        if (m_imports[i].m_character_id == id)
+            return true;
+    }
+    return false;
+}
+
+character_def* movie_def_impl::get_character_def(int id)
+{
+    if (is_pending_import(id))
+        log_error("get_character_def(): character_id %d is still waiting to be imported\n", id);
+    smart_ptr<character_def> ch;
+    if (m_characters.get(id, &ch))
+        return ch.get_ptr();
+    return nullptr;
+}
+
+bool movie_def_impl::get_labeled_frame(const ut_stringi& label, int* frame)
+{
+    int f = 0;
+    if (!m_named_frames.get(stringi_pointer(&label), &f))
+        return false;
+    if (frame)
+        *frame = f;
+    return true;
+}
+
+void movie_def_impl::add_character(int id, character_def* ch)
+{
+    m_characters.set(id, ch);
+}
+
+void movie_def_impl::add_execute_tag(execute_tag* tag)
+{
+    // Frames beyond the header's count have no list: the tag is dropped rather than written outside.
+    if (m_loading_frame < 0 || m_loading_frame >= m_playlist.size()) {
+        log_error("movie_def_impl::add_execute_tag() -- frame %d is beyond the frame count %d; tag dropped\n",
+                  m_loading_frame, m_frame_count);
+        delete tag;
+        return;
+    }
+    m_playlist[m_loading_frame].push_back(tag);
+}
+
+void movie_def_impl::add_init_action(int /*sprite_id*/, execute_tag* tag)
+{
+    if (m_loading_frame < 0 || m_loading_frame >= m_init_action_list.size()) {
+        log_error("movie_def_impl::add_init_action() -- frame %d is beyond the frame count %d; tag dropped\n",
+                  m_loading_frame, m_frame_count);
+        delete tag;
+        return;
+    }
+    m_init_action_list[m_loading_frame].push_back(tag);
+    m_has_init_actions = true;
+}
+
+void movie_def_impl::add_frame_name(const char* name)
+{
+    if (name == nullptr)
+        return;
+    m_named_frames.set(stringi_pointer(get_static_string(name)), m_loading_frame);
+}
+
+void movie_def_impl::export_resource(const ut_string& symbol, character_def* def)
+{
+    m_exports.set(ut_stringi(symbol), def);
+}
+
+void movie_def_impl::add_import(const ut_string& source_url, int id, const ut_string& symbol)
+{
+    import_info info;
+    info.m_source_url = source_url;
+    info.m_character_id = id;
+    info.m_symbol = symbol;
+    m_imports.push_back(info);
+}
+
+} // namespace fplayer

@@ -1,0 +1,91 @@
+#pragma once
+#include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/fplayer/movie_definition.h"
+
+namespace fplayer {
+
+class stream;
+
+// The definition of one whole SWF file: header values, dictionary, frame lists and labels.
+class movie_def_impl : public movie_definition_sub {
+public:
+    enum create_bitmaps_flag { DO_LOAD_BITMAPS = 0, DO_NOT_LOAD_BITMAPS = 1 };
+    enum create_font_shapes_flag { DO_LOAD_FONT_SHAPES = 0, DO_NOT_LOAD_FONT_SHAPES = 1 };
+
+    struct import_info {
+        ut_string m_source_url;
+        int m_character_id = 0;
+        ut_string m_symbol;
+    };
+
+    movie_def_impl(create_bitmaps_flag cbf, create_font_shapes_flag cfs);
+    ~movie_def_impl() override;
+
+    bool is(int class_id) const override { return class_id == 8 || movie_definition_sub::is(class_id); }
+
+    // Takes ownership of `in`; it is deleted once loading is over.
+    void read(ut_file* in);
+    void read_tags();
+
+    int get_version() const override { return m_version; }
+    float get_width_pixels() const override;
+    float get_height_pixels() const override;
+    float get_frame_rate() const override { return m_frame_rate; }
+    void set_frame_rate(float rate) { m_frame_rate = rate; }
+    int get_file_bytes() const { return m_file_end_pos; }
+    int get_loaded_bytes() const { return m_loaded_length; }
+
+    void visit_imported_movies(import_visitor* visitor) override;
+    array<execute_tag*>& get_playlist(int frame) override;
+    array<execute_tag*>* get_init_actions(int frame) override;
+    character_def* get_exported_resource(const ut_string& symbol) override;
+    character_def* get_character_def(int id) override;
+    bool get_labeled_frame(const ut_stringi& label, int* frame) override;
+
+    void add_character(int id, character_def* ch) override;
+    void add_execute_tag(execute_tag* tag) override;
+    void add_init_action(int sprite_id, execute_tag* tag) override;
+    bool has_init_actions() const override { return m_has_init_actions; }
+    void add_frame_name(const char* name) override;
+    void export_resource(const ut_string& symbol, character_def* def) override;
+    void add_import(const ut_string& source_url, int id, const ut_string& symbol) override;
+    void add_symbol_class(int id, const ut_string& name) override { m_symbol_class.set(id, name); }
+    void add_scene(int offset, const ut_string& name) override { m_scene.set(offset, name); }
+    void add_frame_label(int frame, const ut_string& label) override { m_frame_label.set(frame, label); }
+
+    create_bitmaps_flag get_create_bitmaps() const { return m_create_bitmaps; }
+    create_font_shapes_flag get_create_font_shapes() const { return m_create_font_shapes; }
+
+    // Stage rectangle in twips.
+    float get_x_min() const { return m_x_min; }
+    float get_x_max() const { return m_x_max; }
+    float get_y_min() const { return m_y_min; }
+    float get_y_max() const { return m_y_max; }
+
+private:
+    void finish_loading();
+    bool is_pending_import(int id) const;
+
+    hash<int, smart_ptr<character_def>> m_characters;
+    array<array<execute_tag*>> m_playlist;
+    array<array<execute_tag*>> m_init_action_list;
+    hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;
+    stringi_hash<smart_ptr<character_def>> m_exports;
+    array<import_info> m_imports;
+    create_bitmaps_flag m_create_bitmaps;
+    create_font_shapes_flag m_create_font_shapes;
+    float m_x_min = 0, m_x_max = 0, m_y_min = 0, m_y_max = 0;
+    float m_frame_rate = 30.0f;
+    int m_version = 0;
+    int m_loaded_length = 0;
+    stream* m_str = nullptr;
+    int m_file_end_pos = 0;
+    ut_file* m_zlib_in = nullptr;
+    ut_file* m_origin_in = nullptr;
+    bool m_has_init_actions = false;
+    hash<int, ut_string> m_symbol_class;
+    hash<int, ut_string> m_scene;
+    hash<int, ut_string> m_frame_label;
+};
+
+} // namespace fplayer

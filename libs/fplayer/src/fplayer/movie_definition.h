@@ -1,0 +1,60 @@
+#pragma once
+#include "fplayer/src/base/container.h"
+#include "fplayer/src/base/ut_string.h"
+#include "fplayer/src/fplayer/character_def.h"
+#include "fplayer/src/fplayer/execute_tag.h"
+
+namespace fplayer {
+
+// Public view of a movie or sprite definition.
+class movie_definition : public character_def {
+public:
+    struct import_visitor {
+        virtual ~import_visitor() {}
+        virtual void visit(const char* imported_movie_filename) = 0;
+    };
+
+    bool is(int class_id) const override { return class_id == 9 || class_id == 10; }
+
+    virtual int get_version() const = 0;
+    virtual float get_width_pixels() const = 0;
+    virtual float get_height_pixels() const = 0;
+    int get_frame_count() const { return m_frame_count; }
+    virtual float get_frame_rate() const = 0;
+    virtual void visit_imported_movies(import_visitor* visitor) = 0;
+    virtual array<execute_tag*>& get_playlist(int frame) = 0;
+    virtual array<execute_tag*>* get_init_actions(int frame) = 0;
+    virtual character_def* get_exported_resource(const ut_string& symbol) = 0;
+    virtual character_def* get_character_def(int id) = 0;
+    virtual bool get_labeled_frame(const ut_stringi& label, int* frame) = 0;
+
+protected:
+    int m_frame_count = 0;
+};
+
+// The interface that tag loaders fill.
+class movie_definition_sub : public movie_definition {
+public:
+    virtual void add_character(int id, character_def* ch) = 0;
+    virtual void add_execute_tag(execute_tag* tag) = 0;
+    virtual void add_init_action(int sprite_id, execute_tag* tag) = 0;
+    virtual bool has_init_actions() const = 0;
+    virtual void add_frame_name(const char* name) = 0;
+    virtual void export_resource(const ut_string& symbol, character_def* def) = 0;
+    virtual void add_import(const ut_string& source_url, int id, const ut_string& symbol) = 0;
+    virtual void add_symbol_class(int id, const ut_string& name) = 0;
+    virtual void add_scene(int offset, const ut_string& name) = 0;
+    virtual void add_frame_label(int frame, const ut_string& label) = 0;
+    virtual bool is_multithread() const { return false; }
+
+    int get_loading_frame() const { return m_loading_frame; }
+
+protected:
+    int m_ss_id = -1;
+    int m_ss_format = 0;
+    int m_ss_start = -1;
+    int m_loading_frame = 0;
+    bool m_break_loading = false;
+};
+
+} // namespace fplayer
