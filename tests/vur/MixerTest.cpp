@@ -357,6 +357,107 @@ TEST_F(MixerTest, UnsupportedFormatsStaySilentAndZeroBufferSourceIsDead)
     EXPECT_FALSE(dead->NeedData());
 }
 
+TEST_F(MixerTest, ConeGain)
+{
+    struct Case {
+        float inner, outer;
+        float dir[3];
+        int32_t q14;
+    };
+    // Source 10 units in front of the listener; the listener lies along +z from it.
+    const Case cases[] = {
+        {60, 180, {0, 0, 1}, 16384},  // facing the listener
+        {60, 180, {1, 0, 0}, 4096},   // 90 degrees: outer gain
+        {60, 180, {0, 0, -1}, 4096},  // facing away
+        {60, 180, {1, 0, 1}, 13312},  // 45 degrees: (45 + 15 * 0.25) / 60
+        {360, 360, {1, 0, 0}, 16384}, // no cone
+        {60, 180, {0, 0, 0}, 16384},  // no direction
+    };
+    ListenerParameters l{{0, 0, 0}, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    DriverCallbackSourceInterface::Set3DParameters(l, Vur3DGeneralParameters{1.0f, 343.3f, 2});
+    auto* s = Create(1, 32000);
+    float pos[3] = {0, 0, -10}, outerGain = 0.25f;
+    s->Set3DParameter(8, pos);
+    s->Set3DParameter(6, &outerGain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dir[0] << "," << c.dir[1] << "," << c.dir[2]);
+        s->Set3DParameter(4, const_cast<float*>(&c.inner));
+        s->Set3DParameter(5, const_cast<float*>(&c.outer));
+        s->Set3DParameter(10, const_cast<float*>(c.dir));
+        EXPECT_NEAR(s->ComputeConeGain(), c.q14, 1);
+    }
+}
+
+TEST_F(MixerTest, DopplerPitch)
+{
+    struct Case {
+        float factor;
+        float vz;
+        int32_t q14;
+    };
+    // Source 10 units in front, listener still; speed of sound 343.3.
+    const Case cases[] = {
+        {1, 34.33f, 18204},  // approaching at c/10: 1 + 1/9
+        {1, -34.33f, 14894}, // receding: 1 - 1/11
+        {1, 0, 16384},
+        {1, 308.97f, 47513}, // 10x, limited to 2.9
+        {1, 400, 16384},     // faster than sound
+        {0, 34.33f, 16384},  // Doppler off
+    };
+    auto* s = Create(1, 32000);
+    float pos[3] = {0, 0, -10};
+    s->Set3DParameter(8, pos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vz);
+        ListenerParameters l{{0, 0, 0}, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+        DriverCallbackSourceInterface::Set3DParameters(l, Vur3DGeneralParameters{c.factor, 343.3f, 2});
+        float vel[3] = {0, 0, c.vz};
+        s->Set3DParameter(9, vel);
+        EXPECT_NEAR(s->ComputeDopplerPitch(), c.q14, 2);
+    }
+}
+
+TEST_F(MixerTest, PitchGlidesToItsTargetWithinAnUpdate)
+{
+    auto* s = Create(1, 32000);
+    std::vector<int16_t> data(20000, 0);
+    s->UploadData(data.data(), static_cast<int>(data.size() * 2));
+    s->Play();
+    Mix(512);
+    // Callback 512 frames = 262 in Q14 seconds, update interval 540: 7949 per pass.
+    s->SetPitch(2.0f);
+    Mix(512);
+    EXPECT_EQ(s->GetResamplingStep(), 16384 + 7949);
+    Mix(512);
+    EXPECT_EQ(s->GetResamplingStep(), 16384 + 2 * 7949);
+    Mix(512);
+    EXPECT_EQ(s->GetResamplingStep(), 32768);
+    Mix(512);
+    EXPECT_EQ(s->GetResamplingStep(), 32768);
+    // Not playing: the pitch is taken at once.
+    s->Pause();
+    s->SetPitch(1.0f);
+    s->Play();
+    Mix(64);
+    EXPECT_EQ(s->GetResamplingStep(), 16384);
+}
+
+TEST_F(MixerTest, AbsurdSampleRatesDoNotReadOutOfBounds)
+{
+    std::vector<int16_t> data(300, 1000);
+    for (int rate : {-44100, 0, 1, 2000000000}) {
+        SCOPED_TRACE(rate);
+        auto* s = Create(1, rate);
+        s->UploadData(data.data(), static_cast<int>(data.size() * 2));
+        s->Play();
+        Mix(256);
+        Mix(256);
+        EXPECT_GE(s->GetResamplingStep(), 1);
+        EXPECT_LE(s->GetResamplingStep(), 1 << 24);
+        driver->DestroyDriverSource(s);
+    }
+}
+
 TEST_F(MixerTest, InactiveDriverWritesNothing)
 {
     driver->SetActive(false);

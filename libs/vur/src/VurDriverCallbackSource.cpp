@@ -62,7 +62,9 @@ void DriverCallbackSourceInterface::Init()
     m_currentPitch = kOne;
     m_pitchStep = 0;
     int32_t rate = s_driverSampleRate > 0 ? s_driverSampleRate : 32000;
-    m_rateRatio = static_cast<int32_t>(static_cast<int64_t>(m_format.sampleRate) * kOne / rate);
+    // The rate comes from a decoded file: keep the ratio positive and bounded.
+    m_rateRatio = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(m_format.sampleRate) * kOne / rate, 0, int64_t{1} << 24));
     for (int i = 0; i < 3; ++i) {
         m_position[i] = 0;
         m_velocity[i] = 0;
@@ -486,9 +488,8 @@ void DriverCallbackSourceInterface::Mix(int32_t* acc, int n)
     if (channels == 1)
         m_dopplerPitch = ComputeDopplerPitch();
     int64_t stepQ = ((static_cast<int64_t>(m_rateRatio) * cur >> 14) * m_dopplerPitch) >> 14;
-    if (stepQ == 0)
-        stepQ = 1;
-    m_resamplingStep = static_cast<int32_t>(std::min<int64_t>(stepQ, 2147483647));
+    stepQ = std::clamp<int64_t>(stepQ, 1, int64_t{1} << 24);
+    m_resamplingStep = static_cast<int32_t>(stepQ);
     if (m_format.bitsPerSample != 16 || channels < 1 || channels > 2)
         return;
 
