@@ -1,5 +1,7 @@
 #include "base/io/ExternalFile.h"
 
+#include "base/io/AtomicFile.h"
+
 #include "base/thread/Logger.h"
 #include "base/utils/StringUtils.h"
 
@@ -75,32 +77,10 @@ bool WriteAll(FILE* f, const void* p, size_t n) { return n == 0 || fwrite(p, 1, 
 // failed write leaves the previous file (or none) in place.
 bool WriteLooseFile(const std::string& path, const std::string& data)
 {
-    static std::atomic<unsigned> s_seq{0};
-    char suffix[48];
-    snprintf(suffix, sizeof suffix, ".~%d.%u", int(getpid()), s_seq.fetch_add(1));
-    std::string tmp = path + suffix;
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
-    }
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
-        LOG_E("write file error!");
-    }
-    return ok;
+    if (fileio::WriteFileAtomically(path, data, false, false))
+        return true;
+    LOG_E("write file error!");
+    return false;
 }
 
 }  // namespace

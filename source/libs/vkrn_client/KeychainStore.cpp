@@ -1,5 +1,6 @@
 #include "vkrn_client/KeychainStore.h"
 
+#include "base/io/AtomicFile.h"
 #include "base/md5/MD5.h"
 #include "base/thread/Logger.h"
 #include "base/thread/Mutex.h"
@@ -83,19 +84,6 @@ bool MakeDirs(const std::string& dir)
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -214,17 +202,7 @@ bool KeychainStore::Write(const std::string& identifier, const Item& item)
     std::string data = Encode(item);
     if (data.size() > kMaxItemBytes)
         return false;
-    std::string tmp = path + ".tmp." + std::to_string(static_cast<long>(getpid()));
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return fileio::WriteFileAtomically(path, data, true, true);
 }
 
 bool KeychainStore::Delete(const std::string& identifier)

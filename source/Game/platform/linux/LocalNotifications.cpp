@@ -1,6 +1,7 @@
 #include "Game/platform/linux/LocalNotifications.h"
 
 #include "base/http/HttpUtils.h"
+#include "base/io/AtomicFile.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -20,36 +21,10 @@ constexpr std::streamoff kMaxStoreSize = 1 << 20;
 
 bool WriteFileAtomically(const std::string& path, const std::string& data)
 {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        LOG_E("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            LOG_E("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        LOG_E("cannot finish %s: %s", tmp.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        LOG_E("cannot replace %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    if (fileio::WriteFileAtomically(path, data, true, true))
+        return true;
+    LOG_E("cannot write %s: %s", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool DecodeHex(const std::string& text, std::string& bytes)
