@@ -15,6 +15,8 @@ PACKAGES=(
   libsdl2-dev
   # tools the tests cross-check against
   zip unzip xz-utils libxml2-utils
+  # fonts the text tests draw with
+  fonts-dejavu-core
 )
 
 missing=()
@@ -24,7 +26,15 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Room for the plain, sanitizer, release and fuzz build directories at once.
+size_ccache() {
+  if command -v ccache >/dev/null; then
+    ccache --max-size=20G >/dev/null
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  size_ccache
   echo "setup: all packages present"
   exit 0
 fi
@@ -35,3 +45,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+size_ccache
