@@ -13,15 +13,6 @@ size_t DriverCallbackInterface::m_sMixingBufferCapacity = 0;
 
 namespace {
 
-class DriverLock {
-public:
-    explicit DriverLock(Mutex& m) : m_m(m) { m_m.Lock(); }
-    ~DriverLock() { m_m.Unlock(); }
-
-private:
-    Mutex& m_m;
-};
-
 // A callback never legitimately asks for more than a few seconds of audio.
 constexpr int kMaxFramesPerPass = 1 << 20;
 
@@ -31,7 +22,7 @@ DriverCallbackInterface::DriverCallbackInterface() { SetDefaultParameter(); }
 
 DriverCallbackInterface::~DriverCallbackInterface()
 {
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     for (DriverCallbackSourceInterface* s : m_sources)
         delete s;
     m_sources.clear();
@@ -47,7 +38,7 @@ void DriverCallbackInterface::SetDefaultParameter()
 
 int DriverCallbackInterface::Init(void*)
 {
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     delete[] m_sWorkBuffer;
     m_sWorkBuffer = nullptr;
     m_sWorkBufferCapacity = 0;
@@ -61,7 +52,7 @@ void DriverCallbackInterface::Set3DParameter(int id, void* value)
 {
     if (value == nullptr)
         return;
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     const float* f = static_cast<const float*>(value);
     switch (id) {
     case 0: m_dopplerFactor = *f; break;
@@ -79,7 +70,7 @@ void DriverCallbackInterface::Set3DParameter(int id, void* value)
 
 DriverCallbackSourceInterface* DriverCallbackInterface::AddSource(const TrackParams& format, int bufferCount)
 {
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     uint32_t id = m_nextSourceId++;
     if (m_nextSourceId == 0)
         m_nextSourceId = 1;
@@ -92,7 +83,7 @@ DriverCallbackSourceInterface* DriverCallbackInterface::AddSource(const TrackPar
 
 void DriverCallbackInterface::RemoveSource(DriverSourceInterface* source)
 {
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     auto it = std::find(m_sources.begin(), m_sources.end(), source);
     if (it == m_sources.end())
         return;
@@ -104,11 +95,16 @@ void DriverCallbackInterface::FillBuffer(short* out, int frames)
 {
     if (out == nullptr || frames < 1)
         return;
-    DriverLock lock(m_lock);
+    ScopedLock lock(m_lock);
     if (!m_active)
         return;
-    if (frames > kMaxFramesPerPass)
-        return;
+    MixPass(out, frames);
+}
+
+bool DriverCallbackInterface::MixPass(short* out, int frames)
+{
+    if (out == nullptr || frames < 1 || frames > kMaxFramesPerPass)
+        return false;
     DriverCallbackSourceInterface::Set3DParameters(m_listener,
                                                    Vur3DGeneralParameters{m_dopplerFactor, m_speedOfSound, m_distanceModel});
     size_t need = static_cast<size_t>(frames);
@@ -117,7 +113,7 @@ void DriverCallbackInterface::FillBuffer(short* out, int frames)
         m_sMixingBuffer = new (std::nothrow) int32_t[need * 2];
         m_sMixingBufferCapacity = m_sMixingBuffer ? need : 0;
         if (m_sMixingBuffer == nullptr)
-            return;
+            return false;
     }
     std::memset(m_sMixingBuffer, 0, need * 2 * sizeof(int32_t));
     for (DriverCallbackSourceInterface* s : m_sources)
@@ -126,6 +122,7 @@ void DriverCallbackInterface::FillBuffer(short* out, int frames)
         int32_t v = m_sMixingBuffer[i];
         out[i] = static_cast<short>(std::clamp<int32_t>(v, -32768, 32767));
     }
+    return true;
 }
 
 } // namespace vur

@@ -150,6 +150,9 @@ protected:
     // For the platform driver's CreateDriverSource / DestroyDriverSource.
     DriverCallbackSourceInterface* AddSource(const TrackParams& format, int bufferCount);
     void RemoveSource(DriverSourceInterface* source);
+    // One mixing pass of 32,000 Hz stereo into out; the caller holds m_lock. False when the
+    // frame count is absurd or the mixing buffer cannot be had.
+    bool MixPass(short* out, int frames);
 
     Mutex m_lock;
     std::atomic<bool> m_active{false};

@@ -17,8 +17,6 @@ VurEngine* VurEngine::s_vurEngine = nullptr;
 VurEngineInternal* VurEngine::m_internal = nullptr;
 VurEngineInternal* VurEngineInternal::s_vurEngineInternal = nullptr;
 
-DriverInterface* CreateDriver() { return nullptr; }
-
 // ---------------------------------------------------------------------------------------------
 // Handles
 

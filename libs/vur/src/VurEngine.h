@@ -197,6 +197,7 @@ public:
     void Set3DGeneralParameteri(int id, int value);
     void Get3DListenerPosition(float& x, float& y, float& z);
     EmitterObj* GetEmitterObject(EmitterHandle& handle);
+    DataHandle GetData(EmitterHandle& handle);
     void DecreaseEmitterRefCount(EmitterHandle& handle);
     size_t GetLiveEmitterCount() const { return m_emitters.objects.size(); }
     size_t GetPendingEmitterCount() const { return m_pendingEmitters.objects.size(); }
@@ -212,10 +213,13 @@ public:
     size_t GetPendingSourceCount() const { return m_pendingSources.objects.size(); }
 
 protected:
-    // Voices come from the output driver; until it provides them a core makes none.
-    virtual DriverSourceInterface* CreateDriverSource(TrackParams*, void*, int) { return nullptr; }
-    virtual void DestroyDriverSource(DriverSourceInterface*) {}
-    virtual void SetDriver3DParameter(int, void*) {}
+    // Voices and listener parameters go to the output driver.
+    virtual DriverSourceInterface* CreateDriverSource(TrackParams* params, void* driverParam, int priority);
+    virtual void DestroyDriverSource(DriverSourceInterface* source);
+    virtual void SetDriver3DParameter(int id, void* value);
+
+    HandlableContainer<EmitterObj>& LiveEmitters() { return m_emitters; }
+    VurGroupGains& GroupGains() { return m_groupGains; }
 
     DriverInterface* m_driver = nullptr;
 
@@ -280,8 +284,37 @@ public:
     float GetDuration(DataHandle& handle);
     void Update(float seconds);
 
+    EmitterHandle CreateEmitter(DataHandle& data, int priority, void* driverParam);
+    void KillEmitter(EmitterHandle& handle);
+    DataHandle GetData(EmitterHandle& handle);
+    void SetAutoKillAfterDone(EmitterHandle& handle, bool autoKill);
+    void SetGain(EmitterHandle& handle, float gain, float fade);
+    void SetPitch(EmitterHandle& handle, float pitch, float fade);
+    float GetPitch(EmitterHandle& handle);
+    void Play(EmitterHandle& handle, bool loop, float fade);
+    void Stop(EmitterHandle& handle, float fade);
+    void Pause(EmitterHandle& handle, float fade);
+    void Resume(EmitterHandle& handle, float fade);
+    void StopAllEmitters(unsigned groupMask, float fade);
+    void PauseAllEmitters(unsigned groupMask, float fade);
+    void ResumeAllEmitters(unsigned groupMask, float fade);
+    void SetGroup(EmitterHandle& handle, int group);
+    bool IsAlive(EmitterHandle& handle);
+    bool IsDone(EmitterHandle& handle);
+    void SetGroupGain(unsigned groupMask, float gain, float fade);
+    float GetGroupGain(int group);
+    void Set3DEmitterPosition(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterParameters(EmitterHandle& handle, const Vur3DEmitterParameters& params);
+    void Set3DEmitterParameteri(EmitterHandle& handle, int id, int value);
+    void Set3DGeneralParameteri(int id, int value);
+    void Get3DListenerPosition(float& x, float& y, float& z);
+
     static VurEngine* s_vurEngine;
     static VurEngineInternal* m_internal;
+
+protected:
+    // A platform facade brings its own core.
+    explicit VurEngine(VurEngineInternal* core) { m_internal = core; }
 };
 
 } // namespace vur

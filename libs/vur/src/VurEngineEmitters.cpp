@@ -95,6 +95,23 @@ bool VurEngineInternal::CreateEmitterParts(DataObj* data, StreamCursorInterface*
     return false;
 }
 
+DriverSourceInterface* VurEngineInternal::CreateDriverSource(TrackParams* params, void* driverParam, int priority)
+{
+    return m_driver ? m_driver->CreateDriverSource(params, driverParam, priority) : nullptr;
+}
+
+void VurEngineInternal::DestroyDriverSource(DriverSourceInterface* source)
+{
+    if (m_driver && source)
+        m_driver->DestroyDriverSource(source);
+}
+
+void VurEngineInternal::SetDriver3DParameter(int id, void* value)
+{
+    if (m_driver)
+        m_driver->Set3DParameter(id, value);
+}
+
 EmitterHandle VurEngineInternal::CreateEmitter(DataHandle& handle, int priority, void* driverParam)
 {
     DataObj* data = GetDataObject(handle);
@@ -384,6 +401,18 @@ void VurEngineInternal::Get3DListenerPosition(float& x, float& y, float& z)
     x = m_listenerPosition[0];
     y = m_listenerPosition[1];
     z = m_listenerPosition[2];
+}
+
+} // namespace vur
+
+namespace vur {
+
+DataHandle VurEngineInternal::GetData(EmitterHandle& handle)
+{
+    EmitterObj* e = GetEmitterObject(handle);
+    if (!e || !e->m_data)
+        return DataHandle();
+    return MakeHandle(e->m_data);
 }
 
 } // namespace vur

@@ -24,6 +24,8 @@ public:
     VurGroupGains();
     void SetGroupGain(unsigned groupMask, float gain, float fade);
     void SetMasterGain(float gain, float fade);
+    // Restarts the master fade from start to target over seconds.
+    void SetMasterFade(float start, float target, float seconds) { m_master.Set(start, target, seconds, false); }
     float GetGroupGain(int group) const;
     float GetCombinedGain(int group) const;
     void Update(float dt);

@@ -18,6 +18,18 @@ private:
     pthread_mutex_t m_mutex;
 };
 
+// Holds a Mutex for its scope.
+class ScopedLock {
+public:
+    explicit ScopedLock(Mutex& m) : m_m(m) { m_m.Lock(); }
+    ~ScopedLock() { m_m.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    Mutex& m_m;
+};
+
 // Runs a callback about every 33 ms on a thread of its own until stopped.
 class VurThread {
 public:

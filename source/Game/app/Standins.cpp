@@ -9,12 +9,15 @@
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/strings/StringFiles.h"
 #include "Game/strings/StringManager.h"
+#include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
 #include "eng/CMTIPhoneOSDevice.h"
 #include "eng/IDevice.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/video/IVideoDriver.h"
+#include "vur/src/VurFileSystem.h"
+#include "vur/src/VurIphone.h"
 
 #include <cstring>
 #include <fstream>
@@ -184,23 +187,64 @@ void ResourceUpdater::update(eng::video::IVideoDriver*)
 
 // ---- VurSoundManager ----
 
-VurSoundManager::VurSoundManager() : m_paused(false) {}
-VurSoundManager::~VurSoundManager() {}
+VurSoundManager::VurSoundManager() : m_paused(false), m_soundPack(nullptr)
+{
+    vur::VurEngine* engine = vur::VurIphone::GetVurEngine();
+    engine->Initialize();
+    engine->Set3DGeneralParameteri(2, 4);
+    m_soundPack = GameResMgr::CreateZipPatchReader("snd.bin", true);
+    if (m_soundPack)
+        vur::FileSystemInterface::GetInstance()->SetArchive(m_soundPack, true);
+}
 
-void VurSoundManager::PauseAllSounds(int)
+VurSoundManager::~VurSoundManager()
+{
+    vur::VurIphone::DestroyVurEngine();
+    GameResMgr::DropZipPatchReader(m_soundPack);
+}
+
+void VurSoundManager::PauseAllSounds(int fadeMs)
 {
     m_paused = true;
+    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
+        engine->PauseAllEmitters(0xFFFFFFFFu, fadeMs / 1000.0f);
 }
 
-void VurSoundManager::ResumeAllSounds(int)
+void VurSoundManager::ResumeAllSounds(int fadeMs)
 {
     m_paused = false;
+    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
+        engine->ResumeAllEmitters(0xFFFFFFFFu, fadeMs / 1000.0f);
 }
 
-void VurSoundManager::ApplicationWillResignActive() {}
-void VurSoundManager::ApplicationDidBecomeActive() {}
+void VurSoundManager::ApplicationWillResignActive()
+{
+    if (auto* engine = dynamic_cast<vur::VurIphone*>(vur::VurEngine::s_vurEngine))
+        engine->ApplicationWillResignActive();
+}
+
+void VurSoundManager::ApplicationDidBecomeActive()
+{
+    if (auto* engine = dynamic_cast<vur::VurIphone*>(vur::VurEngine::s_vurEngine))
+        engine->ApplicationDidBecomeActive();
+}
+
+void VurSoundManager::Update(int frameMs)
+{
+    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
+        engine->Update(frameMs / 1000.0f);
+}
 
 // ---- GameResMgr ----
+
+namespace {
+struct SharedPack {
+    CPackPatchReader* reader;
+    int uses;
+};
+std::mutex s_packMutex;
+std::map<std::string, SharedPack> s_packs;
+} // namespace
 
 GameResMgr::GameResMgr() : m_opened(false) {}
 GameResMgr::~GameResMgr() {}
@@ -209,6 +253,45 @@ int GameResMgr::Create_Res_Bin_Reader(eng::IDevice*)
 {
     m_opened = true;
     return 1;
+}
+
+CPackPatchReader* GameResMgr::CreateZipPatchReader(const char* packName, bool ignoreCase)
+{
+    if (!packName || !*packName)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_packMutex);
+    auto it = s_packs.find(packName);
+    if (it != s_packs.end()) {
+        ++it->second.uses;
+        return it->second.reader;
+    }
+    const std::string path = std::string(g_AppPath) + packName;
+    IReadResFile* file = createReadFile(path.c_str());
+    if (!file) {
+        LOG_W("pack %s cannot be opened", path.c_str());
+        return nullptr;
+    }
+    auto* reader = new CPackPatchReader(file, ignoreCase);
+    file->drop();
+    s_packs[packName] = SharedPack{reader, 1};
+    return reader;
+}
+
+void GameResMgr::DropZipPatchReader(CPackPatchReader*& reader)
+{
+    if (!reader)
+        return;
+    std::lock_guard<std::mutex> lock(s_packMutex);
+    for (auto it = s_packs.begin(); it != s_packs.end(); ++it) {
+        if (it->second.reader != reader)
+            continue;
+        if (--it->second.uses == 0) {
+            reader->drop();
+            s_packs.erase(it);
+        }
+        break;
+    }
+    reader = nullptr;
 }
 
 // ---- LGM ----
@@ -353,10 +436,12 @@ void Game::clearAll()
     RequestQuit(false);
 }
 
-void Game::FrameUpdate(int)
+void Game::FrameUpdate(int dt)
 {
     if (CLoadingThread::s_instance)
         CLoadingThread::ProcessFinished();
+    if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+        sound->Update(dt);
 }
 
 ILoadingFile* Game::OpenWorldFile(const char* path, bool)

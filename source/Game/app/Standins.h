@@ -60,7 +60,11 @@ public:
     static void update(eng::video::IVideoDriver* driver);
 };
 
-// Stands for the game's sound manager: records what it is asked, plays nothing.
+class CPackPatchReader;
+
+// Stands for the game's sound manager: runs the audio engine (created, started with distance
+// model 4 and the sound pack "snd.bin" as its archive, updated each frame, destroyed at
+// shutdown) and follows the application's activity; it loads and plays no sounds itself.
 class VurSoundManager : public Singleton<VurSoundManager> {
 public:
     VurSoundManager();
@@ -69,10 +73,12 @@ public:
     void ResumeAllSounds(int fadeMs);
     void ApplicationWillResignActive();
     void ApplicationDidBecomeActive();
+    void Update(int frameMs);
     bool IsPaused() const { return m_paused; }
 
 private:
     bool m_paused;
+    CPackPatchReader* m_soundPack;
 };
 
 // Stands for the game core's resource manager: mounts nothing yet.
@@ -82,6 +88,12 @@ public:
     virtual ~GameResMgr();
     int Create_Res_Bin_Reader(eng::IDevice* device);
     bool HasOpened() const { return m_opened; }
+
+    // A reader over the pack of that name in the resource directory, shared with a use count;
+    // null (logged) when the pack cannot be opened.
+    static CPackPatchReader* CreateZipPatchReader(const char* packName, bool ignoreCase);
+    // Gives back one use; the reader closes at the last one. The pointer is cleared.
+    static void DropZipPatchReader(CPackPatchReader*& reader);
 
 private:
     bool m_opened;

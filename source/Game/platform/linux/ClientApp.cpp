@@ -1,5 +1,6 @@
 #include "Game/platform/linux/ClientApp.h"
 
+#include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
 
 namespace platform {
@@ -26,6 +27,7 @@ int ClientApp::Run()
     config.model = m_options.model;
     config.now = m_loop.NowFunction();
     config.sleep = m_loop.SleepFunction();
+    AudioOutputSelection audio(m_options.headless);
     ClientShell shell(m_view);
     return shell.Run(config);
 }
