@@ -230,10 +230,11 @@ TEST_F(VurEngineTest, RegistrationStopsAtThirtyOneTypes)
     EXPECT_EQ(core->RegisterDecoderType(nullptr), -1);
 }
 
-TEST_F(VurEngineTest, SuspendWithoutDriverDoesNothing)
+TEST(VurEngineCore, SuspendWithoutDriverDoesNothing)
 {
-    m_engine->SuspendEngine();
-    EXPECT_FALSE(m_engine->IsEngineSuspended());
+    VurEngineInternal core; // not initialised: no driver
+    EXPECT_EQ(core.Suspend(), 0);
+    EXPECT_FALSE(core.IsSuspended());
 }
 
 TEST(VurEngineFacade, DefaultsWithoutEngine)
