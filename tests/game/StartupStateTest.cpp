@@ -4,6 +4,7 @@
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
 #include "eng/video/IVideoDriver.h"
+#include "vur/src/VurEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,7 @@ TEST_F(StartupStateTest, WalksTheStatesFrameByFrame)
     app->Update();
     EXPECT_EQ(app->GetState(), 5);
     EXPECT_NE(VurSoundManager::s_instance.get(), nullptr) << "state 4 made the sound manager";
+    EXPECT_NE(vur::VurEngine::s_vurEngine, nullptr) << "and with it the audio engine";
     ASSERT_NE(GameResMgr::s_instance.get(), nullptr);
     EXPECT_TRUE(GameResMgr::s_instance->HasOpened());
     EXPECT_TRUE(s_hasOpenResPack);

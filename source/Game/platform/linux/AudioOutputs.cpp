@@ -106,17 +106,13 @@ long long NullAudioOutput::Pulled() const { return m_shared->pulled.load(); }
 
 // ---- SDL output ----
 
-struct SdlAudioOutput::Flag {
-    std::atomic<bool> value{false};
-};
-
 SdlAudioOutput::~SdlAudioOutput() { Close(); }
 
 void SdlAudioOutput::Callback(void* self, unsigned char* stream, int bytes)
 {
     auto* out = static_cast<SdlAudioOutput*>(self);
     const int frames = bytes / 4;
-    if (!out->m_started->value || frames < 1) {
+    if (!out->m_started || frames < 1) {
         SDL_memset(stream, 0, static_cast<size_t>(bytes));
         return;
     }
@@ -134,7 +130,6 @@ bool SdlAudioOutput::Open(RenderCallback callback, void* context)
     m_subsystem = true;
     m_callback = callback;
     m_context = context;
-    m_started = std::make_unique<Flag>();
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -166,14 +161,13 @@ bool SdlAudioOutput::Start()
 {
     if (m_device == 0)
         return false;
-    m_started->value = true;
+    m_started = true;
     return true;
 }
 
 void SdlAudioOutput::Stop()
 {
-    if (m_started)
-        m_started->value = false;
+    m_started = false;
 }
 
 void SdlAudioOutput::Close()

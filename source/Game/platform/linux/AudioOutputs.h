@@ -1,6 +1,7 @@
 #pragma once
 #include "vur/src/VurOutputUnit.h"
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -49,8 +50,7 @@ private:
     bool m_subsystem = false;
     double m_rate = 0.0;
     int m_frames = 0;
-    struct Flag;
-    std::unique_ptr<Flag> m_started;
+    std::atomic<bool> m_started{false};
 };
 
 // The client's output unit: SDL2, or the null output when headless or when SDL opens no device.
