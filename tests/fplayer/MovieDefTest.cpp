@@ -92,7 +92,7 @@ smart_ptr<movie_def_impl> load(const std::vector<uint8_t>& bytes)
     std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size() ? bytes.size() : 1]);
     if (!bytes.empty())
         std::memcpy(block.get(), bytes.data(), bytes.size());
-    smart_ptr<movie_def_impl> m = new movie_def_impl(movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES);
+    smart_ptr<movie_def_impl> m = new movie_def_impl(nullptr, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES);
     m->read(new ut_file(ut_file::memory_buffer, (int)bytes.size(), block.get()));
     return m;
 }
@@ -339,7 +339,7 @@ TEST(MovieDefTest, CorruptMoviesAreLoggedFailures)
 TEST(MovieDefTest, DictionaryExportsAndImports)
 {
     MovieLog log;
-    smart_ptr<movie_def_impl> m = new movie_def_impl(movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES);
+    smart_ptr<movie_def_impl> m = new movie_def_impl(nullptr, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES);
     smart_ptr<character_def> a = new character_def;
     smart_ptr<character_def> b = new character_def;
     m->add_character(3, a.get_ptr());

@@ -1,5 +1,7 @@
 #include "fplayer/src/fplayer/as_object.h"
 
+#include "fplayer/src/fplayer/player.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,30 @@ const ut_string* intern(const ut_string& name)
 }
 
 } // namespace
+
+as_object::as_object(player* p) : m_player(p)
+{
+    if (p)
+        p->add_to_heap(this);
+}
+
+void as_object::this_alive()
+{
+    player* p = get_player();
+    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
+        return;
+    m_alive_stamp = p->get_alive_mark();
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        as_object* o = it->second.to_object();
+        if (o && o->m_alive_stamp != m_alive_stamp)
+            o->this_alive();
+    }
+    if (m_proto && m_proto->m_alive_stamp != m_alive_stamp)
+        m_proto->this_alive();
+    if (as_object* c = m_ctor.to_object())
+        if (c->m_alive_stamp != m_alive_stamp)
+            c->this_alive();
+}
 
 as_object::~as_object()
 {

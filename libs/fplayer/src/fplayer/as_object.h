@@ -6,6 +6,7 @@
 namespace fplayer {
 
 class as_function;
+class player;
 
 // Base of every script object: named members (case-insensitive interned keys), a prototype,
 // a constructor value and optional watches.
@@ -19,7 +20,8 @@ public:
     // A prototype chain longer than this is treated as ending there, so a cycle cannot loop.
     static constexpr int MAX_PROTO_DEPTH = 256;
 
-    as_object() {}
+    // With a player the new object is entered on the player's heap, which holds it until collected.
+    explicit as_object(player* p = nullptr);
     ~as_object() override;
 
     virtual bool is(int class_id) const { return class_id == 0; }
@@ -39,6 +41,10 @@ public:
     virtual void dump(ut_string& indent);
     virtual void dump();
     virtual void notify_set_member(const ut_stringi&, const as_value&) {}
+    // The collector's marking: stamps everything reachable from here with the current pass.
+    virtual void this_alive();
+
+    player* get_player() const { return m_player.get_ptr(); }
 
     void builtin_member(const ut_stringi& name, const as_value& value);
     void set_proto(as_object* proto) { m_proto = proto; }
@@ -54,6 +60,7 @@ public:
     as_value m_ctor;
     hash<ut_stringi, as_watch, stringi_hash_functor>* m_watch = nullptr;
     weak_ptr<as_object> m_this_ptr;
+    weak_ptr<player> m_player;
     smart_ptr<as_object> m_proto;
     int32_t m_alive_stamp = 0;
 };

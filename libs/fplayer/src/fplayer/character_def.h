@@ -1,21 +1,39 @@
 #pragma once
 #include "fplayer/src/base/smart_ptr.h"
+#include "fplayer/src/fplayer/geometry.h"
 
 namespace fplayer {
 
-// Base of every dictionary entry: immutable, shared, counted.
+class character;
+class player;
+class stream;
+class ut_file;
+class as_function;
+
+// Base of every dictionary entry: immutable, shared, counted. Holds its player weakly.
 class character_def : public ref_counted {
 public:
-    character_def() {}
-    ~character_def() override {}
+    explicit character_def(player* p = nullptr);
+    ~character_def() override;
 
     virtual bool is(int class_id) const { return class_id == 10; }
+    virtual void display(character*) {}
+    virtual bool point_test_local(float, float) { return false; }
+    virtual void get_bound(rect*) {}
+    virtual character* create_character_instance(character* parent, int id);
+    virtual void output_cached_data(ut_file*) {}
+    virtual void input_cached_data(ut_file*) {}
+    virtual void csm_textsetting(stream*, int) {}
+    virtual as_function* instanciate_class(character*) const { return nullptr; }
 
     int get_id() const { return m_id; }
     void set_id(int id) { m_id = id; }
+    // The loading player while it lives, else null (the link is then cleared).
+    player* get_player() const { return m_player.get_ptr(); }
 
 private:
     int m_id = -1;
+    weak_ptr<player> m_player;
 };
 
 } // namespace fplayer

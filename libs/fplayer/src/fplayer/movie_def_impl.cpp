@@ -1,6 +1,11 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/shape_defs.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
@@ -9,8 +14,8 @@
 
 namespace fplayer {
 
-movie_def_impl::movie_def_impl(create_bitmaps_flag cbf, create_font_shapes_flag cfs)
-    : m_create_bitmaps(cbf), m_create_font_shapes(cfs)
+movie_def_impl::movie_def_impl(player* p, create_bitmaps_flag cbf, create_font_shapes_flag cfs)
+    : movie_definition_sub(p), m_create_bitmaps(cbf), m_create_font_shapes(cfs)
 {
 }
 
@@ -84,13 +89,7 @@ void movie_def_impl::read(ut_file* in)
     m_str = new stream(m_zlib_in, compressed);
     m_str->set_file_end(m_file_end_pos);
 
-    // Frame rectangle.
-    m_str->align();
-    const int nbits = (int)m_str->read_uint(5);
-    m_x_min = (float)m_str->read_sint(nbits);
-    m_x_max = (float)m_str->read_sint(nbits);
-    m_y_min = (float)m_str->read_sint(nbits);
-    m_y_max = (float)m_str->read_sint(nbits);
+    m_frame_size.read(m_str);
     m_str->align();
 
     m_frame_rate = m_str->read_u16() / 256.0f;
@@ -114,52 +113,19 @@ void movie_def_impl::read_tags()
 {
     if (m_str == nullptr)
         return;
-    while ((uint32_t)m_str->get_position() < (uint32_t)m_file_end_pos && !m_break_loading) {
-        const int tag_type = m_str->open_tag();
-        if (m_str->has_error()) {
-            // A header past the end, or a length that overruns the body: nothing after it can be trusted.
-            log_error("fplayer::movie_def_impl::read_tags() -- corrupt tag at the end of the movie; stopping\n");
-            m_str->close_tag();
-            break;
-        }
-        const int tag_end = m_str->get_tag_end_position();
-        if (tag_type == 1) {
-            m_loading_frame++;
-        } else {
-            loader_function lf = nullptr;
-            if (get_tag_loader(tag_type, &lf))
-                (*lf)(m_str, tag_type, this);
-            else
-                log_msg("*** no tag loader for type %d\n", tag_type);
-        }
-        m_str->close_tag();
-        if (m_str->get_position() != tag_end) {
-            log_error("fplayer::movie_def_impl::read_tags() -- movie data ends early; stopping\n");
-            break;
-        }
-        // A loader that read past its own tag was cut off at the tag end; the next tag is still sound.
-        m_str->clear_error();
-
-        if (tag_type == 0) {
-            if (m_str->get_position() != m_file_end_pos) {
-                log_msg("warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n");
-                break;
-            }
-        }
-        m_loaded_length = m_str->get_position();
-    }
+    read_tag_loop(m_str, m_file_end_pos);
     m_loaded_length = m_str->get_position();
     finish_loading();
 }
 
 float movie_def_impl::get_width_pixels() const
 {
-    return std::ceil((m_x_max - m_x_min) / 20.0f);
+    return std::ceil(m_frame_size.width() / 20.0f);
 }
 
 float movie_def_impl::get_height_pixels() const
 {
-    return std::ceil((m_y_max - m_y_min) / 20.0f);
+    return std::ceil(m_frame_size.height() / 20.0f);
 }
 
 void movie_def_impl::visit_imported_movies(import_visitor* visitor)
@@ -232,13 +198,64 @@ void movie_def_impl::add_character(int id, character_def* ch)
     m_characters.set(id, ch);
 }
 
+void movie_def_impl::add_font(int id, font* f)
+{
+    m_fonts.set(id, f);
+}
+
+font* movie_def_impl::get_font(int id)
+{
+    if (is_pending_import(id))
+        log_error("get_font(): font_id %d is still waiting to be imported\n", id);
+    smart_ptr<font> f;
+    if (m_fonts.get(id, &f))
+        return f.get_ptr();
+    return nullptr;
+}
+
+bitmap_character* movie_def_impl::get_bitmap_character(int id)
+{
+    smart_ptr<bitmap_character> ch;
+    if (m_bitmap_characters.get(id, &ch))
+        return ch.get_ptr();
+    return nullptr;
+}
+
+void movie_def_impl::add_bitmap_character(int id, bitmap_character* ch)
+{
+    m_bitmap_characters.set(id, ch);
+    add_bitmap_info(ch->get_bitmap_info());
+}
+
+void movie_def_impl::add_bitmap_info(bitmap_info* bi)
+{
+    m_bitmap_list.push_back(bi);
+}
+
+root* movie_def_impl::create_root()
+{
+    player* p = get_player();
+    root* r = new root(p, this);
+    character* movie = player::create_sprite_instance(p, this, r, nullptr, -1);
+    movie->set_member(ut_stringi("$version"), as_value(get_static_string(get_fplayer_version())->c_str()));
+    r->set_root_movie(movie);
+    return r;
+}
+
+root* movie_def_impl::create_instance()
+{
+    root* r = create_root();
+    r->get_root_movie()->execute_frame_tags(0, false);
+    return r;
+}
+
 void movie_def_impl::add_execute_tag(execute_tag* tag)
 {
     // Frames beyond the header's count have no list: the tag is dropped rather than written outside.
     if (m_loading_frame < 0 || m_loading_frame >= m_playlist.size()) {
         log_error("movie_def_impl::add_execute_tag() -- frame %d is beyond the frame count %d; tag dropped\n",
                   m_loading_frame, m_frame_count);
-        delete tag;
+        drop_tag(tag);
         return;
     }
     m_playlist[m_loading_frame].push_back(tag);

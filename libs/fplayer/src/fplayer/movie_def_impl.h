@@ -1,5 +1,6 @@
 #pragma once
 #include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 
 namespace fplayer {
@@ -18,7 +19,7 @@ public:
         ut_string m_symbol;
     };
 
-    movie_def_impl(create_bitmaps_flag cbf, create_font_shapes_flag cfs);
+    movie_def_impl(player* p, create_bitmaps_flag cbf, create_font_shapes_flag cfs);
     ~movie_def_impl() override;
 
     bool is(int class_id) const override { return class_id == 8 || movie_definition_sub::is(class_id); }
@@ -35,7 +36,12 @@ public:
     int get_file_bytes() const { return m_file_end_pos; }
     int get_loaded_bytes() const { return m_loaded_length; }
 
+    root* create_instance() override;
+    // A new root whose movie is a fresh sprite instance of this definition; frame 0 not yet run.
+    root* create_root();
     void visit_imported_movies(import_visitor* visitor) override;
+    int get_bitmap_info_count() const override { return m_bitmap_list.size(); }
+    bitmap_info* get_bitmap_info(int i) const override { return m_bitmap_list[i].get_ptr(); }
     array<execute_tag*>& get_playlist(int frame) override;
     array<execute_tag*>* get_init_actions(int frame) override;
     character_def* get_exported_resource(const ut_string& symbol) override;
@@ -43,6 +49,11 @@ public:
     bool get_labeled_frame(const ut_stringi& label, int* frame) override;
 
     void add_character(int id, character_def* ch) override;
+    void add_font(int id, font* f) override;
+    font* get_font(int id) override;
+    bitmap_character* get_bitmap_character(int id) override;
+    void add_bitmap_character(int id, bitmap_character* ch) override;
+    void add_bitmap_info(bitmap_info* bi) override;
     void add_execute_tag(execute_tag* tag) override;
     void add_init_action(int sprite_id, execute_tag* tag) override;
     bool has_init_actions() const override { return m_has_init_actions; }
@@ -53,28 +64,32 @@ public:
     void add_scene(int offset, const ut_string& name) override { m_scene.set(offset, name); }
     void add_frame_label(int frame, const ut_string& label) override { m_frame_label.set(frame, label); }
 
-    create_bitmaps_flag get_create_bitmaps() const { return m_create_bitmaps; }
-    create_font_shapes_flag get_create_font_shapes() const { return m_create_font_shapes; }
+    int get_create_bitmaps() const override { return m_create_bitmaps; }
+    int get_create_font_shapes() const override { return m_create_font_shapes; }
+    const rect& get_frame_size() const { return m_frame_size; }
 
     // Stage rectangle in twips.
-    float get_x_min() const { return m_x_min; }
-    float get_x_max() const { return m_x_max; }
-    float get_y_min() const { return m_y_min; }
-    float get_y_max() const { return m_y_max; }
+    float get_x_min() const { return m_frame_size.m_x_min; }
+    float get_x_max() const { return m_frame_size.m_x_max; }
+    float get_y_min() const { return m_frame_size.m_y_min; }
+    float get_y_max() const { return m_frame_size.m_y_max; }
 
 private:
     void finish_loading();
     bool is_pending_import(int id) const;
 
     hash<int, smart_ptr<character_def>> m_characters;
+    hash<int, smart_ptr<font>> m_fonts;
+    hash<int, smart_ptr<bitmap_character>> m_bitmap_characters;
     array<array<execute_tag*>> m_playlist;
     array<array<execute_tag*>> m_init_action_list;
     hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;
     stringi_hash<smart_ptr<character_def>> m_exports;
     array<import_info> m_imports;
+    array<smart_ptr<bitmap_info>> m_bitmap_list;
     create_bitmaps_flag m_create_bitmaps;
     create_font_shapes_flag m_create_font_shapes;
-    float m_x_min = 0, m_x_max = 0, m_y_min = 0, m_y_max = 0;
+    rect m_frame_size;
     float m_frame_rate = 30.0f;
     int m_version = 0;
     int m_loaded_length = 0;

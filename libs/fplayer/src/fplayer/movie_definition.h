@@ -6,6 +6,13 @@
 
 namespace fplayer {
 
+class font;
+class bitmap_character;
+class bitmap_info;
+class root;
+struct cxform;
+struct matrix;
+
 // Public view of a movie or sprite definition.
 class movie_definition : public character_def {
 public:
@@ -14,6 +21,7 @@ public:
         virtual void visit(const char* imported_movie_filename) = 0;
     };
 
+    explicit movie_definition(player* p = nullptr) : character_def(p) {}
     bool is(int class_id) const override { return class_id == 9 || class_id == 10; }
 
     virtual int get_version() const = 0;
@@ -21,7 +29,10 @@ public:
     virtual float get_height_pixels() const = 0;
     int get_frame_count() const { return m_frame_count; }
     virtual float get_frame_rate() const = 0;
+    virtual root* create_instance() = 0;
     virtual void visit_imported_movies(import_visitor* visitor) = 0;
+    virtual int get_bitmap_info_count() const = 0;
+    virtual bitmap_info* get_bitmap_info(int i) const = 0;
     virtual array<execute_tag*>& get_playlist(int frame) = 0;
     virtual array<execute_tag*>* get_init_actions(int frame) = 0;
     virtual character_def* get_exported_resource(const ut_string& symbol) = 0;
@@ -35,24 +46,48 @@ protected:
 // The interface that tag loaders fill.
 class movie_definition_sub : public movie_definition {
 public:
+    explicit movie_definition_sub(player* p = nullptr) : movie_definition(p) {}
+
+    virtual void add_symbol_class(int id, const ut_string& name) = 0;
+    virtual void add_scene(int offset, const ut_string& name) = 0;
+    virtual void add_frame_label(int frame, const ut_string& label) = 0;
     virtual void add_character(int id, character_def* ch) = 0;
+    virtual void add_font(int id, font* f) = 0;
+    virtual font* get_font(int id) = 0;
     virtual void add_execute_tag(execute_tag* tag) = 0;
     virtual void add_init_action(int sprite_id, execute_tag* tag) = 0;
     virtual bool has_init_actions() const = 0;
     virtual void add_frame_name(const char* name) = 0;
+    virtual bitmap_character* get_bitmap_character(int id) = 0;
+    virtual void add_bitmap_character(int id, bitmap_character* ch) = 0;
     virtual void export_resource(const ut_string& symbol, character_def* def) = 0;
     virtual void add_import(const ut_string& source_url, int id, const ut_string& symbol) = 0;
-    virtual void add_symbol_class(int id, const ut_string& name) = 0;
-    virtual void add_scene(int offset, const ut_string& name) = 0;
-    virtual void add_frame_label(int frame, const ut_string& label) = 0;
+    virtual void add_bitmap_info(bitmap_info* bi) = 0;
+    virtual int get_create_bitmaps() const = 0;
+    virtual int get_create_font_shapes() const = 0;
     virtual bool is_multithread() const { return false; }
 
     int get_loading_frame() const { return m_loading_frame; }
 
-protected:
+    // While loading: the transforms of the latest place tag that carried one, by depth.
+    cxform* get_last_cxform(int depth) const;
+    matrix* get_last_matrix(int depth) const;
+    void set_last_cxform(int depth, cxform* cx) { m_last_cxform.set(depth, cx); }
+    void set_last_matrix(int depth, matrix* m) { m_last_matrix.set(depth, m); }
+
     int m_ss_id = -1;
     int m_ss_format = 0;
     int m_ss_start = -1;
+
+protected:
+    // Walks tags into this definition until end_pos, an End tag, a break request, or a tag
+    // that makes no progress. ShowFrame advances the loading frame.
+    void read_tag_loop(stream* in, int end_pos);
+    // Deletes a tag that has no frame to go to; a place tag's transforms stop being the latest.
+    void drop_tag(execute_tag* tag);
+
+    hash<int, cxform*> m_last_cxform;
+    hash<int, matrix*> m_last_matrix;
     int m_loading_frame = 0;
     bool m_break_loading = false;
 };

@@ -32,4 +32,46 @@ void clears_tag_loaders()
     loaders().clear();
 }
 
+bool is_tag_loaders_initialized()
+{
+    return loaders().size() > 0;
+}
+
+namespace {
+struct loader_settings {
+    const char* unique_font_name = nullptr;
+    float text_scale = 1.0f;
+};
+loader_settings& settings()
+{
+    static loader_settings s;
+    return s;
+}
+} // namespace
+
+bool get_verbose_parse()
+{
+    return false;
+}
+
+void set_unique_fontname(const char* name)
+{
+    settings().unique_font_name = name;
+}
+
+const char* get_unique_fontname()
+{
+    return settings().unique_font_name;
+}
+
+float get_text_scale()
+{
+    return settings().text_scale;
+}
+
+void set_text_scale(float scale)
+{
+    settings().text_scale = scale;
+}
+
 } // namespace fplayer

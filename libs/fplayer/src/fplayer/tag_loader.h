@@ -11,5 +11,15 @@ typedef void (*loader_function)(stream* in, int tag_type, movie_definition_sub* 
 void register_tag_loader(int type, loader_function lf);
 bool get_tag_loader(int type, loader_function* out);
 void clears_tag_loaders();
+bool is_tag_loaders_initialized();
+// Registers every loader unless the table already holds some.
+void ensure_loaders_registered();
+
+// Settings the loaders read.
+bool get_verbose_parse();
+void set_unique_fontname(const char* name);
+const char* get_unique_fontname();
+float get_text_scale();
+void set_text_scale(float scale);
 
 } // namespace fplayer

@@ -1,0 +1,291 @@
+#include "fplayer/src/fplayer/display_tags.h"
+
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/movie_definition.h"
+#include "fplayer/src/fplayer/stream.h"
+
+#include <new>
+
+namespace fplayer {
+
+namespace {
+
+// What a place tag carries before the record is laid out.
+struct place_parts {
+    bool has_matrix = false, has_cxform = false, has_name = false, has_effect = false;
+    matrix mx;
+    cxform cx;
+    ut_string name;
+    effect fx;
+    int character_id = 0, depth = 0, ratio = 0, clip_depth = 0;
+    int type = place_object_2::PLACE;
+};
+
+void skip_bytes(stream* in, int n)
+{
+    for (int i = 0; i < n && !in->has_error(); i++)
+        in->read_u8();
+}
+
+void read_place_object(stream* in, place_parts* p)
+{
+    p->character_id = in->read_u16();
+    p->depth = in->read_u16();
+    p->mx.read(in);
+    p->has_matrix = true;
+    p->has_cxform = true;
+    if (in->get_position() < in->get_tag_end_position())
+        p->cx.read_rgb(in);
+}
+
+void read_place_object_2(stream* in, int tag_type, place_parts* p)
+{
+    in->align();
+    const bool has_actions = in->read_bool();
+    const bool has_clip_depth = in->read_bool();
+    p->has_name = in->read_bool();
+    const bool has_ratio = in->read_bool();
+    p->has_cxform = in->read_bool();
+    p->has_matrix = in->read_bool();
+    const bool has_char = in->read_bool();
+    const bool move = in->read_bool();
+
+    bool has_visible = false, has_background = false, has_image = false, has_class = false;
+    bool has_cache = false, has_blend = false, has_filters = false;
+    if (tag_type == 70) {
+        in->read_uint(1);
+        has_background = in->read_bool();
+        has_visible = in->read_bool();
+        has_image = in->read_bool();
+        has_class = in->read_bool();
+        has_cache = in->read_bool();
+        has_blend = in->read_bool();
+        has_filters = in->read_bool();
+    }
+    p->depth = in->read_u16();
+    if (has_class || (has_image && has_char)) {
+        ut_string class_name; // the class binding is not used by this player
+        in->read_string(&class_name);
+    }
+    if (has_char)
+        p->character_id = in->read_u16();
+    if (p->has_matrix)
+        p->mx.read(in);
+    if (p->has_cxform)
+        p->cx.read_rgba(in);
+    if (has_ratio)
+        p->ratio = in->read_u16();
+    if (p->has_name)
+        in->read_string(&p->name);
+    if (has_clip_depth)
+        p->clip_depth = in->read_u16();
+    if (has_filters) {
+        p->has_effect = true;
+        read_filter_list(in, p->fx);
+    }
+    if (has_blend) {
+        p->has_effect = true;
+        p->fx.m_blend_mode = in->read_u8();
+    }
+    if (has_cache)
+        skip_bytes(in, 1);
+    if (has_visible)
+        skip_bytes(in, 1);
+    if (has_background)
+        skip_bytes(in, 4);
+    // Clip actions are action records; the tag's close skips them.
+    (void)has_actions;
+
+    if (has_char && move)
+        p->type = place_object_2::REPLACE;
+    else if (move)
+        p->type = place_object_2::MOVE;
+}
+
+// Lays out the optional parts after the header; returns each part's offset (0 = absent).
+template <class T>
+uint8_t reserve_part(bool present, size_t* cursor)
+{
+    if (!present)
+        return 0;
+    *cursor = (*cursor + alignof(T) - 1) / alignof(T) * alignof(T);
+    const size_t at = *cursor;
+    *cursor += sizeof(T);
+    return (uint8_t)at;
+}
+
+} // namespace
+
+void* place_object_2::operator new(size_t size, size_t parts)
+{
+    return malloc_internal(size > parts ? size : parts);
+}
+
+void place_object_2::operator delete(void* block)
+{
+    free_internal(block, 0);
+}
+
+place_object_2* place_object_2::read(player*, stream* in, int tag_type, int, movie_definition_sub* m)
+{
+    place_parts p;
+    if (tag_type == 4)
+        read_place_object(in, &p);
+    else
+        read_place_object_2(in, tag_type, &p);
+
+    size_t cursor = sizeof(place_object_2);
+    const uint8_t mx_at = reserve_part<matrix>(p.has_matrix, &cursor);
+    const uint8_t cx_at = reserve_part<cxform>(p.has_cxform, &cursor);
+    const uint8_t name_at = reserve_part<ut_string>(p.has_name, &cursor);
+    const uint8_t fx_at = reserve_part<effect>(p.has_effect, &cursor);
+    static_assert(sizeof(place_object_2) + sizeof(matrix) + sizeof(cxform) + sizeof(ut_string) + 32 < 256,
+                  "part offsets must fit a byte");
+
+    place_object_2* t = new (cursor) place_object_2();
+    t->m_matrix_offset = mx_at;
+    t->m_cxform_offset = cx_at;
+    t->m_name_offset = name_at;
+    t->m_effect_offset = fx_at;
+    t->m_place_type = (uint8_t)p.type;
+    t->m_ratio = (uint16_t)p.ratio;
+    t->m_depth = (uint16_t)p.depth;
+    t->m_character_id = (uint16_t)p.character_id;
+    t->m_clip_depth = (uint16_t)p.clip_depth;
+    t->m_tag_type = (uint16_t)tag_type;
+    t->m_prev_cxform = m->get_last_cxform(p.depth);
+    t->m_prev_matrix = m->get_last_matrix(p.depth);
+    if (mx_at) {
+        matrix* own = new (t->part<matrix>(mx_at)) matrix(p.mx);
+        m->set_last_matrix(p.depth, own);
+    }
+    if (cx_at) {
+        cxform* own = new (t->part<cxform>(cx_at)) cxform(p.cx);
+        m->set_last_cxform(p.depth, own);
+    }
+    if (name_at)
+        new (t->part<ut_string>(name_at)) ut_string(p.name);
+    if (fx_at) {
+        effect* fx = new (t->part<effect>(fx_at)) effect();
+        fx->m_blend_mode = p.fx.m_blend_mode;
+        fx->m_filters = p.fx.m_filters;
+    }
+    return t;
+}
+
+place_object_2::~place_object_2()
+{
+    if (ut_string* name = part<ut_string>(m_name_offset))
+        name->~ut_string();
+    if (effect* fx = part<effect>(m_effect_offset))
+        fx->~effect();
+}
+
+void place_object_2::execute(character* m)
+{
+    static const ut_string empty;
+    const ut_string* name = get_name();
+    switch (m_place_type) {
+    case PLACE:
+        m->add_display_object(m_character_id, name ? *name : empty, m_depth, m_tag_type != 4, get_cxform(),
+                              get_matrix(), get_effect(), get_ratio(), m_clip_depth);
+        break;
+    case MOVE:
+        m->move_display_object(m_depth, get_cxform(), get_matrix(), get_effect(), get_ratio(), m_clip_depth);
+        break;
+    case REPLACE:
+        m->replace_display_object(m_character_id, name ? *name : empty, m_depth, get_cxform(), get_matrix(),
+                                  get_effect(), get_ratio(), m_clip_depth);
+        break;
+    }
+}
+
+void place_object_2::execute_state_reverse(character* m, int frame)
+{
+    switch (m_place_type) {
+    case PLACE:
+        m->remove_display_object(m_depth, m_tag_type == 4 ? m_character_id : -1);
+        break;
+    case MOVE:
+        m->move_display_object(m_depth, m_prev_cxform ? m_prev_cxform : &cxform::identity,
+                               m_prev_matrix ? m_prev_matrix : &matrix::identity, get_effect(), get_ratio(),
+                               m_clip_depth);
+        break;
+    case REPLACE: {
+        execute_tag* t = m->find_previous_replace_or_add_tag(frame, m_depth, -1);
+        if (t)
+            t->execute_state(m);
+        else
+            log_error("reverse REPLACE can't find previous replace or add tag(%d, %d)\n", frame, m_depth);
+        break;
+    }
+    }
+}
+
+int place_object_2::get_depth_id_of_replace_or_add_tag() const
+{
+    if (m_place_type == MOVE)
+        return -1;
+    const int id_part = m_tag_type == 4 ? m_character_id : 0xFFFF;
+    return (m_depth << 16) | id_part;
+}
+
+void remove_object_2::read(stream* in, int tag_type)
+{
+    if (tag_type == 5)
+        m_id = in->read_u16();
+    m_depth = in->read_u16();
+}
+
+void remove_object_2::execute(character* m)
+{
+    m->remove_display_object(m_depth, m_id);
+}
+
+void remove_object_2::execute_state_reverse(character* m, int frame)
+{
+    execute_tag* t = m->find_previous_replace_or_add_tag(frame, m_depth, m_id);
+    if (t)
+        t->execute_state(m);
+    else
+        log_error("reverse REMOVE can't find previous replace or add tag(%d, %d)\n", frame, m_depth);
+}
+
+void set_background_color::execute(character* m)
+{
+    m_color.m_a = (uint8_t)(int)(m->get_background_alpha() * 255.0f + 0.5f);
+    m->set_background_color(m_color);
+}
+
+void place_object_2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    fplayer_assert(tag_type == 4 || tag_type == 26 || tag_type == 70);
+    m->add_execute_tag(place_object_2::read(m->get_player(), in, tag_type, m->get_version(), m));
+}
+
+void remove_object_2_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    fplayer_assert(tag_type == 5 || tag_type == 28);
+    remove_object_2* t = new remove_object_2();
+    t->read(in, tag_type);
+    m->add_execute_tag(t);
+}
+
+void set_background_color_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    fplayer_assert(tag_type == 9);
+    set_background_color* t = new set_background_color();
+    t->read(in);
+    m->add_execute_tag(t);
+}
+
+// Queued action buffers run through the interpreter of the action tags; until it exists
+// nothing can queue one.
+void execute_actions(const array<action_buffer*>& list)
+{
+    if (list.size() > 0)
+        log_error("execute_actions: %d action buffers cannot run without an interpreter\n", list.size());
+}
+
+} // namespace fplayer

@@ -1,0 +1,206 @@
+#include "fplayer/src/fplayer/player.h"
+
+#include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/movie_def_impl.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
+#include "fplayer/src/fplayer/tag_loader.h"
+
+#include <cstdio>
+
+namespace fplayer {
+
+namespace {
+file_opener_callback s_opener = nullptr;
+
+typedef hash<as_object*, bool, fixed_size_hash<as_object*>> visited_set;
+
+void clear_refs_of(as_object* obj)
+{
+    visited_set visited;
+    obj->clear_refs(&visited, obj);
+}
+} // namespace
+
+void register_file_opener_callback(file_opener_callback opener)
+{
+    s_opener = opener;
+}
+
+const char* get_fplayer_version()
+{
+    return "LINUX";
+}
+
+player_context::~player_context() {}
+
+player::player(player_context* context) : m_context(context)
+{
+    m_global = new as_object(this);
+    if (m_context)
+        m_context->m_players.push_back(this);
+    const int stir = (int)(ut_timer::get_systime() & 0xFF);
+    for (int i = 0; i < stir; i++)
+        ut_random::next_random();
+}
+
+player::~player()
+{
+    clear_unused_instances();
+    m_current_root = static_cast<root*>(nullptr);
+    m_global = nullptr;
+    if (m_context) {
+        for (int i = 0; i < m_context->m_players.size(); i++) {
+            if (m_context->m_players[i] == this) {
+                m_context->m_players.remove(i);
+                break;
+            }
+        }
+    }
+    clear_heap();
+    clear_library();
+}
+
+movie_definition* player::create_movie(const char* path)
+{
+    const ut_stringi key(path);
+    smart_ptr<character_def> cached;
+    if (m_library.get(key, &cached)) {
+        // A path still being read is an import cycle.
+        if (!cached) {
+            log_error("import cycle: '%s' is still being loaded\n", path);
+            return nullptr;
+        }
+        return cached->is(9) ? static_cast<movie_definition*>(cached.get_ptr()) : nullptr;
+    }
+    if (s_opener == nullptr) {
+        log_error("error: no file opener function; can't create movie.\tSee fplayer::register_file_opener_callback\n");
+        return nullptr;
+    }
+    ut_file* in = s_opener(path);
+    if (in == nullptr) {
+        log_error("failed to open '%s'; can't create movie.\n", path);
+        return nullptr;
+    }
+    if (in->get_error() != 0) {
+        log_error("error: file opener can't open '%s'\n", path);
+        delete in;
+        return nullptr;
+    }
+    ensure_loaders_registered();
+    smart_ptr<movie_def_impl> def(
+        new movie_def_impl(this, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES));
+    m_library.set(key, smart_ptr<character_def>()); // marks the path as loading
+    def->read(in);
+    m_library.set(key, def.get_ptr());
+    return def.get_ptr();
+}
+
+smart_ptr<root> player::load_file(const char* path)
+{
+    smart_ptr<movie_definition> def(create_movie(path));
+    if (!def) {
+        std::fprintf(stderr, "error: can't create a movie from '%s'\n", path);
+        return smart_ptr<root>();
+    }
+    smart_ptr<root> r(def->create_instance());
+    if (!r)
+        std::fprintf(stderr, "error: can't create movie instance\n");
+    return r;
+}
+
+void player::set_root(root* r)
+{
+    m_current_root = r;
+}
+
+character* player::take_parked(array<smart_ptr<character>>& pool, character* parent, int id)
+{
+    smart_ptr<character> ch = pool.back();
+    pool.resize(pool.size() - 1);
+    ch->recycle(parent, id);
+    if (ch->get_ref_count() == 1)
+        m_heap.push_back(ch.get_ptr());
+    ch->m_alive_stamp = m_alive_mark;
+    return ch.get_ptr();
+}
+
+character* player::create_sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id)
+{
+    if (p == nullptr || p->m_sprite_pool.size() == 0)
+        return new sprite_instance(p, def, r, parent, id);
+    sprite_instance* s = static_cast<sprite_instance*>(p->m_sprite_pool.back().get_ptr());
+    s->set_movie_definition(def);
+    return p->take_parked(p->m_sprite_pool, parent, id);
+}
+
+character* player::create_generic_character(character_def* def, character* parent, int id)
+{
+    if (m_generic_pool.size() == 0)
+        return new generic_character(this, def, parent, id);
+    static_cast<generic_character*>(m_generic_pool.back().get_ptr())->set_character_def(def);
+    return take_parked(m_generic_pool, parent, id);
+}
+
+void player::notify_unused_instance(character* ch)
+{
+    ch->detach_weak_proxy();
+    if (ch->is(2)) {
+        m_sprite_pool.push_back(ch);
+    } else if (ch->is(3)) {
+        static_cast<generic_character*>(ch)->set_character_def(nullptr);
+        m_generic_pool.push_back(ch);
+    } else {
+        return;
+    }
+    ch->m_members.clear();
+    clear_refs_of(ch);
+}
+
+void player::clear_unused_instances()
+{
+    m_sprite_pool.clear();
+    m_generic_pool.clear();
+}
+
+void player::clear_garbage()
+{
+    if (m_global)
+        m_global->this_alive();
+    for (int i = m_heap.size() - 1; i >= 0; i--) {
+        if (i >= m_heap.size())
+            continue; // freeing an object can shrink nothing here, but stay safe
+        as_object* obj = m_heap[i].get_ptr();
+        if (obj == nullptr || obj->m_alive_stamp == m_alive_mark)
+            continue;
+        if (obj->get_ref_count() >= 2)
+            clear_refs_of(obj);
+        m_heap[i] = m_heap.back();
+        m_heap.resize(m_heap.size() - 1);
+    }
+}
+
+void player::clear_heap()
+{
+    for (int i = 0; i < m_heap.size(); i++)
+        if (m_heap[i] && m_heap[i]->get_ref_count() >= 2)
+            clear_refs_of(m_heap[i].get_ptr());
+    m_heap.clear();
+}
+
+void player::clear_library()
+{
+    for (auto it = m_library.begin(); it != m_library.end(); ++it) {
+        character_def* def = it->second.get_ptr();
+        if (def && def->get_ref_count() > 1) {
+            log_msg("memory leaks is found out: on exit movie_definition_sub ref_count > 1");
+            log_msg("this = 0x%p, ref_count = %d\n", (void*)def, def->get_ref_count());
+        }
+    }
+    // Only the library's own references go; other holders keep theirs.
+    m_library.clear();
+}
+
+} // namespace fplayer

@@ -1,0 +1,86 @@
+#pragma once
+#include "fplayer/src/base/container.h"
+#include "fplayer/src/base/smart_ptr.h"
+#include "fplayer/src/fplayer/as_object.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/effect.h"
+
+namespace fplayer {
+
+class character_def;
+class movie_definition;
+class movie_definition_sub;
+class root;
+class player;
+class ut_file;
+
+// Shared by every player of the menu layer.
+class player_context : public ref_counted {
+public:
+    ~player_context() override;
+    array<player*> m_players;
+    void* m_video_driver = nullptr;
+};
+
+typedef ut_file* (*file_opener_callback)(const char* path);
+
+void register_file_opener_callback(file_opener_callback opener);
+const char* get_fplayer_version();
+
+// One running instance of the engine: script heap, library of definitions, pools of
+// reusable display objects, and a weak link to its root.
+class player : public ref_counted {
+public:
+    explicit player(player_context* context);
+    ~player() override;
+
+    movie_definition* create_movie(const char* path);
+    smart_ptr<root> load_file(const char* path);
+    root* get_root() const { return m_current_root.get_ptr(); }
+    void set_root(root* r);
+    as_object* get_global() const { return m_global.get_ptr(); }
+    const ut_string& get_workdir() const { return m_workdir; }
+    void set_workdir(const char* dir)
+    {
+        if (dir)
+            m_workdir = dir;
+    }
+    player_context* get_context() const { return m_context; }
+
+    // Instances come from the pools when one is parked; a null player makes a plain new one.
+    static character* create_sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id);
+    character* create_generic_character(character_def* def, character* parent, int id);
+    void notify_unused_instance(character* ch);
+    void clear_unused_instances();
+
+    void add_to_heap(as_object* obj) { m_heap.push_back(obj); }
+    int get_heap_size() const { return m_heap.size(); }
+    int get_alive_mark() const { return m_alive_mark; }
+    void set_as_garbage() { m_alive_mark++; }
+    void clear_garbage();
+    void clear_heap();
+    void clear_library();
+
+    array<smart_ptr<character>>& get_character_stack() { return m_stack; }
+    array<blend_mode::id>& get_blend_mode_stack() { return m_blend_mode_stack; }
+    const ut_string& get_flash_vars() const { return m_flash_vars; }
+    void set_flash_vars(const char* vars) { m_flash_vars = vars ? vars : ""; }
+
+private:
+    character* take_parked(array<smart_ptr<character>>& pool, character* parent, int id);
+
+    array<smart_ptr<as_object>> m_heap;
+    array<smart_ptr<character>> m_stack;
+    int m_alive_mark = 1;
+    smart_ptr<as_object> m_global;
+    weak_ptr<root> m_current_root;
+    ut_string m_workdir;
+    stringi_hash<smart_ptr<character_def>> m_library;
+    ut_string m_flash_vars;
+    array<blend_mode::id> m_blend_mode_stack;
+    player_context* m_context;
+    array<smart_ptr<character>> m_sprite_pool;
+    array<smart_ptr<character>> m_generic_pool;
+};
+
+} // namespace fplayer

@@ -1,0 +1,62 @@
+#pragma once
+#include "fplayer/src/base/ut_string.h"
+#include "fplayer/src/fplayer/character_def.h"
+
+namespace fplayer {
+
+class movie_definition_sub;
+
+// A definition known by its bounds only: it hit-tests and measures by them and draws nothing.
+class bounded_character_def : public character_def {
+public:
+    explicit bounded_character_def(player* p) : character_def(p) {}
+    bool point_test_local(float x, float y) override { return m_bound.point_test(x, y); }
+    void get_bound(rect* r) override { *r = m_bound; }
+    const rect& bound() const { return m_bound; }
+
+protected:
+    rect m_bound;
+};
+
+class shape_character_def : public bounded_character_def {
+public:
+    explicit shape_character_def(player* p) : bounded_character_def(p) {}
+    void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
+};
+
+class morph2_character_def : public bounded_character_def {
+public:
+    explicit morph2_character_def(player* p) : bounded_character_def(p) {}
+    // The start shape's bounds.
+    void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
+};
+
+class text_character_def : public bounded_character_def {
+public:
+    explicit text_character_def(player* p) : bounded_character_def(p) {}
+    void read(stream* in) { m_bound.read(in); }
+};
+
+class edit_text_character_def : public bounded_character_def {
+public:
+    explicit edit_text_character_def(player* p) : bounded_character_def(p) {}
+    void read(stream* in) { m_bound.read(in); }
+};
+
+class font : public character_def {
+public:
+    explicit font(player* p) : character_def(p) {}
+    bool is(int class_id) const override { return class_id == 19 || character_def::is(class_id); }
+    void read(stream* in, int tag_type, movie_definition_sub* m);
+    void read_font_info(stream* in, int tag_type);
+    void read_font_alignzones(stream*, int) {}
+
+    ut_string m_name;
+    bool m_is_italic = false;
+    bool m_is_bold = false;
+};
+
+void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);
+void define_edit_text_loader(stream* in, int tag_type, movie_definition_sub* m);
+
+} // namespace fplayer

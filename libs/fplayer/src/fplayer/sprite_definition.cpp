@@ -1,0 +1,141 @@
+#include "fplayer/src/fplayer/sprite_definition.h"
+
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/stream.h"
+
+namespace fplayer {
+
+sprite_definition::sprite_definition(player* p, movie_definition_sub* movie) : movie_definition_sub(p), m_movie(movie)
+{
+    if (movie == nullptr) {
+        // An empty clip made by script: one frame that does nothing.
+        m_frame_count = 1;
+        m_loading_frame = 1;
+        m_playlist.resize(1);
+        m_playlist[0].push_back(new execute_tag());
+    }
+}
+
+sprite_definition::~sprite_definition()
+{
+    m_break_loading = true;
+    for (int i = 0; i < m_playlist.size(); i++)
+        for (int j = 0; j < m_playlist[i].size(); j++)
+            delete m_playlist[i][j];
+}
+
+void sprite_definition::read(stream* in)
+{
+    const int end = in->get_tag_end_position();
+    int frame_count = in->read_u16();
+    if (frame_count == 0)
+        frame_count = 1;
+    m_frame_count = frame_count;
+    m_playlist.resize(frame_count);
+    read_tag_loop(in, end);
+}
+
+character* sprite_definition::create_character_instance(character* parent, int id)
+{
+    return player::create_sprite_instance(get_player(), this, parent ? parent->get_root() : nullptr, parent, id);
+}
+
+array<execute_tag*>& sprite_definition::get_playlist(int frame)
+{
+    fplayer_assert(frame >= 0 && frame < m_playlist.size());
+    return m_playlist[frame];
+}
+
+character_def* sprite_definition::get_exported_resource(const ut_string& symbol)
+{
+    return m_movie ? m_movie->get_exported_resource(symbol) : nullptr;
+}
+
+character_def* sprite_definition::get_character_def(int id)
+{
+    return m_movie ? m_movie->get_character_def(id) : nullptr;
+}
+
+font* sprite_definition::get_font(int id)
+{
+    return m_movie ? m_movie->get_font(id) : nullptr;
+}
+
+bitmap_character* sprite_definition::get_bitmap_character(int id)
+{
+    return m_movie ? m_movie->get_bitmap_character(id) : nullptr;
+}
+
+bool sprite_definition::get_labeled_frame(const ut_stringi& label, int* frame)
+{
+    int f = 0;
+    if (!m_named_frames.get(stringi_pointer(&label), &f))
+        return false;
+    if (frame)
+        *frame = f;
+    return true;
+}
+
+// Refused definitions are not kept: the loader's reference is the last one.
+void sprite_definition::add_character(int, character_def*)
+{
+    log_error("add_character tag appears in sprite tags!\n");
+}
+
+void sprite_definition::add_font(int, font*)
+{
+    log_error("add_font tag appears in sprite tags!\n");
+}
+
+void sprite_definition::add_bitmap_character(int, bitmap_character*)
+{
+    log_error("add_bc appears in sprite tags!\n");
+}
+
+void sprite_definition::export_resource(const ut_string&, character_def*)
+{
+    log_error("can't export from sprite\n");
+}
+
+void sprite_definition::add_init_action(int, execute_tag* tag)
+{
+    log_error("sprite_definition::add_init_action called!  Ignored.\n");
+    delete tag;
+}
+
+void sprite_definition::add_execute_tag(execute_tag* tag)
+{
+    if (m_loading_frame < 0 || m_loading_frame >= m_playlist.size()) {
+        log_error("sprite_definition::add_execute_tag() -- frame %d is beyond the frame count %d; tag dropped\n",
+                  m_loading_frame, m_frame_count);
+        drop_tag(tag);
+        return;
+    }
+    m_playlist[m_loading_frame].push_back(tag);
+}
+
+void sprite_definition::add_frame_name(const char* name)
+{
+    if (name == nullptr)
+        return;
+    const ut_string* key = get_static_string(name);
+    int earlier = 0;
+    if (m_named_frames.get(stringi_pointer(key), &earlier))
+        log_msg("add_frame_name(%d, '%s') -- frame name already assigned to frame %d; overriding\n",
+                m_loading_frame, name, earlier);
+    m_named_frames.set(stringi_pointer(key), m_loading_frame);
+}
+
+void sprite_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    fplayer_assert(tag_type == 39);
+    const int id = in->read_u16();
+    smart_ptr<sprite_definition> sprite(new sprite_definition(m->get_player(), m));
+    sprite->read(in);
+    sprite->set_id(id);
+    m->add_character(id, sprite.get_ptr());
+}
+
+} // namespace fplayer

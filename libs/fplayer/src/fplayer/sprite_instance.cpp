@@ -1,0 +1,528 @@
+#include "fplayer/src/fplayer/sprite_instance.h"
+
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/display_tags.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/standard_members.h"
+
+#include <cfloat>
+#include <cstdlib>
+
+namespace fplayer {
+
+sprite_instance::sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id)
+    : character(p, parent, id, 2), m_def(def), m_root(r)
+{
+    fplayer_assert(m_def != nullptr);
+    fplayer_assert(m_root != nullptr);
+    if (def->has_init_actions()) {
+        m_init_actions = new init_actions();
+        m_init_actions->m_done.resize(def->get_frame_count());
+    }
+    if (p)
+        m_alive_stamp = p->get_alive_mark();
+}
+
+sprite_instance::~sprite_instance()
+{
+    delete m_init_actions;
+}
+
+void sprite_instance::recycle(character* parent, int id)
+{
+    character::recycle(parent, id);
+    m_play_state = PLAY;
+    m_current_frame = 0;
+    delete m_init_actions;
+    m_init_actions = nullptr;
+    m_has_enter_frame = false;
+    m_constructed = false;
+    m_loaded = false;
+    m_enabled = true;
+    m_action_list.resize(0);
+    m_goto_action_list.resize(0);
+    // A target frame from the previous life would stop the new one early.
+    m_target_frame = -1;
+}
+
+character* sprite_instance::get_root_movie()
+{
+    return m_root->get_root_movie();
+}
+
+void sprite_instance::get_mouse_state(int* x, int* y, int* buttons)
+{
+    m_root->get_mouse_state(x, y, buttons);
+}
+
+character_def* sprite_instance::find_exported_resource(const ut_string& name)
+{
+    return m_def->get_exported_resource(name);
+}
+
+bool sprite_instance::is_enabled() const
+{
+    if (!m_enabled)
+        return false;
+    character* p = get_parent();
+    return p ? p->is_enabled() : true;
+}
+
+void sprite_instance::set_play_state(play_state state)
+{
+    m_play_state = state;
+    set_need_advance_up();
+}
+
+void sprite_instance::set_target_frame(int frame)
+{
+    m_target_frame = (int16_t)(frame >= get_frame_count() || frame < 0 ? -1 : frame);
+}
+
+void sprite_instance::set_background_color(const rgba& color)
+{
+    m_root->set_background_color(color);
+}
+
+float sprite_instance::get_background_alpha() const
+{
+    return m_root->get_background_alpha();
+}
+
+void sprite_instance::get_drag_state(drag_state* st)
+{
+    *st = m_root->m_drag_state;
+}
+
+void sprite_instance::set_drag_state(const drag_state& st)
+{
+    m_root->m_drag_state = st;
+    if (st.m_character)
+        st.m_character->set_need_advance_up();
+}
+
+void sprite_instance::stop_drag()
+{
+    fplayer_assert(get_parent() == nullptr);
+    m_root->stop_drag();
+}
+
+void sprite_instance::construct()
+{
+    if (m_constructed)
+        return;
+    m_constructed = true;
+    m_display_list.construct();
+}
+
+void sprite_instance::run_goto_actions()
+{
+    for (int round = 0; m_goto_action_list.size() > 0; round++) {
+        if (round >= 12) {
+            log_msg("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)");
+            break;
+        }
+        array<action_buffer*> local = m_goto_action_list;
+        m_goto_action_list.resize(0);
+        execute_actions(local);
+    }
+}
+
+void sprite_instance::rebuild_frame_0()
+{
+    const array<execute_tag*>& tags = m_def->get_playlist(0);
+    if (tags.size() == 0) {
+        m_display_list.clear();
+        return;
+    }
+    array<int> depths;
+    for (int i = 0; i < tags.size(); i++)
+        depths.push_back((int)((unsigned)tags[i]->get_depth_id_of_replace_or_add_tag() >> 16));
+    m_display_list.clear_unaffected(depths);
+}
+
+void sprite_instance::advance(float delta)
+{
+    smart_ptr<sprite_instance> hold(this);
+    if (!m_loaded)
+        construct();
+    if (!m_visible && m_loaded)
+        return;
+    m_need_advance = m_goto_action_list.size() > 0;
+    do_mouse_drag();
+    run_goto_actions();
+
+    if (m_play_state == PLAY) {
+        if (get_frame_count() > 1)
+            m_need_advance = true;
+        if (m_loaded) {
+            const int old = m_current_frame;
+            int frame = m_current_frame + 1;
+            if (m_target_frame >= 0) {
+                if (frame >= m_target_frame) {
+                    frame = m_target_frame;
+                    m_target_frame = -1;
+                    m_current_frame = (int16_t)frame;
+                    set_play_state(STOP);
+                }
+            } else if (frame >= get_frame_count()) {
+                frame = 0;
+            }
+            m_current_frame = (int16_t)frame;
+            if (frame != old) {
+                if (frame == 0 && get_frame_count() >= 2)
+                    rebuild_frame_0();
+                execute_frame_tags(frame, false);
+                m_need_advance = true;
+            }
+        }
+    }
+    if (m_has_enter_frame)
+        m_need_advance = true;
+    do_actions();
+    if (m_display_list.advance(delta))
+        m_need_advance = true;
+    m_loaded = true;
+}
+
+void sprite_instance::execute_frame_tags(int frame, bool state_only)
+{
+    smart_ptr<sprite_instance> hold(this);
+    fplayer_assert(frame >= 0);
+    fplayer_assert(frame < m_def->get_frame_count());
+    if (m_init_actions && frame < m_init_actions->m_done.size() && !m_init_actions->m_done[frame]) {
+        if (array<execute_tag*>* init = m_def->get_init_actions(frame)) {
+            for (int i = 0; i < init->size(); i++)
+                (*init)[i]->execute(this);
+            if (init->size() > 0)
+                m_init_actions->m_done[frame] = true;
+        }
+        for (int i = 0; i < m_action_list.size(); i++)
+            m_init_actions->m_buffers.push_back(m_action_list[i]);
+        m_action_list.resize(0);
+    }
+    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    for (int i = 0; i < tags.size(); i++) {
+        if (state_only)
+            tags[i]->execute_state(this);
+        else
+            tags[i]->execute(this);
+    }
+}
+
+void sprite_instance::execute_frame_tags_reverse(int frame)
+{
+    smart_ptr<sprite_instance> hold(this);
+    fplayer_assert(frame >= 0);
+    fplayer_assert(frame < m_def->get_frame_count());
+    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    for (int i = tags.size() - 1; i >= 0; i--)
+        tags[i]->execute_state_reverse(this, frame);
+}
+
+execute_tag* sprite_instance::find_previous_replace_or_add_tag(int frame, int depth, int id)
+{
+    const int wanted = (depth << 16) | (id & 0xFFFF);
+    for (int f = frame - 1; f >= 0; f--) {
+        const array<execute_tag*>& tags = m_def->get_playlist(f);
+        for (int i = tags.size() - 1; i >= 0; i--)
+            if (tags[i]->get_depth_id_of_replace_or_add_tag() == wanted)
+                return tags[i];
+    }
+    return nullptr;
+}
+
+bool sprite_instance::goto_frame(int target)
+{
+    if (target >= get_frame_count() || target < 0 || target == m_current_frame) {
+        m_play_state = STOP;
+        return false;
+    }
+    smart_ptr<sprite_instance> hold(this);
+    m_goto_action_list = m_action_list;
+    m_action_list.resize(0);
+    if (target < m_current_frame) {
+        for (int f = m_current_frame; f > target; f--)
+            execute_frame_tags_reverse(f);
+    } else {
+        for (int f = m_current_frame + 1; f < target; f++)
+            execute_frame_tags(f, true);
+    }
+    m_action_list.resize(0);
+    execute_frame_tags(target, false);
+    m_current_frame = (int16_t)target;
+    m_play_state = STOP;
+    for (int i = 0; i < m_action_list.size(); i++)
+        m_goto_action_list.push_back(m_action_list[i]);
+    m_action_list.resize(0);
+    set_need_advance_up();
+    return true;
+}
+
+bool sprite_instance::goto_frame(const ut_string& target)
+{
+    char* end = nullptr;
+    const double n = std::strtod(target.c_str(), &end);
+    if (target.length() > 0 && end && *end == 0)
+        return goto_frame((int)n - 1);
+    return goto_labeled_frame(target.c_str());
+}
+
+bool sprite_instance::goto_labeled_frame(const char* label)
+{
+    int frame = 0;
+    if (!m_def->get_labeled_frame(ut_stringi(label), &frame))
+        return false;
+    goto_frame(frame);
+    return true;
+}
+
+void sprite_instance::do_actions()
+{
+    if (m_action_list.size() == 0)
+        return;
+    m_need_advance = true;
+    smart_ptr<sprite_instance> hold(this);
+    array<action_buffer*> local = m_action_list;
+    m_action_list.resize(0);
+    execute_actions(local);
+}
+
+void sprite_instance::do_init_actions()
+{
+    if (m_init_actions == nullptr)
+        return;
+    smart_ptr<sprite_instance> hold(this);
+    array<action_buffer*> local = m_init_actions->m_buffers;
+    m_init_actions->m_buffers.resize(0);
+    execute_actions(local);
+}
+
+character* sprite_instance::add_display_object(int id, const ut_string& name, int depth, bool replace,
+                                               const cxform* cx, const matrix* mx, const effect* fx, float ratio,
+                                               int clip_depth)
+{
+    character_def* def = m_def->get_character_def(id);
+    if (def == nullptr) {
+        log_error("sprite::add_display_object(): unknown cid = %d\n", id);
+        return nullptr;
+    }
+    // The same character under the same name at that depth is only moved.
+    character* existing = m_display_list.get_character_at_depth(depth);
+    if (existing && existing->m_id == id && existing->get_name() == name) {
+        move_display_object(depth, cx, mx, fx, ratio, clip_depth);
+        return nullptr;
+    }
+    smart_ptr<character> ch(def->create_character_instance(this, id));
+    if (!ch)
+        return nullptr;
+    ch->set_name(name);
+    m_display_list.add_display_object(ch.get_ptr(), depth, replace, cx, mx, fx, ratio, clip_depth);
+    return ch.get_ptr();
+}
+
+void sprite_instance::replace_display_object(int id, const ut_string& name, int depth, const cxform* cx,
+                                             const matrix* mx, const effect* fx, float ratio, int clip_depth)
+{
+    character_def* def = m_def->get_character_def(id);
+    if (def == nullptr) {
+        log_error("sprite::replace_display_object(): unknown cid = %d\n", id);
+        return;
+    }
+    smart_ptr<character> ch(def->create_character_instance(this, id));
+    if (!ch)
+        return;
+    ch->set_name(name);
+    m_display_list.replace_display_object(ch.get_ptr(), depth, cx, mx, fx, ratio, clip_depth);
+}
+
+void sprite_instance::remove_display_object(const ut_string& name)
+{
+    if (character* ch = m_display_list.get_character_by_name(name))
+        m_display_list.remove_display_object(ch->m_depth, ch->m_id);
+}
+
+bool sprite_instance::get_member(const ut_stringi& name, as_value* out)
+{
+    if (character* child = m_display_list.get_character_by_name_i(name)) {
+        if (out)
+            out->set_as_object(child);
+        return true;
+    }
+    if (character::get_member(name, out))
+        return true;
+    if (get_builtin(BUILTIN_SPRITE_METHOD, name, out))
+        return true;
+    as_value scratch;
+    as_value* v = out ? out : &scratch;
+    switch (fplayer::get_standard_member(name)) {
+    case M_CURRENTFRAME:
+        if (get_current_frame() >= 0)
+            *v = as_value(get_current_frame() + 1);
+        return true;
+    case M_TOTALFRAMES:
+        if (get_frame_count() >= 0)
+            *v = as_value(get_frame_count());
+        return true;
+    case M_FRAMESLOADED:
+        if (get_loading_frame() >= 0)
+            *v = as_value(get_loading_frame());
+        return true;
+    case M_ENABLED: *v = as_value(m_enabled); return true;
+    default: return false;
+    }
+}
+
+bool sprite_instance::set_member(const ut_stringi& name, const as_value& value)
+{
+    if (fplayer::get_standard_member(name) == M_ENABLED) {
+        m_enabled = value.to_bool();
+        return true;
+    }
+    return character::set_member(name, value);
+}
+
+void sprite_instance::notify_set_member(const ut_stringi& name, const as_value&)
+{
+    static const char* const FN_NAMES[] = {"onKeyPress", "onRelease", "onDragOver", "onDragOut",
+                                           "onPress", "onReleaseOutside", "onRollout", "onRollover"};
+    if (name == ut_string("onEnterFrame")) {
+        m_has_enter_frame = true;
+        set_need_advance_up();
+        return;
+    }
+    if (ut_string::stricmp(name.c_str(), "on") == 0 || name.length() < 2 || name[0] != 'o' || name[1] != 'n')
+        return;
+    for (const char* fn : FN_NAMES)
+        if (name == fn)
+            m_has_mouse_handler = true;
+}
+
+void sprite_instance::update_world_matrix()
+{
+    character::update_world_matrix();
+    for (int i = 0; i < m_display_list.size(); i++)
+        m_display_list.get_character(i)->update_world_matrix();
+}
+
+void sprite_instance::update_world_cxform()
+{
+    character::update_world_cxform();
+    for (int i = 0; i < m_display_list.size(); i++)
+        m_display_list.get_character(i)->update_world_cxform();
+}
+
+void sprite_instance::display()
+{
+    if (!m_visible)
+        return;
+    if (!m_loaded)
+        advance(1.0f);
+    if (m_display_list.size() > 0) {
+        player* p = get_player();
+        const int mode = m_effect->m_blend_mode;
+        if (mode != 0 && p && p->get_blend_mode_stack().size() == 0) {
+            p->get_blend_mode_stack().push_back((blend_mode::id)mode);
+            if (s_render_handler)
+                s_render_handler->set_blend_mode((blend_mode::id)mode);
+            m_display_list.display();
+            p->get_blend_mode_stack().resize(0);
+            if (s_render_handler)
+                s_render_handler->set_blend_mode(blend_mode::BLEND_NORMAL);
+        } else {
+            m_display_list.display();
+        }
+    }
+    if (m_custom && m_custom->m_display_callback)
+        do_display_callback();
+}
+
+character* sprite_instance::get_topmost_mouse_entity(float x, float y)
+{
+    if (!m_visible)
+        return nullptr;
+    matrix inv;
+    inv.set_inverse(*m_matrix);
+    point p;
+    inv.transform(&p, point(x, y));
+    character* found = nullptr;
+    character* last_answer = nullptr;
+    bool hit = false;
+    for (int i = m_display_list.size() - 1; i >= 0; i--) {
+        character* ch = m_display_list.get_character(i);
+        if (ch == nullptr || !ch->m_visible)
+            continue;
+        character* te = ch->get_topmost_mouse_entity(p.m_x, p.m_y);
+        last_answer = te;
+        if (te && te->can_handle_mouse_event()) {
+            found = te;
+            break;
+        }
+        if (te)
+            hit = true;
+        if (ch->get_name() == "hitzone")
+            break;
+    }
+    if (found)
+        return can_handle_mouse_event() ? this : found;
+    if (hit)
+        return can_handle_mouse_event() ? this : last_answer;
+    return nullptr;
+}
+
+bool sprite_instance::hit_test(float x, float y)
+{
+    if (!m_visible)
+        return false;
+    matrix inv;
+    inv.set_inverse(*m_matrix);
+    point p;
+    inv.transform(&p, point(x, y));
+    for (int i = 0; i < m_display_list.size(); i++) {
+        character* ch = m_display_list.get_character(i);
+        if (ch->m_visible && ch->hit_test(p.m_x, p.m_y))
+            return true;
+    }
+    return false;
+}
+
+void sprite_instance::get_bound(rect* bound)
+{
+    *bound = rect(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+    for (int i = 0; i < m_display_list.size(); i++) {
+        rect r;
+        m_display_list.get_character(i)->get_bound(&r);
+        if (!(r.width() > 0 && r.height() > 0))
+            continue;
+        m_matrix->transform(&r);
+        bound->m_x_min = r.m_x_min < bound->m_x_min ? r.m_x_min : bound->m_x_min;
+        bound->m_x_max = r.m_x_max > bound->m_x_max ? r.m_x_max : bound->m_x_max;
+        bound->m_y_min = r.m_y_min < bound->m_y_min ? r.m_y_min : bound->m_y_min;
+        bound->m_y_max = r.m_y_max > bound->m_y_max ? r.m_y_max : bound->m_y_max;
+    }
+}
+
+void sprite_instance::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+{
+    if (!visited || visited->find_index(this) >= 0)
+        return;
+    as_object::clear_refs(visited, dying);
+    m_display_list.clear_refs(visited, dying);
+}
+
+void sprite_instance::this_alive()
+{
+    player* p = get_player();
+    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
+        return;
+    as_object::this_alive();
+    for (int i = 0; i < m_display_list.size(); i++) {
+        character* ch = m_display_list.get_character(i);
+        if (ch->m_alive_stamp != m_alive_stamp)
+            ch->this_alive();
+    }
+}
+
+} // namespace fplayer

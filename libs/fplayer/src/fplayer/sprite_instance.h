@@ -1,0 +1,107 @@
+#pragma once
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/display_list.h"
+#include "fplayer/src/fplayer/movie_definition.h"
+
+namespace fplayer {
+
+class action_buffer;
+
+// A playing movie clip: plays its definition's frames into its display list.
+class sprite_instance : public character {
+public:
+    struct init_actions {
+        array<action_buffer*> m_buffers;
+        array<bool> m_done;
+    };
+
+    sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id);
+    ~sprite_instance() override;
+
+    bool is(int class_id) const override { return class_id == 2 || character::is(class_id); }
+    const char* _typeof() override { return "movieclip"; }
+    bool get_member(const ut_stringi& name, as_value* out) override;
+    bool set_member(const ut_stringi& name, const as_value& value) override;
+    using character::get_member;
+    using character::set_member;
+    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
+    void this_alive() override;
+    void advance(float delta) override;
+    void recycle(character* parent, int id) override;
+    character* get_topmost_mouse_entity(float x, float y) override;
+    bool hit_test(float x, float y) override;
+    void get_mouse_state(int* x, int* y, int* buttons) override;
+    movie_definition* get_movie_definition() override { return m_def.get_ptr(); }
+    character_def* find_exported_resource(const ut_string& name) override;
+    void set_play_state(play_state state) override;
+    play_state get_play_state() const override { return m_play_state; }
+    bool goto_labeled_frame(const char* label) override;
+    execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id) override;
+    void clear_display_objects() override { m_display_list.clear(); }
+    void remove_display_object(character* ch) override { m_display_list.remove_display_object(ch); }
+    character* add_display_object(int id, const ut_string& name, int depth, bool replace, const cxform* cx,
+                                  const matrix* mx, const effect* fx, float ratio, int clip_depth) override;
+    void move_display_object(int depth, const cxform* cx, const matrix* mx, const effect* fx, float ratio,
+                             int clip_depth) override
+    {
+        m_display_list.move_display_object(depth, cx, mx, fx, ratio, clip_depth);
+    }
+    void replace_display_object(int id, const ut_string& name, int depth, const cxform* cx, const matrix* mx,
+                                const effect* fx, float ratio, int clip_depth) override;
+    void remove_display_object(int depth, int id) override { m_display_list.remove_display_object(depth, id); }
+    void execute_frame_tags(int frame, bool state_only) override;
+    void get_drag_state(drag_state* st) override;
+    void set_drag_state(const drag_state& st) override;
+    void stop_drag() override;
+    void set_background_color(const rgba& color) override;
+    float get_background_alpha() const override;
+    void update_world_matrix() override;
+    void update_world_cxform() override;
+    void display() override;
+    void get_bound(rect* bound) override;
+    character_def* get_character_def() override { return m_def.get_ptr(); }
+    character* get_root_movie() override;
+    root* get_root() override { return m_root; }
+    int get_current_frame() const override { return m_current_frame; }
+    int get_frame_count() const override { return m_def->get_frame_count(); }
+    int get_loading_frame() const override { return m_def->get_loading_frame(); }
+    void construct() override;
+    bool goto_frame(int target) override;
+    bool can_handle_mouse_event() override { return is_enabled() && m_has_mouse_handler; }
+    bool is_enabled() const override;
+    void notify_set_member(const ut_stringi& name, const as_value& value) override;
+    void on_child_renamed(character* child, const ut_string& old_name) override { m_display_list.rename(child, old_name); }
+
+    bool goto_frame(const ut_string& target);
+    void remove_display_object(const ut_string& name);
+    void set_target_frame(int frame);
+    int get_target_frame() const { return m_target_frame; }
+    void execute_frame_tags_reverse(int frame);
+    void do_actions();
+    void do_init_actions();
+    void add_action_buffer(action_buffer* a) { m_action_list.push_back(a); }
+    int get_highest_depth() const { return m_display_list.get_highest_depth(); }
+    display_list& get_display_list() { return m_display_list; }
+    void set_movie_definition(movie_definition_sub* def) { m_def = def; }
+    bool is_loaded() const { return m_loaded; }
+
+private:
+    void run_goto_actions();
+    void rebuild_frame_0();
+
+    smart_ptr<movie_definition_sub> m_def;
+    root* m_root;
+    display_list m_display_list;
+    array<action_buffer*> m_action_list;
+    array<action_buffer*> m_goto_action_list;
+    init_actions* m_init_actions = nullptr;
+    int16_t m_current_frame = 0;
+    int16_t m_target_frame = -1;
+    play_state m_play_state = PLAY;
+    bool m_has_enter_frame = false;
+    bool m_enabled = true;
+    bool m_constructed = false;
+    bool m_loaded = false;
+};
+
+} // namespace fplayer
