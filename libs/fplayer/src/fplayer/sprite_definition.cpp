@@ -128,10 +128,19 @@ void sprite_definition::add_frame_name(const char* name)
     m_named_frames.set(stringi_pointer(key), m_loading_frame);
 }
 
+namespace {
+constexpr int MAX_SPRITE_NESTING = 32;
+} // namespace
+
 void sprite_loader(stream* in, int tag_type, movie_definition_sub* m)
 {
     fplayer_assert(tag_type == 39);
     const int id = in->read_u16();
+    // Each nested sprite holds one more open tag; bound the nesting, not the stack.
+    if (in->open_tag_count() > MAX_SPRITE_NESTING) {
+        log_error("sprite_loader: sprites nested too deeply; sprite %d skipped\n", id);
+        return;
+    }
     smart_ptr<sprite_definition> sprite(new sprite_definition(m->get_player(), m));
     sprite->read(in);
     sprite->set_id(id);

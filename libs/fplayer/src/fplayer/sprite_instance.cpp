@@ -309,6 +309,8 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, in
         log_error("sprite::add_display_object(): unknown cid = %d\n", id);
         return nullptr;
     }
+    if (too_deep())
+        return nullptr;
     // The same character under the same name at that depth is only moved.
     character* existing = m_display_list.get_character_at_depth(depth);
     if (existing && existing->m_id == id && existing->get_name() == name) {
@@ -323,6 +325,18 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, in
     return ch.get_ptr();
 }
 
+bool sprite_instance::too_deep() const
+{
+    // A clip that places itself (or a ring of clips placing each other) would nest forever.
+    int depth = 0;
+    for (character* c = get_parent(); c; c = c->get_parent())
+        depth++;
+    if (depth < MAX_NESTING)
+        return false;
+    log_error("sprite: clips too deeply nested (%d levels); placement dropped\n", depth);
+    return true;
+}
+
 void sprite_instance::replace_display_object(int id, const ut_string& name, int depth, const cxform* cx,
                                              const matrix* mx, const effect* fx, float ratio, int clip_depth)
 {
@@ -331,6 +345,8 @@ void sprite_instance::replace_display_object(int id, const ut_string& name, int 
         log_error("sprite::replace_display_object(): unknown cid = %d\n", id);
         return;
     }
+    if (too_deep())
+        return;
     smart_ptr<character> ch(def->create_character_instance(this, id));
     if (!ch)
         return;

@@ -85,7 +85,10 @@ public:
     void set_movie_definition(movie_definition_sub* def) { m_def = def; }
     bool is_loaded() const { return m_loaded; }
 
+    static constexpr int MAX_NESTING = 64;
+
 private:
+    bool too_deep() const;
     void run_goto_actions();
     void rebuild_frame_0();
 

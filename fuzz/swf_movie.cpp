@@ -1,0 +1,44 @@
+// Reads arbitrary bytes as a movie through every registered tag loader, then instantiates
+// it and plays a few frames forwards and back.
+#include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void quiet(bool, const char*) {}
+
+std::vector<uint8_t> g_movie;
+
+fplayer::ut_file* open_movie(const char*)
+{
+    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fplayer::register_log_callback(quiet);
+    fplayer::register_file_opener_callback(open_movie);
+    g_movie.assign(data, data + size);
+    fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+    fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
+    if (!r)
+        return 0;
+    const float frame = r->get_frame_time();
+    for (int i = 0; i < 4; ++i)
+        r->advance(frame);
+    fplayer::character* movie = r->get_root_movie();
+    movie->goto_frame(0);
+    movie->goto_frame(movie->get_frame_count() > 3 ? 3 : movie->get_frame_count() - 1);
+    r->display();
+    float x = 0, y = 0;
+    movie->get_topmost_mouse_entity(x, y);
+    return 0;
+}

@@ -1,0 +1,238 @@
+#include "support/SwfTags.h"
+
+namespace testkit {
+namespace swftags {
+
+namespace {
+Bytes tagOf(uint16_t type, SwfWriter& body)
+{
+    SwfWriter w;
+    w.tag(type, body.data());
+    return w.data();
+}
+
+void entries(SwfWriter& w, const std::vector<std::pair<uint16_t, std::string>>& list)
+{
+    w.u16((uint16_t)list.size());
+    for (const auto& e : list) {
+        w.u16(e.first);
+        w.string(e.second);
+    }
+}
+} // namespace
+
+Bytes showFrame()
+{
+    SwfWriter b;
+    return tagOf(1, b);
+}
+
+Bytes end()
+{
+    SwfWriter b;
+    return tagOf(0, b);
+}
+
+Bytes cat(const std::vector<Bytes>& tags)
+{
+    Bytes out;
+    for (const Bytes& t : tags)
+        out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
+Bytes defineShape(uint16_t id, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.rect(xmin, xmax, ymin, ymax);
+    b.u8(0);      // fill styles
+    b.u8(0);      // line styles
+    b.ub(0, 4);   // fill bits
+    b.ub(0, 4);   // line bits
+    b.ub(0, 6);   // end of shape
+    b.align();
+    return tagOf(2, b);
+}
+
+Bytes defineSprite(uint16_t id, uint16_t frameCount, const Bytes& innerTags)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.u16(frameCount);
+    b.bytes(innerTags);
+    return tagOf(39, b);
+}
+
+Bytes frameLabel(const std::string& name)
+{
+    SwfWriter b;
+    b.string(name);
+    return tagOf(43, b);
+}
+
+Bytes setBackgroundColor(uint8_t r, uint8_t g, uint8_t bl)
+{
+    SwfWriter b;
+    b.u8(r);
+    b.u8(g);
+    b.u8(bl);
+    return tagOf(9, b);
+}
+
+Bytes removeObject(uint16_t id, uint16_t depth)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.u16(depth);
+    return tagOf(5, b);
+}
+
+Bytes removeObject2(uint16_t depth)
+{
+    SwfWriter b;
+    b.u16(depth);
+    return tagOf(28, b);
+}
+
+Bytes placeObject(uint16_t id, uint16_t depth, const SwfWriter::Matrix& m, const SwfWriter::Cxform* cx)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.u16(depth);
+    b.matrix(m);
+    if (cx)
+        b.cxform(*cx, false);
+    return tagOf(4, b);
+}
+
+Bytes place(const Place& p)
+{
+    SwfWriter b;
+    b.bit(!p.clipActions.empty());
+    b.bit(p.hasClipDepth);
+    b.bit(!p.name.empty());
+    b.bit(p.hasRatio);
+    b.bit(p.hasCxform);
+    b.bit(p.hasMatrix);
+    b.bit(p.hasCharacter);
+    b.bit(p.move);
+    if (p.version3) {
+        b.ub(0, 1);
+        b.bit(p.hasBackground);
+        b.bit(p.hasVisible);
+        b.bit(false); // image
+        b.bit(!p.className.empty());
+        b.bit(p.hasCacheAsBitmap);
+        b.bit(p.hasBlendMode);
+        b.bit(p.hasFilters);
+    }
+    b.u16(p.depth);
+    if (p.version3 && !p.className.empty())
+        b.string(p.className);
+    if (p.hasCharacter)
+        b.u16(p.character);
+    if (p.hasMatrix)
+        b.matrix(p.matrix);
+    if (p.hasCxform)
+        b.cxform(p.cxform, true);
+    if (p.hasRatio)
+        b.u16(p.ratio);
+    if (!p.name.empty())
+        b.string(p.name);
+    if (p.hasClipDepth)
+        b.u16(p.clipDepth);
+    if (p.version3 && p.hasFilters)
+        b.u8(0);
+    if (p.version3 && p.hasBlendMode)
+        b.u8(p.blendMode);
+    if (p.version3 && p.hasCacheAsBitmap)
+        b.u8(1);
+    if (p.version3 && p.hasVisible)
+        b.u8(1);
+    if (p.version3 && p.hasBackground)
+        b.u32(0xff00ff00);
+    b.bytes(p.clipActions);
+    return tagOf(p.version3 ? 70 : 26, b);
+}
+
+Bytes exportAssets(const std::vector<std::pair<uint16_t, std::string>>& list)
+{
+    SwfWriter b;
+    entries(b, list);
+    return tagOf(56, b);
+}
+
+Bytes importAssets(const std::string& url, const std::vector<std::pair<uint16_t, std::string>>& list)
+{
+    SwfWriter b;
+    b.string(url);
+    entries(b, list);
+    return tagOf(57, b);
+}
+
+Bytes defineFont2(uint16_t id, const std::string& name, bool bold, bool italic)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.u8((uint8_t)((italic ? 0x02 : 0) | (bold ? 0x01 : 0)));
+    b.u8(0); // language
+    b.stringWithLength(name);
+    b.u16(0); // glyph count
+    b.u16(0); // code table offset
+    return tagOf(48, b);
+}
+
+Bytes defineFontName(uint16_t id, const std::string& name, const std::string& copyright)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.string(name);
+    b.string(copyright);
+    return tagOf(88, b);
+}
+
+Bytes symbolClass(const std::vector<std::pair<uint16_t, std::string>>& list)
+{
+    SwfWriter b;
+    entries(b, list);
+    return tagOf(76, b);
+}
+
+Bytes sceneAndFrameLabels(const std::vector<std::pair<uint32_t, std::string>>& scenes,
+                          const std::vector<std::pair<uint32_t, std::string>>& labels)
+{
+    SwfWriter b;
+    for (const auto* list : {&scenes, &labels}) {
+        b.vu32((uint32_t)list->size());
+        for (const auto& e : *list) {
+            b.vu32(e.first);
+            b.string(e.second);
+        }
+    }
+    return tagOf(86, b);
+}
+
+Bytes soundStreamHead(uint8_t format, uint16_t sampleCount)
+{
+    SwfWriter b;
+    b.u8(0);
+    b.ub(format, 4);
+    b.ub(3, 2);
+    b.ub(1, 1);
+    b.ub(1, 1);
+    b.u16(sampleCount);
+    if (format == 2)
+        b.s16(0);
+    return tagOf(18, b);
+}
+
+Bytes soundStreamBlock(const Bytes& data)
+{
+    SwfWriter b;
+    b.bytes(data);
+    return tagOf(19, b);
+}
+
+} // namespace swftags
+} // namespace testkit
