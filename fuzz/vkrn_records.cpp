@@ -2,6 +2,7 @@
 // user-information messages: the first byte picks the reader, the rest is the body.
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
+#include "base/utils/Fatal.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/UserMessages.h"
 
@@ -22,8 +23,7 @@ void ReadAll(CNetPacket<256>& p)
         if (p.PosRead() <= before || p.PosRead() > p.Size())
             break;
     }
-    if (p.PosRead() > p.Size())
-        std::abort();
+    REEF_CHECK(p.PosRead() <= p.Size(), "read past the packet body");
 }
 
 template <class M>
@@ -31,8 +31,7 @@ void ReadMessage(CNetPacket<256>& p)
 {
     M m;
     m.loadFromNetPack(p);
-    if (p.PosRead() > p.Size())
-        std::abort();
+    REEF_CHECK(p.PosRead() <= p.Size(), "read past the packet body");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "eng/thread/CMutex.h"
+#include "base/utils/Fatal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,14 +14,14 @@ CMutex::~CMutex() { pthread_mutex_destroy(&Mutex); }
 
 void CMutex::lock()
 {
-    if (pthread_mutex_lock(&Mutex) != 0)
-        std::abort();
+    int rc = pthread_mutex_lock(&Mutex);
+    REEF_CHECK(rc == 0, "pthread_mutex_lock failed (%d)", rc);
 }
 
 void CMutex::unlock()
 {
-    if (pthread_mutex_unlock(&Mutex) != 0)
-        std::abort();
+    int rc = pthread_mutex_unlock(&Mutex);
+    REEF_CHECK(rc == 0, "pthread_mutex_unlock failed (%d)", rc);
 }
 
 CCondition::CCondition(CMutex& mutex) : Mutex(mutex)

@@ -173,5 +173,5 @@ TEST(KqvStringDeathTest, NegativeLengthIsAProgrammingError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     kqv::string_t<32> s;
-    EXPECT_DEATH(s.resize(-1), "new_size >= 0");
+    EXPECT_DEATH(s.resize(-1), "string length below zero");
 }

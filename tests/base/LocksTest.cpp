@@ -281,7 +281,7 @@ TEST(RwLockDeathTest, UnlockingAFreeLockStops)
             RwLock lock;
             lock.WriteUnlock();
         },
-        "m_readLockCount == \\(int\\)~0U");
+        "write unlock without the write lock");
 }
 
 TEST(OSTest, SleepAndClockAgree)

@@ -21,10 +21,17 @@ std::string Capture(const std::function<void()>& f)
     return testing::internal::GetCapturedStdout();
 }
 
-// Restores the level of the process logger after a test changes it.
+// Restores the level and colour of the process logger after a test changes them; colour is on
+// inside, as on a terminal.
 struct LevelGuard {
     int saved = Logger::instance()->GetLevel();
-    ~LevelGuard() { Logger::instance()->SetLevel(saved); }
+    bool colour = Logger::instance()->GetColour();
+    LevelGuard() { Logger::instance()->SetColour(true); }
+    ~LevelGuard()
+    {
+        Logger::instance()->SetLevel(saved);
+        Logger::instance()->SetColour(colour);
+    }
 };
 
 const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
@@ -254,20 +261,26 @@ TEST(LoggerThreadTest, LongQueueDropsLowRanksAndNotesTheCount)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1002);
 }
 
-TEST(LoggerThreadTest, ConsoleEchoCarriesTimeAndColourOfTheLine)
+TEST(LoggerThreadTest, ConsoleEchoCarriesTimeAndColourOnlyWhenAsked)
 {
-    testkit::TempDir dir;
-    ScopedLogger scoped;
-    Logger* log = scoped.fresh;
-    log->SetLogToFile(true);
-    log->SetName("c");
-    log->SetDirectory(dir.path().c_str());
-    std::string out = Capture([&] {
-        ASSERT_EQ(log->Start(true), 0);
-        LOG_N("note");
-        ASSERT_EQ(log->Stop(), 0);
-    });
-    EXPECT_TRUE(std::regex_match(out, std::regex("\x1b\\[01;33mN\\|" + kStamp + "\\|note\n"))) << out;
-    std::string text = testkit::ReadFileBytes(log->LogFilePath(TodayUtc()));
-    EXPECT_TRUE(std::regex_match(text, std::regex("N\\|" + kStamp + "\\|note\n"))) << text;
+    // Captured standard output is a file, as a pipe or a redirect would be: no colour by default.
+    for (int colour : {-1, 0, 1}) {
+        testkit::TempDir dir;
+        ScopedLogger scoped;
+        Logger* log = scoped.fresh;
+        log->SetLogToFile(true);
+        log->SetName("c");
+        log->SetDirectory(dir.path().c_str());
+        std::string out = Capture([&] {
+            if (colour >= 0)
+                log->SetColour(colour == 1);
+            ASSERT_EQ(log->Start(true), 0);
+            LOG_N("note");
+            ASSERT_EQ(log->Stop(), 0);
+        });
+        const std::string prefix = colour == 1 ? "\x1b\\[01;33m" : "";
+        EXPECT_TRUE(std::regex_match(out, std::regex(prefix + "N\\|" + kStamp + "\\|note\n"))) << colour << out;
+        std::string text = testkit::ReadFileBytes(log->LogFilePath(TodayUtc()));
+        EXPECT_TRUE(std::regex_match(text, std::regex("N\\|" + kStamp + "\\|note\n"))) << text;
+    }
 }

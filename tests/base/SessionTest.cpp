@@ -197,7 +197,7 @@ TEST(SessionDispatchDeathTest, DuplicateRegistrationAsserts)
 {
     TestSession::RegisterHandlers();
     auto again = [] { NetPacketProcessor::RegisterHandler<TestSession, Msg>(1, &TestSession::OnMsg); };
-    EXPECT_DEATH(again(), "_handlers.count");
+    EXPECT_DEATH(again(), "registered twice");
 }
 
 TEST(SessionOpCodeTest, Names)
@@ -207,7 +207,7 @@ TEST(SessionOpCodeTest, Names)
     names.AddOpcode(0x1212, "CL_LOGIN");
     EXPECT_STREQ(names.GetName(0x1212), "CL_LOGIN");
     EXPECT_EQ(names.GetName(1), nullptr);
-    EXPECT_DEATH(names.AddOpcode(0x1212, "OTHER"), "opcode_name");
+    EXPECT_DEATH(names.AddOpcode(0x1212, "OTHER"), "named twice differently");
 }
 
 } // namespace

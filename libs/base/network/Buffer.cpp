@@ -1,4 +1,5 @@
 #include "base/network/Buffer.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/Logger.h"
 
@@ -22,10 +23,7 @@ void IStreamBuffer::Clear()
 
 void IStreamBuffer::AssertReserved(bool ok, const char* what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "libs/base/Buffer: assertion failed: %s\n", what);
-        std::abort();
-    }
+    REEF_CHECK(ok, "%s", what);
 }
 
 void IStreamBuffer::Reserve(size_t total)

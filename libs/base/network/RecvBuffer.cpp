@@ -1,4 +1,5 @@
 #include "base/network/RecvBuffer.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/Logger.h"
 
@@ -27,10 +28,8 @@ char* RecvBuffer::GetContiguousWriteBuffer(unsigned int& size)
 
 void RecvBuffer::PostContiguousWrite(unsigned int n)
 {
-    if (static_cast<uint64_t>(_wpos) + n > static_cast<uint64_t>(_rpos) + _size) {
-        std::fprintf(stderr, "assertion failed: _wpos <= _rpos + _size\n");
-        std::abort();
-    }
+    REEF_CHECK(static_cast<uint64_t>(_wpos) + n <= static_cast<uint64_t>(_rpos) + _size,
+               "write of %u bytes past the free space", n);
     _wpos += n;
 }
 

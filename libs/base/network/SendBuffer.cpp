@@ -1,4 +1,5 @@
 #include "base/network/SendBuffer.h"
+#include "base/utils/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +10,7 @@ std::atomic<int> SendBuffer::s_total_cnt{0};
 namespace {
 void Check(bool ok, const char* what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "assertion failed: %s\n", what);
-        std::abort();
-    }
+    REEF_CHECK(ok, "%s", what);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "base/network/Session.h"
+#include "base/utils/Fatal.h"
 
 #include "base/network/Connection.h"
 #include "base/network/NetExceptions.h"
@@ -13,8 +14,7 @@ NetPacketProcessor::~NetPacketProcessor() { ClearRecvPacket(); }
 
 SessionHandlerMap& NetPacketProcessor::GetHandler()
 {
-    std::fprintf(stderr, "assertion failed: 0 && \"override this if you got here!\"\n");
-    std::abort();
+    REEF_FATAL("override GetHandler in the session class");
 }
 
 int NetPacketProcessor::HandlePacket(INetPacket& packet)
@@ -204,10 +204,7 @@ void OpCode::AddOpcode(unsigned int opcode, const char* name)
     const char* n = name ? name : "";
     if (it != m_names.end()) {
         LOG_W("opcode [0x%.4X %s] duplicate.", opcode, n);
-        if (it->second != n) {
-            std::fprintf(stderr, "assertion failed: it->second == opcode_name\n");
-            std::abort();
-        }
+        REEF_CHECK(it->second == n, "opcode 0x%.4X named twice differently", opcode);
     }
     m_names[opcode] = n;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/network/NetPacket.h"
+#include "base/utils/Fatal.h"
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/RwLock.h"
 #include "base/thread/Singleton.h"
@@ -32,10 +33,7 @@ public:
 
     int Execute(NetPacketProcessor* processor, INetPacket& packet) override
     {
-        if (!processor) {
-            std::fprintf(stderr, "assertion failed: 0 && \"don't support this now!\"\n");
-            std::abort();
-        }
+        REEF_CHECK(processor != nullptr, "handler run without a session");
         M message;
         if constexpr (requires { message.m_opcode; })
             message.m_opcode = packet.GetOpcode();
@@ -77,10 +75,7 @@ public:
     template <class S, class M>
     static void RegisterHandler(unsigned short opcode, int (S::*handler)(const M&))
     {
-        if (S::_handlers.count(opcode) != 0) {
-            std::fprintf(stderr, "assertion failed: Class::_handlers.count(opcode) == 0\n");
-            std::abort();
-        }
+        REEF_CHECK(S::_handlers.count(opcode) == 0, "handler for opcode 0x%.4X registered twice", opcode);
         S::_handlers[opcode] = new SessionHandlerT<S, M>(handler);
     }
     // Deletes the handlers of a table.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace {
 constexpr size_t kMessageMax = 1023; // at most 1,022 characters
@@ -24,7 +25,7 @@ std::tm UtcNow()
 }
 } // namespace
 
-Logger::Logger() = default;
+Logger::Logger() : m_colour(isatty(STDOUT_FILENO) == 1) {}
 
 Logger::~Logger()
 {
@@ -139,7 +140,8 @@ void Logger::Console(const std::string& line, char letter)
         return;
     if (letter == 0)
         letter = line.empty() ? 0 : line[0];
-    std::fputs(ColourOf(letter), stdout);
+    if (m_colour.load())
+        std::fputs(ColourOf(letter), stdout);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }

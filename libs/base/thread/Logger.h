@@ -16,7 +16,8 @@
 // 'N' 3, 'I' 4, others 5) is not above the level (6 at start).
 //
 // Unless the logger thread has been started, each accepted line goes to
-// standard output at once, on the calling thread, after its colour prefix.
+// standard output at once, on the calling thread, after its colour prefix (only when standard
+// output is a terminal, so files and pipes get plain text).
 // With the thread started, lines are queued and written by it to a daily file
 // (directory/name.YYYY_MM_DD.log) or to the system log, echoed to the console.
 class Logger : public Thread, public Singleton<Logger> {
@@ -42,6 +43,9 @@ public:
 
     // Settings for thread mode; change them only while the logger thread is stopped.
     void SetConsole(bool on) { m_console = on; }
+    // Colour prefixes on console lines; on by default only when standard output is a terminal.
+    void SetColour(bool on) { m_colour = on; }
+    bool GetColour() const { return m_colour; }
     void SetLogToFile(bool on) { m_file = on; }
     void SetName(const char* name) { m_name = name; }
     void SetDirectory(const char* directory) { m_directory = directory; }
@@ -71,6 +75,7 @@ private:
     std::atomic<int> m_discarded{0};
     std::atomic<bool> m_console{true};
     std::atomic<bool> m_file{false};
+    std::atomic<bool> m_colour;
     kqv::string_t<32> m_name;
     kqv::string_t<32> m_directory;
     int m_currentDay = 0;

@@ -1,4 +1,5 @@
 #include "base/thread/Mutex.h"
+#include "base/utils/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,10 +7,7 @@
 namespace {
 void Check(int rc, const char* what)
 {
-    if (rc != 0) {
-        std::fprintf(stderr, "assertion failed: %s (%d)\n", what, rc);
-        std::abort();
-    }
+    REEF_CHECK(rc == 0, "%s (%d)", what, rc);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "base/thread/RwLock.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/OS.h"
 
@@ -47,10 +48,7 @@ bool RwLock::TryLock(int n)
 
 bool RwLock::WriteUnlock()
 {
-    if (m_readLockCount.load(std::memory_order_relaxed) != -1) {
-        std::fprintf(stderr, "assertion failed: m_readLockCount == (int)~0U\n");
-        std::abort();
-    }
+    REEF_CHECK(m_readLockCount.load(std::memory_order_relaxed) == -1, "write unlock without the write lock");
     while (!Swap(m_readLockCount, -1, 0)) {
         if (m_readLockCount.load(std::memory_order_relaxed) == 0)
             break;

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/thread/RwLock.h"
+#include "base/utils/Fatal.h"
 
 #include <atomic>
 #include <cstdio>
@@ -66,10 +67,7 @@ protected:
     // so the sanitizer's dynamic-type check does not apply.
     __attribute__((no_sanitize("vptr"))) Singleton()
     {
-        if (s_instance.load() != nullptr) {
-            std::fprintf(stderr, "assertion failed: the singleton object repeat construct\n");
-            std::abort();
-        }
+        REEF_CHECK(s_instance.load() == nullptr, "the singleton object repeat construct");
         if (s_alloc_lock.TryWriteLock()) {
             s_instance = static_cast<T*>(this);
             s_alloc_lock.WriteUnlock();

@@ -1,4 +1,5 @@
 #include "base/thread/Thread.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/GException.h"
 #include "base/thread/Logger.h"
@@ -27,10 +28,7 @@ Thread::~Thread()
         return;
     }
     m_state.store(kStopped);
-    if (Join() != 0) {
-        std::fprintf(stderr, "Thread::~Thread(): thread still running at destruction\n");
-        std::abort();
-    }
+    REEF_CHECK(Join() == 0, "Thread::~Thread(): thread still running at destruction");
 }
 
 int Thread::_Initialize() { return 0; }
@@ -62,10 +60,7 @@ int Thread::Start(bool running)
     m_state.store(running ? kRunning : kStartPaused);
     pthread_t handle;
     int rc = pthread_create(&handle, nullptr, &Thread::Entry, this);
-    if (rc != 0) {
-        LOG_E("Thread::Start(): pthread_create failed, %s, %d", GetThreadName(), rc);
-        std::abort();
-    }
+    REEF_CHECK(rc == 0, "Thread::Start(): pthread_create failed, %s, %d", GetThreadName(), rc);
     m_thread.store(handle);
     m_joinable.store(true);
     return 0;

@@ -1,4 +1,5 @@
 #include "base/thread/WatchDogThread.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
@@ -124,9 +125,7 @@ int WatchDogThread::_Kernel()
     // grants the full delay.
     if (m_forceExit.load() && static_cast<int32_t>(elapsed) > 0)
         m_remainingMS -= static_cast<int32_t>(elapsed);
-    if (m_forceExit.load() && m_remainingMS.load() <= 0) {
-        std::fprintf(stderr, "WatchDogThread: forced exit\n");
-        std::abort();
-    }
+    if (m_forceExit.load() && m_remainingMS.load() <= 0)
+        REEF_FATAL("WatchDogThread: forced exit");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "base/utils/kqvString.h"
+#include "base/utils/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,7 @@ bool Inside(const char* text, const char* buf, int len)
 
 void string_basic::bad_length()
 {
-    std::fprintf(stderr, "assertion failed: new_size >= 0\n");
-    std::abort();
+    REEF_FATAL("string length below zero");
 }
 
 void string_basic::replace(int pos, int n, const char* text, int count)

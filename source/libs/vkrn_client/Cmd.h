@@ -1,5 +1,6 @@
 #pragma once
 #include "base/network/NetPacket.h"
+#include "base/utils/Fatal.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,7 @@ struct Cmd {
 
     virtual void toNetPack(INetPacket& packet) const
     {
-        if (m_opcode == 0) {
-            std::fprintf(stderr, "assertion failed: m_opcode != 0\n");
-            std::abort();
-        }
+        REEF_CHECK(m_opcode != 0, "command without an opcode");
         packet.SetOpcode(static_cast<uint16_t>(m_opcode));
     }
     virtual void loadFromNetPack(INetPacket& packet) { m_opcode = packet.GetOpcode(); }

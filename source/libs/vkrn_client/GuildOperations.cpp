@@ -1,4 +1,5 @@
 #include "vkrn_client/GuildOperations.h"
+#include "base/utils/Fatal.h"
 
 #include "base/thread/Logger.h"
 #include "vkrn_client/GameServerSession.h"
@@ -14,8 +15,7 @@ namespace {
 
 [[noreturn]] void ServerSideOnly()
 {
-    std::fprintf(stderr, "assertion failed: 0&&\"optimized on server side\"\n");
-    std::abort();
+    REEF_FATAL("guild operation done on the server side only");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/io/IReadResFile.h"
 #include "base/io/PackResReader.h"
 #include "base/thread/Logger.h"
+#include "base/utils/Fatal.h"
 
 #include <atomic>
 #include <cstdio>
@@ -18,14 +19,6 @@ void SetTableArchive(CPackResReader* archive) { s_archive = archive; }
 CPackResReader* GetTableArchive() { return s_archive; }
 }  // namespace ftable
 
-namespace {
-[[noreturn]] void Fatal(const char* what)
-{
-    std::fprintf(stderr, "assertion failed: %s\n", what);
-    std::abort();
-}
-}  // namespace
-
 CZipFTable::~CZipFTable()
 {
     // The owner closes first; a file still held here is released all the same.
@@ -34,7 +27,7 @@ CZipFTable::~CZipFTable()
 
 unsigned long CZipFTable::FileOpen(const char* name)
 {
-    if (IsFileOpen()) Fatal("!IsFileOpen()");
+    REEF_CHECK(!IsFileOpen(), "table file opened twice");
     FileClose();
     if (!name) return 0;
     if (CPackResReader* archive = ftable::GetTableArchive()) {
@@ -52,11 +45,11 @@ unsigned long CZipFTable::FileOpen(const char* name)
     return (unsigned long)size;
 }
 
-void CZipFTable::FileCreate(const char*) { Fatal("0 && \"don't support create file in zip package.\""); }
+void CZipFTable::FileCreate(const char*) { REEF_FATAL("tables in the archive cannot be created"); }
 
 void CZipFTable::FileWrite(const void*, unsigned long, unsigned long)
 {
-    Fatal("0 && \"don't support write file in zip package.\"");
+    REEF_FATAL("tables in the archive cannot be written");
 }
 
 bool CZipFTable::FileClose()

@@ -1,4 +1,5 @@
 #include "base/network/select/ConnectionManager.h"
+#include "base/utils/Fatal.h"
 
 #include "base/network/select/ConnnectionWorkingThread.h"
 #include "base/network/select/TcpConnection.h"
@@ -11,10 +12,7 @@
 namespace {
 void Check(bool ok, const char* what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "assertion failed: %s\n", what);
-        std::abort();
-    }
+    REEF_CHECK(ok, "%s", what);
 }
 } // namespace
 

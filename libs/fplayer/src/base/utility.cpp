@@ -30,12 +30,6 @@ void* realloc_internal(void* pointer, size_t new_size, size_t old_size, swf::Mem
     return block;
 }
 
-void assert_failed(const char* file, int line, const char* expression)
-{
-    std::fprintf(stderr, "%s:%d: assertion failed: %s\n", file, line, expression);
-    std::abort();
-}
-
 } // namespace fplayer
 
 void* operator new(size_t size, swf::MemHint)

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/utils/Fatal.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,12 +17,9 @@ void free_internal(void* pointer, size_t size);
 // Never resizes in place: allocates, copies min(new, old) bytes, frees the old block.
 void* realloc_internal(void* pointer, size_t new_size, size_t old_size, swf::MemHint hint = swf::MEMHINT_DEFAULT);
 
-// Fatal programming-error check naming the source file and the failed expression.
-[[noreturn]] void assert_failed(const char* file, int line, const char* expression);
-
 } // namespace fplayer
 
-#define fplayer_assert(expr) ((expr) ? (void)0 : ::fplayer::assert_failed("fplayer_impl", __LINE__, #expr))
+#define fplayer_assert(expr) REEF_CHECK(expr, "%s", #expr)
 
 void* operator new(size_t size, swf::MemHint hint);
 void* operator new[](size_t size, swf::MemHint hint);
