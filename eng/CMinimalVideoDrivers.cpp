@@ -1,10 +1,11 @@
-// The device's video drivers: the null driver, and OpenGL ES 2.0 and 1.1 drivers that
-// only clear and present until the OpenGL drivers are installed.
+// The device's video drivers: the null driver, the OpenGL ES 2.0 driver, and an
+// OpenGL ES 1.1 driver that only clears and presents.
 #include "eng/CIPhoneOSDevice.h"
 #include "eng/IDevice.h"
 #include "eng/IEngGLView.h"
 #include "eng/video/CNullDriver.h"
 #include "eng/video/IVideoDriver.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
 
 namespace eng {
 namespace video {
@@ -30,8 +31,7 @@ public:
     }
 };
 
-// Clears through the entry points of one GL generation; Table is GLES2Functions or
-// GLES1Functions (the calls used here have the same form in both).
+// Clears through the OpenGL ES 1.1 entry points.
 template <class Table>
 class CMinimalGLDriver : public CMinimalDriver {
 public:
@@ -69,15 +69,6 @@ private:
 
 IVideoDriver* CreateNullVideoDriver(IDevice* device) { return createNullDriver(device); }
 
-IVideoDriver* CreateMinimalGLES2Driver(IDevice* device)
-{
-    IEngGLView* view = IEngGLView::EngViewInstance();
-    const GLES2Functions* gl = view ? view->getGLES2() : nullptr;
-    if (!gl)
-        return nullptr;
-    return new CMinimalGLDriver<GLES2Functions>(device, "OpenGL ES 2.0", gl);
-}
-
 IVideoDriver* CreateMinimalGLES1Driver(IDevice* device)
 {
     IEngGLView* view = IEngGLView::EngViewInstance();
@@ -93,7 +84,7 @@ SVideoDriverMakers getMinimalVideoDriverMakers()
 {
     SVideoDriverMakers makers;
     makers.createNullDriver = CreateNullVideoDriver;
-    makers.createOpenGLES2Driver = CreateMinimalGLES2Driver;
+    makers.createOpenGLES2Driver = [](IDevice* device) { return createOpenGLES2Driver(device); };
     makers.createOpenGLES1Driver = CreateMinimalGLES1Driver;
     return makers;
 }

@@ -76,6 +76,8 @@ public:
     ITexture* getPlaceHolder(E_PLACE_HOLDER kind, E_TEXTURE_TYPE type);
     void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
     void clearPlaceHolders();
+    // Drops the textures only the collection holds; returns how many went.
+    u16 removeUnusedTextures() { return Textures.removeAll(false); }
 
     void clearDriverSpecificResources();
 

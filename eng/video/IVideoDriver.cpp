@@ -1,8 +1,10 @@
 #include "eng/video/IVideoDriver.h"
 
+#include "eng/IDevice.h"
 #include "eng/core/engString.h"
 #include "eng/os/Printer.h"
 #include "eng/os/Timer.h"
+#include "eng/video/C2DDriver.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRendererManager.h"
@@ -466,13 +468,17 @@ boost::intrusive_ptr<ITexture> IVideoDriver::createTextureImpl(const char*, cons
 
 void IVideoDriver::removeUnused()
 {
+    if (C2DDriver* d2 = Device ? Device->get2DDriver() : nullptr)
+        d2->freeTextures();
     if (MaterialRendererManager) {
         MaterialRendererManager->removeAllBatchBaker();
         MaterialRendererManager->clearUnusedInstances();
         MaterialRendererManager->removeAll(false);
     }
-    if (TextureManager)
+    if (TextureManager) {
         TextureManager->clearPlaceHolders();
+        TextureManager->removeUnusedTextures();
+    }
 }
 
 void IVideoDriver::clearImplementationDependentData()

@@ -110,6 +110,12 @@ public:
     virtual bool beginScene(bool backBuffer, bool zBuffer, SColor color);
     virtual void beginScene2D() {}
     virtual void endScene2D() {}
+    // One rectangle with the current material: textured from textureRect (in texels) when the
+    // material has a texture; corner colours upper-left, lower-left, lower-right, upper-right.
+    virtual void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& textureRect,
+                                 const SColor* colors, const core::rect<int>* clip)
+    {
+    }
 
     // Geometry: the one entry (nothing for an empty primitive stream).
     virtual void draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,

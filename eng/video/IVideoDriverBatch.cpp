@@ -59,7 +59,10 @@ void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, 
                 MaterialSnapshot = material->cloneHeap(nullptr);
                 LastMaterial = material;
                 LastTechnique = technique;
-                markMaterialCommitted(material.get(), technique);
+                // Without a batch material the material itself goes to the device below,
+                // which must still see it as changed.
+                if (BatchBaker && BatchMaterial)
+                    markMaterialCommitted(material.get(), technique);
             }
         }
         InternalFlags &= ~EIF_APPEND_BUFFER_RECONFIGURE;

@@ -1,5 +1,6 @@
 // Attachment rules of the OpenGL render targets.
 #include "eng/video/gl/CGLRenderTargetBase.h"
+#include "support/GLTestDriver.h"
 #include "support/ImageLogRecorder.h"
 #include "support/TestTexture.h"
 
@@ -11,9 +12,9 @@ using RT = CCommonGLDriverBase::CRenderTargetBase;
 
 namespace {
 
-class FboDriver : public CCommonGLDriverBase {
+class FboDriver : public testkit::GLTestDriver {
 public:
-    FboDriver() : CCommonGLDriverBase(nullptr, nullptr) { CapabilityFlags |= EC_FRAMEBUFFER_OBJECT; }
+    FboDriver() { CapabilityFlags |= EC_FRAMEBUFFER_OBJECT; }
     void dropFbo() { CapabilityFlags &= ~(u32)EC_FRAMEBUFFER_OBJECT; }
 };
 

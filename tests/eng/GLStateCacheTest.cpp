@@ -1,6 +1,7 @@
 // The GL state cache against a recording fake GL: only changes reach the device.
 #include "eng/video/gl/CCommonGLDriverBase.h"
 #include "eng/video/gl/CGLRenderTargetBase.h"
+#include "support/GLTestDriver.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
 
@@ -11,9 +12,9 @@ using namespace eng::video;
 
 namespace {
 
-class FlushCountingDriver : public CCommonGLDriverBase {
+class FlushCountingDriver : public testkit::GLTestDriver {
 public:
-    explicit FlushCountingDriver(testkit::RecordingGL& fake) : CCommonGLDriverBase(nullptr, nullptr), Fake(fake)
+    explicit FlushCountingDriver(testkit::RecordingGL& fake) : Fake(fake)
     {
         setGLFunctions(&fake.Functions);
     }

@@ -4,6 +4,7 @@
 #include "eng/video/ShaderParameterNames.h"
 #include "eng/video/gl/CCommonGLDriverBase.h"
 #include "eng/video/gl/CGLSLShader.h"
+#include "support/GLTestDriver.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
 
@@ -38,7 +39,7 @@ struct GLSLShaderTest : ::testing::Test {
         ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES 2.0 context";
         ASSERT_NE(Ctx.GLES2(), nullptr);
         Manager = new CGLSLShaderManager();
-        Driver = new CCommonGLDriverBase(nullptr, Manager);
+        Driver = new testkit::GLTestDriver(Manager);
         Driver->setGLFunctions(Ctx.GLES2());
     }
     void TearDown() override
@@ -259,7 +260,7 @@ TEST(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
     testkit::RecordingGL fake;
     testkit::ImageLogRecorder log;
     CGLSLShaderManager* manager = new CGLSLShaderManager();
-    CCommonGLDriverBase* driver = new CCommonGLDriverBase(nullptr, manager);
+    CCommonGLDriverBase* driver = new testkit::GLTestDriver(manager);
     driver->setGLFunctions(&fake.Functions);
     fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
     for (long claimed : {100L, 1L << 40, -1L}) {
@@ -280,7 +281,7 @@ TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
     testkit::ImageLogRecorder log;
     CGLSLShaderManager* owned = new CGLSLShaderManager();
     CGLSLShaderManager& manager = *owned;
-    CCommonGLDriverBase* driver = new CCommonGLDriverBase(nullptr, owned);
+    CCommonGLDriverBase* driver = new testkit::GLTestDriver(owned);
     driver->setGLFunctions(&fake.Functions);
     fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
     fake.ProgramIntegers[GL_LINK_STATUS] = 1;

@@ -623,6 +623,10 @@ void CCommonGLDriverBase::applyRenderState(const detail::renderpass::SRenderStat
             BlendFunc[0] = src;
             BlendFunc[1] = dst;
         }
+        if (GL2 && s.BlendColor != BlendColor.color) {
+            BlendColor = SColor(s.BlendColor);
+            sendColor(false, BlendColor);
+        }
     } else if (BlendEnable) {
         glEnableCap(GL_BLEND, false);
         BlendEnable = false;
@@ -655,7 +659,7 @@ void CCommonGLDriverBase::applyRenderState(const detail::renderpass::SRenderStat
         glEnableCap(GL_DEPTH_TEST, false);
         DepthTestEnable = false;
     }
-    // 4. Polygon offset (the pass carries the enables; factor and units stay the driver's).
+    // 4. Polygon offset.
     if (s.getPolygonOffsetFillEnable() || s.getPolygonOffsetLineEnable() || s.getPolygonOffsetPointEnable()) {
         if (s.getPolygonOffsetFillEnable() && !PolygonOffsetFillEnable) {
             glEnableCap(GL_POLYGON_OFFSET_FILL, true);
@@ -663,6 +667,11 @@ void CCommonGLDriverBase::applyRenderState(const detail::renderpass::SRenderStat
         }
         PolygonOffsetLineEnable = s.getPolygonOffsetLineEnable();
         PolygonOffsetPointEnable = s.getPolygonOffsetPointEnable();
+        if (s.PolygonOffsetFactor != PolygonOffsetFactor || s.PolygonOffsetUnits != PolygonOffsetUnits) {
+            PolygonOffsetFactor = s.PolygonOffsetFactor;
+            PolygonOffsetUnits = s.PolygonOffsetUnits;
+            gl([&](const auto& f) { f.PolygonOffset(PolygonOffsetFactor, PolygonOffsetUnits); });
+        }
     } else if (PolygonOffsetFillEnable || PolygonOffsetLineEnable || PolygonOffsetPointEnable) {
         glEnableCap(GL_POLYGON_OFFSET_FILL, false);
         PolygonOffsetFillEnable = PolygonOffsetLineEnable = PolygonOffsetPointEnable = false;
@@ -673,8 +682,9 @@ void CCommonGLDriverBase::applyRenderState(const detail::renderpass::SRenderStat
             glEnableCap(GL_SAMPLE_COVERAGE, true);
             SampleCoverageEnable = true;
         }
-        if (s.getSampleCoverageInvert() != SampleCoverageInvert) {
+        if (s.getSampleCoverageInvert() != SampleCoverageInvert || s.SampleCoverageValue != SampleCoverageValue) {
             SampleCoverageInvert = s.getSampleCoverageInvert();
+            SampleCoverageValue = s.SampleCoverageValue;
             gl([&](const auto& f) { f.SampleCoverage(SampleCoverageValue, SampleCoverageInvert); });
         }
     } else if (SampleCoverageEnable) {
@@ -709,6 +719,16 @@ void CCommonGLDriverBase::applyRenderState(const detail::renderpass::SRenderStat
     if (s.getDepthMask() != DepthMask) {
         DepthMask = s.getDepthMask();
         gl([&](const auto& f) { f.DepthMask(DepthMask); });
+    }
+    // A width GL refuses (0 in a pass that never set one) is not sent.
+    if (s.LineWidth > 0.f && s.LineWidth != LineWidth) {
+        LineWidth = s.LineWidth;
+        gl([&](const auto& f) { f.LineWidth(LineWidth); });
+    }
+    if (s.PointSize != PointSize) {
+        PointSize = s.PointSize;
+        if (GL1)
+            GL1->PointSize(PointSize);
     }
     PolygonModeFront = s.getPolygonModeFront();
     PolygonModeBack = s.getPolygonModeBack();

@@ -205,9 +205,29 @@ public:
     bool fixUpScreenArea(const core::rect<int>& r, int& x, int& y, int& w, int& h, bool allowEmpty,
                          bool forceScreen) const;
     void fixUpProjectionMatrix(core::CMatrix4<f32>& m) const;
-    // The projection of 2D drawing; the common GL driver supplies it.
-    virtual void set2DProjection() {}
+    // What every concrete GL driver supplies.
+    virtual void set2DProjection() = 0;
+    E_DRIVER_TYPE getDriverType() const override = 0;
+    void beginScene2D() override = 0;
+    void endScene2D() override = 0;
+    void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& textureRect, const SColor* colors,
+                         const core::rect<int>* clip) override = 0;
+    void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) override = 0;
+    void restoreShadowState() override = 0;
+    boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, u32 size, void* data,
+                                               bool ownData) override = 0;
+    boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                           u32 mipLevel) override = 0;
+    boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override = 0;
+    bool swapBuffers(int mask) override = 0;
+    void clearBuffers(int mask) override = 0;
+    void drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                  CDriverBinding** binding) override = 0;
+    void commitCurrentMaterial() override = 0;
+    void commitMaterialRenderer(CMaterialRenderer* renderer) override = 0;
 
+    // Fills the pixel-format table from the recorded extensions.
+    void initPixelFormatTable(bool es2);
     // Records the extensions of a GL_EXTENSIONS string.
     void initExtensions(const u8* extensionString);
     bool hasExtension(E_GL_EXTENSION e) const

@@ -148,8 +148,10 @@ int Display::BeginRender(bool backBuffer, bool zBuffer, eng::video::SColor color
 void Display::EndRender()
 {
     eng::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
-    if (driver && m_inFrame)
+    if (driver && m_inFrame) {
         driver->endScene();
+        driver->swapBuffers(0);
+    }
     m_inFrame = false;
 }
 
