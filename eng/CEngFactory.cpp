@@ -1,5 +1,6 @@
 #include "eng/CEngFactory.h"
 
+#include "eng/gui/CGUIEnvironment.h"
 #include "eng/io/CFileSystem.h"
 
 #include <atomic>
@@ -18,10 +19,10 @@ scene::ISceneManager* CEngFactory::createSceneManager(video::IVideoDriver*, cons
     return nullptr;
 }
 
-gui::IGUIEnvironment* CEngFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>&,
-                                                        video::IVideoDriver*, IOSOperator*)
+gui::IGUIEnvironment* CEngFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                                                        video::IVideoDriver* driver, IOSOperator* osOperator)
 {
-    return nullptr;
+    return new gui::CGUIEnvironment(fileSystem, driver, osOperator);
 }
 
 CEngFactory* CEngFactory::getInstance()

@@ -33,7 +33,7 @@ public:
                                                      const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
                                                      ICursorControl* cursorControl,
                                                      gui::IGUIEnvironment* guiEnvironment);
-    // No GUI environment is made yet: null.
+    // The GUI environment: the element tree's root with the built-in font and the default skin.
     virtual gui::IGUIEnvironment* createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
                                                        video::IVideoDriver* driver, IOSOperator* osOperator);
 

@@ -1,20 +1,83 @@
 #pragma once
 #include "eng/core/IReferenceCounted.h"
+#include "eng/core/rect.h"
+#include "eng/gui/IGUISkin.h"
+#include "eng/io/IXMLReader.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 namespace eng {
 
 class IEventReceiver;
+class IOSOperator;
 struct SEvent;
+
+namespace io {
+class IFileSystem;
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+} // namespace io
+namespace video {
+class IVideoDriver;
+}
 
 namespace gui {
 
-// The GUI environment as the engine device uses it.
-class IGUIEnvironment : public IReferenceCounted {
+class CGUITTFont;
+class IGUIElement;
+class IGUIElementFactory;
+class IGUIFont;
+class IGUISpriteBank;
+class IGUIStaticText;
+
+// The GUI toolkit's centre: the element tree's root, focus and hover, the skin, fonts and sprite
+// banks, event routing, and GUI files. The environment and its root element share one counter.
+class IGUIEnvironment : public virtual IReferenceCounted {
 public:
+    virtual void drawAll() = 0;
+    virtual bool setFocus(IGUIElement* element) = 0;
+    virtual IGUIElement* getFocus() const = 0;
+    virtual bool removeFocus(IGUIElement* element) = 0;
+    virtual bool hasFocus(IGUIElement* element) const = 0;
+    virtual video::IVideoDriver* getVideoDriver() const = 0;
+    virtual const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const = 0;
+    virtual IOSOperator* getOSOperator() const = 0;
+    virtual void clear() = 0;
     // Offers an event to the GUI elements; true when absorbed.
     virtual bool postEventFromUser(const SEvent& event) = 0;
     // Where GUI events are reported.
     virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
+    virtual IGUISkin* getSkin() const = 0;
+    virtual void setSkin(IGUISkin* skin) = 0;
+    virtual IGUISkin* createSkin(EGUI_SKIN_TYPE type) = 0;
+    virtual IGUIElement* getElementById(s32 id, IGUIElement* start = nullptr) = 0;
+    virtual IGUIElement* getElementByName(const char* name, IGUIElement* start = nullptr) = 0;
+    virtual IGUIFont* getFont(const char* fileName) = 0;
+    virtual CGUITTFont* getTTFont(const char* fileName, u32 size) = 0;
+    virtual CGUITTFont* getTTFont(io::IReadFile* file, u32 size) = 0;
+    virtual bool removeTTFont(const char* fileName, u32 size) = 0;
+    virtual bool removeTTFont(io::IReadFile* file, u32 size) = 0;
+    virtual bool removeTTFontFace(const char* fileName) = 0;
+    virtual bool removeTTFontFace(io::IReadFile* file) = 0;
+    virtual IGUIFont* getBuiltInFont() const = 0;
+    virtual IGUISpriteBank* getSpriteBank(const char* fileName) = 0;
+    virtual IGUISpriteBank* addEmptySpriteBank(const char* name) = 0;
+    virtual IGUIElement* getRootGUIElement() = 0;
+    virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
+                                          bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool fillBackground = false) = 0;
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
+    virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
+    virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
+    virtual IGUIElement* addGUIElement(const char* elementName, IGUIElement* parent = nullptr) = 0;
+    virtual bool saveGUI(const char* filename, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    virtual bool loadGUI(const char* filename, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* node) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* node) = 0;
 };
 
 } // namespace gui

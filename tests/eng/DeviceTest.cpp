@@ -4,7 +4,7 @@
 #include "eng/IDevice.h"
 #include "eng/IEngGLView.h"
 #include "eng/core/InitStep.h"
-#include "eng/gui/IGUIEnvironment.h"
+#include "eng/gui/CGUIEnvironment.h"
 #include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/os/COSOperator.h"
@@ -88,9 +88,9 @@ public:
 
 io::IFileSystem* MakeGameFileSystem() { return new GameFileSystem(); }
 
-class RecordingGUI : public gui::IGUIEnvironment {
+class RecordingGUI : public gui::CGUIEnvironment {
 public:
-    RecordingGUI() { Record("gui+"); }
+    RecordingGUI() : gui::CGUIEnvironment(nullptr, nullptr, nullptr) { Record("gui+"); }
     ~RecordingGUI() override { Record("gui-"); }
     bool postEventFromUser(const SEvent& e) override
     {

@@ -1,0 +1,51 @@
+#include "eng/gui/CDefaultGUIElementFactory.h"
+
+#include "eng/gui/IGUIEnvironment.h"
+#include "eng/gui/IGUIStaticText.h"
+
+#include <cstring>
+
+namespace eng {
+namespace gui {
+
+IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IGUIElement* parent)
+{
+    const core::rect<s32> r(0, 0, 100, 100);
+    switch (type) {
+    case EGUIET_STATIC_TEXT:
+        return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
+    default:
+        // The other kinds come with their elements.
+        return nullptr;
+    }
+}
+
+IGUIElement* CDefaultGUIElementFactory::addGUIElement(const char* typeName, IGUIElement* parent)
+{
+    EGUI_ELEMENT_TYPE type = EGUIET_ELEMENT;
+    for (s32 i = 0; typeName && i < EGUIET_COUNT; ++i) {
+        if (std::strcmp(typeName, GUIElementTypeNames[i]) == 0) {
+            type = (EGUI_ELEMENT_TYPE)i;
+            break;
+        }
+    }
+    return addGUIElement(type, parent);
+}
+
+EGUI_ELEMENT_TYPE CDefaultGUIElementFactory::getCreateableGUIElementType(s32 idx) const
+{
+    return (idx >= 0 && idx < EGUIET_COUNT) ? (EGUI_ELEMENT_TYPE)idx : EGUIET_ELEMENT;
+}
+
+const char* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(s32 idx) const
+{
+    return (idx >= 0 && idx < EGUIET_COUNT) ? GUIElementTypeNames[idx] : nullptr;
+}
+
+const char* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(EGUI_ELEMENT_TYPE type) const
+{
+    return getCreateableGUIElementTypeName((s32)type);
+}
+
+} // namespace gui
+} // namespace eng
