@@ -4,6 +4,7 @@
 #include "eng/gui/CGUIEnvironment.h"
 #include "eng/io/CFileSystem.h"
 #include "eng/video/CNullDriver.h"
+#include "eng/video/CTextureManager.h"
 
 #include "support/Recording2DDriver.h"
 #include "support/StubDevice.h"
