@@ -1,0 +1,52 @@
+// Reads arbitrary bytes as a bitmap font: as an XML font description and as a marker-pixel image,
+// then measures and draws a text with whatever was loaded.
+#include "eng/gui/CGUIEnvironment.h"
+#include "eng/gui/CGUIFont.h"
+#include "eng/io/CFileSystem.h"
+#include "eng/io/IReadFile.h"
+#include "eng/video/CNullDriver.h"
+#include "eng/video/CTextureManager.h"
+
+#include "support/StubDevice.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void exercise(eng::gui::CGUIFont* font)
+{
+    const wchar_t* text = L"Fuzz\r\n text";
+    font->getDimension(text);
+    font->getCharacterFromPos(text, 20);
+    font->getKerningWidth(text, text + 1);
+    font->draw(text, eng::core::rect<eng::s32>(0, 0, 100, 20), eng::video::SColor(0xFFFFFFFFu), true, true);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static testkit::StubDevice device;
+    static eng::video::CNullDriver* driver = new eng::video::CNullDriver(&device);
+    static boost::intrusive_ptr<eng::io::IFileSystem> fileSystem(eng::io::createFileSystem(), false);
+    eng::gui::CGUIEnvironment* environment = new eng::gui::CGUIEnvironment(fileSystem, driver, nullptr);
+
+    eng::io::IReadFile* file = eng::io::createMemoryReadFile(data, (long)size, "fuzz.font", false);
+    if (eng::io::IXMLReader* xml = eng::io::createIXMLReader(file)) {
+        eng::gui::CGUIFont* font = new eng::gui::CGUIFont(environment, "xml");
+        font->load(xml, "/nonexistent");
+        exercise(font);
+        font->drop();
+        xml->drop();
+    }
+    file->seek(0);
+    eng::gui::CGUIFont* image = new eng::gui::CGUIFont(environment, "image");
+    image->load(file);
+    exercise(image);
+    image->drop();
+    file->drop();
+
+    environment->drop();
+    return 0;
+}
