@@ -67,7 +67,7 @@ TEST_P(GuiMarkerScan, BoxesPairInLowerRightOrder)
 INSTANTIATE_TEST_SUITE_P(
     Table, GuiMarkerScan,
     ::testing::Values(MarkerCase{"two", {"UL.U....", "...#....", "..L...L.", "........"}, true, 2, ""},
-                      MarkerCase{"lowerRightFirst", {"UL......", ".L..U...", "......L."}, false, 0,
+                      MarkerCase{"lowerRightFirst", {"UL......", "..L.L...", "....U..."}, false, 1,
                                  "Either no upper or lower corner pixels"},
                       MarkerCase{"unpaired", {"UL.U..U.", "..L.....", "........"}, true, 1,
                                  "is not equal, font file may be corrupted"},

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "F 11,21,48,38 65D2D2D2\n"},
         // Gradient face: 3D face at the top, 60% towards the dark shadow at the bottom.
         PaneCase{EGST_WINDOWS_METALLIC, "F 10,20,50,40 65323232\nF 10,20,49,39 65FFFFFF\nF 11,21,49,39 65828282\n"
-                                        "G 11,21,48,38 65D2D2D2 65D2D2D2 65707070 65707070\n"},
+                                        "G 11,21,48,38 65D2D2D2 65D2D2D2 65727272 65727272\n"},
         // A sunken pane one pixel larger, on the window colour moved a tenth towards white.
         PaneCase{EGST_BURNING_SKIN, "F 9,19,51,41 40DCCCC7\nF 9,19,50,40 50F1E8E4\nF 10,20,50,40 803A312E\n"
                                     "F 10,20,49,39 60827976\nF 11,21,49,39 F1F1F1F1\n"},
