@@ -2,6 +2,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
+#include "support/PlayerTestKit.h"
 #include "support/SwfWriter.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,6 @@ using namespace fplayer;
 using testkit::SwfWriter;
 
 namespace {
-
-struct MovieLog {
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> s;
-        return s;
-    }
-    static void callback(bool error, const char* message) { lines().push_back(std::string(error ? "E:" : "M:") + message); }
-    MovieLog() { lines().clear(); register_log_callback(callback); }
-    ~MovieLog() { register_log_callback(standard_logger); }
-    int errors() const
-    {
-        int n = 0;
-        for (const auto& l : lines())
-            n += l.rfind("E:", 0) == 0;
-        return n;
-    }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& l : lines())
-            n += l.find(text) != std::string::npos;
-        return n;
-    }
-};
 
 int g_live_tags = 0;
 
@@ -141,7 +117,7 @@ TEST(MovieDefTest, HeaderValuesOfPlainAndCompressedMovies)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "compressed " << c.compressed << " width " << c.width);
-        MovieLog log;
+        testkit::PlayerLog log;
         SwfWriter::MovieHeader h;
         h.version = c.version;
         h.width = c.width;
@@ -169,7 +145,7 @@ TEST(MovieDefTest, HeaderValuesOfPlainAndCompressedMovies)
 TEST(MovieDefTest, NamedFramesTheLaterLabelWinsIgnoringCase)
 {
     TestLoaders loaders;
-    MovieLog log;
+    testkit::PlayerLog log;
     SwfWriter::MovieHeader h;
     h.frameCount = 6;
     auto tags = concat({label("start"), showFrame(), showFrame(), label("Intro"), showFrame(), showFrame(),
@@ -208,7 +184,7 @@ TEST(MovieDefTest, ControlTagsGoToTheirFramesAndAreOwned)
     SwfWriter::MovieHeader h;
     h.frameCount = 3;
     {
-        MovieLog log;
+        testkit::PlayerLog log;
         auto m = load(SwfWriter::movie(h, w.data(), true));
         ASSERT_EQ(3, m->get_frame_count());
         EXPECT_EQ(2, m->get_playlist(0).size());
@@ -227,7 +203,7 @@ TEST(MovieDefTest, ControlTagsGoToTheirFramesAndAreOwned)
 TEST(MovieDefTest, UnknownTagIsLoggedAndSkipped)
 {
     TestLoaders loaders;
-    MovieLog log;
+    testkit::PlayerLog log;
     SwfWriter w;
     w.tag(65, {1, 2, 3, 4, 5});
     w.tag(77, {1, 2}); // a loader overreading its tag does not derail the walk
@@ -244,7 +220,7 @@ TEST(MovieDefTest, UnknownTagIsLoggedAndSkipped)
 TEST(MovieDefTest, EndTagInTheMiddleStopsLoading)
 {
     TestLoaders loaders;
-    MovieLog log;
+    testkit::PlayerLog log;
     SwfWriter w;
     w.bytes(label("first"));
     w.tag(1, {});
@@ -263,7 +239,7 @@ TEST(MovieDefTest, EndTagInTheMiddleStopsLoading)
 TEST(MovieDefTest, NotASwfSignatureLoadsNothing)
 {
     TestLoaders loaders;
-    MovieLog log;
+    testkit::PlayerLog log;
     auto bytes = SwfWriter::movie(SwfWriter::MovieHeader{}, label("x"), false);
     bytes[0] = 'G';
     auto m = load(bytes);
@@ -327,7 +303,7 @@ TEST(MovieDefTest, CorruptMoviesAreLoggedFailures)
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MovieLog log;
+        testkit::PlayerLog log;
         auto m = load(c.bytes);
         // A length past the data still ends at the End tag, which reports the early end.
         EXPECT_GE(log.errors() + log.count("hit stream-end tag"), 1);
@@ -338,7 +314,7 @@ TEST(MovieDefTest, CorruptMoviesAreLoggedFailures)
 
 TEST(MovieDefTest, DictionaryExportsAndImports)
 {
-    MovieLog log;
+    testkit::PlayerLog log;
     smart_ptr<movie_def_impl> m = new movie_def_impl(nullptr, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES);
     smart_ptr<character_def> a = new character_def;
     smart_ptr<character_def> b = new character_def;

@@ -1,5 +1,6 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/stream.h"
+#include "support/PlayerTestKit.h"
 #include "support/SwfWriter.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +14,6 @@ using namespace fplayer;
 using testkit::SwfWriter;
 
 namespace {
-
-// Collects the player's log lines for a test.
-struct LogCapture {
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> s;
-        return s;
-    }
-    static void callback(bool error, const char* message) { lines().push_back(std::string(error ? "E:" : "M:") + message); }
-    LogCapture() { lines().clear(); register_log_callback(callback); }
-    ~LogCapture() { register_log_callback(standard_logger); }
-    int errors() const
-    {
-        int n = 0;
-        for (const auto& l : lines())
-            n += l.rfind("E:", 0) == 0;
-        return n;
-    }
-};
 
 // Keeps the bytes in a heap block of exactly their size so ASan sees any overrun.
 struct StreamOver {
@@ -289,7 +271,7 @@ TEST(StreamTest, ReadingPastTheTagEndIsBoundedAndLogged)
     w.tag(5, {0x01, 0x02});
     w.u32(0xFFFFFFFF); // must not leak into the tag's reads
     StreamOver s(w.data());
-    LogCapture log;
+    testkit::PlayerLog log;
     ASSERT_EQ(s.in.open_tag(), 5);
     EXPECT_EQ(s.in.read_u32(), 0x0201u); // the missing bytes read as zero
     EXPECT_TRUE(s.in.has_error());
@@ -312,7 +294,7 @@ TEST(StreamTest, TagLengthBeyondTheEnclosingTagIsClamped)
     w.tag(39, inner.data());
     w.u8(0x55);
     StreamOver s(w.data());
-    LogCapture log;
+    testkit::PlayerLog log;
     ASSERT_EQ(s.in.open_tag(), 39);
     ASSERT_EQ(s.in.open_tag(), 1);
     EXPECT_TRUE(s.in.has_error());
@@ -329,7 +311,7 @@ TEST(StreamTest, TagLengthBeyondTheFileEndIsClamped)
     w.tagHeader(12, 0x7FFFFFF0u, true);
     w.u8(1);
     StreamOver s(w.data());
-    LogCapture log;
+    testkit::PlayerLog log;
     s.in.set_file_end((int)w.size());
     ASSERT_EQ(s.in.open_tag(), 12);
     EXPECT_EQ(s.in.get_tag_end_position(), (int)w.size());
@@ -352,7 +334,7 @@ TEST(StreamTest, TruncatedInputNeverReadsOutOfBounds)
     body.double64(1.0);
     w.tag(12, body.data());
     const SwfWriter::Bytes all = w.data();
-    LogCapture log;
+    testkit::PlayerLog log;
     for (size_t cut = 0; cut < all.size(); ++cut) {
         SwfWriter::Bytes part(all.begin(), all.begin() + (long)cut);
         StreamOver s(part);

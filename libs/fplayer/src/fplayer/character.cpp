@@ -34,6 +34,15 @@ bool character::owns(const void* part) const
     return m_custom && (part == &m_custom->own_cxform || part == &m_custom->own_matrix || part == &m_custom->own_effect);
 }
 
+point character::to_local(float x, float y) const
+{
+    matrix inv;
+    inv.set_inverse(*m_matrix);
+    point local;
+    inv.transform(&local, point(x, y));
+    return local;
+}
+
 void character::set_need_advance_up()
 {
     for (character* c = this; c; c = c->get_parent())

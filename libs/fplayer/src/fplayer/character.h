@@ -114,6 +114,8 @@ public:
     const cxform* get_cxform() const { return m_cxform; }
     const matrix* get_matrix() const { return m_matrix; }
     const effect* get_effect() const { return m_effect; }
+    // A point of the parent's twips in this character's own twips.
+    point to_local(float x, float y) const;
     // True when the transform lives in this character's own block.
     bool owns(const void* part) const;
 

@@ -13,10 +13,7 @@ void generic_character::display()
 
 character* generic_character::get_topmost_mouse_entity(float x, float y)
 {
-    matrix inv;
-    inv.set_inverse(*m_matrix);
-    point local;
-    inv.transform(&local, point(x, y));
+    const point local = to_local(x, y);
     return m_def->point_test_local(local.m_x, local.m_y) ? this : nullptr;
 }
 

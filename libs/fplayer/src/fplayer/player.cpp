@@ -14,6 +14,7 @@ namespace fplayer {
 
 namespace {
 file_opener_callback s_opener = nullptr;
+fscommand_callback s_fscommand = nullptr;
 
 typedef hash<as_object*, bool, fixed_size_hash<as_object*>> visited_set;
 
@@ -27,6 +28,16 @@ void clear_refs_of(as_object* obj)
 void register_file_opener_callback(file_opener_callback opener)
 {
     s_opener = opener;
+}
+
+void register_fscommand_callback(fscommand_callback handler)
+{
+    s_fscommand = handler;
+}
+
+fscommand_callback get_fscommand_callback()
+{
+    return s_fscommand;
 }
 
 const char* get_fplayer_version()
@@ -67,13 +78,13 @@ movie_definition* player::create_movie(const char* path)
 {
     const ut_stringi key(path);
     smart_ptr<character_def> cached;
-    if (m_library.get(key, &cached)) {
-        // A path still being read is an import cycle.
-        if (!cached) {
+    if (m_library.get(key, &cached))
+        return cached->is(9) ? static_cast<movie_definition*>(cached.get_ptr()) : nullptr;
+    for (int i = 0; i < m_loading.size(); i++) {
+        if (m_loading[i] == key) {
             log_error("import cycle: '%s' is still being loaded\n", path);
             return nullptr;
         }
-        return cached->is(9) ? static_cast<movie_definition*>(cached.get_ptr()) : nullptr;
     }
     if (s_opener == nullptr) {
         log_error("error: no file opener function; can't create movie.\tSee fplayer::register_file_opener_callback\n");
@@ -92,8 +103,9 @@ movie_definition* player::create_movie(const char* path)
     ensure_loaders_registered();
     smart_ptr<movie_def_impl> def(
         new movie_def_impl(this, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES));
-    m_library.set(key, smart_ptr<character_def>()); // marks the path as loading
+    m_loading.push_back(key);
     def->read(in);
+    m_loading.resize(m_loading.size() - 1);
     m_library.set(key, def.get_ptr());
     return def.get_ptr();
 }

@@ -23,8 +23,11 @@ public:
 };
 
 typedef ut_file* (*file_opener_callback)(const char* path);
+typedef void (*fscommand_callback)(character* movie, const char* command, const char* arg);
 
 void register_file_opener_callback(file_opener_callback opener);
+void register_fscommand_callback(fscommand_callback handler);
+fscommand_callback get_fscommand_callback();
 const char* get_fplayer_version();
 
 // One running instance of the engine: script heap, library of definitions, pools of
@@ -46,6 +49,8 @@ public:
             m_workdir = dir;
     }
     player_context* get_context() const { return m_context; }
+    void* get_userdata() const { return m_userdata; }
+    void set_userdata(void* data) { m_userdata = data; }
 
     // Instances come from the pools when one is parked; a null player makes a plain new one.
     static character* create_sprite_instance(player* p, movie_definition_sub* def, root* r, character* parent, int id);
@@ -76,9 +81,11 @@ private:
     weak_ptr<root> m_current_root;
     ut_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_library;
+    array<ut_stringi> m_loading; // paths being read, so an import cycle is caught
     ut_string m_flash_vars;
     array<blend_mode::id> m_blend_mode_stack;
     player_context* m_context;
+    void* m_userdata = nullptr;
     array<smart_ptr<character>> m_sprite_pool;
     array<smart_ptr<character>> m_generic_pool;
 };

@@ -46,8 +46,17 @@ extern render_handler* s_render_handler;
 void set_render_handler(render_handler* handler);
 render_handler* get_render_handler();
 
+struct image_rgb;
+struct image_rgba;
+class membuf;
+
+// Without a render handler installed these make dummies of the right size; the caller keeps
+// (and frees) the images, a native bitmap takes its bytes.
 namespace render {
 bitmap_info* create_bitmap_info_empty();
+bitmap_info* create_bitmap_info_rgb(image_rgb* im);
+bitmap_info* create_bitmap_info_rgba(image_rgba* im);
+bitmap_info* create_bitmap_info_native(int width, int height, membuf* data);
 } // namespace render
 
 } // namespace fplayer

@@ -48,6 +48,12 @@ public:
     void set_root_movie(character* movie);
     movie_def_impl* get_movie_definition() const { return m_def.get_ptr(); }
 
+    void* get_userdata() const { return m_userdata; }
+    void set_userdata(void* data) { m_userdata = data; }
+    // The text field with keyboard focus; null clears it.
+    void set_active_entity(character* ch) { m_active_entity = ch; }
+    character* get_active_entity() const { return m_active_entity.get_ptr(); }
+
     void get_viewport(int* x, int* y, int* w, int* h) const;
     void get_display_bounds(int* x, int* y, int* w, int* h) const;
 
@@ -63,6 +69,8 @@ private:
     float m_pixel_scale = 1.0f;
     rgba m_background_color = rgba(0, 0, 0, 255);
     int m_mouse_x = 0, m_mouse_y = 0, m_mouse_buttons = 0;
+    void* m_userdata = nullptr;
+    smart_ptr<character> m_active_entity;
     bool m_on_event_load_called = false;
     float m_time_remainder = 0;
     float m_frame_time = 1.0f / 30.0f;

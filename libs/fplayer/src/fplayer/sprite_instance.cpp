@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/display_tags.h"
+#include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
@@ -459,10 +460,7 @@ character* sprite_instance::get_topmost_mouse_entity(float x, float y)
 {
     if (!m_visible)
         return nullptr;
-    matrix inv;
-    inv.set_inverse(*m_matrix);
-    point p;
-    inv.transform(&p, point(x, y));
+    const point p = to_local(x, y);
     character* found = nullptr;
     character* last_answer = nullptr;
     bool hit = false;
@@ -492,16 +490,83 @@ bool sprite_instance::hit_test(float x, float y)
 {
     if (!m_visible)
         return false;
-    matrix inv;
-    inv.set_inverse(*m_matrix);
-    point p;
-    inv.transform(&p, point(x, y));
+    const point p = to_local(x, y);
     for (int i = 0; i < m_display_list.size(); i++) {
         character* ch = m_display_list.get_character(i);
         if (ch->m_visible && ch->hit_test(p.m_x, p.m_y))
             return true;
     }
     return false;
+}
+
+rect sprite_instance::world_bound()
+{
+    rect r;
+    get_bound(&r);
+    if (character* p = get_parent())
+        p->get_world_matrix().transform(&r);
+    return r;
+}
+
+bool sprite_instance::hit_test(float x, float y, bool shape_flag)
+{
+    if (shape_flag)
+        return hit_test(x, y);
+    return world_bound().point_test(x, y);
+}
+
+bool sprite_instance::hit_test(character* other)
+{
+    const rect a = world_bound();
+    rect b;
+    other->get_bound(&b);
+    if (character* p = other->get_parent())
+        p->get_world_matrix().transform(&b);
+    return a.m_x_min <= b.m_x_max && b.m_x_min <= a.m_x_max && a.m_y_min <= b.m_y_max && b.m_y_min <= a.m_y_max;
+}
+
+void sprite_instance::call_frame_actions(const as_value& value)
+{
+    int frame = -1;
+    if (value.is_string()) {
+        if (!m_def->get_labeled_frame(ut_stringi(value.to_string()), &frame))
+            frame = (int)as_value_string_to_number(value.to_string());
+    } else {
+        frame = (int)value.to_number() - 1;
+    }
+    if (frame < 0 || frame >= get_frame_count()) {
+        ut_string text;
+        log_error("error: call_frame('%s') -- unknown frame\n", value.to_string(text).c_str());
+        return;
+    }
+    smart_ptr<sprite_instance> hold(this);
+    const int top = m_action_list.size();
+    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    for (int i = 0; i < tags.size(); i++)
+        if (tags[i]->is_action_tag())
+            tags[i]->execute(this);
+    // The buffers these tags queued run now; they leave the list before running, so
+    // whatever they queue in turn stays for the frame.
+    array<action_buffer*> local;
+    for (int i = top; i < m_action_list.size(); i++)
+        local.push_back(m_action_list[i]);
+    m_action_list.resize(top);
+    execute_actions(local);
+}
+
+int sprite_instance::get_file_bytes() const
+{
+    return m_def->is(8) ? static_cast<movie_def_impl*>(m_def.get_ptr())->get_file_bytes() : 0;
+}
+
+int sprite_instance::get_loaded_bytes() const
+{
+    return m_def->is(8) ? static_cast<movie_def_impl*>(m_def.get_ptr())->get_loaded_bytes() : 0;
+}
+
+void sprite_instance::set_fps(float fps)
+{
+    m_root->set_frame_rate(fps);
 }
 
 void sprite_instance::get_bound(rect* bound)

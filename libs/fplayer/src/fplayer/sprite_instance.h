@@ -73,6 +73,13 @@ public:
     void on_child_renamed(character* child, const ut_string& old_name) override { m_display_list.rename(child, old_name); }
 
     bool goto_frame(const ut_string& target);
+    bool hit_test(float x, float y, bool shape_flag);
+    bool hit_test(character* other);
+    // The script "call" action: runs a frame's action tags at once.
+    void call_frame_actions(const as_value& frame);
+    int get_file_bytes() const;
+    int get_loaded_bytes() const;
+    void set_fps(float fps);
     void remove_display_object(const ut_string& name);
     void set_target_frame(int frame);
     int get_target_frame() const { return m_target_frame; }
@@ -89,6 +96,8 @@ public:
 
 private:
     bool too_deep() const;
+    // Bound in world twips: own bound through the live parent's world matrix.
+    rect world_bound();
     void run_goto_actions();
     void rebuild_frame_0();
 
