@@ -82,6 +82,20 @@ struct Fixture {
 
 const tags::Bytes kShape = tags::defineShape(1, 0, 200, 0, 100);
 
+// "name@depth" for every character below a clip, depth first, children in braces.
+std::string tree(sprite_instance* clip)
+{
+    std::string out;
+    display_list& dl = clip->get_display_list();
+    for (int i = 0; i < dl.size(); i++) {
+        character* ch = dl.get_character(i);
+        out += (i ? " " : "") + std::string(ch->get_name().c_str()) + "@" + std::to_string(ch->m_depth);
+        if (ch->is(2))
+            out += "{" + tree(static_cast<sprite_instance*>(ch)) + "}";
+    }
+    return out;
+}
+
 TEST(MoviePlay, PlaceFlagCombinationsChooseTheKindOfPlacement)
 {
     struct Case {
@@ -241,10 +255,14 @@ TEST(MoviePlay, NestedClipsPlayLabelsAndDrawTheirTree)
     as_value dot;
     ASSERT_TRUE(inner->get_member(ut_stringi("dot"), &dot));
     EXPECT_EQ(15, f.member(dot.to_object() ? static_cast<character*>(dot.to_object()) : inner, "_x"));
+    EXPECT_EQ("inner@5{dot@1}", tree(f.movie()));
     ASSERT_TRUE(inner->goto_labeled_frame("END"));
-    EXPECT_EQ(0, inner->get_display_list().size());
+    EXPECT_EQ("inner@5{}", tree(f.movie()));
     ASSERT_TRUE(inner->goto_frame(ut_string("1")));
-    EXPECT_EQ(1, inner->get_display_list().size());
+    EXPECT_EQ("inner@5{dot@1}", tree(f.movie()));
+    as_value back;
+    ASSERT_TRUE(inner->get_member(ut_stringi("dot"), &back));
+    EXPECT_EQ(0, f.member(static_cast<character*>(back.to_object()), "_x"));
     f.r->display();
     const std::vector<std::string> expected{"blend 0", "begin_display 0,0,960,640 0 19200 0 12800 bg=255",
                                             "end_display"};
@@ -419,6 +437,24 @@ TEST(MoviePlay, PlayerLibraryAndImportCycle)
     EXPECT_EQ(1, files.opens("a.swf"));
     EXPECT_EQ(nullptr, p->create_movie("missing.swf"));
     EXPECT_EQ(1, log.count("failed to open 'missing.swf'"));
+}
+
+TEST(MoviePlay, DefinitionHeldElsewhereOutlivesItsPlayer)
+{
+    testkit::PlayerLog log;
+    testkit::MemoryMovies files;
+    SwfWriter::MovieHeader h;
+    h.frameCount = 3;
+    files.add("k.swf", SwfWriter::movie(h, tags::cat({kShape}), false));
+    smart_ptr<movie_definition> kept;
+    {
+        smart_ptr<player> p(new player(nullptr));
+        kept = p->create_movie("k.swf");
+    }
+    EXPECT_EQ(1, log.count("memory leaks is found out"));
+    EXPECT_EQ(3, kept->get_frame_count());
+    EXPECT_NE(nullptr, kept->get_character_def(1));
+    EXPECT_EQ(nullptr, kept->get_player());
 }
 
 TEST(MoviePlay, SpriteRefusesDefinitionsAndStopsAtItsEnd)

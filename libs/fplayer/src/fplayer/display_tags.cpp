@@ -140,7 +140,9 @@ place_object_2* place_object_2::read(player*, stream* in, int tag_type, int, mov
     const uint8_t cx_at = reserve_part<cxform>(p.has_cxform, &cursor);
     const uint8_t name_at = reserve_part<ut_string>(p.has_name, &cursor);
     const uint8_t fx_at = reserve_part<effect>(p.has_effect, &cursor);
-    static_assert(sizeof(place_object_2) + sizeof(matrix) + sizeof(cxform) + sizeof(ut_string) + 32 < 256,
+    // The last part starts after the other three and their alignment padding.
+    static_assert(sizeof(place_object_2) + sizeof(matrix) + sizeof(cxform) + sizeof(ut_string) + 4 * alignof(effect) <
+                      256,
                   "part offsets must fit a byte");
 
     place_object_2* t = new (cursor) place_object_2();

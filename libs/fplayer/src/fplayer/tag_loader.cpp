@@ -41,6 +41,9 @@ namespace {
 struct loader_settings {
     const char* unique_font_name = nullptr;
     float text_scale = 1.0f;
+    texture_loader_callback texture_loader = nullptr;
+    icon_loader_callback icon_loader = nullptr;
+    font_loader_callback font_loader = nullptr;
 };
 loader_settings& settings()
 {
@@ -72,6 +75,36 @@ float get_text_scale()
 void set_text_scale(float scale)
 {
     settings().text_scale = scale;
+}
+
+void register_texture_loader_callback(texture_loader_callback cb)
+{
+    settings().texture_loader = cb;
+}
+
+void register_icon_loader_callback(icon_loader_callback cb)
+{
+    settings().icon_loader = cb;
+}
+
+void register_font_loader_callback(font_loader_callback cb)
+{
+    settings().font_loader = cb;
+}
+
+texture_loader_callback get_texture_loader_callback()
+{
+    return settings().texture_loader;
+}
+
+icon_loader_callback get_icon_loader_callback()
+{
+    return settings().icon_loader;
+}
+
+font_loader_callback get_font_loader_callback()
+{
+    return settings().font_loader;
 }
 
 } // namespace fplayer

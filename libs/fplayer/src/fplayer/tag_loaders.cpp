@@ -109,7 +109,9 @@ void export_loader(stream* in, int tag_type, movie_definition_sub* m)
         if (def == nullptr) {
             if (bitmap_character* bc = m->get_bitmap_character(id)) {
                 def = bc;
-                if (bitmap_info* bi = bc->get_bitmap_info())
+                // With the game's texture loader the render side takes the texture by this name.
+                bitmap_info* bi = bc->get_bitmap_info();
+                if (bi && get_texture_loader_callback())
                     bi->set_texture_name(name.c_str());
             }
         }
