@@ -26,7 +26,7 @@ public:
     boost::intrusive_ptr<CMaterial> getBatchMaterial(const boost::intrusive_ptr<const CMaterial>& material,
                                                      u8) const override
     {
-        if (!BatchMaterial)
+        if (!BatchMaterial && !NoBatchMaterial)
             BatchMaterial = material->clone("batch");
         return BatchMaterial;
     }
@@ -49,6 +49,7 @@ public:
     mutable std::vector<Bake> Bakes;
     mutable boost::intrusive_ptr<CMaterial> BatchMaterial;
     mutable int Configures = 0;
+    bool NoBatchMaterial = false;
 };
 
 class BakingShaderManager : public CNullShaderManager {
@@ -86,8 +87,10 @@ public:
         Draws.push_back({CurrentMaterial, p.ElementCount, p.VertexEnd,
                          Transforms[ETS_WORLD].getDefinitelyIdentityMatrix()});
     }
+    void commitCurrentMaterial() override { ++Commits; }
     std::vector<DrawRecord> Draws;
     core::CMatrix4<float> Transforms[3];
+    int Commits = 0;
 };
 
 struct DriverBatchingTest : ::testing::Test {
@@ -225,4 +228,16 @@ TEST_F(DriverBatchingTest, AnIncompatibleMaterialDrawsThePendingBatch)
     drawTriangles(3);
     driver.setOption(IVideoDriver::EO_BATCHING, false);
     EXPECT_EQ(driver.Draws.size(), 2u);
+}
+
+TEST_F(DriverBatchingTest, WithoutABatchMaterialAChangedMaterialStillReachesTheDevice)
+{
+    baker().NoBatchMaterial = true;
+    driver.setMaterial(material, 0, nullptr);
+    const int before = driver.Commits;
+    driver.setMaterial(material, 0, nullptr);
+    EXPECT_EQ(driver.Commits, before) << "unchanged: the device holds it";
+    material->markDirtyImpl();
+    driver.setMaterial(material, 0, nullptr);
+    EXPECT_EQ(driver.Commits, before + 1) << "changed: committed again";
 }

@@ -29,7 +29,7 @@ public:
 private:
     CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getDriver()); }
     // Binds the GL name on the last unit unless it is bound for its type on the active unit.
-    void bindOnLastUnit();
+    void bindOnLastUnit(bool newName);
     u8* levelAddress(u32 face, u8 level) const;
 };
 

@@ -55,11 +55,15 @@ u32 CCommonGLDriver<D, F>::CTexture::target() const
 }
 
 template <class D, class F>
-void CCommonGLDriver<D, F>::CTexture::bindOnLastUnit()
+void CCommonGLDriver<D, F>::CTexture::bindOnLastUnit(bool newName)
 {
     CCommonGLDriver* d = drv();
-    if (d->getBoundTexture(getType(), d->ActiveTextureUnit) == this)
+    // A unit recorded for this texture holds its GL name, unless the name was just made.
+    if (d->getBoundTexture(getType(), d->ActiveTextureUnit) == this) {
+        if (newName)
+            d->glt().BindTexture(target(), Name);
         return;
+    }
     const u32 unit = d->lastUnit();
     d->activateUnit(unit);
     d->BoundTextures[getType()][unit] = this;
@@ -72,7 +76,7 @@ bool CCommonGLDriver<D, F>::CTexture::bindImpl(bool releaseClientCopy)
     CCommonGLDriver* d = drv();
     bool uploaded = false;
     if (Name) {
-        bindOnLastUnit();
+        bindOnLastUnit(false);
         if (getDirtyFlags() & 0x1FFC)
             updateParameters();
         if (getDirtyFlags() & EDF_DATA)
@@ -85,7 +89,7 @@ bool CCommonGLDriver<D, F>::CTexture::bindImpl(bool releaseClientCopy)
         if (!Name) {
             setStateFlag(ESF_UPLOAD_FAILED, true);
         } else {
-            bindOnLastUnit();
+            bindOnLastUnit(true);
             const E_TEXTURE_FILTER_TYPE before = getMinFilter();
             const bool compressedLevelZero =
                 isLevelZeroOnly() && pixel_format::isCompressed(getPixelFormat());

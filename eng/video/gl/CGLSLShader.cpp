@@ -235,7 +235,8 @@ bool CGLSLShader::linkProgram()
     if (uniforms > 0 && attributeLength == 0)
         return failLink("failed to find attribute information");
     f->GetProgramiv(Program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &uniformLength);
-    if (uniformLength == 0)
+    // A program without uniforms has no uniform name length, and links all the same.
+    if (uniforms > 0 && uniformLength == 0)
         return failLink("failed to find uniform information");
     if (attributes < 0 || uniforms < 0 || attributes > MaxActive || uniforms > MaxActive || attributeLength < 0 ||
         uniformLength < 0 || attributeLength > MaxNameLength || uniformLength > MaxNameLength)

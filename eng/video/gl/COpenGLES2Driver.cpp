@@ -18,7 +18,7 @@ bool COpenGLES2Driver::swapBuffersImpl(int mask)
     return true;
 }
 
-IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl)
+IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl, const core::dimension2d<int>& size)
 {
     if (!gl || !gl->GetString) {
         os::Printer::log("OpenGL|ES 2.0 driver", "no GL entry points", ELL_ERROR);
@@ -26,10 +26,6 @@ IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl)
     }
     COpenGLES2Driver* driver = new COpenGLES2Driver(device);
     driver->setGLFunctions(gl);
-    core::dimension2d<int> size(0, 0);
-    if (device)
-        size = core::dimension2d<int>((int)device->getCreationParameters().windowSize[0],
-                                      (int)device->getCreationParameters().windowSize[1]);
     if (!driver->genericDriverInit(size, false)) {
         driver->drop();
         return nullptr;
@@ -40,7 +36,11 @@ IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl)
 IVideoDriver* createOpenGLES2Driver(IDevice* device)
 {
     IEngGLView* view = IEngGLView::EngViewInstance();
-    return createOpenGLES2Driver(device, view ? view->getGLES2() : nullptr);
+    core::dimension2d<int> size(0, 0);
+    if (device)
+        size = core::dimension2d<int>((int)device->getCreationParameters().windowSize[0],
+                                      (int)device->getCreationParameters().windowSize[1]);
+    return createOpenGLES2Driver(device, view ? view->getGLES2() : nullptr, size);
 }
 
 } // namespace video

@@ -18,8 +18,9 @@ public:
 // A started driver over the GL view's entry points, or null (logged) when the
 // context cannot carry it.
 IVideoDriver* createOpenGLES2Driver(IDevice* device);
-// The same over the given entry points (the current context's, or a test's fake).
-IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl);
+// The same over the given entry points (the current context's, or a test's fake) and
+// window size.
+IVideoDriver* createOpenGLES2Driver(IDevice* device, const GLES2Functions* gl, const core::dimension2d<int>& size);
 
 } // namespace video
 } // namespace eng

@@ -1,0 +1,248 @@
+// The OpenGL ES 2.0 driver against the recording fake GL: start-up from the context's
+// strings, render passes, clears and the soft draw paths, call by call.
+#include "eng/video/CMaterialRenderer.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/GLES2Materials.h"
+#include "support/ImageLogRecorder.h"
+#include "support/RecordingGL.h"
+#include "support/TestTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace eng;
+using namespace eng::video;
+
+namespace {
+
+struct GLES2FakeTest : ::testing::Test {
+    GLES2FakeTest()
+    {
+        Fake.Strings[GL_VERSION] = "OpenGL ES 2.0 fake";
+        Fake.Strings[GL_SHADING_LANGUAGE_VERSION] = "OpenGL ES GLSL ES 1.00";
+        Fake.Strings[GL_EXTENSIONS] = "GL_OES_rgb8_rgba8";
+        Fake.Strings[GL_RENDERER] = "recorder";
+        Fake.Strings[GL_VENDOR] = "tests";
+        Fake.Integers[GL_MAX_TEXTURE_IMAGE_UNITS] = {5};
+        Fake.Integers[GL_STENCIL_BITS] = {8};
+        Fake.Integers[GL_MAX_VERTEX_ATTRIBS] = {16};
+        Fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
+        Fake.ProgramIntegers[GL_LINK_STATUS] = 1;
+    }
+    ~GLES2FakeTest() override
+    {
+        if (Driver)
+            Driver->drop();
+    }
+    COpenGLES2Driver* start()
+    {
+        Driver = static_cast<COpenGLES2Driver*>(createOpenGLES2Driver(nullptr, &Fake.Functions,
+                                                                      core::dimension2d<int>(64, 32)));
+        return Driver;
+    }
+    // Calls made by f alone.
+    template <class F>
+    std::vector<testkit::GLCall> callsOf(F&& f)
+    {
+        Fake.clear();
+        f();
+        return Fake.Calls;
+    }
+
+    testkit::RecordingGL Fake;
+    testkit::ImageLogRecorder Log;
+    COpenGLES2Driver* Driver = nullptr;
+};
+
+TEST_F(GLES2FakeTest, StartUpReadsTheContextsVersion)
+{
+    struct Case {
+        const char* version;
+        bool accepted;
+        const char* name;
+    } cases[] = {
+        {"OpenGL ES 2.0 Mesa 22 (build 7)", true, "OpenGL ES 2.0 Mesa 22 (build 7)"},
+        {"2.0", true, "OpenGL 2.0"},
+        {"1.1", false, nullptr},
+        {"no digits", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        Fake.Strings[GL_VERSION] = c.version;
+        COpenGLES2Driver* d = static_cast<COpenGLES2Driver*>(
+            createOpenGLES2Driver(nullptr, &Fake.Functions, core::dimension2d<int>(8, 8)));
+        EXPECT_EQ(d != nullptr, c.accepted);
+        if (!d)
+            continue;
+        EXPECT_STREQ(d->getDriverName().c_str(), c.name);
+        EXPECT_EQ(d->getTextureUnitCount(), 4u) << "five units, capped";
+        EXPECT_TRUE(d->hasCapability(0x1 | 0x2 | 0x4 | 0x800));
+        EXPECT_STREQ(d->getDriverInformation().c_str(), "tests");
+        d->drop();
+    }
+    // Without a version string nothing starts.
+    Fake.Strings.erase(GL_VERSION);
+    EXPECT_EQ(createOpenGLES2Driver(nullptr, &Fake.Functions, core::dimension2d<int>(8, 8)), nullptr);
+    EXPECT_TRUE(Log.contains("OpenGL|ES driver init", ELL_ERROR));
+}
+
+TEST_F(GLES2FakeTest, PixelFormatsFollowTheExtensions)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Driver->formatRow(EPF_R8G8B8).RenderTargetFormat, EPF_R8G8B8) << "GL_OES_rgb8_rgba8";
+    EXPECT_EQ(Driver->formatRow(EPF_R8G8B8).RenderBufferFormat, (u32)GL_RGB8_OES);
+    EXPECT_EQ(Driver->formatRow(EPF_B8G8R8A8).TextureFormat, EPF_R8G8B8A8) << "no BGRA extension";
+    // A BGRA texture is made as RGBA, with the substitution logged.
+    EXPECT_TRUE(Driver->createTexture("bgra", STextureDesc(ETT_2D, EPF_B8G8R8A8, ETL_LINEAR, 0, 4, 4, 1, false, false)));
+    EXPECT_TRUE(Log.contains("creating bgra: B8G8R8A8 is not a supported texture pixel format; using R8G8B8A8 instead",
+                             ELL_WARNING));
+    // A depth 24 render buffer without GL_OES_depth24 is made as depth 16.
+    boost::intrusive_ptr<IRenderBuffer> depth = Driver->createRenderBuffer(core::dimension2d<int>(4, 4), EPF_DEPTH24);
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->getPixelFormat(), EPF_DEPTH16);
+    EXPECT_TRUE(Log.contains("using DEPTH16 instead of DEPTH24", ELL_ERROR));
+}
+
+TEST_F(GLES2FakeTest, RenderPassSendsEveryValueItCarriesOnce)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        void (*set)(detail::renderpass::SRenderState&);
+        const char* call;
+        std::vector<double> args;
+    } cases[] = {
+        {"blend colour",
+         [](detail::renderpass::SRenderState& s) {
+             s.setBlendEnable(true);
+             s.BlendColor = 0xFF0000FFu;
+         },
+         "glBlendColor", {1, 0, 0, 1}},
+        {"line width", [](detail::renderpass::SRenderState& s) { s.LineWidth = 3.f; }, "glLineWidth", {3}},
+        {"polygon offset",
+         [](detail::renderpass::SRenderState& s) {
+             s.setPolygonOffsetFillEnable(true);
+             s.PolygonOffsetFactor = 2.f;
+             s.PolygonOffsetUnits = 4.f;
+         },
+         "glPolygonOffset", {2, 4}},
+        {"sample coverage",
+         [](detail::renderpass::SRenderState& s) {
+             s.setSampleCoverageEnable(true);
+             s.SampleCoverageValue = 0.5f;
+         },
+         "glSampleCoverage", {0.5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detail::renderpass::SRenderState s = testkit::passState(false, false);
+        c.set(s);
+        const std::vector<testkit::GLCall> first = callsOf([&] { Driver->applyRenderState(s); });
+        bool found = false;
+        for (const testkit::GLCall& call : first)
+            if (call.Name == c.call) {
+                found = true;
+                ASSERT_EQ(call.Args.size(), c.args.size());
+                for (size_t i = 0; i < c.args.size(); ++i)
+                    EXPECT_NEAR(call.Args[i], c.args[i], 1e-6) << i;
+            }
+        EXPECT_TRUE(found) << c.call << "\n" << Fake.dump();
+        EXPECT_TRUE(callsOf([&] { Driver->applyRenderState(s); }).empty()) << "equal state, no call: " << Fake.dump();
+    }
+    // The point size of ES 2.0 lives in the cache (the shaders read it).
+    detail::renderpass::SRenderState s = testkit::passState(false, false);
+    Driver->applyRenderState(s);
+    s.PointSize = 5.f;
+    EXPECT_TRUE(callsOf([&] { Driver->applyRenderState(s); }).empty());
+    EXPECT_EQ(Driver->getPointSize(), 5.f);
+}
+
+TEST_F(GLES2FakeTest, ClearRestoresTheWriteMasks)
+{
+    ASSERT_TRUE(start());
+    Driver->setDepthMask(false);
+    Driver->setStencilMask(0x0F);
+    Fake.clear();
+    Driver->clearBuffers(7);
+    std::vector<std::string> names;
+    for (const testkit::GLCall& c : Fake.Calls)
+        names.push_back(c.Name + (c.Args.empty() ? "" : " " + std::to_string((long)c.Args[0])));
+    EXPECT_EQ(names, (std::vector<std::string>{"glDepthMask 1", "glStencilMask 255",
+                                               "glClear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                                                                           GL_STENCIL_BUFFER_BIT),
+                                               "glDepthMask 0", "glStencilMask 15"}));
+}
+
+TEST_F(GLES2FakeTest, SoftQuadsAndLineModeBecomeStripsAndLoops)
+{
+    ASSERT_TRUE(start());
+    // A program without uniforms or attributes links on the fake.
+    boost::intrusive_ptr<CMaterial> m = testkit::makeMaterial(
+        Driver, "plain", testkit::makeGLSLShader(Driver, "plain", "void main(){}", "void main(){}"),
+        testkit::passState(false, false));
+    ASSERT_TRUE(m) << (Log.lines.empty() ? "" : Log.lines.back());
+    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(0u);
+    streams->setVertexCount(8);
+    static u16 indices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    CPrimitiveStream p;
+    p.IndexBuffer = Driver->createBuffer(EBT_INDEX, EBU_MEMORY, sizeof(indices), indices, false);
+    p.IndexType = EIT_16BIT;
+    p.VertexEnd = 8;
+    struct Case {
+        u16 type;
+        u32 elements;
+        E_POLYGON_MODE mode;
+        u32 glType;
+        size_t draws;
+    } cases[] = {
+        {EPT_QUADS, 8, EPM_FILL, GL_TRIANGLE_STRIP, 2},
+        {EPT_TRIANGLE_STRIP, 5, EPM_LINE, GL_LINE_LOOP, 3},
+        {EPT_TRIANGLES, 6, EPM_LINE, GL_LINE_LOOP, 2},
+        {EPT_TRIANGLES, 6, EPM_POINT, GL_POINTS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        detail::renderpass::SRenderState s = testkit::passState(false, false);
+        s.setPolygonModeFront(c.mode);
+        m->getMaterialRenderer()->setRenderState(0, 0, s);
+        Driver->setMaterial(m, 0, nullptr);
+        p.PrimitiveType = c.type;
+        p.ElementCount = c.elements;
+        Fake.clear();
+        Driver->draw(streams, p, nullptr);
+        const std::vector<testkit::GLCall> draws = Fake.named("glDrawElements");
+        ASSERT_EQ(draws.size(), c.draws) << Fake.dump();
+        for (const testkit::GLCall& d : draws)
+            EXPECT_EQ(d.Args[0], c.glType);
+    }
+    // Unindexed quads go through one list of triangles.
+    m->getMaterialRenderer()->setRenderState(0, 0, testkit::passState(false, false));
+    Driver->setMaterial(m, 0, nullptr);
+    CPrimitiveStream q;
+    q.ElementCount = 8;
+    q.VertexEnd = 8;
+    q.PrimitiveType = EPT_QUADS;
+    Fake.clear();
+    Driver->draw(streams, q, nullptr);
+    const std::vector<testkit::GLCall> list = Fake.named("glDrawElements");
+    ASSERT_EQ(list.size(), 1u) << Fake.dump();
+    EXPECT_EQ(list[0].Args[0], GL_TRIANGLES);
+    EXPECT_EQ(list[0].Args[1], 12);
+}
+
+TEST_F(GLES2FakeTest, RenderTargetOverARefusedTextureIsNotMade)
+{
+    ASSERT_TRUE(start());
+    // A 3D texture cannot be attached.
+    boost::intrusive_ptr<ITexture> volume(
+        new testkit::TestTexture("volume", STextureDesc(ETT_3D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 4, false, true)),
+        false);
+    EXPECT_FALSE(Driver->createRenderTarget(volume, 0));
+    boost::intrusive_ptr<ITexture> colour =
+        Driver->createTexture("colour", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 1, false, true));
+    EXPECT_TRUE(Driver->createRenderTarget(colour, 0));
+}
+
+} // namespace
