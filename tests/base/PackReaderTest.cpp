@@ -546,3 +546,60 @@ TEST(PackReader, OneReaderOpensFromSeveralThreads)
         EXPECT_EQ(b, 0);
     r->drop();
 }
+
+// LZMA entries decode through one decoder per thread that is kept between entries: sizes that
+// grow, shrink, pass the size it keeps and come back, and corrupt entries in between, must not
+// leak state from one entry into the next.
+TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
+{
+    const std::string marker("\x00\x4B\x00\x51\xFF\x56", 6);
+    struct Case {
+        const char* name;
+        size_t size; // 0: a corrupt entry
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"small", 300, 1},         {"large", 600000, 2},       {"garbled", 0, 3}, {"medium", 70000, 4},
+        {"huge", (9u << 20) + 5, 5}, {"truncated", 0, 6},       {"tiny", 1, 7},    {"again", 600000, 8},
+    };
+    PackWriter w;
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        PackEntry e;
+        e.name = c.name;
+        if (c.size != 0) {
+            e.data = testkit::TestBytes(c.size, c.seed, true);
+            e.method = PackMethod::Lzma;
+        } else {
+            // A stream whose first range-coder byte is not 0, or one cut short.
+            std::string lz = testkit::LzmaFile(testkit::TestBytes(40000, c.seed, true));
+            if (c.seed == 3)
+                lz[13] = '\x7F';
+            else
+                lz.resize(lz.size() * 2 / 3);
+            e.raw = lz + marker;
+        }
+        want.push_back(e.data);
+        w.add(e);
+    }
+    const std::string bytes = w.build();
+    CPackResReader* r = ReaderOver(bytes);
+    auto openAllInOrder = [&] {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            if (cases[i].size == 0) {
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(r->openFile(cases[i].name), nullptr);
+                const std::string log = testing::internal::GetCapturedStdout();
+                EXPECT_NE(log.find("LZMA Decode error: " + std::string(cases[i].name)), std::string::npos) << log;
+            } else {
+                EXPECT_TRUE(OpenAll(r, cases[i].name) == want[i]);
+            }
+        }
+    };
+    openAllInOrder();
+    openAllInOrder(); // the second pass starts with the decoder the first one left behind
+    std::thread other(openAllInOrder); // another thread has a decoder of its own
+    other.join();
+    r->drop();
+}

@@ -1,4 +1,5 @@
 #include "base/io/PackFormat.h"
+#include "base/io/LzmaDecoder.h"
 #include "base/thread/Logger.h"
 #include "base/utils/StringUtils.h"
 
@@ -398,15 +399,15 @@ EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry
                 LOG_E("LZMA Decode error: %s", name);
                 return result;
             }
-            std::unique_ptr<char[]> packed(new char[m]);
-            if (!ReadExact(readAt, data, packed.get(), static_cast<size_t>(m))) {
+            char* packed = LzmaDecoder::forThisThread().input(static_cast<size_t>(m));
+            if (!ReadExact(readAt, data, packed, static_cast<size_t>(m))) {
                 LOG_E("Pack entry %s cannot be read", name);
                 return result;
             }
-            if (U32(reinterpret_cast<unsigned char*>(packed.get()) + 5) == 0)
+            if (U32(reinterpret_cast<unsigned char*>(packed) + 5) == 0)
                 return result; // an empty LZMA file is refused without a message
             int outSize = 0;
-            char* decoded = decodeLzmaFileWithHeader(packed.get(), static_cast<int>(m), outSize);
+            char* decoded = decodeLzmaFileWithHeader(packed, static_cast<int>(m), outSize);
             if (!decoded) {
                 LOG_E("LZMA Decode error: %s", name);
                 return result;
@@ -442,37 +443,11 @@ char* decodeLzmaFileWithHeader(char* data, int size, int& outSize)
         LOG_E("LZMA decode error result %d", static_cast<int>(LZMA_MEMLIMIT_ERROR));
         return nullptr;
     }
-    // The whole output is one buffer, so the dictionary never needs to be larger than it; the
-    // header's own dictionary size is not trusted.
-    unsigned char header[13];
-    header[0] = h[0];
-    const uint32_t dict = out < 4096 ? 4096 : out;
-    for (int i = 0; i < 4; ++i)
-        header[1 + i] = static_cast<unsigned char>(dict >> (8 * i));
-    for (int i = 0; i < 8; ++i)
-        header[5 + i] = i < 4 ? static_cast<unsigned char>(out >> (8 * i)) : 0;
-
-    lzma_stream zs = LZMA_STREAM_INIT;
-    lzma_ret ret = lzma_alone_decoder(&zs, UINT64_MAX);
-    if (ret != LZMA_OK) {
-        LOG_E("LZMA decode error result %d", static_cast<int>(ret));
-        return nullptr;
-    }
     std::unique_ptr<char[]> result(new char[out]);
-    zs.next_out = reinterpret_cast<uint8_t*>(result.get());
-    zs.avail_out = out;
-    zs.next_in = header;
-    zs.avail_in = sizeof header;
-    ret = lzma_code(&zs, LZMA_RUN);
-    if (ret == LZMA_OK && zs.avail_in == 0) {
-        zs.next_in = h + 13;
-        zs.avail_in = static_cast<size_t>(size) - 13;
-        ret = lzma_code(&zs, LZMA_FINISH);
-    }
-    const bool ok = ret == LZMA_STREAM_END && zs.total_out == out;
-    lzma_end(&zs);
-    if (!ok) {
-        LOG_E("LZMA decode error result %d", static_cast<int>(ret == LZMA_STREAM_END ? LZMA_DATA_ERROR : ret));
+    const lzma_ret ret = LzmaDecoder::forThisThread().decode(h[0], h + 13, static_cast<size_t>(size) - 13,
+                                                             reinterpret_cast<uint8_t*>(result.get()), out);
+    if (ret != LZMA_STREAM_END) {
+        LOG_E("LZMA decode error result %d", static_cast<int>(ret));
         return nullptr;
     }
     outSize = static_cast<int>(out);
