@@ -73,7 +73,7 @@ void skipInputData(j_decompress_ptr cinfo, long count)
 
 // Everything that must survive a long jump lives in the caller.
 bool decode(io::IReadFile* file, jpeg_decompress_struct& cinfo, SErrorManager& err, jpeg_source_mgr& src,
-            const std::vector<u8>& data, u8*& pixels, std::vector<JSAMPROW>& rows)
+            const u8* data, std::size_t size, u8*& pixels, std::vector<JSAMPROW>& rows)
 {
     if (setjmp(err.Jump))
         return false;
@@ -84,8 +84,8 @@ bool decode(io::IReadFile* file, jpeg_decompress_struct& cinfo, SErrorManager& e
     src.skip_input_data = skipInputData;
     src.resync_to_restart = jpeg_resync_to_restart;
     src.term_source = termSource;
-    src.next_input_byte = data.data();
-    src.bytes_in_buffer = data.size();
+    src.next_input_byte = data;
+    src.bytes_in_buffer = size;
     cinfo.src = &src;
 
     jpeg_read_header(&cinfo, TRUE);
@@ -135,8 +135,10 @@ boost::intrusive_ptr<CImage> CImageLoaderJPG::loadImage(io::IReadFile* file) con
 {
     if (!file)
         return nullptr;
-    std::vector<u8> data;
-    if (!readRest(file, data) || data.empty()) {
+    std::vector<u8> storage;
+    std::size_t size = 0;
+    const u8* data = restOf(file, storage, size);
+    if (!data || size == 0) {
         logError("JPEG: cannot read file", file);
         return nullptr;
     }
@@ -151,7 +153,7 @@ boost::intrusive_ptr<CImage> CImageLoaderJPG::loadImage(io::IReadFile* file) con
     u8* pixels = nullptr;
     std::vector<JSAMPROW> rows;
 
-    const bool ok = decode(file, cinfo, err, src, data, pixels, rows);
+    const bool ok = decode(file, cinfo, err, src, data, size, pixels, rows);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) {
         delete[] pixels;

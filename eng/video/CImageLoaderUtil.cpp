@@ -24,6 +24,24 @@ bool readRest(io::IReadFile* file, std::vector<u8>& out)
     return file->read(out.data(), (u32)out.size()) == (s32)out.size();
 }
 
+const u8* restOf(io::IReadFile* file, std::vector<u8>& storage, std::size_t& size)
+{
+    size = 0;
+    long pos = 0;
+    const char* memory = file ? file->getBuffer(&pos) : nullptr;
+    if (memory) {
+        const long total = file->getSize();
+        if (pos < 0 || pos > total || total - pos > MaxImageFileBytes)
+            return nullptr;
+        size = (std::size_t)(total - pos);
+        return reinterpret_cast<const u8*>(memory) + pos;
+    }
+    if (!readRest(file, storage))
+        return nullptr;
+    size = storage.size();
+    return storage.data();
+}
+
 bool nameContains(const char* fileName, const char* text)
 {
     return fileName && std::strstr(fileName, text) != nullptr;

@@ -19,6 +19,11 @@ const long MaxImageFileBytes = 256L * 1024 * 1024;
 // than the cap or the read comes up short.
 bool readRest(io::IReadFile* file, std::vector<u8>& out);
 
+// The file's bytes from its current position to its end: in place when the file is held
+// in memory, else read into storage. Null (size 0) when it is larger than the cap or a read
+// comes up short.
+const u8* restOf(io::IReadFile* file, std::vector<u8>& storage, std::size_t& size);
+
 // The name contains the text.
 bool nameContains(const char* fileName, const char* text);
 // The part of the name from its last '.' (empty when there is none).

@@ -30,27 +30,28 @@ boost::intrusive_ptr<CImage> CImageLoaderWebp::loadImage(io::IReadFile* file) co
 {
     if (!file)
         return nullptr;
-    std::vector<u8> data;
-    if (!file->seek(0) || !readRest(file, data) || data.empty()) {
+    std::vector<u8> storage;
+    std::size_t size = 0;
+    const u8* data = file->seek(0) ? restOf(file, storage, size) : nullptr;
+    if (!data || size == 0) {
         logError("WEBP: cannot read file", file);
         return nullptr;
     }
     int width = 0, height = 0;
-    if (!WebPGetInfo(data.data(), data.size(), &width, &height) || width <= 0 || height <= 0 ||
+    if (!WebPGetInfo(data, size, &width, &height) || width <= 0 || height <= 0 ||
         (u32)width > MaxImageSide || (u32)height > MaxImageSide) {
         logError("WEBP: not a decodable image", file);
         return nullptr;
     }
-    uint8_t* pixels = WebPDecodeRGBA(data.data(), data.size(), &width, &height);
-    if (!pixels) {
+    // Decoded straight into the image's own buffer: no second copy of the pixels.
+    boost::intrusive_ptr<CImage> image(new CImage(EPF_R8G8B8A8, core::dimension2d<s32>(width, height)), false);
+    u8* pixels = static_cast<u8*>(image->getData());
+    if (!pixels)
+        return nullptr;
+    if (!WebPDecodeRGBAInto(data, size, pixels, image->getDataSize(), (int)image->getPitch())) {
         logError("WEBP: decoding failed", file);
         return nullptr;
     }
-    boost::intrusive_ptr<CImage> image(
-        new CImage(EPF_R8G8B8A8, core::dimension2d<s32>(width, height), pixels, false, true), false);
-    WebPFree(pixels);
-    if (!image->getData())
-        return nullptr;
     return image;
 }
 

@@ -5,9 +5,11 @@
 
 #include "support/ImageFixtures.h"
 #include "support/ImageLogRecorder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/encode.h>
 
 #include <cstring>
 #include <memory>
@@ -468,6 +470,52 @@ TEST(ImageFileTest, WebpLosslessAndCorrupt)
     EXPECT_FALSE(load(loader.get(), cut, "w.webp"));
     EXPECT_FALSE(load(loader.get(), ImageBytes(40, 7), "w.webp"));
     EXPECT_TRUE(log.hasError());
+}
+
+// Readers take the bytes of a file held in memory in place and read other files first:
+// both give the same picture, a lossy WebP included.
+TEST(ImageFileTest, WebpAndJpegFromDiskAndFromMemoryAgree)
+{
+    testkit::TempDir dir;
+    ImageBytes rgba;
+    for (u8 v : gradient(64, 32)) {
+        rgba.push_back(v);
+        if (rgba.size() % 4 == 3)
+            rgba.push_back((u8)(rgba.size() * 7));
+    }
+    uint8_t* lossy = nullptr;
+    const size_t lossySize = WebPEncodeRGBA(rgba.data(), 64, 32, 64 * 4, 90, &lossy);
+    ASSERT_GT(lossySize, 0u);
+    const ImageBytes webp(lossy, lossy + lossySize);
+    WebPFree(lossy);
+    struct Case {
+        LoaderPtr loader;
+        ImageBytes file;
+        const char* name;
+    } cases[] = {
+        {LoaderPtr(createImageLoaderWEBP()), webp, "lossy.webp"},
+        {LoaderPtr(createImageLoaderWEBP()), testkit::encodeWebpLossless(64, 32, rgba), "lossless.webp"},
+        {LoaderPtr(createImageLoaderJPG()), testkit::encodeJpeg(64, 32, gradient(64, 32), 90), "p.jpg"},
+    };
+    testkit::ImageLogRecorder log;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(testkit::WriteFileBytes(path, std::string(c.file.begin(), c.file.end())));
+        FilePtr disk(io::createReadFile(path.c_str()));
+        ASSERT_TRUE(disk);
+        CImagePtr fromDisk = c.loader->loadImage(disk.get());
+        CImagePtr fromMemory = load(c.loader.get(), c.file, c.name);
+        ASSERT_TRUE(fromDisk && fromMemory);
+        EXPECT_EQ(fromDisk->getDimension(), Dim(64, 32));
+        ASSERT_EQ(fromDisk->getDataSize(), fromMemory->getDataSize());
+        EXPECT_EQ(std::memcmp(fromDisk->getData(), fromMemory->getData(), fromDisk->getDataSize()), 0);
+    }
+    // The lossless picture comes back exactly.
+    CImagePtr exact = load(cases[1].loader.get(), cases[1].file);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(std::memcmp(exact->getData(), rgba.data(), rgba.size()), 0);
+    EXPECT_FALSE(log.hasError());
 }
 
 // ------------------------------------------------------------------ writers
