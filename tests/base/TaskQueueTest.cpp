@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -287,6 +288,76 @@ TEST(DoubleBufferQueueTest, WorksWithMutexAndValueItems)
         }
     }
     EXPECT_EQ(expect, 300);
+}
+
+// Emptied heap buffers are kept and handed out again; backlogs of every size, and a Clear
+// in the middle of one, must still come out complete and in order.
+TEST(DoubleBufferQueueTest, KeptBuffersServeLaterBacklogsInOrder)
+{
+    g_freed = 0;
+    DoubleBufferQueue<int, 16, &CountFree, std::mutex> q;
+    int next = 0;
+    for (int backlog : {100, 20, 300, 5, 170}) {
+        SCOPED_TRACE(backlog);
+        const int first = next;
+        for (int i = 0; i < backlog; ++i)
+            q.Put(next++);
+        if (backlog == 5) {
+            for (int i = 0; i < 200; ++i)
+                q.Put(-1);
+            EXPECT_EQ(q.Clear(), 205);
+            EXPECT_EQ(g_freed.load(), 205);
+            continue;
+        }
+        std::vector<int> out;
+        for (int rounds = 0; rounds < 100 && q.Swap() > 0; ++rounds) {
+            int v;
+            while (q.Pop(v))
+                out.push_back(v);
+        }
+        EXPECT_EQ(out, Range(first, next));
+    }
+    EXPECT_EQ(g_freed.load(), 205);
+}
+
+// Tasks posted from several threads at once each run once, in each poster's order.
+TEST(TaskQueueTest, ConcurrentPostersEachTaskRunsOnce)
+{
+    constexpr int kPosters = 4;
+    constexpr int kPerPoster = 5000;
+    struct Counting : Task {
+        std::vector<int>* seen = nullptr;
+        int poster = 0;
+        int seq = 0;
+        void Run() override { seen[poster].push_back(seq); }
+        void Destroy() override { delete this; }
+    };
+    std::vector<int> seen[kPosters];
+    TaskQueue q;
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < kPerPoster; ++i) {
+                auto* t = new Counting;
+                t->seen = seen;
+                t->poster = p;
+                t->seq = i;
+                q.Post(t);
+            }
+        });
+    }
+    long ran = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran < long{kPosters} * kPerPoster && std::chrono::steady_clock::now() < deadline) {
+        const int n = q.Poll();
+        EXPECT_LE(n, 16);
+        ran += n;
+    }
+    for (auto& t : posters)
+        t.join();
+    EXPECT_EQ(q.Poll(), 0);
+    for (int p = 0; p < kPosters; ++p)
+        EXPECT_EQ(seen[p], Range(0, kPerPoster));
 }
 
 TEST(ThreadSafeQueueTest, Operations)

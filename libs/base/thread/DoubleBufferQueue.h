@@ -13,7 +13,9 @@
 // buffer, so items come out in the order they were put. Put never refuses.
 //
 // FreeFn is called (with the item as an lvalue) for every item thrown away
-// without being consumed; pass nullptr when items need no disposal.
+// without being consumed; pass nullptr when items need no disposal. Lock is
+// anything ScopedLock holds (RwLock, Mutex, std::mutex). Emptied heap buffers
+// are kept (a few) for the next ones producers need.
 template <class T, unsigned N, auto FreeFn = nullptr, class Lock = RwLock>
 class DoubleBufferQueue {
     static_assert(N > 0 && (N & (N - 1)) == 0, "N must be a power of two");
@@ -44,6 +46,10 @@ public:
             Drain(b);
             Release(b);
         }
+        while (Buffer* b = m_spare) {
+            m_spare = b->next;
+            delete b;
+        }
     }
 
     // Any thread.
@@ -52,7 +58,7 @@ public:
         ScopedLock<Lock> guard(m_lock);
         if (m_write->Count() == N) {
             Park(m_write);
-            m_write = new Buffer;
+            m_write = NewBuffer();
         }
         uint32_t w = m_write->write.load(std::memory_order_relaxed);
         m_write->items[w & (N - 1)] = std::move(item);
@@ -85,7 +91,7 @@ public:
                 m_write->write.store(0, std::memory_order_relaxed);
             } else {
                 Drain(m_read);
-                delete m_read;
+                Release(m_read);
             }
             m_read = m_parkedHead;
             m_parkedHead = m_read->next;
@@ -142,10 +148,30 @@ public:
 private:
     bool IsInner(const Buffer* b) const { return b == &m_a || b == &m_b; }
 
+    // An empty heap buffer, a kept one when there is one. Under the lock.
+    Buffer* NewBuffer()
+    {
+        Buffer* b = m_spare;
+        if (!b)
+            return new Buffer;
+        m_spare = b->next;
+        b->next = nullptr;
+        --m_spareCount;
+        return b;
+    }
+
+    // Keeps or frees a drained heap buffer (inner ones stay where they are). Under the lock.
     void Release(Buffer* b)
     {
-        if (!IsInner(b))
+        if (IsInner(b))
+            return;
+        if (m_spareCount >= kMaxSpare) {
             delete b;
+            return;
+        }
+        b->next = m_spare;
+        m_spare = b;
+        ++m_spareCount;
     }
 
     void Park(Buffer* b)
@@ -192,6 +218,9 @@ private:
     Buffer* m_write = &m_b;
     Buffer* m_parkedHead = nullptr;
     Buffer* m_parkedTail = nullptr;
+    static constexpr unsigned kMaxSpare = 8;
+    Buffer* m_spare = nullptr; // drained heap buffers kept for reuse
+    unsigned m_spareCount = 0;
     std::atomic<std::thread::id> m_consumer{};
     std::atomic<bool> m_dropRead{false};
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/thread/DoubleBufferQueue.h"
-#include "base/thread/RwLock.h"
+
+#include <mutex>
 
 // A unit of work posted from any thread and run on the owning thread.
 // Destroy() is called exactly once, after Run() or instead of it, and disposes
@@ -14,11 +15,12 @@ public:
 
 // Tasks posted from any thread, run by Poll() on the owning thread: at most one
 // buffer of 16 per poll, in the order posted. Tasks posted during a poll (also
-// by a running task) run at the next one.
+// by a running task) run at the next one. Producers can be many and busy, so the
+// queue blocks on a plain mutex rather than spinning.
 class TaskQueue {
 public:
     static void FreeTask(Task* task);
-    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, RwLock>;
+    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, std::mutex>;
 
     TaskQueue() = default;
     // Every task still queued is destroyed without being run.
