@@ -1,7 +1,9 @@
-// Pack extraction and MD5 throughput against Debian's tools on the same data.
-// Plain timed driver: prints each time and the ratio ours / tool (lower is better).
-//   cmake -S . -B build-packs-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
-//   ninja -C build-packs-bench bench_packs && build-packs-bench/bench/bench_packs [MB]
+// Pack extraction and MD5 against Debian's tools and liblzma on the same bytes.
+// Plain timed driver: prints each pair of times, the ratio ours / peer and its goal.
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
+//   ninja -C build/bench bench_packs && build/bench/bench/bench_packs [MB]
+// Tool comparisons run both sides as whole processes (this program re-runs itself to
+// extract); the liblzma comparison runs both sides in this process on warm memory.
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "base/md5/MD5.h"
@@ -9,62 +11,116 @@
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 
-#include <chrono>
+#include "Ratio.h"
+
+#include <lzma.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 using namespace testkit;
+using bench::BestSeconds;
+using bench::Report;
+using bench::Shell;
 
 namespace {
 
-double Seconds(const std::function<void()>& fn, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
-    }
-    return best;
-}
-
-void Shell(const std::string& cmd)
-{
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "command failed: %s\n", cmd.c_str());
-        std::exit(1);
-    }
-}
-
-// Reads every listed entry whole; returns the bytes read.
-size_t ExtractAll(const std::string& pack, const std::vector<std::string>& names)
+// Reads every listed entry whole; returns the bytes read, or -1 when one cannot be opened.
+long ExtractAll(const std::string& pack, const std::vector<std::string>& names)
 {
     IReadResFile* file = createReadFile(pack.c_str());
+    if (!file)
+        return -1;
     auto* reader = new CPackResReader(file, true, true);
     file->drop();
-    size_t total = 0;
+    long total = 0;
     std::vector<char> buf(1 << 20);
     for (const std::string& n : names) {
         IReadResFile* f = reader->openFile(n.c_str());
         if (!f) {
-            std::fprintf(stderr, "cannot open %s\n", n.c_str());
-            std::exit(1);
+            total = -1;
+            break;
         }
         for (int got; (got = f->read(buf.data(), static_cast<unsigned>(buf.size()))) > 0;)
-            total += static_cast<size_t>(got);
+            total += got;
         f->drop();
     }
     reader->drop();
     return total;
 }
 
-void Report(const char* what, double ours, double tool, const char* toolName)
+std::string Md5Of(const std::string& path)
 {
-    std::printf("%-28s ours %7.3f s   %-22s %7.3f s   ratio %.2f\n", what, ours, toolName, tool, ours / tool);
+    MD5 m;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return "";
+    std::vector<char> buf(1 << 20);
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;)
+        m.feed(buf.data(), static_cast<int>(n));
+    std::fclose(f);
+    return m.hex();
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::string WriteList(const std::string& path, const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text.append(n).append("\n");
+    WriteFileBytes(path, text);
+    return path;
+}
+
+// The child side of the whole-process comparisons.
+int RunChild(int argc, char** argv)
+{
+    const std::string mode = argv[1];
+    if (mode == "--extract" && argc == 4)
+        return ExtractAll(argv[2], Lines(argv[3])) < 0 ? 1 : 0;
+    if (mode == "--md5" && argc == 3) {
+        const std::string digest = Md5Of(argv[2]);
+        std::printf("%s  %s\n", digest.c_str(), argv[2]);
+        return digest.empty() ? 1 : 0;
+    }
+    std::fprintf(stderr, "usage: bench_packs [MB] | --extract PACK LIST | --md5 FILE\n");
+    return 2;
+}
+
+// liblzma as xz drives it: one stream reused for every file, decoded through a 64 KiB buffer.
+size_t DecodeWithLiblzma(lzma_stream& zs, const std::vector<std::string>& files)
+{
+    size_t total = 0;
+    static uint8_t out[1 << 16];
+    for (const std::string& f : files) {
+        if (lzma_alone_decoder(&zs, UINT64_MAX) != LZMA_OK)
+            std::exit(1);
+        zs.next_in = reinterpret_cast<const uint8_t*>(f.data());
+        zs.avail_in = f.size();
+        lzma_ret ret = LZMA_OK;
+        while (ret == LZMA_OK) {
+            zs.next_out = out;
+            zs.avail_out = sizeof out;
+            ret = lzma_code(&zs, LZMA_FINISH);
+            total += sizeof out - zs.avail_out;
+        }
+        if (ret != LZMA_STREAM_END)
+            std::exit(1);
+    }
+    return total;
 }
 
 } // namespace
@@ -72,36 +128,36 @@ void Report(const char* what, double ours, double tool, const char* toolName)
 int main(int argc, char** argv)
 {
     Logger::newInstance()->SetLevel(0);
-    const size_t totalMb = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 100;
-    const size_t entryMb = 1;
-    const size_t entries = totalMb / entryMb;
+    if (argc > 1 && argv[1][0] == '-')
+        return RunChild(argc, argv);
+    const size_t entries = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 100; // of 1 MiB each
     TempDir dir;
     const std::string pack = dir.file("bench.bin"), zipRef = dir.file("ref.zip");
 
     // 40% stored (random), 40% deflated (text), 20% LZMA (text).
     PackWriter all, zipOnly;
-    std::vector<std::string> zipNames, lzmaNames, allNames;
+    std::vector<std::string> zipNames, lzmaNames, allNames, lzmaBytes;
     std::string lzmaFiles;
     for (size_t i = 0; i < entries; ++i) {
         const std::string name = std::string("e").append(std::to_string(i));
         const size_t kind = i % 5;
         if (kind < 2) {
-            all.add(name, TestBytes(entryMb << 20, static_cast<uint32_t>(i)));
+            all.add(name, TestBytes(1 << 20, static_cast<uint32_t>(i)));
             zipOnly.add(name, all.entries().back().data);
             zipNames.push_back(name);
         } else if (kind < 4) {
-            all.add(name, TestBytes(entryMb << 20, static_cast<uint32_t>(i), true), PackMethod::Deflate);
+            all.add(name, TestBytes(1 << 20, static_cast<uint32_t>(i), true), PackMethod::Deflate);
             zipOnly.add(all.entries().back());
             zipNames.push_back(name);
         } else {
             PackEntry e;
             e.name = name;
-            e.data = TestBytes(entryMb << 20, static_cast<uint32_t>(i), true);
+            e.data = TestBytes(1 << 20, static_cast<uint32_t>(i), true);
             e.method = PackMethod::Lzma;
-            const std::string lz = LzmaFile(e.data, 1);
-            e.raw = lz + std::string("\x00\x4B\x00\x51\xFF\x56", 6);
+            lzmaBytes.push_back(LzmaFile(e.data, 1));
+            e.raw = lzmaBytes.back() + std::string("\x00\x4B\x00\x51\xFF\x56", 6);
             const std::string path = dir.file(name + ".lzma");
-            WriteFileBytes(path, lz);
+            WriteFileBytes(path, lzmaBytes.back());
             lzmaFiles += " " + path;
             lzmaNames.push_back(name);
             all.add(e);
@@ -112,32 +168,41 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the packs\n");
         return 1;
     }
-    std::printf("pack: %zu entries, %zu MB of content\n", entries, entries * entryMb);
+    std::printf("pack: %zu entries of 1 MiB (%zu LZMA)\n", entries, lzmaNames.size());
 
-    size_t bytes = 0;
-    const double oursZip = Seconds([&] { bytes = ExtractAll(pack, zipNames); });
-    const double unzip = Seconds([&] { Shell("unzip -p " + zipRef + " > /dev/null"); });
-    Report("stored + deflate entries", oursZip, unzip, "unzip -p");
+    const std::string self = "/proc/self/exe";
+    char exe[4096];
+    const ssize_t len = readlink(self.c_str(), exe, sizeof exe - 1);
+    if (len <= 0)
+        return 1;
+    exe[len] = '\0';
+    const std::string us = std::string(exe) + " ";
+    const std::string zipList = WriteList(dir.file("zip.txt"), zipNames);
+    const std::string lzmaList = WriteList(dir.file("lzma.txt"), lzmaNames);
 
-    const double oursLzma = Seconds([&] { ExtractAll(pack, lzmaNames); });
-    const double xz = Seconds([&] { Shell("xz -dc --format=lzma" + lzmaFiles + " > /dev/null"); });
-    Report("LZMA entries", oursLzma, xz, "xz -dc --format=lzma");
+    std::printf("-- whole processes, same bytes\n");
+    const double oursZip = BestSeconds([&] { Shell(us + "--extract " + pack + " " + zipList + " > /dev/null"); });
+    const double unzip = BestSeconds([&] { Shell("unzip -p " + zipRef + " > /dev/null"); });
+    Report("stored + deflate entries", oursZip, "unzip -p", unzip, 1.0);
 
-    const double oursAll = Seconds([&] { bytes = ExtractAll(pack, allNames); });
-    std::printf("%-28s ours %7.3f s   (%.0f MB/s)\n", "every entry", oursAll, static_cast<double>(bytes) / oursAll / 1e6);
+    const double oursLzma = BestSeconds([&] { Shell(us + "--extract " + pack + " " + lzmaList + " > /dev/null"); });
+    const double xz = BestSeconds([&] { Shell("xz -dc --format=lzma" + lzmaFiles + " > /dev/null"); });
+    Report("LZMA entries", oursLzma, "xz -dc --format=lzma", xz, 1.3);
 
-    std::string digest;
-    const double oursMd5 = Seconds([&] {
-        MD5 m;
-        FILE* f = std::fopen(pack.c_str(), "rb");
-        std::vector<char> buf(1 << 20);
-        for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;)
-            m.feed(buf.data(), static_cast<int>(n));
-        std::fclose(f);
-        digest = m.hex();
-    });
-    const double md5sum = Seconds([&] { Shell("md5sum " + pack + " > /dev/null"); });
-    Report("MD5 of the pack", oursMd5, md5sum, "md5sum");
-    std::printf("digest %s\n", digest.c_str());
+    const double oursMd5 = BestSeconds([&] { Shell(us + "--md5 " + pack + " > /dev/null"); });
+    const double md5sum = BestSeconds([&] { Shell("md5sum " + pack + " > /dev/null"); });
+    Report("MD5 of the pack", oursMd5, "md5sum", md5sum, 1.0);
+
+    std::printf("-- in this process, warm\n");
+    ExtractAll(pack, lzmaNames);
+    const double oursLzmaWarm = BestSeconds([&] { ExtractAll(pack, lzmaNames); });
+    lzma_stream zs = LZMA_STREAM_INIT;
+    const double liblzma = BestSeconds([&] { DecodeWithLiblzma(zs, lzmaBytes); });
+    lzma_end(&zs);
+    Report("LZMA entries", oursLzmaWarm, "liblzma, one stream", liblzma, 1.3);
+
+    long bytes = 0;
+    const double oursAll = BestSeconds([&] { bytes = ExtractAll(pack, allNames); });
+    std::printf("%-34s ours %8.4f s   (%.0f MB/s)\n", "every entry", oursAll, static_cast<double>(bytes) / oursAll / 1e6);
     return 0;
 }

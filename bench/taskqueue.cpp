@@ -1,5 +1,8 @@
 // Throughput of the task queue and the double-buffer queue with 4 producers
-// and one consumer, against a std::mutex + std::deque baseline.
+// and one consumer, against std::mutex + std::deque baselines moving the same
+// task pointers and running them the same way, all in this process.
+//   ninja -C build/bench bench_taskqueue && build/bench/bench/bench_taskqueue
+// After the table it prints the task queue's ratio to each baseline and the goal.
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/RwLock.h"
@@ -8,8 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +71,7 @@ void BM_DoubleBufferQueue(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, RwLock)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, Mutex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, std::mutex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A task that costs nothing to run or dispose of, so the queue is what is measured.
 class NopTask : public Task {
@@ -86,18 +93,25 @@ void BM_TaskQueue(benchmark::State& state)
 }
 BENCHMARK(BM_TaskQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Runs and disposes of a task the way TaskQueue::Poll does.
+inline void RunTask(Task* task)
+{
+    task->Run();
+    task->Destroy();
+}
+
 // Baseline: producers push under a std::mutex; the consumer takes the whole deque at once.
 void BM_MutexDeque(benchmark::State& state)
 {
+    NopTask task;
     for (auto _ : state) {
         std::mutex m;
-        std::deque<int> q;
-        std::deque<int> local;
-        long sum = 0;
+        std::deque<Task*> q;
+        std::deque<Task*> local;
         RunRound(
-            [&](int i) {
+            [&](int) {
                 std::lock_guard<std::mutex> g(m);
-                q.push_back(i);
+                q.push_back(&task);
             },
             [&] {
                 {
@@ -105,45 +119,89 @@ void BM_MutexDeque(benchmark::State& state)
                     local.swap(q);
                 }
                 long n = static_cast<long>(local.size());
-                for (int v : local)
-                    sum += v;
+                for (Task* t : local)
+                    RunTask(t);
                 local.clear();
                 return n;
             });
-        benchmark::DoNotOptimize(sum);
     }
+    benchmark::DoNotOptimize(task.runs);
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline as the game would poll it: at most 16 items per lock, like TaskQueue::Poll.
+// Baseline as the game polls: at most 16 tasks per poll, like TaskQueue::Poll, run outside the lock.
 void BM_MutexDequeBounded(benchmark::State& state)
 {
+    NopTask task;
     for (auto _ : state) {
         std::mutex m;
-        std::deque<int> q;
-        long sum = 0;
+        std::deque<Task*> q;
         RunRound(
-            [&](int i) {
+            [&](int) {
                 std::lock_guard<std::mutex> g(m);
-                q.push_back(i);
+                q.push_back(&task);
             },
             [&] {
+                Task* batch[16];
                 long n = 0;
-                std::lock_guard<std::mutex> g(m);
-                while (n < 16 && !q.empty()) {
-                    sum += q.front();
-                    q.pop_front();
-                    ++n;
+                {
+                    std::lock_guard<std::mutex> g(m);
+                    while (n < 16 && !q.empty()) {
+                        batch[n++] = q.front();
+                        q.pop_front();
+                    }
                 }
+                for (long k = 0; k < n; ++k)
+                    RunTask(batch[k]);
                 return n;
             });
-        benchmark::DoNotOptimize(sum);
     }
+    benchmark::DoNotOptimize(task.runs);
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_MutexDequeBounded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Prints the usual table and keeps each benchmark's real time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // The median when repetitions are asked for, else the single run.
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+void PrintRatio(const RatioReporter& r, const char* ours, const char* peer)
+{
+    const double a = r.Time(ours), b = r.Time(peer);
+    if (a <= 0 || b <= 0)
+        return;
+    std::printf("%-22s / %-22s ratio %5.2f   goal <= 1.00  %s\n", ours, peer, a / b, a / b <= 1.0 ? "met" : "MISSED");
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stderr);
+    PrintRatio(reporter, "BM_TaskQueue", "BM_MutexDeque");
+    PrintRatio(reporter, "BM_TaskQueue", "BM_MutexDequeBounded");
+    benchmark::Shutdown();
+    return 0;
+}
