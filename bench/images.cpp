@@ -68,32 +68,17 @@ void WebpDirect(const ImageBytes& file)
     WebPFree(px);
 }
 
-struct PngSource {
-    const ImageBytes* file;
-    size_t pos;
-};
-
-void PngReadMem(png_structp png, png_bytep out, png_size_t len)
-{
-    PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (src->pos + len > src->file->size())
-        png_error(png, "short");
-    std::memcpy(out, src->file->data() + src->pos, len);
-    src->pos += len;
-}
-
 // libpng with the reader's transforms for an 8-bit RGBA file (none are needed): rows into one buffer.
 void PngDirect(const ImageBytes& file)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    PngSource src{&file, 0};
+    FILE* in = fmemopen(const_cast<u8*>(file.data()), file.size(), "rb");
     std::vector<png_bytep> rows;
     u8* px = nullptr;
-    if (setjmp(png_jmpbuf(png))) {
+    if (!in || setjmp(png_jmpbuf(png)))
         std::exit(1);
-    }
-    png_set_read_fn(png, &src, PngReadMem);
+    png_init_io(png, in);
     png_read_info(png, info);
     png_read_update_info(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
@@ -105,6 +90,7 @@ void PngDirect(const ImageBytes& file)
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
     delete[] px;
 }
 
