@@ -320,6 +320,30 @@ TEST(DoubleBufferQueueTest, KeptBuffersServeLaterBacklogsInOrder)
     EXPECT_EQ(g_freed.load(), 205);
 }
 
+// The consumer takes a whole backlog at one Swap; a Clear from another thread still counts
+// all of it and the consumer throws it away at its next Pop.
+TEST(DoubleBufferQueueTest, ClearFromAnotherThreadCountsTheTakenBacklog)
+{
+    g_freed = 0;
+    IntQueue q;
+    for (int i = 0; i < 50; ++i)
+        q.Put(i);
+    ASSERT_EQ(q.Swap(), 16);
+    int v;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(q.Pop(v));
+    int cleared = 0;
+    std::thread other([&] { cleared = q.Clear(); });
+    other.join();
+    EXPECT_EQ(cleared, 47);
+    EXPECT_EQ(g_freed.load(), 2); // the write buffer's items
+    EXPECT_FALSE(q.Pop(v));
+    EXPECT_EQ(g_freed.load(), 47);
+    EXPECT_EQ(q.Swap(), 0);
+    q.Put(7);
+    EXPECT_EQ(DrainAll(q), std::vector<int>{7});
+}
+
 // Tasks posted from several threads at once each run once, in each poster's order.
 TEST(TaskQueueTest, ConcurrentPostersEachTaskRunsOnce)
 {

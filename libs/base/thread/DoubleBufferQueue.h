@@ -8,14 +8,16 @@
 #include <type_traits>
 
 // Many producers, one consumer. Producers append to the write buffer under the
-// lock; the consumer drains the read buffer without it and exchanges buffers
-// in Swap(). Full write buffers are parked in FIFO order behind the read
-// buffer, so items come out in the order they were put. Put never refuses.
+// lock; full write buffers are parked in FIFO order. The consumer reads without
+// the lock: at a Swap under the lock it takes every parked buffer at once (or
+// exchanges for the write buffer), then steps through what it took lock-free,
+// so a backlog of many buffers costs it one lock, not one per buffer. Items come
+// out in the order they were put. Put never refuses. Emptied buffers are kept
+// (the two inner ones always, a few heap ones) for producers to fill again.
 //
 // FreeFn is called (with the item as an lvalue) for every item thrown away
 // without being consumed; pass nullptr when items need no disposal. Lock is
-// anything ScopedLock holds (RwLock, Mutex, std::mutex). Emptied heap buffers
-// are kept (a few) for the next ones producers need.
+// anything ScopedLock holds (RwLock, Mutex, std::mutex).
 template <class T, unsigned N, auto FreeFn = nullptr, class Lock = RwLock>
 class DoubleBufferQueue {
     static_assert(N > 0 && (N & (N - 1)) == 0, "N must be a power of two");
@@ -26,7 +28,7 @@ public:
         // Counting up only; slot = index & (N - 1).
         std::atomic<uint32_t> read{0};
         std::atomic<uint32_t> write{0};
-        Buffer* next = nullptr; // parked list link
+        Buffer* next = nullptr; // parked, taken or spare list link; written under the lock only
 
         uint32_t Count() const { return write.load(std::memory_order_relaxed) - read.load(std::memory_order_relaxed); }
     };
@@ -37,19 +39,10 @@ public:
 
     ~DoubleBufferQueue()
     {
-        Drain(m_read);
-        Drain(m_write);
-        Release(m_read);
-        Release(m_write);
-        while (Buffer* b = m_parkedHead) {
-            m_parkedHead = b->next;
-            Drain(b);
-            Release(b);
-        }
-        while (Buffer* b = m_spare) {
-            m_spare = b->next;
-            delete b;
-        }
+        FreeList(m_taken);
+        FreeList(m_write);
+        FreeList(m_parkedHead);
+        FreeList(m_spare);
     }
 
     // Any thread.
@@ -71,42 +64,40 @@ public:
     {
         m_consumer.store(std::this_thread::get_id(), std::memory_order_relaxed);
         DropReadIfAsked();
-        uint32_t waiting = m_read->Count();
-        if (waiting != 0)
+        // Along the buffers taken earlier, lock-free; emptied ones go back at the next locked Swap.
+        Buffer* read = Read();
+        while (read->Count() == 0 && read->next != nullptr)
+            read = read->next;
+        m_read.store(read, std::memory_order_release);
+        if (uint32_t waiting = read->Count())
             return static_cast<int>(waiting);
         ScopedLock<Lock> guard(m_lock);
-        if (m_parkedHead == nullptr) {
-            if (m_write->Count() != 0) {
-                Buffer* empty = m_read;
-                m_read = m_write;
-                empty->read.store(0, std::memory_order_relaxed);
-                empty->write.store(0, std::memory_order_relaxed);
-                m_write = empty;
-            }
-        } else {
-            if (IsInner(m_read)) {
-                Park(m_write);
-                m_write = m_read;
-                m_write->read.store(0, std::memory_order_relaxed);
-                m_write->write.store(0, std::memory_order_relaxed);
-            } else {
-                Drain(m_read);
-                Release(m_read);
-            }
-            m_read = m_parkedHead;
-            m_parkedHead = m_read->next;
-            if (m_parkedHead == nullptr)
-                m_parkedTail = nullptr;
-            m_read->next = nullptr;
+        // Every buffer of the taken list is empty now, the read buffer included.
+        while (m_taken != read) {
+            Buffer* done = m_taken;
+            m_taken = done->next;
+            Release(done);
         }
-        return static_cast<int>(m_read->Count());
+        if (m_parkedHead != nullptr) {
+            Release(read);
+            m_taken = m_parkedHead;
+            m_parkedHead = m_parkedTail = nullptr;
+        } else if (m_write->Count() != 0) {
+            m_taken = m_write;
+            Reset(read);
+            m_write = read;
+        } else {
+            return 0;
+        }
+        m_read.store(m_taken, std::memory_order_release);
+        return static_cast<int>(m_taken->Count());
     }
 
     // Consumer only: takes the next item of the read buffer (never swaps).
     bool Pop(T& out)
     {
         DropReadIfAsked();
-        Buffer* b = m_read;
+        Buffer* b = Read();
         uint32_t r = b->read.load(std::memory_order_relaxed);
         if (r == b->write.load(std::memory_order_relaxed))
             return false;
@@ -118,27 +109,29 @@ public:
     }
 
     // Items waiting in the read buffer (consumer).
-    int ReadCount() const { return static_cast<int>(m_read->Count()); }
+    int ReadCount() const { return static_cast<int>(Read()->Count()); }
 
     // Throws every queued item away through FreeFn and returns how many. Called
-    // off the consumer thread, the read buffer's items are counted here and
-    // freed by the consumer at its next Swap or Pop, since it may be reading them.
+    // off the consumer thread, the items the consumer has taken are counted here
+    // and freed by the consumer at its next Swap or Pop, since it may be reading them.
     int Clear()
     {
         ScopedLock<Lock> guard(m_lock);
         int count = 0;
         std::thread::id consumer = m_consumer.load(std::memory_order_relaxed);
         if (consumer == std::thread::id() || consumer == std::this_thread::get_id()) {
-            count += Drain(m_read);
+            count += DrainFrom(Read());
         } else {
-            count += static_cast<int>(m_read->Count());
+            // The consumer only moves along the taken list without the lock; it
+            // neither links nor frees buffers without it, so this walk is safe.
+            for (Buffer* b = m_read.load(std::memory_order_acquire); b; b = b->next)
+                count += static_cast<int>(b->Count());
             m_dropRead.store(true, std::memory_order_release);
         }
         count += Drain(m_write);
+        count += DrainFrom(m_parkedHead);
         while (Buffer* b = m_parkedHead) {
             m_parkedHead = b->next;
-            b->next = nullptr;
-            count += Drain(b);
             Release(b);
         }
         m_parkedTail = nullptr;
@@ -148,7 +141,16 @@ public:
 private:
     bool IsInner(const Buffer* b) const { return b == &m_a || b == &m_b; }
 
-    // An empty heap buffer, a kept one when there is one. Under the lock.
+    Buffer* Read() const { return m_read.load(std::memory_order_relaxed); }
+
+    static void Reset(Buffer* b)
+    {
+        b->read.store(0, std::memory_order_relaxed);
+        b->write.store(0, std::memory_order_relaxed);
+        b->next = nullptr;
+    }
+
+    // An empty buffer for producers, a kept one when there is one. Under the lock.
     Buffer* NewBuffer()
     {
         Buffer* b = m_spare;
@@ -156,22 +158,24 @@ private:
             return new Buffer;
         m_spare = b->next;
         b->next = nullptr;
-        --m_spareCount;
+        if (!IsInner(b))
+            --m_spareCount;
         return b;
     }
 
-    // Keeps or frees a drained heap buffer (inner ones stay where they are). Under the lock.
+    // Keeps (the inner ones always, a few heap ones) or frees an emptied buffer. Under the lock.
     void Release(Buffer* b)
     {
-        if (IsInner(b))
-            return;
-        if (m_spareCount >= kMaxSpare) {
-            delete b;
-            return;
+        Reset(b);
+        if (!IsInner(b)) {
+            if (m_spareCount >= kMaxSpare) {
+                delete b;
+                return;
+            }
+            ++m_spareCount;
         }
         b->next = m_spare;
         m_spare = b;
-        ++m_spareCount;
     }
 
     void Park(Buffer* b)
@@ -190,7 +194,8 @@ private:
             FreeFn(item);
     }
 
-    int Drain(Buffer* b)
+    // Throws away the items of one buffer; its indices end at 0, its link stays.
+    static int Drain(Buffer* b)
     {
         int count = 0;
         uint32_t w = b->write.load(std::memory_order_relaxed);
@@ -205,22 +210,46 @@ private:
         return count;
     }
 
+    static int DrainFrom(Buffer* b)
+    {
+        int count = 0;
+        for (; b; b = b->next)
+            count += Drain(b);
+        return count;
+    }
+
+    // Drains and frees (heap buffers only) a list linked through next.
+    void FreeList(Buffer* b)
+    {
+        while (b) {
+            Buffer* next = b->next;
+            Drain(b);
+            if (!IsInner(b))
+                delete b;
+            b = next;
+        }
+    }
+
     void DropReadIfAsked()
     {
         if (m_dropRead.load(std::memory_order_acquire) && m_dropRead.exchange(false, std::memory_order_acq_rel))
-            Drain(m_read);
+            DrainFrom(Read());
     }
+
+    static constexpr unsigned kMaxSpare = 8;
 
     Lock m_lock;
     Buffer m_a;
     Buffer m_b;
-    Buffer* m_read = &m_a;
+    // Consumer side: the buffers taken at the last locked Swap, linked, and the one
+    // being read among them. Those before the read one are empty.
+    Buffer* m_taken = &m_a;
+    std::atomic<Buffer*> m_read{&m_a};
     Buffer* m_write = &m_b;
     Buffer* m_parkedHead = nullptr;
     Buffer* m_parkedTail = nullptr;
-    static constexpr unsigned kMaxSpare = 8;
-    Buffer* m_spare = nullptr; // drained heap buffers kept for reuse
-    unsigned m_spareCount = 0;
+    Buffer* m_spare = nullptr; // emptied buffers kept for producers
+    unsigned m_spareCount = 0; // heap buffers among them
     std::atomic<std::thread::id> m_consumer{};
     std::atomic<bool> m_dropRead{false};
 };
