@@ -2,6 +2,7 @@
 
 #include "eng/gui/CGUIEnvironment.h"
 #include "eng/io/CFileSystem.h"
+#include "eng/scene/CSceneManager.h"
 
 #include <atomic>
 
@@ -13,10 +14,12 @@ std::atomic<CEngFactory*> ReplacementFactory{nullptr};
 
 io::IFileSystem* CEngFactory::createFileSystem() { return io::createFileSystem(); }
 
-scene::ISceneManager* CEngFactory::createSceneManager(video::IVideoDriver*, const boost::intrusive_ptr<io::IFileSystem>&,
-                                                      ICursorControl*, gui::IGUIEnvironment*)
+scene::ISceneManager* CEngFactory::createSceneManager(video::IVideoDriver* driver,
+                                                      const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                                                      ICursorControl* cursorControl,
+                                                      gui::IGUIEnvironment* guiEnvironment)
 {
-    return nullptr;
+    return new scene::CSceneManager(driver, fileSystem, cursorControl, nullptr, guiEnvironment);
 }
 
 gui::IGUIEnvironment* CEngFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,

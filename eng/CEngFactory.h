@@ -28,7 +28,7 @@ public:
 
     // The engine's file system (archives before the disk).
     virtual io::IFileSystem* createFileSystem();
-    // No scene manager is made yet: null.
+    // The scene manager over the device's driver, file system, cursor and GUI, with a mesh cache of its own.
     virtual scene::ISceneManager* createSceneManager(video::IVideoDriver* driver,
                                                      const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
                                                      ICursorControl* cursorControl,

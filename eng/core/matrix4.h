@@ -73,6 +73,32 @@ public:
         out.definitelyIdentityMatrix = false;
     }
 
+    // Product of two affine matrices (column 3 taken as 0, 0, 0, 1): this applied
+    // after b, so a child's relative matrix under its parent's absolute one.
+    void mult34(const CMatrix4Base& b, CMatrix4Base& out) const
+    {
+        if (definitelyIdentityMatrix) {
+            out = b;
+            return;
+        }
+        if (b.definitelyIdentityMatrix) {
+            out = *this;
+            return;
+        }
+        const T* a = M;
+        const T* m = b.M;
+        T r[16];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[4 * i + j] = m[4 * i] * a[j] + m[4 * i + 1] * a[4 + j] + m[4 * i + 2] * a[8 + j];
+        for (int j = 0; j < 3; ++j)
+            r[12 + j] = a[12 + j] + m[12] * a[j] + m[13] * a[4 + j] + m[14] * a[8 + j];
+        r[3] = r[7] = r[11] = 0;
+        r[15] = 1;
+        std::memcpy(out.M, r, sizeof(r));
+        out.definitelyIdentityMatrix = false;
+    }
+
 protected:
     void setIdentityValues()
     {

@@ -6,8 +6,9 @@ namespace io {
 
 class IAttributes;
 
-// How attributes are read and written; no flag is interpreted yet.
+// How attributes are read and written; Flags == 2 asks for the editor's extra values.
 struct SAttributeReadWriteOptions {
+    enum { EARWF_FOR_EDITOR = 2 };
     s32 Flags = 0;
     const wchar_t* Filename = nullptr;
 };

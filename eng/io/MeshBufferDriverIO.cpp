@@ -187,8 +187,7 @@ bool save(const boost::intrusive_ptr<scene::CMeshBuffer>& meshBuffer, IWriteFile
     if (!describeVertices(*meshBuffer->VertexStreams, vertices) ||
         !describePrimitives(meshBuffer->PrimitiveStream, primitives))
         return false;
-    // The mesh buffer keeps no setting byte of its own; 0 is written.
-    return writeMeshBufferRecord(file, 0, vertices, primitives, bigEndian, vertexDataOffset, indexDataOffset);
+    return writeMeshBufferRecord(file, meshBuffer->IsAppendBuffer ? 1 : 0, vertices, primitives, bigEndian, vertexDataOffset, indexDataOffset);
 }
 
 unsigned long save(const boost::intrusive_ptr<const video::CVertexStreams>& streams, IWriteFile* file,
@@ -256,6 +255,7 @@ boost::intrusive_ptr<scene::CMeshBuffer> loadMB(IReadFile* file, bool bigEndian,
     boost::intrusive_ptr<scene::CMeshBuffer> mb(new scene::CMeshBuffer(), false);
     mb->VertexStreams = vs;
     mb->PrimitiveStream = ps;
+    mb->IsAppendBuffer = setting != 0;
     return mb;
 }
 

@@ -10,19 +10,26 @@ namespace scene {
 
 namespace {
 
+// Made empty and bound; a buffer the driver keeps no copy of gets local memory of the full capacity.
 boost::intrusive_ptr<video::IBuffer> makeBuffer(video::IVideoDriver* driver, video::E_BUFFER_TYPE type,
-                                                video::E_BUFFER_USAGE usage, u32 bytes)
+                                                video::E_BUFFER_USAGE usage, u32 bytes, bool& localStorage)
 {
     if (!driver)
         return nullptr;
+    boost::intrusive_ptr<video::IBuffer> b = driver->createBuffer(type, usage, bytes, nullptr, true);
+    if (!b)
+        return nullptr;
+    detail::bindBuffer(*b, false);
+    if (b->getFlags() & video::IBuffer::EF_DEVICE_COPY)
+        return b;
     u8* memory = bytes ? new (std::nothrow) u8[bytes] : nullptr;
     if (bytes && !memory) {
         os::Printer::logf(ELL_ERROR, "append buffer: %u bytes not available", (unsigned)bytes);
         return nullptr;
     }
-    boost::intrusive_ptr<video::IBuffer> b = driver->createBuffer(type, usage, bytes, memory, true);
-    if (!b)
-        delete[] memory;
+    b->reset(bytes, memory, true);
+    detail::bindBuffer(*b, false);
+    localStorage = true;
     return b;
 }
 
@@ -31,10 +38,11 @@ boost::intrusive_ptr<video::IBuffer> makeBuffer(video::IVideoDriver* driver, vid
 CAppendMeshBuffer::CAppendMeshBuffer(u32 vertexCapacity, u32 indexCapacity, video::IVideoDriver* driver,
                                      video::E_BUFFER_USAGE usage, u32 attributeMask)
     : VertexCapacity(0), VertexBytesUsed(0), IndexCapacity(0), IndexBytesUsed(0), VertexStride(0), IndexSize(2),
-      MappedVertices(nullptr), MappedIndices(nullptr), ConfiguredAttributes(0)
+      MappedVertices(nullptr), MappedIndices(nullptr), LocalStorage(false)
 {
-    VertexBuffer = makeBuffer(driver, video::EBT_VERTEX, usage, vertexCapacity);
-    IndexBuffer = makeBuffer(driver, video::EBT_INDEX, usage, indexCapacity);
+    IsAppendBuffer = true;
+    VertexBuffer = makeBuffer(driver, video::EBT_VERTEX, usage, vertexCapacity, LocalStorage);
+    IndexBuffer = makeBuffer(driver, video::EBT_INDEX, usage, indexCapacity, LocalStorage);
     // Without its buffers the append buffer has no room at all.
     if (VertexBuffer && IndexBuffer) {
         VertexCapacity = vertexCapacity;
@@ -62,37 +70,76 @@ bool CAppendMeshBuffer::configureStream(u8 attribute, int offset, video::E_VERTE
     r->Type = (u16)type;
     r->Count = count;
     r->Stride = 0;
-    ConfiguredAttributes |= 1u << attribute;
+    VertexStreams->updateHomogeneityInternal(false);
+    ConfiguredAttributes.push_back(attribute);
     return true;
+}
+
+u32 CAppendMeshBuffer::getConfiguredAttributes() const
+{
+    u32 mask = 0;
+    for (u8 a : ConfiguredAttributes)
+        mask |= 1u << a;
+    return mask;
 }
 
 void CAppendMeshBuffer::adjustStride(u16 stride)
 {
+    const u32 mask = getConfiguredAttributes();
     if (VertexStreams)
         for (video::SVertexStream& r : *VertexStreams)
-            if (ConfiguredAttributes & (1u << r.Attribute))
+            if (mask & (1u << r.Attribute))
                 r.Stride = stride;
     VertexStride = stride;
 }
 
-void CAppendMeshBuffer::reset()
+boost::intrusive_ptr<video::CVertexStreams> CAppendMeshBuffer::allocateConfiguredVertexStreams(
+    const boost::intrusive_ptr<video::IBuffer>& vertexBuffer) const
 {
-    VertexBytesUsed = 0;
-    IndexBytesUsed = 0;
+    const u32 mask = getConfiguredAttributes();
+    boost::intrusive_ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(mask);
+    if (!streams || !VertexStreams)
+        return streams;
+    for (video::SVertexStream& r : *streams) {
+        const video::SVertexStream* from = VertexStreams->getStream((video::E_VERTEX_ATTRIBUTE)r.Attribute);
+        if (from == VertexStreams->end() || !(mask & (1u << r.Attribute)))
+            continue;
+        r.Buffer = vertexBuffer;
+        r.Offset = from->Offset;
+        r.Type = from->Type;
+        r.Count = from->Count;
+        r.Stride = from->Stride;
+    }
+    streams->updateHomogeneityInternal(false);
+    return streams;
+}
+
+void CAppendMeshBuffer::unmapBuffers()
+{
     if (MappedVertices && VertexBuffer)
         VertexBuffer->unmap();
     if (MappedIndices && IndexBuffer)
         IndexBuffer->unmap();
     MappedVertices = nullptr;
     MappedIndices = nullptr;
-    if (VertexStreams)
+}
+
+void CAppendMeshBuffer::reset()
+{
+    VertexBytesUsed = 0;
+    IndexBytesUsed = 0;
+    unmapBuffers();
+    const u32 mask = getConfiguredAttributes();
+    if (VertexStreams) {
         for (video::SVertexStream& r : *VertexStreams)
-            if (ConfiguredAttributes & (1u << r.Attribute)) {
+            if (mask & (1u << r.Attribute)) {
                 const u16 attribute = r.Attribute;
                 r.makeUnused();
                 r.Attribute = attribute;
             }
-    ConfiguredAttributes = 0;
+        VertexStreams->updateHomogeneityInternal(false);
+    }
+    ConfiguredAttributes.clear();
 }
 
 void CAppendMeshBuffer::clear()

@@ -29,7 +29,13 @@ public:
     void clear();
 
     bool isMapped() const { return MappedVertices != nullptr || MappedIndices != nullptr; }
-    u32 getConfiguredAttributes() const { return ConfiguredAttributes; }
+    // The mask of the attributes configured since the last reset.
+    u32 getConfiguredAttributes() const;
+    // A new stream set over the given vertex buffer with the configured streams.
+    boost::intrusive_ptr<video::CVertexStreams> allocateConfiguredVertexStreams(
+        const boost::intrusive_ptr<video::IBuffer>& vertexBuffer) const;
+    // True when a buffer had to be given local memory at construction.
+    bool hasLocalStorage() const { return LocalStorage; }
 
     u32 VertexCapacity;
     u32 VertexBytesUsed;
@@ -45,7 +51,11 @@ public:
     std::vector<u8> StreamConfiguration;
 
 private:
-    u32 ConfiguredAttributes;
+    void unmapBuffers();
+
+    bool LocalStorage;
+    // The attributes given to configureStream since the last reset, in call order.
+    std::vector<u8> ConfiguredAttributes;
 };
 
 } // namespace scene

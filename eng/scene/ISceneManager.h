@@ -1,5 +1,5 @@
 #pragma once
-#include "eng/core/IReferenceCounted.h"
+#include "eng/io/IAttributeExchangingObject.h"
 
 namespace eng {
 
@@ -8,7 +8,7 @@ struct SEvent;
 namespace scene {
 
 // The scene manager as the engine device uses it.
-class ISceneManager : public IReferenceCounted {
+class ISceneManager : public virtual io::IAttributeExchangingObject {
 public:
     // Offers an event to the scene; true when absorbed.
     virtual bool postEventFromUser(const SEvent& event) = 0;

@@ -70,6 +70,8 @@ public:
 
     // For the driver's buffer classes.
     void setFlags(u8 flags) { Flags = flags; }
+    // A new usage takes effect at the next bind.
+    void setUsage(E_BUFFER_USAGE usage) { Usage = (u8)usage; }
 
     virtual void bindImpl(bool releaseClientCopy) = 0;
     virtual void unbindImpl() = 0;

@@ -1,10 +1,13 @@
 #pragma once
 // A video driver for tests: memory buffers with a fake device copy, render
-// targets that record their binds, and a record of the viewports and scissors
-// the driver applies.
+// targets that record their binds, a record of the viewports and scissors
+// the driver applies, and a call log of what a frame asks of the driver.
+#include "eng/video/CMaterial.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,98 @@ public:
         CommittedTechnique = technique;
         CommittedShader = shader;
     }
+
+    // The call log: "world", "view", "projection" (transforms), "material <name> <technique>",
+    // "draw <buffer name>" (with the world matrix and light count in Draws), "quad" (a full-screen
+    // quad), "colormask rgba" (1 or 0 each), "option <hex> on|off".
+    struct SDraw {
+        std::string Buffer;
+        std::string Material;
+        eng::u8 Technique = 255;
+        eng::core::CMatrix4<float> World;
+        eng::u16 Lights = 0;
+    };
+
+    void setTransform(eng::video::E_TRANSFORMATION_STATE state, const eng::core::CMatrix4<float>& matrix) override
+    {
+        static const char* const Names[] = {"view", "world", "projection"};
+        if (state < eng::video::ETS_COUNT) {
+            Transforms[state] = matrix;
+            Calls.push_back(Names[state]);
+        }
+    }
+    const eng::core::CMatrix4<float>& getTransform(eng::video::E_TRANSFORMATION_STATE state) const override
+    {
+        return state < eng::video::ETS_COUNT ? Transforms[state] : eng::core::IdentityMatrix;
+    }
+    void setMaterial(const boost::intrusive_ptr<eng::video::CMaterial>& material, eng::u8 technique,
+                     const boost::intrusive_ptr<eng::video::CVertexAttributeMap>* maps) override
+    {
+        MaterialName = material ? material->getName().c_str() : "none";
+        MaterialTechnique = technique;
+        Calls.push_back("material " + MaterialName + " " + std::to_string(technique));
+        IVideoDriver::setMaterial(material, technique, maps);
+    }
+    void draw(const boost::intrusive_ptr<const eng::video::CVertexStreams>& streams,
+              const eng::video::CPrimitiveStream& primitives, eng::video::CDriverBinding** binding,
+              const boost::intrusive_ptr<const eng::scene::CMeshBuffer>& meshBuffer =
+                  boost::intrusive_ptr<const eng::scene::CMeshBuffer>()) override
+    {
+        if (streams && streams == LineStreams && primitives.PrimitiveType == eng::video::EPT_TRIANGLE_STRIP) {
+            Calls.push_back("quad");
+        } else {
+            SDraw d;
+            d.Buffer = bufferName(meshBuffer.get());
+            d.Material = MaterialName;
+            d.Technique = MaterialTechnique;
+            d.World = Transforms[eng::video::ETS_WORLD];
+            d.Lights = getDynamicLightCount();
+            Draws.push_back(d);
+            Calls.push_back("draw " + d.Buffer);
+        }
+        IVideoDriver::draw(streams, primitives, binding, meshBuffer);
+    }
+    void setColorMask(bool r, bool g, bool b, bool a) override
+    {
+        Calls.push_back(std::string("colormask ") + (r ? "1" : "0") + (g ? "1" : "0") + (b ? "1" : "0") +
+                        (a ? "1" : "0"));
+    }
+    void setOption(eng::u32 flags, bool on) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof(text), "option 0x%x %s", (unsigned)flags, on ? "on" : "off");
+        Calls.push_back(text);
+        IVideoDriver::setOption(flags, on);
+    }
+
+    // Names a mesh buffer in the call log (unnamed ones log as "?").
+    void nameBuffer(const eng::scene::CMeshBuffer* buffer, const std::string& name) { BufferNames[buffer] = name; }
+    std::string bufferName(const eng::scene::CMeshBuffer* buffer) const
+    {
+        const auto it = BufferNames.find(buffer);
+        return it != BufferNames.end() ? it->second : "?";
+    }
+    // The calls that begin with the prefix, in order.
+    std::vector<std::string> callsStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : Calls)
+            if (c.compare(0, prefix.size(), prefix) == 0)
+                out.push_back(c);
+        return out;
+    }
+    void clearCalls()
+    {
+        Calls.clear();
+        Draws.clear();
+    }
+
+    std::vector<std::string> Calls;
+    std::vector<SDraw> Draws;
+    std::map<const eng::scene::CMeshBuffer*, std::string> BufferNames;
+    eng::core::CMatrix4<float> Transforms[eng::video::ETS_COUNT];
+    std::string MaterialName = "none";
+    eng::u8 MaterialTechnique = 255;
 
     std::vector<std::string> Log;
     std::vector<eng::core::rect<int>> Viewports;

@@ -1,0 +1,111 @@
+#include "eng/scene/CMeshSceneNode.h"
+
+#include "eng/io/IAttributes.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/IMeshCache.h"
+#include "eng/scene/SceneMaterial.h"
+#include "eng/video/IVideoDriver.h"
+
+namespace eng {
+namespace scene {
+
+CMeshSceneNode::CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, s32 id, const core::vector3d<f32>& position,
+                               const core::quaternion& rotation, const core::vector3d<f32>& scale)
+    : IMeshSceneNode(id, position, rotation, scale), Mesh(mesh), RenderCount(0)
+{
+    setAutomaticCulling(CULLING_FRUSTUM_BOX);
+}
+
+bool CMeshSceneNode::onRegisterSceneNode()
+{
+    if (Mesh && SceneManager) {
+        RenderCount = 0;
+        bool solid = false, transparent = false;
+        const u32 count = Mesh->getMeshBufferCount();
+        for (u32 i = 0; i < count && !(solid && transparent); ++i) {
+            // A buffer without a material is solid.
+            if (isTransparent(Mesh->getMaterial(i).get()))
+                transparent = true;
+            else
+                solid = true;
+        }
+        const boost::intrusive_ptr<video::CMaterial> none;
+        if (solid)
+            SceneManager->registerNodeForRendering(this, none, nullptr, RENDER_PASS_SOLID);
+        if (transparent)
+            SceneManager->registerNodeForRendering(this, none, nullptr, RENDER_PASS_TRANSPARENT);
+    }
+    if (SceneManager && (Flags & NODE_SHADOW_CASTER))
+        SceneManager->registerNodeForRendering(this, boost::intrusive_ptr<video::CMaterial>(), nullptr,
+                                               RENDER_PASS_SHADOW_RECEIVER);
+    return true;
+}
+
+void CMeshSceneNode::render(void*)
+{
+    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    if (!driver || !Mesh)
+        return;
+    ++RenderCount;
+    const bool transparentPass = SceneManager->getSceneNodeRenderPass() == RENDER_PASS_TRANSPARENT;
+    const bool compiling = SceneManager->isCompiling();
+    driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
+    for (u32 i = 0; i < Mesh->getMeshBufferCount(); ++i) {
+        const boost::intrusive_ptr<CMeshBuffer> buffer = Mesh->getMeshBuffer(i);
+        if (!buffer)
+            continue;
+        const boost::intrusive_ptr<video::CMaterial> material = Mesh->getMaterial(i);
+        if (!compiling && isTransparent(material.get()) != transparentPass)
+            continue;
+        const u8 technique = techniqueOf(material.get());
+        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap> maps = Mesh->getMaterialVertexAttributeMap(i);
+        driver->setMaterial(material, technique, maps ? maps->get(technique) : nullptr);
+        driver->drawMeshBuffer(buffer);
+    }
+}
+
+const core::aabbox3d<f32>& CMeshSceneNode::getBoundingBox() const
+{
+    static const core::aabbox3d<f32> defaultBox;
+    return Mesh ? Mesh->getBoundingBox() : defaultBox;
+}
+
+const boost::intrusive_ptr<video::CMaterial>& CMeshSceneNode::getMaterial(u32 index) const
+{
+    MaterialHolder = Mesh ? Mesh->getMaterial(index) : nullptr;
+    return MaterialHolder;
+}
+
+ISceneNode* CMeshSceneNode::clone()
+{
+    CMeshSceneNode* copy = new CMeshSceneNode(Mesh ? Mesh->clone() : nullptr, ID, Position, Rotation, Scale);
+    copy->cloneMembers(this);
+    return copy;
+}
+
+void CMeshSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    ISceneNode::serializeAttributes(out, options);
+    if (!out)
+        return;
+    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
+    const char* name = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
+    out->addString("Mesh", name ? name : "");
+}
+
+void CMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+    if (in && SceneManager) {
+        IMeshCache* cache = SceneManager->getMeshCache();
+        const char* current = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
+        const core::stringc wanted = in->getString("Mesh");
+        if (!wanted.empty() && wanted != (current ? current : "") && cache)
+            if (boost::intrusive_ptr<IAnimatedMesh> animated = cache->getMeshByFilename(wanted.c_str()))
+                if (boost::intrusive_ptr<IMesh> frame = animated->getMesh(0, 255, -1, -1))
+                    setMesh(frame);
+    }
+    ISceneNode::deserializeAttributes(in, options);
+}
+
+} // namespace scene
+} // namespace eng
