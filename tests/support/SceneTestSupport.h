@@ -2,6 +2,7 @@
 // Pieces the scene tests share: a node that records its registration and
 // rendering, materials that are solid or blend, and a driver ready for a frame
 // (dynamic lights and the full-screen quad helpers set up).
+#include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ISceneNode.h"
 #include "eng/video/CMaterial.h"
