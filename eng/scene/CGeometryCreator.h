@@ -3,14 +3,14 @@
 // arrow) without a material, its streams interleaved in local memory.
 #include "eng/core/SColor.h"
 #include "eng/core/dimension2d.h"
+#include "eng/video/CImage.h"
 #include "eng/core/vector2d.h"
 #include "eng/scene/CMesh.h"
 
 namespace eng {
 namespace video {
-class CImage;
 class IVideoDriver;
-} // namespace video
+}
 namespace scene {
 
 // Position, TexCoord0, Normal, Color0: what the default node factory asks for.

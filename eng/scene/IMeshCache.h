@@ -1,12 +1,10 @@
 #pragma once
 #include "eng/core/SColor.h"
 #include "eng/core/dimension2d.h"
+#include "eng/video/CImage.h"
 #include "eng/scene/IMesh.h"
 
 namespace eng {
-namespace video {
-class CImage;
-}
 namespace scene {
 
 // The registry of loaded meshes by file name.
