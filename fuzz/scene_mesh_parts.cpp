@@ -1,0 +1,85 @@
+// Builds mesh buffers from database mesh records whose counts, source slots,
+// vertex ranges and indices come from arbitrary bytes; bad parts must be refused.
+#include "eng/collada/SMesh.h"
+#include "eng/scene/CMeshBuffer.h"
+#include "support/VideoTestDriver.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Reader {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Pos = 0;
+    template <class T>
+    T take()
+    {
+        T v{};
+        if (Pos + sizeof(T) <= Size) {
+            std::memcpy(&v, Data + Pos, sizeof(T));
+            Pos += sizeof(T);
+        }
+        return v;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace eng;
+    Reader in{data, size};
+    testkit::VideoTestDriver driver;
+    // The bytes after the header are both vertex and index data.
+    const uint8_t flags = in.take<uint8_t>();
+    const uint16_t vertices = in.take<uint16_t>() % 512;
+    std::vector<uint8_t> payload(4096, 0);
+    std::memcpy(payload.data(), data, std::min(size, payload.size()));
+
+    collada::SMesh mesh;
+    collada::SInterleavedLayout layout;
+    mesh.Interleaved = flags & 1;
+    mesh.VertexCount = vertices;
+    if (mesh.Interleaved) {
+        layout.Stride = in.take<uint8_t>();
+        for (int s = 0; s < 3; ++s)
+            layout.Sources.push_back({in.take<uint8_t>(), (eng::u32)(in.take<uint8_t>() % 8),
+                                      (eng::u16)(in.take<uint8_t>() % 5), nullptr});
+        layout.Data = payload.data();
+        layout.DataSize = in.take<uint16_t>() % (payload.size() + 1);
+        mesh.Layout = &layout;
+    } else {
+        for (int s = 0; s < 3; ++s) {
+            collada::SSource source;
+            source.Type = in.take<uint8_t>() % 8;
+            source.Count = in.take<uint8_t>() % 5;
+            source.ValueCount = in.take<uint16_t>() % 1024;
+            source.Data = payload.data();
+            mesh.Sources.push_back(source);
+        }
+    }
+    collada::SMeshBuffer part;
+    part.Primitive = in.take<uint8_t>();
+    part.Position = in.take<int8_t>() % 4;
+    part.Normal = in.take<int8_t>() % 4;
+    part.TexCoord[0] = in.take<int8_t>() % 4;
+    part.FirstVertex = in.take<uint16_t>();
+    part.MaxVertexIndex = in.take<uint32_t>() % 70000;
+    part.IndexCount = in.take<uint16_t>() % 1024;
+    part.Indices = payload.data() + 64;
+    part.IndexDataSize = in.take<uint16_t>() % (payload.size() - 64 + 1);
+    mesh.Parts.push_back(part);
+    collada::SBufferConfig config;
+    boost::intrusive_ptr<scene::CMeshBuffer> buffer(new scene::CMeshBuffer(&driver, mesh, 0, config, config), false);
+    // An accepted part reads only what its records hold.
+    core::aabbox3d<f32> box;
+    if (buffer->PrimitiveStream.ElementCount && buffer->VertexStreams)
+        buffer->VertexStreams->computeBoundingBox(buffer->PrimitiveStream.VertexStart,
+                                                  buffer->PrimitiveStream.VertexEnd, box);
+    return 0;
+}
