@@ -436,6 +436,9 @@ TEST(MoviePlay, PlayerLibraryAndImportCycle)
     EXPECT_EQ(a.get_ptr(), p->create_movie("A.swf"));
     EXPECT_EQ(1, files.opens("a.swf"));
     EXPECT_EQ(nullptr, p->create_movie("missing.swf"));
+    files.add("bad.swf", {'G', 'W', 'S', 8, 8, 0, 0, 0});
+    EXPECT_FALSE(p->load_file("bad.swf"));
+    EXPECT_EQ(1, log.count("the movie has no frames"));
     EXPECT_EQ(1, log.count("failed to open 'missing.swf'"));
 }
 

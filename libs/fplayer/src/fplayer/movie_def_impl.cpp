@@ -234,6 +234,11 @@ void movie_def_impl::add_bitmap_info(bitmap_info* bi)
 
 root* movie_def_impl::create_root()
 {
+    // A file that failed its header check has no frame to play.
+    if (m_frame_count < 1) {
+        log_error("movie_def_impl::create_root() -- the movie has no frames; no instance made\n");
+        return nullptr;
+    }
     player* p = get_player();
     root* r = new root(p, this);
     character* movie = player::create_sprite_instance(p, this, r, nullptr, -1);
@@ -245,6 +250,8 @@ root* movie_def_impl::create_root()
 root* movie_def_impl::create_instance()
 {
     root* r = create_root();
+    if (r == nullptr)
+        return nullptr;
     r->get_root_movie()->execute_frame_tags(0, false);
     return r;
 }
