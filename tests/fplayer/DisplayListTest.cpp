@@ -165,6 +165,27 @@ TEST(DisplayList, BitmapsDrawWithTheWorldTransform)
     EXPECT_NE(rh.calls.end(), std::find(rh.calls.begin(), rh.calls.end(), want));
 }
 
+TEST(DisplayList, AnOuterBlendModeCoversTheWholeSubtree)
+{
+    Stage s;
+    testkit::RecordingRenderHandler rh;
+    sprite_instance* outer = static_cast<sprite_instance*>(s.add(2, 1, "outer"));
+    sprite_instance* inner = static_cast<sprite_instance*>(
+        outer->add_display_object(2, ut_string("inner"), 1, true, nullptr, nullptr, nullptr, 0, 0));
+    inner->add_display_object(1, ut_string("shape"), 1, true, nullptr, nullptr, nullptr, 0, 0);
+    effect fx;
+    fx.m_blend_mode = 3;
+    outer->store_effect(fx);
+    fx.m_blend_mode = 5;
+    inner->store_effect(fx);
+    s.r->display();
+    std::vector<std::string> blends;
+    for (const std::string& c : rh.calls)
+        if (c.rfind("blend", 0) == 0)
+            blends.push_back(c);
+    EXPECT_EQ((std::vector<std::string>{"blend 0", "blend 3", "blend 0"}), blends);
+}
+
 TEST(Root, ClockFrameRateFlashVarsAndBackground)
 {
     Stage s(tags::setBackgroundColor(10, 20, 30));

@@ -8,7 +8,7 @@ namespace fplayer {
 class stream;
 
 namespace blend_mode {
-enum id { BLEND_NORMAL = 0 };
+enum id : int32_t { BLEND_NORMAL = 0 };
 }
 
 // One filter of a PlaceObject3 filter list: its type and its parameter bytes as read.

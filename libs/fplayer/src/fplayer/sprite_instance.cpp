@@ -9,6 +9,7 @@
 #include "fplayer/src/fplayer/standard_members.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 
 namespace fplayer {
@@ -591,6 +592,16 @@ void sprite_instance::clear_refs(hash<as_object*, bool, fixed_size_hash<as_objec
         return;
     as_object::clear_refs(visited, dying);
     m_display_list.clear_refs(visited, dying);
+}
+
+void sprite_instance::dump(ut_string& indent)
+{
+    const ut_string saved = indent;
+    indent += "  ";
+    std::printf("%s*** movieclip 0x%p ***\n", indent.c_str(), (void*)this);
+    as_object::dump(indent);
+    m_display_list.dump(indent);
+    indent = saved;
 }
 
 void sprite_instance::this_alive()

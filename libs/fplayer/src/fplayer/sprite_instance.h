@@ -26,6 +26,8 @@ public:
     using character::set_member;
     void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
     void this_alive() override;
+    void dump(ut_string& indent) override;
+    using as_object::dump;
     void advance(float delta) override;
     void recycle(character* parent, int id) override;
     character* get_topmost_mouse_entity(float x, float y) override;
