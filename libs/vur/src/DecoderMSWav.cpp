@@ -410,6 +410,31 @@ VurMSWavSubDecoderIMAADPCM::~VurMSWavSubDecoderIMAADPCM()
     VurFree(m_raw);
 }
 
+int AdpcmDecoder::DecodeBlock(const unsigned char* raw, int got, int ch, AdpcmState* state, int16_t* out)
+{
+    if (ch < 1 || got < 4 * ch)
+        return 0;
+    for (int c = 0; c < ch; ++c) {
+        const unsigned char* h = raw + 4 * c;
+        state[c].predictor = static_cast<int16_t>(h[0] | (h[1] << 8));
+        state[c].index = h[2] > 88 ? 88 : h[2]; // a hostile index would read past the table
+        state[c].spare = h[3];
+        out[c] = state[c].predictor;
+    }
+    const int groups = (got - 4 * ch) / (4 * ch);
+    for (int g = 0; g < groups; ++g) {
+        const unsigned char* group = raw + 4 * ch + g * 4 * ch;
+        for (int c = 0; c < ch; ++c) {
+            const unsigned char* bytes = group + 4 * c;
+            for (int i = 0; i < 8; ++i) {
+                const int code = (i & 1) ? (bytes[i >> 1] >> 4) : (bytes[i >> 1] & 15);
+                out[(1 + g * 8 + i) * ch + c] = DecodeSample(state[c], code);
+            }
+        }
+    }
+    return 1 + 8 * groups;
+}
+
 int VurMSWavSubDecoderIMAADPCM::DecodeBlock()
 {
     const int ch = m_params.channels;
@@ -423,27 +448,10 @@ int VurMSWavSubDecoderIMAADPCM::DecodeBlock()
     if (got <= 0)
         return 0;
     m_bytesRead += got;
-    if (got < 4 * ch)
+    const int decoded = AdpcmDecoder::DecodeBlock(m_raw, got, ch, m_state, m_block);
+    if (decoded == 0)
         return 0;
-    for (int c = 0; c < ch; ++c) {
-        const unsigned char* h = m_raw + 4 * c;
-        m_state[c].predictor = static_cast<int16_t>(Le16(h));
-        m_state[c].index = h[2] > 88 ? 88 : h[2]; // a hostile index would read past the table
-        m_state[c].spare = h[3];
-        m_block[c] = m_state[c].predictor;
-    }
-    const int groups = (got - 4 * ch) / (4 * ch);
-    for (int g = 0; g < groups; ++g) {
-        const unsigned char* group = m_raw + 4 * ch + g * 4 * ch;
-        for (int c = 0; c < ch; ++c) {
-            const unsigned char* bytes = group + 4 * c;
-            for (int i = 0; i < 8; ++i) {
-                const int code = (i & 1) ? (bytes[i >> 1] >> 4) : (bytes[i >> 1] & 15);
-                m_block[(1 + g * 8 + i) * ch + c] = AdpcmDecoder::DecodeSample(m_state[c], code);
-            }
-        }
-    }
-    int frames = 1 + 8 * groups;
+    int frames = decoded;
     if (m_params.frames - m_blockStart < frames)
         frames = m_params.frames - m_blockStart;
     return frames < 0 ? 0 : frames;

@@ -97,6 +97,9 @@ struct AdpcmDecoder {
     static const int cAdpcmIndexTable[16];
     // One 4-bit code; updates the state and returns the new sample.
     static int16_t DecodeSample(AdpcmState& state, int code);
+    // One block of got bytes (headers, then groups of 4 bytes per channel) into interleaved
+    // frames; returns 1 + 8 x whole groups, or 0 when the headers are incomplete.
+    static int DecodeBlock(const unsigned char* raw, int got, int channels, AdpcmState* state, int16_t* out);
 };
 
 class VurMSWavSubDecoderIMAADPCM : public VurMSWavSubDecoder {

@@ -1,6 +1,7 @@
 #include "vur/src/VurEngine.h"
 #include "vur/src/DecoderMSWav.h"
 #include "vur/src/DecoderMPC8.h"
+#include "vur/src/DecoderNative.h"
 #include "vur/src/DecoderRaw.h"
 #include "vur/src/DecoderStbVorbis.h"
 #include "vur/src/VurDriver.h"
@@ -199,6 +200,7 @@ VurEngineInternal::~VurEngineInternal()
             ReleaseDatasource(entry.second);
     }
     m_releaseQueue.clear();
+    VurNativeSubDecoder::Clean();
     VurDelete(m_driver);
     m_driver = nullptr;
     FileSystemInterface::DestroyInstance();
@@ -558,13 +560,11 @@ int VurEngine::Initialize()
     m_internal->Initialize();
     m_internal->RegisterStreamType(StreamMemoryBufferFactory);
     m_internal->RegisterStreamType(StreamCFileFactory);
-    // Decoder types keep their numbers; the sound-bank decoder is not linked in yet, so its
-    // entry stays empty and loading with it fails cleanly.
     m_internal->RegisterDecoderType(DecoderRawFactory);       // 0 raw
     m_internal->RegisterDecoderType(DecoderMSWavFactory);     // 1 WAVE
     m_internal->RegisterDecoderType(DecoderStbVorbisFactory); // 2 Ogg Vorbis
     m_internal->RegisterDecoderType(DecoderMPC8Factory);      // 3 Musepack
-    m_internal->RegisterDecoderType(nullptr);                 // 4 sound bank
+    m_internal->RegisterDecoderType(DecoderNativeFactory);    // 4 sound bank
     return m_internal->RegisterDecoderType(nullptr);      // 5
 }
 
