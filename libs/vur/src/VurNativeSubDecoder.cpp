@@ -175,6 +175,8 @@ void VurNativeSubDecoder::UpdateSegmentsStates()
         current.loops = current.loopsLeft = 1;
         if (current.life == SegmentState::kPlaying)
             current.life = SegmentState::kPlayingOut;
+        else if (current.life < SegmentState::kPlaying)
+            m_s.hasData = false; // nothing to play: the bank has ended
         m_s.switchPoint = -1;
         return;
     }
