@@ -1,5 +1,6 @@
 #include "eng/gui/CDefaultGUIElementFactory.h"
 
+#include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIStaticText.h"
 
@@ -12,6 +13,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
 {
     const core::rect<s32> r(0, 0, 100, 100);
     switch (type) {
+    case EGUIET_BUTTON:
+        return Environment->addButton(r, parent, -1, nullptr, nullptr);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
     default:

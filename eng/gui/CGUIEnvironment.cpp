@@ -1,6 +1,7 @@
 #include "eng/gui/CGUIEnvironment.h"
 
 #include "eng/gui/CDefaultGUIElementFactory.h"
+#include "eng/gui/CGUIButton.h"
 #include "eng/gui/CGUIFont.h"
 #include "eng/gui/CGUISkin.h"
 #include "eng/gui/CGUIStaticText.h"
@@ -388,6 +389,18 @@ IGUIElement* CGUIEnvironment::getElementByName(const char* name, IGUIElement* st
         if (IGUIElement* found = getElementByName(name, child))
             return found;
     return nullptr;
+}
+
+IGUIButton* CGUIEnvironment::addButton(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                       const wchar_t* text, const wchar_t* tooltiptext)
+{
+    CGUIButton* button = new CGUIButton(this, parent ? parent : this, id, rectangle, false);
+    if (text)
+        button->setText(text);
+    if (tooltiptext)
+        button->setToolTipText(tooltiptext);
+    button->drop();
+    return button;
 }
 
 IGUIStaticText* CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border,

@@ -1,5 +1,7 @@
 #include "eng/gui/CGUIFont.h"
 
+#include "eng/gui/CNoMipMaps.h"
+
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUISpriteBank.h"
 #include "eng/io/IReadFile.h"
@@ -15,21 +17,6 @@ namespace eng {
 namespace gui {
 
 namespace {
-
-// The mip-map option switched off while the font makes its textures.
-class CNoMipMaps {
-public:
-    explicit CNoMipMaps(video::IVideoDriver* driver)
-        : Driver(driver), WasOn(driver->getOption(video::IVideoDriver::EO_MIPMAP_GENERATION))
-    {
-        Driver->setOption(video::IVideoDriver::EO_MIPMAP_GENERATION, false);
-    }
-    ~CNoMipMaps() { Driver->setOption(video::IVideoDriver::EO_MIPMAP_GENERATION, WasOn); }
-
-private:
-    video::IVideoDriver* Driver;
-    bool WasOn;
-};
 
 // One unsigned decimal number of a rectangle text; no digit reads as 0 and consumes nothing.
 s32 readNumber(const char*& p)
@@ -244,13 +231,13 @@ bool CGUIFont::loadTexture(const boost::intrusive_ptr<video::CImage>& source, co
     switch (image->getColorFormat()) {
     case video::EPF_R5G6B5:
     case video::EPF_A1R5G5B5:
-        image = new video::CImage(video::EPF_R5G5B5A1, image);
+        image = boost::intrusive_ptr<video::CImage>(new video::CImage(video::EPF_R5G5B5A1, image), false);
         [[fallthrough]];
     case video::EPF_R5G5B5A1:
         scanMarkers<u16>(*image, glyphCount);
         break;
     case video::EPF_R8G8B8:
-        image = new video::CImage(video::EPF_A8R8G8B8, image);
+        image = boost::intrusive_ptr<video::CImage>(new video::CImage(video::EPF_A8R8G8B8, image), false);
         [[fallthrough]];
     case video::EPF_A8R8G8B8:
     case video::EPF_B8G8R8A8:

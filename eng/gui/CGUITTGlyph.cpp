@@ -1,5 +1,7 @@
 #include "eng/gui/CGUITTFont.h"
 
+#include "eng/gui/CNoMipMaps.h"
+
 #include "eng/video/CImage.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
@@ -79,6 +81,7 @@ void CGUITTGlyph::cache(u32 index, FT_Face face, video::IVideoDriver* driver, bo
     video::CTextureManager* manager = driver->getTextureManager();
     const boost::intrusive_ptr<video::CImage> image = manager->createImageFromData(
         video::EPF_A8R8G8B8, core::dimension2d<s32>((s32)side, (s32)side), pixels.data(), false, false);
+    CNoMipMaps noMipMaps(driver);
     tex = manager->addTexture(name, image, false);
     cached = true;
 }

@@ -25,6 +25,7 @@ class IVideoDriver;
 namespace gui {
 
 class CGUITTFont;
+class IGUIButton;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIFont;
@@ -64,6 +65,8 @@ public:
     virtual IGUISpriteBank* getSpriteBank(const char* fileName) = 0;
     virtual IGUISpriteBank* addEmptySpriteBank(const char* name) = 0;
     virtual IGUIElement* getRootGUIElement() = 0;
+    virtual IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) = 0;
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
