@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 driver against the recording fake GL: start-up from the context's
 // strings, render passes, clears and the soft draw paths, call by call.
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/CTextureManager.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/GLES2Materials.h"
 #include "support/ImageLogRecorder.h"
@@ -243,6 +244,23 @@ TEST_F(GLES2FakeTest, RenderTargetOverARefusedTextureIsNotMade)
     boost::intrusive_ptr<ITexture> colour =
         Driver->createTexture("colour", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 1, false, true));
     EXPECT_TRUE(Driver->createRenderTarget(colour, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GLES2FakeTest, RemoveUnusedDropsTexturesNothingElseHolds)
+{
+    ASSERT_TRUE(start());
+    CTextureManager* textures = Driver->getTextureManager();
+    ASSERT_NE(textures, nullptr);
+    const STextureDesc desc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 1, false, false);
+    boost::intrusive_ptr<ITexture> kept = textures->addTexture("kept", desc, false);
+    ASSERT_TRUE(textures->addTexture("loose", desc, false));
+    Driver->removeUnused();
+    EXPECT_FALSE(textures->findTexture("loose")) << "only the collection held it";
+    EXPECT_EQ(textures->findTexture("kept"), kept);
 }
 
 } // namespace

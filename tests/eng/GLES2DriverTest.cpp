@@ -1,6 +1,7 @@
 // The OpenGL ES 2.0 driver drawing on Mesa (headless EGL), pixels read back.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/video/C2DDriver.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CLight.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/ITexture.h"
@@ -134,6 +135,18 @@ struct GLES2DriverTest : ::testing::Test {
         t->setWrapV(wrap);
         return t;
     }
+    // A 1 x 1 texture of that colour.
+    boost::intrusive_ptr<ITexture> solidTexture(const char* name, const u8 rgba[4])
+    {
+        boost::intrusive_ptr<ITexture> t =
+            Driver->createTexture(name, STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 1, 1, 1, false, false));
+        u8* data = new u8[4];
+        std::memcpy(data, rgba, 4);
+        t->setData(data, true, false);
+        t->setMinFilter(ETFT_NEAREST);
+        t->setMagFilter(ETFT_NEAREST);
+        return t;
+    }
     void drawWith(const boost::intrusive_ptr<CMaterial>& material, const std::vector<SVertex>& vertices,
                   E_BUFFER_USAGE usage = EBU_STATIC)
     {
@@ -225,23 +238,64 @@ TEST_F(GLES2DriverTest, TwoSamplersOfOnePassGetTheirOwnUnits)
     const u16 first = r.getParameterID(ESPT_TEXTURE, 0);
     const u16 second = r.getParameterID(ESPT_TEXTURE, (u16)(first + 1));
     ASSERT_NE(second, 0xFFFF);
-    auto solid = [&](const char* name, const u8 rgba[4]) {
-        boost::intrusive_ptr<ITexture> t =
-            Driver->createTexture(name, STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 1, 1, 1, false, false));
-        u8* data = new u8[4];
-        std::memcpy(data, rgba, 4);
-        t->setData(data, true, false);
-        t->setMinFilter(ETFT_NEAREST);
-        t->setMagFilter(ETFT_NEAREST);
-        return t;
-    };
     const u8 red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
-    m->setParameter(first, 0, solid("red", red));
-    m->setParameter(second, 0, solid("green", green));
+    m->setParameter(first, 0, solidTexture("red", red));
+    m->setParameter(second, 0, solidTexture("green", green));
     Driver->beginScene(true, true, SColor(0, 0, 0, 255));
     drawWith(m, quad(-1, 1, 1, -1, 1.f));
     EXPECT_TRUE(near(pixel(W / 2, H / 2), 255, 255, 0)) << "red from one unit, green from the other";
     Driver->endScene();
+}
+
+TEST_F(GLES2DriverTest, SamplersAreNumberedOncePerPassAcrossMaterialAndGlobals)
+{
+    const char* fragment =
+        "precision mediump float;\n"
+        "uniform sampler2D Texture;\n"
+        "uniform sampler2D GlobalTexture;\n"
+        "varying vec4 vColor;\n"
+        "varying vec2 vUV;\n"
+        "void main() { gl_FragColor = vec4(texture2D(Texture, vUV).g, texture2D(GlobalTexture, vUV).b, 0.0, 1.0); }\n";
+    boost::intrusive_ptr<CGLSLShader> shader =
+        testkit::makeGLSLShader(Driver, "globals", testkit::TexturedVertexShader, fragment);
+    ASSERT_TRUE(shader);
+    CGlobalMaterialParameterManager* globals = Driver->getGlobalMaterialParameterManager();
+    const u16 gid = globals->addParameter("GlobalTexture", ESPT_TEXTURE, ESPVT_SAMPLER2D, 1, 0);
+    ASSERT_NE(gid, 0xFFFF);
+    // The material's texture and a global sampler (unset: the missing-texture place-holder).
+    SShaderParameterDef def;
+    def.Name = "Texture";
+    def.Type = ESPT_TEXTURE;
+    def.ValueType = ESPVT_SAMPLER2D;
+    def.ArraySize = 1;
+    def.Index = 0;
+    const SShaderParameterDef* defs[1] = {&def};
+    std::vector<u16> bindings(shader->getTotalParameterCount(), UnboundParameter);
+    for (u16 i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i) {
+        const std::string name = shader->getParameterDef(i, ESS_VERTEX)->Name.c_str();
+        if (name == "Texture")
+            bindings[i] = 0;
+        else if (name == "GlobalTexture")
+            bindings[i] = (u16)(0x8000 | gid);
+    }
+    detail::material_renderer_manager::STechniqueList list(1);
+    list[0].Name = "t";
+    detail::material_renderer_manager::SPassDesc pass;
+    pass.RenderState = testkit::passState(false, false);
+    pass.Shader = shader;
+    pass.HasShaderParameters = true;
+    list[0].Passes.push_back(pass);
+    boost::intrusive_ptr<CMaterialRenderer> r = CMaterialRenderer::allocate(
+        Driver, 0, "globals", list, 1, defs, sizeof(void*), (u16)bindings.size(), bindings.data(), globals);
+    ASSERT_TRUE(r);
+    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(r, "m");
+    const u8 green[4] = {0, 255, 0, 255};
+    m->setParameter(0, 0, solidTexture("green", green));
+    Driver->beginScene(true, true, SColor(0, 0, 0, 255));
+    drawWith(m, quad(-1, 1, 1, -1, 1.f));
+    EXPECT_TRUE(near(pixel(W / 2, H / 2), 255, 128, 0)) << "green from the material, the place-holder from the global";
+    Driver->endScene();
+    Driver->setMaterial(nullptr, 0, nullptr);
 }
 
 TEST_F(GLES2DriverTest, VertexLitMeshFollowsTheLight)
@@ -329,14 +383,7 @@ TEST_F(GLES2DriverTest, TwoDImageRectangleAndGradient)
 {
     testkit::Scoped2DEffects effects(Driver);
     C2DDriver d2(Driver);
-    boost::intrusive_ptr<ITexture> image =
-        Driver->createTexture("image", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2, 1, false, false));
-    static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    u8* data = new u8[16];
-    std::memcpy(data, texels, 16);
-    image->setData(data, true, false);
-    image->setMinFilter(ETFT_NEAREST);
-    image->setMagFilter(ETFT_NEAREST);
+    boost::intrusive_ptr<ITexture> image = checker(ETFT_NEAREST, ETWM_CLAMP_TO_EDGE);
 
     Driver->beginScene(true, true, SColor(0, 0, 0, 255));
     Driver->beginScene2D();

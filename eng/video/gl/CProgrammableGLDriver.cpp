@@ -75,7 +75,7 @@ T loadValue(const u8* p)
 } // namespace
 
 CProgrammableGLDriverES2::CProgrammableGLDriver(IDevice* device)
-    : Base(device, new CGLSLShaderManager()), MaxVertexAttributes(0), DirtyMask(0xFFFFFFFFu)
+    : Base(device, new CGLSLShaderManager()), MaxVertexAttributes(0), DirtyMask(0xFFFFFFFFu), NextSamplerUnit(0)
 {
 }
 
@@ -163,6 +163,7 @@ void CProgrammableGLDriverES2::commitShader(IShader* shader)
 
 void CProgrammableGLDriverES2::commitValueBindings(const SRenderPass& pass, const CMaterial& material)
 {
+    NextSamplerUnit = 0;
     commitCurrentMaterialParametersAux(static_cast<const CGLSLShader*>(pass.Shader), pass, material, 0,
                                        pass.ValueBindingCount);
 }
@@ -175,6 +176,8 @@ bool CProgrammableGLDriverES2::drawPass(u8 passIndex, const CVertexStreams& stre
         return false;
     const SRenderPass* pass = CurrentMaterial->getMaterialRenderer()->getPass(CurrentTechnique, passIndex);
     const u32 resources = (u32)pass->ValueBindingCount + pass->ResourceBindingCount;
+    // One numbering of the texture units for the material's and the globals' samplers.
+    NextSamplerUnit = 0;
     commitCurrentMaterialParametersAux(shader, *pass, *CurrentMaterial, pass->ValueBindingCount, resources);
     if (GlobalMaterialParameterManager)
         commitCurrentMaterialParametersAux(shader, *pass, *GlobalMaterialParameterManager, resources,
@@ -240,14 +243,13 @@ void CProgrammableGLDriverES2::commitBindings(const CGLSLShader* shader, const S
 {
     if (!shader || !pass.SortedBindings)
         return;
-    u32 unit = 0;
     for (u32 i = first; i < end; ++i) {
         const u32 b = pass.SortedBindings[i];
         const SShaderParameterDef* shaderDef =
             shader->getParameterDef((u16)(b & 0x7FFF), (b & 0x8000) ? ESS_FRAGMENT : ESS_VERTEX);
         const SShaderParameterDef* srcDef = sourceDef(source, (u16)(b >> 16));
         if (shaderDef && srcDef)
-            commitValue(shader, *shaderDef, *srcDef, sourceValues(source), unit);
+            commitValue(shader, *shaderDef, *srcDef, sourceValues(source), NextSamplerUnit);
     }
 }
 

@@ -84,6 +84,8 @@ private:
     core::CMatrix4<float> Projection;
     core::CMatrix4<float> Derived[DerivedMatrixCount];
     u32 DirtyMask;
+    // The texture unit the next sampler of the pass being committed takes.
+    u32 NextSamplerUnit;
 };
 
 using CProgrammableGLDriverES2 = CProgrammableGLDriver<CGLSLShaderHandler>;
