@@ -264,3 +264,37 @@ TEST_F(GLES2FakeTest, RemoveUnusedDropsTexturesNothingElseHolds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GLES2FakeTest, DerivedMatricesAreRecomputedOnlyForTheTransformsThatChanged)
+{
+    ASSERT_TRUE(start());
+    core::CMatrix4<float> view;
+    view[13] = 5.f;
+    Driver->setTransform(ETS_VIEW, view);
+    core::CMatrix4<float> world;
+    world[12] = 2.f;
+    Driver->setTransform(ETS_WORLD, world);
+    // Model-view applies the world first: (1, 0, 0) goes to (3, 5, 0).
+    const core::CMatrix4<float>& mv = Driver->getDerivedMatrix(0);
+    EXPECT_FLOAT_EQ(mv[12], 2.f);
+    EXPECT_FLOAT_EQ(mv[13], 5.f);
+    EXPECT_FLOAT_EQ(Driver->getDerivedMatrix(3)[13], -5.f) << "inverse view";
+    EXPECT_FALSE(Driver->getDirtyMask() & 0x9u);
+    world[12] = 7.f;
+    Driver->setTransform(ETS_WORLD, world);
+    EXPECT_TRUE(Driver->getDirtyMask() & 0x1u) << "model-view depends on the world";
+    EXPECT_FALSE(Driver->getDirtyMask() & 0x8u) << "the inverse view does not";
+    EXPECT_FLOAT_EQ(Driver->getDerivedMatrix(0)[12], 7.f);
+    // A singular world leaves its cached inverse as it was.
+    EXPECT_FLOAT_EQ(Driver->getDerivedMatrix(2)[12], -7.f);
+    core::CMatrix4<float> zero(core::CMatrix4<float>::EM4CONST_NOTHING);
+    for (u32 i = 0; i < 16; ++i)
+        zero[i] = 0.f;
+    Driver->setTransform(ETS_WORLD, zero);
+    EXPECT_FLOAT_EQ(Driver->getDerivedMatrix(2)[12], -7.f);
+    EXPECT_FALSE(Driver->getDirtyMask() & 0x4u);
+}
+
+} // namespace
