@@ -347,12 +347,13 @@ boost::intrusive_ptr<ITexture> CTextureManager::createTextureFromImage(const cha
     // A borrowed image buffer the upload did not release would outlive the image.
     if (image->getData() && t->getClientData() == image->getData()) {
         const u32 size = t->getClientDataSize();
-        u8* copy = new (std::nothrow) u8[size ? size : 1];
+        u8* copy = new (std::nothrow) u8[size ? size : 1]();
         if (!copy) {
             t->setData(nullptr, true, t->isLevelZeroOnly());
             return nullptr;
         }
-        std::memcpy(copy, image->getData(), size);
+        // The texture's levels may need more room than the image holds.
+        std::memcpy(copy, image->getData(), std::min(size, image->getDataSize()));
         t->setData(copy, true, t->isLevelZeroOnly());
     }
     return t;

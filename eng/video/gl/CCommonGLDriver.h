@@ -79,6 +79,7 @@ public:
     class CFramebuffer;
 
     CCommonGLDriver(IDevice* device, IShaderManager* shaderManager);
+    ~CCommonGLDriver() override;
 
     bool beginScene() override;
     bool endScene() override;

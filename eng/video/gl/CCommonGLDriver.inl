@@ -45,6 +45,13 @@ CCommonGLDriver<D, F>::CCommonGLDriver(IDevice* device, IShaderManager* shaderMa
 }
 
 template <class D, class F>
+CCommonGLDriver<D, F>::~CCommonGLDriver()
+{
+    // Textures, buffers and targets may outlive the driver in their holders.
+    releaseLinks();
+}
+
+template <class D, class F>
 bool CCommonGLDriver<D, F>::beginScene()
 {
     IVideoDriver::beginScene();

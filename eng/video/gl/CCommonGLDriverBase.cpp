@@ -97,6 +97,28 @@ CCommonGLDriverBase::~CCommonGLDriverBase()
     GL1 = nullptr;
 }
 
+CGLObjectLink::CGLObjectLink(CCommonGLDriverBase* owner) : Owner(owner)
+{
+    if (Owner)
+        Owner->link(this);
+}
+
+CGLObjectLink::~CGLObjectLink()
+{
+    if (Owner)
+        Owner->unlink(this);
+}
+
+void CCommonGLDriverBase::releaseLinks()
+{
+    const std::unordered_set<CGLObjectLink*> live = std::move(Links);
+    Links.clear();
+    for (CGLObjectLink* object : live) {
+        object->releaseGL();
+        object->Owner = nullptr;
+    }
+}
+
 void CCommonGLDriverBase::setGLFunctions(const GLES2Functions* gl)
 {
     GL2 = gl;

@@ -6,6 +6,8 @@
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/SRenderState.h"
 
+#include <unordered_set>
+
 namespace eng {
 namespace video {
 
@@ -75,6 +77,27 @@ enum E_GL_EXTENSION : u32 {
 
 // Names of E_GL_EXTENSION, in order, null-terminated.
 const char* const* getStringsInternal(E_GL_EXTENSION*);
+
+class CCommonGLDriverBase;
+
+// A GL object of one driver. The driver tells every live object when it goes, so that
+// one outliving it lets go of its GL name then and never reaches back into it.
+class CGLObjectLink {
+public:
+    explicit CGLObjectLink(CCommonGLDriverBase* owner);
+    virtual ~CGLObjectLink();
+    CGLObjectLink(const CGLObjectLink&) = delete;
+    CGLObjectLink& operator=(const CGLObjectLink&) = delete;
+
+    // Null once the driver has gone.
+    CCommonGLDriverBase* getOwner() const { return Owner; }
+    // Deletes the GL object; the driver is still whole.
+    virtual void releaseGL() = 0;
+
+private:
+    friend class CCommonGLDriverBase;
+    CCommonGLDriverBase* Owner;
+};
 
 class CCommonGLDriverBase : public IVideoDriver {
 public:
@@ -226,6 +249,12 @@ public:
     void commitCurrentMaterial() override = 0;
     void commitMaterialRenderer(CMaterialRenderer* renderer) override = 0;
 
+    // The live GL objects of this driver.
+    void link(CGLObjectLink* object) { Links.insert(object); }
+    void unlink(CGLObjectLink* object) { Links.erase(object); }
+    // Every live object drops its GL object and forgets the driver.
+    void releaseLinks();
+
     // Fills the pixel-format table from the recorded extensions.
     void initPixelFormatTable(bool es2);
     // Records the extensions of a GL_EXTENSIONS string.
@@ -325,6 +354,7 @@ protected:
     bool AlwaysFullCompressedUpload;
     // Set while 2D drawing is on (the 2D drawing code keeps it).
     bool In2DMode;
+    std::unordered_set<CGLObjectLink*> Links;
 };
 
 } // namespace video

@@ -21,13 +21,14 @@ public:
     void* mapImpl(u8 access, E_TEXTURE_CUBE_MAP_FACE face, u8 level) override;
     void unmapImpl() const override {}
     void generateMipmapsImpl() override;
+    void releaseGL() override { unbindImpl(); }
 
     bool updateParameters();
     bool updateData(bool fullUpload);
     u32 target() const;
 
 private:
-    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getDriver()); }
+    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getOwner()); }
     // Binds the GL name on the last unit unless it is bound for its type on the active unit.
     void bindOnLastUnit(bool newName);
     u8* levelAddress(u32 face, u8 level) const;
@@ -47,44 +48,47 @@ public:
     void* mapImpl(u32 access) override;
     void unmapImpl() const override;
     boost::intrusive_ptr<IBuffer> cloneImpl() const override;
+    void releaseGL() override { unbindImpl(); }
     // Sends the client copy to the GL buffer.
     void update();
 
 private:
-    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(GLDriver); }
+    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getOwner()); }
     // glBufferData with the fall-back to client memory; false when it failed.
     bool upload();
     u32 target() const { return getType() == EBT_INDEX ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER; }
 };
 
 template <class D, class F>
-class CCommonGLDriver<D, F>::CRenderBuffer : public IRenderBuffer {
+class CCommonGLDriver<D, F>::CRenderBuffer : public IRenderBuffer, public CGLObjectLink {
 public:
     CRenderBuffer(CCommonGLDriver* driver, E_PIXEL_FORMAT format, const core::dimension2d<int>& size)
-        : IRenderBuffer(format, size), Driver(driver), Name(0)
+        : IRenderBuffer(format, size), CGLObjectLink(driver), Name(0)
     {
     }
     ~CRenderBuffer() override;
     void unbind() override;
+    void releaseGL() override { unbind(); }
     u32 getGLName() const { return Name; }
     // Makes the GL render buffer and its storage on first use.
     u32 compile();
 
 private:
-    CCommonGLDriver* Driver;
+    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getOwner()); }
     u32 Name;
 };
 
 template <class D, class F>
-class CCommonGLDriver<D, F>::CRenderTarget : public CCommonGLDriverBase::CRenderTargetBase {
+class CCommonGLDriver<D, F>::CRenderTarget : public CCommonGLDriverBase::CRenderTargetBase, public CGLObjectLink {
 public:
-    explicit CRenderTarget(CCommonGLDriver* driver) : CRenderTargetBase(driver) {}
+    explicit CRenderTarget(CCommonGLDriver* driver) : CRenderTargetBase(driver), CGLObjectLink(driver) {}
     ~CRenderTarget() override;
     void bind() override;
     void unbind() override;
+    void releaseGL() override;
 
 private:
-    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(Driver); }
+    CCommonGLDriver* drv() const { return static_cast<CCommonGLDriver*>(getOwner()); }
     bool needsBuild() const;
     void build();
     void compileAttachment(u32 attachment, const SAttachment& slot);

@@ -74,6 +74,8 @@ template <class D, class F>
 bool CCommonGLDriver<D, F>::CTexture::bindImpl(bool releaseClientCopy)
 {
     CCommonGLDriver* d = drv();
+    if (!d)
+        return false;
     bool uploaded = false;
     if (Name) {
         bindOnLastUnit(false);
@@ -235,6 +237,8 @@ template <class D, class F>
 void CCommonGLDriver<D, F>::CTexture::generateMipmapsImpl()
 {
     CCommonGLDriver* d = drv();
+    if (!d)
+        return;
     const u32 unit = d->lastUnit();
     d->setTexture(unit, this, getType());
     d->activateUnit(unit);
@@ -251,13 +255,14 @@ void CCommonGLDriver<D, F>::CTexture::generateMipmapsImpl()
 template <class D, class F>
 void CCommonGLDriver<D, F>::CTexture::unbindImpl()
 {
-    CCommonGLDriver* d = drv();
-    for (u32 u = 0; u < 4; ++u)
-        if (d->BoundTextures[getType()][u] == this)
-            d->BoundTextures[getType()][u] = nullptr;
-    if (Name && d->GL2) {
-        GLuint name = Name;
-        d->glt().DeleteTextures(1, &name);
+    if (CCommonGLDriver* d = drv()) {
+        for (u32 u = 0; u < 4; ++u)
+            if (d->BoundTextures[getType()][u] == this)
+                d->BoundTextures[getType()][u] = nullptr;
+        if (Name) {
+            GLuint name = Name;
+            d->glt().DeleteTextures(1, &name);
+        }
     }
     Name = 0;
     setStateFlag(ESF_HAS_DRIVER_OBJECT | ESF_UPLOAD_FAILED, false);
@@ -408,6 +413,8 @@ bool CCommonGLDriver<D, F>::CBuffer::upload()
 template <class D, class F>
 void CCommonGLDriver<D, F>::CBuffer::bindImpl(bool releaseClientCopy)
 {
+    if (!drv())
+        return;
     if (Name) {
         if (isDirty())
             update();
@@ -439,7 +446,7 @@ void CCommonGLDriver<D, F>::CBuffer::bindImpl(bool releaseClientCopy)
 template <class D, class F>
 void CCommonGLDriver<D, F>::CBuffer::update()
 {
-    if (!Name)
+    if (!Name || !drv())
         return;
     drv()->bindBufferCached(getType(), Name);
     if (isDirty()) {
@@ -454,12 +461,10 @@ void CCommonGLDriver<D, F>::CBuffer::update()
 template <class D, class F>
 void CCommonGLDriver<D, F>::CBuffer::unbindImpl()
 {
-    if (Name) {
+    if (Name && drv()) {
         drv()->forgetBuffer(Name);
-        if (drv()->GL2) {
-            GLuint name = Name;
-            drv()->glt().DeleteBuffers(1, &name);
-        }
+        GLuint name = Name;
+        drv()->glt().DeleteBuffers(1, &name);
     }
     Name = 0;
     Flags = (u8)(Flags & ~EF_DEVICE_COPY);
@@ -470,7 +475,7 @@ void CCommonGLDriver<D, F>::CBuffer::unbindImpl()
 template <class D, class F>
 void* CCommonGLDriver<D, F>::CBuffer::mapImpl(u32 access)
 {
-    if ((Type == EBT_VERTEX || Type == EBT_INDEX) && Name && (access == 2 || (access == 3 && !Data))) {
+    if ((Type == EBT_VERTEX || Type == EBT_INDEX) && Name && drv() && (access == 2 || (access == 3 && !Data))) {
         drv()->bindBufferCached(getType(), Name);
         void* p = F::mapBuffer(drv()->glt(), target(), access == 2 ? GL_WRITE_ONLY_OES : glres::kReadWriteAccess);
         if (p) {
@@ -499,9 +504,10 @@ void CCommonGLDriver<D, F>::CBuffer::unmapImpl() const
 {
     if (!MappedPtr && !(Flags & EF_DRIVER_MAPPED))
         return;
-    CCommonGLDriver* d = drv();
-    d->bindBufferCached(getType(), Name);
-    F::unmapBuffer(d->glt(), target());
+    if (CCommonGLDriver* d = drv()) {
+        d->bindBufferCached(getType(), Name);
+        F::unmapBuffer(d->glt(), target());
+    }
     const_cast<CBuffer*>(this)->MappedPtr = nullptr;
     Flags = (u8)(Flags & ~EF_DRIVER_MAPPED);
 }
@@ -558,9 +564,9 @@ CCommonGLDriver<D, F>::CRenderBuffer::~CRenderBuffer()
 template <class D, class F>
 void CCommonGLDriver<D, F>::CRenderBuffer::unbind()
 {
-    if (Name && Driver->GL2) {
+    if (Name && drv()) {
         GLuint name = Name;
-        F::deleteRenderbuffers(Driver->glt(), 1, &name);
+        F::deleteRenderbuffers(drv()->glt(), 1, &name);
     }
     Name = 0;
 }
@@ -568,13 +574,14 @@ void CCommonGLDriver<D, F>::CRenderBuffer::unbind()
 template <class D, class F>
 u32 CCommonGLDriver<D, F>::CRenderBuffer::compile()
 {
-    if (Name)
+    CCommonGLDriver* d = drv();
+    if (Name || !d)
         return Name;
     GLuint name = 0;
-    F::genRenderbuffers(Driver->glt(), 1, &name);
+    F::genRenderbuffers(d->glt(), 1, &name);
     Name = name;
-    F::bindRenderbuffer(Driver->glt(), Name);
-    F::renderbufferStorage(Driver->glt(), Driver->formatRow(Format).RenderBufferFormat, Size.Width, Size.Height);
+    F::bindRenderbuffer(d->glt(), Name);
+    F::renderbufferStorage(d->glt(), d->formatRow(Format).RenderBufferFormat, Size.Width, Size.Height);
     return Name;
 }
 
@@ -630,10 +637,18 @@ boost::intrusive_ptr<IRenderTarget> CCommonGLDriver<D, F>::createMultipleRenderT
 template <class D, class F>
 CCommonGLDriver<D, F>::CRenderTarget::~CRenderTarget()
 {
-    if (Framebuffer && drv()->GL2) {
+    releaseGL();
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::CRenderTarget::releaseGL()
+{
+    if (Framebuffer && drv()) {
         GLuint name = Framebuffer;
         F::deleteFramebuffers(drv()->glt(), 1, &name);
     }
+    Framebuffer = 0;
+    Dirty = true;
 }
 
 template <class D, class F>
@@ -711,6 +726,8 @@ template <class D, class F>
 void CCommonGLDriver<D, F>::CRenderTarget::bind()
 {
     CCommonGLDriver* d = drv();
+    if (!d)
+        return;
     d->setViewportImpl(getViewport());
     if (d->hasCapability(EC_FRAMEBUFFER_OBJECT)) {
         if (needsBuild())
@@ -728,7 +745,7 @@ template <class D, class F>
 void CCommonGLDriver<D, F>::CRenderTarget::unbind()
 {
     CCommonGLDriver* d = drv();
-    if (d->hasCapability(EC_FRAMEBUFFER_OBJECT))
+    if (!d || d->hasCapability(EC_FRAMEBUFFER_OBJECT))
         return;
     for (u32 i = 0; i < ColorCount && i < 4; ++i) {
         ITexture* t = Attachments[i].texture();

@@ -8,11 +8,11 @@
 namespace eng {
 namespace video {
 
-class CCommonGLDriverBase::CBufferBase : public IBuffer {
+class CCommonGLDriverBase::CBufferBase : public IBuffer, public CGLObjectLink {
 public:
     CBufferBase(CCommonGLDriverBase* driver, E_BUFFER_TYPE type, E_BUFFER_USAGE usage, u32 size, void* data,
                 bool ownsData)
-        : IBuffer(type, usage, size, data, ownsData ? (u8)EF_OWNS_DATA : (u8)0), GLDriver(driver), Name(0),
+        : IBuffer(type, usage, size, data, ownsData ? (u8)EF_OWNS_DATA : (u8)0), CGLObjectLink(driver), Name(0),
           MappedPtr(nullptr)
     {
     }
@@ -21,16 +21,15 @@ public:
     u32 getGLName() const { return Name; }
 
 protected:
-    CCommonGLDriverBase* GLDriver;
     u32 Name;
     // Where GL mapped the buffer, null while not mapped by GL.
     void* MappedPtr;
 };
 
-class CCommonGLDriverBase::CTextureBase : public ITexture {
+class CCommonGLDriverBase::CTextureBase : public ITexture, public CGLObjectLink {
 public:
     CTextureBase(const char* name, CCommonGLDriverBase* driver, const STextureDesc& desc)
-        : ITexture(name, driver, desc), Name(0)
+        : ITexture(name, driver, desc), CGLObjectLink(driver), Name(0)
     {
     }
 

@@ -4,19 +4,11 @@
 #include "eng/IDevice.h"
 #include "eng/IEngGLView.h"
 #include "eng/os/Printer.h"
-#include "eng/video/CTextureManager.h"
 
 namespace eng {
 namespace video {
 
-COpenGLES2Driver::~COpenGLES2Driver()
-{
-    clearImplementationDependentData();
-    // The textures outlive this part of the driver in the texture manager; their GL
-    // objects go now, while the entry points are still there.
-    if (TextureManager)
-        TextureManager->clearDriverSpecificResources();
-}
+COpenGLES2Driver::~COpenGLES2Driver() { clearImplementationDependentData(); }
 
 bool COpenGLES2Driver::swapBuffersImpl(int mask)
 {
