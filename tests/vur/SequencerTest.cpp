@@ -280,3 +280,40 @@ TEST(Sequencer, ResetStartsTheBankAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Sequencer, UndefinedExitPointsActAsNow)
+{
+    for (int exitPoint : {0, 1, 2, 3}) {
+        testkit::VxnRule rule;
+        rule.exitPoint = exitPoint;
+        BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());
+        c.Next(100);
+        c->SetInteractiveMusicState("B");
+        EXPECT_EQ(c.Next(100).front(), 10300) << exitPoint;
+    }
+}
+
+TEST(Sequencer, ASynchronousRuleBetweenUnlikePlaylistsKeepsItsOwnPosition)
+{
+    testkit::VxnRule rule;
+    rule.synchronous = 1;
+    VxnWriter w = StatesBank({Ramp(0, 1000), Ramp(10000, 1000)}, rule);
+    // Playlist 1 gets a second group: its groups no longer match playlist 0's.
+    testkit::VxnGroup extra;
+    extra.playlist = 1;
+    extra.kind = 1;
+    w.groups.push_back(extra);
+    testkit::VxnElement e = Element(1, 1, 0, 1, 1);
+    w.elements.push_back(e);
+    BankCursor c(w.Build());
+    ASSERT_TRUE(c.Parsed());
+    c.Next(100);
+    c->SetInteractiveMusicState("B");
+    const std::vector<int16_t> out = c.Next(100);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), 10100) << "B goes on at A's position, from its own playlist's start";
+}
+
+} // namespace
