@@ -138,8 +138,9 @@ void VurIphoneInternal::UpdateEmitters(float dt)
         return;
     dt = ClampEmitterStep(dt);
     if (!m_gate.try_acquire()) {
-        m_waitTime += dt;
-        if (m_awaitingActivation || m_waitTime <= kGatePeriod)
+        const float waited = m_waitTime.load() + dt;
+        m_waitTime = waited;
+        if (m_awaitingActivation || waited <= kGatePeriod)
             return;
         m_waitTime = 0.0f;
         if (m_waitCount++ >= 2 && m_driverSuspendCount == 0) {

@@ -54,8 +54,9 @@ private:
 
     std::atomic<int32_t> m_interruptionDepth{0};
     std::atomic<bool> m_awaitingActivation{false};
-    float m_waitTime = 0.0f;
-    int32_t m_waitCount = 0;
+    // Reset by the interruption thread, counted by the game thread.
+    std::atomic<float> m_waitTime{0.0f};
+    std::atomic<int32_t> m_waitCount{0};
     // Taken by the interruption thread, released by it or by the game thread: a semaphore,
     // not a mutex. m_gateHeld says whether it is taken, so it is never released twice.
     std::binary_semaphore m_gate{1};
