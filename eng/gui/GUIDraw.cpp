@@ -8,34 +8,30 @@ namespace gui {
 
 namespace {
 
-// Forwards to the static operations of the device's 2D driver (C2DDriver takes its corner
-// colours column by column: upper-left, lower-left, upper-right, lower-right).
-template <class D>
+// The device's 2D driver, which takes its corner colours column by column: upper-left,
+// lower-left, upper-right, lower-right.
 class C2DDriverPainter : public IGUIPainter {
 public:
     void fill(video::IVideoDriver* driver, video::SColor color, const core::rect<s32>& r,
               const core::rect<s32>* clip) override
     {
-        if constexpr (requires { D::draw2DRectangle(driver, color, r, clip); })
-            D::draw2DRectangle(driver, color, r, clip);
+        video::C2DDriver::draw2DRectangle(driver, color, r, clip);
     }
     void fillGradient(video::IVideoDriver* driver, const core::rect<s32>& r, video::SColor upperLeft,
                       video::SColor upperRight, video::SColor lowerLeft, video::SColor lowerRight,
                       const core::rect<s32>* clip) override
     {
-        if constexpr (requires { D::draw2DRectangle(driver, r, upperLeft, lowerLeft, upperRight, lowerRight, clip); })
-            D::draw2DRectangle(driver, r, upperLeft, lowerLeft, upperRight, lowerRight, clip);
+        video::C2DDriver::draw2DRectangle(driver, r, upperLeft, lowerLeft, upperRight, lowerRight, clip);
     }
     void image(video::IVideoDriver* driver, const boost::intrusive_ptr<video::ITexture>& texture,
                const core::position2d<s32>& position, const core::rect<s32>& source, const core::rect<s32>* clip,
                video::SColor color, bool useAlpha) override
     {
-        if constexpr (requires { D::draw2DImage(driver, texture, position, source, clip, color, useAlpha); })
-            D::draw2DImage(driver, texture, position, source, clip, color, useAlpha);
+        video::C2DDriver::draw2DImage(driver, texture, position, source, clip, color, useAlpha);
     }
 };
 
-C2DDriverPainter<video::C2DDriver> DriverPainter;
+C2DDriverPainter DriverPainter;
 IGUIPainter* Replacement = nullptr;
 
 } // namespace
