@@ -215,6 +215,25 @@ TEST(MoviePlay, OneFramePerUpdateAndTheRemainderBelowAFrame)
     EXPECT_EQ(3, f.movie()->get_current_frame());
 }
 
+TEST(MoviePlay, FramesBeyondSixteenBitsPlayAndWrap)
+{
+    std::vector<tags::Bytes> body{kShape, tags::place(placing(1, 1))};
+    for (int i = 0; i < 40000; i++)
+        body.push_back(tags::showFrame());
+    Fixture f(tags::cat(body), 40000);
+    sprite_instance* m = f.movie();
+    f.r->advance(f.r->get_frame_time());
+    ASSERT_TRUE(m->goto_frame(39998));
+    as_value v;
+    ASSERT_TRUE(m->get_member(ut_stringi("_currentframe"), &v));
+    EXPECT_EQ(39999, v.to_number());
+    m->set_play_state(character::PLAY);
+    f.r->advance(f.r->get_frame_time());
+    f.r->advance(f.r->get_frame_time());
+    EXPECT_EQ(0, m->get_current_frame());
+    EXPECT_NE(nullptr, f.at_depth(1));
+}
+
 TEST(MoviePlay, TargetFrameStopsPlayingAndRecycleForgetsIt)
 {
     std::vector<tags::Bytes> body{kShape};

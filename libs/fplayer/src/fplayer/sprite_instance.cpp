@@ -80,7 +80,7 @@ void sprite_instance::set_play_state(play_state state)
 
 void sprite_instance::set_target_frame(int frame)
 {
-    m_target_frame = (int16_t)(frame >= get_frame_count() || frame < 0 ? -1 : frame);
+    m_target_frame = (frame >= get_frame_count() || frame < 0 ? -1 : frame);
 }
 
 void sprite_instance::set_background_color(const rgba& color)
@@ -166,13 +166,13 @@ void sprite_instance::advance(float delta)
                 if (frame >= m_target_frame) {
                     frame = m_target_frame;
                     m_target_frame = -1;
-                    m_current_frame = (int16_t)frame;
+                    m_current_frame = frame;
                     set_play_state(STOP);
                 }
             } else if (frame >= get_frame_count()) {
                 frame = 0;
             }
-            m_current_frame = (int16_t)frame;
+            m_current_frame = frame;
             if (frame != old) {
                 if (frame == 0 && get_frame_count() >= 2)
                     rebuild_frame_0();
@@ -254,7 +254,7 @@ bool sprite_instance::goto_frame(int target)
     }
     m_action_list.resize(0);
     execute_frame_tags(target, false);
-    m_current_frame = (int16_t)target;
+    m_current_frame = target;
     m_play_state = STOP;
     for (int i = 0; i < m_action_list.size(); i++)
         m_goto_action_list.push_back(m_action_list[i]);

@@ -109,8 +109,8 @@ private:
     array<action_buffer*> m_action_list;
     array<action_buffer*> m_goto_action_list;
     init_actions* m_init_actions = nullptr;
-    int16_t m_current_frame = 0;
-    int16_t m_target_frame = -1;
+    int m_current_frame = 0; // frame counts reach 65535: wider than 16 bits
+    int m_target_frame = -1;
     play_state m_play_state = PLAY;
     bool m_has_enter_frame = false;
     bool m_enabled = true;
