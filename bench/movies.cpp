@@ -9,30 +9,17 @@
 #include "fplayer/src/fplayer/root.h"
 #include "support/PlayerTestKit.h"
 #include "support/SwfTags.h"
+#include "Ratio.h"
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace testkit;
 namespace tags = testkit::swftags;
 
 namespace {
-
-double Seconds(const std::function<void()>& fn, int runs = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 
 void quiet(bool, const char*) {}
 
@@ -77,12 +64,12 @@ void LoadThroughput()
     MemoryMovies files;
     files.add("big.swf", movie);
 
-    const double load = Seconds([&] {
+    const double load = bench::BestSeconds([&] {
         fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
         fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
     });
     std::vector<uint8_t> out(plain.size());
-    const double inflate = Seconds([&] {
+    const double inflate = bench::BestSeconds([&] {
         uLongf n = (uLongf)out.size();
         uncompress(out.data(), &n, movie.data() + 8, (uLong)(movie.size() - 8));
     });
@@ -115,7 +102,7 @@ void AdvanceCost(int characters)
     const float frame = r->get_frame_time();
     r->advance(frame);
     const int rounds = 200;
-    const double s = Seconds([&] {
+    const double s = bench::BestSeconds([&] {
         for (int i = 0; i < rounds; ++i)
             r->advance(frame);
     });
