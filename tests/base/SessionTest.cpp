@@ -138,14 +138,14 @@ TEST(SessionDispatchTest, HandlerExceptionEndsTheFrame)
     EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
 }
 
-TEST(SessionDispatchTest, ShortPacketLeavesMessageFields)
+TEST(SessionDispatchTest, CutOffPacketIsNotDispatched)
 {
     TestSession s;
     INetPacket* p = NEW_NETPACKET(2, 1);
     *p << uint16_t(3);
     s.PushRecvPacket(p);
     s.Update(OS::GetTimeMS());
-    EXPECT_EQ(s.seen, std::vector<uint32_t>{0});
+    EXPECT_TRUE(s.seen.empty());
 }
 
 TEST(SessionDispatchTest, LostConnectionIsHandledOnTheGameThread)

@@ -140,13 +140,13 @@ TEST_F(ChatTest, StoppedClientPassesNoLinesOn)
     EXPECT_TRUE(obs.events.empty());
 }
 
-TEST_F(ChatTest, ShortLineKeepsTheMissingFieldsEmpty)
+TEST_F(ChatTest, CutOffLineIsDropped)
 {
     Body b;
     b.I32(0).I32(0).U32(1).U32(9).Id("2002"); // ends after the sender
     ASSERT_TRUE(Send(0x2121, b));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnChatMsg 0 0 1 9 2002 KQV2002   "}));
+    EXPECT_TRUE(obs.events.empty());
 }
 
 TEST_F(RoomChatTest, RoomLinesTravelOnTheGameServer)

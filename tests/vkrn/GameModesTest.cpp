@@ -278,15 +278,14 @@ TEST_F(GameModesTest, PushesReachTheGame)
     ASSERT_TRUE(Send(0x4153, Body() << _UserId("10001") << uint32_t(77) << uint32_t(7) << attrs));
     ASSERT_TRUE(Send(0x21A0, Body() << _UserId("20002") << attrs << uint32_t(3) << uint8_t('a') << uint8_t('b')
                                     << uint8_t('c')));
-    // More bytes announced than present: the buffer stays empty.
+    // More bytes announced than present: a cut-off push, dropped.
     ASSERT_TRUE(Send(0x21A0, Body() << _UserId("20002") << ObjAttrs() << uint32_t(0x7FFFFFFF) << uint8_t('x')));
     std::vector<GameModeUserCount> counts(2);
     ASSERT_TRUE(Send(0x4133, Body() << int32_t(0) << counts));
     ASSERT_TRUE(Send(0x4130, Body() << int32_t(0))); // game and attributes absent
     ASSERT_TRUE(Settle());
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnNotification 7 1", "OnUpdateCharacterData 20002 1 abc",
-                                                    "OnUpdateCharacterData 20002 0 ", "OnQueryGameModeUserCountRet 0 {}",
-                                                    "OnEnterGameModeRet 0 {} {}"}));
+                                                    "OnQueryGameModeUserCountRet 0 {}", "OnEnterGameModeRet 0 {} {}"}));
 }
 
 TEST(GameModesNoLobbyTest, KeepAliveTimeAdvancesWithoutALobby)

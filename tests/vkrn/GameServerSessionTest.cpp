@@ -337,7 +337,7 @@ TEST(GameServerSessionTest, ClosedConnectionOutsideAMoveIsALossReportedOnce)
     EXPECT_EQ(s.GetGSState(), GameServerSession::GS_IDLE);
 }
 
-TEST(GameServerSessionTest, ShortAndUnknownMessagesAreHarmless)
+TEST(GameServerSessionTest, CutOffAndUnknownMessagesAreDropped)
 {
     GameServerSession::RegisterHandlers();
     testkit::RecordingGameServerObserver rec;
@@ -349,14 +349,17 @@ TEST(GameServerSessionTest, ShortAndUnknownMessagesAreHarmless)
             p->Append(body.data(), body.size());
         s.PushRecvPacket(p);
     };
-    // A user list that announces more users than it holds yields the ones present.
+    // A user list that announces more users than it holds is cut off: none is passed on.
     push(0x3106, LobbyBody().U8(1).I32(4).U32(1000000).bytes());
     push(0x3106, LobbyBody().U8(1).I32(4).U32(3).UserId("7").I32(1).Str("a").Str("").U8(0).Str("").bytes());
-    push(0x3103, LobbyBody().I32(0).bytes()); // a short login reply: the rest stays 0
+    push(0x3103, LobbyBody().I32(0).bytes()); // a login reply without its fields is no success
     push(0x3199, LobbyBody().U32(1).bytes());  // unknown platform code
     s.Update(0);
-    EXPECT_EQ(rec.Names(), (std::vector<std::string>{"OnGSUserJoinRoom", "OnGSJoinRoomRet"}));
-    EXPECT_EQ(rec.calls[1].args, (std::vector<std::string>{"0", "0", "0", "0", "0", "0"}));
+    EXPECT_TRUE(rec.Names().empty());
+    // A refused login carries nothing after its result and still reaches the game.
+    push(0x3103, LobbyBody().I32(5).bytes());
+    s.Update(0);
+    EXPECT_EQ(rec.Names(), (std::vector<std::string>{"OnGSJoinRoomRet"}));
 }
 
 TEST_F(GameServerTest, AMoveDoesNotWaitForeverForTheOldServersLogoutAnswer)

@@ -498,6 +498,13 @@ TEST_F(LobbyHandlerTableTest, EveryLobbyReplyCodeHasAHandlerAndAName)
 TEST_F(LobbyHandlerTableTest, DispatchReachesEachHandler)
 {
     auto body = [](const LobbyBody& b) { return b.bytes(); };
+    CLJoinRoomReply join;
+    join.m_gameServerDomain = "gs";
+    join.m_gameServerPort = 1;
+    join.m_gameServerKey = "k";
+    CNetPacket<256> joinPacket;
+    join.toNetPack(joinPacket);
+    const std::vector<uint8_t> joinOk(joinPacket.Data(), joinPacket.Data() + joinPacket.Size());
     const DispatchRow rows[] = {
         {0x2116, 6, body(LobbyBody().I32(9).Str("1.2.3.4")), {"OnLobbyKickout"}, 0},
         {0x2103, 6, body(LobbyBody().I32(1234)), {}, 6},
@@ -506,7 +513,7 @@ TEST_F(LobbyHandlerTableTest, DispatchReachesEachHandler)
         {0x2113, 5, body(LobbyBody().I32(0).Str("").Str("").Str("a").UserId("55").Str("").Str("").Str("").U32(1)),
          {"OnLobbyChangedNotify", "OnLobbyLoginRet"}, 6},
         {0x2113, 5, body(LobbyBody().I32(8)), {"OnLobbyChangedNotify", "OnLobbyLoginRet"}, 0},
-        {0x2132, 7, body(LobbyBody().I32(0).Str("gs").U16(1).Str("k")), {"OnLobbyJoinRoomRet"}, 8},
+        {0x2132, 7, joinOk, {"OnLobbyJoinRoomRet"}, 8},
         {0x2132, 7, body(LobbyBody().I32(4)), {"OnLobbyJoinRoomRet"}, 6},
         {0x2132, 6, body(LobbyBody().I32(0)), {}, 6},
         {0x2134, 9, body(LobbyBody().I32(0)), {"OnLobbyLeaveRoomRet"}, 10},
@@ -514,7 +521,7 @@ TEST_F(LobbyHandlerTableTest, DispatchReachesEachHandler)
         {0x2114, 6, body(LobbyBody().I32(0)), {"OnLobbyLogoutRet"}, 0},
         {0x2111, 4, body(LobbyBody().I32(0).UserId("77").Str("sec")), {"OnLobbyRegisterRet"}, 6},
         {0x2111, 4, body(LobbyBody().I32(2)), {"OnLobbyRegisterRet"}, 4},
-        {0x2135, 6, body(LobbyBody().I32(0)), {"OnLobbySearchRoomRet"}, 6},
+        {0x2135, 6, body(LobbyBody().I32(0).U32(0).U32(0)), {"OnLobbySearchRoomRet"}, 6},
     };
     for (const DispatchRow& r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.opcode << " in state " << std::dec << r.stateBefore);

@@ -71,7 +71,7 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     r2.m_roomId = 4;
     std::vector<RoomProperty> rooms{r1, r2};
     ASSERT_TRUE(Send(0x2135, Body() << int32_t(0x21) << rooms << uint32_t(9)));
-    // A count beyond the bytes present yields no rooms.
+    // A count beyond the bytes present: a cut-off reply, dropped rather than reported as an empty success.
     ASSERT_TRUE(Send(0x2135, Body() << int32_t(0) << uint32_t(5000)));
     UserLocation loc;
     loc.m_userId = "20002";
@@ -79,8 +79,7 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     std::vector<UserLocation> locs{loc};
     ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << locs << uint32_t(12)));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomRet 0 0 0",
-                                                    "OnSearchRoomByUserRet 0 1 12"}));
+    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomByUserRet 0 1 12"}));
 }
 
 TEST_F(RoomsTest, SearchByNamesAndByOnlineFriends)

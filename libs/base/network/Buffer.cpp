@@ -19,6 +19,7 @@ void IStreamBuffer::Clear()
     m_size = 0;
     m_high = 0;
     m_writeFailed = false;
+    m_readFailed = false;
 }
 
 void IStreamBuffer::AssertReserved(bool ok, const char* what)
@@ -65,8 +66,10 @@ void IStreamBuffer::FreeHeap(uint8_t* inlineArea)
 
 bool IStreamBuffer::Skip(uint32_t n)
 {
-    if (n > Remaining())
+    if (n > Remaining()) {
+        m_readFailed = true;
         return false;
+    }
     m_rpos += n;
     return true;
 }
@@ -107,8 +110,10 @@ void IStreamBuffer::CommitWrite(uint32_t n)
 
 bool IStreamBuffer::Read(void* out, size_t n)
 {
-    if (n > Remaining())
+    if (n > Remaining()) {
+        m_readFailed = true;
         return false;
+    }
     if (n)
         std::memcpy(out, m_data + m_rpos, n);
     m_rpos += static_cast<uint32_t>(n);
@@ -156,7 +161,9 @@ IStreamBuffer& operator>>(IStreamBuffer& b, std::string& s)
     uint16_t n = 0;
     b >> n;
     s.clear();
-    if (n != 0 && n <= b.Remaining()) {
+    if (n > b.Remaining()) {
+        b.MarkReadFailed();
+    } else if (n != 0) {
         s.assign(reinterpret_cast<const char*>(b.ReadPtr()), n);
         b.Skip(n);
     }
@@ -168,10 +175,11 @@ uint32_t ReadCount(IStreamBuffer& b)
     uint32_t n = 0;
     b >> n;
     uint32_t left = b.Remaining();
-    if (n > left)
-        n = left;
-    if (n > IStreamBuffer::kMaxCount)
-        n = IStreamBuffer::kMaxCount;
+    uint32_t cap = left < IStreamBuffer::kMaxCount ? left : IStreamBuffer::kMaxCount;
+    if (n > cap) {
+        b.MarkReadFailed();
+        n = cap;
+    }
     return n;
 }
 
@@ -194,6 +202,7 @@ IStreamBuffer& operator>>(IStreamBuffer& b, kqv::string_basic& s)
         b.Skip(n);
     } else {
         s.resize(0);
+        b.MarkReadFailed();
     }
     return b;
 }

@@ -13,7 +13,9 @@ static_assert(std::endian::native == std::endian::little, "the wire format is li
 
 // Growable byte buffer with a read position (PosRead) and a write position
 // (Size). Writers append at Size; readers check that the whole value lies
-// before Size and leave their target untouched when it does not.
+// before Size and leave their target untouched when it does not. A read that
+// ran short marks the buffer (ReadFailed) until it is reset, so a cut-off
+// message is told apart from one whose fields happen to be zero.
 class IStreamBuffer {
 public:
     // Upper bound for any element count taken from the wire.
@@ -44,6 +46,8 @@ public:
     // Moves the read position forward to `end` (never backward, never past Size).
     void SkipTo(uint32_t end)
     {
+        if (end > m_size)
+            m_readFailed = true;
         if (end > m_rpos)
             SetPosRead(end);
     }
@@ -55,6 +59,7 @@ public:
     {
         m_rpos = 0;
         m_size = 0;
+        m_readFailed = false;
     }
 
     // Raw writes and reads.
@@ -69,6 +74,9 @@ public:
     // such a buffer must not be sent.
     bool WriteFailed() const { return m_writeFailed; }
     void MarkWriteFailed() { m_writeFailed = true; }
+    // A reader wanted more bytes than remained (sticky until Reset or Clear).
+    bool ReadFailed() const { return m_readFailed; }
+    void MarkReadFailed() { m_readFailed = true; }
 
     template <class T>
     void PushReservedValue(T v)
@@ -115,6 +123,7 @@ protected:
     uint32_t m_size = 0;
     uint32_t m_high = 0;
     bool m_writeFailed = false;
+    bool m_readFailed = false;
 
 private:
     void OverwriteAt(uint32_t offset, const void* data, size_t n);
@@ -213,11 +222,13 @@ IStreamBuffer& operator>>(IStreamBuffer& b, T& v)
     return b;
 }
 
-// Element counts from the wire: bounded by the cap and by the bytes left.
+// Element counts from the wire: bounded by the cap and by the bytes left
+// (a count beyond either marks the read failed).
 uint32_t ReadCount(IStreamBuffer& b);
 
 // Appends the announced elements while bytes remain; an element that reads
-// nothing ends the list, so a short buffer cannot drive the loop.
+// nothing ends the list, so a short buffer cannot drive the loop. Fewer
+// elements than announced mark the read failed.
 template <class T, class A>
 IStreamBuffer& operator>>(IStreamBuffer& b, std::vector<T, A>& v)
 {
@@ -225,13 +236,16 @@ IStreamBuffer& operator>>(IStreamBuffer& b, std::vector<T, A>& v)
     if (n == 0)
         return b;
     v.reserve(v.size() + n);
-    for (uint32_t i = 0; i < n && b.Remaining() > 0; ++i) {
+    uint32_t i = 0;
+    for (; i < n && b.Remaining() > 0; ++i) {
         uint32_t before = b.PosRead();
         v.emplace_back();
         b >> v.back();
         if (b.PosRead() == before)
             break;
     }
+    if (i < n)
+        b.MarkReadFailed();
     return b;
 }
 
@@ -241,13 +255,16 @@ IStreamBuffer& operator>>(IStreamBuffer& b, std::map<K, V, C, A>& m)
 {
     uint32_t n = ReadCount(b);
     K key{};
-    for (uint32_t i = 0; i < n && b.Remaining() > 0; ++i) {
+    uint32_t i = 0;
+    for (; i < n && b.Remaining() > 0; ++i) {
         uint32_t before = b.PosRead();
         b >> key;
         b >> m[key];
         if (b.PosRead() == before)
             break;
     }
+    if (i < n)
+        b.MarkReadFailed();
     return b;
 }
 
@@ -257,5 +274,5 @@ class string_basic;
 }
 IStreamBuffer& operator<<(IStreamBuffer& b, const kqv::string_basic& s);
 // Reads the count; the text takes the bytes only when all of them remain,
-// otherwise it is left empty (the count is consumed).
+// otherwise it is left empty (the count is consumed) and the read failed.
 IStreamBuffer& operator>>(IStreamBuffer& b, kqv::string_basic& s);

@@ -8,6 +8,12 @@
 
 #include <exception>
 
+void LogCutOffMessage(const INetPacket& packet)
+{
+    LOG_E("message 0x%.4X: body of %u bytes ends inside its fields, dropped", static_cast<unsigned>(packet.GetOpcode()),
+          packet.Size());
+}
+
 NetPacketProcessor::NetPacketProcessor() : m_lastRecvTime(OS::GetTimeMS()) {}
 
 NetPacketProcessor::~NetPacketProcessor() { ClearRecvPacket(); }

@@ -15,6 +15,14 @@
 class ConnectionBase;
 class NetPacketProcessor;
 
+// Handler results.
+enum {
+    HANDLE_KILL_SESSION = -2, // the session is killed
+    HANDLE_WARNING = 2,       // logged as a warning
+    HANDLE_ERROR = 3,         // logged as an error
+    HANDLE_KEEP_PACKET = 4,   // the handler keeps the packet (frees it with INetPacket::Free)
+};
+
 // One entry of a session class's handler table.
 class SessionHandler {
 public:
@@ -23,6 +31,26 @@ public:
 };
 
 using SessionHandlerMap = std::map<uint16_t, SessionHandler*>;
+
+// Logs a message whose required fields ran past its body.
+void LogCutOffMessage(const INetPacket& packet);
+
+// Decodes the packet into `message`. False (logged with the code) when the
+// body ended inside a required field; a reply whose result was read and is a
+// failure still counts as decoded, since a refusal carries nothing more.
+template <class M>
+bool DecodeMessage(M& message, INetPacket& packet)
+{
+    message.loadFromNetPack(packet);
+    if (!packet.ReadFailed())
+        return true;
+    if constexpr (requires { message.m_errCode; }) {
+        if (message.m_errCode != 0)
+            return true;
+    }
+    LogCutOffMessage(packet);
+    return false;
+}
 
 // Decodes the packet into an M and calls the session's member handler.
 template <class S, class M>
@@ -37,20 +65,13 @@ public:
         M message;
         if constexpr (requires { message.m_opcode; })
             message.m_opcode = packet.GetOpcode();
-        message.loadFromNetPack(packet);
+        if (!DecodeMessage(message, packet))
+            return HANDLE_ERROR;
         return (static_cast<S*>(processor)->*m_handler)(message);
     }
 
 private:
     Handler m_handler;
-};
-
-// Handler results.
-enum {
-    HANDLE_KILL_SESSION = -2, // the session is killed
-    HANDLE_WARNING = 2,       // logged as a warning
-    HANDLE_ERROR = 3,         // logged as an error
-    HANDLE_KEEP_PACKET = 4,   // the handler keeps the packet (frees it with INetPacket::Free)
 };
 
 // Queues received packets (any thread) and dispatches them on the game thread.

@@ -38,8 +38,8 @@ struct CmdResponse : Cmd {
     }
     void loadFromNetPack(INetPacket& packet) override
     {
+        // The result is required: a body too short for it is a cut-off reply.
         Cmd::loadFromNetPack(packet);
-        if (packet.Remaining() >= 4)
-            packet >> m_errCode;
+        packet >> m_errCode;
     }
 };

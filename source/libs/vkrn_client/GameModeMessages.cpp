@@ -213,6 +213,7 @@ void CmdTCUpdateCharacterDataRequest::loadFromNetPack(INetPacket& p)
     // A count beyond the packet would only make room for bytes that never came.
     if (n > p.Remaining()) {
         LOG_W("CmdTCUpdateCharacterDataRequest: %u data bytes announced, %u present\n", n, p.Remaining());
+        p.MarkReadFailed();
         return;
     }
     m_data.Append(p.ReadPtr(), n);

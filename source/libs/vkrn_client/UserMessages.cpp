@@ -13,7 +13,8 @@ public:
     int Execute(NetPacketProcessor* processor, INetPacket& packet) override
     {
         M message;
-        message.loadFromNetPack(packet);
+        if (!DecodeMessage(message, packet))
+            return HANDLE_ERROR;
         auto* session = static_cast<vkrn::LobbySession*>(processor);
         if (session && session->GetObserver())
             m_deliver(*session->GetObserver(), message);
@@ -86,7 +87,9 @@ void TCUpdateUserInfo::toNetPack(INetPacket& p) const
 void TCUpdateUserInfo::loadFromNetPack(INetPacket& p)
 {
     CmdRequest::loadFromNetPack(p);
-    p >> m_info >> m_mask;
+    p >> m_info;
+    if (p.Remaining() > 0)
+        p >> m_mask;
 }
 
 void CLGetGuildInfoRequest::toNetPack(INetPacket& p) const
