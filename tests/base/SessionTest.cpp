@@ -162,6 +162,21 @@ TEST(SessionDispatchTest, LostConnectionIsHandledOnTheGameThread)
     EXPECT_EQ(s.seen.size(), 1u);
 }
 
+TEST(SessionDispatchTest, LossOfThePreviousConnectionSparesTheNewOne)
+{
+    struct Conn : ConnectionBase {
+        Conn() : ConnectionBase(64) {}
+        void PushSend() override {}
+    };
+    TestSession s;
+    s.OnConnectionLost(); // the old connection closed; the game thread has not seen it yet
+    s.SetConnection(new Conn);
+    s.SetState(net::Session::STATE_CONNECTED);
+    s.Update(OS::GetTimeMS());
+    EXPECT_EQ(s.disabled, 0);
+    EXPECT_EQ(s.GetState(), net::Session::STATE_CONNECTED);
+}
+
 TEST(SessionDispatchTest, KillDeadline)
 {
     TestSession s;

@@ -364,6 +364,46 @@ TEST_F(LobbySessionTest, JoinMovedToAnotherLobbyIsRepeatedAfterRelogin)
     EXPECT_EQ(session->GetPendingJoin().m_roomId, 0u);
 }
 
+TEST_F(LobbySessionTest, RefusedReloginDropsTheMovedJoinAndTellsTheGame)
+{
+    FakeLobby other;
+    testkit::LoginScript script;
+    ConnectAndLogin(lobby, script);
+    ASSERT_EQ(session->JoinRoom(42, USER_ROLE{}, false, 0), 1);
+    ASSERT_TRUE(lobby.Expect(FakeLobby::JOIN_ROOM));
+    ASSERT_TRUE(lobby.SendJoinRoomRet(0x2123, 42, "", 0, "", other.Host(), other.Port()));
+    ASSERT_TRUE(lobby.Expect(FakeLobby::LOGOUT));
+    observer.onCall = [&](const testkit::ObserverCall& c) {
+        if (c.name == "OnLobbyStartRet" && c.args[0] == "0")
+            session->Login("", "10001", "secret");
+    };
+    ASSERT_TRUE(lobby.SendLogoutRet(0));
+    ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyStartRet") == 2; }));
+    observer.onCall = nullptr;
+    ASSERT_TRUE(other.Accept());
+    testkit::LoginScript refused;
+    refused.result1 = 0x22;
+    other.pump = [this] { Update(); };
+    ASSERT_TRUE(other.ServeLogin(refused));
+    ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyLoginRet") == 2; }));
+    EXPECT_EQ(observer.Last("OnLobbyLoginRet")->args[0], std::to_string(0x22));
+    EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
+    EXPECT_EQ(session->GetPendingJoin().m_roomId, 0u);
+    EXPECT_TRUE(Quiet(other)); // no join without a login
+}
+
+TEST_F(LobbySessionTest, StopSendsTheLogoutBeforeClosing)
+{
+    testkit::LoginScript script;
+    ConnectAndLogin(lobby, script);
+    lobby.pump = nullptr;
+    session->Stop();
+    EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
+    testkit::wire::Packet p;
+    ASSERT_TRUE(lobby.Expect(FakeLobby::LOGOUT, p));
+    EXPECT_TRUE(lobby.WaitClientClosed());
+}
+
 TEST_F(LobbySessionTest, JoinMovedToTheSameLobbyIsRepeatedAtOnce)
 {
     testkit::LoginScript script;

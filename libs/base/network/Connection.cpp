@@ -318,6 +318,12 @@ INetPacket* ConnectionBase::_ReadPacketFromBuffer()
     }
 }
 
+bool ConnectionBase::HasPendingSend()
+{
+    ScopedLock<Mutex> guard(m_sendBufGuard);
+    return _send_buf_ex && !_send_buf_ex->IsEmpty();
+}
+
 void ConnectionBase::ClearSendBuffer()
 {
     ScopedLock<Mutex> guard(m_sendBufGuard);

@@ -63,6 +63,8 @@ public:
 
     // Drops queued output.
     void ClearSendBuffer();
+    // Output is queued that the worker has not written yet.
+    bool HasPendingSend();
 
     void SetSession(net::Session* s) { m_session = s; }
     net::Session* GetSession() const { return m_session; }

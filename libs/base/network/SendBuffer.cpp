@@ -142,6 +142,16 @@ void SendBuffer::Clear()
 
 unsigned long SendBuffer::PendingBytes() const { return m_curBuff->Size(); }
 
+bool SendBuffer::IsEmpty()
+{
+    m_sendLock.WriteLock();
+    m_writeLock.WriteLock();
+    bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_curBuff->Size() == 0;
+    m_writeLock.WriteUnlock();
+    m_sendLock.WriteUnlock();
+    return empty;
+}
+
 SendBuffer* CreateSendBuffer(int type)
 {
     switch (type) {

@@ -40,6 +40,8 @@ public:
     CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
     // Bytes waiting in the current block (for tests and statistics).
     unsigned long PendingBytes() const;
+    // Nothing queued and nothing left of the block being sent.
+    bool IsEmpty();
 
     static void ClearBufferPool();
     static int FreeListCount() { return _freeList.Count(); }

@@ -193,6 +193,8 @@ int Session::Update(unsigned int now)
 
 void Session::SetConnection(ConnectionBase* connection)
 {
+    // A loss reported for the previous connection says nothing about this one.
+    m_connectionLost = false;
     m_connection = connection;
     if (!connection)
         m_state = STATE_DISABLED;

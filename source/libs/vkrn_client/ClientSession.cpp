@@ -39,4 +39,24 @@ bool ClientSession::ConnectWithRetries(const std::string& host, uint16_t port, i
     return true;
 }
 
+void ClientSession::CloseConnection()
+{
+    ConnectionBase* c = m_connection;
+    if (!c)
+        return;
+    // Real time, not the session's clock: tests freeze that one.
+    uint32_t start = OS::GetTimeMS();
+    while (c->IsOpen() && c->IsPeerHandshakeReceived() && c->HasPendingSend() &&
+           OS::GetTimeMS() - start < kFlushBoundMs) {
+        c->PushSend();
+        OS::SleepMS(2);
+    }
+    c->SetSession(nullptr);
+    SetConnection(nullptr);
+    if (ConnectionManagerBase* m = c->GetManager())
+        m->DeleteConnection(c);
+    else
+        delete c;
+}
+
 } // namespace vkrn

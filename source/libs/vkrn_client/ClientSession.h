@@ -24,6 +24,10 @@ protected:
     // connected and handed to the connection manager; on failure it is deleted.
     bool ConnectWithRetries(const std::string& host, uint16_t port, int tries, CONNECTION_COMPRESS_TYPE send,
                             CONNECTION_COMPRESS_TYPE recv, const std::function<void()>& afterFailure);
+    // Gives queued output (a logout) up to kFlushBoundMs to go out, then detaches the connection
+    // (so no close is reported for it) and deletes it.
+    void CloseConnection();
+    static constexpr unsigned kFlushBoundMs = 500;
 
     std::function<uint32_t()> m_clock;
     std::function<void(unsigned)> m_sleeper;

@@ -66,15 +66,7 @@ GameServerSession::~GameServerSession()
 
 void GameServerSession::DropConnection()
 {
-    if (ConnectionBase* c = m_connection) {
-        // Detached first, so no close is reported for it.
-        c->SetSession(nullptr);
-        SetConnection(nullptr);
-        if (ConnectionManagerBase* m = c->GetManager())
-            m->DeleteConnection(c);
-        else
-            delete c;
-    }
+    CloseConnection();
     ClearRecvPacket();
     ClearSendPacket();
 }

@@ -205,15 +205,7 @@ void LobbySession::Stop()
         SendCmd(logout);
     }
     m_state = LS_LOGOUT_RECONNECT;
-    if (ConnectionBase* c = m_connection) {
-        // Inactive before the connection goes, so no close is reported for it.
-        c->SetSession(nullptr);
-        SetConnection(nullptr);
-        if (ConnectionManagerBase* m = c->GetManager())
-            m->DeleteConnection(c);
-        else
-            delete c;
-    }
+    CloseConnection();
     ClearRecvPacket();
     m_state = LS_IDLE;
 }
@@ -421,6 +413,8 @@ int LobbySession::HandleLoginRet1(const CLLoginReply1& msg)
     if (msg.m_errCode != 0) {
         LOG_W("LobbySession::HandleLoginRet1(), ret.m_errCode = [0x%.4X]\n", static_cast<unsigned>(msg.m_errCode));
         m_state = LS_IDLE;
+        // The join that waited for this login must not go out unauthenticated; the game hears of the failure.
+        m_pending_join.m_roomId = 0;
     } else {
         m_user_id = msg.m_userId;
         m_state = LS_LOGGED_IN;
