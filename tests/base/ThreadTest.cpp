@@ -272,9 +272,37 @@ TEST(ThreadTest, StopGivesUpOnAHungKernelAfterTheBound)
     EXPECT_EQ(r.Count("finish"), 0);
     release = true;
     t.SetJoinTimeoutMS(5000);
-    EXPECT_EQ(t.Stop(), 0); // reaps it now
+    EXPECT_EQ(t.Stop(), 0); // reaps it now and runs the _Finish it owed
+    EXPECT_EQ(r.Count("finish"), 1);
     EXPECT_EQ(t.Start(true), 0);
     EXPECT_EQ(t.Stop(), 0);
+    EXPECT_EQ(r.Count("finish"), 2);
+}
+
+TEST(ThreadTest, RestartAfterATimedOutStopFinishesTheOldRunFirst)
+{
+    Recorder r;
+    HookThread t(r);
+    std::atomic<bool> release{false};
+    t.kernel = [&](HookThread&) {
+        while (!release.load())
+            OS::SleepMS(1);
+    };
+    t.SetJoinTimeoutMS(50);
+    ASSERT_EQ(t.Start(true), 0);
+    ASSERT_TRUE(WaitUntil([&] { return t.passes.load() >= 1; }));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t.Stop(), -1);
+    testing::internal::GetCapturedStderr();
+    release = true;
+    t.SetJoinTimeoutMS(5000);
+    ASSERT_EQ(t.Start(true), 0);
+    EXPECT_EQ(t.Stop(), 0);
+    Events e = r.Events();
+    auto finish = std::find(e.begin(), e.end(), "finish");
+    ASSERT_NE(finish, e.end());
+    EXPECT_EQ(std::count(finish, e.end(), "prepare"), 1); // the old run finished before the new one prepared
+    EXPECT_EQ(r.Count("finish"), 2);
 }
 
 namespace {

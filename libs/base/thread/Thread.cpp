@@ -43,7 +43,7 @@ int Thread::Start(bool running)
         return 0;
     if (m_joinable.load()) {
         // The previous platform thread stopped itself or outlived a join; reap it first.
-        if (OnOwnThread() || Join() != 0) {
+        if (OnOwnThread() || Reap() != 0) {
             LOG_E("Thread::Start(): previous thread still running, %s", GetThreadName());
             return -1;
         }
@@ -127,19 +127,30 @@ int Thread::Join()
     return pthread_join(m_thread.load(), nullptr);
 }
 
+int Thread::Reap()
+{
+    int rc = Join();
+    if (rc == 0 && m_finishOwed.exchange(false))
+        _Finish();
+    return rc;
+}
+
 int Thread::Stop()
 {
     RemoveWatchDog();
     const bool self = OnOwnThread();
     if (m_state.exchange(kStopped) == kStopped) {
-        if (!self)
-            Join(); // reap a thread that stopped itself
+        // Reap a thread that stopped itself or outlived an earlier Stop.
+        if (!self && Reap() != 0)
+            return -1;
         return 0;
     }
     if (!self) {
         int rc = Join();
         if (rc != 0) {
             std::fprintf(stderr, "pthread_join() failed: %d\n", rc);
+            // Whoever reaps the thread later runs it.
+            m_finishOwed = true;
             return -1;
         }
     }

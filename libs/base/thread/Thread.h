@@ -32,7 +32,7 @@ public:
     // _Prepare failed or an earlier platform thread of this object still runs.
     int Start(bool running);
     // 0, or -1 when the thread did not end within the join time-out (it is
-    // then still joinable; _Finish is not called).
+    // then still joinable; _Finish runs when a later Stop or Start reaps it).
     int Stop();
 
     int GetState() const { return m_state.load(std::memory_order_acquire); }
@@ -59,11 +59,14 @@ private:
     void _Run();
     bool OnOwnThread() const;
     int Join();
+    // Join, then the _Finish owed by a Stop whose join timed out.
+    int Reap();
 
     std::atomic<int> m_state{kStopped};
     std::atomic<pthread_t> m_thread{};
     std::atomic<bool> m_joinable{false};
     std::atomic<bool> m_initialized{false};
+    std::atomic<bool> m_finishOwed{false};
     std::atomic<std::thread::id> m_runner{};
     std::atomic<uint32_t> m_joinTimeoutMS{10000};
 
