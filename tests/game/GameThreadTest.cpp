@@ -244,6 +244,18 @@ TEST_F(GameThreadTest, EndsAfterItsFrameLimit)
     EXPECT_EQ(gameThreadId.load(), (pthread_t)0);
 }
 
+TEST_F(GameThreadTest, AThreadThatEndsAtOnceLeavesNoStaleId)
+{
+    // Each run ends as soon as it starts; its id must not outlive it, or no restart would follow.
+    SetGameFrameLimit(1);
+    g_ReadyToStartUp = true;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(StartGameThread());
+        ASSERT_TRUE(WaitFor([] { return !IsGameThreadRunning(); }));
+        ASSERT_EQ(gameThreadId.load(), (pthread_t)0) << "run " << i;
+    }
+}
+
 TEST_F(GameThreadTest, NoFrameWhileInterruptedAndGameEndStillReturns)
 {
     StartRunning();

@@ -48,6 +48,9 @@ std::atomic<bool> s_parked{false};
 
 std::thread s_thread;
 std::atomic<bool> s_threadRunning{false};
+// Set by the creator once it has stored the new thread's id; the thread waits for it, so its
+// own clearing of the id always comes after that store.
+std::atomic<bool> s_idPublished{false};
 std::atomic<uint64_t> s_frameLimit{0};
 std::atomic<uint64_t> s_frames{0};
 
@@ -108,7 +111,7 @@ void PerformModal(void (*op)(), std::atomic<bool>& request, const char* what)
 
 void ThreadRoutine()
 {
-    gameThreadId = pthread_self();
+    s_idPublished.wait(false);
     const GameThreadHooks hooks = CopyHooks();
     if (GameThreadWaitForStartUp()) {
         FramePacer pacer(hooks.now, hooks.sleep);
@@ -221,6 +224,7 @@ bool StartGameThread()
         s_thread.join(); // a thread that ended by itself
     g_gameThreadEnd = false;
     s_threadRunning = true;
+    s_idPublished = false;
     try {
         s_thread = std::thread(&ThreadRoutine);
     } catch (const std::system_error& e) {
@@ -229,6 +233,8 @@ bool StartGameThread()
         return false;
     }
     gameThreadId = s_thread.native_handle();
+    s_idPublished = true;
+    s_idPublished.notify_all();
     return true;
 }
 
