@@ -181,7 +181,7 @@ TEST_F(FTableTest, ShortRecordLeavesTrailingFieldsAtTheirDefaults)
     EXPECT_EQ(row.flags[0], 0u);
 }
 
-TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefused)
+TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefusedAndLeaveTheTableEmpty)
 {
     std::string good = testkit::WriteTable<FtRow>({MakeRow(1, 1, "a"), MakeRow(2, 2, "b")});
     struct Case {
@@ -201,8 +201,16 @@ TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefused)
     for (const Case& c : cases) {
         std::string bad = good;
         testkit::TableWriter::Patch32(bad, c.at, c.value);
+        // A reopen: nothing of the good file may stay beside the refused one's header.
+        ASSERT_TRUE(table.OpenFile(Write(good).c_str()));
+        table.Close();
         EXPECT_FALSE(table.OpenFile(Write(bad).c_str())) << c.what;
         EXPECT_FALSE(table.IsFileOpen()) << c.what;
+        EXPECT_EQ(table.GetRecordCount(), 0u) << c.what;
+        EXPECT_EQ(table.GetRecordSize(), 0u) << c.what;
+        EXPECT_TRUE(table.GetIds().empty()) << c.what;
+        EXPECT_TRUE(table.GetFormat().empty()) << c.what;
+        EXPECT_EQ(table.FindId(1), -1) << c.what;
     }
 }
 

@@ -21,16 +21,26 @@ unsigned IFTable::HeaderField(unsigned at) const
 bool IFTable::Fail(const char* why)
 {
     LOG_E("table file [%s] refused: %s", m_name.c_str(), why);
-    m_image.clear();
-    m_image.shrink_to_fit();
+    Forget();
     FileClose();
     return false;
+}
+
+void IFTable::Forget()
+{
+    std::memset(m_header, 0, sizeof m_header);
+    m_fileSize = 0;
+    m_ids.clear();
+    m_format.clear();
+    m_image.clear();
+    m_image.shrink_to_fit();
 }
 
 bool IFTable::OpenFile(const char* name)
 {
     m_name = name ? name : "";
-    m_image.clear();
+    // Nothing of a previous file survives a failed open: the table is then empty.
+    Forget();
     unsigned long size = FileOpen(name);
     m_fileSize = size;
     if (size == 0) return false;

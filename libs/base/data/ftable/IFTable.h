@@ -78,6 +78,8 @@ public:
 private:
     unsigned HeaderField(unsigned at) const;
     bool Fail(const char* why);
+    // Empties header, index, format and image.
+    void Forget();
 
     uint8_t m_header[kHeaderSize] = {};
     unsigned long m_fileSize = 0;
