@@ -40,6 +40,31 @@ core::stringc lookupKey(const char* filename, bool ignoreCase, bool ignorePaths,
     return name;
 }
 
+// Logs and refuses an entry whose bytes do not match the CRC-32 its header recorded.
+bool crcMatches(u32 actual, u32 recorded, const core::stringc& name)
+{
+    if (actual == recorded)
+        return true;
+    os::Printer::log("Zip entry fails its CRC check:", name.c_str(), ELL_ERROR);
+    return false;
+}
+
+// CRC-32 of the next n bytes of f, read in pieces; false when they cannot be read.
+bool crcOfNext(IReadFile* f, u32 n, u32& crc)
+{
+    std::vector<u8> piece(std::min<u32>(n, 256u * 1024u) + 1);
+    uLong c = crc32(0, nullptr, 0);
+    for (u32 done = 0; done < n;) {
+        const u32 k = std::min<u32>(n - done, (u32)piece.size());
+        if (!readExact(f, piece.data(), k))
+            return false;
+        c = crc32(c, piece.data(), k);
+        done += k;
+    }
+    crc = (u32)c;
+    return true;
+}
+
 const u32 kZipSig = 0x04034b50;
 const u32 kPackSig = 0x46454552; // "REEF"
 
@@ -250,6 +275,10 @@ IReadFile* CZipReader::openFile(s32 index)
             os::Printer::log("Error decompressing", e.simpleFileName.c_str(), ELL_ERROR);
             return nullptr;
         }
+        if (!crcMatches((u32)crc32(0, (const Bytef*)output, usize), h.DataDescriptorCRC32, e.simpleFileName)) {
+            delete[] output;
+            return nullptr;
+        }
         return createMemoryReadFile(output, (long)usize, e.zipFileName.c_str(), true);
     }
     case 0: {
@@ -260,6 +289,14 @@ IReadFile* CZipReader::openFile(s32 index)
         }
         core::stringc fullPath = makeFullPath(e);
         std::lock_guard<std::mutex> guard(Lock);
+        // Stored bytes are served straight from the archive: check them once before.
+        u32 crc = 0;
+        if (!File->seek(e.fileDataPosition) || !crcOfNext(File, usize, crc)) {
+            os::Printer::log("Could not read zip entry", e.simpleFileName.c_str(), ELL_ERROR);
+            return nullptr;
+        }
+        if (!crcMatches(crc, h.DataDescriptorCRC32, e.simpleFileName))
+            return nullptr;
         if (!(Flags & EZRF_POOLED)) {
             if (!File->seek(e.fileDataPosition))
                 return nullptr;

@@ -602,4 +602,53 @@ TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
     std::thread other(openAllInOrder); // another thread has a decoder of its own
     other.join();
     r->drop();
+
+TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
+{
+    // One member of each kind is damaged after the pack was built; a stored deflate block keeps
+    // the damage inflatable, so only the CRC can tell.
+    const std::string stored = "stored member " + testkit::TestBytes(3000, 7, true);
+    const std::string deflated = "deflated member " + testkit::TestBytes(3000, 8, true);
+    const std::string lzma = "lzma member " + testkit::TestBytes(3000, 9, true);
+    struct Kind {
+        const char* name;
+        std::string needle; // bytes of the member as they lie in the pack
+    } kinds[] = {
+        {"s.bin", stored},
+        {"d.bin", deflated},
+        {"l.bin", testkit::LzmaMarked(lzma)},
+    };
+    for (PackDirectory dir : {PackDirectory::Plain, PackDirectory::Compressed, PackDirectory::None}) {
+        for (bool descriptor : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "directory " << int(dir) << " descriptor " << descriptor);
+            PackWriter w;
+            PackEntry d;
+            d.name = "d.bin";
+            d.data = deflated;
+            d.method = PackMethod::Deflate;
+            d.raw = testkit::DeflateRaw(deflated, 0);
+            w.add("s.bin", stored, PackMethod::Stored).add(d).add("l.bin", lzma, PackMethod::Lzma);
+            w.add("good.s", stored).add("good.d", deflated, PackMethod::Deflate).add("good.l", lzma, PackMethod::Lzma);
+            for (PackEntry& e : w.entries())
+                e.descriptor = descriptor;
+            PackOptions o;
+            o.directory = dir;
+            std::string bytes = w.build(o);
+            for (const Kind& k : kinds) {
+                const size_t at = bytes.find(k.needle);
+                ASSERT_NE(at, std::string::npos) << k.name;
+                bytes[at + k.needle.size() / 2] ^= 0x20;
+            }
+            CPackResReader* r = ReaderOver(bytes);
+            for (const Kind& k : kinds) {
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(r->openFile(k.name), nullptr) << k.name;
+                EXPECT_NE(testing::internal::GetCapturedStdout().find("CRC"), std::string::npos) << k.name;
+            }
+            EXPECT_EQ(OpenAll(r, "good.s"), stored);
+            EXPECT_EQ(OpenAll(r, "good.d"), deflated);
+            EXPECT_EQ(OpenAll(r, "good.l"), lzma);
+            r->drop();
+        }
+    }
 }

@@ -64,16 +64,19 @@ void put32(std::string& b, unsigned v)
     put16(b, v >> 16);
 }
 
-// A local header with the given magic, method, sizes and name, then the data.
+unsigned crcOf(const std::string& s) { return (unsigned)crc32(0, (const Bytef*)s.data(), (uInt)s.size()); }
+
+// A local header with the given magic, method, sizes and name, then the data. The CRC is that
+// of `plain` (the uncompressed content), or of the data when none is given.
 std::string localEntry(const char* magic, unsigned method, const std::string& name, const std::string& data,
-                       unsigned usize, unsigned flags = 0)
+                       unsigned usize, unsigned flags = 0, const std::string* plain = nullptr)
 {
     std::string b(magic, 4);
     put16(b, 20);
     put16(b, flags);
     put16(b, method);
     put32(b, 0);
-    put32(b, 0);
+    put32(b, crcOf(plain ? *plain : data));
     put32(b, (unsigned)data.size());
     put32(b, usize);
     put16(b, (unsigned)name.size());
@@ -232,10 +235,10 @@ TEST(ZipTest, PackMagicAndMethods)
 {
     std::string payload = "pack payload pack payload pack payload";
     std::string def = rawDeflate(payload);
-    std::string bytes = localEntry("REEF", 0xFFF7, "Def.bin", def, (unsigned)payload.size()) +
+    std::string bytes = localEntry("REEF", 0xFFF7, "Def.bin", def, (unsigned)payload.size(), 0, &payload) +
                         localEntry("REEF", 0xFFFF, "Sto.bin", payload, (unsigned)payload.size()) +
                         localEntry("PK\x03\x04", 12, "bz.bin", "xxxx", 4) +
-                        localEntry("PK\x03\x04", 8, "ok.bin", def, (unsigned)payload.size());
+                        localEntry("PK\x03\x04", 8, "ok.bin", def, (unsigned)payload.size(), 0, &payload);
     IReadFile* f = memFile(bytes);
     EXPECT_FALSE(CZipReader::isValid(f)); // the pack magic is not a zip signature
     CZipReader* r = new CZipReader(f, true, true);
@@ -262,7 +265,7 @@ TEST(ZipTest, PackMagicAndMethods)
 
     // a descriptor after the extra field replaces the header's sizes
     std::string withDesc = localEntry("PK\x03\x04", 0, "d.txt", "", 0, 0x8);
-    put32(withDesc, 0);
+    put32(withDesc, crcOf("abc"));
     put32(withDesc, 3);
     put32(withDesc, 3);
     withDesc += "abc";
@@ -345,6 +348,48 @@ TEST(ZipTest, HandlePool)
     r->drop();
     d->drop();
     a->drop();
+}
+
+// A byte flipped inside a member is caught by its CRC-32; a stored deflate block keeps the
+// damaged stream inflatable, so nothing else could tell.
+TEST(ZipTest, AFlippedByteFailsItsMemberWhileTheOthersRead)
+{
+    const std::string text = "member text, member text, member text";
+    z_stream s;
+    std::memset(&s, 0, sizeof s);
+    ASSERT_EQ(deflateInit2(&s, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string level0(text.size() + 64, '\0');
+    s.next_in = (Bytef*)text.data();
+    s.avail_in = (uInt)text.size();
+    s.next_out = (Bytef*)&level0[0];
+    s.avail_out = (uInt)level0.size();
+    ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+    level0.resize(s.total_out);
+    deflateEnd(&s);
+    auto flip = [](std::string b) {
+        b[b.size() - 5] ^= 0x20;
+        return b;
+    };
+    std::string badStored = localEntry("PK\x03\x04", 0, "bad.sto", text, (unsigned)text.size());
+    std::string badDeflated = localEntry("PK\x03\x04", 8, "bad.def", level0, (unsigned)text.size(), 0, &text);
+    for (bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled ? "pooled" : "plain");
+        IReadFile* f = memFile(flip(badStored) + flip(badDeflated) +
+                               localEntry("PK\x03\x04", 0, "ok.sto", text, (unsigned)text.size()) +
+                               localEntry("PK\x03\x04", 8, "ok.def", level0, (unsigned)text.size(), 0, &text));
+        CZipReader* r = new CZipReader(f, false, false, pooled ? 3 : 0);
+        f->drop();
+        ASSERT_EQ(r->getFileCount(), 4u);
+        EXPECT_EQ(r->openFile("bad.sto"), nullptr);
+        EXPECT_EQ(r->openFile("bad.def"), nullptr);
+        for (const char* name : {"ok.sto", "ok.def"}) {
+            IReadFile* e = r->openFile(name);
+            ASSERT_NE(e, nullptr) << name;
+            EXPECT_EQ(readAll(e), text) << name;
+            e->drop();
+        }
+        r->drop();
+    }
 }
 
 // Every count and size read from the archive is checked before use.

@@ -15,6 +15,8 @@ struct SPackResFileEntry {
     int16_t method;           // 0 stored, 8 deflate (already un-inverted)
     uint32_t uncompressedSize;
     uint32_t compressedSize;
+    uint32_t crc;             // CRC-32 of the entry's content as stored (inflated for deflate)
+    bool hasCrc;              // the archive recorded one (a single patch file has none)
 };
 
 // Trailer that marks a stored entry as an LZMA file.
@@ -65,6 +67,7 @@ struct LocalHeader {
     uint32_t uncompressedSize;
     uint32_t compressedSize;
     uint16_t nameLength;
+    uint32_t crc;
 };
 // Reads the local header at offset (with its descriptor when flag bit 3 says so).
 bool readLocalHeader(const ReadAt& readAt, long fileSize, long offset, LocalHeader& out);
@@ -77,6 +80,7 @@ struct EntryData {
     char* data = nullptr;    // Memory: new[] buffer
 };
 // Locates or decodes the content of a complete entry (header size known or not needed).
+// An entry whose content does not match its recorded CRC-32 fails (logged).
 EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry& entry, const char* name);
 
 // Reference to entry index of patch number patch: bit 31, patch in bits 16..30, index in 0..15.
