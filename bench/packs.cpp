@@ -14,6 +14,7 @@
 #include "Ratio.h"
 
 #include <lzma.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -204,5 +205,17 @@ int main(int argc, char** argv)
     long bytes = 0;
     const double oursAll = BestSeconds([&] { bytes = ExtractAll(pack, allNames); });
     std::printf("%-34s ours %8.4f s   (%.0f MB/s)\n", "every entry", oursAll, static_cast<double>(bytes) / oursAll / 1e6);
+
+    // The members' CRC-32 check on its own: one pass of zlib's crc32 over what they hold as
+    // stored (the content, or the LZMA file for LZMA members), part of every time above.
+    uLong sink = 0;
+    const double crcOnly = BestSeconds([&] {
+        for (const PackEntry& e : all.entries()) {
+            const std::string& b = e.raw.empty() ? e.data : e.raw;
+            sink ^= crc32(0, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size()));
+        }
+    });
+    std::printf("%-34s      %8.4f s   (%.1f%% of every entry; %.0f MB/s)  [%lx]\n", "CRC-32 check alone", crcOnly,
+                100.0 * crcOnly / oursAll, static_cast<double>(bytes) / crcOnly / 1e6, sink & 0xF);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,15 +212,45 @@ private:
             ++P;
     }
 
+    // Position of `close` (two or three characters) at or after `from`, or the end of the text.
+    size_t findClose(size_t from, const char* close) const
+    {
+        const size_t n = std::strlen(close);
+        size_t i = from;
+        for (; !atEnd(i); ++i) {
+            size_t k = 0;
+            while (k < n && !atEnd(i + k) && Text[i + k] == (char_type)close[k])
+                ++k;
+            if (k == n)
+                return i;
+        }
+        return i;
+    }
+
+    // A processing instruction ends at its own "?>", whatever '<' or '>' it holds.
     void ignoreDefinition()
     {
         CurrentNodeType = EXN_UNKNOWN;
-        skipPastTagEnd();
+        const size_t close = findClose(P + 2, "?>");
+        P = atEnd(close) ? close : close + 2;
     }
 
     void parseComment()
     {
         CurrentNodeType = EXN_COMMENT;
+        // "<!--" ends at its own "-->"; other declarations nest their brackets.
+        if (!atEnd(P + 3) && Text[P + 2] == '-' && Text[P + 3] == '-') {
+            const size_t dataStart = P + 4;
+            const size_t close = findClose(dataStart, "-->");
+            if (atEnd(close)) {
+                NodeName = dataStart < close ? string_type(Text.data() + dataStart, close - dataStart) : string_type();
+                P = close;
+            } else {
+                NodeName = string_type(Text.data() + dataStart, close - dataStart);
+                P = close + 3;
+            }
+            return;
+        }
         size_t bang = P + 1; // the '!'
         P = bang;
         int count = 1;
@@ -339,6 +370,12 @@ private:
         size_t oldPos = 0;
         while (pos != string_type::npos && pos + 2 < origstr.size()) {
             bool matched = false;
+            if (size_t used = appendCharacterReference(origstr, pos, newstr, oldPos)) {
+                pos += used;
+                oldPos = pos;
+                pos = origstr.find((char_type)'&', pos);
+                continue;
+            }
             for (const string_type& e : SpecialCharacters) {
                 size_t len = e.size() - 1;
                 if (origstr.compare(pos + 1, len, e, 1, len) == 0) {
@@ -359,6 +396,71 @@ private:
         if (oldPos < origstr.size())
             newstr.append(origstr, oldPos, string_type::npos);
         return newstr;
+    }
+
+    // "&#65;" or "&#x41;" at pos: appends the text before it and the character, and returns the
+    // reference's length; 0 (nothing appended) when it is not a well-formed reference to a
+    // character that may appear in a document.
+    size_t appendCharacterReference(const string_type& s, size_t pos, string_type& out, size_t oldPos) const
+    {
+        size_t i = pos + 1;
+        if (i >= s.size() || s[i] != '#')
+            return 0;
+        ++i;
+        const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+        if (hex)
+            ++i;
+        uint32_t value = 0;
+        size_t digits = 0;
+        for (; i < s.size() && s[i] != ';'; ++i, ++digits) {
+            const uint32_t c = (uint32_t)s[i];
+            uint32_t d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                d = (c | 0x20) - 'a' + 10;
+            else
+                return 0;
+            value = value * (hex ? 16 : 10) + d;
+            if (value > 0x10FFFF)
+                return 0;
+        }
+        if (i >= s.size() || digits == 0 || value == 0 || (value >= 0xD800 && value <= 0xDFFF))
+            return 0;
+        out.append(s, oldPos, pos - oldPos);
+        appendCodePoint(out, value);
+        return i + 1 - pos;
+    }
+
+    static void appendCodePoint(string_type& out, uint32_t cp)
+    {
+        if constexpr (sizeof(char_type) == 1) {
+            if (cp < 0x80) {
+                out.push_back((char_type)cp);
+            } else if (cp < 0x800) {
+                out.push_back((char_type)(0xC0 | (cp >> 6)));
+                out.push_back((char_type)(0x80 | (cp & 0x3F)));
+            } else if (cp < 0x10000) {
+                out.push_back((char_type)(0xE0 | (cp >> 12)));
+                out.push_back((char_type)(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back((char_type)(0x80 | (cp & 0x3F)));
+            } else {
+                out.push_back((char_type)(0xF0 | (cp >> 18)));
+                out.push_back((char_type)(0x80 | ((cp >> 12) & 0x3F)));
+                out.push_back((char_type)(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back((char_type)(0x80 | (cp & 0x3F)));
+            }
+        } else if constexpr (sizeof(char_type) == 2) {
+            if (cp < 0x10000) {
+                out.push_back((char_type)cp);
+            } else {
+                cp -= 0x10000;
+                out.push_back((char_type)(0xD800 | (cp >> 10)));
+                out.push_back((char_type)(0xDC00 | (cp & 0x3FF)));
+            }
+        } else {
+            out.push_back((char_type)cp);
+        }
     }
 
     void createSpecialCharacterList()

@@ -238,7 +238,7 @@ TEST(XMLReaderTest, NodeKindsAndWhiteSpaceRule)
         {"<![CDATA[a<b&amp;]]><r/>", {{EXN_CDATA, "a<b&amp;"}, {EXN_ELEMENT, "r"}, {EXN_ELEMENT_END, "r"}}},
         {"<?xml version='1.0'?><r/>", {{EXN_UNKNOWN, ""}, {EXN_ELEMENT, "r"}, {EXN_ELEMENT_END, "r"}}},
         {"<a>&lt;x&gt; a&amp;b &#65; &foo;</a>",
-         {{EXN_ELEMENT, "a"}, {EXN_TEXT, "<x> a&b &#65; &foo;"}, {EXN_ELEMENT_END, "a"}}},
+         {{EXN_ELEMENT, "a"}, {EXN_TEXT, "<x> a&b A &foo;"}, {EXN_ELEMENT_END, "a"}}},
         {"<a>&quot;&apos;&</a>", {{EXN_ELEMENT, "a"}, {EXN_TEXT, "\"'&"}, {EXN_ELEMENT_END, "a"}}},
         // text after the last tag is not reported
         {"<a/>tail", {{EXN_ELEMENT, "a"}, {EXN_ELEMENT_END, "a"}}},
@@ -480,4 +480,72 @@ TEST(XMLReaderTest, ReadsFromEngineFiles)
     EXPECT_STREQ(r8->getNodeName(), "b");
     EXPECT_TRUE(r8->isEmptyElement());
     r8->drop();
+}
+
+TEST(XMLReaderTest, CommentsAndInstructionsEndAtTheirOwnClose)
+{
+    struct Case {
+        const char* doc;
+        std::vector<std::pair<EXML_NODE, std::string>> nodes;
+    } cases[] = {
+        {"<a><!-- x < y --><b/></a>",
+         {{EXN_ELEMENT, "a"}, {EXN_COMMENT, " x < y "}, {EXN_ELEMENT, "b"}, {EXN_ELEMENT_END, "b"}, {EXN_ELEMENT_END, "a"}}},
+        {"<a><!-- x > y --><b/></a>",
+         {{EXN_ELEMENT, "a"}, {EXN_COMMENT, " x > y "}, {EXN_ELEMENT, "b"}, {EXN_ELEMENT_END, "b"}, {EXN_ELEMENT_END, "a"}}},
+        {"<a><!--<b>--><c/></a>",
+         {{EXN_ELEMENT, "a"}, {EXN_COMMENT, "<b>"}, {EXN_ELEMENT, "c"}, {EXN_ELEMENT_END, "c"}, {EXN_ELEMENT_END, "a"}}},
+        {"<?pi a > b < c?><a/>", {{EXN_UNKNOWN, ""}, {EXN_ELEMENT, "a"}, {EXN_ELEMENT_END, "a"}}},
+        {"<a><!-- never closed < ", {{EXN_ELEMENT, "a"}, {EXN_COMMENT, " never closed < "}}},
+        {"<?never closed > <a/>", {{EXN_UNKNOWN, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        IXMLReaderUTF8* r = utf8(c.doc);
+        std::vector<Node> got = collect(r);
+        r->drop();
+        std::vector<std::pair<EXML_NODE, std::string>> kinds;
+        for (const Node& n : got)
+            kinds.emplace_back(n.type, n.type == EXN_UNKNOWN ? "" : n.name);
+        EXPECT_EQ(kinds, c.nodes);
+    }
+}
+
+TEST(XMLReaderTest, NumericCharacterReferencesDecode)
+{
+    struct Case {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"&#65;", "A"},
+        {"&#x41;&#X42;", "AB"},
+        {"a&#233;b", "a\xC3\xA9" "b"},
+        {"&#x20AC;", "\xE2\x82\xAC"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&amp;#65;", "&#65;"},
+        {"&#;", "&#;"},
+        {"&#x;", "&#x;"},
+        {"&#65", "&#65"},
+        {"&#6a;", "&#6a;"},
+        {"&#0;", "&#0;"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&#99999999999;", "&#99999999999;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string doc = std::string("<a v=\"") + c.in + "\">" + c.in + "</a>";
+        IXMLReaderUTF8* r = utf8(doc);
+        ASSERT_TRUE(r->read());
+        EXPECT_EQ(std::string(r->getAttributeValue(0)), c.out);
+        ASSERT_TRUE(r->read());
+        EXPECT_EQ(std::string(r->getNodeName()), c.out);
+        r->drop();
+    }
+    // The wide reader holds one character per code point.
+    IXMLReader* w = wide("<a>&#x1F600;&#65;</a>");
+    ASSERT_TRUE(w->read() && w->read());
+    const auto* t = w->getNodeName();
+    EXPECT_EQ((uint32_t)t[0], 0x1F600u);
+    EXPECT_EQ((uint32_t)t[1], 65u);
+    w->drop();
 }
