@@ -28,7 +28,12 @@ struct SFixedGLShaderVertexState {
     void setFogMode(E_FOG_MODE v) { setBits(12, 2, v); }
     E_RENDER_HINT getFogHint() const { return (E_RENDER_HINT)((Word >> 14) & 3u); }
     void setFogHint(E_RENDER_HINT v) { setBits(14, 2, v); }
-    E_TEX_GEN_TYPE getTexGen(u32 unit) const { return (E_TEX_GEN_TYPE)((Word >> (16 + 3 * unit)) & 7u); }
+    // The field holds 0-7 but the type has fewer values: the others read as none.
+    E_TEX_GEN_TYPE getTexGen(u32 unit) const
+    {
+        const u32 v = (Word >> (16 + 3 * unit)) & 7u;
+        return v < ETGT_COUNT ? (E_TEX_GEN_TYPE)v : ETGT_NONE;
+    }
     void setTexGen(u32 unit, E_TEX_GEN_TYPE v) { setBits(16 + 3 * unit, 3, v); }
     // E_COLOR_GEN, or 7 for a constant colour.
     u32 getColorGen() const { return (Word >> 28) & 7u; }

@@ -138,8 +138,12 @@ E_PIXEL_FORMAT getFormat(u32 redMask, u32 greenMask, u32 blueMask, u32 alphaMask
 u32 computePitch(E_PIXEL_FORMAT format, u32 width)
 {
     const SPixelFormatDesc& d = getDesc(format);
-    if (d.BlockWidth < 2)
-        return (u32)(((u64)width * d.BitsPerPixel) / 8);
+    // A row of a plain format narrower than a byte takes its last partial byte whole; compressed
+    // rows keep the stored files' rule.
+    if (d.BlockWidth < 2) {
+        const u64 round = (d.Flags & EPFF_COMPRESSED) ? 0 : 7;
+        return (u32)(((u64)width * d.BitsPerPixel + round) / 8);
+    }
     return ((width + d.BlockWidth - 1) / d.BlockWidth) * d.BlockBytes;
 }
 

@@ -59,7 +59,7 @@ bool sameFormat(E_PIXEL_FORMAT format, const u8* src, u32 srcPitch, u8* dst, u32
             logError("Bad conversion parameters", "in-place conversion with different pitch");
             return false;
         }
-        if (!flip || rows < 2)
+        if (!flip || rows < 2 || rowBytes == 0)
             return true;
         SExcessScope excess;
         core::SScopedProcessArray<u8> row(rowBytes);

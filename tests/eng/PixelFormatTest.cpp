@@ -202,8 +202,9 @@ TEST(PixelFormatTest, Pitches)
         {EPF_COMPRESSED_ETC_RGB, 8, 4},
         {EPF_COMPRESSED_ATITC_RGBA, 3, 3},
         {EPF_COMPRESSED_ATITC_RGB, 5, 16},
-        {EPF_STENCIL1, 9, 1},
-        {EPF_STENCIL4, 3, 1},
+        {EPF_STENCIL1, 9, 2}, // a partial last byte counts whole
+        {EPF_STENCIL1, 1, 1},
+        {EPF_STENCIL4, 3, 2},
         {EPF_UNKNOWN, 100, 0},
     };
     for (const auto& c : cases)
