@@ -3,6 +3,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,7 +12,8 @@ namespace eng {
 namespace io {
 
 // One open standard I/O stream shared through intrusive handles; the last
-// handle closes it.
+// handle closes it. Handles are taken and dropped by callers and by the
+// asynchronous-read worker, so the count is atomic.
 class CFile {
 public:
     CFile(FILE* stream, const std::string& path, bool headerScrambled)
@@ -31,15 +33,16 @@ public:
     // Set when the name was found in the name map.
     bool isHeaderScrambled() const { return HeaderScrambled; }
 
-    friend void intrusive_ptr_add_ref(CFile* f) { ++f->RefCount; }
+    friend void intrusive_ptr_add_ref(CFile* f) { f->RefCount.fetch_add(1, std::memory_order_relaxed); }
     friend void intrusive_ptr_release(CFile* f)
     {
-        if (--f->RefCount == 0)
+        if (f->RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete f;
     }
+    int getRefCount() const { return RefCount.load(); }
 
 private:
-    int RefCount;
+    std::atomic<int> RefCount;
     FILE* Stream;
     std::string Path;
     bool HeaderScrambled;

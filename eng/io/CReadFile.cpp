@@ -139,9 +139,10 @@ private:
             d->file->ReadPending.store(false);
             if (d->callback)
                 d->callback(result, error, d->file, d->userData);
-            delete d;
+            // Unpublished before it is freed: forget() reads the running request under the lock.
             lock.lock();
             m_running = nullptr;
+            delete d;
             m_idle.notify_all();
         }
     }

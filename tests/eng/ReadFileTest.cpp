@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace eng;
@@ -456,4 +457,38 @@ TEST_F(DiskFixture, AsyncCallbackMayReleaseItsFileAndReleaseWaitsForReads)
     f->drop();
     ASSERT_TRUE(CReadFile::waitAsyncIdle(5000));
     EXPECT_EQ(log.order, (std::vector<int>{0, 1}));
+}
+
+TEST_F(DiskFixture, StreamHandlesTakenAndDroppedOnTwoThreadsKeepTheirCount)
+{
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("s.bin"), "stream"));
+    CFilePtr shared = CFileOpener::open(dir.file("s.bin").c_str(), "rb");
+    ASSERT_TRUE(shared);
+    auto churn = [&] {
+        for (int i = 0; i < 200000; ++i) {
+            CFilePtr copy = shared;
+            (void)copy;
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(shared->getRefCount(), 1); // a lost update would leak or close the stream early
+}
+
+TEST_F(DiskFixture, ReleasingFilesAsTheirReadsFinishReadsNoFreedRequest)
+{
+    // Each release asks the worker about its running request while that request finishes.
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("r.bin"), Bytes(64)));
+    std::atomic<int> calls{0};
+    auto cb = [](s32, s32, IReadFile*, void* user) { ++*static_cast<std::atomic<int>*>(user); };
+    char buf[64];
+    for (int i = 0; i < 500; ++i) {
+        IReadFile* f = createReadFile(dir.file("r.bin").c_str());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->readAsync(buf, 64, 0, cb, &calls));
+        f->drop();
+    }
+    ASSERT_TRUE(CReadFile::waitAsyncIdle(5000));
+    EXPECT_EQ(calls.load(), 500);
 }
