@@ -17,15 +17,23 @@ public:
     RecordingSession(int snd, int rcv) : m_snd(snd), m_rcv(rcv) { SetState(STATE_CONNECTED); }
     ~RecordingSession() override
     {
-        for (auto*& p : packets)
+        for (auto*& p : Packets())
             INetPacket::Free(p);
     }
     int GetConnectionSndCompressType() override { return m_snd; }
     int GetConnectionRcvCompressType() override { return m_rcv; }
-    void PushRecvPacket(INetPacket* p) override { packets.push_back(p); }
-    std::vector<INetPacket*> packets;
+    // What the connection queued so far, in order.
+    std::vector<INetPacket*>& Packets()
+    {
+        INetPacket* p = nullptr;
+        while (m_recvQueue.Swap() > 0)
+            while (m_recvQueue.Pop(p))
+                m_packets.push_back(p);
+        return m_packets;
+    }
 
 private:
+    std::vector<INetPacket*> m_packets;
     int m_snd, m_rcv;
 };
 
@@ -210,13 +218,13 @@ TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
                 p.b.Feed(ab, step);
                 p.a.Feed(ba, step);
             }
-            ASSERT_EQ(p.sb.packets.size(), bodies.size());
-            ASSERT_EQ(p.sa.packets.size(), bodies.size());
+            ASSERT_EQ(p.sb.Packets().size(), bodies.size());
+            ASSERT_EQ(p.sa.Packets().size(), bodies.size());
             for (size_t i = 0; i < bodies.size(); ++i) {
-                EXPECT_EQ(p.sb.packets[i]->GetOpcode(), 0x100 + i);
-                EXPECT_TRUE(Body(p.sb.packets[i]) == bodies[i]);
-                EXPECT_EQ(p.sa.packets[i]->GetOpcode(), 0x200 + i);
-                EXPECT_TRUE(Body(p.sa.packets[i]) == bodies[i]);
+                EXPECT_EQ(p.sb.Packets()[i]->GetOpcode(), 0x100 + i);
+                EXPECT_TRUE(Body(p.sb.Packets()[i]) == bodies[i]);
+                EXPECT_EQ(p.sa.Packets()[i]->GetOpcode(), 0x200 + i);
+                EXPECT_TRUE(Body(p.sa.Packets()[i]) == bodies[i]);
             }
             EXPECT_TRUE(p.a.IsOpen());
             EXPECT_TRUE(p.b.IsOpen());
@@ -283,7 +291,7 @@ TEST(NetFramingTest, UnboundedContinuationCloses)
     for (int i = 0; i < 300 && c.IsOpen(); ++i)
         c.Feed(frame);
     EXPECT_FALSE(c.IsOpen());
-    EXPECT_TRUE(s.packets.empty());
+    EXPECT_TRUE(s.Packets().empty());
 }
 
 TEST(NetFramingTest, FramesWaitForTheSession)
@@ -296,11 +304,11 @@ TEST(NetFramingTest, FramesWaitForTheSession)
     c.Feed(f);
     EXPECT_TRUE(c.IsOpen());
     c.SetSession(&s);
-    EXPECT_TRUE(s.packets.empty());
+    EXPECT_TRUE(s.Packets().empty());
     c.Feed(testkit::wire::Frames(0x22, Bytes{3}));
-    ASSERT_EQ(s.packets.size(), 2u);
-    EXPECT_EQ(s.packets[0]->GetOpcode(), 0x21);
-    EXPECT_EQ(Body(s.packets[1]), Bytes{3});
+    ASSERT_EQ(s.Packets().size(), 2u);
+    EXPECT_EQ(s.Packets()[0]->GetOpcode(), 0x21);
+    EXPECT_EQ(Body(s.Packets()[1]), Bytes{3});
 }
 
 TEST(NetFramingTest, ReplacedSendBufferKeepsWorking)

@@ -12,18 +12,28 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
+#include <atomic>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testkit::LoopbackPeer;
 
-// A client session that records every packet it dispatches.
+// A client session that records every packet it dispatches, and every call of its virtuals
+// made from another thread than its creator's (the network worker must make none: a
+// session's destructor may be changing its type meanwhile).
 class ClientSession : public net::Session {
 public:
     ClientSession(int snd, int rcv) : m_snd(snd), m_rcv(rcv) {}
-    int GetConnectionSndCompressType() override { return m_snd; }
-    int GetConnectionRcvCompressType() override { return m_rcv; }
+    int GetConnectionSndCompressType() override { return Note(m_snd); }
+    int GetConnectionRcvCompressType() override { return Note(m_rcv); }
+    void PushRecvPacket(INetPacket* p) override
+    {
+        Note(0);
+        net::Session::PushRecvPacket(p);
+    }
+    std::atomic<int> foreignCalls{0};
     int HandlePacket(INetPacket& p) override
     {
         received.push_back(testkit::wire::Packet{p.GetOpcode(), Bytes(p.Data(), p.Data() + p.Size())});
@@ -45,6 +55,13 @@ public:
     int disabled = 0;
 
 private:
+    int Note(int v)
+    {
+        if (std::this_thread::get_id() != m_owner)
+            ++foreignCalls;
+        return v;
+    }
+    const std::thread::id m_owner = std::this_thread::get_id();
     int m_snd, m_rcv;
 };
 
@@ -239,6 +256,18 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 2; }));
     EXPECT_EQ(s->received[1].opcode, 0x3102);
     EXPECT_EQ(s->received[1].body, (Bytes{0xF7, 0xF7, 2}));
+}
+
+TEST_F(NetLoopbackTest, TheWorkerCallsNoVirtualOfTheSession)
+{
+    LoopbackPeer peer;
+    ClientSession* s = Connect(peer, 1, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(peer.SendPacket(0x3100, Bytes(10, static_cast<uint8_t>(i))));
+    ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 5; }));
+    EXPECT_EQ(s->foreignCalls.load(), 0);
 }
 
 TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)

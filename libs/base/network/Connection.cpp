@@ -133,6 +133,15 @@ RecvBuffer* ConnectionBase::_CreateRecvBuffer(unsigned int capacity, CONNECTION_
     return CreateRecvBuffer(capacity, type);
 }
 
+void ConnectionBase::SetSession(net::Session* s)
+{
+    if (s) {
+        m_sessionSndType = s->GetConnectionSndCompressType();
+        m_sessionRcvType = s->GetConnectionRcvCompressType();
+    }
+    m_session = s;
+}
+
 const unsigned char* ConnectionBase::GetConnectionHeadBuffer(unsigned long& size)
 {
     net::Session* s = m_session;
@@ -145,8 +154,8 @@ const unsigned char* ConnectionBase::GetConnectionHeadBuffer(unsigned long& size
     m_head[2] = 'd';
     m_head[3] = 'l';
     m_head[4] = 2;
-    m_head[5] = static_cast<unsigned char>(_send_buf_ex ? _send_buf_ex->GetType() : s->GetConnectionSndCompressType());
-    m_head[6] = static_cast<unsigned char>(_recv_buf_ex ? _recv_buf_ex->GetType() : s->GetConnectionRcvCompressType());
+    m_head[5] = static_cast<unsigned char>(_send_buf_ex ? _send_buf_ex->GetType() : m_sessionSndType.load());
+    m_head[6] = static_cast<unsigned char>(_recv_buf_ex ? _recv_buf_ex->GetType() : m_sessionRcvType.load());
     m_head[7] = 0;
     size = kHandshakeSize;
     return m_head;
@@ -203,7 +212,7 @@ void ConnectionBase::OnRead()
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
             while (INetPacket* p = _ReadPacketFromBuffer())
-                s->PushRecvPacket(p);
+                s->QueueRecvPacket(p);
         }
         if (_recv_buf_ex->IsBroken())
             ProtocolError(_recv_buf_ex->BrokenReason());

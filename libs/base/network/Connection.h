@@ -66,7 +66,9 @@ public:
     // Output is queued that the worker has not written yet.
     bool HasPendingSend();
 
-    void SetSession(net::Session* s) { m_session = s; }
+    // Attaching takes the session's coding types now, on the attaching thread:
+    // the worker never calls the session's virtuals.
+    void SetSession(net::Session* s);
     net::Session* GetSession() const { return m_session; }
     void SetManager(ConnectionManagerBase* m) { m_manager = m; }
     ConnectionManagerBase* GetManager() const { return m_manager; }
@@ -102,6 +104,8 @@ protected:
 
     SendBuffer* _send_buf_ex = nullptr;
     std::atomic<net::Session*> m_session{nullptr};
+    std::atomic<int> m_sessionSndType{0};
+    std::atomic<int> m_sessionRcvType{0};
     std::atomic<uint32_t> m_bytesSent{0};
     std::atomic<uint32_t> m_bytesRecv{0};
     std::atomic<uint32_t> m_lastSendTime;

@@ -32,7 +32,9 @@ int NetPacketProcessor::HandlePacket(INetPacket& packet)
     return it->second->Execute(this, packet);
 }
 
-void NetPacketProcessor::PushRecvPacket(INetPacket* packet)
+void NetPacketProcessor::PushRecvPacket(INetPacket* packet) { QueueRecvPacket(packet); }
+
+void NetPacketProcessor::QueueRecvPacket(INetPacket* packet)
 {
     if (!packet)
         return;

@@ -82,8 +82,11 @@ public:
     NetPacketProcessor();
     virtual SessionHandlerMap& GetHandler();
     virtual int HandlePacket(INetPacket& packet);
-    // Network worker: takes ownership of the packet.
+    // Takes ownership of the packet and queues it for Update.
     virtual void PushRecvPacket(INetPacket* packet);
+    // The network worker's way in: the same queueing without a virtual call, so a session
+    // whose destructor has begun (its type changing) is never dispatched through.
+    void QueueRecvPacket(INetPacket* packet);
     virtual int Kill() { return 0; }
     virtual int IsActive() const { return 1; }
     virtual ~NetPacketProcessor();
@@ -141,9 +144,12 @@ public:
     void SetConnection(ConnectionBase* connection);
     ConnectionBase* GetConnection() const { return m_connection; }
     // Detaches, closes and deletes the connection; when this returns no worker
-    // touches the session any more. A derived session whose overrides the
-    // worker calls (PushRecvPacket) use its own members calls this first in
-    // its destructor; ~Session calls it in any case.
+    // touches the session any more. ~Session does this first, before any of
+    // its members go. The worker reaches a session only through non-virtual
+    // members of this base (QueueRecvPacket, OnConnectionLost) and through
+    // the coding types its connection took when the session was attached, so
+    // a derived destructor may run while the worker still serves the
+    // connection.
     void DeleteConnection();
 
     // Any message with toNetPack(INetPacket&): built in a stack packet and queued.
