@@ -602,6 +602,7 @@ TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
     std::thread other(openAllInOrder); // another thread has a decoder of its own
     other.join();
     r->drop();
+}
 
 TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
 {
