@@ -29,14 +29,18 @@ struct SVertex {
 };
 
 // Position, colour and texture coordinate 0 interleaved in one buffer of the given usage.
+// With decode, the positions are quantised: scale and offset (decode[0], decode[1]) give the real ones.
 boost::intrusive_ptr<CVertexStreams> makeStreams(IVideoDriver* driver, const std::vector<SVertex>& vertices,
-                                                 E_BUFFER_USAGE usage)
+                                                 E_BUFFER_USAGE usage, const core::vector3d<f32>* decode = nullptr)
 {
     const u32 size = (u32)(vertices.size() * sizeof(SVertex));
     u8* bytes = new u8[size];
     std::memcpy(bytes, vertices.data(), size);
     boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, usage, size, bytes, true);
-    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(1, 1u << EVA_COLOR0);
+    const core::vector3d<f32> identity[4] = {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+    boost::intrusive_ptr<CVertexStreams> streams =
+        CVertexStreams::allocate((u32)vertices.size(), (1u << EVA_POSITION) | (1u << EVA_TEXCOORD0) | (1u << EVA_COLOR0),
+                                 1, 3, nullptr, decode ? decode : identity);
     const struct {
         E_VERTEX_ATTRIBUTE attribute;
         u32 offset;
@@ -51,8 +55,9 @@ boost::intrusive_ptr<CVertexStreams> makeStreams(IVideoDriver* driver, const std
         s->Count = l.count;
         s->Stride = sizeof(SVertex);
     }
-    streams->setVertexCount((u32)vertices.size());
     streams->updateHomogeneityInternal(false);
+    if (decode)
+        streams->setState((u16)(streams->getState() | (CVertexStreams::ES_QUANTIZED_BASE << EVA_POSITION)));
     return streams;
 }
 
@@ -296,6 +301,32 @@ TEST_F(GLES2DriverTest, SamplersAreNumberedOncePerPassAcrossMaterialAndGlobals)
     EXPECT_TRUE(near(pixel(W / 2, H / 2), 255, 128, 0)) << "green from the material, the place-holder from the global";
     Driver->endScene();
     Driver->setMaterial(nullptr, 0, nullptr);
+}
+
+TEST_F(GLES2DriverTest, AutomaticViewportParametersAndPositionDecoding)
+{
+    const char* fragment = "precision mediump float;\n"
+                           "uniform vec4 Viewport;\n"
+                           "uniform vec2 ViewportSize;\n"
+                           "uniform vec2 ViewportDimensionInv;\n"
+                           "varying vec4 vColor;\n"
+                           "void main() { gl_FragColor = vec4(Viewport.z / 255.0, ViewportSize.y / 255.0,\n"
+                           "    ViewportDimensionInv.x * 32.0, 1.0); }\n";
+    boost::intrusive_ptr<CMaterial> m = testkit::makeMaterial(
+        Driver, "viewport", testkit::makeGLSLShader(Driver, "viewport", testkit::ColorVertexShader, fragment),
+        testkit::passState(false, false));
+    ASSERT_TRUE(m);
+    // A quad stored at half size with a decode scale of 2 covers the whole screen.
+    const core::vector3d<f32> decode[4] = {{2, 2, 2}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+    const core::CMatrix4<float> world = Driver->getTransform(ETS_WORLD);
+    Driver->beginScene(true, true, SColor(0, 0, 0, 255));
+    Driver->setMaterial(m, 0, nullptr);
+    Driver->draw(makeStreams(Driver, quad(-0.5f, 0.5f, 0.5f, -0.5f, 1.f), EBU_STATIC, decode),
+                 unindexed(4, EPT_TRIANGLE_STRIP), nullptr);
+    Driver->flush();
+    EXPECT_TRUE(near(pixel(1, 1), 64, 64, 128)) << "viewport 64 x 64 at a corner the decoded quad reaches";
+    EXPECT_TRUE(Driver->getTransform(ETS_WORLD) == world) << "the decode lasts for the draw only";
+    Driver->endScene();
 }
 
 TEST_F(GLES2DriverTest, VertexLitMeshFollowsTheLight)
