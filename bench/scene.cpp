@@ -35,23 +35,28 @@ double frameMs(CSceneManager& manager, int frames)
     return best;
 }
 
-// A grid of cubes in groups of eight under their own empty parents; about a third
-// lies behind the camera and is culled.
+// A grid of cube nodes in groups of eight (a parent and seven children), all animated;
+// the groups behind the camera are culled with their children.
 void buildScene(CSceneManager& manager, video::IVideoDriver* driver, int nodes)
 {
     boost::intrusive_ptr<CMesh> cube = createCubeMesh(DefaultShapeAttributes, driver, 1);
+    manager.getRootSceneNode()->setFlag(ISceneNode::NODE_ANIMATED, true);
     ISceneNode* group = nullptr;
     for (int i = 0; i < nodes; ++i) {
-        if (i % 8 == 0) {
-            group = new CMeshSceneNode(cube);
-            manager.getRootSceneNode()->addChild(group);
-            group->drop();
-            continue;
-        }
+        const bool groupStart = i % 8 == 0;
         CMeshSceneNode* node = new CMeshSceneNode(cube);
-        node->setPosition(core::vector3d<f32>((f32)(i % 100) * 3 - 150, (f32)(i / 100 % 10), (f32)(i / 1000 * 5 - 30)));
         node->setFlag(ISceneNode::NODE_ANIMATED, true);
-        group->addChild(node);
+        if (groupStart) {
+            // Rows of groups ahead of the camera; every third group lies behind it.
+            const int g = i / 8;
+            const f32 depth = 20.f + (f32)(g / 20) * 4;
+            node->setPosition(core::vector3d<f32>((f32)(g % 20) * 4 - 40, 0, g % 3 == 0 ? -depth : depth));
+            manager.getRootSceneNode()->addChild(node);
+            group = node;
+        } else {
+            node->setPosition(core::vector3d<f32>((f32)(i % 8), 1, 0));
+            group->addChild(node);
+        }
         node->drop();
     }
     CCameraSceneNode* camera = new CCameraSceneNode(-1, core::vector3d<f32>(0, 5, 0), core::vector3d<f32>(0, 5, 100));
@@ -66,12 +71,14 @@ int main()
 {
     testkit::StubDevice device;
     video::CNullDriver* driver = video::createNullDriver(&device);
-    std::printf("nodes   ms/frame (update + drawAll, null driver; frame budget 33 ms)\n");
+    std::printf("nodes  ms/frame (update + drawAll, null driver; frame budget 33 ms)\n");
     for (int nodes : {1000, 5000, 20000}) {
         CSceneManager* manager = new CSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
         buildScene(*manager, driver, nodes);
         const double ms = frameMs(*manager, nodes >= 20000 ? 20 : 100);
-        std::printf("%6d  %8.3f\n", nodes, ms);
+        io::CAttributes& p = manager->getParameters();
+        std::printf("%6d  %8.3f   (%d culling tests, %d culled, %d nodes traversed per frame)\n", nodes, ms,
+                    p.getInt("calls"), p.getInt("culled"), p.getInt("traversed_nodes"));
         manager->drop();
     }
     driver->drop();
