@@ -147,41 +147,11 @@ bool CCameraSceneNode::onEvent(const SEvent& event)
     return false;
 }
 
-void CCameraSceneNode::setNearValue(f32 value)
-{
-    ZNear = value;
-    recalculateProjectionMatrix();
-}
 
-void CCameraSceneNode::setFarValue(f32 value)
-{
-    ZFar = value;
-    recalculateProjectionMatrix();
-}
 
-void CCameraSceneNode::setAspectRatio(f32 aspect)
-{
-    Aspect = aspect;
-    recalculateProjectionMatrix();
-}
 
-void CCameraSceneNode::setFOV(f32 fovy)
-{
-    Fovy = fovy;
-    recalculateProjectionMatrix();
-}
 
-void CCameraSceneNode::setFarToInifinity(bool infinity)
-{
-    FarToInfinity = infinity;
-    recalculateProjectionMatrix();
-}
 
-void CCameraSceneNode::setMAG(f32 mag)
-{
-    MAG = mag;
-    recalculateProjectionMatrix();
-}
 
 void CCameraSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {

@@ -32,15 +32,15 @@ public:
     f32 getAspectRatio() const override { return Aspect; }
     f32 getFOV() const override { return Fovy; }
     bool getFarToInifinity() const override { return FarToInfinity; }
-    void setNearValue(f32 value) override;
-    void setFarValue(f32 value) override;
-    void setAspectRatio(f32 aspect) override;
-    void setFOV(f32 fovy) override;
-    void setFarToInifinity(bool infinity) override;
+    void setNearValue(f32 value) override { rebuildWith(ZNear, value); }
+    void setFarValue(f32 value) override { rebuildWith(ZFar, value); }
+    void setAspectRatio(f32 aspect) override { rebuildWith(Aspect, aspect); }
+    void setFOV(f32 fovy) override { rebuildWith(Fovy, fovy); }
+    void setFarToInifinity(bool infinity) override { rebuildWith(FarToInfinity, infinity); }
     const SViewFrustum* getViewFrustum() const override { return &ViewArea; }
     void setInputReceiverEnabled(bool enabled) override { InputReceiverEnabled = enabled; }
     bool isInputReceiverEnabled() const override { return InputReceiverEnabled; }
-    void setMAG(f32 mag) override;
+    void setMAG(f32 mag) override { rebuildWith(MAG, mag); }
     void recalculateProjectionMatrix() override;
 
     // View, view-projection, inverse view and frustum from the current placement.
@@ -51,6 +51,13 @@ public:
 
 private:
     void refreshViewArea();
+    // Projection values take effect at once.
+    template <class T>
+    void rebuildWith(T& field, T value)
+    {
+        field = value;
+        recalculateProjectionMatrix();
+    }
 
     core::vector3d<f32> Target;
     core::vector3d<f32> UpVector;

@@ -12,18 +12,6 @@ namespace {
 const f32 Pi = 3.1415927f;
 const f32 TwoPi = 6.2831855f;
 
-// A mesh of the one finished buffer, with its box.
-boost::intrusive_ptr<CMesh> finish(CShapeBuffer& shape, const boost::intrusive_ptr<video::CMaterial>& material =
-                                                            boost::intrusive_ptr<video::CMaterial>(),
-                                   const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map =
-                                       boost::intrusive_ptr<video::CMaterialVertexAttributeMap>())
-{
-    boost::intrusive_ptr<CMesh> mesh(new CMesh(), false);
-    mesh->addMeshBuffer(shape.buffer(), material, map);
-    mesh->recalculateBoundingBox();
-    return mesh;
-}
-
 struct SCubeVertex {
     f32 P[3];
     f32 N[3];
@@ -96,7 +84,7 @@ boost::intrusive_ptr<CMesh> createHillPlaneMesh(
             triangle(s, i, v + 1, v + H + 2, v + H + 1);
         }
     s.writeFaceNormals(i);
-    return finish(s, material, attributeMap);
+    return makeShapeMesh(s, material, attributeMap);
 }
 
 boost::intrusive_ptr<CMesh> createCubeMesh(u32 attributeMask, video::IVideoDriver* driver, f32 size)
@@ -115,7 +103,7 @@ boost::intrusive_ptr<CMesh> createCubeMesh(u32 attributeMask, video::IVideoDrive
         triangle(s, i, 4 * f, 4 * f + 1, 4 * f + 2);
         triangle(s, i, 4 * f, 4 * f + 2, 4 * f + 3);
     }
-    return finish(s);
+    return makeShapeMesh(s);
 }
 
 boost::intrusive_ptr<CMesh> createCylinderMesh(u32 attributeMask, video::IVideoDriver* driver, f32 radius,
@@ -162,7 +150,7 @@ boost::intrusive_ptr<CMesh> createCylinderMesh(u32 attributeMask, video::IVideoD
             triangle(s, i, k + 1, top, k + 3);
         triangle(s, i, 4 * T - 1, top, 1);
     }
-    return finish(s);
+    return makeShapeMesh(s);
 }
 
 boost::intrusive_ptr<CMesh> createConeMesh(u32 attributeMask, video::IVideoDriver* driver, f32 radius, f32 length,
@@ -191,7 +179,7 @@ boost::intrusive_ptr<CMesh> createConeMesh(u32 attributeMask, video::IVideoDrive
     for (u32 k = 0; k + 1 < 2 * T; ++k)
         triangle(s, i, base, k, k + 1);
     triangle(s, i, base, 2 * T - 1, 0);
-    return finish(s);
+    return makeShapeMesh(s);
 }
 
 boost::intrusive_ptr<CMesh> createArrowMesh(u32 attributeMask, video::IVideoDriver* driver, u32 cylinderTesselation,

@@ -95,10 +95,7 @@ boost::intrusive_ptr<CMesh> createSphereMesh(u32 attributeMask, video::IVideoDri
     s.setTexCoord(S, 0.5f, 0);
     s.setVertex(S + 1, core::vector3d<f32>(0, -radius, 0), core::vector3d<f32>(0, -1, 0), SphereColor);
     s.setTexCoord(S + 1, 0.5f, 1);
-    boost::intrusive_ptr<CMesh> mesh(new CMesh(), false);
-    mesh->addMeshBuffer(s.buffer(), nullptr, nullptr);
-    mesh->recalculateBoundingBox();
-    return mesh;
+    return makeShapeMesh(s);
 }
 
 } // namespace scene

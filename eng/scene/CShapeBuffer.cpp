@@ -29,6 +29,16 @@ core::vector3d<f32> faceNormal(const core::vector3d<f32>& p0, const core::vector
     return normalised((p1 - p0).crossProduct(p2 - p0));
 }
 
+boost::intrusive_ptr<CMesh> makeShapeMesh(CShapeBuffer& shape,
+                                          const boost::intrusive_ptr<video::CMaterial>& material,
+                                          const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
+{
+    boost::intrusive_ptr<CMesh> mesh(new CMesh(), false);
+    mesh->addMeshBuffer(shape.buffer(), material, map);
+    mesh->recalculateBoundingBox();
+    return mesh;
+}
+
 CShapeBuffer::CShapeBuffer(u32 attributeMask, video::IVideoDriver* driver, u32 vertexCount, u32 indexCount)
 {
     if (!driver)

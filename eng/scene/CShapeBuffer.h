@@ -4,7 +4,7 @@
 // fills (an attribute the mask leaves out is silently skipped).
 #include "eng/core/SColor.h"
 #include "eng/core/vector2d.h"
-#include "eng/scene/CMeshBuffer.h"
+#include "eng/scene/CMesh.h"
 
 namespace eng {
 namespace video {
@@ -66,6 +66,12 @@ private:
 // The face normal of (p0, p1, p2), normalised unless it is zero.
 core::vector3d<f32> faceNormal(const core::vector3d<f32>& p0, const core::vector3d<f32>& p1,
                                const core::vector3d<f32>& p2);
+// A mesh of the shape's one buffer with the material, its box recalculated.
+boost::intrusive_ptr<CMesh> makeShapeMesh(
+    CShapeBuffer& shape,
+    const boost::intrusive_ptr<video::CMaterial>& material = boost::intrusive_ptr<video::CMaterial>(),
+    const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map =
+        boost::intrusive_ptr<video::CMaterialVertexAttributeMap>());
 // The vector normalised unless it is zero.
 core::vector3d<f32> normalised(core::vector3d<f32> v);
 

@@ -23,35 +23,6 @@ namespace {
 const u32 LocalChangeBits = ISceneNode::NODE_SCALE_CHANGED | ISceneNode::NODE_ROTATION_CHANGED |
                             ISceneNode::NODE_POSITION_CHANGED;
 
-// Row-vector rotation matrix of a unit quaternion into rows 0 to 2.
-void writeRotationRows(const core::quaternion& q, f32* m)
-{
-    const f32 x = q.X, y = q.Y, z = q.Z, w = q.W;
-    m[0] = 1 - 2 * y * y - 2 * z * z;
-    m[1] = 2 * x * y - 2 * z * w;
-    m[2] = 2 * x * z + 2 * y * w;
-    m[3] = 0;
-    m[4] = 2 * x * y + 2 * z * w;
-    m[5] = 1 - 2 * x * x - 2 * z * z;
-    m[6] = 2 * y * z - 2 * x * w;
-    m[7] = 0;
-    m[8] = 2 * x * z - 2 * y * w;
-    m[9] = 2 * y * z + 2 * x * w;
-    m[10] = 1 - 2 * x * x - 2 * y * y;
-    m[11] = 0;
-}
-
-// The rotation of a matrix whose rows may carry a scale.
-core::quaternion rotationOf(const core::CMatrix4<f32>& m, const core::vector3d<f32>& scale)
-{
-    core::CMatrix4<f32> r(m);
-    const f32 s[3] = {scale.X, scale.Y, scale.Z};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c)
-            r[4 * row + c] = s[row] != 0 ? m[4 * row + c] / s[row] : m[4 * row + c];
-    return core::quaternion(r);
-}
-
 void unbindAndDrop(ISceneNode::AnimatorList& list, ISceneNode* node)
 {
     ISceneNode::AnimatorList taken;
@@ -88,6 +59,16 @@ bool sameText(const char* a, const char* b) { return a && b && strcasecmp(a, b) 
 
 } // namespace
 
+core::quaternion rotationOfScaledMatrix(const core::CMatrix4<f32>& m, const core::vector3d<f32>& scale)
+{
+    core::CMatrix4<f32> r(m);
+    const f32 s[3] = {scale.X, scale.Y, scale.Z};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            r[4 * row + c] = s[row] != 0 ? m[4 * row + c] / s[row] : m[4 * row + c];
+    return core::quaternion(r);
+}
+
 ISceneNode::ISceneNode(s32 id, const core::vector3d<f32>& position, const core::quaternion& rotation,
                        const core::vector3d<f32>& scale)
     : Position(position), Rotation(rotation), Scale(scale), Parent(nullptr), ID(id), SceneManager(nullptr),
@@ -114,9 +95,9 @@ const core::CMatrix4<f32>& ISceneNode::getRelativeTransformation() const
 {
     if (!(Flags & LocalChangeBits))
         return RelativeTransformation;
-    f32* m = RelativeTransformation.pointer();
     if (Flags & (NODE_SCALE_CHANGED | NODE_ROTATION_CHANGED)) {
-        writeRotationRows(Rotation, m);
+        Rotation.getMatrix(RelativeTransformation);
+        f32* m = RelativeTransformation.pointer();
         if (Scale.X != 1.f || Scale.Y != 1.f || Scale.Z != 1.f)
             for (int c = 0; c < 3; ++c) {
                 m[c] *= Scale.X;
@@ -127,11 +108,7 @@ const core::CMatrix4<f32>& ISceneNode::getRelativeTransformation() const
     } else {
         ++RelativeTranslationUpdate;
     }
-    m[12] = Position.X;
-    m[13] = Position.Y;
-    m[14] = Position.Z;
-    m[15] = 1;
-    RelativeTransformation.setDefinitelyIdentityMatrix(false);
+    RelativeTransformation.setTranslation(Position);
     Flags = (Flags & ~(LocalChangeBits | NODE_RELATIVE_CHANGED)) | NODE_RELATIVE_CHANGED;
     ++RelativeUpdate;
     return RelativeTransformation;
@@ -175,7 +152,7 @@ void ISceneNode::setAbsoluteTransformation(const core::CMatrix4<f32>& matrix)
     }
     Position = RelativeTransformation.getTranslation();
     Scale = RelativeTransformation.getScale();
-    Rotation = rotationOf(RelativeTransformation, Scale);
+    Rotation = rotationOfScaledMatrix(RelativeTransformation, Scale);
     Flags |= NODE_ABSOLUTE_CHANGED;
 }
 
@@ -183,7 +160,7 @@ void ISceneNode::setRelativeTransformation(const core::CMatrix4<f32>& matrix)
 {
     const core::vector3d<f32> scale = matrix.getScale();
     setPosition(matrix.getTranslation());
-    setRotation(rotationOf(matrix, scale));
+    setRotation(rotationOfScaledMatrix(matrix, scale));
     setScale(scale);
     RelativeTransformation = matrix;
     Flags = (Flags & ~(LocalChangeBits | NODE_RELATIVE_CHANGED)) | NODE_RELATIVE_CHANGED;

@@ -178,5 +178,8 @@ protected:
     s32 RenderingLayer;
 };
 
+// The rotation of a matrix whose rows 0 to 2 carry the given scale.
+core::quaternion rotationOfScaledMatrix(const core::CMatrix4<f32>& m, const core::vector3d<f32>& scale);
+
 } // namespace scene
 } // namespace eng
