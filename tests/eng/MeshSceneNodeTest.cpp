@@ -1,5 +1,7 @@
 #include "eng/io/CAttributes.h"
+#include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CGeometryCreator.h"
+#include "eng/scene/CLightSceneNode.h"
 #include "eng/scene/CMeshCache.h"
 #include "eng/scene/CMeshSceneNode.h"
 #include "support/SceneTestSupport.h"
@@ -114,4 +116,26 @@ TEST_F(MeshSceneNodeTest, MeshAttributeNamesTheCachedMesh)
     ASSERT_NE(meshCopy, nullptr);
     EXPECT_NE(meshCopy->getMesh(), node->getMesh());
     EXPECT_EQ(meshCopy->getMesh()->getMeshBuffer(0), node->getMesh()->getMeshBuffer(0));
+}
+
+TEST_F(MeshSceneNodeTest, RecordedFrameOfCameraLightsAndMeshes)
+{
+    boost::intrusive_ptr<CCameraSceneNode> camera(
+        new CCameraSceneNode(-1, core::vector3d<f32>(0, 0, -10), core::vector3d<f32>(0, 0, 0)), false);
+    manager->getRootSceneNode()->addChild(camera.get());
+    manager->setActiveCamera(camera.get());
+    for (int i = 0; i < 2; ++i) {
+        boost::intrusive_ptr<CLightSceneNode> light(new CLightSceneNode(), false);
+        manager->getRootSceneNode()->addChild(light.get());
+    }
+    boost::intrusive_ptr<CMeshSceneNode> node = addNode(makeMesh());
+    manager->update(0);
+    manager->drawAll();
+    EXPECT_EQ(driver.Calls, std::vector<std::string>({"option 0x80 off", "projection", "view", "world",
+                                                      "material rock 0", "draw solid", "material none 255",
+                                                      "draw bare", "world", "material glass 0", "draw glass"}));
+    ASSERT_EQ(driver.Draws.size(), 3u);
+    for (const auto& d : driver.Draws)
+        EXPECT_EQ(d.Lights, 2);
+    EXPECT_EQ(driver.Transforms[video::ETS_VIEW], camera->getViewMatrix());
 }
