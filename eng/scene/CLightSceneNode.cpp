@@ -37,6 +37,13 @@ void CLightSceneNode::bindLight(const boost::intrusive_ptr<video::CLight>& light
         TransformationSource->Transformation = &AbsoluteTransformation;
 }
 
+CLightSceneNode::~CLightSceneNode()
+{
+    // The driver may hold the light past this node: it must not read a freed matrix.
+    if (TransformationSource)
+        TransformationSource->Transformation = nullptr;
+}
+
 ISceneNode* CLightSceneNode::clone() { return new CLightSceneNode(*this); }
 
 void CLightSceneNode::doLightRecalc() const

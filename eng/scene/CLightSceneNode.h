@@ -12,6 +12,7 @@ namespace scene {
 class CLightSceneNode : public ISceneNode {
 public:
     explicit CLightSceneNode(bool unused = false);
+    ~CLightSceneNode() override;
 
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;

@@ -104,6 +104,8 @@ CSceneManager::~CSceneManager()
     for (IShadowReceiverTarget* target : ReceiverTargets)
         target->drop();
     if (Root) {
+        // Nodes the game still holds must not keep a pointer to this manager.
+        Root->setSceneManager(nullptr);
         Root->removeAll();
         Root->drop();
     }

@@ -80,7 +80,12 @@ ISceneNode::ISceneNode(s32 id, const core::vector3d<f32>& position, const core::
 
 ISceneNode::~ISceneNode()
 {
-    removeAll();
+    // No notice to the manager: it may be gone while a node it once held lives on.
+    while (ISceneNode* child = Children.front()) {
+        child->Parent = nullptr;
+        Children.unlink(child);
+        child->drop();
+    }
     if (TriangleSelector)
         TriangleSelector->drop();
 }

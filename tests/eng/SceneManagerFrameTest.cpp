@@ -240,3 +240,28 @@ TEST(SceneManagerFactoryTest, TheEngineFactoryMakesAManagerOverTheDriver)
     EXPECT_EQ(manager->getRootSceneNode()->getSceneManager(), manager);
     made->drop();
 }
+
+TEST(SceneManagerLifetimeTest, NodesAndLightsOutliveTheirManagerSafely)
+{
+    testkit::SceneTestDriver driver;
+    boost::intrusive_ptr<RecordingSceneNode> kept(new RecordingSceneNode("kept", nullptr), false);
+    boost::intrusive_ptr<RecordingSceneNode> child(new RecordingSceneNode("child", nullptr), false);
+    kept->addChild(child.get());
+    boost::intrusive_ptr<video::CLight> light;
+    {
+        boost::intrusive_ptr<CSceneManager> manager(new CSceneManager(&driver, nullptr, nullptr, nullptr, nullptr),
+                                                    false);
+        manager->getRootSceneNode()->addChild(kept.get());
+        boost::intrusive_ptr<CLightSceneNode> node(new CLightSceneNode(), false);
+        node->setPosition(core::vector3d<f32>(1, 2, 3));
+        manager->getRootSceneNode()->addChild(node.get());
+        manager->getRootSceneNode()->updateAbsolutePosition(true);
+        light = node->getLight();
+        EXPECT_EQ(light->getTransformation().getTranslation(), core::vector3d<f32>(1, 2, 3));
+    }
+    // The manager is gone: the kept subtree forgot it, and the light reads no freed matrix.
+    EXPECT_EQ(kept->getSceneManager(), nullptr);
+    EXPECT_EQ(child->getSceneManager(), nullptr);
+    EXPECT_TRUE(light->getTransformation().getDefinitelyIdentityMatrix());
+    kept->removeAll();
+}
