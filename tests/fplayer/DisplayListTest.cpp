@@ -210,6 +210,25 @@ TEST(Root, ClockFrameRateFlashVarsAndBackground)
     EXPECT_EQ(30, s.r->get_background_color().m_b);
 }
 
+TEST(Root, AStageBelowOnePixelFitsNothing)
+{
+    testkit::MemoryMovies files;
+    SwfWriter::MovieHeader h;
+    h.width = 10; // half a pixel: the initial viewport is 0 pixels wide
+    files.add("tiny.swf", SwfWriter::movie(h, tags::showFrame(), false));
+    smart_ptr<player> p(new player(nullptr));
+    smart_ptr<root> r = p->load_file("tiny.swf");
+    ASSERT_TRUE(r);
+    int x, y, w, hh;
+    r->get_display_bounds(&x, &y, &w, &hh);
+    EXPECT_EQ(0, w);
+    r->set_display_viewport(0, 0, 480, 320);
+    r->get_display_bounds(&x, &y, &w, &hh);
+    EXPECT_EQ(320, hh); // 480 / 960 of a pixel wide
+    EXPECT_EQ(0, w);
+    r->display();
+}
+
 TEST(Loaders, TableIsFilledOnceAndRefilledAfterClearing)
 {
     clears_tag_loaders();

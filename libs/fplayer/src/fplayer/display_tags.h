@@ -58,7 +58,6 @@ private:
     uint8_t m_cxform_offset = 0;
     uint8_t m_matrix_offset = 0;
     uint8_t m_effect_offset = 0;
-    uint8_t m_clip_actions_offset = 0;
     uint8_t m_place_type = PLACE;
     uint16_t m_ratio = 0;
     uint16_t m_depth = 0;

@@ -52,8 +52,9 @@ void root::set_display_bounds(int x, int y, int width, int height, int mode)
 {
     float W = 0, H = 0;
     stage_size(&W, &H);
-    if (W <= 0 || H <= 0)
-        return; // an empty stage has nothing to fit
+    // An empty stage, or an empty viewport, has nothing to fit.
+    if (!(W > 0 && H > 0) || width <= 0 || height <= 0)
+        return;
     const float sx = width / W, sy = height / H;
     const float ratio = sy / sx;
     const bool shrink_height = mode == SHOW_ALL ? ratio >= 1 : ratio < 1;

@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace fplayer {
@@ -406,7 +407,7 @@ void sprite_instance::notify_set_member(const ut_stringi& name, const as_value&)
 {
     static const char* const FN_NAMES[] = {"onKeyPress", "onRelease", "onDragOver", "onDragOut",
                                            "onPress", "onReleaseOutside", "onRollout", "onRollover"};
-    if (name == ut_string("onEnterFrame")) {
+    if (std::strcmp(name.c_str(), "onEnterFrame") == 0) { // exact case
         m_has_enter_frame = true;
         set_need_advance_up();
         return;
