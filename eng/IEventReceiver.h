@@ -63,8 +63,21 @@ enum EKEY_CODE : u32 {
     KEY_SHIFT = 16,
     KEY_ESCAPE = 27,
     KEY_SPACE = 32,
+    KEY_END = 35,
+    KEY_HOME = 36,
+    KEY_LEFT = 37,
+    KEY_UP = 38,
+    KEY_RIGHT = 39,
+    KEY_DOWN = 40,
+    KEY_DELETE = 46,
+    KEY_KEY_A = 65,
+    KEY_KEY_C = 67,
     KEY_KEY_N = 78,
-    KEY_KEY_Y = 89
+    KEY_KEY_V = 86,
+    KEY_KEY_X = 88,
+    KEY_KEY_Y = 89,
+    KEY_F1 = 112,
+    KEY_F24 = 135
 };
 
 // One input or engine event as the device delivers it.

@@ -1,6 +1,7 @@
 #include "eng/gui/CDefaultGUIElementFactory.h"
 
 #include "eng/gui/IGUIButton.h"
+#include "eng/gui/IGUIEditBox.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIStaticText.h"
 
@@ -15,6 +16,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
     switch (type) {
     case EGUIET_BUTTON:
         return Environment->addButton(r, parent, -1, nullptr, nullptr);
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
     default:

@@ -2,6 +2,7 @@
 
 #include "eng/gui/CDefaultGUIElementFactory.h"
 #include "eng/gui/CGUIButton.h"
+#include "eng/gui/CGUIEditBox.h"
 #include "eng/gui/CGUIFont.h"
 #include "eng/gui/CGUISkin.h"
 #include "eng/gui/CGUIStaticText.h"
@@ -401,6 +402,14 @@ IGUIButton* CGUIEnvironment::addButton(const core::rect<s32>& rectangle, IGUIEle
         button->setToolTipText(tooltiptext);
     button->drop();
     return button;
+}
+
+IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUIEditBox* box = new CGUIEditBox(text, border, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
 }
 
 IGUIStaticText* CGUIEnvironment::addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border,

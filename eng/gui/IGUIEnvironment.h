@@ -26,6 +26,7 @@ namespace gui {
 
 class CGUITTFont;
 class IGUIButton;
+class IGUIEditBox;
 class IGUIElement;
 class IGUIElementFactory;
 class IGUIFont;
@@ -67,6 +68,8 @@ public:
     virtual IGUIElement* getRootGUIElement() = 0;
     virtual IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                   const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) = 0;
+    virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;

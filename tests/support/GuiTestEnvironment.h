@@ -14,12 +14,13 @@
 namespace testkit {
 
 struct GuiTestEnvironment {
-    explicit GuiTestEnvironment(eng::u32 width = 960, eng::u32 height = 640) : Device(params(width, height))
+    explicit GuiTestEnvironment(eng::u32 width = 960, eng::u32 height = 640, eng::IOSOperator* op = nullptr)
+        : Device(params(width, height))
     {
         Driver = new eng::video::CNullDriver(&Device);
         FileSystem = boost::intrusive_ptr<eng::io::IFileSystem>(eng::io::createFileSystem(), false);
         Driver->getTextureManager()->setFileSystem(FileSystem);
-        Environment = new eng::gui::CGUIEnvironment(FileSystem, Driver, nullptr);
+        Environment = new eng::gui::CGUIEnvironment(FileSystem, Driver, op);
     }
     ~GuiTestEnvironment()
     {
