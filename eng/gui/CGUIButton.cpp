@@ -1,6 +1,7 @@
 #include "eng/gui/CGUIButton.h"
 
 #include "eng/gui/GUIDraw.h"
+#include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
 #include "eng/gui/IGUISkin.h"
@@ -109,12 +110,7 @@ void CGUIButton::sendClick()
 {
     if (!Parent)
         return;
-    SEvent event;
-    event.EventType = EET_GUI_EVENT;
-    event.GUIEvent.Caller = this;
-    event.GUIEvent.Element = nullptr;
-    event.GUIEvent.EventType = EGET_BUTTON_CLICKED;
-    Parent->onEvent(event);
+    Parent->onEvent(makeGUIEvent(this, nullptr, EGET_BUTTON_CLICKED));
 }
 
 void CGUIButton::pressOrToggle()

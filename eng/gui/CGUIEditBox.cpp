@@ -12,6 +12,20 @@
 namespace eng {
 namespace gui {
 
+namespace {
+
+// The least shift along one axis that brings [low, high] (unscrolled) inside [frameLow, frameHigh].
+s32 scrollToShow(s32 low, s32 high, s32 frameLow, s32 frameHigh)
+{
+    if (frameHigh < high)
+        return high - frameHigh;
+    if (low < frameLow)
+        return low - frameLow;
+    return 0;
+}
+
+} // namespace
+
 CGUIEditBox::CGUIEditBox(const wchar_t* text, bool border, IGUIEnvironment* environment, IGUIElement* parent, s32 id,
                          const core::rect<s32>& rectangle)
     : IGUIEditBox(environment, parent, id, rectangle), MouseMarking(false), Border(border),
@@ -27,12 +41,8 @@ CGUIEditBox::CGUIEditBox(const wchar_t* text, bool border, IGUIEnvironment* envi
     setAutomaticTabOrder();
 
     IGUISkin* skin = Environment ? Environment->getSkin() : nullptr;
-    if (Border && skin) {
-        const s32 dx = skin->getSize(EGDS_TEXT_DISTANCE_X) + 1;
-        const s32 dy = skin->getSize(EGDS_TEXT_DISTANCE_Y) + 1;
-        FrameRect = core::rect<s32>(FrameRect.UpperLeftCorner.X + dx, FrameRect.UpperLeftCorner.Y + dy,
-                                    FrameRect.LowerRightCorner.X - dx, FrameRect.LowerRightCorner.Y - dy);
-    }
+    if (Border && skin)
+        insetFrame(skin);
     breakText();
     calculateScrollPos();
 }
@@ -56,6 +66,14 @@ IGUIFont* CGUIEditBox::activeFont() const
 s32 CGUIEditBox::widthOf(IGUIFont* font, const core::stringw& text) const
 {
     return font->getDimension(text.c_str()).Width;
+}
+
+void CGUIEditBox::insetFrame(IGUISkin* skin)
+{
+    const s32 dx = skin->getSize(EGDS_TEXT_DISTANCE_X) + 1;
+    const s32 dy = skin->getSize(EGDS_TEXT_DISTANCE_Y) + 1;
+    FrameRect = core::rect<s32>(FrameRect.UpperLeftCorner.X + dx, FrameRect.UpperLeftCorner.Y + dy,
+                                FrameRect.LowerRightCorner.X - dx, FrameRect.LowerRightCorner.Y - dy);
 }
 
 void CGUIEditBox::setOverrideFont(IGUIFont* font)
@@ -293,22 +311,11 @@ void CGUIEditBox::calculateScrollPos()
         const s32 count = std::clamp(CursorPos - (MultiLine ? lineStart(line) : 0), 0, (s32)text.size());
         const s32 cursorLeft = CurrentTextRect.UpperLeftCorner.X + HScrollPos + widthOf(font, text.substr(0, count));
         const s32 cursorRight = cursorLeft + widthOf(font, L"_ ");
-        if (FrameRect.LowerRightCorner.X < cursorRight)
-            HScrollPos = cursorRight - FrameRect.LowerRightCorner.X;
-        else if (cursorLeft < FrameRect.UpperLeftCorner.X)
-            HScrollPos = cursorLeft - FrameRect.UpperLeftCorner.X;
-        else
-            HScrollPos = 0;
+        HScrollPos = scrollToShow(cursorLeft, cursorRight, FrameRect.UpperLeftCorner.X, FrameRect.LowerRightCorner.X);
     }
-
-    const s32 top = CurrentTextRect.UpperLeftCorner.Y + VScrollPos;
-    const s32 bottom = CurrentTextRect.LowerRightCorner.Y + VScrollPos;
-    if (FrameRect.LowerRightCorner.Y < bottom)
-        VScrollPos = bottom - FrameRect.LowerRightCorner.Y;
-    else if (top < FrameRect.UpperLeftCorner.Y)
-        VScrollPos = top - FrameRect.UpperLeftCorner.Y;
-    else
-        VScrollPos = 0;
+    VScrollPos = scrollToShow(CurrentTextRect.UpperLeftCorner.Y + VScrollPos,
+                              CurrentTextRect.LowerRightCorner.Y + VScrollPos, FrameRect.UpperLeftCorner.Y,
+                              FrameRect.LowerRightCorner.Y);
 }
 
 s32 CGUIEditBox::getCursorPos(s32 x, s32 y)
@@ -369,10 +376,7 @@ void CGUIEditBox::draw()
     FrameRect = AbsoluteRect;
     if (Border) {
         skin->draw3DSunkenPane(this, skin->getColor(EGDC_WINDOW), false, true, FrameRect, &AbsoluteClippingRect);
-        const s32 dx = skin->getSize(EGDS_TEXT_DISTANCE_X) + 1;
-        const s32 dy = skin->getSize(EGDS_TEXT_DISTANCE_Y) + 1;
-        FrameRect = core::rect<s32>(FrameRect.UpperLeftCorner.X + dx, FrameRect.UpperLeftCorner.Y + dy,
-                                    FrameRect.LowerRightCorner.X - dx, FrameRect.LowerRightCorner.Y - dy);
+        insetFrame(skin);
     }
     core::rect<s32> localClip = FrameRect;
     localClip.clipAgainst(AbsoluteClippingRect);

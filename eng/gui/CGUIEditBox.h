@@ -9,6 +9,8 @@ class IOSOperator;
 
 namespace gui {
 
+class IGUISkin;
+
 class CGUIEditBox : public IGUIEditBox {
 public:
     CGUIEditBox(const wchar_t* text, bool border, IGUIEnvironment* environment, IGUIElement* parent, s32 id,
@@ -58,6 +60,8 @@ public:
 
 private:
     IGUIFont* activeFont() const;
+    // Moves the frame inside the border by the skin's text distances.
+    void insetFrame(IGUISkin* skin);
     bool isMulti() const { return WordWrap || MultiLine; }
     s32 markStart() const { return MarkBegin < MarkEnd ? MarkBegin : MarkEnd; }
     s32 markStop() const { return MarkBegin < MarkEnd ? MarkEnd : MarkBegin; }

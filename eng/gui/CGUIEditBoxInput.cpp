@@ -1,6 +1,7 @@
 // Keys, pointer and typed characters of the edit box.
 #include "eng/gui/CGUIEditBox.h"
 
+#include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/os/IOSOperator.h"
 #include "eng/os/Timer.h"
@@ -163,12 +164,7 @@ bool CGUIEditBox::processPlainKey(const SEvent& event, bool& changed)
         if (MultiLine) {
             inputChar(L'\n');
         } else if (Parent) {
-            SEvent enter;
-            enter.EventType = EET_GUI_EVENT;
-            enter.GUIEvent.Caller = this;
-            enter.GUIEvent.Element = nullptr;
-            enter.GUIEvent.EventType = EGET_EDITBOX_ENTER;
-            Parent->onEvent(enter);
+            Parent->onEvent(makeGUIEvent(this, nullptr, EGET_EDITBOX_ENTER));
         }
         return true;
     case KEY_LEFT:

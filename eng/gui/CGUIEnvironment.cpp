@@ -9,6 +9,7 @@
 #include "eng/gui/IGUIFont.h"
 #include "eng/gui/IGUISpriteBank.h"
 #include "eng/gui/CGUITTFont.h"
+#include "eng/gui/GUIEvents.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/os/IOSOperator.h"
 #include "eng/os/Timer.h"
@@ -27,16 +28,6 @@ core::rect<s32> screenRect(video::IVideoDriver* driver)
         return core::rect<s32>(0, 0, 0, 0);
     const core::dimension2d<int>& size = driver->getScreenSize();
     return core::rect<s32>(0, 0, size.Width, size.Height);
-}
-
-SEvent guiEvent(IGUIElement* caller, IGUIElement* element, EGUI_EVENT_TYPE type)
-{
-    SEvent event;
-    event.EventType = EET_GUI_EVENT;
-    event.GUIEvent.Caller = caller;
-    event.GUIEvent.Element = element;
-    event.GUIEvent.EventType = type;
-    return event;
 }
 
 // Releases the references a list holds.
@@ -201,7 +192,7 @@ void CGUIEnvironment::updateHoveredElement(core::position2d<s32> mousePos)
             Hovered->grab();
         if (Hovered != lastHovered) {
             if (lastHovered)
-                deliver(lastHovered, guiEvent(lastHovered, nullptr, EGET_ELEMENT_LEFT));
+                deliver(lastHovered, makeGUIEvent(lastHovered, nullptr, EGET_ELEMENT_LEFT));
             if (ToolTip) {
                 ToolTip->remove();
                 ToolTip->drop();
@@ -212,7 +203,7 @@ void CGUIEnvironment::updateHoveredElement(core::position2d<s32> mousePos)
             } else {
                 ToolTipTime = now;
             }
-            deliver(Hovered, guiEvent(Hovered, nullptr, EGET_ELEMENT_HOVERED));
+            deliver(Hovered, makeGUIEvent(Hovered, nullptr, EGET_ELEMENT_HOVERED));
         }
     }
     if (lastHovered && lastHovered != this)
@@ -231,7 +222,7 @@ bool CGUIEnvironment::setFocus(IGUIElement* element)
     if (Focus) {
         IGUIElement* current = Focus;
         current->grab();
-        if (current->onEvent(guiEvent(current, element, EGET_ELEMENT_FOCUS_LOST))) {
+        if (current->onEvent(makeGUIEvent(current, element, EGET_ELEMENT_FOCUS_LOST))) {
             if (element)
                 element->drop();
             current->drop();
@@ -244,7 +235,7 @@ bool CGUIEnvironment::setFocus(IGUIElement* element)
         IGUIElement* current = Focus;
         if (current)
             current->grab();
-        if (element->onEvent(guiEvent(element, current, EGET_ELEMENT_FOCUSED))) {
+        if (element->onEvent(makeGUIEvent(element, current, EGET_ELEMENT_FOCUSED))) {
             element->drop();
             if (current)
                 current->drop();
@@ -263,7 +254,7 @@ bool CGUIEnvironment::setFocus(IGUIElement* element)
 bool CGUIEnvironment::removeFocus(IGUIElement* element)
 {
     if (Focus && Focus == element) {
-        if (deliver(Focus, guiEvent(Focus, nullptr, EGET_ELEMENT_FOCUS_LOST)))
+        if (deliver(Focus, makeGUIEvent(Focus, nullptr, EGET_ELEMENT_FOCUS_LOST)))
             return false;
     }
     if (Focus) {
