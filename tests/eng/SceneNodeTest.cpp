@@ -1,5 +1,6 @@
 #include "eng/io/CAttributes.h"
 #include "eng/scene/CDummyTransformationSceneNode.h"
+#include "eng/scene/IBillboardSceneNode.h"
 #include "eng/scene/CEmptySceneNode.h"
 #include "eng/scene/CLightSceneNode.h"
 #include "eng/scene/CSceneManagerRootNode.h"
@@ -338,4 +339,23 @@ TEST(SceneNodeTest, LightBoxFollowsTheLightType)
     light.setPosition(core::vector3d<f32>(3, 2, 1));
     light.updateAbsolutePosition();
     expectVector(light.getLight()->getTransformation().getTranslation(), 3, 2, 1);
+}
+
+TEST(SceneNodeTest, BillboardNodesAreReleasedThroughEitherBase)
+{
+    struct Billboard : IBillboardSceneNode {
+        explicit Billboard(int* destroyed) : Destroyed(destroyed) {}
+        ~Billboard() override { ++*Destroyed; }
+        void render(void*) override {}
+        const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+        int* Destroyed;
+        core::aabbox3d<f32> Box;
+    };
+    int destroyed = 0;
+    IBillboard* asBillboard = new Billboard(&destroyed);
+    delete asBillboard;
+    EXPECT_EQ(destroyed, 1);
+    NodePtr node(new Billboard(&destroyed), false);
+    node = nullptr;
+    EXPECT_EQ(destroyed, 2);
 }
