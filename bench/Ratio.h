@@ -1,24 +1,52 @@
 #pragma once
-// Timing and reporting shared by the plain timed benchmark drivers.
+// Timing and reporting shared by the plain timed benchmark drivers. Times are CPU seconds
+// (user + system, page faults included): on a loaded machine they compare the work done by
+// both sides, where wall-clock time mostly measures the scheduler.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <sys/resource.h>
 
 namespace bench {
 
-// Best of `runs` wall-clock times of fn, in seconds.
+inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// CPU time of this process so far.
+inline double ProcessCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU time of every child process waited for so far.
+inline double ChildrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
+// Best of `runs` CPU times of fn, counted by clock (ProcessCpu or ChildrenCpu).
 template <class Fn>
-double BestSeconds(Fn&& fn, int runs = 5)
+double Best(double (*clock)(), Fn&& fn, int runs = 5)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = clock();
         fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        best = std::min(best, clock() - t0);
     }
     return best;
+}
+
+// In-process work, single-threaded.
+template <class Fn>
+double BestSeconds(Fn&& fn, int runs = 5)
+{
+    return Best(ProcessCpu, fn, runs);
 }
 
 // Runs a shell command; a failure ends the benchmark.
@@ -30,11 +58,17 @@ inline void Shell(const std::string& cmd)
     }
 }
 
+// A whole process (through the shell, on both sides of a comparison alike).
+inline double BestProcessSeconds(const std::string& cmd, int runs = 5)
+{
+    return Best(ChildrenCpu, [&] { Shell(cmd); }, runs);
+}
+
 // One line: both times, the ratio ours / peer and the goal it is held to (a ratio ceiling).
 inline void Report(const char* what, double ours, const char* peer, double peerSeconds, double goal)
 {
     const double ratio = ours / peerSeconds;
-    std::printf("%-34s ours %8.4f s   %-24s %8.4f s   ratio %5.2f   goal <= %.2f  %s\n", what, ours, peer,
+    std::printf("%-26s ours %8.4f s   %-24s %8.4f s   ratio %5.2f   goal <= %.2f  %s\n", what, ours, peer,
                 peerSeconds, ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 

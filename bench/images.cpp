@@ -1,6 +1,7 @@
 // Decoding 2048x2048 WebP, PNG and JPEG files through the engine's image readers against
 // the same libraries called directly with the same output settings, on the same bytes.
 // Both sides run in this process on warm memory; each result is a fresh buffer on both sides.
+// Times are CPU seconds, the best of nine, the two sides interleaved.
 //   ninja -C build/bench bench_images && build/bench/bench/bench_images [side]
 #include "eng/io/IReadFile.h"
 #include "eng/video/IImageLoader.h"

@@ -2,8 +2,9 @@
 // Plain timed driver: prints each pair of times, the ratio ours / peer and its goal.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build/bench bench_packs && build/bench/bench/bench_packs [MB]
-// Tool comparisons run both sides as whole processes (this program re-runs itself to
-// extract); the liblzma comparison runs both sides in this process on warm memory.
+// Tool comparisons run both sides as whole processes started the same way (this program
+// re-runs itself to extract); the liblzma comparison runs both sides in this process on warm
+// memory. Times are CPU seconds, the best of five.
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "base/md5/MD5.h"
@@ -27,7 +28,7 @@
 using namespace testkit;
 using bench::BestSeconds;
 using bench::Report;
-using bench::Shell;
+using bench::BestProcessSeconds;
 
 namespace {
 
@@ -182,16 +183,16 @@ int main(int argc, char** argv)
     const std::string lzmaList = WriteList(dir.file("lzma.txt"), lzmaNames);
 
     std::printf("-- whole processes, same bytes\n");
-    const double oursZip = BestSeconds([&] { Shell(us + "--extract " + pack + " " + zipList + " > /dev/null"); });
-    const double unzip = BestSeconds([&] { Shell("unzip -p " + zipRef + " > /dev/null"); });
+    const double oursZip = BestProcessSeconds(us + "--extract " + pack + " " + zipList + " > /dev/null");
+    const double unzip = BestProcessSeconds("unzip -p " + zipRef + " > /dev/null");
     Report("stored + deflate entries", oursZip, "unzip -p", unzip, 1.0);
 
-    const double oursLzma = BestSeconds([&] { Shell(us + "--extract " + pack + " " + lzmaList + " > /dev/null"); });
-    const double xz = BestSeconds([&] { Shell("xz -dc --format=lzma" + lzmaFiles + " > /dev/null"); });
+    const double oursLzma = BestProcessSeconds(us + "--extract " + pack + " " + lzmaList + " > /dev/null");
+    const double xz = BestProcessSeconds("xz -dc --format=lzma" + lzmaFiles + " > /dev/null");
     Report("LZMA entries", oursLzma, "xz -dc --format=lzma", xz, 1.3);
 
-    const double oursMd5 = BestSeconds([&] { Shell(us + "--md5 " + pack + " > /dev/null"); });
-    const double md5sum = BestSeconds([&] { Shell("md5sum " + pack + " > /dev/null"); });
+    const double oursMd5 = BestProcessSeconds(us + "--md5 " + pack + " > /dev/null");
+    const double md5sum = BestProcessSeconds("md5sum " + pack + " > /dev/null");
     Report("MD5 of the pack", oursMd5, "md5sum", md5sum, 1.0);
 
     std::printf("-- in this process, warm\n");

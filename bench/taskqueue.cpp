@@ -2,7 +2,9 @@
 // and one consumer, against std::mutex + std::deque baselines moving the same
 // task pointers and running them the same way, all in this process.
 //   ninja -C build/bench bench_taskqueue && build/bench/bench/bench_taskqueue
-// After the table it prints the task queue's ratio to each baseline and the goal.
+// After the table it prints the task queue's ratio to each baseline and the goal; on a
+// loaded machine run with --benchmark_repetitions=9 (the ratios then use the medians) and
+// read the CPU ratio beside the real-time one.
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/RwLock.h"
@@ -27,6 +29,7 @@ constexpr long kTotal = long{kProducers} * kPerProducer;
 
 // Runs kProducers threads calling put(i) kPerProducer times while the calling
 // thread runs drain() (returning how many items it consumed) until all arrived.
+// Every benchmark keeps its queue from round to round: warm memory on every side.
 template <class Put, class Drain>
 void RunRound(Put put, Drain drain)
 {
@@ -51,8 +54,8 @@ void RunRound(Put put, Drain drain)
 template <class Lock>
 void BM_DoubleBufferQueue(benchmark::State& state)
 {
+    DoubleBufferQueue<int, 32, nullptr, Lock> q;
     for (auto _ : state) {
-        DoubleBufferQueue<int, 32, nullptr, Lock> q;
         long sum = 0;
         RunRound([&](int i) { q.Put(i); },
                  [&] {
@@ -69,9 +72,9 @@ void BM_DoubleBufferQueue(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, RwLock)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, Mutex)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, std::mutex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, RwLock)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, Mutex)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DoubleBufferQueue, std::mutex)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A task that costs nothing to run or dispose of, so the queue is what is measured.
 class NopTask : public Task {
@@ -84,14 +87,14 @@ public:
 void BM_TaskQueue(benchmark::State& state)
 {
     NopTask task;
+    TaskQueue q;
     for (auto _ : state) {
-        TaskQueue q;
         RunRound([&](int) { q.Post(&task); }, [&] { return static_cast<long>(q.Poll()); });
     }
     benchmark::DoNotOptimize(task.runs);
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_TaskQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskQueue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Runs and disposes of a task the way TaskQueue::Poll does.
 inline void RunTask(Task* task)
@@ -104,10 +107,10 @@ inline void RunTask(Task* task)
 void BM_MutexDeque(benchmark::State& state)
 {
     NopTask task;
+    std::mutex m;
+    std::deque<Task*> q;
+    std::deque<Task*> local;
     for (auto _ : state) {
-        std::mutex m;
-        std::deque<Task*> q;
-        std::deque<Task*> local;
         RunRound(
             [&](int) {
                 std::lock_guard<std::mutex> g(m);
@@ -128,15 +131,15 @@ void BM_MutexDeque(benchmark::State& state)
     benchmark::DoNotOptimize(task.runs);
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Baseline as the game polls: at most 16 tasks per poll, like TaskQueue::Poll, run outside the lock.
 void BM_MutexDequeBounded(benchmark::State& state)
 {
     NopTask task;
+    std::mutex m;
+    std::deque<Task*> q;
     for (auto _ : state) {
-        std::mutex m;
-        std::deque<Task*> q;
         RunRound(
             [&](int) {
                 std::lock_guard<std::mutex> g(m);
@@ -160,7 +163,7 @@ void BM_MutexDequeBounded(benchmark::State& state)
     benchmark::DoNotOptimize(task.runs);
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_MutexDequeBounded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutexDequeBounded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Prints the usual table and keeps each benchmark's real time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -170,26 +173,32 @@ public:
     {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                m_times[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Time(const std::string& name) const
+    struct Times {
+        double real = 0;
+        double cpu = 0; // every thread of the process
+    };
+    Times Time(const std::string& name) const
     {
         auto it = m_times.find(name);
-        return it == m_times.end() ? 0 : it->second;
+        return it == m_times.end() ? Times{} : it->second;
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, Times> m_times;
 };
 
 void PrintRatio(const RatioReporter& r, const char* ours, const char* peer)
 {
-    const double a = r.Time(ours), b = r.Time(peer);
-    if (a <= 0 || b <= 0)
+    const RatioReporter::Times a = r.Time(ours), b = r.Time(peer);
+    if (a.real <= 0 || b.real <= 0 || a.cpu <= 0 || b.cpu <= 0)
         return;
-    std::printf("%-22s / %-22s ratio %5.2f   goal <= 1.00  %s\n", ours, peer, a / b, a / b <= 1.0 ? "met" : "MISSED");
+    const double real = a.real / b.real, cpu = a.cpu / b.cpu;
+    std::printf("%s / %s: real time ratio %5.2f, CPU time ratio %5.2f   goal <= 1.00  %s\n", ours, peer, real, cpu,
+                real <= 1.0 ? "met" : "MISSED");
 }
 
 } // namespace

@@ -236,7 +236,8 @@ private:
             DrainFrom(Read());
     }
 
-    static constexpr unsigned kMaxSpare = 8;
+    // Heap buffers kept: up to 64 KiB of them, so a burst's buffers serve the next one.
+    static constexpr unsigned kMaxSpare = sizeof(Buffer) >= 8192 ? 8 : 65536 / sizeof(Buffer);
 
     Lock m_lock;
     Buffer m_a;
