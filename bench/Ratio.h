@@ -64,12 +64,15 @@ inline double BestProcessSeconds(const std::string& cmd, int runs = 5)
     return Best(ChildrenCpu, [&] { Shell(cmd); }, runs);
 }
 
-// One line: both times, the ratio ours / peer and the goal it is held to (a ratio ceiling).
-inline void Report(const char* what, double ours, const char* peer, double peerSeconds, double goal)
+// One line: both times, the ratio ours / peer and the goal it is held to (a ratio ceiling;
+// 0 for a figure that has none).
+inline void Report(const char* what, double ours, const char* peer, double peerSeconds, double goal = 0)
 {
     const double ratio = ours / peerSeconds;
-    std::printf("%-26s ours %8.4f s   %-24s %8.4f s   ratio %5.2f   goal <= %.2f  %s\n", what, ours, peer,
-                peerSeconds, ratio, goal, ratio <= goal ? "met" : "MISSED");
+    std::printf("%-26s ours %8.4f s   %-24s %8.4f s   ratio %5.2f", what, ours, peer, peerSeconds, ratio);
+    if (goal > 0)
+        std::printf("   goal <= %.2f  %s", goal, ratio <= goal ? "met" : "MISSED");
+    std::printf("\n");
 }
 
 } // namespace bench

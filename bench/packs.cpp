@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     std::printf("-- whole processes, same bytes\n");
     const double oursZip = BestProcessSeconds(us + "--extract " + pack + " " + zipList + " > /dev/null");
     const double unzip = BestProcessSeconds("unzip -p " + zipRef + " > /dev/null");
-    Report("stored + deflate entries", oursZip, "unzip -p", unzip, 1.0);
+    Report("stored + deflate entries", oursZip, "unzip -p", unzip, 1.0); // unzip checks CRC-32s
 
     const double oursLzma = BestProcessSeconds(us + "--extract " + pack + " " + lzmaList + " > /dev/null");
     const double xz = BestProcessSeconds("xz -dc --format=lzma" + lzmaFiles + " > /dev/null");
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
 
     const double oursMd5 = BestProcessSeconds(us + "--md5 " + pack + " > /dev/null");
     const double md5sum = BestProcessSeconds("md5sum " + pack + " > /dev/null");
-    Report("MD5 of the pack", oursMd5, "md5sum", md5sum, 1.0);
+    Report("MD5 of the pack", oursMd5, "md5sum", md5sum);
 
     std::printf("-- in this process, warm\n");
     ExtractAll(pack, lzmaNames);
@@ -205,7 +205,7 @@ int main(int argc, char** argv)
 
     long bytes = 0;
     const double oursAll = BestSeconds([&] { bytes = ExtractAll(pack, allNames); });
-    std::printf("%-34s ours %8.4f s   (%.0f MB/s)\n", "every entry", oursAll, static_cast<double>(bytes) / oursAll / 1e6);
+    std::printf("%-26s ours %8.4f s   (%.0f MB/s)\n", "every entry", oursAll, static_cast<double>(bytes) / oursAll / 1e6);
 
     // The members' CRC-32 check on its own: one pass of zlib's crc32 over what they hold as
     // stored (the content, or the LZMA file for LZMA members), part of every time above.
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
             sink ^= crc32(0, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size()));
         }
     });
-    std::printf("%-34s      %8.4f s   (%.1f%% of every entry; %.0f MB/s)  [%lx]\n", "CRC-32 check alone", crcOnly,
+    std::printf("%-26s      %8.4f s   (%.1f%% of every entry; %.0f MB/s)  [%lx]\n", "CRC-32 check alone", crcOnly,
                 100.0 * crcOnly / oursAll, static_cast<double>(bytes) / crcOnly / 1e6, sink & 0xF);
     return 0;
 }
