@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 using testkit::VxnWriter;
@@ -314,6 +315,25 @@ TEST(Sequencer, ASynchronousRuleBetweenUnlikePlaylistsKeepsItsOwnPosition)
     const std::vector<int16_t> out = c.Next(100);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front(), 10100) << "B goes on at A's position, from its own playlist's start";
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sequencer, AbsurdRuleTimesAreBounded)
+{
+    const float values[] = {3e38f, -3e38f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    for (float v : values) {
+        testkit::VxnRule rule;
+        rule.exitPoint = 6;
+        rule.fadeIn = rule.fadeInPoint = rule.fadeOut = rule.fadeOutDelay = v;
+        BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());
+        c.Next(100);
+        c->SetInteractiveMusicState("B");
+        EXPECT_EQ(c.All(100, 30).size(), 3000u) << v;
+    }
 }
 
 } // namespace

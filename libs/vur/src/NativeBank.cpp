@@ -12,6 +12,8 @@ namespace {
 
 constexpr int32_t kMaxChunkArea = 64 << 20;
 constexpr int32_t kMaxRecords = 1 << 16;
+// Over two hours at 32 kHz; keeps sums of frame positions inside 32 bits.
+constexpr int32_t kMaxSegmentFrames = 1 << 28;
 
 constexpr uint32_t Id(const char (&s)[5])
 {
@@ -186,7 +188,7 @@ bool BankParser::Segments(const Records& r)
         uint8_t rec[24] = {};
         std::memcpy(rec, r.data + i * r.length, static_cast<size_t>(r.length));
         AudioSegment s{I32(rec), I32(rec + 4), I32(rec + 8)};
-        if (s.offset < 0 || s.size < 0 || s.frames < 1 || static_cast<int64_t>(s.offset) + s.size > INT32_MAX)
+        if (s.offset < 0 || s.size < 0 || s.frames < 1 || s.frames > kMaxSegmentFrames || static_cast<int64_t>(s.offset) + s.size > INT32_MAX)
             return Fail("a segment outside the audio data");
         m_t.segments[static_cast<size_t>(i)] = s;
     }

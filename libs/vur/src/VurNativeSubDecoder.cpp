@@ -76,6 +76,15 @@ bool VurNativeSubDecoder::SeekStream(int64_t position)
     return m_stream->Tell() == position || m_stream->Seek(static_cast<int>(position), 0) == 0;
 }
 
+int VurNativeSubDecoder::Frames(float seconds) const
+{
+    const double frames = static_cast<double>(seconds) * m_format.sampleRate;
+    constexpr double kBound = 1 << 28; // as the longest segment a bank may hold
+    if (!(frames > -kBound && frames < kBound))
+        return frames > 0 ? (1 << 28) : (frames < 0 ? -(1 << 28) : 0); // NaN gives 0
+    return static_cast<int>(frames);
+}
+
 const TransitionRule* VurNativeSubDecoder::Rule(int rule) const
 {
     return rule >= 0 && rule < static_cast<int>(m_bank.rules.size()) ? &m_bank.rules[static_cast<size_t>(rule)] : nullptr;

@@ -109,7 +109,8 @@ private:
     void UpdateDyingSegmentState(int rule);
     void ComputeSwitchPoint();
     const TransitionRule* Rule(int rule) const;
-    int Frames(float seconds) const { return static_cast<int>(seconds * static_cast<float>(m_format.sampleRate)); }
+    // Seconds of a rule in frames, bounded (a bank's floats may be anything).
+    int Frames(float seconds) const;
 
     const NativePlaylistsManager& m_bankPlaylists;
     static std::vector<int32_t> s_pMixingBuffer;
