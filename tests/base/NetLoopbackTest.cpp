@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -268,6 +269,30 @@ TEST_F(NetLoopbackTest, TheWorkerCallsNoVirtualOfTheSession)
         ASSERT_TRUE(peer.SendPacket(0x3100, Bytes(10, static_cast<uint8_t>(i))));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 5; }));
     EXPECT_EQ(s->foreignCalls.load(), 0);
+}
+
+TEST_F(NetLoopbackTest, APacketQueuedWhileTheWorkerIdlesLeavesAtOnce)
+{
+    LoopbackPeer::Options o;
+    o.sendType = 0;
+    o.recvType = 0;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    std::vector<long> delays;
+    for (int i = 0; i < 5; ++i) {
+        OS::SleepMS(ConnnectionWorkingThread::kPollTimeoutMs + 20); // the worker sits in its idle poll
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(s->Send(0x1300, Bytes(8, static_cast<uint8_t>(i))));
+        testkit::wire::Packet p;
+        ASSERT_TRUE(peer.ReceivePacket(p));
+        delays.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()));
+    }
+    std::sort(delays.begin(), delays.end());
+    // Woken, the worker sends at once; waiting out its poll would take the whole bound.
+    EXPECT_LT(delays[2], ConnnectionWorkingThread::kPollTimeoutMs / 2);
 }
 
 TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)

@@ -12,10 +12,17 @@
 
 ConnnectionWorkingThread::~ConnnectionWorkingThread() { Stop(); }
 
-void ConnnectionWorkingThread::AddConnection(TcpConnection* connection) { m_pending.Enqueue(connection); }
+void ConnnectionWorkingThread::AddConnection(TcpConnection* connection)
+{
+    connection->SetWorker(this);
+    m_pending.Enqueue(connection);
+    Wake();
+}
 
 bool ConnnectionWorkingThread::RemoveConnection(TcpConnection* connection)
 {
+    // The poll holds the mutex: end it first.
+    Wake();
     ScopedLock<Mutex> guard(m_mutex);
     // Only the worker that held the connection reports it, so that with several
     // workers the one serving it is always reached.
@@ -29,6 +36,8 @@ bool ConnnectionWorkingThread::RemoveConnection(TcpConnection* connection)
         }
     }
     m_served = m_connections.size();
+    if (held)
+        connection->SetWorker(nullptr);
     return held;
 }
 
@@ -48,7 +57,6 @@ int ConnnectionWorkingThread::_Kernel()
             LOG_N("!!!ConnnectionWorkingThread::_Kernel():  expend_ms[%lu] exceed TIME_SLICE_MS[%lu]\n", ms,
                   static_cast<unsigned long>(TIME_SLICE_MS));
         }
-        OS::SleepMS(1);
     }
     return 0;
 }
@@ -67,8 +75,13 @@ void ConnnectionWorkingThread::_Check()
 int ConnnectionWorkingThread::_Finish()
 {
     ScopedLock<Mutex> guard(m_mutex);
+    // Connections that outlive the worker must not wake it any more.
+    for (auto& [fd, c] : m_connections)
+        c->SetWorker(nullptr);
+    TcpConnection* waiting = nullptr;
+    while (m_pending.Dequeue(waiting) == 0)
+        waiting->SetWorker(nullptr);
     m_connections.clear();
-    m_pending.Clear();
     m_served = 0;
     return 0;
 }
@@ -111,20 +124,20 @@ int ConnnectionWorkingThread::_Update()
         idle = m_connections.empty();
     }
     if (idle) {
-        OS::SleepMS(10);
+        pollfd wake{m_wake.Fd(), POLLIN, 0};
+        if (::poll(&wake, 1, kPollTimeoutMs) > 0)
+            m_wake.Drain();
         return 0;
     }
-    if (ServeTurn() == 0)
-        return 0;
-    OS::SleepMS(2);
-    return 1;
+    return ServeTurn();
 }
 
 int ConnnectionWorkingThread::ServeTurn()
 {
     ScopedLock<Mutex> guard(m_mutex);
     std::vector<pollfd> fds;
-    fds.reserve(m_connections.size());
+    fds.reserve(m_connections.size() + 1);
+    fds.push_back(pollfd{m_wake.Fd(), POLLIN, 0});
     for (auto& [fd, c] : m_connections) {
         short ev = c->WantsRead() ? POLLIN : 0;
         if (c->IsPushSend())
@@ -139,7 +152,10 @@ int ConnnectionWorkingThread::ServeTurn()
     }
     if (r == 0)
         return 1;
-    for (const pollfd& p : fds) {
+    if (fds[0].revents != 0)
+        m_wake.Drain();
+    for (size_t i = 1; i < fds.size(); ++i) {
+        const pollfd& p = fds[i];
         if (p.revents == 0)
             continue;
         auto it = m_connections.find(p.fd);

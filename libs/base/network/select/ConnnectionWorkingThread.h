@@ -1,4 +1,5 @@
 #pragma once
+#include "base/network/select/WakeUpEvent.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/Thread.h"
 #include "base/thread/ThreadSafeQueue.h"
@@ -10,8 +11,10 @@
 
 class TcpConnection;
 
-// Polls the sockets of its connections (100 ms time-out) and runs their reads
-// and writes. Other threads reach it only through its queue and RemoveConnection.
+// Polls the sockets of its connections and its wake-up event, and runs their
+// reads and writes. A queued packet and an added or removed connection wake it
+// at once; the 100 ms time-out only bounds an idle poll. Other threads reach it
+// only through its queue, Wake and RemoveConnection.
 class ConnnectionWorkingThread : public Thread {
 public:
     static constexpr int kPollTimeoutMs = 100;
@@ -26,6 +29,8 @@ public:
     bool RemoveConnection(TcpConnection* connection);
     // Connections served plus those waiting.
     size_t GetLoad();
+    // Ends the current poll (any thread).
+    void Wake() { m_wake.Signal(); }
 
     uint64_t GetSendBytes() const { return m_sendBytes; }
     uint64_t GetRecvBytes() const { return m_recvBytes; }
@@ -45,6 +50,7 @@ private:
     int ServeTurn();
     void Serve(TcpConnection* c, short revents);
 
+    WakeUpEvent m_wake;
     Mutex m_mutex;
     std::map<int, TcpConnection*> m_connections;
     ThreadSafeQueue<TcpConnection*, std::deque<TcpConnection*>> m_pending;

@@ -1,8 +1,23 @@
 #include "base/network/select/TcpConnection.h"
 
 #include "base/network/SocketOps.h"
+#include "base/network/select/ConnnectionWorkingThread.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
+
+void TcpConnection::PushSend()
+{
+    m_pushSend = true;
+    ScopedLock<Mutex> guard(m_workerGuard);
+    if (m_worker)
+        m_worker->Wake();
+}
+
+void TcpConnection::SetWorker(ConnnectionWorkingThread* worker)
+{
+    ScopedLock<Mutex> guard(m_workerGuard);
+    m_worker = worker;
+}
 
 int TcpConnection::ReadData()
 {

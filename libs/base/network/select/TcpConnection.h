@@ -1,9 +1,12 @@
 #pragma once
 #include "base/network/Connection.h"
+#include "base/thread/Mutex.h"
 
 #include <atomic>
 
 // A connection whose non-blocking socket is served by a network worker.
+class ConnnectionWorkingThread;
+
 class TcpConnection : public ConnectionBase {
 public:
     static constexpr unsigned int kRecvCapacity = 262144;
@@ -13,7 +16,10 @@ public:
     TcpConnection() : ConnectionBase(kRecvCapacity) {}
     ~TcpConnection() override { Close(); }
 
-    void PushSend() override { m_pushSend = true; }
+    // Marks output waiting and wakes the worker that serves the connection.
+    void PushSend() override;
+    // The worker that serves the connection, or null (set by the worker).
+    void SetWorker(ConnnectionWorkingThread* worker);
     bool IsPushSend() const { return m_pushSend; }
 
     // Worker only, connection lock held. Bytes read, or -1 (peer closed or error).
@@ -25,5 +31,8 @@ public:
 
 private:
     std::atomic<bool> m_pushSend{false};
+    // Guards the worker pointer against the worker going while a sender wakes it.
+    Mutex m_workerGuard;
+    ConnnectionWorkingThread* m_worker = nullptr;
     bool m_recvStalled = false;
 };
