@@ -14,6 +14,8 @@
 #include "base/thread/OS.h"
 #include "support/LoopbackPeer.h"
 
+#include "Ratio.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -310,6 +312,11 @@ void LoopbackBench(size_t mb)
                     size / tUp);
         std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, down.session.received,
                     packets.size() / tDown, size / tDown);
+        if (type == 0) {
+            // At least half the raw pair's throughput: at most twice its time.
+            bench::Report("  loopback up, no coding", tUp, "raw TCP pair", raw, 2.0);
+            bench::Report("  loopback down, no coding", tDown, "raw TCP pair", raw, 2.0);
+        }
     }
 }
 
@@ -329,9 +336,11 @@ void LatencyBench()
         OS::SleepMS(3 + i % 7);
     }
     std::sort(ms.begin(), ms.end());
-    if (!ms.empty())
-        std::printf("queue-to-peer latency over %zu sends: median %.1f ms, max %.1f ms (worker polls every 100 ms)\n",
-                    ms.size(), ms[ms.size() / 2], ms.back());
+    if (!ms.empty()) {
+        const double median = ms[ms.size() / 2];
+        std::printf("queue-to-peer latency over %zu sends: median %.3f ms, max %.3f ms   goal median < 1 ms  %s\n",
+                    ms.size(), median, ms.back(), median < 1.0 ? "met" : "MISSED");
+    }
 }
 
 } // namespace
