@@ -1,7 +1,6 @@
-// Loading a 10,000-row item table against a raw read of the same file.
+// Loading a 10,000-row item table against a raw read of the same file; prints the ratio beside its goal.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-bench bench_tables && build-bench/bench/bench_tables
-// The ratio of BM_LoadItemTable to BM_RawReadItemTable is the cost of decoding.
 #include "Game/data/ItemRows.h"
 #include "base/data/ftable/TableCache.h"
 #include "base/io/IReadResFile.h"
@@ -9,8 +8,10 @@
 #include "support/TableWriter.h"
 #include "support/TempDir.h"
 
-#include <benchmark/benchmark.h>
+#include "Ratio.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -35,32 +36,37 @@ const std::string& TableFile()
     return path;
 }
 
-void BM_RawReadItemTable(benchmark::State& state)
+// Both in this process, on warm memory and the same file.
+double RawRead(const std::string& path)
 {
-    const std::string& path = TableFile();
     std::vector<char> buffer;
-    for (auto _ : state) {
+    return bench::BestSeconds([&] {
         IReadResFile* f = createReadFile(path.c_str());
         buffer.resize(size_t(f->getSize()));
-        benchmark::DoNotOptimize(f->read(buffer.data(), unsigned(buffer.size())));
+        if (f->read(buffer.data(), unsigned(buffer.size())) != int(buffer.size())) std::exit(1);
         f->drop();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+    });
 }
-BENCHMARK(BM_RawReadItemTable)->Unit(benchmark::kMillisecond);
 
-void BM_LoadItemTable(benchmark::State& state)
+double Load(const std::string& path)
 {
-    const std::string& path = TableFile();
-    for (auto _ : state) {
+    return bench::BestSeconds([&] {
         CFileTableCache<ItemPrototype> table;
-        bool ok = table.LoadData(path.c_str(), LOAD_FLAG_NONE, MULTILANG_EN, false, "");
-        if (!ok || table.GetNumRows() != 10000) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(table.GetEntry(5000));
-    }
+        if (!table.LoadData(path.c_str(), LOAD_FLAG_NONE, MULTILANG_EN, false, "") || table.GetNumRows() != 10000 ||
+            !table.GetEntry(5000)) {
+            std::fprintf(stderr, "load failed\n");
+            std::exit(1);
+        }
+    });
 }
-BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    const std::string& path = TableFile();
+    RawRead(path);
+    Load(path);
+    bench::Report("10,000-row table load", Load(path), "raw read of the file", RawRead(path), 4.0);
+    return 0;
+}

@@ -111,14 +111,29 @@ TEST_F(TableCacheTest, LoadsOnceAndAnswersByIdAndSerialNumber)
     EXPECT_FALSE(t->GetEntryBySN(t->GetNumRows(), &out));
 }
 
-TEST_F(TableCacheTest, RowsComeFromOneBuffer)
+TEST_F(TableCacheTest, RowsAreStoredContiguouslyInIdOrder)
 {
+    // Written in falling id order: the table holds them rising, side by side.
     std::vector<CacheRow> rows;
-    for (uint32_t k = 0; k < 100; ++k) rows.push_back(Row(k, int32_t(k), "n"));
+    for (uint32_t k = 100; k-- > 0;) rows.push_back(Row(k * 3, int32_t(k), "n"));
     Put("cache_row.tbl", testkit::WriteTable<CacheRow>(rows));
     auto* t = DatabaseMgr::GetTable<CacheRow>();
     ASSERT_EQ(t->GetNumRows(), 100);
-    EXPECT_EQ(t->Rows().get_allocator().BufferedNodes(), 100);
+    for (int k = 0; k + 1 < 100; ++k) {
+        ASSERT_NE(t->GetEntry(k * 3), nullptr) << k;
+        EXPECT_EQ(t->GetEntry(k * 3 + 3), t->GetEntry(k * 3) + 1) << k;
+        CacheRow bySN;
+        ASSERT_TRUE(t->GetEntryBySN(k, &bySN));
+        EXPECT_EQ(bySN.id, uint32_t(k * 3));
+        EXPECT_EQ(bySN.value, k);
+    }
+    int seen = 0;
+    for (const auto& [id, row] : t->Rows()) {
+        EXPECT_EQ(id, seen * 3);
+        EXPECT_EQ(row.id, uint32_t(id));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 100);
 }
 
 TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)

@@ -44,6 +44,10 @@ public:
     // values; a text outside the file keeps its value; an unknown letter is reported and skipped.
     template <class T>
     bool BufferToEntry(const uint8_t* data, size_t length, T& row) const;
+    // The same for a file whose format letters are exactly the row's columns (checked once by
+    // the caller): no per-record comparison of the layout.
+    template <class T>
+    void DecodeSameLayout(const uint8_t* data, size_t length, T& row) const;
 
     // Record with that id (the first one when ids repeat).
     template <class T>
@@ -90,32 +94,38 @@ private:
 };
 
 template <class T>
+void IFTable::DecodeSameLayout(const uint8_t* data, size_t length, T& row) const
+{
+    // A run of numbers is one array member, copied in one piece.
+    size_t pos = 0;
+    for (const ftable::Column<T>& c : T::Schema().Columns()) {
+        const size_t width = size_t(ftable::RecordWidth(c.letter));
+        if (!ftable::IsTextLetter(c.letter)) {
+            size_t n = std::min<size_t>(c.count, (length - pos) / width);
+            if (n) std::memcpy(c.addr(row, 0), data + pos, n * width);
+            pos += n * width;
+            if (n < c.count) return;
+            continue;
+        }
+        for (unsigned e = 0; e < c.count; ++e) {
+            if (pos + width > length) return;
+            uint32_t off;
+            uint16_t len;
+            std::memcpy(&off, data + pos, 4);
+            std::memcpy(&len, data + pos + 4, 2);
+            ReadString(off, len, *static_cast<std::string*>(c.addr(row, e)));
+            pos += width;
+        }
+    }
+}
+
+template <class T>
 bool IFTable::BufferToEntry(const uint8_t* data, size_t length, T& row) const
 {
     const auto& slots = T::Schema().Slots();
     size_t pos = 0;
     if (m_format == T::Schema().Format()) {
-        // The usual case: the file's letters are the row's columns. A run of numbers is one
-        // array member, copied in one piece.
-        for (const ftable::Column<T>& c : T::Schema().Columns()) {
-            const size_t width = size_t(ftable::RecordWidth(c.letter));
-            if (!ftable::IsTextLetter(c.letter)) {
-                size_t n = std::min<size_t>(c.count, (length - pos) / width);
-                if (n) std::memcpy(c.addr(row, 0), data + pos, n * width);
-                pos += n * width;
-                if (n < c.count) break;
-                continue;
-            }
-            for (unsigned e = 0; e < c.count; ++e) {
-                if (pos + width > length) return true;
-                uint32_t off;
-                uint16_t len;
-                std::memcpy(&off, data + pos, 4);
-                std::memcpy(&len, data + pos + 4, 2);
-                ReadString(off, len, *static_cast<std::string*>(c.addr(row, e)));
-                pos += width;
-            }
-        }
+        DecodeSameLayout(data, length, row);
         return true;
     }
     size_t slot = 0;

@@ -9,11 +9,10 @@
 #include "base/data/ftable/CSVTable.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/Columns.h"
-#include "base/data/ftable/FBufferedAllocator.h"
 #include "base/thread/Logger.h"
 #include "base/thread/Mutex.h"
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +24,39 @@ public:
     virtual bool IsStringTable() const = 0;
 };
 
+// Rows live in one vector sorted by id (the serial number is the rank in id order), with the ids
+// beside them for the lookups.
 template <class T>
 class CTableCache : public ITableCache {
 public:
-    using RowMap = std::map<int, T, std::less<int>, FBufferedAllocator<std::pair<const int, T>>>;
+    // Iterates the rows in id order as (id, row) pairs.
+    class RowView {
+    public:
+        class iterator {
+        public:
+            iterator(const int* id, const T* row) : m_id(id), m_row(row) {}
+            std::pair<int, const T&> operator*() const { return {*m_id, *m_row}; }
+            iterator& operator++()
+            {
+                ++m_id;
+                ++m_row;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return m_row != o.m_row; }
+
+        private:
+            const int* m_id;
+            const T* m_row;
+        };
+        RowView(const std::vector<int>& ids, const std::vector<T>& rows) : m_ids(ids), m_rows(rows) {}
+        iterator begin() const { return {m_ids.data(), m_rows.data()}; }
+        iterator end() const { return {m_ids.data() + m_ids.size(), m_rows.data() + m_rows.size()}; }
+        size_t size() const { return m_rows.size(); }
+
+    private:
+        const std::vector<int>& m_ids;
+        const std::vector<T>& m_rows;
+    };
 
     CTableCache() : m_nColumns(int(T::Schema().Format().size())) {}
     ~CTableCache() override = default;
@@ -46,29 +74,38 @@ public:
     // The row with the (sn+1)-th smallest id.
     virtual bool GetEntryBySN(int sn, T* out) const
     {
-        if (sn < 0 || size_t(sn) >= m_bySN.size() || !out) return false;
-        *out = *m_bySN[size_t(sn)];
+        if (sn < 0 || size_t(sn) >= m_rows.size() || !out) return false;
+        *out = m_rows[size_t(sn)];
         return true;
     }
     // Inserts a copy under its id, replacing a row with the same id.
     virtual bool AddEntry(T* row)
     {
         if (!row) return false;
-        m_rows.insert_or_assign(ftable::RowId(*row), *row);
-        Reindex();
+        const int id = ftable::RowId(*row);
+        const size_t at = LowerBound(id);
+        if (at < m_ids.size() && m_ids[at] == id) {
+            m_rows[at] = *row;
+        } else {
+            m_ids.insert(m_ids.begin() + long(at), id);
+            m_rows.insert(m_rows.begin() + long(at), *row);
+        }
         return true;
     }
     virtual bool RemoveEntry(int id)
     {
-        if (m_rows.erase(id) == 0) return false;
-        Reindex();
+        const size_t at = LowerBound(id);
+        if (at == m_ids.size() || m_ids[at] != id) return false;
+        m_ids.erase(m_ids.begin() + long(at));
+        m_rows.erase(m_rows.begin() + long(at));
         return true;
     }
-    // The row held in the table, valid until it is emptied, reloaded or deleted.
+    // The row held in the table, valid until the table is emptied, reloaded, deleted or
+    // changed by AddEntry or RemoveEntry.
     virtual const T* GetEntry(int id) const
     {
-        auto it = m_rows.find(id);
-        return it == m_rows.end() ? nullptr : &it->second;
+        const size_t at = LowerBound(id);
+        return at < m_ids.size() && m_ids[at] == id ? &m_rows[at] : nullptr;
     }
     virtual bool LoadData(const char* name, LOAD_FLAG flags, MULTILANG lang, bool, const char*)
     {
@@ -80,14 +117,14 @@ public:
     void Cleanup()
     {
         m_rows.clear();
-        m_bySN.clear();
+        m_ids.clear();
         m_nColumns = int(T::Schema().Format().size());
     }
     int GetNumColumns() const { return m_nColumns; }
     MULTILANG GetLoadedLang() const { return m_loadedLang; }
     // Whether a load was tried (a failed one included).
     bool LoadTried() const { return m_loadTried; }
-    const RowMap& Rows() const { return m_rows; }
+    RowView Rows() const { return RowView(m_ids, m_rows); }
 
 protected:
     // True when a load request can be answered with what is held.
@@ -97,35 +134,29 @@ protected:
         if (!m_loadTried && m_rows.empty()) return false;
         return !byLanguage || !IsStringTable() || lang == m_loadedLang;
     }
-    static unsigned long NodeSize()
+    size_t LowerBound(int id) const { return size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin()); }
+    // Takes the rows of a load in file order: sorted by id, a later row replacing an earlier one
+    // with the same id. Returns the number of distinct ids.
+    size_t Adopt(std::vector<T>&& rows)
     {
-        // Tree links and colour beside the value, rounded up like the allocator does.
-        size_t n = sizeof(std::pair<const int, T>) + 4 * sizeof(void*);
-        return (unsigned long)((n + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                               alignof(std::max_align_t));
-    }
-    void Reindex()
-    {
-        m_bySN.clear();
-        m_bySN.reserve(m_rows.size());
-        for (const auto& kv : m_rows) m_bySN.push_back(&kv.second);
-    }
-    // Stores a decoded row; true when its id was new.
-    bool Store(T&& row)
-    {
-        int id = ftable::RowId(row);
-        auto it = m_rows.find(id);
-        if (it != m_rows.end()) {
-            it->second = std::move(row);
-            return false;
+        std::vector<std::pair<int, uint32_t>> order(rows.size());
+        for (size_t k = 0; k < rows.size(); ++k) order[k] = {ftable::RowId(rows[k]), uint32_t(k)};
+        std::sort(order.begin(), order.end());
+        m_ids.clear();
+        m_rows.clear();
+        m_ids.reserve(order.size());
+        m_rows.reserve(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && order[k + 1].first == order[k].first) continue;  // the later one wins
+            m_ids.push_back(order[k].first);
+            m_rows.push_back(std::move(rows[order[k].second]));
         }
-        m_rows.emplace_hint(it, id, std::move(row));
-        return true;
+        return m_rows.size();
     }
 
     int m_nColumns;
-    RowMap m_rows;
-    std::vector<const T*> m_bySN;
+    std::vector<int> m_ids;
+    std::vector<T> m_rows;
     MULTILANG m_loadedLang = MULTILANG_EN;
     bool m_loadTried = false;
     bool m_loadOk = false;
@@ -177,20 +208,18 @@ public:
         }
         this->m_nColumns = int(m_reader.GetFormat().size());
 
-        unsigned count = m_reader.GetRecordCount();
-        auto alloc = this->m_rows.get_allocator();
-        alloc.initfbuffer((count + 1ul) * CTableCache<T>::NodeSize() + 16);
-        unsigned fresh = 0;
+        // The layout was checked above, once: every record decodes straight from the file's bytes.
+        const unsigned count = m_reader.GetRecordCount();
+        const size_t size = m_reader.GetRecordSize();
+        std::vector<T> rows(count);
         for (unsigned k = 0; k < count; ++k) {
-            T row;
-            m_reader.ReadEntryBySN(k, row);
-            if (this->Store(std::move(row))) ++fresh;
+            if (const uint8_t* rec = m_reader.Record(k)) m_reader.DecodeSameLayout(rec, size, rows[k]);
         }
         m_reader.Close();
-        this->Reindex();
+        const size_t fresh = this->Adopt(std::move(rows));
         this->m_loadOk = (fresh == count);
         if (!this->m_loadOk)
-            LOG_E("table [%s]: %u records but %u distinct ids", file.c_str(), count, fresh);
+            LOG_E("table [%s]: %u records but %zu distinct ids", file.c_str(), count, fresh);
         return this->m_loadOk;
     }
 
@@ -221,14 +250,9 @@ public:
         else file = CZipFTable::s_table_path + "tables/" + T::Schema().TableName() + ".csv";
         CSVTable csv;
         if (csv.DirectOpen(file.c_str()) != 0 || csv.size() == 0) return false;
-        auto alloc = this->m_rows.get_allocator();
-        alloc.initfbuffer((csv.size() + 1ul) * CTableCache<T>::NodeSize() + 16);
-        for (unsigned k = 0; k < csv.size(); ++k) {
-            T row;
-            RowToEntry(csv[k], &row);
-            this->Store(std::move(row));
-        }
-        this->Reindex();
+        std::vector<T> rows(csv.size());
+        for (unsigned k = 0; k < csv.size(); ++k) RowToEntry(csv[k], &rows[k]);
+        this->Adopt(std::move(rows));
         this->m_loadOk = true;
         return true;
     }
