@@ -13,6 +13,7 @@
 #include "base/thread/Mutex.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,13 @@ protected:
     // with the same id. Returns the number of distinct ids.
     size_t Adopt(std::vector<T>&& rows)
     {
+        // A table file keeps its records in id order: then the rows are taken as they are.
+        m_ids.resize(rows.size());
+        for (size_t k = 0; k < rows.size(); ++k) m_ids[k] = ftable::RowId(rows[k]);
+        if (std::adjacent_find(m_ids.begin(), m_ids.end(), std::greater_equal<int>()) == m_ids.end()) {
+            m_rows = std::move(rows);
+            return m_rows.size();
+        }
         std::vector<std::pair<int, uint32_t>> order(rows.size());
         for (size_t k = 0; k < rows.size(); ++k) order[k] = {ftable::RowId(rows[k]), uint32_t(k)};
         std::sort(order.begin(), order.end());
