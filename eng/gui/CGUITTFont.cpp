@@ -2,6 +2,7 @@
 
 #include "eng/core/UTF8Iterate.h"
 #include "eng/gui/GUIDraw.h"
+#include "eng/video/IRenderTarget.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -184,15 +185,15 @@ void CGUITTFont::drawGlyph(const CGUITTGlyph& glyph, const core::position2d<s32>
     IGUIPainter::get().image(Driver, glyph.tex, at, source, clip, color, true);
 }
 
-void CGUITTFont::beginTextureTarget(const boost::intrusive_ptr<video::ITexture>& texture) const
+void CGUITTFont::beginTextureTarget(const STextureTarget& target) const
 {
-    Driver->pushRenderTarget(Driver->createRenderTarget(texture, 0));
+    Driver->pushRenderTarget(target.Target);
     Driver->beginScene2D();
     if (!Driver->hasCapability(CapabilityFramebufferObject)) {
         // Without framebuffer objects the target starts from the window: put the texture's image back first.
         Driver->clearBuffers(1);
-        const core::dimension2d<u32> size = texture->getSize();
-        IGUIPainter::get().image(Driver, texture, core::position2d<s32>(0, 0),
+        const core::dimension2d<u32> size = target.Texture->getSize();
+        IGUIPainter::get().image(Driver, target.Texture, core::position2d<s32>(0, 0),
                                  core::rect<s32>(0, 0, (s32)size.Width, (s32)size.Height), nullptr,
                                  video::SColor(0xFFFFFFFFu), false);
     }
@@ -206,7 +207,7 @@ void CGUITTFont::endTextureTarget() const
 
 template <class Text>
 void CGUITTFont::drawText(Text text, const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter,
-                          const core::rect<s32>* clip, const boost::intrusive_ptr<video::ITexture>* target)
+                          const core::rect<s32>* clip, const STextureTarget* target)
 {
     if (!Driver || Glyphs.empty())
         return;
@@ -259,18 +260,28 @@ void CGUITTFont::draw(const char* text, const core::rect<s32>& position, video::
     drawText(UTF8Text{text}, position, color, hcenter, vcenter, clip, nullptr);
 }
 
+template <class Text>
+void CGUITTFont::drawTextInTexture(Text text, const boost::intrusive_ptr<video::ITexture>& texture,
+                                   const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter)
+{
+    if (!Driver || !texture)
+        return;
+    // A texture the driver cannot render into gets nothing.
+    const STextureTarget target{Driver->createRenderTarget(texture, 0), texture};
+    if (target.Target)
+        drawText(text, position, color, hcenter, vcenter, nullptr, &target);
+}
+
 void CGUITTFont::drawInTexture(const wchar_t* text, const boost::intrusive_ptr<video::ITexture>& texture,
                                const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter)
 {
-    if (texture)
-        drawText(WideText{text}, position, color, hcenter, vcenter, nullptr, &texture);
+    drawTextInTexture(WideText{text}, texture, position, color, hcenter, vcenter);
 }
 
 void CGUITTFont::drawInTexture(const char* text, const boost::intrusive_ptr<video::ITexture>& texture,
                                const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter)
 {
-    if (texture)
-        drawText(UTF8Text{text}, position, color, hcenter, vcenter, nullptr, &texture);
+    drawTextInTexture(UTF8Text{text}, texture, position, color, hcenter, vcenter);
 }
 
 } // namespace gui

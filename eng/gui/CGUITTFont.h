@@ -11,8 +11,9 @@ namespace io {
 class IReadFile;
 }
 namespace video {
+class IRenderTarget;
 class IVideoDriver;
-}
+} // namespace video
 namespace gui {
 
 // The process's one FreeType library, made by the first face and destroyed with the last.
@@ -117,15 +118,24 @@ private:
     s32 heightOf(Text text) const;
     template <class Text>
     s32 characterAt(Text text, s32 x) const;
+    // A texture drawn into through a render target over it.
+    struct STextureTarget {
+        boost::intrusive_ptr<video::IRenderTarget> Target;
+        boost::intrusive_ptr<video::ITexture> Texture;
+    };
+
     template <class Text>
     void drawText(Text text, const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter,
-                  const core::rect<s32>* clip, const boost::intrusive_ptr<video::ITexture>* target);
+                  const core::rect<s32>* clip, const STextureTarget* target);
+    template <class Text>
+    void drawTextInTexture(Text text, const boost::intrusive_ptr<video::ITexture>& texture,
+                           const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter);
     // The glyph entry of a character, rendered as needed; null when the face has none.
     CGUITTGlyph* glyphOf(u32 code) const;
     s32 getWidthFromCharacter(u32 code) const;
     void drawGlyph(const CGUITTGlyph& glyph, const core::position2d<s32>& position, const core::rect<s32>* clip,
                    video::SColor color) const;
-    void beginTextureTarget(const boost::intrusive_ptr<video::ITexture>& texture) const;
+    void beginTextureTarget(const STextureTarget& target) const;
     void endTextureTarget() const;
 
     video::IVideoDriver* Driver;

@@ -1,8 +1,11 @@
 #include "eng/core/UTF8Iterate.h"
 #include "eng/gui/CGUITTFont.h"
 #include "eng/io/IReadFile.h"
+#include "eng/video/CNullDriver.h"
+#include "eng/video/CTextureManager.h"
 
 #include "support/GuiTestEnvironment.h"
+#include "support/StubDevice.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +166,69 @@ TEST(GuiUTF8, DecodesAndStopsAtTheTerminator)
         EXPECT_EQ(c.code, core::iterateUTF8String(p)) << c.text;
         EXPECT_EQ(c.advance, (size_t)(p - c.text)) << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A null driver that renders into textures and records the target and 2D-scene calls.
+class TargetDriver : public video::CNullDriver {
+public:
+    explicit TargetDriver(IDevice* device) : CNullDriver(device) {}
+    boost::intrusive_ptr<video::IRenderTarget> createRenderTarget(const boost::intrusive_ptr<video::ITexture>&,
+                                                                  u32) override
+    {
+        Calls += "create ";
+        return boost::intrusive_ptr<video::IRenderTarget>(new CFramebuffer(this, core::dimension2d<int>(64, 64)),
+                                                          false);
+    }
+    void pushRenderTarget(const boost::intrusive_ptr<video::IRenderTarget>& target) override
+    {
+        Calls += "push ";
+        CNullDriver::pushRenderTarget(target);
+    }
+    boost::intrusive_ptr<video::IRenderTarget> popRenderTarget() override
+    {
+        Calls += "pop ";
+        return CNullDriver::popRenderTarget();
+    }
+    void beginScene2D() override { Calls += "begin "; }
+    void endScene2D() override { Calls += "end "; }
+    void clearBuffers(int mask) override { Calls += "clear" + std::to_string(mask) + " "; }
+    std::string Calls;
+};
+
+TEST(GuiTTFontInTexture, BorderGlyphsEachGetTheirOwnTargetSetUp)
+{
+    if (access(DejaVu, R_OK) != 0)
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    testkit::StubDevice device;
+    testkit::Recording2DDriver painter;
+    TargetDriver* driver = new TargetDriver(&device);
+    CGUITTFace* face = new CGUITTFace();
+    ASSERT_TRUE(face->load(DejaVu));
+    CGUITTFont* font = new CGUITTFont(driver);
+    ASSERT_TRUE(font->attach(face, 16, 32, video::SColor(0xFF0000FFu)));
+    boost::intrusive_ptr<video::ITexture> texture =
+        driver->getTextureManager()->addTexture(core::dimension2d<int>(64, 64), "canvas", video::EPF_A8R8G8B8, false);
+
+    font->drawInTexture(L"ab", texture, rect<s32>(0, 0, 64, 64), video::SColor(0xFFFFFFFFu));
+    // Without framebuffer objects every set-up clears and puts the texture's image back first.
+    EXPECT_EQ("create push begin clear1 push begin clear1 end pop push begin clear1 end pop end pop ",
+              driver->Calls);
+    ASSERT_EQ(3u + 4u, painter.Ops.size());
+    EXPECT_EQ(texture.get(), painter.Ops[0].texture);
+    for (const auto& op : painter.Ops)
+        EXPECT_FALSE(op.clipped);
+
+    driver->Calls.clear();
+    font->drawInTexture(L"ab", boost::intrusive_ptr<video::ITexture>(), rect<s32>(0, 0, 64, 64),
+                        video::SColor(0xFFFFFFFFu));
+    EXPECT_EQ("", driver->Calls);
+    font->drop();
+    face->drop();
+    driver->drop();
 }
 
 } // namespace
