@@ -1,0 +1,160 @@
+#include "eng/collada/CColladaFactory.h"
+#include "eng/collada/CBillboardSceneNode.h"
+#include "eng/collada/CCameraSceneNode.h"
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CCoronasSceneNode.h"
+#include "eng/collada/CRootSceneNode.h"
+#include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/collada/IMesh.h"
+#include "eng/collada/IParticleSystemSceneNode.h"
+#include "eng/video/CMaterialRenderer.h"
+
+// The plain factory makes the scene's structure (root, nodes, cameras,
+// billboards, animators) and neutral results for everything drawn.
+namespace eng {
+namespace collada {
+
+CSceneNodeAnimator* CColladaFactory::createAnimator(CColladaDatabase* database, SLibraryAnimationClips* clips)
+{
+    return new CSceneNodeAnimator(*database, clips);
+}
+
+scene::ISceneNode* CColladaFactory::createLight(CColladaDatabase*, SLight*) { return nullptr; }
+
+void CColladaFactory::getAdditionalEffects(CColladaDatabase*, SEffect*, SEffectList&) {}
+
+const char* CColladaFactory::getEffectName(CColladaDatabase*, const char* effectId, const char*) { return effectId; }
+
+boost::intrusive_ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(CColladaDatabase*,
+                                                                                       video::IVideoDriver*, SEffect*,
+                                                                                       CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(CColladaDatabase*,
+                                                                                       video::IVideoDriver*, SEffect*,
+                                                                                       const char*, const char*,
+                                                                                       CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterial> CColladaFactory::createMaterial(CColladaDatabase*, video::IVideoDriver*,
+                                                                       SMaterial*, CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
+CColladaFactory::createMaterialVertexAttributeMap(CColladaDatabase*, SInstanceMaterial*,
+                                                  const boost::intrusive_ptr<IMesh>&,
+                                                  const boost::intrusive_ptr<video::CMaterial>&, unsigned, bool)
+{
+    return nullptr;
+}
+
+SBufferConfig CColladaFactory::getVertexBufferConfig(CColladaDatabase*) { return SBufferConfig(); }
+
+SBufferConfig CColladaFactory::getIndexBufferConfig(CColladaDatabase*) { return SBufferConfig(); }
+
+bool CColladaFactory::isSharingMeshBuffers(CColladaDatabase*) { return false; }
+
+bool CColladaFactory::isSharingSkinningBuffer(CColladaDatabase*, SController*) { return false; }
+
+bool CColladaFactory::isSharingMorphingBuffer(CColladaDatabase*, SController*) { return false; }
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(CColladaDatabase*, video::IVideoDriver*, SGeometry*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(CColladaDatabase*, video::IVideoDriver*, SController*,
+                                                         CRootSceneNode*)
+{
+    return nullptr;
+}
+
+CSceneNode* CColladaFactory::createNode(CColladaDatabase*, SNode* node) { return new CSceneNode(node); }
+
+CBillboardSceneNode* CColladaFactory::createBillboard(CColladaDatabase* database, SNode* node)
+{
+    return new CBillboardSceneNode(*database, node);
+}
+
+CCameraSceneNode* CColladaFactory::createCameraNode(CColladaDatabase* database, SCamera* camera)
+{
+    return camera ? new CCameraSceneNode(*database, *camera) : nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createMeshNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&, void*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&, void*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createModularSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&,
+                                                          void*)
+{
+    return nullptr;
+}
+
+CRootSceneNode* CColladaFactory::createScene(CColladaDatabase* database) { return new CRootSceneNode(*database); }
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(CColladaDatabase*, video::IVideoDriver*, SController*,
+                                                        CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(CColladaDatabase*, SInstanceModularSkin*,
+                                                               CRootSceneNode*)
+{
+    return nullptr;
+}
+
+CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase*, video::IVideoDriver*, SCoronas*,
+                                                  CRootSceneNode* root)
+{
+    return new CCoronasSceneNode(root);
+}
+
+IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDatabase*, video::IVideoDriver*,
+                                                                      SGNPSEmitter*, const std::vector<std::string>&,
+                                                                      CRootSceneNode*)
+{
+    return nullptr;
+}
+
+IParticleSystemSceneNode* CColladaFactory::createParticleSystem(CColladaDatabase*, video::IVideoDriver*, SEmitter*,
+                                                                const std::vector<std::string>&, CRootSceneNode*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(CColladaDatabase*, SForce*) { return nullptr; }
+
+scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(CColladaDatabase*, SForce*) { return nullptr; }
+
+scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(CColladaDatabase*, SForce*) { return nullptr; }
+
+scene::ISceneNode* CColladaFactory::getExternalLightSceneNode(CColladaDatabase*,
+                                                              const boost::intrusive_ptr<const video::CMaterial>&,
+                                                              unsigned short, unsigned, const char*)
+{
+    return nullptr;
+}
+
+scene::ISceneNode*
+CColladaFactory::getExternalLightSceneNode(CColladaDatabase*, const boost::intrusive_ptr<const video::CMaterialRenderer>&,
+                                           unsigned short, unsigned, const char*)
+{
+    return nullptr;
+}
+
+} // namespace collada
+} // namespace eng

@@ -1,0 +1,242 @@
+#pragma once
+// The typed records of a loaded scene database. Records reference each other
+// by index or by URL ("#" and an id); all of them live as long as their file.
+#include "eng/collada/SMesh.h"
+#include "eng/core/engTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace collada {
+
+class IAnimationTrackEx;
+
+struct SChannel {
+    // Targets: 1..13 node transform, 14 weight, 16 light colour, 20 visibility,
+    // 104 material parameter, 105..109 texture transform; 256 asks for any of 105..109.
+    typedef int Type;
+    std::string TargetId;
+    Type ChannelType = 0;
+    u8 Component = 0;
+    std::string SubName;
+};
+
+// How key values are stored: 0 bytes, 1 shorts, 2 floats.
+struct SQuantization {
+    int StorageType = 2;
+};
+
+// Material-parameter keys: 1 colour bytes, 6 floats, and the values per key.
+struct SValueDesc {
+    int ValueType = 6;
+    int ValueCount = 1;
+};
+
+// Which components of the target parameter the keys drive.
+struct SComponentSelection {
+    u32 Mask = 15;
+    int TargetComponentCount = 4;
+};
+
+struct SAnimationKeys {
+    std::vector<int> Times;
+    // Key values, one key after another, in the storage the track reads.
+    std::vector<u8> Values;
+    u32 ValueCount = 0;
+    int Type = 0;
+    bool Interpolate = true;
+};
+
+struct SAnimation {
+    std::string Id;
+    SValueDesc Value;
+    SChannel Channel;
+    SComponentSelection Components;
+    std::unique_ptr<SQuantization> Quantization;
+    std::vector<SAnimationKeys> Channels;
+    std::vector<f32> DefaultValue;
+    std::vector<f32> Offsets;
+    std::vector<f32> Scales;
+    // The shared track serving this animation, chosen after loading.
+    IAnimationTrackEx* Track = nullptr;
+};
+
+struct SAnimationClip {
+    std::string Id;
+    int Begin = 0;
+    int End = 0;
+};
+
+struct SLibraryAnimationClips {
+    std::vector<SAnimationClip> Clips;
+};
+
+struct SAnimationSegment {
+    int Begin = 0;
+    int End = 0;
+};
+
+struct SCamera {
+    std::string Id;
+    // 0 perspective, any other value orthographic.
+    int Projection = 0;
+    // Horizontal field of view in degrees, or horizontal magnification.
+    f32 FovOrMag = 0;
+    f32 Aspect = 1;
+    f32 ZNear = 1;
+    f32 ZFar = 1000;
+};
+
+struct SImage {
+    std::string Id;
+    int Kind = 0;
+};
+
+struct SEffect {
+    std::string Id;
+};
+
+struct SMaterial {
+    std::string Id;
+    int Effect = -1;
+};
+
+struct SGeometry {
+    std::string Id;
+    int Kind = 0;
+    SMesh Mesh;
+};
+
+struct SController {
+    std::string Id;
+    // 0 skin, 1 morph.
+    int Kind = 0;
+};
+
+struct SEmitter {
+    std::string Id;
+};
+
+struct SGNPSEmitter {
+    std::string Id;
+};
+
+struct SForce {
+    std::string Id;
+    // 0 gravity, 1 wind, 2 deflector.
+    int Kind = 0;
+};
+
+struct SCoronas {
+    std::string Id;
+};
+
+struct SLight {
+    std::string Id;
+};
+
+struct SInstanceMaterial {
+    std::string ExternalFile;
+    std::string Url;
+    int MaterialIndex = -1;
+    SInstanceMaterial* Next = nullptr;
+};
+
+// Instance kinds of a node.
+enum E_INSTANCE_KIND {
+    EIK_CAMERA = 1,
+    EIK_CONTROLLER = 2,
+    EIK_GEOMETRY = 3,
+    EIK_VISUAL_SCENE = 6,
+    EIK_EMITTER = 9,
+    EIK_GNPS_EMITTER = 10,
+    EIK_CORONAS = 11,
+    EIK_FORCE = 12,
+    EIK_MODULAR_SKIN = 13
+};
+
+struct SInstance {
+    int Kind = 0;
+    std::string ExternalFile;
+    std::string Url;
+    std::vector<SInstanceMaterial> Materials;
+    s32 RenderingLayer = 0;
+    std::vector<std::string> Strings;
+};
+// One record serves every instance kind; the names say what the caller reads.
+typedef SInstance SInstanceGeometry;
+typedef SInstance SInstanceController;
+typedef SInstance SInstanceEmitter;
+typedef SInstance SInstanceGNPSEmitter;
+typedef SInstance SInstanceCoronas;
+typedef SInstance SInstanceModularSkin;
+
+struct SBillboard {
+    // 2: turns about Axis only; else freely.
+    int AxisMode = 0;
+    // 2: faces against the camera's viewing direction; else the camera's position.
+    int DirectionMode = 0;
+    f32 Facing[3] = {0, 0, 1};
+    f32 Axis[3] = {0, 1, 0};
+};
+
+struct SNode {
+    std::string Id;
+    std::string Name;
+    f32 Position[3] = {0, 0, 0};
+    f32 Rotation[4] = {0, 0, 0, 1};
+    f32 Scale[3] = {1, 1, 1};
+    u8 Visible = 1;
+    std::vector<SNode> Children;
+    std::vector<SInstance> Instances;
+    void* UserData = nullptr;
+    std::unique_ptr<SBillboard> Billboard;
+};
+
+struct SVisualScene {
+    std::string Id;
+    std::string Name;
+    std::vector<SNode> Nodes;
+};
+
+struct SSceneInstance {
+    int Kind = 0;
+    std::string Url;
+};
+
+// Event names on an animation timeline, one list per key.
+struct SEvents {
+    // 1 8-bit frames, 3 16-bit frames, 4 milliseconds.
+    int KeyFormat = 4;
+    std::vector<int> Keys;
+    std::vector<std::vector<std::string>> Lists;
+};
+
+// A whole database image.
+struct SCollada {
+    std::string Version;
+    int UpAxis = 1;
+    std::vector<SAnimation> Animations;
+    SLibraryAnimationClips AnimationClips;
+    std::vector<SAnimationSegment> AnimationSegments;
+    std::vector<SCamera> Cameras;
+    std::vector<SImage> Images;
+    std::vector<SEffect> Effects;
+    std::vector<SMaterial> Materials;
+    std::vector<SGeometry> Geometries;
+    std::vector<SController> Controllers;
+    std::vector<SEmitter> Emitters;
+    std::vector<SGNPSEmitter> GNPSEmitters;
+    std::vector<SForce> Forces;
+    std::vector<SCoronas> Coronas;
+    std::vector<SLight> Lights;
+    std::vector<SVisualScene> VisualScenes;
+    std::vector<SSceneInstance> Scene;
+    std::unique_ptr<SEvents> Events;
+    SInstanceMaterial* InstanceMaterials = nullptr;
+};
+
+} // namespace collada
+} // namespace eng
