@@ -1,0 +1,259 @@
+#include "eng/collada/CBillboardSceneNode.h"
+#include "eng/collada/CCameraSceneNode.h"
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/collada/CRootSceneNode.h"
+#include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/collada/IMesh.h"
+#include "support/SceneDatabaseBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace eng::collada;
+using testkit::RecordingColladaFactory;
+using testkit::SceneDatabaseBuilder;
+
+namespace {
+
+// A mesh that counts its copies and remembers its materials.
+class CountingMesh : public collada::IMesh {
+public:
+    explicit CountingMesh(int* copies) : Copies(copies) {}
+    E_MESH_TYPE getType() const override { return EMT_STATIC; }
+    boost::intrusive_ptr<scene::IMesh> clone() const override
+    {
+        ++*Copies;
+        return new CountingMesh(Copies);
+    }
+    u32 getMeshBufferCount() const override { return 0; }
+    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
+    {
+        return nullptr;
+    }
+    void setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>&,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
+    {
+        MaterialSlots.push_back(i);
+    }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
+
+    int* Copies;
+    std::vector<u32> MaterialSlots;
+    core::aabbox3d<f32> Box;
+};
+
+struct ColladaDatabaseTest : ::testing::Test {
+    SceneDatabaseBuilder builder;
+    RecordingColladaFactory factory;
+
+    ~ColladaDatabaseTest() override
+    {
+        CResFileManager::Inst.unload(name());
+        CResFileManager::Inst.registerImage(name(), nullptr);
+        CResFileManager::Inst.AutoUnload = true;
+    }
+    static const char* name() { return "db/test.bdae"; }
+    CColladaDatabase open()
+    {
+        builder.registerAs(name());
+        return CColladaDatabase(name(), &factory);
+    }
+};
+
+TEST_F(ColladaDatabaseTest, FindReturnsFirstSelectedLibraryAndItsBit)
+{
+    builder.image().Effects.push_back(SEffect{"shared"});
+    builder.addMaterial("shared");
+    CColladaDatabase db = open();
+    unsigned bits = 8 | 16;
+    EXPECT_EQ(db.find("shared", bits), &builder.image().Effects[0]);
+    EXPECT_EQ(bits, 8u);
+    bits = 16;
+    EXPECT_EQ(db.find("shared", bits), &builder.image().Materials[0]);
+    EXPECT_EQ(bits, 16u);
+    bits = 32;
+    EXPECT_EQ(db.find("shared", bits), nullptr);
+    EXPECT_EQ(bits, 32u);
+}
+
+TEST_F(ColladaDatabaseTest, AnimationByTargetAndTypeFollowsTheMatchingRule)
+{
+    builder.addAnimation<float>("scale", 10, {0}, {1, 1, 1});
+    builder.addAnimation<float>("pos", 1, {0}, {0, 0, 0});
+    builder.addAnimation<float>("uv", 107, {0}, {0});
+    SAnimation& weight = builder.addAnimation<float>("w", 14, {0}, {0});
+    weight.Channel.Component = 2;
+    builder.image().Animations.back().Channel.SubName = "Blend";
+    CColladaDatabase db = open();
+    EXPECT_EQ(db.getAnimation("node", 3, u8(0))->Id, "pos");
+    EXPECT_EQ(db.getAnimation("node", 256, u8(0))->Id, "uv");
+    EXPECT_EQ(db.getAnimation("other", 3, u8(0)), nullptr);
+    EXPECT_EQ(db.getAnimation("node", 14, u8(1)), nullptr);
+    EXPECT_EQ(db.getAnimation("node", 14, u8(2))->Id, "w");
+    EXPECT_EQ(db.getAnimation("node", 14, "bLeNd")->Id, "w");
+    EXPECT_EQ(db.getAnimation("NODE", 14, "blend"), nullptr);
+}
+
+TEST_F(ColladaDatabaseTest, SegmentsIndicesAndNodes)
+{
+    builder.image().AnimationSegments = {{0, 100}, {100, 200}};
+    SNode& a = builder.addNode("a");
+    builder.addNode("b", &a);
+    builder.addNode("c");
+    CColladaDatabase db = open();
+    EXPECT_EQ(db.getAnimationSegment(150), &builder.image().AnimationSegments[1]);
+    EXPECT_EQ(db.getAnimationSegment(5000), &builder.image().AnimationSegments[1]);
+    EXPECT_EQ(db.getGeometry(0), nullptr);
+    EXPECT_EQ(db.getController(-1), nullptr);
+    EXPECT_EQ(db.constructMaterial(nullptr, 3, nullptr), nullptr);
+    EXPECT_EQ(db.getNode("b"), &builder.image().VisualScenes[0].Nodes[0].Children[0]);
+    EXPECT_EQ(db.getNode("c")->Id, "c");
+    EXPECT_EQ(db.getNode("x"), nullptr);
+}
+
+TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
+{
+    builder.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100});
+    builder.image().Coronas.push_back(SCoronas{"glow"});
+    SNode& board = builder.addNode("board");
+    board.Billboard.reset(new SBillboard);
+    builder.addInstance(board, EIK_CAMERA, "#cam");
+    builder.addInstance(board, EIK_CORONAS, "#glow");
+    builder.addInstance(board, EIK_CAMERA, "cam"); // no "#": skipped
+    SNode& child = builder.addNode("child", &board);
+    child.Position[0] = 5;
+    child.Visible = 0;
+    builder.addNode("plain");
+    builder.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 1, 1});
+    CColladaDatabase db = open();
+
+    CRootSceneNode* root = db.constructScene(nullptr, true);
+    ASSERT_NE(root, nullptr);
+    std::vector<std::string> expected = {"createScene",        "createBillboard board", "createCameraNode cam",
+                                         "createCoronas glow", "createNode child",      "createNode plain",
+                                         "createAnimator"};
+    EXPECT_EQ(factory.Calls, expected);
+    EXPECT_STREQ(root->getName(), "Scene");
+    EXPECT_EQ(root->getCameras().size(), 1u);
+    EXPECT_EQ(root->getAnimators().size(), 1u);
+    scene::ISceneNode* childNode = root->getSceneNodeFromName("child");
+    ASSERT_NE(childNode, nullptr);
+    EXPECT_EQ(childNode->getPosition().X, 5);
+    EXPECT_FALSE(childNode->getFlags() & scene::ISceneNode::NODE_VISIBLE);
+    EXPECT_NE(dynamic_cast<CBillboardSceneNode*>(childNode->getParent()), nullptr);
+    root->drop();
+}
+
+TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
+{
+    int copies = 0;
+    factory.MakeMesh = [&](SGeometry*) { return new CountingMesh(&copies); };
+    builder.image().Geometries.emplace_back();
+    builder.image().Geometries.back().Id = "geo";
+    builder.addMaterial("m");
+    struct Row {
+        std::vector<std::string> urls;
+        int copies;
+    } rows[] = {{{"#bumpy", "#bump2"}, 1}, {{"#Bumpy"}, 0}, {{"bumpy"}, 0}, {{"#bum"}, 0}};
+    CColladaDatabase db = open();
+    for (const Row& row : rows) {
+        copies = 0;
+        SInstance instance;
+        instance.Url = "#geo";
+        for (const std::string& url : row.urls)
+            instance.Materials.push_back(SInstanceMaterial{"", url, 0, nullptr});
+        CRootSceneNode* root = factory.createScene(&db);
+        boost::intrusive_ptr<collada::IMesh> mesh = db.constructGeometry(nullptr, &instance, root);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(copies, row.copies) << row.urls[0];
+        EXPECT_EQ(static_cast<CountingMesh*>(mesh.get())->MaterialSlots.size(), row.urls.size());
+        root->drop();
+    }
+}
+
+TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
+{
+    for (bool flag : {true, false}) {
+        CResFileManager::Inst.AutoUnload = flag;
+        EXPECT_EQ(CColladaDatabase::constructScene(nullptr, "db/missing.bdae", &factory), nullptr);
+        EXPECT_EQ(CResFileManager::Inst.AutoUnload, flag);
+    }
+    CResFileManager::Inst.AutoUnload = true;
+    builder.addAnimation<float>("pos", 1, {0}, {0, 0, 0});
+    builder.registerAs(name());
+    CSceneNodeAnimator* animator = CColladaDatabase::constructAnimator(name(), &factory);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
+    EXPECT_TRUE(CResFileManager::Inst.isLoaded(name()));
+    animator->drop();
+    {
+        CColladaDatabase last(name(), &factory);
+    }
+    EXPECT_FALSE(CResFileManager::Inst.isLoaded(name()));
+}
+
+TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
+{
+    SceneDatabaseBuilder other;
+    other.registerAs("db/other.bdae");
+    CColladaDatabase db = open();
+    EXPECT_EQ(db.constructGeometry(nullptr, "nofile.bdae", "geo"), nullptr);
+    EXPECT_EQ(db.constructGeometry(nullptr, "other.bdae", "geo"), nullptr);
+    EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
+    EXPECT_TRUE(CResFileManager::Inst.isLoaded("db/other.bdae"));
+    CResFileManager::Inst.unload("db/other.bdae");
+    CResFileManager::Inst.registerImage("db/other.bdae", nullptr);
+}
+
+TEST_F(ColladaDatabaseTest, CameraProjectionFromTheRecord)
+{
+    builder.image().UpAxis = 2;
+    SCamera perspective{"p", 0, 90, 2, 0.5f, 50};
+    SCamera orthographic{"o", 1, 10, 2, 1, 10};
+    CColladaDatabase db = open();
+    CCameraSceneNode* a = new CCameraSceneNode(db, perspective);
+    EXPECT_NEAR(a->getFOV(), 0.9273f, 1e-4f);
+    EXPECT_EQ(a->getNearValue(), 0.5f);
+    EXPECT_EQ(a->getFarValue(), 50.0f);
+    EXPECT_EQ(a->getUpVector(), core::vector3d<f32>(0, 0, 1));
+    EXPECT_EQ(a->getType(), scene::MAKE_SCENE_NODE_TYPE('d', 'a', 'e', 'c'));
+    EXPECT_STREQ(a->getUID(), "p");
+    a->onRegisterSceneNode();
+    EXPECT_EQ(a->getTarget(), core::vector3d<f32>(0, 0, -100));
+    CCameraSceneNode* b = new CCameraSceneNode(db, orthographic);
+    EXPECT_TRUE(b->isOrthogonal());
+    EXPECT_EQ(b->getMAG(), 5.0f);
+    EXPECT_EQ(b->getAspectRatio(), 2.0f);
+    a->drop();
+    b->drop();
+}
+
+TEST_F(ColladaDatabaseTest, BillboardBoxes)
+{
+    SNode axial;
+    axial.Billboard.reset(new SBillboard{2, 1, {0, 0, 1}, {0, 1, 0}});
+    SNode free;
+    free.Billboard.reset(new SBillboard{1, 1, {0, 0, 1}, {0, 1, 0}});
+    CColladaDatabase db = open();
+    for (SNode* record : {&axial, &free}) {
+        CBillboardSceneNode* board = new CBillboardSceneNode(db, record);
+        scene::CEmptySceneNode* content = new scene::CEmptySceneNode();
+        board->addChild(content);
+        content->drop();
+        const_cast<core::aabbox3d<f32>&>(content->getBoundingBox()) = core::aabbox3d<f32>(-1, -2, -1, 1, 3, 1);
+        board->computeBoundingBox();
+        const f32 r = core::vector3d<f32>(1, 3, 1).getLength();
+        const core::aabbox3d<f32>& box = board->getBoundingBox();
+        EXPECT_FLOAT_EQ(box.MinEdge.X, -r);
+        EXPECT_FLOAT_EQ(box.MaxEdge.Z, r);
+        EXPECT_FLOAT_EQ(box.MinEdge.Y, record == &axial ? -2 : -r);
+        EXPECT_FLOAT_EQ(box.MaxEdge.Y, record == &axial ? 3 : r);
+        board->drop();
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Scene databases authored in memory for the tests: records of every library,
+// animation keys in float, short or byte storage, events in the three key
+// formats; registered with the resource-file manager by name.
+#include "eng/collada/CColladaFactory.h"
+#include "eng/collada/SCollada.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class SceneDatabaseBuilder {
+public:
+    SceneDatabaseBuilder();
+
+    eng::collada::SCollada& image() { return *Image; }
+
+    // Nodes live in vectors: finish a node (instances, children) before adding its next sibling.
+    eng::collada::SNode& addNode(const std::string& id, eng::collada::SNode* parent = nullptr);
+    eng::collada::SInstance& addInstance(eng::collada::SNode& node, int kind, const std::string& url);
+    eng::collada::SMaterial& addMaterial(const std::string& id);
+
+    // One channel of keys stored as T, `perKey` values per key.
+    template <class T>
+    eng::collada::SAnimation& addAnimation(const std::string& id, int channelType, const std::vector<int>& times,
+                                           const std::vector<T>& values, const std::string& target = "node")
+    {
+        eng::collada::SAnimation& animation = newAnimation(id, channelType, target);
+        eng::collada::SAnimationKeys& keys = animation.Channels.front();
+        keys.Times = times;
+        keys.ValueCount = eng::u32(values.size());
+        keys.Values.resize(values.size() * sizeof(T));
+        if (!values.empty())
+            std::memcpy(keys.Values.data(), values.data(), keys.Values.size());
+        if (sizeof(T) != sizeof(float))
+            animation.Quantization.reset(new eng::collada::SQuantization{sizeof(T) == 1 ? 0 : 1});
+        return animation;
+    }
+
+    void setEvents(int keyFormat, const std::vector<int>& keys, const std::vector<std::vector<std::string>>& lists);
+
+    // Makes the image loadable as `name`; the builder keeps no hold on it.
+    void registerAs(const std::string& name);
+
+private:
+    eng::collada::SAnimation& newAnimation(const std::string& id, int channelType, const std::string& target);
+
+    std::shared_ptr<eng::collada::SCollada> Image;
+};
+
+// A factory that logs the name of every call it gets and otherwise acts as the plain one.
+class RecordingColladaFactory : public eng::collada::CColladaFactory {
+public:
+    typedef eng::collada::CColladaDatabase Db;
+    std::vector<std::string> Calls;
+    // Materials for createMaterial; without it the result is null.
+    std::function<boost::intrusive_ptr<eng::video::CMaterial>(eng::collada::SMaterial*)> MakeMaterial;
+    // A mesh for createGeometry; without it the result is null.
+    std::function<boost::intrusive_ptr<eng::collada::IMesh>(eng::collada::SGeometry*)> MakeMesh;
+
+    eng::collada::CSceneNodeAnimator* createAnimator(Db* db, eng::collada::SLibraryAnimationClips* clips) override;
+    boost::intrusive_ptr<eng::video::CMaterialRenderer>
+    createMaterialRenderer(Db* db, eng::video::IVideoDriver* driver, eng::collada::SEffect* effect,
+                           const char* effectName, const char* resourceFileName,
+                           eng::collada::CRootSceneNode* root) override;
+    boost::intrusive_ptr<eng::video::CMaterial> createMaterial(Db* db, eng::video::IVideoDriver* driver,
+                                                               eng::collada::SMaterial* material,
+                                                               eng::collada::CRootSceneNode* root) override;
+    boost::intrusive_ptr<eng::collada::IMesh> createGeometry(Db* db, eng::video::IVideoDriver* driver,
+                                                             eng::collada::SGeometry* geometry) override;
+    eng::collada::CSceneNode* createNode(Db* db, eng::collada::SNode* node) override;
+    eng::collada::CBillboardSceneNode* createBillboard(Db* db, eng::collada::SNode* node) override;
+    eng::collada::CCameraSceneNode* createCameraNode(Db* db, eng::collada::SCamera* camera) override;
+    eng::scene::ISceneNode* createMeshNode(Db* db, const boost::intrusive_ptr<eng::collada::IMesh>& mesh,
+                                           void* userData) override;
+    eng::collada::CRootSceneNode* createScene(Db* db) override;
+    eng::collada::CCoronasSceneNode* createCoronas(Db* db, eng::video::IVideoDriver* driver,
+                                                   eng::collada::SCoronas* coronas,
+                                                   eng::collada::CRootSceneNode* root) override;
+};
+
+} // namespace testkit
