@@ -6,6 +6,7 @@
 #include "eng/io/IFileSystem.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CMeshCache.h"
+#include "eng/scene/CSceneCollisionManager.h"
 #include "eng/scene/CSceneManagerRootNode.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/IShadowReceiverTarget.h"
@@ -87,6 +88,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, const boost::intrusive
         MeshCache->grab();
     else
         MeshCache = new CMeshCache(Driver);
+    CollisionManager = boost::intrusive_ptr<ISceneCollisionManager>(new CSceneCollisionManager(this, Driver), false);
 }
 
 CSceneManager::~CSceneManager()

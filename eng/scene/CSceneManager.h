@@ -26,6 +26,7 @@ namespace scene {
 class CSceneManagerRootNode;
 class ICameraSceneNode;
 class IMeshCache;
+class ISceneCollisionManager;
 class IShadowReceiverTarget;
 
 // Owns a scene tree and turns it into draw calls once per frame: animation in
@@ -82,6 +83,8 @@ public:
     ISceneNode* getRootSceneNode() const;
     video::IVideoDriver* getVideoDriver() const { return CurrentDriver; }
     IMeshCache* getMeshCache() const { return MeshCache; }
+    ISceneCollisionManager* getSceneCollisionManager() const { return CollisionManager.get(); }
+    ICursorControl* getCursorControl() const { return CursorControl; }
     E_SCENE_NODE_RENDER_PASS getSceneNodeRenderPass() const { return CurrentRenderPass; }
     bool isCompiling() const { return Compiling; }
     void setCullingEnabled(bool on) { CullingEnabled = on; }
@@ -147,6 +150,7 @@ private:
     u32 TraversedNodes;
     bool Compiling;
     bool CullingEnabled;
+    boost::intrusive_ptr<ISceneCollisionManager> CollisionManager;
 };
 
 } // namespace scene

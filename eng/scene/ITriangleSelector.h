@@ -1,11 +1,21 @@
 #pragma once
 #include "eng/core/IReferenceCounted.h"
+#include "eng/core/matrix4.h"
+#include "eng/core/triangle3d.h"
 
 namespace eng {
 namespace scene {
 
 // The triangles of a node for collision queries; a node only holds one.
-class ITriangleSelector : public IReferenceCounted {};
+class ITriangleSelector : public IReferenceCounted {
+public:
+    // The most triangles one getTriangles call can return.
+    virtual s32 getTriangleCount() const = 0;
+    // Writes at most arraySize triangles that touch box (world space), each
+    // transformed by transform when one is given, and sets outCount.
+    virtual void getTriangles(core::triangle3d<f32>* triangles, s32 arraySize, s32& outCount,
+                              const core::aabbox3d<f32>& box, const core::CMatrix4<f32>* transform) const = 0;
+};
 
 } // namespace scene
 } // namespace eng

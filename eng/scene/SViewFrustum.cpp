@@ -48,6 +48,21 @@ void SViewFrustum::setFrom(const core::CMatrix4<f32>& mat)
     recalculateBoundingBox();
 }
 
+core::vector3d<f32> SViewFrustum::getFarLeftUp() const
+{
+    return corner(Planes[VF_FAR_PLANE], Planes[VF_TOP_PLANE], Planes[VF_LEFT_PLANE]);
+}
+
+core::vector3d<f32> SViewFrustum::getFarRightUp() const
+{
+    return corner(Planes[VF_FAR_PLANE], Planes[VF_TOP_PLANE], Planes[VF_RIGHT_PLANE]);
+}
+
+core::vector3d<f32> SViewFrustum::getFarLeftDown() const
+{
+    return corner(Planes[VF_FAR_PLANE], Planes[VF_BOTTOM_PLANE], Planes[VF_LEFT_PLANE]);
+}
+
 void SViewFrustum::recalculateBoundingBox()
 {
     BoundingBox.reset(CameraPosition);

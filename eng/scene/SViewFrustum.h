@@ -16,6 +16,10 @@ struct SViewFrustum {
     // The box of the eye and the far corners (and the near ones with the flag).
     void recalculateBoundingBox();
     const core::aabbox3d<f32>& getBoundingBox() const { return BoundingBox; }
+    // Far corners; (0, 0, 0) when the planes meet in no single point.
+    core::vector3d<f32> getFarLeftUp() const;
+    core::vector3d<f32> getFarRightUp() const;
+    core::vector3d<f32> getFarLeftDown() const;
 
     // Clear: the eye and the far corners already hold a perspective frustum.
     bool IncludeNearCorners = false;
