@@ -1,6 +1,11 @@
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 add_compile_definitions(EGL_NO_X11 MESA_EGL_NO_X11_HEADERS)
-if(REEF_SANITIZE)
+if(REEF_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+# A fuzzer finds what the sanitizers see: REEF_FUZZ turns them on.
+if(REEF_SANITIZE OR REEF_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,7 +1,6 @@
 // Hostile external-archive index files: the input is the ".idx" file (its first byte sets the
 // size of the ".pck" beside it); every name the index holds is then looked up and loaded.
 #include "base/io/ExternalFile.h"
-#include "base/thread/Logger.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +25,6 @@ bool WriteFile(const std::string& path, const void* data, size_t n)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::string s_dir = [] {
-        Logger::instance()->SetLevel(0);
         char tmpl[] = "/tmp/fuzz_exfile_XXXXXX";
         const char* d = mkdtemp(tmpl);
         std::string dir = d ? d : "/tmp";

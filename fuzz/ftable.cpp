@@ -1,12 +1,20 @@
 // Table and string-file parsers over arbitrary bytes. The first byte picks the parser:
 // 0 ".tbl" reader, 1 CSV table and its column conversion, 2 language pack, 3 name map,
-// 4 word list.
+// 4 word list, 5 ".tbl" reader over a file of the table archive (the rest is the archive, a pack
+// holding "fuzz.tbl").
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringFiles.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/CSVTable.h"
+#include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/IFTable.h"
-#include "base/thread/Logger.h"
+#include "base/io/PackResReader.h"
+#include "base/io/ReadResFile.h"
+#include "driver/Seeds.h"
+#include "support/PackWriter.h"
+#include "support/StringPackWriter.h"
+#include "support/TableWriter.h"
+#include "support/WordListWriter.h"
 
 #include <cstdint>
 #include <cstring>
@@ -69,12 +77,40 @@ private:
 
 std::vector<unsigned char> s_file;
 
+void ReadRows(IFTable& t, uint8_t anyId)
+{
+    if (!t.OpenFile("fuzz.tbl"))
+        return;
+    unsigned n = std::min(t.GetRecordCount(), 1000u);
+    for (unsigned k = 0; k < n; ++k) {
+        FuzzRow row;
+        t.ReadEntryBySN(k, row);
+    }
+    FuzzRow row;
+    t.ReadEntryById(anyId, row);
+    t.Close();
+}
+
+void ReadFromArchive(const std::vector<uint8_t>& bytes)
+{
+    IReadResFile* file =
+        createMemoryReadFile(const_cast<uint8_t*>(bytes.data()), static_cast<long>(bytes.size()), "misc.bin", false);
+    auto* archive = new CPackResReader(file, true, true);
+    file->drop();
+    ftable::SetTableArchive(archive);
+    {
+        CZipFTable t;
+        ReadRows(t, bytes.empty() ? 0 : bytes[0]);
+    }
+    ftable::SetTableArchive(nullptr);
+    archive->drop();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool init = [] {
-        Logger::instance()->SetLevel(0);
         strfiles::SetLoader([](const char*, std::vector<unsigned char>& out) {
             out = s_file;
             return true;
@@ -83,21 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)init;
     if (size == 0) return 0;
-    const uint8_t which = data[0] % 5;
+    const uint8_t which = data[0] % 6;
     std::vector<uint8_t> bytes(data + 1, data + size);
     switch (which) {
     case 0: {
         MemoryTable t(bytes);
-        if (t.OpenFile("fuzz.tbl")) {
-            unsigned n = std::min(t.GetRecordCount(), 1000u);
-            for (unsigned k = 0; k < n; ++k) {
-                FuzzRow row;
-                t.ReadEntryBySN(k, row);
-            }
-            FuzzRow row;
-            t.ReadEntryById(bytes.empty() ? 0 : bytes[0], row);
-            t.Close();
-        }
+        ReadRows(t, bytes.empty() ? 0 : bytes[0]);
         break;
     }
     case 1: {
@@ -127,6 +154,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m.FilterBadWord("some words and \xE5\x9D\x8F\xE8\x9B\x8B here", out, sizeof out, true, true);
         break;
     }
+    case 5:
+        ReadFromArchive(bytes);
+        break;
     }
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    TableWriter table("uifsdblhck");
+    for (uint32_t id : {1u, 2u}) {
+        FuzzRow row;
+        row.id = id;
+        row.a = -5;
+        row.s = "text";
+        row.d = "more";
+        table.AddRecord(id, EncodeRow(table, row));
+    }
+    seeds.push_back('\0' + table.Build());
+    seeds.push_back('\5' + PackWriter().add("fuzz.tbl", table.Build(), PackMethod::Deflate).build());
+    seeds.push_back("\1id,a,f,s\nu,i,f,s\n1,-2,0.5,x\n2,3,1.5,\"y,z\"\n");
+    seeds.push_back('\2' + BuildStringPacks({{"one", "two"}, {"three"}}));
+    seeds.push_back('\3' + BuildStringMapping({{1, "a"}, {7, "b"}}));
+    seeds.push_back('\4' + BuildWordListUtf8({"bad", "\xE5\x9D\x8F"}));
 }

@@ -10,7 +10,6 @@
 #include "base/proto/ObjAttr.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserRecords.h"
-#include "base/thread/Logger.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,11 +88,6 @@ void Feed(C& c, const uint8_t* data, size_t size, size_t step)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        Logger::instance()->SetLevel(0);
-        return true;
-    }();
-    (void)quiet;
     if (size < 2)
         return 0;
     uint8_t mode = data[0];

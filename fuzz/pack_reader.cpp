@@ -2,7 +2,8 @@
 #include "base/io/PackFormat.h"
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
-#include "base/thread/Logger.h"
+#include "driver/Seeds.h"
+#include "support/PackWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        Logger::newInstance()->SetLevel(0);
-        return true;
-    }();
-    (void)quiet;
-
     IReadResFile* file = createMemoryReadFile(const_cast<uint8_t*>(data), static_cast<long>(size), "fuzz", false);
     auto* reader = new CPackResReader(file, true, true);
     file->drop();
@@ -45,4 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   },
                   packfmt::Flavor::Engine, dir);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    PackWriter w;
+    w.add("a.txt", "plain text", PackMethod::Stored);
+    w.add("dir/b.bin", std::string(300, 'b'), PackMethod::Deflate);
+    w.add("c.lz", std::string(200, 'c'), PackMethod::Lzma);
+    seeds.push_back(w.build());
+    PackOptions compressed;
+    compressed.directory = PackDirectory::Compressed;
+    seeds.push_back(w.build(compressed));
+    PackOptions none;
+    none.directory = PackDirectory::None;
+    seeds.push_back(w.build(none));
+    PackEntry reef;
+    reef.name = "r.dat";
+    reef.data = "reef entry";
+    reef.reef = true;
+    reef.descriptor = true;
+    seeds.push_back(PackWriter().add(reef).build());
 }

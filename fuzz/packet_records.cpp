@@ -6,18 +6,12 @@
 #include "Game/data/MoveInfo.h"
 #include "Game/data/PlayerItems.h"
 #include "base/network/NetPacket.h"
-#include "base/thread/Logger.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool s_init = [] {
-        Logger::instance()->SetLevel(0);
-        return true;
-    }();
-    (void)s_init;
     if (size < 1)
         return 0;
     CNetPacket<256> p;

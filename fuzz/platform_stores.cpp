@@ -7,7 +7,6 @@
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/NotificationBridge.h"
 #include "base/http/HttpUtils.h"
-#include "base/thread/Logger.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "driver/Seeds.h"
+#include "support/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,4 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     float x = 0, y = 0;
     movie->get_topmost_mouse_entity(x, y);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    using namespace testkit::swftags;
+    SwfWriter::MovieHeader header;
+    header.frameCount = 2;
+    const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineShape(1, 0, 200, 0, 200),
+                            placeObject(1, 1, SwfWriter::Matrix{}), frameLabel("start"), showFrame(),
+                            defineSprite(2, 1, cat({showFrame()})), placeObject(2, 2, SwfWriter::Matrix{}),
+                            exportAssets({{2, "clip"}}), showFrame()});
+    for (bool compressed : {false, true}) {
+        const Bytes movie = SwfWriter::movie(header, tags, compressed);
+        seeds.emplace_back(movie.begin(), movie.end());
+    }
 }

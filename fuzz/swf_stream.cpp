@@ -3,6 +3,8 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/stream.h"
+#include "driver/Seeds.h"
+#include "support/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,4 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.read_u16();
     walk(s, 0);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    using namespace testkit::swftags;
+    const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineShape(1, 0, 200, 0, 200), showFrame()});
+    for (bool compressed : {false, true}) {
+        const Bytes movie = SwfWriter::movie(SwfWriter::MovieHeader{}, tags, compressed);
+        seeds.emplace_back(movie.begin(), movie.end());
+    }
 }

@@ -3,6 +3,8 @@
 #include "eng/io/IReadFile.h"
 #include "eng/video/IImageLoader.h"
 #include "eng/video/ITexture.h"
+#include "driver/Seeds.h"
+#include "support/TextureFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,4 +58,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loader->drop();
     }
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    PVRFile pvr;
+    pvr.width = 4;
+    pvr.height = 4;
+    pvr.flags = 0x12; // 32-bit RGBA
+    pvr.data = std::string(4 * 4 * 4, '\x11');
+    seeds.push_back(WritePVR(pvr));
+    pvr.wrapped = true;
+    seeds.push_back(WritePVR(pvr));
+    ATCFile atc;
+    atc.data = std::string(8, '\x22');
+    seeds.push_back(WriteATC(atc));
+    KTXFile ktx;
+    ktx.imageSizeWords = true;
+    ktx.levels = {std::string(8, '\x33')};
+    seeds.push_back(WriteKTX(ktx));
+    DDSFile dds;
+    dds.pixelFormatFlags = 4; // a four-character code
+    dds.fourCC = "DXT1";
+    dds.data = std::string(8, '\x44');
+    seeds.push_back(WriteDDS(dds));
 }

@@ -1,8 +1,8 @@
 // Hostile lobby packets and keychain item files: the first byte picks the
 // keychain decoder or one of the lobby session's reply codes; the rest is the
 // item file or the packet body, dispatched through the session's handler table.
+#include "base/http/HttpUtils.h"
 #include "base/network/NetPacket.h"
-#include "base/thread/Logger.h"
 #include "vkrn_client/KeychainStore.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "vkrn_client/LobbySession.h"
@@ -42,13 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (pick == 1) {
-        // A discovery reply's members read with their checked types.
+        // A discovery reply decoded as the client decodes it, its members read with their checked types.
         Json::Value v;
-        Json::CharReaderBuilder b;
-        std::string errs;
-        std::unique_ptr<Json::CharReader> r(b.newCharReader());
-        const char* text = reinterpret_cast<const char*>(body);
-        if (r->parse(text, text + n, &v, &errs)) {
+        if (HttpUtils::decodeString(std::string(reinterpret_cast<const char*>(body), n), v)) {
             vkrn::JsonText(v, "reefgemplus");
             vkrn::JsonInt(v, "result");
         }

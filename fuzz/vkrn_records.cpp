@@ -1,7 +1,6 @@
 // Hostile packet bodies read as the platform client's guild and user records and the
 // user-information messages: the first byte picks the reader, the rest is the body.
 #include "base/network/NetPacket.h"
-#include "base/thread/Logger.h"
 #include "base/utils/Fatal.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/UserMessages.h"
@@ -38,11 +37,6 @@ void ReadMessage(CNetPacket<256>& p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool s_init = [] {
-        Logger::instance()->SetLevel(0);
-        return true;
-    }();
-    (void)s_init;
     if (size < 1)
         return 0;
     CNetPacket<256> p;

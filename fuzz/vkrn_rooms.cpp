@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -43,6 +44,12 @@ FuzzClient* client = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     client = new FuzzClient();
+    // Freed at exit, so the leak check sees only what an input leaked; registered now, it runs
+    // before the statics the client uses are destroyed.
+    std::atexit([] {
+        delete client;
+        client = nullptr;
+    });
     return 0;
 }
 

@@ -1,6 +1,11 @@
-// Scans arbitrary bytes as a zip archive and as a PAK archive and opens every entry.
+// Scans arbitrary bytes as a zip archive, as a PAK archive and as a game pack (the engine's pack
+// reader), and opens every entry.
 #include "eng/io/CPakReader.h"
 #include "eng/io/CZipReader.h"
+#include "Game/engine_ext/CPackReader.h"
+#include "driver/Seeds.h"
+#include "support/PackWriter.h"
+#include "support/PakWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +48,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (eng::u32 i = 0; i < pak->getFileCount(); ++i)
         drain(pak->openFile(pak->getFileInfo((eng::s32)i)->pakFileName.c_str()));
     pak->drop();
+
+    // The game's pack reader for the engine: entries opened by index and by name.
+    f->seek(0);
+    auto* pack = new CPackReader(f, true, true);
+    for (int i = 0; i < pack->getFileCount() && i < 64; ++i) {
+        drain(pack->openFile(i));
+        drain(pack->openFile(pack->getFileInfo(i)->name));
+    }
+    pack->drop();
     f->drop();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    PackWriter w;
+    w.add("a.txt", "plain text", PackMethod::Stored);
+    w.add("dir/b.bin", std::string(300, 'b'), PackMethod::Deflate);
+    w.add("c.lz", std::string(200, 'c'), PackMethod::Lzma);
+    seeds.push_back(w.build());
+    PackOptions compressed;
+    compressed.directory = PackDirectory::Compressed;
+    seeds.push_back(w.build(compressed));
+    PackEntry reef;
+    reef.name = "r.dat";
+    reef.data = "reef entry";
+    reef.reef = true;
+    reef.descriptor = true;
+    seeds.push_back(PackWriter().add(reef).build());
+    seeds.push_back(BuildPak({{"a.txt", "pak text"}, {"dir/b.bin", std::string(64, 'b')}}));
 }

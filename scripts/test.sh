@@ -2,6 +2,7 @@
 # Sets up, builds and runs the tests.
 #   scripts/test.sh              plain build (build/test)
 #   scripts/test.sh --sanitize   AddressSanitizer + UBSan build (build/asan)
+#   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
 # Extra arguments after the options go to ctest (e.g. -R base). ctest's output is also
 # kept in <build dir>/ctest.log.
 set -euo pipefail
@@ -18,9 +19,25 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
+targets=()
+selection=()
+if [ "${1:-}" = "--tsan" ]; then
+  shift
+  dir=build/tsan
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=ON)
+  # Races inside Mesa's own threads are not ours: .ci/tsan.supp names only its driver library.
+  export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+  threaded=(base common eng vkrn game platform)
+  targets=("${threaded[@]/#/test_}" reef)
+  selection=(-R "^($(IFS='|'; echo "${threaded[*]}")|reef_headless)\$")
+fi
 
 bash scripts/setup.sh
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" -DREEF_TESTS=ON
-cmake --build "$dir" -j"$(nproc)"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$dir" -j"$(nproc)"
+fi
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" "$@" 2>&1 | tee ctest.log
+ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log

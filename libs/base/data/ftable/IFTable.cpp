@@ -3,12 +3,11 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ftable {
 void ReportUnknownLetter(char letter)
 {
-    std::printf("Unknown field type in string: `%c`\n", letter);
+    LOG_W("Unknown field type in string: `%c`", letter);
 }
 }  // namespace ftable
 
