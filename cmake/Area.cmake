@@ -85,15 +85,31 @@ function(_reef_header_tree link target excludes)
 endfunction()
 
 # reef_test(AREA): tests/AREA/*.cpp become the test executable test_AREA, linked with the area and
-# its part of the test kit only.
+# its part of the test kit only. A test file that includes a higher area (an engine test drawing on
+# a real Mesa context made by the platform layer) goes to test_AREA_HIGHER instead, linked with that
+# area; the file's includes decide (cmake/TestSupport.cmake), so new files need no list.
 function(reef_test area)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT _src)
     return()
   endif()
-  add_executable(test_${area} ${_src})
-  target_link_libraries(test_${area} PRIVATE ${area} testkit_${area} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${area} COMMAND test_${area} --gtest_brief=1)
-  set_tests_properties(${area} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "REEF_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${area};REEF_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(_groups)
+  foreach(_f IN LISTS _src)
+    reef_file_home(${_f} ${area} _home)
+    if(NOT _home STREQUAL area)
+      set(_home ${area}_${_home})
+    endif()
+    list(APPEND _groups ${_home})
+    list(APPEND _src_${_home} ${_f})
+  endforeach()
+  list(REMOVE_DUPLICATES _groups)
+  foreach(_g IN LISTS _groups)
+    string(REGEX REPLACE "^${area}_" "" _upper ${_g})
+    add_executable(test_${_g} ${_src_${_g}})
+    target_link_libraries(test_${_g} PRIVATE ${_upper} testkit_${_upper} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${_g} COMMAND test_${_g} --gtest_brief=1)
+    set_tests_properties(${_g} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "REEF_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${_g};REEF_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY REEF_TESTS_OF_${area} test_${_g})
+  endforeach()
 endfunction()

@@ -27,9 +27,8 @@ if [ "${1:-}" = "--tsan" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=ON)
   # Races inside Mesa's own threads are not ours: .ci/tsan.supp names only its driver library.
   export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-  threaded=(base common eng vkrn game platform)
-  targets=("${threaded[@]/#/test_}" reef)
-  selection=(-R "^($(IFS='|'; echo "${threaded[*]}")|reef_headless)\$")
+  targets=(threaded_tests)
+  selection=(-R '^((base|common|eng|vkrn|game|platform)(_[a-z]+)?|reef_headless)$')
 fi
 
 bash scripts/setup.sh
