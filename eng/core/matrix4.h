@@ -73,6 +73,27 @@ public:
         out.definitelyIdentityMatrix = false;
     }
 
+    // Product of the upper-left 3x3 parts (this applied after other), the rest the
+    // identity's; an operand marked as identity makes the result a copy of the other.
+    void mult33(const CMatrix4Base& other, CMatrix4Base& out) const
+    {
+        if (definitelyIdentityMatrix) {
+            out = other;
+            return;
+        }
+        if (other.definitelyIdentityMatrix) {
+            out = *this;
+            return;
+        }
+        T r[16] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[4 * i + j] = other.M[4 * i] * M[j] + other.M[4 * i + 1] * M[4 + j] + other.M[4 * i + 2] * M[8 + j];
+        r[15] = 1;
+        std::memcpy(out.M, r, sizeof(r));
+        out.definitelyIdentityMatrix = false;
+    }
+
     // Product of two affine matrices (column 3 taken as 0, 0, 0, 1): this applied
     // after b, so a child's relative matrix under its parent's absolute one.
     void mult34(const CMatrix4Base& b, CMatrix4Base& out) const

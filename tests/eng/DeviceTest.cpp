@@ -1,3 +1,4 @@
+#include "Game/platform/linux/GLContext.h"
 #include "eng/CEngFactory.h"
 #include "eng/CIPhoneOSDevice.h"
 #include "eng/CMTIPhoneOSDevice.h"
@@ -667,72 +668,33 @@ TEST_F(DeviceTest, CursorControlKeepsPositionsAndReferenceRectangle)
     EXPECT_EQ(empty.getRelativePosition(), core::position2d<f32>(0.0f, 0.0f));
 }
 
-// A recording fake of the few GL calls the minimal drivers make.
-std::vector<std::string>* g_gl = nullptr;
-void FakeClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "ClearColor %.2f %.2f %.2f %.2f", r, g, b, a);
-    g_gl->push_back(buf);
-}
-void FakeClear(GLbitfield mask) { g_gl->push_back("Clear " + std::to_string(mask)); }
-void FakeViewport(GLint x, GLint y, GLsizei w, GLsizei h)
-{
-    g_gl->push_back("Viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-                    std::to_string(h));
-}
-void FakeColorMask(GLboolean, GLboolean, GLboolean, GLboolean) { g_gl->push_back("ColorMask"); }
-void FakeDepthMask(GLboolean) { g_gl->push_back("DepthMask"); }
-
-TEST_F(DeviceTest, MinimalES1DriverClearsAndPresentsThroughTheView)
+TEST_F(DeviceTest, FallsBackToTheES1DriverWhenES2CannotStart)
 {
     video::getVideoDriverMakers() = video::getMinimalVideoDriverMakers();
-    std::vector<std::string> gl;
-    g_gl = &gl;
-    video::GLES2Functions table2;
-    table2.ClearColor = FakeClearColor;
-    table2.Clear = FakeClear;
-    table2.Viewport = FakeViewport;
-    table2.ColorMask = FakeColorMask;
-    table2.DepthMask = FakeDepthMask;
-    video::GLES1Functions table1;
-    table1.ClearColor = FakeClearColor;
-    table1.Clear = FakeClear;
-    table1.Viewport = FakeViewport;
-    table1.ColorMask = FakeColorMask;
-    table1.DepthMask = FakeDepthMask;
-
+    platform::GLContext ctx;
+    platform::GLContextParams p;
+    p.width = 960;
+    p.height = 640;
+    p.api = platform::GLApi::ES1;
+    ASSERT_TRUE(ctx.Create(p)) << "no headless OpenGL ES 1.1 context";
+    // An ES 2.0 table without glGetString is refused; the real ES 1.1 context takes over.
+    video::GLES2Functions empty2;
     FakeView view;
     view.announce();
-    // The ES 2.0 driver refuses a context without glGetString; the device falls back to ES 1.1.
-    view.GL2 = &table2;
-    view.GL1 = &table1;
+    view.GL2 = &empty2;
+    view.GL1 = ctx.GLES1();
     {
         IDevice* device = createDeviceExMT(GameParams());
         ASSERT_NE(device, nullptr);
         video::IVideoDriver* driver = device->getVideoDriver();
-        EXPECT_EQ(core::stringw(driver->getName()), L"OpenGL ES 1.1");
-        device->drop();
-    }
-    for (int generation : {1}) {
-        SCOPED_TRACE(generation);
-        view.GL2 = nullptr;
-        IDevice* device = createDeviceExMT(GameParams());
-        ASSERT_NE(device, nullptr);
-        video::IVideoDriver* driver = device->getVideoDriver();
-        EXPECT_EQ(core::stringw(driver->getName()), L"OpenGL ES 1.1");
+        EXPECT_EQ(driver->getDriverType(), video::EDT_OGLES1);
         EXPECT_EQ(driver->getScreenSize(), core::dimension2d<s32>(960, 640));
-        gl.clear();
-        log.clear();
         EXPECT_TRUE(driver->beginScene(true, true, video::SColor(255, 0, 51, 255)));
-        EXPECT_EQ(gl, std::vector<std::string>({"ClearColor 1.00 0.00 0.20 1.00", "ColorMask", "DepthMask",
-                                                "Viewport 0 0 960 640",
-                                                "Clear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)}));
+        u8 px[4] = {};
+        ctx.GLES1()->ReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        EXPECT_EQ(px[0], 255);
+        EXPECT_EQ(px[2], 51);
         EXPECT_TRUE(driver->endScene());
-        EXPECT_EQ(log, std::vector<std::string>({"view:flush"}));
-        gl.clear();
-        driver->beginScene(false, false, video::SColor());
-        EXPECT_EQ(gl, std::vector<std::string>({"Viewport 0 0 960 640"}));
         device->drop();
     }
 
@@ -746,7 +708,6 @@ TEST_F(DeviceTest, MinimalES1DriverClearsAndPresentsThroughTheView)
     EXPECT_TRUE(device->getVideoDriver()->beginScene(true, true, video::SColor()));
     EXPECT_TRUE(device->getVideoDriver()->endScene());
     device->drop();
-    g_gl = nullptr;
 }
 
 } // namespace

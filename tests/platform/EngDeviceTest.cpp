@@ -87,7 +87,7 @@ TEST_P(EngDeviceGLTest, HeadlessDeviceClearsPresentsAndReadsBack)
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, EngDeviceGLTest,
                          ::testing::Values(Generation{GLApi::ES2, L"OpenGL ES "},
-                                           Generation{GLApi::ES1, L"OpenGL ES 1.1"}),
+                                           Generation{GLApi::ES1, L"OpenGL ES-CM 1.1"}),
                          [](const ::testing::TestParamInfo<Generation>& info) {
                              return info.param.api == GLApi::ES2 ? std::string("ES2") : std::string("ES1");
                          });

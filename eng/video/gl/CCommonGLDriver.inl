@@ -308,6 +308,7 @@ void CCommonGLDriver<D, F>::drawImpl(const boost::intrusive_ptr<const CVertexStr
         if (!pipeline().drawPass(i, *streams, map, primitives))
             continue;
         drawPrimitives(primitives, PolygonModeFront, indices);
+        pipeline().endPass();
     }
     InternalFlags &= ~EIF_IN_DRAW_IMPL;
 }

@@ -56,6 +56,8 @@ public:
     void commitValueBindings(const SRenderPass& pass, const CMaterial& material);
     // Per pass: texture and global bindings, automatic parameters, arrays; false when there is no program.
     bool drawPass(u8 pass, const CVertexStreams& streams, const u8* attributeMap, const CPrimitiveStream& primitives);
+    // Nothing of a pass outlives its draw here.
+    void endPass() {}
 
     const CGLSLShaderHandler& getShaderHandler() const { return ShaderHandler; }
     CGLSLShaderHandler& getShaderHandler() { return ShaderHandler; }

@@ -1,0 +1,443 @@
+// The OpenGL ES 1.1 driver on Mesa: the same scenes drawn through it and through the
+// OpenGL ES 2.0 driver read back the same pixels.
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/CFixedGLShader.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
+#include "eng/video/CLight.h"
+#include "eng/video/CMaterialRenderer.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "eng/video/gl/COpenGLESDriver.h"
+#include "support/GLES2Materials.h"
+#include "support/ImageLogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace eng;
+using namespace eng::video;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+
+struct SVertex {
+    float X, Y, Z;
+    float NX, NY, NZ;
+    u32 Color;
+    float U, V;
+};
+
+// Position, normal, colour and two texture coordinate sets (both from U, V) in one buffer.
+boost::intrusive_ptr<CVertexStreams> makeStreams(IVideoDriver* driver, const std::vector<SVertex>& vertices)
+{
+    const u32 size = (u32)(vertices.size() * sizeof(SVertex));
+    u8* bytes = new u8[size];
+    std::memcpy(bytes, vertices.data(), size);
+    boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_STATIC, size, bytes, true);
+    const core::vector3d<f32> identity[6] = {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
+    const u32 mask = (1u << EVA_POSITION) | (1u << EVA_NORMAL) | (1u << EVA_COLOR0) | (1u << EVA_TEXCOORD0) |
+                     (1u << EVA_TEXCOORD1);
+    boost::intrusive_ptr<CVertexStreams> streams =
+        CVertexStreams::allocate((u32)vertices.size(), mask, 2, 5, nullptr, identity);
+    const struct {
+        E_VERTEX_ATTRIBUTE attribute;
+        u32 offset;
+        E_VERTEX_ATTRIBUTE_VALUE_TYPE type;
+        u16 count;
+    } layout[] = {{EVA_POSITION, 0, EVAVT_FLOAT, 3},
+                  {EVA_NORMAL, 12, EVAVT_FLOAT, 3},
+                  {EVA_COLOR0, 24, EVAVT_UBYTE, 4},
+                  {EVA_TEXCOORD0, 28, EVAVT_FLOAT, 2},
+                  {EVA_TEXCOORD1, 28, EVAVT_FLOAT, 2}};
+    for (const auto& l : layout) {
+        SVertexStream* s = streams->getStream(l.attribute);
+        s->Buffer = buffer;
+        s->Offset = l.offset;
+        s->Type = (u16)l.type;
+        s->Count = l.count;
+        s->Stride = sizeof(SVertex);
+    }
+    streams->updateHomogeneityInternal(false);
+    return streams;
+}
+
+// A screen-filling quad facing +z at depth z, of one colour, texture coordinates 0 to 1.
+std::vector<SVertex> screenQuad(float z, u32 color = 0xFFFFFFFFu)
+{
+    return {{-1, 1, z, 0, 0, 1, color, 0, 0},
+            {1, 1, z, 0, 0, 1, color, 1, 0},
+            {-1, -1, z, 0, 0, 1, color, 0, 1},
+            {1, -1, z, 0, 0, 1, color, 1, 1}};
+}
+
+void drawQuad(IVideoDriver* driver, const boost::intrusive_ptr<CMaterial>& material, float z, u32 color = 0xFFFFFFFFu)
+{
+    CPrimitiveStream p;
+    p.ElementCount = 4;
+    p.VertexEnd = 4;
+    p.IndexType = EIT_NONE;
+    p.PrimitiveType = EPT_TRIANGLE_STRIP;
+    driver->setMaterial(material, 0, nullptr);
+    driver->draw(makeStreams(driver, screenQuad(z, color)), p, nullptr);
+    driver->flush();
+}
+
+boost::intrusive_ptr<ITexture> solidTexture(IVideoDriver* driver, const char* name, const u8 rgba[4])
+{
+    boost::intrusive_ptr<ITexture> t =
+        driver->createTexture(name, STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 1, 1, 1, false, false));
+    u8* data = new u8[4];
+    std::memcpy(data, rgba, 4);
+    t->setData(data, true, false);
+    t->setMinFilter(ETFT_NEAREST);
+    t->setMagFilter(ETFT_NEAREST);
+    return t;
+}
+
+// A 2 x 2 texture: red, green on top; blue, white below.
+boost::intrusive_ptr<ITexture> checker(IVideoDriver* driver)
+{
+    boost::intrusive_ptr<ITexture> t =
+        driver->createTexture("checker", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2, 1, false, false));
+    static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    u8* data = new u8[16];
+    std::memcpy(data, texels, 16);
+    t->setData(data, true, false);
+    t->setMinFilter(ETFT_NEAREST);
+    t->setMagFilter(ETFT_NEAREST);
+    return t;
+}
+
+// One unit modulating its texture with the vertex colour, as the fixed pipeline starts.
+SFixedGLShaderTexEnv modulateUnit()
+{
+    SFixedGLShaderTexEnv env;
+    env.EnvMode = ETEM_MODULATE;
+    env.updateTextureFlags();
+    return env;
+}
+
+boost::intrusive_ptr<CMaterial> fixedMaterial(IVideoDriver* driver, const char* name,
+                                              const SFixedGLShaderVertexState& vs,
+                                              const SFixedGLShaderFragmentState& fs)
+{
+    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(driver->getShaderManager());
+    CMaterialRendererManager* manager = driver->getMaterialRendererManager();
+    if (!shaders || !manager || !manager->beginMaterialRenderer(name, true))
+        return nullptr;
+    manager->beginTechnique("main", true);
+    manager->addRenderPass(shaders->createShader(nullptr, vs, fs), testkit::passState(false, false));
+    manager->endTechnique(true, 0);
+    return manager->getMaterialInstance(manager->endMaterialRenderer(), true);
+}
+
+boost::intrusive_ptr<CMaterial> glslMaterial(IVideoDriver* driver, const char* name, const char* vertex,
+                                             const char* fragment)
+{
+    return testkit::makeMaterial(driver, name, testkit::makeGLSLShader(driver, name, vertex, fragment),
+                                 testkit::passState(false, false));
+}
+
+void setTexture(const boost::intrusive_ptr<CMaterial>& m, const char* name, const boost::intrusive_ptr<ITexture>& t)
+{
+    m->setParameter(m->getMaterialRenderer()->getParameterID(name), 0, t);
+}
+
+const char* const PlainVertex = "attribute vec4 Vertex;\n"
+                                "attribute vec4 Color;\n"
+                                "attribute vec2 TexCoord0;\n"
+                                "uniform mat4 WorldViewProjectionMatrix;\n"
+                                "varying vec4 vColor;\n"
+                                "varying vec2 vUV;\n"
+                                "varying vec3 vPos;\n"
+                                "void main() { vColor = Color; vUV = TexCoord0; vPos = Vertex.xyz;\n"
+                                "  gl_Position = WorldViewProjectionMatrix * Vertex; }\n";
+
+// --- the scenes ------------------------------------------------------------------
+
+void texturedQuad(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m;
+    if (fixed) {
+        SFixedGLShaderFragmentState fs;
+        fs.setActiveUnitCount(1);
+        fs.TexEnv[0] = modulateUnit();
+        m = fixedMaterial(d, "textured", SFixedGLShaderVertexState(), fs);
+    } else {
+        m = glslMaterial(d, "textured", testkit::TexturedVertexShader,
+                         "precision mediump float;\n"
+                         "uniform sampler2D Texture0;\n"
+                         "varying vec4 vColor;\n"
+                         "varying vec2 vUV;\n"
+                         "void main() { gl_FragColor = texture2D(Texture0, vUV) * vColor; }\n");
+    }
+    ASSERT_TRUE(m);
+    setTexture(m, "Texture0", checker(d));
+    // Half-grey vertices: the texture is modulated by the vertex colour.
+    drawQuad(d, m, 0.f, 0xFF808080u);
+}
+
+void vertexLitMesh(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CLight> light = CLight::allocate();
+    light->Type = ELT_DIRECTIONAL;
+    light->AmbientColor = SColorf(0.f, 0.f, 0.f, 1.f);
+    light->DiffuseColor = SColorf(0.f, 1.f, 0.f, 1.f);
+    light->SpecularColor = SColorf(0.f, 0.f, 0.f, 1.f);
+    core::CMatrix4<float>* t = light->getOwnTransformation();
+    ASSERT_NE(t, nullptr);
+    // Direction axis (elements 8 to 10) at 60 degrees from the quad's normal: cos = 0.5.
+    (*t)[8] = 0.8660254f;
+    (*t)[9] = 0.f;
+    (*t)[10] = 0.5f;
+    d->deleteAllDynamicLights();
+    d->addDynamicLight(light);
+    boost::intrusive_ptr<CMaterial> m;
+    if (fixed) {
+        SFixedGLShaderVertexState vs;
+        vs.setLightCount(1);
+        m = fixedMaterial(d, "lit", vs, SFixedGLShaderFragmentState());
+        ASSERT_TRUE(m);
+        const CMaterialRenderer& r = *m->getMaterialRenderer();
+        m->setParameter(r.getParameterID(ESPT_DIFFUSE_COLOR), 0, SColor(255, 255, 255, 255));
+        m->setParameter(r.getParameterID(ESPT_AMBIENT_COLOR), 0, SColor(0, 0, 0, 255));
+        m->setParameter(r.getParameterID(ESPT_EMISSION_COLOR), 0, SColor(0, 0, 0, 255));
+        m->setParameter(r.getParameterID(ESPT_SPECULAR_COLOR), 0, SColor(0, 0, 0, 255));
+    } else {
+        m = glslMaterial(d, "lit",
+                         "attribute vec4 Vertex;\n"
+                         "attribute vec3 Normal;\n"
+                         "uniform mat4 WorldViewProjectionMatrix;\n"
+                         "uniform vec4 LightDirection;\n"
+                         "uniform vec4 LightDiffuseColor;\n"
+                         "varying vec4 vColor;\n"
+                         "void main() {\n"
+                         "  vColor = vec4(LightDiffuseColor.rgb * max(dot(Normal, LightDirection.xyz), 0.0), 1.0);\n"
+                         "  gl_Position = WorldViewProjectionMatrix * Vertex; }\n",
+                         testkit::ColorFragmentShader);
+    }
+    ASSERT_TRUE(m);
+    drawQuad(d, m, 0.f);
+    d->deleteAllDynamicLights();
+}
+
+void linearFog(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m;
+    if (fixed) {
+        SFixedGLShaderVertexState vs;
+        vs.setFogMode(EFM_LINEAR);
+        CGlobalMaterialParameterManager* g = d->getGlobalMaterialParameterManager();
+        g->setParameter(g->getId("FogColor0"), 0, SColor(0, 0, 255, 255));
+        g->setParameter(g->getId("FogStartEnd0"), 0, core::vector2d<float>(0.f, 1.f));
+        m = fixedMaterial(d, "fog", vs, SFixedGLShaderFragmentState());
+    } else {
+        // Linear fog from 0 to 1 in eye depth towards blue, written out.
+        m = glslMaterial(d, "fog", PlainVertex,
+                         "precision mediump float;\n"
+                         "varying vec4 vColor;\n"
+                         "varying vec3 vPos;\n"
+                         "void main() { float f = clamp(1.0 - abs(vPos.z), 0.0, 1.0);\n"
+                         "  gl_FragColor = vec4(mix(vec3(0.0, 0.0, 1.0), vColor.rgb, f), 1.0); }\n");
+    }
+    ASSERT_TRUE(m);
+    // Depth runs from 0 to 1 in the engine: the quad is half-way, fogged by half.
+    drawQuad(d, m, 0.5f, 0xFF0000FFu);
+}
+
+void twoUnitsCombined(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m;
+    if (fixed) {
+        SFixedGLShaderFragmentState fs;
+        fs.setActiveUnitCount(2);
+        fs.TexEnv[0] = modulateUnit();
+        // Unit 1 adds its texture to the previous unit's result through the combiner.
+        SFixedGLShaderTexEnv add;
+        add.EnvMode = ETEM_COMBINE;
+        add.setRGBMode(ETCM_ADD);
+        add.setRGBSource(0, ETCS_TEXTURE);
+        add.setRGBSource(1, ETCS_PREVIOUS);
+        add.updateTextureFlags();
+        fs.TexEnv[1] = add;
+        m = fixedMaterial(d, "combined", SFixedGLShaderVertexState(), fs);
+    } else {
+        m = glslMaterial(d, "combined", PlainVertex,
+                         "precision mediump float;\n"
+                         "uniform sampler2D Texture0;\n"
+                         "uniform sampler2D Texture1;\n"
+                         "varying vec4 vColor;\n"
+                         "varying vec2 vUV;\n"
+                         "void main() { gl_FragColor = vec4((texture2D(Texture0, vUV) * vColor).rgb +\n"
+                         "  texture2D(Texture1, vUV).rgb, 1.0); }\n");
+    }
+    ASSERT_TRUE(m);
+    const u8 red[4] = {200, 0, 0, 255}, green[4] = {0, 100, 0, 255};
+    setTexture(m, "Texture0", solidTexture(d, "red", red));
+    setTexture(m, "Texture1", solidTexture(d, "green", green));
+    drawQuad(d, m, 0.f);
+}
+
+// A material whose single parameter "Clip Plane0" (x >= 0 kept) is bound to the shader's plane 0.
+boost::intrusive_ptr<CMaterial> fixedClipMaterial(IVideoDriver* d)
+{
+    SFixedGLShaderFragmentState fs;
+    fs.setClipPlaneEnable(0, true);
+    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(d->getShaderManager());
+    boost::intrusive_ptr<IShader> shader = shaders->createShader(nullptr, SFixedGLShaderVertexState(), fs);
+    SShaderParameterDef def;
+    def.Name = "Clip Plane0";
+    def.Type = ESPT_CLIP_PLANE;
+    def.ValueType = ESPVT_FLOAT4;
+    def.ArraySize = 1;
+    def.Index = 0;
+    const SShaderParameterDef* defs[1] = {&def};
+    std::vector<u16> bindings(shader->getTotalParameterCount(), UnboundParameter);
+    for (u16 i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
+        if (std::string(shader->getParameterDef(i, ESS_VERTEX)->Name.c_str()) == "Clip Plane0")
+            bindings[i] = 0;
+    detail::material_renderer_manager::STechniqueList list(1);
+    list[0].Name = "t";
+    detail::material_renderer_manager::SPassDesc pass;
+    pass.RenderState = testkit::passState(false, false);
+    pass.Shader = shader;
+    pass.HasShaderParameters = true;
+    list[0].Passes.push_back(pass);
+    boost::intrusive_ptr<CMaterialRenderer> r =
+        CMaterialRenderer::allocate(d, 0, "clip", list, 1, defs, 16, (u16)bindings.size(), bindings.data(),
+                                    d->getGlobalMaterialParameterManager());
+    if (!r)
+        return nullptr;
+    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(r, "clip");
+    m->setParameter(0, 0, core::vector4d<float>(1.f, 0.f, 0.f, 0.f));
+    return m;
+}
+
+void clipPlane(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m =
+        fixed ? fixedClipMaterial(d)
+              : glslMaterial(d, "clip", PlainVertex,
+                             "precision mediump float;\n"
+                             "varying vec4 vColor;\n"
+                             "varying vec3 vPos;\n"
+                             "void main() { if (vPos.x < 0.0) discard; gl_FragColor = vColor; }\n");
+    ASSERT_TRUE(m);
+    drawQuad(d, m, 0.f, 0xFF00FFFFu);
+    d->setMaterial(nullptr, 0, nullptr);
+}
+
+struct SSample {
+    int X, Y;
+    int R, G, B;
+};
+
+struct SScene {
+    const char* Name;
+    std::function<void(IVideoDriver*, bool)> Draw;
+    std::vector<SSample> Samples;
+};
+
+const SScene Scenes[] = {
+    {"textured quad",
+     texturedQuad,
+     {{W / 4, H / 4, 128, 0, 0}, {3 * W / 4, H / 4, 0, 128, 0}, {W / 4, 3 * H / 4, 0, 0, 128},
+      {3 * W / 4, 3 * H / 4, 128, 128, 128}}},
+    {"vertex-lit mesh", vertexLitMesh, {{W / 2, H / 2, 0, 128, 0}}},
+    {"linear fog", linearFog, {{W / 2, H / 2, 128, 0, 128}}},
+    {"two texture units combined", twoUnitsCombined, {{W / 2, H / 2, 200, 100, 0}}},
+    {"clip plane", clipPlane, {{W / 4, H / 2, 0, 0, 0}, {3 * W / 4, H / 2, 255, 255, 0}}},
+};
+
+// Draws the scene on a fresh context of the API and reads the samples back.
+std::vector<std::vector<int>> render(const SScene& scene, bool fixed)
+{
+    platform::GLContext ctx;
+    platform::GLContextParams p;
+    p.width = W;
+    p.height = H;
+    p.api = fixed ? platform::GLApi::ES1 : platform::GLApi::ES2;
+    std::vector<std::vector<int>> out;
+    if (!ctx.Create(p)) {
+        ADD_FAILURE() << "no headless context";
+        return out;
+    }
+    IVideoDriver* d = fixed ? createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H))
+                            : createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(W, H));
+    if (!d) {
+        ADD_FAILURE() << "no driver";
+        return out;
+    }
+    d->beginScene(true, true, SColor(0, 0, 0, 255));
+    scene.Draw(d, fixed);
+    for (const SSample& s : scene.Samples) {
+        u8 px[4] = {};
+        if (fixed)
+            ctx.GLES1()->ReadPixels(s.X, H - 1 - s.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            ctx.GLES2()->ReadPixels(s.X, H - 1 - s.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        out.push_back({px[0], px[1], px[2]});
+    }
+    d->endScene();
+    d->drop();
+    return out;
+}
+
+::testing::AssertionResult within(const std::vector<int>& got, int r, int g, int b, int tolerance)
+{
+    if (got.size() == 3 && std::abs(got[0] - r) <= tolerance && std::abs(got[1] - g) <= tolerance &&
+        std::abs(got[2] - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    if (got.size() != 3)
+        return ::testing::AssertionFailure() << "no pixel";
+    return ::testing::AssertionFailure() << "pixel " << got[0] << " " << got[1] << " " << got[2];
+}
+
+} // namespace
+
+TEST(FixedGLDriverTest, StartsOnAnES1ContextAndClears)
+{
+    testkit::ImageLogRecorder log;
+    platform::GLContext ctx;
+    platform::GLContextParams p;
+    p.width = W;
+    p.height = H;
+    p.api = platform::GLApi::ES1;
+    ASSERT_TRUE(ctx.Create(p));
+    IVideoDriver* d = createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getDriverType(), EDT_OGLES1);
+    EXPECT_GE(d->getMaxUserClipPlanes(), 1u);
+    EXPECT_LE(d->getMaxUserClipPlanes(), 6u);
+    ASSERT_TRUE(d->beginScene(true, true, SColor(200, 40, 10, 255)));
+    u8 px[4] = {};
+    ctx.GLES1()->ReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_TRUE(within({px[0], px[1], px[2]}, 200, 40, 10, 2));
+    EXPECT_TRUE(d->endScene());
+    d->drop();
+    EXPECT_EQ(createOpenGLES1Driver(nullptr, nullptr, core::dimension2d<int>(W, H)), nullptr);
+}
+
+TEST(FixedGLDriverTest, SameScenesSamePixelsOnBothDrivers)
+{
+    testkit::ImageLogRecorder log;
+    for (const SScene& scene : Scenes) {
+        SCOPED_TRACE(scene.Name);
+        const std::vector<std::vector<int>> es1 = render(scene, true);
+        const std::vector<std::vector<int>> es2 = render(scene, false);
+        ASSERT_EQ(es1.size(), scene.Samples.size());
+        ASSERT_EQ(es2.size(), scene.Samples.size());
+        for (std::size_t i = 0; i < scene.Samples.size(); ++i) {
+            const SSample& s = scene.Samples[i];
+            SCOPED_TRACE(::testing::Message() << "sample " << s.X << "," << s.Y);
+            EXPECT_TRUE(within(es1[i], es2[i][0], es2[i][1], es2[i][2], 4)) << "ES 1.1 against ES 2.0";
+            EXPECT_TRUE(within(es1[i], s.R, s.G, s.B, 8)) << "ES 1.1 against the expected colour";
+        }
+    }
+}
