@@ -1,4 +1,5 @@
 #include "eng/collada/CResFileManager.h"
+#include "eng/collada/CColladaDatabase.h"
 #include "eng/io/IReadFile.h"
 #include "eng/os/Printer.h"
 
@@ -25,6 +26,9 @@ CResFile* CResFileManager::load(const char* name, bool, LoadCallback)
     auto image = Images.find(name);
     if (image == Images.end())
         return nullptr;
+    // After loading, every animation gets the shared track that serves it.
+    for (SAnimation& animation : image->second->Animations)
+        animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
     boost::intrusive_ptr<CResFile> file(new CResFile(name, image->second), false);
     Loaded[name] = file;
     return file.get();
