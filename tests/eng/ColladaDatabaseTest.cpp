@@ -4,6 +4,9 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/video/CLight.h"
+
+#include <cmath>
 #include "eng/collada/IMesh.h"
 #include "support/SceneDatabaseBuilder.h"
 
@@ -254,6 +257,57 @@ TEST_F(ColladaDatabaseTest, BillboardBoxes)
         EXPECT_FLOAT_EQ(box.MaxEdge.Y, record == &axial ? 3 : r);
         board->drop();
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> firedEvents;
+
+void recordEvent(const STriggeredEvent& event, void*)
+{
+    firedEvents.push_back(event.Name);
+}
+
+TEST_F(ColladaDatabaseTest, AnimatorMovesTheBuiltSceneAndFiresEvents)
+{
+    builder.addNode("mover");
+    builder.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 10, 20, 30}, "mover");
+    SAnimation& turn = builder.addAnimation<short>("turn", 7, {0, 1000}, {0, 100}, "mover");
+    turn.DefaultValue = {0, 1, 0};
+    turn.Offsets = {0};
+    turn.Scales = {0.0314159265f};
+    builder.addAnimation<unsigned char>("light", 16, {0, 1000}, {0, 0, 0, 200, 100, 50}, "lamp")
+        .Quantization.reset();
+    builder.setEvents(4, {400}, {{"step"}});
+    builder.registerAs(name());
+
+    CRootSceneNode* root = CColladaDatabase::constructScene(nullptr, name(), &factory);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getAnimators().size(), 1u);
+    CSceneNodeAnimator* animator = dynamic_cast<CSceneNodeAnimator*>(root->getAnimators()[0]);
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->getEventsManager(), nullptr);
+    firedEvents.clear();
+    animator->setEventsCallback(&recordEvent, nullptr);
+    animator->setEventsManager(new CEventsManager(builder.image().Events.get(), &recordEvent, nullptr));
+
+    scene::ISceneNode* mover = root->getSceneNodeFromName("mover");
+    boost::intrusive_ptr<video::CLight> lamp = video::CLight::allocate();
+    ASSERT_EQ(animator->getEntryCount(), 3);
+    animator->setTarget(0, mover, nullptr);
+    animator->setTarget(1, mover, nullptr);
+    animator->setTarget(2, lamp.get(), nullptr);
+    animator->animateNode(root, 500);
+
+    EXPECT_EQ(mover->getPosition(), core::vector3d<f32>(5, 10, 15));
+    const core::quaternion& q = mover->getRotation();
+    EXPECT_NEAR(q.Y, std::sin(3.14159265f / 4), 1e-5f);
+    EXPECT_NEAR(q.W, std::cos(3.14159265f / 4), 1e-5f);
+    EXPECT_FLOAT_EQ(lamp->DiffuseColor.r, 100 / 255.0f);
+    EXPECT_EQ(firedEvents, std::vector<std::string>{"step"});
+    root->drop();
 }
 
 } // namespace
