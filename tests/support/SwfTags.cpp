@@ -95,6 +95,21 @@ Bytes removeObject2(uint16_t depth)
     return tagOf(28, b);
 }
 
+Bytes doAction(const Bytes& actions)
+{
+    SwfWriter b;
+    b.bytes(actions);
+    return tagOf(12, b);
+}
+
+Bytes doInitAction(uint16_t spriteId, const Bytes& actions)
+{
+    SwfWriter b;
+    b.u16(spriteId);
+    b.bytes(actions);
+    return tagOf(59, b);
+}
+
 Bytes placeObject(uint16_t id, uint16_t depth, const SwfWriter::Matrix& m, const SwfWriter::Cxform* cx)
 {
     SwfWriter b;

@@ -23,6 +23,9 @@ Bytes frameLabel(const std::string& name);
 Bytes setBackgroundColor(uint8_t r, uint8_t g, uint8_t b);
 Bytes removeObject(uint16_t id, uint16_t depth);
 Bytes removeObject2(uint16_t depth);
+// DoAction and DoInitAction over assembled action records.
+Bytes doAction(const Bytes& actions);
+Bytes doInitAction(uint16_t spriteId, const Bytes& actions);
 Bytes placeObject(uint16_t id, uint16_t depth, const SwfWriter::Matrix& m, const SwfWriter::Cxform* cx = nullptr);
 
 // PlaceObject2 (or PlaceObject3 with `version3`): every field optional.

@@ -1,5 +1,6 @@
 #include "fplayer/src/fplayer/as_object.h"
 
+#include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/player.h"
 
 #include <cmath>
@@ -42,6 +43,13 @@ void as_object::this_alive()
     if (as_object* c = m_ctor.to_object())
         if (c->m_alive_stamp != m_alive_stamp)
             c->this_alive();
+}
+
+void as_object::enumerate(as_environment* env)
+{
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        if ((it->second.m_flags & as_value::DONT_ENUM) == 0)
+            env->push(as_value(it->first.m_string->c_str()));
 }
 
 as_object::~as_object()

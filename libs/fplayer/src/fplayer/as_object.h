@@ -5,6 +5,7 @@
 
 namespace fplayer {
 
+class as_environment;
 class as_function;
 class player;
 
@@ -43,6 +44,10 @@ public:
     virtual void notify_set_member(const ut_stringi&, const as_value&) {}
     // The collector's marking: stamps everything reachable from here with the current pass.
     virtual void this_alive();
+    // Pushes the names of the enumerable members (for..in).
+    virtual void enumerate(as_environment* env);
+    // Objects with a script environment of their own (clips) return it.
+    virtual as_environment* get_environment() { return nullptr; }
 
     player* get_player() const { return m_player.get_ptr(); }
 

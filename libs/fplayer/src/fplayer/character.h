@@ -8,6 +8,7 @@
 namespace fplayer {
 
 class character_def;
+class action_buffer;
 class execute_tag;
 class movie_definition;
 class root;
@@ -74,6 +75,8 @@ public:
     }
     virtual void remove_display_object(int, int) {}
     virtual void execute_frame_tags(int, bool) {}
+    // Queues a frame's action buffer; only clips run scripts.
+    virtual void add_action_buffer(action_buffer*) {}
     virtual void get_drag_state(drag_state* st);
     virtual void set_drag_state(const drag_state&) {}
     virtual void stop_drag() {}

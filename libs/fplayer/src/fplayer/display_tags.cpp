@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/display_tags.h"
 
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/stream.h"
@@ -282,12 +283,12 @@ void set_background_color_loader(stream* in, int tag_type, movie_definition_sub*
     m->add_execute_tag(t);
 }
 
-// Queued action buffers run through the interpreter of the action tags; until it exists
-// nothing can queue one.
-void execute_actions(const array<action_buffer*>& list)
+void execute_actions(as_environment* env, const array<action_buffer*>& list)
 {
-    if (list.size() > 0)
-        log_error("execute_actions: %d action buffers cannot run without an interpreter\n", list.size());
+    if (env == nullptr)
+        return;
+    for (int i = 0; i < list.size(); i++)
+        list[i]->execute(env);
 }
 
 } // namespace fplayer

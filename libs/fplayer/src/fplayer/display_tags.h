@@ -10,6 +10,7 @@
 namespace fplayer {
 
 class action_buffer;
+class as_environment;
 class movie_definition_sub;
 class player;
 class stream;
@@ -91,7 +92,7 @@ public:
 };
 
 // Runs queued action buffers in order, re-reading the count after each.
-void execute_actions(const array<action_buffer*>& list);
+void execute_actions(as_environment* env, const array<action_buffer*>& list);
 
 void place_object_2_loader(stream* in, int tag_type, movie_definition_sub* m);
 void remove_object_2_loader(stream* in, int tag_type, movie_definition_sub* m);

@@ -1,6 +1,8 @@
 #include "fplayer/src/fplayer/sprite_instance.h"
 
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
@@ -31,6 +33,16 @@ sprite_instance::sprite_instance(player* p, movie_definition_sub* def, root* r, 
 sprite_instance::~sprite_instance()
 {
     delete m_init_actions;
+    delete m_as_environment;
+}
+
+as_environment* sprite_instance::get_environment()
+{
+    if (m_as_environment == nullptr && get_player()) {
+        m_as_environment = new as_environment(get_player());
+        m_as_environment->set_target(this);
+    }
+    return m_as_environment;
 }
 
 void sprite_instance::recycle(character* parent, int id)
@@ -129,7 +141,7 @@ void sprite_instance::run_goto_actions()
         }
         array<action_buffer*> local = m_goto_action_list;
         m_goto_action_list.resize(0);
-        execute_actions(local);
+        execute_actions(get_environment(), local);
     }
 }
 
@@ -290,7 +302,7 @@ void sprite_instance::do_actions()
     smart_ptr<sprite_instance> hold(this);
     array<action_buffer*> local = m_action_list;
     m_action_list.resize(0);
-    execute_actions(local);
+    execute_actions(get_environment(), local);
 }
 
 void sprite_instance::do_init_actions()
@@ -300,7 +312,7 @@ void sprite_instance::do_init_actions()
     smart_ptr<sprite_instance> hold(this);
     array<action_buffer*> local = m_init_actions->m_buffers;
     m_init_actions->m_buffers.resize(0);
-    execute_actions(local);
+    execute_actions(get_environment(), local);
 }
 
 character* sprite_instance::add_display_object(int id, const ut_string& name, int depth, bool replace,
@@ -553,7 +565,7 @@ void sprite_instance::call_frame_actions(const as_value& value)
     for (int i = top; i < m_action_list.size(); i++)
         local.push_back(m_action_list[i]);
     m_action_list.resize(top);
-    execute_actions(local);
+    execute_actions(get_environment(), local);
 }
 
 int sprite_instance::get_file_bytes() const
@@ -593,6 +605,8 @@ void sprite_instance::clear_refs(hash<as_object*, bool, fixed_size_hash<as_objec
         return;
     as_object::clear_refs(visited, dying);
     m_display_list.clear_refs(visited, dying);
+    if (m_as_environment)
+        m_as_environment->clear_refs(visited, dying);
 }
 
 void sprite_instance::dump(ut_string& indent)
@@ -611,6 +625,8 @@ void sprite_instance::this_alive()
     if (p == nullptr || m_alive_stamp == p->get_alive_mark())
         return;
     as_object::this_alive();
+    if (m_as_environment)
+        m_as_environment->this_alive();
     for (int i = 0; i < m_display_list.size(); i++) {
         character* ch = m_display_list.get_character(i);
         if (ch->m_alive_stamp != m_alive_stamp)

@@ -6,6 +6,7 @@
 namespace fplayer {
 
 class action_buffer;
+class as_environment;
 
 // A playing movie clip: plays its definition's frames into its display list.
 class sprite_instance : public character {
@@ -88,7 +89,9 @@ public:
     void execute_frame_tags_reverse(int frame);
     void do_actions();
     void do_init_actions();
-    void add_action_buffer(action_buffer* a) { m_action_list.push_back(a); }
+    void add_action_buffer(action_buffer* a) override { m_action_list.push_back(a); }
+    // Created on first use with the clip as its target; null once the player is gone.
+    as_environment* get_environment() override;
     int get_highest_depth() const { return m_display_list.get_highest_depth(); }
     display_list& get_display_list() { return m_display_list; }
     void set_movie_definition(movie_definition_sub* def) { m_def = def; }
@@ -109,6 +112,7 @@ private:
     array<action_buffer*> m_action_list;
     array<action_buffer*> m_goto_action_list;
     init_actions* m_init_actions = nullptr;
+    as_environment* m_as_environment = nullptr;
     int m_current_frame = 0; // frame counts reach 65535: wider than 16 bits
     int m_target_frame = -1;
     play_state m_play_state = PLAY;

@@ -1,4 +1,5 @@
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
@@ -273,6 +274,8 @@ const loader_entry s_loader_table[] = {
     {45, sound_stream_head_loader},
     {19, sound_stream_block_loader},
     {24, null_loader},
+    {12, do_action_loader},
+    {59, do_init_action_loader},
     {37, define_edit_text_loader},
     {39, sprite_loader},
     {43, frame_label_loader},

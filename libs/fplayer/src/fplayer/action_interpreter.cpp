@@ -1,0 +1,721 @@
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/as_environment.h"
+#include "fplayer/src/fplayer/as_global.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
+#include "fplayer/src/fplayer/standard_members.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace fplayer {
+
+namespace {
+
+const int MAX_WITH_DEPTH = 8;
+// Nested runs (functions, handlers, frame calls) and actions per run are bounded, so a
+// recursive or endless script ends with a logged error instead of a stack overflow or a hang.
+const int MAX_RUN_DEPTH = 64;
+const int MAX_ACTIONS_PER_RUN = 2000000;
+
+int to_int(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 2147483647.0)
+        return 2147483647;
+    if (d <= -2147483648.0)
+        return (-2147483647 - 1);
+    return (int)d;
+}
+
+int to_int(const as_value& v) { return to_int(v.to_number()); }
+
+const char* string_operand(const as_value& v) { return v.is_string() ? v.to_string() : ""; }
+
+int string_operand_length(const as_value& v) { return v.is_string() ? v.get_ut_string()->length() : 0; }
+
+ut_string string_of(const as_value& v)
+{
+    ut_string scratch;
+    return v.to_string(scratch);
+}
+
+uint32_t to_uint32(double d)
+{
+    if (std::isnan(d) || d <= 0)
+        return 0;
+    return d >= 4294967295.0 ? 4294967295u : (uint32_t)d;
+}
+
+// Everything one run of a section needs: the environment, its bounds and its with-stack.
+struct run_state {
+    const action_buffer& buf;
+    as_environment* env;
+    int stop;
+    as_value* retval;
+    array<with_stack_entry> with_stack;
+    bool is_function2;
+    character* entry_target;
+    int pc = 0;
+    int next = 0;
+    bool ended = false;      // End: leaves the target as it is
+    bool finished = false;   // Return or a refused jump: the target is restored
+
+    run_state(const action_buffer& b, as_environment* e, int stop_at, as_value* ret,
+              const array<with_stack_entry>& ws, bool f2)
+        : buf(b), env(e), stop(stop_at), retval(ret), with_stack(ws), is_function2(f2),
+          entry_target(e->get_target())
+    {
+    }
+
+    const unsigned char* data() const { return buf.data() + pc + 3; }
+    int data_length() const { return next - pc - 3; }
+    as_value& top(int n) { return env->top(n); }
+    character* target() const { return env->get_target(); }
+
+    // Replaces y (top1) by the result and drops x.
+    void binary(const as_value& result)
+    {
+        env->ensure_depth(2);
+        top(1) = result;
+        env->drop(1);
+    }
+
+    as_value* local_register(int r)
+    {
+        array<as_value>& regs = env->local_registers();
+        const int i = regs.size() - 1 - r;
+        return i >= 0 && i < regs.size() ? &regs[i] : nullptr;
+    }
+
+    void jump(int offset)
+    {
+        const int dest = next + offset;
+        if (dest < 0 || dest > buf.get_length()) {
+            log_error("error: branch to %d lies outside the action buffer (%d bytes)\n", dest, buf.get_length());
+            finished = true;
+            return;
+        }
+        next = dest;
+    }
+
+    character* character_target(const as_value& v) const
+    {
+        as_object* obj = env->find_target(v);
+        return obj && obj->is(1) ? static_cast<character*>(obj) : nullptr;
+    }
+};
+
+int read_s16(const unsigned char* p) { return (int16_t)(p[0] | (p[1] << 8)); }
+
+void do_arithmetic(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    env->ensure_depth(2);
+    as_value& y = s.top(1);
+    const as_value& x = s.top(0);
+    double xn, yn;
+    switch (code) {
+    case 0x0A: xn = x.to_number(); yn = y.to_number(); s.binary(yn + xn); break;
+    case 0x0B: s.binary(y.to_number() - x.to_number()); break;
+    case 0x0C: s.binary(y.to_number() * x.to_number()); break;
+    case 0x0D: s.binary(y.to_number() / x.to_number()); break;
+    case 0x0E: case 0x49: case 0x66: s.binary(y == x); break;
+    case 0x0F: xn = x.to_number(); s.binary(y.to_number() < xn); break;
+    case 0x10: s.binary(y.to_bool() && x.to_bool()); break;
+    case 0x11: s.binary(y.to_bool() || x.to_bool()); break;
+    case 0x3F: {
+        xn = x.to_number();
+        yn = y.to_number();
+        s.binary(xn == 0 ? as_value() : as_value(std::fmod(yn, xn)));
+        break;
+    }
+    case 0x47:
+        if (y.is_string() || x.is_string()) {
+            ut_string joined = string_of(y);
+            joined += string_of(x).c_str();
+            s.binary(as_value(joined));
+        } else {
+            xn = x.to_number();
+            s.binary(y.to_number() + xn);
+        }
+        break;
+    case 0x48:
+        if (y.is_string())
+            s.binary(std::strcmp(string_operand(y), string_operand(x)) < 0);
+        else {
+            xn = x.to_number();
+            s.binary(y.to_number() < xn);
+        }
+        break;
+    case 0x67:
+        if (y.is_string())
+            s.binary(std::strcmp(string_operand(y), string_operand(x)) > 0);
+        else {
+            yn = y.to_number();
+            s.binary(yn > x.to_number());
+        }
+        break;
+    }
+}
+
+void do_bitwise(run_state& s, int code)
+{
+    s.env->ensure_depth(2);
+    const int y = to_int(s.top(1));
+    const int x = to_int(s.top(0));
+    const int shift = x & 31;
+    int32_t r = 0;
+    switch (code) {
+    case 0x60: r = y & x; break;
+    case 0x61: r = y | x; break;
+    case 0x62: r = y ^ x; break;
+    case 0x63: r = (int32_t)((uint32_t)y << shift); break;
+    case 0x64: r = y >> shift; break;
+    case 0x65: r = (int32_t)(to_uint32(s.top(1).to_number()) >> shift); break;
+    }
+    s.binary((double)r);
+}
+
+void do_string_compare(run_state& s, int code)
+{
+    s.env->ensure_depth(2);
+    const as_value& y = s.top(1);
+    const as_value& x = s.top(0);
+    const char* a = string_operand(y);
+    const char* b = string_operand(x);
+    switch (code) {
+    case 0x13: {
+        const bool same = (y.is_string() && x.is_string() && y.get_ut_string() == x.get_ut_string()) ||
+                          (string_operand_length(y) == string_operand_length(x) &&
+                           std::memcmp(a, b, string_operand_length(y)) == 0);
+        s.binary(same);
+        break;
+    }
+    case 0x29: s.binary(std::strcmp(a, b) < 0); break;
+    case 0x68: s.binary(std::strcmp(a, b) > 0); break;
+    case 0x21: {
+        ut_string joined(a);
+        joined += b;
+        s.binary(as_value(joined));
+        break;
+    }
+    }
+}
+
+void do_string_extract(run_state& s)
+{
+    as_environment* env = s.env;
+    env->ensure_depth(3);
+    int count = to_int(s.top(0));
+    const int index = to_int(s.top(1));
+    const char* text = string_operand(s.top(2));
+    const int length = string_operand_length(s.top(2));
+    int start = index - 1;
+    start = start < 0 ? 0 : (start > length ? length : start);
+    if (count > length - start)
+        count = length - start;
+    ut_string part(text + start);
+    part.resize(count > 0 ? count : 0);
+    env->drop(3);
+    env->push(as_value(part));
+}
+
+void do_unary(run_state& s, int code)
+{
+    s.env->ensure_depth(1);
+    as_value& v = s.top(0);
+    switch (code) {
+    case 0x12: v = as_value(!v.to_bool()); break;
+    case 0x50: v = as_value(v.to_number() + 1); break;
+    case 0x51: v = as_value(v.to_number() - 1); break;
+    case 0x18: v = as_value((double)to_int(std::floor(v.to_number()))); break;
+    case 0x4A: v = as_value(v.to_number()); break;
+    case 0x4B: v = as_value(string_of(v)); break;
+    case 0x14: v = as_value(v.is_string() ? v.get_ut_string()->utf8_length() : 0); break;
+    case 0x32: {
+        const ut_string text = string_of(v);
+        v = as_value((double)(int8_t)text.c_str()[0]);
+        break;
+    }
+    case 0x33: {
+        const char c[2] = {(char)(to_int(v) & 0xFF), 0};
+        v = as_value(c);
+        break;
+    }
+    case 0x30: {
+        int max = to_int(v);
+        max = max < 1 ? 1 : max;
+        v = as_value((double)(ut_random::next_random() % (uint32_t)max));
+        break;
+    }
+    }
+}
+
+void do_timeline(run_state& s, int code)
+{
+    character* t = s.target();
+    if (t == nullptr)
+        return;
+    switch (code) {
+    case 0x04: t->goto_frame(t->get_current_frame() + 1); break;
+    case 0x05: t->goto_frame(t->get_current_frame() - 1); break;
+    case 0x06: t->set_play_state(character::PLAY); break;
+    case 0x07: t->set_play_state(character::STOP); break;
+    }
+}
+
+void do_stack(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    switch (code) {
+    case 0x17:
+        if (env->get_stack_size() > 0)
+            env->drop(1);
+        break;
+    case 0x4C:
+        env->ensure_depth(1);
+        env->push(as_value(s.top(0)));
+        break;
+    case 0x4D: {
+        env->ensure_depth(2);
+        as_value a = s.top(0);
+        s.top(0) = s.top(1);
+        s.top(1) = a;
+        break;
+    }
+    }
+}
+
+void do_variables(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    switch (code) {
+    case 0x1C: {
+        env->ensure_depth(1);
+        const ut_string name(string_operand(s.top(0)));
+        s.top(0) = env->get_variable(name, s.with_stack);
+        break;
+    }
+    case 0x1D: {
+        env->ensure_depth(2);
+        const ut_string name(string_operand(s.top(1)));
+        env->set_variable(name, s.top(0), s.with_stack);
+        env->drop(2);
+        break;
+    }
+    case 0x20:
+        env->ensure_depth(1);
+        env->set_target(as_value(s.top(0)), s.entry_target);
+        env->drop(1);
+        break;
+    }
+}
+
+void do_clip_properties(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    switch (code) {
+    case 0x22: {
+        env->ensure_depth(2);
+        character* t = s.character_target(s.top(1));
+        s.top(1) = t ? get_property(t, to_int(s.top(0))) : as_value();
+        env->drop(1);
+        break;
+    }
+    case 0x23: {
+        env->ensure_depth(3);
+        if (character* t = s.character_target(s.top(2)))
+            set_property(t, to_int(s.top(1)), s.top(0));
+        env->drop(3);
+        break;
+    }
+    case 0x25: {
+        env->ensure_depth(1);
+        character* t = s.character_target(s.top(0));
+        character* parent = t ? t->get_parent() : nullptr;
+        if (parent && parent->is(2))
+            parent->remove_display_object(t);
+        env->drop(1);
+        break;
+    }
+    case 0x9E: {
+        env->ensure_depth(1);
+        character* t = s.target();
+        if (t && t->is(2))
+            static_cast<sprite_instance*>(t)->call_frame_actions(as_value(s.top(0)));
+        env->drop(1);
+        break;
+    }
+    }
+}
+
+void do_drag(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    character* t = s.target();
+    if (code == 0x28) {
+        if (character* r = t ? t->get_root_movie() : nullptr)
+            r->stop_drag();
+        return;
+    }
+    env->ensure_depth(3);
+    character::drag_state st;
+    st.m_character = s.character_target(s.top(0));
+    if (st.m_character == nullptr)
+        log_error("error: start_drag of invalid target '%s'.\n", string_of(s.top(0)).c_str());
+    st.m_lock_center = s.top(1).to_bool();
+    st.m_constrained = s.top(2).to_bool();
+    if (st.m_constrained) {
+        env->ensure_depth(7);
+        st.m_left = (float)s.top(6).to_number();
+        st.m_top = (float)s.top(5).to_number();
+        st.m_right = (float)s.top(4).to_number();
+        st.m_bottom = (float)s.top(3).to_number();
+        env->drop(4);
+    }
+    env->drop(3);
+    character* r = t ? t->get_root_movie() : nullptr;
+    if (r && st.m_character)
+        r->set_drag_state(st);
+}
+
+void do_trace(run_state& s)
+{
+    s.env->ensure_depth(1);
+    as_global_trace(s.top(0));
+    s.env->drop(1);
+}
+
+// Codes below 0x80; false for a code this loop skips.
+bool do_short_action(run_state& s, int code)
+{
+    switch (code) {
+    case 0x04: case 0x05: case 0x06: case 0x07: do_timeline(s, code); return true;
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11:
+    case 0x3F: case 0x47: case 0x48: case 0x49: case 0x66: case 0x67:
+        do_arithmetic(s, code);
+        return true;
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: do_bitwise(s, code); return true;
+    case 0x13: case 0x29: case 0x68: case 0x21: do_string_compare(s, code); return true;
+    case 0x15: do_string_extract(s); return true;
+    case 0x12: case 0x50: case 0x51: case 0x18: case 0x4A: case 0x4B: case 0x14: case 0x32: case 0x33: case 0x30:
+        do_unary(s, code);
+        return true;
+    case 0x17: case 0x4C: case 0x4D: do_stack(s, code); return true;
+    case 0x1C: case 0x1D: case 0x20: do_variables(s, code); return true;
+    case 0x22: case 0x23: case 0x25: case 0x9E: do_clip_properties(s, code); return true;
+    case 0x27: case 0x28: do_drag(s, code); return true;
+    case 0x26: do_trace(s); return true;
+    case 0x34: {
+        static const int64_t s_start = ut_timer::get_ticks();
+        s.env->push(as_value((double)(uint64_t)(ut_timer::get_ticks() - s_start)));
+        return true;
+    }
+    case 0x24:
+        s.env->ensure_depth(3);
+        s.env->drop(3);
+        log_error("todo opcode: %02X\n", code);
+        return true;
+    case 0x3E:
+        s.env->ensure_depth(1);
+        if (s.retval)
+            *s.retval = s.top(0);
+        s.env->drop(1);
+        s.finished = true;
+        return true;
+    case 0x08: case 0x2A: case 0x2C: case 0x31: case 0x35: case 0x37: case 0x45:
+        log_error("todo opcode: %02X\n", code);
+        return true;
+    case 0x09:
+        return true;
+    }
+    return false;
+}
+
+void push_table_string(run_state& s, int index)
+{
+    const array<ut_string*>& table = s.buf.store()->m_string_table;
+    if (index < 0 || index >= table.size() || table[index] == nullptr) {
+        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+        s.env->push(as_value(0));
+        return;
+    }
+    as_value v;
+    v.set_shared_string(table[index], nullptr);
+    s.env->push(v);
+}
+
+void push_register(run_state& s, int r)
+{
+    if (s.is_function2) {
+        as_value* reg = s.local_register(r);
+        if (reg == nullptr)
+            log_error("push register[%d] -- register out of bounds!\n", r);
+        s.env->push(reg ? *reg : as_value());
+        return;
+    }
+    if (r >= 0 && r < 4) {
+        s.env->push(as_value(s.env->global_register(r)));
+        return;
+    }
+    log_error("push register[%d] -- register out of bounds!\n", r);
+    s.env->push(as_value());
+}
+
+// A type 0 item: interned, then rewritten in place to type 10 so later runs index the table.
+int push_string_item(run_state& s, int at, int end)
+{
+    unsigned char* b = const_cast<unsigned char*>(s.buf.data());
+    const void* zero = std::memchr(b + at + 1, 0, end - at - 1);
+    if (zero == nullptr)
+        return -1;
+    const int len = (int)((const unsigned char*)zero - (b + at + 1));
+    ut_string* interned = get_static_string((const char*)b + at + 1);
+    if (len == 0) {
+        as_value v;
+        v.set_shared_string(interned, nullptr);
+        s.env->push(v);
+        return at + 2;
+    }
+    array<ut_string*>& table = s.buf.store()->m_string_table;
+    const int index = table.size();
+    if (index <= 0xFFFF) {
+        table.push_back(interned);
+        b[at] = 10;
+        b[at + 1] = (unsigned char)(index & 0xFF);
+        b[at + 2] = (unsigned char)(index >> 8);
+    }
+    as_value v;
+    v.set_shared_string(interned, nullptr);
+    s.env->push(v);
+    return at + 1 + len + 1;
+}
+
+// Pushes one item at `at`; returns the position after it, or -1 when it runs past `end`.
+int push_item(run_state& s, int at, int end)
+{
+    const unsigned char* b = s.buf.data();
+    const int type = b[at];
+    const unsigned char* v = b + at + 1;
+    static const int SIZES[11] = {0, 4, 0, 0, 1, 1, 8, 4, 1, 2, 2};
+    if (type <= 10 && type != 0 && at + 1 + SIZES[type] > end)
+        return -1;
+    switch (type) {
+    case 0: return push_string_item(s, at, end);
+    case 1: {
+        float f;
+        std::memcpy(&f, v, 4);
+        s.env->push(as_value((double)f));
+        return at + 5;
+    }
+    case 2: s.env->push(as_value((as_object*)nullptr)); return at + 1;
+    case 3: s.env->push(as_value()); return at + 1;
+    case 4: push_register(s, v[0]); return at + 2;
+    case 5: s.env->push(as_value(v[0] != 0)); return at + 2;
+    case 6: {
+        const unsigned char swapped[8] = {v[4], v[5], v[6], v[7], v[0], v[1], v[2], v[3]};
+        double d;
+        std::memcpy(&d, swapped, 8);
+        s.env->push(as_value(d));
+        return at + 9;
+    }
+    case 7: s.env->push(as_value((double)(int32_t)(v[0] | (v[1] << 8) | (v[2] << 16) | ((uint32_t)v[3] << 24)))); return at + 5;
+    case 8: push_table_string(s, v[0]); return at + 2;
+    case 9: push_table_string(s, v[0] | (v[1] << 8)); return at + 3;
+    case 10: {
+        const int index = v[0] | (v[1] << 8);
+        push_table_string(s, index);
+        const array<ut_string*>& table = s.buf.store()->m_string_table;
+        if (index < table.size() && table[index] && at + 1 + table[index]->length() + 1 <= end)
+            return at + 1 + table[index]->length() + 1;
+        return -1;
+    }
+    default: return at + 1;
+    }
+}
+
+void do_push(run_state& s)
+{
+    const int end = s.next;
+    int at = s.pc + 3;
+    while (at >= 0 && at < end)
+        at = push_item(s, at, end);
+    if (at < 0)
+        log_error("error: push item runs past its record\n");
+}
+
+void do_goto_frame2(run_state& s)
+{
+    s.env->ensure_depth(1);
+    const bool play = s.data_length() >= 1 && s.data()[0] != 0;
+    character* t = s.target();
+    const as_value frame = s.top(0);
+    s.env->drop(1);
+    if (t == nullptr)
+        return;
+    bool moved = false;
+    if (frame.is_string()) {
+        moved = t->goto_labeled_frame(frame.to_string());
+        if (!moved) {
+            const double n = as_value_string_to_number(frame.to_string());
+            if (!std::isnan(n))
+                moved = (t->goto_frame(to_int(n)), true);
+        }
+    } else if (frame.get_type() == as_value::NUMBER && !std::isnan(frame.to_number())) {
+        moved = (t->goto_frame(to_int(frame.to_number())), true);
+    }
+    if (moved)
+        t->set_play_state(play ? character::PLAY : character::STOP);
+}
+
+void do_get_url(run_state& s, const char* url, const as_value& target)
+{
+    if (std::strncmp(url, "FSCommand:", 10) == 0) {
+        if (fscommand_callback cb = get_fscommand_callback()) {
+            character* t = s.target();
+            cb(t ? t->get_root_movie() : nullptr, url + 10, string_of(target).c_str());
+        }
+        return;
+    }
+    s.env->load_file(url, target);
+}
+
+// A zero-terminated string inside the record's data, or null when it has no terminator there.
+const char* data_string(const run_state& s, int offset)
+{
+    if (offset >= s.data_length())
+        return nullptr;
+    const char* p = (const char*)s.data() + offset;
+    return std::memchr(p, 0, s.data_length() - offset) ? p : nullptr;
+}
+
+bool do_long_action(run_state& s, int code)
+{
+    as_environment* env = s.env;
+    character* t = s.target();
+    switch (code) {
+    case 0x96: do_push(s); return true;
+    case 0x81:
+        if (t && s.data_length() >= 2)
+            t->goto_frame(s.data()[0] | (s.data()[1] << 8));
+        return true;
+    case 0x8C:
+        if (const char* label = data_string(s, 0))
+            if (t)
+                t->goto_labeled_frame(label);
+        return true;
+    case 0x8D: env->ensure_depth(1); env->drop(1); return true;
+    case 0x9F: do_goto_frame2(s); return true;
+    case 0x83: {
+        const char* url = data_string(s, 0);
+        const char* target = url ? data_string(s, (int)std::strlen(url) + 1) : nullptr;
+        if (url && target)
+            do_get_url(s, url, as_value(target));
+        return true;
+    }
+    case 0x9A: {
+        env->ensure_depth(2);
+        const as_value target = s.top(0);
+        const ut_string url = string_of(s.top(1));
+        env->drop(2);
+        do_get_url(s, url.c_str(), target);
+        return true;
+    }
+    case 0x87: {
+        if (s.data_length() < 1)
+            return true;
+        env->ensure_depth(1);
+        const int r = s.data()[0];
+        as_value* reg = s.is_function2 ? s.local_register(r) : (r < 4 ? &env->global_register(r) : nullptr);
+        if (reg)
+            *reg = s.top(0);
+        else
+            log_error("store_register[%d] -- register out of bounds!", r);
+        return true;
+    }
+    case 0x8B:
+        if (const char* path = data_string(s, 0))
+            env->set_target(as_value(path), s.entry_target);
+        return true;
+    case 0x88: s.buf.process_decl_dict(s.pc, s.next, env->get_player()); return true;
+    case 0x99:
+        if (s.data_length() >= 2)
+            s.jump(read_s16(s.data()));
+        return true;
+    case 0x9D: {
+        env->ensure_depth(1);
+        const bool c = s.top(0).to_bool();
+        env->drop(1);
+        if (c && s.data_length() >= 2) {
+            s.jump(read_s16(s.data()));
+            if (!s.finished && s.next > s.stop)
+                log_error("branch to offset %d -- this section only runs to %d\n", s.next, s.stop);
+        }
+        return true;
+    }
+    case 0x94: {
+        env->ensure_depth(1);
+        if (s.with_stack.size() < MAX_WITH_DEPTH && s.data_length() >= 2)
+            s.with_stack.push_back(with_stack_entry(s.top(0).to_object(), s.next + (s.data()[0] | (s.data()[1] << 8))));
+        env->drop(1);
+        return true;
+    }
+    }
+    return false;
+}
+
+int s_run_depth = 0;
+
+} // namespace
+
+void action_buffer::execute(as_environment* env, int start, int count, as_value* retval,
+                            const array<with_stack_entry>& initial_with_stack, bool is_function2) const
+{
+    if (count < 1 || env == nullptr)
+        return;
+    if (s_run_depth >= MAX_RUN_DEPTH) {
+        log_error("error: scripts nest deeper than %d runs\n", MAX_RUN_DEPTH);
+        return;
+    }
+    s_run_depth++;
+    const int length = get_length();
+    run_state s(*this, env, start + count < length ? start + count : length, retval, initial_with_stack, is_function2);
+    smart_ptr<as_object> entry_hold((as_object*)s.entry_target);
+    s.pc = start < 0 ? 0 : start;
+    int budget = MAX_ACTIONS_PER_RUN;
+    while (s.pc < s.stop && !s.finished) {
+        while (s.with_stack.size() > 0 && s.with_stack.back().m_block_end <= s.pc)
+            s.with_stack.resize(s.with_stack.size() - 1);
+        if (--budget < 0) {
+            log_error("error: script ran past %d actions, stopped\n", MAX_ACTIONS_PER_RUN);
+            break;
+        }
+        const unsigned char* b = data();
+        const int code = b[s.pc];
+        if (code == 0) {
+            s.ended = true;
+            break;
+        }
+        if (code < 0x80) {
+            s.next = s.pc + 1;
+            do_short_action(s, code);
+        } else {
+            if (s.pc + 3 > length || s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8)) > length) {
+                log_error("error: action %02X at %d runs past the action buffer\n", code, s.pc);
+                break;
+            }
+            s.next = s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8));
+            do_long_action(s, code);
+        }
+        s.pc = s.next;
+    }
+    if (!s.ended)
+        env->set_target(s.entry_target);
+    s_run_depth--;
+}
+
+} // namespace fplayer

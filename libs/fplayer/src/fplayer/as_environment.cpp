@@ -1,0 +1,352 @@
+#include "fplayer/src/fplayer/as_environment.h"
+
+#include "fplayer/src/base/ut_misc.h"
+
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/standard_members.h"
+
+#include <cstring>
+
+namespace fplayer {
+
+namespace {
+
+bool same_name(const ut_string& a, const ut_string& b)
+{
+    return &a == &b || (a.length() == b.length() && std::memcmp(a.c_str(), b.c_str(), a.length()) == 0);
+}
+
+as_value member_or_undefined(as_object* obj, const ut_string& name)
+{
+    as_value v;
+    if (obj && !obj->get_member(ut_stringi(name.c_str()), &v))
+        v.set_undefined();
+    return v;
+}
+
+} // namespace
+
+as_environment::as_environment(player* p) : m_player(p) {}
+
+as_environment::~as_environment()
+{
+    m_player = nullptr;
+    m_local_frames.clear();
+    m_target = nullptr;
+    m_local_register.clear();
+    for (as_value& r : m_global_register)
+        r.set_undefined();
+    m_stack.clear();
+}
+
+as_value as_environment::pop()
+{
+    ensure_depth(1);
+    as_value v = m_stack.back();
+    drop(1);
+    return v;
+}
+
+void as_environment::ensure_depth(int n)
+{
+    const int have = m_stack.size();
+    if (have >= n)
+        return;
+    m_stack.resize(n);
+    for (int i = have - 1; i >= 0; i--)
+        m_stack[i + n - have] = m_stack[i];
+    for (int i = 0; i < n - have; i++)
+        m_stack[i].set_undefined();
+}
+
+void as_environment::drop(int n)
+{
+    const int keep = m_stack.size() - n;
+    m_stack.resize(keep > 0 ? keep : 0);
+}
+
+character* as_environment::get_target() const
+{
+    as_object* t = m_target.get_ptr();
+    return t && t->is(1) ? static_cast<character*>(t) : nullptr;
+}
+
+void as_environment::set_target(character* c) { m_target = c; }
+
+void as_environment::set_target(const as_value& target, character* entry_target)
+{
+    if (target.is_string() && target.to_string()[0] == 0) {
+        set_target(entry_target);
+        return;
+    }
+    if (!target.is_string() && target.get_type() != as_value::OBJECT)
+        return;
+    as_object* found = find_target(target);
+    if (found && found->is(1))
+        set_target(static_cast<character*>(found));
+}
+
+as_object* as_environment::find_target(const as_value& v) const
+{
+    as_object* t = m_target.get_ptr();
+    return t ? t->find_target(v) : nullptr;
+}
+
+bool as_environment::get_member(const ut_stringi& name, as_value* out) const
+{
+    as_object* t = m_target.get_ptr();
+    return t && t->get_member(name, out);
+}
+
+bool as_environment::set_member(const ut_stringi& name, const as_value& v)
+{
+    as_object* t = m_target.get_ptr();
+    return t && t->set_member(name, v);
+}
+
+bool as_environment::parse_path(const ut_string& text, ut_string* path, ut_string* var)
+{
+    const char* s = text.c_str();
+    if (const char* c = std::strrchr(s, ':')) {
+        int cut = (int)(c - s);
+        *var = c + 1;
+        if (cut >= 2 && s[cut - 1] == '/')
+            cut--;
+        ut_string p(s);
+        p.resize(cut);
+        *path = p;
+        return true;
+    }
+    if (const char* d = std::strrchr(s, '.')) {
+        ut_string p(s);
+        p.resize((int)(d - s));
+        *var = d + 1;
+        *path = p;
+        return true;
+    }
+    return false;
+}
+
+as_value as_environment::get_variable(const ut_string& name, const array<with_stack_entry>& with_stack,
+                                      int* with_index) const
+{
+    ut_string path, var;
+    if (!parse_path(name, &path, &var))
+        return get_variable_raw(name, with_stack, with_index);
+    as_object* t = m_target.get_ptr();
+    if (as_object* obj = t ? t->find_target(path.c_str()) : nullptr)
+        return member_or_undefined(obj, var);
+    player* p = get_player();
+    as_object* global = p ? p->get_global() : nullptr;
+    if (as_object* obj = global ? global->find_target(path.c_str()) : nullptr)
+        return member_or_undefined(obj, var);
+    return as_value();
+}
+
+as_value as_environment::get_variable_raw(const ut_string& name, const array<with_stack_entry>& with_stack,
+                                          int* with_index) const
+{
+    const ut_stringi key(name.c_str());
+    as_value v;
+    for (int i = with_stack.size() - 1; i >= 0; i--) {
+        as_object* obj = with_stack[i].m_object.get_ptr();
+        if (obj && obj->get_member(key, &v)) {
+            if (with_index)
+                *with_index = i;
+            return v;
+        }
+    }
+    const int local = find_local(name, true);
+    if (local >= 0)
+        return m_local_frames[local].m_value;
+    as_object* t = m_target.get_ptr();
+    if (t && t->get_member(key, &v))
+        return v;
+    player* p = get_player();
+    switch (get_standard_member(key)) {
+    case M_THIS: {
+        character* c = get_target();
+        return as_value((as_object*)c);
+    }
+    case M_ROOT:
+    case M_LEVEL0: {
+        root* r = p ? p->get_root() : nullptr;
+        return as_value((as_object*)(r ? r->get_root_movie() : nullptr));
+    }
+    case M_GLOBAL:
+        return as_value(p ? p->get_global() : nullptr);
+    default:
+        break;
+    }
+    as_object* global = p ? p->get_global() : nullptr;
+    if (global && global->get_member(key, &v))
+        return v;
+    return as_value();
+}
+
+void as_environment::set_variable(const ut_string& name, const as_value& v,
+                                  const array<with_stack_entry>& with_stack)
+{
+    ut_string path, var;
+    if (!parse_path(name, &path, &var)) {
+        set_variable_raw(name, v, with_stack);
+        return;
+    }
+    as_object* t = m_target.get_ptr();
+    as_object* obj = t ? t->find_target(path.c_str()) : nullptr;
+    if (obj && obj->is(1))
+        obj->set_member(ut_stringi(var.c_str()), v);
+}
+
+void as_environment::set_variable_raw(const ut_string& name, const as_value& v,
+                                      const array<with_stack_entry>& with_stack)
+{
+    const ut_stringi key(name.c_str());
+    for (int i = with_stack.size() - 1; i >= 0; i--) {
+        as_object* obj = with_stack[i].m_object.get_ptr();
+        if (obj && obj->get_member(key, nullptr)) {
+            obj->set_member(key, v);
+            return;
+        }
+    }
+    const int local = find_local(name, true);
+    if (local >= 0) {
+        m_local_frames[local].m_value = v;
+        return;
+    }
+    if (as_object* t = m_target.get_ptr())
+        t->set_member(key, v);
+    else
+        add_local(name, v);
+}
+
+void as_environment::add_local(const ut_string& name, const as_value& v)
+{
+    // An empty name would read as a call's barrier.
+    if (name.length() == 0)
+        return;
+    m_local_frames.push_back(frame_slot(name, v));
+}
+
+int as_environment::find_local(const ut_string& name, bool ignore_barrier) const
+{
+    for (int i = m_local_frames.size() - 1; i >= 0; i--) {
+        const frame_slot& slot = m_local_frames[i];
+        if (same_name(slot.m_name, name))
+            return slot.m_name.length() == 0 ? -1 : i;
+        if (slot.m_name.length() == 0 && !ignore_barrier)
+            return -1;
+    }
+    return -1;
+}
+
+void as_environment::set_local(const ut_string& name, const as_value& v)
+{
+    const int i = find_local(name, false);
+    if (i >= 0)
+        m_local_frames[i].m_value = v;
+    else
+        add_local(name, v);
+}
+
+void as_environment::declare_local(const ut_string& name)
+{
+    if (find_local(name, false) < 0)
+        add_local(name, as_value());
+}
+
+ut_string get_full_url(const ut_string& base, const char* url)
+{
+    if (url == nullptr || url[0] == 0)
+        return base;
+    if (url[0] == '/' || url[1] == ':')
+        return ut_string(url);
+    ut_string full(base);
+    full += url;
+    return full;
+}
+
+int get_file_type(const char* url)
+{
+    const int n = url ? (int)std::strlen(url) : 0;
+    if (n < 5)
+        return 0;
+    static const char* const EXT[] = {".swf", ".jpg", ".3ds"};
+    for (int i = 0; i < 3; i++)
+        if (ut_string::stricmp(url + n - 4, EXT[i]) == 0)
+            return i + 1;
+    return 0;
+}
+
+character* as_environment::load_file(const char* url, const as_value& target)
+{
+    as_object* found = find_target(target);
+    if (found == nullptr || !found->is(1))
+        return nullptr;
+    character* ch = static_cast<character*>(found);
+    if (url[0] == 0) {
+        if (character* parent = ch->get_parent())
+            parent->remove_display_object(ch);
+        else
+            ch->clear_display_objects();
+        return nullptr;
+    }
+    player* p = get_player();
+    const ut_string full = get_full_url(p ? p->get_workdir() : ut_string(""), url);
+    switch (get_file_type(full.c_str())) {
+    case 2:
+        log_error("fplayer is not linked to jpeglib -- can't load jpeg image data!\n");
+        return nullptr;
+    case 3:
+        log_error("fplayer is not linked to lib3ds -- can't load 3DS file\n");
+        return nullptr;
+    default:
+        log_error("error: cannot load '%s' into a clip\n", full.c_str());
+        return nullptr;
+    }
+}
+
+void as_environment::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+{
+    if (m_target.get_ptr() == dying)
+        m_target = nullptr;
+    auto clear = [&](as_value& v) {
+        as_object* o = v.to_object();
+        if (o == nullptr)
+            return;
+        if (o == dying)
+            v.set_undefined();
+        else
+            o->clear_refs(visited, dying);
+    };
+    for (int i = 0; i < m_local_frames.size(); i++)
+        clear(m_local_frames[i].m_value);
+    for (int i = 0; i < m_stack.size(); i++)
+        clear(m_stack[i]);
+    for (as_value& r : m_global_register)
+        clear(r);
+    for (int i = 0; i < m_local_register.size(); i++)
+        clear(m_local_register[i]);
+}
+
+void as_environment::this_alive()
+{
+    auto mark = [](const as_value& v) {
+        if (as_object* o = v.to_object())
+            o->this_alive();
+    };
+    if (as_object* t = m_target.get_ptr())
+        t->this_alive();
+    for (int i = 0; i < m_local_frames.size(); i++)
+        mark(m_local_frames[i].m_value);
+    for (int i = 0; i < m_stack.size(); i++)
+        mark(m_stack[i]);
+    for (const as_value& r : m_global_register)
+        mark(r);
+    for (int i = 0; i < m_local_register.size(); i++)
+        mark(m_local_register[i]);
+}
+
+} // namespace fplayer
