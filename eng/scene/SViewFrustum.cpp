@@ -63,6 +63,11 @@ core::vector3d<f32> SViewFrustum::getFarLeftDown() const
     return corner(Planes[VF_FAR_PLANE], Planes[VF_BOTTOM_PLANE], Planes[VF_LEFT_PLANE]);
 }
 
+core::vector3d<f32> SViewFrustum::getFarRightDown() const
+{
+    return corner(Planes[VF_FAR_PLANE], Planes[VF_BOTTOM_PLANE], Planes[VF_RIGHT_PLANE]);
+}
+
 void SViewFrustum::recalculateBoundingBox()
 {
     BoundingBox.reset(CameraPosition);

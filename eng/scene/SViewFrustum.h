@@ -20,6 +20,7 @@ struct SViewFrustum {
     core::vector3d<f32> getFarLeftUp() const;
     core::vector3d<f32> getFarRightUp() const;
     core::vector3d<f32> getFarLeftDown() const;
+    core::vector3d<f32> getFarRightDown() const;
 
     // Clear: the eye and the far corners already hold a perspective frustum.
     bool IncludeNearCorners = false;
