@@ -3,7 +3,7 @@
 #include "eng/io/IAttributes.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/IMeshCache.h"
-#include "eng/scene/SceneMaterial.h"
+#include "eng/scene/MeshDrawing.h"
 #include "eng/video/IVideoDriver.h"
 
 namespace eng {
@@ -20,20 +20,7 @@ bool CMeshSceneNode::onRegisterSceneNode()
 {
     if (Mesh && SceneManager) {
         RenderCount = 0;
-        bool solid = false, transparent = false;
-        const u32 count = Mesh->getMeshBufferCount();
-        for (u32 i = 0; i < count && !(solid && transparent); ++i) {
-            // A buffer without a material is solid.
-            if (isTransparent(Mesh->getMaterial(i).get()))
-                transparent = true;
-            else
-                solid = true;
-        }
-        const boost::intrusive_ptr<video::CMaterial> none;
-        if (solid)
-            SceneManager->registerNodeForRendering(this, none, nullptr, RENDER_PASS_SOLID);
-        if (transparent)
-            SceneManager->registerNodeForRendering(this, none, nullptr, RENDER_PASS_TRANSPARENT);
+        registerMeshPasses(SceneManager, this, *Mesh);
     }
     if (SceneManager && (Flags & NODE_SHADOW_CASTER))
         SceneManager->registerNodeForRendering(this, boost::intrusive_ptr<video::CMaterial>(), nullptr,
@@ -47,21 +34,8 @@ void CMeshSceneNode::render(void*)
     if (!driver || !Mesh)
         return;
     ++RenderCount;
-    const bool transparentPass = SceneManager->getSceneNodeRenderPass() == RENDER_PASS_TRANSPARENT;
-    const bool compiling = SceneManager->isCompiling();
     driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-    for (u32 i = 0; i < Mesh->getMeshBufferCount(); ++i) {
-        const boost::intrusive_ptr<CMeshBuffer> buffer = Mesh->getMeshBuffer(i);
-        if (!buffer)
-            continue;
-        const boost::intrusive_ptr<video::CMaterial> material = Mesh->getMaterial(i);
-        if (!compiling && isTransparent(material.get()) != transparentPass)
-            continue;
-        const u8 technique = techniqueOf(material.get());
-        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap> maps = Mesh->getMaterialVertexAttributeMap(i);
-        driver->setMaterial(material, technique, maps ? maps->get(technique) : nullptr);
-        driver->drawMeshBuffer(buffer);
-    }
+    drawMeshBuffers(SceneManager, *Mesh, *Mesh, SceneManager->isCompiling(), false);
 }
 
 const core::aabbox3d<f32>& CMeshSceneNode::getBoundingBox() const

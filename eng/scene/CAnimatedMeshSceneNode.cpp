@@ -1,0 +1,180 @@
+#include "eng/scene/CAnimatedMeshSceneNode.h"
+
+#include "eng/io/IAttributes.h"
+#include "eng/os/Timer.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/IMeshCache.h"
+#include "eng/scene/IShadowVolumeSceneNode.h"
+#include "eng/scene/MeshDrawing.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace eng {
+namespace scene {
+
+CAnimatedMeshSceneNode::CAnimatedMeshSceneNode(const boost::intrusive_ptr<IAnimatedMesh>& mesh, s32 id,
+                                               const core::vector3d<f32>& position, const core::quaternion& rotation,
+                                               const core::vector3d<f32>& scale)
+    : IAnimatedMeshSceneNode(id, position, rotation, scale), BeginTime(os::Timer::getTime()), BeginFrame(0),
+      EndFrame(0), FramesPerMillisecond(0.025f), CurrentFrame(0), Looping(true), RenderCount(0), Shadow(nullptr),
+      RenderFromIdentity(false)
+{
+    setMesh(mesh);
+}
+
+CAnimatedMeshSceneNode::~CAnimatedMeshSceneNode() = default;
+
+void CAnimatedMeshSceneNode::setMesh(const boost::intrusive_ptr<IAnimatedMesh>& mesh)
+{
+    if (!mesh)
+        return;
+    Mesh = mesh;
+    setFrameLoop(0, (s32)mesh->getFrameCount());
+}
+
+bool CAnimatedMeshSceneNode::setFrameLoop(s32 begin, s32 end)
+{
+    const s32 last = Mesh ? (s32)Mesh->getFrameCount() - 1 : 0;
+    const s32 low = std::min(begin, end);
+    const s32 high = std::max(begin, end);
+    BeginFrame = std::clamp(low, 0, std::max(last, 0));
+    EndFrame = std::max(BeginFrame, std::min(high, last));
+    setCurrentFrame((f32)BeginFrame);
+    return true;
+}
+
+void CAnimatedMeshSceneNode::setCurrentFrame(f32 frame)
+{
+    CurrentFrame = std::clamp(frame, (f32)BeginFrame, (f32)EndFrame);
+    const s32 offset = FramesPerMillisecond != 0 ? (s32)((CurrentFrame - BeginFrame) / FramesPerMillisecond) : 0;
+    BeginTime = os::Timer::getTime() - offset;
+}
+
+void CAnimatedMeshSceneNode::setAnimationEndCallback(IAnimationEndCallBack* callback)
+{
+    AnimationEndCallback = callback;
+}
+
+f32 CAnimatedMeshSceneNode::buildFrameNr(u32 timeMs)
+{
+    if (BeginFrame == EndFrame || FramesPerMillisecond == 0)
+        return (f32)BeginFrame;
+    const u32 elapsed = timeMs - BeginTime;
+    if (Looping) {
+        const s32 length = std::abs((s32)((EndFrame - BeginFrame) / FramesPerMillisecond));
+        // A loop shorter than a millisecond has no frame to advance to.
+        if (length == 0)
+            return (f32)BeginFrame;
+        const f32 start = (f32)(FramesPerMillisecond > 0 ? BeginFrame : EndFrame);
+        return start + FramesPerMillisecond * (f32)(elapsed % (u32)length);
+    }
+    const bool forwards = FramesPerMillisecond > 0;
+    const f32 frame = (f32)(forwards ? BeginFrame : EndFrame) + FramesPerMillisecond * (f32)elapsed;
+    const bool ended = forwards ? frame > EndFrame : frame < BeginFrame;
+    if (!ended)
+        return frame;
+    if (AnimationEndCallback)
+        AnimationEndCallback->onAnimationEnd(this);
+    return (f32)(forwards ? EndFrame : BeginFrame);
+}
+
+void CAnimatedMeshSceneNode::onAnimate(u32 timeMs)
+{
+    CurrentFrame = buildFrameNr(timeMs);
+    ISceneNode::onAnimate(timeMs);
+}
+
+bool CAnimatedMeshSceneNode::onRegisterSceneNode()
+{
+    RenderCount = 0;
+    if (!SceneManager)
+        return true;
+    if (Mesh)
+        registerMeshPasses(SceneManager, this, *Mesh);
+    if (Mesh && (Flags & NODE_SHADOW_CASTER))
+        SceneManager->registerNodeForRendering(this, boost::intrusive_ptr<video::CMaterial>(), nullptr,
+                                               RENDER_PASS_SHADOW_RECEIVER);
+    return true;
+}
+
+void CAnimatedMeshSceneNode::render(void*)
+{
+    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    if (!driver || !Mesh)
+        return;
+    ++RenderCount;
+    const boost::intrusive_ptr<IMesh> frameMesh = Mesh->getMesh((s32)getFrameNr(), 255, BeginFrame, EndFrame);
+    driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
+    if (Shadow && RenderCount == 1)
+        Shadow->updateShadowVolumes();
+    if (frameMesh)
+        drawMeshBuffers(SceneManager, *Mesh, *frameMesh, false, RenderFromIdentity);
+}
+
+const core::aabbox3d<f32>& CAnimatedMeshSceneNode::getBoundingBox() const
+{
+    static const core::aabbox3d<f32> defaultBox;
+    return Mesh ? Mesh->getBoundingBox() : defaultBox;
+}
+
+const boost::intrusive_ptr<video::CMaterial>& CAnimatedMeshSceneNode::getMaterial(u32 index) const
+{
+    MaterialHolder = Mesh && index < getMaterialCount() ? Mesh->getMaterial(index) : nullptr;
+    return MaterialHolder;
+}
+
+bool CAnimatedMeshSceneNode::removeChild(ISceneNode* child)
+{
+    if (child && child == Shadow)
+        Shadow = nullptr;
+    return ISceneNode::removeChild(child);
+}
+
+ISceneNode* CAnimatedMeshSceneNode::clone()
+{
+    CAnimatedMeshSceneNode* copy = new CAnimatedMeshSceneNode(Mesh, ID, Position, Rotation, Scale);
+    copy->cloneMembers(this);
+    copy->BeginTime = BeginTime;
+    copy->BeginFrame = BeginFrame;
+    copy->EndFrame = EndFrame;
+    copy->FramesPerMillisecond = FramesPerMillisecond;
+    copy->CurrentFrame = CurrentFrame;
+    copy->Looping = Looping;
+    copy->RenderFromIdentity = RenderFromIdentity;
+    // The clone shares the callback with a reference of its own.
+    copy->AnimationEndCallback = AnimationEndCallback;
+    return copy;
+}
+
+void CAnimatedMeshSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    ISceneNode::serializeAttributes(out, options);
+    if (!out)
+        return;
+    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
+    const char* name = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
+    out->addString("Mesh", name ? name : "");
+    out->addBool("Looping", Looping);
+    out->addFloat("FramesPerSecond", FramesPerMillisecond);
+}
+
+void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+    ISceneNode::deserializeAttributes(in, options);
+    if (!in)
+        return;
+    Looping = in->getBool("Looping");
+    FramesPerMillisecond = in->getFloat("FramesPerSecond");
+    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
+    if (!cache)
+        return;
+    const char* current = Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
+    const core::stringc wanted = in->getString("Mesh");
+    if (!wanted.empty() && wanted != (current ? current : ""))
+        setMesh(cache->getMeshByFilename(wanted.c_str()));
+}
+
+} // namespace scene
+} // namespace eng
