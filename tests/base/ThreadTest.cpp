@@ -253,22 +253,30 @@ TEST(ThreadTest, DestructorOfDerivedClassStopsRunningThread)
     EXPECT_EQ(r.Events().back(), "finish");
 }
 
-TEST(ThreadTest, StopGivesUpOnAHungKernelAfterTheBound)
+namespace {
+// Starts t with a kernel that hangs until `release`, and stops it with a join bound that
+// runs out; returns what Stop wrote to stderr.
+std::string StopAHungThread(HookThread& t, std::atomic<bool>& release)
 {
-    Recorder r;
-    HookThread t(r);
-    std::atomic<bool> release{false};
     t.kernel = [&](HookThread&) {
         while (!release.load())
             OS::SleepMS(1);
     };
     t.SetJoinTimeoutMS(50);
-    ASSERT_EQ(t.Start(true), 0);
-    ASSERT_TRUE(WaitUntil([&] { return t.passes.load() >= 1; }));
+    EXPECT_EQ(t.Start(true), 0);
+    EXPECT_TRUE(WaitUntil([&] { return t.passes.load() >= 1; }));
     testing::internal::CaptureStderr();
     EXPECT_EQ(t.Stop(), -1);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("pthread_join() failed"), std::string::npos);
+    return testing::internal::GetCapturedStderr();
+}
+} // namespace
+
+TEST(ThreadTest, StopGivesUpOnAHungKernelAfterTheBound)
+{
+    Recorder r;
+    HookThread t(r);
+    std::atomic<bool> release{false};
+    EXPECT_NE(StopAHungThread(t, release).find("pthread_join() failed"), std::string::npos);
     EXPECT_EQ(r.Count("finish"), 0);
     release = true;
     t.SetJoinTimeoutMS(5000);
@@ -284,16 +292,7 @@ TEST(ThreadTest, RestartAfterATimedOutStopFinishesTheOldRunFirst)
     Recorder r;
     HookThread t(r);
     std::atomic<bool> release{false};
-    t.kernel = [&](HookThread&) {
-        while (!release.load())
-            OS::SleepMS(1);
-    };
-    t.SetJoinTimeoutMS(50);
-    ASSERT_EQ(t.Start(true), 0);
-    ASSERT_TRUE(WaitUntil([&] { return t.passes.load() >= 1; }));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(t.Stop(), -1);
-    testing::internal::GetCapturedStderr();
+    StopAHungThread(t, release);
     release = true;
     t.SetJoinTimeoutMS(5000);
     ASSERT_EQ(t.Start(true), 0);

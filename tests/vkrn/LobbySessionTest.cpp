@@ -102,6 +102,22 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyLoginRet") > 0; }));
     }
 
+    // After a join moved to `other`: the old lobby answers the logout, the facade logs in again
+    // once the new lobby is reached, and `other` serves that login by the script.
+    void ReloginAt(FakeLobby& other, testkit::LoginScript& script)
+    {
+        observer.onCall = [&](const testkit::ObserverCall& c) {
+            if (c.name == "OnLobbyStartRet" && c.args[0] == "0")
+                session->Login("", "10001", "secret");
+        };
+        ASSERT_TRUE(lobby.SendLogoutRet(0));
+        ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyStartRet") == 2; }));
+        observer.onCall = nullptr;
+        ASSERT_TRUE(other.Accept());
+        other.pump = [this] { Update(); };
+        ASSERT_TRUE(other.ServeLogin(script));
+    }
+
     // True when the client sends nothing but keep-alives for a while.
     bool Quiet(FakeLobby& at, int ms = 400)
     {
@@ -342,18 +358,8 @@ TEST_F(LobbySessionTest, JoinMovedToAnotherLobbyIsRepeatedAfterRelogin)
     EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_LOGOUT_RECONNECT);
     EXPECT_EQ(LobbySession::m_lobby_port, other.Port());
 
-    // The facade logs in again when the new lobby is reached.
-    observer.onCall = [&](const testkit::ObserverCall& c) {
-        if (c.name == "OnLobbyStartRet" && c.args[0] == "0")
-            session->Login("", "10001", "secret");
-    };
-    ASSERT_TRUE(lobby.SendLogoutRet(0));
-    ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyStartRet") == 2; }));
-    observer.onCall = nullptr;
-    ASSERT_TRUE(other.Accept());
     testkit::LoginScript second;
-    other.pump = [this] { Update(); };
-    ASSERT_TRUE(other.ServeLogin(second));
+    ReloginAt(other, second);
     ASSERT_TRUE(PumpUntil([&] { return session->GetLobbyState() == LobbySession::LS_JOIN_SENT; }));
     ASSERT_TRUE(other.Expect(FakeLobby::JOIN_ROOM, p));
     LobbyBodyReader j(p.body);
@@ -373,18 +379,9 @@ TEST_F(LobbySessionTest, RefusedReloginDropsTheMovedJoinAndTellsTheGame)
     ASSERT_TRUE(lobby.Expect(FakeLobby::JOIN_ROOM));
     ASSERT_TRUE(lobby.SendJoinRoomRet(0x2123, 42, "", 0, "", other.Host(), other.Port()));
     ASSERT_TRUE(lobby.Expect(FakeLobby::LOGOUT));
-    observer.onCall = [&](const testkit::ObserverCall& c) {
-        if (c.name == "OnLobbyStartRet" && c.args[0] == "0")
-            session->Login("", "10001", "secret");
-    };
-    ASSERT_TRUE(lobby.SendLogoutRet(0));
-    ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyStartRet") == 2; }));
-    observer.onCall = nullptr;
-    ASSERT_TRUE(other.Accept());
     testkit::LoginScript refused;
     refused.result1 = 0x22;
-    other.pump = [this] { Update(); };
-    ASSERT_TRUE(other.ServeLogin(refused));
+    ReloginAt(other, refused);
     ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyLoginRet") == 2; }));
     EXPECT_EQ(observer.Last("OnLobbyLoginRet")->args[0], std::to_string(0x22));
     EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
