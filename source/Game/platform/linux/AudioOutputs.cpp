@@ -121,6 +121,15 @@ void SdlAudioOutput::Callback(void* self, unsigned char* stream, int bytes)
 
 bool SdlAudioOutput::Open(RenderCallback callback, void* context)
 {
+    const bool opened = OpenDevice(callback, context);
+    // SDL keeps its error text in thread-local storage that it never frees on threads it did not
+    // start; the caller is the game thread.
+    SDL_TLSCleanup();
+    return opened;
+}
+
+bool SdlAudioOutput::OpenDevice(RenderCallback callback, void* context)
+{
     if (!callback || m_device != 0)
         return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

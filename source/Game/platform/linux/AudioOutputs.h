@@ -43,6 +43,7 @@ public:
 
 private:
     static void Callback(void* self, unsigned char* stream, int bytes);
+    bool OpenDevice(RenderCallback callback, void* context);
 
     RenderCallback m_callback = nullptr;
     void* m_context = nullptr;
