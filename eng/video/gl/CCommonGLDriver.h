@@ -128,6 +128,9 @@ public:
     // Binds the name to the buffer target through the bound-buffer cache.
     void bindBufferCached(E_BUFFER_TYPE type, u32 name);
     void forgetBuffer(u32 name);
+    // Brings a vertex buffer up to date and binds it; the base of its array pointers
+    // (its memory for client-side data, null for a GL buffer).
+    const u8* bindVertexBuffer(IBuffer* buffer);
     u32 lastUnit() const { return (TextureUnitCount ? TextureUnitCount : 1) - 1; }
     const SPixelFormatRow& formatRow(E_PIXEL_FORMAT f) const { return PixelFormats[(u32)f < PixelFormatRows ? (u32)f : 0]; }
     // The window frame buffer's GL name, set at start-up.

@@ -248,6 +248,21 @@ void CCommonGLDriver<D, F>::drawQuads(const core::rect<int>& r, const core::rect
 }
 
 template <class D, class F>
+const u8* CCommonGLDriver<D, F>::bindVertexBuffer(IBuffer* buffer)
+{
+    CBuffer* b = static_cast<CBuffer*>(buffer);
+    if (b->isDirty()) {
+        if (b->getGLName())
+            b->update();
+        else if (b->getUsage() != EBU_MEMORY)
+            b->bindImpl(false);
+    }
+    const bool client = b->getUsage() == EBU_MEMORY || !b->getGLName();
+    bindBufferCached(EBT_VERTEX, client ? 0 : b->getGLName());
+    return client ? (const u8*)b->getData() : nullptr;
+}
+
+template <class D, class F>
 void CCommonGLDriver<D, F>::fillDefaultAttribMap(const CVertexStreams& streams, u32 entries)
 {
     std::memset(DefaultAttribMap, 0xFF, entries);

@@ -3,7 +3,6 @@
 // (sphere-map coordinates, light vectors as colours) generated on the CPU.
 #include "eng/os/Printer.h"
 #include "eng/video/CLight.h"
-#include "eng/video/gl/CCommonGLResources.h"
 #include "eng/video/gl/CFixedGLDriver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 
@@ -108,16 +107,7 @@ bool CFixedDriver::bindStream(const SVertexStream* s, const u8*& pointer)
 {
     if (!s)
         return false;
-    CBuffer* b = static_cast<CBuffer*>(s->Buffer.get());
-    if (b->isDirty()) {
-        if (b->getGLName())
-            b->update();
-        else if (b->getUsage() != EBU_MEMORY)
-            b->bindImpl(false);
-    }
-    const bool client = b->getUsage() == EBU_MEMORY || !b->getGLName();
-    bindBufferCached(EBT_VERTEX, client ? 0 : b->getGLName());
-    pointer = (client ? (const u8*)b->getData() : nullptr) + s->Offset;
+    pointer = bindVertexBuffer(s->Buffer.get()) + s->Offset;
     return true;
 }
 

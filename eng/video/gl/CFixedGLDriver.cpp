@@ -5,6 +5,7 @@
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/gl/CCommonGLDriver.inl"
+#include "eng/video/gl/GLParameterSources.h"
 #include "eng/video/gl/CCommonGLDriverInit.inl"
 #include "eng/video/gl/COpenGLESDriver.h"
 
@@ -19,6 +20,10 @@ template class CCommonGLDriver<COpenGLESDriver, detail::CFixedGLFunctionPointerS
 using CFixedDriver = CFixedGLDriver<COpenGLESDriver>;
 
 namespace {
+using glparam::loadValue;
+using glparam::sourceDef;
+using glparam::sourceValues;
+
 const GLenum TexEnvModeMap[6] = {GL_MODULATE, GL_REPLACE, GL_DECAL, GL_BLEND, GL_ADD, GL_COMBINE};
 const GLenum CombineModeMap[7] = {GL_MODULATE, GL_REPLACE,  GL_ADD,     GL_ADD_SIGNED,
                                   GL_INTERPOLATE, GL_SUBTRACT, GL_DOT3_RGB};
@@ -58,23 +63,6 @@ SColor colorValue(const SShaderParameterDef& def, const u8* v)
         bytes |= ((u32)(s32)(f[i] * 255.f) & 0xFFu) << (8 * i);
     return SColor(bytes);
 }
-
-template <class T>
-T loadValue(const u8* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-const SShaderParameterDef* sourceDef(const CMaterial& m, u16 id)
-{
-    const CMaterialRenderer* r = m.getMaterialRenderer().get();
-    return r && id < r->getParameterCount() ? &r->getParameterDefs()[id] : nullptr;
-}
-const SShaderParameterDef* sourceDef(const CGlobalMaterialParameterManager& g, u16 id) { return g.getParameterDef(id); }
-const u8* sourceValues(const CMaterial& m) { return m.getValuesImpl(); }
-const u8* sourceValues(const CGlobalMaterialParameterManager& g) { return g.getValues(); }
 
 bool differs(const f32* a, const f32* b, u32 n, f32 eps = 0.f)
 {

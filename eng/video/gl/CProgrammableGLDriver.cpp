@@ -7,6 +7,7 @@
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/gl/CCommonGLDriver.inl"
+#include "eng/video/gl/GLParameterSources.h"
 #include "eng/video/gl/CCommonGLDriverInit.inl"
 
 #include <cmath>
@@ -18,6 +19,10 @@ namespace video {
 template class CCommonGLDriver<CProgrammableGLDriverES2, detail::CProgrammableGLFunctionPointerSet>;
 
 namespace {
+using glparam::loadValue;
+using glparam::sourceDef;
+using glparam::sourceValues;
+
 const u32 VertexAttributeTypeMap[7] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, 0, 0, GL_FLOAT};
 
 // Value of an attribute that no stream feeds.
@@ -56,22 +61,6 @@ core::CMatrix4<float> transposed(const core::CMatrix4<float>& m)
     return t;
 }
 
-const SShaderParameterDef* sourceDef(const CMaterial& m, u16 id)
-{
-    const CMaterialRenderer* r = m.getMaterialRenderer().get();
-    return r && id < r->getParameterCount() ? &r->getParameterDefs()[id] : nullptr;
-}
-const SShaderParameterDef* sourceDef(const CGlobalMaterialParameterManager& g, u16 id) { return g.getParameterDef(id); }
-const u8* sourceValues(const CMaterial& m) { return m.getValuesImpl(); }
-const u8* sourceValues(const CGlobalMaterialParameterManager& g) { return g.getValues(); }
-
-template <class T>
-T loadValue(const u8* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
 } // namespace
 
 CProgrammableGLDriverES2::CProgrammableGLDriver(IDevice* device)
@@ -206,16 +195,7 @@ void CProgrammableGLDriverES2::setupArrays(const CGLSLShader* shader, const CVer
             continue;
         }
         if (buffer != previous) {
-            CBuffer* b = static_cast<CBuffer*>(buffer);
-            if (b->isDirty()) {
-                if (b->getGLName())
-                    b->update();
-                else if (b->getUsage() != EBU_MEMORY)
-                    b->bindImpl(false);
-            }
-            const bool client = b->getUsage() == EBU_MEMORY || !b->getGLName();
-            base = client ? (const u8*)b->getData() : nullptr;
-            bindBufferCached(EBT_VERTEX, client ? 0 : b->getGLName());
+            base = bindVertexBuffer(buffer);
             previous = buffer;
         }
         const u32 type = stream->Type < 7 ? VertexAttributeTypeMap[stream->Type] : 0;
