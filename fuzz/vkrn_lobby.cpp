@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -24,15 +25,23 @@ public:
 
 } // namespace
 
+// The handler table is made once for the process, as the client does, before any input runs.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vkrn::LobbySession::RegisterHandlers();
+    // Freed at exit, before the table itself goes, so the leak check sees only what inputs leaked.
+    std::atexit([] {
+        for (auto& entry : vkrn::LobbySession::_handlers)
+            delete entry.second;
+        vkrn::LobbySession::_handlers.clear();
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static bool once = [] {
-        vkrn::LobbySession::RegisterHandlers();
-        return true;
-    }();
-    (void)once;
     const uint8_t pick = data[0];
     const uint8_t* body = data + 2;
     const size_t n = size - 2;
