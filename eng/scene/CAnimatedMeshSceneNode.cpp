@@ -3,7 +3,6 @@
 #include "eng/io/IAttributes.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CSceneManager.h"
-#include "eng/scene/IMeshCache.h"
 #include "eng/scene/IShadowVolumeSceneNode.h"
 #include "eng/scene/MeshDrawing.h"
 #include "eng/video/IVideoDriver.h"
@@ -94,8 +93,7 @@ bool CAnimatedMeshSceneNode::onRegisterSceneNode()
     if (Mesh)
         registerMeshPasses(SceneManager, this, *Mesh);
     if (Mesh && (Flags & NODE_SHADOW_CASTER))
-        SceneManager->registerNodeForRendering(this, boost::intrusive_ptr<video::CMaterial>(), nullptr,
-                                               RENDER_PASS_SHADOW_RECEIVER);
+        registerShadowReceiver(SceneManager, this);
     return true;
 }
 
@@ -153,9 +151,7 @@ void CAnimatedMeshSceneNode::serializeAttributes(io::IAttributes* out, io::SAttr
     ISceneNode::serializeAttributes(out, options);
     if (!out)
         return;
-    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
-    const char* name = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
-    out->addString("Mesh", name ? name : "");
+    out->addString("Mesh", meshNameOf(SceneManager, Mesh.get()));
     out->addBool("Looping", Looping);
     out->addFloat("FramesPerSecond", FramesPerMillisecond);
 }
@@ -167,13 +163,7 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
         return;
     Looping = in->getBool("Looping");
     FramesPerMillisecond = in->getFloat("FramesPerSecond");
-    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
-    if (!cache)
-        return;
-    const char* current = Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
-    const core::stringc wanted = in->getString("Mesh");
-    if (!wanted.empty() && wanted != (current ? current : ""))
-        setMesh(cache->getMeshByFilename(wanted.c_str()));
+    setMesh(namedMeshToLoad(SceneManager, Mesh.get(), in));
 }
 
 } // namespace scene

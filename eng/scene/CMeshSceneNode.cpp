@@ -23,8 +23,7 @@ bool CMeshSceneNode::onRegisterSceneNode()
         registerMeshPasses(SceneManager, this, *Mesh);
     }
     if (SceneManager && (Flags & NODE_SHADOW_CASTER))
-        SceneManager->registerNodeForRendering(this, boost::intrusive_ptr<video::CMaterial>(), nullptr,
-                                               RENDER_PASS_SHADOW_RECEIVER);
+        registerShadowReceiver(SceneManager, this);
     return true;
 }
 
@@ -62,22 +61,14 @@ void CMeshSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeRea
     ISceneNode::serializeAttributes(out, options);
     if (!out)
         return;
-    IMeshCache* cache = SceneManager ? SceneManager->getMeshCache() : nullptr;
-    const char* name = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
-    out->addString("Mesh", name ? name : "");
+    out->addString("Mesh", meshNameOf(SceneManager, Mesh.get()));
 }
 
 void CMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
 {
-    if (in && SceneManager) {
-        IMeshCache* cache = SceneManager->getMeshCache();
-        const char* current = cache && Mesh ? cache->getMeshFilename(Mesh.get()) : nullptr;
-        const core::stringc wanted = in->getString("Mesh");
-        if (!wanted.empty() && wanted != (current ? current : "") && cache)
-            if (boost::intrusive_ptr<IAnimatedMesh> animated = cache->getMeshByFilename(wanted.c_str()))
-                if (boost::intrusive_ptr<IMesh> frame = animated->getMesh(0, 255, -1, -1))
-                    setMesh(frame);
-    }
+    if (boost::intrusive_ptr<IAnimatedMesh> animated = namedMeshToLoad(SceneManager, Mesh.get(), in))
+        if (boost::intrusive_ptr<IMesh> frame = animated->getMesh(0, 255, -1, -1))
+            setMesh(frame);
     ISceneNode::deserializeAttributes(in, options);
 }
 

@@ -1,6 +1,8 @@
 #include "eng/scene/MeshDrawing.h"
 
+#include "eng/io/IAttributes.h"
 #include "eng/scene/CSceneManager.h"
+#include "eng/scene/IMeshCache.h"
 #include "eng/scene/SceneMaterial.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -23,6 +25,31 @@ void registerMeshPasses(CSceneManager* manager, ISceneNode* node, const IMesh& m
         manager->registerNodeForRendering(node, none, nullptr, RENDER_PASS_SOLID);
     if (transparent)
         manager->registerNodeForRendering(node, none, nullptr, RENDER_PASS_TRANSPARENT);
+}
+
+void registerShadowReceiver(CSceneManager* manager, ISceneNode* node)
+{
+    manager->registerNodeForRendering(node, boost::intrusive_ptr<video::CMaterial>(), nullptr,
+                                      RENDER_PASS_SHADOW_RECEIVER);
+}
+
+const char* meshNameOf(CSceneManager* manager, const IMesh* mesh)
+{
+    IMeshCache* cache = manager ? manager->getMeshCache() : nullptr;
+    const char* name = cache && mesh ? cache->getMeshFilename(mesh) : nullptr;
+    return name ? name : "";
+}
+
+boost::intrusive_ptr<IAnimatedMesh> namedMeshToLoad(CSceneManager* manager, const IMesh* current,
+                                                    io::IAttributes* in)
+{
+    IMeshCache* cache = manager ? manager->getMeshCache() : nullptr;
+    if (!cache || !in)
+        return nullptr;
+    const core::stringc wanted = in->getString("Mesh");
+    if (wanted.empty() || wanted == meshNameOf(manager, current))
+        return nullptr;
+    return cache->getMeshByFilename(wanted.c_str());
 }
 
 void drawMeshBuffers(CSceneManager* manager, const IMesh& materials, const IMesh& buffers, bool drawAll,

@@ -7,9 +7,24 @@ namespace scene {
 
 class CSceneManager;
 class ISceneNode;
+}
+namespace io {
+class IAttributes;
+}
+namespace scene {
 
 // Registers node in the solid and/or transparent pass, by the kinds of mesh's materials.
 void registerMeshPasses(CSceneManager* manager, ISceneNode* node, const IMesh& mesh);
+
+void registerShadowReceiver(CSceneManager* manager, ISceneNode* node);
+
+// The name under which the manager's mesh cache knows mesh; "" when it does not.
+const char* meshNameOf(CSceneManager* manager, const IMesh* mesh);
+
+// The cached mesh named by the "Mesh" attribute when that name is set and differs
+// from the current mesh's; null otherwise.
+boost::intrusive_ptr<IAnimatedMesh> namedMeshToLoad(CSceneManager* manager, const IMesh* current,
+                                                    io::IAttributes* in);
 
 // Draws the buffers of `buffers` whose material (from `materials`) belongs to the current
 // pass; every buffer when drawAll. With identityWorld the world matrix is reset first.
