@@ -123,6 +123,55 @@ ActionAssembler& ActionAssembler::setVariable(const std::string& name, const Ite
     return push({str(name), value}).op(0x1D);
 }
 
+ActionAssembler& ActionAssembler::defineFunction(const std::string& name, const std::vector<std::string>& params,
+                                                 const ActionAssembler& body)
+{
+    Bytes data = zstring(name);
+    data.push_back(uint8_t(params.size() & 0xFF));
+    data.push_back(uint8_t(params.size() >> 8));
+    for (const std::string& p : params) {
+        Bytes z = zstring(p);
+        data.insert(data.end(), z.begin(), z.end());
+    }
+    const Bytes b = body.bytes();
+    data.push_back(uint8_t(b.size() & 0xFF));
+    data.push_back(uint8_t(b.size() >> 8));
+    record(0x9B, data);
+    m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+    return *this;
+}
+
+ActionAssembler& ActionAssembler::defineFunction2(const std::string& name, uint8_t registers, uint16_t flags,
+                                                  const std::vector<std::pair<uint8_t, std::string>>& params,
+                                                  const ActionAssembler& body)
+{
+    Bytes data = zstring(name);
+    data.push_back(uint8_t(params.size() & 0xFF));
+    data.push_back(uint8_t(params.size() >> 8));
+    data.push_back(registers);
+    data.push_back(uint8_t(flags & 0xFF));
+    data.push_back(uint8_t(flags >> 8));
+    for (const auto& p : params) {
+        data.push_back(p.first);
+        Bytes z = zstring(p.second);
+        data.insert(data.end(), z.begin(), z.end());
+    }
+    const Bytes b = body.bytes();
+    data.push_back(uint8_t(b.size() & 0xFF));
+    data.push_back(uint8_t(b.size() >> 8));
+    record(0x8E, data);
+    m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+    return *this;
+}
+
+ActionAssembler& ActionAssembler::callFunction(const std::string& name, const std::vector<Item>& args)
+{
+    std::vector<Item> items(args.rbegin(), args.rend());
+    items.push_back(i32(int32_t(args.size())));
+    items.push_back(str(name));
+    return push(items).op(0x3D);
+}
+
 ActionAssembler::Bytes ActionAssembler::bytes() const
 {
     Bytes out = m_bytes;

@@ -47,6 +47,14 @@ public:
     ActionAssembler& trace(const Item& value);
     ActionAssembler& setVariable(const std::string& name, const Item& value);
     ActionAssembler& end() { return op(0); }
+    // Function definitions with their bodies (assembled separately, without an End).
+    ActionAssembler& defineFunction(const std::string& name, const std::vector<std::string>& params,
+                                    const ActionAssembler& body);
+    ActionAssembler& defineFunction2(const std::string& name, uint8_t registers, uint16_t flags,
+                                     const std::vector<std::pair<uint8_t, std::string>>& params,
+                                     const ActionAssembler& body);
+    // Calls: arguments are pushed last first, then the count and the name.
+    ActionAssembler& callFunction(const std::string& name, const std::vector<Item>& args);
 
     // The records with every label resolved.
     Bytes bytes() const;

@@ -1,5 +1,6 @@
 #include "fplayer/src/base/ut_misc.h"
-#include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/action_run.h"
+#include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/as_global.h"
 #include "fplayer/src/fplayer/character.h"
@@ -19,95 +20,6 @@ const int MAX_WITH_DEPTH = 8;
 // recursive or endless script ends with a logged error instead of a stack overflow or a hang.
 const int MAX_RUN_DEPTH = 64;
 const int MAX_ACTIONS_PER_RUN = 2000000;
-
-int to_int(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483647.0)
-        return 2147483647;
-    if (d <= -2147483648.0)
-        return (-2147483647 - 1);
-    return (int)d;
-}
-
-int to_int(const as_value& v) { return to_int(v.to_number()); }
-
-const char* string_operand(const as_value& v) { return v.is_string() ? v.to_string() : ""; }
-
-int string_operand_length(const as_value& v) { return v.is_string() ? v.get_ut_string()->length() : 0; }
-
-ut_string string_of(const as_value& v)
-{
-    ut_string scratch;
-    return v.to_string(scratch);
-}
-
-uint32_t to_uint32(double d)
-{
-    if (std::isnan(d) || d <= 0)
-        return 0;
-    return d >= 4294967295.0 ? 4294967295u : (uint32_t)d;
-}
-
-// Everything one run of a section needs: the environment, its bounds and its with-stack.
-struct run_state {
-    const action_buffer& buf;
-    as_environment* env;
-    int stop;
-    as_value* retval;
-    array<with_stack_entry> with_stack;
-    bool is_function2;
-    character* entry_target;
-    int pc = 0;
-    int next = 0;
-    bool ended = false;      // End: leaves the target as it is
-    bool finished = false;   // Return or a refused jump: the target is restored
-
-    run_state(const action_buffer& b, as_environment* e, int stop_at, as_value* ret,
-              const array<with_stack_entry>& ws, bool f2)
-        : buf(b), env(e), stop(stop_at), retval(ret), with_stack(ws), is_function2(f2),
-          entry_target(e->get_target())
-    {
-    }
-
-    const unsigned char* data() const { return buf.data() + pc + 3; }
-    int data_length() const { return next - pc - 3; }
-    as_value& top(int n) { return env->top(n); }
-    character* target() const { return env->get_target(); }
-
-    // Replaces y (top1) by the result and drops x.
-    void binary(const as_value& result)
-    {
-        env->ensure_depth(2);
-        top(1) = result;
-        env->drop(1);
-    }
-
-    as_value* local_register(int r)
-    {
-        array<as_value>& regs = env->local_registers();
-        const int i = regs.size() - 1 - r;
-        return i >= 0 && i < regs.size() ? &regs[i] : nullptr;
-    }
-
-    void jump(int offset)
-    {
-        const int dest = next + offset;
-        if (dest < 0 || dest > buf.get_length()) {
-            log_error("error: branch to %d lies outside the action buffer (%d bytes)\n", dest, buf.get_length());
-            finished = true;
-            return;
-        }
-        next = dest;
-    }
-
-    character* character_target(const as_value& v) const
-    {
-        as_object* obj = env->find_target(v);
-        return obj && obj->is(1) ? static_cast<character*>(obj) : nullptr;
-    }
-};
 
 int read_s16(const unsigned char* p) { return (int16_t)(p[0] | (p[1] << 8)); }
 
@@ -386,7 +298,8 @@ void do_drag(run_state& s, int code)
 void do_trace(run_state& s)
 {
     s.env->ensure_depth(1);
-    as_global_trace(s.top(0));
+    static const as_value s_undefined;
+    as_global_trace(fn_call(&s.top(0), nullptr, s_undefined, s.env, 1, s.env->get_top_index(), "trace"));
     s.env->drop(1);
 }
 
@@ -702,14 +615,16 @@ void action_buffer::execute(as_environment* env, int start, int count, as_value*
         }
         if (code < 0x80) {
             s.next = s.pc + 1;
-            do_short_action(s, code);
+            if (!do_short_action(s, code))
+                do_object_action(s, code);
         } else {
             if (s.pc + 3 > length || s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8)) > length) {
                 log_error("error: action %02X at %d runs past the action buffer\n", code, s.pc);
                 break;
             }
             s.next = s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8));
-            do_long_action(s, code);
+            if (!do_long_action(s, code))
+                do_object_action(s, code);
         }
         s.pc = s.next;
     }

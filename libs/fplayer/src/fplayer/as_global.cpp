@@ -1,14 +1,106 @@
 #include "fplayer/src/fplayer/as_global.h"
 
 #include "fplayer/src/base/ut_misc.h"
-#include "fplayer/src/fplayer/as_value.h"
+#include "fplayer/src/fplayer/as_array.h"
+#include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/movie_def_impl.h"
+#include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+
+#include <cmath>
 
 namespace fplayer {
 
-void as_global_trace(const as_value& v)
+namespace {
+
+int truncated(const as_value& v)
+{
+    const double d = v.to_number();
+    return std::isnan(d) ? 0 : (int)d;
+}
+
+void set_flags(as_value& member, int set, int clear) { member.m_flags = (uint8_t)((member.m_flags & ~clear) | set); }
+
+int root_version(player* p)
+{
+    root* r = p ? p->get_root() : nullptr;
+    movie_def_impl* def = r ? r->get_movie_definition() : nullptr;
+    return def ? def->get_version() : 0;
+}
+
+} // namespace
+
+void as_global_trace(const fn_call& fn)
 {
     ut_string text;
-    log_msg("%s\n", v.to_string(text).c_str());
+    log_msg("%s\n", fn.arg(0).to_string(text).c_str());
+}
+
+void as_global_object_ctor(const fn_call& fn)
+{
+    if (fn.result)
+        *fn.result = as_value(new as_object(fn.env ? fn.env->get_player() : nullptr));
+}
+
+void as_global_assetpropflags(const fn_call& fn)
+{
+    as_object* obj = fn.arg(0).to_object();
+    if (obj == nullptr) {
+        log_error("error: assetpropflags for NULL object\n");
+        return;
+    }
+    as_object* list = fn.arg(1).to_object();
+    int set = truncated(fn.arg(2)) & 7;
+    int clear = fn.nargs != 3 ? truncated(fn.arg(3)) : (root_version(fn.env->get_player()) == 5 ? -1 : 0);
+    if (set == 0 && (clear & 7) == 0) {
+        list = nullptr;
+        set = 1;
+    }
+    clear &= 7;
+    if (list == nullptr) {
+        for (auto it = obj->m_members.begin(); it != obj->m_members.end(); ++it)
+            set_flags(it->second, set, clear);
+        return;
+    }
+    for (auto it = list->m_members.begin(); it != list->m_members.end(); ++it) {
+        if (!it->second.is_string())
+            continue;
+        const ut_string* name = it->second.get_ut_string();
+        auto member = obj->m_members.find(stringi_pointer(name));
+        if (member != obj->m_members.end())
+            set_flags(member->second, set, clear);
+    }
+}
+
+void as_global_get_version(const fn_call& fn)
+{
+    if (fn.result)
+        *fn.result = as_value("LINUX");
+}
+
+void as_global_get_active_controller(const fn_call& fn)
+{
+    if (fn.result)
+        *fn.result = as_value(0);
+}
+
+void action_init(player* p)
+{
+    as_object* g = p->get_global();
+    g->m_alive_stamp = p->get_alive_mark();
+    auto native = [p](as_c_function_ptr f) { return as_value((as_object*)new as_c_function(p, f)); };
+    g->builtin_member("trace", native(as_global_trace));
+    g->builtin_member("Object", native(as_global_object_ctor));
+    g->builtin_member("Array", as_value((as_object*)array_init(p)));
+    g->builtin_member("ASSetPropFlags", native(as_global_assetpropflags));
+    g->builtin_member("getVersion", native(as_global_get_version));
+    as_value version;
+    version.set_shared_string(get_static_string("fplayer"), nullptr);
+    g->builtin_member("$version", version);
+    g->builtin_member("getActiveController", native(as_global_get_active_controller));
+    if (!get_builtin(BUILTIN_FUNCTION_METHOD, "call", nullptr))
+        add_builtin(BUILTIN_FUNCTION_METHOD, "call", as_value((as_object*)new as_c_function(nullptr, as_s_function_call)));
 }
 
 } // namespace fplayer

@@ -495,14 +495,4 @@ as_property::~as_property()
     m_getter = nullptr;
 }
 
-void as_property::get(as_object*, as_value*) const
-{
-    // Calling the getter needs the function layer; without a getter a read leaves the result as it was.
-}
-
-void as_property::set(as_object*, const as_value&)
-{
-    // Calling the setter needs the function layer; without a setter a write does nothing.
-}
-
 } // namespace fplayer

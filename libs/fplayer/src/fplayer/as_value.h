@@ -6,6 +6,7 @@
 
 namespace fplayer {
 
+class as_function;
 class as_object;
 class as_property;
 
@@ -63,6 +64,7 @@ public:
     const char* _typeof() const;
 
     bool is_function() const;
+    as_function* to_function() const;
     as_property* to_property() const { return m_type == PROPERTY ? m_payload.p.prop : nullptr; }
     as_object* get_property_target() const { return m_type == PROPERTY ? m_payload.p.target : nullptr; }
     as_object* to_object() const { return m_type == OBJECT ? m_payload.obj : nullptr; }

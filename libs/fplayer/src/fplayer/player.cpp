@@ -1,5 +1,7 @@
 #include "fplayer/src/fplayer/player.h"
 
+#include "fplayer/src/fplayer/as_global.h"
+
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/generic_character.h"
@@ -50,6 +52,7 @@ player_context::~player_context() {}
 player::player(player_context* context) : m_context(context)
 {
     m_global = new as_object(this);
+    action_init(this);
     if (m_context)
         m_context->m_players.push_back(this);
     const int stir = (int)(ut_timer::get_systime() & 0xFF);
