@@ -27,7 +27,7 @@ public:
     boost::intrusive_ptr<scene::IMesh> clone() const override
     {
         ++*Copies;
-        return new CountingMesh(Copies);
+        return boost::intrusive_ptr<scene::IMesh>(new CountingMesh(Copies), false);
     }
     u32 getMeshBufferCount() const override { return 0; }
     boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
@@ -154,7 +154,9 @@ TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
 TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
 {
     int copies = 0;
-    factory.MakeMesh = [&](SGeometry*) { return new CountingMesh(&copies); };
+    factory.MakeMesh = [&](SGeometry*) {
+        return boost::intrusive_ptr<collada::IMesh>(new CountingMesh(&copies), false);
+    };
     builder.image().Geometries.emplace_back();
     builder.image().Geometries.back().Id = "geo";
     builder.addMaterial("m");
