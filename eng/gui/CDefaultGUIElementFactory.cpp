@@ -1,9 +1,13 @@
 #include "eng/gui/CDefaultGUIElementFactory.h"
 
 #include "eng/gui/IGUIButton.h"
+#include "eng/gui/IGUICheckBox.h"
 #include "eng/gui/IGUIEditBox.h"
+#include "eng/gui/IGUIImage.h"
+#include "eng/gui/IGUIInOutFader.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIStaticText.h"
+#include "eng/video/ITexture.h"
 
 #include <cstring>
 
@@ -16,6 +20,12 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
     switch (type) {
     case EGUIET_BUTTON:
         return Environment->addButton(r, parent, -1, nullptr, nullptr);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, r, parent, -1, nullptr);
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, core::position2d<s32>(0, 0), true, parent, -1, nullptr);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:

@@ -47,6 +47,15 @@ public:
     IGUIElement* getRootGUIElement() override { return this; }
     IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                           const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) override;
+    IGUIImage* addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
+                        bool useAlphaChannel = true, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar_t* text = nullptr) override;
+    IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar_t* text = nullptr) override;
+    IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
+                                  s32 id = -1) override;
     IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
@@ -77,6 +86,9 @@ public:
     static const char* const BuiltInFontName;
 
 private:
+    // The parent an add operation uses: the given one, else the root.
+    IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
+
     struct SFont {
         core::stringc NamedPath;
         IGUIFont* Font;

@@ -29,6 +29,13 @@ public:
     {
         video::C2DDriver::draw2DImage(driver, texture, position, source, clip, color, useAlpha);
     }
+    void scaledImage(video::IVideoDriver* driver, const boost::intrusive_ptr<video::ITexture>& texture,
+                     const core::rect<s32>& destination, const core::rect<s32>& source, const core::rect<s32>* clip,
+                     video::SColor color, bool useAlpha) override
+    {
+        const video::SColor colors[4] = {color, color, color, color};
+        video::C2DDriver::draw2DImage(driver, texture, destination, source, clip, colors, useAlpha);
+    }
 };
 
 C2DDriverPainter DriverPainter;

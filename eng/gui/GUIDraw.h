@@ -27,6 +27,10 @@ public:
     virtual void image(video::IVideoDriver* driver, const boost::intrusive_ptr<video::ITexture>& texture,
                        const core::position2d<s32>& position, const core::rect<s32>& source,
                        const core::rect<s32>* clip, video::SColor color, bool useAlpha) = 0;
+    // The source part of the texture stretched over destination, tinted with one colour.
+    virtual void scaledImage(video::IVideoDriver* driver, const boost::intrusive_ptr<video::ITexture>& texture,
+                             const core::rect<s32>& destination, const core::rect<s32>& source,
+                             const core::rect<s32>* clip, video::SColor color, bool useAlpha) = 0;
 
     // The painter in use.
     static IGUIPainter& get();

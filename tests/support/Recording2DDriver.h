@@ -50,7 +50,23 @@ public:
                const eng::core::position2d<eng::s32>& position, const eng::core::rect<eng::s32>& source,
                const eng::core::rect<eng::s32>* clip, eng::video::SColor color, bool useAlpha) override
     {
-        Op op = make(Image, eng::core::rect<eng::s32>(position, source.getSize()), clip);
+        addImage(eng::core::rect<eng::s32>(position, source.getSize()), texture, source, clip, color, useAlpha);
+    }
+    void scaledImage(eng::video::IVideoDriver*, const boost::intrusive_ptr<eng::video::ITexture>& texture,
+                     const eng::core::rect<eng::s32>& destination, const eng::core::rect<eng::s32>& source,
+                     const eng::core::rect<eng::s32>* clip, eng::video::SColor color, bool useAlpha) override
+    {
+        addImage(destination, texture, source, clip, color, useAlpha);
+    }
+
+    std::vector<Op> Ops;
+
+private:
+    void addImage(const eng::core::rect<eng::s32>& destination,
+                  const boost::intrusive_ptr<eng::video::ITexture>& texture, const eng::core::rect<eng::s32>& source,
+                  const eng::core::rect<eng::s32>* clip, eng::video::SColor color, bool useAlpha)
+    {
+        Op op = make(Image, destination, clip);
         for (auto& c : op.colors)
             c = color;
         op.texture = texture.get();
@@ -58,10 +74,6 @@ public:
         op.useAlpha = useAlpha;
         Ops.push_back(op);
     }
-
-    std::vector<Op> Ops;
-
-private:
     static Op make(Kind kind, const eng::core::rect<eng::s32>& r, const eng::core::rect<eng::s32>* clip)
     {
         Op op;

@@ -1,0 +1,63 @@
+// The add operations of the input controls.
+#include "eng/gui/CGUICheckBox.h"
+#include "eng/gui/CGUIEnvironment.h"
+#include "eng/gui/CGUIImage.h"
+#include "eng/gui/CGUIInOutFader.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
+
+namespace eng {
+namespace gui {
+
+namespace {
+
+// The parent owns a new element: the creator's reference goes.
+template <class T>
+T* owned(T* element, const wchar_t* text = nullptr)
+{
+    if (text)
+        element->setText(text);
+    element->drop();
+    return element;
+}
+
+} // namespace
+
+IGUIImage* CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
+                                     bool useAlphaChannel, IGUIElement* parent, s32 id, const wchar_t* text)
+{
+    core::dimension2d<s32> size(0, 0);
+    if (image)
+        size = core::dimension2d<s32>((s32)image->getSize().Width, (s32)image->getSize().Height);
+    CGUIImage* element = new CGUIImage(this, parentOrRoot(parent), id, core::rect<s32>(pos, size));
+    if (useAlphaChannel)
+        element->setUseAlphaChannel(true);
+    if (image)
+        element->setImage(image);
+    return owned(element, text);
+}
+
+IGUIImage* CGUIEnvironment::addImage(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     const wchar_t* text)
+{
+    return owned(new CGUIImage(this, parentOrRoot(parent), id, rectangle), text);
+}
+
+IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                           s32 id, const wchar_t* text)
+{
+    return owned(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle), text);
+}
+
+IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle, IGUIElement* parent, s32 id)
+{
+    core::rect<s32> r(0, 0, 0, 0);
+    if (rectangle)
+        r = *rectangle;
+    else if (video::IVideoDriver* driver = getVideoDriver())
+        r = core::rect<s32>(core::position2d<s32>(0, 0), driver->getScreenSize());
+    return owned(new CGUIInOutFader(this, parentOrRoot(parent), id, r));
+}
+
+} // namespace gui
+} // namespace eng
