@@ -63,6 +63,8 @@ enum EKEY_CODE : u32 {
     KEY_SHIFT = 16,
     KEY_ESCAPE = 27,
     KEY_SPACE = 32,
+    KEY_PRIOR = 33,
+    KEY_NEXT = 34,
     KEY_END = 35,
     KEY_HOME = 36,
     KEY_LEFT = 37,

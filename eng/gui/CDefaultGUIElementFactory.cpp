@@ -2,9 +2,14 @@
 
 #include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUICheckBox.h"
+#include "eng/gui/IGUIComboBox.h"
+#include "eng/gui/IGUIContextMenu.h"
 #include "eng/gui/IGUIEditBox.h"
 #include "eng/gui/IGUIImage.h"
 #include "eng/gui/IGUIInOutFader.h"
+#include "eng/gui/IGUIListBox.h"
+#include "eng/gui/IGUIScrollBar.h"
+#include "eng/gui/IGUISpinBox.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIStaticText.h"
 #include "eng/video/ITexture.h"
@@ -26,6 +31,18 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addInOutFader(nullptr, parent, -1);
     case EGUIET_IMAGE:
         return Environment->addImage(nullptr, core::position2d<s32>(0, 0), true, parent, -1, nullptr);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(r, parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(r, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(r, parent, -1, false);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, r, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", r, parent, -1);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:

@@ -47,6 +47,8 @@ public:
     IGUIElement* getRootGUIElement() override { return this; }
     IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                           const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) override;
+    IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                s32 id = -1) override;
     IGUIImage* addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
                         bool useAlphaChannel = true, IGUIElement* parent = nullptr, s32 id = -1,
                         const wchar_t* text = nullptr) override;
@@ -54,8 +56,17 @@ public:
                         const wchar_t* text = nullptr) override;
     IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                               s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                            s32 id = -1) override;
+    IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                    s32 id = -1) override;
+    IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1) override;
     IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
                                   s32 id = -1) override;
+    IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                            bool drawBackground = false) override;
     IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
                             IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,

@@ -1,8 +1,14 @@
 // The add operations of the input controls.
 #include "eng/gui/CGUICheckBox.h"
+#include "eng/gui/CGUIComboBox.h"
 #include "eng/gui/CGUIEnvironment.h"
 #include "eng/gui/CGUIImage.h"
+#include "eng/gui/CGUIFont.h"
 #include "eng/gui/CGUIInOutFader.h"
+#include "eng/gui/CGUIListBox.h"
+#include "eng/gui/CGUIMenu.h"
+#include "eng/gui/CGUIScrollBar.h"
+#include "eng/gui/CGUISpinBox.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -57,6 +63,48 @@ IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle,
     else if (video::IVideoDriver* driver = getVideoDriver())
         r = core::rect<s32>(core::position2d<s32>(0, 0), driver->getScreenSize());
     return owned(new CGUIInOutFader(this, parentOrRoot(parent), id, r));
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                             s32 id)
+{
+    return owned(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle, false));
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                         s32 id)
+{
+    return owned(new CGUISpinBox(text, this, parentOrRoot(parent), id, rectangle));
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                         bool drawBackground)
+{
+    CGUIListBox* box = new CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false);
+    IGUISkin* skin = getSkin();
+    IGUIFont* font = getBuiltInFont();
+    if (skin && skin->getSpriteBank())
+        box->setSpriteBank(skin->getSpriteBank());
+    else if (font && font->getType() == EGFT_BITMAP)
+        box->setSpriteBank(static_cast<CGUIFont*>(font)->getSpriteBank());
+    return owned(box);
+}
+
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    return owned(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+}
+
+IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::rect<s32> r(0, 0, owner->absoluteRect().getWidth(), owner->absoluteRect().getHeight());
+    return owned(new CGUIMenu(this, owner, id, r));
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    return owned(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
 }
 
 } // namespace gui

@@ -28,6 +28,11 @@ namespace gui {
 class CGUITTFont;
 class IGUIButton;
 class IGUICheckBox;
+class IGUIComboBox;
+class IGUIContextMenu;
+class IGUIListBox;
+class IGUIScrollBar;
+class IGUISpinBox;
 class IGUIImage;
 class IGUIInOutFader;
 class IGUIEditBox;
@@ -72,6 +77,8 @@ public:
     virtual IGUIElement* getRootGUIElement() = 0;
     virtual IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                   const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) = 0;
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIImage* addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
                                 bool useAlphaChannel = true, IGUIElement* parent = nullptr, s32 id = -1,
                                 const wchar_t* text = nullptr) = 0;
@@ -79,13 +86,22 @@ public:
                                 const wchar_t* text = nullptr) = 0;
     virtual IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                                       s32 id = -1, const wchar_t* text = nullptr) = 0;
+    virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
     virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                           bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+    virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
                                           s32 id = -1) = 0;
+    virtual IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
