@@ -1,6 +1,7 @@
 #include "eng/gui/CGUIComboBox.h"
 
 #include "eng/gui/CGUIListBox.h"
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIEnvironment.h"
@@ -20,7 +21,7 @@ namespace {
 const u32 MaxListRows = 5;
 
 // An item's attribute name: "Item" for item 0, else "Item", its decimal index and "Text".
-std::string itemKey(u32 index) { return index == 0 ? "Item" : "Item" + std::to_string(index) + "Text"; }
+std::string itemKey(u32 index) { return indexedAttributeName("Item", index, "Text"); }
 
 bool isAncestorOrSelf(const IGUIElement* ancestor, IGUIElement* element)
 {
@@ -43,13 +44,7 @@ CGUIComboBox::CGUIComboBox(IGUIEnvironment* environment, IGUIElement* parent, s3
     const s32 h = rectangle.getHeight();
 
     ListButton = Environment->addButton(core::rect<s32>(w - b - 2, 2, w - 2, h - 2), this, -1, L"");
-    if (skin && skin->getSpriteBank()) {
-        const s32 sprite = (s32)skin->getIcon(EGDI_CURSOR_DOWN);
-        const video::SColor color = skin->getColor(EGDC_WINDOW_SYMBOL);
-        ListButton->setSpriteBank(skin->getSpriteBank());
-        ListButton->setSprite(EGBS_BUTTON_UP, sprite, color);
-        ListButton->setSprite(EGBS_BUTTON_DOWN, sprite, color);
-    }
+    setSkinIcon(ListButton, skin, EGDI_CURSOR_DOWN);
     ListButton->setAlignments(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT);
     ListButton->setSubElement(true);
     ListButton->setTabStop(false);

@@ -1,5 +1,6 @@
 #include "eng/gui/CGUIContextMenu.h"
 
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
@@ -13,12 +14,6 @@ namespace eng {
 namespace gui {
 
 namespace {
-
-// An item's attribute name: the base name, followed by the item's decimal index from item 1 on.
-std::string itemKey(const char* base, u32 index)
-{
-    return index == 0 ? std::string(base) : std::string(base) + std::to_string(index);
-}
 
 bool isMenu(const IGUIElement* e)
 {
@@ -391,13 +386,13 @@ void CGUIContextMenu::serializeAttributes(io::IAttributes* out, io::SAttributeRe
     out->addInt("ItemCount", (s32)Items.size());
     for (u32 i = 0; i < Items.size(); ++i) {
         const SItem& item = Items[i];
-        out->addBool(itemKey("IsSeparator", i).c_str(), item.IsSeparator);
+        out->addBool(indexedAttributeName("IsSeparator", i).c_str(), item.IsSeparator);
         if (item.IsSeparator)
             continue;
-        out->addString(itemKey("Text", i).c_str(), item.Text.c_str());
-        out->addInt(itemKey("CommandID", i).c_str(), item.CommandId);
-        out->addBool(itemKey("Enabled", i).c_str(), item.Enabled);
-        out->addBool(itemKey("Checked", i).c_str(), item.Checked);
+        out->addString(indexedAttributeName("Text", i).c_str(), item.Text.c_str());
+        out->addInt(indexedAttributeName("CommandID", i).c_str(), item.CommandId);
+        out->addBool(indexedAttributeName("Enabled", i).c_str(), item.Enabled);
+        out->addBool(indexedAttributeName("Checked", i).c_str(), item.Checked);
     }
 }
 
@@ -411,15 +406,15 @@ void CGUIContextMenu::deserializeAttributes(io::IAttributes* in, io::SAttributeR
     const s32 count = in->getInt("ItemCount");
     for (s32 i = 0; i < count; ++i) {
         const u32 n = (u32)i;
-        const std::string separatorKey = itemKey("IsSeparator", n);
+        const std::string separatorKey = indexedAttributeName("IsSeparator", n);
         // Every item writes its separator flag; a missing one ends a damaged list.
         if (!in->existsAttribute(separatorKey.c_str()))
             break;
         if (in->getBool(separatorKey.c_str()))
             addSeparator();
         else
-            addItem(in->getStringW(itemKey("Text", n).c_str()).c_str(), in->getInt(itemKey("CommandID", n).c_str()),
-                    in->getBool(itemKey("Enabled", n).c_str()), false, in->getBool(itemKey("Checked", n).c_str()));
+            addItem(in->getStringW(indexedAttributeName("Text", n).c_str()).c_str(), in->getInt(indexedAttributeName("CommandID", n).c_str()),
+                    in->getBool(indexedAttributeName("Enabled", n).c_str()), false, in->getBool(indexedAttributeName("Checked", n).c_str()));
     }
     recalculateSize();
 }

@@ -1,6 +1,7 @@
 #include "eng/gui/CGUIListBox.h"
 
 #include "eng/gui/CGUIScrollBar.h"
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
@@ -21,11 +22,6 @@ namespace {
 const char* const ColorLabels[EGUI_LBC_COUNT][2] = {
     {"UseColText", "ColText"}, {"UseColTextHl", "ColTextHl"}, {"UseColIcon", "ColIcon"}, {"UseColIconHl", "ColIconHl"}};
 
-// An item's attribute name: the base name, followed by the item's decimal index from item 1 on.
-std::string itemKey(const char* base, u32 index)
-{
-    return index == 0 ? std::string(base) : std::string(base) + std::to_string(index);
-}
 
 } // namespace
 
@@ -227,12 +223,12 @@ void CGUIListBox::serializeAttributes(io::IAttributes* out, io::SAttributeReadWr
     out->addBool("AutoScroll", AutoScroll);
     out->addInt("ItemCount", (s32)Items.size());
     for (u32 i = 0; i < Items.size(); ++i) {
-        out->addString(itemKey("text", i).c_str(), Items[i].text.c_str());
+        out->addString(indexedAttributeName("text", i).c_str(), Items[i].text.c_str());
         for (u32 c = 0; c < EGUI_LBC_COUNT; ++c) {
             const ListItem::Override& o = Items[i].OverrideColors[c];
-            out->addBool(itemKey(ColorLabels[c][0], i).c_str(), o.Use);
+            out->addBool(indexedAttributeName(ColorLabels[c][0], i).c_str(), o.Use);
             if (o.Use)
-                out->addColor(itemKey(ColorLabels[c][1], i).c_str(), o.Color);
+                out->addColor(indexedAttributeName(ColorLabels[c][1], i).c_str(), o.Color);
         }
     }
 }
@@ -246,15 +242,15 @@ void CGUIListBox::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     IGUIElement::deserializeAttributes(in, options);
     const s32 count = in->getInt("ItemCount");
     for (s32 i = 0; i < count; ++i) {
-        const std::string textKey = itemKey("text", (u32)i);
+        const std::string textKey = indexedAttributeName("text", (u32)i);
         // Every item writes its text; a missing one ends a damaged list.
         if (!in->existsAttribute(textKey.c_str()))
             break;
         const u32 index = addItem(in->getStringW(textKey.c_str()).c_str(), -1);
         for (u32 c = 0; c < EGUI_LBC_COUNT; ++c) {
-            if (in->getBool(itemKey(ColorLabels[c][0], (u32)i).c_str()))
+            if (in->getBool(indexedAttributeName(ColorLabels[c][0], (u32)i).c_str()))
                 setItemOverrideColor(index, (EGUI_LISTBOX_COLOR)c,
-                                     in->getColor(itemKey(ColorLabels[c][1], (u32)i).c_str()));
+                                     in->getColor(indexedAttributeName(ColorLabels[c][1], (u32)i).c_str()));
         }
     }
 }

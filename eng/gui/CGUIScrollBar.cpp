@@ -1,6 +1,7 @@
 #include "eng/gui/CGUIScrollBar.h"
 
 #include "eng/gui/CGUIButton.h"
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUISkin.h"
@@ -253,15 +254,7 @@ CGUIButton* CGUIScrollBar::makeButton(const core::rect<s32>& r)
 void CGUIScrollBar::placeButton(CGUIButton* button, const core::rect<s32>& r, s32 icon, EGUI_ALIGNMENT l,
                                 EGUI_ALIGNMENT ri, EGUI_ALIGNMENT t, EGUI_ALIGNMENT b)
 {
-    IGUISkin* skin = Environment->getSkin();
-    IGUISpriteBank* bank = skin ? skin->getSpriteBank() : nullptr;
-    if (bank) {
-        const video::SColor color = skin->getColor(EGDC_WINDOW_SYMBOL);
-        const s32 sprite = (s32)skin->getIcon((EGUI_DEFAULT_ICON)icon);
-        button->setSpriteBank(bank);
-        button->setSprite(EGBS_BUTTON_UP, sprite, color);
-        button->setSprite(EGBS_BUTTON_DOWN, sprite, color);
-    }
+    setSkinIcon(button, Environment->getSkin(), (EGUI_DEFAULT_ICON)icon);
     button->setRelativeRect(r);
     button->setAlignments(l, ri, t, b);
 }

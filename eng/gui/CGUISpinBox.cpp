@@ -1,6 +1,7 @@
 #include "eng/gui/CGUISpinBox.h"
 
 #include "eng/core/fast_atof.h"
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
 #include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIEditBox.h"
@@ -32,15 +33,6 @@ T* keep(T* element, EGUI_ALIGNMENT l, EGUI_ALIGNMENT r, EGUI_ALIGNMENT t, EGUI_A
     element->setSubElement(true);
     element->setAlignments(l, r, t, b);
     return element;
-}
-
-void setArrowSprite(IGUIButton* button, IGUISpriteBank* bank, IGUISkin* skin, EGUI_DEFAULT_ICON icon)
-{
-    const s32 sprite = (s32)skin->getIcon(icon);
-    const video::SColor color = skin->getColor(EGDC_WINDOW_SYMBOL);
-    button->setSpriteBank(bank);
-    button->setSprite(EGBS_BUTTON_UP, sprite, color);
-    button->setSprite(EGBS_BUTTON_DOWN, sprite, color);
 }
 
 } // namespace
@@ -88,7 +80,6 @@ CGUISpinBox::CGUISpinBox(const wchar_t* text, IGUIEnvironment* environment, IGUI
 {
     IGUISkin* skin = Environment ? Environment->getSkin() : nullptr;
     const s32 b = skin ? skin->getSize(EGDS_SCROLLBAR_SIZE) : 16;
-    IGUISpriteBank* bank = skin ? skin->getSpriteBank() : nullptr;
     const s32 w = rectangle.getWidth();
     const s32 h = rectangle.getHeight();
 
@@ -98,10 +89,9 @@ CGUISpinBox::CGUISpinBox(const wchar_t* text, IGUIEnvironment* environment, IGUI
                         EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_CENTER);
     ButtonSpinDown->setTabStop(false);
     ButtonSpinUp->setTabStop(false);
-    if (bank) {
-        setArrowSprite(ButtonSpinDown, bank, skin, EGDI_SMALL_CURSOR_DOWN);
-        setArrowSprite(ButtonSpinUp, bank, skin, EGDI_SMALL_CURSOR_UP);
-    } else {
+    const bool icons = setSkinIcon(ButtonSpinDown, skin, EGDI_SMALL_CURSOR_DOWN);
+    setSkinIcon(ButtonSpinUp, skin, EGDI_SMALL_CURSOR_UP);
+    if (!icons) {
         ButtonSpinDown->setText(L"-");
         ButtonSpinUp->setText(L"+");
     }
