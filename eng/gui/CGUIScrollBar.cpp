@@ -74,7 +74,9 @@ s32 CGUIScrollBar::posFromMouse(const core::position2d<s32>& p) const
     if (travel <= 0.f)
         return 0;
     const s32 along = (Horizontal ? p.X : p.Y) - leadingEdge();
-    return (s32)((((f32)along - 1.5f * t) / travel) * (f32)Max);
+    const f32 pos = (((f32)along - 1.5f * t) / travel) * (f32)Max;
+    // setPos clamps anyway; clamping first keeps a far pointer within the integer range.
+    return pos < 0.f ? 0 : (pos > (f32)Max ? Max : (s32)pos);
 }
 
 void CGUIScrollBar::sendChanged()
