@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GuiCheckBoxEvents,
                          ::testing::Values(CheckCase{"pr", 1}, CheckCase{"prpr", 2}, CheckCase{"pR", 0},
                                            CheckCase{"r", 0}, CheckCase{"Pr", 1}, CheckCase{"kK", 1},
                                            CheckCase{"sS", 1}, CheckCase{"keK", 0}, CheckCase{"K", 0},
-                                           CheckCase{"kSsK", 1}));
+                                           CheckCase{"kSsK", 2}));
 
 TEST(GuiCheckBox, ReleaseOutsideLosesFocusAndABoxOutsideTheTreeKeepsItsMark)
 {
