@@ -13,7 +13,11 @@ namespace {
 class FrameCountMesh : public IAnimatedMesh {
 public:
     explicit FrameCountMesh(u32 frames) : Frames(frames) {}
-    boost::intrusive_ptr<IMesh> clone() const override { return new FrameCountMesh(Frames); }
+    boost::intrusive_ptr<IMesh> clone() const override { return frames(Frames); }
+    static boost::intrusive_ptr<IAnimatedMesh> frames(u32 count)
+    {
+        return boost::intrusive_ptr<IAnimatedMesh>(new FrameCountMesh(count), false);
+    }
     u32 getMeshBufferCount() const override { return 0; }
     boost::intrusive_ptr<CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
     boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
@@ -46,7 +50,7 @@ typedef boost::intrusive_ptr<CAnimatedMeshSceneNode> NodePtr;
 NodePtr makeNode(u32 frames, s32 begin, s32 end, f32 framesPerSecond, bool loop)
 {
     os::Timer::setTime(0);
-    NodePtr node(new CAnimatedMeshSceneNode(new FrameCountMesh(frames)), false);
+    NodePtr node(new CAnimatedMeshSceneNode(FrameCountMesh::frames(frames)), false);
     node->setAnimationSpeed(framesPerSecond);
     node->setLoopMode(loop);
     node->setFrameLoop(begin, end);
@@ -107,7 +111,7 @@ TEST(AnimatedMeshSceneNodeTest, FrameLoopIsOrderedAndClampedToTheMesh)
 
 TEST(AnimatedMeshSceneNodeTest, AttributesKeepTheSpeedPerMillisecond)
 {
-    NodePtr node(new CAnimatedMeshSceneNode(new FrameCountMesh(3)), false);
+    NodePtr node(new CAnimatedMeshSceneNode(FrameCountMesh::frames(3)), false);
     EXPECT_EQ(node->getEndFrame(), 2);
     io::CAttributes attributes;
     node->serializeAttributes(&attributes);
