@@ -8,6 +8,7 @@
 #include "eng/gui/IGUIFont.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/IVideoDriver.h"
+#include "support/GLES2Materials.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,12 @@ SCreationParameters params()
     return p;
 }
 
-// Dark pixels in the columns [x0, x1), whatever the row order of the read-back.
-int darkPixels(const std::vector<uint8_t>& rgba, int x0, int x1)
+// Dark pixels inside r.
+int darkPixels(const std::vector<uint8_t>& rgba, const rect<s32>& r)
 {
     int count = 0;
-    for (int y = 0; y < Height; ++y)
-        for (int x = x0; x < x1; ++x) {
+    for (int y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+        for (int x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X; ++x) {
             const uint8_t* p = &rgba[((size_t)y * Width + x) * 4];
             if (p[0] < 100 && p[1] < 100 && p[2] < 100)
                 ++count;
@@ -58,39 +59,46 @@ TEST(GuiMesa, TextInBothFontsDrawsOverASkinPane)
     IDevice* device = createDeviceExMT(params());
     ASSERT_NE(nullptr, device);
     video::IVideoDriver* driver = device->getVideoDriver();
+    // The 2D driver makes its materials on first use, so these stand in for the effects database.
+    testkit::Scoped2DEffects effects(driver);
     gui::IGUIEnvironment* env = device->getGUIEnvironment();
     ASSERT_NE(nullptr, env);
     ASSERT_NE(nullptr, env->getBuiltInFont());
     const char* dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-    gui::CGUITTFont* ttf = access(dejaVu, R_OK) == 0 ? env->getTTFont(dejaVu, 20) : nullptr;
+    if (access(dejaVu, R_OK) != 0) {
+        device->drop();
+        GTEST_SKIP() << "no DejaVu Sans Mono at " << dejaVu;
+    }
+    gui::CGUITTFont* ttf = env->getTTFont(dejaVu, 20);
+    ASSERT_NE(nullptr, ttf);
 
     ASSERT_TRUE(device->run());
     ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0, 0, 255, 255)));
     driver->beginScene2D();
     env->getSkin()->draw3DSunkenPane(nullptr, video::SColor(0xFFFFFFFFu), true, true, rect<s32>(0, 0, Width, Height));
     const video::SColor black(0xFF000000u);
-    env->getBuiltInFont()->draw(L"HH", rect<s32>(4, 8, 30, 28), black);
-    if (ttf)
-        ttf->draw(L"W", rect<s32>(36, 4, 60, 30), black);
+    const rect<s32> builtInBox(4, 8, 30, 28), dejaVuBox(36, 4, 60, 30);
+    env->getBuiltInFont()->draw(L"HH", builtInBox, black);
+    ttf->draw(L"W", dejaVuBox, black);
     driver->endScene2D();
     ASSERT_TRUE(driver->endScene());
-    if (!device->get2DDriver() || !device->get2DDriver()->getColorMaterial()) {
-        device->drop();
-        GTEST_SKIP() << "the 2D driver has no materials without the built-in effects database";
-    }
+    ASSERT_NE(nullptr, device->get2DDriver());
+    ASSERT_TRUE(device->get2DDriver()->getColorMaterial());
 
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(view.readPixels(rgba));
     ASSERT_EQ((size_t)Width * Height * 4, rgba.size());
-    // The pane is white where no text is; the glyphs leave dark pixels in their halves only.
+    // The pane is white where no text is (its translucent shadow edge on top is darker); the
+    // glyphs leave dark pixels inside their own boxes only.
     const uint8_t* middle = &rgba[((size_t)(Height / 2) * Width + Width / 2) * 4];
-    EXPECT_GT(middle[0], 200);
-    EXPECT_GT(middle[2], 200);
-    EXPECT_GT(darkPixels(rgba, 4, 16), 10) << "built-in font";
-    if (ttf) {
-        EXPECT_GT(darkPixels(rgba, 36, 60), 10) << "DejaVu";
-    }
-    EXPECT_EQ(0, darkPixels(rgba, 18, 34));
+    const uint8_t* topEdge = &rgba[(size_t)(Width / 2) * 4];
+    EXPECT_GT(middle[0], 240);
+    EXPECT_GT(middle[2], 240);
+    EXPECT_LT(topEdge[0], middle[0] - 20);
+    const int inBuiltIn = darkPixels(rgba, builtInBox), inDejaVu = darkPixels(rgba, dejaVuBox);
+    EXPECT_GT(inBuiltIn, 10) << "built-in font";
+    EXPECT_GT(inDejaVu, 10) << "DejaVu";
+    EXPECT_EQ(inBuiltIn + inDejaVu, darkPixels(rgba, rect<s32>(0, 0, Width, Height)));
     device->drop();
 }
 
