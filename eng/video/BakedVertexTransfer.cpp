@@ -273,15 +273,15 @@ vector3d<float>* copyComponent<vector3d<float>, vector3d<short>, STransformPosit
     return out;
 }
 
-template <class In, float Scale>
+template <class In>
 static vector3d<float>* copyDirections(vector3d<float>* out, u32 outStride, const u8* p, u32 inStride, u16 count,
-                                       const CMatrix4<float>& matrix)
+                                       const CMatrix4<float>& matrix, float scale)
 {
     const bool identity = matrix.getDefinitelyIdentityMatrix();
     const float* m = matrix.pointer();
     for (u16 i = 0; i < count; ++i, p += inStride, out = advance(out, outStride)) {
         const float x = load<In>(p), y = load<In>(p + sizeof(In)), z = load<In>(p + 2 * sizeof(In));
-        store(out, identity ? vector3d<float>(x * Scale, y * Scale, z * Scale) : apply(m, x, y, z, 0.f));
+        store(out, identity ? vector3d<float>(x * scale, y * scale, z * scale) : apply(m, x, y, z, 0.f));
     }
     return out;
 }
@@ -290,7 +290,7 @@ template <>
 vector3d<float>* copyComponent<vector3d<float>, vector3d<char>, STransformNormalComponent>(
     vector3d<float>* out, u32 outStride, const vector3d<char>* in, u32 inStride, u16 count, STransformNormalComponent& t)
 {
-    return copyDirections<s8, InvByte>(out, outStride, (const u8*)in, inStride, count, t.Matrix);
+    return copyDirections<s8>(out, outStride, (const u8*)in, inStride, count, t.Matrix, InvByte);
 }
 
 template <>
@@ -298,7 +298,7 @@ vector3d<float>* copyComponent<vector3d<float>, vector3d<short>, STransformNorma
     vector3d<float>* out, u32 outStride, const vector3d<short>* in, u32 inStride, u16 count,
     STransformNormalComponent& t)
 {
-    return copyDirections<s16, InvShort>(out, outStride, (const u8*)in, inStride, count, t.Matrix);
+    return copyDirections<s16>(out, outStride, (const u8*)in, inStride, count, t.Matrix, InvShort);
 }
 
 template <>
@@ -308,7 +308,7 @@ vector3d<float>* copyComponentBSF<vector3d<float>, STransformNormalComponent>(ve
                                                                               u16 count, STransformNormalComponent& t)
 {
     switch (type) {
-    case EVAVT_FLOAT: return copyDirections<float, 1.f>(out, outStride, in, inStride, count, t.Matrix);
+    case EVAVT_FLOAT: return copyDirections<float>(out, outStride, in, inStride, count, t.Matrix, 1.f);
     case EVAVT_SHORT:
         scaleRotation(t.Matrix, InvShort);
         return copyComponent<vector3d<float>, vector3d<short>, STransformNormalComponent>(
