@@ -132,11 +132,16 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* node, 
         return;
     }
 
-    if (!node && isNamed(reader, L"eng_gui")) {
-        node = this;
+    // The file's own attributes (the skin) belong to the environment; its elements go under the
+    // parent the caller named, not silently onto the root.
+    IGUIElement* target = nullptr;
+    if (isNamed(reader, L"eng_gui")) {
+        target = this;
+        if (!node)
+            node = this;
     } else if (isNamed(reader, L"element")) {
         const core::stringc typeName = core::stringw2stringc(reader->getAttributeValue(L"type"));
-        node = addGUIElement(typeName.c_str(), node);
+        node = target = addGUIElement(typeName.c_str(), node);
         if (!node)
             os::Printer::log("Could not create GUI element of unknown type", typeName.c_str(), ELL_WARNING);
     } else {
@@ -151,8 +156,8 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* node, 
                     continue;
                 io::CXMLAttributesReader attributesReader(reader, true, L"attributes");
                 attributesReader.read(attributes);
-                if (node)
-                    node->deserializeAttributes(attributes);
+                if (target)
+                    target->deserializeAttributes(attributes);
                 attributes->drop();
             } else if (isElementNode(reader)) {
                 readGUIElement(reader, node, depth + 1);
