@@ -69,6 +69,25 @@ TEST(GuiFile, TreeSavedToGUIXMLLoadsBackEqual)
     EXPECT_EQ(0, std::system(cmd.c_str()));
 }
 
+TEST(GuiFile, LoadingUnderAParentPutsTheTreeThereAndTheSkinOnTheEnvironment)
+{
+    testkit::TempDir dir;
+    const std::string file = dir.file("tree.xml");
+    {
+        testkit::GuiTestEnvironment t;
+        buildTree(t.Environment);
+        ASSERT_TRUE(t.Environment->saveGUI(file.c_str()));
+    }
+    testkit::GuiTestEnvironment t;
+    IGUIElement* holder = t.Environment->addStaticText(L"holder", rect<s32>(100, 100, 400, 400), false, false, nullptr, 50);
+    ASSERT_TRUE(t.Environment->loadGUI(file.c_str(), holder));
+    IGUIElement* outer = t.Environment->getElementById(1);
+    ASSERT_NE(nullptr, outer);
+    EXPECT_EQ(holder, outer->parentElement());
+    EXPECT_EQ(rect<s32>(100, 100, 400, 400), holder->relativeRect()) << "the file's root attributes stay off the parent";
+    EXPECT_EQ(video::SColor(0x11223344u), t.Environment->getSkin()->getColor(EGDC_3D_FACE));
+}
+
 TEST(GuiFile, BadGUIFilesAreRefusedOrSkippedWithAMessage)
 {
     testkit::TempDir dir;
