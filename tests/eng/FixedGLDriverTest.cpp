@@ -9,6 +9,7 @@
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 #include "support/GLES2Materials.h"
+#include "support/GLTestGeometry.h"
 #include "support/ImageLogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -36,35 +37,13 @@ struct SVertex {
 // Position, normal, colour and two texture coordinate sets (both from U, V) in one buffer.
 boost::intrusive_ptr<CVertexStreams> makeStreams(IVideoDriver* driver, const std::vector<SVertex>& vertices)
 {
-    const u32 size = (u32)(vertices.size() * sizeof(SVertex));
-    u8* bytes = new u8[size];
-    std::memcpy(bytes, vertices.data(), size);
-    boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_STATIC, size, bytes, true);
-    const core::vector3d<f32> identity[6] = {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
-    const u32 mask = (1u << EVA_POSITION) | (1u << EVA_NORMAL) | (1u << EVA_COLOR0) | (1u << EVA_TEXCOORD0) |
-                     (1u << EVA_TEXCOORD1);
-    boost::intrusive_ptr<CVertexStreams> streams =
-        CVertexStreams::allocate((u32)vertices.size(), mask, 2, 5, nullptr, identity);
-    const struct {
-        E_VERTEX_ATTRIBUTE attribute;
-        u32 offset;
-        E_VERTEX_ATTRIBUTE_VALUE_TYPE type;
-        u16 count;
-    } layout[] = {{EVA_POSITION, 0, EVAVT_FLOAT, 3},
-                  {EVA_NORMAL, 12, EVAVT_FLOAT, 3},
-                  {EVA_COLOR0, 24, EVAVT_UBYTE, 4},
-                  {EVA_TEXCOORD0, 28, EVAVT_FLOAT, 2},
-                  {EVA_TEXCOORD1, 28, EVAVT_FLOAT, 2}};
-    for (const auto& l : layout) {
-        SVertexStream* s = streams->getStream(l.attribute);
-        s->Buffer = buffer;
-        s->Offset = l.offset;
-        s->Type = (u16)l.type;
-        s->Count = l.count;
-        s->Stride = sizeof(SVertex);
-    }
-    streams->updateHomogeneityInternal(false);
-    return streams;
+    return testkit::makeInterleavedStreams(driver, vertices.data(), (u32)vertices.size(), sizeof(SVertex),
+                                           {{EVA_POSITION, 0, EVAVT_FLOAT, 3},
+                                            {EVA_NORMAL, 12, EVAVT_FLOAT, 3},
+                                            {EVA_COLOR0, 24, EVAVT_UBYTE, 4},
+                                            {EVA_TEXCOORD0, 28, EVAVT_FLOAT, 2},
+                                            {EVA_TEXCOORD1, 28, EVAVT_FLOAT, 2}},
+                                           2);
 }
 
 // A screen-filling quad facing +z at depth z, of one colour, texture coordinates 0 to 1.
@@ -90,28 +69,14 @@ void drawQuad(IVideoDriver* driver, const boost::intrusive_ptr<CMaterial>& mater
 
 boost::intrusive_ptr<ITexture> solidTexture(IVideoDriver* driver, const char* name, const u8 rgba[4])
 {
-    boost::intrusive_ptr<ITexture> t =
-        driver->createTexture(name, STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 1, 1, 1, false, false));
-    u8* data = new u8[4];
-    std::memcpy(data, rgba, 4);
-    t->setData(data, true, false);
-    t->setMinFilter(ETFT_NEAREST);
-    t->setMagFilter(ETFT_NEAREST);
-    return t;
+    return testkit::makeRGBATexture(driver, name, 1, 1, rgba);
 }
 
 // A 2 x 2 texture: red, green on top; blue, white below.
 boost::intrusive_ptr<ITexture> checker(IVideoDriver* driver)
 {
-    boost::intrusive_ptr<ITexture> t =
-        driver->createTexture("checker", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2, 1, false, false));
     static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    u8* data = new u8[16];
-    std::memcpy(data, texels, 16);
-    t->setData(data, true, false);
-    t->setMinFilter(ETFT_NEAREST);
-    t->setMagFilter(ETFT_NEAREST);
-    return t;
+    return testkit::makeRGBATexture(driver, "checker", 2, 2, texels);
 }
 
 // One unit modulating its texture with the vertex colour, as the fixed pipeline starts.

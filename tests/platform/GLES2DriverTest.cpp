@@ -7,6 +7,7 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/GLES2Materials.h"
+#include "support/GLTestGeometry.h"
 #include "support/ImageLogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -33,32 +34,10 @@ struct SVertex {
 boost::intrusive_ptr<CVertexStreams> makeStreams(IVideoDriver* driver, const std::vector<SVertex>& vertices,
                                                  E_BUFFER_USAGE usage, const core::vector3d<f32>* decode = nullptr)
 {
-    const u32 size = (u32)(vertices.size() * sizeof(SVertex));
-    u8* bytes = new u8[size];
-    std::memcpy(bytes, vertices.data(), size);
-    boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, usage, size, bytes, true);
-    const core::vector3d<f32> identity[4] = {{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}};
-    boost::intrusive_ptr<CVertexStreams> streams =
-        CVertexStreams::allocate((u32)vertices.size(), (1u << EVA_POSITION) | (1u << EVA_TEXCOORD0) | (1u << EVA_COLOR0),
-                                 1, 3, nullptr, decode ? decode : identity);
-    const struct {
-        E_VERTEX_ATTRIBUTE attribute;
-        u32 offset;
-        E_VERTEX_ATTRIBUTE_VALUE_TYPE type;
-        u16 count;
-    } layout[] = {{EVA_POSITION, 0, EVAVT_FLOAT, 3}, {EVA_COLOR0, 12, EVAVT_UBYTE, 4}, {EVA_TEXCOORD0, 16, EVAVT_FLOAT, 2}};
-    for (const auto& l : layout) {
-        SVertexStream* s = streams->getStream(l.attribute);
-        s->Buffer = buffer;
-        s->Offset = l.offset;
-        s->Type = (u16)l.type;
-        s->Count = l.count;
-        s->Stride = sizeof(SVertex);
-    }
-    streams->updateHomogeneityInternal(false);
-    if (decode)
-        streams->setState((u16)(streams->getState() | (CVertexStreams::ES_QUANTIZED_BASE << EVA_POSITION)));
-    return streams;
+    return testkit::makeInterleavedStreams(
+        driver, vertices.data(), (u32)vertices.size(), sizeof(SVertex),
+        {{EVA_POSITION, 0, EVAVT_FLOAT, 3}, {EVA_COLOR0, 12, EVAVT_UBYTE, 4}, {EVA_TEXCOORD0, 16, EVAVT_FLOAT, 2}}, 1,
+        usage, decode);
 }
 
 CPrimitiveStream unindexed(u32 count, E_PRIMITIVE_TYPE type)
@@ -126,14 +105,10 @@ struct GLES2DriverTest : ::testing::Test {
     // A 2 x 2 texture: red, green in the top row; blue, white below.
     boost::intrusive_ptr<ITexture> checker(E_TEXTURE_FILTER_TYPE filter, E_TEXTURE_WRAP_MODE wrap)
     {
-        boost::intrusive_ptr<ITexture> t =
-            Driver->createTexture("checker", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2, 1, false, false));
+        static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        boost::intrusive_ptr<ITexture> t = testkit::makeRGBATexture(Driver, "checker", 2, 2, texels);
         if (!t)
             return t;
-        static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        u8* data = new u8[16];
-        std::memcpy(data, texels, 16);
-        t->setData(data, true, false);
         t->setMinFilter(filter);
         t->setMagFilter(filter);
         t->setWrapU(wrap);
@@ -143,14 +118,7 @@ struct GLES2DriverTest : ::testing::Test {
     // A 1 x 1 texture of that colour.
     boost::intrusive_ptr<ITexture> solidTexture(const char* name, const u8 rgba[4])
     {
-        boost::intrusive_ptr<ITexture> t =
-            Driver->createTexture(name, STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 1, 1, 1, false, false));
-        u8* data = new u8[4];
-        std::memcpy(data, rgba, 4);
-        t->setData(data, true, false);
-        t->setMinFilter(ETFT_NEAREST);
-        t->setMagFilter(ETFT_NEAREST);
-        return t;
+        return testkit::makeRGBATexture(Driver, name, 1, 1, rgba);
     }
     void drawWith(const boost::intrusive_ptr<CMaterial>& material, const std::vector<SVertex>& vertices,
                   E_BUFFER_USAGE usage = EBU_STATIC)
