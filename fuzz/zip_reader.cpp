@@ -64,19 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
     using namespace testkit;
-    PackWriter w;
-    w.add("a.txt", "plain text", PackMethod::Stored);
-    w.add("dir/b.bin", std::string(300, 'b'), PackMethod::Deflate);
-    w.add("c.lz", std::string(200, 'c'), PackMethod::Lzma);
-    seeds.push_back(w.build());
-    PackOptions compressed;
-    compressed.directory = PackDirectory::Compressed;
-    seeds.push_back(w.build(compressed));
-    PackEntry reef;
-    reef.name = "r.dat";
-    reef.data = "reef entry";
-    reef.reef = true;
-    reef.descriptor = true;
-    seeds.push_back(PackWriter().add(reef).build());
+    AddSamplePacks(seeds, false);
     seeds.push_back(BuildPak({{"a.txt", "pak text"}, {"dir/b.bin", std::string(64, 'b')}}));
 }

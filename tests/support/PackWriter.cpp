@@ -226,4 +226,27 @@ std::string TestBytes(size_t size, uint32_t seed, bool text)
     return s;
 }
 
+void AddSamplePacks(std::vector<std::string>& out, bool directoryless)
+{
+    PackWriter w;
+    w.add("a.txt", "plain text", PackMethod::Stored);
+    w.add("dir/b.bin", std::string(300, 'b'), PackMethod::Deflate);
+    w.add("c.lz", std::string(200, 'c'), PackMethod::Lzma);
+    out.push_back(w.build());
+    PackOptions compressed;
+    compressed.directory = PackDirectory::Compressed;
+    out.push_back(w.build(compressed));
+    if (directoryless) {
+        PackOptions none;
+        none.directory = PackDirectory::None;
+        out.push_back(w.build(none));
+    }
+    PackEntry reef;
+    reef.name = "r.dat";
+    reef.data = "reef entry";
+    reef.reef = true;
+    reef.descriptor = true;
+    out.push_back(PackWriter().add(reef).build());
+}
+
 } // namespace testkit

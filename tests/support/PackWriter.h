@@ -67,5 +67,8 @@ std::string LzmaFile(const std::string& data, uint32_t preset = 1);
 std::string LzmaMarked(const std::string& data, uint32_t preset = 1);
 // Deterministic bytes of a given size; compressible when text is set.
 std::string TestBytes(size_t size, uint32_t seed, bool text = false);
+// Small packs with stored, deflated and LZMA entries, a compressed directory and a "REEF" entry with a
+// data descriptor; with directoryless, also one pack without a directory.
+void AddSamplePacks(std::vector<std::string>& out, bool directoryless);
 
 } // namespace testkit
