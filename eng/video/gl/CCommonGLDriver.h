@@ -17,9 +17,27 @@ class CMaterialRenderer;
 struct SRenderPass;
 
 namespace detail {
+// The entry points both API levels reach by the same names.
+template <class TableT>
+struct CSharedGLFunctionPointers {
+    using Table = TableT;
+    static void* mapBuffer(const Table& t, GLenum target, GLenum access)
+    {
+        return t.MapBufferOES ? t.MapBufferOES(target, access) : nullptr;
+    }
+    static void unmapBuffer(const Table& t, GLenum target)
+    {
+        if (t.UnmapBufferOES)
+            t.UnmapBufferOES(target);
+    }
+    static void copyWindowToTexture(const Table& t, GLsizei w, GLsizei h)
+    {
+        t.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    }
+};
+
 // The OpenGL ES 2.0 names of the entry points that ES 1.1 reaches through OES extensions.
-struct CProgrammableGLFunctionPointerSet {
-    using Table = GLES2Functions;
+struct CProgrammableGLFunctionPointerSet : CSharedGLFunctionPointers<GLES2Functions> {
     static constexpr bool IsES2 = true;
     static const Table& table(const CCommonGLDriverBase& d) { return *d.getGLES2Functions(); }
     static void genFramebuffers(const Table& t, GLsizei n, GLuint* names) { t.GenFramebuffers(n, names); }
@@ -45,19 +63,6 @@ struct CProgrammableGLFunctionPointerSet {
         t.DeleteRenderbuffers(n, names);
     }
     static void generateMipmap(const Table& t, GLenum target) { t.GenerateMipmap(target); }
-    static void* mapBuffer(const Table& t, GLenum target, GLenum access)
-    {
-        return t.MapBufferOES ? t.MapBufferOES(target, access) : nullptr;
-    }
-    static void unmapBuffer(const Table& t, GLenum target)
-    {
-        if (t.UnmapBufferOES)
-            t.UnmapBufferOES(target);
-    }
-    static void copyWindowToTexture(const Table& t, GLsizei w, GLsizei h)
-    {
-        t.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-    }
 };
 
 // The texture a sampler parameter stands for: the one in the value block, or the

@@ -20,8 +20,7 @@ class COpenGLESDriver;
 
 namespace detail {
 // The OpenGL ES 1.1 entry points; frame buffer objects come from GL_OES_framebuffer_object.
-struct CFixedGLFunctionPointerSet {
-    using Table = GLES1Functions;
+struct CFixedGLFunctionPointerSet : CSharedGLFunctionPointers<GLES1Functions> {
     static constexpr bool IsES2 = false;
     static const Table& table(const CCommonGLDriverBase& d) { return *d.getGLES1Functions(); }
     static void genFramebuffers(const Table& t, GLsizei n, GLuint* names)
@@ -79,19 +78,6 @@ struct CFixedGLFunctionPointerSet {
             t.GenerateMipmapOES(target);
         else
             t.TexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
-    }
-    static void* mapBuffer(const Table& t, GLenum target, GLenum access)
-    {
-        return t.MapBufferOES ? t.MapBufferOES(target, access) : nullptr;
-    }
-    static void unmapBuffer(const Table& t, GLenum target)
-    {
-        if (t.UnmapBufferOES)
-            t.UnmapBufferOES(target);
-    }
-    static void copyWindowToTexture(const Table& t, GLsizei w, GLsizei h)
-    {
-        t.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
     }
 };
 } // namespace detail
