@@ -57,18 +57,24 @@ public:
         std::memcpy(out, r, sizeof(r));
     }
 
+    // When either operand is marked as identity the product is a copy of the other one.
+    bool copyIfIdentityOperand(const CMatrix4Base& other, CMatrix4Base& out) const
+    {
+        if (definitelyIdentityMatrix)
+            out = other;
+        else if (other.definitelyIdentityMatrix)
+            out = *this;
+        else
+            return false;
+        return true;
+    }
+
     // The product with another matrix (the other one applied first); an operand
     // marked as identity makes the result a copy of the other operand.
     void mult(const CMatrix4Base& other, CMatrix4Base& out) const
     {
-        if (definitelyIdentityMatrix) {
-            out = other;
+        if (copyIfIdentityOperand(other, out))
             return;
-        }
-        if (other.definitelyIdentityMatrix) {
-            out = *this;
-            return;
-        }
         setbyproduct_nocheck(out.M, M, other.M);
         out.definitelyIdentityMatrix = false;
     }
@@ -77,14 +83,8 @@ public:
     // identity's; an operand marked as identity makes the result a copy of the other.
     void mult33(const CMatrix4Base& other, CMatrix4Base& out) const
     {
-        if (definitelyIdentityMatrix) {
-            out = other;
+        if (copyIfIdentityOperand(other, out))
             return;
-        }
-        if (other.definitelyIdentityMatrix) {
-            out = *this;
-            return;
-        }
         T r[16] = {};
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
@@ -98,14 +98,8 @@ public:
     // after b, so a child's relative matrix under its parent's absolute one.
     void mult34(const CMatrix4Base& b, CMatrix4Base& out) const
     {
-        if (definitelyIdentityMatrix) {
-            out = b;
+        if (copyIfIdentityOperand(b, out))
             return;
-        }
-        if (b.definitelyIdentityMatrix) {
-            out = *this;
-            return;
-        }
         const T* a = M;
         const T* m = b.M;
         T r[16];
