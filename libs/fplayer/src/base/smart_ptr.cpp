@@ -57,12 +57,9 @@ void ref_counted::add_ref() const
 void ref_counted::drop_ref() const
 {
     fplayer_assert(m_ref_count > 0);
-    if (--m_ref_count == 0) {
-        ref_counted* self = const_cast<ref_counted*>(this);
-        void* block = dynamic_cast<void*>(self);
-        self->~ref_counted();
-        free_internal(block, 0);
-    }
+    // The deleting destructor returns the block through the class's own operator delete.
+    if (--m_ref_count == 0)
+        delete const_cast<ref_counted*>(this);
 }
 
 weak_proxy* ref_counted::get_weak_proxy() const

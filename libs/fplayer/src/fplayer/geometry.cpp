@@ -2,8 +2,10 @@
 
 #include "fplayer/src/fplayer/stream.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace fplayer {
 
@@ -20,6 +22,27 @@ float finite_or_zero(double v)
 float point::get_length() const
 {
     return std::sqrt(m_x * m_x + m_y * m_y);
+}
+
+bool point::bitwise_equal(const point& o) const
+{
+    return std::memcmp(this, &o, sizeof(point)) == 0;
+}
+
+void rect::set_lerp(const rect& a, const rect& b, float t)
+{
+    m_x_min = a.m_x_min + t * (b.m_x_min - a.m_x_min);
+    m_x_max = a.m_x_max + t * (b.m_x_max - a.m_x_max);
+    m_y_min = a.m_y_min + t * (b.m_y_min - a.m_y_min);
+    m_y_max = a.m_y_max + t * (b.m_y_max - a.m_y_max);
+}
+
+void rect::twips_to_pixels()
+{
+    m_x_min /= 20.0f;
+    m_x_max /= 20.0f;
+    m_y_min /= 20.0f;
+    m_y_max /= 20.0f;
 }
 
 void rect::read(stream* in)
@@ -46,23 +69,57 @@ void rgba::read_rgba(stream* in)
     m_a = in->read_u8();
 }
 
+void rgba::read(stream* in, int tag_type)
+{
+    if (tag_type <= 22)
+        read_rgb(in);
+    else
+        read_rgba(in);
+}
+
+void rgba::set_lerp(const rgba& a, const rgba& b, float t)
+{
+    auto channel = [t](uint8_t x, uint8_t y) { return (uint8_t)(x + t * ((float)y - (float)x) + 0.5f); };
+    m_r = channel(a.m_r, b.m_r);
+    m_g = channel(a.m_g, b.m_g);
+    m_b = channel(a.m_b, b.m_b);
+    m_a = channel(a.m_a, b.m_a);
+}
+
+namespace {
+// 16.16 fixed point.
+float read_fixed_bits(stream* in, int nbits)
+{
+    return finite_or_zero(in->read_sint(nbits) / 65536.0);
+}
+} // namespace
+
 void matrix::read(stream* in)
 {
     in->align();
     set_identity();
     if (in->read_bool()) {
         const int nbits = (int)in->read_uint(5);
-        m_[0][0] = (float)in->read_sint(nbits) / 65536.0f;
-        m_[1][1] = (float)in->read_sint(nbits) / 65536.0f;
+        m_[0][0] = read_fixed_bits(in, nbits);
+        m_[1][1] = read_fixed_bits(in, nbits);
     }
     if (in->read_bool()) {
         const int nbits = (int)in->read_uint(5);
-        m_[1][0] = (float)in->read_sint(nbits) / 65536.0f;
-        m_[0][1] = (float)in->read_sint(nbits) / 65536.0f;
+        m_[1][0] = read_fixed_bits(in, nbits);
+        m_[0][1] = read_fixed_bits(in, nbits);
     }
     const int nbits = (int)in->read_uint(5);
-    m_[0][2] = (float)in->read_sint(nbits);
-    m_[1][2] = (float)in->read_sint(nbits);
+    if (nbits > 0) {
+        m_[0][2] = finite_or_zero(in->read_sint(nbits));
+        m_[1][2] = finite_or_zero(in->read_sint(nbits));
+    }
+}
+
+void matrix::set_lerp(const matrix& a, const matrix& b, float t)
+{
+    for (int r = 0; r < 2; r++)
+        for (int c = 0; c < 3; c++)
+            m_[r][c] = finite_or_zero(a.m_[r][c] + t * (b.m_[r][c] - a.m_[r][c]));
 }
 
 void matrix::concatenate(const matrix& m)
@@ -193,8 +250,16 @@ void cxform::read_rgba(stream* in)
 void cxform::concatenate(const cxform& c)
 {
     for (int i = 0; i < 4; i++) {
-        m_[i][1] += m_[i][0] * c.m_[i][1];
-        m_[i][0] *= c.m_[i][0];
+        m_[i][1] = finite_or_zero(m_[i][1] + (double)m_[i][0] * c.m_[i][1]);
+        m_[i][0] = finite_or_zero((double)m_[i][0] * c.m_[i][0]);
+    }
+}
+
+void cxform::clamp()
+{
+    for (int i = 0; i < 4; i++) {
+        m_[i][0] = finite_or_zero(std::clamp(m_[i][0], 0.0f, 1.0f));
+        m_[i][1] = finite_or_zero(std::clamp(m_[i][1], -255.0f, 255.0f));
     }
 }
 

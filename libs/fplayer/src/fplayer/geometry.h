@@ -13,6 +13,8 @@ struct point {
     point() {}
     point(float x, float y) : m_x(x), m_y(y) {}
     float get_length() const;
+    // Byte-for-byte equality: 0 and -0 differ, a NaN equals itself.
+    bool bitwise_equal(const point& o) const;
 };
 
 // Twips: x min, x max, y min, y max.
@@ -24,6 +26,8 @@ struct rect {
     bool point_test(float x, float y) const { return x >= m_x_min && x <= m_x_max && y >= m_y_min && y <= m_y_max; }
     float width() const { return m_x_max - m_x_min; }
     float height() const { return m_y_max - m_y_min; }
+    void set_lerp(const rect& a, const rect& b, float t);
+    void twips_to_pixels();
 };
 
 struct rgba {
@@ -32,6 +36,9 @@ struct rgba {
     rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) : m_r(r), m_g(g), m_b(b), m_a(a) {}
     void read_rgb(stream* in);
     void read_rgba(stream* in);
+    // RGB for DefineShape and DefineShape2 (tag types up to 22), RGBA after.
+    void read(stream* in, int tag_type);
+    void set_lerp(const rgba& a, const rgba& b, float t);
     bool operator==(const rgba& o) const { return m_r == o.m_r && m_g == o.m_g && m_b == o.m_b && m_a == o.m_a; }
 };
 
@@ -48,6 +55,7 @@ struct matrix {
     void transform(point* result, const point& p) const;
     void transform(rect* r) const;
     void set_scale_rotation(float x_scale, float y_scale, float angle);
+    void set_lerp(const matrix& a, const matrix& b, float t);
     float get_x_scale() const;
     float get_y_scale() const;
     float get_rotation() const;
@@ -64,6 +72,8 @@ struct cxform {
     void read_rgba(stream* in);
     void concatenate(const cxform& c);
     rgba transform(const rgba& in) const;
+    // Multiply terms into 0..1, add terms into -255..255.
+    void clamp();
     bool operator==(const cxform& o) const;
 };
 

@@ -49,6 +49,14 @@ const char* get_fplayer_version()
 
 player_context::~player_context() {}
 
+// No glyph texture cache exists yet: every stamp stays unchanged and nothing waits for upload.
+bool player_context::get_glyph_cache_stamp(int, uint64_t*) const
+{
+    return false;
+}
+
+void player_context::unlock_glyph_caches() {}
+
 player::player(player_context* context) : m_context(context)
 {
     m_global = new as_object(this);

@@ -20,6 +20,12 @@ public:
     ~player_context() override;
     array<player*> m_players;
     void* m_video_driver = nullptr;
+
+    // Change counter of a glyph texture cache (0 device font, 1 bitmap font); false while that
+    // cache does not exist.
+    bool get_glyph_cache_stamp(int which, uint64_t* stamp) const;
+    // Uploads what was rasterised into the glyph caches since the last draw.
+    void unlock_glyph_caches();
 };
 
 typedef ut_file* (*file_opener_callback)(const char* path);
