@@ -6,16 +6,6 @@
 
 namespace fplayer {
 
-void shape_character_def::read(stream* in, int, bool, movie_definition_sub*)
-{
-    m_bound.read(in);
-}
-
-void morph2_character_def::read(stream* in, int, bool, movie_definition_sub*)
-{
-    m_bound.read(in);
-}
-
 namespace {
 
 // DefineFont2/3 keep italic and bold in bits 1 and 0, DefineFontInfo one bit higher.

@@ -18,19 +18,6 @@ protected:
     rect m_bound;
 };
 
-class shape_character_def : public bounded_character_def {
-public:
-    explicit shape_character_def(player* p) : bounded_character_def(p) {}
-    void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
-};
-
-class morph2_character_def : public bounded_character_def {
-public:
-    explicit morph2_character_def(player* p) : bounded_character_def(p) {}
-    // The start shape's bounds.
-    void read(stream* in, int tag_type, bool with_style, movie_definition_sub* m);
-};
-
 class text_character_def : public bounded_character_def {
 public:
     explicit text_character_def(player* p) : bounded_character_def(p) {}

@@ -1,6 +1,8 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/display_tags.h"
+#include "fplayer/src/fplayer/fplayer_morph2.h"
+#include "fplayer/src/fplayer/fplayer_shape.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
@@ -253,10 +255,10 @@ struct loader_entry {
 
 const loader_entry s_loader_table[] = {
     {0, end_loader},
-    {2, define_bounded_loader<shape_character_def>},
-    {22, define_bounded_loader<shape_character_def>},
-    {32, define_bounded_loader<shape_character_def>},
-    {83, define_bounded_loader<shape_character_def>},
+    {2, define_shape_loader},
+    {22, define_shape_loader},
+    {32, define_shape_loader},
+    {83, define_shape_loader},
     {4, place_object_2_loader},
     {26, place_object_2_loader},
     {70, place_object_2_loader},
