@@ -1,5 +1,7 @@
 #include "support/SwfTags.h"
 
+#include "support/SwfShapes.h"
+
 namespace testkit {
 namespace swftags {
 
@@ -43,16 +45,10 @@ Bytes cat(const std::vector<Bytes>& tags)
 
 Bytes defineShape(uint16_t id, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
 {
-    SwfWriter b;
-    b.u16(id);
-    b.rect(xmin, xmax, ymin, ymax);
-    b.u8(0);      // fill styles
-    b.u8(0);      // line styles
-    b.ub(0, 4);   // fill bits
-    b.ub(0, 4);   // line bits
-    b.ub(0, 6);   // end of shape
-    b.align();
-    return tagOf(2, b);
+    using namespace swfshapes;
+    return swfshapes::defineShape(2, id, Bounds{xmin, xmax, ymin, ymax}, {solid(0, 0, 0)}, {}, [&](Outline& o) {
+        o.styles(1, 0, 0).polygon({{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}});
+    });
 }
 
 Bytes defineSprite(uint16_t id, uint16_t frameCount, const Bytes& innerTags)

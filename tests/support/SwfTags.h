@@ -16,7 +16,7 @@ Bytes showFrame();
 Bytes end();
 Bytes cat(const std::vector<Bytes>& tags);
 
-// DefineShape with the given bounds (twips), no styles and no edges.
+// DefineShape with the given bounds (twips), filled whole with one opaque black rectangle.
 Bytes defineShape(uint16_t id, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
 Bytes defineSprite(uint16_t id, uint16_t frameCount, const Bytes& innerTags);
 Bytes frameLabel(const std::string& name);
