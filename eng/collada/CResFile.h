@@ -1,25 +1,44 @@
 #pragma once
-// A loaded scene database: its path name and image, shared by reference count
-// between the manager and every database handle.
+// A loaded scene database: its absolute path, the relocated file and the
+// records decoded from it, shared by reference count between the manager and
+// every database handle. A database whose records point into a linked
+// database keeps that one loaded.
 #include "eng/collada/SCollada.h"
 #include "eng/core/IReferenceCounted.h"
+#include "eng/res/File.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <memory>
 #include <string>
 
 namespace eng {
+namespace io {
+class IReadFile;
+}
 namespace collada {
 
 class CResFile : public IReferenceCounted {
 public:
-    CResFile(std::string name, std::shared_ptr<SCollada> image) : Name(std::move(name)), Image(std::move(image)) {}
+    // Loads the database from `file` (relocated in place when `inPlace` and the file is all in
+    // memory); isValid() tells whether it could be read.
+    CResFile(const char* path, io::IReadFile* file, bool inPlace, res::DependencyLoader* dependencies = nullptr);
+    ~CResFile() override;
 
-    const char* getName() const { return Name.c_str(); }
-    SCollada* getData() const { return Image.get(); }
+    bool isValid() const { return Data != nullptr; }
+    const char* getName() const { return Path.c_str(); }
+    SCollada* getData() const { return Data.get(); }
+    res::File& getFile() { return File; }
+    const res::File& getFile() const { return File; }
 
 private:
-    std::string Name;
-    std::shared_ptr<SCollada> Image;
+    void releaseRuntimeObjects();
+
+    boost::intrusive_ptr<io::IReadFile> InPlaceFile;
+    std::string Path;
+    res::File File;
+    std::shared_ptr<SCollada> Data;
+    boost::intrusive_ptr<IReferenceCounted> Linked;
 };
 
 } // namespace collada

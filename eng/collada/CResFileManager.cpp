@@ -1,67 +1,198 @@
 #include "eng/collada/CResFileManager.h"
+
+#include "eng/IDevice.h"
 #include "eng/collada/CColladaDatabase.h"
+#include "eng/io/CZipReader.h"
+#include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/os/Printer.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <filesystem>
 
 namespace eng {
 namespace collada {
 
 CResFileManager CResFileManager::Inst;
+const char* const CResFileManager::QuantizedName = "little_endian_quantized.bdae";
+const char* const CResFileManager::NotQuantizedName = "little_endian_not_quantized.bdae";
 
-void CResFileManager::registerImage(const std::string& name, std::shared_ptr<SCollada> image)
-{
-    if (image)
-        Images[name] = std::move(image);
-    else
-        Images.erase(name);
+namespace {
+const char* const ExpectedVersion = "0,0,0,1";
 }
 
-CResFile* CResFileManager::load(const char* name, bool, LoadCallback)
+CResFileManager::~CResFileManager() { Files.clear(); }
+
+std::string CResFileManager::getAbsolutePath(const char* path) const
 {
-    if (!name)
-        return nullptr;
-    auto loaded = Loaded.find(name);
-    if (loaded != Loaded.end())
-        return loaded->second.get();
-    auto image = Images.find(name);
-    if (image == Images.end())
-        return nullptr;
-    // After loading, every animation gets the shared track that serves it.
-    for (SAnimation& animation : image->second->Animations)
-        animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
-    boost::intrusive_ptr<CResFile> file(new CResFile(name, image->second), false);
-    Loaded[name] = file;
-    return file.get();
+    if (Device && Device->getFileSystem())
+        return Device->getFileSystem()->getAbsolutePath(path).c_str();
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
-CResFile* CResFileManager::load(io::IReadFile* file, bool, LoadCallback, bool)
+bool CResFileManager::isLoaded(const char* path) const
 {
-    return file ? load(file->getFileName()) : nullptr;
+    return path && Files.count(getAbsolutePath(path)) != 0;
 }
 
-CResFile* CResFileManager::get(CResFile* relativeTo, const char* name, bool loadIt)
+io::IReadFile* CResFileManager::open(const char* path) const
 {
-    if (!name)
+    if (Device && Device->getFileSystem())
+        return Device->getFileSystem()->createAndOpenFile(path);
+    return io::createReadFile(path);
+}
+
+bool CResFileManager::isGles1() const
+{
+    video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
+    return driver && (driver->getDriverType() & 7) != 0;
+}
+
+// A hit registers the database's address space again, so that a database loaded next
+// resolves its references against it.
+CResFile* CResFileManager::cached(const std::string& path)
+{
+    auto found = Files.find(path);
+    if (found == Files.end())
         return nullptr;
-    std::string path = name;
-    if (relativeTo) {
-        std::string dir = relativeTo->getName();
-        size_t slash = dir.find_last_of("/\\");
-        dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-        if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
-            dir += '/';
-        path = dir + name;
+    found->second->getFile().registerSpace();
+    return found->second.get();
+}
+
+CResFile* CResFileManager::add(const std::string& path, io::IReadFile* file, bool inPlace)
+{
+    boost::intrusive_ptr<CResFile> loaded;
+    if (inPlace && file->isAllInMemory()) {
+        loaded.reset(new CResFile(path.c_str(), file, true, this), false);
+    } else {
+        boost::intrusive_ptr<io::IReadFile> source(getReadFile(file), false);
+        if (source)
+            loaded.reset(new CResFile(path.c_str(), source.get(), false, this), false);
     }
-    auto loaded = Loaded.find(path);
-    if (loaded != Loaded.end())
-        return loaded->second.get();
-    return loadIt ? load(path.c_str()) : nullptr;
+    if (!loaded || !loaded->isValid()) {
+        os::Printer::logf(ELL_ERROR, "scene database: cannot load %s", path.c_str());
+        return nullptr;
+    }
+    Files[path] = loaded;
+    if (loaded->getFile().header().Base == 0)
+        postLoadProcess(loaded.get(), file);
+    return loaded.get();
 }
 
-void CResFileManager::unload(const char* name, bool)
+CResFile* CResFileManager::get(const char* path, bool load)
 {
-    if (name)
-        Loaded.erase(name);
+    if (!path)
+        return nullptr;
+    CAutoUnloadOff off;
+    const std::string absolute = getAbsolutePath(path);
+    if (CResFile* hit = cached(absolute))
+        return hit;
+    if (!load)
+        return nullptr;
+    boost::intrusive_ptr<io::IReadFile> file(open(path), false);
+    return file ? add(absolute, file.get(), false) : nullptr;
+}
+
+CResFile* CResFileManager::get(io::IReadFile* file, bool load, bool inPlace)
+{
+    if (!file)
+        return nullptr;
+    CAutoUnloadOff off;
+    const std::string absolute = getAbsolutePath(file->getFileName());
+    if (CResFile* hit = cached(absolute))
+        return hit;
+    return load ? add(absolute, file, inPlace) : nullptr;
+}
+
+CResFile* CResFileManager::get(CResFile* relativeTo, const char* path, bool load)
+{
+    if (!path)
+        return nullptr;
+    std::string dir = relativeTo ? std::filesystem::path(relativeTo->getName()).parent_path().string() : "";
+    if (dir.empty())
+        return get(path, load);
+    if (dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    io::IFileSystem* fs = Device ? Device->getFileSystem().get() : nullptr;
+    if (!fs) {
+        std::error_code error;
+        return get((std::filesystem::exists(dir + path, error) ? dir + path : std::string(path)).c_str(), load);
+    }
+    const bool added = fs->addFolderFileArchive(dir.c_str(), true, true);
+    CResFile* found = get(path, load);
+    if (added)
+        fs->removeFileArchive(dir.c_str());
+    return found;
+}
+
+CResFile* CResFileManager::load(const char* path, bool async, LoadCallback)
+{
+    return async ? nullptr : get(path, true);
+}
+
+CResFile* CResFileManager::load(io::IReadFile* file, bool async, LoadCallback, bool inPlace)
+{
+    return async ? nullptr : get(file, true, inPlace);
+}
+
+int CResFileManager::unload(const char* path, bool force)
+{
+    auto found = path ? Files.find(getAbsolutePath(path)) : Files.end();
+    if (found == Files.end())
+        return 3;
+    CResFile* file = found->second.get();
+    if (file->getReferenceCount() > 1 && !force)
+        return 2;
+    const bool heldElsewhere = file->getReferenceCount() > 1;
+    Files.erase(found);
+    return heldElsewhere ? 1 : 0;
+}
+
+// The OpenGL ES 1.1 driver prefers the quantized inner database.
+io::IReadFile* CResFileManager::getReadFile(io::IReadFile* file)
+{
+    if (CheckZip && io::CZipReader::isValid(file)) {
+        file->seek(0, false);
+        boost::intrusive_ptr<io::CZipReader> zip(new io::CZipReader(file, true, true), false);
+        io::IReadFile* inner = isGles1() ? zip->openFile(QuantizedName) : nullptr;
+        if (!inner)
+            inner = zip->openFile(NotQuantizedName);
+        if (!inner)
+            os::Printer::logf(ELL_ERROR, "scene database: %s holds no database", file->getFileName());
+        return inner;
+    }
+    if (CheckZipOnce)
+        CheckZip = false;
+    file->grab();
+    return file;
+}
+
+void CResFileManager::loadDependency(const char* name) { get(name, true); }
+
+// Once per database: the version check and the track of every animation.
+void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
+{
+    SCollada* root = file->getData();
+    if (root->PostLoaded)
+        return;
+    CColladaDatabase database(file, &CColladaDatabase::DefaultFactory);
+    if (database.getVersion() && std::string(database.getVersion()) != ExpectedVersion) {
+        const char* lines[] = {"- Error - Collada binary version check failed -----",
+                               "- Expected versions : 0,0,0,1",
+                               file->getName(),
+                               database.getVersion(),
+                               "- The file will be loaded\t\t\t\t\t\t\t -",
+                               "- see CColladaDatabase::setVersionCheckBehavior(...) -",
+                               "------------------------------------------------------"};
+        for (const char* line : lines)
+            os::Printer::log(line, ELL_WARNING);
+    }
+    root->SourcePath = file->getFile().header().OnDemandBlockSize && source ? source->getFullPath() : "";
+    for (SAnimation& animation : root->Animations)
+        animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
+    root->PostLoaded = true;
 }
 
 } // namespace collada

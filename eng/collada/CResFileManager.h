@@ -1,36 +1,56 @@
 #pragma once
-// The process-wide manager of loaded database files by name. Images are
-// registered by name in memory; loading one makes a file that the manager
-// keeps a reference on until it is unloaded.
+// The process-wide cache of loaded scene databases by absolute path. A
+// database is loaded once, post-processed once and kept (the map holds one
+// reference) until it is unloaded.
 #include "eng/collada/CResFile.h"
+#include "eng/res/FileReader.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <map>
-#include <memory>
 #include <string>
 
 namespace eng {
+class IDevice;
 namespace io {
 class IReadFile;
 }
 namespace collada {
 
-class CResFileManager {
+class CResFileManager : public res::DependencyLoader {
 public:
-    typedef void (*LoadCallback)(CResFile* file, void* userData);
+    typedef void (*LoadCallback)(const char* path, SCollada* root);
 
     static CResFileManager Inst;
+    // The inner names of a zip-wrapped database.
+    static const char* const QuantizedName;
+    static const char* const NotQuantizedName;
 
-    // Makes an image loadable under a name; a null image withdraws it.
-    void registerImage(const std::string& name, std::shared_ptr<SCollada> image);
+    CResFileManager() = default;
+    ~CResFileManager() override;
 
-    // The loaded (or already loaded) file, or null; the manager holds its own reference.
-    CResFile* load(const char* name, bool = false, LoadCallback = nullptr);
-    CResFile* load(io::IReadFile* file, bool = false, LoadCallback = nullptr, bool = false);
-    // The file of `name` relative to the directory of `relativeTo`, loaded when needed.
-    CResFile* get(CResFile* relativeTo, const char* name, bool load = true);
-    void unload(const char* name, bool force = false);
+    // Files are opened through the device's file system and the zip inner name follows its
+    // driver; without a device, files come from disk.
+    void setDevice(IDevice* device) { Device = device; }
+    IDevice* getDevice() const { return Device; }
+
+    // The cached database of the path, loaded when absent and `load` is set; null otherwise.
+    CResFile* get(const char* path, bool load);
+    CResFile* get(io::IReadFile* file, bool load, bool inPlace);
+    // The path looked up in the folder of another database first.
+    CResFile* get(CResFile* relativeTo, const char* path, bool load);
+    // Synchronous only: with `async` the result is null.
+    CResFile* load(const char* path, bool async = false, LoadCallback = nullptr);
+    CResFile* load(io::IReadFile* file, bool async = false, LoadCallback = nullptr, bool inPlace = false);
+    // 3 not cached, 2 held elsewhere (kept), 1 erased but still held elsewhere, 0 destroyed.
+    int unload(const char* path, bool force = false);
+    // The file a database is read from: the inner database of a zip wrapper, else the file
+    // itself; a new reference, or null.
+    io::IReadFile* getReadFile(io::IReadFile* file);
+    void postLoadProcess(CResFile* file, io::IReadFile* source);
+
+    bool isLoaded(const char* path) const;
+    std::string getAbsolutePath(const char* path) const;
 
     // Keeps the auto-unload flag off while alive and restores it on every exit.
     class CAutoUnloadOff {
@@ -44,12 +64,20 @@ public:
         bool Saved;
     };
 
-    bool isLoaded(const char* name) const { return name && Loaded.count(name) != 0; }
     bool AutoUnload = true;
+    bool UseImageIds = false;
+    bool CheckZip = true;
+    bool CheckZipOnce = false;
 
 private:
-    std::map<std::string, std::shared_ptr<SCollada>> Images;
-    std::map<std::string, boost::intrusive_ptr<CResFile>> Loaded;
+    void loadDependency(const char* name) override;
+    CResFile* cached(const std::string& path);
+    CResFile* add(const std::string& path, io::IReadFile* file, bool inPlace);
+    io::IReadFile* open(const char* path) const;
+    bool isGles1() const;
+
+    IDevice* Device = nullptr;
+    std::map<std::string, boost::intrusive_ptr<CResFile>> Files;
 };
 
 } // namespace collada

@@ -4,6 +4,7 @@
 #include "eng/collada/SMesh.h"
 #include "eng/core/engTypes.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ struct SCamera {
 struct SImage {
     std::string Id;
     int Kind = 0;
+    std::string FileName;
+    // Non-zero: no texture is asked for when the database loads.
+    u32 Skip = 0;
 };
 
 struct SEffect {
@@ -185,6 +189,7 @@ struct SBillboard {
 struct SNode {
     std::string Id;
     std::string Name;
+    std::string ScopeId;
     f32 Position[3] = {0, 0, 0};
     f32 Rotation[4] = {0, 0, 0, 1};
     f32 Scale[3] = {1, 1, 1};
@@ -193,6 +198,8 @@ struct SNode {
     std::vector<SInstance> Instances;
     void* UserData = nullptr;
     std::unique_ptr<SBillboard> Billboard;
+    // The node's user property text, when it has one.
+    std::unique_ptr<std::string> UserProperty;
 };
 
 struct SVisualScene {
@@ -217,6 +224,9 @@ struct SEvents {
 // A whole database image.
 struct SCollada {
     std::string Version;
+    // Set at load: the database's file when it streams data from its end.
+    std::string SourcePath;
+    bool PostLoaded = false;
     int UpAxis = 1;
     std::vector<SAnimation> Animations;
     SLibraryAnimationClips AnimationClips;
@@ -236,6 +246,9 @@ struct SCollada {
     std::vector<SSceneInstance> Scene;
     std::unique_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
+    // Records that mesh records point at, owned here.
+    std::deque<SInterleavedLayout> Layouts;
+    std::deque<SDequantization> Dequantizations;
 };
 
 } // namespace collada

@@ -81,6 +81,8 @@ struct SMesh {
     SInterleavedLayout* Layout = nullptr;
     std::vector<SSource> Sources;
     std::vector<SMeshBuffer> Parts;
+    // Minimum corner, then maximum corner.
+    f32 BoundingBox[6] = {0, 0, 0, 0, 0, 0};
 };
 
 } // namespace collada

@@ -56,13 +56,13 @@ struct ColladaDatabaseTest : ::testing::Test {
     ~ColladaDatabaseTest() override
     {
         CResFileManager::Inst.unload(name());
-        CResFileManager::Inst.registerImage(name(), nullptr);
         CResFileManager::Inst.AutoUnload = true;
     }
-    static const char* name() { return "db/test.bdae"; }
+    std::string path;
+    const char* name() { return (path = SceneDatabaseBuilder::dataDir() + "/test.bdae").c_str(); }
     CColladaDatabase open()
     {
-        builder.registerAs(name());
+        builder.registerAs("test.bdae");
         return CColladaDatabase(name(), &factory);
     }
 };
@@ -73,10 +73,10 @@ TEST_F(ColladaDatabaseTest, FindReturnsFirstSelectedLibraryAndItsBit)
     builder.addMaterial("shared");
     CColladaDatabase db = open();
     unsigned bits = 8 | 16;
-    EXPECT_EQ(db.find("shared", bits), &builder.image().Effects[0]);
+    EXPECT_EQ(db.find("shared", bits), &db.getData()->Effects[0]);
     EXPECT_EQ(bits, 8u);
     bits = 16;
-    EXPECT_EQ(db.find("shared", bits), &builder.image().Materials[0]);
+    EXPECT_EQ(db.find("shared", bits), &db.getData()->Materials[0]);
     EXPECT_EQ(bits, 16u);
     bits = 32;
     EXPECT_EQ(db.find("shared", bits), nullptr);
@@ -108,12 +108,12 @@ TEST_F(ColladaDatabaseTest, SegmentsIndicesAndNodes)
     builder.addNode("b", &a);
     builder.addNode("c");
     CColladaDatabase db = open();
-    EXPECT_EQ(db.getAnimationSegment(150), &builder.image().AnimationSegments[1]);
-    EXPECT_EQ(db.getAnimationSegment(5000), &builder.image().AnimationSegments[1]);
+    EXPECT_EQ(db.getAnimationSegment(150), &db.getData()->AnimationSegments[1]);
+    EXPECT_EQ(db.getAnimationSegment(5000), &db.getData()->AnimationSegments[1]);
     EXPECT_EQ(db.getGeometry(0), nullptr);
     EXPECT_EQ(db.getController(-1), nullptr);
     EXPECT_EQ(db.constructMaterial(nullptr, 3, nullptr), nullptr);
-    EXPECT_EQ(db.getNode("b"), &builder.image().VisualScenes[0].Nodes[0].Children[0]);
+    EXPECT_EQ(db.getNode("b"), &db.getData()->VisualScenes[0].Nodes[0].Children[0]);
     EXPECT_EQ(db.getNode("c")->Id, "c");
     EXPECT_EQ(db.getNode("x"), nullptr);
 }
@@ -189,7 +189,7 @@ TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
     }
     CResFileManager::Inst.AutoUnload = true;
     builder.addAnimation<float>("pos", 1, {0}, {0, 0, 0});
-    builder.registerAs(name());
+    builder.registerAs("test.bdae");
     CSceneNodeAnimator* animator = CColladaDatabase::constructAnimator(name(), &factory);
     ASSERT_NE(animator, nullptr);
     EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
@@ -204,14 +204,13 @@ TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
 TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
 {
     SceneDatabaseBuilder other;
-    other.registerAs("db/other.bdae");
+    const std::string otherPath = other.registerAs("other.bdae");
     CColladaDatabase db = open();
     EXPECT_EQ(db.constructGeometry(nullptr, "nofile.bdae", "geo"), nullptr);
     EXPECT_EQ(db.constructGeometry(nullptr, "other.bdae", "geo"), nullptr);
     EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
-    EXPECT_TRUE(CResFileManager::Inst.isLoaded("db/other.bdae"));
-    CResFileManager::Inst.unload("db/other.bdae");
-    CResFileManager::Inst.registerImage("db/other.bdae", nullptr);
+    EXPECT_TRUE(CResFileManager::Inst.isLoaded(otherPath.c_str()));
+    CResFileManager::Inst.unload(otherPath.c_str());
 }
 
 TEST_F(ColladaDatabaseTest, CameraProjectionFromTheRecord)
@@ -283,7 +282,7 @@ TEST_F(ColladaDatabaseTest, AnimatorMovesTheBuiltSceneAndFiresEvents)
     builder.addAnimation<unsigned char>("light", 16, {0, 1000}, {0, 0, 0, 200, 100, 50}, "lamp")
         .Quantization.reset();
     builder.setEvents(4, {400}, {{"step"}});
-    builder.registerAs(name());
+    builder.registerAs("test.bdae");
 
     CRootSceneNode* root = CColladaDatabase::constructScene(nullptr, name(), &factory);
     ASSERT_NE(root, nullptr);

@@ -9,14 +9,294 @@
 #include "eng/collada/CSceneNodeAnimator.h"
 #include "eng/collada/IMesh.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/EVertexAttributes.h"
+#include "support/TempDir.h"
+
+#include <map>
 
 namespace testkit {
 
+using namespace eng;
 using namespace eng::collada;
+using eng::video::SVertexAttributeTypeInspection;
+
+namespace {
+
+typedef BdaeWriter::Loc Loc;
+
+// Lays out the records of a database as the loader reads them.
+class RecordWriter {
+public:
+    RecordWriter(BdaeWriter& out, bool dataInSegments) : Out(out), DataInSegments(dataInSegments) {}
+
+    Loc collada(const SCollada& d)
+    {
+        Loc r = Out.block(36 * 4);
+        Out.setRoot(r);
+        Out.stringField(r.word(0), d.Version);
+        Out.put(r.word(1), u32(d.UpAxis));
+        array(r.word(2), d.Animations, 18, [&](Loc e, const SAnimation& a) { animation(e, a); });
+        array(r.word(4), d.AnimationClips.Clips, 3, [&](Loc e, const SAnimationClip& c) {
+            Out.stringField(e.word(0), c.Id);
+            Out.put(e.word(1), u32(c.Begin));
+            Out.put(e.word(2), u32(c.End));
+        });
+        array(r.word(6), d.AnimationSegments, 2, [&](Loc e, const SAnimationSegment& s) {
+            Out.put(e.word(0), u32(s.Begin));
+            Out.put(e.word(1), u32(s.End));
+        });
+        array(r.word(8), d.Cameras, 6, [&](Loc e, const SCamera& c) {
+            Out.stringField(e.word(0), c.Id);
+            Out.put(e.word(1), u32(c.Projection));
+            reals(e.word(2), {c.FovOrMag, c.Aspect, c.ZNear, c.ZFar});
+        });
+        array(r.word(10), d.Images, 5, [&](Loc e, const SImage& i) {
+            Out.stringField(e.word(0), i.Id);
+            Out.put(e.word(1), u32(i.Kind));
+            Out.stringField(e.word(2), i.FileName);
+            Out.put(e.word(3), i.Skip);
+        });
+        array(r.word(12), d.Effects, 1, [&](Loc e, const SEffect& v) { Out.stringField(e, v.Id); });
+        array(r.word(14), d.Materials, 2, [&](Loc e, const SMaterial& m) {
+            Out.stringField(e.word(0), m.Id);
+            Out.put(e.word(1), u32(m.Effect));
+        });
+        array(r.word(16), d.Geometries, 4, [&](Loc e, const SGeometry& g) { geometry(e, g); });
+        array(r.word(18), d.Controllers, 2, [&](Loc e, const SController& c) {
+            Out.stringField(e.word(0), c.Id);
+            Out.put(e.word(1), u32(c.Kind == 0 ? 1 : c.Kind == 1 ? 0 : c.Kind));
+        });
+        array(r.word(20), d.Emitters, 1, [&](Loc e, const SEmitter& v) { Out.stringField(e, v.Id); });
+        array(r.word(22), d.GNPSEmitters, 1, [&](Loc e, const SGNPSEmitter& v) { Out.stringField(e, v.Id); });
+        array(r.word(24), d.Forces, 2, [&](Loc e, const SForce& f) {
+            Out.stringField(e.word(0), f.Id);
+            Out.put(e.word(1), u32(f.Kind));
+        });
+        array(r.word(26), d.Coronas, 1, [&](Loc e, const SCoronas& v) { Out.stringField(e, v.Id); });
+        array(r.word(28), d.Lights, 1, [&](Loc e, const SLight& v) { Out.stringField(e, v.Id); });
+        array(r.word(30), d.VisualScenes, 4, [&](Loc e, const SVisualScene& v) {
+            Out.stringField(e.word(0), v.Id);
+            Out.stringField(e.word(1), v.Name);
+            array(e.word(2), v.Nodes, 20, [&](Loc n, const SNode& node) { this->node(n, node); });
+        });
+        array(r.word(32), d.Scene, 2, [&](Loc e, const SSceneInstance& s) {
+            Out.put(e.word(0), u32(s.Kind));
+            Out.stringField(e.word(1), s.Url);
+        });
+        if (d.Events) {
+            Loc ev = Out.block(5 * 4);
+            Out.pointer(r.word(34), ev);
+            Out.put(ev.word(0), u32(d.Events->KeyFormat));
+            words(ev.word(1), d.Events->Keys);
+            array(ev.word(3), d.Events->Lists, 2,
+                  [&](Loc e, const std::vector<std::string>& names) { strings(e, names); });
+        }
+        chain(r.word(35), d.InstanceMaterials);
+        return r;
+    }
+
+private:
+    template <class T, class Write>
+    void array(Loc field, const std::vector<T>& items, u32 recordWords, Write write)
+    {
+        Out.put(field, u32(items.size()));
+        if (items.empty())
+            return;
+        Loc first = Out.block(u32(items.size()) * recordWords * 4);
+        Out.pointer(field.word(1), first);
+        for (size_t i = 0; i < items.size(); ++i)
+            write(first.word(u32(i) * recordWords), items[i]);
+    }
+
+    void reals(Loc at, std::initializer_list<f32> values)
+    {
+        for (f32 v : values) {
+            Out.putFloat(at, v);
+            at = at.word(1);
+        }
+    }
+    void reals(Loc at, const f32* values, u32 count)
+    {
+        for (u32 i = 0; i < count; ++i)
+            Out.putFloat(at.word(i), values[i]);
+    }
+    void words(Loc field, const std::vector<s32>& values)
+    {
+        array(field, values, 1, [&](Loc e, s32 v) { Out.put(e, u32(v)); });
+    }
+    void realArray(Loc field, const std::vector<f32>& values)
+    {
+        array(field, values, 1, [&](Loc e, f32 v) { Out.putFloat(e, v); });
+    }
+    void strings(Loc field, const std::vector<std::string>& values)
+    {
+        array(field, values, 1, [&](Loc e, const std::string& v) { Out.stringField(e, v); });
+    }
+
+    // Bulk data with its byte count.
+    void data(Loc sizeField, Loc field, const void* bytes, size_t size)
+    {
+        Out.put(sizeField, u32(size));
+        data(field, bytes, size);
+    }
+    // Bulk data: in the body, or each block in an external segment of its own.
+    void data(Loc field, const void* bytes, size_t size)
+    {
+        if (!bytes || !size)
+            return;
+        Loc at = Out.block(u32(size), DataInSegments ? Out.segment() : int(Loc::Body));
+        Out.putBytes(at, bytes, size);
+        Out.pointer(field, at);
+    }
+
+    void animation(Loc r, const SAnimation& a)
+    {
+        Out.stringField(r.word(0), a.Id);
+        Out.put(r.word(1), u32(a.Value.ValueType));
+        Out.put(r.word(2), u32(a.Value.ValueCount));
+        Out.stringField(r.word(3), a.Channel.TargetId);
+        Out.put(r.word(4), u32(a.Channel.ChannelType));
+        Out.put(r.word(5), a.Channel.Component);
+        Out.stringField(r.word(6), a.Channel.SubName);
+        Out.put(r.word(7), a.Components.Mask);
+        Out.put(r.word(8), u32(a.Components.TargetComponentCount));
+        if (a.Quantization) {
+            Loc q = Out.block(4);
+            Out.put(q, u32(a.Quantization->StorageType));
+            Out.pointer(r.word(9), q);
+        }
+        array(r.word(10), a.Channels, 7, [&](Loc e, const SAnimationKeys& k) {
+            words(e.word(0), k.Times);
+            data(e.word(2), e.word(3), k.Values.data(), k.Values.size());
+            Out.put(e.word(4), k.ValueCount);
+            Out.put(e.word(5), u32(k.Type));
+            Out.put(e.word(6), k.Interpolate ? 1 : 0);
+        });
+        realArray(r.word(12), a.DefaultValue);
+        realArray(r.word(14), a.Offsets);
+        realArray(r.word(16), a.Scales);
+    }
+
+    void geometry(Loc r, const SGeometry& g)
+    {
+        Out.stringField(r.word(0), g.Id);
+        Out.put(r.word(1), u32(g.Kind));
+        const SMesh& mesh = g.Mesh;
+        Loc m = Out.block(13 * 4);
+        Out.pointer(r.word(3), m);
+        Out.put(m.word(0), mesh.Interleaved ? 1 : 0);
+        Out.put(m.word(1), mesh.VertexCount);
+        if (mesh.Layout)
+            layout(m.word(2), *mesh.Layout);
+        array(m.word(3), mesh.Parts, 14, [&](Loc e, const SMeshBuffer& p) { part(e, p); });
+        reals(m.word(5), mesh.BoundingBox, 6);
+        array(m.word(11), mesh.Sources, 5, [&](Loc e, const SSource& s) {
+            Out.put(e.word(0), s.Type);
+            Out.put(e.word(1), s.Count);
+            Out.put(e.word(2), s.ValueCount);
+            const size_t size = size_t(s.ValueCount) * SVertexAttributeTypeInspection::getValueTypeSize(s.Type);
+            data(e.word(3), s.Data, size);
+        });
+    }
+
+    void layout(Loc field, const SInterleavedLayout& l)
+    {
+        Loc r = Out.block(5 * 4);
+        Out.pointer(field, r);
+        Out.put(r.word(0), l.Stride);
+        array(r.word(1), l.Sources, 4, [&](Loc e, const SInterleavedSource& s) {
+            Out.put(e.word(0), s.Offset);
+            Out.put(e.word(1), s.Type);
+            Out.put(e.word(2), s.Count);
+            if (s.Dequantization) {
+                Loc dq = Out.block(6 * 4);
+                reals(dq, s.Dequantization->Scale, 3);
+                reals(dq.word(3), s.Dequantization->Offset, 3);
+                Out.pointer(e.word(3), dq);
+            }
+        });
+        data(r.word(3), r.word(4), l.Data, l.DataSize);
+    }
+
+    void part(Loc r, const SMeshBuffer& p)
+    {
+        Out.put(r.word(0), p.Primitive);
+        const s8 slots[18] = {p.Position,    p.Normal,      p.Color0,      p.Color1,      p.TexCoord[0],
+                              p.TexCoord[1], p.TexCoord[2], p.TexCoord[3], p.Binormal[0], p.Binormal[1],
+                              p.Binormal[2], p.Binormal[3], p.Tangent[0],  p.Tangent[1],  p.Tangent[2],
+                              p.Tangent[3],  p.SkinWeights, p.SkinIndices};
+        Out.putBytes(r.word(1), slots, sizeof slots);
+        Out.put(r.word(6), p.FirstVertex);
+        Out.put(r.word(7), p.MaxVertexIndex);
+        Out.put(r.word(8), p.IndexCount);
+        data(r.word(12), r.word(9), p.Indices, p.IndexDataSize);
+    }
+
+    void node(Loc r, const SNode& n)
+    {
+        Out.stringField(r.word(0), n.Id);
+        Out.stringField(r.word(1), n.Name);
+        Out.stringField(r.word(2), n.ScopeId);
+        reals(r.word(3), n.Position, 3);
+        reals(r.word(6), n.Rotation, 4);
+        reals(r.word(10), n.Scale, 3);
+        Out.put(r.word(13), n.Visible);
+        array(r.word(14), n.Children, 20, [&](Loc e, const SNode& child) { node(e, child); });
+        array(r.word(16), n.Instances, 8, [&](Loc e, const SInstance& i) { instance(e, i); });
+        if (n.UserProperty) {
+            Loc p = Out.block(4);
+            Out.stringField(p, *n.UserProperty);
+            Out.pointer(r.word(18), p);
+        }
+        if (n.Billboard) {
+            Loc b = Out.block(8 * 4);
+            Out.put(b.word(0), u32(n.Billboard->AxisMode));
+            Out.put(b.word(1), u32(n.Billboard->DirectionMode));
+            reals(b.word(2), n.Billboard->Facing, 3);
+            reals(b.word(5), n.Billboard->Axis, 3);
+            Out.pointer(r.word(19), b);
+        }
+    }
+
+    void instance(Loc r, const SInstance& i)
+    {
+        Out.put(r.word(0), u32(i.Kind));
+        Out.stringField(r.word(1), i.ExternalFile);
+        Out.stringField(r.word(2), i.Url);
+        array(r.word(3), i.Materials, 4, [&](Loc e, const SInstanceMaterial& m) {
+            Out.stringField(e.word(0), m.ExternalFile);
+            Out.stringField(e.word(1), m.Url);
+            Out.put(e.word(2), u32(m.MaterialIndex));
+            Bindings[&m] = e;
+        });
+        Out.put(r.word(5), u32(i.RenderingLayer));
+        strings(r.word(6), i.Strings);
+    }
+
+    // Links only the bindings written above.
+    void chain(Loc head, const SInstanceMaterial* first)
+    {
+        Loc field = head;
+        for (const SInstanceMaterial* m = first; m; m = m->Next) {
+            auto found = Bindings.find(m);
+            if (found == Bindings.end())
+                return;
+            Out.pointer(field, found->second);
+            field = found->second.word(3);
+        }
+    }
+
+    BdaeWriter& Out;
+    bool DataInSegments;
+    std::map<const SInstanceMaterial*, Loc> Bindings;
+};
+
+} // namespace
+
 
 SceneDatabaseBuilder::SceneDatabaseBuilder() : Image(std::make_shared<SCollada>())
 {
-    Image->Version = "test";
+    Image->Version = "0,0,0,1";
     Image->VisualScenes.emplace_back();
     Image->VisualScenes.back().Id = "scene";
     Image->VisualScenes.back().Name = "Scene";
@@ -65,9 +345,29 @@ void SceneDatabaseBuilder::setEvents(int keyFormat, const std::vector<int>& keys
     Image->Events.reset(new SEvents{keyFormat, keys, lists});
 }
 
-void SceneDatabaseBuilder::registerAs(const std::string& name)
+void SceneDatabaseBuilder::write(BdaeWriter& out) const
 {
-    CResFileManager::Inst.registerImage(name, Image);
+    RecordWriter(out, DataInSegments).collada(*Image);
+}
+
+std::string SceneDatabaseBuilder::bytes(uint32_t base) const
+{
+    BdaeWriter out(base);
+    write(out);
+    return out.bytes();
+}
+
+std::string SceneDatabaseBuilder::dataDir()
+{
+    static TempDir dir;
+    return dir.path();
+}
+
+std::string SceneDatabaseBuilder::registerAs(const std::string& name) const
+{
+    const std::string path = dataDir() + "/" + name;
+    WriteFileBytes(path, bytes());
+    return path;
 }
 
 CSceneNodeAnimator* RecordingColladaFactory::createAnimator(Db* db, SLibraryAnimationClips* clips)

@@ -1,9 +1,10 @@
 #pragma once
 // Scene databases authored in memory for the tests: records of every library,
 // animation keys in float, short or byte storage, events in the three key
-// formats; registered with the resource-file manager by name.
+// formats; written as database files that the resource file manager loads.
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/SCollada.h"
+#include "support/BdaeWriter.h"
 
 #include <cstring>
 #include <functional>
@@ -43,8 +44,15 @@ public:
 
     void setEvents(int keyFormat, const std::vector<int>& keys, const std::vector<std::vector<std::string>>& lists);
 
-    // Makes the image loadable as `name`; the builder keeps no hold on it.
-    void registerAs(const std::string& name);
+    // Mesh data (vertices, indices, key values) each in an external segment of its own.
+    bool DataInSegments = false;
+    // Lays the records out in a database file being written (overrides can follow).
+    void write(BdaeWriter& out) const;
+    // The database file.
+    std::string bytes(uint32_t base = 0) const;
+    // Writes the file as `name` under the kit's database folder; returns its absolute path.
+    std::string registerAs(const std::string& name) const;
+    static std::string dataDir();
 
 private:
     eng::collada::SAnimation& newAnimation(const std::string& id, int channelType, const std::string& target);

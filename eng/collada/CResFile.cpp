@@ -1,0 +1,51 @@
+#include "eng/collada/CResFile.h"
+
+#include "eng/collada/CResFileReader.h"
+#include "eng/collada/SColladaReader.h"
+
+namespace eng {
+namespace collada {
+
+CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace, res::DependencyLoader* dependencies)
+    : Path(path ? path : "")
+{
+    File.Owner = this;
+    int result = 1;
+    long pos = 0;
+    const char* buffer = inPlace && file->isAllInMemory() ? file->getBuffer(&pos) : nullptr;
+    if (buffer && pos == 0 && file->getSize() > 0 && u64(file->getSize()) <= res::File::MaxFileSize) {
+        InPlaceFile = file;
+        result = File.Init(buffer, u32(file->getSize()));
+    } else {
+        CResFileReader reader(file);
+        result = File.Init(&reader, dependencies);
+    }
+    if (result == 0)
+        Data = readDatabase(File);
+    if (Data && File.linked())
+        Linked = File.linked()->Owner;
+}
+
+CResFile::~CResFile()
+{
+    releaseRuntimeObjects();
+}
+
+// The buffers the factory cached in mesh records go before the records.
+void CResFile::releaseRuntimeObjects()
+{
+    if (!Data)
+        return;
+    for (SGeometry& geometry : Data->Geometries) {
+        for (SSource& source : geometry.Mesh.Sources)
+            source.Buffer.reset();
+        for (SMeshBuffer& part : geometry.Mesh.Parts)
+            part.IndexBuffer.reset();
+    }
+    for (SInterleavedLayout& layout : Data->Layouts)
+        layout.Buffer.reset();
+    Data.reset();
+}
+
+} // namespace collada
+} // namespace eng

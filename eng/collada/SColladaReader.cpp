@@ -1,0 +1,322 @@
+// Record layouts, in 32-bit words; "arr" is a count word then a pointer to
+// the records, "str" a pointer to a string's characters, "ptr" a pointer
+// that may be null.
+//
+// SCollada: 0 str version, 1 up axis, arr animations (2), clips (4), segments (6),
+//   cameras (8), images (10), effects (12), materials (14), geometries (16),
+//   controllers (18), emitters (20), new-model emitters (22), forces (24),
+//   coronas (26), lights (28), visual scenes (30), scene instances (32);
+//   34 ptr events, 35 ptr first instance material of the chain.
+#include "eng/collada/SColladaReader.h"
+
+#include "eng/collada/RecordReader.h"
+#include "eng/video/EVertexAttributes.h"
+
+#include <map>
+
+namespace eng {
+namespace collada {
+
+namespace {
+
+typedef RecordReader::Rec Rec;
+
+class Decoder {
+public:
+    explicit Decoder(const res::File& file) : In(file) {}
+
+    std::shared_ptr<SCollada> run()
+    {
+        auto db = std::make_shared<SCollada>();
+        Db = db.get();
+        Rec root;
+        if (!In.root(root) || !In.has(root, 36))
+            return nullptr;
+        collada(root, *db);
+        linkChain(root);
+        return In.ok() ? db : nullptr;
+    }
+
+private:
+    void collada(const Rec& r, SCollada& d)
+    {
+        d.Version = In.string(r, 0);
+        d.UpAxis = In.integer(r, 1);
+        In.array(r, 2, 18, d.Animations, [&](const Rec& e, SAnimation& v) { animation(e, v); });
+        In.array(r, 4, 3, d.AnimationClips.Clips, [&](const Rec& e, SAnimationClip& v) {
+            v.Id = In.string(e, 0);
+            v.Begin = In.integer(e, 1);
+            v.End = In.integer(e, 2);
+        });
+        In.array(r, 6, 2, d.AnimationSegments, [&](const Rec& e, SAnimationSegment& v) {
+            v.Begin = In.integer(e, 0);
+            v.End = In.integer(e, 1);
+        });
+        In.array(r, 8, 6, d.Cameras, [&](const Rec& e, SCamera& v) {
+            v.Id = In.string(e, 0);
+            v.Projection = In.integer(e, 1);
+            v.FovOrMag = In.real(e, 2);
+            v.Aspect = In.real(e, 3);
+            v.ZNear = In.real(e, 4);
+            v.ZFar = In.real(e, 5);
+        });
+        // Image: id, kind, file name, skip flag, texture slot (written at run time).
+        In.array(r, 10, 5, d.Images, [&](const Rec& e, SImage& v) {
+            v.Id = In.string(e, 0);
+            v.Kind = In.integer(e, 1);
+            v.FileName = In.string(e, 2);
+            v.Skip = In.word(e, 3);
+        });
+        In.array(r, 12, 1, d.Effects, [&](const Rec& e, SEffect& v) { v.Id = In.string(e, 0); });
+        In.array(r, 14, 2, d.Materials, [&](const Rec& e, SMaterial& v) {
+            v.Id = In.string(e, 0);
+            v.Effect = In.integer(e, 1);
+        });
+        In.array(r, 16, 4, d.Geometries, [&](const Rec& e, SGeometry& v) { geometry(e, v); });
+        // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph).
+        In.array(r, 18, 2, d.Controllers, [&](const Rec& e, SController& v) {
+            v.Id = In.string(e, 0);
+            const s32 type = In.integer(e, 1);
+            v.Kind = type == 1 ? 0 : type == 0 ? 1 : type;
+        });
+        In.array(r, 20, 1, d.Emitters, [&](const Rec& e, SEmitter& v) { v.Id = In.string(e, 0); });
+        In.array(r, 22, 1, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { v.Id = In.string(e, 0); });
+        In.array(r, 24, 2, d.Forces, [&](const Rec& e, SForce& v) {
+            v.Id = In.string(e, 0);
+            v.Kind = In.integer(e, 1);
+        });
+        In.array(r, 26, 1, d.Coronas, [&](const Rec& e, SCoronas& v) { v.Id = In.string(e, 0); });
+        In.array(r, 28, 1, d.Lights, [&](const Rec& e, SLight& v) { v.Id = In.string(e, 0); });
+        In.array(r, 30, 4, d.VisualScenes, [&](const Rec& e, SVisualScene& v) {
+            v.Id = In.string(e, 0);
+            v.Name = In.string(e, 1);
+            nodes(e, 2, v.Nodes);
+        });
+        In.array(r, 32, 2, d.Scene, [&](const Rec& e, SSceneInstance& v) {
+            v.Kind = In.integer(e, 0);
+            v.Url = In.string(e, 1);
+        });
+        Rec events;
+        if (In.pointer(r, 34, events) && In.has(events, 5))
+            eventsOf(events, *(d.Events = std::make_unique<SEvents>()));
+    }
+
+    // Animation: 0 str id, 1 value type, 2 values per key, 3 str target, 4 channel type,
+    // 5 component, 6 str sub-name, 7 component mask, 8 target component count,
+    // 9 ptr quantisation {storage type}, arr key channels (10), arr default value (12),
+    // arr offsets (14), arr scales (16).
+    void animation(const Rec& r, SAnimation& a)
+    {
+        a.Id = In.string(r, 0);
+        a.Value.ValueType = In.integer(r, 1);
+        a.Value.ValueCount = In.integer(r, 2);
+        a.Channel.TargetId = In.string(r, 3);
+        a.Channel.ChannelType = In.integer(r, 4);
+        a.Channel.Component = u8(In.word(r, 5));
+        a.Channel.SubName = In.string(r, 6);
+        a.Components.Mask = In.word(r, 7);
+        a.Components.TargetComponentCount = In.integer(r, 8);
+        Rec q;
+        if (In.pointer(r, 9, q) && In.has(q, 1))
+            a.Quantization = std::make_unique<SQuantization>(SQuantization{In.integer(q, 0)});
+        // Keys: arr times, value byte count, ptr values, value count, type, interpolate.
+        In.array(r, 10, 7, a.Channels, [&](const Rec& e, SAnimationKeys& k) {
+            In.words(e, 0, k.Times);
+            const u32 size = In.word(e, 2);
+            if (const u8* values = size ? In.block(e, 3, size) : nullptr)
+                k.Values.assign(values, values + size);
+            k.ValueCount = In.word(e, 4);
+            k.Type = In.integer(e, 5);
+            k.Interpolate = In.word(e, 6) != 0;
+        });
+        In.reals(r, 12, a.DefaultValue);
+        In.reals(r, 14, a.Offsets);
+        In.reals(r, 16, a.Scales);
+    }
+
+    // Geometry: 0 str id, 1 kind, 2 -, 3 ptr mesh.
+    // Mesh: 0 interleaved, 1 vertex count, 2 ptr layout, arr parts (3, 56-byte records),
+    // 5..10 bounding box, arr sources (11).
+    void geometry(const Rec& r, SGeometry& g)
+    {
+        g.Id = In.string(r, 0);
+        g.Kind = In.integer(r, 1);
+        Rec m;
+        if (!In.pointer(r, 3, m) || !In.has(m, 13))
+            return;
+        SMesh& mesh = g.Mesh;
+        mesh.Interleaved = In.word(m, 0) != 0;
+        mesh.VertexCount = In.word(m, 1);
+        Rec layout;
+        if (In.pointer(m, 2, layout))
+            mesh.Layout = layoutAt(layout);
+        In.array(m, 3, 14, mesh.Parts, [&](const Rec& e, SMeshBuffer& p) { part(e, p); });
+        In.reals(m, 5, mesh.BoundingBox, 6);
+        // Source: value type, component count, value count, ptr data, buffer slot.
+        In.array(m, 11, 5, mesh.Sources, [&](const Rec& e, SSource& s) {
+            s.Type = In.word(e, 0);
+            s.Count = u16(In.word(e, 1));
+            s.ValueCount = In.word(e, 2);
+            const u64 size = u64(s.ValueCount) * video::SVertexAttributeTypeInspection::getValueTypeSize(s.Type);
+            s.Data = In.block(e, 3, size);
+        });
+    }
+
+    // Layout: 0 stride, arr sources (1), 3 data byte count, 4 ptr data.
+    // Interleaved source: 0 offset, 1 value type, 2 component count, 3 ptr dequantisation (6 floats).
+    SInterleavedLayout* layoutAt(const Rec& r)
+    {
+        auto found = Layouts.find(key(r));
+        if (found != Layouts.end())
+            return found->second;
+        if (!In.has(r, 5))
+            return nullptr;
+        SInterleavedLayout& l = Db->Layouts.emplace_back();
+        Layouts[key(r)] = &l;
+        l.Stride = In.word(r, 0);
+        In.array(r, 1, 4, l.Sources, [&](const Rec& e, SInterleavedSource& s) {
+            s.Offset = In.word(e, 0);
+            s.Type = In.word(e, 1);
+            s.Count = u16(In.word(e, 2));
+            Rec dq;
+            if (In.pointer(e, 3, dq))
+                s.Dequantization = dequantizationAt(dq);
+        });
+        l.DataSize = In.word(r, 3);
+        l.Data = In.block(r, 4, l.DataSize);
+        return &l;
+    }
+
+    const SDequantization* dequantizationAt(const Rec& r)
+    {
+        auto found = Dequantizations.find(key(r));
+        if (found != Dequantizations.end())
+            return found->second;
+        SDequantization& d = Db->Dequantizations.emplace_back();
+        Dequantizations[key(r)] = &d;
+        In.reals(r, 0, d.Scale, 3);
+        In.reals(r, 3, d.Offset, 3);
+        return &d;
+    }
+
+    // Part (56 bytes): 0 primitive, bytes 4..21 the source slots, 6 first vertex,
+    // 7 highest index, 8 index count, 9 ptr indices, 10..11 slots, 12 index byte count,
+    // 13 sharing slot.
+    void part(const Rec& r, SMeshBuffer& p)
+    {
+        p.Primitive = In.word(r, 0);
+        if (!In.has(r, 14))
+            return;
+        const u8* slots = r.File->data() + r.Pos + 4;
+        s8* fields[] = {&p.Position,    &p.Normal,      &p.Color0,      &p.Color1,      &p.TexCoord[0],
+                        &p.TexCoord[1], &p.TexCoord[2], &p.TexCoord[3], &p.Binormal[0], &p.Binormal[1],
+                        &p.Binormal[2], &p.Binormal[3], &p.Tangent[0],  &p.Tangent[1],  &p.Tangent[2],
+                        &p.Tangent[3],  &p.SkinWeights, &p.SkinIndices};
+        for (u32 i = 0; i < 18; ++i)
+            *fields[i] = s8(slots[i]);
+        p.FirstVertex = In.word(r, 6);
+        p.MaxVertexIndex = In.word(r, 7);
+        p.IndexCount = In.word(r, 8);
+        p.IndexDataSize = In.word(r, 12);
+        p.Indices = In.block(r, 9, p.IndexDataSize);
+    }
+
+    // Node: 0 str id, 1 str name, 2 str scope id, 3..5 position, 6..9 rotation, 10..12 scale,
+    // 13 visible, arr children (14), arr instances (16), 18 ptr user property {str},
+    // 19 ptr billboard {axis mode, direction mode, facing (3), axis (3)}.
+    void nodes(const Rec& r, u32 index, std::vector<SNode>& out)
+    {
+        if (!In.enter())
+            return;
+        In.array(r, index, 20, out, [&](const Rec& e, SNode& n) { node(e, n); });
+        In.leave();
+    }
+
+    void node(const Rec& r, SNode& n)
+    {
+        n.Id = In.string(r, 0);
+        n.Name = In.string(r, 1);
+        n.ScopeId = In.string(r, 2);
+        In.reals(r, 3, n.Position, 3);
+        In.reals(r, 6, n.Rotation, 4);
+        In.reals(r, 10, n.Scale, 3);
+        n.Visible = u8(In.word(r, 13));
+        nodes(r, 14, n.Children);
+        In.array(r, 16, 8, n.Instances, [&](const Rec& e, SInstance& i) { instance(e, i); });
+        Rec property;
+        std::string text;
+        if (In.pointer(r, 18, property) && In.string(property, 0, text))
+            n.UserProperty = std::make_unique<std::string>(text);
+        Rec b;
+        if (In.pointer(r, 19, b) && In.has(b, 8)) {
+            n.Billboard = std::make_unique<SBillboard>();
+            n.Billboard->AxisMode = In.integer(b, 0);
+            n.Billboard->DirectionMode = In.integer(b, 1);
+            In.reals(b, 2, n.Billboard->Facing, 3);
+            In.reals(b, 5, n.Billboard->Axis, 3);
+        }
+    }
+
+    // Instance: 0 kind, 1 str external file, 2 str url, arr material bindings (3),
+    // 5 rendering layer, arr strings (6).
+    // Binding: 0 str external file, 1 str url, 2 material index, 3 ptr next in the chain.
+    void instance(const Rec& r, SInstance& i)
+    {
+        i.Kind = In.integer(r, 0);
+        i.ExternalFile = In.string(r, 1);
+        i.Url = In.string(r, 2);
+        In.array(r, 3, 4, i.Materials, [&](const Rec& e, SInstanceMaterial& m) {
+            m.ExternalFile = In.string(e, 0);
+            m.Url = In.string(e, 1);
+            m.MaterialIndex = In.integer(e, 2);
+            Bindings[key(e)] = &m;
+        });
+        i.RenderingLayer = In.integer(r, 5);
+        In.strings(r, 6, i.Strings);
+    }
+
+    // Events: 0 key format, arr keys (1), arr lists (3) of {arr str}.
+    void eventsOf(const Rec& r, SEvents& ev)
+    {
+        ev.KeyFormat = In.integer(r, 0);
+        In.words(r, 1, ev.Keys);
+        In.array(r, 3, 2, ev.Lists, [&](const Rec& e, std::vector<std::string>& names) { In.strings(e, 0, names); });
+    }
+
+    // The chain may only pass through bindings decoded above, each once.
+    void linkChain(const Rec& root)
+    {
+        Rec at;
+        SInstanceMaterial** link = &Db->InstanceMaterials;
+        size_t steps = 0;
+        for (bool more = In.pointer(root, 35, at); more && In.ok(); more = In.pointer(at, 3, at)) {
+            auto found = Bindings.find(key(at));
+            if (found == Bindings.end() || ++steps > Bindings.size()) {
+                In.failed("instance material chain");
+                return;
+            }
+            *link = found->second;
+            link = &found->second->Next;
+        }
+    }
+
+    static std::pair<const res::File*, u32> key(const Rec& r) { return {r.File, r.Pos}; }
+
+    RecordReader In;
+    SCollada* Db = nullptr;
+    std::map<std::pair<const res::File*, u32>, SInterleavedLayout*> Layouts;
+    std::map<std::pair<const res::File*, u32>, const SDequantization*> Dequantizations;
+    std::map<std::pair<const res::File*, u32>, SInstanceMaterial*> Bindings;
+};
+
+} // namespace
+
+std::shared_ptr<SCollada> readDatabase(const res::File& file)
+{
+    if (!file.isValid())
+        return nullptr;
+    return Decoder(file).run();
+}
+
+} // namespace collada
+} // namespace eng

@@ -1,0 +1,16 @@
+#pragma once
+// Decodes the records of a relocated scene database into the typed record model.
+#include "eng/collada/SCollada.h"
+#include "eng/res/File.h"
+
+#include <memory>
+
+namespace eng {
+namespace collada {
+
+// The database, or null (logged) when a record lies outside its file, a count
+// exceeds it, a pointer is not listed or records nest in a loop.
+std::shared_ptr<SCollada> readDatabase(const res::File& file);
+
+} // namespace collada
+} // namespace eng

@@ -1,0 +1,83 @@
+// libFuzzer target: scene database files, loaded through a reader and in place, relocated and
+// decoded into records; bad files must be refused.
+#include "driver/Seeds.h"
+#include "eng/collada/SColladaReader.h"
+#include "eng/res/File.h"
+#include "support/BdaeWriter.h"
+#include "support/SceneDatabaseBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MemoryReader : public eng::res::FileReader {
+public:
+    MemoryReader(const uint8_t* data, size_t size) : Data(data), Size(long(size)) {}
+    long tell() override { return Pos; }
+    long read(void* buffer, long size) override
+    {
+        const long n = std::max(0L, std::min(size, Size - Pos));
+        if (n)
+            std::memcpy(buffer, Data + Pos, size_t(n));
+        Pos += n;
+        return n;
+    }
+    bool seek(long position, bool relative) override
+    {
+        const long to = relative ? Pos + position : position;
+        if (to < 0 || to > Size)
+            return false;
+        Pos = to;
+        return true;
+    }
+    long getSize() override { return Size; }
+
+private:
+    const uint8_t* Data;
+    long Size;
+    long Pos = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        eng::res::File file;
+        MemoryReader reader(data, size);
+        if (file.Init(&reader) == 0)
+            eng::collada::readDatabase(file);
+    }
+    eng::res::File inPlace;
+    if (size <= eng::res::File::MaxFileSize && inPlace.Init(data, eng::u32(size)) == 0)
+        eng::collada::readDatabase(inPlace);
+    return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace eng::collada;
+    static const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static const eng::u16 indices[] = {0, 1, 2};
+    for (bool segments : {false, true}) {
+        testkit::SceneDatabaseBuilder b;
+        b.DataInSegments = segments;
+        SGeometry& g = b.image().Geometries.emplace_back();
+        g.Id = "g";
+        g.Mesh.Sources.push_back(SSource{6, 3, 9, positions, nullptr});
+        SMeshBuffer part;
+        part.IndexCount = 3;
+        part.Indices = indices;
+        part.IndexDataSize = sizeof indices;
+        g.Mesh.Parts.push_back(part);
+        SNode& n = b.addNode("n");
+        b.addInstance(n, EIK_GEOMETRY, "#g").Materials.push_back(SInstanceMaterial{"", "#m", 0, nullptr});
+        b.addMaterial("m");
+        b.addAnimation<short>("a", 1, {0, 100}, {1, 2, 3, 4, 5, 6});
+        b.setEvents(4, {10}, {{"e"}});
+        seeds.push_back(b.bytes());
+    }
+}

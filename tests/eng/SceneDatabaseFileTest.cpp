@@ -1,0 +1,399 @@
+// Database files: relocation bookkeeping, record decoding, linked files, bad files, the cache.
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/collada/SColladaReader.h"
+#include "eng/io/IReadFile.h"
+#include "eng/res/File.h"
+#include "support/BdaeWriter.h"
+#include "support/ImageLogRecorder.h"
+#include "support/PackWriter.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+using namespace eng;
+using namespace eng::collada;
+using testkit::BdaeWriter;
+using testkit::SceneDatabaseBuilder;
+
+namespace {
+
+typedef BdaeWriter::Loc Loc;
+
+// A reader over bytes in memory.
+class BytesReader : public res::FileReader {
+public:
+    explicit BytesReader(const std::string& bytes) : Bytes(bytes) {}
+    long tell() override { return Pos; }
+    long read(void* buffer, long size) override
+    {
+        const long n = std::max(0L, std::min(size, long(Bytes.size()) - Pos));
+        std::memcpy(buffer, Bytes.data() + Pos, size_t(n));
+        Pos += n;
+        return n;
+    }
+    bool seek(long position, bool relative) override
+    {
+        Pos = relative ? Pos + position : position;
+        return Pos >= 0 && Pos <= long(Bytes.size());
+    }
+    long getSize() override { return long(Bytes.size()); }
+
+private:
+    const std::string& Bytes;
+    long Pos = 0;
+};
+
+// A database with a mesh (split and interleaved sources, 16-bit indices), a node tree with
+// instances and bindings in the chain, an animation and events.
+SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
+{
+    static const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static const float interleaved[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    static const u16 indices[] = {0, 1, 2};
+    static SInterleavedLayout layout;
+    static SDequantization half{{0.5f, 0.5f, 0.5f}, {1, 2, 3}};
+    layout.Stride = 16;
+    layout.Sources = {{0, 6, 3, &half}};
+    layout.Data = interleaved;
+    layout.DataSize = sizeof interleaved;
+
+    SGeometry& split = b.image().Geometries.emplace_back();
+    split.Id = "split";
+    split.Mesh.Sources.push_back(SSource{6, 3, 9, positions, nullptr});
+    SMeshBuffer part;
+    part.IndexCount = 3;
+    part.MaxVertexIndex = 2;
+    part.Indices = indices;
+    part.IndexDataSize = sizeof indices;
+    part.TexCoord[2] = 5;
+    split.Mesh.Parts.push_back(part);
+    split.Mesh.BoundingBox[4] = 7;
+    SGeometry& packed = b.image().Geometries.emplace_back();
+    packed.Id = "packed";
+    packed.Mesh.Interleaved = true;
+    packed.Mesh.VertexCount = 2;
+    packed.Mesh.Layout = &layout;
+
+    b.addMaterial("mat").Effect = 0;
+    b.image().Images.push_back(SImage{"img", 1, "tex.png", 1});
+    SNode& top = b.addNode("top");
+    top.ScopeId = "scope";
+    top.UserProperty = std::make_unique<std::string>("prop");
+    top.Position[1] = 2.5f;
+    SInstance& geo = b.addInstance(top, EIK_GEOMETRY, "#split");
+    geo.Materials.push_back(SInstanceMaterial{"", "#mat", 0, nullptr});
+    geo.Materials.push_back(SInstanceMaterial{"ext.bdae", "#other", 3, nullptr});
+    geo.Strings = {"a", "bc"};
+    b.addNode("child", &top).Billboard = std::make_unique<SBillboard>();
+    b.image().InstanceMaterials = &geo.Materials[1];
+    geo.Materials[1].Next = &geo.Materials[0];
+    b.addAnimation<short>("anim", 1, {0, 100}, {1, 2, 3, 4, 5, 6}).Offsets = {0.5f};
+    b.setEvents(4, {10, 20}, {{"x"}, {"y", "z"}});
+    b.image().Controllers.push_back(SController{"skin", 0});
+    b.image().Controllers.push_back(SController{"morph", 1});
+    return b;
+}
+
+void expectFilled(const SCollada& d)
+{
+    ASSERT_EQ(d.Geometries.size(), 2u);
+    const SMesh& split = d.Geometries[0].Mesh;
+    ASSERT_EQ(split.Sources.size(), 1u);
+    ASSERT_NE(split.Sources[0].Data, nullptr);
+    EXPECT_EQ(static_cast<const float*>(split.Sources[0].Data)[3], 1.0f);
+    ASSERT_EQ(split.Parts.size(), 1u);
+    EXPECT_EQ(split.Parts[0].TexCoord[2], 5);
+    EXPECT_EQ(split.Parts[0].TexCoord[1], -1);
+    EXPECT_EQ(static_cast<const u16*>(split.Parts[0].Indices)[2], 2);
+    EXPECT_EQ(split.BoundingBox[4], 7);
+    const SMesh& packed = d.Geometries[1].Mesh;
+    ASSERT_NE(packed.Layout, nullptr);
+    EXPECT_EQ(packed.Layout->Stride, 16u);
+    ASSERT_NE(packed.Layout->Sources[0].Dequantization, nullptr);
+    EXPECT_EQ(packed.Layout->Sources[0].Dequantization->Offset[2], 3);
+    EXPECT_EQ(static_cast<const float*>(packed.Layout->Data)[5], 1.0f);
+    EXPECT_EQ(d.Images[0].FileName, "tex.png");
+    EXPECT_EQ(d.Images[0].Skip, 1u);
+    const SNode& top = d.VisualScenes[0].Nodes[0];
+    EXPECT_EQ(top.ScopeId, "scope");
+    ASSERT_TRUE(top.UserProperty);
+    EXPECT_EQ(*top.UserProperty, "prop");
+    EXPECT_EQ(top.Position[1], 2.5f);
+    EXPECT_TRUE(top.Children[0].Billboard);
+    ASSERT_EQ(top.Instances[0].Materials.size(), 2u);
+    EXPECT_EQ(top.Instances[0].Strings, (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(d.InstanceMaterials, &top.Instances[0].Materials[1]);
+    EXPECT_EQ(d.InstanceMaterials->Next, &top.Instances[0].Materials[0]);
+    EXPECT_EQ(d.InstanceMaterials->Next->Next, nullptr);
+    EXPECT_EQ(d.Animations[0].Channels[0].Values.size(), 12u);
+    EXPECT_EQ(d.Animations[0].Quantization->StorageType, 1);
+    EXPECT_EQ(d.Animations[0].Offsets, std::vector<f32>{0.5f});
+    EXPECT_EQ(d.Events->Lists[1], (std::vector<std::string>{"y", "z"}));
+    EXPECT_EQ(d.Controllers[0].Kind, 0);
+    EXPECT_EQ(d.Controllers[1].Kind, 1);
+}
+
+struct FileTest : ::testing::Test {
+    ~FileTest() override { CResFileManager::Inst.AutoUnload = true; }
+};
+
+TEST_F(FileTest, RecordsSurviveEveryLayout)
+{
+    struct Row {
+        bool inPlace, segments, separate;
+    } rows[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                {false, true, true},   {true, true, false}};
+    for (const Row& row : rows) {
+        SceneDatabaseBuilder builder;
+        builder.DataInSegments = row.segments;
+        fill(builder);
+        BdaeWriter writer;
+        writer.SeparateSegments = row.separate;
+        builder.write(writer);
+        const std::string bytes = writer.bytes();
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(row.inPlace ? file.Init(bytes.data(), u32(bytes.size())) : file.Init(&reader), 0);
+        std::shared_ptr<SCollada> d = readDatabase(file);
+        ASSERT_TRUE(d) << row.inPlace << row.segments << row.separate;
+        expectFilled(*d);
+    }
+}
+
+// One pointer from the root to a body block, read apart and in place.
+TEST_F(FileTest, RelocationTable)
+{
+    BdaeWriter writer;
+    Loc root = writer.block(8);
+    writer.setRoot(root);
+    Loc target = writer.block(4);
+    writer.pointer(root, target);
+    const std::string bytes = writer.bytes();
+    const u32 count = u32(writer.entryCount());
+    const u32 stored = testkit::read32(bytes, writer.offsetOf(root));
+
+    res::File apart, inPlace;
+    BytesReader reader(bytes);
+    ASSERT_EQ(apart.Init(&reader), 0);
+    ASSERT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 0);
+    struct Row {
+        res::File* file;
+        u32 shift;
+    } rows[] = {{&apart, 4 * count}, {&inPlace, 0}};
+    for (const Row& row : rows) {
+        u32 ref = 0;
+        ASSERT_TRUE(row.file->fieldRef(writer.offsetOf(root) - row.shift, ref));
+        EXPECT_EQ(ref, stored - row.shift);
+        ASSERT_TRUE(row.file->fieldRef(32, ref));
+        EXPECT_EQ(ref, writer.offsetOf(root) - row.shift);
+        // Entry 0's field stays as stored.
+        EXPECT_FALSE(row.file->fieldRef(40, ref));
+        EXPECT_EQ(testkit::read32(bytes, writer.offsetOf(root)), stored);
+    }
+    EXPECT_EQ(apart.size(), bytes.size() - 4 * count);
+    // Relocating again changes nothing.
+    EXPECT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 1);
+}
+
+// A database in the second address space, named as the dependency of one in the first,
+// resolves references into it and stays loaded while the first is.
+TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
+{
+    BdaeWriter shared(0x80000000u);
+    Loc sharedRoot = shared.block(36 * 4);
+    shared.setRoot(sharedRoot);
+    Loc text = shared.string("from the other file");
+    shared.pointer(sharedRoot, text);
+    testkit::TempDir dir;
+    const std::string sharedPath = dir.file("shared.bdae");
+    ASSERT_TRUE(testkit::WriteFileBytes(sharedPath, shared.bytes()));
+
+    BdaeWriter main;
+    main.Dependency = sharedPath;
+    Loc root = main.block(36 * 4);
+    main.setRoot(root);
+    main.pointerValue(root, shared.addressOf(text));
+    const std::string mainPath = dir.file("main.bdae");
+    ASSERT_TRUE(testkit::WriteFileBytes(mainPath, main.bytes()));
+
+    CResFileManager& m = CResFileManager::Inst;
+    CResFile* file = m.get(mainPath.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getData()->Version, "from the other file");
+    EXPECT_TRUE(m.isLoaded(sharedPath.c_str()));
+    EXPECT_EQ(m.unload(sharedPath.c_str(), true), 1);
+    EXPECT_EQ(file->getData()->Version, "from the other file");
+    EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
+}
+
+// Broken files: each is refused, logged and not cached.
+TEST_F(FileTest, BadFilesAreRefused)
+{
+    SceneDatabaseBuilder builder;
+    fill(builder);
+    const u32 body = [&] {
+        BdaeWriter w;
+        builder.write(w);
+        return w.offsetOf(Loc{});
+    }();
+    struct Row {
+        const char* what;
+        std::function<void(BdaeWriter&)> edit;
+        std::function<void(std::string&)> bytes;
+    } rows[] = {
+        {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }},
+        {"truncated", nullptr, [](std::string& b) { b.resize(b.size() - 4); }},
+        {"relocated flag", nullptr, [](std::string& b) { b[7] = char(0x80); }},
+        {"offset count", nullptr, [](std::string& b) { testkit::patch32(b, 16, 0x10000000); }},
+        {"entry outside", [](BdaeWriter& w) { w.ExtraEntries.push_back(0x7ffffff0); }, nullptr},
+        {"entry unaligned", [&](BdaeWriter& w) { w.ExtraEntries.push_back(body + 2); }, nullptr},
+        {"entry in the table", [](BdaeWriter& w) { w.ExtraEntries.push_back(64); }, nullptr},
+        {"entry twice", [](BdaeWriter& w) { w.ExtraEntries.push_back(32); }, nullptr},
+        {"value outside", [&](BdaeWriter& w) { w.WordOverrides[body] = 0x7fff0000; }, nullptr},
+        {"other space unloaded", [&](BdaeWriter& w) { w.WordOverrides[body] = 0x80000100; }, nullptr},
+        {"unlisted pointer",
+         [&](BdaeWriter& w) {
+             w.WordOverrides[body + 4 * 20] = 1;
+             w.WordOverrides[body + 4 * 21] = 8;
+         },
+         nullptr},
+        {"array too long", [&](BdaeWriter& w) { w.WordOverrides[body + 4 * 16] = 0x01000000; }, nullptr},
+        {"long dependency", [](BdaeWriter& w) { w.Dependency = std::string(256, 'd'); }, nullptr},
+        {"dependency without end",
+         [](BdaeWriter& w) { w.Dependency = "dep"; },
+         [](std::string& b) {
+             const u32 pos = testkit::read32(b, 36);
+             std::memset(&b[pos + 4], 'x', 4);
+         }},
+        {"segment table",
+         [](BdaeWriter& w) { w.putBytes(w.block(4, w.segment()), "abcd", 4); },
+         [](std::string& b) {
+             const u32 table = u32(b.size()) - testkit::read32(b, 44);
+             testkit::patch32(b, table + 4, testkit::read32(b, table + 4) + 4);
+         }},
+        {"string without end",
+         nullptr,
+         [&](std::string& b) {
+             const u32 version = testkit::read32(b, body);
+             std::memset(&b[version], 'v', 8);
+         }},
+    };
+    testkit::TempDir dir;
+    for (const Row& row : rows) {
+        BdaeWriter writer;
+        builder.write(writer);
+        if (row.edit)
+            row.edit(writer);
+        std::string bytes = writer.bytes();
+        if (row.bytes)
+            row.bytes(bytes);
+        const std::string path = dir.file("bad.bdae");
+        ASSERT_TRUE(testkit::WriteFileBytes(path, bytes));
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(CResFileManager::Inst.get(path.c_str(), true), nullptr) << row.what;
+        EXPECT_FALSE(CResFileManager::Inst.isLoaded(path.c_str())) << row.what;
+        EXPECT_TRUE(log.contains("scene database", ELL_ERROR)) << row.what;
+    }
+}
+
+// Nodes whose children point back at their own array never end: refused.
+TEST_F(FileTest, NodesNestedInALoopAreRefused)
+{
+    SceneDatabaseBuilder builder;
+    builder.addNode("child", &builder.addNode("loop"));
+    BdaeWriter writer;
+    builder.write(writer);
+    // Root -> visual scenes (word 31) -> nodes (word 3); the node's children (word 15) become itself.
+    const std::string plain = writer.bytes();
+    const u32 scenes = testkit::read32(plain, writer.offsetOf(Loc{}) + 4 * 31);
+    const u32 nodes = testkit::read32(plain, scenes + 4 * 3);
+    writer.WordOverrides[nodes + 4 * 15] = nodes;
+    const std::string bytes = writer.bytes();
+    res::File looped;
+    BytesReader reader(bytes);
+    ASSERT_EQ(looped.Init(&reader), 0);
+    testkit::ImageLogRecorder log;
+    EXPECT_EQ(readDatabase(looped), nullptr);
+    EXPECT_TRUE(log.contains("bad record", ELL_ERROR));
+}
+
+struct ManagerTest : ::testing::Test {
+    testkit::TempDir dir;
+    CResFileManager& m = CResFileManager::Inst;
+    ~ManagerTest() override { m.AutoUnload = true; }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(testkit::WriteFileBytes(path, bytes));
+        return path;
+    }
+};
+
+TEST_F(ManagerTest, SamePathGivesTheSameFileAndUnloadTellsWhatHappened)
+{
+    SceneDatabaseBuilder builder;
+    builder.image().Version = "0,0,0,2";
+    const std::string path = write("a.bdae", builder.bytes());
+    EXPECT_EQ(m.unload(path.c_str(), false), 3);
+    CResFile* first = nullptr;
+    {
+        testkit::ImageLogRecorder log;
+        first = m.get(path.c_str(), true);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(log.contains("- Error - Collada binary version check failed -----", ELL_WARNING));
+        EXPECT_TRUE(log.contains("0,0,0,2", ELL_WARNING));
+        EXPECT_TRUE(log.contains("------------------------------------------------------", ELL_WARNING));
+    }
+    testkit::ImageLogRecorder again;
+    EXPECT_EQ(m.get((dir.path() + "/./a.bdae").c_str(), false), first);
+    EXPECT_FALSE(again.contains("version check"));
+    EXPECT_TRUE(first->getData()->PostLoaded);
+
+    first->grab();
+    EXPECT_EQ(m.unload(path.c_str(), false), 2);
+    EXPECT_TRUE(m.isLoaded(path.c_str()));
+    EXPECT_EQ(m.unload(path.c_str(), true), 1);
+    EXPECT_FALSE(m.isLoaded(path.c_str()));
+    first->drop();
+    EXPECT_NE(m.get(path.c_str(), true), nullptr);
+    EXPECT_EQ(m.unload(path.c_str(), false), 0);
+    EXPECT_EQ(m.load(path.c_str(), true), nullptr);
+    EXPECT_EQ(m.get("no/such/file.bdae", true), nullptr);
+}
+
+// A zip wrapper yields the unquantized database when the driver is not OpenGL ES 1.1.
+TEST_F(ManagerTest, ZipWrappedDatabase)
+{
+    SceneDatabaseBuilder quantized, plain;
+    quantized.addNode("quantized");
+    plain.addNode("plain");
+    testkit::PackWriter zip;
+    zip.add(CResFileManager::QuantizedName, quantized.bytes());
+    zip.add(CResFileManager::NotQuantizedName, plain.bytes());
+    const std::string path = write("wrapped.bdae", zip.build());
+    static bool checked = false;
+    if (!checked && std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        checked = true;
+        EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
+    }
+    CResFile* file = m.get(path.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getData()->VisualScenes[0].Nodes[0].Id, "plain");
+    EXPECT_EQ(m.unload(path.c_str(), false), 0);
+
+    testkit::PackWriter empty;
+    empty.add("other.bdae", plain.bytes());
+    const std::string emptyPath = write("empty.bdae", empty.build());
+    testkit::ImageLogRecorder log;
+    EXPECT_EQ(m.get(emptyPath.c_str(), true), nullptr);
+    EXPECT_TRUE(log.contains("holds no database"));
+}
+
+} // namespace
