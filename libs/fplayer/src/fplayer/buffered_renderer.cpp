@@ -246,6 +246,22 @@ void BufferedRenderer::bindTexture(ITexture* texture)
     m_texture = texture;
 }
 
+void BufferedRenderer::setOnDriver(MaterialData& m, ITexture* texture)
+{
+    if (m.m_material) {
+        if (m.m_texture_param != 0xFFFF)
+            m.m_material->setParameter(m.m_texture_param, 0, boost::intrusive_ptr<ITexture>(texture));
+        // An alpha-only texture samples as black with alpha: the added colour makes it white.
+        if (m.m_colour_param != 0xFFFF && texture) {
+            const bool alphaOnly = texture->getPixelFormat() == EPF_A8;
+            m.m_material->setParameterCvt(m.m_colour_param, 0,
+                                          alphaOnly ? SColorf(1, 1, 1, 0) : SColorf(0, 0, 0, 0));
+        }
+    }
+    m_driver->setMaterial(m.m_material, m.m_technique, nullptr);
+    m_driver->setColorMask(m.m_colour_mask[0], m.m_colour_mask[1], m.m_colour_mask[2], m.m_colour_mask[3]);
+}
+
 void BufferedRenderer::flush()
 {
     if (m_end - m_base == 0 || !m_context)
@@ -253,18 +269,7 @@ void BufferedRenderer::flush()
     m_context->unlock_glyph_caches();
     m_streams->addOffset(m_base * (int)sizeof(Vertex));
     m_streams->setVertexCount((u32)(m_end - m_base));
-    MaterialData& m = m_wire_frame ? getWireMaterial() : currentMaterial();
-    if (m.m_material) {
-        if (m.m_texture_param != 0xFFFF)
-            m.m_material->setParameter(m.m_texture_param, 0, m_texture);
-        if (m.m_colour_param != 0xFFFF && m_texture) {
-            const bool alphaOnly = m_texture->getPixelFormat() == EPF_A8;
-            m.m_material->setParameterCvt(m.m_colour_param, 0,
-                                          alphaOnly ? SColorf(1, 1, 1, 0) : SColorf(0, 0, 0, 0));
-        }
-    }
-    m_driver->setMaterial(m.m_material, m.m_technique, nullptr);
-    m_driver->setColorMask(m.m_colour_mask[0], m.m_colour_mask[1], m.m_colour_mask[2], m.m_colour_mask[3]);
+    setOnDriver(m_wire_frame ? getWireMaterial() : currentMaterial(), m_texture.get());
     m_driver->draw(m_streams, m_primitives, nullptr);
     m_streams->addOffset(-m_base * (int)sizeof(Vertex));
     if (m_buffer_mode == render_handler::BUFFER_APPEND) {

@@ -72,6 +72,9 @@ public:
     // 0 off, 1 submitting a mask, 2 drawing inside the mask.
     void applyMaskState(int state);
 
+    // Makes the material current on the driver with the texture bound and the colour parameter that
+    // suits its format.
+    void setOnDriver(MaterialData& m, eng::video::ITexture* texture);
     // The slot of the current blend mode, slot 0's when that one has no material.
     MaterialData& currentMaterial();
     MaterialData& material(int id) { return m_materials[id]; }

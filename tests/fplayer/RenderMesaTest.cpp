@@ -1,0 +1,305 @@
+// Flash drawing through the render handler on the OpenGL ES 2.0 and 1.1 drivers on Mesa (headless
+// EGL with a depth buffer), pixels read back: meshes, bitmaps, lines, blend modes, masks, scissors
+// and a target bitmap.
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "eng/video/gl/COpenGLESDriver.h"
+#include "fplayer/src/base/image.h"
+#include "fplayer/src/base/membuf.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler_eng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace eng;
+using namespace fplayer;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+// 20 twips per pixel.
+constexpr float Frame = W * 20.0f;
+
+struct Pixel {
+    int r, g, b;
+};
+
+class RenderMesa : public ::testing::TestWithParam<platform::GLApi> {
+protected:
+    void SetUp() override
+    {
+        platform::GLContextParams p;
+        p.width = W;
+        p.height = H;
+        p.api = GetParam();
+        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES context";
+        const core::dimension2d<int> size(W, H);
+        Driver = fixed() ? video::createOpenGLES1Driver(nullptr, Ctx.GLES1(), size)
+                         : video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), size);
+        ASSERT_NE(Driver, nullptr);
+        Handler.reset(new render_handler_eng(Driver));
+        ASSERT_FALSE(Handler->get_renderer().material(0).empty()) << "the blend effect was built";
+    }
+    void TearDown() override
+    {
+        Handler.reset();
+        if (Driver)
+            Driver->drop();
+    }
+    bool fixed() const { return GetParam() == platform::GLApi::ES1; }
+
+    // Clears to black and opens a frame of W x H pixels.
+    void begin()
+    {
+        ASSERT_TRUE(Driver->beginScene(true, true, video::SColor(0, 0, 0, 255)));
+        Handler->set_context(&Context);
+        Handler->begin_display(rgba(), 0, 0, W, H, 0, Frame, 0, Frame);
+        Handler->set_blend_mode(blend_mode::BLEND_NORMAL);
+    }
+    void end()
+    {
+        Handler->end_display();
+        Handler->set_context(nullptr);
+        Driver->flush();
+    }
+    // (x, y) from the top left.
+    Pixel at(int x, int y)
+    {
+        uint8_t px[4] = {};
+        if (fixed())
+            Ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return {px[0], px[1], px[2]};
+    }
+    // A colour-filled rectangle in twips.
+    void fillRect(float x0, float y0, float x1, float y1, rgba c)
+    {
+        const float strip[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+        Handler->fill_style_color(0, c);
+        Handler->draw_mesh_strip(strip, 4);
+    }
+
+    platform::GLContext Ctx;
+    video::IVideoDriver* Driver = nullptr;
+    std::unique_ptr<render_handler_eng> Handler;
+    player_context Context;
+};
+
+bool near(const Pixel& p, int r, int g, int b, int tolerance = 3)
+{
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+#define EXPECT_PIXEL(px, R, G, B)                                                                                       \
+    EXPECT_TRUE(near(px, R, G, B)) << #px << " is " << (px).r << "," << (px).g << "," << (px).b
+
+} // namespace
+
+TEST_P(RenderMesa, TwipRectangleCoversItsPixels)
+{
+    begin();
+    // Pixels 10..19 across, 20..29 down.
+    fillRect(200, 400, 400, 600, rgba(255, 0, 0, 255));
+    end();
+    EXPECT_PIXEL(at(10, 20), 255, 0, 0);
+    EXPECT_PIXEL(at(19, 29), 255, 0, 0);
+    EXPECT_PIXEL(at(9, 25), 0, 0, 0);
+    EXPECT_PIXEL(at(20, 25), 0, 0, 0);
+    EXPECT_PIXEL(at(15, 19), 0, 0, 0);
+    EXPECT_PIXEL(at(15, 30), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, MatrixAndColourTransformApply)
+{
+    begin();
+    matrix m;
+    m.m_[0][0] = 2; // twice as wide
+    m.m_[0][2] = 200;
+    Handler->set_matrix(m);
+    cxform cx;
+    cx.m_[1][1] = 128; // green added
+    Handler->set_cxform(cx);
+    fillRect(0, 0, 100, 200, rgba(0, 0, 255, 255));
+    end();
+    EXPECT_PIXEL(at(10, 0), 0, 128, 255);
+    EXPECT_PIXEL(at(19, 9), 0, 128, 255);
+    EXPECT_PIXEL(at(20, 5), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, RgbaAndAlphaBitmapQuads)
+{
+    std::unique_ptr<image_rgba> im(create_rgba(2, 1));
+    im->set_pixel(0, 0, 255, 0, 0, 255);
+    im->set_pixel(1, 0, 0, 0, 255, 255);
+    smart_ptr<bitmap_info> colour(Handler->create_bitmap_info_rgba(im.get()));
+    colour->set_min_filter(bitmap_info::FILTER_NEAREST);
+    colour->set_mag_filter(bitmap_info::FILTER_NEAREST);
+    const unsigned char half[4] = {255, 255, 0, 0};
+    smart_ptr<bitmap_info> alpha(Handler->create_bitmap_info_alpha(2, 2, half));
+    alpha->set_min_filter(bitmap_info::FILTER_NEAREST);
+    alpha->set_mag_filter(bitmap_info::FILTER_NEAREST);
+
+    begin();
+    // Left quad: pixels 0..19 by 0..9, red then blue.
+    Handler->draw_bitmap(matrix::identity, colour.get_ptr(), rect(0, 400, 0, 200), rect(0, 1, 0, 1),
+                         rgba(255, 255, 255, 255));
+    // Right quad: the alpha bitmap tinted green; top half opaque, bottom half clear.
+    Handler->draw_bitmap(matrix::identity, alpha.get_ptr(), rect(800, 1200, 0, 400), rect(0, 1, 0, 1),
+                         rgba(0, 255, 0, 255));
+    end();
+    EXPECT_PIXEL(at(2, 5), 255, 0, 0);
+    EXPECT_PIXEL(at(17, 5), 0, 0, 255);
+    EXPECT_PIXEL(at(50, 3), 0, 255, 0);
+    EXPECT_PIXEL(at(50, 17), 0, 0, 0);
+    EXPECT_PIXEL(at(30, 5), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, BitmapFillRepeatsAndAMissingTextureDrawsNothing)
+{
+    std::unique_ptr<image_rgb> im(create_rgb(2, 1));
+    uint8_t* row = scanline(im.get(), 0);
+    const uint8_t texels[6] = {255, 255, 0, 0, 255, 255};
+    std::memcpy(row, texels, 6);
+    smart_ptr<bitmap_info> bi(Handler->create_bitmap_info_rgb(im.get()));
+    bi->set_min_filter(bitmap_info::FILTER_NEAREST);
+    bi->set_mag_filter(bitmap_info::FILTER_NEAREST);
+    smart_ptr<bitmap_info> broken(Handler->create_bitmap_info_native(4, 4, new membuf(false, "not an image", 12)));
+
+    begin();
+    // One bitmap pixel per 20 twips: 4 pixels wide fill repeats yellow, cyan, yellow, cyan.
+    matrix toBitmap;
+    toBitmap.m_[0][0] = toBitmap.m_[1][1] = 1.0f / 20;
+    Handler->fill_style_bitmap(0, bi.get_ptr(), toBitmap, render_handler::WRAP_REPEAT);
+    const float strip[8] = {0, 0, 80, 0, 0, 20, 80, 20};
+    Handler->draw_mesh_strip(strip, 4);
+    Handler->fill_style_bitmap(0, broken.get_ptr(), toBitmap, render_handler::WRAP_REPEAT);
+    const float below[8] = {0, 200, 80, 200, 0, 220, 80, 220};
+    Handler->draw_mesh_strip(below, 4);
+    end();
+    EXPECT_PIXEL(at(0, 0), 255, 255, 0);
+    EXPECT_PIXEL(at(1, 0), 0, 255, 255);
+    EXPECT_PIXEL(at(2, 0), 255, 255, 0);
+    EXPECT_PIXEL(at(3, 0), 0, 255, 255);
+    EXPECT_PIXEL(at(1, 10), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, LineStripIsAtLeastOnePixelWide)
+{
+    begin();
+    Handler->line_style_color(rgba(255, 255, 255, 255));
+    Handler->line_style_width(0);
+    const float line[4] = {100, 410, 1100, 410};
+    Handler->draw_line_strip(line, 2);
+    end();
+    EXPECT_PIXEL(at(30, 20), 255, 255, 255);
+    EXPECT_PIXEL(at(30, 23), 0, 0, 0);
+    EXPECT_PIXEL(at(2, 20), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, MultiplyAndScreenBlendWithTheBackground)
+{
+    begin();
+    fillRect(0, 0, Frame, Frame, rgba(128, 128, 128, 255));
+    Handler->set_blend_mode(blend_mode::BLEND_MULTIPLY);
+    fillRect(0, 0, 400, 400, rgba(255, 0, 128, 255));
+    Handler->set_blend_mode(blend_mode::BLEND_SCREEN);
+    fillRect(800, 0, 1200, 400, rgba(255, 0, 128, 255));
+    Handler->set_blend_mode(blend_mode::BLEND_ADD);
+    fillRect(0, 800, 400, 1200, rgba(0, 255, 0, 255));
+    end();
+    EXPECT_PIXEL(at(5, 5), 128, 0, 64);
+    EXPECT_PIXEL(at(50, 5), 255, 128, 191);
+    EXPECT_PIXEL(at(5, 50), 0, 255, 0) << "a mode without its own material draws as normal";
+    EXPECT_PIXEL(at(30, 30), 128, 128, 128);
+}
+
+TEST_P(RenderMesa, OneMaskClipsContentAndIsNotSeen)
+{
+    begin();
+    Handler->begin_submit_mask();
+    fillRect(0, 0, 400, 400, rgba(255, 255, 255, 255));
+    Handler->end_submit_mask();
+    fillRect(0, 0, Frame, Frame, rgba(0, 0, 255, 255));
+    Handler->disable_mask();
+    fillRect(0, 1000, 200, 1200, rgba(0, 255, 0, 255));
+    end();
+    EXPECT_PIXEL(at(5, 5), 0, 0, 255);
+    EXPECT_PIXEL(at(25, 5), 0, 0, 0) << "content outside the mask";
+    EXPECT_PIXEL(at(5, 55), 0, 255, 0) << "drawing after the mask is released is not clipped";
+}
+
+TEST_P(RenderMesa, NestedMasksIntersectAndTheOuterReturnsAfterTheInnerGoes)
+{
+    begin();
+    Handler->begin_submit_mask();
+    fillRect(0, 0, 800, 800, rgba(255, 255, 255, 255)); // pixels 0..39
+    Handler->end_submit_mask();
+    Handler->begin_submit_mask();
+    fillRect(400, 400, 1200, 1200, rgba(255, 255, 255, 255)); // pixels 20..59
+    Handler->end_submit_mask();
+    fillRect(0, 0, Frame, Frame, rgba(255, 0, 0, 255));
+    Handler->disable_mask();
+    fillRect(0, 1000, Frame, 1100, rgba(0, 255, 0, 255)); // a band at rows 50..54
+    fillRect(0, 0, 200, Frame, rgba(0, 0, 255, 255));     // a band at columns 0..9
+    Handler->disable_mask();
+    end();
+    EXPECT_PIXEL(at(30, 30), 255, 0, 0) << "inside both";
+    EXPECT_PIXEL(at(15, 15), 0, 0, 0) << "inside the outer only";
+    EXPECT_PIXEL(at(50, 50), 0, 0, 0) << "inside the inner only";
+    EXPECT_PIXEL(at(5, 10), 0, 0, 255) << "after the inner is released, the outer clips";
+    EXPECT_PIXEL(at(5, 30), 0, 0, 255);
+    EXPECT_PIXEL(at(5, 50), 0, 0, 0) << "the green band lies outside the outer mask";
+    EXPECT_PIXEL(at(5, 45), 0, 0, 0);
+}
+
+TEST_P(RenderMesa, NestedScissorsIntersectAndRestore)
+{
+    begin();
+    Handler->begin_scissor_mask(0, 0, 32, 32);
+    Handler->begin_scissor_mask(16, 16, 48, 48);
+    fillRect(0, 0, Frame, Frame, rgba(255, 0, 0, 255));
+    Handler->end_scissor_mask();
+    fillRect(0, 0, 200, 200, rgba(0, 255, 0, 255));
+    Handler->end_scissor_mask();
+    fillRect(1200, 1200, Frame, Frame, rgba(0, 0, 255, 255));
+    end();
+    EXPECT_PIXEL(at(20, 20), 255, 0, 0);
+    EXPECT_PIXEL(at(10, 20), 0, 0, 0);
+    EXPECT_PIXEL(at(40, 40), 0, 0, 0);
+    EXPECT_PIXEL(at(5, 5), 0, 255, 0);
+    EXPECT_PIXEL(at(62, 62), 0, 0, 255) << "no scissor after both ended";
+    EXPECT_FALSE(Driver->getScissorEnable());
+}
+
+TEST_P(RenderMesa, TargetBitmapDrawnIntoThenUsed)
+{
+    smart_ptr<bitmap_info> target(Handler->create_bitmap_info_target(16, 16));
+    Handler->set_context(&Context);
+    Handler->set_target(target.get_ptr());
+    Handler->begin_display(rgba(), 0, 0, 16, 16, 0, 320, 0, 320);
+    fillRect(0, 0, 320, 160, rgba(0, 255, 0, 255));
+    fillRect(0, 160, 320, 320, rgba(255, 0, 255, 255));
+    Handler->end_display();
+    Handler->set_target(nullptr);
+    Handler->set_context(nullptr);
+    begin();
+    Handler->draw_bitmap(matrix::identity, target.get_ptr(), rect(0, 640, 0, 640), rect(0, 1, 0, 1),
+                         rgba(255, 255, 255, 255));
+    end();
+    const Pixel top = at(16, 4), bottom = at(16, 28);
+    EXPECT_TRUE(near(top, 0, 255, 0) || near(top, 255, 0, 255)) << top.r << "," << top.g << "," << top.b;
+    EXPECT_TRUE(near(bottom, 0, 255, 0) || near(bottom, 255, 0, 255));
+    EXPECT_NE(top.g, bottom.g) << "both halves show";
+    EXPECT_PIXEL(at(40, 40), 0, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RenderMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
+                         [](const ::testing::TestParamInfo<platform::GLApi>& info) {
+                             return std::string(info.param == platform::GLApi::ES1 ? "ES11" : "ES20");
+                         });
