@@ -1,7 +1,8 @@
 // Walks arbitrary bytes as a movie: "FWS"/"CWS" header, frame rectangle, then nested tags
-// read with every kind of stream read.
+// read with every kind of stream read and the value records (matrix, colour transform, rectangle, colour).
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "driver/Seeds.h"
 #include "support/SwfTags.h"
@@ -14,6 +15,22 @@
 namespace {
 
 void quiet(bool, const char*) {}
+
+// The SWF value records, each over whatever bytes follow.
+void read_value_types(fplayer::stream& s, int type)
+{
+    fplayer::matrix m;
+    m.read(&s);
+    fplayer::cxform c;
+    if (type & 1)
+        c.read_rgba(&s);
+    else
+        c.read_rgb(&s);
+    fplayer::rect r;
+    r.read(&s);
+    fplayer::rgba colour;
+    colour.read(&s, type);
+}
 
 void walk(fplayer::stream& s, int depth)
 {
@@ -29,6 +46,7 @@ void walk(fplayer::stream& s, int depth)
             s.read_sint(n);
             s.read_fixed();
             s.read_float16();
+            read_value_types(s, type);
             break;
         }
         case 3: s.read_vu32(); s.read_double(); break;
