@@ -384,20 +384,11 @@ as_function* array_init(player* p)
 
 void register_array_methods(player*)
 {
-    static const struct {
-        const char* name;
-        as_c_function_ptr fn;
-    } METHODS[] = {{"toString", array_to_string}, {"push", array_push},     {"pop", array_pop},
-                   {"concat", array_concat},      {"join", array_join},     {"reverse", array_reverse},
-                   {"sort", array_sort},          {"shift", array_shift},   {"unshift", array_unshift},
-                   {"slice", array_slice},        {"splice", array_splice}};
-    as_value probe;
-    if (get_builtin(BUILTIN_ARRAY_METHOD, ut_stringi("push"), &probe))
-        return;
-    for (const auto& m : METHODS)
-        add_builtin(BUILTIN_ARRAY_METHOD, ut_stringi(m.name), as_value((as_object*)new as_c_function(nullptr, m.fn)));
-    as_value getter((as_object*)new as_c_function(nullptr, array_length));
-    add_builtin(BUILTIN_ARRAY_METHOD, ut_stringi("length"), as_value(new as_property(getter, as_value())));
+    static const builtin_native METHODS[] = {
+        {"toString", array_to_string}, {"push", array_push},       {"pop", array_pop},   {"concat", array_concat},
+        {"join", array_join},          {"reverse", array_reverse}, {"sort", array_sort}, {"shift", array_shift},
+        {"unshift", array_unshift},    {"slice", array_slice},     {"splice", array_splice}};
+    add_builtin_natives(BUILTIN_ARRAY_METHOD, METHODS, (int)(sizeof(METHODS) / sizeof(METHODS[0])), array_length);
 }
 
 } // namespace fplayer

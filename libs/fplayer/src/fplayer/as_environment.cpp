@@ -177,6 +177,8 @@ as_value as_environment::get_variable_raw(const ut_string& name, const array<wit
     }
     case M_GLOBAL:
         return as_value(p ? p->get_global() : nullptr);
+    case M_STAGE:
+        return as_value(p ? p->get_stage() : nullptr);
     default:
         break;
     }

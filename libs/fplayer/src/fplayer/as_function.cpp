@@ -58,10 +58,16 @@ as_function* as_value::to_function() const
 // Accessors run on a fresh environment with the object asked as this.
 void as_property::get(as_object* target, as_value* result) const
 {
+    get(as_value(target), result);
+}
+
+void as_property::get(const as_value& this_value, as_value* result) const
+{
     if (m_getter == nullptr || result == nullptr)
         return;
+    as_object* target = this_value.to_object();
     as_environment env(target ? target->get_player() : m_getter->get_player());
-    *result = call_method(as_value(m_getter.get_ptr()), &env, as_value(target), 0, env.get_top_index(), "get");
+    *result = call_method(as_value(m_getter.get_ptr()), &env, this_value, 0, env.get_top_index(), "get");
 }
 
 void as_property::set(as_object* target, const as_value& v)

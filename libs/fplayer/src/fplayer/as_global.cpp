@@ -3,6 +3,12 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_array.h"
 #include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_math.h"
+#include "fplayer/src/fplayer/as_number.h"
+#include "fplayer/src/fplayer/as_stage.h"
+#include "fplayer/src/fplayer/as_string.h"
+#include "fplayer/src/fplayer/listener.h"
+#include "fplayer/src/fplayer/as_timer.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/standard_members.h"
 #include "fplayer/src/fplayer/player.h"
@@ -85,6 +91,34 @@ void as_global_get_active_controller(const fn_call& fn)
         *fn.result = as_value(0);
 }
 
+void as_global_setinterval(const fn_call& fn)
+{
+    as_value function = fn.arg(0);
+    as_value this_value;
+    int at = 1;
+    if (!function.is_function()) {
+        this_value = fn.arg(0);
+        as_object* obj = this_value.to_object();
+        const ut_string* name = fn.arg(1).get_ut_string();
+        function.set_undefined();
+        if (obj)
+            obj->get_member(ut_stringi(name ? name->c_str() : ""), &function);
+        at = 2;
+    }
+    as_value id((as_object*)nullptr);
+    if (function.is_function() && fn.nargs > at)
+        id = as_value((as_object*)new as_timer(this_value, function, fn.arg(at).to_number(), fn, at + 1));
+    if (fn.result)
+        *fn.result = id;
+}
+
+void as_global_clearinterval(const fn_call& fn)
+{
+    as_object* obj = fn.arg(0).to_object();
+    if (fn.nargs == 1 && obj && obj->is(37))
+        static_cast<as_timer*>(obj)->clear();
+}
+
 void action_init(player* p)
 {
     as_object* g = p->get_global();
@@ -93,14 +127,27 @@ void action_init(player* p)
     g->builtin_member("trace", native(as_global_trace));
     g->builtin_member("Object", native(as_global_object_ctor));
     g->builtin_member("Array", as_value((as_object*)array_init(p)));
+    g->builtin_member("String", native(as_global_string_ctor));
+    g->builtin_member("Number", native(as_global_number_ctor));
+    g->builtin_member("Boolean", native(as_global_boolean_ctor));
     g->builtin_member("ASSetPropFlags", native(as_global_assetpropflags));
+    g->builtin_member("math", as_value(math_init(p)));
+    g->builtin_member("AsBroadcaster", as_value(broadcaster_init(p)));
+    g->builtin_member("flash", as_value(flash_init(p)));
+    g->builtin_member("setInterval", native(as_global_setinterval));
+    g->builtin_member("clearInterval", native(as_global_clearinterval));
     g->builtin_member("getVersion", native(as_global_get_version));
+    g->builtin_member("parseFloat", native(as_global_parse_float));
+    g->builtin_member("parseInt", native(as_global_parse_int));
+    g->builtin_member("isNaN", native(as_global_isnan));
     as_value version;
     version.set_shared_string(get_static_string("fplayer"), nullptr);
     g->builtin_member("$version", version);
     g->builtin_member("getActiveController", native(as_global_get_active_controller));
     if (!get_builtin(BUILTIN_FUNCTION_METHOD, "call", nullptr))
         add_builtin(BUILTIN_FUNCTION_METHOD, "call", as_value((as_object*)new as_c_function(nullptr, as_s_function_call)));
+    register_number_methods();
+    register_string_methods();
 }
 
 } // namespace fplayer

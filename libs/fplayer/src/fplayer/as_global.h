@@ -11,6 +11,8 @@ void as_global_object_ctor(const fn_call& fn);
 void as_global_assetpropflags(const fn_call& fn);
 void as_global_get_version(const fn_call& fn);
 void as_global_get_active_controller(const fn_call& fn);
+void as_global_setinterval(const fn_call& fn);
+void as_global_clearinterval(const fn_call& fn);
 
 // Fills the player's global object with the built-in classes and functions.
 void action_init(player* p);

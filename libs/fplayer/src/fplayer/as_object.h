@@ -48,6 +48,8 @@ public:
     virtual void enumerate(as_environment* env);
     // Objects with a script environment of their own (clips) return it.
     virtual as_environment* get_environment() { return nullptr; }
+    // Called once per frame for objects in the root's timer listener list.
+    virtual void advance(float) {}
 
     player* get_player() const { return m_player.get_ptr(); }
 

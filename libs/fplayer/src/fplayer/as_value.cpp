@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/as_value.h"
 
 #include "fplayer/src/fplayer/as_object.h"
+#include "fplayer/src/fplayer/standard_members.h"
 
 #include <cctype>
 #include <cmath>
@@ -415,17 +416,26 @@ bool as_value::is_function() const
 
 bool as_value::get_member(const ut_string& name, as_value* out)
 {
-    if (m_type == OBJECT && m_payload.obj)
-        return m_payload.obj->get_member(ut_stringi(name), out);
-    // Built-in tables of booleans, numbers and strings answer here once they exist.
-    return false;
+    switch (m_type) {
+    case OBJECT:
+        return m_payload.obj && m_payload.obj->get_member(ut_stringi(name), out);
+    case BOOLEAN:
+        return get_builtin(BUILTIN_BOOLEAN_METHOD, ut_stringi(name), out);
+    case NUMBER:
+        return get_builtin(BUILTIN_NUMBER_METHOD, ut_stringi(name), out);
+    case SHARED_STRING:
+    case OWNED_STRING:
+        return get_builtin(BUILTIN_STRING_METHOD, ut_stringi(name), out);
+    default:
+        return false;
+    }
 }
 
 void as_value::get_property(const as_value& primitive, as_value* out) const
 {
     if (m_type != PROPERTY || !m_payload.p.prop)
         return;
-    m_payload.p.prop->get(primitive.to_object(), out);
+    m_payload.p.prop->get(primitive, out);
 }
 
 void as_value::set_property(const as_value& v)

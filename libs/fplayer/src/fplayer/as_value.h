@@ -114,6 +114,8 @@ public:
     ~as_property() override;
 
     void get(as_object* target, as_value* result) const;
+    // A primitive this-value (a string's length) reaches the getter as the call's this-value.
+    void get(const as_value& this_value, as_value* result) const;
     void set(as_object* target, const as_value& v);
 
     // Held as objects that answer is(4); calling them is the function layer's business.

@@ -290,6 +290,11 @@ bool character::get_standard_member(int code, as_value* out)
         out->set_as_object(p ? p->get_global() : nullptr);
         return true;
     }
+    case M_STAGE: {
+        player* p = get_player();
+        out->set_as_object(p ? p->get_stage() : nullptr);
+        return true;
+    }
     default: return false;
     }
 }

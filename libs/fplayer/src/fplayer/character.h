@@ -50,7 +50,7 @@ public:
     using as_object::get_member;
     using as_object::set_member;
 
-    virtual void advance(float) { m_need_advance = false; }
+    void advance(float) override { m_need_advance = false; }
     virtual void recycle(character* parent, int id);
     virtual character* get_topmost_mouse_entity(float, float) { return nullptr; }
     virtual bool hit_test(float, float) { return false; }

@@ -115,6 +115,9 @@ void display_list::add_display_object(character* ch, int depth, bool replace, co
     m_display_object_array.insert(index, info);
     index_name(ch);
     ch->execute_frame_tags(0, false);
+    root* r = ch->has_keypress_event() ? ch->get_root() : nullptr;
+    if (r)
+        r->get_keypress_listener().add(ch);
 }
 
 void display_list::move_display_object(int depth, const cxform* cx, const matrix* mx, const effect* fx, float ratio,
@@ -201,6 +204,8 @@ void display_list::remove(int index)
     smart_ptr<character> ch = m_display_object_array[index].m_character;
     ch->clear_display_objects();
     ch->m_depth = 0;
+    if (root* r = ch->get_root())
+        r->get_keypress_listener().remove(ch.get_ptr());
     unindex_name(ch.get_ptr(), ch->get_name());
     // Children's own removals may have run scripts; find the entry again.
     const int at = index_of(ch.get_ptr());

@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/player.h"
 
 #include "fplayer/src/fplayer/as_global.h"
+#include "fplayer/src/fplayer/as_stage.h"
 
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
@@ -60,6 +61,7 @@ void player_context::unlock_glyph_caches() {}
 player::player(player_context* context) : m_context(context)
 {
     m_global = new as_object(this);
+    m_stage = new as_stage(this);
     action_init(this);
     if (m_context)
         m_context->m_players.push_back(this);
@@ -73,6 +75,7 @@ player::~player()
     clear_unused_instances();
     m_current_root = static_cast<root*>(nullptr);
     m_global = nullptr;
+    m_stage = nullptr;
     if (m_context) {
         for (int i = 0; i < m_context->m_players.size(); i++) {
             if (m_context->m_players[i] == this) {
@@ -192,6 +195,8 @@ void player::clear_garbage()
 {
     if (m_global)
         m_global->this_alive();
+    if (m_stage)
+        m_stage->this_alive();
     for (int i = m_heap.size() - 1; i >= 0; i--) {
         if (i >= m_heap.size())
             continue; // freeing an object can shrink nothing here, but stay safe

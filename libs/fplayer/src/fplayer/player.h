@@ -48,6 +48,7 @@ public:
     root* get_root() const { return m_current_root.get_ptr(); }
     void set_root(root* r);
     as_object* get_global() const { return m_global.get_ptr(); }
+    as_object* get_stage() const { return m_stage.get_ptr(); }
     const ut_string& get_workdir() const { return m_workdir; }
     void set_workdir(const char* dir)
     {
@@ -84,6 +85,7 @@ private:
     array<smart_ptr<character>> m_stack;
     int m_alive_mark = 1;
     smart_ptr<as_object> m_global;
+    smart_ptr<as_object> m_stage;
     weak_ptr<root> m_current_root;
     ut_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_library;

@@ -207,6 +207,7 @@ void root::set_flash_vars(const ut_string& vars)
 
 void root::advance(float delta, bool full)
 {
+    m_listener.advance(delta);
     m_time_remainder += delta;
     m_gc_timer -= delta;
     if (m_time_remainder < m_frame_time)
@@ -229,6 +230,7 @@ void root::advance(float delta, bool full)
 
     if (m_gc_timer <= 0 && p) {
         p->set_as_garbage();
+        m_listener.alive();
         m_movie->this_alive();
         p->clear_garbage();
         m_gc_timer = 2.0f;

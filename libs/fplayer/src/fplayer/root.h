@@ -2,6 +2,7 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
+#include "fplayer/src/fplayer/listener.h"
 
 namespace fplayer {
 
@@ -57,6 +58,10 @@ public:
     void get_viewport(int* x, int* y, int* w, int* h) const;
     void get_display_bounds(int* x, int* y, int* w, int* h) const;
 
+    // Characters with key-press actions, and the objects advanced once per frame (timers).
+    listener& get_keypress_listener() { return m_keypress_listener; }
+    listener& get_listener() { return m_listener; }
+
     character::drag_state m_drag_state;
 
 private:
@@ -76,6 +81,8 @@ private:
     float m_frame_time = 1.0f / 30.0f;
     float m_gc_timer = 0;
     weak_ptr<player> m_player;
+    listener m_keypress_listener;
+    listener m_listener;
 };
 
 } // namespace fplayer

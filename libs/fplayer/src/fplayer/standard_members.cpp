@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/container.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_object.h"
 
 namespace fplayer {
@@ -93,6 +94,19 @@ void add_builtin(builtin_object table, const ut_stringi& name, const as_value& v
     if (t == nullptr)
         t = new builtin_table();
     t->set(name, value);
+}
+
+void add_builtin_natives(builtin_object table, const builtin_native* natives, int count,
+                         as_c_function_ptr length_getter)
+{
+    if (count < 1 || get_builtin(table, ut_stringi(natives[0].name), nullptr))
+        return;
+    for (int i = 0; i < count; i++)
+        add_builtin(table, ut_stringi(natives[i].name), as_value((as_object*)new as_c_function(nullptr, natives[i].fn)));
+    if (length_getter) {
+        const as_value getter((as_object*)new as_c_function(nullptr, length_getter));
+        add_builtin(table, ut_stringi("length"), as_value(new as_property(getter, as_value())));
+    }
 }
 
 void clear_standard_method_map()

@@ -43,4 +43,15 @@ bool get_builtin(builtin_object table, const ut_stringi& name, as_value* out);
 void add_builtin(builtin_object table, const ut_stringi& name, const as_value& value);
 void clear_standard_method_map();
 
+struct fn_call;
+typedef void (*as_c_function_ptr)(const fn_call& fn);
+struct builtin_native {
+    const char* name;
+    as_c_function_ptr fn;
+};
+// Fills a table with native methods, plus a read-only "length" when a getter is given; a table
+// that already holds its first entry is left alone, so it is filled once between two clears.
+void add_builtin_natives(builtin_object table, const builtin_native* natives, int count,
+                         as_c_function_ptr length_getter = nullptr);
+
 } // namespace fplayer
