@@ -203,3 +203,26 @@ TEST(Listener, ListenersWithoutTheHandlerOrNotAListAreSkipped)
     b.call("broadcastMessage", {as_value("onOther")});
     EXPECT_TRUE(calls().empty());
 }
+
+namespace {
+
+// A character that has key-press actions, as a button with key codes would.
+class key_character : public character {
+public:
+    key_character(player* p, character* parent) : character(p, parent, 9, 3) {}
+    bool has_keypress_event() override { return true; }
+};
+
+} // namespace
+
+TEST(Listener, DisplayListEntersKeyPressCharactersInTheRootsKeyListeners)
+{
+    ScriptRig rig;
+    display_list& list = rig.movie()->get_display_list();
+    smart_ptr<character> keyed(new key_character(rig.p.get_ptr(), rig.movie()));
+    list.add_display_object(keyed.get_ptr(), 5, false, nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(1, rig.r->get_keypress_listener().size());
+    EXPECT_EQ(keyed.get_ptr(), rig.r->get_keypress_listener()[ut_stringi("0")]);
+    list.remove_display_object(5, -1);
+    EXPECT_EQ(0, rig.r->get_keypress_listener().size());
+}
