@@ -48,21 +48,6 @@ double min_of(double a, double b)
     return a < b ? a : b;
 }
 
-double c_fabs(double x) { return std::fabs(x); }
-double c_acos(double x) { return std::acos(x); }
-double c_asin(double x) { return std::asin(x); }
-double c_atan(double x) { return std::atan(x); }
-double c_ceil(double x) { return std::ceil(x); }
-double c_cos(double x) { return std::cos(x); }
-double c_exp(double x) { return std::exp(x); }
-double c_floor(double x) { return std::floor(x); }
-double c_log(double x) { return std::log(x); }
-double c_sin(double x) { return std::sin(x); }
-double c_sqrt(double x) { return std::sqrt(x); }
-double c_tan(double x) { return std::tan(x); }
-double c_atan2(double y, double x) { return std::atan2(y, x); }
-double c_pow(double x, double y) { return std::pow(x, y); }
-
 void math_random(const fn_call& fn)
 {
     set_number(fn, ut_random::next_random() / 4294967295.0);
@@ -82,12 +67,25 @@ as_object* math_init(player* p)
     static const struct {
         const char* name;
         as_c_function_ptr fn;
-    } FUNCTIONS[] = {{"abs", unary<c_fabs>},   {"acos", unary<c_acos>},     {"asin", unary<c_asin>},
-                     {"atan", unary<c_atan>},  {"ceil", unary<c_ceil>},     {"cos", unary<c_cos>},
-                     {"exp", unary<c_exp>},    {"floor", unary<c_floor>},   {"log", unary<c_log>},
-                     {"random", math_random}, {"round", unary<round_half_up>}, {"sin", unary<c_sin>},
-                     {"sqrt", unary<c_sqrt>},  {"tan", unary<c_tan>},       {"atan2", binary<c_atan2>},
-                     {"max", binary<max_of>},  {"min", binary<min_of>},     {"pow", binary<c_pow>}};
+    } FUNCTIONS[] = {
+        {"abs", unary<std::fabs>},
+        {"acos", unary<std::acos>},
+        {"asin", unary<std::asin>},
+        {"atan", unary<std::atan>},
+        {"ceil", unary<std::ceil>},
+        {"cos", unary<std::cos>},
+        {"exp", unary<std::exp>},
+        {"floor", unary<std::floor>},
+        {"log", unary<std::log>},
+        {"random", math_random},
+        {"round", unary<round_half_up>},
+        {"sin", unary<std::sin>},
+        {"sqrt", unary<std::sqrt>},
+        {"tan", unary<std::tan>},
+        {"atan2", binary<std::atan2>},
+        {"max", binary<max_of>},
+        {"min", binary<min_of>},
+        {"pow", binary<std::pow>}};
     for (const auto& c : CONSTANTS)
         math->builtin_member(ut_stringi(c.name), as_value(c.value));
     for (const auto& f : FUNCTIONS)

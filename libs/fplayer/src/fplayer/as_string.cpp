@@ -42,6 +42,15 @@ int search_offset(const fn_call& fn, int byte_length)
     return fn.nargs >= 2 ? clamp(as_integer(fn.arg(1)), 0, byte_length) : 0;
 }
 
+// A search without any argument finds nothing.
+bool without_search(const fn_call& fn)
+{
+    if (fn.nargs >= 1)
+        return false;
+    set_result(fn, as_value(-1));
+    return true;
+}
+
 void set_char_position(const fn_call& fn, const char* text, const char* found)
 {
     set_result(fn, as_value(found ? ut_string::utf8_char_count(text, (int)(found - text)) : -1));
@@ -149,10 +158,8 @@ void string_to_uppercase(const fn_call& fn)
 
 void string_index_of(const fn_call& fn)
 {
-    if (fn.nargs < 1) {
-        set_result(fn, as_value(-1));
+    if (without_search(fn))
         return;
-    }
     const ut_string& s = subject(fn);
     const char* text = s.c_str();
     set_char_position(fn, text, std::strstr(text + search_offset(fn, s.length()), fn.arg(0).to_string()));
@@ -160,10 +167,8 @@ void string_index_of(const fn_call& fn)
 
 void string_last_index_of(const fn_call& fn)
 {
-    if (fn.nargs < 1) {
-        set_result(fn, as_value(-1));
+    if (without_search(fn))
         return;
-    }
     const ut_string& s = subject(fn);
     const char* text = s.c_str();
     const char* search = fn.arg(0).to_string();
