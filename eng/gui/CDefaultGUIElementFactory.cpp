@@ -12,6 +12,13 @@
 #include "eng/gui/IGUISpinBox.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIStaticText.h"
+#include "eng/gui/IGUIColorSelectDialog.h"
+#include "eng/gui/IGUIFileOpenDialog.h"
+#include "eng/gui/IGUIMeshViewer.h"
+#include "eng/gui/IGUITabControl.h"
+#include "eng/gui/IGUITable.h"
+#include "eng/gui/IGUIToolBar.h"
+#include "eng/gui/IGUIWindow.h"
 #include "eng/video/ITexture.h"
 
 #include <cstring>
@@ -47,8 +54,27 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(r, parent, -1, nullptr);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
+    case EGUIET_TAB:
+        return Environment->addTab(r, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(r, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(r, parent, -1, false);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(r, false, nullptr, parent, -1);
     default:
-        // The other kinds come with their elements.
         return nullptr;
     }
 }

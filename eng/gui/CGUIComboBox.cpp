@@ -23,14 +23,6 @@ const u32 MaxListRows = 5;
 // An item's attribute name: "Item" for item 0, else "Item", its decimal index and "Text".
 std::string itemKey(u32 index) { return indexedAttributeName("Item", index, "Text"); }
 
-bool isAncestorOrSelf(const IGUIElement* ancestor, IGUIElement* element)
-{
-    for (IGUIElement* e = element; e; e = e->parentElement())
-        if (e == ancestor)
-            return true;
-    return false;
-}
-
 } // namespace
 
 CGUIComboBox::CGUIComboBox(IGUIEnvironment* environment, IGUIElement* parent, s32 id,

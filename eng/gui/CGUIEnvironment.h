@@ -63,6 +63,23 @@ public:
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                               s32 id = -1) override;
+    IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIElement* addModalScreen(IGUIElement* parent) override;
+    IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true, s32 flags = 1,
+                              IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr) override;
+    IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                  bool fillBackground = false, bool border = true, s32 id = -1) override;
+    IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        bool drawBackground = false) override;
     IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
                                   s32 id = -1) override;
     IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
@@ -99,6 +116,8 @@ public:
 private:
     // The parent an add operation uses: the given one, else the root.
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent ? parent : this; }
+    // The parent of a dialog: a new modal screen over the given parent when modal.
+    IGUIElement* dialogParent(IGUIElement* parent, bool modal);
 
     struct SFont {
         core::stringc NamedPath;

@@ -8,26 +8,13 @@
 #include "eng/gui/CGUIListBox.h"
 #include "eng/gui/CGUIMenu.h"
 #include "eng/gui/CGUIScrollBar.h"
+#include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/CGUISpinBox.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
 namespace eng {
 namespace gui {
-
-namespace {
-
-// The parent owns a new element: the creator's reference goes.
-template <class T>
-T* owned(T* element, const wchar_t* text = nullptr)
-{
-    if (text)
-        element->setText(text);
-    element->drop();
-    return element;
-}
-
-} // namespace
 
 IGUIImage* CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
                                      bool useAlphaChannel, IGUIElement* parent, s32 id, const wchar_t* text)
@@ -40,19 +27,19 @@ IGUIImage* CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>
         element->setUseAlphaChannel(true);
     if (image)
         element->setImage(image);
-    return owned(element, text);
+    return ownedByParent(element, text);
 }
 
 IGUIImage* CGUIEnvironment::addImage(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
                                      const wchar_t* text)
 {
-    return owned(new CGUIImage(this, parentOrRoot(parent), id, rectangle), text);
+    return ownedByParent(new CGUIImage(this, parentOrRoot(parent), id, rectangle), text);
 }
 
 IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent,
                                            s32 id, const wchar_t* text)
 {
-    return owned(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle), text);
+    return ownedByParent(new CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle), text);
 }
 
 IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle, IGUIElement* parent, s32 id)
@@ -62,19 +49,19 @@ IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle,
         r = *rectangle;
     else if (video::IVideoDriver* driver = getVideoDriver())
         r = core::rect<s32>(core::position2d<s32>(0, 0), driver->getScreenSize());
-    return owned(new CGUIInOutFader(this, parentOrRoot(parent), id, r));
+    return ownedByParent(new CGUIInOutFader(this, parentOrRoot(parent), id, r));
 }
 
 IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle, IGUIElement* parent,
                                              s32 id)
 {
-    return owned(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle, false));
+    return ownedByParent(new CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle, false));
 }
 
 IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle, IGUIElement* parent,
                                          s32 id)
 {
-    return owned(new CGUISpinBox(text, this, parentOrRoot(parent), id, rectangle));
+    return ownedByParent(new CGUISpinBox(text, this, parentOrRoot(parent), id, rectangle));
 }
 
 IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
@@ -87,24 +74,24 @@ IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIE
         box->setSpriteBank(skin->getSpriteBank());
     else if (font && font->getType() == EGFT_BITMAP)
         box->setSpriteBank(static_cast<CGUIFont*>(font)->getSpriteBank());
-    return owned(box);
+    return ownedByParent(box);
 }
 
 IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
 {
-    return owned(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+    return ownedByParent(new CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
 }
 
 IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
 {
     IGUIElement* owner = parentOrRoot(parent);
     const core::rect<s32> r(0, 0, owner->absoluteRect().getWidth(), owner->absoluteRect().getHeight());
-    return owned(new CGUIMenu(this, owner, id, r));
+    return ownedByParent(new CGUIMenu(this, owner, id, r));
 }
 
 IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
 {
-    return owned(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+    return ownedByParent(new CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
 }
 
 } // namespace gui

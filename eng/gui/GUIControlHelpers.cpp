@@ -1,6 +1,7 @@
 #include "eng/gui/GUIControlHelpers.h"
 
 #include "eng/gui/IGUIButton.h"
+#include "eng/gui/IGUIElement.h"
 
 namespace eng {
 namespace gui {
@@ -23,6 +24,14 @@ bool setSkinIcon(IGUIButton* button, IGUISkin* skin, EGUI_DEFAULT_ICON icon)
     button->setSprite(EGBS_BUTTON_UP, sprite, color);
     button->setSprite(EGBS_BUTTON_DOWN, sprite, color);
     return true;
+}
+
+bool isAncestorOrSelf(const IGUIElement* ancestor, const IGUIElement* element)
+{
+    for (const IGUIElement* e = element; e; e = e->parentElement())
+        if (e == ancestor)
+            return true;
+    return false;
 }
 
 } // namespace gui

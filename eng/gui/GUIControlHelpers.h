@@ -17,5 +17,18 @@ std::string indexedAttributeName(const char* base, u32 index, const char* suffix
 // window-symbol colour; nothing when the skin has no sprite bank. Returns whether it did.
 bool setSkinIcon(IGUIButton* button, IGUISkin* skin, EGUI_DEFAULT_ICON icon);
 
+// A new element belongs to its parent: the creator's reference goes; a text is set first.
+template <class T>
+T* ownedByParent(T* element, const wchar_t* text = nullptr)
+{
+    if (text)
+        element->setText(text);
+    element->drop();
+    return element;
+}
+
+// Whether element is ancestor or lies below it.
+bool isAncestorOrSelf(const IGUIElement* ancestor, const IGUIElement* element);
+
 } // namespace gui
 } // namespace eng

@@ -41,6 +41,14 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIColorSelectDialog;
+class IGUIFileOpenDialog;
+class IGUIMeshViewer;
+class IGUITab;
+class IGUITabControl;
+class IGUITable;
+class IGUIToolBar;
+class IGUIWindow;
 
 // The GUI toolkit's centre: the element tree's root, focus and hover, the skin, fonts and sprite
 // banks, event routing, and GUI files. The environment and its root element share one counter.
@@ -102,6 +110,25 @@ public:
     virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                                       s32 id = -1) = 0;
+    // With modal set, the dialogs below go under a new modal screen over the parent.
+    virtual IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIElement* addModalScreen(IGUIElement* parent) = 0;
+    // Null without a skin. Flags: EMESSAGE_BOX_FLAG bits.
+    virtual IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                                      s32 flags = 1, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          s32 id = -1, const wchar_t* text = nullptr) = 0;
+    virtual IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillBackground = false, bool border = true, s32 id = -1) = 0;
+    virtual IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;

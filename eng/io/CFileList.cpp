@@ -36,17 +36,21 @@ bool listedBefore(const CFileList::FileEntry& a, const CFileList::FileEntry& b)
 
 } // namespace
 
-CFileList::CFileList()
+CFileList::CFileList() : Path(currentDirectory()) { list(); }
+
+CFileList::CFileList(const core::stringc& path) : Path(path) { list(); }
+
+void CFileList::list()
 {
     FileEntry up;
     up.Name = "..";
     up.isDirectory = true;
     Files.push_back(up);
 
-    Path = currentDirectory();
     DIR* dir = Path.empty() ? nullptr : opendir(Path.c_str());
     if (!dir)
         return;
+    Listed = true;
     while (const dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;

@@ -7,8 +7,8 @@
 namespace eng {
 namespace io {
 
-// A snapshot of the process's current directory: ".." and every other entry but ".",
-// directories before files, each group by name without regard to case.
+// A snapshot of a directory (the process's current one by default): ".." and every other entry
+// but ".", directories before files, each group by name without regard to case.
 class CFileList : public IReferenceCounted {
 public:
     struct FileEntry {
@@ -19,6 +19,7 @@ public:
     };
 
     CFileList();
+    explicit CFileList(const core::stringc& path);
     ~CFileList() override;
 
     virtual u32 getFileCount() const;
@@ -31,12 +32,17 @@ public:
     virtual bool isDirectory(u32 index) const;
 
     const core::stringc& getPath() const { return Path; }
+    // Whether the directory could be read.
+    bool isListed() const { return Listed; }
 
     // Largest current-directory path asked of the system.
     static constexpr size_t MaxPathBuffer = 65536;
 
 private:
+    void list();
+
     core::stringc Path;
+    bool Listed = false;
     std::vector<FileEntry> Files;
 };
 

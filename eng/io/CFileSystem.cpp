@@ -336,6 +336,15 @@ core::stringc CFileSystem::getFileBasename(const core::stringc& fileName, bool k
 
 CFileList* CFileSystem::createFileList() const { return new CFileList(); }
 
+CFileList* CFileSystem::createFileList(const core::stringc& directory) const
+{
+    CFileList* list = new CFileList(directory);
+    if (list->isListed())
+        return list;
+    list->drop();
+    return nullptr;
+}
+
 bool CFileSystem::existFile(const char* fileName)
 {
     if (!fileName || !*fileName)

@@ -50,6 +50,7 @@ public:
     core::stringc getFileDir(const core::stringc& fileName) const override;
     core::stringc getFileBasename(const core::stringc& fileName, bool keepExtension = true) const override;
     CFileList* createFileList() const override;
+    CFileList* createFileList(const core::stringc& directory) const override;
 
     bool existFile(const char* fileName) override;
     using IFileSystem::existFile;

@@ -16,6 +16,7 @@ core::stringc IFileSystem::getAbsolutePath(const core::stringc& fileName) const 
 core::stringc IFileSystem::getFileDir(const core::stringc&) const { return core::stringc(); }
 core::stringc IFileSystem::getFileBasename(const core::stringc& fileName, bool) const { return fileName; }
 CFileList* IFileSystem::createFileList() const { return nullptr; }
+CFileList* IFileSystem::createFileList(const core::stringc&) const { return nullptr; }
 IXMLReader* IFileSystem::createXMLReader(const char*) { return nullptr; }
 IXMLReader* IFileSystem::createXMLReader(IReadFile*) { return nullptr; }
 IXMLReaderUTF8* IFileSystem::createXMLReaderUTF8(const char*) { return nullptr; }

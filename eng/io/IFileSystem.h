@@ -46,6 +46,9 @@ public:
     virtual core::stringc getFileBasename(const core::stringc& fileName, bool keepExtension = true) const;
     // The process's current directory; null when there is no listing.
     virtual CFileList* createFileList() const;
+    // A listing of the named directory, leaving the current directory alone; null when the
+    // directory cannot be read.
+    virtual CFileList* createFileList(const core::stringc& directory) const;
 
     virtual bool existFile(const char* fileName) = 0;
     virtual bool existFile(const core::stringc& fileName) { return existFile(fileName.c_str()); }
