@@ -303,12 +303,11 @@ void CGUITabControl::removeChild(IGUIElement* child)
 {
     if (!child)
         return;
-    const auto end = std::remove(Tabs.begin(), Tabs.end(), child);
-    const bool wasTab = end != Tabs.end();
-    for (auto it = end; it != Tabs.end(); ++it)
-        (*it)->drop();
-    Tabs.erase(end, Tabs.end());
-    if (wasTab)
+    const auto entries = std::count(Tabs.begin(), Tabs.end(), child);
+    Tabs.erase(std::remove(Tabs.begin(), Tabs.end(), child), Tabs.end());
+    for (auto i = entries; i > 0; --i)
+        child->drop();
+    if (entries > 0)
         for (u32 i = 0; i < Tabs.size(); ++i)
             if (Tabs[i])
                 Tabs[i]->setNumber((s32)i);
