@@ -28,6 +28,8 @@ public:
     const core::dimension2d<int>& getMargin() const { return Margin; }
     bool isSizeChanged() const { return SizeChanged != 0; }
     bool getSubViewportFlag() const { return SubViewportFlag != 0; }
+    // The logical size the target is drawn at (marked changed when it differs).
+    void setReferenceSize(const core::dimension2d<int>& size) { setSize(size); }
     // Framebuffer extent in screen orientation: size plus margin.
     core::dimension2d<int> getExtent() const
     {

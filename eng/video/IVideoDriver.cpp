@@ -198,6 +198,12 @@ boost::intrusive_ptr<IRenderTarget> IVideoDriver::createRenderTarget(const boost
     return nullptr;
 }
 
+boost::intrusive_ptr<IRenderTarget> IVideoDriver::createDepthRenderTarget(const boost::intrusive_ptr<ITexture>&,
+                                                                          E_PIXEL_FORMAT)
+{
+    return nullptr;
+}
+
 core::rect<int> IVideoDriver::getScissor() const
 {
     const IRenderTarget* target = getCurrentRenderTarget();

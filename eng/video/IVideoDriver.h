@@ -142,6 +142,10 @@ public:
     virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
     virtual boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
                                                                    u32 flags);
+    // A target drawing into the texture with a depth buffer of its size; null where the
+    // driver has no such targets.
+    virtual boost::intrusive_ptr<IRenderTarget> createDepthRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                                        E_PIXEL_FORMAT depthFormat);
 
     // Render-target stack; the bottom entry (the screen target) is never popped.
     virtual void pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target);
@@ -359,6 +363,8 @@ public:
     // The colour id of fog i; density and start/end follow it.
     u16 getFogParameter(u32 i) const { return i < 4 ? FogParameters[i] : (u16)0xFFFF; }
     u32 getMaxBatchedVertexCount() const { return MaxBatchedVertexCount; }
+    // The largest draw, in vertices, that may join a batch.
+    void setMaxBatchedVertexCount(u32 count) { MaxBatchedVertexCount = count; }
 
     // Statistics of the last ended frame.
     int getFPS() const { return FPSCounter.getFPS(); }

@@ -1,6 +1,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/KeyPadProvider.h"
+#include "Game/engine/CKeyPad.h"
 #include "Game/app/UIColors.h"
 #include "base/thread/System.h"
 #include "base/thread/TaskQueue.h"
@@ -246,9 +247,12 @@ TEST(KeyPadProviderTest, UnmappedKeysChangeNoState)
     p.keyPressed(-7);
     EXPECT_EQ(std::memcmp(before, p.keyStates(), 25), 0);
     p.keyPressed(87); // W -> game key 2
+    CKeyPad::update(0);
     EXPECT_GT(p.keyStates()[2], 0);
     p.keyReleased(87);
+    CKeyPad::update(0);
     EXPECT_LE(p.keyStates()[2], 0);
+    CKeyPad::resetKeys();
     EXPECT_NE(p.lastKeyCode(), nullptr);
     EXPECT_NE(p.lastKeyPressedTime(), nullptr);
     EXPECT_NE(p.lastKeyReleasedTime(), nullptr);

@@ -25,9 +25,11 @@ void Record(const std::string& s)
 
 class FakeDriver : public eng::video::IVideoDriver {
 public:
-    bool beginScene(bool, bool, eng::video::SColor c) override
+    // The display sets the clear colour before it begins the scene.
+    void setClearColor(eng::video::SColor c) override { m_colour = c; }
+    bool beginScene() override
     {
-        Record("begin " + std::to_string(c.getRed()) + "," + std::to_string(c.getAlpha()));
+        Record("begin " + std::to_string(m_colour.getRed()) + "," + std::to_string(m_colour.getAlpha()));
         return true;
     }
     bool endScene() override
@@ -38,6 +40,7 @@ public:
     const eng::core::dimension2d<eng::s32>& getScreenSize() const override { return m_size; }
     const wchar_t* getName() const override { return L"fake"; }
     eng::core::dimension2d<eng::s32> m_size;
+    eng::video::SColor m_colour;
 };
 
 eng::video::IVideoDriver* MakeDriver(eng::IDevice*)

@@ -5,6 +5,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/Standins.h"
+#include "Game/engine_ext/GameFileAccess.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/engine_ext/CPackReader.h"
@@ -166,6 +167,7 @@ protected:
         ASSERT_TRUE(view.initWithLayer(layer)) << "an EGL display is needed for this test";
         eng::io::CFileOpener::setWorkingDirectory(dir.path().c_str());
         CStringManager::m_nLanguage = 0;
+        gamefiles::Install();
         display = Display::Create();
         ASSERT_TRUE(display->Open(16, 16, nullptr));
     }

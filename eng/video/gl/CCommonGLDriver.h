@@ -104,6 +104,8 @@ public:
     boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
                                                            u32 mipLevel) override;
     boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget();
+    boost::intrusive_ptr<IRenderTarget> createDepthRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                                E_PIXEL_FORMAT depthFormat) override;
     boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
     boost::intrusive_ptr<CImage> createScreenShot(const core::rect<int>* area);
     bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::position2d<int>&,

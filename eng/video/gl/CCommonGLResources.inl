@@ -635,6 +635,22 @@ boost::intrusive_ptr<IRenderTarget> CCommonGLDriver<D, F>::createMultipleRenderT
 }
 
 template <class D, class F>
+boost::intrusive_ptr<IRenderTarget> CCommonGLDriver<D, F>::createDepthRenderTarget(
+    const boost::intrusive_ptr<ITexture>& texture, E_PIXEL_FORMAT depthFormat)
+{
+    if (!texture)
+        return nullptr;
+    const core::dimension2d<u32> size = texture->getSize();
+    boost::intrusive_ptr<IRenderBuffer> depth =
+        createRenderBuffer(core::dimension2d<int>((int)size.Width, (int)size.Height), depthFormat);
+    boost::intrusive_ptr<CRenderTarget> target(new CRenderTarget(this), false);
+    if (!depth || !target->addTarget(CRenderTargetBase::EAT_COLOR, texture, ETCMF_POSITIVE_X, 0) ||
+        !target->addTarget(CRenderTargetBase::EAT_DEPTH, depth))
+        return nullptr;
+    return target;
+}
+
+template <class D, class F>
 CCommonGLDriver<D, F>::CRenderTarget::~CRenderTarget()
 {
     releaseGL();

@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the application core into areas built on top of it (the display,
-// the key pad, the menu framework). Each has a do-nothing default here; the
+// the menu framework). Each has a do-nothing default here; the
 // owning area defines the real one, which the linker prefers.
 
 class Display;
@@ -17,14 +17,6 @@ void AppBridge_ReleaseDisplay(Display* display);
 // (BaseMenu::ResetReleaseCaptured, ResetCaptured, ResetEventedMenu) and clear the
 // queued controller events of WGM, LGM, STOREM and CGM, in that order, where they exist.
 void AppBridge_ResetMenusAfterInterrupt();
-
-// The key-state table of the key pad (25 game keys, codes 0 to 24).
-void AppBridge_KeyPadPressed(int gameKey);
-void AppBridge_KeyPadReleased(int gameKey);
-signed char* AppBridge_KeyPadStates();
-signed char* AppBridge_KeyPadLastKeyCode();
-unsigned char* AppBridge_KeyPadLastKeyPressedTime();
-unsigned char* AppBridge_KeyPadLastKeyReleasedTime();
 
 // The modal UI-thread screens the game thread requests through its flags (web portal,
 // offer wall, mail composer). The platform registers its screens at start-up, before

@@ -2,6 +2,7 @@
 
 #include "Game/app/ShellServices.h"
 #include "Game/app/Standins.h"
+#include "Game/engine_ext/GameFileAccess.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -126,6 +127,7 @@ int ApplicationImpl::Init(int width, int height)
 {
     m_width = width;
     m_height = height;
+    gamefiles::Install();
     Display* display = Display::Create();
     m_display = display;
     display->m_width = width;

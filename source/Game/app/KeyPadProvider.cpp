@@ -1,6 +1,6 @@
 #include "Game/app/KeyPadProvider.h"
 
-#include "Game/app/AppBridges.h"
+#include "Game/engine/CKeyPad.h"
 
 void CKeyPadProvider::mappingKeyCode(int platformKey, int gameKey)
 {
@@ -15,32 +15,32 @@ int CKeyPadProvider::translateKeyCode(int platformKey)
 
 void CKeyPadProvider::keyPressed(int platformKey)
 {
-    AppBridge_KeyPadPressed(translateKeyCode(platformKey));
+    CKeyPad::keyPressed(translateKeyCode(platformKey));
 }
 
 void CKeyPadProvider::keyReleased(int platformKey)
 {
-    AppBridge_KeyPadReleased(translateKeyCode(platformKey));
+    CKeyPad::keyReleased(translateKeyCode(platformKey));
 }
 
 signed char* CKeyPadProvider::keyStates()
 {
-    return AppBridge_KeyPadStates();
+    return CKeyPad::sKeyState;
 }
 
 signed char* CKeyPadProvider::lastKeyCode()
 {
-    return AppBridge_KeyPadLastKeyCode();
+    return &CKeyPad::sLastKeyCode;
 }
 
 unsigned char* CKeyPadProvider::lastKeyPressedTime()
 {
-    return AppBridge_KeyPadLastKeyPressedTime();
+    return &CKeyPad::sLastKeyPressedTime;
 }
 
 unsigned char* CKeyPadProvider::lastKeyReleasedTime()
 {
-    return AppBridge_KeyPadLastKeyReleasedTime();
+    return &CKeyPad::sLastKeyReleasedTime;
 }
 
 CWin32KeyboardProvider::CWin32KeyboardProvider()

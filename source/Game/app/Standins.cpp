@@ -6,12 +6,15 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/engine_ext/CMTFileSystem.h"
-#include "Game/strings/StringFiles.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/engine/event/CEventManager.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
-#include "eng/CMTIPhoneOSDevice.h"
+#include "base/thread/System.h"
 #include "eng/IDevice.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
@@ -21,162 +24,6 @@
 
 #include <cstring>
 #include <fstream>
-
-eng::IDevice* s_engDevice = nullptr;
-std::atomic<bool> g_bDisableRender{false};
-
-// ---- Display ----
-
-namespace {
-Display* s_display = nullptr;
-
-// UI strings, the name map and the word lists come through the device's file system, so a
-// pack mounted there is searched like every other game file.
-bool LoadThroughFileSystem(eng::IDevice* device, const char* name, std::vector<unsigned char>& out)
-{
-    eng::io::IFileSystem* fs = device->getFileSystem().get();
-    eng::io::IReadFile* file = fs ? fs->createAndOpenFile(name) : nullptr;
-    if (!file)
-        return false;
-    const long size = file->getSize();
-    bool ok = size >= 0 && (size_t)size <= strfiles::kMaxFileSize;
-    if (ok) {
-        out.resize((size_t)size);
-        size_t got = 0;
-        while (got < out.size()) {
-            const eng::s32 r = file->read(out.data() + got, (eng::u32)(out.size() - got));
-            if (r <= 0)
-                break;
-            got += (size_t)r;
-        }
-        ok = got == out.size();
-        if (!ok)
-            LOG_E("[%s] read %zu of %ld bytes", name, got, size);
-    } else {
-        LOG_E("[%s] is too large (%ld bytes)", name, size);
-    }
-    file->drop();
-    return ok;
-}
-} // namespace
-
-Display::Display() : m_width(SCREEN_WIDTH), m_height(SCREEN_HEIGHT), m_option(false), m_device(nullptr), m_inFrame(false)
-{
-}
-
-Display::~Display()
-{
-    Close();
-}
-
-Display* Display::Create()
-{
-    if (!s_display)
-        s_display = new Display();
-    return s_display;
-}
-
-void Display::Release()
-{
-    Display* display = s_display;
-    s_display = nullptr;
-    delete display;
-}
-
-Display* Display::Instance()
-{
-    return s_display;
-}
-
-bool Display::Open(int width, int height, void*)
-{
-    if (width > 0)
-        m_width = width;
-    if (height > 0)
-        m_height = height;
-    if (m_device)
-        return true;
-    eng::SCreationParameters params;
-    params.driverType = eng::EDT_OGLES;
-    params.windowSize[0] = (eng::u32)m_width;
-    params.windowSize[1] = (eng::u32)m_height;
-    params.colorBits = 16;
-    params.depthBits = 16;
-    params.fullscreen = false;
-    params.stencilBuffer = false;
-    params.multisample = false;
-    params.eventReceiver = nullptr;
-    params.windowId = 0;
-    params.sdkVersion = "0.1.0.2";
-    params.batchBufferSizes[0] = 5242880;
-    params.batchBufferSizes[1] = 655360;
-    params.appendBufferSizes[0] = 65536;
-    params.appendBufferSizes[1] = 8192;
-    params.screenScale = Screen_Scale;
-    // The game's packs are searched before the engine's archives in every device from now on.
-    eng::CMTIPhoneOSDevice::setGameFileSystemMaker([]() -> eng::io::IFileSystem* {
-        return new eng::io::CMTFileSystem();
-    });
-    m_device = eng::createDeviceExMT(params);
-    s_engDevice = m_device;
-    if (!m_device)
-        return false;
-    eng::IDevice* device = m_device;
-    strfiles::SetLoader([device](const char* name, std::vector<unsigned char>& out) {
-        return LoadThroughFileSystem(device, name, out);
-    });
-    return true;
-}
-
-void Display::Update()
-{
-    if (m_device && !m_device->run()) {
-        LOG_C("the engine device stopped running");
-        Close();
-    }
-}
-
-int Display::BeginRender(bool backBuffer, bool zBuffer, eng::video::SColor color)
-{
-    eng::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
-    if (!driver || !driver->beginScene(backBuffer, zBuffer, color))
-        return 0;
-    m_inFrame = true;
-    return 1;
-}
-
-void Display::EndRender()
-{
-    eng::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
-    if (driver && m_inFrame) {
-        driver->endScene();
-        driver->swapBuffers(0);
-    }
-    m_inFrame = false;
-}
-
-void Display::Close()
-{
-    if (!m_device)
-        return;
-    // Back to the disk before the file system the loader reads goes away.
-    strfiles::SetLoader(nullptr);
-    if (s_engDevice == m_device)
-        s_engDevice = nullptr;
-    m_device->drop();
-    m_device = nullptr;
-}
-
-eng::IDevice* AppBridge_GetDisplayEngDevice(Display* display)
-{
-    return display ? display->GetEngDevice() : nullptr;
-}
-
-void AppBridge_ReleaseDisplay(Display* display)
-{
-    if (display && display == s_display)
-        Display::Release();
-}
 
 // ---- ResourceUpdater ----
 
@@ -385,7 +232,10 @@ ILoadingFile* OpenLoadingFile(const char* path, int mode)
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
 
-Game::~Game() {}
+Game::~Game()
+{
+    delete m_sceneMgr;
+}
 
 void Game::InitMini(eng::IDevice*, Display* display)
 {
@@ -417,6 +267,10 @@ void Game::DeleteStatic()
     if (GameResMgr* res = GameResMgr::s_instance.get()) {
         GameResMgr::s_instance = nullptr;
         delete res;
+    }
+    if (CEventManager* events = CEventManager::s_instance.get()) {
+        CEventManager::s_instance = nullptr;
+        delete events;
     }
     s_hasOpenResPack = false;
     Application::m_display = nullptr;
@@ -451,12 +305,35 @@ ILoadingFile* Game::OpenWorldFile(const char* path, bool)
     return OpenLoadingFile(path, 0);
 }
 
-void Game::DoInit() {}
+void Game::DoInit()
+{
+    CEventManager* events = Singleton<CEventManager>::newInstance();
+    events->Init();
+    events->Enable(true);
+    if (!m_sceneMgr && m_display && m_display->GetEngDevice()) {
+        m_sceneMgr = new SceneMgr(m_display);
+        // The world's camera until a world is loaded; the root entity owns it.
+        auto* camera = new EntityCamera(m_sceneMgr->m_rootEntity);
+        eng::core::vector3d<float> eye(0, 2, 8);
+        eng::core::vector3d<float> target(0, 0, 0);
+        camera->m_camera->SetPosition(&eye);
+        camera->m_camera->SetTarget(&target);
+        camera->m_target = target;
+        m_sceneMgr->SetActiveCamera(camera);
+        m_sceneMgr->SetViewPort(m_sceneMgr->GetViewPort());
+    }
+}
 
 void Game::DoFrame()
 {
     ++m_frames;
-    FrameUpdate(33);
+    if (CEventManager* events = CEventManager::s_instance.get())
+        events->Update(m_frameTime);
+    if (m_touchIdleCountDown > 0)
+        m_touchIdleCountDown -= m_frameTime;
+    FrameUpdate(m_frameTime);
+    if (m_sceneMgr)
+        m_sceneMgr->Update(m_frameTime);
     DoRender();
 }
 
@@ -464,32 +341,45 @@ void Game::DoRender()
 {
     if (g_bDisableRender.load() || !m_display)
         return;
-    if (m_display->BeginRender(true, true, eng::video::SColor(0, 40, 80, 255)) == 1)
-        m_display->EndRender();
+    if (!m_display->BeginRender(true, true, eng::video::SColor(0, 0, 0, 255)))
+        return;
+    if (m_sceneMgr)
+        m_sceneMgr->Render(nullptr);
+    m_display->EndRender();
 }
 
 void Game::OnHide() {}
 void Game::OnShow() {}
 void Game::CleanCaches(bool) {}
 
+int Game::Scaled(int v)
+{
+    return (int)((float)v * Screen_Scale);
+}
+
 void Game::OnPointerDragged(int id, int x, int y)
 {
-    LOG_I("touch %d dragged %d,%d", id, x, y);
+    CTouchPad::TouchBegin(Scaled(x), Scaled(y), false, id);
+    m_lastPressTime = 0;
 }
 
 void Game::OnPointerPressed(int id, int x, int y)
 {
-    LOG_I("touch %d pressed %d,%d", id, x, y);
+    const uint32_t now = System::CurrentTimeMillis();
+    // Unsigned difference: a clock that wrapped still gives the right gap.
+    const bool doubleTap = now - m_lastPressTime < 500u;
+    m_lastPressTime = doubleTap ? 0 : now;
+    CTouchPad::TouchBegin(Scaled(x), Scaled(y), doubleTap, id);
 }
 
 void Game::OnPointerReleased(int id, int x, int y)
 {
-    LOG_I("touch %d released %d,%d", id, x, y);
+    CTouchPad::TouchEnd(Scaled(x), Scaled(y), id);
 }
 
 void Game::OnPointerCancelled(int id, int x, int y)
 {
-    LOG_I("touch %d cancelled %d,%d", id, x, y);
+    CTouchPad::TouchEnd(Scaled(x), Scaled(y), id);
 }
 
 int Game::GetLanguage() const

@@ -2,57 +2,24 @@
 // Stand-ins for subsystems that are not built yet. Each offers the interface the start-up
 // code calls and the least behaviour behind it; the subsystem's own code replaces it.
 #include "Game/app/Application.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/engine/3d/Display.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/SColor.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 
 class ILoadingFile;
+class SceneMgr;
 namespace eng {
 namespace video {
 class IVideoDriver;
 }
 } // namespace eng
-
-// Stands for the client engine layer's display: the window size and the engine device.
-class Display {
-public:
-    // The process's one display, made at the first call with SCREEN_WIDTH x SCREEN_HEIGHT.
-    static Display* Create();
-    // Closes and destroys the display made by Create().
-    static void Release();
-    static Display* Instance();
-
-    // A size of 0 or less keeps the stored one. False (logged) when no device was made.
-    bool Open(int width, int height, void* window);
-    // One device step; a device that stops running is closed and forgotten.
-    void Update();
-    // 1 when the frame can be drawn.
-    int BeginRender(bool backBuffer, bool zBuffer, eng::video::SColor color);
-    void EndRender();
-    void Close();
-
-    eng::IDevice* GetEngDevice() const { return m_device; }
-    bool IsOpen() const { return m_device != nullptr; }
-
-    int m_width;
-    int m_height;
-    bool m_option;
-    eng::IDevice* m_device;
-
-private:
-    Display();
-    ~Display();
-    bool m_inFrame;
-};
-
-// The engine device the display opened (null before).
-extern eng::IDevice* s_engDevice;
-// The game skips rendering while a modal screen is open.
-extern std::atomic<bool> g_bDisableRender;
 
 // Stands for the game core's resource updater: the packs are taken as current at once.
 class ResourceUpdater {
@@ -99,9 +66,9 @@ private:
     bool m_opened;
 };
 
-// Stands for the lobby menu manager's per-device settings ("LocalConfig.cnfg" in the
-// documents directory, one key=value per line).
-class LGM {
+// Stands for the lobby menu manager: takes touches as every manager does, and keeps the
+// per-device settings ("LocalConfig.cnfg" in the documents directory, one key=value per line).
+class LGM : public BaseMenu {
 public:
     static void SetDocumentsDir(const std::string& dir);
     static void _LoadLocalConfig();
@@ -116,8 +83,8 @@ private:
     static std::string s_documentsDir;
 };
 
-// Stands for the game core's Game: an application that completes the loading thread's
-// jobs and clears the screen each frame.
+// Stands for the game core's Game: an application that completes the loading thread's jobs,
+// steps the input and its scene manager and draws the scene each frame.
 class Game : public Application, public Singleton<Game> {
 public:
     Game(ApplicationImplBase* owner, Display* display);
@@ -130,6 +97,13 @@ public:
     static Game* getInstance();
     void clearAll();
     void ResetNetTimeOut() {}
+    SceneMgr* GetSceneMgr() const { return m_sceneMgr; }
+    void SetIGM(IGM* igm) { m_igm = igm; }
+    void SetLGM(LGM* lgm) { m_lgm = lgm; }
+    IGM* GetIGM() const { return m_igm; }
+    LGM* GetLGM() const { return m_lgm; }
+    // A touch restarts the idle count-down (ms).
+    void ResetTouchIdleCountDown() { m_touchIdleCountDown = 60000; }
     void FrameUpdate(int dt);
     // The world's files (mode 2 asks the world's pack reader, which does not exist yet).
     static ILoadingFile* OpenWorldFile(const char* path, bool fromWorldPack);
@@ -157,6 +131,18 @@ public:
 
     int m_frames = 0;
     int m_keyboardHeight = 0;
+    int m_frameTime = 33;
+    int m_touchIdleCountDown = 0;
+
+private:
+    // Screen pixels from the platform's points.
+    static int Scaled(int v);
+
+    SceneMgr* m_sceneMgr = nullptr;
+    IGM* m_igm = nullptr;
+    LGM* m_lgm = nullptr;
+    // When the last press began (0 after a double tap or a drag).
+    uint32_t m_lastPressTime = 0;
 };
 
 // Stand-ins for the store's platform objects (made and released on the UI thread).

@@ -8,6 +8,7 @@ namespace strfiles {
 namespace {
 Mutex s_lock;
 Loader s_loader;
+}  // namespace
 
 bool LoadFromDisk(const char* name, std::vector<unsigned char>& out)
 {
@@ -30,7 +31,6 @@ bool LoadFromDisk(const char* name, std::vector<unsigned char>& out)
     file->drop();
     return ok;
 }
-}  // namespace
 
 void SetLoader(Loader loader)
 {

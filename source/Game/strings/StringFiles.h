@@ -14,6 +14,8 @@ namespace strfiles {
 using Loader = std::function<bool(const char* name, std::vector<unsigned char>& out)>;
 
 void SetLoader(Loader loader);
+// Reads a file from disk relative to the working directory (what Load does without a loader).
+bool LoadFromDisk(const char* name, std::vector<unsigned char>& out);
 bool Load(const char* name, std::vector<unsigned char>& out);
 
 // Reads a file that starts with a 32-bit count of entries of entrySize bytes each and checks that

@@ -1,0 +1,71 @@
+#include "Game/app/SceneStandins.h"
+
+#include "Game/app/Standins.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/SceneMgr.h"
+
+#include <algorithm>
+
+bool TerrainTiled::s_isGles1 = false;
+EntityHouse* EntityHouse::CurrentHeroHouse = nullptr;
+SubstanceObject* ObjectMgr::s_hero = nullptr;
+
+Entity::Entity(Entity* parent, int id) : m_id(id)
+{
+    if (!parent && Game::IsHaveInstance()) {
+        if (SceneMgr* sceneMgr = Game::getInstance()->GetSceneMgr())
+            parent = sceneMgr->m_rootEntity;
+    }
+    if (parent)
+        parent->AddChild(this);
+}
+
+Entity::~Entity()
+{
+    for (Entity* child : m_children) {
+        child->m_parent = nullptr;
+        delete child;
+    }
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+void Entity::AddChild(Entity* child)
+{
+    if (!child || child->m_parent == this)
+        return;
+    child->m_parent = this;
+    m_children.push_back(child);
+}
+
+EntityGroup::EntityGroup(Entity* parent, int x, int y) : Entity(parent), m_tileX(x), m_tileY(y)
+{
+    m_entityType = 1;
+}
+
+void EntityGroup::HideChildren(bool hide)
+{
+    m_childrenHidden = hide;
+}
+
+EntityCamera::EntityCamera(Entity* parent) : Entity(parent), m_camera(Camera::Create()), m_target(0, 0, 0) {}
+
+EntityCamera::~EntityCamera()
+{
+    delete m_camera;
+}
+
+eng::scene::ICameraSceneNode* EntityCamera::GetEngSceneNode() const
+{
+    return m_camera ? m_camera->GetCameraNode() : nullptr;
+}
+
+eng::core::vector3d<float> EntityCamera::GetPosition() const
+{
+    eng::core::vector3d<float> p;
+    if (m_camera)
+        m_camera->GetPosition(&p);
+    return p;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Stand-ins for the game core's scene entities, the model, the tiled terrain and the object
+// manager: only what the game's scene manager and camera call. Their own code replaces them.
+#include "eng/core/matrix4.h"
+#include "eng/core/vector3d.h"
+
+#include <string>
+#include <vector>
+
+class Camera;
+namespace eng {
+namespace scene {
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace scene
+} // namespace eng
+
+// Base of scene entities; owns its children. One made without a parent joins the game
+// scene manager's root entity when there is one.
+class Entity {
+public:
+    explicit Entity(Entity* parent = nullptr, int id = -1);
+    virtual ~Entity();
+    virtual void Update(int) {}
+    virtual bool IsVisible() const { return m_visible; }
+    void AddChild(Entity* child);
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    const std::string& GetName() const { return m_name; }
+
+    int m_id;
+    // 1: an entity group.
+    int m_entityType = 0;
+    bool m_visible = true;
+    Entity* m_parent = nullptr;
+    std::vector<Entity*> m_children;
+    std::string m_name;
+};
+
+// The entity group of a terrain tile.
+class EntityGroup : public Entity {
+public:
+    EntityGroup(Entity* parent, int x, int y);
+    void HideChildren(bool hide);
+
+    int m_tileX;
+    int m_tileY;
+    bool m_childrenHidden = false;
+};
+
+// The camera entity: owns one Camera.
+class EntityCamera : public Entity {
+public:
+    explicit EntityCamera(Entity* parent = nullptr);
+    ~EntityCamera() override;
+    eng::scene::ICameraSceneNode* GetEngSceneNode() const;
+    eng::core::vector3d<float> GetPosition() const;
+
+    Camera* m_camera;
+    eng::core::vector3d<float> m_target;
+    eng::core::CMatrix4<float> m_rotMtx;
+};
+
+// The world's tiled terrain: the flag models read and the nodes the scene manager shows.
+class TerrainTiled {
+public:
+    // True when the video driver is the OpenGL ES 1.1 one.
+    static bool s_isGles1;
+    // Recompute the level of detail at the next update.
+    void RequestLODUpdate() { m_needUpdateLOD = true; }
+
+    bool m_needUpdateLOD = false;
+    eng::scene::ISceneNode* m_groundNode = nullptr;
+    eng::scene::ISceneNode* m_waterNode = nullptr;
+};
+
+class EntityTerrain : public Entity {
+public:
+    explicit EntityTerrain(Entity* parent = nullptr) : Entity(parent) {}
+    TerrainTiled* GetTerrainTiled() { return &m_terrain; }
+
+    TerrainTiled m_terrain;
+};
+
+class EntitySkybox : public Entity {
+public:
+    explicit EntitySkybox(Entity* parent = nullptr) : Entity(parent) {}
+};
+
+class EntityHouse : public Entity {
+public:
+    explicit EntityHouse(Entity* parent = nullptr) : Entity(parent) {}
+    // The house the hero is inside, or null.
+    static EntityHouse* CurrentHeroHouse;
+};
+
+// An effect entity whose fade runs; 1 from UpdateFade when the fade ended.
+class EntityEffect : public Entity {
+public:
+    explicit EntityEffect(Entity* parent = nullptr) : Entity(parent) {}
+    virtual int UpdateFade(unsigned) { return 1; }
+};
+
+// A model: deleted through its virtual destructor; a fade that ends takes the model off
+// the scene manager's fading list itself.
+class Model {
+public:
+    virtual ~Model() {}
+    virtual bool IsVisible() const { return true; }
+    virtual int UpdateFade(int) { return 0; }
+};
+
+class SubstanceObject {
+public:
+    virtual ~SubstanceObject() {}
+    virtual eng::core::vector3d<float> GetPosition() const { return m_position; }
+    eng::core::vector3d<float> m_position;
+};
+
+class ObjectMgr {
+public:
+    // The local hero, or null (there is none until the actors exist).
+    static SubstanceObject* GetHero() { return s_hero; }
+    static SubstanceObject* s_hero;
+};
