@@ -329,7 +329,7 @@ void Game::DoFrame()
     ++m_frames;
     if (CEventManager* events = CEventManager::s_instance.get())
         events->Update(m_frameTime);
-    if (m_touchIdleCountDown > 0)
+    if (m_touchIdleCountDown.load() > 0)
         m_touchIdleCountDown -= m_frameTime;
     FrameUpdate(m_frameTime);
     if (m_sceneMgr)

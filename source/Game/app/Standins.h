@@ -132,7 +132,8 @@ public:
     int m_frames = 0;
     int m_keyboardHeight = 0;
     int m_frameTime = 33;
-    int m_touchIdleCountDown = 0;
+    // Written by touches on the UI thread, counted down by the frame.
+    std::atomic<int> m_touchIdleCountDown{0};
 
 private:
     // Screen pixels from the platform's points.
