@@ -2,6 +2,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/CTouchPad.h"
 #include "support/GameDisplayFixture.h"
+#include "support/ScopedScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@ class TouchPadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedW = SCREEN_WIDTH;
-        savedH = SCREEN_HEIGHT;
-        SCREEN_WIDTH = 960;
-        SCREEN_HEIGHT = 640;
         game = new Game(nullptr, nullptr);
         game->SetIGM(&igm);
         game->SetLGM(&lgm);
@@ -65,8 +62,6 @@ protected:
         delete storem;
         delete wgm;
         delete game;
-        SCREEN_WIDTH = savedW;
-        SCREEN_HEIGHT = savedH;
     }
     // The five managers' log lines for one event.
     static std::vector<std::string> AllMenus(const std::string& rest)
@@ -84,8 +79,7 @@ protected:
     Recording<STOREM>* storem = nullptr;
     Recording<CGM>* cgm = nullptr;
     Game* game = nullptr;
-    int savedW = 0;
-    int savedH = 0;
+    testkit::ScopedScreenSize screen{960, 640};
 };
 
 TEST_F(TouchPadTest, EveryEventReachesTheMenusInManagerOrder)

@@ -12,6 +12,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/GLES2Materials.h"
+#include "support/ScopedScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,6 @@ class DisplayMesaTest : public ::testing::TestWithParam<Generation> {
 protected:
     void SetUp() override
     {
-        savedW = SCREEN_WIDTH;
-        savedH = SCREEN_HEIGHT;
-        SCREEN_WIDTH = W;
-        SCREEN_HEIGHT = H;
         platform::EngGLLayer layer;
         layer.width = W;
         layer.height = H;
@@ -48,8 +45,6 @@ protected:
     void TearDown() override
     {
         Display::Release();
-        SCREEN_WIDTH = savedW;
-        SCREEN_HEIGHT = savedH;
     }
     // The pixel at (x, y), y from the top.
     std::vector<int> Pixel(const std::vector<uint8_t>& px, int x, int y) const
@@ -64,8 +59,7 @@ protected:
 
     platform::EngGLView view;
     Display* display = nullptr;
-    int savedW = 0;
-    int savedH = 0;
+    testkit::ScopedScreenSize screen{W, H};
 };
 
 TEST_P(DisplayMesaTest, FrameClearsToTheGivenColour)

@@ -6,6 +6,7 @@
 #include "Game/engine/3d/Display.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
+#include "support/ScopedScreenSize.h"
 #include "support/StubDevice.h"
 #include "support/TestTexture.h"
 #include "support/VideoTestDriver.h"
@@ -97,10 +98,6 @@ class GameDisplayFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedW = SCREEN_WIDTH;
-        savedH = SCREEN_HEIGHT;
-        SCREEN_WIDTH = 960;
-        SCREEN_HEIGHT = 640;
         s_lastParams = eng::SCreationParameters();
         s_lastDevice = nullptr;
         Display::SetDeviceMaker(&MakeDevice);
@@ -113,8 +110,6 @@ protected:
     {
         Display::Release();
         Display::SetDeviceMaker(nullptr);
-        SCREEN_WIDTH = savedW;
-        SCREEN_HEIGHT = savedH;
     }
 
     static eng::IDevice* MakeDevice(const eng::SCreationParameters& params)
@@ -140,8 +135,7 @@ protected:
     Display* display = nullptr;
     DisplayTestDevice* device = nullptr;
     DisplayTestDriver* driver = nullptr;
-    int savedW = 0;
-    int savedH = 0;
+    ScopedScreenSize screen{960, 640};
 };
 
 } // namespace testkit
