@@ -1,4 +1,5 @@
 #pragma once
+#include "fplayer/src/base/image.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/fplayer/fplayer_shape.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
@@ -56,6 +57,11 @@ public:
     std::string current_fill, current_line;
     fplayer::matrix current_matrix;
 
+    // Images become plain bitmaps of their size.
+    fplayer::bitmap_info* create_bitmap_info_rgba(fplayer::image_rgba* im) override
+    {
+        return new fplayer::bitmap_info(im ? im->m_width : 0, im ? im->m_height : 0);
+    }
     void set_matrix(const fplayer::matrix& m) override { current_matrix = m; }
     void fill_style_color(int side, const fplayer::rgba& c) override
     {
