@@ -391,7 +391,8 @@ void shape_character_def::display(const matrix& m, const cxform& cx, float pixel
 
 void shape_character_def::sort_cache() const
 {
-    std::qsort(m_cached_meshes.data(), (size_t)m_cached_meshes.size(), sizeof(mesh_set*), sort_by_decreasing_error);
+    if (m_cached_meshes.size() > 1)
+        std::qsort(m_cached_meshes.data(), (size_t)m_cached_meshes.size(), sizeof(mesh_set*), sort_by_decreasing_error);
 }
 
 } // namespace fplayer
