@@ -1,0 +1,226 @@
+// Shapes drawn by the player's shape code through the render handler on the OpenGL ES 2.0 and
+// 1.1 drivers on Mesa (headless EGL), pixels read back: a star with a hole, linear and radial
+// gradients, a bitmap fill, lines and a morph half way.
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "eng/video/gl/COpenGLESDriver.h"
+#include "fplayer/src/base/image.h"
+#include "fplayer/src/fplayer/fplayer_morph2.h"
+#include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler_eng.h"
+#include "ShapeTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace eng;
+using namespace fplayer;
+using namespace testkit::swfshapes;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+constexpr float Frame = W * 20.0f; // 20 twips per pixel
+
+struct Pixel {
+    int r, g, b;
+};
+
+class ShapeMesa : public ::testing::TestWithParam<platform::GLApi> {
+protected:
+    void SetUp() override
+    {
+        platform::GLContextParams p;
+        p.width = W;
+        p.height = H;
+        p.api = GetParam();
+        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES context";
+        const core::dimension2d<int> size(W, H);
+        Driver = GetParam() == platform::GLApi::ES1 ? video::createOpenGLES1Driver(nullptr, Ctx.GLES1(), size)
+                                                     : video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), size);
+        ASSERT_NE(Driver, nullptr);
+        Handler.reset(new render_handler_eng(Driver));
+        set_render_handler(Handler.get());
+        Movie = shapetest::movie_def();
+    }
+    void TearDown() override
+    {
+        Movie = nullptr;
+        set_render_handler(nullptr);
+        Handler.reset();
+        if (Driver)
+            Driver->drop();
+    }
+
+    // Clears to black, lets `draw` run inside one frame of W x H pixels, and ends the frame.
+    template <class DRAW>
+    void frame(DRAW&& draw)
+    {
+        ASSERT_TRUE(Driver->beginScene(true, true, video::SColor(0, 0, 0, 255)));
+        Handler->set_context(&Context);
+        Handler->begin_display(rgba(), 0, 0, W, H, 0, Frame, 0, Frame);
+        Handler->set_blend_mode(blend_mode::BLEND_NORMAL);
+        draw();
+        Handler->end_display();
+        Handler->set_context(nullptr);
+        Driver->flush();
+    }
+    void show(const shape_character_def& sh)
+    {
+        frame([&] { sh.display(matrix::identity, cxform::identity, 1.0f, sh.get_fill_styles(), sh.get_line_styles()); });
+    }
+    // (x, y) from the top left.
+    Pixel at(int x, int y)
+    {
+        uint8_t px[4] = {};
+        if (GetParam() == platform::GLApi::ES1)
+            Ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return {px[0], px[1], px[2]};
+    }
+    smart_ptr<shape_character_def> shape(int tagType, const std::vector<Fill>& fills, const std::vector<Line>& lines,
+                                         const Drawing& d)
+    {
+        return shapetest::read_shape(defineShape(tagType, 1, Bounds{0, 1280, 0, 1280}, fills, lines, d),
+                                     Movie.get_ptr());
+    }
+
+    platform::GLContext Ctx;
+    video::IVideoDriver* Driver = nullptr;
+    std::unique_ptr<render_handler_eng> Handler;
+    player_context Context;
+    smart_ptr<movie_def_impl> Movie;
+};
+
+bool near(const Pixel& p, int r, int g, int b, int tolerance)
+{
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+#define EXPECT_PIXEL(px, R, G, B, TOL)                                                                                  \
+    EXPECT_TRUE(near(px, R, G, B, TOL)) << #px << " is " << (px).r << "," << (px).g << "," << (px).b
+
+// A fill placed so that the gradient square spans the frame (1,280 twips).
+Fill frame_gradient(uint8_t type, Colour from, Colour to)
+{
+    Fill f;
+    f.type = type;
+    f.gradient = {{0, from}, {255, to}};
+    f.matrix.hasScale = true;
+    f.matrix.scaleX = f.matrix.scaleY = 1280.0 / 32768.0;
+    f.matrix.translateX = f.matrix.translateY = 640;
+    return f;
+}
+
+const Colour kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+
+} // namespace
+
+TEST_P(ShapeMesa, StarWithAHole)
+{
+    // A four-pointed star around (32, 32) px with a square hole of 8 px in its middle.
+    smart_ptr<shape_character_def> sh = shape(32, {solid(255, 0, 0)}, {}, [](Outline& o) {
+        o.styles(1, 0, 0).polygon({{640, 40}, {800, 480}, {1240, 640}, {800, 800}, {640, 1240}, {480, 800},
+                                   {40, 640}, {480, 480}});
+        o.polygon({{560, 560}, {560, 720}, {720, 720}, {720, 560}});
+    });
+    show(*sh);
+    EXPECT_PIXEL(at(32, 32), 0, 0, 0, 3) << "the hole";
+    EXPECT_PIXEL(at(32, 20), 255, 0, 0, 3);
+    EXPECT_PIXEL(at(32, 5), 255, 0, 0, 3) << "a point";
+    EXPECT_PIXEL(at(44, 32), 255, 0, 0, 3);
+    EXPECT_PIXEL(at(8, 8), 0, 0, 0, 3) << "between the points";
+    EXPECT_PIXEL(at(56, 56), 0, 0, 0, 3);
+}
+
+TEST_P(ShapeMesa, LinearAndRadialGradients)
+{
+    smart_ptr<shape_character_def> linear =
+        shape(32, {frame_gradient(0x10, kRed, kBlue)}, {}, [](Outline& o) {
+            o.styles(1, 0, 0).polygon({{0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}});
+        });
+    show(*linear);
+    EXPECT_PIXEL(at(1, 32), 255, 0, 0, 12);
+    EXPECT_PIXEL(at(62, 32), 0, 0, 255, 12);
+    EXPECT_PIXEL(at(32, 10), 128, 0, 127, 12);
+
+    smart_ptr<shape_character_def> radial =
+        shape(32, {frame_gradient(0x12, kWhite, kBlack)}, {}, [](Outline& o) {
+            o.styles(1, 0, 0).polygon({{0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}});
+        });
+    show(*radial);
+    const Pixel centre = at(32, 32), edge = at(32, 1), corner = at(1, 1);
+    EXPECT_GT(centre.r, 235);
+    EXPECT_LT(edge.r, 30);
+    EXPECT_PIXEL(corner, 0, 0, 0, 3) << "beyond the circle: the outer colour";
+}
+
+TEST_P(ShapeMesa, RepeatingBitmapFill)
+{
+    std::unique_ptr<image_rgba> im(create_rgba(2, 1));
+    im->set_pixel(0, 0, 255, 0, 0, 255);
+    im->set_pixel(1, 0, 0, 255, 0, 255);
+    smart_ptr<bitmap_info> bi(Handler->create_bitmap_info_rgba(im.get()));
+    bi->set_min_filter(bitmap_info::FILTER_NEAREST);
+    bi->set_mag_filter(bitmap_info::FILTER_NEAREST);
+    Movie->add_bitmap_character(3, new bitmap_character(nullptr, bi.get_ptr(), nullptr));
+    Fill f;
+    f.type = 0x42;
+    f.bitmapId = 3;
+    f.matrix.hasScale = true;
+    f.matrix.scaleX = f.matrix.scaleY = 160; // one bitmap pixel = 8 screen pixels
+    smart_ptr<shape_character_def> sh = shape(32, {f}, {}, [](Outline& o) {
+        o.styles(1, 0, 0).polygon({{0, 0}, {1280, 0}, {1280, 640}, {0, 640}});
+    });
+    show(*sh);
+    EXPECT_PIXEL(at(4, 10), 255, 0, 0, 3);
+    EXPECT_PIXEL(at(12, 10), 0, 255, 0, 3);
+    EXPECT_PIXEL(at(20, 10), 255, 0, 0, 3) << "repeated";
+    EXPECT_PIXEL(at(20, 40), 0, 0, 0, 3) << "below the shape";
+}
+
+TEST_P(ShapeMesa, LinesOverAFill)
+{
+    Line line;
+    line.width = 60;
+    line.colour = Colour{0, 255, 0, 255};
+    smart_ptr<shape_character_def> sh = shape(22, {solid(0, 0, 255)}, {line}, [](Outline& o) {
+        o.styles(1, 0, 1).polygon({{200, 200}, {1080, 200}, {1080, 1080}, {200, 1080}});
+        o.styles(0, 0, 1).moveTo(100, 640).lineBy(1080, 0);
+    });
+    show(*sh);
+    EXPECT_PIXEL(at(32, 20), 0, 0, 255, 3);
+    EXPECT_PIXEL(at(32, 32), 0, 255, 0, 3) << "the line on top";
+    EXPECT_PIXEL(at(7, 32), 0, 255, 0, 3) << "the line beyond the fill";
+    EXPECT_PIXEL(at(32, 5), 0, 0, 0, 3);
+}
+
+TEST_P(ShapeMesa, MorphHalfWay)
+{
+    const Drawing small = [](Outline& o) { o.styles(1, 0, 0).polygon({{0, 0}, {400, 0}, {400, 400}, {0, 400}}); };
+    const Drawing big = [](Outline& o) { o.polygon({{0, 0}, {1200, 0}, {1200, 1200}, {0, 1200}}); };
+    smart_ptr<morph2_character_def> def(new morph2_character_def(nullptr));
+    shapetest::read_tag(defineMorphShape(46, 1, Bounds{0, 400, 0, 400}, Bounds{0, 1200, 0, 1200},
+                                         {MorphFill{solid(255, 0, 0), solid(0, 0, 255)}}, {}, small, big),
+                        [&](stream& in, int type) {
+                            in.read_u16();
+                            def->read(&in, type, true, Movie.get_ptr());
+                        });
+    smart_ptr<generic_character> parent(new generic_character(nullptr, def.get_ptr(), nullptr, 1));
+    smart_ptr<generic_character> instance(new generic_character(nullptr, def.get_ptr(), parent.get_ptr(), 2));
+    instance->m_ratio = 0.5f;
+    frame([&] { def->display(instance.get_ptr()); });
+    EXPECT_PIXEL(at(20, 20), 128, 0, 128, 3);
+    EXPECT_PIXEL(at(38, 38), 128, 0, 128, 3);
+    EXPECT_PIXEL(at(42, 20), 0, 0, 0, 3) << "the square is 40 px half way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ShapeMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
+                         [](const ::testing::TestParamInfo<platform::GLApi>& info) {
+                             return std::string(info.param == platform::GLApi::ES1 ? "ES11" : "ES20");
+                         });
