@@ -3,6 +3,7 @@
 // item file or the packet body, dispatched through the session's handler table.
 #include "base/http/HttpUtils.h"
 #include "base/network/NetPacket.h"
+#include "driver/Seeds.h"
 #include "vkrn_client/KeychainStore.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "vkrn_client/LobbySession.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,11 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (pick == 1) {
-        // A discovery reply decoded as the client decodes it, its members read with their checked types.
+        // A discovery or region-list reply decoded as the client decodes it, then taken in by the
+        // session (driving its state, from the second byte's start state) and read as a region list.
         Json::Value v;
         if (HttpUtils::decodeString(std::string(reinterpret_cast<const char*>(body), n), v)) {
-            vkrn::JsonText(v, "reefgemplus");
-            vkrn::JsonInt(v, "result");
+            FuzzSession s;
+            s.ForceState(data[1] % 3);
+            s.TakeDiscoveryReply(v, (data[1] & 4) == 0, "fuzz");
+            std::vector<vkrn::RegionConfigure> regions;
+            vkrn::ReadRegionReply(v, regions);
         }
         return 0;
     }
@@ -72,4 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.PushRecvPacket(p);
     s.Update(1000);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    auto add = [&](uint8_t pick, uint8_t second, const std::string& body) {
+        seeds.push_back(std::string{static_cast<char>(pick), static_cast<char>(second)} + body);
+    };
+    vkrn::KeychainStore::Item item;
+    item[vkrn::KeychainStore::kAccount] = "player";
+    item[vkrn::KeychainStore::kService] = "reef";
+    item[vkrn::KeychainStore::kValue] = "secret";
+    add(0, 0, vkrn::KeychainStore::Encode(item));
+    add(1, 0, R"({"result":1,"param":"p","dbserver":"db1","reefgemplus":"http://plus.example",)"
+              R"("portrait_url":"http://p.example","new_version":"","lobby_servers":[{"address":"127.0.0.1","port":7000}]})");
+    add(1, 4, R"({"result":0,"message":"closed"})");
+    add(1, 0, R"([{"region":"cn","default_language":"zh","db":"d","status":1,"url_1":"u1","url_2":"u2","name":"China"}])");
+    // Packet bodies for a few reply codes, from each state: short ones reach the length checks.
+    for (uint8_t code = 2; code < 12; ++code)
+        add(code, code, std::string("\x01\x00\x00\x00\x05\x00hello", 10));
 }

@@ -143,9 +143,9 @@ int ApplicationImpl::Init(int width, int height)
         if (!device->getFileSystem()->changeWorkingDirectoryTo(g_AppPath)) {
             const int err = errno;
             if (err == ENOENT)
-                std::printf("Unable to locate the directory : %s\n", g_AppPath);
+                LOG_E("Unable to locate the directory : %s", g_AppPath);
             else
-                std::printf("Unable to change the current directory, error code : %d\n", err);
+                LOG_E("Unable to change the current directory, error code : %d", err);
         }
     }
     Game::InitMini(device, display);

@@ -256,7 +256,7 @@ bool KeychainWrapper::updateKeyChain()
     KeychainStore::Item item = m_data;
     item[KeychainStore::kGeneric] = m_identifier;
     if (!KeychainStore::Write(m_identifier, item)) {
-        std::printf("Couldn't add the Keychain Item.\n");
+        LOG_E("Couldn't add the Keychain Item.");
         return false;
     }
     return true;

@@ -105,6 +105,11 @@ int LobbySession::GetLobbyAddr()
     Json::Value reply;
     if (!FetchJson(url, reply))
         return 0;
+    return TakeDiscoveryReply(reply, drive, url);
+}
+
+int LobbySession::TakeDiscoveryReply(const Json::Value& reply, bool drive, const std::string& url)
+{
     if (!reply.isObject()) {
         LOG_W("response.GetJsonResult error, url[%s].", url.c_str());
         return 0;
@@ -170,6 +175,26 @@ const char* LobbySession::GetReefgemPlusUrl()
     return m_reefgemplus_url.c_str();
 }
 
+bool ReadRegionReply(const Json::Value& reply, std::vector<RegionConfigure>& regions)
+{
+    regions.clear();
+    if (!reply.isArray() || reply.size() > kMaxRegions)
+        return false;
+    regions.resize(reply.size());
+    for (Json::ArrayIndex i = 0; i < reply.size(); ++i) {
+        const Json::Value& e = reply[i];
+        RegionConfigure& r = regions[i];
+        r.region = JsonText(e, "region");
+        r.default_language = JsonText(e, "default_language");
+        r.db = JsonText(e, "db");
+        r.status = static_cast<int32_t>(JsonInt(e, "status"));
+        r.url_1 = JsonText(e, "url_1");
+        r.url_2 = JsonText(e, "url_2");
+        r.name = JsonText(e, "name");
+    }
+    return true;
+}
+
 bool GetRegionConfig(const char* url1, const char* url2, int ggi, const char* version, const char* language,
                      std::vector<RegionConfigure>& regions)
 {
@@ -182,21 +207,9 @@ bool GetRegionConfig(const char* url1, const char* url2, int ggi, const char* ve
         Json::Value reply;
         if (!FetchJson(url, reply))
             continue;
-        if (!reply.isArray() || reply.size() > kMaxRegions) {
+        if (!ReadRegionReply(reply, regions)) {
             LOG_W("response.GetJsonResult error, url[%s].", url.c_str());
             continue;
-        }
-        regions.resize(reply.size());
-        for (Json::ArrayIndex i = 0; i < reply.size(); ++i) {
-            const Json::Value& e = reply[i];
-            RegionConfigure& r = regions[i];
-            r.region = JsonText(e, "region");
-            r.default_language = JsonText(e, "default_language");
-            r.db = JsonText(e, "db");
-            r.status = static_cast<int32_t>(JsonInt(e, "status"));
-            r.url_1 = JsonText(e, "url_1");
-            r.url_2 = JsonText(e, "url_2");
-            r.name = JsonText(e, "name");
         }
         return true;
     }

@@ -28,6 +28,10 @@ std::string DiscoveryQuery(const std::string& ggi, const std::string& version, c
 bool GetRegionConfig(const char* url1, const char* url2, int ggi, const char* version, const char* language,
                      std::vector<RegionConfigure>& regions);
 
+// One region-list reply read into `regions` (reply order); false, with `regions` empty, when the
+// reply is not a list or longer than kMaxRegions.
+bool ReadRegionReply(const Json::Value& reply, std::vector<RegionConfigure>& regions);
+
 // Largest region list taken from a reply.
 constexpr unsigned kMaxRegions = 4096;
 // Overall bound of one discovery or region transfer.

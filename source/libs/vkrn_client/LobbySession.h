@@ -17,6 +17,10 @@
 #include <functional>
 #include <string>
 
+namespace Json {
+class Value;
+}
+
 namespace vkrn {
 
 // The client's one connection to the lobby server. Its update runs the state
@@ -74,6 +78,9 @@ public:
     // The discovery exchange: 1 when the service answered (the state then
     // tells 3 or 0), 0 when the attempt failed.
     int GetLobbyAddr();
+    // One discovery reply taken in (what GetLobbyAddr does with the answer); `drive` lets it move
+    // the session's state and start report, `url` only names the exchange in the log.
+    int TakeDiscoveryReply(const Json::Value& reply, bool drive, const std::string& url);
     // The web-portal address, running discovery (twice at most) when unknown.
     const char* GetReefgemPlusUrl();
 
