@@ -3,10 +3,12 @@
 #include "base/http/HttpResponse.h"
 #include "base/http/HttpUtils.h"
 #include "base/http/curl/HttpClientImpl.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,4 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)root["result"].asInt();
     (void)HttpUtils::encodeUrl(HttpStr(body.substr(0, 256)));
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 24\r\n\r\n"
+                    "{\"result\":1,\"msg\":\"ok\"}");
+    seeds.push_back("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-3/10\r\nContent-Length: 4\r\n\r\nabcd");
+    seeds.push_back("HTTP/1.1 302 Found\r\nLocation: http://example.com/a%20b?x=1&y=%E6%B5%B7\r\n\r\n");
+    seeds.push_back("HTTP/1.0 500 Internal Server Error\r\nContent-Length: -1\r\n\r\n[1,2,{\"result\":\"x\"}]");
 }

@@ -7,6 +7,7 @@
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/NotificationBridge.h"
 #include "base/http/HttpUtils.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,4 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    platform::LocalNotification n;
+    n.fireDate = 1800000000;
+    n.timeZone = "Asia/Shanghai";
+    n.alertAction = "Play";
+    n.soundName = "bell.caf";
+    n.badge = 3;
+    n.userInfo["kind"] = "energy";
+    n.alertBody = "Your energy is full";
+    seeds.push_back(std::string(1, '\0') + platform::LocalNotificationCenter::Serialise({n, n}));
+    seeds.push_back("\x01{\"aps\":{\"alert\":\"Hello\",\"badge\":2,\"sound\":\"default\"},\"type\":\"mail\"}");
+    seeds.push_back("\x02[notifications]\ndevice_token = 00ff\n[sina]\napp_key = 1 ; comment\n");
+    seeds.push_back("\x03http://example.com/pay?item=%E6%B5%B7&x=%zz");
 }

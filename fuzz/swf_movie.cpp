@@ -59,4 +59,9 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         const Bytes movie = SwfWriter::movie(header, tags, compressed);
         seeds.emplace_back(movie.begin(), movie.end());
     }
+    // An empty frame rectangle: the viewport scale must not turn into NaN.
+    header.width = 0;
+    header.height = 0;
+    const Bytes empty = SwfWriter::movie(header, tags, false);
+    seeds.emplace_back(empty.begin(), empty.end());
 }

@@ -3,11 +3,13 @@
 // sized exactly, so any write past the stated size is caught by the sanitizer.
 #include "base/utils/StringUtils.h"
 #include "base/utils/kqvString.h"
+#include "driver/Seeds.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -80,4 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (s.str() != model)
         __builtin_trap();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // count, width, then text: plain, two- to four-byte sequences, a cut sequence, an overlong form.
+    seeds.push_back(std::string("\x10\x08") + "plain ascii text");
+    seeds.push_back(std::string("\x20\x06") + "caf\xC3\xA9 \xE6\xB5\xB7\xE5\xBA\x95 \xF0\x9F\x90\xA0");
+    seeds.push_back(std::string("\x04\x02") + "\xE6\xB5");
+    seeds.push_back(std::string("\xFF\x00", 2) + "\xC0\xAF\xED\xA0\x80");
 }

@@ -1,10 +1,12 @@
 // Shader uniform and attribute names come from GLSL programs read from the
 // resource packs: classify arbitrary names.
 #include "eng/video/ShaderParameterNames.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,4 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     defs[1].Type = size ? data[0] : 0;
     eng::video::sortParameters(defs, 2);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    for (const char* name : {"WorldViewProjectionMatrix", "Texture0", "LightPosition3", "light[2].diffuse",
+                             "Position", "Normal", "TexCoord1", "BoneWeights", "MaterialDiffuse", "u_time"})
+        seeds.push_back(name);
 }

@@ -3,9 +3,13 @@
 #include "vur/src/DecoderNative.h"
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
+#include "driver/Seeds.h"
+#include "support/VxnWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,4 +49,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vur::VurDelete(stream);
     vur::VurNativeSubDecoder::Clean();
     return 0;
+}
+
+namespace {
+
+// Two states ("A" and "state") over two looping segments; every change takes the one rule.
+std::string StatesBank(const testkit::VxnRule& rule)
+{
+    testkit::VxnWriter w;
+    for (int i = 0; i < 2; ++i) {
+        w.playlists.push_back({0, -1});
+        testkit::VxnGroup g;
+        g.playlist = i;
+        w.groups.push_back(g);
+        testkit::VxnElement e;
+        e.playlist = i;
+        e.segment = i;
+        e.loops = -1;
+        w.elements.push_back(e);
+        w.segments.push_back(testkit::ConstantPcmSegment(static_cast<int16_t>(100 * (i + 1)), 300, 1, {50, 150}));
+        for (int to = 0; to < 2; ++to)
+            w.transitions.push_back({i, to, 0, 0});
+    }
+    w.states = {{0, "A"}, {1, "state"}};
+    w.rules = {rule};
+    return w.Build();
+}
+
+} // namespace
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    testkit::VxnRule plain;
+    seeds.push_back(StatesBank(plain));
+    testkit::VxnRule faded;
+    faded.synchronous = 1;
+    faded.exitPoint = 1;
+    faded.fadeIn = 0.01f;
+    faded.fadeOut = 0.02f;
+    faded.fadeOutDelay = 0.005f;
+    seeds.push_back(StatesBank(faded));
+    // Rule times no bank should hold: they must neither hang nor overflow the sequencer.
+    testkit::VxnRule wild;
+    wild.fadeIn = std::numeric_limits<float>::quiet_NaN();
+    wild.fadeOut = 1.0e30f;
+    wild.fadeOutDelay = -1.0e30f;
+    seeds.push_back(StatesBank(wild));
 }

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to both XML readers and walks every node.
 #include "eng/io/IXMLReader.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,4 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     walk(eng::io::createIXMLReaderUTF8(new BytesCallBack(data, size), true));
     walk(eng::io::createIXMLReader(new BytesCallBack(data, size), true));
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back("<?xml version=\"1.0\"?>\n<root a=\"1\" b='two'><!-- note --><child x=\"&lt;&amp;&gt;\"/>"
+                    "<![CDATA[raw <text>]]><e>text &quot;q&quot;</e></root>");
+    // UTF-16 little endian with its byte-order mark.
+    const std::string ascii = "<a b=\"c\">d</a>";
+    std::string wide("\xFF\xFE", 2);
+    for (char c : ascii)
+        wide += std::string{c, '\0'};
+    seeds.push_back(wide);
 }
