@@ -4,9 +4,13 @@
 #include "eng/io/CMemoryWriteFile.h"
 #include "eng/io/CXMLWriter.h"
 #include "eng/io/IReadFile.h"
+#include "driver/Documents.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,4 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out->drop();
     list->drop();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back(EveryKindAttributesDocument());
 }

@@ -4,9 +4,16 @@
 #include "eng/io/CFileSystem.h"
 #include "eng/io/CMemoryWriteFile.h"
 #include "eng/io/IReadFile.h"
+#include "driver/Seeds.h"
+#include "eng/gui/IGUIComboBox.h"
+#include "eng/gui/IGUIListBox.h"
+#include "eng/gui/IGUIStaticText.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,4 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out->drop();
     environment->drop();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // A tree of the common element kinds, saved by the environment itself.
+    using eng::core::rect;
+    testkit::GuiTestEnvironment env;
+    eng::gui::IGUIEnvironment* gui = env.Environment;
+    eng::gui::IGUIElement* parent = gui->addStaticText(L"panel", rect<eng::s32>(0, 0, 400, 300), true, true, nullptr, 9, true);
+    gui->addButton(rect<eng::s32>(10, 10, 90, 40), parent, 1, L"OK");
+    gui->addCheckBox(true, rect<eng::s32>(10, 50, 90, 70), parent, 2, L"check");
+    eng::gui::IGUIListBox* list = gui->addListBox(rect<eng::s32>(100, 10, 200, 120), parent, 3);
+    list->addItem(L"one");
+    list->addItem(L"two");
+    gui->addEditBox(L"edit", rect<eng::s32>(10, 130, 200, 150), true, parent, 4);
+    gui->addScrollBar(true, rect<eng::s32>(10, 160, 200, 175), parent, 5);
+    eng::gui::IGUIComboBox* combo = gui->addComboBox(rect<eng::s32>(10, 180, 200, 200), parent, 6);
+    combo->addItem(L"a");
+    gui->addSpinBox(L"3", rect<eng::s32>(10, 210, 90, 230), parent, 7);
+    eng::io::CMemoryWriteFile* out = new eng::io::CMemoryWriteFile();
+    gui->saveGUI(out);
+    seeds.emplace_back(reinterpret_cast<const char*>(out->getBuffer()), out->getBufferSize());
+    out->drop();
 }

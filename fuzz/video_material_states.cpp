@@ -6,9 +6,13 @@
 #include "eng/io/IReadFile.h"
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/SRenderState.h"
+#include "driver/Documents.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstring>
 
 using namespace eng;
@@ -81,4 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         statesFromDocument(data + 1, size - 1);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // A document made by a shader of real states, then the same states as raw words.
+    SFixedGLShaderVertexState vs;
+    SFixedGLShaderFragmentState fs;
+    CFixedGLShaderManager manager;
+    boost::intrusive_ptr<IShader> shader = manager.createShader("", vs, fs);
+    io::CAttributes* attrs = new io::CAttributes(nullptr);
+    shader->serializeAttributes(attrs);
+    seeds.push_back(std::string(1, '\0') + AttributesDocument(attrs));
+    attrs->drop();
+    seeds.push_back(std::string(1, '\1') + std::string(4 + 68 + 76, '\0'));
 }
