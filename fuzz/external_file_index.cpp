@@ -1,9 +1,12 @@
 // Hostile external-archive index files: the input is the ".idx" file (its first byte sets the
 // size of the ".pck" beside it); every name the index holds is then looked up and loaded.
 #include "base/io/ExternalFile.h"
+#include "driver/Seeds.h"
+#include "support/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,4 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     WriteExFile("new", "data", EX_FILE_CACHES, "a", &index);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // An index the client wrote itself: three padded records of names of several lengths.
+    testkit::TempDir dir;
+    SetExFileDirectory(EX_FILE_CACHES, dir.path().c_str());
+    FileItemMap index;
+    WriteExFile("abcde", "12345", EX_FILE_CACHES, "a", &index);
+    WriteExFile("abcd", "1", EX_FILE_CACHES, "a", &index);
+    WriteExFile("pic/one.png", "", EX_FILE_CACHES, "a", &index);
+    seeds.push_back(std::string(1, '\3') + testkit::ReadFileBytes(dir.file("a.idx")));
 }

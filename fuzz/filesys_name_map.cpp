@@ -1,9 +1,13 @@
 // Loads arbitrary bytes as a scrambled name map; the first byte is the key.
 #include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
+#include "driver/Seeds.h"
+#include "support/NameMapWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -33,4 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs->drop();
     eng::io::CFileSystem::ObfuscationMap.clear();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    const std::string marker = eng::io::CFileSystem::ObfuscationMapMarker;
+    for (uint8_t key : {77, 9}) {
+        const std::string plain = "0001.bin:tex/a.png\n0002.bin:ui/b.swf\r\n0003.bin:tex/a.png\n0004.bin:last" + marker;
+        seeds.push_back(std::string(1, static_cast<char>(key)) + testkit::ScrambleNameMap(plain, key));
+    }
 }

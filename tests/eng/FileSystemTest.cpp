@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/FileContent.h"
+#include "support/NameMapWriter.h"
 #include "support/PackWriter.h"
 #include "support/PakWriter.h"
 #include "support/TempDir.h"
@@ -51,29 +52,7 @@ std::string Open(IFileSystem* fs, const char* name)
     return testkit::ContentOf(fs->createAndOpenFile(name), 4096);
 }
 
-// The inverse of the name-map descrambling: each byte is chosen so that the descrambler
-// yields the plain byte, and the descrambler's own state step is then applied to it.
-std::string ScrambleNameMap(const std::string& plain, u8 key)
-{
-    std::string out(plain.size(), '\0');
-    int c = key;
-    signed char w[3] = {0, 0, 0};
-    for (size_t i = 0; i < plain.size(); ++i) {
-        const int slot = (int)(i % 3);
-        const unsigned char s = (unsigned char)(((unsigned char)plain[i] + c) & 0xFF);
-        out[i] = (char)s;
-        int d = (int)(signed char)s - c;
-        if (d < 0)
-            d += 256;
-        w[slot] = (signed char)(unsigned char)(d & 0xFF);
-        const int b = ((d / 2) * (d % 2)) % key;
-        const int t = (w[0] + w[1] + w[2]) / 3;
-        c = (c + b * (slot - 1) + t) % 256;
-        if (c < 0)
-            c += 256;
-    }
-    return out;
-}
+using testkit::ScrambleNameMap;
 
 // Every test starts and ends with the process-wide disk state it found.
 class FileSystemTest : public ::testing::Test {
