@@ -6,9 +6,13 @@
 #include "Game/data/MoveInfo.h"
 #include "Game/data/PlayerItems.h"
 #include "base/network/NetPacket.h"
+#include "driver/Seeds.h"
+#include "support/PacketRecordWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -58,4 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     }
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit;
+    auto add = [&](char pick, const std::string& body) { seeds.push_back(std::string(1, pick) + body); };
+    AchievementBody achievement;
+    achievement.extra = {};
+    achievement.slots[1].f = 1;
+    add(0, WriteAchievementBody(achievement));
+    for (int32_t version : {1, 2})
+        add(1, WritePlayerItemsBody(PlayerItems(), version));
+    add(2, WriteAccountInfoBody(AccountInfo()));
+    add(3, WriteAccountProfileBody(AccountProfile(), 3));
+    add(4, WriteMarriageInfoBody(MarriageInfo()));
+    add(5, WriteMarriageRequestBody(MarriageRequest(), 7));
+    add(6, BodyWriter().i32(1).f32(1.5f).f32(-2.f).f32(0.f).u8(3).str());
 }

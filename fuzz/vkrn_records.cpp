@@ -4,9 +4,12 @@
 #include "base/utils/Fatal.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/UserMessages.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -54,4 +57,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: ReadMessage<CLGetGuildInfoRespone>(p); break;
     }
     return 0;
+}
+
+namespace {
+
+// Two records of a kind packed back to back, as a list in a reply holds them.
+template <class R>
+std::string Packed(char pick)
+{
+    CNetPacket<256> p;
+    R r;
+    r.pack(p);
+    r.pack(p);
+    return std::string(1, pick) + std::string(reinterpret_cast<const char*>(p.Data()), p.Size());
+}
+
+} // namespace
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back(Packed<GUILD_BRIEF_INFO>(0));
+    seeds.push_back(Packed<GUILD>(1));
+    seeds.push_back(Packed<GUILD_MEMBER>(2));
+    seeds.push_back(Packed<GuildMemberInfo>(3));
+    seeds.push_back(Packed<GUILD_APPLICATION_INFO>(4));
+    seeds.push_back(Packed<GuildInvitation>(5));
 }

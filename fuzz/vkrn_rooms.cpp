@@ -9,9 +9,13 @@
 #include "vkrn_client/GameServerSession.h"
 #include "vkrn_client/LobbySession.h"
 #include "vkrn_client/vkrn_client.h"
+#include "driver/Documents.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -86,4 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gs.PushRecvPacket(p);
     gs.Update(1000);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    constexpr size_t nCodes = sizeof(kLobbyCodes) / sizeof(kLobbyCodes[0]) +
+                              sizeof(kGameServerCodes) / sizeof(kGameServerCodes[0]);
+    for (size_t code = 0; code < nCodes; ++code)
+        for (uint8_t state : {0x02, 0x85})
+            for (const std::string& body : SamplePacketBodies())
+                seeds.push_back(std::string{static_cast<char>(code), static_cast<char>(state)} + body);
 }

@@ -9,9 +9,12 @@
 #include "vkrn_client/LobbySession.h"
 #include "vkrn_client/mail/MailList.h"
 #include "vkrn_client/vkrn_client.h"
+#include "driver/Documents.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -65,4 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kqv::string_t<64> preview;
     mail.GetShortContent(preview, data[0]);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    for (size_t code = 0; code < kCodeCount; ++code)
+        for (const std::string& body : SamplePacketBodies())
+            seeds.push_back(std::string(1, static_cast<char>(code)) + body);
 }

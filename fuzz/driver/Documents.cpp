@@ -4,6 +4,7 @@
 #include "eng/io/CAttributesXML.h"
 #include "eng/io/CMemoryWriteFile.h"
 #include "eng/io/CXMLWriter.h"
+#include "support/PacketRecordWriter.h"
 
 std::string AttributesDocument(eng::io::IAttributes* list)
 {
@@ -53,4 +54,13 @@ std::string EveryKindAttributesDocument()
     std::string doc = AttributesDocument(list);
     list->drop();
     return doc;
+}
+
+std::vector<std::string> SamplePacketBodies()
+{
+    testkit::BodyWriter ok;
+    ok.i32(0).u32(2).u32(1001).text("first").u32(1002).text("second").i32(7);
+    testkit::BodyWriter failed;
+    failed.i32(1).text("refused");
+    return {ok.str(), failed.str(), std::string()};
 }
