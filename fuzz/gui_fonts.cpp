@@ -8,9 +8,13 @@
 #include "eng/video/CTextureManager.h"
 
 #include "support/StubDevice.h"
+#include "driver/Seeds.h"
+#include "support/ImageFixtures.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,4 +53,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     environment->drop();
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    seeds.push_back("<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                    "<Texture index=\"0\" filename=\"tex.png\" hasAlpha=\"true\"/>\n"
+                    "<c c=\"F\" r=\"0,0,4,6\" u=\"1\" o=\"2\" i=\"0\"/>\n"
+                    "<c c=\"u\" r=\"4,0,9,7\" u=\"0\" o=\"0\" i=\"0\"/>\n"
+                    "<c c=\" \" r=\"10 0 13 3\" u=\"0\" o=\"0\" i=\"0\"/>\n"
+                    "<kerning c=\"F\" n=\"u\" k=\"-1\"/>\n</font>\n");
+    // A marker-pixel image: upper-left markers red, lower-right markers green, ink white.
+    const std::vector<std::string> rows = {"UL.U....", "...#....", "..L...L.", "........",
+                                           "U.......", ".##.....", "..L.....", "........"};
+    testkit::ImageBytes rgba;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            const uint8_t r = c == 'U' || c == '#' ? 255 : 0;
+            const uint8_t g = c == 'L' || c == '#' ? 255 : 0;
+            const uint8_t b = c == '#' ? 255 : 0;
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        }
+    const testkit::ImageBytes png = testkit::encodePng(8, 8, 6, 8, rgba);
+    seeds.emplace_back(png.begin(), png.end());
 }

@@ -10,9 +10,14 @@
 #include "base/proto/ObjAttr.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserRecords.h"
+#include "driver/Documents.h"
+#include "driver/Seeds.h"
+#include "support/LoopbackPeer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -111,4 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.SetSession(nullptr);
     }
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // The peer's handshake, then two packets in each of the three codings, fed in steps of 5.
+    using namespace testkit::wire;
+    const std::vector<std::string> bodies = SamplePacketBodies();
+    for (uint8_t coding : {0, 1, 2}) {
+        std::vector<uint8_t> stream = Handshake(2, coding, 1);
+        Encoder encoder(coding);
+        for (uint16_t opcode : {0x1101, 0x2203}) {
+            const std::string& b = bodies[opcode & 1];
+            std::vector<uint8_t> coded = encoder.Encode(Frames(opcode, std::vector<uint8_t>(b.begin(), b.end())));
+            stream.insert(stream.end(), coded.begin(), coded.end());
+        }
+        seeds.push_back(std::string{'\0', '\4'} + std::string(stream.begin(), stream.end()));
+    }
 }

@@ -1,9 +1,11 @@
 // Converts arbitrary pixel data between arbitrary format pairs, sizes and pitches.
 #include "eng/video/PixelFormatConvert.h"
 #include "eng/video/TextureDecompress.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -46,4 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pixel_format::unpackPalettized(in.data(), 0, paletteBits, paletteFormat, in.data(), out.data(), 0, width, height,
                                    flip);
     return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // Format pairs over a 16 x 4 gradient, plain, flipped and in place.
+    std::string pixels;
+    for (int i = 0; i < 16 * 4 * 16; ++i)
+        pixels += static_cast<char>(i * 7);
+    const uint8_t cases[][6] = {{0, 1, 15, 3, 0, 0}, {1, 0, 15, 3, 1, 0}, {2, 3, 7, 7, 2, 3}, {3, 5, 15, 3, 0, 1},
+                                {5, 2, 3, 3, 3, 0}, {8, 0, 15, 15, 0, 0}, {12, 1, 7, 7, 1, 2}};
+    for (const auto& c : cases)
+        seeds.push_back(std::string(reinterpret_cast<const char*>(c), 6) + pixels);
 }

@@ -3,9 +3,11 @@
 #include "eng/collada/SMesh.h"
 #include "eng/scene/CMeshBuffer.h"
 #include "support/VideoTestDriver.h"
+#include "driver/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <cstring>
 #include <algorithm>
 #include <vector>
@@ -82,4 +84,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer->VertexStreams->computeBoundingBox(buffer->PrimitiveStream.VertexStart,
                                                   buffer->PrimitiveStream.VertexEnd, box);
     return 0;
+}
+
+namespace {
+
+// Little-endian fields in the order the target takes them.
+struct Fields {
+    std::string bytes;
+    template <class T>
+    Fields& put(T v)
+    {
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof(T));
+        return *this;
+    }
+};
+
+} // namespace
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    // Separate float sources (position, normal, one coordinate set) and one triangle.
+    Fields separate;
+    separate.put<uint8_t>(0).put<uint16_t>(4);
+    for (uint8_t count : {3, 3, 2})
+        separate.put<uint8_t>(6).put<uint8_t>(count).put<uint16_t>(uint16_t(4 * count));
+    separate.put<uint8_t>(0).put<int8_t>(0).put<int8_t>(1).put<int8_t>(2);
+    separate.put<uint16_t>(0).put<uint32_t>(3).put<uint16_t>(3).put<uint16_t>(6);
+    separate.bytes.resize(128, '\0');
+    seeds.push_back(separate.bytes);
+    // One interleaved block of stride 32 with three sources, drawn as a strip.
+    Fields interleaved;
+    interleaved.put<uint8_t>(1).put<uint16_t>(4).put<uint8_t>(32);
+    for (uint8_t offset : {0, 12, 24})
+        interleaved.put<uint8_t>(offset).put<uint8_t>(6).put<uint8_t>(offset == 24 ? 2 : 3);
+    interleaved.put<uint16_t>(128);
+    interleaved.put<uint8_t>(1).put<int8_t>(0).put<int8_t>(1).put<int8_t>(2);
+    interleaved.put<uint16_t>(0).put<uint32_t>(3).put<uint16_t>(4).put<uint16_t>(8);
+    interleaved.bytes.resize(256, '\0');
+    seeds.push_back(interleaved.bytes);
 }
