@@ -74,6 +74,12 @@ void rebroadcast(const fn_call& fn)
         g_broadcast->call("broadcastMessage", {as_value("onMsg"), as_value("again")});
 }
 
+void echo(const fn_call&)
+{
+    calls().push_back("echo");
+    g_broadcast->call("broadcastMessage", {as_value("onMsg")});
+}
+
 void removeOther(const fn_call& fn)
 {
     record(fn);
@@ -189,6 +195,22 @@ TEST(Listener, ChangesDuringABroadcastAffectOnlyLaterOnes)
     b.call("broadcastMessage", {as_value("onMsg"), as_value(7)});
     EXPECT_EQ((Lines{"a(7)", "late(7)"}), calls());
     EXPECT_EQ(2, b.list("length").to_number());
+    g_broadcast = nullptr;
+}
+
+TEST(Listener, HandlerThatAlwaysBroadcastsAgainIsCutOff)
+{
+    Broadcast b;
+    g_broadcast = &b;
+    b.listener("a", echo);
+    b.call("broadcastMessage", {as_value("onMsg")});
+    EXPECT_EQ(size_t(1 + as_listener::MAX_QUEUED_MESSAGES), calls().size());
+    EXPECT_EQ(1, b.rig.log.count("more than"));
+    // The list works normally afterwards.
+    calls().clear();
+    b.listeners[0]->set_member(ut_stringi("onMsg"), as_value((as_object*)new as_c_function(nullptr, record)));
+    b.call("broadcastMessage", {as_value("onMsg")});
+    EXPECT_EQ((Lines{"a()"}), calls());
     g_broadcast = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "fplayer/src/fplayer/listener.h"
 
+#include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/player.h"
@@ -148,7 +149,14 @@ void as_listener::broadcast(const fn_call& fn)
     smart_ptr<as_object> hold(this); // a handler may drop the last reference to the list
     m_busy = true;
     deliver(fn.env, args.data(), args.size());
-    while (!m_queue.empty()) {
+    for (int delivered = 0; !m_queue.empty(); delivered++) {
+        if (delivered == MAX_QUEUED_MESSAGES) {
+            log_error("error: broadcastMessage: more than %d queued messages, the rest dropped\n",
+                      MAX_QUEUED_MESSAGES);
+            while (!m_queue.empty())
+                m_queue.pop();
+            break;
+        }
         const array<as_value>& queued = m_queue.front();
         deliver(fn.env, queued.data(), queued.size());
         m_queue.pop();

@@ -38,6 +38,10 @@ private:
 // The "_listeners" object of a broadcaster: answers "length" and numeric names from its list.
 class as_listener : public as_object {
 public:
+    // Handlers that broadcast again on every message would keep the queue busy forever; past
+    // this many queued messages in one broadcast the rest are dropped.
+    static constexpr int MAX_QUEUED_MESSAGES = 10000;
+
     explicit as_listener(player* p);
     ~as_listener() override;
 
