@@ -9,10 +9,12 @@
 #include "fplayer/src/fplayer/as_string.h"
 #include "fplayer/src/fplayer/listener.h"
 #include "fplayer/src/fplayer/as_timer.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/standard_members.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/sprite_methods.h"
 
 #include <cmath>
 
@@ -87,8 +89,9 @@ void as_global_get_version(const fn_call& fn)
 
 void as_global_get_active_controller(const fn_call& fn)
 {
+    root* r = fn.env && fn.env->get_player() ? fn.env->get_player()->get_root() : nullptr;
     if (fn.result)
-        *fn.result = as_value(0);
+        *fn.result = as_value(r ? r->get_active_controller() : 0);
 }
 
 void as_global_setinterval(const fn_call& fn)
@@ -144,6 +147,9 @@ void action_init(player* p)
     version.set_shared_string(get_static_string("fplayer"), nullptr);
     g->builtin_member("$version", version);
     g->builtin_member("getActiveController", native(as_global_get_active_controller));
+    g->builtin_member("MovieClip", native(as_global_movieclip_ctor));
+    g->builtin_member("TextField", native(as_global_textfield_ctor));
+    register_sprite_methods();
     if (!get_builtin(BUILTIN_FUNCTION_METHOD, "call", nullptr))
         add_builtin(BUILTIN_FUNCTION_METHOD, "call", as_value((as_object*)new as_c_function(nullptr, as_s_function_call)));
     register_number_methods();

@@ -55,6 +55,15 @@ public:
     void set_active_entity(character* ch) { m_active_entity = ch; }
     character* get_active_entity() const { return m_active_entity.get_ptr(); }
 
+    // The controller whose cursor the menu layer handled last, and that cursor's screen position.
+    void set_active_controller(int controller, float x, float y)
+    {
+        m_active_controller = controller;
+        m_raw_x = x;
+        m_raw_y = y;
+    }
+    int get_active_controller() const { return m_active_controller; }
+
     void get_viewport(int* x, int* y, int* w, int* h) const;
     void get_display_bounds(int* x, int* y, int* w, int* h) const;
 
@@ -74,6 +83,8 @@ private:
     float m_pixel_scale = 1.0f;
     rgba m_background_color = rgba(0, 0, 0, 255);
     int m_mouse_x = 0, m_mouse_y = 0, m_mouse_buttons = 0;
+    float m_raw_x = 0, m_raw_y = 0;
+    int m_active_controller = 0;
     void* m_userdata = nullptr;
     smart_ptr<character> m_active_entity;
     bool m_on_event_load_called = false;

@@ -27,7 +27,13 @@ public:
 class edit_text_character_def : public bounded_character_def {
 public:
     explicit edit_text_character_def(player* p) : bounded_character_def(p) {}
+    // A field made by script: its box from the origin, sizes in pixels.
+    edit_text_character_def(player* p, int width, int height) : bounded_character_def(p)
+    {
+        m_bound = rect(0, width * 20.0f, 0, height * 20.0f);
+    }
     void read(stream* in) { m_bound.read(in); }
+    character* create_character_instance(character* parent, int id) override;
 };
 
 class font : public character_def {

@@ -3,12 +3,14 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/as_environment.h"
+#include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -34,6 +36,7 @@ sprite_instance::~sprite_instance()
 {
     delete m_init_actions;
     delete m_as_environment;
+    delete m_frame_scripts;
 }
 
 as_environment* sprite_instance::get_environment()
@@ -58,6 +61,10 @@ void sprite_instance::recycle(character* parent, int id)
     m_enabled = true;
     m_action_list.resize(0);
     m_goto_action_list.resize(0);
+    m_canvas = nullptr;
+    delete m_frame_scripts;
+    m_frame_scripts = nullptr;
+    m_frame_script = nullptr;
     // A target frame from the previous life would stop the new one early.
     m_target_frame = -1;
 }
@@ -75,6 +82,11 @@ void sprite_instance::get_mouse_state(int* x, int* y, int* buttons)
 character_def* sprite_instance::find_exported_resource(const ut_string& name)
 {
     return m_def->get_exported_resource(name);
+}
+
+bool sprite_instance::can_handle_mouse_event()
+{
+    return is_enabled() && (m_has_mouse_handler || sprite_can_handle_mouse_event_callback(this));
 }
 
 bool sprite_instance::is_enabled() const
@@ -225,6 +237,25 @@ void sprite_instance::execute_frame_tags(int frame, bool state_only)
         else
             tags[i]->execute(this);
     }
+    set_frame_script(frame);
+}
+
+void sprite_instance::set_frame_script(int frame)
+{
+    m_frame_script = nullptr;
+    if (m_frame_scripts)
+        m_frame_scripts->get(frame, &m_frame_script);
+}
+
+void sprite_instance::add_script(int frame, as_function* fn)
+{
+    if (frame < 0 || frame >= get_frame_count())
+        return;
+    if (m_frame_scripts == nullptr)
+        m_frame_scripts = new hash<int, smart_ptr<as_function>>();
+    m_frame_scripts->set(frame, fn);
+    if (frame == m_current_frame)
+        set_frame_script(frame);
 }
 
 void sprite_instance::execute_frame_tags_reverse(int frame)
@@ -296,13 +327,21 @@ bool sprite_instance::goto_labeled_frame(const char* label)
 
 void sprite_instance::do_actions()
 {
-    if (m_action_list.size() == 0)
-        return;
-    m_need_advance = true;
     smart_ptr<sprite_instance> hold(this);
-    array<action_buffer*> local = m_action_list;
-    m_action_list.resize(0);
-    execute_actions(get_environment(), local);
+    if (m_action_list.size() > 0) {
+        m_need_advance = true;
+        array<action_buffer*> local = m_action_list;
+        m_action_list.resize(0);
+        execute_actions(get_environment(), local);
+    }
+    if (m_frame_script) {
+        smart_ptr<as_function> script = m_frame_script;
+        m_frame_script = nullptr;
+        as_environment* env = get_environment();
+        if (env)
+            fplayer::call_method(as_value(static_cast<as_object*>(script.get_ptr())), env, as_value(this), 0,
+                                 env->get_top_index(), "???");
+    }
 }
 
 void sprite_instance::do_init_actions()

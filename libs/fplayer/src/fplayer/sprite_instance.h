@@ -3,10 +3,14 @@
 #include "fplayer/src/fplayer/display_list.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 
+#include <cstdarg>
+
 namespace fplayer {
 
 class action_buffer;
 class as_environment;
+class canvas;
+class as_function;
 
 // A playing movie clip: plays its definition's frames into its display list.
 class sprite_instance : public character {
@@ -70,7 +74,7 @@ public:
     int get_loading_frame() const override { return m_def->get_loading_frame(); }
     void construct() override;
     bool goto_frame(int target) override;
-    bool can_handle_mouse_event() override { return is_enabled() && m_has_mouse_handler; }
+    bool can_handle_mouse_event() override;
     bool is_enabled() const override;
     void notify_set_member(const ut_stringi& name, const as_value& value) override;
     void on_child_renamed(character* child, const ut_string& old_name) override { m_display_list.rename(child, old_name); }
@@ -85,6 +89,9 @@ public:
     void set_fps(float fps);
     void remove_display_object(const ut_string& name);
     void set_target_frame(int frame);
+    // addFrameScript: the function runs after the frame's actions whenever the frame is entered.
+    void add_script(int frame, as_function* fn);
+    void set_frame_script(int frame);
     int get_target_frame() const { return m_target_frame; }
     void execute_frame_tags_reverse(int frame);
     void do_actions();
@@ -96,10 +103,35 @@ public:
     display_list& get_display_list() { return m_display_list; }
     void set_movie_definition(movie_definition_sub* def) { m_def = def; }
     bool is_loaded() const { return m_loaded; }
+    // The clip's own "enabled" flag, not its ancestors'.
+    bool get_enabled() const { return m_enabled; }
+
+    // Children made by script and by the host (duplicate, attach, empty clips, text fields).
+    character* clone_display_object(const ut_string& name, int depth);
+    sprite_instance* add_empty_movieclip(const char* name, int depth);
+    character* create_text_field(const char* name, int depth, int x, int y, int width, int height);
+    character* attach_movie(const char* export_name, const char* name, int depth);
+    character* replace_me(character_def* def);
+    character* replace_me(movie_definition* md);
+    // The scripted drawing's canvas, made and placed on the highest depth on first use.
+    canvas* get_canvas();
+    bool has_canvas() const { return m_canvas != nullptr; }
+    void clear_canvas();
+    character* get_canvas_character() const { return m_canvas.get_ptr(); }
+
+    // Host access on a root movie.
+    void set_variable(const char* path, const char* value);
+    void set_variable(const char* path, const uint16_t* value);
+    const char* get_variable(const char* path);
+    const char* call_method_args(const char* name, const char* format, va_list args);
+    ut_string call_method(const char* name, const as_value* values, int count);
+    void attach_display_callback(const char* path, display_callback callback, void* user);
 
     static constexpr int MAX_NESTING = 64;
 
 private:
+    // Stores this clip's current transforms into another character as its own.
+    void copy_transforms_to(character* ch) const;
     bool too_deep() const;
     // Bound in world twips: own bound through the live parent's world matrix.
     rect world_bound();
@@ -113,6 +145,9 @@ private:
     array<action_buffer*> m_goto_action_list;
     init_actions* m_init_actions = nullptr;
     as_environment* m_as_environment = nullptr;
+    smart_ptr<character> m_canvas;
+    hash<int, smart_ptr<as_function>>* m_frame_scripts = nullptr;
+    smart_ptr<as_function> m_frame_script;
     int m_current_frame = 0; // frame counts reach 65535: wider than 16 bits
     int m_target_frame = -1;
     play_state m_play_state = PLAY;
