@@ -9,6 +9,7 @@ namespace fplayer {
 
 class character_def;
 class action_buffer;
+struct event_id;
 class execute_tag;
 class movie_definition;
 class root;
@@ -50,6 +51,8 @@ public:
     using as_object::get_member;
     using as_object::set_member;
 
+    // A pointer or key event; true when some action ran.
+    virtual bool on_event(const event_id&) { return false; }
     void advance(float) override { m_need_advance = false; }
     virtual void recycle(character* parent, int id);
     virtual character* get_topmost_mouse_entity(float, float) { return nullptr; }

@@ -344,6 +344,15 @@ void sprite_instance::do_actions()
     }
 }
 
+void sprite_instance::do_actions(const array<action_buffer*>& buffers)
+{
+    as_environment* env = get_environment();
+    if (env == nullptr)
+        return;
+    for (int i = 0; i < buffers.size(); i++)
+        buffers[i]->execute(env);
+}
+
 void sprite_instance::do_init_actions()
 {
     if (m_init_actions == nullptr)

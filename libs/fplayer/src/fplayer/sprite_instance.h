@@ -95,6 +95,8 @@ public:
     int get_target_frame() const { return m_target_frame; }
     void execute_frame_tags_reverse(int frame);
     void do_actions();
+    // Runs the given buffers now in this clip's environment (button actions).
+    void do_actions(const array<action_buffer*>& buffers);
     void do_init_actions();
     void add_action_buffer(action_buffer* a) override { m_action_list.push_back(a); }
     // Created on first use with the clip as its target; null once the player is gone.

@@ -1,5 +1,6 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/button.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/fplayer_morph2.h"
 #include "fplayer/src/fplayer/fplayer_shape.h"
@@ -298,6 +299,9 @@ const loader_entry s_loader_table[] = {
     {77, skip_string_loader},
     {86, define_scene_loader},
     {88, define_font_name},
+    {7, define_button_loader},
+    {34, define_button_loader},
+    {17, define_button_sound_loader},
 };
 
 } // namespace
