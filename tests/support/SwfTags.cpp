@@ -245,5 +245,82 @@ Bytes soundStreamBlock(const Bytes& data)
     return tagOf(19, b);
 }
 
+Bytes defineEditText(uint16_t id, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.rect(xmin, xmax, ymin, ymax);
+    b.u16(0);    // flags: no text, no font, no colour
+    b.string(""); // variable name
+    return tagOf(37, b);
+}
+
+namespace {
+void buttonRecords(SwfWriter& b, const std::vector<ButtonRecord>& records, bool version2)
+{
+    for (const ButtonRecord& r : records) {
+        b.ub(0, 2);
+        b.bit(version2 && r.hasBlend);
+        b.bit(false); // filters
+        b.bit(r.hit);
+        b.bit(r.down);
+        b.bit(r.over);
+        b.bit(r.up);
+        b.u16(r.character);
+        b.u16(r.depth);
+        b.matrix(r.matrix);
+        if (version2) {
+            b.cxform(SwfWriter::Cxform(), true);
+            if (r.hasBlend)
+                b.u8(r.blend);
+        }
+    }
+    b.u8(0);
+}
+} // namespace
+
+Bytes defineButton(uint16_t id, const std::vector<ButtonRecord>& records, const Bytes& actions)
+{
+    SwfWriter b;
+    b.u16(id);
+    buttonRecords(b, records, false);
+    b.bytes(actions);
+    return tagOf(7, b);
+}
+
+Bytes defineButton2(uint16_t id, bool menu, const std::vector<ButtonRecord>& records,
+                    const std::vector<ButtonCondAction>& actions)
+{
+    SwfWriter recs;
+    buttonRecords(recs, records, true);
+    const Bytes recordBytes = recs.data();
+    SwfWriter b;
+    b.u16(id);
+    b.u8(menu ? 1 : 0);
+    b.u16(actions.empty() ? 0 : (uint16_t)(2 + recordBytes.size()));
+    b.bytes(recordBytes);
+    for (size_t i = 0; i < actions.size(); i++) {
+        const bool last = i + 1 == actions.size();
+        b.u16(last ? 0 : (uint16_t)(4 + actions[i].actions.size()));
+        b.u16(actions[i].conditions);
+        b.bytes(actions[i].actions);
+    }
+    return tagOf(34, b);
+}
+
+Bytes defineButtonSound(uint16_t buttonId, const std::vector<uint16_t>& soundIds, uint16_t loops)
+{
+    SwfWriter b;
+    b.u16(buttonId);
+    for (uint16_t sound : soundIds) {
+        b.u16(sound);
+        if (sound == 0)
+            continue;
+        b.u8(0x04); // has loops
+        b.u16(loops);
+    }
+    return tagOf(17, b);
+}
+
 } // namespace swftags
 } // namespace testkit

@@ -65,6 +65,29 @@ Bytes symbolClass(const std::vector<std::pair<uint16_t, std::string>>& entries);
 Bytes sceneAndFrameLabels(const std::vector<std::pair<uint32_t, std::string>>& scenes,
                           const std::vector<std::pair<uint32_t, std::string>>& labels);
 Bytes soundStreamHead(uint8_t format, uint16_t sampleCount);
+
+// DefineEditText with only its bounds, no text, no variable.
+Bytes defineEditText(uint16_t id, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+
+// Button records and actions of DefineButton (tag 7) and DefineButton2 (tag 34).
+struct ButtonRecord {
+    bool up = true, over = false, down = false, hit = false;
+    uint16_t character = 0;
+    uint16_t depth = 1;
+    SwfWriter::Matrix matrix;
+    bool hasBlend = false;
+    uint8_t blend = 0;
+};
+struct ButtonCondAction {
+    uint16_t conditions = 0x08; // bits 0-8 transitions, 9-15 key code
+    Bytes actions;              // records ending with End
+};
+Bytes defineButton(uint16_t id, const std::vector<ButtonRecord>& records, const Bytes& actions);
+// Action offset 0 when `actions` is empty; the last record's size field is 0.
+Bytes defineButton2(uint16_t id, bool menu, const std::vector<ButtonRecord>& records,
+                    const std::vector<ButtonCondAction>& actions);
+// Four entries (roll out, roll over, press, release): sound id, then a sound info with loops.
+Bytes defineButtonSound(uint16_t buttonId, const std::vector<uint16_t>& soundIds, uint16_t loops);
 Bytes soundStreamBlock(const Bytes& data);
 
 } // namespace swftags

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
 
 #include <cmath>
 #include <cstdio>
@@ -226,8 +227,11 @@ as_object* as_object::find_target(const char* path)
         if (!path || !*path)
             return obj;
         if (*path == '/') {
-            // The root movie belongs to the player, which this object does not know yet.
-            return nullptr;
+            player* p = obj->get_player();
+            root* r = p ? p->get_root() : nullptr;
+            obj = r ? r->get_root_movie() : nullptr;
+            path++;
+            continue;
         }
         const char* sep = std::strchr(path, '/');
         if (!sep) {
