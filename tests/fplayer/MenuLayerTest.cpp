@@ -141,7 +141,7 @@ TEST(MenuLayer, GotoFrameByLabelAndNumberAndIsAnimOver)
     EXPECT_TRUE(RoradeVO::GotoFrame(s, "hide", false, "focus_in"));
     EXPECT_EQ(2, s->get_current_frame());
     EXPECT_EQ(character::STOP, s->get_play_state());
-    EXPECT_EQ(4, s->get_target_frame());
+    EXPECT_EQ(5, s->get_target_frame());
     EXPECT_FALSE(RoradeVO::GotoFrame(static_cast<character*>(nullptr), "show", true, nullptr));
     EXPECT_FALSE(RoradeVO::GotoFrame(rig.menu.Find("label"), "show", true, nullptr)); // a text field
 

@@ -60,16 +60,16 @@ uint16_t MenuMovie::clip(const std::vector<Frame>& frames, const std::vector<Chi
 
 std::vector<MenuMovie::Frame> MenuMovie::menuFrames()
 {
-    std::vector<Frame> frames(6);
+    std::vector<Frame> frames(7);
     frames[0].stop = true;
     frames[1].label = "show";
     frames[1].stop = true;
     frames[2].label = "hide";
-    frames[3].stop = true; // "hide" runs two frames
-    frames[4].label = "focus_in";
-    frames[4].stop = true;
-    frames[5].label = "focus_out";
+    frames[4].stop = true; // "hide" runs three frames
+    frames[5].label = "focus_in";
     frames[5].stop = true;
+    frames[6].label = "focus_out";
+    frames[6].stop = true;
     return frames;
 }
 

@@ -40,7 +40,7 @@ public:
     void add(const Bytes& tag) { m_definitions.insert(m_definitions.end(), tag.begin(), tag.end()); }
 
     // A menu screen: a stopped first frame, then one-frame "show", "focus_in" and "focus_out"
-    // runs and a two-frame "hide" run, each ending stopped.
+    // runs and a three-frame "hide" run, each ending stopped.
     static std::vector<Frame> menuFrames();
     // A "btn" clip's frames: stopped idle, "pressed", "focus_in" and "focus_out"; frame 0
     // defines methods that trace "<method> <instance name>".
