@@ -19,6 +19,7 @@
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/video/IVideoDriver.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 #include "vur/src/VurFileSystem.h"
 #include "vur/src/VurIphone.h"
 
@@ -242,15 +243,20 @@ void Game::InitMini(eng::IDevice*, Display* display)
     Application::m_display = display;
 }
 
-void Game::InitStatic(eng::IDevice*)
+void Game::InitStatic(eng::IDevice* device)
 {
     Singleton<CMultiThread>::newInstance();
     Singleton<CLoadingThread>::newInstance();
     CLoadingThread::SetFileOpener(&OpenLoadingFile);
+    // The menu framework's first menu manager sets up the Flash player once per process.
+    RoradeVO::InitializationParameters menus;
+    menus.m_videoDriver = device ? device->getVideoDriver() : nullptr;
+    RoradeVO::Initialize(menus);
 }
 
 void Game::DeleteStatic()
 {
+    RoradeVO::Finalize();
     CLoadingThread::SetFileOpener(nullptr);
     if (CMultiThread* mt = CMultiThread::s_instance.get()) {
         CMultiThread::s_instance = nullptr;
