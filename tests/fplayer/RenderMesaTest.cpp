@@ -277,25 +277,36 @@ TEST_P(RenderMesa, NestedScissorsIntersectAndRestore)
     EXPECT_FALSE(Driver->getScissorEnable());
 }
 
-TEST_P(RenderMesa, TargetBitmapDrawnIntoThenUsed)
+TEST_P(RenderMesa, TargetBitmapDrawnIntoWithAMaskThenUsed)
 {
     smart_ptr<bitmap_info> target(Handler->create_bitmap_info_target(16, 16));
+    smart_ptr<bitmap_info> other(Handler->create_bitmap_info_target(8, 8));
+    ASSERT_NE(nullptr, target->get_texture());
+    ASSERT_NE(nullptr, other->get_texture());
+    EXPECT_NE(target->get_texture(), other->get_texture()) << "every target draws into a texture of its own";
+    EXPECT_EQ(8u, other->get_texture()->getWidth());
+
     Handler->set_context(&Context);
     Handler->set_target(target.get_ptr());
     Handler->begin_display(rgba(), 0, 0, 16, 16, 0, 320, 0, 320);
-    fillRect(0, 0, 320, 160, rgba(0, 255, 0, 255));
-    fillRect(0, 160, 320, 320, rgba(255, 0, 255, 255));
+    fillRect(0, 0, 320, 320, rgba(0, 255, 0, 255));
+    // Magenta only inside a mask over the left half.
+    Handler->begin_submit_mask();
+    fillRect(0, 0, 160, 320, rgba(255, 255, 255, 255));
+    Handler->end_submit_mask();
+    fillRect(0, 0, 320, 320, rgba(255, 0, 255, 255));
+    Handler->disable_mask();
     Handler->end_display();
     Handler->set_target(nullptr);
     Handler->set_context(nullptr);
+
     begin();
+    // The target shown at 32 x 32 pixels in the top left corner.
     Handler->draw_bitmap(matrix::identity, target.get_ptr(), rect(0, 640, 0, 640), rect(0, 1, 0, 1),
                          rgba(255, 255, 255, 255));
     end();
-    const Pixel top = at(16, 4), bottom = at(16, 28);
-    EXPECT_TRUE(near(top, 0, 255, 0) || near(top, 255, 0, 255)) << top.r << "," << top.g << "," << top.b;
-    EXPECT_TRUE(near(bottom, 0, 255, 0) || near(bottom, 255, 0, 255));
-    EXPECT_NE(top.g, bottom.g) << "both halves show";
+    EXPECT_PIXEL(at(4, 16), 255, 0, 255);
+    EXPECT_PIXEL(at(28, 16), 0, 255, 0);
     EXPECT_PIXEL(at(40, 40), 0, 0, 0);
 }
 

@@ -6,6 +6,9 @@
 
 #include "eng/io/IReadFile.h"
 #include "eng/video/CTextureManager.h"
+#include "eng/video/gl/CGLRenderTargetBase.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "eng/video/gl/COpenGLESDriver.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +40,26 @@ private:
     IVideoDriver* m_driver;
     bool m_was_on;
 };
+
+template <class Driver>
+boost::intrusive_ptr<IRenderBuffer> depth_buffer_of(IVideoDriver* driver, const core::dimension2d<int>& size)
+{
+    Driver* d = dynamic_cast<Driver*>(driver);
+    return d ? d->createRenderBuffer(size, EPF_DEPTH16) : nullptr;
+}
+
+// Masks draw into the depth buffer, so a target bitmap needs one of its own.
+void attach_depth_buffer(IVideoDriver* driver, IRenderTarget* target, const core::dimension2d<int>& size)
+{
+    auto* gl = dynamic_cast<CCommonGLDriverBase::CRenderTargetBase*>(target);
+    if (!gl)
+        return;
+    boost::intrusive_ptr<IRenderBuffer> depth = depth_buffer_of<COpenGLES2Driver>(driver, size);
+    if (!depth)
+        depth = depth_buffer_of<COpenGLESDriver>(driver, size);
+    if (!depth || !gl->addTarget(CCommonGLDriverBase::CRenderTargetBase::EAT_DEPTH, depth))
+        log_error("create_bitmap_info_target: no depth buffer; masks will not clip inside it\n");
+}
 
 } // namespace
 
@@ -123,11 +146,13 @@ bitmap_info_ogl* bitmap_info_ogl::create_target(IVideoDriver* driver, int width,
     bi->m_height = height;
     bi->m_owns_registration = true;
     CTextureManager* textures = driver->getTextureManager();
-    bi->m_texture = textures ? textures->addTexture(core::dimension2d<int>(width, height), "fplayer_target",
-                                                    EPF_R8G8B8A8, true)
-                             : nullptr;
+    const core::dimension2d<int> size(width, height);
+    // A name of its own: two targets sharing one texture would draw into each other.
+    bi->m_texture = textures ? textures->addTexture(size, "fplayer_target", EPF_R8G8B8A8, false) : nullptr;
     if (bi->m_texture)
         bi->m_render_target = driver->createRenderTarget(bi->m_texture, 0);
+    if (bi->m_render_target)
+        attach_depth_buffer(driver, bi->m_render_target.get(), size);
     if (!bi->m_render_target)
         log_error("create_bitmap_info_target: no render target of %d x %d\n", width, height);
     return bi;

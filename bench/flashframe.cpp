@@ -1,0 +1,154 @@
+// Flash drawing on the OpenGL ES 2.0 driver (llvmpipe on a headless Mesa): a menu-like frame of
+// 500 colour meshes and bitmap quads over three textures, against the 33 ms frame; and the cost
+// of two nested masks as the triangle count of their shapes grows. Reports draw calls per frame.
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "fplayer/src/base/image.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler_eng.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace eng;
+using namespace fplayer;
+
+namespace {
+
+constexpr int kWidth = 960, kHeight = 640, kItems = 500;
+constexpr float kTwips = 20.0f;
+
+struct Rig {
+    Rig()
+    {
+        platform::GLContextParams p;
+        p.width = kWidth;
+        p.height = kHeight;
+        p.api = platform::GLApi::ES2;
+        if (!ctx.Create(p))
+            return;
+        driver = video::createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(kWidth, kHeight));
+        if (driver)
+            handler = std::make_unique<render_handler_eng>(driver);
+    }
+    ~Rig()
+    {
+        handler.reset();
+        if (driver)
+            driver->drop();
+    }
+    void begin()
+    {
+        driver->beginScene(true, true, video::SColor(20, 30, 40, 255));
+        handler->set_context(&context);
+        handler->begin_display(rgba(), 0, 0, kWidth, kHeight, 0, kWidth * kTwips, 0, kHeight * kTwips);
+    }
+    void end()
+    {
+        handler->end_display();
+        handler->set_context(nullptr);
+        driver->endScene();
+        ctx.GLES2()->Finish();
+    }
+    platform::GLContext ctx;
+    video::IVideoDriver* driver = nullptr;
+    std::unique_ptr<render_handler_eng> handler;
+    player_context context;
+};
+
+smart_ptr<bitmap_info> icon(render_handler& h, uint8_t shade)
+{
+    std::unique_ptr<image_rgba> im(create_rgba(32, 32));
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            im->set_pixel(x, y, shade, (uint8_t)(x * 8), (uint8_t)(y * 8), 255);
+    return h.create_bitmap_info_rgba(im.get());
+}
+
+void quadAt(float x, float y, float w, float h, float* out)
+{
+    const float q[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
+    for (int i = 0; i < 8; i++)
+        out[i] = q[i];
+}
+
+void MenuFrame(benchmark::State& state)
+{
+    Rig rig;
+    if (!rig.handler) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    smart_ptr<bitmap_info> icons[3] = {icon(*rig.handler, 60), icon(*rig.handler, 120), icon(*rig.handler, 180)};
+    long draws = 0, frames = 0;
+    for (auto _ : state) {
+        rig.begin();
+        for (int i = 0; i < kItems; ++i) {
+            const float x = (i % 25) * 38 * kTwips, y = (i / 25) * 32 * kTwips;
+            if (i % 2) {
+                rig.handler->draw_bitmap(matrix::identity, icons[(i / 2) % 3].get_ptr(),
+                                         rect(x, x + 32 * kTwips, y, y + 32 * kTwips), rect(0, 1, 0, 1),
+                                         rgba(255, 255, 255, 255));
+            } else {
+                float strip[8];
+                quadAt(x, y, 32 * kTwips, 32 * kTwips, strip);
+                rig.handler->fill_style_color(0, rgba((uint8_t)i, 90, 160, 255));
+                rig.handler->draw_mesh_strip(strip, 4);
+            }
+        }
+        rig.end();
+        draws += rig.driver->getDrawCallCount();
+        ++frames;
+    }
+    state.counters["draw_calls_per_frame"] = frames ? (double)draws / frames : 0;
+}
+
+// A fan of n triangles around a centre, as one triangle list.
+std::vector<float> disc(float cx, float cy, float r, int n)
+{
+    std::vector<float> out;
+    for (int i = 0; i < n; i++) {
+        const float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+        const float p[6] = {cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+                            cy + r * std::sin(a1)};
+        out.insert(out.end(), p, p + 6);
+    }
+    return out;
+}
+
+void NestedMasks(benchmark::State& state)
+{
+    const int triangles = (int)state.range(0);
+    Rig rig;
+    if (!rig.handler) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const std::vector<float> outer = disc(6000, 6000, 5000, triangles), inner = disc(8000, 6000, 5000, triangles);
+    float content[8];
+    quadAt(0, 0, kWidth * kTwips, kHeight * kTwips, content);
+    for (auto _ : state) {
+        rig.begin();
+        rig.handler->fill_style_color(0, rgba(255, 255, 255, 255));
+        for (const std::vector<float>* shape : {&outer, &inner}) {
+            rig.handler->begin_submit_mask();
+            rig.handler->draw_triangle_list(shape->data(), (int)shape->size() / 2, nullptr, 0);
+            rig.handler->end_submit_mask();
+        }
+        rig.handler->fill_style_color(0, rgba(200, 40, 40, 255));
+        rig.handler->draw_mesh_strip(content, 4);
+        rig.handler->disable_mask();
+        rig.handler->disable_mask();
+        rig.end();
+    }
+    state.counters["mask_triangles"] = triangles;
+}
+
+} // namespace
+
+BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedMasks)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
