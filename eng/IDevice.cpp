@@ -1,4 +1,5 @@
 #include "eng/IDevice.h"
+#include "eng/collada/CResFileManager.h"
 
 #include "eng/CEngFactory.h"
 #include "eng/ICursorControl.h"
@@ -45,6 +46,11 @@ IDevice::IDevice(const SCreationParameters& params)
 
 IDevice::~IDevice()
 {
+    // Cached databases hold textures and buffers of this device's driver.
+    if (collada::CResFileManager::Inst.getDevice() == this) {
+        collada::CResFileManager::Inst.clear();
+        collada::CResFileManager::Inst.setDevice(nullptr);
+    }
     delete GraphicsTaskHandler;
     GraphicsTaskHandler = nullptr;
 
@@ -103,6 +109,7 @@ bool IDevice::checkVersion(const char* version)
 
 void IDevice::createGUIAndScene()
 {
+    collada::CResFileManager::Inst.setDevice(this);
     if (VideoDriver && !Driver2D)
         Driver2D = new video::C2DDriver(VideoDriver);
 

@@ -1,10 +1,31 @@
 #include "eng/collada/CResFile.h"
 
+#include "eng/IDevice.h"
+#include "eng/collada/CResFileManager.h"
 #include "eng/collada/CResFileReader.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/IVideoDriver.h"
 #include "eng/collada/SColladaReader.h"
 
 namespace eng {
 namespace collada {
+
+namespace {
+
+// With auto-unload on, a texture left only to the texture manager leaves it too.
+void releaseTextures(SCollada& data)
+{
+    IDevice* device = CResFileManager::Inst.getDevice();
+    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    for (SImage& image : data.Images) {
+        boost::intrusive_ptr<video::ITexture> texture = std::move(image.Texture);
+        if (texture && textures && CResFileManager::Inst.AutoUnload && texture->getReferenceCount() == 2)
+            textures->removeTexture(texture.get());
+    }
+}
+
+} // namespace
 
 CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace, res::DependencyLoader* dependencies)
     : Path(path ? path : "")
@@ -36,6 +57,7 @@ void CResFile::releaseRuntimeObjects()
 {
     if (!Data)
         return;
+    releaseTextures(*Data);
     for (SGeometry& geometry : Data->Geometries) {
         for (SSource& source : geometry.Mesh.Sources)
             source.Buffer.reset();

@@ -5,7 +5,9 @@
 #include "eng/io/CZipReader.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
+#include "eng/os/ILogger.h"
 #include "eng/os/Printer.h"
+#include "eng/video/CTextureManager.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <filesystem>
@@ -14,6 +16,7 @@ namespace eng {
 namespace collada {
 
 CResFileManager CResFileManager::Inst;
+CResFactory CResFileManager::DefaultResFactory;
 const char* const CResFileManager::QuantizedName = "little_endian_quantized.bdae";
 const char* const CResFileManager::NotQuantizedName = "little_endian_not_quantized.bdae";
 
@@ -175,8 +178,10 @@ void CResFileManager::loadDependency(const char* name) { get(name, true); }
 void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
 {
     SCollada* root = file->getData();
-    if (root->PostLoaded)
+    if (root->PostLoaded) {
+        updateExternalResources(file, source);
         return;
+    }
     CColladaDatabase database(file, &CColladaDatabase::DefaultFactory);
     if (database.getVersion() && std::string(database.getVersion()) != ExpectedVersion) {
         const char* lines[] = {"- Error - Collada binary version check failed -----",
@@ -192,7 +197,33 @@ void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
     root->SourcePath = file->getFile().header().OnDemandBlockSize && source ? source->getFullPath() : "";
     for (SAnimation& animation : root->Animations)
         animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
+    loadTextures(file, source, false);
     root->PostLoaded = true;
+}
+
+void CResFileManager::updateExternalResources(CResFile* file, io::IReadFile* source)
+{
+    loadTextures(file, source, true);
+}
+
+// Texture misses are expected here: only errors are logged meanwhile.
+void CResFileManager::loadTextures(CResFile* file, io::IReadFile* source, bool all)
+{
+    video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    const std::string folder = std::filesystem::path(file->getName()).parent_path().string();
+    for (SImage& image : file->getData()->Images) {
+        if (image.Skip && !all)
+            continue;
+        const ELOG_LEVEL saved = os::Printer::Logger ? os::Printer::Logger->getLogLevel() : ELL_NONE;
+        if (os::Printer::Logger)
+            os::Printer::Logger->setLogLevel(ELL_ERROR);
+        boost::intrusive_ptr<video::ITexture> texture = ResFactory->getTexture(file, folder, source, textures, &image);
+        if (os::Printer::Logger)
+            os::Printer::Logger->setLogLevel(saved);
+        if (texture || all)
+            image.Texture = texture;
+    }
 }
 
 } // namespace collada

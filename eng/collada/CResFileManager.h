@@ -2,6 +2,7 @@
 // The process-wide cache of loaded scene databases by absolute path. A
 // database is loaded once, post-processed once and kept (the map holds one
 // reference) until it is unloaded.
+#include "eng/collada/CResFactory.h"
 #include "eng/collada/CResFile.h"
 #include "eng/res/FileReader.h"
 
@@ -48,6 +49,14 @@ public:
     // itself; a new reference, or null.
     io::IReadFile* getReadFile(io::IReadFile* file);
     void postLoadProcess(CResFile* file, io::IReadFile* source);
+    // Asks the factory again for every image's texture, skipped ones too.
+    void updateExternalResources(CResFile* file, io::IReadFile* source);
+    // Drops the manager's reference to every cached database.
+    void clear() { Files.clear(); }
+
+    void setResFactory(CResFactory* factory) { ResFactory = factory ? factory : &DefaultResFactory; }
+    CResFactory* getResFactory() const { return ResFactory; }
+    static CResFactory DefaultResFactory;
 
     bool isLoaded(const char* path) const;
     std::string getAbsolutePath(const char* path) const;
@@ -75,8 +84,10 @@ private:
     CResFile* add(const std::string& path, io::IReadFile* file, bool inPlace);
     io::IReadFile* open(const char* path) const;
     bool isGles1() const;
+    void loadTextures(CResFile* file, io::IReadFile* source, bool all);
 
     IDevice* Device = nullptr;
+    CResFactory* ResFactory = &DefaultResFactory;
     std::map<std::string, boost::intrusive_ptr<CResFile>> Files;
 };
 

@@ -3,6 +3,9 @@
 // by index or by URL ("#" and an id); all of them live as long as their file.
 #include "eng/collada/SMesh.h"
 #include "eng/core/engTypes.h"
+#include "eng/video/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <deque>
 #include <memory>
@@ -96,6 +99,8 @@ struct SImage {
     std::string FileName;
     // Non-zero: no texture is asked for when the database loads.
     u32 Skip = 0;
+    // Given by the resource factory after loading.
+    boost::intrusive_ptr<video::ITexture> Texture;
 };
 
 struct SEffect {

@@ -82,7 +82,7 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     packed.Mesh.Layout = &layout;
 
     b.addMaterial("mat").Effect = 0;
-    b.image().Images.push_back(SImage{"img", 1, "tex.png", 1});
+    b.image().Images.push_back(SImage{"img", 1, "tex.png", 1, nullptr});
     SNode& top = b.addNode("top");
     top.ScopeId = "scope";
     top.UserProperty = std::make_unique<std::string>("prop");
@@ -394,6 +394,39 @@ TEST_F(ManagerTest, ZipWrappedDatabase)
     testkit::ImageLogRecorder log;
     EXPECT_EQ(m.get(emptyPath.c_str(), true), nullptr);
     EXPECT_TRUE(log.contains("holds no database"));
+}
+
+} // namespace
+
+namespace {
+
+// Records which images the manager asks textures for.
+struct RecordingResFactory : CResFactory {
+    std::vector<std::string> Asked;
+    boost::intrusive_ptr<video::ITexture> getTexture(CResFile*, const std::string&, io::IReadFile*,
+                                                     video::CTextureManager*, SImage* image) override
+    {
+        Asked.push_back(image->Id);
+        return nullptr;
+    }
+};
+
+TEST_F(ManagerTest, SkippedImagesGetTexturesOnlyWhenRefreshed)
+{
+    RecordingResFactory factory;
+    m.setResFactory(&factory);
+    SceneDatabaseBuilder builder;
+    builder.image().Images.push_back(SImage{"shown", 0, "a.png", 0, nullptr});
+    builder.image().Images.push_back(SImage{"skipped", 0, "b.png", 1, nullptr});
+    const std::string path = write("images.bdae", builder.bytes());
+    CResFile* file = m.get(path.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(factory.Asked, std::vector<std::string>{"shown"});
+    factory.Asked.clear();
+    m.postLoadProcess(file, nullptr);
+    EXPECT_EQ(factory.Asked, (std::vector<std::string>{"shown", "skipped"}));
+    m.setResFactory(nullptr);
+    EXPECT_EQ(m.unload(path.c_str(), false), 0);
 }
 
 } // namespace
