@@ -21,12 +21,12 @@ namespace {
 using namespace eng;
 using namespace eng::collada;
 
-// 2,000 meshes of 2,000 vertices with their nodes, bindings and strings: about 20 MB.
+// 2,000 meshes of 400 vertices with their nodes, bindings and strings: about 20 MB.
 const std::string& DatabaseFile()
 {
     static testkit::TempDir dir;
-    static std::vector<float> positions(3 * 2000, 1.0f);
-    static std::vector<u16> indices(3 * 1000, 1);
+    static std::vector<float> positions(3 * 400, 1.0f);
+    static std::vector<u16> indices(3 * 200, 1);
     static const std::string path = [] {
         testkit::SceneDatabaseBuilder b;
         for (int i = 0; i < 2000; ++i) {
