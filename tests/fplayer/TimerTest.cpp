@@ -62,7 +62,7 @@ TEST(Timer, MethodFormCallsTheMemberWithTheExtraArguments)
     getVar(body, "a").op(0x26);
     getVar(body, "b").op(0x26);
     getVar(body, "this").push({A::str("tag")}).op(0x4E).op(0x26);
-    getVar(body.push({A::i32(1)}), "id").push({A::i32(1), A::str("clearInterval")}).op(0x3D).op(0x17);
+    getVar(body, "id").push({A::i32(1), A::str("clearInterval")}).op(0x3D).op(0x17);
     A s;
     newObject(s, "o");
     setMethod(s, "o", "tick", {"a", "b"}, body);
