@@ -117,10 +117,10 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(CColladaDatabase*
     return nullptr;
 }
 
-CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase*, video::IVideoDriver*, SCoronas*,
-                                                  CRootSceneNode* root)
+CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase* database, video::IVideoDriver* driver,
+                                                  SCoronas* coronas, CRootSceneNode* root)
 {
-    return new CCoronasSceneNode(root);
+    return coronas ? new CCoronasSceneNode(database, driver, *coronas, root) : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDatabase*, video::IVideoDriver*,

@@ -140,6 +140,12 @@ struct SForce {
 
 struct SCoronas {
     std::string Id;
+    std::string Name;
+    f32 Width = 1.0f;
+    f32 Height = 1.0f;
+    // The spin angle: distance to the camera / 50 x pi x SpinRate + SpinOffset.
+    f32 SpinRate = 0.0f;
+    f32 SpinOffset = 0.0f;
 };
 
 struct SLight {

@@ -85,7 +85,15 @@ private:
             v.Id = In.string(e, 0);
             v.Kind = In.integer(e, 1);
         });
-        In.array(r, 26, 1, d.Coronas, [&](const Rec& e, SCoronas& v) { v.Id = In.string(e, 0); });
+        // Coronas: id, name, width, height, spin rate, spin offset.
+        In.array(r, 26, 6, d.Coronas, [&](const Rec& e, SCoronas& v) {
+            v.Id = In.string(e, 0);
+            v.Name = In.string(e, 1);
+            v.Width = In.real(e, 2);
+            v.Height = In.real(e, 3);
+            v.SpinRate = In.real(e, 4);
+            v.SpinOffset = In.real(e, 5);
+        });
         In.array(r, 28, 1, d.Lights, [&](const Rec& e, SLight& v) { v.Id = In.string(e, 0); });
         In.array(r, 30, 4, d.VisualScenes, [&](const Rec& e, SVisualScene& v) {
             v.Id = In.string(e, 0);

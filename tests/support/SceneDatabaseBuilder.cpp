@@ -72,7 +72,11 @@ public:
             Out.stringField(e.word(0), f.Id);
             Out.put(e.word(1), u32(f.Kind));
         });
-        array(r.word(26), d.Coronas, 1, [&](Loc e, const SCoronas& v) { Out.stringField(e, v.Id); });
+        array(r.word(26), d.Coronas, 6, [&](Loc e, const SCoronas& v) {
+            Out.stringField(e.word(0), v.Id);
+            Out.stringField(e.word(1), v.Name);
+            reals(e.word(2), {v.Width, v.Height, v.SpinRate, v.SpinOffset});
+        });
         array(r.word(28), d.Lights, 1, [&](Loc e, const SLight& v) { Out.stringField(e, v.Id); });
         array(r.word(30), d.VisualScenes, 4, [&](Loc e, const SVisualScene& v) {
             Out.stringField(e.word(0), v.Id);
