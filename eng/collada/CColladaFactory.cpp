@@ -123,25 +123,6 @@ CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase* database, vi
     return coronas ? new CCoronasSceneNode(database, driver, *coronas, root) : nullptr;
 }
 
-IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDatabase*, video::IVideoDriver*,
-                                                                      SGNPSEmitter*, const std::vector<std::string>&,
-                                                                      CRootSceneNode*)
-{
-    return nullptr;
-}
-
-IParticleSystemSceneNode* CColladaFactory::createParticleSystem(CColladaDatabase*, video::IVideoDriver*, SEmitter*,
-                                                                const std::vector<std::string>&, CRootSceneNode*)
-{
-    return nullptr;
-}
-
-scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(CColladaDatabase*, SForce*) { return nullptr; }
-
-scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(CColladaDatabase*, SForce*) { return nullptr; }
-
-scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(CColladaDatabase*, SForce*) { return nullptr; }
-
 scene::ISceneNode* CColladaFactory::getExternalLightSceneNode(CColladaDatabase*,
                                                               const boost::intrusive_ptr<const video::CMaterial>&,
                                                               unsigned short, unsigned, const char*)

@@ -3,6 +3,20 @@
 namespace eng {
 namespace collada {
 
+CParticleSystemSceneNode::CParticleSystemSceneNode(CColladaDatabase* database, const SEmitter* emitter,
+                                                   const std::vector<std::string>& forceNames, CRootSceneNode* root)
+    : IParticleSystemSceneNode(root), Database(database), Emitter(emitter), ForceNames(forceNames)
+{
+}
+
+CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode(CColladaDatabase* database,
+                                                               const SGNPSEmitter* emitter,
+                                                               const std::vector<std::string>& forceNames,
+                                                               CRootSceneNode* root)
+    : IParticleSystemSceneNode(root), Database(database), Emitter(emitter), ForceNames(forceNames)
+{
+}
+
 // No particle system shares a buffer yet: nothing to free.
 void CParticleSystemSceneNode::deleteSharedBuffer() {}
 

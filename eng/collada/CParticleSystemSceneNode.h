@@ -1,18 +1,45 @@
 #pragma once
-// The scene database's particle systems keep buffers shared by all their
-// nodes; the scene manager frees them when it is destroyed.
+// The particle-system nodes of a scene database: the classic emitter's and the second
+// library's. Both keep the emitter record and the names of the forces they apply.
+#include "eng/collada/IParticleSystemSceneNode.h"
+
+#include <string>
+#include <vector>
 
 namespace eng {
 namespace collada {
 
-class CParticleSystemSceneNode {
+class CColladaDatabase;
+
+class CParticleSystemSceneNode : public IParticleSystemSceneNode {
 public:
+    CParticleSystemSceneNode(CColladaDatabase* database, const SEmitter* emitter,
+                             const std::vector<std::string>& forceNames, CRootSceneNode* root);
+    const SEmitter* getEmitter() const { return Emitter; }
+    const std::vector<std::string>& getForceNames() const { return ForceNames; }
+
+    // Frees the buffers all such nodes share; the scene manager calls it when it goes.
     static void deleteSharedBuffer();
+
+private:
+    CColladaDatabase* Database;
+    const SEmitter* Emitter;
+    std::vector<std::string> ForceNames;
 };
 
-class CEngNewParticleSystemSceneNode {
+class CEngNewParticleSystemSceneNode : public IParticleSystemSceneNode {
 public:
+    CEngNewParticleSystemSceneNode(CColladaDatabase* database, const SGNPSEmitter* emitter,
+                                   const std::vector<std::string>& forceNames, CRootSceneNode* root);
+    const SGNPSEmitter* getEmitter() const { return Emitter; }
+    const std::vector<std::string>& getForceNames() const { return ForceNames; }
+
     static void deleteSharedBuffer();
+
+private:
+    CColladaDatabase* Database;
+    const SGNPSEmitter* Emitter;
+    std::vector<std::string> ForceNames;
 };
 
 } // namespace collada

@@ -124,18 +124,55 @@ struct SController {
     int Kind = 0;
 };
 
+// How a classic emitter's particles are drawn when they are shapes.
+struct SEmitterShape {
+    // 1 cube, 2 crossed planes, 3 and 4 billboards, 7 sphere.
+    s32 Shape = 0;
+    // 0: no orientation; bit 1 axis A given, bit 2 axis B given (mode 1).
+    u32 OrientationFlags = 0;
+    s32 OrientationMode = 0;
+    f32 AxisA[3] = {0, 0, 0};
+    f32 AxisB[3] = {0, 0, 0};
+};
+
 struct SEmitter {
     std::string Id;
+    // 0 shapes, 2 instances of a geometry.
+    s32 Kind = 0;
+    SEmitterShape Shape;
+    // Kind 2: "#" and the geometry's id.
+    std::string GeometryUrl;
+};
+
+// How an emitter of the second particle library draws billboards.
+struct SGNPSBillboardRender {
+    u8 OrientationOn = 0;
+    u8 Mode = 0;
+    u8 Flag = 0;
+    u8 AxisAGiven = 0;
+    u8 AxisBGiven = 0;
+    f32 AxisA[3] = {0, 0, 0};
+    f32 AxisB[3] = {0, 0, 0};
 };
 
 struct SGNPSEmitter {
     std::string Id;
+    // 0 billboards, 1 a mesh.
+    u8 RenderKind = 0;
+    SGNPSBillboardRender Billboard;
+    // Render kind 1: "#" and the geometry's id.
+    std::string GeometryUrl;
 };
 
 struct SForce {
     std::string Id;
     // 0 gravity, 1 wind, 2 deflector.
     int Kind = 0;
+    // Gravity: strength, decay; wind: strength, decay, third value, turbulence, frequency, scale;
+    // deflector: bounce, variation, chaos, friction, inheritVelocity, width, length.
+    f32 Params[7] = {0, 0, 0, 0, 0, 0, 0};
+    // Gravity only.
+    s32 GravityType = 0;
 };
 
 struct SCoronas {

@@ -79,12 +79,9 @@ private:
             const s32 type = In.integer(e, 1);
             v.Kind = type == 1 ? 0 : type == 0 ? 1 : type;
         });
-        In.array(r, 20, 1, d.Emitters, [&](const Rec& e, SEmitter& v) { v.Id = In.string(e, 0); });
-        In.array(r, 22, 1, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { v.Id = In.string(e, 0); });
-        In.array(r, 24, 2, d.Forces, [&](const Rec& e, SForce& v) {
-            v.Id = In.string(e, 0);
-            v.Kind = In.integer(e, 1);
-        });
+        In.array(r, 20, 22, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
+        In.array(r, 22, 12, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
+        In.array(r, 24, 4, d.Forces, [&](const Rec& e, SForce& v) { force(e, v); });
         // Coronas: id, name, width, height, spin rate, spin offset.
         In.array(r, 26, 6, d.Coronas, [&](const Rec& e, SCoronas& v) {
             v.Id = In.string(e, 0);
@@ -281,6 +278,76 @@ private:
         });
         i.RenderingLayer = In.integer(r, 5);
         In.strings(r, 6, i.Strings);
+    }
+
+    // Emitter (22 words): 0 str id, 20 kind, 21 ptr: for kind 0 the shape {shape, orientation
+    // flags, orientation mode, axis A (3), axis B (3)}; for kind 2 a record whose word 1 points
+    // to a geometry instance {-, str url}.
+    void emitter(const Rec& r, SEmitter& v)
+    {
+        v.Id = In.string(r, 0);
+        v.Kind = In.integer(r, 20);
+        Rec p;
+        if (!In.pointer(r, 21, p))
+            return;
+        if (v.Kind == 2) {
+            v.GeometryUrl = geometryUrl(p, 1);
+        } else if (In.has(p, 9)) {
+            v.Shape.Shape = In.integer(p, 0);
+            v.Shape.OrientationFlags = In.word(p, 1);
+            v.Shape.OrientationMode = In.integer(p, 2);
+            In.reals(p, 3, v.Shape.AxisA, 3);
+            In.reals(p, 6, v.Shape.AxisB, 3);
+        }
+    }
+
+    // Second-library emitter (12 words): 0 str id, byte 40 render kind, 11 ptr render record:
+    // billboards {bytes 0-4: orientation on, mode, flag, axis A given, axis B given; axis A at
+    // byte 8, axis B at byte 20}; a mesh {word 14 ptr geometry instance {-, str url}}.
+    void gnpsEmitter(const Rec& r, SGNPSEmitter& v)
+    {
+        v.Id = In.string(r, 0);
+        v.RenderKind = u8(In.word(r, 10));
+        Rec p;
+        if (!In.pointer(r, 11, p))
+            return;
+        if (v.RenderKind == 1) {
+            v.GeometryUrl = geometryUrl(p, 14);
+        } else if (In.has(p, 8)) {
+            const u32 flags = In.word(p, 0);
+            SGNPSBillboardRender& b = v.Billboard;
+            b.OrientationOn = u8(flags);
+            b.Mode = u8(flags >> 8);
+            b.Flag = u8(flags >> 16);
+            b.AxisAGiven = u8(flags >> 24);
+            b.AxisBGiven = u8(In.word(p, 1));
+            In.reals(p, 2, b.AxisA, 3);
+            In.reals(p, 5, b.AxisB, 3);
+        }
+    }
+
+    // The url of the geometry instance the record's word points to.
+    std::string geometryUrl(const Rec& r, u32 index)
+    {
+        Rec instance;
+        if (!In.has(r, index + 1) || !In.pointer(r, index, instance) || !In.has(instance, 2))
+            return std::string();
+        return In.string(instance, 1);
+    }
+
+    // Force (4 words): 0 str id, 1 kind, 3 ptr parameters (7 words; gravity's third an integer).
+    void force(const Rec& r, SForce& v)
+    {
+        v.Id = In.string(r, 0);
+        v.Kind = In.integer(r, 1);
+        Rec p;
+        if (!In.pointer(r, 3, p) || !In.has(p, 7))
+            return;
+        In.reals(p, 0, v.Params, 7);
+        if (v.Kind == 0) {
+            v.GravityType = In.integer(p, 2);
+            v.Params[2] = 0;
+        }
     }
 
     // Events: 0 key format, arr keys (1), arr lists (3) of {arr str}.

@@ -66,12 +66,9 @@ public:
             Out.stringField(e.word(0), c.Id);
             Out.put(e.word(1), u32(c.Kind == 0 ? 1 : c.Kind == 1 ? 0 : c.Kind));
         });
-        array(r.word(20), d.Emitters, 1, [&](Loc e, const SEmitter& v) { Out.stringField(e, v.Id); });
-        array(r.word(22), d.GNPSEmitters, 1, [&](Loc e, const SGNPSEmitter& v) { Out.stringField(e, v.Id); });
-        array(r.word(24), d.Forces, 2, [&](Loc e, const SForce& f) {
-            Out.stringField(e.word(0), f.Id);
-            Out.put(e.word(1), u32(f.Kind));
-        });
+        array(r.word(20), d.Emitters, 22, [&](Loc e, const SEmitter& v) { emitter(e, v); });
+        array(r.word(22), d.GNPSEmitters, 12, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
+        array(r.word(24), d.Forces, 4, [&](Loc e, const SForce& f) { force(e, f); });
         array(r.word(26), d.Coronas, 6, [&](Loc e, const SCoronas& v) {
             Out.stringField(e.word(0), v.Id);
             Out.stringField(e.word(1), v.Name);
@@ -100,6 +97,61 @@ public:
     }
 
 private:
+    void emitter(Loc e, const SEmitter& v)
+    {
+        Out.stringField(e.word(0), v.Id);
+        Out.put(e.word(20), u32(v.Kind));
+        if (v.Kind == 2) {
+            geometryInstance(e.word(21), 2, 1, v.GeometryUrl);
+            return;
+        }
+        Loc shape = Out.block(9 * 4);
+        Out.pointer(e.word(21), shape);
+        Out.put(shape.word(0), u32(v.Shape.Shape));
+        Out.put(shape.word(1), v.Shape.OrientationFlags);
+        Out.put(shape.word(2), u32(v.Shape.OrientationMode));
+        reals(shape.word(3), v.Shape.AxisA, 3);
+        reals(shape.word(6), v.Shape.AxisB, 3);
+    }
+
+    void gnpsEmitter(Loc e, const SGNPSEmitter& v)
+    {
+        Out.stringField(e.word(0), v.Id);
+        Out.put(e.word(10), u32(v.RenderKind));
+        if (v.RenderKind == 1) {
+            geometryInstance(e.word(11), 15, 14, v.GeometryUrl);
+            return;
+        }
+        const SGNPSBillboardRender& b = v.Billboard;
+        Loc render = Out.block(8 * 4);
+        Out.pointer(e.word(11), render);
+        Out.put(render.word(0), u32(b.OrientationOn) | u32(b.Mode) << 8 | u32(b.Flag) << 16 | u32(b.AxisAGiven) << 24);
+        Out.put(render.word(1), u32(b.AxisBGiven));
+        reals(render.word(2), b.AxisA, 3);
+        reals(render.word(5), b.AxisB, 3);
+    }
+
+    // A record of `words` words at `field` whose word `index` points to a geometry instance {-, url}.
+    void geometryInstance(Loc field, u32 words, u32 index, const std::string& url)
+    {
+        Loc holder = Out.block(words * 4);
+        Out.pointer(field, holder);
+        Loc instance = Out.block(2 * 4);
+        Out.pointer(holder.word(index), instance);
+        Out.stringField(instance.word(1), url);
+    }
+
+    void force(Loc e, const SForce& f)
+    {
+        Out.stringField(e.word(0), f.Id);
+        Out.put(e.word(1), u32(f.Kind));
+        Loc params = Out.block(7 * 4);
+        Out.pointer(e.word(3), params);
+        reals(params, f.Params, 7);
+        if (f.Kind == 0)
+            Out.put(params.word(2), u32(f.GravityType));
+    }
+
     template <class T, class Write>
     void array(Loc field, const std::vector<T>& items, u32 recordWords, Write write)
     {

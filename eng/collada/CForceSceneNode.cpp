@@ -1,0 +1,103 @@
+#include "eng/collada/CForceSceneNode.h"
+
+#include "eng/io/IAttributes.h"
+
+namespace eng {
+namespace collada {
+namespace particle_system {
+
+namespace {
+
+// Float fields as attributes under their names.
+void WriteFloats(io::IAttributes* out, const char* const* names, const f32* const* fields, u32 count)
+{
+    for (u32 i = 0; i < count; ++i)
+        out->addFloat(names[i], *fields[i]);
+}
+
+void ReadFloats(io::IAttributes* in, const char* const* names, f32* const* fields, u32 count)
+{
+    for (u32 i = 0; i < count; ++i)
+        if (in->existsAttribute(names[i]))
+            *fields[i] = in->getFloat(names[i]);
+}
+
+const char* const kWind[] = {"strength", "decay", "turbulence", "frequency", "scale"};
+const char* const kDeflector[] = {"bounce", "variation", "chaos", "friction", "inheritVelocity", "width", "length"};
+const char* const kGravity[] = {"decay", "strength"};
+
+} // namespace
+
+CForceSceneNode::CForceSceneNode(CColladaDatabase* database, const SForce* force)
+    : scene::ISceneNode(-1), Database(database), Force(force), Frame(&AbsoluteTransformation),
+      Box(-1, -1, -1, 1, 1, 1)
+{
+}
+
+CGravityForceSceneNode::CGravityForceSceneNode(CColladaDatabase* database, const SForce* force)
+    : CForceSceneNode(database, force), Strength(force->Params[0]), Decay(force->Params[1]),
+      Type(force->GravityType)
+{
+}
+
+void CGravityForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    CForceSceneNode::serializeAttributes(out, options);
+    const f32* fields[] = {&Decay, &Strength};
+    WriteFloats(out, kGravity, fields, 2);
+    out->addInt("type", Type);
+}
+
+void CGravityForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+    CForceSceneNode::deserializeAttributes(in, options);
+    f32* fields[] = {&Decay, &Strength};
+    ReadFloats(in, kGravity, fields, 2);
+}
+
+CWindForceSceneNode::CWindForceSceneNode(CColladaDatabase* database, const SForce* force)
+    : CForceSceneNode(database, force), Strength(force->Params[0]), Decay(force->Params[1]),
+      Turbulence(force->Params[3]), Frequency(force->Params[4]), Scale(force->Params[5]),
+      Type((s32)force->Params[2])
+{
+}
+
+void CWindForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    CForceSceneNode::serializeAttributes(out, options);
+    const f32* fields[] = {&Strength, &Decay, &Turbulence, &Frequency, &Scale};
+    WriteFloats(out, kWind, fields, 5);
+}
+
+void CWindForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+    CForceSceneNode::deserializeAttributes(in, options);
+    f32* fields[] = {&Strength, &Decay, &Turbulence, &Frequency, &Scale};
+    ReadFloats(in, kWind, fields, 5);
+}
+
+CDeflectorForceSceneNode::CDeflectorForceSceneNode(CColladaDatabase* database, const SForce* force)
+    : CForceSceneNode(database, force), Bounce(force->Params[0]), Variation(force->Params[1]),
+      Chaos(force->Params[2]), Friction(force->Params[3]), InheritVelocity(force->Params[4]),
+      Width(force->Params[5]), Length(force->Params[6])
+{
+}
+
+void CDeflectorForceSceneNode::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions* options) const
+{
+    CForceSceneNode::serializeAttributes(out, options);
+    const f32* fields[] = {&Bounce, &Variation, &Chaos, &Friction, &InheritVelocity, &Width, &Length};
+    WriteFloats(out, kDeflector, fields, 7);
+}
+
+void CDeflectorForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+    CForceSceneNode::deserializeAttributes(in, options);
+    f32* fields[] = {&Bounce, &Variation, &Chaos, &Friction, &InheritVelocity, &Width, &Length};
+    ReadFloats(in, kDeflector, fields, 7);
+}
+
+} // namespace particle_system
+} // namespace collada
+} // namespace eng
