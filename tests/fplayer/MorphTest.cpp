@@ -180,3 +180,23 @@ TEST(Morph, BitmapGradientAndLineStyle2Records)
     EXPECT_EQ(rgba(100, 50, 25, 255), def->get_line_styles()[1].m_color) << "colours after a miter limit";
     EXPECT_EQ(1, def->get_paths().size());
 }
+
+// New styles inside the start outline leave the end's style arrays shorter: the blend keeps to
+// what both have and the extra start style stands for itself.
+TEST(Morph, NewStylesInTheStartOutline)
+{
+    const Drawing start = [](Outline& o) {
+        o.newStyles({solid(0, 255, 0)}, {}, 2, 0);
+        o.styles(2, 0, -1).polygon({{0, 0}, {1000, 0}, {1000, 1000}});
+    };
+    const Bytes tag = defineMorphShape(46, 1, Bounds{0, 1, 0, 1}, Bounds{0, 1, 0, 1},
+                                       {MorphFill{solid(255, 0, 0), solid(0, 0, 255)}}, {}, start, kSquare);
+    smart_ptr<morph2_character_def> def = read_morph(tag);
+    ASSERT_EQ(2, def->get_fill_styles().size());
+    def->set_ratio(0.5f);
+    EXPECT_EQ(rgba(0, 255, 0, 255), def->get_fill_styles()[1].m_color);
+    shapetest::ShapeRecorder rh;
+    Placed half(def.get_ptr(), 0.5f);
+    def->display(half.instance.get_ptr());
+    EXPECT_FALSE(rh.draws.empty());
+}

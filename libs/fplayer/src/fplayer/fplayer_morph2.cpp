@@ -24,6 +24,14 @@ float lerp(float a, float b, float t)
     return a + (b - a) * t;
 }
 
+// The end style paired with start style i; new-styles records in an outline can leave the end
+// arrays shorter, and then the start style stands for itself.
+template <class STYLE>
+const STYLE& end_style(const array<STYLE>& start, const array<STYLE>& end, int i)
+{
+    return i < end.size() ? end[i] : start[i];
+}
+
 } // namespace
 
 morph2_character_def::morph2_character_def(player* p)
@@ -192,11 +200,13 @@ void morph2_character_def::blend_paths(float t)
 void morph2_character_def::set_ratio(float t)
 {
     m_bound.set_lerp(m_shape1->m_bound, m_shape2->m_bound, t);
+    const array<fill_style>& fills1 = m_shape1->m_fill_styles;
     for (int i = 0; i < m_fill_styles.size(); ++i)
-        m_fill_styles[i].set_lerp(m_shape1->m_fill_styles[i], m_shape2->m_fill_styles[i], t);
+        m_fill_styles[i].set_lerp(fills1[i], end_style(fills1, m_shape2->m_fill_styles, i), t);
+    const array<line_style>& lines1 = m_shape1->m_line_styles;
     for (int i = 0; i < m_line_styles.size(); ++i) {
-        const line_style& l1 = m_shape1->m_line_styles[i];
-        const line_style& l2 = m_shape2->m_line_styles[i];
+        const line_style& l1 = lines1[i];
+        const line_style& l2 = end_style(lines1, m_shape2->m_line_styles, i);
         m_line_styles[i].m_width = (uint16_t)(int)(l1.m_width + ((float)l2.m_width - (float)l1.m_width) * t + 0.5f);
         m_line_styles[i].m_color.set_lerp(l1.m_color, l2.m_color, t);
     }
