@@ -187,7 +187,7 @@ TEST(Morph, NewStylesInTheStartOutline)
 {
     const Drawing start = [](Outline& o) {
         o.newStyles({solid(0, 255, 0)}, {}, 2, 0);
-        o.styles(2, 0, -1).polygon({{0, 0}, {1000, 0}, {1000, 1000}});
+        o.styles(1, 0, -1).polygon({{0, 0}, {1000, 0}, {1000, 1000}}); // the first style of the new block
     };
     const Bytes tag = defineMorphShape(46, 1, Bounds{0, 1, 0, 1}, Bounds{0, 1, 0, 1},
                                        {MorphFill{solid(255, 0, 0), solid(0, 0, 255)}}, {}, start, kSquare);
