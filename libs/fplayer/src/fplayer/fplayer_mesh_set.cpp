@@ -139,15 +139,10 @@ bool read_layer(ut_file* in, mesh_set::layer* l)
         uint8_t present;
         if (in->read_bytes(&present, 1) != 1)
             return false;
-        mesh* m = nullptr;
-        if (present) {
-            m = new mesh;
-            l->m_meshes.push_back(m);
-            if (!read_floats(in, &m->m_triangle_strip) || !read_floats(in, &m->m_triangle_list))
-                return false;
-        } else {
-            l->m_meshes.push_back(nullptr);
-        }
+        mesh* m = present ? new mesh : nullptr;
+        l->m_meshes.push_back(m);
+        if (m && !m->input_cached_data(in))
+            return false;
     }
     int strips;
     if (!read_count(in, k_max_line_strips, &strips))
@@ -155,15 +150,27 @@ bool read_layer(ut_file* in, mesh_set::layer* l)
     for (int i = 0; i < strips; ++i) {
         line_strip* s = new line_strip;
         l->m_line_strips.push_back(s);
-        int32_t style;
-        if (!read_i32(in, &style) || !read_floats(in, &s->m_coords))
+        if (!s->input_cached_data(in))
             return false;
-        s->m_style = style;
     }
     return true;
 }
 
 } // namespace
+
+bool mesh::input_cached_data(ut_file* in)
+{
+    return read_floats(in, &m_triangle_strip) && read_floats(in, &m_triangle_list);
+}
+
+bool line_strip::input_cached_data(ut_file* in)
+{
+    int32_t style;
+    if (!read_i32(in, &style) || !read_floats(in, &m_coords))
+        return false;
+    m_style = style;
+    return true;
+}
 
 line_strip::line_strip(int style, const point coords[], int coord_count) : m_style(style)
 {

@@ -40,6 +40,8 @@ struct path {
 
 // Triangles of one fill style: a strip from tesselation, or a list from the mesh cache file.
 struct mesh {
+    // False when the record lies or runs past the file.
+    bool input_cached_data(ut_file* in);
     array<float> m_triangle_strip;
     array<float> m_triangle_list;
     array<uint16_t> m_triangle_list_indices;
@@ -48,6 +50,7 @@ struct mesh {
 struct line_strip {
     line_strip() {}
     line_strip(int style, const point coords[], int coord_count);
+    bool input_cached_data(ut_file* in);
     int m_style = -1; // 0-based
     array<float> m_coords;
 };
