@@ -10,12 +10,10 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
 #include "fplayer/src/fplayer/fplayer_tesselate.h"
+#include "support/GlyphOutlines.h"
 #include "Ratio.h"
 
 #include <GL/glu.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 #include <cmath>
 #include <cstdio>
@@ -30,11 +28,6 @@ namespace {
 void quiet(bool, const char*) {}
 
 typedef std::vector<std::vector<point>> Outline; // closed contours, the first point not repeated
-
-// Contours in twips: a canvas path per contour with its conic segments as quadratic curves.
-struct GlyphContours {
-    std::vector<std::vector<std::pair<bool, point>>> contours; // (is control point, point)
-};
 
 Outline star(int n)
 {
@@ -61,77 +54,10 @@ smart_ptr<canvas> canvas_of(const Outline& o)
     return c;
 }
 
-// Glyph outlines through FreeType's decomposer, in twips (1 em = 1,000 twips).
-struct FontFaces {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    FontFaces()
-    {
-        FT_Init_FreeType(&lib);
-        if (FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) != 0)
-            face = nullptr;
-        else
-            FT_Set_Pixel_Sizes(face, 0, 1000);
-    }
-    ~FontFaces()
-    {
-        if (face)
-            FT_Done_Face(face);
-        FT_Done_FreeType(lib);
-    }
-};
-
-struct Pen {
-    canvas* c;
-    float scale = 1.0f / 64;
-};
-
-int move_to(const FT_Vector* to, void* user)
-{
-    Pen* p = static_cast<Pen*>(user);
-    p->c->end_fill();
-    p->c->begin_fill(rgba(0, 0, 0, 255));
-    p->c->move_to(to->x * p->scale, -to->y * p->scale);
-    return 0;
-}
-
-int line_to(const FT_Vector* to, void* user)
-{
-    Pen* p = static_cast<Pen*>(user);
-    p->c->line_to(to->x * p->scale, -to->y * p->scale);
-    return 0;
-}
-
-int conic_to(const FT_Vector* control, const FT_Vector* to, void* user)
-{
-    Pen* p = static_cast<Pen*>(user);
-    p->c->curve_to(control->x * p->scale, -control->y * p->scale, to->x * p->scale, -to->y * p->scale);
-    return 0;
-}
-
-int cubic_to(const FT_Vector*, const FT_Vector*, const FT_Vector* to, void* user)
-{
-    return line_to(to, user);
-}
-
-// One canvas holding every glyph of the text side by side (each contour its own sub-shape, so
-// holes are not cut: the fill count is the same for all three tesselators).
-smart_ptr<canvas> glyphs(FontFaces& f, const char* text)
+smart_ptr<canvas> glyphs(const testkit::GlyphOutlines& font, const char* text)
 {
     smart_ptr<canvas> c(new canvas(nullptr));
-    if (!f.face)
-        return c;
-    const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
-    float x = 0;
-    for (const char* s = text; *s; ++s) {
-        if (FT_Load_Char(f.face, (FT_ULong)*s, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
-            continue;
-        FT_Outline_Translate(&f.face->glyph->outline, (FT_Pos)(x * 64), 0);
-        Pen pen{c.get_ptr()};
-        FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &pen);
-        c->end_fill();
-        x += f.face->glyph->advance.x / 64.0f;
-    }
+    font.draw(c.get_ptr(), text);
     return c;
 }
 
@@ -247,7 +173,7 @@ std::string cache_of(shape_character_def& sh)
     return bytes;
 }
 
-void FirstFrame(FontFaces& f)
+void FirstFrame(const testkit::GlyphOutlines& f)
 {
     const char* lines[] = {"The quick brown fox jumps over the lazy dog", "0123456789 @#%&*()[]{}<>",
                            "Sphinx of black quartz, judge my vow", "Pack my box with five dozen liquor jugs"};
@@ -289,8 +215,8 @@ int main()
         std::snprintf(what, sizeof what, "star of %d", n);
         Compare(what, *c, 1.0f, n >= 1000 ? 2 : 50);
     }
-    FontFaces f;
-    if (!f.face) {
+    testkit::GlyphOutlines f;
+    if (!f.ok()) {
         std::printf("DejaVuSans.ttf not found: glyph figures skipped\n");
         return 0;
     }

@@ -1,6 +1,8 @@
+#include "fplayer/src/fplayer/fplayer_canvas.h"
 #include "fplayer/src/fplayer/fplayer_shape.h"
 #include "fplayer/src/fplayer/fplayer_tesselate.h"
 #include "fplayer/src/fplayer/fplayer_tri_stripper.h"
+#include "support/GlyphOutlines.h"
 #include "ShapeTestKit.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +241,45 @@ TEST(TriStripper, ContinuesStripsAndJoinsThemIntoOne)
         coords.push_back(p.m_y);
     }
     EXPECT_NEAR(5000 + 10000, shapetest::strip_area(coords), 1e-3);
+}
+
+// DejaVu glyphs (curves, holes, several contours each): the strips of a mesh set cover the area
+// of the flattened outline, contour areas summed with their signs.
+TEST(Tesselate, GlyphOutlinesFillTheirArea)
+{
+    testkit::GlyphOutlines font;
+    if (!font.ok())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    for (const char* text : {"a", "B", "8", "@", "g", "%"}) {
+        smart_ptr<canvas> c(new canvas(nullptr));
+        font.draw(c.get_ptr(), text);
+        const float tolerance = 1.0f;
+        double signed_area = 0;
+        for (int i = 0; i < c->get_paths().size(); ++i) {
+            const path& p = c->get_paths()[i];
+            std::vector<point> ring = {point(p.m_ax, p.m_ay)};
+            for (int j = 0; j < p.m_edges.size(); ++j) {
+                const edge& e = p.m_edges[j];
+                if (e.is_straight()) {
+                    ring.push_back(point(e.m_ax, e.m_ay));
+                    continue;
+                }
+                const point from = ring.back();
+                tesselate::subdivide_curve(from.m_x, from.m_y, e.m_cx, e.m_cy, e.m_ax, e.m_ay, tolerance,
+                                           [&](float x, float y) { ring.push_back(point(x, y)); });
+            }
+            signed_area += shoelace(ring);
+        }
+        mesh_set m(c.get_ptr(), tolerance);
+        ASSERT_EQ(1, m.layer_count());
+        double covered = 0;
+        const mesh_set::layer& l = m.get_layer(0);
+        for (int i = 0; i < l.m_meshes.size(); ++i)
+            if (l.m_meshes[i])
+                covered += shapetest::strip_area(
+                    std::vector<float>(l.m_meshes[i]->m_triangle_strip.data(),
+                                       l.m_meshes[i]->m_triangle_strip.data() + l.m_meshes[i]->m_triangle_strip.size()));
+        EXPECT_GT(covered, 1000.0) << text;
+        EXPECT_NEAR(std::fabs(signed_area), covered, std::fabs(signed_area) * 1e-4) << text;
+    }
 }
