@@ -29,6 +29,12 @@ public:
 
     void reset(const detail::material::SRenderState* = nullptr);
     u8 getTechnique() const { return State.Technique; }
+    // Draws with another technique of the renderer from now on.
+    void setTechnique(u8 technique)
+    {
+        State.Technique = technique;
+        State.Changed = 0xFFFF;
+    }
 
     void updateParametersHashCode(u8 t) const;
     void updateHashCode(u8 t) const;

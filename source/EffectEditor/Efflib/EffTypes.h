@@ -1,0 +1,26 @@
+#pragma once
+// Shared units and the vertex of effect meshes.
+#include "eng/core/engTypes.h"
+#include "eng/core/vector3d.h"
+
+// One frame of the effect clock, 1/30 s in single precision, and its inverse.
+constexpr float k_frameMs = 33.333332f;
+constexpr float k_msToFrame = 0.03f;
+
+inline int FramesToMs(int frames)
+{
+    return (int)((float)frames * k_frameMs);
+}
+
+// 24 bytes: position, one texture coordinate, colour bytes red, green, blue, alpha.
+struct EffVertex {
+    eng::core::vector3d<float> Pos;
+    float U;
+    float V;
+    eng::u8 Color[4];
+};
+static_assert(sizeof(EffVertex) == 24, "the vertex buffer stride is 24 bytes");
+
+// The stripe particles' dummies on a weapon model.
+extern const char* const dummy_stripe_begin;
+extern const char* const dummy_stripe_end;
