@@ -6,6 +6,8 @@
 #include "EffectEditor/Efflib/IEmitter.h"
 #include "EffectEditor/Efflib/IParticle.h"
 #include "EffectEditor/Efflib/ParticleDesc.h"
+#include "EffectEditor/Efflib/QuadParticles.h"
+#include "eng/io/IFileSystem.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "support/EfflibEffects.h"
@@ -43,9 +45,11 @@ void Keys(CKeyData<T>& track, std::initializer_list<std::pair<int, T>> keys, boo
 }
 
 struct Rig {
+    // effects < 0: no database of that name exists.
     explicit Rig(const char* materialFile = "EfflibEffects.bdae", int effects = 4)
     {
-        testkit::registerEfflibEffects(materialFile, effects);
+        if (effects >= 0)
+            testkit::registerEfflibEffects(materialFile, effects);
         EffInstance::Init(&device, materialFile, "texture/", &factory);
         camera = new eng::scene::CCameraSceneNode(-1, eng::core::vector3d<float>(0, 0, -10),
                                                   eng::core::vector3d<float>(0, 0, 0));

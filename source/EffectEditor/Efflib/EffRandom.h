@@ -11,9 +11,9 @@ float AxisValue();
 eng::core::vector3d<float> Vector();
 // Signed percentage: k in min(v, 0)..max(v, 0); no draw when v is 0 (k is 0).
 int RuleA(int v);
-inline float RuleAFactor(int v)
+inline double RuleAFactor(int v)
 {
-    return 1.0f + (float)RuleA(v) * 0.01f;
+    return 1.0 + RuleA(v) * 0.01;
 }
 // Shrinking percentage factor: (100 - min(v, 0) - rand() % (|v| + 1)) / 100; always one draw.
 float RuleBFactor(int v);

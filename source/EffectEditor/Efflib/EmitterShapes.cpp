@@ -18,7 +18,7 @@ vec3 outwardPart(float s, int variation, const vec3& outward)
 {
     if (s == 0)
         return vec3(0, 0, 0);
-    return outward * (s * effrand::RuleAFactor(variation));
+    return outward * (float)(s * effrand::RuleAFactor(variation));
 }
 
 // A unit direction d turned by degrees about the (unnormalised) axis.
@@ -40,7 +40,7 @@ vec3 IEmitter::DirectedPart(const vec3& spreadFrom, bool randomAxis)
     float s = m_directedSpeed.getDataAtTime(m_time);
     if (s == 0)
         return vec3(0, 0, 0);
-    s *= effrand::RuleAFactor(m_directedSpeedVariation);
+    s = (float)(s * effrand::RuleAFactor(m_directedSpeedVariation));
     vec3 d = effmath::Normalised(m_direction.getDataAtTime(m_time));
     const float theta = m_spreadAngle.getDataAtTime(m_time);
     if (theta != 0) {
@@ -70,7 +70,7 @@ IParticle* IEmitter::emit_point()
     vec3 velocity(0, 0, 0);
     float s = m_randomSpeed.getDataAtTime(m_time);
     if (s != 0) {
-        s *= effrand::RuleAFactor(m_randomSpeedVariation);
+        s = (float)(s * effrand::RuleAFactor(m_randomSpeedVariation));
         velocity = effmath::Normalised(effrand::Vector()) * s;
     }
     velocity += DirectedPart(vec3(0, 0, 0), true);

@@ -74,8 +74,8 @@ void IParticle::init(const ParticleDesc& desc)
     m_spinFactor.set(sx, sy, sz);
     const int k = effrand::RuleA(desc.m_sizeVariation);
     const int k2 = desc.m_sameSizeVariation ? k : effrand::RuleA(desc.m_sizeVariation);
-    m_baseWidth = desc.m_width.getDataAtTime(m_emitter->m_time) * (1.0f - (float)k * 0.01f);
-    m_baseHeight = desc.m_height.getDataAtTime(m_emitter->m_time) * (1.0f - (float)k2 * 0.01f);
+    m_baseWidth = (float)(desc.m_width.getDataAtTime(m_emitter->m_time) * (1.0 - k * 0.01));
+    m_baseHeight = (float)(desc.m_height.getDataAtTime(m_emitter->m_time) * (1.0 - k2 * 0.01));
     if (desc.m_blendType == 2)
         InitMaterialColor(desc);
     InitChildEmitters();
