@@ -57,6 +57,7 @@ struct Rig {
         scene->setActiveCamera(camera);
         camera->drop();
         camera->updateAbsolutePosition();
+        camera->recalculateMatrices();
         effect = new EffectImpl();
     }
     ~Rig()

@@ -7,9 +7,10 @@
 constexpr float k_frameMs = 33.333332f;
 constexpr float k_msToFrame = 0.03f;
 
+// Frames to milliseconds, truncated; the product is taken in double precision.
 inline int FramesToMs(int frames)
 {
-    return (int)((float)frames * k_frameMs);
+    return (int)((double)frames * (double)k_frameMs);
 }
 
 // 24 bytes: position, one texture coordinate, colour bytes red, green, blue, alpha.
