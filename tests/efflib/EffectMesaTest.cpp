@@ -1,0 +1,155 @@
+// An emitter made in code emits, ages and draws its billboards in a headless
+// scene on Mesa (OpenGL ES 2.0), pixels read back.
+#include "EfflibRig.h"
+
+#include "Game/platform/linux/GLContext.h"
+#include "eng/io/CFileSystem.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/TempDir.h"
+#include "support/TextureFileWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+using V3 = core::vector3d<float>;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+
+// A 2 x 2 RGBA texture of one colour.
+std::string solidTexture(u8 r, u8 g, u8 b)
+{
+    testkit::PVRFile f;
+    f.width = 2;
+    f.height = 2;
+    f.flags = 18;
+    for (int i = 0; i < 4; ++i)
+        f.data += std::string{(char)r, (char)g, (char)b, (char)255};
+    return testkit::WritePVR(f);
+}
+
+struct EffectMesaTest : ::testing::Test {
+    void SetUp() override
+    {
+        platform::GLContextParams p;
+        p.width = W;
+        p.height = H;
+        p.api = platform::GLApi::ES2;
+        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES 2.0 context";
+        Driver = video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), core::dimension2d<int>(W, H));
+        ASSERT_NE(Driver, nullptr);
+        Driver->getTextureManager()->setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
+        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/red.pvr"), solidTexture(255, 0, 0)));
+        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/green.pvr"), solidTexture(0, 255, 0)));
+        Scene = new scene::CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr);
+        Device = new efftest::RigDevice(Driver, Scene);
+        testkit::registerEfflibEffects();
+        Path = Dir.file("texture/");
+        EffInstance::Init(Device, "EfflibEffects.bdae", Path.c_str(), &Factory);
+        scene::CCameraSceneNode* camera =
+            new scene::CCameraSceneNode(-1, V3(0, 0, -10), V3(0, 0, 0));
+        Scene->getRootSceneNode()->addChild(camera);
+        Scene->setActiveCamera(camera);
+        camera->drop();
+        Effect = new EffectImpl();
+    }
+    void TearDown() override
+    {
+        if (Effect) {
+            Effect->remove();
+            Effect->drop();
+        }
+        EffInstance::Destroy();
+        if (Device)
+            Device->drop();
+        if (Scene)
+            Scene->drop();
+        if (Driver)
+            Driver->drop();
+    }
+
+    // A point emitter of one 4 x 4 billboard per burst with the texture, at x.
+    IEmitter* billboards(const char* texture, float x, int lifeFrames)
+    {
+        IEmitter* e = new IEmitter(Effect);
+        e->drop(); // the effect holds it
+        e->m_positionX.SetConstant(x);
+        e->m_emitCount.SetConstant(1.0f);
+        e->m_emitInterval = 100;
+        ParticleDesc& d = *e->m_particleDesc;
+        d.m_life = lifeFrames;
+        for (CKeyData<int>* c : {&d.m_colorR, &d.m_colorG, &d.m_colorB, &d.m_colorA})
+            c->SetConstant(255);
+        d.m_width.SetConstant(4.0f);
+        d.m_height.SetConstant(4.0f);
+        d.m_scaleX.SetConstant(1.0f);
+        d.m_scaleY.SetConstant(1.0f);
+        d.SetTextureName(texture, true);
+        return e;
+    }
+
+    // Animates by dt and draws one frame.
+    void frame(float dt)
+    {
+        Scene->update(dt);
+        ASSERT_TRUE(Driver->beginScene(true, true, video::SColor(0, 0, 0, 255)));
+        Scene->drawAll();
+        Driver->flush();
+    }
+
+    // The pixel at (x, y), y from the top.
+    video::SColor pixel(int x, int y)
+    {
+        u8 px[4] = {};
+        Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return video::SColor(px[0], px[1], px[2], px[3]);
+    }
+
+    platform::GLContext Ctx;
+    video::IVideoDriver* Driver = nullptr;
+    scene::CSceneManager* Scene = nullptr;
+    efftest::RigDevice* Device = nullptr;
+    testkit::EfflibMaterialFactory Factory{true};
+    testkit::TempDir Dir;
+    std::string Path;
+    EffectImpl* Effect = nullptr;
+};
+
+bool isColour(video::SColor c, u32 r, u32 g, u32 b)
+{
+    auto near = [](u32 a, u32 e) { return a + 8 >= e && a <= e + 8; };
+    return near(c.getRed(), r) && near(c.getGreen(), g) && near(c.getBlue(), b);
+}
+
+} // namespace
+
+TEST_F(EffectMesaTest, BillboardsAreDrawnWhereTheyLiveAndVanishWhenTheyDie)
+{
+    IEmitter* red = billboards("red.pvr", 0, 10);
+    IEmitter* green = billboards("green.pvr", -4, 10);
+    ASSERT_TRUE(red->m_particleDesc->m_material);
+    frame(0);
+    frame(33);
+    ASSERT_EQ(red->ParticleCount(), 1);
+    ASSERT_EQ(green->ParticleCount(), 1);
+    EffInstance::s_emitterRendered = 0;
+    frame(33);
+    EXPECT_EQ(EffInstance::s_emitterRendered.load(), 2) << "one draw per emitter";
+    const video::SColor centre = pixel(W / 2, H / 2);
+    EXPECT_TRUE(isColour(centre, 255, 0, 0)) << std::hex << centre.color;
+    // World -X is on the right of the screen seen along +Z.
+    const video::SColor right = pixel(W / 2 + W / 4, H / 2);
+    EXPECT_TRUE(isColour(right, 0, 255, 0)) << std::hex << right.color;
+    for (int corner : {0, 1, 2, 3})
+        EXPECT_TRUE(isColour(pixel(corner & 1 ? W - 1 : 0, corner & 2 ? H - 1 : 0), 0, 0, 0)) << corner;
+    EXPECT_TRUE(Driver->endScene());
+
+    // After their 10 frames of life the particles are gone from the picture.
+    for (int i = 0; i < 12; ++i)
+        frame(33);
+    EXPECT_TRUE(red->m_particles[0]->m_dead);
+    EXPECT_TRUE(isColour(pixel(W / 2, H / 2), 0, 0, 0));
+    EXPECT_TRUE(Driver->endScene());
+}
