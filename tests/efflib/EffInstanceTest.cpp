@@ -60,7 +60,8 @@ TEST(EffInstanceTest, MissingOrShortMaterialFilesFallBackAndAreLogged)
             else
                 EXPECT_TRUE(renderer == "EfflibFallback" || renderer == "none") << renderer;
         }
-        EXPECT_TRUE(log.Log.contains(effects > 0 ? "effect 3 of \"short2.bdae\" missing" : "cannot open \"nowhere.bdae\""));
+        EXPECT_TRUE(log.Log.contains(effects > 0 ? "short2.bdae\" missing" : "cannot open \"nowhere.bdae\""));
+        EXPECT_EQ(log.Log.contains("effect 1 of"), effects < 0);
     }
 }
 
@@ -68,7 +69,7 @@ TEST(EffInstanceTest, SecondInitKeepsTheFirstContext)
 {
     Rig rig;
     EffInstance* first = EffInstance::Get();
-    EffInstance::Init(&rig.device, "EfflibEffects.bdae", "other/", nullptr);
+    EffInstance::Init(&rig.device, rig.materialPath.c_str(), "other/", nullptr);
     EXPECT_EQ(EffInstance::Get(), first);
     EXPECT_EQ(first->GetTexturePath(), "texture/");
 }

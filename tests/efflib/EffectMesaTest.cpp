@@ -45,9 +45,9 @@ struct EffectMesaTest : ::testing::Test {
         ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/green.pvr"), solidTexture(0, 255, 0)));
         Scene = new scene::CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr);
         Device = new efftest::RigDevice(Driver, Scene);
-        testkit::registerEfflibEffects();
+        const std::string materials = testkit::registerEfflibEffects();
         Path = Dir.file("texture/");
-        EffInstance::Init(Device, "EfflibEffects.bdae", Path.c_str(), &Factory);
+        EffInstance::Init(Device, materials.c_str(), Path.c_str(), &Factory);
         scene::CCameraSceneNode* camera =
             new scene::CCameraSceneNode(-1, V3(0, 0, -10), V3(0, 0, 0));
         Scene->getRootSceneNode()->addChild(camera);

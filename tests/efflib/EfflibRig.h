@@ -17,6 +17,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdlib>
+#include <string>
 
 namespace efftest {
 
@@ -48,9 +49,8 @@ struct Rig {
     // effects < 0: no database of that name exists.
     explicit Rig(const char* materialFile = "EfflibEffects.bdae", int effects = 4)
     {
-        if (effects >= 0)
-            testkit::registerEfflibEffects(materialFile, effects);
-        EffInstance::Init(&device, materialFile, "texture/", &factory);
+        materialPath = effects >= 0 ? testkit::registerEfflibEffects(materialFile, effects) : materialFile;
+        EffInstance::Init(&device, materialPath.c_str(), "texture/", &factory);
         camera = new eng::scene::CCameraSceneNode(-1, eng::core::vector3d<float>(0, 0, -10),
                                                   eng::core::vector3d<float>(0, 0, 0));
         scene->getRootSceneNode()->addChild(camera);
@@ -92,6 +92,7 @@ struct Rig {
         new eng::scene::CSceneManager(&driver, nullptr, nullptr, nullptr, nullptr), false};
     RigDevice device{&driver, scene.get()};
     testkit::EfflibMaterialFactory factory{false};
+    std::string materialPath;
     eng::scene::CCameraSceneNode* camera = nullptr;
     EffectImpl* effect = nullptr;
     std::vector<boost::intrusive_ptr<IEmitter>> emitters;

@@ -61,7 +61,7 @@ boost::intrusive_ptr<const IShader> tableShader(IVideoDriver* driver, int index)
 
 } // namespace
 
-void registerEfflibEffects(const std::string& name, int effectCount)
+std::string registerEfflibEffects(const std::string& name, int effectCount)
 {
     SceneDatabaseBuilder builder;
     for (int i = 0; i < effectCount && i < 4; ++i) {
@@ -69,7 +69,7 @@ void registerEfflibEffects(const std::string& name, int effectCount)
         effect.Id = EfflibEffectIds[i];
         builder.image().Effects.push_back(effect);
     }
-    builder.registerAs(name);
+    return builder.registerAs(name);
 }
 
 boost::intrusive_ptr<CMaterialRenderer> EfflibMaterialFactory::createMaterialRenderer(

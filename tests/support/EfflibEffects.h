@@ -12,8 +12,8 @@ namespace testkit {
 
 extern const char* const EfflibEffectIds[4];
 
-// Registers the database under name with the first effectCount effects.
-void registerEfflibEffects(const std::string& name = "EfflibEffects.bdae", int effectCount = 4);
+// Writes the database as name with the first effectCount effects; returns its absolute path.
+std::string registerEfflibEffects(const std::string& name = "EfflibEffects.bdae", int effectCount = 4);
 
 class EfflibMaterialFactory : public eng::collada::CColladaFactory {
 public:

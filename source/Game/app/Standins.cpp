@@ -2,6 +2,7 @@
 
 #include "Common/thread/CLoadingThread.h"
 #include "Common/thread/CMultiThread.h"
+#include "EffectEditor/Efflib/EffInstance.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
@@ -236,6 +237,7 @@ Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, di
 Game::~Game()
 {
     delete m_sceneMgr;
+    EffInstance::Destroy();
 }
 
 void Game::InitMini(eng::IDevice*, Display* display)
@@ -300,6 +302,8 @@ void Game::clearAll()
 
 void Game::FrameUpdate(int dt)
 {
+    EffInstance::s_emitterUpdated = 0;
+    EffInstance::s_emitterRendered = 0;
     if (CLoadingThread::s_instance)
         CLoadingThread::ProcessFinished();
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
@@ -313,6 +317,9 @@ ILoadingFile* Game::OpenWorldFile(const char* path, bool)
 
 void Game::DoInit()
 {
+    // The effect materials and the particle textures live in the resource packs.
+    if (s_engDevice)
+        EffInstance::Init(s_engDevice, "EfflibEffects.bdae", "texture/", nullptr);
     CEventManager* events = Singleton<CEventManager>::newInstance();
     events->Init();
     events->Enable(true);

@@ -1,0 +1,21 @@
+#pragma once
+// Reads a key-track record of an effect file: int32 key count, int32 loop flag
+// (true when > 0), then each key as an int32 frame and its value (int32, float
+// or three floats), all little-endian.
+#include "EffectEditor/Efflib/CKeyData.h"
+
+namespace eng {
+namespace io {
+class IReadFile;
+}
+} // namespace eng
+
+// False (logged) for a negative count, a count the rest of the file cannot hold, or a short
+// read; the track then keeps the keys read so far.
+template <class T>
+bool LoadKeyData(CKeyData<T>& track, eng::io::IReadFile& file);
+
+extern template bool LoadKeyData<int>(CKeyData<int>&, eng::io::IReadFile&);
+extern template bool LoadKeyData<float>(CKeyData<float>&, eng::io::IReadFile&);
+extern template bool LoadKeyData<eng::core::vector3d<float>>(CKeyData<eng::core::vector3d<float>>&,
+                                                             eng::io::IReadFile&);
