@@ -5,6 +5,8 @@
 #include "eng/collada/CCoronasSceneNode.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/collada/CMesh.h"
+#include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/IMesh.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/video/CMaterialRenderer.h"
@@ -54,19 +56,25 @@ CColladaFactory::createMaterialVertexAttributeMap(CColladaDatabase*, SInstanceMa
     return nullptr;
 }
 
-SBufferConfig CColladaFactory::getVertexBufferConfig(CColladaDatabase*) { return SBufferConfig(); }
+// Buffers keep their data in memory; the driver uploads what it draws.
+SBufferConfig CColladaFactory::getVertexBufferConfig(CColladaDatabase*) { return SBufferConfig{video::EBU_MEMORY, 0, 0}; }
 
-SBufferConfig CColladaFactory::getIndexBufferConfig(CColladaDatabase*) { return SBufferConfig(); }
+SBufferConfig CColladaFactory::getIndexBufferConfig(CColladaDatabase*) { return SBufferConfig{video::EBU_MEMORY, 0, 0}; }
 
-bool CColladaFactory::isSharingMeshBuffers(CColladaDatabase*) { return false; }
+bool CColladaFactory::isSharingMeshBuffers(CColladaDatabase*) { return true; }
 
-bool CColladaFactory::isSharingSkinningBuffer(CColladaDatabase*, SController*) { return false; }
+bool CColladaFactory::isSharingSkinningBuffer(CColladaDatabase*, SController*) { return true; }
 
-bool CColladaFactory::isSharingMorphingBuffer(CColladaDatabase*, SController*) { return false; }
+bool CColladaFactory::isSharingMorphingBuffer(CColladaDatabase*, SController*) { return true; }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(CColladaDatabase*, video::IVideoDriver*, SGeometry*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(CColladaDatabase* database, video::IVideoDriver* driver,
+                                                            SGeometry* geometry)
 {
-    return nullptr;
+    if (!geometry)
+        return nullptr;
+    return boost::intrusive_ptr<IMesh>(new CMesh(*database, driver, *geometry, getVertexBufferConfig(database),
+                                                 getIndexBufferConfig(database), isSharingMeshBuffers(database)),
+                                       false);
 }
 
 boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(CColladaDatabase*, video::IVideoDriver*, SController*,
@@ -87,9 +95,9 @@ CCameraSceneNode* CColladaFactory::createCameraNode(CColladaDatabase* database, 
     return camera ? new CCameraSceneNode(*database, *camera) : nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createMeshNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&, void*)
+scene::ISceneNode* CColladaFactory::createMeshNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>& mesh, void*)
 {
-    return nullptr;
+    return mesh ? new CMeshSceneNode(mesh) : nullptr;
 }
 
 scene::ISceneNode* CColladaFactory::createSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&, void*)

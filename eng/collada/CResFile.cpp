@@ -61,8 +61,10 @@ void CResFile::releaseRuntimeObjects()
     for (SGeometry& geometry : Data->Geometries) {
         for (SSource& source : geometry.Mesh.Sources)
             source.Buffer.reset();
-        for (SMeshBuffer& part : geometry.Mesh.Parts)
+        for (SMeshBuffer& part : geometry.Mesh.Parts) {
+            part.SharedBuffer.reset();
             part.IndexBuffer.reset();
+        }
     }
     for (SInterleavedLayout& layout : Data->Layouts)
         layout.Buffer.reset();

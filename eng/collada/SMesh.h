@@ -72,6 +72,8 @@ struct SMeshBuffer {
     const void* Indices = nullptr;
     u32 IndexDataSize = 0;
     boost::intrusive_ptr<video::IBuffer> IndexBuffer;
+    // The mesh buffer made for this part when meshes share their buffers.
+    boost::intrusive_ptr<IReferenceCounted> SharedBuffer;
 };
 
 struct SMesh {
