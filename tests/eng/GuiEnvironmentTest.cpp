@@ -92,6 +92,14 @@ TEST(GuiEnvironment, BuiltWithRootBuiltInFontAndMetallicSkin)
     const core::dimension2d<s32> size = env->getBuiltInFont()->getDimension(L"Hello");
     EXPECT_EQ(30, size.Width);
     EXPECT_EQ(13, size.Height);
+    // Every default icon of the skin is a 9 x 10 sprite of that font's bank.
+    IGUISpriteBank* bank = env->getSkin()->getSpriteBank();
+    for (u32 i = 0; i < EGDI_COUNT; ++i) {
+        const u32 sprite = env->getSkin()->getIcon((EGUI_DEFAULT_ICON)i);
+        ASSERT_LT(sprite, bank->getSprites().size()) << GUISkinIconNames[i];
+        const u32 r = bank->getSprites()[sprite].Frames[0].rectNumber;
+        EXPECT_EQ(core::dimension2d<s32>(9, 10), bank->getPositions()[r].getSize()) << GUISkinIconNames[i];
+    }
 }
 
 TEST(GuiEnvironment, FocusMovesOnLeftPressAndCanBeRefused)

@@ -5,6 +5,8 @@
 //
 // Each glyph box has an upper-left marker at its first pixel and a lower-right marker just past
 // its last column and row; boxes follow one another from the space (32) to the tilde (126).
+// After them come one-pixel boxes that keep the sprite numbers up to the skin's icons, and the
+// icons themselves (sprites 225 to 246: window buttons, arrows, check mark, file and folder).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -21,6 +23,34 @@ constexpr int BoxHeight = 13;   // a padding row, the ascent and the descent
 constexpr int Baseline = 10;    // rows from the box top down to the baseline
 constexpr int FirstChar = 32;
 constexpr int LastChar = 126;
+constexpr int FirstIcon = 225; // the sprite number of the skin's first icon
+constexpr int IconBox = 9;     // icon boxes are 9 x 10, the art 7 x 7 inside
+
+// The skin's icons in sprite order, 7 x 7 each ('#' ink, '+' half ink).
+const char* const Icons[][7] = {
+    {"#######", "#######", "#.....#", "#.....#", "#.....#", "#.....#", "#######"}, // window maximize
+    {"..#####", "..#####", "..#...#", "#####.#", "#####.#", "#...###", "#####.."}, // window restore
+    {"##...##", ".##.##.", "..###..", "...#...", "..###..", ".##.##.", "##...##"}, // window close
+    {".......", ".......", ".......", ".......", ".......", "#######", "#######"}, // window minimize
+    {".......", "...#...", "..###..", ".#####.", "#######", ".......", "......."}, // cursor up
+    {".......", ".......", "#######", ".#####.", "..###..", "...#...", "......."}, // cursor down
+    {"....#..", "...##..", "..###..", ".####..", "..###..", "...##..", "....#.."}, // cursor left
+    {"..#....", "..##...", "..###..", "..####.", "..###..", "..##...", "..#...."}, // cursor right
+    {"......#", ".....##", "#...##.", "##.##..", ".###...", "..#....", "......."}, // check mark
+    {".......", ".......", ".#####.", "..###..", "...#...", ".......", "......."}, // drop down
+    {".......", ".......", "...#...", "..###..", ".#####.", ".......", "......."}, // small cursor up
+    {".......", ".......", ".#####.", "..###..", "...#...", ".......", "......."}, // small cursor down
+    {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}, // radio button
+    {".......", "...#...", "..##...", ".###...", "..##...", "...#...", "......."}, // more left
+    {".......", "...#...", "...##..", "...###.", "...##..", "...#...", "......."}, // more right
+    {".......", ".......", "...#...", "..###..", ".#####.", ".......", "......."}, // more up
+    {".......", ".......", ".#####.", "..###..", "...#...", ".......", "......."}, // more down
+    {"......#", ".....+#", "....#.#", "...+.+#", "..#.#.#", ".+.+.+#", "#######"}, // window resize
+    {"#######", "#..#..#", "#..#..#", "#######", "#..#..#", "#..#..#", "#######"}, // expand
+    {"#######", "#.....#", "#.....#", "#######", "#.....#", "#.....#", "#######"}, // collapse
+    {"####...", "#..##..", "#..###.", "#.....#", "#.....#", "#.....#", "#######"}, // file
+    {".###...", "#...###", "#######", "#.....#", "#.....#", "#.....#", "#######"}, // directory
+};
 
 // Palette indices.
 enum : uint8_t { Background = 0, UpperLeft = 1, LowerRight = 2, Ink = 3, HalfInk = 4 };
@@ -140,6 +170,32 @@ int main(int argc, char** argv)
         put(image, x, y, UpperLeft);
         put(image, x + Advance, y + BoxHeight, LowerRight);
     }
+    // One-pixel boxes up to the first icon, then the icons.
+    int sprite = LastChar - FirstChar + 1;
+    const int glyphRows = (sprite + perRow - 1) / perRow;
+    for (int y = glyphRows * (BoxHeight + 1), x = 0; sprite < FirstIcon; ++sprite, x += 2) {
+        if (x + 1 >= Side) {
+            x = 0;
+            y += 2;
+        }
+        put(image, x, y, UpperLeft);
+        put(image, x + 1, y + 1, LowerRight);
+    }
+    const int fillerEnd = glyphRows * (BoxHeight + 1) + 2 * ((FirstIcon - (LastChar - FirstChar + 1) + 63) / 64);
+    const int iconsPerRow = Side / (IconBox + 1);
+    for (int i = 0; i < (int)(sizeof(Icons) / sizeof(Icons[0])); ++i) {
+        const int x = (i % iconsPerRow) * (IconBox + 1);
+        const int y = fillerEnd + (i / iconsPerRow) * (IconBox + 2);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 7; ++col) {
+                const char c = Icons[i][row][col];
+                if (c != '.')
+                    put(image, x + 1 + col, y + 2 + row, c == '#' ? Ink : HalfInk);
+            }
+        put(image, x, y, UpperLeft);
+        put(image, x + IconBox, y + IconBox + 1, LowerRight);
+    }
+
     // The first three pixels name the marker and background colours.
     put(image, 1, 0, LowerRight);
     put(image, 2, 0, Background);
