@@ -1,6 +1,8 @@
 // Loads arbitrary documents as GUI files into an environment without a driver, then writes the
 // tree back out.
 #include "eng/gui/CGUIEnvironment.h"
+#include "eng/gui/IGUITabControl.h"
+#include "eng/gui/IGUITable.h"
 #include "eng/io/CFileSystem.h"
 #include "eng/io/CMemoryWriteFile.h"
 #include "eng/io/IReadFile.h"
@@ -10,15 +12,59 @@
 #include "eng/gui/IGUIStaticText.h"
 #include "support/GuiTestEnvironment.h"
 
+#include "driver/Seeds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace {
+
+boost::intrusive_ptr<eng::io::IFileSystem>& fileSystem()
+{
+    static boost::intrusive_ptr<eng::io::IFileSystem> fs(eng::io::createFileSystem(), false);
+    return fs;
+}
+
+std::string saved(eng::gui::CGUIEnvironment* environment)
+{
+    eng::io::CMemoryWriteFile* out = new eng::io::CMemoryWriteFile();
+    environment->saveGUI(out);
+    const std::string bytes((const char*)out->getBuffer(), out->getBufferSize());
+    out->drop();
+    return bytes;
+}
+
+} // namespace
+
+// A file with one element of every kind, a table with cells and a tab control with its tabs.
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace eng::gui;
+    CGUIEnvironment* environment = new CGUIEnvironment(fileSystem(), nullptr, nullptr);
+    IGUIElement* root = environment->getRootGUIElement();
+    for (int i = 0; i < EGUIET_COUNT; ++i) {
+        IGUIElement* e = environment->addGUIElement(GUIElementTypeNames[i], root);
+        if (i == EGUIET_TAB_CONTROL && e) {
+            static_cast<IGUITabControl*>(e)->addTab(L"first");
+            environment->addGUIElement("tab", e);
+        }
+        if (i == EGUIET_TABLE && e) {
+            IGUITable* table = static_cast<IGUITable*>(e);
+            table->addColumn(L"name");
+            table->addColumn(L"value");
+            table->addRow(0);
+            table->setCellText(0, 1, L"cell");
+        }
+    }
+    seeds.push_back(saved(environment));
+    environment->drop();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static boost::intrusive_ptr<eng::io::IFileSystem> fileSystem(eng::io::createFileSystem(), false);
-    eng::gui::CGUIEnvironment* environment = new eng::gui::CGUIEnvironment(fileSystem, nullptr, nullptr);
+    eng::gui::CGUIEnvironment* environment = new eng::gui::CGUIEnvironment(fileSystem(), nullptr, nullptr);
 
     eng::io::IReadFile* in = eng::io::createMemoryReadFile(data, (long)size, "fuzz.xml", false);
     environment->loadGUI(in);

@@ -6,6 +6,7 @@
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
 #include "eng/io/IAttributes.h"
+#include "eng/os/Printer.h"
 
 #include <algorithm>
 
@@ -116,9 +117,14 @@ IGUITab* CGUITabControl::addTab(const wchar_t* caption, s32 id)
 
 void CGUITabControl::addTab(CGUITab* tab)
 {
-    // A number below -1 names no entry: such a tab is not placed.
-    if (!tab || tab->getNumber() < -1 || std::find(Tabs.begin(), Tabs.end(), tab) != Tabs.end())
+    if (!tab || std::find(Tabs.begin(), Tabs.end(), tab) != Tabs.end())
         return;
+    // A number below -1 names no entry; one far beyond the tabs (from a file) would make
+    // room for that many empty entries. Neither is placed.
+    if (tab->getNumber() < -1 || tab->getNumber() >= MaxTabNumber) {
+        os::Printer::logf(ELL_WARNING, "Tab number %d out of range, tab not placed", tab->getNumber());
+        return;
+    }
     tab->grab();
     if (tab->getNumber() == -1)
         tab->setNumber((s32)Tabs.size());

@@ -66,6 +66,9 @@ public:
     bool selectTab(core::position2d<s32> p);
     bool needScrollControl(s32 startIndex = 0, bool withScrollControl = false);
 
+    // Tab numbers from here on are refused.
+    static constexpr s32 MaxTabNumber = 1024;
+
     IGUIButton* getUpButton() const { return UpButton; }
     IGUIButton* getDownButton() const { return DownButton; }
     bool isScrollControlShown() const { return ScrollControl; }

@@ -1,12 +1,15 @@
 // GUI drawing by the real OpenGL ES 2.0 driver on Mesa, read back from the frame buffer: text in
-// the built-in font and in DejaVu Sans Mono over a skin pane, and a frame of skinned controls.
+// the built-in font and in DejaVu Sans Mono over a skin pane, a frame of skinned controls, and a
+// modal message box over a window.
 #include "Game/platform/linux/EngGLView.h"
 #include "eng/CMTIPhoneOSDevice.h"
 #include "eng/IDevice.h"
 #include "eng/gui/CGUITTFont.h"
 #include "eng/gui/CGUIComboBox.h"
 #include "eng/gui/IGUIEnvironment.h"
+#include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIFont.h"
+#include "eng/gui/IGUIWindow.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/GLES2Materials.h"
@@ -15,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -154,6 +160,60 @@ TEST(GuiMesa, SkinnedFrameOfControlsWithAnOpenComboBox)
     for (const rect<s32>& r : {button, edit, combo, square, insideList})
         EXPECT_EQ(area(r), m.count(r, covered)) << r.UpperLeftCorner.X << "," << r.UpperLeftCorner.Y;
     EXPECT_EQ(0, m.count(empty, covered)) << "nothing drawn there";
+}
+
+// Draws the whole GUI once and reads it back.
+bool drawFrame(MesaGui& m)
+{
+    if (!m.Device->run() || !m.Driver->beginScene(true, true, video::SColor(0, 0, 255, 255)))
+        return false;
+    m.Driver->beginScene2D();
+    m.Env->drawAll();
+    m.Driver->endScene2D();
+    return m.Driver->endScene() && m.readBack();
+}
+
+TEST(GuiMesa, ModalMessageBoxOverAWindowAnswersReturnAndLeavesTheWindow)
+{
+    MesaGui m(160, 120);
+    ASSERT_TRUE(m.ready()) << "an EGL display is needed for this test";
+    gui::IGUISkin* skin = m.Env->getSkin();
+    skin->setSize(gui::EGDS_MESSAGE_BOX_WIDTH, 100);
+    gui::IGUIWindow* window = m.Env->addWindow(rect<s32>(4, 4, 156, 116), false, L"Win", nullptr, 1);
+    gui::IGUIWindow* box = m.Env->addMessageBox(L"Ask", L"Sure?", true, gui::EMBF_OK, nullptr, 2);
+    ASSERT_NE(nullptr, box);
+    const rect<s32> boxRect = box->absoluteRect();
+    ASSERT_TRUE(drawFrame(m));
+    const std::vector<uint8_t> withBox = m.Pixels;
+
+    // The box has the focus through its modal screen; return ends it and the screen goes too.
+    m.Env->postEventFromUser(testkit::keyEvent(KEY_RETURN, true));
+    m.Env->postEventFromUser(testkit::keyEvent(KEY_RETURN, false));
+    ASSERT_EQ(1u, m.Env->getRootGUIElement()->getChildren().size());
+    ASSERT_TRUE(drawFrame(m));
+
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < m.Height; ++y)
+        for (int x = 0; x < m.Width; ++x) {
+            const bool differs = std::memcmp(&withBox[((size_t)y * m.Width + x) * 4], m.at(x, y), 4) != 0;
+            rect<s32> around = boxRect;
+            around.UpperLeftCorner -= core::position2d<s32>(2, 2);
+            around.LowerRightCorner += core::position2d<s32>(2, 2);
+            (around.isPointInside(core::position2d<s32>(x, y)) ? changedInside : changedOutside) += differs;
+        }
+    EXPECT_GT(changedInside, boxRect.getWidth() * boxRect.getHeight() / 4) << "the box was drawn over the window";
+    EXPECT_EQ(0, changedOutside) << "the modal screen draws nothing of its own";
+
+    // The window's close button shows the skin's close icon in the window-symbol colour.
+    const video::SColor symbol = skin->getColor(gui::EGDC_WINDOW_SYMBOL);
+    auto isSymbol = [&](const uint8_t* p) {
+        return std::abs(p[0] - (int)symbol.getRed()) < 40 && std::abs(p[1] - (int)symbol.getGreen()) < 40 &&
+               std::abs(p[2] - (int)symbol.getBlue()) < 40;
+    };
+    const rect<s32> close = window->getCloseButton()->absoluteRect();
+    const rect<s32> inner(close.UpperLeftCorner.X + 3, close.UpperLeftCorner.Y + 3, close.LowerRightCorner.X - 3,
+                          close.LowerRightCorner.Y - 3);
+    EXPECT_GT(m.count(inner, isSymbol), 5);
 }
 
 } // namespace

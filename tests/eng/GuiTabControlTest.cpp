@@ -96,8 +96,10 @@ TEST(GuiTabControl, PlacedTabsLeaveEmptyEntriesAndMoveTheFormerHolder)
     EXPECT_EQ(one, f.control->getTab(2));
     EXPECT_EQ(2, one->getNumber());
 
-    // A number below -1 names no entry.
+    // A number below -1 names no entry, and one far beyond the tabs is refused.
     f.tab(L"bad", -2);
+    f.tab(L"far", 2000000000);
+    f.tab(L"far", CGUITabControl::MaxTabNumber);
     EXPECT_EQ(3, f.control->getTabCount());
 }
 
