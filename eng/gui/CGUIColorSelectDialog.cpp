@@ -41,14 +41,6 @@ const SValueRow Template[7] = {
     {L"L:", L"0", L"%", 180, 255, 0, 100},
 };
 
-core::rect<s32> centredIn(IGUIElement* parent)
-{
-    const core::rect<s32> p = parent ? parent->absoluteRect() : core::rect<s32>(0, 0, 0, 0);
-    const s32 x = (p.getWidth() - DialogWidth) / 2;
-    const s32 y = (p.getHeight() - DialogHeight) / 2;
-    return core::rect<s32>(x, y, x + DialogWidth, y + DialogHeight);
-}
-
 void writeRingPixel(video::CImage& image, s32 x, s32 y, video::SColor color)
 {
     u8* p = (u8*)image.getData() + (size_t)y * image.getPitch() + (size_t)x * 4;
@@ -64,20 +56,12 @@ const char* const CGUIColorSelectDialog::RingTextureName = "#colorring";
 
 CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                              s32 id)
-    : IGUIColorSelectDialog(environment, parent, id, centredIn(parent)), CloseButton(nullptr), OKButton(nullptr),
-      CancelButton(nullptr), ColorRing(nullptr)
+    : CGUIMovable(environment, parent, id, centredRect(parent, DialogWidth, DialogHeight)),
+      ColorRing(nullptr)
 {
     // A null title is an empty caption.
     setText(title ? title : L"");
-    IGUISkin* skin = Environment->getSkin();
-    const s32 w = skin ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
-    const s32 width = RelativeRect.getWidth();
-    CloseButton = addTitleBarButton(Environment, this, width - w - 4, w, EGDT_WINDOW_CLOSE, L"Close",
-                                    EGDI_WINDOW_CLOSE);
-    OKButton = addRightButton(Environment, this, core::rect<s32>(width - 80, 30, width - 10, 50), EGDT_MSG_BOX_OK,
-                              L"OK");
-    CancelButton = addRightButton(Environment, this, core::rect<s32>(width - 80, 55, width - 10, 75),
-                                  EGDT_MSG_BOX_CANCEL, L"Cancel");
+    Buttons.add(Environment, this);
 
     if (video::IVideoDriver* driver = Environment->getVideoDriver()) {
         ColorRingTexture = driver->getTextureManager()->findTexture(RingTextureName);
@@ -90,15 +74,13 @@ CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar_t* title, IGUIEnvironme
 
     for (u32 row = 0; row < 7; ++row)
         addValueRow(row);
-    bringToFront(CancelButton);
-    bringToFront(OKButton);
+    bringToFront(Buttons.Cancel);
+    bringToFront(Buttons.OK);
 }
 
 CGUIColorSelectDialog::~CGUIColorSelectDialog()
 {
-    CloseButton->drop();
-    OKButton->drop();
-    CancelButton->drop();
+    Buttons.drop();
     for (SBatteryItem& item : Battery) {
         item.Edit->drop();
         item.Scrollbar->drop();
@@ -190,18 +172,9 @@ bool CGUIColorSelectDialog::onGUI(const SEvent& event)
 {
     IGUIElement* caller = event.GUIEvent.Caller;
     switch (event.GUIEvent.EventType) {
-    case EGET_ELEMENT_FOCUS_LOST:
-        Drag.Dragging = false;
-        break;
     case EGET_BUTTON_CLICKED:
-        if (caller == CloseButton || caller == CancelButton) {
-            endDialog(this, EGET_FILE_CHOOSE_DIALOG_CANCELLED);
+        if (Buttons.answer(this, caller))
             return true;
-        }
-        if (caller == OKButton) {
-            endDialog(this, EGET_FILE_SELECTED);
-            return true;
-        }
         break;
     case EGET_SCROLL_BAR_CHANGED:
         for (u32 i = 0; i < Battery.size(); ++i) {
@@ -214,46 +187,17 @@ bool CGUIColorSelectDialog::onGUI(const SEvent& event)
     default:
         break;
     }
-    return IGUIElement::onEvent(event);
+    return passOn(event);
 }
 
-bool CGUIColorSelectDialog::onEvent(const SEvent& event)
+bool CGUIColorSelectDialog::onMouse(const SEvent& event)
 {
-    if (!isEnabled())
-        return IGUIElement::onEvent(event);
-    // OK and Cancel drop the parent's reference while this handler still runs.
-    const boost::intrusive_ptr<IGUIElement> keep(this);
-    if (event.EventType == EET_GUI_EVENT)
-        return onGUI(event);
-    if (event.EventType == EET_MOUSE_INPUT_EVENT) {
-        const core::position2d<s32> p(event.MouseInput.X, event.MouseInput.Y);
-        switch (event.MouseInput.Event) {
-        case EMIE_LMOUSE_PRESSED_DOWN:
-            Drag.start(p);
-            Environment->setFocus(this);
-            return true;
-        case EMIE_LMOUSE_LEFT_UP:
-            Drag.Dragging = false;
-            Environment->removeFocus(this);
-            return true;
-        case EMIE_MOUSE_MOVED:
-            if (!Drag.Dragging)
-                break;
-            Drag.follow(this, p);
-            return true;
-        default:
-            break;
-        }
-    }
-    return IGUIElement::onEvent(event);
-}
-
-void CGUIColorSelectDialog::draw()
-{
-    if (!IsVisible)
-        return;
-    drawTitledFrame(this, getText(), 2, 0);
-    IGUIElement::draw();
+    // The focus moves first: a child giving it up would end the drag.
+    if (event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN)
+        Environment->setFocus(this);
+    if (event.MouseInput.Event == EMIE_LMOUSE_LEFT_UP)
+        Environment->removeFocus(this);
+    return CGUIMovable::onMouse(event);
 }
 
 } // namespace gui

@@ -1,6 +1,6 @@
 #pragma once
 #include "eng/core/dimension2d.h"
-#include "eng/gui/GUIDialogParts.h"
+#include "eng/gui/CGUIMovable.h"
 #include "eng/gui/IGUIColorSelectDialog.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -18,13 +18,12 @@ class IGUIEditBox;
 class IGUIImage;
 class IGUIScrollBar;
 
-class CGUIColorSelectDialog : public IGUIColorSelectDialog {
+class CGUIColorSelectDialog : public CGUIMovable<IGUIColorSelectDialog> {
 public:
     CGUIColorSelectDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent, s32 id);
     ~CGUIColorSelectDialog() override;
 
-    bool onEvent(const SEvent& event) override;
-    void draw() override;
+    void draw() override { drawTitled(2, 0); }
 
     // Makes the "#colorring" texture of the video driver.
     void buildColorRing(const core::dimension2d<u32>& dim, s32 supersample);
@@ -38,18 +37,16 @@ public:
         IGUIScrollBar* Scrollbar;
     };
     const std::vector<SBatteryItem>& getBattery() const { return Battery; }
-    IGUIButton* getOKButton() const { return OKButton; }
-    IGUIButton* getCancelButton() const { return CancelButton; }
-    IGUIButton* getCloseButton() const { return CloseButton; }
+    IGUIButton* getOKButton() const { return Buttons.OK; }
+    IGUIButton* getCancelButton() const { return Buttons.Cancel; }
+    IGUIButton* getCloseButton() const { return Buttons.Close; }
 
 private:
     void addValueRow(u32 row);
-    bool onGUI(const SEvent& event);
+    bool onMouse(const SEvent& event) override;
+    bool onGUI(const SEvent& event) override;
 
-    SDragState Drag;
-    IGUIButton* CloseButton;
-    IGUIButton* OKButton;
-    IGUIButton* CancelButton;
+    SDialogButtons Buttons;
     std::vector<SBatteryItem> Battery;
     IGUIImage* ColorRing;
     boost::intrusive_ptr<video::ITexture> ColorRingTexture;

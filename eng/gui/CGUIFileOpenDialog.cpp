@@ -11,34 +11,18 @@ namespace eng {
 namespace gui {
 
 namespace {
-
 const s32 DialogWidth = 350;
 const s32 DialogHeight = 250;
-
-core::rect<s32> centredIn(IGUIElement* parent)
-{
-    const core::rect<s32> p = parent ? parent->absoluteRect() : core::rect<s32>(0, 0, 0, 0);
-    const s32 x = (p.getWidth() - DialogWidth) / 2;
-    const s32 y = (p.getHeight() - DialogHeight) / 2;
-    return core::rect<s32>(x, y, x + DialogWidth, y + DialogHeight);
-}
-
 } // namespace
 
 CGUIFileOpenDialog::CGUIFileOpenDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                        s32 id)
-    : IGUIFileOpenDialog(environment, parent, id, centredIn(parent)), CloseButton(nullptr), OKButton(nullptr),
-      CancelButton(nullptr), FileBox(nullptr), FileNameText(nullptr), FileList(nullptr)
+    : CGUIMovable(environment, parent, id, centredRect(parent, DialogWidth, DialogHeight)),
+      FileBox(nullptr), FileNameText(nullptr), FileList(nullptr)
 {
     setText(title ? title : L"");
-    IGUISkin* skin = Environment->getSkin();
-    const s32 bw = skin ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
+    Buttons.add(Environment, this);
     const s32 w = RelativeRect.getWidth();
-    CloseButton = addTitleBarButton(Environment, this, w - bw - 4, bw, EGDT_WINDOW_CLOSE, L"Close",
-                                    EGDI_WINDOW_CLOSE);
-    OKButton = addRightButton(Environment, this, core::rect<s32>(w - 80, 30, w - 10, 50), EGDT_MSG_BOX_OK, L"OK");
-    CancelButton =
-        addRightButton(Environment, this, core::rect<s32>(w - 80, 55, w - 10, 75), EGDT_MSG_BOX_CANCEL, L"Cancel");
 
     FileBox = Environment->addListBox(core::rect<s32>(10, 55, w - 90, 230), this, -1, true);
     FileBox->setSubElement(true);
@@ -59,9 +43,7 @@ CGUIFileOpenDialog::CGUIFileOpenDialog(const wchar_t* title, IGUIEnvironment* en
 
 CGUIFileOpenDialog::~CGUIFileOpenDialog()
 {
-    CloseButton->drop();
-    OKButton->drop();
-    CancelButton->drop();
+    Buttons.drop();
     FileBox->drop();
     FileNameText->drop();
     if (FileList)
@@ -111,44 +93,21 @@ void CGUIFileOpenDialog::takeSelectedFile(s32 selected)
 
 bool CGUIFileOpenDialog::onMouse(const SEvent& event)
 {
-    const core::position2d<s32> point(event.MouseInput.X, event.MouseInput.Y);
-    switch (event.MouseInput.Event) {
-    case EMIE_LMOUSE_PRESSED_DOWN:
-        Drag.start(point);
-        Environment->setFocus(this);
-        return true;
-    case EMIE_LMOUSE_LEFT_UP:
-        Drag.Dragging = false;
-        return true;
-    case EMIE_MOUSE_MOVED:
-        if (!Drag.Dragging)
-            break;
-        Drag.follow(this, point);
-        return true;
-    case EMIE_MOUSE_WHEEL:
+    if (event.MouseInput.Event == EMIE_MOUSE_WHEEL)
         return FileBox->onEvent(event);
-    default:
-        break;
-    }
-    return passOn(event);
+    // The focus moves first: a child giving it up would end the drag.
+    if (event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN)
+        Environment->setFocus(this);
+    return CGUIMovable::onMouse(event);
 }
 
 bool CGUIFileOpenDialog::onGUI(const SEvent& event)
 {
     IGUIElement* caller = event.GUIEvent.Caller;
     switch (event.GUIEvent.EventType) {
-    case EGET_ELEMENT_FOCUS_LOST:
-        Drag.Dragging = false;
-        break;
     case EGET_BUTTON_CLICKED:
-        if (caller == CloseButton || caller == CancelButton) {
-            endDialog(this, EGET_FILE_CHOOSE_DIALOG_CANCELLED);
+        if (Buttons.answer(this, caller, !FileName.empty()))
             return true;
-        }
-        if (caller == OKButton && !FileName.empty()) {
-            endDialog(this, EGET_FILE_SELECTED);
-            return true;
-        }
         break;
     case EGET_LISTBOX_CHANGED:
         if (FileList && FileBox->getSelected() >= 0)
@@ -177,30 +136,6 @@ bool CGUIFileOpenDialog::onGUI(const SEvent& event)
         break;
     }
     return passOn(event);
-}
-
-bool CGUIFileOpenDialog::onEvent(const SEvent& event)
-{
-    if (!isEnabled())
-        return passOn(event);
-    // OK and Cancel drop the parent's reference while this handler still runs.
-    const boost::intrusive_ptr<IGUIElement> keep(this);
-    switch (event.EventType) {
-    case EET_MOUSE_INPUT_EVENT:
-        return onMouse(event);
-    case EET_GUI_EVENT:
-        return onGUI(event);
-    default:
-        return passOn(event);
-    }
-}
-
-void CGUIFileOpenDialog::draw()
-{
-    if (!IsVisible)
-        return;
-    drawTitledFrame(this, getText(), 2, 0);
-    IGUIElement::draw();
 }
 
 } // namespace gui

@@ -1,5 +1,5 @@
 #pragma once
-#include "eng/gui/GUIDialogParts.h"
+#include "eng/gui/CGUIMovable.h"
 #include "eng/gui/IGUIFileOpenDialog.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -17,39 +17,34 @@ class IGUIStaticText;
 
 // Walks the directories from the process's working directory without changing it: the dialog
 // keeps the directory it shows and lists it by name.
-class CGUIFileOpenDialog : public IGUIFileOpenDialog {
+class CGUIFileOpenDialog : public CGUIMovable<IGUIFileOpenDialog> {
 public:
     CGUIFileOpenDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent, s32 id);
     ~CGUIFileOpenDialog() override;
 
     const wchar_t* getFileName() const override { return FileName.c_str(); }
-    bool onEvent(const SEvent& event) override;
-    void draw() override;
+    void draw() override { drawTitled(2, 0); }
 
     // The directory on display.
     const core::stringc& getDirectory() const { return Directory; }
     IGUIListBox* getFileBox() const { return FileBox; }
     IGUIStaticText* getDirectoryText() const { return FileNameText; }
-    IGUIButton* getOKButton() const { return OKButton; }
-    IGUIButton* getCancelButton() const { return CancelButton; }
-    IGUIButton* getCloseButton() const { return CloseButton; }
+    IGUIButton* getOKButton() const { return Buttons.OK; }
+    IGUIButton* getCancelButton() const { return Buttons.Cancel; }
+    IGUIButton* getCloseButton() const { return Buttons.Close; }
 
     // The directory an entry of dir leads to: ".." goes one level up.
     static core::stringc enteredDirectory(const core::stringc& dir, const char* entry);
 
 private:
     void fillListBox();
-    bool onMouse(const SEvent& event);
-    bool onGUI(const SEvent& event);
-    bool passOn(const SEvent& event) { return IGUIElement::onEvent(event); }
+    bool onMouse(const SEvent& event) override;
+    bool onGUI(const SEvent& event) override;
     void takeSelectedFile(s32 selected);
 
-    SDragState Drag;
     core::stringw FileName;
     core::stringc Directory;
-    IGUIButton* CloseButton;
-    IGUIButton* OKButton;
-    IGUIButton* CancelButton;
+    SDialogButtons Buttons;
     IGUIListBox* FileBox;
     IGUIStaticText* FileNameText;
     boost::intrusive_ptr<io::IFileSystem> FileSystem;

@@ -5,13 +5,11 @@
 #include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIEnvironment.h"
 
-#include <boost/intrusive_ptr.hpp>
-
 namespace eng {
 namespace gui {
 
 CGUIWindow::CGUIWindow(IGUIEnvironment* environment, IGUIElement* parent, s32 id, const core::rect<s32>& rectangle)
-    : IGUIWindow(environment, parent, id, rectangle), CloseButton(nullptr), MinButton(nullptr),
+    : CGUIMovable(environment, parent, id, rectangle), CloseButton(nullptr), MinButton(nullptr),
       RestoreButton(nullptr)
 {
     IGUISkin* skin = Environment->getSkin();
@@ -38,25 +36,9 @@ CGUIWindow::~CGUIWindow()
 
 bool CGUIWindow::onMouse(const SEvent& event)
 {
-    const core::position2d<s32> point(event.MouseInput.X, event.MouseInput.Y);
-    switch (event.MouseInput.Event) {
-    case EMIE_LMOUSE_PRESSED_DOWN:
-        Drag.start(point);
-        if (Parent)
-            Parent->bringToFront(this);
-        return true;
-    case EMIE_LMOUSE_LEFT_UP:
-        Drag.Dragging = false;
-        return true;
-    case EMIE_MOUSE_MOVED:
-        if (!Drag.Dragging)
-            break;
-        Drag.follow(this, point);
-        return true;
-    default:
-        break;
-    }
-    return passOn(event);
+    if (event.MouseInput.Event == EMIE_LMOUSE_PRESSED_DOWN && Parent)
+        Parent->bringToFront(this);
+    return CGUIMovable::onMouse(event);
 }
 
 bool CGUIWindow::onGUI(const SEvent& event)
@@ -74,39 +56,18 @@ bool CGUIWindow::onGUI(const SEvent& event)
         if (Parent && isAncestorOrSelf(this, event.GUIEvent.Caller))
             Parent->bringToFront(this);
         break;
-    case EGET_ELEMENT_FOCUS_LOST:
-        Drag.Dragging = false;
-        break;
     default:
         break;
     }
     return passOn(event);
 }
 
-bool CGUIWindow::onEvent(const SEvent& event)
-{
-    if (!isEnabled())
-        return passOn(event);
-    // Closing drops the parent's reference while this handler still runs.
-    const boost::intrusive_ptr<IGUIElement> keep(this);
-    switch (event.EventType) {
-    case EET_MOUSE_INPUT_EVENT:
-        return onMouse(event);
-    case EET_GUI_EVENT:
-        return onGUI(event);
-    default:
-        return passOn(event);
-    }
-}
-
 void CGUIWindow::draw()
 {
-    if (!IsVisible)
-        return;
     IGUISkin* skin = Environment->getSkin();
-    if (skin)
-        drawTitledFrame(this, getText(), skin->getSize(EGDS_TEXT_DISTANCE_X), skin->getSize(EGDS_TEXT_DISTANCE_Y));
-    IGUIElement::draw();
+    if (!skin)
+        return;
+    drawTitled(skin->getSize(EGDS_TEXT_DISTANCE_X), skin->getSize(EGDS_TEXT_DISTANCE_Y));
 }
 
 } // namespace gui

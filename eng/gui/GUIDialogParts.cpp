@@ -21,6 +21,33 @@ void SDragState::follow(IGUIElement* element, const core::position2d<s32>& point
     Origin = point;
 }
 
+bool SDragState::handle(IGUIElement* element, const SEvent& event)
+{
+    const core::position2d<s32> point(event.MouseInput.X, event.MouseInput.Y);
+    switch (event.MouseInput.Event) {
+    case EMIE_LMOUSE_PRESSED_DOWN:
+        start(point);
+        return true;
+    case EMIE_LMOUSE_LEFT_UP:
+        Dragging = false;
+        return true;
+    case EMIE_MOUSE_MOVED:
+        if (Dragging)
+            follow(element, point);
+        return Dragging;
+    default:
+        return false;
+    }
+}
+
+core::rect<s32> centredRect(const IGUIElement* parent, s32 width, s32 height)
+{
+    const core::rect<s32> p = parent ? parent->absoluteRect() : core::rect<s32>(0, 0, 0, 0);
+    const s32 x = (p.getWidth() - width) / 2;
+    const s32 y = (p.getHeight() - height) / 2;
+    return core::rect<s32>(x, y, x + width, y + height);
+}
+
 namespace {
 
 const wchar_t* skinText(IGUISkin* skin, EGUI_DEFAULT_TEXT text, const wchar_t* fallback)
@@ -55,6 +82,39 @@ IGUIButton* addRightButton(IGUIEnvironment* environment, IGUIElement* parent, co
     IGUIButton* button =
         environment->addButton(r, parent, -1, skinText(environment->getSkin(), caption, fallbackCaption));
     return keptAtRightEdge(button);
+}
+
+void SDialogButtons::add(IGUIEnvironment* environment, IGUIElement* dialog)
+{
+    IGUISkin* skin = environment->getSkin();
+    const s32 bw = skin ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
+    const s32 w = dialog->relativeRect().getWidth();
+    Close = addTitleBarButton(environment, dialog, w - bw - 4, bw, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE);
+    OK = addRightButton(environment, dialog, core::rect<s32>(w - 80, 30, w - 10, 50), EGDT_MSG_BOX_OK, L"OK");
+    Cancel =
+        addRightButton(environment, dialog, core::rect<s32>(w - 80, 55, w - 10, 75), EGDT_MSG_BOX_CANCEL, L"Cancel");
+}
+
+void SDialogButtons::drop()
+{
+    for (IGUIButton* button : {Close, OK, Cancel})
+        if (button)
+            button->drop();
+}
+
+bool SDialogButtons::answer(IGUIElement* dialog, const IGUIElement* caller, bool ok) const
+{
+    if (!caller)
+        return false;
+    if (caller == Close || caller == Cancel) {
+        endDialog(dialog, EGET_FILE_CHOOSE_DIALOG_CANCELLED);
+        return true;
+    }
+    if (caller == OK && ok) {
+        endDialog(dialog, EGET_FILE_SELECTED);
+        return true;
+    }
+    return false;
 }
 
 void drawTitledFrame(IGUIElement* element, const wchar_t* title, s32 insetLeft, s32 insetTop)

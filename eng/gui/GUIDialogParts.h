@@ -20,7 +20,26 @@ struct SDragState {
     // Moves element with the pointer; a pointer on or outside its parent's border line is not
     // followed (the drag goes on from the last point that was).
     void follow(IGUIElement* element, const core::position2d<s32>& point);
+    // A left press starts the drag, a release ends it, a move while dragging follows; true for
+    // those, false for every other mouse event.
+    bool handle(IGUIElement* element, const SEvent& event);
 };
+
+// The close, OK and cancel buttons of a dialog, kept at its right edge; one reference each.
+struct SDialogButtons {
+    IGUIButton* Close = nullptr;
+    IGUIButton* OK = nullptr;
+    IGUIButton* Cancel = nullptr;
+
+    void add(IGUIEnvironment* environment, IGUIElement* dialog);
+    void drop();
+    // Ends dialog after a click of caller: close and cancel end it cancelled, OK (when ok
+    // allows) with the selection. True when the dialog ended.
+    bool answer(IGUIElement* dialog, const IGUIElement* caller, bool ok = true) const;
+};
+
+// A rectangle of the given size centred in the parent's, relative to the parent.
+core::rect<s32> centredRect(const IGUIElement* parent, s32 width, s32 height);
 
 // A title-bar button of width w at (x, 3) at the parent's right edge: a sub-element that is no
 // tab stop, with the skin's tool tip (or the fallback) and icon; the caller gets a reference.
