@@ -1,18 +1,17 @@
 // Loads arbitrary documents as GUI files into an environment without a driver, then writes the
 // tree back out.
 #include "eng/gui/CGUIEnvironment.h"
+#include "eng/gui/IGUIComboBox.h"
+#include "eng/gui/IGUIListBox.h"
+#include "eng/gui/IGUIStaticText.h"
 #include "eng/gui/IGUITabControl.h"
 #include "eng/gui/IGUITable.h"
 #include "eng/io/CFileSystem.h"
 #include "eng/io/CMemoryWriteFile.h"
 #include "eng/io/IReadFile.h"
-#include "driver/Seeds.h"
-#include "eng/gui/IGUIComboBox.h"
-#include "eng/gui/IGUIListBox.h"
-#include "eng/gui/IGUIStaticText.h"
-#include "support/GuiTestEnvironment.h"
 
 #include "driver/Seeds.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +35,28 @@ std::string saved(eng::gui::CGUIEnvironment* environment)
     return bytes;
 }
 
-} // namespace
+// A tree of the common element kinds, saved by the environment itself.
+void addCommonKinds(std::vector<std::string>& seeds)
+{
+    using eng::core::rect;
+    testkit::GuiTestEnvironment env;
+    eng::gui::IGUIEnvironment* gui = env.Environment;
+    eng::gui::IGUIElement* parent = gui->addStaticText(L"panel", rect<eng::s32>(0, 0, 400, 300), true, true, nullptr, 9, true);
+    gui->addButton(rect<eng::s32>(10, 10, 90, 40), parent, 1, L"OK");
+    gui->addCheckBox(true, rect<eng::s32>(10, 50, 90, 70), parent, 2, L"check");
+    eng::gui::IGUIListBox* list = gui->addListBox(rect<eng::s32>(100, 10, 200, 120), parent, 3);
+    list->addItem(L"one");
+    list->addItem(L"two");
+    gui->addEditBox(L"edit", rect<eng::s32>(10, 130, 200, 150), true, parent, 4);
+    gui->addScrollBar(true, rect<eng::s32>(10, 160, 200, 175), parent, 5);
+    eng::gui::IGUIComboBox* combo = gui->addComboBox(rect<eng::s32>(10, 180, 200, 200), parent, 6);
+    combo->addItem(L"a");
+    gui->addSpinBox(L"3", rect<eng::s32>(10, 210, 90, 230), parent, 7);
+    seeds.push_back(saved(env.Environment));
+}
 
-// A file with one element of every kind, a table with cells and a tab control with its tabs.
-void ReefFuzzSeeds(std::vector<std::string>& seeds)
+// One element of every kind, a table with cells and a tab control with its tabs.
+void addEveryKind(std::vector<std::string>& seeds)
 {
     using namespace eng::gui;
     CGUIEnvironment* environment = new CGUIEnvironment(fileSystem(), nullptr, nullptr);
@@ -62,6 +79,14 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     environment->drop();
 }
 
+} // namespace
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    addCommonKinds(seeds);
+    addEveryKind(seeds);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     eng::gui::CGUIEnvironment* environment = new eng::gui::CGUIEnvironment(fileSystem(), nullptr, nullptr);
@@ -75,27 +100,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out->drop();
     environment->drop();
     return 0;
-}
-
-void ReefFuzzSeeds(std::vector<std::string>& seeds)
-{
-    // A tree of the common element kinds, saved by the environment itself.
-    using eng::core::rect;
-    testkit::GuiTestEnvironment env;
-    eng::gui::IGUIEnvironment* gui = env.Environment;
-    eng::gui::IGUIElement* parent = gui->addStaticText(L"panel", rect<eng::s32>(0, 0, 400, 300), true, true, nullptr, 9, true);
-    gui->addButton(rect<eng::s32>(10, 10, 90, 40), parent, 1, L"OK");
-    gui->addCheckBox(true, rect<eng::s32>(10, 50, 90, 70), parent, 2, L"check");
-    eng::gui::IGUIListBox* list = gui->addListBox(rect<eng::s32>(100, 10, 200, 120), parent, 3);
-    list->addItem(L"one");
-    list->addItem(L"two");
-    gui->addEditBox(L"edit", rect<eng::s32>(10, 130, 200, 150), true, parent, 4);
-    gui->addScrollBar(true, rect<eng::s32>(10, 160, 200, 175), parent, 5);
-    eng::gui::IGUIComboBox* combo = gui->addComboBox(rect<eng::s32>(10, 180, 200, 200), parent, 6);
-    combo->addItem(L"a");
-    gui->addSpinBox(L"3", rect<eng::s32>(10, 210, 90, 230), parent, 7);
-    eng::io::CMemoryWriteFile* out = new eng::io::CMemoryWriteFile();
-    gui->saveGUI(out);
-    seeds.emplace_back(reinterpret_cast<const char*>(out->getBuffer()), out->getBufferSize());
-    out->drop();
 }
