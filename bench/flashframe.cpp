@@ -75,8 +75,11 @@ void quadAt(float x, float y, float w, float h, float* out)
         out[i] = q[i];
 }
 
+// Arg 0: meshes and quads alternate, every item changes the texture; arg 1: the same items in runs
+// of one texture, as a menu's background shapes and icon rows come.
 void MenuFrame(benchmark::State& state)
 {
+    const bool grouped = state.range(0) != 0;
     Rig rig;
     if (!rig.handler) {
         state.SkipWithError("no OpenGL ES 2.0 context");
@@ -88,8 +91,10 @@ void MenuFrame(benchmark::State& state)
         rig.begin();
         for (int i = 0; i < kItems; ++i) {
             const float x = (i % 25) * 38 * kTwips, y = (i / 25) * 32 * kTwips;
-            if (i % 2) {
-                rig.handler->draw_bitmap(matrix::identity, icons[(i / 2) % 3].get_ptr(),
+            const bool quad = grouped ? i >= kItems / 2 : i % 2 != 0;
+            const int texture = grouped ? (i / 25) % 3 : (i / 2) % 3;
+            if (quad) {
+                rig.handler->draw_bitmap(matrix::identity, icons[texture].get_ptr(),
                                          rect(x, x + 32 * kTwips, y, y + 32 * kTwips), rect(0, 1, 0, 1),
                                          rgba(255, 255, 255, 255));
             } else {
@@ -149,6 +154,6 @@ void NestedMasks(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFrame)->Arg(0)->Arg(1)->ArgNames({"grouped"})->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedMasks)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // hint, the bitmap pool and the overlap of two triangles.
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
+#include "fplayer/src/fplayer/tag_loader.h"
 #include "support/TestTexture.h"
 #include "support/VideoTestDriver.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -340,4 +342,54 @@ TEST(TriangleIntersector, OverlapAreasAgainstTheirExactValues)
     intersector.process(base, cases[3].other, out);
     for (int i = 0; i < out.size(); i++)
         EXPECT_LE(out[i].m_x, 3.0f);
+}
+
+namespace {
+video::ITexture* g_atlas = nullptr;
+
+video::ITexture* atlasIcon(const char* name, rect& uv, int& w, int& h)
+{
+    if (std::string(name) != "coin")
+        return nullptr;
+    uv = rect(0.5f, 0.75f, 0.25f, 0.5f);
+    w = 8;
+    h = 4;
+    return g_atlas;
+}
+} // namespace
+
+TEST(FlashHandler, NamedBitmapFillsSampleTheirIconInTheAtlas)
+{
+    DrawRecorder driver;
+    render_handler_eng handler(&driver);
+    player_context context;
+    handler.set_context(&context);
+    boost::intrusive_ptr<video::ITexture> atlas = texture(&driver, "atlas", video::EPF_R8G8B8A8);
+    g_atlas = atlas.get();
+    register_icon_loader_callback(atlasIcon);
+    smart_ptr<bitmap_info> named(new bitmap_info_ogl(&driver));
+    named->set_texture_name("coin");
+    smart_ptr<bitmap_info> unknown(new bitmap_info_ogl(&driver));
+    unknown->set_texture_name("gem");
+
+    handler.fill_style_bitmap(0, named.get_ptr(), matrix::identity, render_handler::WRAP_CLAMP);
+    // The icon's pixel size spans its sub-rectangle: (8, 4) maps to its far corner.
+    const float quad[8] = {0, 0, 8, 0, 0, 4, 8, 4};
+    handler.draw_mesh_strip(quad, 4);
+    const BufferedRenderer& r = handler.get_renderer();
+    ASSERT_EQ(5, r.getVertexCount());
+    EXPECT_EQ(atlas.get(), r.getTexture());
+    EXPECT_FLOAT_EQ(0.5f, r.getVertices()[0].u);
+    EXPECT_FLOAT_EQ(0.25f, r.getVertices()[0].v);
+    EXPECT_FLOAT_EQ(0.75f, r.getVertices()[3].u);
+    EXPECT_FLOAT_EQ(0.5f, r.getVertices()[3].v);
+    EXPECT_EQ(video::ETWM_CLAMP_TO_EDGE, atlas->getWrapU());
+
+    handler.fill_style_bitmap(0, unknown.get_ptr(), matrix::identity, render_handler::WRAP_REPEAT);
+    handler.draw_mesh_strip(quad, 4);
+    EXPECT_EQ(5, r.getVertexCount()) << "an icon the atlas does not know draws nothing";
+
+    register_icon_loader_callback(nullptr);
+    g_atlas = nullptr;
+    handler.set_context(nullptr);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -155,6 +157,10 @@ TEST_P(RenderMesa, RgbaAndAlphaBitmapQuads)
     end();
     EXPECT_PIXEL(at(2, 5), 255, 0, 0);
     EXPECT_PIXEL(at(17, 5), 0, 0, 255);
+    char name[48];
+    std::snprintf(name, sizeof name, "bitmap_info_ogl_0x%llx", (unsigned long long)(uintptr_t)colour.get_ptr());
+    ASSERT_NE(nullptr, colour->get_texture());
+    EXPECT_STREQ(name, colour->get_texture()->getName()) << "named by the whole address";
     EXPECT_PIXEL(at(50, 3), 0, 255, 0);
     EXPECT_PIXEL(at(50, 17), 0, 0, 0);
     EXPECT_PIXEL(at(30, 5), 0, 0, 0);
