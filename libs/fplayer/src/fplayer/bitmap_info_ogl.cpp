@@ -94,6 +94,26 @@ bitmap_info_ogl::bitmap_info_ogl(IVideoDriver* driver, int width, int height, co
 bitmap_info_ogl::bitmap_info_ogl(IVideoDriver* driver, image_rgb* im) : m_driver(driver)
 {
     fplayer_assert(im);
+    // (r, g, b) -> (0xFF, r, g, b)
+    copy_as_argb(im, 3, [](uint8_t* dst, const uint8_t* src) {
+        dst[0] = 0xFF;
+        std::memcpy(dst + 1, src, 3);
+    });
+}
+
+bitmap_info_ogl::bitmap_info_ogl(IVideoDriver* driver, image_rgba* im) : m_driver(driver)
+{
+    fplayer_assert(im);
+    // (r, g, b, a) -> (a, r, g, b)
+    copy_as_argb(im, 4, [](uint8_t* dst, const uint8_t* src) {
+        dst[0] = src[3];
+        std::memcpy(dst + 1, src, 3);
+    });
+}
+
+template <class Convert>
+void bitmap_info_ogl::copy_as_argb(const image_base* im, int source_bytes, Convert convert)
+{
     m_width = im->m_width;
     m_height = im->m_height;
     CImage* image = make_image(EPF_A8R8G8B8, m_width, m_height);
@@ -103,26 +123,8 @@ bitmap_info_ogl::bitmap_info_ogl(IVideoDriver* driver, image_rgb* im) : m_driver
     for (int y = 0; y < m_height; y++) {
         const uint8_t* row = scanline(im, y);
         uint8_t* dst = out + (size_t)y * image->getPitch();
-        for (int x = 0; x < m_width; x++) {
-            dst[4 * x] = 0xFF;
-            std::memcpy(dst + 4 * x + 1, row + 3 * x, 3);
-        }
-    }
-}
-
-bitmap_info_ogl::bitmap_info_ogl(IVideoDriver* driver, image_rgba* im) : m_driver(driver)
-{
-    fplayer_assert(im);
-    m_width = im->m_width;
-    m_height = im->m_height;
-    CImage* image = make_image(EPF_A8R8G8B8, m_width, m_height);
-    if (!image)
-        return;
-    uint8_t* out = static_cast<uint8_t*>(image->getData());
-    const uint8_t* in = im->m_data;
-    for (int i = 0; i < m_width * m_height; i++) {
-        out[4 * i] = in[4 * i + 3];
-        std::memcpy(out + 4 * i + 1, in + 4 * i, 3);
+        for (int x = 0; x < m_width; x++)
+            convert(dst + 4 * x, row + source_bytes * x);
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace fplayer {
 
+struct image_base;
+
 class bitmap_info_ogl : public bitmap_info {
 public:
     // Empty: nothing to lay out.
@@ -56,6 +58,9 @@ private:
     // Registers what layout made under this bitmap's name.
     boost::intrusive_ptr<eng::video::ITexture> make_texture();
     eng::video::CImage* make_image(eng::video::E_PIXEL_FORMAT format, int width, int height);
+    // The image's pixels into an A8R8G8B8 image, row by row.
+    template <class Convert>
+    void copy_as_argb(const image_base* im, int source_bytes, Convert convert);
 
     bool m_owns_registration = false;
     boost::intrusive_ptr<eng::video::ITexture> m_texture;
