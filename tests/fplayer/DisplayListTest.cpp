@@ -268,3 +268,14 @@ TEST(SpriteDefinition, LabelsOverrideAndAnEmptyClipHasOneFrame)
 }
 
 } // namespace
+
+TEST(DisplayList, DepthChangeOfACharacterNotInTheListChangesNothing)
+{
+    Stage s;
+    character* placed = s.add(1, 3);
+    smart_ptr<character> outside(new character(s.p.get_ptr(), s.movie(), 9, 3)); // never placed
+    s.list().change_character_depth(outside.get_ptr(), 7);
+    ASSERT_EQ(1, s.list().size());
+    EXPECT_EQ(placed, s.list().get_character(0));
+    EXPECT_EQ(3, placed->m_depth);
+}

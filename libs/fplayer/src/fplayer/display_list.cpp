@@ -249,7 +249,9 @@ void display_list::change_character_depth(character* ch, int depth)
 {
     smart_ptr<character> hold(ch);
     const int at = index_of(ch);
-    fplayer_assert(at >= 0);
+    // A script can ask this of a clip that already left its parent's list.
+    if (at < 0)
+        return;
     ch->m_depth = (uint16_t)depth;
     m_display_object_array.remove(at);
     display_object_info info;
