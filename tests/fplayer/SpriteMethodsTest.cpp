@@ -409,6 +409,16 @@ TEST(MovieClipMethods, HostVariablesAndMethodsOnTheRootMovie)
                      "error: NULL passed to set_variable('x', NULL)\n"}),
               rig.errors());
 
+    // The root forwards to its movie.
+    rig.r->set_variable("score", "3");
+    EXPECT_STREQ("3", rig.r->get_variable("score"));
+    A define;
+    define.defineFunction("greet", {"who"}, A().push({A::str("hi "), A::str("who")}).op(0x1C).op(0x47).op(0x3E));
+    rig.run(define.end());
+    EXPECT_STREQ("hi bob", rig.r->call_method("greet", "%s", "bob"));
+    const as_value arg("ann");
+    EXPECT_EQ(std::string("hi ann"), rig.r->call_method("greet", &arg, 1).c_str());
+
     static int calls = 0;
     m->attach_display_callback("box", [](render_state&, void*) { calls++; }, nullptr);
     rig.clip("box")->do_display_callback();

@@ -291,6 +291,59 @@ character::play_state root::get_play_state() const
     return m_movie->get_play_state();
 }
 
+namespace {
+sprite_instance* movie_clip(character* movie)
+{
+    fplayer_assert(movie != NULL);
+    return movie->is(2) ? static_cast<sprite_instance*>(movie) : nullptr;
+}
+} // namespace
+
+void root::set_variable(const char* path, const char* value)
+{
+    if (sprite_instance* m = movie_clip(m_movie.get_ptr()))
+        m->set_variable(path, value);
+}
+
+void root::set_variable(const char* path, const uint16_t* value)
+{
+    if (sprite_instance* m = movie_clip(m_movie.get_ptr()))
+        m->set_variable(path, value);
+}
+
+const char* root::get_variable(const char* path)
+{
+    sprite_instance* m = movie_clip(m_movie.get_ptr());
+    return m ? m->get_variable(path) : "";
+}
+
+const char* root::call_method(const char* name, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const char* result = call_method_args(name, format, args);
+    va_end(args);
+    return result;
+}
+
+const char* root::call_method_args(const char* name, const char* format, va_list args)
+{
+    sprite_instance* m = movie_clip(m_movie.get_ptr());
+    return m ? m->call_method_args(name, format, args) : "";
+}
+
+ut_string root::call_method(const char* name, const as_value* values, int count)
+{
+    sprite_instance* m = movie_clip(m_movie.get_ptr());
+    return m ? m->call_method(name, values, count) : ut_string();
+}
+
+void root::attach_display_callback(const char* path, display_callback callback, void* user)
+{
+    if (sprite_instance* m = movie_clip(m_movie.get_ptr()))
+        m->attach_display_callback(path, callback, user);
+}
+
 void root::set_visible(bool visible)
 {
     m_movie->m_visible = visible;

@@ -2,6 +2,9 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
+
+#include <cstdarg>
+#include <cstdint>
 #include "fplayer/src/fplayer/listener.h"
 
 namespace fplayer {
@@ -43,6 +46,15 @@ public:
     bool goto_labeled_frame(const char* label);
     void set_play_state(character::play_state state);
     character::play_state get_play_state() const;
+    // Host access, forwarded to the root movie.
+    void set_variable(const char* path, const char* value);
+    void set_variable(const char* path, const uint16_t* value);
+    const char* get_variable(const char* path);
+    const char* call_method(const char* name, const char* format, ...);
+    const char* call_method_args(const char* name, const char* format, va_list args);
+    ut_string call_method(const char* name, const as_value* values, int count);
+    void attach_display_callback(const char* path, display_callback callback, void* user);
+
     void set_visible(bool visible);
     bool get_visible() const;
     character* get_root_movie() const { return m_movie.get_ptr(); }
