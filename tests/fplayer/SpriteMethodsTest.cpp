@@ -387,9 +387,13 @@ TEST(MovieClipMethods, TextFieldsAndTheMovieClipConstructor)
     A a;
     a.push({A::i32(0), A::str("MovieClip")}).op(0x40).push({A::str("_parent")}).op(0x4E).push({A::str("_name")});
     a.op(0x4E).op(0x26);
-    a.push({A::i32(0), A::str("MovieClip")}).op(0x40).push({A::str("getDepth")}).op(0x4E).op(0x44).op(0x26).end();
+    a.push({A::i32(0), A::str("MovieClip")}).op(0x40).push({A::str("getDepth")}).op(0x4E).op(0x44).op(0x26);
+    // An unplaced clip has no depth to swap: nothing happens.
+    a.push({A::str("m"), A::i32(0), A::str("MovieClip")}).op(0x40).op(0x1D);
+    a.push({A::i32(5), A::i32(1), A::str("m")}).op(0x1C).push({A::str("swapDepths")}).op(0x52).op(0x17);
+    a.push({A::i32(0), A::str("m")}).op(0x1C).push({A::str("getDepth")}).op(0x52).op(0x26).end();
     rig.run(a);
-    EXPECT_EQ((Lines{"", "function"}), rig.traces());
+    EXPECT_EQ((Lines{"", "function", "-16384"}), rig.traces());
 }
 
 TEST(MovieClipMethods, HostVariablesAndMethodsOnTheRootMovie)

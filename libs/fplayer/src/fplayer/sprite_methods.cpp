@@ -171,6 +171,12 @@ void sprite_get_bytes_total(const fn_call& fn)
 
 namespace {
 
+// A clip made by script with a parent link but never placed is in no display list.
+bool is_placed_in(sprite_instance* parent, character* ch)
+{
+    return parent->get_display_list().get_character_at_depth(ch->m_depth) == ch;
+}
+
 void swap_with(sprite_instance* s, as_object* other_obj)
 {
     sprite_instance* other = as_sprite(other_obj);
@@ -183,10 +189,13 @@ void swap_with(sprite_instance* s, as_object* other_obj)
         log_error("MovieClips should have the same parent\n");
         return;
     }
+    sprite_instance* list_owner = static_cast<sprite_instance*>(parent);
+    if (!is_placed_in(list_owner, s) || !is_placed_in(list_owner, other))
+        return;
     const uint16_t depth = s->m_depth;
     s->m_depth = other->m_depth;
     other->m_depth = depth;
-    static_cast<sprite_instance*>(parent)->get_display_list().swap_characters(s, other);
+    list_owner->get_display_list().swap_characters(s, other);
 }
 
 } // namespace
@@ -210,6 +219,8 @@ void sprite_swap_depths(const fn_call& fn)
             log_error("can't do _root.swapDepths\n");
             return;
         }
+        if (!is_placed_in(parent, s))
+            return;
         character* other = parent->get_display_list().get_character_at_depth(depth);
         if (other == nullptr)
             parent->get_display_list().change_character_depth(s, depth);
