@@ -149,36 +149,33 @@ void sprite_instance::clear_canvas()
     m_canvas = nullptr;
 }
 
-void sprite_instance::set_variable(const char* path, const char* value)
+bool sprite_instance::store_variable(const char* path, const void* value, const ut_string& text)
 {
     fplayer_assert(get_parent() == NULL);
     if (path == nullptr) {
         log_error("error: NULL path_to_var passed to set_variable()\n");
-        return;
+        return false;
     }
     if (value == nullptr) {
         log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
-        return;
+        return false;
     }
     if (as_environment* env = get_environment())
-        env->set_variable(ut_string(path), as_value(value), array<with_stack_entry>());
+        env->set_variable(ut_string(path), as_value(text), array<with_stack_entry>());
+    return true;
+}
+
+void sprite_instance::set_variable(const char* path, const char* value)
+{
+    store_variable(path, value, ut_string(value ? value : ""));
 }
 
 void sprite_instance::set_variable(const char* path, const uint16_t* value)
 {
-    fplayer_assert(get_parent() == NULL);
-    if (path == nullptr) {
-        log_error("error: NULL path_to_var passed to set_variable()\n");
-        return;
-    }
-    if (value == nullptr) {
-        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
-        return;
-    }
     ut_string text;
-    ut_string::encode_utf8_from_wchar(&text, value);
-    if (as_environment* env = get_environment())
-        env->set_variable(ut_string(path), as_value(text), array<with_stack_entry>());
+    if (value)
+        ut_string::encode_utf8_from_wchar(&text, value);
+    store_variable(path, value, text);
 }
 
 const char* sprite_instance::get_variable(const char* path)

@@ -132,6 +132,8 @@ public:
     static constexpr int MAX_NESTING = 64;
 
 private:
+    // The host's variable store: checks the path and the value, then sets the text.
+    bool store_variable(const char* path, const void* value, const ut_string& text);
     // Stores this clip's current transforms into another character as its own.
     void copy_transforms_to(character* ch) const;
     bool too_deep() const;

@@ -36,6 +36,16 @@ sprite_instance* clip_of(const fn_call& fn)
     return fn.env ? as_sprite(fn.env->get_target()) : nullptr;
 }
 
+// The clip of the call when the argument count suits it; otherwise the message is logged.
+sprite_instance* clip_if(const fn_call& fn, bool count_ok, const char* message)
+{
+    if (!count_ok) {
+        log_error("%s", message);
+        return nullptr;
+    }
+    return clip_of(fn);
+}
+
 // play, stop and getDepth also take a target of another kind.
 character* character_of(const fn_call& fn)
 {
@@ -101,11 +111,7 @@ void copy_init_object(const as_value& init, character* made)
 
 void goto_and(const fn_call& fn, character::play_state state, const char* message)
 {
-    sprite_instance* s = clip_of(fn);
-    if (fn.nargs < 1) {
-        log_error("%s", message);
-        return;
-    }
+    sprite_instance* s = clip_if(fn, fn.nargs >= 1, message);
     const as_value& target = fn.arg(0);
     if (s == nullptr || !(target.is_string() || is_number(target)))
         return;
@@ -202,11 +208,7 @@ void swap_with(sprite_instance* s, as_object* other_obj)
 
 void sprite_swap_depths(const fn_call& fn)
 {
-    sprite_instance* s = clip_of(fn);
-    if (fn.nargs != 1) {
-        log_error("swapDepths needs one arg\n");
-        return;
-    }
+    sprite_instance* s = clip_if(fn, fn.nargs == 1, "swapDepths needs one arg\n");
     if (s == nullptr)
         return;
     const as_value& arg = fn.arg(0);
@@ -237,11 +239,7 @@ void sprite_swap_depths(const fn_call& fn)
 
 void sprite_duplicate_movieclip(const fn_call& fn)
 {
-    sprite_instance* s = clip_of(fn);
-    if (fn.nargs < 2) {
-        log_error("duplicateMovieClip needs 2 or 3 args\n");
-        return;
-    }
+    sprite_instance* s = clip_if(fn, fn.nargs >= 2, "duplicateMovieClip needs 2 or 3 args\n");
     if (s == nullptr)
         return;
     const ut_string name = fn.arg(0).is_string() ? *fn.arg(0).get_ut_string() : ut_string();
@@ -259,11 +257,7 @@ void sprite_get_depth(const fn_call& fn)
 
 void sprite_create_empty_movieclip(const fn_call& fn)
 {
-    sprite_instance* s = clip_of(fn);
-    if (fn.nargs != 2) {
-        log_error("createEmptyMovieClip needs 2 args\n");
-        return;
-    }
+    sprite_instance* s = clip_if(fn, fn.nargs == 2, "createEmptyMovieClip needs 2 args\n");
     if (s == nullptr)
         return;
     const ut_string name = string_of(fn.arg(0));
@@ -411,11 +405,7 @@ void sprite_create_text_field(const fn_call& fn)
 
 void sprite_attach_movie(const fn_call& fn)
 {
-    sprite_instance* s = clip_of(fn);
-    if (fn.nargs < 3) {
-        log_error("attachMovie needs 3 or 4 args\n");
-        return;
-    }
+    sprite_instance* s = clip_if(fn, fn.nargs >= 3, "attachMovie needs 3 or 4 args\n");
     if (s == nullptr)
         return;
     character* made =
