@@ -428,3 +428,25 @@ TEST(MovieClipMethods, HostVariablesAndMethodsOnTheRootMovie)
     rig.clip("box")->do_display_callback();
     EXPECT_EQ(1, calls);
 }
+
+TEST(MovieClipMethods, LoadMovieReplacesTheClipKeepingItsPlace)
+{
+    ClipRig rig;
+    const tags::Bytes other = tags::cat({tags::doAction(A().trace(A::str("other here")).end().bytes()), tags::showFrame()});
+    rig.files.add("other.swf", SwfWriter::movie(SwfWriter::MovieHeader(), other, false));
+    sprite_instance* box = rig.clip("box");
+    rig.call(box, "loadMovie", {as_value("other.swf")});
+    sprite_instance* loaded = rig.clip("box");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_NE(box, loaded);
+    EXPECT_EQ("-16382", rig.call(loaded, "getDepth"));
+    EXPECT_EQ("100", rig.member(loaded, "_x"));
+    rig.r->advance(1.0f);
+    EXPECT_EQ(Lines{"other here"}, rig.traces());
+    // unloadMovie removes the clip.
+    rig.call(loaded, "unloadMovie");
+    EXPECT_EQ(nullptr, rig.clip("box"));
+    // The root movie cannot be replaced.
+    rig.call(rig.movie(), "loadMovie", {as_value("other.swf")});
+    EXPECT_EQ(Lines{"character can't replace _root\n"}, rig.errors());
+}

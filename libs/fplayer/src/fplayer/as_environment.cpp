@@ -1,10 +1,13 @@
 #include "fplayer/src/fplayer/as_environment.h"
 
+#include "fplayer/src/fplayer/sprite_instance.h"
+
 #include "fplayer/src/base/ut_misc.h"
 
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"
 
 #include <cstring>
@@ -298,6 +301,12 @@ character* as_environment::load_file(const char* url, const as_value& target)
     player* p = get_player();
     const ut_string full = get_full_url(p ? p->get_workdir() : ut_string(""), url);
     switch (get_file_type(full.c_str())) {
+    case 1: {
+        movie_definition* def = p ? p->create_movie(full.c_str()) : nullptr;
+        if (def == nullptr || !ch->is(2))
+            return nullptr;
+        return static_cast<sprite_instance*>(ch)->replace_me(def);
+    }
     case 2:
         log_error("fplayer is not linked to jpeglib -- can't load jpeg image data!\n");
         return nullptr;
