@@ -15,6 +15,8 @@ ConnnectionWorkingThread::~ConnnectionWorkingThread() { Stop(); }
 void ConnnectionWorkingThread::AddConnection(TcpConnection* connection)
 {
     connection->SetWorker(this);
+    // Counted before it is queued, so the manager never sees a hand-over in flight as free room.
+    ++m_load;
     m_pending.Enqueue(connection);
     Wake();
 }
@@ -35,13 +37,14 @@ bool ConnnectionWorkingThread::RemoveConnection(TcpConnection* connection)
             ++it;
         }
     }
-    m_served = m_connections.size();
-    if (held)
+    if (held) {
         connection->SetWorker(nullptr);
+        --m_load;
+    }
     return held;
 }
 
-size_t ConnnectionWorkingThread::GetLoad() { return m_served + m_pending.Size(); }
+size_t ConnnectionWorkingThread::GetLoad() { return m_load; }
 
 int ConnnectionWorkingThread::_Kernel()
 {
@@ -68,8 +71,9 @@ void ConnnectionWorkingThread::_Check()
     while (m_pending.Dequeue(c) == 0) {
         if (c->GetSockfd() >= 0)
             m_connections[c->GetSockfd()] = c;
+        else
+            --m_load;
     }
-    m_served = m_connections.size();
 }
 
 int ConnnectionWorkingThread::_Finish()
@@ -82,7 +86,7 @@ int ConnnectionWorkingThread::_Finish()
     while (m_pending.Dequeue(waiting) == 0)
         waiting->SetWorker(nullptr);
     m_connections.clear();
-    m_served = 0;
+    m_load = 0;
     return 0;
 }
 
@@ -179,6 +183,5 @@ int ConnnectionWorkingThread::ServeTurn()
         }
         c->GetLock().WriteUnlock();
     }
-    m_served = m_connections.size();
     return 1;
 }

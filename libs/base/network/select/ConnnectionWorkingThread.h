@@ -54,7 +54,8 @@ private:
     Mutex m_mutex;
     std::map<int, TcpConnection*> m_connections;
     ThreadSafeQueue<TcpConnection*, std::deque<TcpConnection*>> m_pending;
-    std::atomic<size_t> m_served{0};
+    // Connections handed over and neither removed nor dropped: served or still waiting.
+    std::atomic<size_t> m_load{0};
     std::atomic<uint64_t> m_turns{0};
     std::atomic<uint64_t> m_slowTurns{0};
     std::atomic<uint64_t> m_sendBytes{0};
