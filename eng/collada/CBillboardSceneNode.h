@@ -9,7 +9,7 @@ namespace collada {
 
 class CBillboardSceneNode : public CSceneNode {
 public:
-    CBillboardSceneNode(const CColladaDatabase& database, const SNode* node) : CSceneNode(node), Database(database) {}
+    CBillboardSceneNode(const CColladaDatabase& database, const SNode* node) : CSceneNode(database, node) {}
 
     void updateAbsolutePosition(bool recursive = false) override;
     // The box covers every orientation the billboard can take.
@@ -21,8 +21,6 @@ private:
     // The rotation that turns the billboard toward the camera, in world axes.
     bool facingRotation(const core::CMatrix4<f32>& parentAxes, const core::vector3d<f32>& parentPosition,
                         core::CMatrix4<f32>& rotation) const;
-
-    CColladaDatabase Database;
 };
 
 } // namespace collada

@@ -83,7 +83,10 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(CColladaDatabase*, vide
     return nullptr;
 }
 
-CSceneNode* CColladaFactory::createNode(CColladaDatabase*, SNode* node) { return new CSceneNode(node); }
+CSceneNode* CColladaFactory::createNode(CColladaDatabase* database, SNode* node)
+{
+    return new CSceneNode(*database, node);
+}
 
 CBillboardSceneNode* CColladaFactory::createBillboard(CColladaDatabase* database, SNode* node)
 {

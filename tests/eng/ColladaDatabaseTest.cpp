@@ -245,7 +245,7 @@ TEST_F(ColladaDatabaseTest, BillboardBoxes)
     CColladaDatabase db = open();
     for (SNode* record : {&axial, &free}) {
         CBillboardSceneNode* board = new CBillboardSceneNode(db, record);
-        scene::CEmptySceneNode* content = new scene::CEmptySceneNode();
+        CSceneNode* content = new CSceneNode();
         board->addChild(content);
         content->drop();
         const_cast<core::aabbox3d<f32>&>(content->getBoundingBox()) = core::aabbox3d<f32>(-1, -2, -1, 1, 3, 1);

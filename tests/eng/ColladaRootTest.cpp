@@ -1,0 +1,144 @@
+// Root and database scene nodes: records, materials, skins, boxes and light references.
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CMeshSceneNode.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/collada/CRootSceneNode.h"
+#include "support/ImageLogRecorder.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace eng::collada;
+
+namespace {
+
+struct ColladaRootTest : ::testing::Test {
+    testkit::SceneTestDriver driver;
+    testkit::SceneDatabaseBuilder builder;
+    testkit::RecordingColladaFactory factory;
+    std::string path;
+
+    ~ColladaRootTest() override { CResFileManager::Inst.unload(path.c_str(), true); }
+    CColladaDatabase open()
+    {
+        path = builder.registerAs("root.bdae");
+        return CColladaDatabase(path.c_str(), &factory);
+    }
+};
+
+// A mesh of one box and no buffers.
+struct BoxMesh : collada::IMesh {
+    explicit BoxMesh(const core::aabbox3d<f32>& box) : Box(box) {}
+    E_MESH_TYPE getType() const override { return EMT_STATIC; }
+    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
+    u32 getMeshBufferCount() const override { return 0; }
+    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
+    {
+        return nullptr;
+    }
+    void setMaterial(u32, const boost::intrusive_ptr<video::CMaterial>&,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
+    {
+    }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
+    core::aabbox3d<f32> Box;
+};
+
+} // namespace
+
+TEST_F(ColladaRootTest, NodeKeepsItsRecordAndRestoresItsTransform)
+{
+    SNode& record = builder.addNode("n");
+    record.Name = "Name";
+    record.ScopeId = "scope";
+    record.Position[0] = 4;
+    record.UserProperty = std::make_unique<std::string>("kind=rock");
+    builder.addNode("c", &record).Scale[1] = 2;
+    CColladaDatabase db = open();
+    CRootSceneNode* root = db.constructScene(nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getType(), 0x72656164u);
+    EXPECT_STREQ(root->getUID(), path.c_str());
+    auto* node = dynamic_cast<CSceneNode*>(root->getSceneNodeFromName("Name"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getType(), 0x6E656164u);
+    EXPECT_STREQ(node->getUID(), "n");
+    EXPECT_STREQ(node->getScopeID(), "scope");
+    EXPECT_STREQ(node->getUserPropertyStr("any"), "kind=rock");
+    scene::ISceneNode* child = node->getChildren().front();
+    node->setPosition(core::vector3d<f32>(0, 0, 0));
+    child->setScale(core::vector3d<f32>(1, 1, 1));
+    node->resetTransform(false);
+    EXPECT_EQ(node->getPosition().X, 4);
+    EXPECT_EQ(child->getScale().Y, 1);
+    node->resetTransform(true);
+    EXPECT_EQ(child->getScale().Y, 2);
+    root->drop();
+}
+
+TEST_F(ColladaRootTest, MaterialsAreMadeOncePerRecordAndOnlyWithADriver)
+{
+    factory.MakeMaterial = [&](SMaterial* m) { return testkit::makeSceneMaterial(&driver, m->Id.c_str(), false); };
+    builder.addMaterial("rock");
+    CColladaDatabase db = open();
+    CRootSceneNode* root = factory.createScene(&db);
+    EXPECT_EQ(root->getMaterial("rock", nullptr), nullptr);
+    EXPECT_EQ(root->getMaterialCount(), 0u);
+    boost::intrusive_ptr<video::CMaterial> rock = root->getMaterial("rock", &driver);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(root->getMaterial(&db.getData()->Materials[0], &driver), rock);
+    EXPECT_EQ(root->hasMaterial("rock"), rock);
+    EXPECT_EQ(root->getMaterial(0u), rock);
+    EXPECT_EQ(root->getMaterial(1u), nullptr);
+    EXPECT_EQ(root->getMaterial("sand", &driver), nullptr);
+    root->drop();
+}
+
+TEST_F(ColladaRootTest, PostLoadAttachesSkinsAndBoxesTheMeshes)
+{
+    CColladaDatabase db = open();
+    CRootSceneNode* root = factory.createScene(&db);
+    boost::intrusive_ptr<collada::IMesh> early(new BoxMesh(core::aabbox3d<f32>(0, 0, 0, 1, 1, 1)), false);
+    boost::intrusive_ptr<collada::IMesh> late(new BoxMesh(core::aabbox3d<f32>(-2, 0, 0, 0, 1, 1)), false);
+    root->attachSkin(early.get());
+    EXPECT_TRUE(root->getSkins().empty());
+    CSceneNode* holder = new CSceneNode();
+    holder->setPosition(core::vector3d<f32>(0, 5, 0));
+    root->addChild(holder);
+    holder->drop();
+    CMeshSceneNode* a = new CMeshSceneNode(early);
+    CMeshSceneNode* b = new CMeshSceneNode(late);
+    holder->addChild(a);
+    root->addChild(b);
+    a->drop();
+    b->drop();
+    scene::CEmptySceneNode* ignored = new scene::CEmptySceneNode();
+    ignored->setPosition(core::vector3d<f32>(100, 100, 100));
+    root->addChild(ignored);
+    ignored->drop();
+
+    root->onPostLoad();
+    EXPECT_TRUE(root->isPostLoaded());
+    EXPECT_EQ(root->getSkins().size(), 1u);
+    root->attachSkin(late.get());
+    EXPECT_EQ(root->getSkins().size(), 2u);
+    EXPECT_EQ(root->getBoundingBox(), core::aabbox3d<f32>(-2, 0, 0, 1, 6, 1));
+    root->drop();
+}
+
+TEST_F(ColladaRootTest, UnresolvedLightReferencesAreLogged)
+{
+    CColladaDatabase db = open();
+    CRootSceneNode* root = factory.createScene(&db);
+    root->addURLToResolve(boost::intrusive_ptr<video::CMaterial>(), 1, 0, "#lamp");
+    testkit::ImageLogRecorder log;
+    root->resolveURLs();
+    EXPECT_TRUE(log.contains("failed to resolve light parameter", ELL_ERROR));
+    EXPECT_EQ(root->getLight("lamp"), nullptr);
+    root->drop();
+}
