@@ -393,3 +393,59 @@ TEST(FlashHandler, NamedBitmapFillsSampleTheirIconInTheAtlas)
     g_atlas = nullptr;
     handler.set_context(nullptr);
 }
+
+TEST(FlashHandler, FrameSetUpMapsThroughTheTargetsExtraSizeAndRestores)
+{
+    DrawRecorder driver;
+    // The screen is 320 wide, the logical screen 300: 20 pixels of extra width.
+    driver.mapScreenToSubViewport(core::dimension2d<int>(300, 480), nullptr, false, false);
+    driver.setOption(video::IVideoDriver::EO_BATCHING, true);
+    core::CMatrix4<float> before;
+    before.setTranslation(core::vector3d<float>(1, 2, 3));
+    driver.setTransform(video::ETS_VIEW, before);
+    driver.Clears.clear();
+    render_handler_eng handler(&driver);
+    player_context context;
+    handler.set_context(&context);
+
+    handler.begin_display(rgba(), 0, 0, 300, 480, 0, 6000, 0, 9600);
+    ASSERT_FALSE(driver.Viewports.empty());
+    EXPECT_EQ(core::rect<int>(0, 0, 281, 480), driver.Viewports.back()) << "x -> trunc((x W + 0.5) / (W + E))";
+    EXPECT_EQ(std::vector<int>{2}, driver.Clears) << "depth only";
+    EXPECT_FALSE(driver.getOption(video::IVideoDriver::EO_BATCHING));
+    const core::CMatrix4<float>& view = driver.getTransform(video::ETS_VIEW);
+    EXPECT_FLOAT_EQ(2.0f / 6000, view[0]);
+    EXPECT_FLOAT_EQ(-1.0f, view[12]);
+    EXPECT_FLOAT_EQ(-1.0f, driver.getTransform(video::ETS_PROJECTION)[5]) << "y flipped";
+
+    handler.begin_scissor_mask(0, 0, 150, 100);
+    EXPECT_EQ(core::rect<int>(0, 0, 140, 100), driver.Scissors.back());
+    handler.end_scissor_mask();
+
+    handler.end_display();
+    EXPECT_TRUE(driver.getOption(video::IVideoDriver::EO_BATCHING));
+    EXPECT_EQ(before, driver.getTransform(video::ETS_VIEW));
+    handler.set_context(nullptr);
+}
+
+TEST(FlashHandler, BlendModesAroundMasks)
+{
+    DrawRecorder driver;
+    render_handler_eng handler(&driver);
+    player_context context;
+    handler.set_context(&context);
+    handler.begin_display(rgba(), 0, 0, 64, 64, 0, 1280, 0, 1280);
+    handler.begin_submit_mask();
+    handler.set_blend_mode(blend_mode::BLEND_MULTIPLY);
+    EXPECT_EQ(blend_mode::BLEND_MASK, handler.get_renderer().getBlendMode()) << "ignored while submitting";
+    const float two[4] = {0, 0, 100, 100};
+    handler.fill_style_color(0, rgba(255, 255, 255, 255));
+    handler.draw_mesh_strip(two, 2);
+    handler.end_submit_mask();
+    EXPECT_EQ(blend_mode::BLEND_NORMAL, handler.get_renderer().getBlendMode());
+    handler.set_blend_mode(blend_mode::BLEND_MULTIPLY);
+    EXPECT_EQ(blend_mode::BLEND_MULTIPLY, handler.get_renderer().getBlendMode()) << "taken while a mask is in force";
+    handler.disable_mask();
+    handler.end_display();
+    handler.set_context(nullptr);
+}

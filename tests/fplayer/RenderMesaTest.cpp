@@ -264,6 +264,23 @@ TEST_P(RenderMesa, NestedMasksIntersectAndTheOuterReturnsAfterTheInnerGoes)
     EXPECT_PIXEL(at(5, 45), 0, 0, 0);
 }
 
+TEST_P(RenderMesa, NestedMasksThatDoNotOverlapLetNothingThrough)
+{
+    begin();
+    Handler->begin_submit_mask();
+    fillRect(0, 0, 400, 400, rgba(255, 255, 255, 255));
+    Handler->end_submit_mask();
+    Handler->begin_submit_mask();
+    fillRect(800, 800, 1200, 1200, rgba(255, 255, 255, 255));
+    Handler->end_submit_mask();
+    fillRect(0, 0, Frame, Frame, rgba(255, 0, 0, 255));
+    Handler->disable_mask();
+    Handler->disable_mask();
+    end();
+    for (int xy : {5, 30, 50})
+        EXPECT_PIXEL(at(xy, xy), 0, 0, 0);
+}
+
 TEST_P(RenderMesa, NestedScissorsIntersectAndRestore)
 {
     begin();
