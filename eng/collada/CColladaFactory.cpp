@@ -3,6 +3,7 @@
 #include "eng/collada/CCameraSceneNode.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CCoronasSceneNode.h"
+#include "eng/collada/CMorphingMesh.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
 #include "eng/collada/CMesh.h"
@@ -77,10 +78,12 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(CColladaDatabase* da
                                        false);
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(CColladaDatabase*, video::IVideoDriver*, SController*,
-                                                         CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(CColladaDatabase* database, video::IVideoDriver* driver,
+                                                         SController* controller, CRootSceneNode* root)
 {
-    return nullptr;
+    if (!controller || controller->Kind != 1)
+        return nullptr;
+    return boost::intrusive_ptr<IMesh>(new CMorphingMesh(database, driver, *controller, root), false);
 }
 
 CSceneNode* CColladaFactory::createNode(CColladaDatabase* database, SNode* node)

@@ -118,10 +118,22 @@ struct SGeometry {
     SMesh Mesh;
 };
 
+// A morph: the weighted sum of target geometries over a base.
+struct SMorph {
+    // "#" and the base geometry's (or controller's) id.
+    std::string Source;
+    // 0 normalized (the base weighs 1 minus the others), anything else relative.
+    s32 Method = 0;
+    std::vector<std::string> Targets;
+    std::vector<f32> Weights;
+};
+
 struct SController {
     std::string Id;
     // 0 skin, 1 morph.
     int Kind = 0;
+    // Kind 1.
+    SMorph Morph;
 };
 
 // How a classic emitter's particles are drawn when they are shapes.

@@ -73,11 +73,19 @@ private:
             v.Effect = In.integer(e, 1);
         });
         In.array(r, 16, 4, d.Geometries, [&](const Rec& e, SGeometry& v) { geometry(e, v); });
-        // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph).
-        In.array(r, 18, 2, d.Controllers, [&](const Rec& e, SController& v) {
+        // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph), ptr morph
+        // {str source, method, arr str targets (2), arr weights (4)}.
+        In.array(r, 18, 3, d.Controllers, [&](const Rec& e, SController& v) {
             v.Id = In.string(e, 0);
             const s32 type = In.integer(e, 1);
             v.Kind = type == 1 ? 0 : type == 0 ? 1 : type;
+            Rec m;
+            if (v.Kind == 1 && In.pointer(e, 2, m) && In.has(m, 6)) {
+                v.Morph.Source = In.string(m, 0);
+                v.Morph.Method = In.integer(m, 1);
+                In.strings(m, 2, v.Morph.Targets);
+                In.reals(m, 4, v.Morph.Weights);
+            }
         });
         In.array(r, 20, 22, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
         In.array(r, 22, 12, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });

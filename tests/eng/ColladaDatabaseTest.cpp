@@ -121,7 +121,7 @@ TEST_F(ColladaDatabaseTest, SegmentsIndicesAndNodes)
 TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
 {
     builder.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100});
-    builder.image().Coronas.push_back(SCoronas{"glow"});
+    builder.image().Coronas.emplace_back().Id = "glow";
     SNode& board = builder.addNode("board");
     board.Billboard.reset(new SBillboard);
     builder.addInstance(board, EIK_CAMERA, "#cam");

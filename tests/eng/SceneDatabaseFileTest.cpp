@@ -96,8 +96,11 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     geo.Materials[1].Next = &geo.Materials[0];
     b.addAnimation<short>("anim", 1, {0, 100}, {1, 2, 3, 4, 5, 6}).Offsets = {0.5f};
     b.setEvents(4, {10, 20}, {{"x"}, {"y", "z"}});
-    b.image().Controllers.push_back(SController{"skin", 0});
-    b.image().Controllers.push_back(SController{"morph", 1});
+    b.image().Controllers.emplace_back().Id = "skin";
+    SController& morph = b.image().Controllers.emplace_back();
+    morph.Id = "morph";
+    morph.Kind = 1;
+    morph.Morph = SMorph{"#base", 1, {"#t1"}, {0.5f}};
     return b;
 }
 
@@ -138,6 +141,10 @@ void expectFilled(const SCollada& d)
     EXPECT_EQ(d.Events->Lists[1], (std::vector<std::string>{"y", "z"}));
     EXPECT_EQ(d.Controllers[0].Kind, 0);
     EXPECT_EQ(d.Controllers[1].Kind, 1);
+    EXPECT_EQ(d.Controllers[1].Morph.Source, "#base");
+    EXPECT_EQ(d.Controllers[1].Morph.Method, 1);
+    EXPECT_EQ(d.Controllers[1].Morph.Targets, std::vector<std::string>{"#t1"});
+    EXPECT_EQ(d.Controllers[1].Morph.Weights, std::vector<f32>{0.5f});
 }
 
 struct FileTest : ::testing::Test {

@@ -62,9 +62,11 @@ public:
             Out.put(e.word(1), u32(m.Effect));
         });
         array(r.word(16), d.Geometries, 4, [&](Loc e, const SGeometry& g) { geometry(e, g); });
-        array(r.word(18), d.Controllers, 2, [&](Loc e, const SController& c) {
+        array(r.word(18), d.Controllers, 3, [&](Loc e, const SController& c) {
             Out.stringField(e.word(0), c.Id);
             Out.put(e.word(1), u32(c.Kind == 0 ? 1 : c.Kind == 1 ? 0 : c.Kind));
+            if (c.Kind == 1)
+                morph(e.word(2), c.Morph);
         });
         array(r.word(20), d.Emitters, 22, [&](Loc e, const SEmitter& v) { emitter(e, v); });
         array(r.word(22), d.GNPSEmitters, 12, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
@@ -97,6 +99,16 @@ public:
     }
 
 private:
+    void morph(Loc field, const SMorph& m)
+    {
+        Loc rec = Out.block(6 * 4);
+        Out.pointer(field, rec);
+        Out.stringField(rec.word(0), m.Source);
+        Out.put(rec.word(1), u32(m.Method));
+        strings(rec.word(2), m.Targets);
+        realArray(rec.word(4), m.Weights);
+    }
+
     void emitter(Loc e, const SEmitter& v)
     {
         Out.stringField(e.word(0), v.Id);

@@ -1,0 +1,209 @@
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CMorphingMesh.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/collada/IMesh.h"
+#include "eng/video/IBuffer.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace eng;
+using namespace eng::collada;
+
+namespace {
+
+typedef core::vector3d<f32> V;
+
+// A database mesh of one buffer: positions and normals of a few vertices, unindexed.
+class VectorMesh : public collada::IMesh {
+public:
+    VectorMesh(video::IVideoDriver* driver, const std::vector<V>& positions, const std::vector<V>& normals)
+    {
+        const u32 mask = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL);
+        const u32 n = (u32)positions.size();
+        boost::intrusive_ptr<video::IBuffer> data =
+            driver->createBuffer(video::EBT_VERTEX, video::EBU_MEMORY, 0, nullptr, true);
+        Buffer = boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(), false);
+        Buffer->VertexStreams = video::CVertexStreams::allocate(mask);
+        const u16 stride = Buffer->VertexStreams->setupStreams(data, mask);
+        Buffer->VertexStreams->setVertexCount(n);
+        u8* memory = new u8[(size_t)stride * n]();
+        for (u32 v = 0; v < n; ++v) {
+            std::memcpy(memory + v * stride, &positions[v].X, 12);
+            std::memcpy(memory + v * stride + 12, &normals[v].X, 12);
+        }
+        data->reset(stride * n, memory, true);
+        Buffer->PrimitiveStream.ElementCount = n;
+        Buffer->PrimitiveStream.VertexEnd = n;
+    }
+    E_MESH_TYPE getType() const override { return EMT_STATIC; }
+    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
+    u32 getMeshBufferCount() const override { return 1; }
+    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32 i) const override { return i == 0 ? Buffer : nullptr; }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
+    {
+        return nullptr;
+    }
+    void setMaterial(u32, const boost::intrusive_ptr<video::CMaterial>&,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
+    {
+    }
+    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
+
+    boost::intrusive_ptr<scene::CMeshBuffer> Buffer;
+    core::aabbox3d<f32> Box;
+};
+
+// A morph of "base" with targets "t1" and "t2", each a two-vertex mesh, from a database.
+struct MorphingMeshTest : ::testing::Test {
+    MorphingMeshTest()
+    {
+        meshes["base"] = {V(1, 2, 3), V(4, 5, 6)};
+        meshes["t1"] = {V(10, 0, 0), V(0, 10, 0)};
+        meshes["t2"] = {V(0, 0, 100), V(100, 0, 0)};
+        for (const char* id : {"base", "t1", "t2"})
+            builder.image().Geometries.emplace_back().Id = id;
+        factory.MakeMesh = [this](SGeometry* g) {
+            const std::vector<V>& p = meshes.at(g->Id);
+            return boost::intrusive_ptr<collada::IMesh>(new VectorMesh(&driver, p, {p[1], p[0]}), false);
+        };
+    }
+    ~MorphingMeshTest() override { CResFileManager::Inst.unload(path.c_str()); }
+
+    boost::intrusive_ptr<CMorphingMesh> make(s32 method, std::vector<f32> weights)
+    {
+        // A fresh file each time: the manager keeps loaded databases by path.
+        db.reset();
+        if (!path.empty())
+            CResFileManager::Inst.unload(path.c_str());
+        SController& c = builder.image().Controllers.emplace_back();
+        c.Id = "morph";
+        c.Kind = 1;
+        c.Morph = SMorph{"#base", method, {"#t1", "#t2"}, weights};
+        builder.registerAs("morph.bdae");
+        path = testkit::SceneDatabaseBuilder::dataDir() + "/morph.bdae";
+        db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
+        boost::intrusive_ptr<IMesh> mesh = db->constructController(&driver, "morph", nullptr);
+        return boost::intrusive_ptr<CMorphingMesh>(dynamic_cast<CMorphingMesh*>(mesh.get()));
+    }
+    // Vertex v of the morph's own positions (or normals).
+    static V Out(const CMorphingMesh& m, u32 v, video::E_VERTEX_ATTRIBUTE a = video::EVA_POSITION)
+    {
+        const video::SVertexStream* s = m.getMeshBuffer(0)->VertexStreams->getStream(a);
+        const u8* p = static_cast<const u8*>(s->Buffer->getData()) + s->Offset + v * (s->Stride ? s->Stride : 12);
+        V out;
+        std::memcpy(&out.X, p, 12);
+        return out;
+    }
+    static void ExpectNear(const V& a, const V& b)
+    {
+        EXPECT_NEAR(a.X, b.X, 1e-4f);
+        EXPECT_NEAR(a.Y, b.Y, 1e-4f);
+        EXPECT_NEAR(a.Z, b.Z, 1e-4f);
+    }
+
+    testkit::SceneTestDriver driver;
+    testkit::SceneDatabaseBuilder builder;
+    testkit::RecordingColladaFactory factory;
+    std::map<std::string, std::vector<V>> meshes;
+    std::string path;
+    std::unique_ptr<CColladaDatabase> db;
+};
+
+TEST_F(MorphingMeshTest, WeightsBlendPositionsAndNormals)
+{
+    struct Case {
+        const char* what;
+        s32 method;
+        std::vector<f32> weights;
+        f32 base, t1, t2;
+    } cases[] = {
+        {"normalized", 0, {0.25f, 0.5f}, 0.25f, 0.25f, 0.5f},
+        {"relative", 1, {0.25f, 0.5f}, 1.0f, 0.25f, 0.5f},
+        {"normalized, no base left", 0, {0.5f, 0.5f}, 0.0f, 0.5f, 0.5f},
+        {"a zero weight is skipped", 1, {0.0f, 0.5f}, 1.0f, 0.0f, 0.5f},
+        {"a tiny weight is still added", 1, {0.0f, 1e-7f}, 1.0f, 0.0f, 1e-7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.image().Controllers.clear();
+        boost::intrusive_ptr<CMorphingMesh> m = make(c.method, c.weights);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->getName(), "morph");
+        EXPECT_EQ(m->getTargetCount(), 3u);
+        m->init(&driver, false);
+        ASSERT_TRUE(m->isHeld(0));
+        EXPECT_EQ(m->onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0), 16u) << "the base's answer";
+        for (u32 v = 0; v < 2; ++v) {
+            const V want = meshes["base"][v] * c.base + meshes["t1"][v] * c.t1 + meshes["t2"][v] * c.t2;
+            ExpectNear(Out(*m, v), want);
+            const V wantNormal =
+                meshes["base"][1 - v] * c.base + meshes["t1"][1 - v] * c.t1 + meshes["t2"][1 - v] * c.t2;
+            ExpectNear(Out(*m, v, video::EVA_NORMAL), wantNormal);
+        }
+    }
+}
+
+TEST_F(MorphingMeshTest, HeldBufferFollowsWeightsWrittenInPlace)
+{
+    boost::intrusive_ptr<CMorphingMesh> m = make(1, {0.0f, 0.0f});
+    ASSERT_TRUE(m);
+    m->init(&driver, false);
+    m->onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0);
+    ExpectNear(Out(*m, 0), V(1, 2, 3));
+
+    // An unchanged weight set is not morphed again: a scribbled output stays.
+    const video::SVertexStream* s = m->getMeshBuffer(0)->VertexStreams->getStream(video::EVA_POSITION);
+    f32* first = reinterpret_cast<f32*>(static_cast<u8*>(s->Buffer->getData()) + s->Offset);
+    first[0] = -99;
+    m->onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0);
+    EXPECT_EQ(Out(*m, 0).X, -99.0f);
+
+    *m->getTargetWeight(1) = 1.0f; // as an animator does
+    m->onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0);
+    ExpectNear(Out(*m, 0), V(11, 2, 3));
+}
+
+TEST_F(MorphingMeshTest, OwnBuffersShareTheBaseButPositionsAndNormals)
+{
+    boost::intrusive_ptr<CMorphingMesh> m = make(1, {0.5f, 0.5f});
+    ASSERT_TRUE(m);
+    m->init(&driver, true);
+    EXPECT_FALSE(m->isHeld(0));
+    boost::intrusive_ptr<scene::CMeshBuffer> own = m->getMeshBuffer(0);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->VertexStreams->getVertexCount(), 2u);
+    EXPECT_EQ(own->PrimitiveStream.VertexEnd, 2u);
+    EXPECT_EQ(m->getMeshBuffer(1), nullptr);
+    EXPECT_EQ(m->getTargetWeight(3), nullptr);
+
+    // Drawn without a held buffer: the frame's temporary buffer is morphed and then given back.
+    m->onPrepareBufferForRendering(EPBS_RENDER, &driver, 0);
+    EXPECT_TRUE(m->isHeld(0));
+    ExpectNear(Out(*m, 1), V(4, 5, 6) + V(0, 10, 0) * 0.5f + V(100, 0, 0) * 0.5f);
+    m->releaseProcessBuffer(&driver, 0);
+    EXPECT_FALSE(m->isHeld(0));
+}
+
+TEST_F(MorphingMeshTest, MissingBaseGivesAnEmptyMesh)
+{
+    SController c;
+    c.Id = "lost";
+    c.Kind = 1;
+    c.Morph = SMorph{"#nothing", 0, {"#t1"}, {0.5f}};
+    CMorphingMesh m(nullptr, &driver, c, nullptr);
+    m.init(&driver, false);
+    EXPECT_EQ(m.getMeshBufferCount(), 0u);
+    EXPECT_EQ(m.onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0), 0u);
+    m.morph(0);
+}
+
+} // namespace
