@@ -14,6 +14,19 @@ const char* const DefaultTrailTexture = "trail_golden.tga";
 constexpr int TrailDurationFrames = 15;
 constexpr int TrailLifeFrames = 8;
 constexpr int OpaqueAlpha = 245;
+
+// Calls fn with every material of the node that has a renderer.
+template <class Fn>
+void forEachMaterial(eng::scene::ISceneNode* root, Fn&& fn)
+{
+    if (!root)
+        return;
+    for (eng::u32 i = 0; i < root->getMaterialCount(); ++i) {
+        const boost::intrusive_ptr<eng::video::CMaterial>& material = root->getMaterial(i);
+        if (material && material->getMaterialRenderer())
+            fn(*material);
+    }
+}
 } // namespace
 
 IEmitter* IEmitter::Clone()
@@ -115,36 +128,25 @@ void IEmitter::updateAlphaAnimation()
 
 void SwitchTechnique(eng::scene::ISceneNode* root, bool alpha)
 {
-    if (!root)
-        return;
-    for (eng::u32 i = 0; i < root->getMaterialCount(); ++i) {
-        const boost::intrusive_ptr<eng::video::CMaterial>& material = root->getMaterial(i);
-        if (!material || !material->getMaterialRenderer())
-            continue;
-        const eng::u8 technique = material->getMaterialRenderer()->getTechniqueID(alpha ? "tech_alpha" : "lighting");
+    forEachMaterial(root, [alpha](eng::video::CMaterial& material) {
+        const eng::u8 technique = material.getMaterialRenderer()->getTechniqueID(alpha ? "tech_alpha" : "lighting");
         if (technique != 0xFF)
-            material->setTechnique(technique);
-    }
+            material.setTechnique(technique);
+    });
 }
 
 void SetFadeColor(eng::video::SColor colour, eng::scene::ISceneNode* root)
 {
-    if (!root)
-        return;
-    for (eng::u32 i = 0; i < root->getMaterialCount(); ++i) {
-        const boost::intrusive_ptr<eng::video::CMaterial>& material = root->getMaterial(i);
-        if (!material || !material->getMaterialRenderer())
-            continue;
-        const eng::u16 parameter =
-            material->getMaterialRenderer()->getParameterID(eng::video::ESPT_TEXTURE_ENV_COLOR, 0);
+    forEachMaterial(root, [colour](eng::video::CMaterial& material) {
+        const eng::u16 parameter = material.getMaterialRenderer()->getParameterID(eng::video::ESPT_TEXTURE_ENV_COLOR, 0);
         if (parameter == 0xFFFF)
-            continue;
-        const eng::video::IVideoDriver* driver = material->getMaterialRenderer()->getDriver();
+            return;
+        const eng::video::IVideoDriver* driver = material.getMaterialRenderer()->getDriver();
         if (driver && (driver->getDriverType() & 0x18) != 0)
-            material->setParameter(parameter, 0,
-                                   eng::core::vector4d<float>(colour.getRed() / 255.0f, colour.getGreen() / 255.0f,
-                                                              colour.getBlue() / 255.0f, colour.getAlpha() / 255.0f));
+            material.setParameter(parameter, 0,
+                                  eng::core::vector4d<float>(colour.getRed() / 255.0f, colour.getGreen() / 255.0f,
+                                                             colour.getBlue() / 255.0f, colour.getAlpha() / 255.0f));
         else
-            material->setParameter(parameter, 0, colour);
-    }
+            material.setParameter(parameter, 0, colour);
+    });
 }
