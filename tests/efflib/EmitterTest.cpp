@@ -413,3 +413,22 @@ TEST(EmitterTest, PausesReachChildEmitters)
     EXPECT_TRUE(e->m_particles.empty()) << "no bursts while emission is paused";
     EXPECT_EQ(e->m_time, 33);
 }
+
+TEST(EmitterTest, CameraFacingDiscTurnsItsPlaneToTheCamera)
+{
+    Rig rig;
+    IEmitter* e = rig.MakeEmitter(0);
+    e->m_type = 2;
+    e->m_faceCamera = true;
+    e->m_rotationZ.SetConstant(0.0f);
+    e->onAnimate(0);
+    // The disc lies in the emitter's XZ plane: its normal, the Y axis, points along the view.
+    const eng::core::CMatrix4<float>& m = e->getAbsoluteTransformation();
+    EXPECT_NEAR(std::fabs(m[6]), 1.0f, 1e-4f);
+    // With a spin angle the emitter only turns about the view direction.
+    e->m_rotationZ.SetConstant(0.5f);
+    e->onAnimate(33);
+    const eng::core::CMatrix4<float>& spun = e->getAbsoluteTransformation();
+    EXPECT_NEAR(std::fabs(spun[10]), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(spun[0]), std::cos(0.5f), 1e-4f);
+}
