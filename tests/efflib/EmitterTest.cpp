@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using efftest::Rig;
 
 namespace {
@@ -431,4 +433,19 @@ TEST(EmitterTest, CameraFacingDiscTurnsItsPlaneToTheCamera)
     const eng::core::CMatrix4<float>& spun = e->getAbsoluteTransformation();
     EXPECT_NEAR(std::fabs(spun[10]), 1.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(spun[0]), std::cos(0.5f), 1e-4f);
+}
+
+TEST(EmitterTest, BurstCountsFromFilesAreBounded)
+{
+    const struct {
+        float count;
+        size_t particles;
+    } cases[] = {{1e12f, 1000}, {std::nanf(""), 0}, {-5.0f, 0}, {2.9f, 2}};
+    for (const auto& c : cases) {
+        Rig rig;
+        IEmitter* e = rig.MakeEmitter();
+        e->m_emitCount.SetConstant(c.count);
+        e->update(33); // would loop for ever without the bound
+        EXPECT_EQ(e->m_particles.size(), c.particles) << c.count;
+    }
 }

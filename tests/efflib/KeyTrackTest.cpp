@@ -100,3 +100,20 @@ TEST(KeyTrackTest, KeysAreReplacedByTimeAndRefusedPastTheCount)
     CKeyData<int> fresh(1);
     EXPECT_EQ(fresh.Keys[0].Time, -1);
 }
+
+TEST(KeyTrackTest, ExtremeKeysFromFilesSampleWithoutOverflow)
+{
+    CKeyData<int> wide(2);
+    wide.addKeyData(-2147483647 - 1, -2147483647 - 1);
+    wide.addKeyData(2147483647, 2147483647);
+    const int v = wide.getDataAtTime(100000);
+    EXPECT_LT(v, 0);
+    wide.Loop = true;
+    (void)wide.getDataAtTime(2147483647);
+
+    CKeyData<int> steep(2);
+    steep.addKeyData(0, -2147483647 - 1);
+    steep.addKeyData(1, 2147483647);
+    EXPECT_EQ(steep.getDataAtTime(10), -2147483647 - 1);
+    EXPECT_EQ(steep.getDataAtTime(40), 2147483647);
+}

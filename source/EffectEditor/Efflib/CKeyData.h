@@ -17,9 +17,12 @@ struct SKeyFrame {
 };
 
 namespace keydata {
+// Keys come from files: the int arithmetic is done wide and the result clamped.
 inline int Interpolate(int a, int b, float f)
 {
-    return a + (int)((float)(b - a) * f);
+    // The step is taken in single precision, as the tracks were authored.
+    const float step = (float)((long long)b - (long long)a) * f;
+    return ClampToInt((double)a + (double)ClampToInt((double)step));
 }
 inline float Interpolate(float a, float b, float f)
 {
@@ -71,7 +74,7 @@ public:
         key.Time = time;
         key.Value = value;
         if (KeyAdded > 0)
-            Keys[KeyAdded - 1].InvSpan = 1.0f / (float)(time - Keys[KeyAdded - 1].Time);
+            Keys[KeyAdded - 1].InvSpan = (float)(1.0 / ((double)time - (double)Keys[KeyAdded - 1].Time));
         ++KeyAdded;
         return true;
     }
@@ -91,7 +94,7 @@ public:
             return Keys[0].Value;
         const SKeyFrame<T>& last = Keys[n - 1];
         if (Loop) {
-            const int period = (int)((float)(last.Time + 1) * k_frameMs);
+            const int period = ClampToInt(((double)last.Time + 1.0) * (double)k_frameMs);
             if (period > 0 && ms > period)
                 ms %= period;
         } else if ((float)ms >= (float)last.Time * k_frameMs) {
@@ -106,7 +109,7 @@ public:
             if (key.Time > frame) {
                 if (start < 0)
                     return key.Value;
-                const float f = Keys[start].InvSpan * (float)(frame - Keys[start].Time);
+                const float f = Keys[start].InvSpan * (float)((double)frame - (double)Keys[start].Time);
                 return keydata::Interpolate(Keys[start].Value, key.Value, f);
             }
             start = i;

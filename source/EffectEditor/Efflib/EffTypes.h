@@ -7,10 +7,18 @@
 constexpr float k_frameMs = 33.333332f;
 constexpr float k_msToFrame = 0.03f;
 
+// Truncated toward zero and clamped to the int range (0 for NaN): values from files may be anything.
+inline int ClampToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? (-2147483647 - 1) : (int)v;
+}
+
 // Frames to milliseconds, truncated; the product is taken in double precision.
 inline int FramesToMs(int frames)
 {
-    return (int)((double)frames * (double)k_frameMs);
+    return ClampToInt((double)frames * (double)k_frameMs);
 }
 
 // 24 bytes: position, one texture coordinate, colour bytes red, green, blue, alpha.

@@ -11,7 +11,6 @@ using eng::core::CMatrix4;
 
 namespace {
 
-constexpr int MaxParticles = 1000;
 constexpr int QuadVertices = 4, QuadIndices = 6;
 constexpr int RibbonVertices = 10, RibbonIndices = 24;
 // Eight triangles over five vertex pairs.
@@ -55,7 +54,7 @@ IParticle* IEmitter::GetIdleParticle()
                 return particle;
             m_idleCursor = (m_idleCursor + 1) % count;
         }
-        if (count >= MaxParticles)
+        if (count >= k_maxEmitterParticles)
             return nullptr;
     }
     IParticle* particle = m_particleDesc->GetParticle();

@@ -85,7 +85,7 @@ IParticle* IEmitter::emit_disc()
     IParticle* particle = emit();
     if (!particle)
         return nullptr;
-    const int spokes = (int)m_radiusY.FirstValue(0);
+    const int spokes = ClampToInt(m_radiusY.FirstValue(0));
     vec3 dir;
     if (spokes <= 1) {
         dir.X = effrand::AxisValue();

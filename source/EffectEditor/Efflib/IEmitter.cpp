@@ -8,6 +8,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 using effmath::vec3;
@@ -214,7 +215,8 @@ void IEmitter::EndEmission()
 
 void IEmitter::Emit()
 {
-    const int n = (int)m_emitCount.getDataAtTime(m_time);
+    // No burst can give more particles than an emitter holds.
+    const int n = std::clamp(ClampToInt(m_emitCount.getDataAtTime(m_time)), 0, k_maxEmitterParticles);
     for (int i = 0; i < n; ++i)
         if (IParticle* particle = emitByType())
             m_lastEmitted = particle;

@@ -19,6 +19,9 @@ class IAffector;
 class IParticle;
 class ParticleDesc;
 
+// Particles one emitter holds at most.
+constexpr int k_maxEmitterParticles = 1000;
+
 // "emit" with 'e' in the lowest byte.
 constexpr eng::u32 k_emitterNodeType = 0x74696D65;
 

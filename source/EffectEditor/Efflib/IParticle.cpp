@@ -59,7 +59,7 @@ void IParticle::init(const ParticleDesc& desc)
     m_age = 0;
     m_position.set(0, 0, 0);
     m_dead = false;
-    m_lifespan = (int)((float)desc.m_life * k_frameMs * effrand::RuleAFactor(desc.m_lifeVariation));
+    m_lifespan = ClampToInt((float)desc.m_life * k_frameMs * effrand::RuleAFactor(desc.m_lifeVariation));
     m_serial = m_emitter->m_particleSerial;
     m_emitter->m_particleSerial = m_serial >= SerialWrap ? 0 : m_serial + 1;
     if (!desc.m_isLineStripe && m_firstVertex)
