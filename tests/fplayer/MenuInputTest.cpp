@@ -132,16 +132,16 @@ TEST(MenuInput, ADisabledButtonGetsNoEventsAndLosesItsPress)
 TEST(MenuInput, MoveOnUIIsSetByAnyHitButTheJoystickButton)
 {
     InputRig rig;
-    RoradeVO::s_moveOnUI = false;
+    RoradeVO::_move_on_UI = false;
     rig.touch(150, 320, 1);
-    EXPECT_FALSE(RoradeVO::s_moveOnUI);
+    EXPECT_FALSE(RoradeVO::_move_on_UI);
     rig.touch(150, 320, 0);
     rig.touch(450, 300, 1); // nothing there
-    EXPECT_FALSE(RoradeVO::s_moveOnUI);
+    EXPECT_FALSE(RoradeVO::_move_on_UI);
     rig.touch(450, 300, 0);
     rig.touch(350, 120, 1);
-    EXPECT_TRUE(RoradeVO::s_moveOnUI);
-    RoradeVO::s_moveOnUI = false;
+    EXPECT_TRUE(RoradeVO::_move_on_UI);
+    RoradeVO::_move_on_UI = false;
 }
 
 TEST(MenuInput, AConsumedEventRunsNoScriptMethod)

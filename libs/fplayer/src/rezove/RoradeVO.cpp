@@ -23,27 +23,6 @@ namespace {
 player_context* s_default_context = nullptr;
 render_handler* s_own_render_handler = nullptr; // the one Initialize made, deleted by Finalize
 
-// The name search's work lists, reused by every search.
-struct search_entry {
-    character* m_character;
-    const char* m_rest;
-};
-// Entries of all levels in one list; a level is the range added while the previous one was walked.
-struct depth_search_data {
-    array<search_entry> m_entries;
-};
-depth_search_data& search_data()
-{
-    static depth_search_data data;
-    return data;
-}
-
-array<character*>& character_iterator()
-{
-    static array<character*> list;
-    return list;
-}
-
 ut_file* file_opener(const char* path)
 {
     return new ut_file(path, "rb");
@@ -61,6 +40,9 @@ bool matches_segment(const ut_string& name, const char* segment, int length)
 }
 
 } // namespace
+
+array<RoradeVO::SearchEntry> RoradeVO::m_depthSearchData;
+array<character*> RoradeVO::m_characterIterator;
 
 RoradeVO::RoradeVO() {}
 
@@ -130,8 +112,8 @@ void RoradeVO::Finalize()
     clear_standard_fnames();
     clear_standard_method_map();
     clear_standard_property_map();
-    search_data().m_entries.clear();
-    character_iterator().clear();
+    m_depthSearchData.clear();
+    m_characterIterator.clear();
 }
 
 void RoradeVO::log_callback(bool error, const char* message)
@@ -232,12 +214,12 @@ character* RoradeVO::Find(const char* path, character* from)
 {
     if (path == nullptr || from == nullptr)
         return nullptr;
-    array<search_entry>& entries = search_data().m_entries;
+    array<SearchEntry>& entries = m_depthSearchData;
     entries.resize(0);
-    entries.push_back(search_entry{from, path});
+    entries.push_back(SearchEntry{from, path});
     for (int first = 0, end = 1; first < end; first = end, end = entries.size()) {
         for (int i = first; i < end; i++) {
-            const search_entry e = entries[i]; // copied: appending may move the list
+            const SearchEntry e = entries[i]; // copied: appending may move the list
             const char* dot = std::strchr(e.m_rest, '.');
             const int length = dot ? (int)(dot - e.m_rest) : (int)std::strlen(e.m_rest);
             const char* rest = e.m_rest;
@@ -249,7 +231,7 @@ character* RoradeVO::Find(const char* path, character* from)
             if (sprite_instance* s = as_sprite(e.m_character)) {
                 display_list& list = s->get_display_list();
                 for (int k = 0; k < list.size(); k++)
-                    entries.push_back(search_entry{list.get_character(k), rest});
+                    entries.push_back(SearchEntry{list.get_character(k), rest});
             }
         }
     }
@@ -258,9 +240,9 @@ character* RoradeVO::Find(const char* path, character* from)
 
 array<character*>& RoradeVO::FindCharacters(character* ch, const char* pattern, int options)
 {
-    character_iterator().resize(0);
+    m_characterIterator.resize(0);
     CollectCharacters(ch, pattern, options);
-    return character_iterator();
+    return m_characterIterator;
 }
 
 void RoradeVO::CollectCharacters(character* ch, const char* pattern, int options)
@@ -275,7 +257,7 @@ void RoradeVO::CollectCharacters(character* ch, const char* pattern, int options
     const ut_string& name = ch->get_name();
     const bool named = name.length() > 0;
     if ((pattern == nullptr || std::strstr(name.c_str(), pattern)) && (named || !(options & COLLECT_NAMED)))
-        character_iterator().push_back(ch);
+        m_characterIterator.push_back(ch);
     if (s == nullptr)
         return;
     display_list& list = s->get_display_list();

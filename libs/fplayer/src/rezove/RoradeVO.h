@@ -133,7 +133,9 @@ public:
     Controller& GetController(int controller) { return m_controllers[controller]; }
     void SendEvent(Event& event);
     void ResetControllers();
-    static bool s_moveOnUI;
+    // Set by any cursor update that finds a character other than the joystick button "btnstick";
+    // the game reads and clears it.
+    static bool _move_on_UI;
 
     // Character operations; null and wrong-kind characters give null or false.
     static fplayer::array<fplayer::character*>& FindCharacters(fplayer::character* ch, const char* pattern, int options);
@@ -153,6 +155,15 @@ public:
     static void log_callback(bool error, const char* message);
 
     enum CollectOption { COLLECT_VISIBLE = 1, COLLECT_ENABLED = 2, COLLECT_NAMED = 4 };
+
+    // The name search's work list (all levels, each the range the previous one added) and the
+    // result list of FindCharacters: process-wide, reused by every call.
+    struct SearchEntry {
+        fplayer::character* m_character;
+        const char* m_rest; // the part of the path the character's subtree must match
+    };
+    static fplayer::array<SearchEntry> m_depthSearchData;
+    static fplayer::array<fplayer::character*> m_characterIterator;
 
 protected:
     // Sends an event of the given type to an interactive character, asking the handler first.

@@ -7,7 +7,7 @@
 
 using namespace fplayer;
 
-bool RoradeVO::s_moveOnUI = false;
+bool RoradeVO::_move_on_UI = false;
 
 namespace {
 
@@ -158,7 +158,7 @@ void RoradeVO::UpdateCursor(const Cursor& cursor, int controllerID)
 
     smart_ptr<character> hit(m_top->get_topmost_mouse_entity(m_cursorTwips.m_x, m_cursorTwips.m_y));
     if (hit && !(hit->get_name() == "btnstick"))
-        s_moveOnUI = true;
+        _move_on_UI = true;
 
     smart_ptr<character> oldFocus = c.m_focus;
     if (!c.m_pressed)
