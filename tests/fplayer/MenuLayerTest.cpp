@@ -3,6 +3,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/RecordingRenderHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,27 @@ TEST(MenuLayer, InitializeTwiceKeepsTheContextAndFinalizeAllowsANewOne)
     EXPECT_EQ(nullptr, RoradeVO::GetDefaultContext());
     RoradeVO::Initialize(RoradeVO::InitializationParameters());
     EXPECT_NE(nullptr, RoradeVO::GetDefaultContext());
+}
+
+TEST(MenuLayer, RenderDrawsFromTheTopCharacterWithItsDisplayCallbacks)
+{
+    testkit::RecordingRenderHandler handler;
+    MenuRig<RoradeVO> rig(findMovie());
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    auto note = [](render_state& st, void* user) {
+        drawn.push_back(static_cast<const char*>(user) + std::string(" ") + st.m_character->get_name().c_str());
+    };
+    EXPECT_FALSE(RoradeVO::RegisterDisplayCallback(nullptr, note, nullptr));
+    EXPECT_TRUE(RoradeVO::RegisterDisplayCallback(rig.menu.Find("logo"), note, (void*)"cb"));
+    EXPECT_TRUE(RoradeVO::RegisterDisplayCallback(rig.menu.Find("btnOK2"), note, (void*)"cb"));
+    rig.update();
+    rig.menu.Render();
+    EXPECT_EQ((std::vector<std::string>{"cb btnOK2", "cb logo"}), drawn);
+    drawn.clear();
+    rig.menu.SetTopCharacter(rig.menu.Find("panel"));
+    handler.calls.clear();
+    rig.menu.Render();
+    EXPECT_EQ(std::vector<std::string>{"cb logo"}, drawn);
+    EXPECT_EQ("end_display", handler.calls.back());
 }
