@@ -161,6 +161,16 @@ TEST(MenuInput, ARefusedReleaseSendsNeitherReleaseNorClick)
     EXPECT_EQ("onPress btnOK", t.back());
 }
 
+TEST(MenuInput, ARefusedFocusInLeavesNoFocusAndPlaysNoFrame)
+{
+    InputRig rig;
+    rig.a.m_refused = {RoradeVO::EVENT_FOCUS_IN};
+    rig.touch(150, 120, 1);
+    EXPECT_EQ(nullptr, rig.menu.GetFocus(0));
+    EXPECT_EQ(0, rig.clip("btnOK")->get_current_frame());
+    EXPECT_EQ(Lines{}, rig.traces());
+}
+
 TEST(MenuInput, ControllersKeepTheirOwnFocusAndTheRootKnowsTheActiveOne)
 {
     InputRig rig;
