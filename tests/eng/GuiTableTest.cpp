@@ -186,6 +186,23 @@ TEST(GuiTable, TheResizeGripIsFoundFromTheRight)
     EXPECT_EQ(1, f.table->getActiveColumn());
 }
 
+TEST(GuiTable, AColumnOfWidthZeroCanStillBeWidened)
+{
+    TableFixture f;
+    f.table->addColumn(L"");
+    f.table->addColumn(L"next");
+    io::IAttributes* a = f.t.FileSystem->createEmptyAttributes();
+    f.table->serializeAttributes(a);
+    a->setAttribute("Column0width", 0);
+    f.table->deserializeAttributes(a);
+    a->drop();
+    ASSERT_EQ(0u, f.table->getColumnWidth(0));
+    // Both boundaries of the empty column lie at x = 11: the grip belongs to it.
+    f.table->onEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 11, 15));
+    f.table->onEvent(mouseEvent(EMIE_MOUSE_MOVED, 31, 15));
+    EXPECT_EQ(20u, f.table->getColumnWidth(0));
+}
+
 TEST(GuiTable, TheWheelScrollsTenPixelsAStep)
 {
     TableFixture f;
