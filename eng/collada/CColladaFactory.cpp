@@ -6,6 +6,7 @@
 #include "eng/collada/CMorphingMesh.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/collada/CLightSceneNode.h"
 #include "eng/collada/CMesh.h"
 #include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/IMesh.h"
@@ -22,7 +23,10 @@ CSceneNodeAnimator* CColladaFactory::createAnimator(CColladaDatabase* database, 
     return new CSceneNodeAnimator(*database, clips);
 }
 
-scene::ISceneNode* CColladaFactory::createLight(CColladaDatabase*, SLight*) { return nullptr; }
+scene::ISceneNode* CColladaFactory::createLight(CColladaDatabase* database, SLight* light)
+{
+    return light ? new CLightSceneNode(*database, *light) : nullptr;
+}
 
 void CColladaFactory::getAdditionalEffects(CColladaDatabase*, SEffect*, SEffectList&) {}
 

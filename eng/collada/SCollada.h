@@ -199,6 +199,12 @@ struct SCoronas {
 
 struct SLight {
     std::string Id;
+    // 0 ambient, 1 point, 2 spot, 3 directional.
+    int Type = 1;
+    u8 Color[4] = {255, 255, 255, 255};
+    f32 Intensity = 1;
+    // Attenuation (3), outer cone, falloff.
+    f32 Params[5] = {1, 0, 0, 0, 0};
 };
 
 struct SInstanceMaterial {

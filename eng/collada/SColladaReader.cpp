@@ -99,7 +99,18 @@ private:
             v.SpinRate = In.real(e, 4);
             v.SpinOffset = In.real(e, 5);
         });
-        In.array(r, 28, 1, d.Lights, [&](const Rec& e, SLight& v) { v.Id = In.string(e, 0); });
+        // Light: 0 str id, 1 -, 2 type, 3 colour bytes, 4 intensity, 5 ptr parameters (5 floats).
+        In.array(r, 28, 6, d.Lights, [&](const Rec& e, SLight& v) {
+            v.Id = In.string(e, 0);
+            v.Type = In.integer(e, 2);
+            const u32 color = In.word(e, 3);
+            for (int c = 0; c < 4; ++c)
+                v.Color[c] = u8(color >> (8 * c));
+            v.Intensity = In.real(e, 4);
+            Rec params;
+            if (In.pointer(e, 5, params))
+                In.reals(params, 0, v.Params, 5);
+        });
         In.array(r, 30, 4, d.VisualScenes, [&](const Rec& e, SVisualScene& v) {
             v.Id = In.string(e, 0);
             v.Name = In.string(e, 1);

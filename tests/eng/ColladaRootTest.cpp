@@ -1,5 +1,6 @@
 // Root and database scene nodes: records, materials, skins, boxes and light references.
 #include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CLightSceneNode.h"
 #include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
@@ -141,4 +142,36 @@ TEST_F(ColladaRootTest, UnresolvedLightReferencesAreLogged)
     EXPECT_TRUE(log.contains("failed to resolve light parameter", ELL_ERROR));
     EXPECT_EQ(root->getLight("lamp"), nullptr);
     root->drop();
+}
+
+TEST_F(ColladaRootTest, LightsTakeTheirColoursByType)
+{
+    struct Row {
+        int type;
+        video::E_LIGHT_TYPE engineType;
+        bool diffuse;
+    } rows[] = {{0, video::ELT_AMBIENT, false}, {1, video::ELT_POINT, true}, {2, video::ELT_SPOT, true},
+                {3, video::ELT_DIRECTIONAL, true}};
+    for (const Row& row : rows)
+        builder.image().Lights.push_back(SLight{"l", row.type, {255, 128, 0, 255}, 2, {1, 2, 3, 0.5f, 4}});
+    CColladaDatabase db = open();
+    for (size_t i = 0; i < 4; ++i) {
+        scene::ISceneNode* node = factory.createLight(&db, &db.getData()->Lights[i]);
+        auto* light = dynamic_cast<collada::CLightSceneNode*>(node);
+        ASSERT_NE(light, nullptr);
+        const video::CLight& l = *light->getLight();
+        EXPECT_EQ(l.Type, rows[i].engineType);
+        EXPECT_STREQ(light->getUID(), "l");
+        const video::SColorf& c = rows[i].diffuse ? l.DiffuseColor : l.AmbientColor;
+        EXPECT_FLOAT_EQ(c.r, 2);
+        EXPECT_NEAR(c.g, 1.0039f, 1e-4f);
+        EXPECT_FLOAT_EQ(c.b, 0);
+        EXPECT_FLOAT_EQ(c.a, 2);
+        if (rows[i].type == 2) {
+            EXPECT_EQ(l.Attenuation, core::vector3d<f32>(1, 2, 3));
+            EXPECT_FLOAT_EQ(l.OuterConeAngle, 0.5f);
+            EXPECT_FLOAT_EQ(l.Falloff, 4);
+        }
+        node->drop();
+    }
 }

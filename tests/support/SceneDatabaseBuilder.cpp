@@ -76,7 +76,15 @@ public:
             Out.stringField(e.word(1), v.Name);
             reals(e.word(2), {v.Width, v.Height, v.SpinRate, v.SpinOffset});
         });
-        array(r.word(28), d.Lights, 1, [&](Loc e, const SLight& v) { Out.stringField(e, v.Id); });
+        array(r.word(28), d.Lights, 6, [&](Loc e, const SLight& v) {
+            Out.stringField(e.word(0), v.Id);
+            Out.put(e.word(2), u32(v.Type));
+            Out.put(e.word(3), u32(v.Color[0]) | u32(v.Color[1]) << 8 | u32(v.Color[2]) << 16 | u32(v.Color[3]) << 24);
+            Out.putFloat(e.word(4), v.Intensity);
+            Loc params = Out.block(5 * 4);
+            reals(params, v.Params, 5);
+            Out.pointer(e.word(5), params);
+        });
         array(r.word(30), d.VisualScenes, 4, [&](Loc e, const SVisualScene& v) {
             Out.stringField(e.word(0), v.Id);
             Out.stringField(e.word(1), v.Name);
