@@ -7,11 +7,15 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/platform/linux/EngGLView.h"
 #include "eng/IDevice.h"
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CMeshSceneNode.h"
+#include "eng/collada/CResFileManager.h"
 #include "eng/scene/CGeometryCreator.h"
 #include "eng/scene/CMeshSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/GLES2Materials.h"
+#include "support/SceneDatabaseBuilder.h"
 #include "support/ScopedScreenSize.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +56,16 @@ protected:
         const size_t i = ((size_t)(H - 1 - y) * W + (size_t)x) * 4;
         return {px[i], px[i + 1], px[i + 2]};
     }
+    // The game's camera at eye looking at the origin, active over the whole screen.
+    static void AddCamera(SceneMgr& sceneMgr, eng::core::vector3d<float> eye)
+    {
+        auto* camera = new EntityCamera(sceneMgr.m_rootEntity);
+        eng::core::vector3d<float> target(0, 0, 0);
+        camera->m_camera->SetPosition(&eye);
+        camera->m_camera->SetTarget(&target);
+        sceneMgr.SetActiveCamera(camera);
+        sceneMgr.SetViewPort(eng::core::rect<int>(0, 0, W, H));
+    }
     static bool Near(const std::vector<int>& p, int r, int g, int b)
     {
         return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
@@ -84,12 +98,7 @@ TEST_P(DisplayMesaTest, SceneDrawnThroughTheSceneManagerAndTheGameCamera)
         GTEST_SKIP() << "the test material is a GLSL one";
     eng::video::IVideoDriver* driver = display->GetEngDevice()->getVideoDriver();
     SceneMgr sceneMgr(display);
-    auto* camera = new EntityCamera(sceneMgr.m_rootEntity);
-    eng::core::vector3d<float> eye(0, 0, -3), target(0, 0, 0);
-    camera->m_camera->SetPosition(&eye);
-    camera->m_camera->SetTarget(&target);
-    sceneMgr.SetActiveCamera(camera);
-    sceneMgr.SetViewPort(eng::core::rect<int>(0, 0, W, H));
+    AddCamera(sceneMgr, eng::core::vector3d<float>(0, 0, -3));
 
     boost::intrusive_ptr<eng::video::CMaterial> white = testkit::makeMaterial(
         driver, "colour",
@@ -122,6 +131,60 @@ TEST_P(DisplayMesaTest, SceneDrawnThroughTheSceneManagerAndTheGameCamera)
         EXPECT_TRUE(Near(Pixel(px, 0, 0), 0, 0, 0)) << "the corner stays clear";
     }
     node->remove();
+}
+
+// A writer-built database quad (positions and colours) seen through the game's camera.
+TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
+{
+    if (GetParam().api != platform::GLApi::ES2)
+        GTEST_SKIP() << "the test material is a GLSL one";
+    using namespace eng::collada;
+    static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    static const eng::u8 colours[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
+    testkit::SceneDatabaseBuilder builder;
+    SGeometry& g = builder.image().Geometries.emplace_back();
+    g.Id = "quad";
+    g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr});
+    g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_UBYTE, 4, 16, colours, nullptr});
+    SMeshBuffer part;
+    part.Color0 = 1;
+    part.IndexCount = 6;
+    part.MaxVertexIndex = 3;
+    part.Indices = indices;
+    part.IndexDataSize = sizeof indices;
+    g.Mesh.Parts.push_back(part);
+    g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
+    g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
+    const std::string path = builder.registerAs("display_quad.bdae");
+
+    eng::video::IVideoDriver* driver = display->GetEngDevice()->getVideoDriver();
+    std::vector<uint8_t> px;
+    {
+        CColladaDatabase db(path.c_str(), &CColladaDatabase::DefaultFactory);
+        boost::intrusive_ptr<IMesh> quad = db.constructGeometry(driver, "quad");
+        ASSERT_TRUE(quad);
+        quad->setMaterial(0,
+                          testkit::makeMaterial(driver, "colour",
+                                                testkit::makeGLSLShader(driver, "colour", testkit::ColorVertexShader,
+                                                                        testkit::ColorFragmentShader),
+                                                testkit::passState(false, false)),
+                          nullptr);
+        SceneMgr sceneMgr(display);
+        AddCamera(sceneMgr, eng::core::vector3d<float>(0, 0, -4));
+        boost::intrusive_ptr<CMeshSceneNode> node(new CMeshSceneNode(quad), false);
+        sceneMgr.GetEngSceneMgr()->getRootSceneNode()->addChild(node.get());
+
+        sceneMgr.Update(33);
+        ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+        sceneMgr.Render(nullptr);
+        display->EndRender();
+        ASSERT_TRUE(view.readPixels(px));
+        node->remove();
+    }
+    CResFileManager::Inst.unload(path.c_str(), true);
+    EXPECT_TRUE(Near(Pixel(px, W / 2, H / 2), 255, 0, 0)) << "the quad's colour in the middle";
+    EXPECT_TRUE(Near(Pixel(px, 0, 0), 0, 0, 255)) << "the clear colour around it";
 }
 
 TEST_P(DisplayMesaTest, SmallRenderTextureIsStretchedBackOverTheScreen)
