@@ -78,6 +78,32 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         b.addMaterial("m");
         b.addAnimation<short>("a", 1, {0, 100}, {1, 2, 3, 4, 5, 6});
         b.setEvents(4, {10}, {{"e"}});
+        // Coronas, both emitter kinds of each library, every force and a morph controller.
+        b.image().Coronas.push_back(SCoronas{"c", "C", 1, 2, 0.5f, 0.25f});
+        SEmitter shapes;
+        shapes.Id = "e0";
+        shapes.Shape = SEmitterShape{3, 6, 1, {0, 0, 4}, {2, 0, 0}};
+        b.image().Emitters.push_back(shapes);
+        SEmitter instanced;
+        instanced.Id = "e2";
+        instanced.Kind = 2;
+        instanced.GeometryUrl = "#g";
+        b.image().Emitters.push_back(instanced);
+        SGNPSEmitter billboards;
+        billboards.Id = "n0";
+        billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 1, {1, 0, 0}, {0, 1, 0}};
+        b.image().GNPSEmitters.push_back(billboards);
+        SGNPSEmitter meshes;
+        meshes.Id = "n1";
+        meshes.RenderKind = 1;
+        meshes.GeometryUrl = "#g";
+        b.image().GNPSEmitters.push_back(meshes);
+        for (int kind = 0; kind < 3; ++kind)
+            b.image().Forces.push_back(SForce{"f", kind, {1, 2, 3, 4, 5, 6, 7}, 1});
+        SController& morph = b.image().Controllers.emplace_back();
+        morph.Id = "m";
+        morph.Kind = 1;
+        morph.Morph = SMorph{"#g", 0, {"#g", "#g"}, {0.25f, 0.5f}};
         seeds.push_back(b.bytes());
     }
 }
