@@ -3,6 +3,7 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/IMesh.h"
 #include "eng/video/IBuffer.h"
+#include "support/OneBufferMesh.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
 
@@ -21,46 +22,27 @@ namespace {
 typedef core::vector3d<f32> V;
 
 // A database mesh of one buffer: positions and normals of a few vertices, unindexed.
-class VectorMesh : public collada::IMesh {
-public:
-    VectorMesh(video::IVideoDriver* driver, const std::vector<V>& positions, const std::vector<V>& normals)
-    {
-        const u32 mask = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL);
-        const u32 n = (u32)positions.size();
-        boost::intrusive_ptr<video::IBuffer> data =
-            driver->createBuffer(video::EBT_VERTEX, video::EBU_MEMORY, 0, nullptr, true);
-        Buffer = boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(), false);
-        Buffer->VertexStreams = video::CVertexStreams::allocate(mask);
-        const u16 stride = Buffer->VertexStreams->setupStreams(data, mask);
-        Buffer->VertexStreams->setVertexCount(n);
-        u8* memory = new u8[(size_t)stride * n]();
-        for (u32 v = 0; v < n; ++v) {
-            std::memcpy(memory + v * stride, &positions[v].X, 12);
-            std::memcpy(memory + v * stride + 12, &normals[v].X, 12);
-        }
-        data->reset(stride * n, memory, true);
-        Buffer->PrimitiveStream.ElementCount = n;
-        Buffer->PrimitiveStream.VertexEnd = n;
+boost::intrusive_ptr<collada::IMesh> VectorMesh(video::IVideoDriver* driver, const std::vector<V>& positions,
+                                                const std::vector<V>& normals)
+{
+    const u32 mask = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL);
+    const u32 n = (u32)positions.size();
+    boost::intrusive_ptr<video::IBuffer> data =
+        driver->createBuffer(video::EBT_VERTEX, video::EBU_MEMORY, 0, nullptr, true);
+    boost::intrusive_ptr<scene::CMeshBuffer> buffer(new scene::CMeshBuffer(), false);
+    buffer->VertexStreams = video::CVertexStreams::allocate(mask);
+    const u16 stride = buffer->VertexStreams->setupStreams(data, mask);
+    buffer->VertexStreams->setVertexCount(n);
+    u8* memory = new u8[(size_t)stride * n]();
+    for (u32 v = 0; v < n; ++v) {
+        std::memcpy(memory + v * stride, &positions[v].X, 12);
+        std::memcpy(memory + v * stride + 12, &normals[v].X, 12);
     }
-    E_MESH_TYPE getType() const override { return EMT_STATIC; }
-    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
-    u32 getMeshBufferCount() const override { return 1; }
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32 i) const override { return i == 0 ? Buffer : nullptr; }
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
-    {
-        return nullptr;
-    }
-    void setMaterial(u32, const boost::intrusive_ptr<video::CMaterial>&,
-                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
-    {
-    }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
-
-    boost::intrusive_ptr<scene::CMeshBuffer> Buffer;
-    core::aabbox3d<f32> Box;
-};
+    data->reset(stride * n, memory, true);
+    buffer->PrimitiveStream.ElementCount = n;
+    buffer->PrimitiveStream.VertexEnd = n;
+    return boost::intrusive_ptr<collada::IMesh>(new testkit::OneBufferMesh(buffer), false);
+}
 
 // A morph of "base" with targets "t1" and "t2", each a two-vertex mesh, from a database.
 struct MorphingMeshTest : ::testing::Test {
@@ -73,7 +55,7 @@ struct MorphingMeshTest : ::testing::Test {
             builder.image().Geometries.emplace_back().Id = id;
         factory.MakeMesh = [this](SGeometry* g) {
             const std::vector<V>& p = meshes.at(g->Id);
-            return boost::intrusive_ptr<collada::IMesh>(new VectorMesh(&driver, p, {p[1], p[0]}), false);
+            return VectorMesh(&driver, p, {p[1], p[0]});
         };
     }
     ~MorphingMeshTest() override { CResFileManager::Inst.unload(path.c_str()); }

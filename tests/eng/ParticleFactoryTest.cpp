@@ -7,6 +7,7 @@
 #include "eng/io/CAttributes.h"
 #include "eng/scene/CGeometryCreator.h"
 #include "eng/scene/CMesh.h"
+#include "support/OneBufferMesh.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
 
@@ -35,30 +36,6 @@ struct Made {
     }
     Node* operator->() const { return node; }
     Node* node;
-};
-
-// A database mesh of one buffer.
-class OneBufferMesh : public collada::IMesh {
-public:
-    explicit OneBufferMesh(boost::intrusive_ptr<scene::CMeshBuffer> buffer) : Buffer(std::move(buffer)) {}
-    E_MESH_TYPE getType() const override { return EMT_STATIC; }
-    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
-    u32 getMeshBufferCount() const override { return 1; }
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32 i) const override { return i == 0 ? Buffer : nullptr; }
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
-    {
-        return nullptr;
-    }
-    void setMaterial(u32, const boost::intrusive_ptr<video::CMaterial>&,
-                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
-    {
-    }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
-
-    boost::intrusive_ptr<scene::CMeshBuffer> Buffer;
-    core::aabbox3d<f32> Box;
 };
 
 struct ParticleFactoryTest : ::testing::Test {
@@ -349,7 +326,7 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         boost::intrusive_ptr<scene::CMesh> cube = scene::createCubeMesh(1u << video::EVA_POSITION, &driver, 1.0f);
         factory.MakeMesh = [&](SGeometry* g) {
             EXPECT_EQ(g->Id, "geo");
-            return boost::intrusive_ptr<collada::IMesh>(new OneBufferMesh(cube->getMeshBuffer(0)), false);
+            return boost::intrusive_ptr<collada::IMesh>(new testkit::OneBufferMesh(cube->getMeshBuffer(0)), false);
         };
         Made<IParticleSystemSceneNode> classicMesh(
             factory.createParticleSystem(&db, &driver, const_cast<SEmitter*>(&d.Emitters[1]), {}, nullptr));
