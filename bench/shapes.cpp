@@ -90,10 +90,10 @@ Outline flatten(const shape_character_def& sh, float tolerance)
     return f.rings;
 }
 
-void CALLBACK glu_vertex(void*) {}
-void CALLBACK glu_begin(GLenum) {}
-void CALLBACK glu_end() {}
-void CALLBACK glu_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out)
+void glu_vertex(void*) {}
+void glu_begin(GLenum) {}
+void glu_end() {}
+void glu_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out)
 {
     static GLdouble spare[3];
     spare[0] = coords[0];
@@ -105,10 +105,10 @@ void CALLBACK glu_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out)
 void glu_tesselate(const Outline& o)
 {
     GLUtesselator* t = gluNewTess();
-    gluTessCallback(t, GLU_TESS_VERTEX, (void(CALLBACK*)())glu_vertex);
-    gluTessCallback(t, GLU_TESS_BEGIN, (void(CALLBACK*)())glu_begin);
-    gluTessCallback(t, GLU_TESS_END, (void(CALLBACK*)())glu_end);
-    gluTessCallback(t, GLU_TESS_COMBINE, (void(CALLBACK*)())glu_combine);
+    gluTessCallback(t, GLU_TESS_VERTEX, (_GLUfuncptr)glu_vertex);
+    gluTessCallback(t, GLU_TESS_BEGIN, (_GLUfuncptr)glu_begin);
+    gluTessCallback(t, GLU_TESS_END, (_GLUfuncptr)glu_end);
+    gluTessCallback(t, GLU_TESS_COMBINE, (_GLUfuncptr)glu_combine);
     gluTessProperty(t, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
     std::vector<std::vector<GLdouble>> coords;
     for (const std::vector<point>& ring : o) {

@@ -2,35 +2,65 @@
 
 #include "fplayer/src/fplayer/fplayer_shape.h"
 
+#include <cstring>
+
 namespace fplayer {
 
-namespace {
-
-// The strip goes on from l0, r0 when its last two points are exactly those.
-bool continues(const std::vector<point>& strip, const point& l0, const point& r0)
+bool tri_stripper::end_key::operator==(const end_key& o) const
 {
-    const size_t n = strip.size();
-    return strip[n - 2].bitwise_equal(l0) && strip[n - 1].bitwise_equal(r0);
+    return std::memcmp(bits, o.bits, sizeof bits) == 0;
 }
 
-} // namespace
+size_t tri_stripper::end_hash::operator()(const end_key& k) const
+{
+    size_t h = 1469598103934665603ull;
+    for (uint32_t b : k.bits)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+tri_stripper::end_key tri_stripper::key_of(const point& a, const point& b)
+{
+    end_key k;
+    std::memcpy(&k.bits[0], &a, sizeof a);
+    std::memcpy(&k.bits[2], &b, sizeof b);
+    return k;
+}
+
+void tri_stripper::index_end(int strip)
+{
+    const std::vector<point>& s = m_strips[(size_t)strip];
+    m_ends[key_of(s[s.size() - 2], s[s.size() - 1])].insert(strip);
+}
+
+void tri_stripper::unindex_end(int strip)
+{
+    const std::vector<point>& s = m_strips[(size_t)strip];
+    auto it = m_ends.find(key_of(s[s.size() - 2], s[s.size() - 1]));
+    it->second.erase(strip);
+    if (it->second.empty())
+        m_ends.erase(it);
+}
 
 void tri_stripper::add_trapezoid(const point& l0, const point& r0, const point& l1, const point& r1)
 {
     if (!l0.bitwise_equal(r0)) {
-        const int n = (int)m_strips.size();
-        // Consecutive slabs of one strip come round in turn: start looking just after the last one.
-        for (int k = 0; k < n; ++k) {
-            const int i = (m_last_strip_used + 1 + k) % n;
-            if (continues(m_strips[(size_t)i], l0, r0)) {
-                m_strips[(size_t)i].push_back(l1);
-                m_strips[(size_t)i].push_back(r1);
-                m_last_strip_used = i;
-                return;
-            }
+        auto it = m_ends.find(key_of(l0, r0));
+        if (it != m_ends.end()) {
+            // Consecutive slabs of one strip come round in turn: the first fitting strip after
+            // the last one used, else the first fitting one from the start.
+            auto next = it->second.upper_bound(m_last_strip_used);
+            const int i = next != it->second.end() ? *next : *it->second.begin();
+            unindex_end(i);
+            m_strips[(size_t)i].push_back(l1);
+            m_strips[(size_t)i].push_back(r1);
+            index_end(i);
+            m_last_strip_used = i;
+            return;
         }
     }
     m_strips.push_back({l0, r0, l1, r1});
+    index_end((int)m_strips.size() - 1);
 }
 
 std::vector<point> tri_stripper::joined() const
