@@ -283,3 +283,20 @@ TEST(Tesselate, GlyphOutlinesFillTheirArea)
         EXPECT_NEAR(std::fabs(signed_area), covered, std::fabs(signed_area) * 1e-4) << text;
     }
 }
+
+// Two strips ending at the same points: the one after the strip used last continues, wrapping round.
+TEST(TriStripper, SearchStartsAfterTheLastStripUsed)
+{
+    tri_stripper s;
+    auto slab = [&](float y) { s.add_trapezoid({0, y}, {10, y}, {0, y + 10}, {10, y + 10}); };
+    slab(0);
+    slab(0); // nothing ends at y 0: a second strip
+    slab(10); // both fit: strip 0 (the first after none used)
+    slab(10); // only strip 1 is left at y 10
+    slab(20); // both fit again: after strip 1 comes strip 0
+    ASSERT_EQ(2, s.strip_count());
+    const std::vector<point> big = s.joined();
+    ASSERT_EQ(16u, big.size());
+    EXPECT_TRUE(big[7].bitwise_equal(point(10, 30))) << "strip 0 went on to y 30";
+    EXPECT_TRUE(big[15].bitwise_equal(point(10, 20))) << "strip 1 stopped at y 20";
+}
