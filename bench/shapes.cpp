@@ -158,8 +158,9 @@ void Compare(const char* what, const shape_character_def& sh, float tolerance, i
     });
     char label[96];
     std::snprintf(label, sizeof label, "%s (%zu vertices)", what, vertices);
-    bench::Report(label, ours, "GLU tesselator", glu);
-    bench::Report("", ours, "ear clipper", ears);
+    // Seconds per tesselation.
+    bench::Report(label, ours / runs, "GLU tesselator", glu / runs);
+    bench::Report("", ours / runs, "ear clipper", ears / runs);
 }
 
 std::string cache_of(shape_character_def& sh)
@@ -208,7 +209,8 @@ void FirstFrame(const testkit::GlyphOutlines& f)
 int main()
 {
     register_log_callback(quiet);
-    std::printf("ours = trapezoid tesselator + stripper (one mesh set), same flattened outline for the peers\n");
+    std::printf("ours = trapezoid tesselator + stripper (one mesh set); the peers get the same flattened outline;\n"
+                "seconds per tesselation\n");
     for (int n : {10, 100, 1000, 10000}) {
         smart_ptr<canvas> c = canvas_of(star(n));
         char what[64];
