@@ -449,3 +449,19 @@ TEST(EmitterTest, BurstCountsFromFilesAreBounded)
         EXPECT_EQ(e->m_particles.size(), c.particles) << c.count;
     }
 }
+
+TEST(EmitterTest, DebugBoxesOutlineEachEmitter)
+{
+    Rig rig;
+    IEmitter* e = rig.MakeEmitter(2);
+    e->update(33);
+    const auto materialsOfOneRender = [&] {
+        rig.driver.clearCalls();
+        e->render(nullptr);
+        return rig.driver.callsStartingWith("material").size();
+    };
+    EXPECT_EQ(materialsOfOneRender(), 1u);
+    EffInstance::s_drawDebugBoxes = true;
+    EXPECT_EQ(materialsOfOneRender(), 2u) << "the box with the library's material -1";
+    EffInstance::s_drawDebugBoxes = false;
+}
