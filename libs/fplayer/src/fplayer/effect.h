@@ -1,4 +1,5 @@
 #pragma once
+#include "eng/core/SColor.h"
 #include "fplayer/src/base/container.h"
 
 #include <cstdint>
@@ -31,10 +32,18 @@ enum id : int32_t {
 };
 }
 
-// One filter of a PlaceObject3 filter list: its type and its parameter bytes as read.
+// A kept filter of a SWF filter list: drop shadow, blur or glow (the SWF filter ids).
 struct filter {
-    uint8_t m_id = 0;
-    array<uint8_t> m_data;
+    enum kind_id : int32_t { DROP_SHADOW = 0, BLUR = 1, GLOW = 2 };
+    int32_t m_kind = BLUR;
+    eng::video::SColor m_colour;
+    float m_blur_x = 0, m_blur_y = 0; // pixels
+    float m_angle = 0, m_distance = 0;
+    float m_strength = 0;
+    bool m_inner = false; // inner shadow or inner glow
+    bool m_knockout = false;
+    bool m_composite_source = false;
+    int32_t m_passes = 0;
 };
 
 // Blend mode and filter list of a placed character.
@@ -44,8 +53,8 @@ struct effect {
     static const effect identity;
 };
 
-// Reads a SWF filter list; false (with a logged error) when a filter type is unknown or the
-// list runs past the tag.
+// Reads a SWF filter list and appends its drop shadow, blur and glow filters; the other kinds
+// are read past. False (with a logged error) when the list runs past the tag: reading stops there.
 bool read_filter_list(stream* in, effect& e);
 
 } // namespace fplayer

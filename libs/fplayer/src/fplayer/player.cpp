@@ -9,6 +9,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
+#include "fplayer/src/fplayer/texture_cache.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
 #include <cstdio>
@@ -50,13 +51,30 @@ const char* get_fplayer_version()
 
 player_context::~player_context() {}
 
-// No glyph texture cache exists yet: every stamp stays unchanged and nothing waits for upload.
-bool player_context::get_glyph_cache_stamp(int, uint64_t*) const
+texture_cache* player_context::get_glyph_texture_cache(int which) const
 {
-    return false;
+    return which >= 0 && which < GLYPH_CACHE_COUNT ? m_glyph_caches[which] : nullptr;
 }
 
-void player_context::unlock_glyph_caches() {}
+void player_context::set_glyph_texture_cache(int which, texture_cache* cache)
+{
+    if (which >= 0 && which < GLYPH_CACHE_COUNT)
+        m_glyph_caches[which] = cache;
+}
+
+bool player_context::get_glyph_cache_stamp(int which, uint64_t* stamp) const
+{
+    const texture_cache* cache = get_glyph_texture_cache(which);
+    if (!cache)
+        return false;
+    *stamp = cache->get_counter();
+    return true;
+}
+
+void player_context::unlock_glyph_caches()
+{
+    texture_cache::unlock_all(this);
+}
 
 player::player(player_context* context) : m_context(context)
 {

@@ -13,6 +13,7 @@ class movie_definition_sub;
 class root;
 class player;
 class ut_file;
+class texture_cache;
 
 // Shared by every player of the menu layer.
 class player_context : public ref_counted {
@@ -21,11 +22,19 @@ public:
     array<player*> m_players;
     void* m_video_driver = nullptr;
 
-    // Change counter of a glyph texture cache (0 device font, 1 bitmap font); false while that
-    // cache does not exist.
+    // Glyph texture caches: 0 device font, 1 bitmap font. Their glyph providers own them and
+    // register them here while they live.
+    enum { DEVICE_GLYPH_CACHE = 0, BITMAP_GLYPH_CACHE = 1, GLYPH_CACHE_COUNT = 2 };
+    texture_cache* get_glyph_texture_cache(int which) const;
+    void set_glyph_texture_cache(int which, texture_cache* cache);
+
+    // Change counter of a glyph texture cache; false while that cache does not exist.
     bool get_glyph_cache_stamp(int which, uint64_t* stamp) const;
     // Uploads what was rasterised into the glyph caches since the last draw.
     void unlock_glyph_caches();
+
+private:
+    texture_cache* m_glyph_caches[GLYPH_CACHE_COUNT] = {nullptr, nullptr};
 };
 
 typedef ut_file* (*file_opener_callback)(const char* path);

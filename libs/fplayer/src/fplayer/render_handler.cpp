@@ -107,6 +107,11 @@ bitmap_info* create_bitmap_info_native(int width, int height, membuf* data)
     return new bogus_bi();
 }
 
+bitmap_info* create_bitmap_info_target(int width, int height)
+{
+    return s_render_handler ? s_render_handler->create_bitmap_info_target(width, height) : new bogus_bi();
+}
+
 } // namespace render
 
 } // namespace fplayer

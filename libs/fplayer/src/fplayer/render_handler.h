@@ -175,6 +175,7 @@ bitmap_info* create_bitmap_info_alpha(int w, int h, const unsigned char* data);
 bitmap_info* create_bitmap_info_rgb(image_rgb* im);
 bitmap_info* create_bitmap_info_rgba(image_rgba* im);
 bitmap_info* create_bitmap_info_native(int width, int height, membuf* data);
+bitmap_info* create_bitmap_info_target(int width, int height);
 } // namespace render
 
 } // namespace fplayer

@@ -1,0 +1,175 @@
+#include "fplayer/src/fplayer/texture_cache.h"
+
+#include "fplayer/src/base/image.h"
+#include "fplayer/src/fplayer/player.h"
+
+#include <cstring>
+
+namespace fplayer {
+
+namespace {
+
+int round_to_cell(int n)
+{
+    if (n <= texture_cache::CELL)
+        return texture_cache::CELL;
+    return (n + texture_cache::CELL - 1) / texture_cache::CELL * texture_cache::CELL;
+}
+
+bitmap_info* make_texture(int width, int height, int bpp, bool render_target)
+{
+    if (bpp == 1)
+        return render::create_bitmap_info_alpha(width, height, nullptr);
+    if (render_target)
+        return render::create_bitmap_info_target(width, height);
+    image_rgba* im = create_rgba(width, height);
+    for (int y = 0; y < height; y++)
+        std::memset(scanline(im, y), 0, (size_t)width * 4);
+    bitmap_info* bi = render::create_bitmap_info_rgba(im);
+    delete im;
+    return bi;
+}
+
+bool fits(const texture_cache::region* r, int wc, int hc)
+{
+    return r->m_width >= wc && r->m_height >= hc;
+}
+
+} // namespace
+
+texture_cache::texture_cache(int width, int height, int bpp, bool render_target) : m_bpp(bpp)
+{
+    get_region_size_requirement(width, height);
+    m_texture = make_texture(width, height, bpp, render_target);
+    m_texture->set_writable();
+    reset();
+}
+
+texture_cache::~texture_cache()
+{
+    unlock();
+}
+
+void texture_cache::get_region_size_requirement(int& width, int& height)
+{
+    width = round_to_cell(width);
+    height = round_to_cell(height);
+}
+
+void texture_cache::reset()
+{
+    m_used.clear();
+    m_available.clear();
+    m_counter++;
+    m_texture_width = m_texture->get_width();
+    m_texture_height = m_texture->get_height();
+    if (m_locked_pixels)
+        std::memset(m_locked_pixels, 0, (size_t)m_texture_width * m_texture_height * m_bpp);
+    const int n = cells_per_row() * (m_texture_height / CELL);
+    m_regions.resize(n);
+    if (n == 0)
+        return;
+    m_regions[0].m_width = cells_per_row();
+    m_regions[0].m_height = m_texture_height / CELL;
+    m_available.push_back(&m_regions[0]);
+}
+
+texture_cache::region* texture_cache::find_available_region(int width, int height)
+{
+    const int wc = width / CELL, hc = height / CELL;
+    int best = -1;
+    for (int i = 0; i < m_available.size(); i++) {
+        region* r = m_available[i];
+        if (!fits(r, wc, hc))
+            continue;
+        // A later fit wins unless it is at least as large as the best in both directions.
+        if (best < 0 || !(r->m_width >= m_available[best]->m_width && r->m_height >= m_available[best]->m_height))
+            best = i;
+    }
+    if (best < 0)
+        return nullptr;
+    region* r = m_available[best];
+    m_available.remove(best);
+    if (r->m_width > wc || r->m_height > hc)
+        subdivide_region(r, wc, hc);
+    return r;
+}
+
+texture_cache::region* texture_cache::find_used_region(int width, int height)
+{
+    const int wc = width / CELL, hc = height / CELL;
+    auto oldest = m_used.end();
+    for (auto it = m_used.begin(); it != m_used.end(); ++it) {
+        region* r = it->second;
+        if (fits(r, wc, hc) && (oldest == m_used.end() || r->m_stamp < oldest->second->m_stamp))
+            oldest = it;
+    }
+    if (oldest == m_used.end())
+        return nullptr;
+    region* r = oldest->second;
+    m_used.erase(oldest);
+    if (r->m_width > wc || r->m_height > hc)
+        subdivide_region(r, wc, hc);
+    return r;
+}
+
+texture_cache::region* texture_cache::subdivide_region(region* r, int wc, int hc)
+{
+    const int i = region_index(r), n = cells_per_row();
+    if (r->m_width - wc > 0) {
+        region& right = m_regions[i + wc];
+        right = region{0, r->m_width - wc, hc};
+        m_available.push_back(&right);
+    }
+    if (r->m_height - hc > 0) {
+        region& below = m_regions[i + hc * n];
+        below = region{0, r->m_width, r->m_height - hc};
+        m_available.push_back(&below);
+    }
+    r->m_width = wc;
+    r->m_height = hc;
+    return r;
+}
+
+texture_cache::region* texture_cache::get_used(const key& k) const
+{
+    region* r = nullptr;
+    return m_used.get(k, &r) ? r : nullptr;
+}
+
+void texture_cache::get_region_texels(const region* r, int* x0, int* y0, int* x1, int* y1) const
+{
+    const int i = region_index(r), n = cells_per_row();
+    *x0 = i % n * CELL;
+    *y0 = i / n * CELL;
+    *x1 = *x0 + r->m_width * CELL;
+    *y1 = *y0 + r->m_height * CELL;
+}
+
+uint8_t* texture_cache::lock_pixels()
+{
+    if (!m_locked_pixels)
+        m_locked_pixels = m_texture->lock();
+    return m_locked_pixels;
+}
+
+void texture_cache::unlock()
+{
+    if (!m_locked_pixels)
+        return;
+    m_texture->unlock();
+    m_locked_pixels = nullptr;
+}
+
+void texture_cache::unlock_all(player_context* context)
+{
+    if (!context)
+        return;
+    for (int which = 0; which < player_context::GLYPH_CACHE_COUNT; which++) {
+        texture_cache* cache = context->get_glyph_texture_cache(which);
+        if (cache)
+            cache->unlock();
+    }
+}
+
+} // namespace fplayer

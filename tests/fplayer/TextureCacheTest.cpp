@@ -1,0 +1,221 @@
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler.h"
+#include "fplayer/src/fplayer/texture_cache.h"
+#include "fplayer/src/base/image.h"
+#include "support/RecordingRenderHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace fplayer;
+
+namespace {
+
+// A bitmap whose texels live in memory; counts uploads.
+class memory_bitmap : public bitmap_info {
+public:
+    memory_bitmap(int w, int h, int bpp) : bitmap_info(w, h), m_texels((size_t)w * h * bpp, 0xAB) {}
+    uint8_t* lock() override { return m_texels.data(); }
+    void unlock() override { m_unlocks++; }
+    std::vector<uint8_t> m_texels;
+    int m_unlocks = 0;
+};
+
+class memory_handler : public testkit::RecordingRenderHandler {
+public:
+    bitmap_info* create_bitmap_info_alpha(int w, int h, const unsigned char*) override
+    {
+        return new memory_bitmap(w, h, 1);
+    }
+    bitmap_info* create_bitmap_info_rgba(image_rgba* im) override
+    {
+        return new memory_bitmap(im->m_width, im->m_height, 4);
+    }
+};
+
+struct Cell {
+    int index, width, height;
+};
+
+std::vector<Cell> available(const texture_cache& c)
+{
+    std::vector<Cell> out;
+    for (int i = 0; i < c.get_available().size(); i++) {
+        const texture_cache::region* r = c.get_available()[i];
+        out.push_back({c.region_index(r), r->m_width, r->m_height});
+    }
+    return out;
+}
+
+bool operator==(const Cell& a, const Cell& b)
+{
+    return a.index == b.index && a.width == b.width && a.height == b.height;
+}
+
+texture_cache::key key_of(uint32_t n)
+{
+    texture_cache::key k;
+    k.m_words[0] = n;
+    return k;
+}
+
+struct TextureCache : ::testing::Test {
+    memory_handler handler;
+};
+
+} // namespace
+
+TEST(TextureCacheSize, RoundsUpToCells)
+{
+    const int cases[][2] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {113, 128}};
+    for (const auto& c : cases) {
+        int w = c[0], h = c[0];
+        texture_cache::get_region_size_requirement(w, h);
+        EXPECT_EQ(c[1], w) << c[0];
+        EXPECT_EQ(c[1], h) << c[0];
+    }
+}
+
+TEST_F(TextureCache, SplitsRightStripThenBottomStrip)
+{
+    texture_cache c(64, 64, 1, false);
+    texture_cache::region* r = c.find_available_region(16, 16);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(0, c.region_index(r));
+    EXPECT_EQ(1, r->m_width);
+    EXPECT_EQ(1, r->m_height);
+    EXPECT_EQ((std::vector<Cell>{{1, 3, 1}, {4, 4, 3}}), available(c));
+
+    // The right strip fits 48 x 16 exactly and is taken whole.
+    texture_cache::region* strip = c.find_available_region(48, 16);
+    ASSERT_NE(nullptr, strip);
+    EXPECT_EQ(1, c.region_index(strip));
+    EXPECT_EQ((std::vector<Cell>{{4, 4, 3}}), available(c));
+
+    int x0, y0, x1, y1;
+    c.get_region_texels(strip, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(16, x0);
+    EXPECT_EQ(0, y0);
+    EXPECT_EQ(64, x1);
+    EXPECT_EQ(16, y1);
+    EXPECT_EQ(nullptr, c.find_available_region(80, 16)) << "wider than the texture";
+}
+
+TEST_F(TextureCache, ALaterFitWinsWhenSmallerInEitherDirection)
+{
+    // 64 x 64: take 2 x 2 cells, leaving a 2 x 2 strip to the right and a 4 x 2 strip below.
+    texture_cache c(64, 64, 1, false);
+    c.find_available_region(32, 32);
+    ASSERT_EQ((std::vector<Cell>{{2, 2, 2}, {8, 4, 2}}), available(c));
+    // The bottom strip, later and at least as large in both directions, keeps the right one best.
+    EXPECT_EQ(2, c.region_index(c.find_available_region(32, 32)));
+
+    texture_cache d(64, 64, 1, false);
+    // Both at once: 3 x 3 taken from a 4 x 4 gives right 1 x 3 and bottom 4 x 1.
+    d.find_available_region(48, 48);
+    ASSERT_EQ((std::vector<Cell>{{3, 1, 3}, {12, 4, 1}}), available(d));
+    // The later 4 x 1 is lower than the 1 x 3, so it replaces it although it is wider.
+    EXPECT_EQ(12, d.region_index(d.find_available_region(16, 16)));
+}
+
+TEST_F(TextureCache, UsedRegionReuseTakesTheOldestStamp)
+{
+    texture_cache c(64, 16, 1, false);
+    texture_cache::region* r[3];
+    for (int i = 0; i < 3; i++)
+        r[i] = c.find_available_region(16, 16);
+    const uint64_t stamps[3] = {5, 3, 7};
+    for (int i = 0; i < 3; i++) {
+        r[i]->m_stamp = stamps[i];
+        c.add_used(key_of(i), r[i]);
+    }
+    EXPECT_EQ(r[1], c.find_used_region(16, 16));
+    EXPECT_EQ(nullptr, c.get_used(key_of(1))) << "the image that was there is forgotten";
+    EXPECT_EQ(r[0], c.get_used(key_of(0)));
+    EXPECT_EQ(nullptr, c.find_used_region(32, 16)) << "no used region is that wide";
+}
+
+TEST_F(TextureCache, ReuseOfALargeRegionFreesTheRest)
+{
+    texture_cache c(32, 32, 1, false);
+    texture_cache::region* r = c.find_available_region(32, 32);
+    c.stamp(r);
+    c.add_used(key_of(9), r);
+    EXPECT_EQ(r, c.find_used_region(16, 16));
+    EXPECT_EQ((std::vector<Cell>{{1, 1, 1}, {2, 2, 1}}), available(c));
+}
+
+// Random allocations and reuses: every cell stays in exactly one live region.
+TEST_F(TextureCache, EveryCellBelongsToExactlyOneRegion)
+{
+    std::mt19937 rng(42);
+    texture_cache c(256, 128, 1, false);
+    const int n = c.cells_per_row(), rows = 128 / 16;
+    uint32_t next_key = 0;
+    for (int step = 0; step < 2000; step++) {
+        const int w = 16 * (1 + (int)(rng() % 5)), h = 16 * (1 + (int)(rng() % 4));
+        texture_cache::region* r = c.find_available_region(w, h);
+        if (!r)
+            r = c.find_used_region(w, h);
+        if (!r) {
+            c.reset();
+            continue;
+        }
+        c.stamp(r);
+        c.add_used(key_of(next_key++), r);
+
+        std::vector<int> owners(n * rows, 0);
+        auto cover = [&](const texture_cache::region* q) {
+            const int i = c.region_index(q);
+            for (int y = 0; y < q->m_height; y++)
+                for (int x = 0; x < q->m_width; x++) {
+                    ASSERT_LT(i % n + x, n);
+                    ASSERT_LT(i / n + y, rows);
+                    owners[(i / n + y) * n + i % n + x]++;
+                }
+        };
+        for (int i = 0; i < c.get_available().size(); i++)
+            cover(c.get_available()[i]);
+        for (uint32_t k = 0; k < next_key; k++)
+            if (texture_cache::region* u = c.get_used(key_of(k)))
+                cover(u);
+        for (int cell = 0; cell < n * rows; cell++)
+            ASSERT_EQ(1, owners[cell]) << "cell " << cell << " at step " << step;
+    }
+}
+
+TEST_F(TextureCache, LockedTexelsAreClearedOnResetAndUploadedOnce)
+{
+    player_context context;
+    texture_cache c(32, 16, 1, false);
+    context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, &c);
+    auto* bi = static_cast<memory_bitmap*>(c.get_bitmap_info());
+    uint64_t before = 0;
+    ASSERT_TRUE(context.get_glyph_cache_stamp(0, &before));
+    uint64_t none = 0;
+    EXPECT_FALSE(context.get_glyph_cache_stamp(1, &none));
+
+    uint8_t* texels = c.lock_pixels();
+    ASSERT_EQ(bi->m_texels.data(), texels);
+    c.reset();
+    for (uint8_t t : bi->m_texels)
+        ASSERT_EQ(0, t);
+    uint64_t after = 0;
+    context.get_glyph_cache_stamp(0, &after);
+    EXPECT_NE(before, after);
+
+    context.unlock_glyph_caches();
+    context.unlock_glyph_caches();
+    EXPECT_EQ(1, bi->m_unlocks);
+    EXPECT_FALSE(c.is_locked());
+    context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, nullptr);
+}
+
+TEST(TextureCacheNoHandler, ABitmapWithoutTexelsGivesNoRegion)
+{
+    texture_cache c(64, 64, 4, false);
+    EXPECT_EQ(nullptr, c.find_available_region(16, 16));
+    EXPECT_EQ(nullptr, c.lock_pixels());
+}
