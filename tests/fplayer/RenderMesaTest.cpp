@@ -1,16 +1,20 @@
 // Flash drawing through the render handler on the OpenGL ES 2.0 and 1.1 drivers on Mesa (headless
 // EGL with a depth buffer), pixels read back: meshes, bitmaps, lines, blend modes, masks, scissors
-// and a target bitmap.
+// and a target bitmap; glyphs from the glyph texture.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/membuf.h"
+#include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +335,79 @@ TEST_P(RenderMesa, TargetBitmapDrawnIntoWithAMaskThenUsed)
     EXPECT_PIXEL(at(4, 16), 255, 0, 255);
     EXPECT_PIXEL(at(28, 16), 0, 255, 0);
     EXPECT_PIXEL(at(40, 40), 0, 0, 0);
+}
+
+namespace {
+
+const char* const DejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool dejavu_for_every_name(const char*, bool, bool, char* out, int size)
+{
+    std::snprintf(out, (size_t)size, "%s", DejaVu);
+    return true;
+}
+
+// Lit pixels and their horizontal extent inside a box of pixels.
+struct Lit {
+    int count = 0, width = 0;
+};
+
+} // namespace
+
+// Plain and glowing glyphs rasterised into one glyph texture, uploaded at the batch flush and drawn
+// from their regions.
+TEST_P(RenderMesa, GlyphsDrawFromTheGlyphTexture)
+{
+    ASSERT_EQ(0, access(DejaVu, R_OK)) << DejaVu << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    register_fontfile_callback(dejavu_for_every_name);
+    set_render_handler(Handler.get()); // the glyph texture comes from the installed handler
+    glyph_provider provider(128, 128, false, 1.0f, false, nullptr);
+    set_render_handler(nullptr);
+    face_entity* font = provider.get_face_entity("Any", false, false);
+    register_fontfile_callback(nullptr);
+    glyph_texture_cache* cache = provider.get_texture_cache();
+    Context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, cache);
+    ASSERT_NE(nullptr, font);
+
+    glyph_texture_cache::filter_info plain, glow;
+    glow.m_glow = 3;
+    rect rp, rg;
+    ASSERT_TRUE(cache->get_glyph_region('H', font, 24, plain, rp));
+    ASSERT_TRUE(cache->get_glyph_region('H', font, 24, glow, rg));
+    ASSERT_TRUE(cache->is_locked());
+    bitmap_info* texture = cache->get_bitmap_info();
+    texture->set_min_filter(bitmap_info::FILTER_NEAREST);
+    texture->set_mag_filter(bitmap_info::FILTER_NEAREST);
+
+    auto uv = [](const rect& r) { return rect(r.m_x_min / 128, r.m_x_max / 128, r.m_y_min / 128, r.m_y_max / 128); };
+    begin();
+    // One texel per pixel: the plain glyph at the top left, the glowing one at x = 32.
+    Handler->draw_bitmap(matrix::identity, texture, rect(0, rp.width() * 20, 0, rp.height() * 20), uv(rp),
+                         rgba(255, 255, 255, 255));
+    Handler->draw_bitmap(matrix::identity, texture, rect(640, 640 + rg.width() * 20, 0, rg.height() * 20), uv(rg),
+                         rgba(255, 255, 255, 255));
+    end();
+    EXPECT_FALSE(cache->is_locked()) << "the flush uploads the texels";
+    Context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, nullptr);
+
+    auto lit = [&](int x0, int x1, int y1) {
+        Lit l;
+        int lo = W, hi = -1;
+        for (int y = 0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                if (at(x, y).g > 100) {
+                    l.count++;
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        l.width = hi < lo ? 0 : hi - lo + 1;
+        return l;
+    };
+    const Lit p = lit(0, 32, 32), g = lit(32, 64, 48);
+    EXPECT_GT(p.count, 40) << "the H's stems and bar";
+    EXPECT_LT(p.count, (int)(rp.width() * rp.height()) / 2);
+    EXPECT_GT(g.width, p.width) << "the glow reaches past the plain glyph";
+    EXPECT_PIXEL(at(31, 40), 0, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RenderMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),

@@ -1,8 +1,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/texture_cache.h"
-#include "fplayer/src/base/image.h"
-#include "support/RecordingRenderHandler.h"
+#include "support/MemoryRenderHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +11,6 @@
 using namespace fplayer;
 
 namespace {
-
-// A bitmap whose texels live in memory; counts uploads.
-class memory_bitmap : public bitmap_info {
-public:
-    memory_bitmap(int w, int h, int bpp) : bitmap_info(w, h), m_texels((size_t)w * h * bpp, 0xAB) {}
-    uint8_t* lock() override { return m_texels.data(); }
-    void unlock() override { m_unlocks++; }
-    std::vector<uint8_t> m_texels;
-    int m_unlocks = 0;
-};
-
-class memory_handler : public testkit::RecordingRenderHandler {
-public:
-    bitmap_info* create_bitmap_info_alpha(int w, int h, const unsigned char*) override
-    {
-        return new memory_bitmap(w, h, 1);
-    }
-    bitmap_info* create_bitmap_info_rgba(image_rgba* im) override
-    {
-        return new memory_bitmap(im->m_width, im->m_height, 4);
-    }
-};
 
 struct Cell {
     int index, width, height;
@@ -62,7 +39,7 @@ texture_cache::key key_of(uint32_t n)
 }
 
 struct TextureCache : ::testing::Test {
-    memory_handler handler;
+    testkit::MemoryRenderHandler handler;
 };
 
 } // namespace
@@ -191,16 +168,16 @@ TEST_F(TextureCache, LockedTexelsAreClearedOnResetAndUploadedOnce)
     player_context context;
     texture_cache c(32, 16, 1, false);
     context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, &c);
-    auto* bi = static_cast<memory_bitmap*>(c.get_bitmap_info());
+    auto* bi = static_cast<testkit::MemoryBitmap*>(c.get_bitmap_info());
     uint64_t before = 0;
     ASSERT_TRUE(context.get_glyph_cache_stamp(0, &before));
     uint64_t none = 0;
     EXPECT_FALSE(context.get_glyph_cache_stamp(1, &none));
 
     uint8_t* texels = c.lock_pixels();
-    ASSERT_EQ(bi->m_texels.data(), texels);
+    ASSERT_EQ(bi->texels.data(), texels);
     c.reset();
-    for (uint8_t t : bi->m_texels)
+    for (uint8_t t : bi->texels)
         ASSERT_EQ(0, t);
     uint64_t after = 0;
     context.get_glyph_cache_stamp(0, &after);
@@ -208,7 +185,7 @@ TEST_F(TextureCache, LockedTexelsAreClearedOnResetAndUploadedOnce)
 
     context.unlock_glyph_caches();
     context.unlock_glyph_caches();
-    EXPECT_EQ(1, bi->m_unlocks);
+    EXPECT_EQ(1, bi->unlocks);
     EXPECT_FALSE(c.is_locked());
     context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, nullptr);
 }

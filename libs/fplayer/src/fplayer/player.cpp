@@ -6,6 +6,7 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
@@ -49,7 +50,21 @@ const char* get_fplayer_version()
     return "LINUX";
 }
 
-player_context::~player_context() {}
+player_context::~player_context()
+{
+    set_glyph_provider(nullptr);
+}
+
+void player_context::set_glyph_provider(glyph_provider* provider)
+{
+    if (provider == m_glyph_provider)
+        return;
+    set_glyph_texture_cache(DEVICE_GLYPH_CACHE, nullptr);
+    delete m_glyph_provider;
+    m_glyph_provider = provider;
+    if (provider)
+        set_glyph_texture_cache(DEVICE_GLYPH_CACHE, provider->get_texture_cache());
+}
 
 texture_cache* player_context::get_glyph_texture_cache(int which) const
 {

@@ -14,6 +14,7 @@ class root;
 class player;
 class ut_file;
 class texture_cache;
+class glyph_provider;
 
 // Shared by every player of the menu layer.
 class player_context : public ref_counted {
@@ -28,6 +29,10 @@ public:
     texture_cache* get_glyph_texture_cache(int which) const;
     void set_glyph_texture_cache(int which, texture_cache* cache);
 
+    // The device-font glyph provider (owned; may be null); its cache becomes the device glyph cache.
+    glyph_provider* get_glyph_provider() const { return m_glyph_provider; }
+    void set_glyph_provider(glyph_provider* provider);
+
     // Change counter of a glyph texture cache; false while that cache does not exist.
     bool get_glyph_cache_stamp(int which, uint64_t* stamp) const;
     // Uploads what was rasterised into the glyph caches since the last draw.
@@ -35,6 +40,7 @@ public:
 
 private:
     texture_cache* m_glyph_caches[GLYPH_CACHE_COUNT] = {nullptr, nullptr};
+    glyph_provider* m_glyph_provider = nullptr;
 };
 
 typedef ut_file* (*file_opener_callback)(const char* path);

@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/render_handler.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace fplayer {
 
@@ -22,14 +23,10 @@ public:
         int m_height = 0;
     };
 
-    // Four words whose meaning belongs to the derived cache; compared and hashed as bytes.
+    // Words whose meaning belongs to the derived cache; compared and hashed as bytes.
     struct key {
-        uint32_t m_words[4] = {0, 0, 0, 0};
-        bool operator==(const key& o) const
-        {
-            return m_words[0] == o.m_words[0] && m_words[1] == o.m_words[1] && m_words[2] == o.m_words[2] &&
-                   m_words[3] == o.m_words[3];
-        }
+        uint32_t m_words[6] = {0, 0, 0, 0, 0, 0};
+        bool operator==(const key& o) const { return std::memcmp(m_words, o.m_words, sizeof m_words) == 0; }
     };
 
     texture_cache(int width, int height, int bpp, bool render_target);

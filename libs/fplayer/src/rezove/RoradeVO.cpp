@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
@@ -85,9 +86,11 @@ void RoradeVO::Initialize(const InitializationParameters& parameters)
 
 player_context* RoradeVO::CreateContext(const InitializationParameters& parameters)
 {
-    // Glyph providers belong to the text layer; a context without them draws no device text.
     player_context* context = new player_context();
     context->m_video_driver = parameters.m_videoDriver;
+    context->set_glyph_provider(new glyph_provider(parameters.m_glyphTextureWidth, parameters.m_glyphTextureHeight,
+                                                   parameters.m_glyphFlag, parameters.m_glyphScale,
+                                                   parameters.m_deviceFont, parameters.m_face));
     return context;
 }
 
