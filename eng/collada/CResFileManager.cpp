@@ -198,7 +198,33 @@ void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
     for (SAnimation& animation : root->Animations)
         animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
     loadTextures(file, source, false);
+    linkEffects(*root);
     root->PostLoaded = true;
+}
+
+// An index past the effects, or below -1, gives no effect.
+void CResFileManager::linkEffects(SCollada& root)
+{
+    const int count = int(root.Effects.size());
+    for (SMaterial& material : root.Materials) {
+        if (material.Effect >= 0 && material.Effect < count)
+            material.EffectRecord = &root.Effects[size_t(material.Effect)];
+        else if (material.Effect == -1 && !material.EffectFile.empty())
+            linkExternalEffect(material);
+    }
+}
+
+void CResFileManager::linkExternalEffect(SMaterial& material)
+{
+    CColladaDatabase other(material.EffectFile.c_str(), &CColladaDatabase::DefaultFactory);
+    if (!other.getResFile()) {
+        os::Printer::logf(ELL_ERROR, "File : [%s] not found", material.EffectFile.c_str());
+        return;
+    }
+    const char* url = material.EffectUrl.c_str();
+    material.EffectRecord = other.getEffect(url[0] == '#' ? url + 1 : url);
+    if (material.EffectRecord)
+        material.EffectDatabase = other.getResFile();
 }
 
 void CResFileManager::updateExternalResources(CResFile* file, io::IReadFile* source)

@@ -85,6 +85,8 @@ private:
     io::IReadFile* open(const char* path) const;
     bool isGles1() const;
     void loadTextures(CResFile* file, io::IReadFile* source, bool all);
+    void linkEffects(SCollada& root);
+    void linkExternalEffect(SMaterial& material);
 
     IDevice* Device = nullptr;
     CResFactory* ResFactory = &DefaultResFactory;

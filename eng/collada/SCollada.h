@@ -109,7 +109,15 @@ struct SEffect {
 
 struct SMaterial {
     std::string Id;
+    // Index into the effects; -1: the effect lives in the database named by EffectFile.
     int Effect = -1;
+    std::string EffectFile;
+    // "#" and the effect's id.
+    std::string EffectUrl;
+    // Resolved after loading; null when the material has no effect.
+    SEffect* EffectRecord = nullptr;
+    // Keeps the database of an external effect loaded.
+    boost::intrusive_ptr<IReferenceCounted> EffectDatabase;
 };
 
 struct SGeometry {

@@ -68,9 +68,12 @@ private:
             v.Skip = In.word(e, 3);
         });
         In.array(r, 12, 1, d.Effects, [&](const Rec& e, SEffect& v) { v.Id = In.string(e, 0); });
-        In.array(r, 14, 2, d.Materials, [&](const Rec& e, SMaterial& v) {
+        // Material: 0 str id, 1 effect index, 2 str effect database, 3 str effect url.
+        In.array(r, 14, 4, d.Materials, [&](const Rec& e, SMaterial& v) {
             v.Id = In.string(e, 0);
             v.Effect = In.integer(e, 1);
+            v.EffectFile = In.string(e, 2);
+            v.EffectUrl = In.string(e, 3);
         });
         In.array(r, 16, 4, d.Geometries, [&](const Rec& e, SGeometry& v) { geometry(e, v); });
         // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph), ptr morph

@@ -437,3 +437,43 @@ TEST_F(ManagerTest, SkippedImagesGetTexturesOnlyWhenRefreshed)
 }
 
 } // namespace
+
+namespace {
+
+// Materials find their effect by index, or by URL in another database that then stays loaded.
+TEST_F(ManagerTest, MaterialEffectsAreLinkedAfterLoading)
+{
+    SceneDatabaseBuilder effects;
+    effects.image().Effects.push_back(SEffect{"fx"});
+    const std::string effectsPath = write("effects.bdae", effects.bytes());
+
+    SceneDatabaseBuilder builder;
+    builder.image().Effects.push_back(SEffect{"local"});
+    struct Row {
+        int index;
+        std::string file, url;
+        const char* effect;
+    } rows[] = {{0, "", "", "local"},         {1, "", "", nullptr},      {5, "", "", nullptr},
+                {-3, "", "", nullptr},        {-1, "", "#fx", nullptr},  {-1, dir.file("none.bdae"), "#fx", nullptr},
+                {-1, effectsPath, "#fx", "fx"}, {-1, effectsPath, "#gone", nullptr}};
+    for (const Row& row : rows) {
+        SMaterial& m = builder.addMaterial("m");
+        m.Effect = row.index;
+        m.EffectFile = row.file;
+        m.EffectUrl = row.url;
+    }
+    const std::string path = write("materials.bdae", builder.bytes());
+    testkit::ImageLogRecorder log;
+    CResFile* file = m.get(path.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(log.contains("File : [" + dir.file("none.bdae") + "] not found", ELL_ERROR));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const SEffect* effect = file->getData()->Materials[i].EffectRecord;
+        EXPECT_EQ(effect ? effect->Id : std::string("-"), rows[i].effect ? rows[i].effect : "-") << i;
+    }
+    EXPECT_EQ(m.unload(effectsPath.c_str(), false), 2);
+    EXPECT_EQ(m.unload(path.c_str(), false), 0);
+    EXPECT_EQ(m.unload(effectsPath.c_str(), false), 0);
+}
+
+} // namespace

@@ -57,9 +57,11 @@ public:
             Out.put(e.word(3), i.Skip);
         });
         array(r.word(12), d.Effects, 1, [&](Loc e, const SEffect& v) { Out.stringField(e, v.Id); });
-        array(r.word(14), d.Materials, 2, [&](Loc e, const SMaterial& m) {
+        array(r.word(14), d.Materials, 4, [&](Loc e, const SMaterial& m) {
             Out.stringField(e.word(0), m.Id);
             Out.put(e.word(1), u32(m.Effect));
+            Out.stringField(e.word(2), m.EffectFile);
+            Out.stringField(e.word(3), m.EffectUrl);
         });
         array(r.word(16), d.Geometries, 4, [&](Loc e, const SGeometry& g) { geometry(e, g); });
         array(r.word(18), d.Controllers, 3, [&](Loc e, const SController& c) {
