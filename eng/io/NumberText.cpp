@@ -51,9 +51,10 @@ float readNumber(const char* c, const char** end)
 
         if (*c == 'e') {
             ++c;
+            // floatToText writes "e+NN": reading the '+' keeps large values through a save and load.
             bool negExp = false;
-            if (*c == '-') {
-                negExp = true;
+            if (*c == '-' || *c == '+') {
+                negExp = *c == '-';
                 ++c;
             }
             uint32_t e = 0;

@@ -9,7 +9,7 @@ namespace io {
 
 // Reads one number: optional '-', integer digits (32-bit, wrapping), an optional
 // '.' with fraction digits, and only after the fraction an exponent 'e' with an
-// optional '-' and digits. Stops at the first character that does not fit; *end
+// optional sign and digits. Stops at the first character that does not fit; *end
 // (when given) receives that position. At most 15 fraction digits count; further
 // fraction digits are read over and ignored.
 float readNumber(const char* text, const char** end = nullptr);

@@ -314,7 +314,7 @@ TEST(AttributesTest, IntFloatBoolText)
     CFloatAttribute f("f", 0, false);
     struct { const char* text; float value; } floats[] = {
         {".5", 0.5f}, {"1e3", 1.f}, {" 1", 0.f}, {"-", -0.f}, {"1.5e2", 150.f}, {"-2.25", -2.25f},
-        {"1.5e+3", 1.5f}, {"2.5e-1", 0.25f}, {"abc", 0.f}, {"7.", 7.f}, {"", 0.f},
+        {"1.5e+3", 1500.f}, {"2.5e-1", 0.25f}, {"abc", 0.f}, {"7.", 7.f}, {"", 0.f},
         // more than 15 fraction digits: the first 15 count
         {"0.12345678901234567", 0.123456789012345f}};
     for (auto& c : floats) {
@@ -330,6 +330,13 @@ TEST(AttributesTest, IntFloatBoolText)
     for (auto& c : texts) {
         f.setFloat(c.value);
         EXPECT_EQ(f.getString(), c.text);
+    }
+    // Written exponents with a fraction read back: a spin box's +-FLT_MAX range survives a save and load.
+    for (float v : {3.402823466e38f, -1234567.f, 0.000012f}) {
+        f.setFloat(v);
+        CFloatAttribute back("b", 0, false);
+        back.setString(f.getString().c_str());
+        EXPECT_FLOAT_EQ(back.getFloat(), std::stof(f.getString())) << f.getString();
     }
     f.setFloat(3e9f);
     EXPECT_EQ(f.getInt(), 2147483647); // saturates
