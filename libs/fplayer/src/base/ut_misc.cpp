@@ -17,9 +17,15 @@ int64_t get_ticks()
     return (int64_t)tv.tv_sec * 1000 + (int64_t)tv.tv_usec / 1000;
 }
 
+namespace {
+systime_hook s_systime_hook = nullptr;
+}
+
+void set_systime_hook(systime_hook hook) { s_systime_hook = hook; }
+
 int64_t get_systime()
 {
-    return (int64_t)std::time(nullptr);
+    return s_systime_hook ? s_systime_hook() : (int64_t)std::time(nullptr);
 }
 
 int64_t get_time(int64_t t)

@@ -7,7 +7,10 @@ namespace fplayer {
 
 namespace ut_timer {
 int64_t get_ticks();
+// Seconds since 1970, 64 bits wide; from the hook when one is set (tests pick the time).
 int64_t get_systime();
+typedef int64_t (*systime_hook)();
+void set_systime_hook(systime_hook hook);
 int64_t get_time(int64_t t);
 int get_date(int64_t t);
 int get_day(int64_t t);

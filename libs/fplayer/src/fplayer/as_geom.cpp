@@ -1,30 +1,12 @@
 #include "fplayer/src/fplayer/as_geom.h"
 
-#include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_native.h"
 
 #include <cmath>
 
 namespace fplayer {
 
 namespace {
-
-player* player_of(const fn_call& fn)
-{
-    return fn.env ? fn.env->get_player() : nullptr;
-}
-
-void set_result(const fn_call& fn, as_object* obj)
-{
-    smart_ptr<as_object> hold(obj);
-    if (fn.result)
-        *fn.result = as_value(obj);
-}
-
-template <class T>
-T* as_class(as_object* obj, int class_id)
-{
-    return obj && obj->is(class_id) ? static_cast<T*>(obj) : nullptr;
-}
 
 // The this-object as a Matrix when the call brings at least `min_args` arguments.
 as_matrix* this_matrix(const fn_call& fn, int min_args)
@@ -52,27 +34,15 @@ void apply_scale_rotation(const fn_call& fn, float sx, float sy, float angle)
     apply_after(static_cast<as_matrix*>(fn.this_ptr), t);
 }
 
-template <class Method>
-void add_methods(as_object* obj, player* p, const Method* methods, int count)
-{
-    for (int i = 0; i < count; i++)
-        obj->builtin_member(ut_stringi(methods[i].name), as_value((as_object*)new as_c_function(p, methods[i].fn)));
-}
-
-struct method {
-    const char* name;
-    as_c_function_ptr fn;
-};
-
 } // namespace
 
 as_matrix::as_matrix(player* p, const matrix* m) : as_object(p)
 {
-    static const method METHODS[] = {{"translate", as_matrix_translate}, {"rotate", as_matrix_rotate},
+    static const native_method METHODS[] = {{"translate", as_matrix_translate}, {"rotate", as_matrix_rotate},
                                      {"scale", as_matrix_scale},         {"concat", as_matrix_concat},
                                      {"clone", as_matrix_clone},         {"invert", as_matrix_invert},
                                      {"transformPoint", as_matrix_transformPoint}};
-    add_methods(this, p, METHODS, 7);
+    add_methods(this, p, METHODS);
     if (m)
         m_matrix = *m;
 }
@@ -81,9 +51,9 @@ as_matrix::~as_matrix() {}
 
 as_point::as_point(player* p, float x, float y) : as_object(p), m_point(x, y)
 {
-    static const method METHODS[] = {
+    static const native_method METHODS[] = {
         {"add", as_point_add}, {"subtract", as_point_subtract}, {"normalize", as_point_normalize}};
-    add_methods(this, p, METHODS, 3);
+    add_methods(this, p, METHODS);
 }
 
 as_point::~as_point() {}
@@ -124,13 +94,13 @@ void as_global_matrix_ctor(const fn_call& fn)
                         &m->m_matrix.m_[1][1], &m->m_matrix.m_[0][2], &m->m_matrix.m_[1][2]};
     for (int i = 0; i < fn.nargs && i < 6; i++)
         *fields[i] = finite_or_zero((float)fn.arg(i).to_number());
-    set_result(fn, m);
+    set_object_result(fn, m);
 }
 
 void as_global_point_ctor(const fn_call& fn)
 {
     const bool xy = fn.nargs == 2;
-    set_result(fn, new as_point(player_of(fn), xy ? (float)fn.arg(0).to_number() : 0.0f,
+    set_object_result(fn, new as_point(player_of(fn), xy ? (float)fn.arg(0).to_number() : 0.0f,
                                 xy ? (float)fn.arg(1).to_number() : 0.0f));
 }
 
@@ -170,7 +140,7 @@ void as_matrix_concat(const fn_call& fn)
 void as_matrix_clone(const fn_call& fn)
 {
     if (as_matrix* self = this_matrix(fn, 0))
-        set_result(fn, new as_matrix(player_of(fn), &self->m_matrix));
+        set_object_result(fn, new as_matrix(player_of(fn), &self->m_matrix));
 }
 
 void as_matrix_invert(const fn_call& fn)
@@ -189,7 +159,7 @@ void as_matrix_transformPoint(const fn_call& fn)
         return;
     point out;
     self->m_matrix.transform(&out, p->m_point);
-    set_result(fn, new as_point(player_of(fn), out.m_x, out.m_y));
+    set_object_result(fn, new as_point(player_of(fn), out.m_x, out.m_y));
 }
 
 void as_point_add(const fn_call& fn)
@@ -197,7 +167,7 @@ void as_point_add(const fn_call& fn)
     as_point* self = this_point(fn, 1);
     as_point* q = as_class<as_point>(fn.arg(0).to_object(), 25);
     if (self && q)
-        set_result(fn, new as_point(player_of(fn), q->m_point.m_x + self->m_point.m_x,
+        set_object_result(fn, new as_point(player_of(fn), q->m_point.m_x + self->m_point.m_x,
                                     q->m_point.m_y + self->m_point.m_y));
 }
 
@@ -206,7 +176,7 @@ void as_point_subtract(const fn_call& fn)
     as_point* self = this_point(fn, 1);
     as_point* q = as_class<as_point>(fn.arg(0).to_object(), 25);
     if (self && q)
-        set_result(fn, new as_point(player_of(fn), self->m_point.m_x - q->m_point.m_x,
+        set_object_result(fn, new as_point(player_of(fn), self->m_point.m_x - q->m_point.m_x,
                                     self->m_point.m_y - q->m_point.m_y));
 }
 

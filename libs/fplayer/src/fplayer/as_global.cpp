@@ -2,6 +2,13 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_array.h"
+#include "fplayer/src/fplayer/as_color.h"
+#include "fplayer/src/fplayer/as_date.h"
+#include "fplayer/src/fplayer/as_key.h"
+#include "fplayer/src/fplayer/as_mcloader.h"
+#include "fplayer/src/fplayer/as_netconnection.h"
+#include "fplayer/src/fplayer/as_sound.h"
+#include "fplayer/src/fplayer/as_textformat.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_math.h"
 #include "fplayer/src/fplayer/as_number.h"
@@ -129,12 +136,23 @@ void action_init(player* p)
     auto native = [p](as_c_function_ptr f) { return as_value((as_object*)new as_c_function(p, f)); };
     g->builtin_member("trace", native(as_global_trace));
     g->builtin_member("Object", native(as_global_object_ctor));
+    g->builtin_member("Sound", native(as_global_sound_ctor));
     g->builtin_member("Array", as_value((as_object*)array_init(p)));
+    g->builtin_member("MovieClip", native(as_global_movieclip_ctor));
+    g->builtin_member("TextField", native(as_global_textfield_ctor));
+    g->builtin_member("TextFormat", native(as_global_textformat_ctor));
+    g->builtin_member("MovieClipLoader", native(as_global_mcloader_ctor));
     g->builtin_member("String", native(as_global_string_ctor));
     g->builtin_member("Number", native(as_global_number_ctor));
     g->builtin_member("Boolean", native(as_global_boolean_ctor));
+    g->builtin_member("Color", native(as_global_color_ctor));
+    g->builtin_member("Date", native(as_global_date_ctor));
+    g->builtin_member("Selection", as_value((as_object*)selection_init(p)));
     g->builtin_member("ASSetPropFlags", native(as_global_assetpropflags));
+    g->builtin_member("NetStream", native(as_global_netstream_ctor));
+    g->builtin_member("NetConnection", native(as_global_netconnection_ctor));
     g->builtin_member("math", as_value(math_init(p)));
+    g->builtin_member("Key", as_value((as_object*)key_init(p)));
     g->builtin_member("AsBroadcaster", as_value(broadcaster_init(p)));
     g->builtin_member("flash", as_value(flash_init(p)));
     g->builtin_member("setInterval", native(as_global_setinterval));
@@ -147,8 +165,6 @@ void action_init(player* p)
     version.set_shared_string(get_static_string("fplayer"), nullptr);
     g->builtin_member("$version", version);
     g->builtin_member("getActiveController", native(as_global_get_active_controller));
-    g->builtin_member("MovieClip", native(as_global_movieclip_ctor));
-    g->builtin_member("TextField", native(as_global_textfield_ctor));
     register_sprite_methods();
     if (!get_builtin(BUILTIN_FUNCTION_METHOD, "call", nullptr))
         add_builtin(BUILTIN_FUNCTION_METHOD, "call", as_value((as_object*)new as_c_function(nullptr, as_s_function_call)));

@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/as_object.h"
 
 #include "fplayer/src/fplayer/as_environment.h"
+#include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 
@@ -44,6 +45,21 @@ void as_object::this_alive()
     if (as_object* c = m_ctor.to_object())
         if (c->m_alive_stamp != m_alive_stamp)
             c->this_alive();
+}
+
+bool as_object::on_event(const event_id& ev)
+{
+    smart_ptr<as_object> hold(this);
+    const ut_stringi& name = ev.get_function_name();
+    as_value handler;
+    if (name.length() == 0 || !get_member(name, &handler))
+        return false;
+    as_environment env(get_player());
+    const int nargs = ev.m_arguments ? ev.m_arguments->size() : 0;
+    for (int i = nargs - 1; i >= 0; i--)
+        env.push((*ev.m_arguments)[i]);
+    call_method(handler, &env, as_value(this), nargs, env.get_top_index(), "???");
+    return true;
 }
 
 void as_object::enumerate(as_environment* env)

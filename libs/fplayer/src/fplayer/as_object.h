@@ -8,6 +8,7 @@ namespace fplayer {
 class as_environment;
 class as_function;
 class player;
+struct event_id;
 
 // Base of every script object: named members (case-insensitive interned keys), a prototype,
 // a constructor value and optional watches.
@@ -34,6 +35,8 @@ public:
     virtual bool get_member(const ut_stringi& name, as_value* out);
     virtual bool set_member(int, const as_value&) { return false; }
     virtual bool get_member(int, as_value*) { return false; }
+    // Calls the member named after the event with the event's arguments; false when there is none.
+    virtual bool on_event(const event_id& ev);
     virtual as_object* get_proto() const { return m_proto.get_ptr(); }
     virtual bool watch(const ut_string& name, as_function* fn, const as_value& user_data);
     virtual bool unwatch(const ut_string& name);

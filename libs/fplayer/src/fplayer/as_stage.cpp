@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/as_stage.h"
 
 #include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_color.h"
 #include "fplayer/src/fplayer/as_geom.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
@@ -47,6 +48,9 @@ as_object* geom_init(player* p)
     as_object* geom = new as_object(p);
     geom->builtin_member(ut_stringi("Point"), as_value((as_object*)new as_c_function(p, as_global_point_ctor)));
     geom->builtin_member(ut_stringi("Matrix"), as_value((as_object*)new as_c_function(p, as_global_matrix_ctor)));
+    geom->builtin_member(ut_stringi("Transform"), as_value((as_object*)new as_c_function(p, as_global_transform_ctor)));
+    geom->builtin_member(ut_stringi("ColorTransform"),
+                         as_value((as_object*)new as_c_function(p, as_global_color_transform_ctor)));
     return geom;
 }
 

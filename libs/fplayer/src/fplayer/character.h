@@ -51,8 +51,6 @@ public:
     using as_object::get_member;
     using as_object::set_member;
 
-    // A pointer or key event; true when some action ran.
-    virtual bool on_event(const event_id&) { return false; }
     void advance(float) override { m_need_advance = false; }
     virtual void recycle(character* parent, int id);
     virtual character* get_topmost_mouse_entity(float, float) { return nullptr; }

@@ -100,6 +100,13 @@ void listener::notify(const ut_string& name, const fn_call& fn)
     }
 }
 
+void listener::notify(const event_id& ev)
+{
+    const array<smart_ptr<as_object>> copy = live_copy();
+    for (int i = 0; i < copy.size(); i++)
+        copy[i]->on_event(ev);
+}
+
 void listener::advance(float delta)
 {
     const array<smart_ptr<as_object>> copy = live_copy();

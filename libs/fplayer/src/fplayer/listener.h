@@ -7,6 +7,7 @@
 namespace fplayer {
 
 class as_environment;
+struct event_id;
 struct fn_call;
 
 // Objects to notify or advance, held weakly: a dead or removed entry stays as an empty slot
@@ -25,6 +26,8 @@ public:
     void alive();
     // Calls the member `name` of every live entry with the arguments of fn.
     void notify(const ut_string& name, const fn_call& fn);
+    // Sends the event to every live entry through its on_event.
+    void notify(const event_id& ev);
     void advance(float delta);
 
 private:

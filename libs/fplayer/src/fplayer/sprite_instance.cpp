@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/as_color.h"
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/display_tags.h"
@@ -450,6 +451,7 @@ bool sprite_instance::get_member(const ut_stringi& name, as_value* out)
             *v = as_value(get_loading_frame());
         return true;
     case M_ENABLED: *v = as_value(m_enabled); return true;
+    case M_TRANSFORM: v->set_as_object(get_transform()); return true;
     default: return false;
     }
 }
@@ -458,6 +460,10 @@ bool sprite_instance::set_member(const ut_stringi& name, const as_value& value)
 {
     if (fplayer::get_standard_member(name) == M_ENABLED) {
         m_enabled = value.to_bool();
+        return true;
+    }
+    if (fplayer::get_standard_member(name) == M_TRANSFORM) {
+        set_transform(value);
         return true;
     }
     return character::set_member(name, value);
@@ -675,6 +681,8 @@ void sprite_instance::this_alive()
     as_object::this_alive();
     if (m_as_environment)
         m_as_environment->this_alive();
+    if (m_transform)
+        m_transform->this_alive();
     for (int i = 0; i < m_display_list.size(); i++) {
         character* ch = m_display_list.get_character(i);
         if (ch->m_alive_stamp != m_alive_stamp)

@@ -11,6 +11,7 @@ class action_buffer;
 class as_environment;
 class canvas;
 class as_function;
+class as_transform;
 
 // A playing movie clip: plays its definition's frames into its display list.
 class sprite_instance : public character {
@@ -107,6 +108,10 @@ public:
     bool is_loaded() const { return m_loaded; }
     // The clip's own "enabled" flag, not its ancestors'.
     bool get_enabled() const { return m_enabled; }
+    // The clip's Transform object, made on first use; the "transform" read refreshes it.
+    as_transform* get_transform();
+    // A Transform assigned to "transform": its members are copied into the clip's own one.
+    void set_transform(const as_value& value);
 
     // Children made by script and by the host (duplicate, attach, empty clips, text fields).
     character* clone_display_object(const ut_string& name, int depth);
@@ -150,6 +155,7 @@ private:
     init_actions* m_init_actions = nullptr;
     as_environment* m_as_environment = nullptr;
     smart_ptr<character> m_canvas;
+    smart_ptr<as_transform> m_transform;
     hash<int, smart_ptr<as_function>>* m_frame_scripts = nullptr;
     smart_ptr<as_function> m_frame_script;
     int m_current_frame = 0; // frame counts reach 65535: wider than 16 bits
