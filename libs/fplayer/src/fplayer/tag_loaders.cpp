@@ -8,6 +8,7 @@
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/shape_defs.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
@@ -249,6 +250,26 @@ void sound_stream_block_loader(stream*, int, movie_definition_sub* m)
         m->m_ss_start = m->get_loading_frame();
 }
 
+// No sample is made while no sound handler is installed: the header is read and the stream
+// skips the sound data.
+void define_sound_loader(stream* in, int, movie_definition_sub*)
+{
+    in->read_u16();
+    in->read_uint(4);
+    in->read_uint(2);
+    in->read_uint(1);
+    in->read_uint(1);
+    in->read_u32();
+}
+
+// Samples exist only with a handler, so a StartSound finds none; only a handler hears of it.
+void start_sound_loader(stream* in, int, movie_definition_sub*)
+{
+    const int id = in->read_u16();
+    if (get_sound_handler())
+        log_error("start_sound_loader: sound_id %d is not defined\n", id);
+}
+
 struct loader_entry {
     int type;
     loader_function loader;
@@ -276,6 +297,8 @@ const loader_entry s_loader_table[] = {
     {18, sound_stream_head_loader},
     {45, sound_stream_head_loader},
     {19, sound_stream_block_loader},
+    {14, define_sound_loader},
+    {15, start_sound_loader},
     {24, null_loader},
     {12, do_action_loader},
     {59, do_init_action_loader},
