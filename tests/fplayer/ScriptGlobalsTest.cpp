@@ -327,6 +327,15 @@ TEST(SoundClass, WithoutAHandlerOnlyBookkeepingAndMessages)
     EXPECT_EQ(2, g.rig.log.errors());
 }
 
+TEST(SoundClass, AttachingAnExportedSymbolThatIsNotASoundLogs)
+{
+    ScriptRig rig(tags::cat({tags::defineSprite(5, 1, tags::showFrame()), tags::exportAssets({{5, "clipSymbol"}}),
+                             tags::showFrame()}));
+    const as_value s = callMember(rig.env(), as_value(rig.p->get_global()), "Sound", {});
+    callMember(rig.env(), s, "attachSound", {as_value("clipSymbol")});
+    EXPECT_EQ(1, rig.log.count("sound sample is NULL"));
+}
+
 TEST(SoundClass, WithAHandlerPlayingIsForwardedAndOwnedSoundsAreDeleted)
 {
     RecordingSoundHandler handler;
