@@ -12,30 +12,12 @@ using namespace scripttest;
 namespace {
 
 // A rig with a child clip "mc" under the root movie and a way to call globals and members.
-struct ColorRig {
-    ScriptRig rig;
+struct ColorRig : CallRig {
     smart_ptr<sprite_instance> mc{rig.movie()->add_empty_movieclip("mc", 1)};
 
-    as_value global(const char* ctor, std::vector<as_value> args)
-    {
-        return callMember(rig.env(), as_value(rig.p->get_global()), ctor, args);
-    }
     as_value geom(const char* ctor, std::vector<as_value> args)
     {
-        as_value flash, geomPkg;
-        as_value(rig.p->get_global()).get_member("flash", &flash);
-        flash.get_member("geom", &geomPkg);
-        return callMember(rig.env(), geomPkg, ctor, args);
-    }
-    as_value call(const as_value& subject, const char* method, std::vector<as_value> args = {})
-    {
-        return callMember(rig.env(), subject, method, args);
-    }
-    static as_value member(as_value subject, const char* name)
-    {
-        as_value v;
-        subject.get_member(name, &v);
-        return v;
+        return callMember(rig.env(), member(get("flash"), "geom"), ctor, args);
     }
     as_value color() { return global("Color", {as_value((as_object*)mc.get_ptr())}); }
     void setCxform(float rMul, float rAdd)

@@ -55,4 +55,26 @@ inline std::string text(const as_value& v)
     return v.to_string(s).c_str();
 }
 
+// A rig whose globals and objects are called from native code.
+struct CallRig {
+    ScriptRig rig;
+
+    // _global.name(args): constructors and global functions.
+    as_value global(const char* name, std::vector<as_value> args = {})
+    {
+        return callMember(rig.env(), as_value(rig.p->get_global()), name, args);
+    }
+    as_value get(const char* name) { return member(as_value(rig.p->get_global()), name); }
+    as_value call(const as_value& subject, const char* method, std::vector<as_value> args = {})
+    {
+        return callMember(rig.env(), subject, method, args);
+    }
+    static as_value member(as_value subject, const char* name)
+    {
+        as_value v;
+        subject.get_member(name, &v);
+        return v;
+    }
+};
+
 } // namespace scripttest

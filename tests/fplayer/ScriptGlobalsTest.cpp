@@ -14,30 +14,7 @@ namespace {
 
 typedef std::vector<std::string> Lines;
 
-struct GlobalsRig {
-    ScriptRig rig;
-
-    as_value global(const char* name, std::vector<as_value> args = {})
-    {
-        return callMember(rig.env(), as_value(rig.p->get_global()), name, args);
-    }
-    as_value get(const char* name)
-    {
-        as_value v;
-        as_value(rig.p->get_global()).get_member(name, &v);
-        return v;
-    }
-    as_value call(const as_value& subject, const char* method, std::vector<as_value> args = {})
-    {
-        return callMember(rig.env(), subject, method, args);
-    }
-    static as_value member(as_value subject, const char* name)
-    {
-        as_value v;
-        subject.get_member(name, &v);
-        return v;
-    }
-};
+typedef CallRig GlobalsRig;
 
 // Sets TZ for the test and puts the old value back.
 class ScopedTz {

@@ -52,10 +52,8 @@ void key_add_listener(const fn_call& fn)
     as_key* key = this_key(fn);
     if (key == nullptr)
         return;
-    if (fn.nargs < 1) {
-        log_error("key_add_listener needs one argument (the listener object)\n");
+    if (!has_args(fn, 1, "key_add_listener needs one argument (the listener object)\n"))
         return;
-    }
     as_object* obj = fn.arg(0).to_object();
     if (obj == nullptr) {
         log_error("key_add_listener passed a NULL object; ignored\n");
@@ -69,10 +67,8 @@ void key_remove_listener(const fn_call& fn)
     as_key* key = this_key(fn);
     if (key == nullptr)
         return;
-    if (fn.nargs < 1) {
-        log_error("key_remove_listener needs one argument (the listener object)\n");
+    if (!has_args(fn, 1, "key_remove_listener needs one argument (the listener object)\n"))
         return;
-    }
     key->m_listeners.remove(fn.arg(0).to_object());
 }
 
@@ -99,10 +95,8 @@ void key_is_down(const fn_call& fn)
     as_key* key = this_key(fn);
     if (key == nullptr)
         return;
-    if (fn.nargs < 1) {
-        log_error("key_is_down needs one argument (the key code)\n");
+    if (!has_args(fn, 1, "key_is_down needs one argument (the key code)\n"))
         return;
-    }
     set_value_result(fn, as_value(key->is_key_down(to_int(fn.arg(0)))));
 }
 

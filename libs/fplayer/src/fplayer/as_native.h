@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the native classes of the script engine.
+#include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_function.h"
 
 namespace fplayer {
@@ -25,6 +26,15 @@ template <class T>
 T* as_class(as_object* obj, int class_id)
 {
     return obj && obj->is(class_id) ? static_cast<T*>(obj) : nullptr;
+}
+
+// False, after logging the message, when the call brings fewer than n arguments.
+inline bool has_args(const fn_call& fn, int n, const char* message)
+{
+    if (fn.nargs >= n)
+        return true;
+    log_error("%s", message);
+    return false;
 }
 
 struct native_method {

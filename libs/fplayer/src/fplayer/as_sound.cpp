@@ -52,10 +52,8 @@ void sound_attach(const fn_call& fn)
     as_sound* s = this_sound(fn);
     if (s == nullptr)
         return;
-    if (fn.nargs < 1) {
-        log_error("attach sound needs one argument\n");
+    if (!has_args(fn, 1, "attach sound needs one argument\n"))
         return;
-    }
     character* owner = s->m_target.get_ptr();
     if (owner == nullptr && fn.env)
         owner = fn.env->get_target();
@@ -93,10 +91,8 @@ void sound_volume(const fn_call& fn)
     as_sound* s = this_sound(fn);
     if (s == nullptr)
         return;
-    if (fn.nargs < 1) {
-        log_error("set volume of sound needs one argument\n");
+    if (!has_args(fn, 1, "set volume of sound needs one argument\n"))
         return;
-    }
     const int v = to_int(fn.arg(0));
     if (v < 0 || v > 100)
         return;
