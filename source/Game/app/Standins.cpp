@@ -232,6 +232,8 @@ ILoadingFile* OpenLoadingFile(const char* path, int mode)
 }
 } // namespace
 
+bool Game::m_bShowInterface = true;
+
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
 
 Game::~Game()

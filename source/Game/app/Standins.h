@@ -95,6 +95,8 @@ public:
     static void DeleteStatic();
     static bool IsHaveInstance();
     static Game* getInstance();
+    // The player's debug switch over the menus: false hides (and pauses) them.
+    static bool m_bShowInterface;
     void clearAll();
     void ResetNetTimeOut() {}
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }

@@ -1,19 +1,53 @@
 #include "Game/menu/BaseMenu.h"
 
-#include "Game/app/AppBridges.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/menu/BaseMenuState.h"
+#include "Game/menu/SwfHooks.h"
+#include "base/thread/Logger.h"
+#include "eng/IDevice.h"
+#include "eng/video/IVideoDriver.h"
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/as_value.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/rezove/RezoVE.h"
 
-std::atomic<int> g_evt_count{0};
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-BaseMenu* BaseMenu::s_eventedBaseMenu = nullptr;
-fplayer::character* BaseMenu::s_captured[BaseMenu::kCursors] = {};
-fplayer::character* BaseMenu::s_released_capture[BaseMenu::kCursors] = {};
+bool BaseMenu::s_enableMenuEvent = true;
 
 namespace {
-bool ValidCursor(int i)
+
+void FillInitParameters(RoradeVO::InitializationParameters& p)
 {
-    return i >= 0 && i < BaseMenu::kCursors;
+    p.m_videoDriver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    p.m_textureLoader = &SwfTextureLoader;
+    const bool large = scaling_X >= 3.5f;
+    const bool medium = scaling_X >= 1.6f;
+    p.m_glyphTextureWidth = p.m_glyphTextureHeight = large ? 2048 : medium ? 1024 : 512;
+    p.m_bitmapCacheWidth = p.m_bitmapCacheHeight = 64;
+    p.m_glyphFlag = false;
+    p.m_glyphScale = large ? 2.0f : medium ? 1.0f : 0.5f;
+    const bool ipadLike = (SCREEN_WIDTH == 1024 && SCREEN_HEIGHT == 768) || (SCREEN_WIDTH == 2048 && SCREEN_HEIGHT == 1536);
+    p.m_textScale = ipadLike ? 0.82f : 1.0f;
+    p.m_deviceFont = s_useDeviceFont;
+    p.m_uniqueFontName = "Fontin";
 }
+
+void ViewportToScreen(RezoVE* movie)
+{
+    fplayer::root* root = movie ? movie->GetRoot() : nullptr;
+    if (!root || !s_engDevice || !s_engDevice->getVideoDriver())
+        return;
+    const eng::core::dimension2d<int>& size = s_engDevice->getVideoDriver()->getScreenSize();
+    root->set_display_viewport(0, 0, size.Width, size.Height);
+}
+
 } // namespace
 
 BaseMenu::BaseMenu()
@@ -24,116 +58,112 @@ BaseMenu::BaseMenu()
 
 BaseMenu::~BaseMenu()
 {
-    if (s_eventedBaseMenu == this)
-        s_eventedBaseMenu = nullptr;
+    BaseMenu::Release();
 }
 
-void BaseMenu::SetCursorState(int cursor, float x, float y, float z, int state, int type)
+bool BaseMenu::DoLoadSWF()
 {
-    if (!ValidCursor(cursor))
-        return;
-    if (type == 1 && m_moveQueued[cursor].exchange(true, std::memory_order_relaxed))
-        return;
-    ControllerEvent event;
-    event.x = x;
-    event.y = y;
-    event.z = z;
-    event.state = state;
-    event.cursorIndex = cursor;
-    m_controllerEvents.Put(event);
-    g_evt_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-void BaseMenu::ClearControllerEvents()
-{
-    m_controllerEvents.Clear();
-}
-
-void BaseMenu::DoSomeThingBeforeUpdateCursor(const ControllerEvent&, int) {}
-
-int BaseMenu::ReplayControllerEvents(RoradeVO* movie, int dt)
-{
-    for (std::atomic<bool>& queued : m_moveQueued)
-        queued.store(false, std::memory_order_relaxed);
-    int count = m_controllerEvents.Swap();
-    ControllerEvent event;
-    for (int i = 0; i < count && m_controllerEvents.Pop(event); ++i) {
-        DoSomeThingBeforeUpdateCursor(event, dt);
-        if (!movie)
-            continue;
-        RoradeVO::Cursor cursor;
-        cursor.x = event.x;
-        cursor.y = event.y;
-        cursor.z = event.z;
-        cursor.state = event.state;
-        cursor.controller = event.cursorIndex;
-        movie->UpdateCursor(cursor, event.cursorIndex);
-    }
-    return count;
-}
-
-bool BaseMenu::ApplyCapture(const RoradeVO::Event& event)
-{
-    int type = event.m_type;
-    int c = event.m_controller;
-    if (!ValidCursor(c))
+    RoradeVO::InitializationParameters params;
+    FillInitParameters(params);
+    RoradeVO::Initialize(params);
+    s_curSwfName = m_name.c_str();
+    fplayer::register_log_callback(&my_log_callback);
+    fplayer::register_file_opener_callback(&swf_file_opener);
+    delete m_rezoVE;
+    m_rezoVE = new RezoVE();
+    if (!m_rezoVE->Load(m_swfPath.c_str(), nullptr)) {
+        LOG_E("menu %s: cannot load %s", m_name.c_str(), m_swfPath.c_str());
         return false;
-    if (type == RoradeVO::EVENT_PRESS) {
-        if (s_captured[c])
-            s_released_capture[c] = s_captured[c];
-        s_captured[c] = event.m_target;
-    }
-    if (event.m_target != s_captured[c]) {
-        s_eventedBaseMenu = nullptr;
-        return false;
-    }
-    if (type == RoradeVO::EVENT_RELEASE || type == RoradeVO::EVENT_RELEASE_OUTSIDE) {
-        s_captured[c] = nullptr;
-        s_released_capture[c] = event.m_target;
     }
     return true;
 }
 
-fplayer::character* BaseMenu::GetCapture(int i)
+void BaseMenu::DoInit()
 {
-    return ValidCursor(i) ? s_captured[i] : nullptr;
+    s_eventedBaseMenu = nullptr;
+    delete m_state;
+    m_state = new BaseMenuState(this);
+    if (!m_rezoVE)
+        return;
+    ViewportToScreen(m_rezoVE);
+    m_rezoVE->RegisterState(m_state, m_name.c_str());
+    m_rezoVE->PushMenu(m_name.c_str());
 }
 
-fplayer::character* BaseMenu::GetCaptureReleased(int i)
+int BaseMenu::DoUpdate(int dt)
 {
-    return ValidCursor(i) ? s_released_capture[i] : nullptr;
+    if (!Game::m_bShowInterface)
+        return -1;
+    for (std::atomic<bool>& queued : m_moveQueued)
+        queued.store(false, std::memory_order_relaxed);
+    if (m_rezoVE) {
+        m_rezoVE->Update(dt, false);
+        ReplayControllerEvents(m_rezoVE, dt);
+    }
+    return 0;
 }
 
-int BaseMenu::GetFirstNotCapturedCursorID()
+void BaseMenu::DoRender()
 {
-    for (int i = 0; i < kCursors; ++i)
-        if (!s_captured[i] && !s_released_capture[i])
-            return i;
-    return -1;
+    if (m_rezoVE)
+        m_rezoVE->Render();
 }
 
-void BaseMenu::ResetCaptured()
+void BaseMenu::Release()
 {
-    for (fplayer::character*& c : s_captured)
-        c = nullptr;
+    if (s_eventedBaseMenu == this)
+        s_eventedBaseMenu = nullptr;
+    if (m_rezoVE) {
+        m_rezoVE->PopAll();
+        delete m_rezoVE;
+        m_rezoVE = nullptr;
+    }
+    delete m_state;
+    m_state = nullptr;
 }
 
-void BaseMenu::ResetReleaseCaptured()
+void BaseMenu::SetSWFText(fplayer::character* ch, const char* text, eng::video::SColor color, bool)
 {
-    for (fplayer::character*& c : s_released_capture)
-        c = nullptr;
+    if (!ch || !m_rezoVE)
+        return;
+    if (color.color == 0) {
+        RoradeVO::SetText(ch, text, true);
+        return;
+    }
+    const unsigned rgb = color.getRed() * 65536u + color.getGreen() * 256u + color.getBlue();
+    char open[32];
+    std::snprintf(open, sizeof(open), "\x12" "font color='#%x'\x13", rgb);
+    std::string built = std::string(open) + (text ? text : "") + "\x12/font\x13";
+    if (built.size() > 4095)
+        built.resize(4095);
+    RoradeVO::SetText(ch, built.c_str(), true);
+    if (color.getAlpha() != 255) {
+        const float alpha = (float)color.getAlpha() * 100.0f / 255.0f;
+        ch->set_member("_alpha", fplayer::as_value((double)alpha));
+    }
 }
 
-// After an interruption no touch may stay held; the in-match manager keeps its queue.
-void AppBridge_ResetMenusAfterInterrupt()
+bool BaseMenu::IsChildOf(const fplayer::character* ancestor, const fplayer::character* ch)
 {
-    BaseMenu::ResetReleaseCaptured();
-    BaseMenu::ResetCaptured();
-    BaseMenu::ResetEventedMenu();
-    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-    BaseMenu* menus[] = {WGM::s_instance.get(), game ? game->GetLGM() : nullptr, STOREM::s_instance.get(),
-                         CGM::s_instance.get()};
-    for (BaseMenu* menu : menus)
-        if (menu)
-            menu->ClearControllerEvents();
+    for (const fplayer::character* c = ch; c; c = c->get_parent())
+        if (c == ancestor)
+            return true;
+    return false;
+}
+
+char* BaseMenu::trimString(char* s, char c)
+{
+    char* at = s ? std::strchr(s, c) : nullptr;
+    if (!at)
+        return nullptr;
+    *at = '\0';
+    return at[1] ? at + 1 : nullptr;
+}
+
+const eng::video::SColor* BaseMenu::GetQualityColor(unsigned quality)
+{
+    static const eng::video::SColor QualityClr[8] = {
+        {255, 255, 0, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}, {0, 230, 0, 255},
+        {0, 104, 255, 255}, {150, 0, 255, 255},   {255, 150, 0, 255},   {255, 0, 0, 255}};
+    return &QualityClr[quality < 8 ? quality : 2];
 }

@@ -4,16 +4,23 @@
 // class-wide capture tables tell which Flash character each touch slot holds.
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/RwLock.h"
+#include "eng/core/SColor.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <atomic>
+#include <string>
 
 namespace fplayer {
 class character;
 }
+class RezoVE;
+class BaseMenuState;
 
 // Touches handed to the menus, counted for diagnostics.
 extern std::atomic<int> g_evt_count;
+// A developer switch over movie events: 0 drops them, a positive value lets that many
+// through, a negative one lets all through.
+extern int g_disable_ui_event;
 
 class BaseMenu {
 public:
@@ -37,12 +44,33 @@ public:
     BaseMenu(const BaseMenu&) = delete;
     BaseMenu& operator=(const BaseMenu&) = delete;
 
+    // Loads m_swfPath with the game's hooks; false (logged) when the movie cannot be read.
+    bool DoLoadSWF();
+    // Creates the menu state and shows the root menu clip named m_name.
+    void DoInit();
+    // Game thread, once a frame: the movie, then the queued touches. -1 while the interface is hidden.
+    int DoUpdate(int dt);
+    void DoRender();
+    virtual void Release();
+
+    // Puts text (as HTML) into a text field; a non-zero colour wraps it in a font tag and
+    // an alpha below 255 sets the field's transparency.
+    void SetSWFText(fplayer::character* ch, const char* text, eng::video::SColor color, bool = false);
+    static bool IsChildOf(const fplayer::character* ancestor, const fplayer::character* ch);
+    // Cuts s at its first c; the text after it, or null when there is none.
+    static char* trimString(char* s, char c);
+    static const eng::video::SColor* GetQualityColor(unsigned quality);
+
+    RezoVE* GetMovie() const { return m_rezoVE; }
+    const std::string& GetName() const { return m_name; }
+    int GetCurCursor() const { return m_curCursor; }
+
     // Any thread. type 0 press, 1 move, 2 release; only the first move of a slot per frame is queued.
     virtual void SetCursorState(int cursor, float x, float y, float z, int state, int type);
     void ClearControllerEvents();
 
-    // Game thread, once per frame: one buffer of queued events into the movie, in order.
-    // Returns how many were replayed.
+    // Game thread, once per frame (after the move flags are cleared): one buffer of queued
+    // events into the movie, in order. Returns how many were replayed.
     int ReplayControllerEvents(RoradeVO* movie, int dt);
     // Called before each replayed event reaches the movie (the in-match manager's touch stick).
     virtual void DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int dt);
@@ -59,10 +87,21 @@ public:
 
     // The manager whose movie holds the current touch (game thread only).
     static BaseMenu* s_eventedBaseMenu;
+    // False: no manager handles movie events.
+    static bool s_enableMenuEvent;
     static fplayer::character* s_captured[kCursors];
     static fplayer::character* s_released_capture[kCursors];
 
 protected:
+    friend class BaseMenuState;
+
+    RezoVE* m_rezoVE = nullptr;
+    bool m_bInited = false;
+    int m_curCursor = -1;
+    unsigned m_curDlg = 149;
+    std::string m_name;
+    std::string m_swfPath;
+    BaseMenuState* m_state = nullptr;
     EventQueue m_controllerEvents;
     // Written on the UI thread, cleared on the game thread.
     std::atomic<bool> m_moveQueued[kCursors];
