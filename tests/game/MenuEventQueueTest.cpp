@@ -17,7 +17,8 @@ public:
     int Frame()
     {
         replayed.clear();
-        return ReplayControllerEvents(nullptr, 16);
+        DoUpdate(16);
+        return (int)replayed.size();
     }
     EventQueue& Queue() { return m_controllerEvents; }
 

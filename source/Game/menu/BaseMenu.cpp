@@ -75,6 +75,8 @@ bool BaseMenu::DoLoadSWF()
         LOG_E("menu %s: cannot load %s", m_name.c_str(), m_swfPath.c_str());
         return false;
     }
+    // The first frame places the root's clips, which DoInit looks up by name.
+    m_rezoVE->Update(0, false);
     return true;
 }
 
@@ -82,12 +84,22 @@ void BaseMenu::DoInit()
 {
     s_eventedBaseMenu = nullptr;
     delete m_state;
-    m_state = new BaseMenuState(this);
+    m_state = CreateMenuState();
     if (!m_rezoVE)
         return;
+    // A movie without the root clip cannot take the state.
+    if (!m_rezoVE->Find(m_name.c_str())) {
+        LOG_E("menu %s: the movie has no clip %s", m_name.c_str(), m_name.c_str());
+        return;
+    }
     ViewportToScreen(m_rezoVE);
     m_rezoVE->RegisterState(m_state, m_name.c_str());
     m_rezoVE->PushMenu(m_name.c_str());
+}
+
+BaseMenuState* BaseMenu::CreateMenuState()
+{
+    return new BaseMenuState(this);
 }
 
 int BaseMenu::DoUpdate(int dt)
@@ -96,10 +108,10 @@ int BaseMenu::DoUpdate(int dt)
         return -1;
     for (std::atomic<bool>& queued : m_moveQueued)
         queued.store(false, std::memory_order_relaxed);
-    if (m_rezoVE) {
+    if (m_rezoVE)
         m_rezoVE->Update(dt, false);
-        ReplayControllerEvents(m_rezoVE, dt);
-    }
+    // Drained even without a movie, so touches never pile up.
+    ReplayControllerEvents(m_rezoVE, dt);
     return 0;
 }
 

@@ -94,6 +94,8 @@ public:
 
 protected:
     friend class BaseMenuState;
+    // The state that receives the movie's events; managers with their own dispatch give theirs.
+    virtual BaseMenuState* CreateMenuState();
 
     RezoVE* m_rezoVE = nullptr;
     bool m_bInited = false;
