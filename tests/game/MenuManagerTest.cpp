@@ -105,6 +105,8 @@ protected:
         g_disable_ui_event = -1;
         BaseMenu::ResetCaptured();
         BaseMenu::ResetReleaseCaptured();
+        // The player's render handler holds this test's driver.
+        RoradeVO::Finalize();
         GameDisplayFixture::TearDown();
     }
     // Loads and shows a manager's movie.
