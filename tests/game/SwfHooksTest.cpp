@@ -52,3 +52,24 @@ TEST(SwfHooks, EveryFontIsTheOneFontFile)
     EXPECT_TRUE(get_fontfile("x", false, false, tiny, sizeof(tiny)));
     EXPECT_STREQ("ui/", tiny);
 }
+
+TEST(SwfHooks, IconPathsByPrefix)
+{
+    struct Case {
+        const char* name;
+        const char* path; // null: refused
+    };
+    const std::string longName(120, 'z');
+    const std::string longWhole = "ui/" + std::string(500, 'w');
+    const std::vector<Case> cases = {
+        {"texture/a.png", "texture/a.png"}, {"ui/x.png", "ui/x.png"},   {"guild/g.png", "guild/g.png"},
+        {"http://h/i.png", "http://h/i.png"}, {"chat/s.png", "ui/icons/chat/s.png"},
+        {"gem.png", "ui/texture/gem.png"},    {longName.c_str(), nullptr}, {longWhole.c_str(), longWhole.c_str()},
+    };
+    for (const Case& c : cases) {
+        char out[600] = {};
+        EXPECT_EQ(c.path != nullptr, SwfIconPath(c.name, out, sizeof(out))) << c.name;
+        if (c.path)
+            EXPECT_STREQ(c.path, out);
+    }
+}

@@ -1,9 +1,11 @@
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/IconStandin.h"
 #include "Game/menu/SwfHooks.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/fplayer/geometry.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/PackWriter.h"
@@ -33,6 +35,9 @@ protected:
                                  "texture/fx/glow.png", "texture/fx/glow_half.png", "ui/icons/chat1.png"})
             pack.add(name, Png());
         pack.add("ui/IGM/movie.swf", "FWS-not-really");
+        const testkit::ImageBytes gem = testkit::encodePng(3, 2, 0, 8, {200, 200, 200, 200, 200, 200});
+        pack.add("ui/texture/gem.png", std::string(gem.begin(), gem.end()));
+        pack.add("ui/icons/chat/smile.png", Png());
         ASSERT_TRUE(pack.write(dir.file("ui.zip")));
         ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("ui.zip").c_str(), true, false));
         ASSERT_NE(nullptr, driver->getTextureManager());
@@ -43,6 +48,7 @@ protected:
     {
         scaling_X = m_scaling;
         s_curSwfName = "";
+        delete IconMgr::s_instance.get(); // its atlas belongs to this test's driver
         GameDisplayFixture::TearDown();
     }
     std::string Load(const char* name)
@@ -110,4 +116,32 @@ TEST_F(SwfTextureLoaderTest, FileOpenerCopiesTheWholeFileIntoItsOwnFile)
     delete b;
     EXPECT_EQ(nullptr, swf_file_opener("ui/IGM/none.swf"));
     EXPECT_EQ(nullptr, swf_file_opener(nullptr));
+}
+
+TEST_F(SwfTextureLoaderTest, IconsArePackedIntoTheAtlasWithInsetUv)
+{
+    fplayer::rect uv;
+    int w = 0, h = 0;
+    eng::video::ITexture* atlas = SwfIconLoader("gem.png", uv, w, h);
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ(eng::core::dimension2d<eng::u32>(1024, 1024), atlas->getSize());
+    EXPECT_EQ(3, w);
+    EXPECT_EQ(2, h);
+    EXPECT_FLOAT_EQ(1 / 1024.0f, uv.m_x_min);
+    EXPECT_FLOAT_EQ(4 / 1024.0f, uv.m_x_max);
+    EXPECT_FLOAT_EQ(1 / 1024.0f, uv.m_y_min);
+    EXPECT_FLOAT_EQ(3 / 1024.0f, uv.m_y_max);
+    const uint32_t* pixels = static_cast<const uint32_t*>(atlas->lock());
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_EQ(0xffc8c8c8u, pixels[1 * 1024 + 1]);
+    EXPECT_EQ(0u, pixels[0]); // the border stays clear
+    atlas->unlock();
+
+    EXPECT_EQ(atlas, SwfIconLoader("chat/smile.png", uv, w, h));
+    EXPECT_FLOAT_EQ(6 / 1024.0f, uv.m_x_min); // beside the first cell
+    fplayer::rect kept(7, 7, 7, 7);
+    int kw = 9, kh = 9;
+    EXPECT_EQ(nullptr, SwfIconLoader("missing.png", kept, kw, kh));
+    EXPECT_EQ(7, kept.m_x_min);
+    EXPECT_EQ(9, kw);
 }

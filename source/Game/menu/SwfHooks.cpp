@@ -1,6 +1,7 @@
 #include "Game/menu/SwfHooks.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/IconStandin.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Display.h"
 #include "base/thread/Logger.h"
@@ -11,6 +12,7 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/fplayer/geometry.h"
 
 #include <climits>
 #include <cstdio>
@@ -150,6 +152,31 @@ eng::video::ITexture* SwfTextureLoader(const char* name, int, int)
     // A small screen prefers the half-size variant; without one the full texture still serves.
     eng::video::ITexture* half = LoadHalf(tm, path);
     return half ? half : full;
+}
+
+bool SwfIconPath(const char* name, char* out, size_t outSize)
+{
+    const bool whole = StartsWith(name, "texture/") || StartsWith(name, "ui/") || StartsWith(name, "guild/") ||
+                       StartsWith(name, "http:");
+    const char* prefix = whole ? "" : StartsWith(name, "chat/") ? "ui/icons/" : "ui/texture/";
+    const size_t limit = whole ? 512 : 128;
+    return Format(out, outSize < limit ? outSize : limit, "%s%s", prefix, name);
+}
+
+eng::video::ITexture* SwfIconLoader(const char* name, fplayer::rect& uv, int& width, int& height)
+{
+    char path[512];
+    if (!name || !SwfIconPath(name, path, sizeof(path)))
+        return nullptr;
+    const IconRecord* icon = IconMgr::AddIcon(path, false);
+    if (!icon)
+        return nullptr;
+    const float size = (float)IconMgr::kAtlasSize;
+    uv = fplayer::rect((icon->left + 1) / size, (icon->right - 1) / size, (icon->top + 1) / size,
+                       (icon->bottom - 1) / size);
+    width = icon->width;
+    height = icon->height;
+    return icon->texture;
 }
 
 bool get_fontfile(const char*, bool, bool, char* out, int outSize)

@@ -50,3 +50,13 @@ int swf_font_loader(FT_LibraryRec_* library, const char* path, long faceIndex, F
 // the face stays null and an error comes back.
 int font_loader_impl(FT_LibraryRec_* library, const char* path, long faceIndex, FT_FaceRec_** face);
 void CloseFontPack();
+
+namespace fplayer {
+struct rect;
+}
+// Builds the path of an icon a movie names: whole paths up to 511 characters, the rest
+// under ui/icons/ ("chat/" names) or ui/texture/, up to 127. False when it would not fit.
+bool SwfIconPath(const char* name, char* out, size_t outSize);
+// The icon atlas texture, the icon's cell inset by one pixel as uv and its pixel size;
+// null (outputs untouched) when the icon cannot be had.
+eng::video::ITexture* SwfIconLoader(const char* name, fplayer::rect& uv, int& width, int& height);
