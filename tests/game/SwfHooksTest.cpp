@@ -69,7 +69,8 @@ TEST(SwfHooks, IconPathsByPrefix)
     for (const Case& c : cases) {
         char out[600] = {};
         EXPECT_EQ(c.path != nullptr, SwfIconPath(c.name, out, sizeof(out))) << c.name;
-        if (c.path)
+        if (c.path) {
             EXPECT_STREQ(c.path, out);
+        }
     }
 }
