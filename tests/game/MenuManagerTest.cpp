@@ -187,25 +187,22 @@ TEST_F(MenuManagerTest, DebugSwitchAndDisabledEventsHoldTouchesBack)
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(MenuManagerTest, AMissingMovieFailsTheLoadAndLeavesTheManagerInert)
+// A movie missing from the packs, and one without the manager's root clip.
+TEST_F(MenuManagerTest, BadMoviesLeaveTheManagerInert)
 {
-    TestMenu menu("NONE", &log);
-    EXPECT_FALSE(menu.DoLoadSWF());
-    menu.DoInit();
-    menu.Tap(0, 300, 240);
-    EXPECT_EQ(0, menu.DoUpdate(34));
-    menu.DoRender();
-    EXPECT_TRUE(log.empty());
-}
-
-TEST_F(MenuManagerTest, AMovieWithoutTheRootClipLoadsButTakesNoState)
-{
-    TestMenu menu("BAD", &log);
-    ASSERT_TRUE(menu.DoLoadSWF());
-    menu.DoInit();
-    menu.Tap(0, 300, 240);
-    EXPECT_EQ(0, menu.DoUpdate(34));
-    EXPECT_TRUE(log.empty());
+    struct Case {
+        const char* name;
+        bool loads;
+    };
+    for (const Case& c : {Case{"NONE", false}, Case{"BAD", true}}) {
+        TestMenu menu(c.name, &log);
+        EXPECT_EQ(c.loads, menu.DoLoadSWF()) << c.name;
+        menu.DoInit();
+        menu.Tap(0, 300, 240);
+        EXPECT_EQ(0, menu.DoUpdate(34));
+        menu.DoRender();
+        EXPECT_TRUE(log.empty()) << c.name;
+    }
 }
 
 TEST_F(MenuManagerTest, SwfTextWrapsColourAndSetsAlpha)
