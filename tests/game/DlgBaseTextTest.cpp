@@ -1,11 +1,11 @@
-#include "Game/menu/DlgText.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/strings/StringManager.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-TEST(DlgText, DigitsAreGroupedForTheWesternLanguageOnly)
+TEST(DlgBaseText, DigitsAreGroupedForTheWesternLanguageOnly)
 {
     struct Case {
         int language;
@@ -19,18 +19,18 @@ TEST(DlgText, DigitsAreGroupedForTheWesternLanguageOnly)
     const int saved = CStringManager::m_nLanguage;
     for (const Case& c : cases) {
         CStringManager::m_nLanguage = c.language;
-        EXPECT_EQ(c.out, DlgText::GetNumTxtWest(c.in)) << c.in;
+        EXPECT_EQ(c.out, DlgBase::GetNumTxtWest(c.in)) << c.in;
     }
     CStringManager::m_nLanguage = 0;
-    EXPECT_EQ("100,000", DlgText::GetNumTxtWest(100000));
+    EXPECT_EQ("100,000", DlgBase::GetNumTxtWest(100000));
     CStringManager::m_nLanguage = saved;
 }
 
-TEST(DlgText, ReplacementEndsEvenWhenItHoldsThePattern)
+TEST(DlgBaseText, ReplacementEndsEvenWhenItHoldsThePattern)
 {
-    EXPECT_EQ("a-b-c", DlgText::GetReplacedStr("a%b%c", "%", "-"));
-    EXPECT_EQ("x%%y", DlgText::GetReplacedStr("x%y", "%", "%%"));
-    EXPECT_EQ("aaaa", DlgText::GetReplacedStr("aa", "a", "aa"));
-    EXPECT_EQ("text", DlgText::GetReplacedStr("text", "", "z"));
-    EXPECT_EQ("tt", DlgText::GetReplacedStr("text", "ex", nullptr));
+    EXPECT_EQ("a-b-c", DlgBase::GetReplacedStr("a%b%c", "%", "-"));
+    EXPECT_EQ("x%%y", DlgBase::GetReplacedStr("x%y", "%", "%%"));
+    EXPECT_EQ("aaaa", DlgBase::GetReplacedStr("aa", "a", "aa"));
+    EXPECT_EQ("text", DlgBase::GetReplacedStr("text", "", "z"));
+    EXPECT_EQ("tt", DlgBase::GetReplacedStr("text", "ex", nullptr));
 }

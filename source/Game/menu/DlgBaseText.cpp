@@ -1,12 +1,10 @@
-#include "Game/menu/DlgText.h"
+#include "Game/menu/DlgBase.h"
 
 #include "Game/strings/StringManager.h"
 
 #include <cstring>
 
-namespace DlgText {
-
-std::string GetNumTxtWest(const char* digits)
+std::string DlgBase::GetNumTxtWest(const char* digits)
 {
     std::string text = digits ? digits : "";
     if (text.empty() || CStringManager::m_nLanguage != 0 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -16,12 +14,12 @@ std::string GetNumTxtWest(const char* digits)
     return text;
 }
 
-std::string GetNumTxtWest(int n)
+std::string DlgBase::GetNumTxtWest(int n)
 {
     return GetNumTxtWest(std::to_string(n).c_str());
 }
 
-std::string GetReplacedStr(const char* text, const char* pattern, const char* replacement)
+std::string DlgBase::GetReplacedStr(const char* text, const char* pattern, const char* replacement)
 {
     std::string out = text ? text : "";
     if (!pattern || !*pattern)
@@ -33,5 +31,3 @@ std::string GetReplacedStr(const char* text, const char* pattern, const char* re
     }
     return out;
 }
-
-} // namespace DlgText
