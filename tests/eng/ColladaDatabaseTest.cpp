@@ -20,33 +20,16 @@ using testkit::SceneDatabaseBuilder;
 namespace {
 
 // A mesh that counts its copies and remembers its materials.
-class CountingMesh : public collada::IMesh {
+class CountingMesh : public testkit::BoxOnlyMesh {
 public:
     explicit CountingMesh(int* copies) : Copies(copies) {}
-    E_MESH_TYPE getType() const override { return EMT_STATIC; }
     boost::intrusive_ptr<scene::IMesh> clone() const override
     {
         ++*Copies;
         return boost::intrusive_ptr<scene::IMesh>(new CountingMesh(Copies), false);
     }
-    u32 getMeshBufferCount() const override { return 0; }
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
-    {
-        return nullptr;
-    }
-    void setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>&,
-                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
-    {
-        MaterialSlots.push_back(i);
-    }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
 
     int* Copies;
-    std::vector<u32> MaterialSlots;
-    core::aabbox3d<f32> Box;
 };
 
 struct ColladaDatabaseTest : ::testing::Test {

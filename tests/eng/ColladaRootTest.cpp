@@ -29,27 +29,6 @@ struct ColladaRootTest : ::testing::Test {
     }
 };
 
-// A mesh of one box and no buffers.
-struct BoxMesh : collada::IMesh {
-    explicit BoxMesh(const core::aabbox3d<f32>& box) : Box(box) {}
-    E_MESH_TYPE getType() const override { return EMT_STATIC; }
-    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
-    u32 getMeshBufferCount() const override { return 0; }
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32) const override { return nullptr; }
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32) const override
-    {
-        return nullptr;
-    }
-    void setMaterial(u32, const boost::intrusive_ptr<video::CMaterial>&,
-                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
-    {
-    }
-    const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
-    void setBoundingBox(const core::aabbox3d<f32>& box) override { Box = box; }
-    core::aabbox3d<f32> Box;
-};
-
 } // namespace
 
 TEST_F(ColladaRootTest, NodeKeepsItsRecordAndRestoresItsTransform)
@@ -104,8 +83,8 @@ TEST_F(ColladaRootTest, PostLoadAttachesSkinsAndBoxesTheMeshes)
 {
     CColladaDatabase db = open();
     CRootSceneNode* root = factory.createScene(&db);
-    boost::intrusive_ptr<collada::IMesh> early(new BoxMesh(core::aabbox3d<f32>(0, 0, 0, 1, 1, 1)), false);
-    boost::intrusive_ptr<collada::IMesh> late(new BoxMesh(core::aabbox3d<f32>(-2, 0, 0, 0, 1, 1)), false);
+    boost::intrusive_ptr<collada::IMesh> early(new testkit::BoxOnlyMesh(core::aabbox3d<f32>(0, 0, 0, 1, 1, 1)), false);
+    boost::intrusive_ptr<collada::IMesh> late(new testkit::BoxOnlyMesh(core::aabbox3d<f32>(-2, 0, 0, 0, 1, 1)), false);
     root->attachSkin(early.get());
     EXPECT_TRUE(root->getSkins().empty());
     CSceneNode* holder = new CSceneNode();

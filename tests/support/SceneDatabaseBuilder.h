@@ -3,6 +3,7 @@
 // animation keys in float, short or byte storage, events in the three key
 // formats; written as database files that the resource file manager loads.
 #include "eng/collada/CColladaFactory.h"
+#include "eng/collada/IMesh.h"
 #include "eng/collada/SCollada.h"
 #include "support/BdaeWriter.h"
 
@@ -58,6 +59,34 @@ private:
     eng::collada::SAnimation& newAnimation(const std::string& id, int channelType, const std::string& target);
 
     std::shared_ptr<eng::collada::SCollada> Image;
+};
+
+// A static database mesh without buffers: a box, and the buffer slots it was given materials for.
+class BoxOnlyMesh : public eng::collada::IMesh {
+public:
+    explicit BoxOnlyMesh(const eng::core::aabbox3d<eng::f32>& box = eng::core::aabbox3d<eng::f32>()) : Box(box) {}
+    eng::collada::E_MESH_TYPE getType() const override { return eng::collada::EMT_STATIC; }
+    boost::intrusive_ptr<eng::scene::IMesh> clone() const override
+    {
+        return boost::intrusive_ptr<eng::scene::IMesh>(new BoxOnlyMesh(Box), false);
+    }
+    eng::u32 getMeshBufferCount() const override { return 0; }
+    boost::intrusive_ptr<eng::scene::CMeshBuffer> getMeshBuffer(eng::u32) const override { return nullptr; }
+    boost::intrusive_ptr<eng::video::CMaterial> getMaterial(eng::u32) const override { return nullptr; }
+    boost::intrusive_ptr<eng::video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(eng::u32) const override
+    {
+        return nullptr;
+    }
+    void setMaterial(eng::u32 i, const boost::intrusive_ptr<eng::video::CMaterial>&,
+                     const boost::intrusive_ptr<eng::video::CMaterialVertexAttributeMap>&) override
+    {
+        MaterialSlots.push_back(i);
+    }
+    const eng::core::aabbox3d<eng::f32>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const eng::core::aabbox3d<eng::f32>& box) override { Box = box; }
+
+    std::vector<eng::u32> MaterialSlots;
+    eng::core::aabbox3d<eng::f32> Box;
 };
 
 // A factory that logs the name of every call it gets and otherwise acts as the plain one.
