@@ -163,6 +163,19 @@ TEST(Buttons, ARecordOfAnUnknownIdIsSkipped)
     b->display();
 }
 
+// Button 2 holds itself, and button 3 (defined later) holds 2: neither may build forever.
+TEST(Buttons, ARecordHoldingTheButtonItselfIsSkipped)
+{
+    ButtonRig rig(tags::cat({tags::defineButton2(2, false, {record(2, true, true), record(1, true, true)}, {}),
+                             tags::defineButton2(3, false, {record(2, true, true)}, {})}));
+    button_character_instance* b = rig.button();
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(nullptr, b->get_record_character(0));
+    EXPECT_NE(nullptr, b->get_record_character(1));
+    rig.r->advance(1.0f);
+    b->display();
+}
+
 TEST(Buttons, ButtonSoundsForMissingOrNonButtonIdsAreIgnoredAndASecondReplacesTheFirst)
 {
     ButtonRig rig(tags::cat({tags::defineButtonSound(7, {1, 0, 0, 0}, 1), tags::defineButtonSound(1, {1, 0, 0, 0}, 1),

@@ -47,6 +47,20 @@ TEST(ScriptFunctions, ConventionalFunctionBindsParametersAndReturns)
     EXPECT_EQ(0, rig.env()->local_frames().size());
 }
 
+// A count claiming millions of arguments passes only those pushed (it padded the stack to the count).
+TEST(ScriptFunctions, ArgumentCountBeyondTheStackPassesOnlyWhatWasPushed)
+{
+    ScriptRig rig;
+    A body;
+    body.push({A::str("a")}).op(0x1C).push({A::str("b")}).op(0x1C).op(0x47).op(0x3E);
+    A script;
+    script.defineFunction("add", {"a", "b"}, body);
+    script.push({A::i32(7), A::i32(8), A::i32(16777237), A::str("add")}).op(0x3D).op(0x26).end();
+    rig.run(script);
+    EXPECT_EQ((Lines{"15"}), rig.traces());
+    EXPECT_EQ(0, rig.env()->get_stack_size());
+}
+
 TEST(ScriptFunctions, DefinitionRunTwiceKeepsTheSameFunctionObject)
 {
     ScriptRig rig;

@@ -17,8 +17,10 @@ void call_and_replace(run_state& s, const as_value& f, as_object* this_obj, cons
                       int skip, int count, const char* name)
 {
     as_environment* env = s.env;
-    count = count < 0 ? 0 : count;
-    env->ensure_depth(skip + count);
+    // A count from the stack can claim any number of arguments: only those pushed can be passed.
+    env->ensure_depth(skip);
+    const int available = env->get_stack_size() - skip;
+    count = count < 0 ? 0 : (count > available ? available : count);
     as_value result;
     if (as_function* fn = f.to_function()) {
         smart_ptr<as_function> hold(fn);

@@ -200,6 +200,19 @@ void define_button_sound_loader(stream* in, int tag_type, movie_definition_sub* 
     def->read(in, tag_type, m);
 }
 
+namespace {
+
+// A button whose records hold itself, directly or through other buttons, would build forever.
+bool builds_inside_itself(character* at, character_def* def)
+{
+    for (character* c = at; c != nullptr; c = c->get_parent())
+        if (c->get_character_def() == def)
+            return true;
+    return false;
+}
+
+} // namespace
+
 button_character_instance::button_character_instance(player* p, button_character_definition* def,
                                                      character* parent, int id)
     : character(p, parent, id, 1), m_def(def)
@@ -210,7 +223,9 @@ button_character_instance::button_character_instance(player* p, button_character
         if (r.m_def == nullptr && movie)
             r.m_def = movie->get_character_def(r.m_id);
         smart_ptr<character> ch;
-        if (r.m_def) {
+        if (r.m_def && builds_inside_itself(this, r.m_def)) {
+            log_error("button %d: record %d holds the button itself, skipped\n", def->get_id(), r.m_id);
+        } else if (r.m_def) {
             ch = r.m_def->create_character_instance(this, id);
             ch->store_matrix(r.m_matrix);
             ch->store_cxform(r.m_cxform);
