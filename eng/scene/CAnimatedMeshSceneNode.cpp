@@ -3,7 +3,8 @@
 #include "eng/io/IAttributes.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CSceneManager.h"
-#include "eng/scene/IShadowVolumeSceneNode.h"
+#include "eng/os/Printer.h"
+#include "eng/scene/CShadowVolumeSceneNode.h"
 #include "eng/scene/MeshDrawing.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -123,11 +124,34 @@ const boost::intrusive_ptr<video::CMaterial>& CAnimatedMeshSceneNode::getMateria
     return MaterialHolder;
 }
 
+IShadowVolumeSceneNode* CAnimatedMeshSceneNode::addShadowVolumeSceneNode(
+    const boost::intrusive_ptr<const IMesh>& shadowMesh, int id, bool zfailMethod, float infinity)
+{
+    video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+    if (!driver || !driver->hasCapability(video::IVideoDriver::EC_STENCIL_SHADOWS))
+        return nullptr;
+    if (Shadow) {
+        os::Printer::log("This node already has a shadow.", ELL_WARNING);
+        return nullptr;
+    }
+    const boost::intrusive_ptr<const IMesh> caster = shadowMesh ? shadowMesh : boost::intrusive_ptr<const IMesh>(Mesh);
+    Shadow = new CShadowVolumeSceneNode(driver, caster, id, zfailMethod ? ESVT_ZFAIL : ESVT_ZPASS, infinity);
+    addChild(Shadow);
+    Shadow->drop();
+    return Shadow;
+}
+
 bool CAnimatedMeshSceneNode::removeChild(ISceneNode* child)
 {
     if (child && child == Shadow)
         Shadow = nullptr;
     return ISceneNode::removeChild(child);
+}
+
+void CAnimatedMeshSceneNode::removeAll()
+{
+    Shadow = nullptr;
+    ISceneNode::removeAll();
 }
 
 ISceneNode* CAnimatedMeshSceneNode::clone()

@@ -4,8 +4,6 @@
 namespace eng {
 namespace scene {
 
-class IShadowVolumeSceneNode;
-
 // A frame-animated mesh: the frame follows the time since the range began, once
 // or looping, forwards or backwards.
 class CAnimatedMeshSceneNode : public IAnimatedMeshSceneNode {
@@ -25,12 +23,15 @@ public:
     const boost::intrusive_ptr<video::CMaterial>& getMaterial(u32 index) const override;
     u32 getMaterialCount() const override { return Mesh ? Mesh->getMeshBufferCount() : 0; }
     bool removeChild(ISceneNode* child) override;
+    void removeAll() override;
     u32 getType() const override { return ESNT_ANIMATED_MESH; }
     ISceneNode* clone() override;
 
     void setCurrentFrame(f32 frame) override;
     bool setFrameLoop(s32 begin, s32 end) override;
     void setAnimationSpeed(f32 framesPerSecond) override { FramesPerMillisecond = framesPerSecond * 0.001f; }
+    IShadowVolumeSceneNode* addShadowVolumeSceneNode(const boost::intrusive_ptr<const IMesh>& shadowMesh, int id,
+                                                     bool zfailMethod, float infinity) override;
     f32 getFrameNr() const override { return CurrentFrame; }
     s32 getStartFrame() const override { return BeginFrame; }
     s32 getEndFrame() const override { return EndFrame; }

@@ -1,6 +1,7 @@
 #include "eng/scene/CMeshConnectivity.h"
 
 #include "eng/os/Printer.h"
+#include "eng/scene/MeshBufferReading.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -9,73 +10,6 @@ namespace eng {
 namespace scene {
 
 namespace {
-
-typedef video::SMapBufferBase<video::E_BUFFER_READ_MAP_ACCESS, video::EBRMA_LOCAL> SReadMap;
-
-bool fitsBuffer(u64 offset, u64 bytes, const video::IBuffer& buffer)
-{
-    return offset + bytes <= buffer.getSize();
-}
-
-// The float positions of a buffer, mapped for reading while the object lives.
-class SPositionReader {
-public:
-    explicit SPositionReader(const CMeshBuffer& meshBuffer)
-        : Stream(meshBuffer.VertexStreams ? meshBuffer.VertexStreams->getStream(video::EVA_POSITION) : nullptr),
-          Map(usable(meshBuffer) ? Stream->Buffer : nullptr),
-          VertexCount(meshBuffer.VertexStreams ? meshBuffer.VertexStreams->getVertexCount() : 0)
-    {
-    }
-    bool valid() const { return Map.get() != nullptr; }
-    u32 getVertexCount() const { return VertexCount; }
-    core::vector3df operator[](u32 n) const
-    {
-        f32 v[3];
-        std::memcpy(v, static_cast<const u8*>(Map.get()) + Stream->Offset + u64(n) * Stream->Stride, sizeof(v));
-        return core::vector3df(v[0], v[1], v[2]);
-    }
-
-private:
-    bool usable(const CMeshBuffer& meshBuffer) const
-    {
-        if (!Stream || Stream == meshBuffer.VertexStreams->end() || !Stream->Buffer ||
-            Stream->Type != video::EVAVT_FLOAT || Stream->Count < 3)
-            return false;
-        const u32 count = meshBuffer.VertexStreams->getVertexCount();
-        return count == 0 || fitsBuffer(Stream->Offset + u64(count - 1) * Stream->Stride, 12, *Stream->Buffer);
-    }
-
-    const video::SVertexStream* Stream;
-    SReadMap Map;
-    u32 VertexCount;
-};
-
-// The 16-bit index stream, mapped for reading while the object lives.
-class SIndexReader {
-public:
-    explicit SIndexReader(const video::CPrimitiveStream& primitives)
-        : Primitives(primitives), Map(usable() ? primitives.IndexBuffer : nullptr)
-    {
-    }
-    bool valid() const { return Map.get() != nullptr; }
-    u32 getCount() const { return Primitives.ElementCount; }
-    u16 operator[](u32 i) const
-    {
-        u16 index;
-        std::memcpy(&index, static_cast<const u8*>(Map.get()) + Primitives.IndexOffset + u64(i) * 2, 2);
-        return index;
-    }
-
-private:
-    bool usable() const
-    {
-        return Primitives.IndexBuffer && Primitives.IndexType == video::EIT_16BIT &&
-               fitsBuffer(Primitives.IndexOffset, u64(Primitives.ElementCount) * 2, *Primitives.IndexBuffer);
-    }
-
-    const video::CPrimitiveStream& Primitives;
-    SReadMap Map;
-};
 
 // Exact float equality, with -0 and +0 the same position.
 struct SPositionKey {
@@ -98,7 +32,7 @@ bool isNumber(const core::vector3df& p)
 
 // Replaces every index by the first index met at exactly the same position.
 // A position that is not a number equals nothing, so it keeps its own index.
-void weldIndices(u16* indices, u32 count, const SPositionReader& positions)
+void weldIndices(u16* indices, u32 count, const SMeshPositionReader& positions)
 {
     std::unordered_map<SPositionKey, u16, SPositionHash> first;
     for (u32 i = 0; i < count; ++i) {
@@ -107,14 +41,6 @@ void weldIndices(u16* indices, u32 count, const SPositionReader& positions)
             continue;
         indices[i] = first.emplace(SPositionKey{p.X, p.Y, p.Z}, indices[i]).first->second;
     }
-}
-
-bool indicesInRange(const u16* indices, u32 count, u32 vertexCount)
-{
-    for (u32 i = 0; i < count; ++i)
-        if (indices[i] >= vertexCount)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -130,8 +56,8 @@ void CMeshConnectivity::creatEdgeList(bool weld)
 {
     if (!MeshBuffer)
         return;
-    SIndexReader source(MeshBuffer->PrimitiveStream);
-    SPositionReader positions(*MeshBuffer);
+    SMeshIndexReader source(MeshBuffer->PrimitiveStream);
+    SMeshPositionReader positions(*MeshBuffer);
     if (!source.valid() || !positions.valid()) {
         os::Printer::log("mesh connectivity: no readable 16-bit indices or float positions", ELL_ERROR);
         return;
@@ -195,7 +121,8 @@ void SSilhouette::createSilhouette(core::vector3df light, video::E_LIGHT_TYPE ty
 {
     if (!meshBuffer || TriangleCount == 0)
         return;
-    SPositionReader positions(*meshBuffer);
+    Lit.reset();
+    SMeshPositionReader positions(*meshBuffer);
     if (!positions.valid() || !indicesInRange(Indices.get(), 3 * TriangleCount, positions.getVertexCount())) {
         os::Printer::log("silhouette: the buffer's positions no longer cover its triangles", ELL_ERROR);
         return;
@@ -203,10 +130,7 @@ void SSilhouette::createSilhouette(core::vector3df light, video::E_LIGHT_TYPE ty
     Lit.reset(new bool[TriangleCount]);
     for (u32 t = 0; t < TriangleCount; ++t) {
         const u16* c = &Indices[3 * t];
-        const core::vector3df p0 = positions[c[0]];
-        const core::vector3df n = (positions[c[1]] - p0).crossProduct(positions[c[2]] - p0);
-        const core::vector3df d = type == video::ELT_DIRECTIONAL ? light : light - p0;
-        Lit[t] = n.dotProduct(d) >= 0; // NaN compares false: unlit
+        Lit[t] = facesLight(positions[c[0]], positions[c[1]], positions[c[2]], light, type);
     }
     for (const SEdge& edge : Edges) {
         s32 face = -1;

@@ -6,6 +6,7 @@ namespace eng {
 namespace scene {
 
 class IAnimatedMeshSceneNode;
+class IShadowVolumeSceneNode;
 
 // Told when a one-shot frame range has played to its end (on every frame past it).
 class IAnimationEndCallBack : public IReferenceCounted {
@@ -19,6 +20,10 @@ public:
     virtual void setCurrentFrame(f32 frame) = 0;
     virtual bool setFrameLoop(s32 begin, s32 end) = 0;
     virtual void setAnimationSpeed(f32 framesPerSecond) = 0;
+    // The shadow child casting the given mesh (the node's own when null); null without stencil support
+    // or when the node already has one.
+    virtual IShadowVolumeSceneNode* addShadowVolumeSceneNode(const boost::intrusive_ptr<const IMesh>& shadowMesh,
+                                                             int id, bool zfailMethod, float infinity) = 0;
     virtual f32 getFrameNr() const = 0;
     virtual s32 getStartFrame() const = 0;
     virtual s32 getEndFrame() const = 0;

@@ -28,6 +28,9 @@ public:
     }
     void render(void*) override { Log->push_back("shadow"); }
     void updateShadowVolumes() override { ++Updates; }
+    void setShadowMesh(const boost::intrusive_ptr<const IMesh>&) override {}
+    bool load(io::IReadFile*) override { return false; }
+    u32 save(const char*, bool, const core::CMatrix4<f32>&) override { return 0; }
     const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
     std::vector<std::string>* Log;
     void* RenderData = nullptr;
