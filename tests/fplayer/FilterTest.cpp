@@ -132,6 +132,20 @@ filter_engine::raster raster_of(std::vector<uint8_t>& px, int width, int height,
     return r;
 }
 
+// One horizontal pass of a radius over rows of pixels.
+std::vector<uint8_t> blur_rows(std::vector<uint8_t> src, int width, int height, int bpp, float radius)
+{
+    std::vector<uint8_t> dst(src.size(), 0);
+    filter f;
+    f.m_blur_x = radius;
+    filter_engine::params p;
+    p.m_filter = &f;
+    p.src = raster_of(src, width, height, bpp);
+    p.dst = raster_of(dst, width, height, bpp);
+    filter_engine::apply_blur_h(p);
+    return dst;
+}
+
 // Double-precision reference of one horizontal pass over one-byte pixels.
 std::vector<uint8_t> reference_h(const std::vector<uint8_t>& src, int width, int height, int radius)
 {
@@ -163,14 +177,7 @@ TEST(BlurEngine, HorizontalPassMatchesADoublePrecisionReference)
     for (size_t i = 0; i < src.size(); i++)
         src[i] = (uint8_t)(i * 97 % 256);
     for (int radius : {1, 2, 5, 16}) {
-        std::vector<uint8_t> dst(src.size(), 0);
-        filter f;
-        f.m_blur_x = (float)radius;
-        filter_engine::params p;
-        p.m_filter = &f;
-        p.src = raster_of(src, width, height, 1);
-        p.dst = raster_of(dst, width, height, 1);
-        filter_engine::apply_blur_h(p);
+        const std::vector<uint8_t> dst = blur_rows(src, width, height, 1, (float)radius);
         const std::vector<uint8_t> want = reference_h(src, width, height, radius);
         for (size_t i = 0; i < src.size(); i++)
             ASSERT_NEAR(want[i], dst[i], 1) << "radius " << radius << " pixel " << i;
@@ -180,56 +187,24 @@ TEST(BlurEngine, HorizontalPassMatchesADoublePrecisionReference)
 TEST(BlurEngine, RadiusOneUsesThreeTapsAndAOnePixelRowKeepsTheCentre)
 {
     const double e2 = std::exp(-2.0), sum = 1 + 2 * e2;
-    std::vector<uint8_t> src = {0, 200, 0};
-    std::vector<uint8_t> dst(3, 0);
-    filter f;
-    f.m_blur_x = 1;
-    filter_engine::params p;
-    p.m_filter = &f;
-    p.src = raster_of(src, 3, 1, 1);
-    p.dst = raster_of(dst, 3, 1, 1);
-    filter_engine::apply_blur_h(p);
+    const std::vector<uint8_t> dst = blur_rows({0, 200, 0}, 3, 1, 1, 1);
     EXPECT_EQ((int)(200 * e2 / sum), dst[0]);
     EXPECT_EQ((int)(200 / sum), dst[1]);
-
-    std::vector<uint8_t> one = {200}, out = {0};
-    p.src = raster_of(one, 1, 1, 1);
-    p.dst = raster_of(out, 1, 1, 1);
-    filter_engine::apply_blur_h(p);
-    EXPECT_EQ((int)(200 / sum), out[0]) << "the dropped side taps are not renormalised";
+    EXPECT_EQ((int)(200 / sum), blur_rows({200}, 1, 1, 1, 1)[0]) << "the dropped side taps are not renormalised";
 }
 
 TEST(BlurEngine, RadiusBeyondTheKernelIsClampedAndStaysInBounds)
 {
     const int width = 300;
-    std::vector<uint8_t> src(width, 0), dst(width, 0), clamped(width, 0);
+    std::vector<uint8_t> src(width, 0);
     src[150] = 255;
-    filter f, g;
-    f.m_blur_x = 255;
-    g.m_blur_x = (float)filter_engine::MAX_RADIUS;
-    filter_engine::params p;
-    p.m_filter = &f;
-    p.src = raster_of(src, width, 1, 1);
-    p.dst = raster_of(dst, width, 1, 1);
-    filter_engine::apply_blur_h(p);
-    p.m_filter = &g;
-    p.dst = raster_of(clamped, width, 1, 1);
-    filter_engine::apply_blur_h(p);
-    EXPECT_EQ(clamped, dst);
+    EXPECT_EQ(blur_rows(src, width, 1, 1, (float)filter_engine::MAX_RADIUS), blur_rows(src, width, 1, 1, 255));
 }
 
 TEST(BlurEngine, FourBytePixelsComeOutPremultiplied)
 {
     // Red at half alpha next to transparent pixels: colour is weighted by alpha.
-    std::vector<uint8_t> src = {255, 0, 0, 128, 0, 0, 0, 0};
-    std::vector<uint8_t> dst(8, 0);
-    filter f;
-    f.m_blur_x = 1;
-    filter_engine::params p;
-    p.m_filter = &f;
-    p.src = raster_of(src, 2, 1, 4);
-    p.dst = raster_of(dst, 2, 1, 4);
-    filter_engine::apply_blur_h(p);
+    const std::vector<uint8_t> dst = blur_rows({255, 0, 0, 128, 0, 0, 0, 0}, 2, 1, 4, 1);
     const double w0 = 1 / (1 + 2 * std::exp(-2.0));
     EXPECT_EQ((int)(w0 * 128), dst[3]);
     EXPECT_EQ((int)(w0 * 255 * 128 / 255.0), dst[0]);

@@ -27,6 +27,14 @@ void flags(SwfWriter& w, const FilterRecord& f, bool onTop, int passBits)
     w.align();
 }
 
+// Blur, angle and distance, strength, then the flags.
+void shadowTail(SwfWriter& w, const FilterRecord& f, bool onTop, int passBits)
+{
+    fixedRun(w, {f.blurX, f.blurY, f.angle, f.distance});
+    w.fixed8(f.strength);
+    flags(w, f, onTop, passBits);
+}
+
 void gradient(SwfWriter& w, const FilterRecord& f)
 {
     w.u8(f.count);
@@ -34,9 +42,7 @@ void gradient(SwfWriter& w, const FilterRecord& f)
         colour(w, f.rgba);
     for (int i = 0; i < f.count; i++)
         w.u8((uint8_t)(i * 255 / (f.count > 1 ? f.count - 1 : 1)));
-    fixedRun(w, {f.blurX, f.blurY, f.angle, f.distance});
-    w.fixed8(f.strength);
-    flags(w, f, true, 4);
+    shadowTail(w, f, true, 4);
 }
 
 void record(SwfWriter& w, const FilterRecord& f)
@@ -45,9 +51,7 @@ void record(SwfWriter& w, const FilterRecord& f)
     switch (f.id) {
     case 0:
         colour(w, f.rgba);
-        fixedRun(w, {f.blurX, f.blurY, f.angle, f.distance});
-        w.fixed8(f.strength);
-        flags(w, f, false, 5);
+        shadowTail(w, f, false, 5);
         break;
     case 1:
         fixedRun(w, {f.blurX, f.blurY});
@@ -63,9 +67,7 @@ void record(SwfWriter& w, const FilterRecord& f)
     case 3:
         colour(w, f.rgba);
         colour(w, f.rgba);
-        fixedRun(w, {f.blurX, f.blurY, f.angle, f.distance});
-        w.fixed8(f.strength);
-        flags(w, f, true, 4);
+        shadowTail(w, f, true, 4);
         break;
     case 4:
     case 7: gradient(w, f); break;

@@ -5,6 +5,7 @@
 
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/bitmap_font.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
@@ -53,6 +54,18 @@ const char* get_fplayer_version()
 player_context::~player_context()
 {
     set_glyph_provider(nullptr);
+    set_bitmap_glyph_provider(nullptr);
+}
+
+void player_context::set_bitmap_glyph_provider(bitmap_glyph_provider* provider)
+{
+    if (provider == m_bitmap_glyph_provider)
+        return;
+    set_glyph_texture_cache(BITMAP_GLYPH_CACHE, nullptr);
+    delete m_bitmap_glyph_provider;
+    m_bitmap_glyph_provider = provider;
+    if (provider)
+        set_glyph_texture_cache(BITMAP_GLYPH_CACHE, provider->get_texture_cache());
 }
 
 void player_context::set_glyph_provider(glyph_provider* provider)

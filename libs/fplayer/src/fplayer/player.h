@@ -15,6 +15,7 @@ class player;
 class ut_file;
 class texture_cache;
 class glyph_provider;
+class bitmap_glyph_provider;
 
 // Shared by every player of the menu layer.
 class player_context : public ref_counted {
@@ -32,6 +33,9 @@ public:
     // The device-font glyph provider (owned; may be null); its cache becomes the device glyph cache.
     glyph_provider* get_glyph_provider() const { return m_glyph_provider; }
     void set_glyph_provider(glyph_provider* provider);
+    // The bitmap-font provider (owned; may be null); its cache becomes the bitmap glyph cache.
+    bitmap_glyph_provider* get_bitmap_glyph_provider() const { return m_bitmap_glyph_provider; }
+    void set_bitmap_glyph_provider(bitmap_glyph_provider* provider);
 
     // Change counter of a glyph texture cache; false while that cache does not exist.
     bool get_glyph_cache_stamp(int which, uint64_t* stamp) const;
@@ -41,6 +45,7 @@ public:
 private:
     texture_cache* m_glyph_caches[GLYPH_CACHE_COUNT] = {nullptr, nullptr};
     glyph_provider* m_glyph_provider = nullptr;
+    bitmap_glyph_provider* m_bitmap_glyph_provider = nullptr;
 };
 
 typedef ut_file* (*file_opener_callback)(const char* path);

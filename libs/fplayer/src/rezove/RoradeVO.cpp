@@ -4,6 +4,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/bitmap_font.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
@@ -91,6 +92,8 @@ player_context* RoradeVO::CreateContext(const InitializationParameters& paramete
     context->set_glyph_provider(new glyph_provider(parameters.m_glyphTextureWidth, parameters.m_glyphTextureHeight,
                                                    parameters.m_glyphFlag, parameters.m_glyphScale,
                                                    parameters.m_deviceFont, parameters.m_face));
+    context->set_bitmap_glyph_provider(new default_bitmap_glyph_provider(
+        parameters.m_glyphFlag, parameters.m_bitmapCacheWidth, parameters.m_bitmapCacheHeight));
     return context;
 }
 
