@@ -189,26 +189,13 @@ bitmap_glyph_texture_cache::bitmap_glyph_texture_cache(int width, int height) : 
 
 texture_cache::key bitmap_glyph_texture_cache::make_key(unsigned short code, const void* entity, int size)
 {
-    const uint64_t font = (uint64_t)(uintptr_t)entity;
-    key k;
-    k.m_words[0] = (uint32_t)font;
-    k.m_words[1] = (uint32_t)(font >> 32);
-    k.m_words[2] = code;
-    k.m_words[3] = (uint32_t)size;
-    return k;
+    return make_glyph_key(entity, code, size, 0);
 }
 
 bool bitmap_glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, int size)
 {
-    if (!is_locked()) {
-        uint8_t* texels = lock_pixels();
-        if (!texels)
-            return false;
-        if (get_used_count() == 0) {
-            const bitmap_info* bi = get_bitmap_info();
-            std::memset(texels, 0, (size_t)bi->get_width() * bi->get_height() * get_bpp());
-        }
-    }
+    if (!begin_fill())
+        return false;
     bitmap_glyph_data data;
     if (!static_cast<bitmap_font_entity*>(entity)->get_char_image(&data, code, size, nullptr))
         return false;
@@ -219,36 +206,22 @@ bool bitmap_glyph_texture_cache::add_glyph_region(unsigned short code, void* ent
         return false;
     stamp(r);
     add_used(make_key(code, entity, size), r);
-    int x0, y0, x1, y1;
-    get_region_texels(r, &x0, &y0, &x1, &y1);
-    const int pitch = get_bitmap_info()->get_width() * 4;
-    uint8_t* dst = lock_pixels() + (ptrdiff_t)y0 * pitch + (ptrdiff_t)x0 * 4;
-    for (int y = 0; y < rh; y++)
-        std::memset(dst + (ptrdiff_t)y * pitch, 0, (size_t)rw * 4);
+    uint8_t* dst = clear_region(r);
     for (int y = 0; y < data.height; y++)
-        std::memcpy(dst + (ptrdiff_t)y * pitch, data.pixels + (size_t)y * data.width, (size_t)data.pitch);
+        std::memcpy(dst + (ptrdiff_t)y * get_pitch(), data.pixels + (size_t)y * data.width, (size_t)data.pitch);
     return true;
 }
 
 bool bitmap_glyph_texture_cache::get_glyph_region(unsigned short code, void* entity, int size, rect& out)
 {
     const key k = make_key(code, entity, size);
-    region* r = get_used(k);
-    if (!r) {
-        if (!add_glyph_region(code, entity, size)) {
-            if (s_render_handler)
-                s_render_handler->flush();
-            reset();
-            add_glyph_region(code, entity, size);
-        }
-        r = get_used(k);
-        if (!r)
-            return false;
-    }
-    int x0, y0, x1, y1;
-    get_region_texels(r, &x0, &y0, &x1, &y1);
-    out = rect((float)x0, (float)x1, (float)y0, (float)y1);
-    return true;
+    if (get_used(k) || add_glyph_region(code, entity, size))
+        return get_key_rect(k, out);
+    if (s_render_handler)
+        s_render_handler->flush();
+    reset();
+    add_glyph_region(code, entity, size);
+    return get_key_rect(k, out);
 }
 
 bitmap_glyph_provider::bitmap_glyph_provider(bool preload, int cache_width, int cache_height) : m_preload(preload)

@@ -166,38 +166,23 @@ texture_cache::key glyph_texture_cache::make_key(unsigned short code, const void
                                                  const filter_info& filter)
 {
     // The whole pointer and the whole size, so no two glyphs can share a key.
-    const uint64_t font = (uint64_t)(uintptr_t)font_key;
-    key k;
-    k.m_words[0] = (uint32_t)font;
-    k.m_words[1] = (uint32_t)(font >> 32);
-    k.m_words[2] = code;
-    k.m_words[3] = (uint32_t)size;
-    k.m_words[4] = (uint32_t)filter.m_glow | (uint32_t)filter.m_blur_y << 8 | (uint32_t)filter.m_blur_x << 16;
-    return k;
+    return make_glyph_key(font_key, code, size,
+                          (uint32_t)filter.m_glow | (uint32_t)filter.m_blur_y << 8 | (uint32_t)filter.m_blur_x << 16);
 }
 
 bool glyph_texture_cache::get_glyph_region(unsigned short code, void* font_key, int size, filter_info& filter,
                                            rect& out)
 {
     const key k = make_key(code, font_key, size, filter);
-    region* r = get_used(k);
-    if (!r) {
-        if (!add_glyph_region(code, font_key, size, filter, false)) {
-            if (s_render_handler)
-                s_render_handler->flush();
-            if (!add_glyph_region(code, font_key, size, filter, true)) {
-                reset();
-                add_glyph_region(code, font_key, size, filter, false);
-            }
-        }
-        r = get_used(k);
-        if (!r)
-            return false;
+    if (get_used(k) || add_glyph_region(code, font_key, size, filter, false))
+        return get_key_rect(k, out);
+    if (s_render_handler)
+        s_render_handler->flush();
+    if (!add_glyph_region(code, font_key, size, filter, true)) {
+        reset();
+        add_glyph_region(code, font_key, size, filter, false);
     }
-    int x0, y0, x1, y1;
-    get_region_texels(r, &x0, &y0, &x1, &y1);
-    out = rect((float)x0, (float)x1, (float)y0, (float)y1);
-    return true;
+    return get_key_rect(k, out);
 }
 
 bool glyph_texture_cache::add_glyph_region(unsigned short code, void* font_key, int size, filter_info& filter,
@@ -209,15 +194,8 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* font_key, 
     const int p = (int)((float)size * scale);
     if (p <= 0)
         return false;
-    if (!is_locked()) {
-        uint8_t* texels = lock_pixels();
-        if (!texels)
-            return false;
-        if (get_used_count() == 0) {
-            const bitmap_info* bi = get_bitmap_info();
-            std::memset(texels, 0, (size_t)bi->get_width() * bi->get_height() * get_bpp());
-        }
-    }
+    if (!begin_fill())
+        return false;
     FT_Face face = render_glyph(m_owner, static_cast<face_entity*>(font_key), code, p);
     if (!face)
         return false;
@@ -239,12 +217,8 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* font_key, 
     stamp(r);
     add_used(make_key(code, font_key, size, filter), r);
 
-    int x0, y0, x1, y1;
-    get_region_texels(r, &x0, &y0, &x1, &y1);
-    const int bpp = get_bpp(), pitch = get_bitmap_info()->get_width() * bpp;
-    uint8_t* dst = lock_pixels() + (ptrdiff_t)y0 * pitch + (ptrdiff_t)x0 * bpp;
-    for (int y = 0; y < rh; y++)
-        std::memset(dst + (ptrdiff_t)y * pitch, 0, (size_t)rw * bpp);
+    const int bpp = get_bpp(), pitch = get_pitch();
+    uint8_t* dst = clear_region(r);
     if (g) {
         glow_plane(c, g, rw, rh, m_scratch);
         write_plane(dst, pitch, bpp, m_scratch.data(), rw, rw - 1, rh - 1);

@@ -153,6 +153,49 @@ uint8_t* texture_cache::lock_pixels()
     return m_locked_pixels;
 }
 
+uint8_t* texture_cache::begin_fill()
+{
+    if (is_locked())
+        return m_locked_pixels;
+    uint8_t* texels = lock_pixels();
+    if (texels && get_used_count() == 0)
+        std::memset(texels, 0, (size_t)m_texture_width * m_texture_height * m_bpp);
+    return texels;
+}
+
+uint8_t* texture_cache::clear_region(const region* r)
+{
+    int x0, y0, x1, y1;
+    get_region_texels(r, &x0, &y0, &x1, &y1);
+    uint8_t* first = lock_pixels() + (ptrdiff_t)y0 * get_pitch() + (ptrdiff_t)x0 * m_bpp;
+    for (int y = 0; y < y1 - y0; y++)
+        std::memset(first + (ptrdiff_t)y * get_pitch(), 0, (size_t)(x1 - x0) * m_bpp);
+    return first;
+}
+
+bool texture_cache::get_key_rect(const key& k, rect& out) const
+{
+    const region* r = get_used(k);
+    if (!r)
+        return false;
+    int x0, y0, x1, y1;
+    get_region_texels(r, &x0, &y0, &x1, &y1);
+    out = rect((float)x0, (float)x1, (float)y0, (float)y1);
+    return true;
+}
+
+texture_cache::key texture_cache::make_glyph_key(const void* font, unsigned code, int size, uint32_t extra)
+{
+    const uint64_t f = (uint64_t)(uintptr_t)font;
+    key k;
+    k.m_words[0] = (uint32_t)f;
+    k.m_words[1] = (uint32_t)(f >> 32);
+    k.m_words[2] = code;
+    k.m_words[3] = (uint32_t)size;
+    k.m_words[4] = extra;
+    return k;
+}
+
 void texture_cache::unlock()
 {
     if (!m_locked_pixels)

@@ -57,6 +57,15 @@ public:
     // The texel memory, locking the texture on the first call after an unlock; null when the
     // texture cannot be written.
     uint8_t* lock_pixels();
+    // Locks for a fill; a cache with no image yet clears the whole texture first.
+    uint8_t* begin_fill();
+    // Clears a region's texels and answers its first texel; rows are get_pitch() bytes apart.
+    uint8_t* clear_region(const region* r);
+    int get_pitch() const { return m_texture_width * m_bpp; }
+    // The texel rectangle of the region holding a key; false when no region holds it.
+    bool get_key_rect(const key& k, rect& out) const;
+    // A glyph key: the whole font pointer, code, size and a word of the cache's own.
+    static key make_glyph_key(const void* font, unsigned code, int size, uint32_t extra);
     void unlock();
     bool is_locked() const { return m_locked_pixels != nullptr; }
 
