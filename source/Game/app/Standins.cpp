@@ -12,6 +12,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"
+#include "Game/engine/sound/CSoundUtility.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
@@ -21,9 +22,8 @@
 #include "eng/io/IReadFile.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/rezove/RoradeVO.h"
-#include "vur/src/VurFileSystem.h"
-#include "vur/src/VurIphone.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -34,56 +34,6 @@ void ResourceUpdater::update(eng::video::IVideoDriver*)
     // Nothing to download: the packs are current.
     if (ApplicationImpl* app = ApplicationImpl::Instance())
         app->SetState(ApplicationImpl::STATE_OPEN_PACKS);
-}
-
-// ---- VurSoundManager ----
-
-VurSoundManager::VurSoundManager() : m_paused(false), m_soundPack(nullptr)
-{
-    vur::VurEngine* engine = vur::VurIphone::GetVurEngine();
-    engine->Initialize();
-    engine->Set3DGeneralParameteri(2, 4);
-    m_soundPack = GameResMgr::CreateZipPatchReader("snd.bin", true);
-    if (m_soundPack)
-        vur::FileSystemInterface::GetInstance()->SetArchive(m_soundPack, true);
-}
-
-VurSoundManager::~VurSoundManager()
-{
-    vur::VurIphone::DestroyVurEngine();
-    GameResMgr::DropZipPatchReader(m_soundPack);
-}
-
-void VurSoundManager::PauseAllSounds(int fadeMs)
-{
-    m_paused = true;
-    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
-        engine->PauseAllEmitters(0xFFFFFFFFu, fadeMs / 1000.0f);
-}
-
-void VurSoundManager::ResumeAllSounds(int fadeMs)
-{
-    m_paused = false;
-    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
-        engine->ResumeAllEmitters(0xFFFFFFFFu, fadeMs / 1000.0f);
-}
-
-void VurSoundManager::ApplicationWillResignActive()
-{
-    if (auto* engine = dynamic_cast<vur::VurIphone*>(vur::VurEngine::s_vurEngine))
-        engine->ApplicationWillResignActive();
-}
-
-void VurSoundManager::ApplicationDidBecomeActive()
-{
-    if (auto* engine = dynamic_cast<vur::VurIphone*>(vur::VurEngine::s_vurEngine))
-        engine->ApplicationDidBecomeActive();
-}
-
-void VurSoundManager::Update(int frameMs)
-{
-    if (vur::VurEngine* engine = vur::VurEngine::s_vurEngine)
-        engine->Update(frameMs / 1000.0f);
 }
 
 // ---- GameResMgr ----
@@ -256,6 +206,21 @@ void Game::InitStatic(eng::IDevice* device)
     RoradeVO::InitializationParameters menus;
     menus.m_videoDriver = device ? device->getVideoDriver() : nullptr;
     RoradeVO::Initialize(menus);
+    if (!VurSoundManager::s_instance)
+        Singleton<VurSoundManager>::newInstance();
+    SetGroupVolumeFromSetting(1, "sound_bgm", 50);
+    SetGroupVolumeFromSetting(2, "sound_sfx", 80);
+}
+
+void Game::SetGroupVolumeFromSetting(int group, const char* key, int fallback)
+{
+    char value[32] = {};
+    int percent = fallback;
+    if (LGM::GetLocalConfig(key, value, sizeof(value)))
+        percent = atoi(value);
+    else
+        LGM::SetLocalConfig(key, std::to_string(fallback));
+    VurSoundManager::s_instance->SetGroupVolume(group, float(percent), 0);
 }
 
 void Game::DeleteStatic()
@@ -308,6 +273,7 @@ void Game::FrameUpdate(int dt)
     EffInstance::s_emitterRendered = 0;
     if (CLoadingThread::s_instance)
         CLoadingThread::ProcessFinished();
+    CSoundUtility::Update(dt);
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->Update(dt);
 }

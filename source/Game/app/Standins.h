@@ -6,6 +6,7 @@
 #include "Game/engine/3d/Display.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/SColor.h"
+#include "Game/engine/sound/VurSoundManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,25 +29,6 @@ public:
 };
 
 class CPackPatchReader;
-
-// Stands for the game's sound manager: runs the audio engine (created, started with distance
-// model 4 and the sound pack "snd.bin" as its archive, updated each frame, destroyed at
-// shutdown) and follows the application's activity; it loads and plays no sounds itself.
-class VurSoundManager : public Singleton<VurSoundManager> {
-public:
-    VurSoundManager();
-    virtual ~VurSoundManager();
-    void PauseAllSounds(int fadeMs);
-    void ResumeAllSounds(int fadeMs);
-    void ApplicationWillResignActive();
-    void ApplicationDidBecomeActive();
-    void Update(int frameMs);
-    bool IsPaused() const { return m_paused; }
-
-private:
-    bool m_paused;
-    CPackPatchReader* m_soundPack;
-};
 
 // Stands for the game core's resource manager: mounts nothing yet.
 class GameResMgr : public Singleton<GameResMgr> {
@@ -138,6 +120,8 @@ public:
     std::atomic<int> m_touchIdleCountDown{0};
 
 private:
+    // A sound group's volume from a local setting, writing the default back when it is missing.
+    static void SetGroupVolumeFromSetting(int group, const char* key, int fallback);
     // Screen pixels from the platform's points.
     static int Scaled(int v);
 

@@ -1,5 +1,6 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/platform/linux/AudioOutputs.h"
 #include "vur/src/VurIphone.h"
 #include "vur/src/VurUtils.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // The sound manager over a resource directory whose "snd.bin" holds one constant WAV.
-class SoundManagerStandinTest : public ::testing::Test {
+class SoundManagerEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,7 +60,7 @@ protected:
     testkit::TempDir dir;
 };
 
-TEST_F(SoundManagerStandinTest, RunsTheEngineOverTheNullOutputAndDestroysIt)
+TEST_F(SoundManagerEngineTest, RunsTheEngineOverTheNullOutputAndDestroysIt)
 {
     platform::AudioOutputSelection audio(true);
     MakeManager();
@@ -80,7 +81,7 @@ TEST_F(SoundManagerStandinTest, RunsTheEngineOverTheNullOutputAndDestroysIt)
     EXPECT_EQ(vur::VurEngine::m_internal, nullptr);
 }
 
-TEST_F(SoundManagerStandinTest, AWavOfTheSoundPackReachesTheOutput)
+TEST_F(SoundManagerEngineTest, AWavOfTheSoundPackReachesTheOutput)
 {
     testkit::ManualAudioOutput::Install();
     testkit::ManualAudioOutput::Scripted().rate = 32000;
@@ -97,7 +98,7 @@ TEST_F(SoundManagerStandinTest, AWavOfTheSoundPackReachesTheOutput)
     testkit::ManualAudioOutput::Uninstall();
 }
 
-TEST_F(SoundManagerStandinTest, ZipPatchReadersAreSharedByUseCount)
+TEST_F(SoundManagerEngineTest, ZipPatchReadersAreSharedByUseCount)
 {
     CPackPatchReader* a = GameResMgr::CreateZipPatchReader("snd.bin", true);
     CPackPatchReader* b = GameResMgr::CreateZipPatchReader("snd.bin", true);
