@@ -69,6 +69,7 @@ public:
 // A clip or button event and the handler name it calls.
 struct event_id {
     enum { EVENT_COUNT = 27 };
+    enum code : uint8_t { LOAD = 10, UNLOAD = 11, ENTER_FRAME = 12, KEY_PRESS = 8, CONSTRUCT = 19, KILL_FOCUS = 21 };
     uint8_t m_code = 0;
     uint8_t m_key_code = 0;
     array<as_value>* m_arguments = nullptr;

@@ -341,18 +341,6 @@ void init_array(run_state& s)
     s.env->push(r);
 }
 
-// An object is an instance of f when f built it or its prototype chain reaches f's prototype.
-bool is_instance_of(as_object* obj, as_function* f)
-{
-    if (obj == nullptr || f == nullptr)
-        return false;
-    for (int i = 0; obj && i < as_object::MAX_PROTO_DEPTH; i++, obj = obj->get_proto()) {
-        if (obj->m_ctor.to_object() == f || (f->m_prototype && obj->get_proto() == f->m_prototype.get_ptr()))
-            return true;
-    }
-    return false;
-}
-
 void delete_member(run_state& s, bool variable)
 {
     as_environment* env = s.env;
@@ -407,7 +395,7 @@ void type_tests(run_state& s, int code)
         break;
     case 0x54: {
         env->ensure_depth(2);
-        const bool r = is_instance_of(s.top(1).to_object(), s.top(0).to_function());
+        const bool r = s.top(1).is_instance_of(s.top(0).to_function());
         env->drop(1);
         s.top(0) = as_value(r);
         break;
@@ -415,7 +403,7 @@ void type_tests(run_state& s, int code)
     case 0x2B: {
         env->ensure_depth(2);
         as_object* o = s.top(0).to_object();
-        smart_ptr<as_object> r(o && is_instance_of(o, s.top(1).to_function()) ? o : nullptr);
+        smart_ptr<as_object> r(o && o->is_instance_of(s.top(1).to_function()) ? o : nullptr);
         env->drop(1);
         s.top(0) = as_value(r.get_ptr());
         break;

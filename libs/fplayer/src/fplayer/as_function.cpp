@@ -2,6 +2,8 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_array.h"
+#include "fplayer/src/fplayer/as_global.h"
+#include "fplayer/src/fplayer/as_number.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
@@ -53,6 +55,28 @@ as_function* as_value::to_function() const
 {
     as_object* o = to_object();
     return o && o->is(4) ? static_cast<as_function*>(o) : nullptr;
+}
+
+bool as_value::is_instance_of(const as_function* ctor) const
+{
+    switch (m_type) {
+    case OBJECT:
+        return m_payload.obj && m_payload.obj->is_instance_of(ctor);
+    case BOOLEAN:
+    case NUMBER:
+    case SHARED_STRING:
+    case OWNED_STRING: {
+        if (ctor == nullptr || !ctor->is(5))
+            return false;
+        const as_c_function_ptr f = static_cast<const as_c_function*>(ctor)->m_func;
+        const as_c_function_ptr own = m_type == BOOLEAN  ? as_global_boolean_ctor
+                                      : m_type == NUMBER ? as_global_number_ctor
+                                                         : as_global_string_ctor;
+        return f == as_global_object_ctor || f == own;
+    }
+    default:
+        return false;
+    }
 }
 
 // Accessors run on a fresh environment with the object asked as this.

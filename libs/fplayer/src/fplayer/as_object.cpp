@@ -1,7 +1,9 @@
 #include "fplayer/src/fplayer/as_object.h"
 
+#include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_global.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 
@@ -45,21 +47,13 @@ void as_object::this_alive()
     if (as_object* c = m_ctor.to_object())
         if (c->m_alive_stamp != m_alive_stamp)
             c->this_alive();
-}
-
-bool as_object::on_event(const event_id& ev)
-{
-    smart_ptr<as_object> hold(this);
-    const ut_stringi& name = ev.get_function_name();
-    as_value handler;
-    if (name.length() == 0 || !get_member(name, &handler))
-        return false;
-    as_environment env(get_player());
-    const int nargs = ev.m_arguments ? ev.m_arguments->size() : 0;
-    for (int i = nargs - 1; i >= 0; i--)
-        env.push((*ev.m_arguments)[i]);
-    call_method(handler, &env, as_value(this), nargs, env.get_top_index(), "???");
-    return true;
+    if (m_watch)
+        for (auto it = m_watch->begin(); it != m_watch->end(); ++it) {
+            as_object* held[2] = {it->second.m_func.get_ptr(), it->second.m_user_data.to_object()};
+            for (as_object* o : held)
+                if (o && o->m_alive_stamp != m_alive_stamp)
+                    o->this_alive();
+        }
 }
 
 void as_object::enumerate(as_environment* env)
@@ -97,7 +91,7 @@ bool as_object::set_member(const ut_stringi& name, const as_value& value)
             return true;
         }
     }
-    // Watch functions are called by the function layer; the entry is kept here.
+    call_watch(*key, value);
     notify_set_member(name, value);
     auto it = m_members.find(k);
     if (it != m_members.end()) {
@@ -107,6 +101,27 @@ bool as_object::set_member(const ut_stringi& name, const as_value& value)
         m_members.add(k, value);
     }
     return true;
+}
+
+void as_object::call_watch(const ut_string& key, const as_value& value)
+{
+    if (!m_watch)
+        return;
+    auto it = m_watch->find(ut_stringi(key));
+    if (it == m_watch->end() || !it->second.m_func)
+        return;
+    // The watch may unwatch or rewatch while it runs: hold what the call needs.
+    smart_ptr<as_object> fn(it->second.m_func);
+    const as_value user_data = it->second.m_user_data;
+    as_value old_value;
+    m_members.get(stringi_pointer(&key), &old_value);
+    smart_ptr<as_object> hold(this);
+    as_environment env(get_player());
+    env.push(user_data);
+    env.push(value);
+    env.push(old_value);
+    env.push(as_value(key.c_str()));
+    call_method(as_value(fn.get_ptr()), &env, as_value(this), 4, env.get_top_index(), key.c_str());
 }
 
 bool as_object::get_member(const ut_stringi& name, as_value* out)
@@ -174,6 +189,46 @@ bool as_object::watch(const ut_string& name, as_function* fn, const as_value& us
     w.m_user_data = user_data;
     m_watch->set(ut_stringi(name), w);
     return true;
+}
+
+bool as_object::on_event(const event_id& ev)
+{
+    const ut_stringi& name = ev.get_function_name();
+    as_value method;
+    if (name.length() == 0 || !get_member(name, &method))
+        return false;
+    smart_ptr<as_object> hold(this);
+    as_environment env(get_player());
+    call_event_handler(method, &env, ev, "???");
+    return true;
+}
+
+void as_object::call_event_handler(const as_value& method, as_environment* env, const event_id& ev, const char* name)
+{
+    const int depth = env->get_stack_size();
+    const int nargs = ev.m_arguments ? ev.m_arguments->size() : 0;
+    for (int i = nargs - 1; i >= 0; i--)
+        env->push((*ev.m_arguments)[i]);
+    call_method(method, env, as_value(this), nargs, env->get_top_index(), name);
+    env->drop(env->get_stack_size() - depth);
+}
+
+bool as_object::is_instance_of(const as_function* ctor) const
+{
+    // An object without a constructor counts as made by Object.
+    static const as_c_function_ptr object_ctor = as_global_object_ctor;
+    const as_object* o = this;
+    for (int i = 0; ctor && o && i < MAX_PROTO_DEPTH; i++, o = o->get_proto()) {
+        const as_function* own = o->m_ctor.to_function();
+        if (ctor->is(6) && own == ctor)
+            return true;
+        if (ctor->is(5)) {
+            const as_c_function_ptr native = static_cast<const as_c_function*>(ctor)->m_func;
+            if (own ? own->is(5) && static_cast<const as_c_function*>(own)->m_func == native : native == object_ctor)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool as_object::unwatch(const ut_string& name)
@@ -307,6 +362,10 @@ void as_object::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* 
         else
             c->clear_refs(visited, dying);
     }
+    if (m_watch)
+        for (auto it = m_watch->begin(); it != m_watch->end(); ++it)
+            if (it->second.m_func == dying)
+                it->second.m_func = nullptr;
 }
 
 void as_object::dump(ut_string& indent)

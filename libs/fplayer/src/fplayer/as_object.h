@@ -7,15 +7,15 @@ namespace fplayer {
 
 class as_environment;
 class as_function;
-class player;
 struct event_id;
+class player;
 
 // Base of every script object: named members (case-insensitive interned keys), a prototype,
 // a constructor value and optional watches.
 class as_object : public ref_counted {
 public:
     struct as_watch {
-        as_function* m_func = nullptr; // not counted
+        smart_ptr<as_object> m_func; // counted and marked, so a watched object keeps its watcher
         as_value m_user_data;
     };
 
@@ -62,9 +62,13 @@ public:
     void set_ctor(const as_value& v) { m_ctor = v; }
     bool has_own_member(const ut_string& name) const;
     bool has_watch(const ut_string& name) const;
+    bool is_instance_of(const as_function* ctor) const;
     as_object* create_proto(const as_value& ctor);
     as_object* find_target(const char* path);
     as_object* find_target(const as_value& v);
+
+    // Pushes the event's arguments (first on top), calls method with this object as this, drops them.
+    void call_event_handler(const as_value& method, as_environment* env, const event_id& ev, const char* name);
 
     hash<stringi_pointer, as_value, string_pointer_hash_functor> m_members;
     as_value m_ctor;
@@ -73,6 +77,9 @@ public:
     weak_ptr<player> m_player;
     smart_ptr<as_object> m_proto;
     int32_t m_alive_stamp = 0;
+
+private:
+    void call_watch(const ut_string& key, const as_value& value);
 };
 
 } // namespace fplayer

@@ -65,6 +65,7 @@ public:
 
     bool is_function() const;
     as_function* to_function() const;
+    bool is_instance_of(const as_function* ctor) const;
     as_property* to_property() const { return m_type == PROPERTY ? m_payload.p.prop : nullptr; }
     as_object* get_property_target() const { return m_type == PROPERTY ? m_payload.p.target : nullptr; }
     as_object* to_object() const { return m_type == OBJECT ? m_payload.obj : nullptr; }

@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/display_list.h"
 
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
@@ -203,6 +204,8 @@ void display_list::remove(int index)
 {
     smart_ptr<character> ch = m_display_object_array[index].m_character;
     ch->clear_display_objects();
+    ch->on_event(event_id(event_id::KILL_FOCUS));
+    ch->on_event(event_id(event_id::UNLOAD));
     ch->m_depth = 0;
     if (root* r = ch->get_root())
         r->get_keypress_listener().remove(ch.get_ptr());

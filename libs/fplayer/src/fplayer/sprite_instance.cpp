@@ -174,8 +174,10 @@ void sprite_instance::rebuild_frame_0()
 void sprite_instance::advance(float delta)
 {
     smart_ptr<sprite_instance> hold(this);
-    if (!m_loaded)
+    if (!m_loaded) {
         construct();
+        on_event(event_id(event_id::LOAD));
+    }
     if (!m_visible && m_loaded)
         return;
     m_need_advance = m_goto_action_list.size() > 0;
@@ -207,8 +209,11 @@ void sprite_instance::advance(float delta)
             }
         }
     }
-    if (m_has_enter_frame)
+    if (m_has_enter_frame) {
+        if (m_loaded)
+            on_event(event_id(event_id::ENTER_FRAME));
         m_need_advance = true;
+    }
     do_actions();
     if (m_display_list.advance(delta))
         m_need_advance = true;
@@ -467,6 +472,17 @@ bool sprite_instance::set_member(const ut_stringi& name, const as_value& value)
         return true;
     }
     return character::set_member(name, value);
+}
+
+bool sprite_instance::on_event(const event_id& ev)
+{
+    smart_ptr<sprite_instance> hold(this);
+    const ut_stringi& name = ev.get_function_name();
+    as_value method;
+    if (name.length() == 0 || !as_object::get_member(name, &method))
+        return false;
+    call_event_handler(method, get_environment(), ev, name.c_str());
+    return true;
 }
 
 void sprite_instance::notify_set_member(const ut_stringi& name, const as_value&)

@@ -30,6 +30,7 @@ public:
     bool set_member(const ut_stringi& name, const as_value& value) override;
     using character::get_member;
     using character::set_member;
+    bool on_event(const event_id& ev) override;
     void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
     void this_alive() override;
     void dump(ut_string& indent) override;

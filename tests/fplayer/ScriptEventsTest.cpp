@@ -1,0 +1,188 @@
+#include "ScriptRig.h"
+#include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_global.h"
+#include "fplayer/src/fplayer/as_number.h"
+
+#include <gtest/gtest.h>
+
+using namespace scripttest;
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+Lines g_calls;
+
+std::string text(const as_value& v)
+{
+    ut_string out;
+    return v.to_string(out).c_str();
+}
+
+// Records "this-is-set|arg0|arg1|..." and returns a value nobody should store.
+void record(const fn_call& fn)
+{
+    std::string line = fn.this_ptr ? "this" : "none";
+    for (int i = 0; i < fn.nargs; i++)
+        line += "|" + text(fn.arg(i));
+    g_calls.push_back(line);
+    if (fn.result)
+        *fn.result = as_value("from-watch");
+}
+
+void unwatch_self(const fn_call& fn)
+{
+    record(fn);
+    fn.this_ptr->unwatch(ut_string("x"));
+}
+
+as_value native(player* p, as_c_function_ptr f)
+{
+    return as_value((as_object*)new as_c_function(p, f));
+}
+
+std::string member(as_object* o, const char* name)
+{
+    as_value v;
+    return o->get_member(ut_stringi(name), &v) ? text(v) : "<absent>";
+}
+
+} // namespace
+
+TEST(ScriptWatch, WatchGetsNameOldNewAndUserDataAndTheAssignedValueIsStored)
+{
+    ScriptRig rig;
+    g_calls.clear();
+    smart_ptr<as_object> o(new as_object(rig.p.get_ptr()));
+    o->set_member(ut_stringi("x"), as_value(1.0));
+    ASSERT_TRUE(o->watch(ut_string("X"), native(rig.p.get_ptr(), record).to_function(), as_value("u")));
+    o->set_member(ut_stringi("x"), as_value(2.0));
+    o->set_member(ut_stringi("y"), as_value(3.0)); // not watched
+    EXPECT_EQ(g_calls, Lines({"this|x|1|2|u"}));
+    EXPECT_EQ(member(o.get_ptr(), "x"), "2");
+
+    // A watch on a member not yet present sees undefined as the old value.
+    g_calls.clear();
+    o->watch(ut_string("z"), native(rig.p.get_ptr(), record).to_function(), as_value());
+    o->set_member(ut_stringi("z"), as_value("new"));
+    EXPECT_EQ(g_calls, Lines({"this|z|undefined|new|undefined"}));
+    EXPECT_EQ(member(o.get_ptr(), "z"), "new");
+}
+
+TEST(ScriptWatch, WatchThatUnwatchesItselfStillStoresAndRunsOnce)
+{
+    ScriptRig rig;
+    g_calls.clear();
+    smart_ptr<as_object> o(new as_object(rig.p.get_ptr()));
+    // Only this table holds the watch function: unwatching must not free it mid-call.
+    o->watch(ut_string("x"), static_cast<as_function*>(new as_c_function(nullptr, unwatch_self)), as_value());
+    o->set_member(ut_stringi("x"), as_value(5.0));
+    o->set_member(ut_stringi("x"), as_value(6.0));
+    EXPECT_EQ(g_calls, Lines({"this|x|undefined|5|undefined"}));
+    EXPECT_EQ(member(o.get_ptr(), "x"), "6");
+}
+
+TEST(ScriptWatch, WatchFunctionIsHeldAndMarked)
+{
+    ScriptRig rig;
+    smart_ptr<as_object> o(new as_object(nullptr));
+    smart_ptr<as_function> f(new as_c_function(nullptr, record));
+    smart_ptr<as_object> data(new as_object(nullptr));
+    o->watch(ut_string("x"), f.get_ptr(), as_value(data.get_ptr()));
+    EXPECT_EQ(f->get_ref_count(), 2);
+    o->unwatch(ut_string("x"));
+    EXPECT_EQ(f->get_ref_count(), 1);
+
+    // The collector's mark reaches the watch function and its user data through the watcher.
+    smart_ptr<as_object> w(new as_object(rig.p.get_ptr()));
+    smart_ptr<as_function> g(new as_c_function(rig.p.get_ptr(), record));
+    smart_ptr<as_object> d(new as_object(rig.p.get_ptr()));
+    w->watch(ut_string("x"), g.get_ptr(), as_value(d.get_ptr()));
+    w->this_alive();
+    EXPECT_EQ(g->m_alive_stamp, w->m_alive_stamp);
+    EXPECT_EQ(d->m_alive_stamp, w->m_alive_stamp);
+}
+
+TEST(ScriptEvents, OnEventCallsTheHandlerMemberWithItsArgumentsInOrder)
+{
+    ScriptRig rig;
+    g_calls.clear();
+    smart_ptr<as_object> o(new as_object(rig.p.get_ptr()));
+    EXPECT_FALSE(o->on_event(event_id(event_id::LOAD)));
+    o->set_member(ut_stringi("onLoadError"), native(rig.p.get_ptr(), record));
+    array<as_value> args;
+    args.push_back(as_value("clip"));
+    args.push_back(as_value("404"));
+    event_id ev(23);
+    ev.m_arguments = &args;
+    EXPECT_TRUE(o->on_event(ev));
+    EXPECT_EQ(g_calls, Lines({"this|clip|404"}));
+    EXPECT_FALSE(o->on_event(event_id(0))); // a code without a handler name
+}
+
+TEST(ScriptEvents, ClipsGetEnterFrameEachAdvanceAndUnloadOnRemoval)
+{
+    // A clip placed at depth 1 from a one-frame sprite; the root has two frames.
+    const tags::Bytes sprite = tags::cat({tags::showFrame(), tags::end()});
+    tags::Place at;
+    at.hasCharacter = true;
+    at.character = 1;
+    at.depth = 1;
+    at.name = "kid";
+    ScriptRig rig(tags::cat({tags::defineSprite(1, 1, sprite), tags::place(at), tags::showFrame()}));
+    rig.r->advance(1.0f);
+    g_calls.clear();
+    sprite_instance* kid = static_cast<sprite_instance*>(rig.movie()->find_target("kid"));
+    ASSERT_NE(kid, nullptr);
+    kid->set_member(ut_stringi("onEnterFrame"), native(rig.p.get_ptr(), record));
+    kid->set_member(ut_stringi("onUnload"), native(rig.p.get_ptr(), record));
+    rig.r->advance(1.0f);
+    rig.r->advance(1.0f);
+    EXPECT_EQ(g_calls, Lines({"this", "this"}));
+    g_calls.clear();
+    rig.movie()->remove_display_object(1, -1);
+    EXPECT_EQ(g_calls, Lines({"this"}));
+}
+
+TEST(ScriptValues, IsInstanceOfByKindAndPrototypeChain)
+{
+    ScriptRig rig;
+    player* p = rig.p.get_ptr();
+    smart_ptr<as_function> object_ctor(new as_c_function(p, as_global_object_ctor));
+    smart_ptr<as_function> number_ctor(new as_c_function(p, as_global_number_ctor));
+    smart_ptr<as_function> string_ctor(new as_c_function(p, as_global_string_ctor));
+    smart_ptr<as_function> boolean_ctor(new as_c_function(p, as_global_boolean_ctor));
+    smart_ptr<as_function> other(new as_c_function(p, record));
+
+    struct Case {
+        as_value value;
+        bool object, number, string, boolean;
+    };
+    const Case cases[] = {
+        {as_value(1.5), true, true, false, false},
+        {as_value("s"), true, false, true, false},
+        {as_value(true), true, false, false, true},
+        {as_value(), false, false, false, false},
+        {as_value((as_object*)nullptr), false, false, false, false},
+        {as_value(new as_object(p)), true, false, false, false}, // no constructor: made by Object
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.value));
+        EXPECT_EQ(c.value.is_instance_of(object_ctor.get_ptr()), c.object);
+        EXPECT_EQ(c.value.is_instance_of(number_ctor.get_ptr()), c.number);
+        EXPECT_EQ(c.value.is_instance_of(string_ctor.get_ptr()), c.string);
+        EXPECT_EQ(c.value.is_instance_of(boolean_ctor.get_ptr()), c.boolean);
+        EXPECT_FALSE(c.value.is_instance_of(other.get_ptr()));
+        EXPECT_FALSE(c.value.is_instance_of(nullptr));
+    }
+
+    // An object whose prototype was built by a native constructor counts as its instance.
+    smart_ptr<as_object> base(new as_object(p));
+    base->set_ctor(as_value(other.get_ptr()));
+    smart_ptr<as_object> derived(new as_object(p));
+    derived->set_ctor(as_value(number_ctor.get_ptr()));
+    derived->set_proto(base.get_ptr());
+    EXPECT_TRUE(derived->is_instance_of(other.get_ptr()));
+    EXPECT_TRUE(derived->is_instance_of(number_ctor.get_ptr()));
+    EXPECT_FALSE(derived->is_instance_of(object_ctor.get_ptr())); // it has a constructor of its own
+}
