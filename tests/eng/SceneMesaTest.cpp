@@ -6,8 +6,8 @@
 #include "eng/scene/CGeometryCreator.h"
 #include "eng/scene/CMeshSceneNode.h"
 #include "eng/scene/CSceneManager.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/GLES2Materials.h"
+#include "support/MesaDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,8 @@ constexpr int W = 64, H = 64;
 struct SceneMesaTest : ::testing::Test {
     void SetUp() override
     {
-        platform::GLContextParams p;
-        p.width = W;
-        p.height = H;
-        p.api = platform::GLApi::ES2;
-        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES 2.0 context";
-        Driver = video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), core::dimension2d<int>(W, H));
-        ASSERT_NE(Driver, nullptr);
+        Driver = testkit::CreateMesaDriver(Ctx, platform::GLApi::ES2, W, H);
+        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES 2.0 context";
     }
     void TearDown() override
     {

@@ -2,13 +2,12 @@
 // EGL with a depth buffer), pixels read back: meshes, bitmaps, lines, blend modes, masks, scissors
 // and a target bitmap; glyphs from the glyph texture.
 #include "Game/platform/linux/GLContext.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
-#include "eng/video/gl/COpenGLESDriver.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/membuf.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
+#include "support/MesaDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +38,8 @@ class RenderMesa : public ::testing::TestWithParam<platform::GLApi> {
 protected:
     void SetUp() override
     {
-        platform::GLContextParams p;
-        p.width = W;
-        p.height = H;
-        p.api = GetParam();
-        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES context";
-        const core::dimension2d<int> size(W, H);
-        Driver = fixed() ? video::createOpenGLES1Driver(nullptr, Ctx.GLES1(), size)
-                         : video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), size);
-        ASSERT_NE(Driver, nullptr);
+        Driver = testkit::CreateMesaDriver(Ctx, GetParam(), W, H);
+        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES context";
         Handler.reset(new render_handler_eng(Driver));
         ASSERT_FALSE(Handler->get_renderer().material(0).empty()) << "the blend effect was built";
     }

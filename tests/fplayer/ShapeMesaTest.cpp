@@ -2,14 +2,13 @@
 // 1.1 drivers on Mesa (headless EGL), pixels read back: a star with a hole, linear and radial
 // gradients, a bitmap fill, lines and a morph half way.
 #include "Game/platform/linux/GLContext.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
-#include "eng/video/gl/COpenGLESDriver.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/fplayer/fplayer_morph2.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
 #include "ShapeTestKit.h"
+#include "support/MesaDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +33,8 @@ class ShapeMesa : public ::testing::TestWithParam<platform::GLApi> {
 protected:
     void SetUp() override
     {
-        platform::GLContextParams p;
-        p.width = W;
-        p.height = H;
-        p.api = GetParam();
-        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES context";
-        const core::dimension2d<int> size(W, H);
-        Driver = GetParam() == platform::GLApi::ES1 ? video::createOpenGLES1Driver(nullptr, Ctx.GLES1(), size)
-                                                     : video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), size);
-        ASSERT_NE(Driver, nullptr);
+        Driver = testkit::CreateMesaDriver(Ctx, GetParam(), W, H);
+        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES context";
         Handler.reset(new render_handler_eng(Driver));
         set_render_handler(Handler.get());
         Movie = shapetest::movie_def();
