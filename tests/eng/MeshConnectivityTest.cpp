@@ -19,20 +19,6 @@ typedef SSilhouette::SEdgePair Pair;
 
 const char* const EdgeWarning = "Edge Warning : An edge have more than 2 faces, it might gives unexpected results.";
 
-// A cube of side 2 around the origin with four vertices per face, wound
-// counter-clockwise seen from outside.
-void makeSeparateFaceCube(std::vector<V>& positions, std::vector<u16>& indices)
-{
-    const V x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    const V faces[6][3] = {{x, y, z}, {-x, z, y}, {y, z, x}, {-y, x, z}, {z, x, y}, {-z, y, x}};
-    for (const auto& f : faces) {
-        const u16 first = (u16)positions.size();
-        positions.insert(positions.end(), {f[0] - f[1] - f[2], f[0] + f[1] - f[2], f[0] + f[1] + f[2],
-                                           f[0] - f[1] + f[2]});
-        indices.insert(indices.end(), {first, u16(first + 1), u16(first + 2), first, u16(first + 2), u16(first + 3)});
-    }
-}
-
 struct MeshConnectivityTest : ::testing::Test {
     testkit::SceneTestDriver driver;
     testkit::ImageLogRecorder log;
@@ -106,7 +92,7 @@ TEST_F(MeshConnectivityTest, WeldingJoinsTheCubeFacesSoOnlyTheOutlineRemains)
 {
     std::vector<V> positions;
     std::vector<u16> indices;
-    makeSeparateFaceCube(positions, indices);
+    testkit::makeSeparateFaceCube(positions, indices);
     const V light(1, 2, 3); // lights the +x, +y and +z faces
 
     std::unique_ptr<SSilhouette> loose = build(positions, indices, false);

@@ -45,19 +45,11 @@ boost::intrusive_ptr<video::CMaterial> makeShadowMaterial(video::IVideoDriver* d
         video::CMaterialRenderer::allocate(driver, 0, "ShadowVolume", list, 0, nullptr, 0, 0, nullptr), "shadow");
 }
 
-// A cube of side 2 with four vertices per face, counter-clockwise from outside.
-boost::intrusive_ptr<CMeshBuffer> makeCube(video::IVideoDriver* driver, const V& centre = V(0, 0, 0))
+boost::intrusive_ptr<CMeshBuffer> makeCube(video::IVideoDriver* driver)
 {
     std::vector<V> positions;
     std::vector<u16> indices;
-    const V x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    const V faces[6][3] = {{x, y, z}, {-x, z, y}, {y, z, x}, {-y, x, z}, {z, x, y}, {-z, y, x}};
-    for (const auto& f : faces) {
-        const u16 first = (u16)positions.size();
-        for (const V& c : {f[0] - f[1] - f[2], f[0] + f[1] - f[2], f[0] + f[1] + f[2], f[0] - f[1] + f[2]})
-            positions.push_back(centre + c);
-        indices.insert(indices.end(), {first, u16(first + 1), u16(first + 2), first, u16(first + 2), u16(first + 3)});
-    }
+    testkit::makeSeparateFaceCube(positions, indices);
     return testkit::makeIndexedMeshBuffer(driver, positions, indices);
 }
 

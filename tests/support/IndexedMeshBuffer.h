@@ -37,4 +37,20 @@ inline boost::intrusive_ptr<eng::scene::CMeshBuffer> makeIndexedMeshBuffer(
     return buffer;
 }
 
+// A cube of side 2 around the origin with four vertices per face, wound
+// counter-clockwise seen from outside.
+inline void makeSeparateFaceCube(std::vector<eng::core::vector3d<eng::f32>>& positions, std::vector<eng::u16>& indices)
+{
+    typedef eng::core::vector3d<eng::f32> V;
+    const V x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const V faces[6][3] = {{x, y, z}, {-x, z, y}, {y, z, x}, {-y, x, z}, {z, x, y}, {-z, y, x}};
+    for (const auto& f : faces) {
+        const eng::u16 first = (eng::u16)positions.size();
+        positions.insert(positions.end(), {f[0] - f[1] - f[2], f[0] + f[1] - f[2], f[0] + f[1] + f[2],
+                                           f[0] - f[1] + f[2]});
+        indices.insert(indices.end(), {first, eng::u16(first + 1), eng::u16(first + 2), first, eng::u16(first + 2),
+                                       eng::u16(first + 3)});
+    }
+}
+
 } // namespace testkit
