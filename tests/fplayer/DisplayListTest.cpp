@@ -47,7 +47,7 @@ struct Stage {
     display_list& list() { return movie()->get_display_list(); }
     character* add(int id, int depth, const char* name = "", bool replace = true, const matrix* m = nullptr)
     {
-        return movie()->add_display_object(id, ut_string(name), depth, replace, nullptr, m, nullptr, 0, 0);
+        return movie()->add_display_object(id, ut_string(name), nullptr, depth, replace, nullptr, m, nullptr, 0, 0);
     }
 };
 
@@ -124,7 +124,7 @@ TEST(DisplayList, HitzoneHidesLowerChildren)
     Stage s;
     s.add(1, 1, "below");
     sprite_instance* button = static_cast<sprite_instance*>(s.add(2, 2, "btn"));
-    button->add_display_object(1, ut_string(""), 1, true, nullptr, nullptr, nullptr, 0, 0);
+    button->add_display_object(1, ut_string(""), nullptr, 1, true, nullptr, nullptr, nullptr, 0, 0);
     button->set_member(ut_stringi("onRelease"), as_value(true));
     EXPECT_EQ(button, s.movie()->get_topmost_mouse_entity(50, 50));
     character* zone = s.add(1, 3, "hitzone");
@@ -171,8 +171,8 @@ TEST(DisplayList, AnOuterBlendModeCoversTheWholeSubtree)
     testkit::RecordingRenderHandler rh;
     sprite_instance* outer = static_cast<sprite_instance*>(s.add(2, 1, "outer"));
     sprite_instance* inner = static_cast<sprite_instance*>(
-        outer->add_display_object(2, ut_string("inner"), 1, true, nullptr, nullptr, nullptr, 0, 0));
-    inner->add_display_object(1, ut_string("shape"), 1, true, nullptr, nullptr, nullptr, 0, 0);
+        outer->add_display_object(2, ut_string("inner"), nullptr, 1, true, nullptr, nullptr, nullptr, 0, 0));
+    inner->add_display_object(1, ut_string("shape"), nullptr, 1, true, nullptr, nullptr, nullptr, 0, 0);
     effect fx;
     fx.m_blend_mode = 3;
     outer->store_effect(fx);

@@ -186,3 +186,93 @@ TEST(ScriptValues, IsInstanceOfByKindAndPrototypeChain)
     EXPECT_TRUE(derived->is_instance_of(number_ctor.get_ptr()));
     EXPECT_FALSE(derived->is_instance_of(object_ctor.get_ptr())); // it has a constructor of its own
 }
+
+namespace {
+
+void putLE(tags::Bytes& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; i++)
+        b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// Clip actions of a place tag: one record per (flags, key, trace text); flags are 16 bits before version 6.
+tags::Bytes clipActions(int version, const std::vector<std::pair<uint32_t, std::string>>& records, int lengthSkew = 0)
+{
+    const int width = version >= 6 ? 4 : 2;
+    tags::Bytes b;
+    putLE(b, 0, 2);
+    putLE(b, 0, width);
+    for (const auto& r : records) {
+        const tags::Bytes code = A().push({A::str(r.second)}).op(0x26).op(0x00).bytes();
+        const bool key = r.first & (1u << 17);
+        putLE(b, r.first, width);
+        putLE(b, (uint32_t)(code.size() + (key ? 1 : 0) + lengthSkew), 4);
+        if (key)
+            b.push_back(13);
+        b.insert(b.end(), code.begin(), code.end());
+    }
+    putLE(b, 0, width);
+    return b;
+}
+
+struct ClipActionRig : ScriptRig {
+    ClipActionRig(int version, const tags::Bytes& actions) : ScriptRig(movieOf(actions), 1, headerOf(version)) {}
+    static testkit::SwfWriter::MovieHeader headerOf(int version)
+    {
+        testkit::SwfWriter::MovieHeader h;
+        h.version = (uint8_t)version;
+        return h;
+    }
+    static tags::Bytes movieOf(const tags::Bytes& actions)
+    {
+        tags::Place at;
+        at.hasCharacter = true;
+        at.character = 1;
+        at.name = "kid";
+        at.clipActions = actions;
+        return tags::cat({tags::defineSprite(1, 1, tags::cat({tags::showFrame(), tags::end()})), tags::place(at),
+                          tags::showFrame()});
+    }
+    sprite_instance* kid() { return static_cast<sprite_instance*>(movie()->find_target("kid")); }
+};
+
+} // namespace
+
+TEST(ClipActions, HandlersBecomeMembersAndRunOnTheirEvents)
+{
+    for (int version : {5, 6}) {
+        SCOPED_TRACE(version);
+        // Construct (bit 18) needs 32-bit flags; version 5 sees only the low 16 bits.
+        const uint32_t construct = version >= 6 ? (1u << 18) : 0;
+        ClipActionRig rig(version, clipActions(version, {{1u | construct, "ev"}, {(1u << 1), "enter"},
+                                                         {(1u << 10) | (1u << 11), "button"}}));
+        // Construct runs at placement, before the first advance; load on the first advance.
+        EXPECT_EQ(rig.traces(), construct ? Lines({"ev"}) : Lines());
+        rig.r->advance(1.0f);
+        rig.r->advance(1.0f);
+        EXPECT_EQ(rig.traces(), construct ? Lines({"ev", "ev", "enter"}) : Lines({"ev", "enter"}));
+        ASSERT_NE(rig.kid(), nullptr);
+        // Press and release share one buffer but are separate functions.
+        as_value press, release;
+        ASSERT_TRUE(rig.kid()->get_member(ut_stringi("onPress"), &press));
+        ASSERT_TRUE(rig.kid()->get_member(ut_stringi("onRelease"), &release));
+        EXPECT_NE(press.to_object(), release.to_object());
+        EXPECT_TRUE(rig.kid()->on_event(event_id(2)));
+        EXPECT_EQ(rig.traces().back(), "button");
+    }
+}
+
+TEST(ClipActions, KeyPressKeepsItsKeyCodeAndBadLengthsStopTheList)
+{
+    ClipActionRig rig(6, clipActions(6, {{1u << 17, "key"}}));
+    as_value key;
+    EXPECT_TRUE(rig.kid()->get_member(ut_stringi("onKeyPress"), &key));
+
+    ClipActionRig bad(6, clipActions(6, {{1u << 1, "enter"}, {1u << 0, "load"}}, 3));
+    ASSERT_NE(bad.kid(), nullptr);
+    EXPECT_FALSE(bad.kid()->get_member(ut_stringi("onEnterFrame"), nullptr));
+    bool logged = false;
+    for (const std::string& l : testkit::PlayerLog::lines())
+        logged = logged || l.find("swf_event::read(), event_length = ") != std::string::npos;
+    EXPECT_TRUE(logged);
+}

@@ -10,6 +10,7 @@ namespace fplayer {
 class character_def;
 class action_buffer;
 struct event_id;
+struct swf_event;
 class execute_tag;
 class movie_definition;
 class root;
@@ -64,7 +65,7 @@ public:
     virtual execute_tag* find_previous_replace_or_add_tag(int, int, int) { return nullptr; }
     virtual void clear_display_objects() {}
     virtual void remove_display_object(character*) {}
-    virtual character* add_display_object(int, const ut_string&, int, bool, const cxform*, const matrix*,
+    virtual character* add_display_object(int, const ut_string&, const array<swf_event*>*, int, bool, const cxform*, const matrix*,
                                           const effect*, float, int)
     {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/stream.h"
@@ -19,6 +20,7 @@ struct place_parts {
     cxform cx;
     ut_string name;
     effect fx;
+    array<swf_event*> events;
     int character_id = 0, depth = 0, ratio = 0, clip_depth = 0;
     int type = place_object_2::PLACE;
 };
@@ -40,7 +42,55 @@ void read_place_object(stream* in, place_parts* p)
         p->cx.read_rgb(in);
 }
 
-void read_place_object_2(stream* in, int tag_type, place_parts* p)
+// Event code of each clip-action flag bit, from bit 0.
+const uint8_t EVENT_OF_BIT[] = {10, 12, 11, 15, 13, 14, 16, 17, 18, 9, 1, 2, 3, 4, 5, 6, 7, 8, 19};
+const int KEY_PRESS_BIT = 17;
+
+uint32_t read_event_flags(stream* in, int version)
+{
+    return version >= 6 ? in->read_u32() : in->read_u16();
+}
+
+void read_clip_actions(player* pl, stream* in, int version, place_parts* p)
+{
+    in->read_u16();
+    read_event_flags(in, version);
+    while (!in->has_error() && in->get_position() < in->get_tag_end_position()) {
+        in->align();
+        const uint32_t flags = read_event_flags(in, version);
+        if (flags == 0)
+            break;
+        int length = (int)in->read_u32();
+        uint8_t key_code = 0;
+        if (flags & (1u << KEY_PRESS_BIT)) {
+            key_code = in->read_u8();
+            length--;
+        }
+        action_buffer buf;
+        buf.read(in);
+        if (buf.get_length() != length) {
+            log_error("swf_event::read(), event_length = %d, but read %d\n", length, buf.get_length());
+            break;
+        }
+        if (flags > 0x80000)
+            log_error("swf_event::read() -- unknown event type received, flags = 0x%x\n", flags);
+        static const array<with_stack_entry> no_with;
+        for (int bit = 0; bit < (int)sizeof(EVENT_OF_BIT); bit++) {
+            if (!(flags & (1u << bit)))
+                continue;
+            as_s_function* fn = new as_s_function(pl, &buf, 0, no_with);
+            fn->set_length(buf.get_length());
+            swf_event* ev = new swf_event;
+            ev->m_event = event_id(EVENT_OF_BIT[bit]);
+            if (bit == KEY_PRESS_BIT)
+                ev->m_event.m_key_code = key_code;
+            ev->m_method = as_value((as_object*)fn);
+            p->events.push_back(ev);
+        }
+    }
+}
+
+void read_place_object_2(player* pl, stream* in, int tag_type, int version, place_parts* p)
 {
     in->align();
     const bool has_actions = in->read_bool();
@@ -95,8 +145,8 @@ void read_place_object_2(stream* in, int tag_type, place_parts* p)
         skip_bytes(in, 1);
     if (has_background)
         skip_bytes(in, 4);
-    // Clip actions are action records; the tag's close skips them.
-    (void)has_actions;
+    if (has_actions)
+        read_clip_actions(pl, in, version, p);
 
     if (has_char && move)
         p->type = place_object_2::REPLACE;
@@ -128,21 +178,22 @@ void place_object_2::operator delete(void* block)
     free_internal(block, 0);
 }
 
-place_object_2* place_object_2::read(player*, stream* in, int tag_type, int, movie_definition_sub* m)
+place_object_2* place_object_2::read(player* pl, stream* in, int tag_type, int version, movie_definition_sub* m)
 {
     place_parts p;
     if (tag_type == 4)
         read_place_object(in, &p);
     else
-        read_place_object_2(in, tag_type, &p);
+        read_place_object_2(pl, in, tag_type, version, &p);
 
     size_t cursor = sizeof(place_object_2);
     const uint8_t mx_at = reserve_part<matrix>(p.has_matrix, &cursor);
     const uint8_t cx_at = reserve_part<cxform>(p.has_cxform, &cursor);
     const uint8_t name_at = reserve_part<ut_string>(p.has_name, &cursor);
     const uint8_t fx_at = reserve_part<effect>(p.has_effect, &cursor);
+    const uint8_t events_at = reserve_part<array<swf_event*>>(p.events.size() > 0, &cursor);
     // The last part starts after the other three and their alignment padding.
-    static_assert(sizeof(place_object_2) + sizeof(matrix) + sizeof(cxform) + sizeof(ut_string) + 4 * alignof(effect) <
+    static_assert(sizeof(place_object_2) + sizeof(matrix) + sizeof(cxform) + sizeof(ut_string) + sizeof(effect) + 5 * alignof(effect) <
                       256,
                   "part offsets must fit a byte");
 
@@ -151,6 +202,7 @@ place_object_2* place_object_2::read(player*, stream* in, int tag_type, int, mov
     t->m_cxform_offset = cx_at;
     t->m_name_offset = name_at;
     t->m_effect_offset = fx_at;
+    t->m_clip_actions_offset = events_at;
     t->m_place_type = (uint8_t)p.type;
     t->m_ratio = (uint16_t)p.ratio;
     t->m_depth = (uint16_t)p.depth;
@@ -169,6 +221,8 @@ place_object_2* place_object_2::read(player*, stream* in, int tag_type, int, mov
     }
     if (name_at)
         new (t->part<ut_string>(name_at)) ut_string(p.name);
+    if (events_at)
+        new (t->part<array<swf_event*>>(events_at)) array<swf_event*>(p.events);
     if (fx_at) {
         effect* fx = new (t->part<effect>(fx_at)) effect();
         fx->m_blend_mode = p.fx.m_blend_mode;
@@ -183,6 +237,11 @@ place_object_2::~place_object_2()
         name->~ut_string();
     if (effect* fx = part<effect>(m_effect_offset))
         fx->~effect();
+    if (array<swf_event*>* events = part<array<swf_event*>>(m_clip_actions_offset)) {
+        for (int i = 0; i < events->size(); i++)
+            delete (*events)[i];
+        events->~array<swf_event*>();
+    }
 }
 
 void place_object_2::execute(character* m)
@@ -191,7 +250,7 @@ void place_object_2::execute(character* m)
     const ut_string* name = get_name();
     switch (m_place_type) {
     case PLACE:
-        m->add_display_object(m_character_id, name ? *name : empty, m_depth, m_tag_type != 4, get_cxform(),
+        m->add_display_object(m_character_id, name ? *name : empty, get_clip_actions(), m_depth, m_tag_type != 4, get_cxform(),
                               get_matrix(), get_effect(), get_ratio(), m_clip_depth);
         break;
     case MOVE:

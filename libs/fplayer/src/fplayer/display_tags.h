@@ -1,6 +1,8 @@
 #pragma once
 #include "fplayer/src/base/container.h"
 #include "fplayer/src/base/ut_string.h"
+#include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/effect.h"
 #include "fplayer/src/fplayer/execute_tag.h"
 #include "fplayer/src/fplayer/geometry.h"
@@ -14,6 +16,12 @@ class as_environment;
 class movie_definition_sub;
 class player;
 class stream;
+
+// One clip-event handler of a place tag: the event and a script function over its actions.
+struct swf_event {
+    event_id m_event;
+    as_value m_method;
+};
 
 // PlaceObject, PlaceObject2 and PlaceObject3: one record sized for exactly the parts its tag
 // carries, each found by a one-byte offset from the record's start (0 = absent).
@@ -44,6 +52,7 @@ public:
     const cxform* get_cxform() const { return part<cxform>(m_cxform_offset); }
     const matrix* get_matrix() const { return part<matrix>(m_matrix_offset); }
     const effect* get_effect() const { return part<effect>(m_effect_offset); }
+    const array<swf_event*>* get_clip_actions() const { return part<array<swf_event*>>(m_clip_actions_offset); }
     const cxform* get_previous_cxform() const { return m_prev_cxform; }
     const matrix* get_previous_matrix() const { return m_prev_matrix; }
 
@@ -59,6 +68,7 @@ private:
     uint8_t m_cxform_offset = 0;
     uint8_t m_matrix_offset = 0;
     uint8_t m_effect_offset = 0;
+    uint8_t m_clip_actions_offset = 0;
     uint8_t m_place_type = PLACE;
     uint16_t m_ratio = 0;
     uint16_t m_depth = 0;

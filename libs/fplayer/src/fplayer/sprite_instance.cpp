@@ -369,7 +369,8 @@ void sprite_instance::do_init_actions()
     execute_actions(get_environment(), local);
 }
 
-character* sprite_instance::add_display_object(int id, const ut_string& name, int depth, bool replace,
+character* sprite_instance::add_display_object(int id, const ut_string& name, const array<swf_event*>* handlers,
+                                               int depth, bool replace,
                                                const cxform* cx, const matrix* mx, const effect* fx, float ratio,
                                                int clip_depth)
 {
@@ -390,7 +391,10 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, in
     if (!ch)
         return nullptr;
     ch->set_name(name);
+    for (int i = 0; handlers && i < handlers->size(); i++)
+        ch->set_member((*handlers)[i]->m_event.get_function_name(), (*handlers)[i]->m_method);
     m_display_list.add_display_object(ch.get_ptr(), depth, replace, cx, mx, fx, ratio, clip_depth);
+    ch->on_event(event_id(event_id::CONSTRUCT));
     return ch.get_ptr();
 }
 

@@ -48,7 +48,7 @@ public:
     execute_tag* find_previous_replace_or_add_tag(int frame, int depth, int id) override;
     void clear_display_objects() override { m_display_list.clear(); }
     void remove_display_object(character* ch) override { m_display_list.remove_display_object(ch); }
-    character* add_display_object(int id, const ut_string& name, int depth, bool replace, const cxform* cx,
+    character* add_display_object(int id, const ut_string& name, const array<swf_event*>* handlers, int depth, bool replace, const cxform* cx,
                                   const matrix* mx, const effect* fx, float ratio, int clip_depth) override;
     void move_display_object(int depth, const cxform* cx, const matrix* mx, const effect* fx, float ratio,
                              int clip_depth) override
