@@ -2,6 +2,7 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_global.h"
 #include "fplayer/src/fplayer/as_number.h"
+#include "fplayer/src/base/ut_misc.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,18 @@ TEST(ClipActions, KeyPressKeepsItsKeyCodeAndBadLengthsStopTheList)
     for (const std::string& l : testkit::PlayerLog::lines())
         logged = logged || l.find("swf_event::read(), event_length = ") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST(ScriptTime, GetTimeCountsFromThePlayersStart)
+{
+    ScriptRig rig;
+    // A start ten minutes back: the reading is at least that, whatever the machine's load.
+    rig.p->set_start_time(ut_timer::get_ticks() - 600000);
+    A a;
+    a.op(0x34).op(0x26);
+    rig.run(a);
+    ASSERT_EQ(rig.traces().size(), 1u);
+    const double ms = std::stod(rig.traces()[0]);
+    EXPECT_GE(ms, 600000);
+    EXPECT_LT(ms, 600000 + 60000);
 }

@@ -324,8 +324,9 @@ bool do_short_action(run_state& s, int code)
     case 0x27: case 0x28: do_drag(s, code); return true;
     case 0x26: do_trace(s); return true;
     case 0x34: {
-        static const int64_t s_start = ut_timer::get_ticks();
-        s.env->push(as_value((double)(uint64_t)(ut_timer::get_ticks() - s_start)));
+        player* p = s.env->get_player();
+        const int64_t start = p ? p->get_start_time() : 0;
+        s.env->push(as_value((double)(uint64_t)(ut_timer::get_ticks() - start)));
         return true;
     }
     case 0x24:

@@ -131,6 +131,7 @@ void as_global_clearinterval(const fn_call& fn)
 
 void action_init(player* p)
 {
+    p->set_start_time(ut_timer::get_ticks());
     as_object* g = p->get_global();
     g->m_alive_stamp = p->get_alive_mark();
     auto native = [p](as_c_function_ptr f) { return as_value((as_object*)new as_c_function(p, f)); };

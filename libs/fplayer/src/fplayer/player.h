@@ -68,6 +68,9 @@ public:
     root* get_root() const { return m_current_root.get_ptr(); }
     void set_root(root* r);
     as_object* get_global() const { return m_global.get_ptr(); }
+    // Tick count when the scripts were initialised; GetTime counts from here.
+    int64_t get_start_time() const { return m_start_time; }
+    void set_start_time(int64_t ticks) { m_start_time = ticks; }
     as_object* get_stage() const { return m_stage.get_ptr(); }
     const ut_string& get_workdir() const { return m_workdir; }
     void set_workdir(const char* dir)
@@ -105,6 +108,7 @@ private:
     array<smart_ptr<character>> m_stack;
     int m_alive_mark = 1;
     smart_ptr<as_object> m_global;
+    int64_t m_start_time = 0;
     smart_ptr<as_object> m_stage;
     weak_ptr<root> m_current_root;
     ut_string m_workdir;
