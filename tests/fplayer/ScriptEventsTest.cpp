@@ -291,3 +291,19 @@ TEST(ScriptTime, GetTimeCountsFromThePlayersStart)
     EXPECT_GE(ms, 600000);
     EXPECT_LT(ms, 600000 + 60000);
 }
+
+TEST(ScriptClips, CloneSpriteCopiesTheNamedClipAndDropsItsOperands)
+{
+    ClipActionRig rig(6, tags::Bytes());
+    rig.r->advance(1.0f);
+    A a;
+    // duplicateMovieClip("kid", "copy", 5); then the same with a source that names nothing.
+    a.push({A::str("kid"), A::str("copy"), A::i32(5)}).op(0x24);
+    a.push({A::str("nothing"), A::str("ghost"), A::i32(6)}).op(0x24);
+    rig.run(a);
+    as_object* copy = rig.movie()->find_target("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<character*>(copy)->m_depth, 5);
+    EXPECT_EQ(rig.movie()->find_target("ghost"), nullptr);
+    EXPECT_EQ(rig.env()->get_stack_size(), 0);
+}

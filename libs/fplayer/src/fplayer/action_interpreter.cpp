@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/as_global.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"
 
@@ -304,6 +305,23 @@ void do_trace(run_state& s)
 }
 
 // Codes below 0x80; false for a code this loop skips.
+// CloneSprite: the source is a character value or the variable its name gives.
+void clone_sprite(run_state& s)
+{
+    s.env->ensure_depth(3);
+    as_value source = s.top(2);
+    if (!(source.to_object() && source.to_object()->is(1))) {
+        ut_string name;
+        source = s.env->get_variable(source.to_string(name), s.with_stack);
+    }
+    as_object* o = source.to_object();
+    if (o && o->is(2)) {
+        ut_string name;
+        static_cast<sprite_instance*>(o)->clone_display_object(ut_string(s.top(1).to_string(name)), to_int(s.top(0)));
+    }
+    s.env->drop(3);
+}
+
 bool do_short_action(run_state& s, int code)
 {
     switch (code) {
@@ -330,9 +348,7 @@ bool do_short_action(run_state& s, int code)
         return true;
     }
     case 0x24:
-        s.env->ensure_depth(3);
-        s.env->drop(3);
-        log_error("todo opcode: %02X\n", code);
+        clone_sprite(s);
         return true;
     case 0x3E:
         s.env->ensure_depth(1);
@@ -345,6 +361,8 @@ bool do_short_action(run_state& s, int code)
         log_error("todo opcode: %02X\n", code);
         return true;
     case 0x09:
+        if (sound_handler* sh = get_sound_handler())
+            sh->sound_stop_all();
         return true;
     }
     return false;
