@@ -219,8 +219,9 @@ TEST(TextFormatClass, PositionalArgumentsBecomeMembersUnconverted)
         for (int i = 0; i < 13; i++) {
             EXPECT_EQ(i < c.members, tf.to_object()->has_own_member(ut_string(names[i])))
                 << names[i] << " with " << c.args.size() << " arguments";
-            if (i < c.members)
+            if (i < c.members) {
                 EXPECT_EQ(c.args[i], GlobalsRig::member(tf, names[i])) << names[i];
+            }
         }
         EXPECT_EQ(c.members, tf.to_object()->m_members.size()) << "extra arguments are ignored";
     }
