@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ TEST(Actions, OperatorsLeaveTheirResultOnTheStack)
         {"extract from 0", {A::str("hello"), A::i32(0), A::i32(2)}, {0x15}, "he"},
         {"extract tail", {A::str("hello"), A::i32(4), A::i32(10)}, {0x15}, "lo"},
         {"extract negative count", {A::str("hello"), A::i32(2), A::i32(-3)}, {0x15}, ""},
+        {"extract from the lowest index", {A::str("hello"), A::i32(INT32_MIN), A::i32(2)}, {0x15}, "he"},
         {"char to ascii", {A::str("\xE4")}, {0x32}, "-28"},
         {"ascii to char", {A::i32(321)}, {0x33}, "A"},
         {"utf8 length", {A::str("a\xC3\xA4")}, {0x14}, "2"},

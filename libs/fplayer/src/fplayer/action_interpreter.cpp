@@ -9,6 +9,7 @@
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"
 
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -127,8 +128,9 @@ void do_string_extract(run_state& s)
     const int index = to_int(s.top(1));
     const char* text = string_operand(s.top(2));
     const int length = string_operand_length(s.top(2));
-    int start = index - 1;
-    start = start < 0 ? 0 : (start > length ? length : start);
+    // Wide, so that an index of INT_MIN from the stack cannot overflow.
+    const int64_t from = (int64_t)index - 1;
+    const int start = from < 0 ? 0 : (from > length ? length : (int)from);
     if (count > length - start)
         count = length - start;
     ut_string part(text + start);

@@ -3,9 +3,27 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/render_handler.h"
 
+#include <climits>
 #include <cstring>
 
 namespace fplayer {
+
+namespace {
+
+// A file's metrics can make any advance: saturate instead of overflowing the int.
+int saturate_to_int(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= (double)INT_MAX)
+        return INT_MAX;
+    if (v <= (double)INT_MIN)
+        return INT_MIN;
+    return (int)v;
+}
+
+} // namespace
+
 
 namespace {
 
@@ -178,7 +196,7 @@ int default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigned
         metrics->width = (int)width;
         metrics->height = (int)height;
         const double spacing = (double)(int32_t)header_u32(32);
-        metrics->advance = (int)((base + spacing + 1 - origin) * 1024.0 / (size * 20.0));
+        metrics->advance = saturate_to_int((base + spacing + 1 - origin) * 1024.0 / (size * 20.0));
     }
     return 1;
 }
