@@ -82,7 +82,7 @@ bitmap_info* bitmap_font_entity::get_char_image(unsigned short code, int size, r
         g->m_bounds.m_y_max = (float)m.height / rh;
         g->m_bounds.m_x_min = g->m_bounds.m_x_max * (float)m.origin_x / (float)m.width;
         g->m_bounds.m_y_min = g->m_bounds.m_y_max * (float)m.baseline_y / (float)m.height;
-        g->m_advance = (float)(m.advance * 20);
+        g->m_advance = (float)m.advance * 20.0f;
         m_glyphs.set(key, g);
     }
     *bounds = g->m_bounds;
