@@ -14,7 +14,14 @@ public:
     static constexpr int kMaxReadsPerTurn = 64;
 
     TcpConnection() : ConnectionBase(kRecvCapacity) {}
-    ~TcpConnection() override { Close(); }
+    // A worker may still be serving the connection: its Close runs under the connection's lock, so
+    // taking the lock once waits for it to finish before the members go.
+    ~TcpConnection() override
+    {
+        Close();
+        GetLock().WriteLock();
+        GetLock().WriteUnlock();
+    }
 
     // Marks output waiting and wakes the worker that serves the connection.
     void PushSend() override;
