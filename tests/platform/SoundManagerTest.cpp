@@ -2,6 +2,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/engine/sound/VurSoundManager.h"
+#include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "vur/src/VurEngine.h"
 
@@ -316,6 +317,27 @@ TEST_F(SoundUtilityTest, TheThirtyThirdStaticSoundIsRefusedAndReusedHandlesAreSt
         if (item.position.X == 1000) {
             EXPECT_EQ(item.key, 0) << "out of range";
         }
+}
+
+TEST_F(SoundManagerTest, TheGameRegistersTheBankTableOnceTheTablesAreLive)
+{
+    delete DatabaseMgr::s_instance.exchange(nullptr);
+    DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
+    CZipFTable::s_table_path = dir.path() + "/";
+    // limits: the count in the low half, the policy in bit 16
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/c_sound_bank.csv"), "7,fx,65538\r\n3,ui,4\r\n"));
+    Game::InitStaticAfterDataLive();
+    ASSERT_EQ(sound->Banks().size(), 2u);
+    EXPECT_EQ(sound->Banks()[0].id, 3u);
+    EXPECT_EQ(sound->Banks()[0].limit, 4);
+    EXPECT_EQ(sound->Banks()[0].policy, 0);
+    EXPECT_EQ(sound->Banks()[1].id, 7u);
+    EXPECT_EQ(sound->Banks()[1].limit, 2);
+    EXPECT_EQ(sound->Banks()[1].policy, 1);
+    EXPECT_EQ(DatabaseMgr::GetTable<SoundBank>(false)->GetNumRows(), 0) << "the rows are released";
+    DatabaseMgr::GetTable<SoundBank>(false, true);
+    delete DatabaseMgr::s_instance.exchange(nullptr);
+    CZipFTable::s_table_path.clear();
 }
 
 } // namespace

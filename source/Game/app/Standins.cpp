@@ -212,6 +212,11 @@ void Game::InitStatic(eng::IDevice* device)
     SetGroupVolumeFromSetting(2, "sound_sfx", 80);
 }
 
+void Game::InitStaticAfterDataLive()
+{
+    CSoundUtility::AddAllBanks();
+}
+
 void Game::SetGroupVolumeFromSetting(int group, const char* key, int fallback)
 {
     char value[32] = {};
@@ -288,6 +293,7 @@ void Game::DoInit()
     // The effect materials and the particle textures live in the resource packs.
     if (s_engDevice)
         EffInstance::Init(s_engDevice, "EfflibEffects.bdae", "texture/", nullptr);
+    InitStaticAfterDataLive();
     CEventManager* events = Singleton<CEventManager>::newInstance();
     events->Init();
     events->Enable(true);

@@ -74,6 +74,8 @@ public:
 
     static void InitMini(eng::IDevice* device, Display* display);
     static void InitStatic(eng::IDevice* device);
+    // Start-up steps that need the data tables (the packs are open by then).
+    static void InitStaticAfterDataLive();
     static void DeleteStatic();
     static bool IsHaveInstance();
     static Game* getInstance();

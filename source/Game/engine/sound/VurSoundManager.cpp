@@ -203,6 +203,8 @@ int VurSoundManager::PrepareEmitter(const char* file, unsigned bankId, int group
         return -1;
     }
     item.handle = m_engine->CreateEmitter(*data, highPriority ? 4 : 0, nullptr);
+    // Relative to the listener: full gain wherever it is, until a positional block says otherwise.
+    m_engine->Set3DEmitterParameteri(item.handle, 0, 1);
     m_engine->SetAutoKillAfterDone(item.handle, true);
     if (group >= 1 && group <= 31)
         m_engine->SetGroup(item.handle, group);
@@ -227,7 +229,6 @@ int VurSoundManager::Play2D(const char* file, unsigned bankId, bool loop, int gr
     if (slot < 0)
         return 0;
     vur::EmitterHandle& handle = m_items[slot].handle;
-    m_engine->Set3DEmitterParameteri(handle, 0, 1); // at the listener: full gain
     m_engine->SetPitch(handle, 1.0f, 0.0f);
     return StartPlaying(slot, loop, fadeInMs);
 }
