@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
+#include "support/SwfMedia.h"
 #include "support/SwfTags.h"
 
 #include <cstddef>
@@ -51,7 +52,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     using namespace testkit::swftags;
     SwfWriter::MovieHeader header;
     header.frameCount = 2;
-    const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineShape(1, 0, 200, 0, 200),
+    const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineBitsLossless(20, 3, 5, 1, 1, {0, 1, 2, 3}),
+                            nativeImage(4, 1, 1, {1, 2, 3, 4}, true), defineShape(1, 0, 200, 0, 200),
                             placeObject(1, 1, SwfWriter::Matrix{}), frameLabel("start"), showFrame(),
                             defineSprite(2, 1, cat({showFrame()})), placeObject(2, 2, SwfWriter::Matrix{}),
                             exportAssets({{2, "clip"}}), showFrame()});

@@ -254,13 +254,18 @@ SwfWriter::Bytes SwfWriter::movie(const MovieHeader& header, const Bytes& tags, 
         out.bytes(b);
         return out.data();
     }
-    uLongf n = compressBound((uLong)b.size());
+    out.bytes(zlib(b));
+    return out.data();
+}
+
+SwfWriter::Bytes SwfWriter::zlib(const Bytes& raw)
+{
+    uLongf n = compressBound((uLong)raw.size());
     Bytes z(n);
-    if (compress2(z.data(), &n, b.data(), (uLong)b.size(), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(z.data(), &n, raw.data(), (uLong)raw.size(), Z_BEST_COMPRESSION) != Z_OK)
         throw std::runtime_error("compress2 failed");
     z.resize(n);
-    out.bytes(z);
-    return out.data();
+    return z;
 }
 
 } // namespace testkit

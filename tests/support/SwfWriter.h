@@ -83,6 +83,8 @@ public:
         uint16_t frameCount = 1;
     };
     static Bytes movie(const MovieHeader& header, const Bytes& tags, bool compressed, bool addEnd = true);
+    // A zlib stream of the bytes (compress2, best compression).
+    static Bytes zlib(const Bytes& raw);
 
 private:
     void flush();

@@ -1,5 +1,6 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
+#include "fplayer/src/fplayer/bitmap_tags.h"
 #include "fplayer/src/fplayer/button.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/fplayer_morph2.h"
@@ -325,6 +326,13 @@ const loader_entry s_loader_table[] = {
     {7, define_button_loader},
     {34, define_button_loader},
     {17, define_button_sound_loader},
+    {6, define_bits_jpeg_loader},
+    {8, jpeg_tables_loader},
+    {21, define_bits_jpeg2_loader},
+    {35, define_bits_jpeg3_loader},
+    {20, define_bits_lossless_2_loader},
+    {36, define_bits_lossless_2_loader},
+    {200, define_native_image_loader},
 };
 
 } // namespace

@@ -1,0 +1,67 @@
+// Reads arbitrary bytes as the body of each bitmap tag (lossless 20 and 36, tag 200 and the JPEG
+// tags) in a movie that places a shape filled with the bitmap, then plays and draws it.
+#include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
+#include "driver/Seeds.h"
+#include "support/SwfMedia.h"
+#include "support/SwfTags.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void quiet(bool, const char*) {}
+
+std::vector<uint8_t> g_movie;
+
+fplayer::ut_file* open_movie(const char*)
+{
+    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
+}
+
+testkit::SwfWriter::Bytes rawTag(uint16_t type, const uint8_t* data, size_t size)
+{
+    testkit::SwfWriter w;
+    w.tag(type, testkit::SwfWriter::Bytes(data, data + size));
+    return w.data();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace testkit;
+    using namespace testkit::swftags;
+    fplayer::register_log_callback(quiet);
+    fplayer::register_file_opener_callback(open_movie);
+    for (uint16_t type : {20, 36, 200, 6, 21, 35}) {
+        const Bytes tags = cat({rawTag(8, data, size), rawTag(type, data, size), defineShape(2, 0, 200, 0, 200),
+                                placeObject(2, 1, SwfWriter::Matrix{}), exportAssets({{1, "bitmap"}}), showFrame()});
+        g_movie = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
+        fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+        fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
+        if (!r)
+            continue;
+        r->advance(r->get_frame_time());
+        r->display();
+    }
+    return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    using namespace testkit::swftags;
+    const Bytes texture = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const Bytes mapped = {10, 20, 30, 40, 50, 60, 70, 80, 0, 1, 0, 0, 1, 0, 0, 0};
+    for (const Bytes& tag : {defineBitsLossless(36, 1, 3, 2, 2, mapped, 1),
+                             defineBitsLossless(20, 1, 4, 2, 2, {0x1F, 0xF8, 0xE0, 0x07, 0x1F, 0xF8, 0xE0, 0x07}),
+                             defineBitsLossless(36, 1, 5, 2, 2, texture), nativeImage(1, 2, 2, texture, true),
+                             nativeImage(1, 2, 2, texture, false), defineBitsJpeg(35, 1)}) {
+        // The body after the two-byte tag header.
+        seeds.emplace_back(tag.begin() + 2, tag.end());
+    }
+}
