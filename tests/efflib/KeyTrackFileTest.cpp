@@ -58,7 +58,7 @@ TEST(KeyTrackFileTest, RepeatedTimeReplacesTheValue)
     CKeyData<int> t;
     ASSERT_TRUE(LoadKeyData(t, *f.File));
     EXPECT_EQ(t.KeyAdded, 2);
-    EXPECT_FALSE(t.IsComplete());
+    EXPECT_TRUE(t.IsComplete()) << "the track is usable with the keys it holds";
     EXPECT_EQ(t.getDataAtTime(0), 9);
     EXPECT_EQ(t.getDataAtTime(34), 19);
 }

@@ -4,11 +4,17 @@
 
 namespace testkit {
 
+EffectFileWriter& EffectFileWriter::Byte(uint8_t v)
+{
+    m_bytes.push_back((char)v);
+    return *this;
+}
+
 EffectFileWriter& EffectFileWriter::Int(int32_t v)
 {
     const uint32_t u = (uint32_t)v;
     for (int i = 0; i < 4; ++i)
-        m_bytes.push_back((char)(u >> (8 * i)));
+        Byte((uint8_t)(u >> (8 * i)));
     return *this;
 }
 

@@ -10,6 +10,7 @@ namespace testkit {
 
 class EffectFileWriter {
 public:
+    EffectFileWriter& Byte(uint8_t v);
     EffectFileWriter& Int(int32_t v);
     EffectFileWriter& Float(float v);
     // A key-track record: key count, loop flag, then each key's frame and value.
