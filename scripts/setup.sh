@@ -8,15 +8,15 @@ PACKAGES=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the client calls
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libfreetype-dev libcurl4-openssl-dev
-  libjsoncpp-dev libboost-dev libglu1-mesa-dev libmpcdec-dev libstb-dev liblzma-dev
+  libjsoncpp-dev libboost-dev libfontconfig-dev libglu1-mesa-dev libmpcdec-dev libstb-dev liblzma-dev
   # drawing: EGL and OpenGL ES on Mesa
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # window, input and audio output
   libsdl2-dev
   # tools the tests cross-check against
   zip unzip xz-utils libxml2-utils
-  # fonts the text tests draw with
-  fonts-dejavu-core
+  # fonts the text tests draw with; the system font for characters the game's faces lack
+  fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
+#include "Game/engine/TTFMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/strings/StringManager.h"
@@ -195,6 +196,7 @@ Game::~Game()
 void Game::InitMini(eng::IDevice*, Display* display)
 {
     Application::m_display = display;
+    Singleton<TTFMgr>::newInstance();
 }
 
 void Game::InitStatic(eng::IDevice* device)
@@ -244,6 +246,10 @@ void Game::DeleteStatic()
         VurSoundManager::s_instance = nullptr;
         delete sound;
     }
+    if (TTFMgr* text = TTFMgr::s_instance.get()) {
+        TTFMgr::s_instance = nullptr;
+        delete text;
+    }
     if (GameResMgr* res = GameResMgr::s_instance.get()) {
         GameResMgr::s_instance = nullptr;
         delete res;
@@ -278,6 +284,8 @@ void Game::FrameUpdate(int dt)
     EffInstance::s_emitterRendered = 0;
     if (CLoadingThread::s_instance)
         CLoadingThread::ProcessFinished();
+    if (TTFMgr* text = TTFMgr::s_instance.get())
+        text->updateTexture();
     CSoundUtility::Update(dt);
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->Update(dt);

@@ -1,0 +1,22 @@
+#pragma once
+// The shared textures that text and icons are packed into: made once, cleared, locked per write.
+#include "eng/video/PixelFormat.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+namespace eng {
+namespace video {
+class CMaterial;
+class ITexture;
+class IVideoDriver;
+} // namespace video
+} // namespace eng
+
+// A side x side texture of that format, all zeros, made with driver option 16 off and the texture
+// manager's creation flag bit 0 on (both put back); null (logged) without a driver.
+boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideoDriver* driver, const char* name,
+                                                              int side, eng::video::E_PIXEL_FORMAT format);
+
+// Sets the first texture parameter of the material, when its renderer has one.
+bool SetMaterialTexture(const boost::intrusive_ptr<eng::video::CMaterial>& material,
+                        const boost::intrusive_ptr<eng::video::ITexture>& texture);

@@ -1,0 +1,134 @@
+#pragma once
+// The process-wide TrueType text renderer: glyphs rasterised once into one shared texture of
+// 32 x 32 cells, counted in a map by size and code, texts with inline images laid out and drawn
+// in screen space with one batched draw per call.
+#include "base/thread/Singleton.h"
+#include "eng/core/SColor.h"
+#include "eng/core/position2d.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+class TTFBillboard;
+
+namespace eng {
+namespace video {
+class CMaterial;
+class CVertexStreams;
+class IBuffer;
+class ITexture;
+class IVideoDriver;
+} // namespace video
+} // namespace eng
+
+extern int TTF_TEX_SIZE;
+extern int TTF_TEX_SCALE;
+extern int TTF_HORIZON_OFFSET;
+extern int s_autoLineFeed;
+extern int s_non_break_space;
+extern wchar_t s_fontWCharBuff[1024];
+extern char s_fontName[11][64];
+
+enum FONT_STYLE { FONT_STYLE_PLAIN = 0, FONT_STYLE_SHADOW = 1, FONT_STYLE_PLAIN2 = 2, FONT_STYLE_OUTLINE = 3 };
+enum FONT_ALIGN_MENT { FONT_ALIGN_LEFT = 0, FONT_ALIGN_CENTER = 1, FONT_ALIGN_RIGHT = 2 };
+
+struct TTFCharValue {
+    int x = 0, y = 0;          // cell top-left in base units (texture pixel = value x S)
+    int width = 0, height = 0; // bitmap or image box in texture pixels
+    int bearingX = 0;
+    int bearingY = 0;
+    int advanceExtra = 0;      // the pen moves by width + bearingX + advanceExtra
+    int refCount = 0;          // holders; 0 no glyph, -1 released but maybe still in the texture
+    int isImage = 0;
+    std::string imageName;
+    int code = 0;
+    uint8_t hasQuad = 1;
+};
+
+struct GlyphCell {
+    uint32_t key = 0;
+    int extent = 0;
+    int inUse = 0;
+    uint8_t reusable = 1;
+};
+
+// One vertex of the text streams: position, texture coordinate, colour (SColor's own value).
+struct TTFVertex {
+    float x, y, z;
+    float u, v;
+    uint32_t colour;
+};
+static_assert(sizeof(TTFVertex) == 24, "text vertices are 24 bytes");
+
+class TTFMgr : public Singleton<TTFMgr> {
+public:
+    static constexpr int kGrid = 32;
+    static constexpr int kParseRecords = 1024;
+    static constexpr int kVertices = 18432;
+
+    TTFMgr();
+    virtual ~TTFMgr();
+    TTFMgr(const TTFMgr&) = delete;
+    TTFMgr& operator=(const TTFMgr&) = delete;
+
+    void LoadFontLibrary();
+    bool addTTFChar(TTFCharValue& out, wchar_t code, int size, const char* imageName, float imageWidthScale);
+    void removeTTFChar(wchar_t code, int size);
+    bool findFreeSpace(int& x, int& y, uint32_t key, int extent);
+    void updateTexture();
+    bool checkTTFChar(wchar_t code);
+    int ParseText(TTFCharValue* out, const char* utf8, int size, FONT_STYLE style);
+    static bool parse_tag(std::map<std::string, std::string>& attributes, const char* tagText);
+    void draw(const char* utf8, int size, const eng::core::position2d<float>& pos, eng::video::SColor colour,
+              FONT_STYLE style, eng::video::SColor outlineColour, FONT_ALIGN_MENT hAlign, FONT_ALIGN_MENT vAlign,
+              float scale);
+    TTFBillboard* createTTFBillboard(const char* text, const eng::video::SColor& topColour,
+                                     const eng::video::SColor& bottomColour, float hAnchor, int size);
+    void removeTTFBillboard(TTFBillboard* billboard);
+
+    static uint32_t GlyphKey(wchar_t code, int size);
+    const GlyphCell& Cell(int row, int column) const { return cells[row * kGrid + column]; }
+    const std::map<uint32_t, TTFCharValue>& GlyphMap() const { return glyphMap; }
+    const boost::intrusive_ptr<eng::video::ITexture>& GlyphTexture() const { return glyphTexture; }
+    const boost::intrusive_ptr<eng::video::CMaterial>& BillboardMaterial() const { return billboardMaterial; }
+    // Glyphs rasterised since construction (each new bitmap or device glyph counts once).
+    int RasterCount() const { return m_rasterCount; }
+
+private:
+    bool Revive(TTFCharValue& entry, uint32_t key);
+    bool Rasterise(TTFCharValue& entry, uint32_t key, wchar_t code, int size);
+    bool FaceGlyph(FT_FaceRec_* face, wchar_t code, int pixelSize);
+    bool Place(TTFCharValue& entry, uint32_t key, int code, int width, int height);
+    void WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int pitch, int bytesPerPixel, bool mono);
+    void Release(uint32_t key);
+    void SetBlock(int row, int column, int extent, uint32_t key, bool inUse);
+    bool BlockHolds(int row, int column, int extent, uint32_t key) const;
+    void CloseFaces();
+    int EmitText(int count, int size, float x0, const eng::core::position2d<float>& pos, eng::video::SColor colour,
+                 FONT_STYLE style, eng::video::SColor outlineColour, float scale);
+    void DrawImage(const TTFCharValue& record, float penX, const eng::core::position2d<float>& pos,
+                   eng::video::SColor colour, float scale);
+    int EmitQuad(int at, float l, float t, float r, float b, const TTFCharValue& glyph, uint32_t colour);
+
+    boost::intrusive_ptr<eng::video::CMaterial> textMaterial;
+    boost::intrusive_ptr<eng::video::CMaterial> billboardMaterial;
+    boost::intrusive_ptr<eng::video::CMaterial> imageMaterial;
+    boost::intrusive_ptr<eng::video::ITexture> glyphTexture;
+    std::vector<GlyphCell> cells;
+    std::map<uint32_t, TTFCharValue> glyphMap;
+    FT_LibraryRec_* library = nullptr;
+    FT_FaceRec_* languageFace = nullptr;
+    FT_FaceRec_* englishFace = nullptr;
+    boost::intrusive_ptr<eng::video::CVertexStreams> streams;
+    boost::intrusive_ptr<eng::video::IBuffer> buffer;
+    std::vector<TTFCharValue> parseBuffer;
+    std::vector<TTFVertex> vertexArray;
+    eng::video::IVideoDriver* m_driver = nullptr;
+    int m_rasterCount = 0;
+};

@@ -1,0 +1,272 @@
+// The system-font renderer and the TrueType text manager over the OpenGL ES 2.0 driver on Mesa,
+// with DejaVu Sans as the English face from a "fnt.bin" pack.
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/GameThread.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/engine/SystemFontRenderer.h"
+#include "Game/engine/TTFMgr.h"
+#include "Game/menu/SwfHooks.h"
+#include "eng/video/ITexture.h"
+#include "support/FileContent.h"
+#include "support/GLES2Materials.h"
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/PackWriter.h"
+#include "support/StubDevice.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using eng::video::SColor;
+
+bool AllZero(const FontTextureInfo& info)
+{
+    for (int i = 0; i < info.stride * info.stride; ++i)
+        if (info.pixels[i])
+            return false;
+    return true;
+}
+
+int Coverage(const FontTextureInfo& info)
+{
+    int n = 0;
+    for (int i = 0; i < info.stride * info.stride; ++i)
+        n += (info.pixels[i] & 0xFF) != 0;
+    return n;
+}
+
+TEST(SystemFontRendererTest, MeasureOnlyLeavesZerosAndDrawingCoversTheTopLeft)
+{
+    SystemFontRenderer renderer(128);
+    const FontTextureInfo measured = renderer.Render(0x4E2D, 24, true); // 中
+    ASSERT_GT(measured.width, 0) << "fonts-wqy-microhei is not installed (scripts/setup.sh)";
+    EXPECT_GT(measured.height, 0);
+    EXPECT_EQ(measured.stride, 128);
+    EXPECT_TRUE(AllZero(measured));
+    const FontTextureInfo drawn = renderer.Render(0x4E2D, 24, false);
+    EXPECT_EQ(drawn.width, measured.width);
+    EXPECT_GT(Coverage(drawn), 50);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (drawn.pixels[y * 128 + x]) {
+                ASSERT_LT(x, drawn.width + 2);
+                ASSERT_LT(y, drawn.height + 2);
+                // red and alpha carry the coverage; green and blue stay empty
+                ASSERT_EQ(drawn.pixels[y * 128 + x] & 0x00FFFF00u, 0u);
+            }
+}
+
+TEST(SystemFontRendererTest, SizesAreClippedToTheBitmapAndUnknownCharactersAreEmpty)
+{
+    SystemFontRenderer renderer(64);
+    const FontTextureInfo big = renderer.Render(0x4E2D, 200, false);
+    EXPECT_EQ(big.width, 64);
+    EXPECT_EQ(big.height, 64);
+    const FontTextureInfo none = renderer.Render(0xE000, 20, false); // private use: no face has it
+    EXPECT_EQ(none.width, 0);
+    EXPECT_TRUE(AllZero(none));
+    EXPECT_EQ(renderer.Render('A', 0, false).width, 0);
+}
+
+// Mesa's table with glDrawArrays and glDrawElements counted.
+struct CountingGL {
+    static inline int draws = 0;
+    static inline PFNGLDRAWARRAYSPROC drawArrays = nullptr;
+    static inline PFNGLDRAWELEMENTSPROC drawElements = nullptr;
+    static void GL_APIENTRY DrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        ++draws;
+        drawArrays(mode, first, count);
+    }
+    static void GL_APIENTRY DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        ++draws;
+        drawElements(mode, count, type, indices);
+    }
+};
+
+// A device that hands out a Mesa driver, so the text manager finds it through the display.
+class MesaDevice : public testkit::StubDevice {
+public:
+    explicit MesaDevice(eng::video::IVideoDriver* driver) { VideoDriver = driver; }
+};
+
+class TextMgrTest : public ::testing::Test {
+protected:
+    static constexpr int W = 256, H = 64;
+    void SetUp() override
+    {
+        std::memcpy(savedPath, g_AppPath, sizeof savedPath);
+        const std::string font = testkit::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        ASSERT_FALSE(font.empty());
+        testkit::PackWriter pack;
+        pack.add("ui/fontEN.ttf", font);
+        ASSERT_TRUE(pack.write(dir.file("fnt.bin")));
+        SetApplicationResourceDir(dir.path().c_str());
+        platform::GLContextParams params;
+        params.width = W;
+        params.height = H;
+        params.api = platform::GLApi::ES2;
+        ASSERT_TRUE(ctx.Create(params)) << "no headless OpenGL ES 2.0 context";
+        gl = *ctx.GLES2();
+        CountingGL::drawArrays = gl.DrawArrays;
+        CountingGL::drawElements = gl.DrawElements;
+        gl.DrawArrays = &CountingGL::DrawArrays;
+        gl.DrawElements = &CountingGL::DrawElements;
+        eng::video::IVideoDriver* driver =
+            eng::video::createOpenGLES2Driver(nullptr, &gl, eng::core::dimension2d<int>(W, H));
+        ASSERT_NE(driver, nullptr);
+        device = new MesaDevice(driver);
+        effects = std::make_unique<testkit::Scoped2DEffects>(driver);
+        s_engDevice = device;
+        savedScale = scaling_X;
+        scaling_X = 1.0f;
+        text = Singleton<TTFMgr>::newInstance();
+    }
+    void TearDown() override
+    {
+        TTFMgr::s_instance = nullptr;
+        delete text;
+        effects.reset();
+        s_engDevice = nullptr;
+        if (device)
+            device->drop();
+        scaling_X = savedScale;
+        TTF_TEX_SIZE = 512;
+        TTF_TEX_SCALE = 1;
+        std::memcpy(g_AppPath, savedPath, sizeof savedPath);
+    }
+    TTFCharValue Add(wchar_t code, int size)
+    {
+        TTFCharValue v;
+        EXPECT_TRUE(text->addTTFChar(v, code, size, nullptr, 1.0f));
+        return v;
+    }
+
+    testkit::TempDir dir;
+    char savedPath[sizeof g_AppPath];
+    platform::GLContext ctx;
+    eng::video::GLES2Functions gl;
+    MesaDevice* device = nullptr;
+    std::unique_ptr<testkit::Scoped2DEffects> effects;
+    float savedScale = 1;
+    TTFMgr* text = nullptr;
+};
+
+TEST_F(TextMgrTest, AReleasedGlyphIsRevivedWithinTheFrameAndItsCellReusedOnlyAfterUpdateTexture)
+{
+    const TTFCharValue a = Add('a', 12);
+    EXPECT_EQ(text->RasterCount(), 1);
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 0);
+    text->removeTTFChar('a', 12);
+    EXPECT_EQ(text->GlyphMap().at(TTFMgr::GlyphKey('a', 12)).refCount, -1);
+    Add('a', 12);
+    EXPECT_EQ(text->RasterCount(), 1) << "revived, not rasterised again";
+    text->removeTTFChar('a', 12);
+    // Fill every fresh cell, so the next glyph has to take a released one.
+    auto anyFresh = [&] {
+        for (int i = 0; i < TTFMgr::kGrid * TTFMgr::kGrid; ++i)
+            if (text->Cell(i / TTFMgr::kGrid, i % TTFMgr::kGrid).key == 0)
+                return true;
+        return false;
+    };
+    for (wchar_t c = 0x100; anyFresh(); ++c) {
+        TTFCharValue v;
+        ASSERT_TRUE(text->addTTFChar(v, c, 10, nullptr, 1.0f));
+    }
+    TTFCharValue b;
+    EXPECT_FALSE(text->addTTFChar(b, 'b', 12, nullptr, 1.0f)) << "the released cell waits for updateTexture";
+    EXPECT_EQ(b.width, 0);
+    EXPECT_EQ(b.hasQuad, 0);
+    text->updateTexture();
+    b = Add('b', 12);
+    EXPECT_EQ(b.x, 0) << "takes the cell 'a' left";
+    TTFCharValue again;
+    EXPECT_FALSE(text->addTTFChar(again, 'a', 12, nullptr, 1.0f)) << "'a' lost its cell and none is free";
+}
+
+TEST_F(TextMgrTest, SizesAbove32AreDrawnAs32AndAGlyphOfExactly16PixelsTakesABlock)
+{
+    EXPECT_EQ(TTFMgr::GlyphKey('W', 40), TTFMgr::GlyphKey('W', 32));
+    const TTFCharValue big = Add('W', 40);
+    EXPECT_EQ(text->GlyphMap().count(TTFMgr::GlyphKey('W', 32)), 1u);
+    EXPECT_GT(big.width, 16);
+    EXPECT_EQ(big.x, 30 * 16) << "large glyphs fill from the bottom-right";
+    EXPECT_EQ(big.y, 30 * 16);
+    int x = 0, y = 0;
+    ASSERT_TRUE(text->findFreeSpace(x, y, 0x12345, 18));
+    EXPECT_EQ(x, 28 * 16);
+    EXPECT_EQ(text->Cell(31, 29).key, 0x12345u);
+    ASSERT_TRUE(text->findFreeSpace(x, y, 0x777, 0));
+    EXPECT_EQ(text->Cell(0, 0).key, 0u) << "an empty glyph holds no cell";
+}
+
+TEST_F(TextMgrTest, StylesLimitTheRecordsAndTagsLayOutImages)
+{
+    const std::string longText(300, 'x');
+    std::vector<TTFCharValue> records(1024);
+    EXPECT_EQ(text->ParseText(records.data(), longText.c_str(), 12, FONT_STYLE_OUTLINE), 204);
+    EXPECT_EQ(text->ParseText(records.data(), longText.c_str(), 12, FONT_STYLE_SHADOW), 300);
+    const std::string tagged = "a\x12img src='ui/i.png' width=\"50\"\x13\x11\xC2\xA0\x12/b\x13" "b";
+    ASSERT_EQ(text->ParseText(records.data(), tagged.c_str(), 20, FONT_STYLE_PLAIN), 4);
+    EXPECT_EQ(records[1].isImage, 1);
+    EXPECT_EQ(records[1].imageName, "ui/i.png");
+    EXPECT_EQ(records[1].width, 10);
+    EXPECT_EQ(records[1].height, 20);
+    EXPECT_EQ(records[1].bearingY, 20) << "device-font mode";
+    EXPECT_EQ(records[2].code, 32) << "a no-break space lays out as a space; 0x11 vanishes";
+    EXPECT_EQ(records[3].code, 'b');
+    EXPECT_EQ(text->ParseText(records.data(), "ab\x12img src='x'", 12, FONT_STYLE_PLAIN), 2) << "unclosed tag";
+}
+
+TEST(TextTagTest, Attributes)
+{
+    std::map<std::string, std::string> a;
+    EXPECT_TRUE(TTFMgr::parse_tag(a, "img src = 'a\"b' width=\"7\""));
+    EXPECT_EQ(a["name"], "img");
+    EXPECT_EQ(a["src"], "a\"b");
+    EXPECT_EQ(a["width"], "7");
+    std::map<std::string, std::string> b;
+    EXPECT_FALSE(TTFMgr::parse_tag(b, "/img"));
+    EXPECT_FALSE(TTFMgr::parse_tag(b, "img src='open"));
+    EXPECT_FALSE(TTFMgr::parse_tag(b, "img src=none"));
+}
+
+TEST_F(TextMgrTest, ALineOfLatinAndCjkTextDrawsInOneCallAndReadsBack)
+{
+    eng::video::IVideoDriver* driver = device->getVideoDriver();
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(0, 0, 0, 255)));
+    driver->beginScene2D();
+    text->updateTexture();
+    driver->flush();
+    CountingGL::draws = 0;
+    text->draw("Hi \xE4\xB8\xAD", 24, eng::core::position2d<float>(10, 40), SColor(255, 255, 255, 255),
+               FONT_STYLE_PLAIN, SColor(0, 0, 0, 255), FONT_ALIGN_LEFT, FONT_ALIGN_LEFT, 1.0f);
+    driver->endScene2D();
+    EXPECT_EQ(CountingGL::draws, 1) << "every glyph in one draw";
+    std::vector<uint8_t> pixels(size_t(W) * H * 4);
+    ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    driver->endScene();
+    // Lit columns: 'H' and 'i' on the left, the CJK glyph further right, nothing past it.
+    auto lit = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += pixels[(size_t(y) * W + size_t(x)) * 4] > 128;
+        return n;
+    };
+    EXPECT_GT(lit(10, 40), 20) << "Latin";
+    EXPECT_GT(lit(45, 80), 20) << "CJK";
+    EXPECT_EQ(lit(120, W), 0);
+    for (const auto& [key, glyph] : text->GlyphMap())
+        EXPECT_LE(glyph.refCount, 0) << "every reference is given back";
+}
+
+} // namespace
