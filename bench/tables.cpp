@@ -36,13 +36,13 @@ const std::string& TableFile()
     return path;
 }
 
-// Both in this process, on warm memory and the same file.
+// Both in this process on the same file, each into memory of its own making: the table makes its
+// rows afresh on every load, so the raw read takes a fresh buffer too.
 double RawRead(const std::string& path)
 {
-    std::vector<char> buffer;
     return bench::BestSeconds([&] {
         IReadResFile* f = createReadFile(path.c_str());
-        buffer.resize(size_t(f->getSize()));
+        std::vector<char> buffer(size_t(f->getSize()));
         if (f->read(buffer.data(), unsigned(buffer.size())) != int(buffer.size())) std::exit(1);
         f->drop();
     });

@@ -332,3 +332,82 @@ TEST_F(TableCacheTest, ReadsTablesFromTheTableArchive)
 }
 
 }  // namespace
+
+namespace {
+
+// Members in another order than the columns, with padding, arrays of numbers and of texts, and
+// every column letter: record neighbours that are not memory neighbours must not be merged.
+struct MixedRow {
+    char tag{};
+    uint32_t id{};
+    std::string names[2]{};
+    int16_t small{};
+    float speed{};
+    uint64_t big{};
+    int32_t run[3]{};
+    int64_t wide{};
+    std::string desc{};
+    uint32_t after{};
+    int32_t key{};
+
+    static const ftable::RowSchema<MixedRow>& Schema()
+    {
+        static const ftable::RowSchema<MixedRow> s(
+            "mixed_row", false,
+            {FT_COL(MixedRow, id, 'u'), FT_COL(MixedRow, tag, 'c'), FT_COL(MixedRow, run, 'i'), FT_COL(MixedRow, small, 'h'),
+             FT_COL(MixedRow, names, 's'), FT_COL(MixedRow, big, 'b'), FT_COL(MixedRow, speed, 'f'), FT_COL(MixedRow, wide, 'l'),
+             FT_COL(MixedRow, key, 'k'), FT_COL(MixedRow, desc, 'd'), FT_COL(MixedRow, after, 'u')});
+        return s;
+    }
+};
+
+MixedRow Mixed(uint32_t id)
+{
+    MixedRow r;
+    r.id = id;
+    r.tag = char('a' + id);
+    r.run[0] = -int32_t(id);
+    r.run[1] = int32_t(id) * 1000;
+    r.run[2] = 7;
+    r.small = int16_t(-300 - int(id));
+    r.names[0] = "first" + std::to_string(id);
+    r.names[1] = "a name longer than the small-string buffer " + std::to_string(id);
+    r.big = 0x0123456789abcdefull + id;
+    r.speed = 1.5f * float(id);
+    r.wide = -0x0123456789abcll - id;
+    r.key = int32_t(id) << 20;
+    r.desc = "desc" + std::to_string(id);
+    r.after = 0xfeed0000u + id;
+    return r;
+}
+
+}  // namespace
+
+TEST_F(TableCacheTest, EveryColumnKindLoadsIntoItsOwnMember)
+{
+    std::vector<MixedRow> rows;
+    for (uint32_t id = 1; id <= 3; ++id) rows.push_back(Mixed(id));
+    Put("mixed_row.tbl", testkit::WriteTable(rows));
+    CFileTableCache<MixedRow> table;
+    ASSERT_TRUE(table.LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+    ASSERT_EQ(table.GetNumRows(), 3);
+    for (uint32_t id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        const MixedRow* got = table.GetEntry(int(id));
+        ASSERT_NE(got, nullptr);
+        const MixedRow want = Mixed(id);
+        EXPECT_EQ(got->tag, want.tag);
+        EXPECT_EQ(got->run[0], want.run[0]);
+        EXPECT_EQ(got->run[1], want.run[1]);
+        EXPECT_EQ(got->run[2], want.run[2]);
+        EXPECT_EQ(got->small, want.small);
+        EXPECT_EQ(got->names[0], want.names[0]);
+        EXPECT_EQ(got->names[1], want.names[1]);
+        EXPECT_EQ(got->big, want.big);
+        EXPECT_EQ(got->speed, want.speed);
+        EXPECT_EQ(got->wide, want.wide);
+        EXPECT_EQ(got->key, want.key);
+        EXPECT_EQ(got->desc, want.desc);
+        EXPECT_EQ(got->after, want.after);
+    }
+}

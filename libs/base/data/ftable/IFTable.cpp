@@ -31,8 +31,13 @@ void IFTable::Forget()
     m_fileSize = 0;
     m_ids.clear();
     m_format.clear();
-    m_image.clear();
-    m_image.shrink_to_fit();
+    ReleaseImage();
+}
+
+void IFTable::ReleaseImage()
+{
+    m_image.reset();
+    m_imageSize = 0;
 }
 
 bool IFTable::OpenFile(const char* name)
@@ -45,9 +50,10 @@ bool IFTable::OpenFile(const char* name)
     if (size == 0) return false;
     if (size > kMaxFileSize) return Fail("file too large");
     if (size < kHeaderSize) return Fail("file shorter than its header");
-    m_image.resize(size);
-    if (FileRead(m_image.data(), 0, size) != size) return Fail("short read");
-    std::memcpy(m_header, m_image.data(), kHeaderSize);
+    m_image = std::make_unique_for_overwrite<uint8_t[]>(size);
+    m_imageSize = size;
+    if (FileRead(m_image.get(), 0, size) != size) return Fail("short read");
+    std::memcpy(m_header, m_image.get(), kHeaderSize);
 
     uint64_t n = GetRecordCount();
     uint64_t formatLength = GetFormatLength();
@@ -66,7 +72,7 @@ bool IFTable::OpenFile(const char* name)
     ReadFormat();
     m_ids.assign(size_t(n), 0);
     for (size_t k = 0; k < n; ++k) {
-        const uint8_t* p = m_image.data() + indexOffset + k * 4;
+        const uint8_t* p = m_image.get() + indexOffset + k * 4;
         m_ids[k] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
     return true;
@@ -77,16 +83,15 @@ bool IFTable::ReadFormat()
     size_t at = HeaderField(24);
     size_t len = GetFormatLength();
     m_format.clear();
-    if (at + len + 1 > m_image.size()) return true;
-    const char* p = reinterpret_cast<const char*>(m_image.data() + at);
+    if (at + len + 1 > m_imageSize) return true;
+    const char* p = reinterpret_cast<const char*>(m_image.get() + at);
     m_format.assign(p, strnlen(p, len));
     return true;
 }
 
 void IFTable::Close()
 {
-    m_image.clear();
-    m_image.shrink_to_fit();
+    ReleaseImage();
     FileClose();
 }
 
@@ -94,8 +99,8 @@ bool IFTable::ReadString(unsigned offset, unsigned short length, std::string& ou
 {
     if (uint64_t(offset) + length > m_fileSize) return false;
     if (length == 0) return true;
-    if (uint64_t(offset) + length > m_image.size()) return false;
-    const char* p = reinterpret_cast<const char*>(m_image.data() + offset);
+    if (uint64_t(offset) + length > m_imageSize) return false;
+    const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
     out.assign(p, strnlen(p, length));
     return true;
 }
@@ -109,9 +114,9 @@ long IFTable::FindId(unsigned id) const
 
 const uint8_t* IFTable::Record(unsigned sn) const
 {
-    if (!IsFileOpen() || m_image.empty()) return nullptr;
+    if (!IsFileOpen() || m_imageSize == 0) return nullptr;
     if (sn >= m_ids.size()) return nullptr;
     uint64_t at = uint64_t(HeaderField(28)) + uint64_t(sn) * GetRecordSize();
-    if (at + GetRecordSize() > m_image.size()) return nullptr;
-    return m_image.data() + at;
+    if (at + GetRecordSize() > m_imageSize) return nullptr;
+    return m_image.get() + at;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,19 +85,72 @@ private:
     bool Fail(const char* why);
     // Empties header, index, format and image.
     void Forget();
+    void ReleaseImage();
 
     uint8_t m_header[kHeaderSize] = {};
     unsigned long m_fileSize = 0;
     std::vector<uint32_t> m_ids;
     std::string m_format;
     std::string m_name;
-    std::vector<uint8_t> m_image;  // the whole file while open
+    // The whole file while open; left uninitialised before the read fills it.
+    std::unique_ptr<uint8_t[]> m_image;
+    size_t m_imageSize = 0;
 };
+
+namespace ftable {
+// Where each column lies in a whole record and in a row; numbers next to each other in both are
+// one copy. Made once per row type.
+struct CopySpan {
+    size_t record;
+    size_t row;
+    size_t bytes;  // 0 for a text
+    bool text;
+};
+
+template <class T>
+const std::vector<CopySpan>& CopyPlan()
+{
+    static const std::vector<CopySpan> plan = [] {
+        std::vector<CopySpan> spans;
+        T probe;
+        const char* base = reinterpret_cast<const char*>(&probe);
+        size_t pos = 0;
+        for (const Slot<T>& s : T::Schema().Slots()) {
+            const size_t width = size_t(RecordWidth(s.letter));
+            const size_t at = size_t(static_cast<const char*>(s.At(probe)) - base);
+            const bool text = IsTextLetter(s.letter);
+            CopySpan* last = spans.empty() ? nullptr : &spans.back();
+            if (!text && last && !last->text && last->record + last->bytes == pos && last->row + last->bytes == at)
+                last->bytes += width;
+            else
+                spans.push_back({pos, at, text ? 0 : width, text});
+            pos += width;
+        }
+        return spans;
+    }();
+    return plan;
+}
+}  // namespace ftable
 
 template <class T>
 void IFTable::DecodeSameLayout(const uint8_t* data, size_t length, T& row) const
 {
-    // A run of numbers is one array member, copied in one piece.
+    if (length >= T::Schema().RecordSize()) {
+        char* base = reinterpret_cast<char*>(&row);
+        for (const ftable::CopySpan& s : ftable::CopyPlan<T>()) {
+            if (!s.text) {
+                std::memcpy(base + s.row, data + s.record, s.bytes);
+                continue;
+            }
+            uint32_t off;
+            uint16_t len;
+            std::memcpy(&off, data + s.record, 4);
+            std::memcpy(&len, data + s.record + 4, 2);
+            ReadString(off, len, *reinterpret_cast<std::string*>(base + s.row));
+        }
+        return;
+    }
+    // A short record fills what it holds, column by column.
     size_t pos = 0;
     for (const ftable::Column<T>& c : T::Schema().Columns()) {
         const size_t width = size_t(ftable::RecordWidth(c.letter));

@@ -219,9 +219,12 @@ public:
         // The layout was checked above, once: every record decodes straight from the file's bytes.
         const unsigned count = m_reader.GetRecordCount();
         const size_t size = m_reader.GetRecordSize();
-        std::vector<T> rows(count);
+        // Each row is made and filled in one pass, while its memory is in the cache.
+        std::vector<T> rows;
+        rows.reserve(count);
         for (unsigned k = 0; k < count; ++k) {
-            if (const uint8_t* rec = m_reader.Record(k)) m_reader.DecodeSameLayout(rec, size, rows[k]);
+            T& row = rows.emplace_back();
+            if (const uint8_t* rec = m_reader.Record(k)) m_reader.DecodeSameLayout(rec, size, row);
         }
         m_reader.Close();
         const size_t fresh = this->Adopt(std::move(rows));
