@@ -3,6 +3,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/shape_defs.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"

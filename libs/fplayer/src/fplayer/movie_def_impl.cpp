@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/shape_defs.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"

@@ -18,12 +18,6 @@ protected:
     rect m_bound;
 };
 
-class text_character_def : public bounded_character_def {
-public:
-    explicit text_character_def(player* p) : bounded_character_def(p) {}
-    void read(stream* in) { m_bound.read(in); }
-};
-
 class edit_text_character_def : public bounded_character_def {
 public:
     explicit edit_text_character_def(player* p) : bounded_character_def(p) {}
@@ -36,20 +30,6 @@ public:
     character* create_character_instance(character* parent, int id) override;
 };
 
-class font : public character_def {
-public:
-    explicit font(player* p) : character_def(p) {}
-    bool is(int class_id) const override { return class_id == 19 || character_def::is(class_id); }
-    void read(stream* in, int tag_type, movie_definition_sub* m);
-    void read_font_info(stream* in, int tag_type);
-    void read_font_alignzones(stream*, int) {}
-
-    ut_string m_name;
-    bool m_is_italic = false;
-    bool m_is_bold = false;
-};
-
-void define_text_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_edit_text_loader(stream* in, int tag_type, movie_definition_sub* m);
 
 } // namespace fplayer
