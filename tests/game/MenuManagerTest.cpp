@@ -3,6 +3,8 @@
 #include "Game/menu/SwfHooks.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/glyph_provider.h"
+#include "fplayer/src/fplayer/tag_loader.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
 #include "support/MenuMovie.h"
@@ -250,4 +252,18 @@ TEST(MenuManager, SmallHelpers)
     EXPECT_EQ(nullptr, BaseMenu::trimString(none, ':'));
     EXPECT_EQ(230u, BaseMenu::GetQualityColor(3)->getGreen());
     EXPECT_EQ(BaseMenu::GetQualityColor(2), BaseMenu::GetQualityColor(99));
+}
+
+// The player asks the game which font file, texture and face stand for a movie's font.
+TEST_F(MenuManagerTest, LoadingRegistersTheFontHooks)
+{
+    fplayer::register_fontfile_callback(nullptr);
+    TestMenu menu("TST", &log);
+    ASSERT_TRUE(menu.DoLoadSWF());
+    fplayer::ut_string path;
+    ASSERT_TRUE(fplayer::get_fontfile("Fontin", path, true, false));
+    EXPECT_STREQ("ui/fontin.ttf", path.c_str());
+    EXPECT_EQ(&swf_font_loader, fplayer::get_font_loader_callback());
+    EXPECT_EQ(&SwfIconLoader, fplayer::get_icon_loader_callback());
+    fplayer::register_fontfile_callback(nullptr);
 }

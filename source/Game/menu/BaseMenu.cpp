@@ -11,6 +11,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -27,6 +28,8 @@ void FillInitParameters(RoradeVO::InitializationParameters& p)
 {
     p.m_videoDriver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
     p.m_textureLoader = &SwfTextureLoader;
+    p.m_iconLoader = &SwfIconLoader;
+    p.m_fontLoader = &swf_font_loader;
     const bool large = scaling_X >= 3.5f;
     const bool medium = scaling_X >= 1.6f;
     p.m_glyphTextureWidth = p.m_glyphTextureHeight = large ? 2048 : medium ? 1024 : 512;
@@ -69,6 +72,7 @@ bool BaseMenu::DoLoadSWF()
     s_curSwfName = m_name.c_str();
     fplayer::register_log_callback(&my_log_callback);
     fplayer::register_file_opener_callback(&swf_file_opener);
+    fplayer::register_fontfile_callback(&::get_fontfile);
     delete m_rezoVE;
     m_rezoVE = new RezoVE();
     if (!m_rezoVE->Load(m_swfPath.c_str(), nullptr)) {
