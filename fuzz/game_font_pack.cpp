@@ -3,6 +3,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/menu/SwfHooks.h"
 #include "driver/Seeds.h"
+#include "support/DejaVuFont.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const std::string& ResourceDir()
 {
@@ -63,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    const std::string font = testkit::ReadFileBytes(DEJAVU);
+    const std::string font = testkit::ReadFileBytes(testkit::kDejaVuSans);
     testkit::PackWriter whole;
     whole.add("ui/fontEN.ttf", font);
     seeds.push_back(whole.build());

@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
+#include "support/DejaVuFont.h"
 #include "support/MemoryRenderHandler.h"
 #include "support/SwfFonts.h"
 #include "support/SwfMovieReader.h"
@@ -17,14 +18,6 @@ using namespace testkit::swffonts;
 using testkit::readMovie;
 
 namespace {
-
-const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool dejavu_hook(const char*, bool, bool, char* out, int size)
-{
-    std::snprintf(out, (size_t)size, "%s", DEJAVU);
-    return true;
-}
 
 font* font_of(const smart_ptr<movie_def_impl>& m, int id = 1)
 {
@@ -47,7 +40,6 @@ struct Movies {
 TEST(Font, DefineFont2TablesAndLayout)
 {
     Movies movies;
-    player* p = movies.p.get_ptr();
     Font2 f;
     f.wideCodes = true;
     f.wideOffsets = true;
@@ -82,7 +74,6 @@ TEST(Font, DefineFont2TablesAndLayout)
 TEST(Font, CodeTableOffsetsThatMissTheData)
 {
     Movies movies;
-    player* p = movies.p.get_ptr();
     Font2 f;
     f.codes = {'A', 'B'};
     f.layout = Layout{0, 0, 0, {300, 400}, {}};
@@ -186,9 +177,9 @@ TEST(Font, FontInfoForNoGlyphsReadsNameAndFlags)
 
 TEST(Font, AlignZonesMarkTheFinerEm)
 {
-    ASSERT_EQ(0, access(DEJAVU, R_OK)) << DEJAVU << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
     testkit::MemoryRenderHandler handler;
-    register_fontfile_callback(dejavu_hook);
+    register_fontfile_callback(testkit::dejaVuForEveryName);
     smart_ptr<player_context> context(new player_context());
     context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, false, nullptr));
     smart_ptr<player> p(new player(context.get_ptr()));

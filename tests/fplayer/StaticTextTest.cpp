@@ -2,6 +2,7 @@
 #include "fplayer/src/fplayer/fplayer_text.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/root.h"
+#include "support/DejaVuFont.h"
 #include "support/MemoryRenderHandler.h"
 #include "support/SwfFonts.h"
 #include "support/SwfMovieReader.h"
@@ -18,14 +19,6 @@ using namespace testkit::swffonts;
 using testkit::readMovie;
 
 namespace {
-
-const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool dejavu_hook(const char*, bool, bool, char* out, int size)
-{
-    std::snprintf(out, (size_t)size, "%s", DEJAVU);
-    return true;
-}
 
 // Keeps each bitmap quad and line strip with the matrix and colour it was drawn with.
 struct GlyphRecorder : testkit::MemoryRenderHandler {
@@ -73,7 +66,7 @@ struct TextRig {
 
     explicit TextRig(float scale = 1.0f, const testkit::SwfWriter::Bytes& tags = {})
     {
-        register_fontfile_callback(dejavu_hook);
+        register_fontfile_callback(testkit::dejaVuForEveryName);
         context->set_glyph_provider(new glyph_provider(256, 256, false, scale, false, nullptr));
         p = new player(context.get_ptr());
         testkit::SwfWriter::MovieHeader h;
@@ -172,7 +165,7 @@ TEST(StaticText, DefineText2ReadsAlpha)
 
 TEST(StaticText, GlyphScaleFollowsHeightProviderScaleAndZones)
 {
-    ASSERT_EQ(0, access(DEJAVU, R_OK)) << DEJAVU << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
     ZoneRecord z;
     const testkit::SwfWriter::Bytes zoned = testkit::swftags::cat(
         {defineFont2(Font2{1, 75, "Z", false, false, false, false, false, false, false, {'A'}, {}, {}, {}}),
@@ -243,7 +236,7 @@ TEST(StaticText, UndefinedFontSkipsTheRecordAndPicturesShowHalfTheirTexture)
 
 TEST(StaticText, DeviceGlyphsDrawFromTheirCacheRegions)
 {
-    ASSERT_EQ(0, access(DEJAVU, R_OK)) << DEJAVU << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
     TextRig rig;
     smart_ptr<font> f(new font(rig.p.get_ptr()));
     glyph g;
