@@ -4,7 +4,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
-#include "fplayer/src/fplayer/shape_defs.h"
+#include "fplayer/src/fplayer/edit_text_def.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/tag_loader.h"

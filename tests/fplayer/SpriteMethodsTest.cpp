@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -381,7 +383,9 @@ TEST(MovieClipMethods, TextFieldsAndTheMovieClipConstructor)
     field->set_member(ut_stringi("text"), as_value("hi"));
     EXPECT_EQ("hi", rig.member(field, "text"));
     EXPECT_EQ("null", rig.call(rig.movie(), "createTextField", {as_value("u"), as_value(41)}));
-    EXPECT_EQ(Lines{"createTextField: the number of arguments must be 6\n"}, rig.errors());
+    // The field has no glyph source here: its layout logs the missing glyphs too.
+    const Lines errors = rig.errors();
+    EXPECT_EQ(1, std::count(errors.begin(), errors.end(), "createTextField: the number of arguments must be 6\n"));
 
     // new MovieClip(): a clip under the root movie in no display list.
     A a;

@@ -193,6 +193,36 @@ Bytes defineText(const Text& t)
     return tagOf(t.tagType, b);
 }
 
+Bytes defineEditText(const EditText& e)
+{
+    SwfWriter b;
+    b.u16(e.id);
+    b.rect(e.xmin, e.xmax, e.ymin, e.ymax);
+    for (bool bit : {e.text.has_value(), e.wordWrap, e.multiline, e.password, e.readOnly, e.colour.has_value(),
+                     e.maxLength.has_value(), e.fontId.has_value(), false, e.autoSize, e.layout.has_value(), e.noSelect,
+                     e.border, false, e.html, e.useOutlines})
+        b.bit(bit);
+    if (e.fontId) {
+        b.u16(*e.fontId);
+        b.u16(e.height);
+    }
+    if (e.colour)
+        b.bytes(e.colour->data(), e.colour->size());
+    if (e.maxLength)
+        b.u16(*e.maxLength);
+    if (e.layout) {
+        b.u8(e.layout->align);
+        b.u16(e.layout->leftMargin);
+        b.u16(e.layout->rightMargin);
+        b.s16(e.layout->indent);
+        b.s16(e.layout->leading);
+    }
+    b.string(e.variable);
+    if (e.text)
+        b.string(*e.text);
+    return tagOf(37, b);
+}
+
 Bytes csmTextSettings(uint16_t id, uint8_t useFlashType, uint8_t gridFit, float thickness, float sharpness)
 {
     SwfWriter b;

@@ -84,6 +84,27 @@ struct Text {
 };
 Bytes defineText(const Text& t);
 
+// DefineEditText with every optional part.
+struct EditText {
+    uint16_t id = 3;
+    int32_t xmin = -40, xmax = 4000, ymin = -40, ymax = 400;
+    bool wordWrap = false, multiline = false, password = false, readOnly = false, autoSize = false;
+    bool noSelect = false, border = false, html = false, useOutlines = false;
+    std::optional<uint16_t> fontId; // with the height
+    uint16_t height = 240;
+    std::optional<std::vector<uint8_t>> colour; // RGBA
+    std::optional<uint16_t> maxLength;
+    struct Layout {
+        uint8_t align = 0;
+        uint16_t leftMargin = 0, rightMargin = 0;
+        int16_t indent = 0, leading = 0;
+    };
+    std::optional<Layout> layout;
+    std::string variable;
+    std::optional<std::string> text;
+};
+Bytes defineEditText(const EditText& e);
+
 Bytes csmTextSettings(uint16_t id, uint8_t useFlashType, uint8_t gridFit, float thickness, float sharpness);
 
 } // namespace swffonts

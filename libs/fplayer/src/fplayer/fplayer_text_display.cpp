@@ -1,6 +1,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/bitmap_font.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/fplayer_shape.h"
 #include "fplayer/src/fplayer/fplayer_styles.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
@@ -71,6 +72,8 @@ void draw_named_picture(const text_pass& pass, const matrix& g, const glyph& gl,
     eng::video::ITexture* texture = loader(gl.m_name->m_string.c_str(), uv, width, height);
     if (!texture)
         return; // asked again at the next display
+    if (pass.ch->is(32))
+        static_cast<edit_text_character*>(pass.ch)->clear_download_image(gl.m_name->m_string);
     smart_ptr<bitmap_info> bi(s_render_handler->create_bitmap_info_texture(texture));
     const rect coords(0, pass.ps * gl.m_bounds.m_x_max, -(pass.ps * gl.m_bounds.m_y_max), 0);
     s_render_handler->draw_bitmap(g, bi.get_ptr(), coords, uv, c);

@@ -6,7 +6,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/fplayer_font.h"
-#include "fplayer/src/fplayer/shape_defs.h"
+#include "fplayer/src/fplayer/edit_text_def.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 

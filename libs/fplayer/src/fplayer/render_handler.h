@@ -144,6 +144,8 @@ public:
     virtual void line_style_width(float) {}
     virtual void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba colour) = 0;
     virtual void set_antialiased(bool) {}
+    // Bitmap quads land on whole pixels while set.
+    virtual void set_snap_to_pixel(bool) {}
     virtual void begin_scissor_mask(int x0, int y0, int x1, int y1) = 0;
     virtual void end_scissor_mask() = 0;
     virtual void begin_submit_mask() = 0;

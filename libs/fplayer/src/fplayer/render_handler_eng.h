@@ -81,6 +81,7 @@ public:
 
     BufferedRenderer& get_renderer() { return m_renderer; }
     bool m_snap_to_pixel = true;
+    void set_snap_to_pixel(bool snap) override { m_snap_to_pixel = snap; }
 
 private:
     void ensure_scratch(int n);

@@ -10,7 +10,7 @@
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
-#include "fplayer/src/fplayer/shape_defs.h"
+#include "fplayer/src/fplayer/edit_text_def.h"
 #include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/stream.h"
