@@ -1,5 +1,5 @@
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/IconStandin.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/menu/SwfHooks.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/video/CTextureManager.h"
@@ -138,7 +138,7 @@ TEST_F(SwfTextureLoaderTest, IconsArePackedIntoTheAtlasWithInsetUv)
     atlas->unlock();
 
     EXPECT_EQ(atlas, SwfIconLoader("chat/smile.png", uv, w, h));
-    EXPECT_FLOAT_EQ(6 / 1024.0f, uv.m_x_min); // beside the first cell
+    EXPECT_FLOAT_EQ(65 / 1024.0f, uv.m_x_min); // in the next 64-pixel cell
     fplayer::rect kept(7, 7, 7, 7);
     int kw = 9, kh = 9;
     EXPECT_EQ(nullptr, SwfIconLoader("missing.png", kept, kw, kh));

@@ -8,11 +8,10 @@
 #include "Game/menu/SwfHooks.h"
 #include "eng/video/ITexture.h"
 #include "support/FileContent.h"
-#include "support/GLES2Materials.h"
-#include "Game/platform/linux/GLContext.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "support/IconCache.h"
+#include "support/MesaTestDevice.h"
 #include "support/PackWriter.h"
-#include "support/StubDevice.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,29 +73,6 @@ TEST(SystemFontRendererTest, SizesAreClippedToTheBitmapAndUnknownCharactersAreEm
     EXPECT_EQ(renderer.Render('A', 0, false).width, 0);
 }
 
-// Mesa's table with glDrawArrays and glDrawElements counted.
-struct CountingGL {
-    static inline int draws = 0;
-    static inline PFNGLDRAWARRAYSPROC drawArrays = nullptr;
-    static inline PFNGLDRAWELEMENTSPROC drawElements = nullptr;
-    static void GL_APIENTRY DrawArrays(GLenum mode, GLint first, GLsizei count)
-    {
-        ++draws;
-        drawArrays(mode, first, count);
-    }
-    static void GL_APIENTRY DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-    {
-        ++draws;
-        drawElements(mode, count, type, indices);
-    }
-};
-
-// A device that hands out a Mesa driver, so the text manager finds it through the display.
-class MesaDevice : public testkit::StubDevice {
-public:
-    explicit MesaDevice(eng::video::IVideoDriver* driver) { VideoDriver = driver; }
-};
-
 class TextMgrTest : public ::testing::Test {
 protected:
     static constexpr int W = 256, H = 64;
@@ -109,22 +85,7 @@ protected:
         pack.add("ui/fontEN.ttf", font);
         ASSERT_TRUE(pack.write(dir.file("fnt.bin")));
         SetApplicationResourceDir(dir.path().c_str());
-        platform::GLContextParams params;
-        params.width = W;
-        params.height = H;
-        params.api = platform::GLApi::ES2;
-        ASSERT_TRUE(ctx.Create(params)) << "no headless OpenGL ES 2.0 context";
-        gl = *ctx.GLES2();
-        CountingGL::drawArrays = gl.DrawArrays;
-        CountingGL::drawElements = gl.DrawElements;
-        gl.DrawArrays = &CountingGL::DrawArrays;
-        gl.DrawElements = &CountingGL::DrawElements;
-        eng::video::IVideoDriver* driver =
-            eng::video::createOpenGLES2Driver(nullptr, &gl, eng::core::dimension2d<int>(W, H));
-        ASSERT_NE(driver, nullptr);
-        device = new MesaDevice(driver);
-        effects = std::make_unique<testkit::Scoped2DEffects>(driver);
-        s_engDevice = device;
+        ASSERT_TRUE(device.Ready()) << "no headless OpenGL ES 2.0 context";
         savedScale = scaling_X;
         scaling_X = 1.0f;
         text = Singleton<TTFMgr>::newInstance();
@@ -133,10 +94,6 @@ protected:
     {
         TTFMgr::s_instance = nullptr;
         delete text;
-        effects.reset();
-        s_engDevice = nullptr;
-        if (device)
-            device->drop();
         scaling_X = savedScale;
         TTF_TEX_SIZE = 512;
         TTF_TEX_SCALE = 1;
@@ -151,10 +108,7 @@ protected:
 
     testkit::TempDir dir;
     char savedPath[sizeof g_AppPath];
-    platform::GLContext ctx;
-    eng::video::GLES2Functions gl;
-    MesaDevice* device = nullptr;
-    std::unique_ptr<testkit::Scoped2DEffects> effects;
+    testkit::MesaTestDevice device{W, H};
     float savedScale = 1;
     TTFMgr* text = nullptr;
 };
@@ -239,34 +193,50 @@ TEST(TextTagTest, Attributes)
     EXPECT_FALSE(TTFMgr::parse_tag(b, "img src=none"));
 }
 
-TEST_F(TextMgrTest, ALineOfLatinAndCjkTextDrawsInOneCallAndReadsBack)
+TEST_F(TextMgrTest, ALineOfLatinAndCjkTextWithAnIconDrawsAndReadsBack)
 {
-    eng::video::IVideoDriver* driver = device->getVideoDriver();
-    ASSERT_TRUE(driver->beginScene(true, true, SColor(0, 0, 0, 255)));
-    driver->beginScene2D();
-    text->updateTexture();
-    driver->flush();
-    CountingGL::draws = 0;
-    text->draw("Hi \xE4\xB8\xAD", 24, eng::core::position2d<float>(10, 40), SColor(255, 255, 255, 255),
-               FONT_STYLE_PLAIN, SColor(0, 0, 0, 255), FONT_ALIGN_LEFT, FONT_ALIGN_LEFT, 1.0f);
-    driver->endScene2D();
-    EXPECT_EQ(CountingGL::draws, 1) << "every glyph in one draw";
-    std::vector<uint8_t> pixels(size_t(W) * H * 4);
-    ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    driver->endScene();
-    // Lit columns: 'H' and 'i' on the left, the CJK glyph further right, nothing past it.
-    auto lit = [&](int x0, int x1) {
-        int n = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += pixels[(size_t(y) * W + size_t(x)) * 4] > 128;
-        return n;
-    };
-    EXPECT_GT(lit(10, 40), 20) << "Latin";
-    EXPECT_GT(lit(45, 80), 20) << "CJK";
-    EXPECT_EQ(lit(120, W), 0);
+    SetExFileDirectory(EX_FILE_CACHES, dir.path().c_str());
+    ASSERT_TRUE(testkit::PutCachedIcon("gem.png", 16, 16, 0, 255, 0));
+    IconMgr* icons = Singleton<IconMgr>::newInstance();
+    eng::video::IVideoDriver* driver = device.getVideoDriver();
+    const char* line = "Hi \xE4\xB8\xAD\x12img src='gem.png'\x13";
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(driver->beginScene(true, true, SColor(0, 0, 0, 255)));
+        driver->beginScene2D();
+        text->updateTexture();
+        driver->flush();
+        testkit::MesaTestDevice::s_draws = 0;
+        text->draw(line, 24, eng::core::position2d<float>(10, 40), SColor(255, 255, 255, 255), FONT_STYLE_PLAIN,
+                   SColor(0, 0, 0, 255), FONT_ALIGN_LEFT, FONT_ALIGN_LEFT, 1.0f);
+        driver->endScene2D();
+        EXPECT_EQ(testkit::MesaTestDevice::s_draws, 2) << "one draw for the icon, one for every glyph";
+        const std::vector<uint8_t> pixels = device.ReadBack();
+        driver->endScene();
+        auto count = [&](int x0, int x1, int channel) {
+            int n = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t* p = &pixels[(size_t(y) * W + size_t(x)) * 4];
+                    n += p[channel] > 128 && p[(channel + 1) % 3] < 64;
+                }
+            return n;
+        };
+        auto white = [&](int x0, int x1) {
+            int n = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = x0; x < x1; ++x)
+                    n += pixels[(size_t(y) * W + size_t(x)) * 4 + 2] > 128;
+            return n;
+        };
+        EXPECT_GT(white(10, 40), 20) << "Latin";
+        EXPECT_GT(white(45, 75), 20) << "CJK";
+        EXPECT_GT(count(70, 110, 1), 100) << "the green icon after the text";
+        EXPECT_EQ(white(120, W), 0);
+    }
     for (const auto& [key, glyph] : text->GlyphMap())
         EXPECT_LE(glyph.refCount, 0) << "every reference is given back";
+    IconMgr::s_instance = nullptr;
+    delete icons;
 }
 
 } // namespace

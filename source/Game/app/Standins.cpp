@@ -11,7 +11,10 @@
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
-#include "Game/engine/TTFMgr.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/2d/RollTextMgr.h"
+#include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/strings/StringManager.h"
@@ -23,6 +26,7 @@
 #include "eng/io/IReadFile.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/vkrn_client.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +188,12 @@ ILoadingFile* OpenLoadingFile(const char* path, int mode)
 } // namespace
 
 bool Game::m_bShowInterface = true;
+FileItemMap Game::m_fileItemMap[2];
+
+const char* Game::GetExIoFilePackName(int kind)
+{
+    return kind == 1 ? "http" : kind == 0 ? vkrn::vkrn_client::GetDbIdentity() : nullptr;
+}
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
 
@@ -196,7 +206,8 @@ Game::~Game()
 void Game::InitMini(eng::IDevice*, Display* display)
 {
     Application::m_display = display;
-    Singleton<TTFMgr>::newInstance();
+    Singleton<FontMgr>::newInstance()->Init();
+    Singleton<IconMgr>::newInstance();
 }
 
 void Game::InitStatic(eng::IDevice* device)
@@ -230,6 +241,20 @@ void Game::SetGroupVolumeFromSetting(int group, const char* key, int fallback)
     VurSoundManager::s_instance->SetGroupVolume(group, float(percent), 0);
 }
 
+namespace {
+
+// Takes the registered instance, clears it and deletes it.
+template <class T>
+void DeleteSingleton()
+{
+    if (T* instance = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete instance;
+    }
+}
+
+} // namespace
+
 void Game::DeleteStatic()
 {
     RoradeVO::Finalize();
@@ -246,10 +271,10 @@ void Game::DeleteStatic()
         VurSoundManager::s_instance = nullptr;
         delete sound;
     }
-    if (TTFMgr* text = TTFMgr::s_instance.get()) {
-        TTFMgr::s_instance = nullptr;
-        delete text;
-    }
+    DeleteSingleton<FontMgr>();
+    DeleteSingleton<IconMgr>();
+    DeleteSingleton<RollTextMgr>();
+    DeleteSingleton<ReefgemPlusWebService>();
     if (GameResMgr* res = GameResMgr::s_instance.get()) {
         GameResMgr::s_instance = nullptr;
         delete res;
@@ -286,6 +311,9 @@ void Game::FrameUpdate(int dt)
         CLoadingThread::ProcessFinished();
     if (TTFMgr* text = TTFMgr::s_instance.get())
         text->updateTexture();
+    if (IconMgr* icons = IconMgr::s_instance.get())
+        icons->updateTexture();
+    RollTextMgr::instance()->Update(dt);
     CSoundUtility::Update(dt);
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->Update(dt);
@@ -340,7 +368,12 @@ void Game::DoRender()
         return;
     if (m_sceneMgr)
         m_sceneMgr->Render(nullptr);
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->render();
     m_display->EndRender();
+    // Icons asked for from now on are this frame's; the others may be replaced.
+    if (IconMgr* icons = IconMgr::s_instance.get())
+        icons->RemoveAllIcons();
 }
 
 void Game::OnHide() {}

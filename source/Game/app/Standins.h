@@ -7,6 +7,7 @@
 #include "base/thread/Singleton.h"
 #include "eng/core/SColor.h"
 #include "Game/engine/sound/VurSoundManager.h"
+#include "base/io/ExternalFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -81,6 +82,10 @@ public:
     static Game* getInstance();
     // The player's debug switch over the menus: false hides (and pauses) them.
     static bool m_bShowInterface;
+    // The download caches' archive names by kind: 1 (web) "http", 0 (user) the platform's database
+    // identity, any other kind null; and their index maps.
+    static const char* GetExIoFilePackName(int kind);
+    static FileItemMap m_fileItemMap[2];
     void clearAll();
     void ResetNetTimeOut() {}
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }

@@ -1,9 +1,12 @@
 #include "Game/engine/AtlasTexture.h"
 
+#include "Game/engine/TTFMgr.h"
 #include "base/thread/Logger.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CTextureManager.h"
+#include "eng/video/CVertexStreams.h"
+#include "eng/video/IBuffer.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -47,4 +50,42 @@ bool SetMaterialTexture(const boost::intrusive_ptr<eng::video::CMaterial>& mater
         return false;
     material->setParameter(id, 0, texture);
     return true;
+}
+
+namespace {
+
+void ConfigureStream(eng::video::CVertexStreams& streams, eng::video::E_VERTEX_ATTRIBUTE attribute,
+                     const boost::intrusive_ptr<eng::video::IBuffer>& buffer, eng::u32 offset,
+                     eng::video::E_VERTEX_ATTRIBUTE_VALUE_TYPE type, eng::u16 count)
+{
+    eng::video::SVertexStream* s = streams.getStream(attribute);
+    if (!s)
+        return;
+    s->Buffer = buffer;
+    s->Offset = offset;
+    s->Type = eng::u16(type);
+    s->Count = count;
+    s->Stride = sizeof(TTFVertex);
+}
+
+} // namespace
+
+boost::intrusive_ptr<eng::video::CVertexStreams> MakeTextStreams(eng::video::IVideoDriver* driver,
+                                                                 std::vector<TTFVertex>& vertices)
+{
+    if (!driver)
+        return nullptr;
+    boost::intrusive_ptr<eng::video::IBuffer> buffer =
+        driver->createBuffer(eng::video::EBT_VERTEX, eng::video::EBU_MEMORY,
+                             eng::u32(vertices.size() * sizeof(TTFVertex)), vertices.data(), false);
+    boost::intrusive_ptr<eng::video::CVertexStreams> streams =
+        eng::video::CVertexStreams::allocate(1, 1u << eng::video::EVA_COLOR0);
+    if (!buffer || !streams)
+        return nullptr;
+    ConfigureStream(*streams, eng::video::EVA_POSITION, buffer, 0, eng::video::EVAVT_FLOAT, 3);
+    ConfigureStream(*streams, eng::video::EVA_TEXCOORD0, buffer, 12, eng::video::EVAVT_FLOAT, 2);
+    ConfigureStream(*streams, eng::video::EVA_COLOR0, buffer, 20, eng::video::EVAVT_UBYTE, 4);
+    streams->updateHomogeneityInternal(false);
+    streams->setVertexCount(eng::u32(vertices.size()));
+    return streams;
 }

@@ -4,9 +4,14 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <vector>
+
+struct TTFVertex;
+
 namespace eng {
 namespace video {
 class CMaterial;
+class CVertexStreams;
 class ITexture;
 class IVideoDriver;
 } // namespace video
@@ -20,3 +25,8 @@ boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideo
 // Sets the first texture parameter of the material, when its renderer has one.
 bool SetMaterialTexture(const boost::intrusive_ptr<eng::video::CMaterial>& material,
                         const boost::intrusive_ptr<eng::video::ITexture>& texture);
+
+// Streams of position, texture coordinate and colour over the text vertices, in a memory buffer
+// that reads the vector in place (it must not grow afterwards); null without a driver.
+boost::intrusive_ptr<eng::video::CVertexStreams> MakeTextStreams(eng::video::IVideoDriver* driver,
+                                                                 std::vector<TTFVertex>& vertices);

@@ -2,7 +2,9 @@
 #include "Game/engine/TTFMgr.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/IconStandin.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/BillboardSupport.h"
+#include "Game/engine/3d/TTFBillboard.h"
 #include "Game/engine/AtlasTexture.h"
 #include "base/utils/StringUtils.h"
 #include "eng/video/CMaterial.h"
@@ -123,16 +125,17 @@ int TTFMgr::EmitQuad(int at, float l, float t, float r, float b, const TTFCharVa
 void TTFMgr::DrawImage(const TTFCharValue& record, float penX, const eng::core::position2d<float>& pos,
                        SColor colour, float scale)
 {
-    const IconRecord* icon = IconMgr::AddIcon(record.imageName.c_str(), false);
+    IconMgr* icons = IconMgr::s_instance.get();
+    RenderIcon* icon = icons ? icons->AddIcon(record.imageName.c_str(), false) : nullptr;
     if (!icon || !icon->texture || !m_driver || !imageMaterial)
         return;
     const int left = Round(penX), top = Round(pos.Y - float(record.bearingY) * scale);
     const eng::core::rect<int> destination(left, top, Round(float(left) + float(record.width) * scale),
                                            Round(float(top) + float(record.height) * scale));
-    const eng::core::rect<int> source(icon->left + 1, icon->top + 1, icon->right - 1, icon->bottom - 1);
+    const eng::core::rect<int>& source = icon->srcRect;
     const SColor white(255, 255, 255, colour.getAlpha());
     const SColor colours[4] = {white, white, white, white};
-    SetMaterialTexture(imageMaterial, boost::intrusive_ptr<eng::video::ITexture>(icon->texture));
+    SetMaterialTexture(imageMaterial, icon->texture);
     m_driver->setMaterial(imageMaterial, imageMaterial->getTechnique(), nullptr);
     m_driver->draw2DRectangle(destination, source, colours, nullptr);
 }
@@ -182,7 +185,8 @@ void TTFMgr::draw(const char* utf8, int size, const eng::core::position2d<float>
     if (!m_driver || !streams || vertices == 0)
         return;
     m_driver->setMaterial(textMaterial, textMaterial ? textMaterial->getTechnique() : eng::u8(255), nullptr);
-    if (buffer->getUsage() != eng::video::EBU_MEMORY)
+    eng::video::IBuffer* buffer = (*streams)[0].Buffer.get();
+    if (buffer && buffer->getUsage() != eng::video::EBU_MEMORY)
         buffer->setFlags(eng::u8(buffer->getFlags() | eng::video::IBuffer::EF_DIRTY));
     streams->setVertexCount(eng::u32(vertices));
     eng::video::CPrimitiveStream triangles;
@@ -191,4 +195,21 @@ void TTFMgr::draw(const char* utf8, int size, const eng::core::position2d<float>
     triangles.IndexType = eng::video::EIT_NONE;
     triangles.PrimitiveType = eng::video::EPT_TRIANGLES;
     m_driver->draw(streams, triangles, nullptr);
+}
+
+TTFBillboard* TTFMgr::createTTFBillboard(const char* text, const SColor& topColour, const SColor& bottomColour,
+                                         float hAnchor, int size)
+{
+    auto* billboard = new TTFBillboard(this, text, topColour, bottomColour, hAnchor, size);
+    if (eng::scene::ISceneNode* root = billboard::GameRoot())
+        root->addChild(billboard);
+    return billboard;
+}
+
+void TTFMgr::removeTTFBillboard(TTFBillboard* billboard)
+{
+    if (!billboard)
+        return;
+    billboard->remove();
+    billboard->drop();
 }

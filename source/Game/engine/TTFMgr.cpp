@@ -45,20 +45,6 @@ int BitmapExtent(int width, int height)
     return extent == 16 * TTF_TEX_SCALE ? extent + 2 : extent;
 }
 
-void ConfigureStream(eng::video::CVertexStreams& streams, eng::video::E_VERTEX_ATTRIBUTE attribute,
-                     const boost::intrusive_ptr<eng::video::IBuffer>& buffer, eng::u32 offset,
-                     eng::video::E_VERTEX_ATTRIBUTE_VALUE_TYPE type, eng::u16 count)
-{
-    eng::video::SVertexStream* s = streams.getStream(attribute);
-    if (!s)
-        return;
-    s->Buffer = buffer;
-    s->Offset = offset;
-    s->Type = eng::u16(type);
-    s->Count = count;
-    s->Stride = sizeof(TTFVertex);
-}
-
 eng::video::IVideoDriver* DisplayDriver()
 {
     return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
@@ -97,22 +83,13 @@ TTFMgr::TTFMgr()
         SetMaterialTexture(textMaterial, glyphTexture);
         SetMaterialTexture(billboardMaterial, glyphTexture);
     }
-    streams = eng::video::CVertexStreams::allocate(1, 1u << eng::video::EVA_COLOR0);
-    buffer = m_driver->createBuffer(eng::video::EBT_VERTEX, eng::video::EBU_MEMORY,
-                                    eng::u32(vertexArray.size() * sizeof(TTFVertex)), vertexArray.data(), false);
-    if (streams && buffer) {
-        ConfigureStream(*streams, eng::video::EVA_POSITION, buffer, 0, eng::video::EVAVT_FLOAT, 3);
-        ConfigureStream(*streams, eng::video::EVA_TEXCOORD0, buffer, 12, eng::video::EVAVT_FLOAT, 2);
-        ConfigureStream(*streams, eng::video::EVA_COLOR0, buffer, 20, eng::video::EVAVT_UBYTE, 4);
-        streams->updateHomogeneityInternal(false);
-    }
+    streams = MakeTextStreams(m_driver, vertexArray);
     LoadFontLibrary();
 }
 
 TTFMgr::~TTFMgr()
 {
     streams.reset();
-    buffer.reset();
     textMaterial.reset();
     billboardMaterial.reset();
     imageMaterial.reset();

@@ -97,6 +97,9 @@ public:
     const std::map<uint32_t, TTFCharValue>& GlyphMap() const { return glyphMap; }
     const boost::intrusive_ptr<eng::video::ITexture>& GlyphTexture() const { return glyphTexture; }
     const boost::intrusive_ptr<eng::video::CMaterial>& BillboardMaterial() const { return billboardMaterial; }
+    // The engine's built-in textured material (type 7): billboard registration and inline images.
+    const boost::intrusive_ptr<eng::video::CMaterial>& ImageMaterial() const { return imageMaterial; }
+    eng::video::IVideoDriver* Driver() const { return m_driver; }
     // Glyphs rasterised since construction (each new bitmap or device glyph counts once).
     int RasterCount() const { return m_rasterCount; }
 
@@ -126,7 +129,6 @@ private:
     FT_FaceRec_* languageFace = nullptr;
     FT_FaceRec_* englishFace = nullptr;
     boost::intrusive_ptr<eng::video::CVertexStreams> streams;
-    boost::intrusive_ptr<eng::video::IBuffer> buffer;
     std::vector<TTFCharValue> parseBuffer;
     std::vector<TTFVertex> vertexArray;
     eng::video::IVideoDriver* m_driver = nullptr;

@@ -1,7 +1,7 @@
 #include "Game/menu/SwfHooks.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/IconStandin.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Display.h"
 #include "base/thread/Logger.h"
@@ -168,15 +168,15 @@ eng::video::ITexture* SwfIconLoader(const char* name, fplayer::rect& uv, int& wi
     char path[512];
     if (!name || !SwfIconPath(name, path, sizeof(path)))
         return nullptr;
-    const IconRecord* icon = IconMgr::AddIcon(path, false);
+    RenderIcon* icon = IconMgr::instance()->AddIcon(path, false);
     if (!icon)
         return nullptr;
-    const float size = (float)IconMgr::kAtlasSize;
-    uv = fplayer::rect((icon->left + 1) / size, (icon->right - 1) / size, (icon->top + 1) / size,
-                       (icon->bottom - 1) / size);
+    const eng::core::rect<int>& r = icon->srcRect;
+    uv = fplayer::rect(IconMgr::getTextureU(r.UpperLeftCorner.X), IconMgr::getTextureU(r.LowerRightCorner.X),
+                       IconMgr::getTextureV(r.UpperLeftCorner.Y), IconMgr::getTextureV(r.LowerRightCorner.Y));
     width = icon->width;
     height = icon->height;
-    return icon->texture;
+    return icon->texture.get();
 }
 
 bool get_fontfile(const char*, bool, bool, char* out, int outSize)

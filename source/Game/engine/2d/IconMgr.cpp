@@ -1,0 +1,296 @@
+#include "Game/engine/2d/IconMgr.h"
+
+#include "Game/app/Standins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/engine/AtlasTexture.h"
+#include "Game/engine/3d/BillboardSupport.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/IconBillboard.h"
+#include "base/io/ExternalFile.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "eng/IDevice.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/io/IReadFile.h"
+#include "eng/video/CImage.h"
+#include "eng/video/CMaterial.h"
+#include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// The download caches are written by the HTTP thread and read by the game thread.
+std::mutex s_cacheLock;
+
+int DefaultNow()
+{
+    return int(System::CurrentTimeMillis() / 1000u);
+}
+
+bool LogPortraitRequest(const char* name)
+{
+    LOG_I("icon: portrait %s requested", name);
+    return true;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct ExternalSource {
+    std::string path;
+    EX_FILE_TYPE type = EX_FILE_CACHES;
+    int kind = 0; // cache kind: 0 user, 1 web, -1 none
+};
+
+ExternalSource Classify(const std::string& name)
+{
+    ExternalSource source;
+    source.path = name;
+    const char* identity = vkrn::vkrn_client::GetDbIdentity();
+    std::string rest;
+    if (identity && *identity && StartsWith(name, std::string(identity) + "/notice/")) {
+        source.kind = -1;
+    } else if (StartsWith(name, "http:")) {
+        source.kind = 1;
+    } else if (const int type = GetExFileType(name.c_str(), &rest); type >= 0) {
+        source.type = EX_FILE_TYPE(type);
+        source.path = rest;
+        source.kind = -1;
+    }
+    return source;
+}
+
+} // namespace
+
+int (*IconMgr::s_now)() = &DefaultNow;
+bool (*IconMgr::s_requestPortrait)(const char*) = &LogPortraitRequest;
+
+IconMgr::IconMgr() : records(size_t(kTextures) * kCells * kCells)
+{
+    requests.reserve(132);
+    Init();
+}
+
+IconMgr::~IconMgr()
+{
+    Finalize();
+}
+
+void IconMgr::Init()
+{
+    for (auto& cells : iconCells)
+        cells.fill(nullptr);
+    m_driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    eng::video::CMaterialRendererManager* materials = m_driver ? m_driver->getMaterialRendererManager() : nullptr;
+    if (materials) {
+        iconMaterial = materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING);
+        if (!iconMaterial)
+            iconMaterial = materials->createMaterialInstance(
+                eng::video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING_NO_DEPTH);
+    }
+    // The atlases serve the 2D draws too, so they are made even when the icon material is missing.
+    for (int t = 0; t < kTextures && m_driver; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "IconCacheTexture_%d", t);
+        textures[size_t(t)] = CreateAtlasTexture(m_driver, name, kAtlasSize, eng::video::EPF_R8G8B8A8);
+        if (textures[size_t(t)]) {
+            textures[size_t(t)]->setWrapU(eng::video::E_TEXTURE_WRAP_MODE(2));
+            textures[size_t(t)]->setWrapV(eng::video::E_TEXTURE_WRAP_MODE(2));
+        }
+    }
+    SetMaterialTexture(iconMaterial, textures[0]);
+}
+
+void IconMgr::Finalize()
+{
+    iconMaterial.reset();
+    for (auto& cells : iconCells)
+        cells.fill(nullptr);
+    for (RenderIcon& record : records)
+        record.texture.reset();
+    eng::video::CTextureManager* manager = m_driver ? m_driver->getTextureManager() : nullptr;
+    for (auto& texture : textures) {
+        if (texture && manager)
+            manager->removeTexture(texture.get());
+        texture.reset();
+    }
+}
+
+std::string IconMgr::GreyName(const char* name)
+{
+    std::string key(name);
+    const size_t dot = key.rfind('.');
+    key.insert(dot == std::string::npos || dot == 0 ? 0 : dot, "-gray");
+    return key;
+}
+
+RenderIcon* IconMgr::FindCached(const std::string& key)
+{
+    for (auto& cells : iconCells)
+        for (RenderIcon* record : cells)
+            if (record && record->name == key)
+                return record;
+    return nullptr;
+}
+
+RenderIcon* IconMgr::GetRenderIcon(const char* name)
+{
+    return name ? FindCached(name) : nullptr;
+}
+
+RenderIcon* IconMgr::AddIcon(const char* name, bool grey)
+{
+    if (!name || !*name)
+        return nullptr;
+    const std::string key = grey ? GreyName(name) : std::string(name);
+    if (RenderIcon* cached = FindCached(key)) {
+        cached->replaceable = 0;
+        cached->lastUse = s_now();
+        return cached;
+    }
+    boost::intrusive_ptr<eng::video::CImage> image = LoadImage(name);
+    if (!image)
+        return nullptr;
+    const eng::core::dimension2d<eng::s32> loaded = image->getDimension();
+    if (loaded.Width > kAtlasSize || loaded.Height > kAtlasSize) {
+        eng::video::CTextureManager* manager = m_driver->getTextureManager();
+        boost::intrusive_ptr<eng::video::CImage> reduced = manager->createImage(
+            image->getColorFormat(),
+            eng::core::dimension2d<int>(std::min(loaded.Width, kAtlasSize), std::min(loaded.Height, kAtlasSize)));
+        if (!reduced)
+            return nullptr;
+        image->copyToScaling(reduced);
+        image = reduced;
+    }
+    return addIconOnTexture(key, image, loaded.Width, loaded.Height, grey);
+}
+
+boost::intrusive_ptr<eng::video::CImage> IconMgr::LoadImage(const char* name)
+{
+    eng::video::CTextureManager* manager = m_driver ? m_driver->getTextureManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    const std::string text(name);
+    if (StartsWith(text, "texture/") || StartsWith(text, "ui/"))
+        return manager->createImageFromFile(name);
+    const ExternalSource source = Classify(text);
+    std::string data;
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> guard(s_cacheLock);
+        loaded = LoadExFile(source.path.c_str(), data, source.type, Game::GetExIoFilePackName(source.kind),
+                            source.kind < 0 ? nullptr : &Game::m_fileItemMap[source.kind]);
+    }
+    if (!loaded) {
+        if (source.kind >= 0)
+            Request(name, source.kind);
+        return nullptr;
+    }
+    auto found = std::lower_bound(requests.begin(), requests.end(), text,
+                                  [](const _requestItem& item, const std::string& n) { return item.name < n; });
+    if (found != requests.end() && found->name == text)
+        requests.erase(found);
+    eng::io::IReadFile* file =
+        s_engDevice && s_engDevice->getFileSystem()
+            ? s_engDevice->getFileSystem()->createMemoryReadFile(data.data(), eng::s32(data.size()), name, false)
+            : nullptr;
+    if (!file)
+        return nullptr;
+    boost::intrusive_ptr<eng::video::CImage> image = manager->createImageFromFile(file);
+    file->drop();
+    return image;
+}
+
+void IconMgr::Request(const char* name, int kind)
+{
+    const int now = s_now();
+    const std::string text(name);
+    auto found = std::lower_bound(requests.begin(), requests.end(), text,
+                                  [](const _requestItem& item, const std::string& n) { return item.name < n; });
+    if (found != requests.end() && found->name == text) {
+        // A missing file is asked for again at most every 300 seconds.
+        if (now - found->time < kRequestRetry)
+            return;
+        found->time = now;
+    } else {
+        requests.insert(found, _requestItem{text, now});
+    }
+    if (kind == 1)
+        ReefgemPlusWebService::instance()->getNoticeImageAsync(text, &IconMgr::get_http_image_callback, this);
+    else
+        s_requestPortrait(name);
+}
+
+void IconMgr::get_http_image_callback(const char* url, const std::string& data, void*)
+{
+    // A failed download stores nothing, so the icon is asked for again later.
+    if (!url || data.empty())
+        return;
+    std::lock_guard<std::mutex> guard(s_cacheLock);
+    if (!WriteExFile(url, data, EX_FILE_CACHES, Game::GetExIoFilePackName(1), &Game::m_fileItemMap[1]))
+        LOG_E("icon: download of %s could not be stored", url);
+}
+
+void IconMgr::UpdateRequestRecord()
+{
+    while (requests.size() > size_t(kRequestLimit)) {
+        auto oldest = std::min_element(requests.begin(), requests.end(),
+                                       [](const _requestItem& a, const _requestItem& b) { return a.time < b.time; });
+        requests.erase(oldest);
+    }
+}
+
+void IconMgr::updateTexture()
+{
+    UpdateRequestRecord();
+}
+
+void IconMgr::RemoveAllIcons()
+{
+    for (auto& cells : iconCells)
+        for (RenderIcon* record : cells)
+            if (record)
+                record->replaceable = 1;
+}
+
+void IconMgr::RemovedAllCacheIcons()
+{
+    for (auto& cells : iconCells)
+        cells.fill(nullptr);
+}
+
+void IconMgr::RemovedCacheIcon(const char* name)
+{
+    if (!name)
+        return;
+    for (auto& cells : iconCells)
+        for (RenderIcon*& record : cells)
+            if (record && record->name == name)
+                record = nullptr;
+}
+
+IconBillboard* IconMgr::Create3dBillBoardIcon(const char* name)
+{
+    auto* billboard = new IconBillboard(name);
+    if (eng::scene::ISceneNode* root = billboard::GameRoot())
+        root->addChild(billboard);
+    return billboard;
+}
+
+void IconMgr::Remove3dBillBoardIcon(IconBillboard* billboard)
+{
+    if (!billboard)
+        return;
+    billboard->remove();
+    billboard->drop();
+}

@@ -1,0 +1,173 @@
+// The icon manager over Mesa: pictures from the download caches into the four atlases, grey
+// variants, requests for missing files, and the eviction order.
+#include "Game/app/Standins.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "base/io/ExternalFile.h"
+#include "eng/video/ITexture.h"
+#include "support/IconCache.h"
+#include "support/MesaTestDevice.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int s_clock = 1000;
+std::vector<std::string> s_portraits;
+
+int TestNow()
+{
+    return s_clock;
+}
+
+bool CountPortrait(const char* name)
+{
+    s_portraits.push_back(name);
+    return true;
+}
+
+class IconMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.Ready()) << "no headless OpenGL ES 2.0 context";
+        SetExFileDirectory(EX_FILE_CACHES, dir.path().c_str());
+        s_clock = 1000;
+        s_portraits.clear();
+        savedNow = IconMgr::s_now;
+        savedRequest = IconMgr::s_requestPortrait;
+        IconMgr::s_now = &TestNow;
+        IconMgr::s_requestPortrait = &CountPortrait;
+        icons = Singleton<IconMgr>::newInstance();
+    }
+    void TearDown() override
+    {
+        IconMgr::s_instance = nullptr;
+        delete icons;
+        Game::m_fileItemMap[0].Clear();
+        IconMgr::s_now = savedNow;
+        IconMgr::s_requestPortrait = savedRequest;
+    }
+    void Put(const std::string& name, int w, int h, uint8_t r = 200, uint8_t g = 100, uint8_t b = 0)
+    {
+        ASSERT_TRUE(testkit::PutCachedIcon(name, w, h, r, g, b));
+    }
+
+    testkit::MesaTestDevice device{16, 16};
+    testkit::TempDir dir;
+    IconMgr* icons = nullptr;
+    int (*savedNow)() = nullptr;
+    bool (*savedRequest)(const char*) = nullptr;
+};
+
+TEST_F(IconMgrTest, RectanglesKeepTheBlockEdgesOutAndLargePicturesAreReduced)
+{
+    struct Case {
+        int w, h;
+        eng::core::rect<int> rect; // relative to the block origin
+        int cellsWide, cellsHigh;
+    } cases[] = {
+        {64, 64, {1, 1, 63, 63}, 1, 1},
+        {40, 40, {1, 1, 41, 41}, 1, 1},
+        {63, 10, {1, 1, 63, 11}, 1, 1}, // the block's last column is left out
+        {2000, 500, {1, 1, 1023, 501}, 16, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        icons->RemovedAllCacheIcons();
+        const std::string name = "p" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        Put(name, c.w, c.h);
+        const RenderIcon* icon = icons->AddIcon(name.c_str(), false);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->srcRect, c.rect);
+        EXPECT_EQ(icon->width, c.w);
+        EXPECT_EQ(icon->height, c.h);
+        EXPECT_EQ(icons->CellIcon(0, c.cellsHigh - 1, c.cellsWide - 1), icon);
+        if (c.cellsWide < 16) {
+            EXPECT_EQ(icons->CellIcon(0, 0, c.cellsWide), nullptr);
+        }
+        EXPECT_EQ(icons->AddIcon(name.c_str(), false), icon) << "found again without loading";
+    }
+}
+
+TEST_F(IconMgrTest, GreyIconsHaveTheirOwnNameAndGreyPixels)
+{
+    struct Case {
+        const char* name;
+        const char* grey;
+    } cases[] = {{"a/b.png", "a/b-gray.png"}, {"b", "-grayb"}, {".png", "-gray.png"}, {"a.b.c", "a.b-gray.c"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IconMgr::GreyName(c.name), c.grey) << c.name;
+    Put("face.png", 8, 8, 200, 100, 0);
+    const RenderIcon* colour = icons->AddIcon("face.png", false);
+    const RenderIcon* grey = icons->AddIcon("face.png", true);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_NE(colour, grey);
+    EXPECT_EQ(grey->name, "face-gray.png");
+    const auto* texels = static_cast<const uint8_t*>(grey->texture->lock());
+    const uint8_t* px = texels + (size_t(grey->srcRect.UpperLeftCorner.Y) * 1024 + size_t(grey->srcRect.UpperLeftCorner.X)) * 4;
+    const int y = int(0.3f * 200 + 0.59f * 100);
+    EXPECT_EQ(px[0], y);
+    EXPECT_EQ(px[1], y);
+    EXPECT_EQ(px[2], y);
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(px[-4 * 1025 + 3], 0) << "the cleared border";
+    grey->texture->unlock();
+}
+
+TEST_F(IconMgrTest, AMissingPortraitIsRequestedOnceThenAgainAfter300Seconds)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(icons->AddIcon("who.png", false), nullptr);
+    EXPECT_EQ(s_portraits.size(), 1u);
+    s_clock += 299;
+    icons->AddIcon("who.png", false);
+    EXPECT_EQ(s_portraits.size(), 1u);
+    s_clock += 1;
+    icons->AddIcon("who.png", false);
+    EXPECT_EQ(s_portraits.size(), 2u);
+    Put("who.png", 8, 8);
+    EXPECT_NE(icons->AddIcon("who.png", false), nullptr);
+    EXPECT_TRUE(icons->Requests().empty()) << "a found file leaves the request list";
+    SetExFileDirectory(EX_FILE_DOCUMENTS, (dir.path() + "/docs").c_str());
+    EXPECT_EQ(icons->AddIcon((dir.path() + "/docs/none.png").c_str(), false), nullptr);
+    EXPECT_EQ(s_portraits.size(), 2u) << "directory files are never requested";
+}
+
+TEST_F(IconMgrTest, MoreThanAHundredRequestsDropTheOldest)
+{
+    for (int i = 0; i < 103; ++i) {
+        s_clock = 2000 + (i * 37) % 103;
+        icons->AddIcon(("m" + std::to_string(i)).c_str(), false);
+    }
+    icons->updateTexture();
+    ASSERT_EQ(icons->Requests().size(), 100u);
+    for (const auto& request : icons->Requests())
+        EXPECT_GE(request.time, 2003);
+}
+
+TEST_F(IconMgrTest, AReplaceableIconInTextureZeroGoesBeforeAnyFreeCellOfTheOthers)
+{
+    for (int i = 0; i < 257; ++i)
+        Put("t" + std::to_string(i) + ".png", 8, 8);
+    for (int i = 0; i < 256; ++i) {
+        s_clock = i == 17 ? 4000 : 5000 + i; // cell 17's icon is the least recently requested
+        ASSERT_NE(icons->AddIcon(("t" + std::to_string(i) + ".png").c_str(), false), nullptr) << i;
+    }
+    EXPECT_EQ(icons->CellIcon(0, 15, 15)->name, "t255.png");
+    s_clock = 9000;
+    icons->RemoveAllIcons();
+    icons->AddIcon("t3.png", false); // asked for again: protected
+    const RenderIcon* placed = icons->AddIcon("t256.png", false);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(icons->CellIcon(0, 1, 1), placed) << "the oldest replaceable icon of texture 0 makes room";
+    EXPECT_EQ(icons->GetRenderIcon("t17.png"), nullptr);
+    EXPECT_NE(icons->GetRenderIcon("t3.png"), nullptr);
+    EXPECT_EQ(icons->CellIcon(1, 0, 0), nullptr);
+}
+
+} // namespace

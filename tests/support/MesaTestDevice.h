@@ -1,0 +1,82 @@
+#pragma once
+// An engine device over a headless OpenGL ES 2.0 context on Mesa, with the built-in 2D effects
+// and the draw calls counted, installed as the display's device while it lives: for the game's
+// text and icon managers, which find their driver through the display.
+#include "Game/engine/3d/Display.h"
+#include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/GLES2Materials.h"
+#include "support/StubDevice.h"
+
+#include <memory>
+#include <vector>
+
+namespace testkit {
+
+class MesaTestDevice : public StubDevice {
+public:
+    // Draw calls (glDrawArrays and glDrawElements) since the last reset.
+    static inline int s_draws = 0;
+
+    MesaTestDevice(int width, int height) : m_width(width), m_height(height)
+    {
+        platform::GLContextParams params;
+        params.width = width;
+        params.height = height;
+        params.api = platform::GLApi::ES2;
+        if (!m_context.Create(params))
+            return;
+        m_gl = *m_context.GLES2();
+        s_drawArrays = m_gl.DrawArrays;
+        s_drawElements = m_gl.DrawElements;
+        m_gl.DrawArrays = &DrawArrays;
+        m_gl.DrawElements = &DrawElements;
+        VideoDriver = eng::video::createOpenGLES2Driver(nullptr, &m_gl, eng::core::dimension2d<int>(width, height));
+        if (VideoDriver)
+            m_effects = std::make_unique<Scoped2DEffects>(VideoDriver);
+        s_engDevice = this;
+    }
+    ~MesaTestDevice() override
+    {
+        if (s_engDevice == this)
+            s_engDevice = nullptr;
+        m_effects.reset();
+        // The driver goes while its context is still current.
+        if (VideoDriver)
+            VideoDriver->drop();
+        VideoDriver = nullptr;
+    }
+    bool Ready() const { return VideoDriver != nullptr; }
+    // The frame's pixels, RGBA rows from the top.
+    std::vector<uint8_t> ReadBack() const
+    {
+        std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
+        m_context.GLES2()->ReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<uint8_t> flipped(pixels.size());
+        const size_t row = size_t(m_width) * 4;
+        for (int y = 0; y < m_height; ++y)
+            std::copy_n(pixels.data() + size_t(m_height - 1 - y) * row, row, flipped.data() + size_t(y) * row);
+        return flipped;
+    }
+
+private:
+    static inline PFNGLDRAWARRAYSPROC s_drawArrays = nullptr;
+    static inline PFNGLDRAWELEMENTSPROC s_drawElements = nullptr;
+    static void GL_APIENTRY DrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        ++s_draws;
+        s_drawArrays(mode, first, count);
+    }
+    static void GL_APIENTRY DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        ++s_draws;
+        s_drawElements(mode, count, type, indices);
+    }
+
+    int m_width, m_height;
+    platform::GLContext m_context;
+    eng::video::GLES2Functions m_gl;
+    std::unique_ptr<Scoped2DEffects> m_effects;
+};
+
+} // namespace testkit
