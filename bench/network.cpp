@@ -264,6 +264,59 @@ double RawTcpSeconds(const Bytes& stream)
     return t;
 }
 
+// Upwards: the session queues, the worker sends, the peer decodes. Returns seconds; `got` the
+// packets the peer decoded.
+double UpSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
+{
+    Link up(type);
+    auto t0 = Clock::now();
+    std::atomic<size_t> n{0};
+    std::thread reader([&] {
+        testkit::wire::Packet p;
+        while (n < packets.size() && up.peer.ReceivePacket(p, 5000))
+            ++n;
+    });
+    for (const Bytes& p : packets) {
+        CNetPacket<256> pk(0x1300);
+        pk.Append(p.data(), p.size());
+        up.session.PushSendPacket(pk);
+    }
+    reader.join();
+    got = n;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Downwards: the peer sends, the worker decodes, the game thread dispatches.
+double DownSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
+{
+    Link down(type);
+    // Encoded beforehand and written in one go, as the raw pair writes its bytes: the peer's own
+    // costs stay out of the figure.
+    const Bytes stream = down.peer.EncodePackets(0x3100, packets);
+    auto t0 = Clock::now();
+    std::thread writer([&] { down.peer.SendRaw(stream); });
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (down.session.received < packets.size() && Clock::now() < deadline) {
+        down.session.Update(OS::GetTimeMS());
+        if (down.session.received < packets.size())
+            std::this_thread::yield();
+    }
+    writer.join();
+    got = down.session.received;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Best wall-clock time of a few runs: one run on a loaded machine mostly measures the scheduler,
+// and both sides are given the same number of tries.
+template <class Fn>
+double BestOf(Fn&& fn)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i)
+        best = std::min(best, fn());
+    return best;
+}
+
 void LoopbackBench(size_t mb)
 {
     auto packets = MakePackets(mb << 20, 2);
@@ -273,45 +326,17 @@ void LoopbackBench(size_t mb)
         frames.insert(frames.end(), f.begin(), f.end());
     }
     double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
-    double raw = RawTcpSeconds(frames);
-    std::printf("loopback, %zu packets, %.1f MB of bodies\n", packets.size(), size);
+    double raw = BestOf([&] { return RawTcpSeconds(frames); });
+    std::printf("loopback, %zu packets, %.1f MB of bodies (best of 3 runs each)\n", packets.size(), size);
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
     for (int type = 0; type <= 2; ++type) {
-        // Upwards: the session queues, the worker sends, the peer decodes.
-        Link up(type);
-        auto t0 = Clock::now();
-        std::atomic<size_t> got{0};
-        std::thread reader([&] {
-            testkit::wire::Packet p;
-            while (got < packets.size() && up.peer.ReceivePacket(p, 5000))
-                ++got;
-        });
-        for (const Bytes& p : packets) {
-            CNetPacket<256> pk(0x1300);
-            pk.Append(p.data(), p.size());
-            up.session.PushSendPacket(pk);
-        }
-        reader.join();
-        double tUp = std::chrono::duration<double>(Clock::now() - t0).count();
-        // Downwards: the peer sends, the worker decodes, the game thread dispatches.
-        Link down(type);
-        t0 = Clock::now();
-        std::thread writer([&] {
-            for (const Bytes& p : packets)
-                down.peer.SendPacket(0x3100, p);
-        });
-        auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (down.session.received < packets.size() && Clock::now() < deadline) {
-            down.session.Update(OS::GetTimeMS());
-            if (down.session.received < packets.size())
-                std::this_thread::yield();
-        }
-        writer.join();
-        double tDown = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, got.load(), packets.size() / tUp,
+        size_t gotUp = 0, gotDown = 0;
+        double tUp = BestOf([&] { return UpSeconds(type, packets, gotUp); });
+        double tDown = BestOf([&] { return DownSeconds(type, packets, gotDown); });
+        std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
                     size / tUp);
-        std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, down.session.received,
-                    packets.size() / tDown, size / tDown);
+        std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown, packets.size() / tDown,
+                    size / tDown);
         if (type == 0) {
             // At least half the raw pair's throughput: at most twice its time.
             bench::Report("  loopback up, no coding", tUp, "raw TCP pair", raw, 2.0);

@@ -298,6 +298,16 @@ bool LoopbackPeer::SendPacket(uint16_t opcode, const std::vector<uint8_t>& body)
     return SendRaw(m_encoder.Encode(wire::Frames(opcode, body)));
 }
 
+std::vector<uint8_t> LoopbackPeer::EncodePackets(uint16_t opcode, const std::vector<std::vector<uint8_t>>& bodies)
+{
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& body : bodies) {
+        const std::vector<uint8_t> one = m_encoder.Encode(wire::Frames(opcode, body));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
 bool LoopbackPeer::SendRaw(const void* data, size_t n)
 {
     if (m_client < 0)

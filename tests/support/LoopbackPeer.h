@@ -108,6 +108,8 @@ public:
         return SendPacket(opcode, std::vector<uint8_t>(body.begin(), body.end()));
     }
     // Sends bytes as they are (already coded, or hostile).
+    // The bytes SendPacket would send for each body in turn, gathered (to send in one go).
+    std::vector<uint8_t> EncodePackets(uint16_t opcode, const std::vector<std::vector<uint8_t>>& bodies);
     bool SendRaw(const void* data, size_t n);
     bool SendRaw(const std::vector<uint8_t>& bytes) { return SendRaw(bytes.data(), bytes.size()); }
 

@@ -7,7 +7,10 @@
 
 void TcpConnection::PushSend()
 {
-    m_pushSend = true;
+    // Only the first push since the worker last took the buffer wakes it: the worker clears the
+    // flag before it takes the data, so a later push sets it (and wakes it) again.
+    if (m_pushSend.exchange(true))
+        return;
     ScopedLock<Mutex> guard(m_workerGuard);
     if (m_worker)
         m_worker->Wake();
