@@ -4,10 +4,16 @@
 #include "Game/platform/linux/GLContext.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/membuf.h"
+#include "fplayer/src/fplayer/fplayer_text.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
+#include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
+#include "fplayer/src/fplayer/root.h"
+#include "support/DejaVuFont.h"
 #include "support/MesaDriver.h"
+#include "support/PlayerTestKit.h"
+#include "support/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +406,88 @@ TEST_P(RenderMesa, GlyphsDrawFromTheGlyphTexture)
     EXPECT_LT(p.count, (int)(rp.width() * rp.height()) / 2);
     EXPECT_GT(g.width, p.width) << "the glow reaches past the plain glyph";
     EXPECT_PIXEL(at(31, 40), 0, 0, 0);
+}
+
+namespace {
+
+// Lit pixels of a box and their horizontal extent.
+struct Coverage {
+    int count = 0, x0 = 1 << 30, x1 = -1;
+    int width() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
+};
+
+} // namespace
+
+// A text's glyph records drawn by display_glyph_records: plain and glowing passes from the one
+// glyph texture of the device-font cache, inside the glyphs' boxes.
+TEST_P(RenderMesa, StaticTextDrawsFromOneGlyphTexture)
+{
+    ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    register_fontfile_callback(testkit::dejaVuForEveryName);
+    set_render_handler(Handler.get());
+    smart_ptr<player_context> context(new player_context());
+    context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, false, nullptr));
+    {
+        testkit::MemoryMovies files;
+        testkit::SwfWriter::MovieHeader h;
+        h.width = W * 20;
+        h.height = H * 20;
+        h.frameCount = 1;
+        files.add("text.swf", testkit::SwfWriter::movie(h, testkit::swftags::showFrame(), false));
+        smart_ptr<player> p(new player(context.get_ptr()));
+        smart_ptr<root> r = p->load_file("text.swf");
+        ASSERT_TRUE(r);
+        smart_ptr<font> f(new font(p.get_ptr()));
+        // "HH" at 24 pixels twice: plain on the top line, glowing on the bottom one.
+        array<text_glyph_record> records;
+        for (float baseline : {500.0f, 1100.0f}) {
+            text_glyph_record rec;
+            rec.m_style.m_font = f;
+            rec.m_style.m_text_height = 480;
+            rec.m_style.m_x_offset = 100;
+            rec.m_style.m_y_offset = baseline;
+            rec.m_style.m_has_x_offset = rec.m_style.m_has_y_offset = true;
+            for (int i = 0; i < 2; i++) {
+                glyph g;
+                ASSERT_TRUE(f->get_glyph(&g, 'H', 24));
+                g.m_code = 'H';
+                g.m_pixel_size = 24;
+                g.m_advance *= 480.0f / 1024;
+                rec.m_glyphs.push_back(g);
+            }
+            records.push_back(rec);
+        }
+        array<text_glyph_record> plain, glowing;
+        plain.push_back(records[0]);
+        glowing.push_back(records[1]);
+        begin();
+        Handler->set_context(nullptr); // the text's own context uploads its glyph texture
+        Handler->set_context(context.get_ptr());
+        display_glyph_records(nullptr, r->get_root_movie(), plain, r->get_movie_definition(), nullptr, 0, 0, 0);
+        display_glyph_records(nullptr, r->get_root_movie(), glowing, r->get_movie_definition(), nullptr, 3, 0, 0);
+        end();
+        EXPECT_EQ(records[0].m_glyphs[0].m_image.get_ptr(), records[1].m_glyphs[1].m_image.get_ptr())
+            << "one glyph texture";
+    }
+    set_render_handler(nullptr);
+    register_fontfile_callback(nullptr);
+    auto cover = [&](int y0, int y1) {
+        Coverage c;
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < W; x++)
+                if (at(x, y).g > 100) {
+                    c.count++;
+                    c.x0 = std::min(c.x0, x);
+                    c.x1 = std::max(c.x1, x);
+                }
+        return c;
+    };
+    const Coverage plain = cover(0, 30), glow = cover(32, 64);
+    EXPECT_GT(plain.count, 60) << "two H's of 24 pixels";
+    EXPECT_GE(plain.x0, 5) << "nothing left of the pen";
+    EXPECT_LE(plain.x1, 5 + 2 * 17) << "nothing past two advances";
+    EXPECT_GT(glow.width(), plain.width()) << "the glow reaches past the plain glyphs";
+    EXPECT_PIXEL(at(60, 10), 0, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RenderMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),

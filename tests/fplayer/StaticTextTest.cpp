@@ -3,7 +3,7 @@
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/DejaVuFont.h"
-#include "support/MemoryRenderHandler.h"
+#include "support/GlyphRecorder.h"
 #include "support/SwfFonts.h"
 #include "support/SwfMovieReader.h"
 #include "support/PlayerTestKit.h"
@@ -20,45 +20,9 @@ using testkit::readMovie;
 
 namespace {
 
-// Keeps each bitmap quad and line strip with the matrix and colour it was drawn with.
-struct GlyphRecorder : testkit::MemoryRenderHandler {
-    struct Draw {
-        matrix m;
-        bitmap_info* bi = nullptr;
-        rect coords, uv;
-        rgba colour;
-        std::vector<float> line; // empty for a bitmap
-    };
-    std::vector<Draw> draws;
-    matrix current;
-    rgba line_colour;
-
-    void set_matrix(const matrix& m) override { current = m; }
-    void line_style_color(rgba c) override { line_colour = c; }
-    void draw_line_strip(const void* coords, int n) override
-    {
-        Draw d;
-        d.m = current;
-        d.colour = line_colour;
-        const float* f = static_cast<const float*>(coords);
-        d.line.assign(f, f + 2 * n);
-        draws.push_back(d);
-    }
-    void draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba colour) override
-    {
-        Draw d;
-        d.m = m;
-        d.bi = bi;
-        d.coords = coords;
-        d.uv = uv;
-        d.colour = colour;
-        draws.push_back(d);
-    }
-};
-
 // A player whose context holds a device glyph provider of the given scale, and its root clip.
 struct TextRig {
-    GlyphRecorder handler;
+    testkit::GlyphRecorder handler;
     testkit::MemoryMovies files;
     smart_ptr<player_context> context{new player_context()};
     smart_ptr<player> p;
@@ -188,7 +152,7 @@ TEST(StaticText, GlyphScaleFollowsHeightProviderScaleAndZones)
         EXPECT_FLOAT_EQ(c.scale, rig.handler.draws[1].m.m_[1][1]);
         EXPECT_FLOAT_EQ(100, rig.handler.draws[1].m.m_[0][2]) << "the pen moved by the first advance";
         const std::vector<float> box = {32, 32, 480, 32, 480, -656, 32, -656, 32, 32};
-        EXPECT_EQ(box, rig.handler.draws[0].line);
+        EXPECT_EQ(box, rig.handler.draws[0].points);
     }
 }
 
@@ -206,9 +170,9 @@ TEST(StaticText, UnderlineOverrideColourAndMissingBox)
     display_glyph_records(nullptr, rig.ch(), recs, rig.def(), &override_colour, 0, 0, 0);
     ASSERT_EQ(2u, rig.handler.draws.size()) << "the missing glyph draws its box and no underline";
     const std::vector<float> underline = {0, 60, 200, 60};
-    EXPECT_EQ(underline, rig.handler.draws[0].line);
+    EXPECT_EQ(underline, rig.handler.draws[0].points);
     EXPECT_EQ(rgba(0, 0, 0, 128), rig.handler.draws[0].colour);
-    EXPECT_EQ(10u, rig.handler.draws[1].line.size());
+    EXPECT_EQ(10u, rig.handler.draws[1].points.size());
 }
 
 TEST(StaticText, UndefinedFontSkipsTheRecordAndPicturesShowHalfTheirTexture)
@@ -227,7 +191,7 @@ TEST(StaticText, UndefinedFontSkipsTheRecordAndPicturesShowHalfTheirTexture)
     display_glyph_records(nullptr, rig.ch(), recs, rig.def(), nullptr, 0, 0, 0);
     EXPECT_EQ(1, log.count("error: text style with undefined font; font_id = 77"));
     ASSERT_EQ(1u, rig.handler.draws.size());
-    const GlyphRecorder::Draw& d = rig.handler.draws[0];
+    const testkit::GlyphRecorder::Draw& d = rig.handler.draws[0];
     EXPECT_FLOAT_EQ(0.5f, d.uv.m_x_max);
     EXPECT_FLOAT_EQ(0.5f, d.uv.m_y_max);
     EXPECT_FLOAT_EQ(-300, d.coords.m_y_min);
@@ -251,7 +215,7 @@ TEST(StaticText, DeviceGlyphsDrawFromTheirCacheRegions)
         rig.handler.draws.clear();
         display_glyph_records(nullptr, rig.ch(), recs, rig.def(), nullptr, (uint8_t)glow, 0, 0);
         ASSERT_EQ(1u, rig.handler.draws.size());
-        const GlyphRecorder::Draw& d = rig.handler.draws[0];
+        const testkit::GlyphRecorder::Draw& d = rig.handler.draws[0];
         EXPECT_EQ(cache->get_bitmap_info(), d.bi);
         EXPECT_GE(d.uv.m_x_min, 0);
         EXPECT_LE(d.uv.m_x_max, 1);

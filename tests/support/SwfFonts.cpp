@@ -101,6 +101,15 @@ Bytes defineFont2(const Font2& f)
     return tagOf(f.tagType, b);
 }
 
+Font2 asciiFont(int16_t advance)
+{
+    Font2 f;
+    for (uint16_t c = 32; c < 127; c++)
+        f.codes.push_back(c);
+    f.layout = Layout{800, 200, 100, std::vector<int16_t>(f.codes.size(), advance), {}};
+    return f;
+}
+
 Bytes defineFont(uint16_t id, const std::vector<Bytes>& shapes)
 {
     SwfWriter b;

@@ -40,6 +40,8 @@ struct Font2 {
     std::optional<uint32_t> codeOffset; // replaces the true code-table offset
 };
 Bytes defineFont2(const Font2& f);
+// Font 1 with the printable ASCII codes, each glyph advancing the same, and a small layout.
+Font2 asciiFont(int16_t advance = 500);
 // DefineFont: one offset per outline, nothing else.
 Bytes defineFont(uint16_t id, const std::vector<Bytes>& shapes);
 // The raw DefineFont body after the id (offsets as given, no outlines).

@@ -4,7 +4,6 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
-#include "fplayer/src/fplayer/standard_members.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
 #include <string>
@@ -104,9 +103,9 @@ const ut_string& edit_text_character::follow_variable()
     as_value v;
     if (target && target->get_member(ut_stringi(var.c_str()), &v) && v.to_object() != this) {
         // Only a string is followed: any other value empties the field.
-        ut_string text;
+        ut_string text, scratch;
         if (v.is_string())
-            v.to_string(text);
+            text = v.to_string(scratch);
         if (text != m_text)
             set_text(text, false);
     }
@@ -138,30 +137,6 @@ edit_text_character::text_attributes edit_text_character::base_attributes() cons
     a.m_size = (int)m_font_size;
     a.m_color = m_color;
     return a;
-}
-
-bool edit_text_character::get_member(const ut_stringi& name, as_value* out)
-{
-    const as_standard_member code = fplayer::get_standard_member(name);
-    if (code == M_TEXT || code == M_HTMLTEXT) {
-        if (out)
-            *out = as_value(m_text);
-        return true;
-    }
-    if (character::get_member(name, out))
-        return true;
-    return get_builtin(BUILTIN_TEXTFIELD_METHOD, name, out);
-}
-
-bool edit_text_character::set_member(const ut_stringi& name, const as_value& value)
-{
-    const as_standard_member code = fplayer::get_standard_member(name);
-    if (code == M_TEXT || code == M_HTMLTEXT) {
-        ut_string text;
-        set_text_value(value.to_string(text), code == M_HTMLTEXT);
-        return true;
-    }
-    return character::set_member(name, value);
 }
 
 character* edit_text_character::get_topmost_mouse_entity(float x, float y)

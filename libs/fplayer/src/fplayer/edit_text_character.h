@@ -32,6 +32,9 @@ public:
     character_def* get_character_def() override { return m_def.get_ptr(); }
     character* get_topmost_mouse_entity(float x, float y) override;
     bool hit_test(float x, float y) override { return get_topmost_mouse_entity(x, y) != nullptr; }
+    bool can_handle_mouse_event() override { return !m_def->m_readonly; }
+    // Focus events and key presses of an input field; a read-only field takes none.
+    bool on_event(const event_id& ev) override;
     void display() override;
 
     void init();
@@ -55,6 +58,11 @@ public:
     bool clear_download_image(const ut_string& name);
     const array<ut_string>& get_download_list() const { return m_download_list; }
     bool m_picture_arrived = false;
+
+    // setTextFormat: the members the format object has replace the current format; a new layout.
+    void reset_format(as_object* format);
+    // getTextFormat: the current format into a TextFormat object, lengths in pixels.
+    void fill_format(as_object* format) const;
 
     // The format of the text outside any markup.
     text_attributes base_attributes() const;
@@ -83,6 +91,12 @@ public:
     int m_cursor = 0; // bytes
 
 private:
+    // The text-field properties by member code; false for other codes.
+    bool get_property(int code, as_value* out);
+    void set_property(int code, const as_value& value);
+    void reset_font(as_object* format);
+    void call_focus_handler(const char* name);
+    void on_key(int key);
     // Where a picture comes from: an exported bitmap or a loader's texture (kind 2), or a name (3).
     struct picture_source_result {
         smart_ptr<bitmap_info> bitmap;
