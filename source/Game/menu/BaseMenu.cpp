@@ -1,9 +1,12 @@
 #include "Game/menu/BaseMenu.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/IconStandin.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenuState.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/SwfHooks.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -99,6 +102,7 @@ void BaseMenu::DoInit()
     ViewportToScreen(m_rezoVE);
     m_rezoVE->RegisterState(m_state, m_name.c_str());
     m_rezoVE->PushMenu(m_name.c_str());
+    SfxUI::EnableUISound(true);
 }
 
 BaseMenuState* BaseMenu::CreateMenuState()
@@ -116,7 +120,17 @@ int BaseMenu::DoUpdate(int dt)
         m_rezoVE->Update(dt, false);
     // Drained even without a movie, so touches never pile up.
     ReplayControllerEvents(m_rezoVE, dt);
-    return 0;
+    int shown = 0;
+    for (DlgBase* dlg : m_dlgs) {
+        if (!dlg || !dlg->IsShow())
+            continue;
+        dlg->UpdateGeneral(dt);
+        dlg->UpdateInteractive();
+        ++shown;
+    }
+    if (DlgBase::s_pSpecialIndicator)
+        DlgBase::s_pSpecialIndicator->UpdateIndicator();
+    return shown;
 }
 
 void BaseMenu::DoRender()
@@ -127,8 +141,19 @@ void BaseMenu::DoRender()
 
 void BaseMenu::Release()
 {
-    if (s_eventedBaseMenu == this)
-        s_eventedBaseMenu = nullptr;
+    s_eventedBaseMenu = nullptr;
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    UnlockFunctionMgr* unlock = UnlockFunctionMgr::s_instance.get();
+    for (DlgBase*& dlg : m_dlgs) {
+        if (!dlg)
+            continue;
+        if (tuition)
+            tuition->ClearResponseCh(dlg);
+        if (unlock)
+            unlock->ClearData(dlg);
+        delete dlg;
+        dlg = nullptr;
+    }
     if (m_rezoVE) {
         m_rezoVE->PopAll();
         delete m_rezoVE;
@@ -136,6 +161,102 @@ void BaseMenu::Release()
     }
     delete m_state;
     m_state = nullptr;
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->Terminate(0, true);
+    IconMgr::RemovedAllCacheIcons();
+}
+
+void BaseMenu::ReleaseStatics()
+{
+    SfxUI::EnableUISound(false);
+}
+
+void BaseMenu::SetDlg(unsigned index, DlgBase* dlg)
+{
+    if (index >= kDlgs) {
+        delete dlg;
+        return;
+    }
+    if (m_dlgs[index] != dlg)
+        delete m_dlgs[index];
+    m_dlgs[index] = dlg;
+}
+
+void BaseMenu::OnResize(const eng::core::dimension2d<int>& size)
+{
+    if (SCREEN_WIDTH == 320)
+        return;
+    if (fplayer::root* root = m_rezoVE ? m_rezoVE->GetRoot() : nullptr)
+        root->set_display_viewport(0, 0, size.Width, size.Height);
+    for (DlgBase* dlg : m_dlgs)
+        if (dlg)
+            dlg->OnResize();
+}
+
+void BaseMenu::SetCurDlg(unsigned index, bool hideOld)
+{
+    // Past the table nothing is shown, and the current index stays.
+    if (index >= kDlgs)
+        return;
+    if (index != m_curDlg) {
+        if (DlgBase* old = hideOld ? GetDlg(m_curDlg) : nullptr)
+            old->Show(false);
+        m_curDlg = index;
+    }
+    if (m_dlgs[index])
+        m_dlgs[index]->Show(true);
+}
+
+DlgBase* BaseMenu::GetCurDlg()
+{
+    return GetDlg(m_curDlg);
+}
+
+DlgBase* BaseMenu::FindShownDialog(const fplayer::character* ch)
+{
+    for (DlgBase* dlg : m_dlgs)
+        if (dlg && dlg->IsShow() && dlg->IsChildOf(ch))
+            return dlg;
+    return nullptr;
+}
+
+DlgBase* BaseMenu::FindCommonDialog(const fplayer::character* ch)
+{
+    DlgBase* dlg = FindShownDialog(ch);
+    return dlg ? dlg->FindSubDlg(ch) : nullptr;
+}
+
+void BaseMenu::UpdateDialogText()
+{
+    for (DlgBase* dlg : m_dlgs)
+        if (dlg && dlg->IsShow())
+            dlg->UpdateText();
+}
+
+void BaseMenu::SWFDisplayCallback(fplayer::render_state& rs, void* params)
+{
+    auto* record = static_cast<DlgBase::DisplayCallbackParams*>(params);
+    if (!record)
+        return;
+    if (record->id == -1)
+        record->Render(rs);
+    else
+        record->NormalRender(rs);
+}
+
+// The preview scene the model joins is the game's; until it exists only the driver's
+// part runs: out of 2D, a clean depth buffer and world transform, and back.
+void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>&, const eng::core::vector3d<float>&,
+                                 const eng::core::vector3d<float>&)
+{
+    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    if (!model || !driver)
+        return;
+    driver->endScene2D();
+    driver->clearBuffers(2);
+    driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
+    driver->flush();
+    driver->beginScene2D();
 }
 
 void BaseMenu::SetSWFText(fplayer::character* ch, const char* text, eng::video::SColor color, bool)

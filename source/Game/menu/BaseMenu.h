@@ -2,9 +2,13 @@
 // The menu managers' common base: touches arrive on the UI thread and are queued per
 // manager; the game thread replays them into the manager's movie once per frame. The
 // class-wide capture tables tell which Flash character each touch slot holds.
+#include "Game/engine/event/CVisualKeyProvider.h"
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/RwLock.h"
 #include "eng/core/SColor.h"
+#include "eng/core/dimension2d.h"
+#include "eng/core/rect.h"
+#include "eng/core/vector3d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <atomic>
@@ -12,9 +16,12 @@
 
 namespace fplayer {
 class character;
-}
+struct render_state;
+} // namespace fplayer
 class RezoVE;
 class BaseMenuState;
+class DlgBase;
+class Model;
 
 // Touches handed to the menus, counted for diagnostics.
 extern std::atomic<int> g_evt_count;
@@ -25,6 +32,7 @@ extern int g_disable_ui_event;
 class BaseMenu {
 public:
     static constexpr int kCursors = 4;
+    static constexpr unsigned kDlgs = 150;
 
     // Laid out as the player's cursor record, so an event is handed to the movie as one.
     struct ControllerEvent {
@@ -44,6 +52,21 @@ public:
     BaseMenu(const BaseMenu&) = delete;
     BaseMenu& operator=(const BaseMenu&) = delete;
 
+    // A manager loads its movie and creates its dialogs here.
+    virtual void Init(unsigned) {}
+    virtual void Release();
+    // A manager calls DoUpdate and DoRender from these.
+    virtual void Update(int) {}
+    virtual void Render() {}
+    // Called before each replayed event reaches the movie (the in-match manager's touch stick).
+    virtual void DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int dt);
+    virtual void OnResize(const eng::core::dimension2d<int>& size);
+    // Shows the dialog of slot index (below 150), first hiding the current one when asked.
+    virtual void SetCurDlg(unsigned index, bool hideOld);
+    virtual DlgBase* GetCurDlg();
+    virtual void CloseAllDlg(DlgBase*) {}
+    virtual int GetDlgNum() { return (int)kDlgs; }
+
     // Loads m_swfPath with the game's hooks; false (logged) when the movie cannot be read.
     bool DoLoadSWF();
     // Creates the menu state and shows the root menu clip named m_name.
@@ -51,7 +74,6 @@ public:
     // Game thread, once a frame: the movie, then the queued touches. -1 while the interface is hidden.
     int DoUpdate(int dt);
     void DoRender();
-    virtual void Release();
 
     // Puts text (as HTML) into a text field; a non-zero colour wraps it in a font tag and
     // an alpha below 255 sets the field's transparency.
@@ -60,6 +82,22 @@ public:
     // Cuts s at its first c; the text after it, or null when there is none.
     static char* trimString(char* s, char c);
     static const eng::video::SColor* GetQualityColor(unsigned quality);
+
+    // The first shown dialog holding ch, or its deepest sub-dialog holding ch; null when none.
+    DlgBase* FindCommonDialog(const fplayer::character* ch);
+    // The first shown dialog (slot order) holding ch, without looking into its sub-dialogs.
+    DlgBase* FindShownDialog(const fplayer::character* ch);
+    void UpdateDialogText();
+    // The slot's dialog; null for an empty slot or an index past the table.
+    DlgBase* GetDlg(unsigned index) const { return index < kDlgs ? m_dlgs[index] : nullptr; }
+    // Takes ownership; a dialog already in the slot is deleted.
+    void SetDlg(unsigned index, DlgBase* dlg);
+    static void ReleaseStatics();
+    // Draws a model into a screen rectangle between the movie's 2D drawing.
+    void Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
+                           const eng::core::vector3d<float>& cameraPos, const eng::core::vector3d<float>& cameraTarget);
+    // The display callback of every dialog: the record's own drawing for id -1, else its normal path.
+    static void SWFDisplayCallback(fplayer::render_state& rs, void* params);
 
     RezoVE* GetMovie() const { return m_rezoVE; }
     const std::string& GetName() const { return m_name; }
@@ -72,9 +110,6 @@ public:
     // Game thread, once per frame (after the move flags are cleared): one buffer of queued
     // events into the movie, in order. Returns how many were replayed.
     int ReplayControllerEvents(RoradeVO* movie, int dt);
-    // Called before each replayed event reaches the movie (the in-match manager's touch stick).
-    virtual void DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int dt);
-
     // The capture rules for a movie event; false when the event must not reach the dialogs.
     static bool ApplyCapture(const RoradeVO::Event& event);
 
@@ -105,6 +140,8 @@ protected:
     std::string m_swfPath;
     BaseMenuState* m_state = nullptr;
     EventQueue m_controllerEvents;
+    CVisualKeyProvider m_visualKeyProvider;
+    DlgBase* m_dlgs[kDlgs] = {};
     // Written on the UI thread, cleared on the game thread.
     std::atomic<bool> m_moveQueued[kCursors];
 };

@@ -1,6 +1,9 @@
 #include "Game/menu/BaseMenuState.h"
 
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgBase.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>
@@ -31,11 +34,72 @@ const char* LastComponent(const char* path)
     return dot ? dot + 1 : path;
 }
 
+// The path after its first '.', copied into out; false when nothing follows.
+bool CutFirst(const char* path, char* out, size_t size)
+{
+    const char* dot = path ? std::strchr(path, '.') : nullptr;
+    if (!dot || !dot[1])
+        return false;
+    std::snprintf(out, size, "%s", dot + 1);
+    return true;
+}
+
+RoradeVO::Cursor CursorOf(const RoradeVO::Event& e)
+{
+    RoradeVO::Cursor cursor;
+    cursor.x = e.m_x;
+    cursor.y = e.m_y;
+    cursor.state = e.m_cursorState;
+    cursor.controller = e.m_controller;
+    return cursor;
+}
+
+enum Touch { TOUCH_PRESS, TOUCH_RELEASE, TOUCH_DRAG, TOUCH_CLICK };
+
+// Overlay dialogs that take touches while a tutorial waits for its own characters.
+bool IsTutorialExempt(const DlgBase* dlg, Touch touch)
+{
+    if (BaseMenu* cgm = CGM::s_instance.get())
+        for (unsigned slot : {4u, 5u, 10u, 11u, 13u})
+            if (cgm->GetDlg(slot) == dlg && !(touch == TOUCH_DRAG && slot == 5u))
+                return true;
+    Game* game = Game::getInstance();
+    BaseMenu* igm = game ? game->GetIGM() : nullptr;
+    return igm && igm->GetDlg(2) == dlg;
+}
+
+// False when the running tutorial holds the touch back.
+bool PassesTutorialGate(const DlgBase* dlg, Touch touch, fplayer::character* ch, const RoradeVO::Cursor& cursor)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!CGM::s_instance.get() || !tuition || IsTutorialExempt(dlg, touch))
+        return true;
+    if (tuition->HasResponCh() && !tuition->OnClickResponseCh(ch, cursor))
+        return false;
+    if (touch == TOUCH_CLICK && !tuition->IsEditedByTE(tuition->GetCurTuitionType()) &&
+        tuition->IsResponseClick(ch, cursor))
+        tuition->Next();
+    return true;
+}
+
+bool ClickForbidden()
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    return tuition && tuition->IsClickForbidden();
+}
+
 } // namespace
 
 BaseMenuState::BaseMenuState(BaseMenu* menu) : RezoVE::State(menu->GetName().c_str()), m_menu(menu)
 {
     std::snprintf(m_rootName, sizeof(m_rootName), "%s", menu->GetName().c_str());
+}
+
+void BaseMenuState::Create()
+{
+    for (unsigned i = 0; i < BaseMenu::kDlgs; ++i)
+        if (DlgBase* dlg = m_menu->GetDlg(i))
+            dlg->RegisterDisplayCallbackGeneral(&BaseMenu::SWFDisplayCallback);
 }
 
 void BaseMenuState::removeMaskString(char* path, const char* mask)
@@ -109,6 +173,8 @@ void BaseMenuState::DoEvent(const char* path, RoradeVO::Event& event)
             onButtonReleased(rest, ch, c, event);
             onButtonClicked(rest, ch, c, event);
         }
+        if (DlgBase::s_pSpecialIndicator)
+            DlgBase::s_pSpecialIndicator->UnregistOwner(ch, true);
         break;
     case RoradeVO::EVENT_RELEASE_OUTSIDE:
         if (ours) {
@@ -121,9 +187,74 @@ void BaseMenuState::DoEvent(const char* path, RoradeVO::Event& event)
     }
 }
 
-// Dialogs take these once they exist; a plain state has no one to tell.
-void BaseMenuState::onButtonPressed(const char*, fplayer::character*, int, const RoradeVO::Event&) {}
-void BaseMenuState::onButtonDragged(const char*, fplayer::character*, int, const RoradeVO::Event&) {}
-void BaseMenuState::onButtonReleased(const char*, fplayer::character*, int, const RoradeVO::Event&) {}
-void BaseMenuState::onButtonClicked(const char*, fplayer::character*, int, const RoradeVO::Event&) {}
-void BaseMenuState::onButtonReleasedOutside(const char*, fplayer::character*, int, const RoradeVO::Event&) {}
+void BaseMenuState::onButtonPressed(const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    Dispatch(TOUCH_PRESS, rest, ch, c, e);
+}
+
+void BaseMenuState::onButtonDragged(const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    Dispatch(TOUCH_DRAG, rest, ch, c, e);
+}
+
+void BaseMenuState::onButtonReleased(const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    Dispatch(TOUCH_RELEASE, rest, ch, c, e);
+}
+
+void BaseMenuState::onButtonClicked(const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    Dispatch(TOUCH_CLICK, rest, ch, c, e);
+}
+
+void BaseMenuState::Dispatch(int touch, const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    const RoradeVO::Cursor cursor = CursorOf(e);
+    if ((touch == TOUCH_DRAG || touch == TOUCH_CLICK) && ClickForbidden())
+        return;
+    if (touch == TOUCH_CLICK) {
+        TuitionMgr::s_lastClicked = ch;
+        TuitionMgr::s_lastCursor = cursor;
+    }
+    char path[RoradeVO::Event::PATH_SIZE] = {};
+    char* cut = CutFirst(rest, path, sizeof(path)) ? path : nullptr;
+    DlgBase* dlg = m_menu->FindShownDialog(ch);
+    if (!dlg)
+        return;
+    if (!PassesTutorialGate(dlg, (Touch)touch, ch, cursor))
+        return;
+    if (touch == TOUCH_CLICK) {
+        Aquarium* aquarium = Aquarium::s_instance.get();
+        if (aquarium && aquarium->GetSelectTargetIndex() >= 0)
+            return;
+    }
+    switch (touch) {
+    case TOUCH_PRESS:
+        dlg->onPressedGeneral(cut, ch, c, cursor);
+        break;
+    case TOUCH_RELEASE:
+        dlg->onReleasedGeneral(cut, ch, c, cursor);
+        break;
+    case TOUCH_DRAG: {
+        TuitionMgr* tuition = TuitionMgr::s_instance.get();
+        if (!tuition || !tuition->IsDrawFocusMask())
+            dlg->onDraggedGeneral(cut, ch, c, cursor);
+        break;
+    }
+    default: {
+        dlg->onClickedGeneral(cut, ch, c, cursor);
+        dlg->PlayClickSfx(cut ? RoradeVO::Find(cut, dlg->GetDlgCharacter()) : nullptr, c, &cursor);
+        break;
+    }
+    }
+}
+
+void BaseMenuState::onButtonReleasedOutside(const char* rest, fplayer::character* ch, int c, const RoradeVO::Event& e)
+{
+    DlgBase* dlg = m_menu->FindShownDialog(ch);
+    if (!dlg)
+        return;
+    char path[RoradeVO::Event::PATH_SIZE] = {};
+    char* cut = CutFirst(rest, path, sizeof(path)) ? path : nullptr;
+    dlg->onButtonReleasedOutsideGeneral(cut, ch, c, CursorOf(e));
+}

@@ -4,6 +4,7 @@
 #include "fplayer/src/rezove/RezoVE.h"
 
 class BaseMenu;
+class DlgBase;
 
 class BaseMenuState : public RezoVE::State {
 public:
@@ -11,6 +12,8 @@ public:
 
     explicit BaseMenuState(BaseMenu* menu);
 
+    // Installs the display callback on every dialog of the manager.
+    void Create() override;
     void OnEvent(RoradeVO::Event& event) override;
 
     // Drops every leading-group level after the first component: "LGM.group_a.btn" is "LGM.btn".
@@ -29,6 +32,9 @@ protected:
     virtual void onButtonClicked(const char* rest, fplayer::character* ch, int controller, const RoradeVO::Event& e);
     virtual void onButtonReleasedOutside(const char* rest, fplayer::character* ch, int controller,
                                          const RoradeVO::Event& e);
+
+    // A touch to the first shown dialog holding ch, past the tutorial's gate.
+    void Dispatch(int touch, const char* rest, fplayer::character* ch, int controller, const RoradeVO::Event& e);
 
     fplayer::character* m_lastPressed = nullptr;
     BaseMenu* m_menu;

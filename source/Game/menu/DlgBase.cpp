@@ -1,0 +1,443 @@
+#include "Game/menu/DlgBase.h"
+
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/BookBase.h"
+#include "Game/menu/DlgShowEffect.h"
+#include "Game/menu/ScrollBase.h"
+#include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <algorithm>
+#include <string>
+
+const char* const DlgBase::s_commonBtnName[DlgBase::kCommonBtns] = {"btnclose", "btnWindowClose", "btnback"};
+const _ADJUST_CH_POS DlgBase::s_commonBtnAdjustPos[DlgBase::kCommonBtns] = {ADJUST_TOP_RIGHT, ADJUST_NONE,
+                                                                           ADJUST_TOP_LEFT};
+SpecialIndicator* DlgBase::s_pSpecialIndicator = nullptr;
+
+namespace {
+
+void SetVisible(fplayer::character* ch, bool visible)
+{
+    if (ch)
+        ch->m_visible = visible;
+}
+
+} // namespace
+
+DlgBase::DlgBase() {}
+
+DlgBase::DlgBase(BaseMenu* menu, const char* clipName, DlgBase* parent) : m_pMenu(menu)
+{
+    if (!menu)
+        return;
+    m_clipName = clipName ? clipName : "";
+    fplayer::character* clip = nullptr;
+    if (parent) {
+        m_pParentDlg = parent;
+        parent->m_subDlgs.push_back(this);
+        clip = RoradeVO::Find(m_clipName.c_str(), parent->GetDlgCharacter());
+    } else if (menu->GetMovie()) {
+        const std::string path = menu->GetName() + "." + m_clipName;
+        clip = menu->GetMovie()->Find(path.c_str());
+    }
+    BindClip(clip);
+    RegisterChNewPos(m_pTitleBg, ADJUST_TOP);
+    SetText(FindUnder("bgtop.text01"), "");
+    SetText(FindUnder("bgtop.text02"), "");
+}
+
+void DlgBase::BindClip(fplayer::character* clip)
+{
+    m_pDlgChr = clip;
+    if (!clip)
+        return;
+    m_dlgData.SetData(clip);
+    for (int i = 0; i < kCommonBtns; ++i) {
+        fplayer::character* btn = FindUnder(s_commonBtnName[i]);
+        m_commonBtns[i] = btn;
+        if (!btn)
+            continue;
+        btn->goto_frame(0);
+        btn->m_visible = true;
+        if (i != 1)
+            RegisterChNewPos(btn, s_commonBtnAdjustPos[i]);
+        m_buttons.push_back(btn);
+    }
+    SetVisible(m_commonBtns[0], false);
+    for (const char* name : {m_scrollBtnName.c_str(), "btnscroll", "btnScroll"})
+        if (!m_pScrollBtn)
+            m_pScrollBtn = FindUnder(name);
+    m_pTitleBg = FindUnder(m_titleBgName.c_str());
+    m_pTitleText = FindUnder(m_titleTextName.c_str());
+}
+
+DlgBase::~DlgBase()
+{
+    DelelteAllCtlAndOthers(true, true);
+    m_interactiveGuid = 0;
+    DlgBase::Release();
+    if (m_pShowEffect)
+        m_pShowEffect->RemoveDlg(this);
+    delete m_pScroll;
+    m_pScroll = nullptr;
+    delete m_pShowEffect;
+    m_pShowEffect = nullptr;
+}
+
+bool DlgBase::Init()
+{
+    m_pInitChild = m_initChildName.empty() ? nullptr : FindUnder(m_initChildName.c_str());
+    m_interactiveGuid = 0;
+    return false;
+}
+
+void DlgBase::Release()
+{
+    m_interactiveGuid = 0;
+    for (DlgBase* sub : m_subDlgs)
+        delete sub;
+    m_subDlgs.clear();
+    for (DisplayCallbackParams* params : m_displayCallbacks)
+        delete params;
+    m_displayCallbacks.clear();
+}
+
+void DlgBase::SetScroll(ScrollBase* scroll)
+{
+    if (scroll != m_pScroll)
+        delete m_pScroll;
+    m_pScroll = scroll;
+}
+
+void DlgBase::SetShowEffect(DlgShowEffect* effect)
+{
+    if (effect == m_pShowEffect)
+        return;
+    if (m_pShowEffect) {
+        m_pShowEffect->RemoveDlg(this);
+        delete m_pShowEffect;
+    }
+    m_pShowEffect = effect;
+    if (effect)
+        effect->m_dlgs.push_back(this);
+}
+
+bool DlgBase::EffectRunning() const
+{
+    return m_pShowEffect && !m_pShowEffect->isIdle();
+}
+
+void DlgBase::ShowEffectFinish(bool show, void* p)
+{
+    if (!show && m_pDlgChr) {
+        m_pDlgChr->m_visible = false;
+        FreeTexture();
+    }
+    DoShowEffectFinish(show, p);
+}
+
+void DlgBase::ShowEffectUpdate(bool show, void* p)
+{
+    DoShowEffectUpdate(show, p);
+}
+
+bool DlgBase::IsShow()
+{
+    return m_pDlgChr && m_pDlgChr->m_visible;
+}
+
+void DlgBase::Show(bool show)
+{
+    GamepadMgr* pad = GamepadMgr::s_instance.get();
+    if (show) {
+        m_bResetOnShow = false;
+        if (m_pDlgChr && !m_pDlgChr->m_visible) {
+            DoDlgRejection(true);
+            m_pDlgChr->m_visible = true;
+            PlayWindowOpenClose(true);
+            if (m_pShowEffect) {
+                if (m_bNoEffect)
+                    ShowEffectFinish(true, nullptr);
+                else
+                    m_pShowEffect->begin(true);
+            }
+        } else if (m_pDlgChr && !m_bNoEffect && EffectRunning()) {
+            m_pShowEffect->restart();
+        }
+        if (m_bAutoBackCloseVisible)
+            SetBtnBackAndCloseVisible();
+        if (pad) {
+            pad->RemoveOpenDlg(this);
+            pad->m_openDlgs.push_back(this);
+        }
+        if (m_bAutoControls)
+            CompAllCtlRAuto(true);
+        return;
+    }
+    if (m_pDlgChr && m_pDlgChr->m_visible) {
+        if (pad)
+            pad->RemoveOpenDlg(this);
+        DelelteAllCtlAndOthers(true, true);
+        DoDlgRejection(false);
+        m_interactiveGuid = 0;
+        std::list<DlgBase*> closing;
+        closing.swap(m_closeWithMe);
+        for (DlgBase* dlg : closing)
+            if (dlg)
+                dlg->Show(false);
+        PlayWindowOpenClose(false);
+        if (!m_pShowEffect) {
+            m_pDlgChr->m_visible = false;
+            FreeTexture();
+        } else if (m_bNoEffect) {
+            ShowEffectFinish(false, nullptr);
+        } else {
+            m_pShowEffect->begin(false);
+        }
+    }
+    RunTutorialHooksOnHide();
+}
+
+// A lobby screen whose tutorial ends when it closes: its clip and the tutorial types.
+void DlgBase::RunTutorialHooksOnHide()
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!tuition || !m_pDlgChr)
+        return;
+    Game* game = Game::getInstance();
+    BaseMenu* lobby = game ? game->GetLGM() : nullptr;
+    RezoVE* movie = lobby ? lobby->GetMovie() : nullptr;
+    if (!movie)
+        return;
+    struct Hook {
+        const char* clip;
+        int type1, type2;
+    };
+    static const Hook hooks[] = {{"modeltask", 394, 391}, {"modellottery", 393, 393}, {"modelGrowup", 392, 392}};
+    const int type = tuition->GetCurTuitionType();
+    for (const Hook& hook : hooks) {
+        const std::string path = lobby->GetName() + "." + hook.clip;
+        if (movie->Find(path.c_str()) == m_pDlgChr) {
+            if (type == hook.type1 || type == hook.type2)
+                tuition->Finish(false);
+            return;
+        }
+    }
+}
+
+void DlgBase::ShowNotEffect(bool show)
+{
+    const bool saved = m_bNoEffect;
+    m_bNoEffect = true;
+    Show(show);
+    m_bNoEffect = saved;
+}
+
+void DlgBase::RegisterRejection(DlgBase* other, RejectionParam::RejectionType type)
+{
+    for (const RejectionParam& r : m_rejections)
+        if (r.dlg == other)
+            return;
+    m_rejections.push_back(RejectionParam{type, other});
+}
+
+void DlgBase::DoDlgRejection(bool opening)
+{
+    if (!opening) {
+        std::list<RejectionParam> entries;
+        entries.swap(m_rejections);
+        for (const RejectionParam& r : entries)
+            if (r.type == RejectionParam::CLOSE_AND_RESTORE && r.dlg && !r.dlg->IsShow())
+                r.dlg->Show(true);
+        return;
+    }
+    for (auto it = m_rejections.begin(); it != m_rejections.end();) {
+        DlgBase* other = it->dlg;
+        if (other && other->IsShow()) {
+            other->Show(false);
+            if (it->type == RejectionParam::CLOSE_AND_RESTORE) {
+                ++it;
+                continue;
+            }
+        }
+        it = m_rejections.erase(it);
+    }
+}
+
+void DlgBase::UpdateGeneral(int ms)
+{
+    Update(ms);
+    for (DlgBase* sub : m_subDlgs)
+        if (sub->IsShow())
+            sub->UpdateGeneral(ms);
+}
+
+void DlgBase::Update(int ms)
+{
+    if (m_pShowEffect)
+        m_pShowEffect->update(ms);
+    if (m_pScroll)
+        m_pScroll->Update(ms);
+    for (BookBase* book : m_books)
+        book->Update(ms);
+    CheckKeyEvent();
+}
+
+void DlgBase::OverInteractive()
+{
+    Show(false);
+    m_interactiveGuid = 0;
+}
+
+// The world objects a dialog can belong to do not exist yet: nothing ends a dialog's interaction.
+void DlgBase::UpdateInteractive() {}
+
+eng::video::SColor* DlgBase::GetDPCBAlphaClr()
+{
+    return m_pShowEffect ? &m_pShowEffect->m_color : nullptr;
+}
+
+bool DlgBase::IsChildOf(const fplayer::character* ch) const
+{
+    return m_pDlgChr && ch && BaseMenu::IsChildOf(m_pDlgChr, ch);
+}
+
+DlgBase* DlgBase::FindSubDlg(const fplayer::character* ch)
+{
+    if (ch)
+        for (DlgBase* sub : m_subDlgs)
+            if (sub->m_pDlgChr && sub->IsChildOf(ch))
+                return sub->FindSubDlg(ch);
+    return this;
+}
+
+void DlgBase::SetBtnBackAndCloseVisible()
+{
+    SetVisible(m_commonBtns[2], true);
+    SetVisible(m_commonBtns[0], false);
+}
+
+bool DlgBase::OnClickCommonBack()
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        if (waits->IsWaiting())
+            return false;
+    return BackToLastDlg();
+}
+
+bool DlgBase::BackToLastDlg()
+{
+    Show(false);
+    if (m_pLastDlg) {
+        m_pLastDlg->Show(true);
+        m_pLastDlg = nullptr;
+    }
+    return true;
+}
+
+void DlgBase::_InitText()
+{
+    SetText(m_pTitleText, m_title.c_str());
+    SetText(FindUnder("bgtop.text01"), "");
+}
+
+void DlgBase::SetText(fplayer::character* ch, const char* text)
+{
+    if (ch && m_pMenu)
+        m_pMenu->SetSWFText(ch, text ? text : "", eng::video::SColor(0));
+}
+
+fplayer::character* DlgBase::FindUnder(const char* name, fplayer::character* parent)
+{
+    fplayer::character* from = parent ? parent : m_pDlgChr;
+    return from ? RoradeVO::Find(name, from) : nullptr;
+}
+
+fplayer::character* DlgBase::FindChildCharacter(const char* path)
+{
+    if (!m_pDlgChr)
+        return nullptr;
+    if (!m_pMenu) {
+        Game* game = Game::getInstance();
+        if (!game || (!game->GetIGM() && !game->GetLGM()))
+            return nullptr;
+    }
+    return RoradeVO::Find(path, m_pDlgChr);
+}
+
+void DlgBase::InitButtonChr(fplayer::character*& out, const char* name, fplayer::character* parent, bool visible,
+                            _ADJUST_CH_POS pos)
+{
+    out = FindUnder(name, parent);
+    if (!out)
+        return;
+    out->goto_frame(0);
+    out->m_visible = visible;
+    if (pos != ADJUST_NONE)
+        RegisterChNewPos(out, pos);
+    m_buttons.push_back(out);
+}
+
+void DlgBase::InitTextChr(const char* name, fplayer::character* parent, const char* text, fplayer::character** out,
+                          bool visible)
+{
+    fplayer::character* ch = FindUnder(name, parent);
+    if (!ch)
+        return;
+    SetText(ch, text);
+    m_texts.push_back(ch);
+    ch->m_visible = visible;
+    if (out)
+        *out = ch;
+}
+
+void DlgBase::InitCharacter(BaseMenu*, const char* name, fplayer::character* parent, fplayer::character** out,
+                            bool visible)
+{
+    fplayer::character* ch = parent ? RoradeVO::Find(name, parent) : nullptr;
+    SetVisible(ch, visible);
+    if (out)
+        *out = ch;
+}
+
+void DlgBase::ChangeButtonLanguage(fplayer::character* button)
+{
+    if (!button)
+        return;
+    const int language = CStringManager::m_nLanguage;
+    if (language != 0 && language != 8)
+        return;
+    SetVisible(RoradeVO::Find("bgname_cn", button), language == 8);
+    SetVisible(RoradeVO::Find("bgname_en", button), language == 0);
+}
+
+fplayer::character* DlgBase::add_Btn(int id, const char* name)
+{
+    return m_btnById[id] = FindUnder(name);
+}
+
+fplayer::character* DlgBase::add_Txt(int id, const char* name)
+{
+    return m_txtById[id] = FindUnder(name);
+}
+
+fplayer::character* DlgBase::get_Btn(int id) const
+{
+    auto it = m_btnById.find(id);
+    return it == m_btnById.end() ? nullptr : it->second;
+}
+
+fplayer::character* DlgBase::get_Txt(int id) const
+{
+    auto it = m_txtById.find(id);
+    return it == m_txtById.end() ? nullptr : it->second;
+}
+
+void DlgBase::setTxtContent(int id, const char* text)
+{
+    SetText(get_Txt(id), text);
+}

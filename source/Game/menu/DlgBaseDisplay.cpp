@@ -1,0 +1,157 @@
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/IconStandin.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgBase.h"
+#include "eng/IDevice.h"
+#include "eng/video/C2DDriver.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
+#include "fplayer/src/fplayer/character.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cmath>
+
+const char* g_strUserIconAddr = "ui/icons/portrait/defaulticon.png";
+const char* g_strSystemIconAddr = "ui/icons/portrait/sysportrait.png";
+const char* g_strSystemLoveIconAddr = "ui/icons/portrait/marry.png";
+const char* g_strGuildIconAddr = "ui/icons/portrait/guild.png";
+const char* g_strIntervalLineAddr = "ui/icons/portrait/bgline.png";
+const char* g_strNpcIconAddr = "ui/icons/portrait/monster_chat.png";
+const char* g_strBgMaskAddr = "texture/2d/UImask.png";
+
+namespace {
+
+// Loaded on first use and kept for the run.
+boost::intrusive_ptr<eng::video::ITexture> g_pBgMaskITexture;
+
+eng::video::IVideoDriver* Driver()
+{
+    return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+}
+
+// The length of a matrix row, negative for a mirroring matrix.
+float RowScale(const fplayer::matrix& m, int row)
+{
+    const float s = std::sqrt(m.m_[row][0] * m.m_[row][0] + m.m_[row][1] * m.m_[row][1]);
+    return row == 0 && m.get_determinant() < 0 ? -s : s;
+}
+
+float Ratio(float a, float b)
+{
+    return b != 0 ? a / b : 0.0f;
+}
+
+int ScreenX(float twips)
+{
+    return (int)(res_2_screen_offset_X_swf + twips / 20.0f * scaling_X_swf + 0.5f);
+}
+
+int ScreenY(float twips)
+{
+    return (int)(res_2_screen_offset_Y_swf + twips / 20.0f * scaling_Y_swf + 0.5f);
+}
+
+} // namespace
+
+void DlgBase::DisplayCallbackParams::NormalRender(fplayer::render_state& rs)
+{
+    const int x = (int)(res_2_screen_offset_X_swf + 0.5f) + (int)(rs.m_matrix.m_[0][2] / 20.0f * scaling_X_swf + 0.5f);
+    if (x > SCREEN_WIDTH)
+        return;
+    const int y = (int)(res_2_screen_offset_Y_swf + 0.5f) + (int)(rs.m_matrix.m_[1][2] / 20.0f * scaling_X_swf + 0.5f);
+    if (y > SCREEN_HEIGHT)
+        return;
+    eng::video::IVideoDriver* driver = Driver();
+    if (driver)
+        driver->beginScene2D();
+    fplayer::character* clip = rs.m_character;
+    DlgBase* dlg = menu && clip ? menu->FindCommonDialog(clip) : nullptr;
+    if (dlg) {
+        fplayer::rect bound;
+        clip->get_bound(&bound);
+        const fplayer::matrix& world = clip->get_world_matrix();
+        const fplayer::matrix& local = *clip->get_matrix();
+        const float sx = Ratio(RowScale(world, 0), RowScale(local, 0));
+        const float sy = Ratio(RowScale(world, 1), RowScale(local, 1));
+        const int w = (int)(bound.width() / 20.0f * sx * scaling_X_swf + 0.5f);
+        const int h = (int)(bound.height() / 20.0f * sy * scaling_Y_swf + 0.5f);
+        dlg->displayCallback(x, y, w, h, id, dlg->GetDPCBAlphaClr());
+    }
+    if (driver)
+        driver->endScene2D();
+}
+
+void DlgBase::displayCallback(int, int, int, int, int, eng::video::SColor*) {}
+
+void DlgBase::RegisterBgMask(SwfDisplayCallback callback, int id, BaseMenu* menu, fplayer::character* parent)
+{
+    fplayer::character* from = parent ? parent : m_pDlgChr;
+    fplayer::character* target = from ? RoradeVO::Find("displaycallback_bg", from) : nullptr;
+    if (!target)
+        return;
+    auto* params = new DisplayCallbackParams(id, menu ? menu : m_pMenu);
+    m_displayCallbacks.push_back(params);
+    RoradeVO::RegisterDisplayCallback(target, callback, params);
+}
+
+void DlgBase::ShowBgMask()
+{
+    eng::video::IVideoDriver* driver = Driver();
+    if (!driver)
+        return;
+    if (!g_pBgMaskITexture && driver->getTextureManager()) {
+        const bool mipmaps = driver->getOption(16);
+        driver->setOption(16, false);
+        g_pBgMaskITexture = driver->getTextureManager()->getTexture(g_strBgMaskAddr, nullptr);
+        driver->setOption(16, mipmaps);
+    }
+    if (!g_pBgMaskITexture)
+        return;
+    const auto size = g_pBgMaskITexture->getSize();
+    eng::video::C2DDriver::draw2DImage(driver, g_pBgMaskITexture,
+                                       eng::core::rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+                                       eng::core::rect<int>(0, 0, (int)size.Width, (int)size.Height), nullptr,
+                                       nullptr, true);
+}
+
+void DlgBase::ReleaseBgMask()
+{
+    g_pBgMaskITexture = nullptr;
+}
+
+void DlgBase::RegisterDisplayCallbackGeneral(SwfDisplayCallback callback)
+{
+    RegisterDisplayCallback(callback);
+    for (DlgBase* sub : m_subDlgs)
+        sub->RegisterDisplayCallbackGeneral(callback);
+}
+
+void DlgBase::ShowIcon(const char* icon, bool, const char* fallback, int x, int y, int w, int h,
+                       fplayer::character* clipTo, bool gray, eng::video::SColor* colour)
+{
+    eng::core::rect<int> clipRect;
+    if (clipTo) {
+        const fplayer::matrix& world = clipTo->get_world_matrix();
+        const float tx = world.m_[0][2], ty = world.m_[1][2];
+        clipRect = eng::core::rect<int>(ScreenX(tx), ScreenY(ty), ScreenX(clipTo->get_width() + tx),
+                                        ScreenY(clipTo->get_height() + ty));
+    }
+    const IconRecord* record = IconMgr::AddIcon(icon, gray);
+    if (!record || !record->texture)
+        record = IconMgr::AddIcon(fallback, false);
+    eng::video::IVideoDriver* driver = Driver();
+    if (!record || !record->texture || !driver)
+        return;
+    const float e = (float)w * 0.065f;
+    const eng::core::rect<int> dest((int)(x + e), (int)(y + e), (int)(x + w - e), (int)(y + h - e));
+    // The atlas cell holds a one-pixel border around the icon.
+    const eng::core::rect<int> source(record->left + 1, record->top + 1, record->left + 1 + record->width,
+                                      record->top + 1 + record->height);
+    const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
+    const eng::video::SColor colours[4] = {c, c, c, c};
+    eng::video::C2DDriver::draw2DImage(driver, boost::intrusive_ptr<eng::video::ITexture>(record->texture), dest,
+                                       source, clipTo ? &clipRect : nullptr, colour ? colours : nullptr, false);
+}
