@@ -1,0 +1,477 @@
+// Dialogs bound to the clips of a writer-made menu movie: touches queued from another thread
+// reach them through the manager, with their click sounds; showing and hiding, rejections,
+// sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgBase.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/GameDisplayFixture.h"
+#include "support/MenuMovie.h"
+#include "support/PackWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testkit::MenuMovie;
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+// Root clip "TST" (a 480 x 320 stage drawn at twice its size), stage units:
+// - dlgA: btnA (100, 100), btnback (10, 10), btnclose (300, 10), group_g.btnB (100, 200),
+//   sub-dialog clip subS (300, 100) holding btnS and inner.btnT, displaycallback_bg (200, 200);
+// - dlgB: btnC (100, 100) and a "background";
+// - dlgC: the controller-control cases.
+// Buttons are 100 x 40; btnSmall is 20 x 20.
+std::string dialogMovie()
+{
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t small = m.shape(0, 400, 0, 400);
+    const uint16_t btn = m.clip(MenuMovie::buttonFrames({}), {{box, "", 1}});
+    const uint16_t btnSmall = m.clip({MenuMovie::Frame()}, {{small, "", 1}});
+    const uint16_t plain = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
+    const uint16_t group = m.clip({MenuMovie::Frame()}, {{btn, "btnB", 1}});
+    const uint16_t inner = m.clip({MenuMovie::Frame()}, {{btn, "btnT", 1, 0, 1000}});
+    const uint16_t sub = m.clip({MenuMovie::Frame()}, {{btn, "btnS", 1}, {inner, "inner", 2, 0, 1000}});
+    const uint16_t dlgA = m.clip({MenuMovie::Frame()}, {{btn, "btnA", 1, 2000, 2000},
+                                                         {btn, "btnback", 2, 200, 200},
+                                                         {btn, "btnclose", 3, 6000, 200},
+                                                         {group, "group_g", 4, 2000, 4000},
+                                                         {sub, "subS", 5, 6000, 2000},
+                                                         {plain, "displaycallback_bg", 6, 4000, 4000}});
+    const uint16_t dlgB = m.clip({MenuMovie::Frame()}, {{btn, "btnC", 1, 2000, 2000}, {plain, "background", 2}});
+    const uint16_t grp = m.clip({MenuMovie::Frame()}, {{btn, "btn", 1}});
+    const uint16_t outer = m.clip({MenuMovie::Frame()}, {{box, "", 1}, {btn, "btnInner", 2}});
+    const uint16_t dlgC = m.clip({MenuMovie::Frame()}, {{btnSmall, "btnSmall", 1, 2000, 2000},
+                                                         {btn, "btnEmptyX", 2},
+                                                         {btn, "btn_EMPTY2", 3},
+                                                         {btn, "Btnok", 4},
+                                                         {btn, "BTNok", 5},
+                                                         {btn, "btnOK", 6},
+                                                         {btn, "btn", 7},
+                                                         {grp, "grp", 8},
+                                                         {outer, "btnOuter", 9}});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), {{dlgA, "dlgA", 1}, {dlgB, "dlgB", 2}, {dlgC, "dlgC", 3}});
+    const MenuMovie::Bytes bytes = m.movie({{root, "TST", 1}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Notes every touch its handlers see as "<dialog> <what> <clip name>".
+class RecordingDlg : public DlgBase {
+public:
+    RecordingDlg(BaseMenu* menu, const char* clip, Lines* log, DlgBase* parent = nullptr)
+        : DlgBase(menu, clip, parent), m_log(log)
+    {
+    }
+    bool onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&) override
+    {
+        return note("pressed", ch);
+    }
+    bool onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&) override
+    {
+        return note("released", ch);
+    }
+    bool onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&) override
+    {
+        return note("clicked", ch);
+    }
+    void PlayWindowOpenClose(bool open) override { m_log->push_back(m_clipName + (open ? " open" : " close")); }
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*) override
+    {
+        m_rects.push_back({x, y, w, h, id});
+    }
+    // A screen answers for its own clips only.
+    bool note(const char* what, const fplayer::character* ch)
+    {
+        if (!IsChildOf(ch))
+            return false;
+        m_log->push_back(m_clipName + " " + what + " " + (ch ? ch->get_name().c_str() : "-"));
+        return m_handles;
+    }
+
+    Lines* m_log;
+    bool m_handles = false;
+    std::vector<std::vector<int>> m_rects;
+};
+
+class DialogMenu : public BaseMenu {
+public:
+    DialogMenu() : BaseMenu()
+    {
+        m_name = "TST";
+        m_swfPath = "ui/TST.swf";
+    }
+    void Tap(int cursor, float x, float y)
+    {
+        SetCursorState(cursor, x, y, 0, 1, 0);
+        SetCursorState(cursor, x, y, 0, 0, 2);
+    }
+};
+
+class DlgBaseTest : public testkit::GameDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        GameDisplayFixture::SetUp();
+        testkit::PackWriter pack;
+        pack.add("ui/TST.swf", dialogMovie());
+        ASSERT_TRUE(pack.write(dir.file("ui.zip")));
+        ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("ui.zip").c_str(), true, false));
+        BaseMenu::ResetCaptured();
+        BaseMenu::ResetReleaseCaptured();
+        BaseMenu::ResetEventedMenu();
+        GamepadMgr::newInstance();
+        ASSERT_TRUE(menu.DoLoadSWF());
+        a = new RecordingDlg(&menu, "dlgA", &log);
+        b = new RecordingDlg(&menu, "dlgB", &log);
+        c = new RecordingDlg(&menu, "dlgC", &log);
+        s = new RecordingDlg(&menu, "subS", &log, a);
+        t = new RecordingDlg(&menu, "inner", &log, s);
+        menu.SetDlg(0, a);
+        menu.SetDlg(1, b);
+        menu.SetDlg(2, c);
+        menu.DoInit();
+        for (DlgBase* d : {a, b, c})
+            d->ShowNotEffect(false);
+        log.clear();
+        SfxUI::TakePlayed();
+    }
+    void TearDown() override
+    {
+        menu.Release();
+        delete GamepadMgr::s_instance.get();
+        GamepadMgr::s_instance = nullptr;
+        BaseMenu::ResetCaptured();
+        BaseMenu::ResetReleaseCaptured();
+        RoradeVO::Finalize();
+        GameDisplayFixture::TearDown();
+    }
+    void Frame()
+    {
+        menu.DoUpdate(34);
+        BaseMenu::ResetEventedMenu();
+    }
+    fplayer::character* Clip(const char* path) { return menu.GetMovie()->Find(path); }
+    GamepadMgr* Pad() { return GamepadMgr::s_instance.get(); }
+
+    testkit::TempDir dir;
+    Lines log;
+    DialogMenu menu;
+    RecordingDlg* a = nullptr;
+    RecordingDlg* b = nullptr;
+    RecordingDlg* c = nullptr;
+    RecordingDlg* s = nullptr;
+    RecordingDlg* t = nullptr;
+};
+
+// The game's screen metrics for one screen size, put back afterwards.
+class ScopedMetrics {
+public:
+    ScopedMetrics(int w, int h) : m_w(SCREEN_WIDTH), m_h(SCREEN_HEIGHT), m_scale(Screen_Scale) { SetScreenMetrics(w, h, 1); }
+    ~ScopedMetrics() { SetScreenMetrics(m_w, m_h, m_scale); }
+
+private:
+    int m_w, m_h;
+    float m_scale;
+};
+
+} // namespace
+
+TEST_F(DlgBaseTest, TouchesFromAnotherThreadReachTheBoundDialogWithTheirSounds)
+{
+    a->Show(true);
+    EXPECT_EQ(nullptr, menu.GetCurDlg()); // slot 149 is empty
+    log.clear();
+    std::thread ui([this] { menu.Tap(0, 300, 240); });
+    ui.join();
+    Frame();
+    EXPECT_EQ((Lines{"dlgA pressed btnA", "dlgA released btnA", "dlgA clicked btnA"}), log);
+    EXPECT_EQ(std::vector<int>{8}, SfxUI::TakePlayed());
+
+    log.clear();
+    std::thread back([this] { menu.Tap(1, 120, 60); }); // btnback
+    back.join();
+    Frame();
+    EXPECT_FALSE(a->IsShow());
+    EXPECT_EQ(std::vector<int>{64}, SfxUI::TakePlayed());
+    EXPECT_EQ((Lines{"dlgA pressed btnback", "dlgA released btnback", "dlgA close"}), log);
+}
+
+TEST_F(DlgBaseTest, BindingFindsTheCommonButtonsAndHidesClose)
+{
+    EXPECT_EQ(Clip("TST.dlgA.btnclose"), a->GetCommonBtn(0));
+    EXPECT_EQ(nullptr, a->GetCommonBtn(1));
+    EXPECT_EQ(Clip("TST.dlgA.btnback"), a->GetCommonBtn(2));
+    EXPECT_FALSE(a->GetCommonBtn(0)->m_visible);
+    a->GetCommonBtn(0)->m_visible = true;
+    a->GetCommonBtn(2)->m_visible = false;
+    a->Show(true);
+    EXPECT_FALSE(a->GetCommonBtn(0)->m_visible);
+    EXPECT_TRUE(a->GetCommonBtn(2)->m_visible);
+
+    RecordingDlg missing(&menu, "nothere", &log);
+    EXPECT_EQ(nullptr, missing.GetDlgCharacter());
+    missing.Show(true);
+    EXPECT_FALSE(missing.IsShow());
+    DlgBase unbound;
+    EXPECT_FALSE(unbound.IsChildOf(Clip("TST.dlgA")));
+    EXPECT_EQ(nullptr, unbound.FindChildCharacter("btnA"));
+}
+
+TEST_F(DlgBaseTest, RejectionsCloseAndRestoreByType)
+{
+    struct Case {
+        RejectionParam::RejectionType type;
+        bool otherShown;
+        bool shownAfterClose;
+    };
+    const Case cases[] = {{RejectionParam::CLOSE, true, false},
+                          {RejectionParam::CLOSE_AND_RESTORE, true, true},
+                          {RejectionParam::CLOSE_AND_RESTORE, false, false}};
+    for (const Case& k : cases) {
+        b->ShowNotEffect(k.otherShown);
+        a->RegisterRejection(b, k.type);
+        a->RegisterRejection(b, RejectionParam::CLOSE); // the first registration stays
+        a->Show(true);
+        EXPECT_FALSE(b->IsShow());
+        a->Show(false);
+        EXPECT_EQ(k.shownAfterClose, b->IsShow()) << k.type << " " << k.otherShown;
+        b->ShowNotEffect(false);
+    }
+}
+
+TEST_F(DlgBaseTest, ShowingTwiceKeepsRejectionsAndSoundButMovesToTheEnd)
+{
+    a->Show(true);
+    b->Show(true);
+    EXPECT_EQ((std::vector<DlgBase*>{a, b}), Pad()->m_openDlgs);
+    log.clear();
+    c->Show(true);
+    a->RegisterRejection(c, RejectionParam::CLOSE);
+    a->Show(true);
+    EXPECT_TRUE(c->IsShow());
+    EXPECT_EQ((Lines{"dlgC open"}), log);
+    EXPECT_EQ((std::vector<DlgBase*>{b, c, a}), Pad()->m_openDlgs);
+    a->Show(false);
+    a->Show(false); // hiding a hidden dialog changes nothing
+    EXPECT_EQ((std::vector<DlgBase*>{b, c}), Pad()->m_openDlgs);
+}
+
+TEST_F(DlgBaseTest, SubDialogsAndCurrentDialog)
+{
+    EXPECT_EQ(t, a->FindSubDlg(Clip("TST.dlgA.subS.inner.btnT")));
+    EXPECT_EQ(s, a->FindSubDlg(Clip("TST.dlgA.subS.btnS")));
+    EXPECT_EQ(a, a->FindSubDlg(Clip("TST.dlgA.btnA")));
+    EXPECT_EQ(a, a->FindSubDlg(nullptr));
+    a->Show(true);
+    EXPECT_EQ(t, menu.FindCommonDialog(Clip("TST.dlgA.subS.inner.btnT")));
+    EXPECT_EQ(nullptr, menu.FindCommonDialog(Clip("TST.dlgB.btnC")));
+
+    menu.SetCurDlg(0, true);
+    menu.SetCurDlg(1, true);
+    EXPECT_FALSE(a->IsShow());
+    EXPECT_TRUE(b->IsShow());
+    EXPECT_EQ(b, menu.GetCurDlg());
+    b->ShowNotEffect(false);
+    menu.SetCurDlg(1, false);
+    EXPECT_TRUE(b->IsShow());
+    menu.SetCurDlg(150, true); // past the table: nothing
+    EXPECT_EQ(b, menu.GetCurDlg());
+}
+
+TEST_F(DlgBaseTest, ShownSubDialogTakesThePressBeforeItsParent)
+{
+    a->Show(true);
+    log.clear();
+    s->m_handles = true;
+    menu.Tap(0, 620, 240); // btnS
+    Frame();
+    EXPECT_EQ((Lines{"subS pressed btnS", "subS released btnS", "subS clicked btnS"}), log);
+    log.clear();
+    s->m_handles = false;
+    menu.Tap(0, 620, 240);
+    Frame();
+    EXPECT_EQ((Lines{"subS pressed btnS", "dlgA pressed btnS", "subS released btnS", "dlgA released btnS",
+                     "subS clicked btnS", "dlgA clicked btnS"}),
+              log);
+}
+
+TEST_F(DlgBaseTest, ClickSoundsByClipName)
+{
+    a->Show(true);
+    const RoradeVO::Cursor cursor;
+    struct Case {
+        fplayer::character* ch;
+        std::vector<int> sounds;
+    };
+    const Case cases[] = {{Clip("TST.dlgA.btnA"), {8}},
+                          {Clip("TST.dlgA.btnback"), {64}},
+                          {Clip("TST.dlgA.btnclose"), {64}},
+                          {nullptr, {8}}};
+    for (const Case& k : cases) {
+        a->PlayClickSfx(k.ch, 0, &cursor);
+        EXPECT_EQ(k.sounds, SfxUI::TakePlayed()) << (k.ch ? k.ch->get_name().c_str() : "null");
+    }
+    // The tutorial holds clicks back unless they hit its characters.
+    log.clear();
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    CGM* cgm = CGM::newInstance();
+    tuition->m_responseChs.push_back(Clip("TST.dlgA.group_g.btnB"));
+    menu.Tap(0, 300, 240);
+    Frame();
+    menu.Tap(0, 300, 440);
+    Frame();
+    EXPECT_EQ((Lines{"dlgA pressed btnB", "dlgA released btnB", "dlgA clicked btnB"}), log);
+    EXPECT_EQ(1, tuition->m_nextCount);
+    CGM::s_instance = nullptr;
+    delete cgm;
+    TuitionMgr::s_instance = nullptr;
+    delete tuition;
+}
+
+TEST_F(DlgBaseTest, AnchorsMoveClipsIntoTheExtraSpace)
+{
+    struct Case {
+        int w, h;
+        _ADJUST_CH_POS pos;
+        float dx, dy;
+    };
+    const Case cases[] = {{1136, 640, ADJUST_TOP_LEFT, -88, 0},  {1136, 640, ADJUST_RIGHT, 88, 0},
+                          {1136, 640, ADJUST_TOP, 0, 0},         {1136, 640, ADJUST_CENTER, 0, 0},
+                          {1024, 768, ADJUST_TOP_LEFT, 0, -40},  {1024, 768, ADJUST_BOTTOM, 0, 40},
+                          {1024, 768, ADJUST_LEFT, 0, 0},        {960, 640, ADJUST_BOTTOM_RIGHT, 0, 0},
+                          {1136, 640, (_ADJUST_CH_POS)10, 0, 0}};
+    fplayer::character* clip = Clip("TST.dlgA.subS.inner");
+    Clip("TST.dlgA.subS")->set_member("_xscale", fplayer::as_value(200.0));
+    const fplayer::matrix original = *clip->get_matrix();
+    for (const Case& k : cases) {
+        ScopedMetrics metrics(k.w, k.h);
+        const fplayer::matrix before = clip->get_world_matrix();
+        a->RegisterChNewPos(clip, k.pos);
+        // Under a parent drawn twice as wide the clip still moves by the offset on the stage.
+        const fplayer::matrix& after = clip->get_world_matrix();
+        EXPECT_NEAR(k.dx * 20, after.m_[0][2] - before.m_[0][2], 0.01) << k.w << "x" << k.h << " " << k.pos;
+        EXPECT_NEAR(k.dy * 20, after.m_[1][2] - before.m_[1][2], 0.01) << k.w << "x" << k.h << " " << k.pos;
+        EXPECT_FLOAT_EQ(before.m_[0][0], after.m_[0][0]);
+        clip->store_matrix(original);
+    }
+}
+
+TEST_F(DlgBaseTest, PositionQueriesAndCursorEdges)
+{
+    fplayer::character* btnA = Clip("TST.dlgA.btnA");
+    EXPECT_EQ(100.0f, DlgBase::GetChrSwfX(btnA));
+    EXPECT_EQ(100.0f, DlgBase::GetChrSwfY(btnA));
+    EXPECT_EQ(150.0f, DlgBase::GetChrCenterSwfX(btnA));
+    EXPECT_EQ(120.0f, DlgBase::GetChrCenterSwfY(btnA));
+    EXPECT_EQ(0, DlgBase::GetCharacterWorldPosX(nullptr));
+    EXPECT_EQ(0.0f, DlgBase::GetChrCenterSwfY(nullptr));
+    RoradeVO::Cursor cursor;
+    for (float x : {100.0f, 200.0f}) {
+        cursor.x = x;
+        cursor.y = 140;
+        EXPECT_TRUE(DlgBase::IsCursorOnChr(btnA, 0, cursor)) << x;
+    }
+    cursor.x = 200.5f;
+    EXPECT_FALSE(DlgBase::IsCursorOnChr(btnA, 0, cursor));
+    EXPECT_FALSE(DlgBase::IsCursorOnChr(nullptr, 0, cursor));
+    a->_AdjustCharacterWidthToFitScreen(nullptr);
+    DlgBase::SetChrSwfPos(nullptr, eng::core::vector2d<float>(1, 1));
+}
+
+TEST_F(DlgBaseTest, BackgroundMaskRecordAndTheNormalRectangle)
+{
+    a->RegisterBgMask(&BaseMenu::SWFDisplayCallback, 7);
+    b->RegisterBgMask(&BaseMenu::SWFDisplayCallback, 7); // no "displaycallback_bg"
+    EXPECT_EQ(1u, a->GetDisplayCallbackCount());
+    EXPECT_EQ(0u, b->GetDisplayCallbackCount());
+    ScopedMetrics metrics(1136, 640);
+    a->Show(true);
+    menu.DoRender();
+    ASSERT_EQ(1u, a->m_rects.size());
+    // (200, 200) on the stage, 100 x 40, at the design's scale of one stage unit per pixel
+    // and 88 pixels of letterbox.
+    EXPECT_EQ((std::vector<int>{288, 200, 100, 40, 7}), a->m_rects[0]);
+    a->ShowNotEffect(false);
+    menu.DoRender();
+    EXPECT_EQ(1u, a->m_rects.size());
+}
+
+TEST_F(DlgBaseTest, ControlsFromTheClipTree)
+{
+    c->Show(true);
+    std::set<std::string> names;
+    for (const auto& ctl : c->GetCtls())
+        names.insert(ctl->m_pCtl->get_name().c_str());
+    EXPECT_EQ((std::set<std::string>{"btnSmall", "btnOK", "btn", "btnInner"}), names);
+    const boost::shared_ptr<NeighborOfCtl> small = *std::find_if(c->GetCtls().begin(), c->GetCtls().end(), [](const auto& e) {
+        return e->m_pCtl->get_name() == "btnSmall";
+    });
+    EXPECT_EQ((std::vector<int>{115, 115, 116, 116}),
+              std::vector<int>(small->m_rect, small->m_rect + 4));
+    EXPECT_EQ(nullptr, c->RegisterCtl(small->m_pCtl, nullptr).get()); // twice: refused
+    EXPECT_EQ(nullptr, c->RegisterCtl(Clip("TST.dlgC.Btnok"), Clip("TST.dlgA")).get());
+    const auto contained = c->RegisterCtl(Clip("TST.dlgC.BTNok"), small->m_pCtl);
+    ASSERT_NE(nullptr, contained.get());
+    EXPECT_EQ(small, contained->m_scroll);
+    c->DelelteAllCtlAndOthers(true, true);
+    EXPECT_TRUE(c->GetCtls().empty());
+    EXPECT_EQ(1, Pad()->m_settleCount);
+}
+
+TEST_F(DlgBaseTest, BackgroundTakesTheOtherDialogsControlsWhileOpen)
+{
+    auto foreign = boost::shared_ptr<NeighborOfCtl>(new NeighborOfCtl);
+    foreign->m_pDlg = a;
+    Pad()->m_ctls.push_back(foreign);
+    Pad()->m_focus = foreign;
+    b->Show(true);
+    EXPECT_TRUE(b->HasBackground());
+    EXPECT_EQ(1u, b->GetCtls().size()); // btnC
+    ASSERT_EQ(1u, b->GetSavedCtls().size());
+    EXPECT_EQ(foreign, b->GetSavedCtls()[0]);
+    EXPECT_TRUE(Pad()->m_ctls.empty());
+    EXPECT_FALSE(Pad()->m_focus);
+    b->Show(false);
+    EXPECT_TRUE(b->GetSavedCtls().empty());
+    s->CompAllCtlRAuto(true); // a sub-dialog without a background builds none
+    EXPECT_TRUE(s->GetCtls().empty());
+}
+
+TEST_F(DlgBaseTest, PressOnASlideToBReleaseClicksB)
+{
+    a->Show(true);
+    log.clear();
+    fplayer::character* btnA = Clip("TST.dlgA.btnA");
+    fplayer::character* btnB = Clip("TST.dlgA.group_g.btnB");
+    a->GetBtnGroup().Insert(btnA, btnA, nullptr, &menu);
+    a->GetBtnGroup().Insert(btnB, btnB, nullptr, &menu);
+    menu.SetCursorState(0, 300, 240, 0, 1, 0);
+    menu.SetCursorState(0, 300, 440, 0, -1, 1);
+    Frame();
+    EXPECT_EQ(0, a->GetBtnGroup().Get(btnA)->state);
+    EXPECT_EQ(2, a->GetBtnGroup().Get(btnB)->state);
+    EXPECT_EQ(1, btnB->get_current_frame());
+    log.clear();
+    menu.SetCursorState(0, 300, 440, 0, 0, 2);
+    Frame();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "dlgA clicked btnB"));
+    EXPECT_EQ(log.end(), std::find(log.begin(), log.end(), "dlgA clicked btnA"));
+    EXPECT_EQ(0, btnB->get_current_frame());
+
+    log.clear();
+    menu.Tap(0, 300, 240); // press and release on A: an ordinary click
+    Frame();
+    EXPECT_EQ((Lines{"dlgA released btnA", "dlgA clicked btnA"}), log);
+}
