@@ -104,13 +104,16 @@ std::vector<MenuMovie::Frame> MenuMovie::buttonFrames(const std::vector<std::str
     return frames;
 }
 
-MenuMovie::Bytes MenuMovie::movie(const std::vector<Child>& rootChildren, const std::vector<Frame>& rootFrames) const
+MenuMovie::Bytes MenuMovie::movie(const std::vector<Child>& rootChildren, const std::vector<Frame>& rootFrames,
+                                  int stageWidth, int stageHeight) const
 {
     Bytes tags = m_definitions;
     const Bytes frames = frameTags(rootFrames, rootChildren);
     tags.insert(tags.end(), frames.begin(), frames.end());
     SwfWriter::MovieHeader h;
     h.frameCount = (uint16_t)rootFrames.size();
+    h.width = stageWidth * 20;
+    h.height = stageHeight * 20;
     return SwfWriter::movie(h, tags, false);
 }
 

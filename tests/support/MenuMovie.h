@@ -49,8 +49,10 @@ public:
     // Action records that define methods tracing "<method> <instance name>".
     static Bytes tracingMethods(const std::vector<std::string>& methods);
 
-    // The movie: definitions, then the root's frames (frame 0 places the children).
-    Bytes movie(const std::vector<Child>& rootChildren, const std::vector<Frame>& rootFrames = {Frame()}) const;
+    // The movie: definitions, then the root's frames (frame 0 places the children), on a stage
+    // of the given size in pixels.
+    Bytes movie(const std::vector<Child>& rootChildren, const std::vector<Frame>& rootFrames = {Frame()},
+                int stageWidth = 480, int stageHeight = 320) const;
 
 private:
     static Bytes frameTags(const std::vector<Frame>& frames, const std::vector<Child>& children);

@@ -17,6 +17,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
@@ -257,6 +258,7 @@ void DeleteSingleton()
 
 void Game::DeleteStatic()
 {
+    DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
     CLoadingThread::SetFileOpener(nullptr);
     if (CMultiThread* mt = CMultiThread::s_instance.get()) {
@@ -319,6 +321,23 @@ void Game::FrameUpdate(int dt)
         sound->Update(dt);
 }
 
+void Game::UpdateUI(int dt)
+{
+    BaseMenu* menus[] = {CGM::s_instance.get(), m_igm, m_lgm ? WGM::s_instance.get() : nullptr, m_lgm};
+    for (BaseMenu* menu : menus)
+        if (menu)
+            menu->Update(dt);
+    BaseMenu::ResetEventedMenu();
+}
+
+void Game::RenderUI()
+{
+    BaseMenu* menus[] = {m_igm, m_lgm, WGM::s_instance.get(), CGM::s_instance.get()};
+    for (BaseMenu* menu : menus)
+        if (menu)
+            menu->Render();
+}
+
 ILoadingFile* Game::OpenWorldFile(const char* path, bool)
 {
     return OpenLoadingFile(path, 0);
@@ -357,6 +376,7 @@ void Game::DoFrame()
     FrameUpdate(m_frameTime);
     if (m_sceneMgr)
         m_sceneMgr->Update(m_frameTime);
+    UpdateUI(m_frameTime);
     DoRender();
 }
 
@@ -370,6 +390,7 @@ void Game::DoRender()
         m_sceneMgr->Render(nullptr);
     if (FontMgr* fonts = FontMgr::s_instance.get())
         fonts->render();
+    RenderUI();
     m_display->EndRender();
     // Icons asked for from now on are this frame's; the others may be replaced.
     if (IconMgr* icons = IconMgr::s_instance.get())

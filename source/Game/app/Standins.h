@@ -96,6 +96,11 @@ public:
     // A touch restarts the idle count-down (ms).
     void ResetTouchIdleCountDown() { m_touchIdleCountDown = 60000; }
     void FrameUpdate(int dt);
+    // The live menu managers, once a frame: CGM, IGM, WGM (while the lobby exists) and LGM;
+    // then the touch owner is let go.
+    void UpdateUI(int dt);
+    // Draws IGM, LGM, WGM and CGM.
+    void RenderUI();
     // The world's files (mode 2 asks the world's pack reader, which does not exist yet).
     static ILoadingFile* OpenWorldFile(const char* path, bool fromWorldPack);
 

@@ -1,9 +1,9 @@
 #include "Game/menu/BaseMenu.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/IconStandin.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenuState.h"
 #include "Game/menu/DlgBase.h"
@@ -163,7 +163,8 @@ void BaseMenu::Release()
     m_state = nullptr;
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->Terminate(0, true);
-    IconMgr::RemovedAllCacheIcons();
+    if (IconMgr* icons = IconMgr::s_instance.get())
+        icons->RemovedAllCacheIcons();
 }
 
 void BaseMenu::ReleaseStatics()

@@ -1,5 +1,5 @@
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/IconStandin.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
@@ -139,19 +139,17 @@ void DlgBase::ShowIcon(const char* icon, bool, const char* fallback, int x, int 
         clipRect = eng::core::rect<int>(ScreenX(tx), ScreenY(ty), ScreenX(clipTo->get_width() + tx),
                                         ScreenY(clipTo->get_height() + ty));
     }
-    const IconRecord* record = IconMgr::AddIcon(icon, gray);
+    IconMgr* icons = IconMgr::s_instance.get();
+    RenderIcon* record = icons ? icons->AddIcon(icon, gray) : nullptr;
     if (!record || !record->texture)
-        record = IconMgr::AddIcon(fallback, false);
+        record = icons ? icons->AddIcon(fallback, false) : nullptr;
     eng::video::IVideoDriver* driver = Driver();
     if (!record || !record->texture || !driver)
         return;
     const float e = (float)w * 0.065f;
     const eng::core::rect<int> dest((int)(x + e), (int)(y + e), (int)(x + w - e), (int)(y + h - e));
-    // The atlas cell holds a one-pixel border around the icon.
-    const eng::core::rect<int> source(record->left + 1, record->top + 1, record->left + 1 + record->width,
-                                      record->top + 1 + record->height);
     const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
     const eng::video::SColor colours[4] = {c, c, c, c};
-    eng::video::C2DDriver::draw2DImage(driver, boost::intrusive_ptr<eng::video::ITexture>(record->texture), dest,
-                                       source, clipTo ? &clipRect : nullptr, colour ? colours : nullptr, false);
+    eng::video::C2DDriver::draw2DImage(driver, record->texture, dest, record->srcRect, clipTo ? &clipRect : nullptr,
+                                       colour ? colours : nullptr, false);
 }
