@@ -234,6 +234,17 @@ public:
     size_t GetDisplayCallbackCount() const { return m_displayCallbacks.size(); }
 
 protected:
+    enum TouchKind { TOUCH_PRESS, TOUCH_RELEASE, TOUCH_DRAG, TOUCH_CLICK };
+    typedef bool (DlgBase::*General)(char*, const fplayer::character*, int, const RoradeVO::Cursor&);
+    void ForwardToBooks(int kind, const fplayer::character* ch, const RoradeVO::Cursor& cursor);
+    void ForwardToAreas(int kind, char* path, const fplayer::character* ch, int controller,
+                        const RoradeVO::Cursor& cursor);
+    // The first shown sub-dialog whose handler takes the touch.
+    bool SubDlgTakes(General general, char* path, const fplayer::character* ch, int controller,
+                     const RoradeVO::Cursor& cursor);
+    // Pressed (1) or normal (0) frame for a registered button, unless it shows frame 2.
+    void SetButtonFrame(const fplayer::character* ch, int frame);
+
     // Finds name under parent (the dialog's clip when null).
     fplayer::character* FindUnder(const char* name, fplayer::character* parent = nullptr);
     void SetText(fplayer::character* ch, const char* text);

@@ -8,36 +8,10 @@
 
 namespace {
 
-enum TouchKind { TOUCH_PRESS, TOUCH_RELEASE, TOUCH_DRAG, TOUCH_CLICK };
-
-bool OnScrollArea(ScrollBase* scroll, const fplayer::character* ch)
+bool OnScrollArea(const ScrollBase* scroll, const fplayer::character* ch)
 {
     return scroll && ch &&
            (ch == scroll->GetDragArea() || ch == scroll->GetVBarButton() || ch == scroll->GetHBarButton());
-}
-
-// A list's touch area or bar button takes the touch; dispatch goes on either way.
-void ForwardToBooks(const std::vector<BookBase*>& books, TouchKind kind, const fplayer::character* ch,
-                    const RoradeVO::Cursor& cursor)
-{
-    for (size_t i = 0; i < books.size(); ++i) {
-        BookBase* book = books[i];
-        if (ch && ch == book->m_pTouchArea) {
-            switch (kind) {
-            case TOUCH_PRESS: book->OnPressed(cursor); break;
-            case TOUCH_RELEASE: book->OnReleased(cursor); break;
-            case TOUCH_DRAG: book->OnDragged(cursor); break;
-            case TOUCH_CLICK: book->OnClicked(cursor); break;
-            }
-        } else if (ch && ch == book->m_pBarButton) {
-            switch (kind) {
-            case TOUCH_PRESS: book->OnPressedBtnBar(cursor); break;
-            case TOUCH_RELEASE: book->OnReleasedBtnBar(cursor); break;
-            case TOUCH_DRAG: book->OnDraggedBtnBar(cursor); break;
-            case TOUCH_CLICK: book->OnClickedBtnBar(cursor); break;
-            }
-        }
-    }
 }
 
 } // namespace
@@ -68,22 +42,70 @@ bool DlgBase::onButtonReleasedOutside(char* path, const fplayer::character* ch, 
     return onReleased(path, ch, controller, cursor);
 }
 
+// A list's touch area or bar button takes the touch; dispatch goes on either way.
+void DlgBase::ForwardToBooks(int kind, const fplayer::character* ch, const RoradeVO::Cursor& cursor)
+{
+    for (size_t i = 0; i < m_books.size(); ++i) {
+        BookBase* book = m_books[i];
+        if (ch && ch == book->m_pTouchArea) {
+            switch (kind) {
+            case TOUCH_PRESS: book->OnPressed(cursor); break;
+            case TOUCH_RELEASE: book->OnReleased(cursor); break;
+            case TOUCH_DRAG: book->OnDragged(cursor); break;
+            case TOUCH_CLICK: book->OnClicked(cursor); break;
+            }
+        } else if (ch && ch == book->m_pBarButton) {
+            switch (kind) {
+            case TOUCH_PRESS: book->OnPressedBtnBar(cursor); break;
+            case TOUCH_RELEASE: book->OnReleasedBtnBar(cursor); break;
+            case TOUCH_DRAG: book->OnDraggedBtnBar(cursor); break;
+            case TOUCH_CLICK: book->OnClickedBtnBar(cursor); break;
+            }
+        }
+    }
+}
+
+// The scroll area and the lists see the touch first; dispatch goes on either way.
+void DlgBase::ForwardToAreas(int kind, char* path, const fplayer::character* ch, int controller,
+                             const RoradeVO::Cursor& cursor)
+{
+    if (kind != TOUCH_CLICK && OnScrollArea(m_pScroll, ch)) {
+        if (kind == TOUCH_PRESS)
+            m_pScroll->onPressed(path, ch, controller, cursor);
+        else if (kind == TOUCH_RELEASE)
+            m_pScroll->onReleased(path, ch, controller, cursor);
+        else
+            m_pScroll->onDragged(path, ch, controller, cursor);
+    }
+    ForwardToBooks(kind, ch, cursor);
+}
+
+bool DlgBase::SubDlgTakes(General general, char* path, const fplayer::character* ch, int controller,
+                          const RoradeVO::Cursor& cursor)
+{
+    for (DlgBase* sub : m_subDlgs)
+        if (sub->IsShow() && (sub->*general)(path, ch, controller, cursor))
+            return true;
+    return false;
+}
+
+void DlgBase::SetButtonFrame(const fplayer::character* ch, int frame)
+{
+    for (fplayer::character* btn : m_buttons)
+        if (btn == ch && btn->get_current_frame() != 2)
+            btn->goto_frame(frame);
+}
+
 bool DlgBase::onPressedGeneral(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
     if (EffectRunning())
         return false;
-    if (OnScrollArea(m_pScroll, ch))
-        m_pScroll->onPressed(path, ch, controller, cursor);
-    ForwardToBooks(m_books, TOUCH_PRESS, ch, cursor);
-    for (fplayer::character* btn : m_buttons)
-        if (btn == ch && btn->get_current_frame() != 2)
-            btn->goto_frame(1);
+    ForwardToAreas(TOUCH_PRESS, path, ch, controller, cursor);
+    SetButtonFrame(ch, 1);
     if (!m_btnGroup.empty() && m_btnGroup.onPressed(path, ch, controller, cursor))
         return true;
-    for (DlgBase* sub : m_subDlgs)
-        if (sub->IsShow() && sub->onPressedGeneral(path, ch, controller, cursor))
-            return true;
-    return onPressed(path, ch, controller, cursor);
+    return SubDlgTakes(&DlgBase::onPressedGeneral, path, ch, controller, cursor) ||
+           onPressed(path, ch, controller, cursor);
 }
 
 bool DlgBase::onReleasedGeneral(char* path, const fplayer::character* ch, int controller,
@@ -91,36 +113,26 @@ bool DlgBase::onReleasedGeneral(char* path, const fplayer::character* ch, int co
 {
     if (EffectRunning())
         return false;
-    if (OnScrollArea(m_pScroll, ch))
-        m_pScroll->onReleased(path, ch, controller, cursor);
-    ForwardToBooks(m_books, TOUCH_RELEASE, ch, cursor);
-    for (fplayer::character* btn : m_buttons)
-        if (btn == ch && btn->get_current_frame() != 2)
-            btn->goto_frame(0);
+    ForwardToAreas(TOUCH_RELEASE, path, ch, controller, cursor);
+    SetButtonFrame(ch, 0);
     if (!m_btnGroup.empty()) {
         if (fplayer::character* clicked = m_btnGroup.onReleased(path, ch, controller, cursor))
             onClicked(path, clicked, controller, cursor);
         m_btnGroup.ResetBtnEXState();
     }
-    for (DlgBase* sub : m_subDlgs)
-        if (sub->IsShow() && sub->onReleasedGeneral(path, ch, controller, cursor))
-            return true;
-    return onReleased(path, ch, controller, cursor);
+    return SubDlgTakes(&DlgBase::onReleasedGeneral, path, ch, controller, cursor) ||
+           onReleased(path, ch, controller, cursor);
 }
 
 bool DlgBase::onDraggedGeneral(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
     if (EffectRunning())
         return false;
-    if (OnScrollArea(m_pScroll, ch))
-        m_pScroll->onDragged(path, ch, controller, cursor);
-    ForwardToBooks(m_books, TOUCH_DRAG, ch, cursor);
+    ForwardToAreas(TOUCH_DRAG, path, ch, controller, cursor);
     if (!m_btnGroup.empty() && m_btnGroup.onDragged(path, ch, controller, cursor))
         return true;
-    for (DlgBase* sub : m_subDlgs)
-        if (sub->IsShow() && sub->onDraggedGeneral(path, ch, controller, cursor))
-            return true;
-    return onDragged(path, ch, controller, cursor);
+    return SubDlgTakes(&DlgBase::onDraggedGeneral, path, ch, controller, cursor) ||
+           onDragged(path, ch, controller, cursor);
 }
 
 bool DlgBase::onClickedGeneral(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
@@ -135,11 +147,9 @@ bool DlgBase::onClickedGeneral(char* path, const fplayer::character* ch, int con
         OnClickCommonBack();
         return true;
     }
-    ForwardToBooks(m_books, TOUCH_CLICK, ch, cursor);
-    for (DlgBase* sub : m_subDlgs)
-        if (sub->IsShow() && sub->onClickedGeneral(path, ch, controller, cursor))
-            return true;
-    return onClicked(path, ch, controller, cursor);
+    ForwardToAreas(TOUCH_CLICK, path, ch, controller, cursor);
+    return SubDlgTakes(&DlgBase::onClickedGeneral, path, ch, controller, cursor) ||
+           onClicked(path, ch, controller, cursor);
 }
 
 bool DlgBase::IsSubDlgScrollBtn(const fplayer::character* ch) const
