@@ -83,7 +83,7 @@ public:
     void displayCallback(int x, int y, int w, int h, int, eng::video::SColor*) override
     {
         ShowBgMask();
-        ShowIcon("ui/icons/magenta.png", false, "ui/icons/missing.png", x, y, w, h, nullptr, false, nullptr);
+        ShowIcon("ui/icons/yellow.png", false, "ui/icons/missing.png", x, y, w, h, nullptr, false, nullptr);
     }
     void RegisterDisplayCallback(SwfDisplayCallback callback) override { RegisterBgMask(callback, 1); }
 
@@ -130,7 +130,7 @@ protected:
         testkit::PackWriter pack;
         pack.add("ui/TST.swf", MenuMovieBytes());
         pack.add("texture/2d/UImask.png", Png(2, 2, 0, 0, 0, 128));
-        pack.add("ui/icons/magenta.png", Png(4, 4, 255, 0, 255, 255));
+        pack.add("ui/icons/yellow.png", Png(4, 4, 255, 255, 0, 255));
         ASSERT_TRUE(pack.write(dir.file("ui.zip")));
         ASSERT_TRUE(display->GetEngDevice()->getFileSystem()->addZipFileArchive(dir.file("ui.zip").c_str(), true,
                                                                                false));
@@ -194,7 +194,7 @@ TEST_F(MenuMesaTest, MovieFromAPackIsDrawnAndTouchesReachItsDialog)
     // less its 6.5 % inset.
     EXPECT_PX(At(15, 10), 128, 0, 0);
     EXPECT_PX(At(75, 10), 0, 128, 0);
-    EXPECT_PX(At(45, 50), 255, 0, 255);
+    EXPECT_PX(At(45, 50), 255, 255, 0);
     EXPECT_PX(At(30, 40), 0, 0, 0);
 
     std::thread ui([this] {
