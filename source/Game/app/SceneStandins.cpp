@@ -7,8 +7,19 @@
 #include <algorithm>
 
 bool TerrainTiled::s_isGles1 = false;
+bool TerrainTiled::s_wireframe = false;
+bool TerrainTiled::s_hideLayer0 = false;
+bool TerrainTiled::s_hideLayer1 = false;
+bool TerrainTiled::s_hideLayer2 = false;
+bool TerrainTiled::s_hideShadowLayer = false;
+bool TerrainTiled::s_hideAllObjects = false;
+bool TerrainTiled::s_lightEnable = true;
 EntityHouse* EntityHouse::CurrentHeroHouse = nullptr;
 SubstanceObject* ObjectMgr::s_hero = nullptr;
+int ObjectMgr::s_displayNpcNb = 200000;
+int ObjectMgr::s_displayPlayerNb = 10;
+bool ObjectMgr::s_enable = true;
+bool ObjectMgr::s_hideAll = false;
 
 Entity::Entity(Entity* parent, int id) : m_id(id)
 {

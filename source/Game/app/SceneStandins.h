@@ -65,6 +65,16 @@ class TerrainTiled {
 public:
     // True when the video driver is the OpenGL ES 1.1 one.
     static bool s_isGles1;
+    // Developer switches the console flips.
+    static bool s_wireframe, s_hideLayer0, s_hideLayer1, s_hideLayer2, s_hideShadowLayer, s_hideAllObjects,
+        s_lightEnable;
+    static void SwitchWiredframe() { s_wireframe = !s_wireframe; }
+    static void SwitchHideLayer0() { s_hideLayer0 = !s_hideLayer0; }
+    static void SwitchHideLayer1() { s_hideLayer1 = !s_hideLayer1; }
+    static void SwitchHideLayer2() { s_hideLayer2 = !s_hideLayer2; }
+    static void SwitchHideShadowLayer() { s_hideShadowLayer = !s_hideShadowLayer; }
+    static void SwitchHideAllObjects() { s_hideAllObjects = !s_hideAllObjects; }
+    static void SwitchLightEnable() { s_lightEnable = !s_lightEnable; }
     // Recompute the level of detail at the next update.
     void RequestLODUpdate() { m_needUpdateLOD = true; }
 
@@ -84,6 +94,8 @@ public:
 class EntitySkybox : public Entity {
 public:
     explicit EntitySkybox(Entity* parent = nullptr) : Entity(parent) {}
+    // Hides a visible sky box (true) or shows a hidden one (false).
+    void HideSkybox(bool visible) { m_visible = !visible; }
 };
 
 class EntityHouse : public Entity {
@@ -121,4 +133,10 @@ public:
     // The local hero, or null (there is none until the actors exist).
     static SubstanceObject* GetHero() { return s_hero; }
     static SubstanceObject* s_hero;
+    // How many creatures and players are shown, whether drawn objects update, all hidden.
+    static int s_displayNpcNb;
+    static int s_displayPlayerNb;
+    static bool s_enable;
+    static bool s_hideAll;
+    static void SwitchHideAll() { s_hideAll = !s_hideAll; }
 };

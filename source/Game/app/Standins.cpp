@@ -151,6 +151,26 @@ void LGM::SetLocalConfig(const std::string& key, const std::string& value)
     s_config[key] = value;
 }
 
+void LGM::_SaveLocalConfig()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_documentsDir.empty())
+        return;
+    const std::string path = s_documentsDir + "LocalConfig.cnfg";
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const auto& [key, value] : s_config)
+            out << key << '=' << value << '\n';
+        if (!out) {
+            LOG_E("local settings could not be written");
+            return;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        LOG_E("local settings could not be saved");
+}
+
 void LGM::ClearLocalConfig()
 {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -189,6 +209,10 @@ ILoadingFile* OpenLoadingFile(const char* path, int mode)
 } // namespace
 
 bool Game::m_bShowInterface = true;
+bool Game::s_showFps = false;
+bool Game::s_showLag = false;
+bool Game::s_showGPS = false;
+bool Game::m_bDisableObjPhy = false;
 FileItemMap Game::m_fileItemMap[2];
 
 const char* Game::GetExIoFilePackName(int kind)

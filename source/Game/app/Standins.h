@@ -59,6 +59,8 @@ public:
     static bool GetLocalConfig(const char* key, char* out, size_t size = 32);
     static void SetLocalConfig(const std::string& key, const std::string& value);
     static void ClearLocalConfig();
+    // Writes the settings to "LocalConfig.cnfg" (through a temporary file and a rename).
+    static void _SaveLocalConfig();
 
 private:
     static std::mutex s_mutex;
@@ -82,6 +84,12 @@ public:
     static Game* getInstance();
     // The player's debug switch over the menus: false hides (and pauses) them.
     static bool m_bShowInterface;
+    // Developer switches: the frame-rate, lag and position read-outs, and object collisions off.
+    static void EnableFps() { s_showFps = !s_showFps; }
+    static void EnableLag() { s_showLag = !s_showLag; }
+    static void EnableGPS() { s_showGPS = !s_showGPS; }
+    static bool s_showFps, s_showLag, s_showGPS;
+    static bool m_bDisableObjPhy;
     // The download caches' archive names by kind: 1 (web) "http", 0 (user) the platform's database
     // identity, any other kind null; and their index maps.
     static const char* GetExIoFilePackName(int kind);

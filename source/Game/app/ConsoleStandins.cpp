@@ -1,0 +1,14 @@
+#include "Game/app/ConsoleStandins.h"
+
+bool ObjectServer::s_enable = true;
+
+bool g_use_default_server = true;
+bool g_updateLOD = true;
+bool g_enable_batch = true;
+bool g_showUIOnly = false;
+bool g_showDlgShortCut = true;
+bool g_showDlgButtonSwitch = true;
+bool g_showDlgHud = true;
+bool g_showDlgMini = true;
+bool g_disable_anim_swtich = false;
+bool g_disable_judge_guild_member_days = false;

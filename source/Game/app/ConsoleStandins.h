@@ -1,0 +1,21 @@
+#pragma once
+// Stand-ins for the switches of subsystems not built yet that the debug console flips: the object
+// server, the terrain's update globals, the in-match screens, the animation and guild
+// flags and the server-list choice. Each subsystem's own code replaces its part.
+
+// The server-object updates.
+class ObjectServer {
+public:
+    static bool s_enable;
+};
+
+extern bool g_use_default_server;
+extern bool g_updateLOD;
+extern bool g_enable_batch;
+extern bool g_showUIOnly;
+extern bool g_showDlgShortCut;
+extern bool g_showDlgButtonSwitch;
+extern bool g_showDlgHud;
+extern bool g_showDlgMini;
+extern bool g_disable_anim_swtich;
+extern bool g_disable_judge_guild_member_days;
