@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -41,11 +42,34 @@ fplayer::ut_file* open_from_movie_dir(const char* path)
     return new fplayer::ut_file(full.c_str(), "rb");
 }
 
-// Trace lines (and other information lines) go to stdout, errors nowhere.
+std::FILE* g_traces = stdout;
+
+// Trace lines (and other information lines) go to the collected output; errors go nowhere, or to
+// stderr when REEF_ERR is set (for finding out why a movie fails).
 void collect(bool error, const char* message)
 {
+    static const bool show_errors = std::getenv("REEF_ERR") != nullptr;
     if (!error)
-        std::fputs(message, stdout);
+        std::fputs(message, g_traces);
+    else if (show_errors)
+        std::fputs(message, stderr);
+}
+
+// Only the log reaches the collected output: what the player prints straight to standard output
+// (a plug-in it cannot load, say) is not a trace line.
+void keep_stdout_for_traces()
+{
+    std::fflush(stdout);
+    const int fd = dup(1);
+    std::FILE* traces = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (traces == nullptr)
+        return;
+    g_traces = traces;
+    const int sink = std::getenv("REEF_ERR") ? dup(2) : open("/dev/null", O_WRONLY);
+    if (sink >= 0) {
+        dup2(sink, 1);
+        close(sink);
+    }
 }
 
 std::string read_file(const std::string& path)
@@ -80,6 +104,7 @@ movie_settings read_settings(const std::string& dir)
 int run_movie(const std::string& dir)
 {
     g_movie_dir = dir;
+    keep_stdout_for_traces();
     fplayer::register_log_callback(collect);
     fplayer::register_file_opener_callback(open_from_movie_dir);
     const movie_settings s = read_settings(dir);
@@ -90,7 +115,7 @@ int run_movie(const std::string& dir)
     const float frame = r->get_frame_time();
     for (int i = 0; i < s.frames; i++)
         r->advance(frame);
-    std::fflush(stdout);
+    std::fflush(g_traces);
     return 0;
 }
 

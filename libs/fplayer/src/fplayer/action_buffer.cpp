@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/movie_definition.h"
+#include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/stream.h"
 
 #include <cstring>
@@ -145,6 +146,19 @@ const ut_stringi& event_id::get_function_name() const
 }
 
 void clear_standard_fnames() { function_names().clear(); }
+
+as_object* action_buffer::load_as_plugin(player* p, const ut_string& name, const array<as_value>& args)
+{
+    string_hash<ut_loadlib*>& libs = get_shared_libs();
+    ut_loadlib* lib = nullptr;
+    if (!libs.get(name, &lib)) {
+        lib = new ut_loadlib(name.c_str());
+        libs.add(name, lib);
+    }
+    typedef as_object* (*module_init)(player*, const array<as_value>&);
+    module_init init = reinterpret_cast<module_init>(lib->get_function("fplayer_module_init"));
+    return init ? init(p, args) : nullptr;
+}
 
 void do_action_loader(stream* in, int, movie_definition_sub* m)
 {

@@ -38,6 +38,8 @@ public:
                  const array<with_stack_entry>& initial_with_stack, bool is_function2) const;
     void process_decl_dict(int pc, int end, player* p) const;
     static void enumerate(as_environment* env, as_object* obj);
+    // A class that no constructor answers, asked of a plug-in library by name; null without one.
+    static as_object* load_as_plugin(player* p, const ut_string& name, const array<as_value>& args);
 
     int get_length() const { return m_store->m_bytes.size(); }
     const unsigned char* data() const { return m_store->m_bytes.data(); }

@@ -150,7 +150,13 @@ void new_object(run_state& s)
         o->set_ctor(k);
         r = as_value(o.get_ptr());
     } else {
-        log_error("can't create object with unknown class '%s'\n", s.string_operand(class_name));
+        array<as_value> args;
+        for (int i = 0; i < count; i++)
+            args.push_back(env->top(i));
+        if (as_object* o = action_buffer::load_as_plugin(env->get_player(), ut_string(s.string_operand(class_name)), args))
+            r = as_value(o);
+        else
+            log_error("can't create object with unknown class '%s'\n", s.string_operand(class_name));
     }
     stamp(s, r.to_object());
     env->drop(count);

@@ -169,7 +169,7 @@ as_value as_environment::get_variable_raw(const ut_string& name, const array<wit
         return v;
     player* p = get_player();
     switch (get_standard_member(key)) {
-    case M_THIS: {
+    case M_THIS_EXCEPT_UNDERBAR: {
         character* c = get_target();
         return as_value((as_object*)c);
     }

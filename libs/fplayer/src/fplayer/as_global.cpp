@@ -12,6 +12,7 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_math.h"
 #include "fplayer/src/fplayer/as_number.h"
+#include "fplayer/src/fplayer/as_object_methods.h"
 #include "fplayer/src/fplayer/as_stage.h"
 #include "fplayer/src/fplayer/as_string.h"
 #include "fplayer/src/fplayer/listener.h"
@@ -166,6 +167,7 @@ void action_init(player* p)
     version.set_shared_string(get_static_string("fplayer"), nullptr);
     g->builtin_member("$version", version);
     g->builtin_member("getActiveController", native(as_global_get_active_controller));
+    register_object_methods();
     register_sprite_methods();
     if (!get_builtin(BUILTIN_FUNCTION_METHOD, "call", nullptr))
         add_builtin(BUILTIN_FUNCTION_METHOD, "call", as_value((as_object*)new as_c_function(nullptr, as_s_function_call)));

@@ -6,6 +6,7 @@
 #include "fplayer/src/fplayer/as_global.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/standard_members.h"
 
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,9 @@ bool as_object::get_member(const ut_stringi& name, as_value* out)
     static int s_depth = 0;
     if (s_depth >= MAX_PROTO_DEPTH)
         return false;
+    // The Object methods answer before own members of the same name.
+    if (get_builtin(BUILTIN_OBJECT_METHOD, name, out))
+        return true;
     as_value found;
     bool ok = false;
     auto it = m_members.find(stringi_pointer(&name));

@@ -9,6 +9,7 @@ class player;
 class stream;
 class ut_file;
 class as_function;
+class as_value;
 
 // Base of every dictionary entry: immutable, shared, counted. Holds its player weakly.
 class character_def : public ref_counted {
@@ -26,6 +27,11 @@ public:
     virtual void csm_textsetting(stream*, int) {}
     virtual as_function* instanciate_class(character*) const { return nullptr; }
 
+    // Binds the class that script registered for this definition; a non-function clears it.
+    void set_registered_class_constructor(const as_value& v);
+    // Runs the bound class's constructor on a new instance (asking instanciate_class when unbound).
+    void instanciate_registered_class(character* ch);
+
     int get_id() const { return m_id; }
     void set_id(int id) { m_id = id; }
     // The loading player while it lives, else null (the link is then cleared).
@@ -33,6 +39,7 @@ public:
 
 private:
     int m_id = -1;
+    weak_ptr<as_function> m_registered_class_constructor;
     weak_ptr<player> m_player;
 };
 

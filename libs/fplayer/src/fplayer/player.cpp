@@ -46,6 +46,20 @@ fscommand_callback get_fscommand_callback()
     return s_fscommand;
 }
 
+string_hash<ut_loadlib*>& get_shared_libs()
+{
+    static string_hash<ut_loadlib*> s_shared_libs;
+    return s_shared_libs;
+}
+
+void clear_shared_libs()
+{
+    string_hash<ut_loadlib*>& libs = get_shared_libs();
+    for (auto it = libs.begin(); it != libs.end(); ++it)
+        delete it->second;
+    libs.clear();
+}
+
 const char* get_fplayer_version()
 {
     return "LINUX";

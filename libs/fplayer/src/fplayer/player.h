@@ -7,6 +7,8 @@
 
 namespace fplayer {
 
+class ut_loadlib;
+
 class character_def;
 class movie_definition;
 class movie_definition_sub;
@@ -55,6 +57,9 @@ void register_file_opener_callback(file_opener_callback opener);
 void register_fscommand_callback(fscommand_callback handler);
 fscommand_callback get_fscommand_callback();
 const char* get_fplayer_version();
+// Plug-in libraries asked for by name; entries stay until cleared.
+string_hash<ut_loadlib*>& get_shared_libs();
+void clear_shared_libs();
 
 // One running instance of the engine: script heap, library of definitions, pools of
 // reusable display objects, and a weak link to its root.

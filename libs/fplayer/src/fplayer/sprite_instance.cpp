@@ -142,6 +142,8 @@ void sprite_instance::construct()
     if (m_constructed)
         return;
     m_constructed = true;
+    if (m_def)
+        m_def->instanciate_registered_class(this);
     m_display_list.construct();
 }
 

@@ -7,6 +7,7 @@
 #include "fplayer/src/fplayer/as_array.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_number.h"
+#include "fplayer/src/fplayer/as_object_methods.h"
 #include "fplayer/src/fplayer/as_string.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
@@ -582,6 +583,7 @@ void register_sprite_methods()
 
 void standard_method_map_init()
 {
+    register_object_methods();
     register_sprite_methods();
     register_array_methods(nullptr);
     register_number_methods();

@@ -115,6 +115,7 @@ void RoradeVO::Finalize()
         s_default_context = nullptr;
     }
     clears_tag_loaders();
+    clear_shared_libs();
     clear_standard_fnames();
     clear_standard_method_map();
     clear_standard_property_map();
