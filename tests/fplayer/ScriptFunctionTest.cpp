@@ -277,3 +277,22 @@ TEST(ScriptArray, SortOptionsAndComparator)
     EXPECT_FALSE(a->set_member(as_array::MAX_INDEX + 1, as_value(1)));
     EXPECT_EQ(3, a->size());
 }
+
+TEST(ScriptFunctions, SortComparatorMayGrowTheStackItWasPassedOn)
+{
+    ScriptRig rig;
+    // a = [1, 3, 2]; a.sort(function(x, y) { [0, ..., 39]; return x > y; }); trace(a[0]) ...
+    A cmp;
+    for (int i = 0; i < 40; i++)
+        cmp.push({A::i32(i)});
+    cmp.push({A::i32(40)}).op(0x42).op(0x17);
+    cmp.push({A::str("x")}).op(0x1C).push({A::str("y")}).op(0x1C).op(0x67).op(0x3E);
+    A script;
+    script.push({A::str("a"), A::i32(2), A::i32(3), A::i32(1), A::i32(3)}).op(0x42).op(0x1D);
+    script.defineFunction("", {"x", "y"}, cmp);
+    script.push({A::i32(1), A::str("a")}).op(0x1C).push({A::str("sort")}).op(0x52).op(0x17);
+    for (int i = 0; i < 3; i++)
+        script.push({A::str("a")}).op(0x1C).push({A::i32(i)}).op(0x4E).op(0x26);
+    rig.run(script.end());
+    EXPECT_EQ((Lines{"1", "2", "3"}), rig.traces());
+}

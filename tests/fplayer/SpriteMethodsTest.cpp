@@ -1,4 +1,8 @@
+#include "support/RecordingRenderHandler.h"
 #include "ScriptRig.h"
+#include "support/TestTexture.h"
+#include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/tag_loader.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
@@ -124,6 +128,9 @@ TEST(MovieClipMethods, DepthsAreDisplayListDepthsMinus16384)
     EXPECT_EQ(nullptr, rig.clip("a"));
     rig.call(rig.movie(), "createEmptyMovieClip", {as_value("c")});
     EXPECT_EQ(Lines{"createEmptyMovieClip needs 2 args\n"}, rig.errors());
+    // The largest script depth does not wrap around to a negative list depth.
+    rig.call(rig.movie(), "createEmptyMovieClip", {as_value("top"), as_value(2147483647.0)});
+    EXPECT_NE(nullptr, rig.clip("top"));
 }
 
 TEST(MovieClipMethods, GotoAndFrameStepping)
@@ -143,6 +150,13 @@ TEST(MovieClipMethods, GotoAndFrameStepping)
     EXPECT_EQ(character::PLAY, anim->get_play_state());
     rig.call(anim, "gotoAndPlay");
     EXPECT_EQ(Lines{"error: sprite_goto_and_play needs one arg\n"}, rig.errors());
+    // Frame numbers beyond any int name no frame: the clip stops where it is.
+    for (const char* frame : {"99999999999", "-99999999999", "nan"}) {
+        anim->set_play_state(character::PLAY);
+        rig.call(anim, "gotoAndPlay", {as_value(frame)});
+        EXPECT_EQ(1, anim->get_current_frame()) << frame;
+        EXPECT_EQ(character::STOP, anim->get_play_state()) << frame;
+    }
 
     rig.call(anim, "gotoAndStop", {as_value(4)});
     anim->set_play_state(character::PLAY);
@@ -453,4 +467,48 @@ TEST(MovieClipMethods, LoadMovieReplacesTheClipKeepingItsPlace)
     // The root movie cannot be replaced.
     rig.call(rig.movie(), "loadMovie", {as_value("other.swf")});
     EXPECT_EQ(Lines{"character can't replace _root\n"}, rig.errors());
+}
+
+namespace {
+std::string s_loaded_image;
+eng::video::ITexture* s_image = nullptr;
+eng::video::ITexture* image_loader(const char* name, int, int)
+{
+    s_loaded_image = name;
+    return s_image;
+}
+} // namespace
+
+TEST(MovieClipMethods, LoadMovieOfAnImageReplacesTheClipByABitmap)
+{
+    ClipRig rig;
+    testkit::RecordingRenderHandler handler;
+    boost::intrusive_ptr<eng::video::ITexture> texture(
+        new testkit::TestTexture("pic", eng::video::STextureDesc(eng::video::ETT_2D, eng::video::EPF_R8G8B8A8,
+                                                                 eng::video::ETL_LINEAR, 0, 4, 4, 1, false, true)),
+        false);
+    s_image = nullptr;
+    register_texture_loader_callback(image_loader);
+    // No texture: nothing changes.
+    sprite_instance* box = rig.clip("box");
+    rig.call(box, "loadMovie", {as_value("pic.png")});
+    EXPECT_EQ("pic.png", s_loaded_image);
+    EXPECT_EQ(box, rig.clip("box"));
+
+    s_image = texture.get();
+    const int depth = box->m_depth;
+    rig.call(box, "loadMovie", {as_value("pic.png")});
+    as_value v;
+    ASSERT_TRUE(rig.movie()->get_member(ut_stringi("box"), &v));
+    character* image = static_cast<character*>(v.to_object());
+    ASSERT_NE(nullptr, image);
+    EXPECT_FALSE(image->is(2));
+    EXPECT_TRUE(image->get_character_def()->is(33));
+    // The bitmap keeps the clip's place and transforms.
+    EXPECT_EQ(depth, image->m_depth);
+    EXPECT_EQ("100", rig.member(image, "_x"));
+    // The root movie cannot be replaced by an image.
+    rig.call(rig.movie(), "loadMovie", {as_value("pic.png")});
+    EXPECT_EQ(Lines{"character can't replace _root\n"}, rig.errors());
+    register_texture_loader_callback(nullptr);
 }

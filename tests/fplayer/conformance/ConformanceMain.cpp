@@ -55,6 +55,12 @@ void collect(bool error, const char* message)
         std::fputs(message, stderr);
 }
 
+// While the movie loads, the loader's messages are not traces: they are shown as errors.
+void collect_while_loading(bool, const char* message)
+{
+    collect(true, message);
+}
+
 // Only the log reaches the collected output: what the player prints straight to standard output
 // (a plug-in it cannot load, say) is not a trace line.
 void keep_stdout_for_traces()
@@ -105,13 +111,14 @@ int run_movie(const std::string& dir)
 {
     g_movie_dir = dir;
     keep_stdout_for_traces();
-    fplayer::register_log_callback(collect);
+    fplayer::register_log_callback(collect_while_loading);
     fplayer::register_file_opener_callback(open_from_movie_dir);
     const movie_settings s = read_settings(dir);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("test.swf");
     if (!r)
         return 2;
+    fplayer::register_log_callback(collect);
     const float frame = r->get_frame_time();
     for (int i = 0; i < s.frames; i++)
         r->advance(frame);

@@ -338,8 +338,10 @@ void as_array::sort(int options)
         sort_copy(m_elements, less);
 }
 
-void as_array::sort(const as_value& compare, as_environment* env)
+void as_array::sort(const as_value& compare_arg, as_environment* env)
 {
+    // The argument may sit on the script stack, which the comparator's script grows (and moves).
+    const as_value compare(compare_arg);
     sort_copy(m_elements, [&](const as_value& a, const as_value& b) {
         env->push(a);
         env->push(b);

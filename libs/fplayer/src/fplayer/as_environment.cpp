@@ -1,14 +1,17 @@
 #include "fplayer/src/fplayer/as_environment.h"
 
-#include "fplayer/src/fplayer/sprite_instance.h"
-
+#include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/base/ut_misc.h"
-
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/fplayer/tag_loader.h"
 
 #include <cstring>
 
@@ -285,6 +288,45 @@ int get_file_type(const char* url)
     return 0;
 }
 
+namespace {
+
+eng::video::ITexture* find_texture(const ut_string& full, player* p)
+{
+    if (texture_loader_callback loader = get_texture_loader_callback())
+        if (eng::video::ITexture* t = loader(full.c_str(), 0, 0))
+            return t;
+    player_context* context = p ? p->get_context() : nullptr;
+    auto* driver = context ? static_cast<eng::video::IVideoDriver*>(context->m_video_driver) : nullptr;
+    eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    // The manager keeps its own reference to what it registers; the returned handle is not kept.
+    return textures ? textures->getTexture(full.c_str(), nullptr).get() : nullptr;
+}
+
+// An image file replaces the clip by a bitmap of the image's size, keeping its place and transforms.
+character* load_image(character* target, const ut_string& full, player* p)
+{
+    character* parent = target->get_parent();
+    if (parent == nullptr || !parent->is(2)) {
+        log_error("character can't replace _root\n");
+        return nullptr;
+    }
+    eng::video::ITexture* texture = find_texture(full, p);
+    render_handler* rh = get_render_handler();
+    if (texture == nullptr || rh == nullptr)
+        return nullptr;
+    smart_ptr<bitmap_info> bitmap(rh->create_bitmap_info_texture(texture));
+    smart_ptr<character_def> def(new bitmap_character(p, bitmap.get_ptr(), nullptr));
+    smart_ptr<character> image(p ? p->create_generic_character(def.get_ptr(), parent, 0)
+                                 : def->create_character_instance(parent, 0));
+    image->set_parent(parent);
+    image->set_name(target->get_name());
+    static_cast<sprite_instance*>(parent)->get_display_list().replace_display_object(
+        image.get_ptr(), target->m_depth, nullptr, nullptr, nullptr, target->m_ratio, target->m_clip_depth);
+    return image.get_ptr();
+}
+
+} // namespace
+
 character* as_environment::load_file(const char* url, const as_value& target)
 {
     as_object* found = find_target(target);
@@ -314,8 +356,7 @@ character* as_environment::load_file(const char* url, const as_value& target)
         log_error("fplayer is not linked to lib3ds -- can't load 3DS file\n");
         return nullptr;
     default:
-        log_error("error: cannot load '%s' into a clip\n", full.c_str());
-        return nullptr;
+        return load_image(ch, full, p);
     }
 }
 

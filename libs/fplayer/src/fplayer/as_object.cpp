@@ -92,14 +92,16 @@ bool as_object::set_member(const ut_stringi& name, const as_value& value)
             return true;
         }
     }
-    call_watch(*key, value);
-    notify_set_member(name, value);
+    // The value may live on a script stack that the watch's script grows (and moves): keep a copy.
+    const as_value assigned(value);
+    call_watch(*key, assigned);
+    notify_set_member(name, assigned);
     auto it = m_members.find(k);
     if (it != m_members.end()) {
         if (!(it->second.m_flags & as_value::READ_ONLY))
-            it->second = value;
+            it->second = assigned;
     } else {
-        m_members.add(k, value);
+        m_members.add(k, assigned);
     }
     return true;
 }

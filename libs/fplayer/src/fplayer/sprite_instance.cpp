@@ -319,8 +319,10 @@ bool sprite_instance::goto_frame(const ut_string& target)
 {
     char* end = nullptr;
     const double n = std::strtod(target.c_str(), &end);
-    if (target.length() > 0 && end && *end == 0)
-        return goto_frame((int)n - 1);
+    if (target.length() > 0 && end && *end == 0) {
+        // Frame numbers outside the int range (or NaN) name no frame of any movie.
+        return goto_frame(n >= -2147483647.0 && n <= 2147483647.0 ? (int)n - 1 : -1);
+    }
     return goto_labeled_frame(target.c_str());
 }
 

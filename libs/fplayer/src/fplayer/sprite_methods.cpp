@@ -16,6 +16,7 @@
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/standard_members.h"
 
+#include <climits>
 #include <cmath>
 
 namespace fplayer {
@@ -63,7 +64,8 @@ void set_result(const fn_call& fn, const as_value& v)
 
 int script_depth(const as_value& v)
 {
-    return to_int(v) + DEPTH_OFFSET;
+    const int64_t depth = (int64_t)to_int(v) + DEPTH_OFFSET;
+    return depth > INT_MAX ? INT_MAX : (int)depth;
 }
 
 float pixels_to_twips(const as_value& v)
