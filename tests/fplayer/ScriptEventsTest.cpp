@@ -196,15 +196,16 @@ void putLE(tags::Bytes& b, uint32_t v, int n)
         b.push_back((uint8_t)(v >> (8 * i)));
 }
 
-// Clip actions of a place tag: one record per (flags, key, trace text); flags are 16 bits before version 6.
-tags::Bytes clipActions(int version, const std::vector<std::pair<uint32_t, std::string>>& records, int lengthSkew = 0)
+// Clip actions of a place tag: one record per (flags, key, code); flags are 16 bits before version 6.
+tags::Bytes clipActionCode(int version, const std::vector<std::pair<uint32_t, tags::Bytes>>& records,
+                           int lengthSkew = 0)
 {
     const int width = version >= 6 ? 4 : 2;
     tags::Bytes b;
     putLE(b, 0, 2);
     putLE(b, 0, width);
     for (const auto& r : records) {
-        const tags::Bytes code = A().push({A::str(r.second)}).op(0x26).op(0x00).bytes();
+        const tags::Bytes& code = r.second;
         const bool key = r.first & (1u << 17);
         putLE(b, r.first, width);
         putLE(b, (uint32_t)(code.size() + (key ? 1 : 0) + lengthSkew), 4);
@@ -214,6 +215,15 @@ tags::Bytes clipActions(int version, const std::vector<std::pair<uint32_t, std::
     }
     putLE(b, 0, width);
     return b;
+}
+
+// Records whose code traces a text.
+tags::Bytes clipActions(int version, const std::vector<std::pair<uint32_t, std::string>>& records, int lengthSkew = 0)
+{
+    std::vector<std::pair<uint32_t, tags::Bytes>> code;
+    for (const auto& r : records)
+        code.push_back({r.first, A().push({A::str(r.second)}).op(0x26).op(0x00).bytes()});
+    return clipActionCode(version, code, lengthSkew);
 }
 
 struct ClipActionRig : ScriptRig {
@@ -261,6 +271,14 @@ TEST(ClipActions, HandlersBecomeMembersAndRunOnTheirEvents)
         EXPECT_TRUE(rig.kid()->on_event(event_id(2)));
         EXPECT_EQ(rig.traces().back(), "button");
     }
+}
+
+TEST(ClipActions, AClipThatUnloadsItselfWhileConstructedIsGone)
+{
+    const tags::Bytes unload =
+        A().push({A::i32(0), A::str("this")}).op(0x1C).push({A::str("unloadMovie")}).op(0x52).op(0x17).end().bytes();
+    ClipActionRig rig(6, clipActionCode(6, {{1u << 18, unload}}));
+    EXPECT_EQ(nullptr, rig.kid());
 }
 
 TEST(ClipActions, KeyPressKeepsItsKeyCodeAndBadLengthsStopTheList)

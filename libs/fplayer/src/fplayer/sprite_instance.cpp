@@ -399,7 +399,9 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, co
         ch->set_member((*handlers)[i]->m_event.get_function_name(), (*handlers)[i]->m_method);
     m_display_list.add_display_object(ch.get_ptr(), depth, replace, cx, mx, fx, ratio, clip_depth);
     ch->on_event(event_id(event_id::CONSTRUCT));
-    return ch.get_ptr();
+    // A handler may have taken the new character out of the list again; without a player's heap
+    // only this function holds it then, and the pointer would dangle once it returns.
+    return ch->get_ref_count() > 1 ? ch.get_ptr() : nullptr;
 }
 
 bool sprite_instance::too_deep() const
