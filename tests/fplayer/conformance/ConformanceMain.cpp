@@ -185,6 +185,8 @@ bool movie_passes(const std::string& self, const std::string& dir)
     std::string output;
     if (!child_output(self, dir, &output))
         return false;
+    // A carriage return in a traced text ends a line as the reference player prints it.
+    std::replace(output.begin(), output.end(), '\r', '\n');
     const std::vector<std::string> got = split_lines(output);
     const std::vector<std::string> want = split_lines(read_file(dir + "/output.txt"));
     if (got.size() != want.size())
