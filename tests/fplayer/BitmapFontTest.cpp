@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fplayer;
 using testkit::BitmapFontWriter;
@@ -18,7 +19,8 @@ namespace {
 std::string tmp_dir()
 {
     const char* env = std::getenv("REEF_TEST_TMP");
-    std::string dir = env ? env : "/tmp/reef_bitmap_font_test";
+    // One directory per process: test runs of several trees may run at once.
+    std::string dir = env ? env : "/tmp/reef_bitmap_font_test." + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     return dir;
 }

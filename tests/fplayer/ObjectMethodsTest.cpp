@@ -171,3 +171,29 @@ TEST(ObjectMethods, UnknownClassesAreAskedOfAPluginAndLogged)
     clear_shared_libs();
     EXPECT_FALSE(get_shared_libs().get(ut_string("NoSuchClass"), nullptr));
 }
+
+TEST(ObjectMethods, AccessorValueOnTheStackIsReadOnlyWhenUsed)
+{
+    ScriptRig rig;
+    A s;
+    newObject(s, "o");
+    // o.addProperty("p", function() { trace("get"); [0, ..., 39]; return 7; }, null)
+    A getter;
+    getter.push({A::str("get")}).op(0x26);
+    for (int i = 0; i < 40; i++)
+        getter.push({A::i32(i)});
+    getter.push({A::i32(40)}).op(0x42).op(0x17).push({A::i32(7)}).op(0x3E);
+    s.push({A::str("p")}).op(0x1C); // undefined setter
+    s.defineFunction("", {}, getter);
+    s.push({A::str("p")});
+    callMethod(s, "o", "addProperty", 3).op(0x17);
+    // o.p stays on the stack while the stack grows past its room; then it is traced.
+    getVar(s, "o").push({A::str("p")}).op(0x4E);
+    for (int i = 0; i < 40; i++)
+        s.push({A::i32(i)});
+    for (int i = 0; i < 40; i++)
+        s.op(0x17);
+    s.op(0x26);
+    rig.run(s.end());
+    EXPECT_EQ((Lines{"get", "7"}), rig.traces());
+}

@@ -40,6 +40,13 @@ public:
     // Unbound property value, as an object stores it.
     explicit as_value(as_property* prop);
     as_value(const as_value& src) { *this = src; }
+    // Relocation (a growing array) takes the value over as it is: a bound property is not
+    // evaluated, since its getter could run a script on the very array being moved.
+    as_value(as_value&& src) noexcept : m_flags(src.m_flags), m_type(src.m_type), m_payload(src.m_payload)
+    {
+        src.m_type = UNDEFINED;
+        src.m_flags = 0;
+    }
     ~as_value() { drop_refs(); }
 
     as_value& operator=(const as_value& src);
