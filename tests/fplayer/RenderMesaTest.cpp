@@ -4,6 +4,7 @@
 #include "Game/platform/linux/GLContext.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/membuf.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
@@ -13,6 +14,7 @@
 #include "support/DejaVuFont.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
+#include "support/SwfFonts.h"
 #include "support/SwfTags.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +490,62 @@ TEST_P(RenderMesa, StaticTextDrawsFromOneGlyphTexture)
     EXPECT_LE(plain.x1, 5 + 2 * 17) << "nothing past two advances";
     EXPECT_GT(glow.width(), plain.width()) << "the glow reaches past the plain glyphs";
     EXPECT_PIXEL(at(60, 10), 0, 0, 0);
+}
+
+// A multi-line text field with an HTML colour span, laid out with DejaVu and drawn by the field:
+// the span's glyphs red, the rest in the field's white, from one glyph texture.
+TEST_P(RenderMesa, TextFieldShowsItsColouredSpan)
+{
+    ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
+    register_fontfile_callback(testkit::dejaVuForEveryName);
+    set_render_handler(Handler.get());
+    smart_ptr<player_context> context(new player_context());
+    context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, false, nullptr));
+    {
+        testkit::swffonts::EditText e;
+        e.xmax = W * 20;
+        e.ymax = H * 20;
+        e.multiline = true;
+        e.fontId = 1;
+        e.height = 320;
+        e.colour = std::vector<uint8_t>{255, 255, 255, 255};
+        testkit::MemoryMovies files;
+        testkit::SwfWriter::MovieHeader h;
+        h.frameCount = 1;
+        files.add("field.swf", testkit::SwfWriter::movie(h,
+                                                         testkit::swftags::cat({testkit::swffonts::defineFont2({}),
+                                                                                testkit::swffonts::defineEditText(e),
+                                                                                testkit::swftags::showFrame()}),
+                                                         false));
+        smart_ptr<player> p(new player(context.get_ptr()));
+        smart_ptr<root> r = p->load_file("field.swf");
+        ASSERT_TRUE(r);
+        character_def* def = r->get_movie_definition()->get_character_def(3);
+        ASSERT_NE(nullptr, def);
+        smart_ptr<character> ch(def->create_character_instance(r->get_root_movie(), 1));
+        auto* field = static_cast<edit_text_character*>(ch.get_ptr());
+        field->set_text_value("\x12" "font color='#FF0000'\x13HH\x12/font\x13 HH", true);
+        begin();
+        Handler->set_context(nullptr);
+        Handler->set_context(context.get_ptr());
+        field->display();
+        end();
+    }
+    set_render_handler(nullptr);
+    register_fontfile_callback(nullptr);
+    int red = 0, white = 0, red_right = 0;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < W; x++) {
+            const Pixel px = at(x, y);
+            const bool is_red = px.r > 150 && px.g < 60, is_white = px.r > 150 && px.g > 150;
+            red += is_red && x < 28;
+            red_right += is_red && x >= 30;
+            white += is_white && x >= 26;
+        }
+    EXPECT_GT(red, 40) << "the span's two H's";
+    EXPECT_GT(white, 40) << "the plain two H's";
+    EXPECT_EQ(0, red_right) << "the span ends where it is closed";
+    EXPECT_PIXEL(at(32, 50), 0, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RenderMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
