@@ -1,45 +1,11 @@
 #include "EfflibRig.h"
 
 #include "eng/video/CMaterialRenderer.h"
-#include "eng/video/CMaterialRendererManager.h"
-#include "support/GLES2Materials.h"
-#include "support/MaterialTestSupport.h"
 
 #include <gtest/gtest.h>
 
+using efftest::FadingNode;
 using efftest::Rig;
-
-namespace {
-
-// A scene of one material whose renderer has the techniques "lighting" and "tech_alpha"
-// and a fade colour parameter.
-class FadingNode : public eng::scene::ISceneNode {
-public:
-    explicit FadingNode(eng::video::IVideoDriver* driver)
-    {
-        eng::video::CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-        boost::intrusive_ptr<const eng::video::IShader> shader(
-            new testkit::TableShader(70, "fade", driver, {},
-                                     {{"TextureEnvColor", eng::video::ESPT_TEXTURE_ENV_COLOR, eng::video::ESPVT_COLOR, 0, 1}}),
-            false);
-        manager.beginMaterialRenderer("fading", true);
-        for (const char* technique : {"lighting", "tech_alpha"}) {
-            manager.beginTechnique(technique, true);
-            manager.addRenderPass(shader, testkit::passState(false, false));
-            manager.endTechnique(true, 0);
-        }
-        Material = eng::video::CMaterial::allocate(manager.get(manager.endMaterialRenderer()));
-    }
-    void render(void*) override {}
-    const eng::core::aabbox3d<float>& getBoundingBox() const override { return Box; }
-    eng::u32 getMaterialCount() const override { return 1; }
-    const boost::intrusive_ptr<eng::video::CMaterial>& getMaterial(eng::u32) const override { return Material; }
-
-    boost::intrusive_ptr<eng::video::CMaterial> Material;
-    eng::core::aabbox3d<float> Box;
-};
-
-} // namespace
 
 TEST(AlphaControllerTest, FadesTheSceneAndSwitchesItsTechnique)
 {

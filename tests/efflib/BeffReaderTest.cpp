@@ -14,14 +14,11 @@
 
 using namespace testkit;
 using efftest::Rig;
+using efftest::SceneFile;
+using efftest::load;
 using V3 = eng::core::vector3d<float>;
 
 namespace {
-
-bool load(EffectImpl& effect, const std::string& bytes, const char* name = "test.beff")
-{
-    return effect.LoadEffect(eng::io::createMemoryReadFile(bytes.data(), (long)bytes.size(), name, false), true);
-}
 
 // Nothing of a refused file is left: no parts and no scene children.
 void expectEmpty(const EffectImpl& effect, const std::string& what)
@@ -32,18 +29,6 @@ void expectEmpty(const EffectImpl& effect, const std::string& what)
     EXPECT_EQ(effect.getChildren().front(), nullptr) << what;
     EXPECT_FALSE(effect.IsLoop()) << what;
 }
-
-// A scene database with one node "part" at x = 3, registered under name.
-struct SceneFile {
-    explicit SceneFile(const char* name)
-    {
-        SceneDatabaseBuilder b;
-        b.addNode("part").Position[0] = 3;
-        path = b.registerAs(name);
-    }
-    ~SceneFile() { eng::collada::CResFileManager::Inst.unload(path.c_str(), true); }
-    std::string path;
-};
 
 } // namespace
 

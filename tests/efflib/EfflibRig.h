@@ -7,10 +7,16 @@
 #include "EffectEditor/Efflib/IParticle.h"
 #include "EffectEditor/Efflib/ParticleDesc.h"
 #include "EffectEditor/Efflib/QuadParticles.h"
+#include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
+#include "eng/io/IReadFile.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
+#include "eng/video/CMaterialRendererManager.h"
 #include "support/EfflibEffects.h"
+#include "support/GLES2Materials.h"
+#include "support/MaterialTestSupport.h"
+#include "support/SceneDatabaseBuilder.h"
 #include "support/StubDevice.h"
 #include "support/VideoTestDriver.h"
 
@@ -96,6 +102,53 @@ struct Rig {
     eng::scene::CCameraSceneNode* camera = nullptr;
     EffectImpl* effect = nullptr;
     std::vector<boost::intrusive_ptr<IEmitter>> emitters;
+};
+
+// A scene of one material whose renderer has the techniques "lighting" and "tech_alpha"
+// and a fade colour parameter.
+class FadingNode : public eng::scene::ISceneNode {
+public:
+    explicit FadingNode(eng::video::IVideoDriver* driver)
+    {
+        eng::video::CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+        boost::intrusive_ptr<const eng::video::IShader> shader(
+            new testkit::TableShader(70, "fade", driver, {},
+                                     {{"TextureEnvColor", eng::video::ESPT_TEXTURE_ENV_COLOR, eng::video::ESPVT_COLOR, 0, 1}}),
+            false);
+        manager.beginMaterialRenderer("fading", true);
+        for (const char* technique : {"lighting", "tech_alpha"}) {
+            manager.beginTechnique(technique, true);
+            manager.addRenderPass(shader, testkit::passState(false, false));
+            manager.endTechnique(true, 0);
+        }
+        Material = eng::video::CMaterial::allocate(manager.get(manager.endMaterialRenderer()));
+    }
+    void render(void*) override {}
+    const eng::core::aabbox3d<float>& getBoundingBox() const override { return Box; }
+    eng::u32 getMaterialCount() const override { return 1; }
+    const boost::intrusive_ptr<eng::video::CMaterial>& getMaterial(eng::u32) const override { return Material; }
+
+    boost::intrusive_ptr<eng::video::CMaterial> Material;
+    eng::core::aabbox3d<float> Box;
+};
+
+
+// Parses the bytes as an effect file of that name.
+inline bool load(EffectImpl& effect, const std::string& bytes, const char* name = "test.beff")
+{
+    return effect.LoadEffect(eng::io::createMemoryReadFile(bytes.data(), (long)bytes.size(), name, false), true);
+}
+
+// A scene database with one node "part" at x = 3, registered under name.
+struct SceneFile {
+    explicit SceneFile(const char* name)
+    {
+        testkit::SceneDatabaseBuilder b;
+        b.addNode("part").Position[0] = 3;
+        path = b.registerAs(name);
+    }
+    ~SceneFile() { eng::collada::CResFileManager::Inst.unload(path.c_str(), true); }
+    std::string path;
 };
 
 } // namespace efftest

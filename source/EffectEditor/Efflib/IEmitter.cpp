@@ -5,6 +5,7 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "EffectEditor/Efflib/IParticle.h"
 #include "EffectEditor/Efflib/ParticleDesc.h"
+#include "EffectEditor/Efflib/RibbonParticles.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 
@@ -241,7 +242,10 @@ IParticle* IEmitter::emitByType()
 
 void IEmitter::UpdateParticles(eng::u32 dtMs)
 {
-    // The ribbon kinds are updated like the others until their strips are written.
+    if (m_particleDesc->m_particleType == 4)
+        return OrderedUpdateParticles<ParticleLineStripe>(dtMs);
+    if (m_particleDesc->m_particleType == 5)
+        return OrderedUpdateParticles<ParticleLineStripeBillboard>(dtMs);
     for (IParticle* particle : m_particles) {
         if (particle->m_dead)
             continue;

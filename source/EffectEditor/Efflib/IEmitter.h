@@ -58,6 +58,10 @@ public:
     void InitForStripeEffect(eng::scene::ISceneNode* node, const char* texture);
     void updateAlphaAnimation();
 
+    // The ribbon kinds: particles sorted by emission, their edges joined by splines.
+    template <class T>
+    void OrderedUpdateParticles(eng::u32 dtMs);
+
     IParticle* emit_point();
     IParticle* emit_disc();
     IParticle* emit_sphere();

@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <new>
 
-template <class Derived, int N, int LogNumber>
-class PooledParticle : public IParticle {
+template <class Derived, int N, int LogNumber, class Base = IParticle>
+class PooledParticle : public Base {
 public:
-    using IParticle::IParticle;
+    using Base::Base;
 
     static void* operator new(std::size_t size)
     {
@@ -50,7 +50,7 @@ public:
     static std::atomic<int> s_mem_pool_max;
 };
 
-template <class Derived, int N, int LogNumber>
-ThreadSafePool<void*, N, RwLock> PooledParticle<Derived, N, LogNumber>::s_obj_mem_pool;
-template <class Derived, int N, int LogNumber>
-std::atomic<int> PooledParticle<Derived, N, LogNumber>::s_mem_pool_max{0};
+template <class Derived, int N, int LogNumber, class Base>
+ThreadSafePool<void*, N, RwLock> PooledParticle<Derived, N, LogNumber, Base>::s_obj_mem_pool;
+template <class Derived, int N, int LogNumber, class Base>
+std::atomic<int> PooledParticle<Derived, N, LogNumber, Base>::s_mem_pool_max{0};
