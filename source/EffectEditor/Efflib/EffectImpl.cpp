@@ -42,9 +42,13 @@ void EffectImpl::Clear()
 {
     for (IEmitter* controller : m_alphaControllers)
         release(controller);
-    for (eng::scene::ISceneNode* node : m_nodes)
+    // The effect holds a reference on every node it was given; collada roots also leave the scene.
+    for (eng::scene::ISceneNode* node : m_nodes) {
         if (isColladaRoot(node))
-            release(node);
+            node->remove();
+        if (node)
+            node->drop();
+    }
     for (IEmitter* emitter : m_emitters)
         release(emitter);
     m_alphaControllers.clear();
@@ -55,6 +59,8 @@ void EffectImpl::Clear()
 
 void EffectImpl::AddNode(eng::scene::ISceneNode* node)
 {
+    if (node)
+        node->grab();
     m_nodes.push_back(node);
     if (!node || strcasecmp(node->getName(), "unnamed_scene") == 0)
         return;

@@ -35,6 +35,7 @@ public:
     // leaves the effect empty. Drops the file afterwards when dropFile.
     bool LoadEffect(eng::io::IReadFile* file, bool dropFile);
 
+    // The effect keeps a reference on the node.
     void AddNode(eng::scene::ISceneNode* node);
     void AddEmitter(IEmitter* emitter);
     void SetName(const char* name);

@@ -160,6 +160,7 @@ bool EffectImpl::LoadColladaRoot(eng::io::IReadFile& file, eng::scene::ISceneNod
     if (loop != 0)
         m_loop = true;
     AddNode(scene);
+    scene->drop(); // the effect's node list holds it
     IEmitter* controller = AttachAlphaAnimationController(scene);
     current = scene;
     return LoadKeyData(controller->m_particleDesc->m_colorA, file);
