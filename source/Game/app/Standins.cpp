@@ -3,6 +3,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "Common/thread/CMultiThread.h"
 #include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
@@ -224,6 +225,11 @@ Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, di
 
 Game::~Game()
 {
+    // Effects leave their scenes before the scenes and the library go.
+    if (EffectManager* effects = EffectManager::s_instance.get()) {
+        EffectManager::s_instance = nullptr;
+        delete effects;
+    }
     delete m_sceneMgr;
     EffInstance::Destroy();
 }
@@ -343,6 +349,8 @@ void Game::FrameUpdate(int dt)
     CSoundUtility::Update(dt);
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->Update(dt);
+    if (EffectManager* effects = EffectManager::s_instance.get())
+        effects->Update((unsigned)dt);
 }
 
 void Game::UpdateUI(int dt)
@@ -388,6 +396,11 @@ void Game::DoInit()
         m_sceneMgr->SetActiveCamera(camera);
         m_sceneMgr->SetViewPort(m_sceneMgr->GetViewPort());
     }
+    if (EffInstance::Get()) {
+        EffectManager* effects = Singleton<EffectManager>::newInstance();
+        if (m_sceneMgr)
+            effects->SetMenuScene(m_sceneMgr->GetMenuSceneMgr());
+    }
 }
 
 void Game::DoFrame()
@@ -415,6 +428,9 @@ void Game::DoRender()
     if (FontMgr* fonts = FontMgr::s_instance.get())
         fonts->render();
     RenderUI();
+    // Effects shown over the menus come last, after the menus and the fonts.
+    if (EffectManager* effects = EffectManager::s_instance.get())
+        effects->RenderEffectInMenu();
     m_display->EndRender();
     // Icons asked for from now on are this frame's; the others may be replaced.
     if (IconMgr* icons = IconMgr::s_instance.get())
