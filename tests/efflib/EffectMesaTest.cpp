@@ -1,11 +1,14 @@
-// An emitter made in code emits, ages and draws its billboards in a headless
-// scene on Mesa (OpenGL ES 2.0), pixels read back.
+// Effects drawn in a headless scene on Mesa (OpenGL ES 2.0), pixels read back: an emitter made
+// in code, an effect file created through the effect manager, and a weapon trail.
 #include "EfflibRig.h"
 
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/platform/linux/GLContext.h"
 #include "eng/io/CFileSystem.h"
+#include "eng/scene/CDummyTransformationSceneNode.h"
 #include "eng/video/CTextureManager.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/BeffWriter.h"
+#include "support/MesaDriver.h"
 #include "support/TempDir.h"
 #include "support/TextureFileWriter.h"
 
@@ -33,16 +36,12 @@ std::string solidTexture(u8 r, u8 g, u8 b)
 struct EffectMesaTest : ::testing::Test {
     void SetUp() override
     {
-        platform::GLContextParams p;
-        p.width = W;
-        p.height = H;
-        p.api = platform::GLApi::ES2;
-        ASSERT_TRUE(Ctx.Create(p)) << "no headless OpenGL ES 2.0 context";
-        Driver = video::createOpenGLES2Driver(nullptr, Ctx.GLES2(), core::dimension2d<int>(W, H));
-        ASSERT_NE(Driver, nullptr);
+        Driver = testkit::CreateMesaDriver(Ctx, platform::GLApi::ES2, W, H);
+        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES 2.0 context";
         Driver->getTextureManager()->setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
         ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/red.pvr"), solidTexture(255, 0, 0)));
         ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/green.pvr"), solidTexture(0, 255, 0)));
+        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/blade2.tga"), solidTexture(0, 0, 255)));
         Scene = new scene::CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr);
         Device = new efftest::RigDevice(Driver, Scene);
         const std::string materials = testkit::registerEfflibEffects();
@@ -57,6 +56,7 @@ struct EffectMesaTest : ::testing::Test {
     }
     void TearDown() override
     {
+        Manager.reset();
         if (Effect) {
             Effect->remove();
             Effect->drop();
@@ -115,6 +115,7 @@ struct EffectMesaTest : ::testing::Test {
     testkit::TempDir Dir;
     std::string Path;
     EffectImpl* Effect = nullptr;
+    std::unique_ptr<EffectManager> Manager;
 };
 
 bool isColour(video::SColor c, u32 r, u32 g, u32 b)
@@ -151,5 +152,70 @@ TEST_F(EffectMesaTest, BillboardsAreDrawnWhereTheyLiveAndVanishWhenTheyDie)
         frame(33);
     EXPECT_TRUE(red->m_particles[0]->m_dead);
     EXPECT_TRUE(isColour(pixel(W / 2, H / 2), 0, 0, 0));
+    EXPECT_TRUE(Driver->endScene());
+}
+
+TEST_F(EffectMesaTest, EffectFileCreatedThroughTheManagerPlaysFinishesAndGoes)
+{
+    testkit::BeffEmitter e;
+    e.emitInterval = 100;
+    e.duration = 5;
+    e.particle.life = 10;
+    e.particle.width = testkit::BeffConstant(4.0f);
+    e.particle.height = testkit::BeffConstant(4.0f);
+    e.particle.texture = "red.pvr";
+    testkit::BeffWriter w;
+    w.Emitter(e);
+    const std::string path = Dir.file("Effects/red.beff");
+    ASSERT_TRUE(testkit::WriteFileBytes(path, w.Bytes()));
+    Manager = std::make_unique<EffectManager>();
+    const int h = Manager->CreateEffectInstance(path.c_str());
+    ASSERT_GE(h, 0);
+    frame(0);
+    frame(33);
+    EXPECT_TRUE(isColour(pixel(W / 2, H / 2), 255, 0, 0)) << std::hex << pixel(W / 2, H / 2).color;
+    EXPECT_TRUE(isColour(pixel(0, 0), 0, 0, 0));
+    EXPECT_TRUE(Driver->endScene());
+    for (int i = 0; i < 20 && !Manager->IsFinished(h); ++i) {
+        Manager->Update(33);
+        frame(33);
+        EXPECT_TRUE(Driver->endScene());
+    }
+    EXPECT_TRUE(Manager->IsFinished(h));
+    Manager->Update(33);
+    EXPECT_FALSE(Manager->IsAlive(h)) << "destroyed once finished";
+    frame(33);
+    EXPECT_TRUE(isColour(pixel(W / 2, H / 2), 0, 0, 0));
+    EXPECT_TRUE(Driver->endScene());
+}
+
+TEST_F(EffectMesaTest, WeaponTrailIsDrawnBetweenTheDummies)
+{
+    scene::ISceneNode* sword = new scene::CDummyTransformationSceneNode();
+    Scene->getRootSceneNode()->addChild(sword);
+    sword->drop();
+    for (auto [name, y] : {std::pair{"Dummy_Weapon_Start", -3.0f}, std::pair{"Dummy_Weapon_End", 3.0f}}) {
+        scene::ISceneNode* dummy = new scene::CDummyTransformationSceneNode();
+        dummy->setName(name);
+        dummy->setPosition(V3(0, y, 0));
+        sword->addChild(dummy);
+        dummy->drop();
+    }
+    Manager = std::make_unique<EffectManager>();
+    const int h = Manager->CreateStripeEffectInstance(sword, 2);
+    ASSERT_GE(h, 0);
+    // The sword sweeps from the left of the picture (+X) to the right.
+    for (float x = 6; x >= -6; x -= 2) {
+        sword->setPosition(V3(x, 0, 0));
+        sword->updateAbsolutePosition(true);
+        frame(33);
+        if (x > -6) {
+            EXPECT_TRUE(Driver->endScene());
+        }
+    }
+    const video::SColor centre = pixel(W / 2, H / 2);
+    EXPECT_GT(centre.getBlue(), 100u) << std::hex << centre.color;
+    EXPECT_LT(centre.getRed(), 30u) << std::hex << centre.color;
+    EXPECT_TRUE(isColour(pixel(W / 2, 1), 0, 0, 0)) << "nothing above the blade's end";
     EXPECT_TRUE(Driver->endScene());
 }
