@@ -263,6 +263,13 @@ float IParticle::CurrentHeight() const
     return m_baseHeight * m_emitter->m_particleDesc->m_scaleY.getDataAtTime(m_age);
 }
 
+void IParticle::UpdateRotation(const ParticleDesc& desc)
+{
+    m_rotation.X = m_angle.X + desc.m_spinX.getDataAtTime(m_age) * m_spinFactor.X;
+    m_rotation.Y = m_angle.Y + desc.m_spinY.getDataAtTime(m_age) * m_spinFactor.Y;
+    m_rotation.Z = m_angle.Z + desc.m_spinZ.getDataAtTime(m_age) * m_spinFactor.Z;
+}
+
 void IParticle::WriteCorners(const vector3d<float>& r, const vector3d<float>& u)
 {
     const ParticleDesc& desc = *m_emitter->m_particleDesc;

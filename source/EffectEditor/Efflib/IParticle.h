@@ -58,6 +58,8 @@ protected:
     // Current width and height: the base size times the scale tracks at the particle's age.
     float CurrentWidth() const;
     float CurrentHeight() const;
+    // m_rotation: the initial angles plus the spin tracks at the particle's age.
+    void UpdateRotation(const ParticleDesc& desc);
     // Writes the quad corners from the half-extent vectors and the definition's anchors.
     void WriteCorners(const eng::core::vector3d<float>& halfRight, const eng::core::vector3d<float>& halfUp);
 

@@ -75,9 +75,7 @@ void ParticleFree::update(eng::u32 dtMs)
     if (!m_firstVertex)
         return;
     const ParticleDesc& desc = *m_emitter->m_particleDesc;
-    m_rotation.X = m_angle.X + desc.m_spinX.getDataAtTime(m_age) * m_spinFactor.X;
-    m_rotation.Y = m_angle.Y + desc.m_spinY.getDataAtTime(m_age) * m_spinFactor.Y;
-    m_rotation.Z = m_angle.Z + desc.m_spinZ.getDataAtTime(m_age) * m_spinFactor.Z;
+    UpdateRotation(desc);
     const eng::core::CMatrix4<float> m = effmath::EulerMatrix(m_rotation.X, m_rotation.Y, m_rotation.Z);
     WriteCorners(effmath::Rotate33(m, vec3(CurrentWidth() * 0.5f, 0, 0)),
                  effmath::Rotate33(m, vec3(0, 0, CurrentHeight() * 0.5f)));

@@ -84,9 +84,7 @@ void ParticleLineStripe::update(eng::u32 dtMs)
     if (!m_firstVertex)
         return;
     const ParticleDesc& desc = *m_emitter->m_particleDesc;
-    m_rotation.X = m_angle.X + desc.m_spinX.getDataAtTime(m_age) * m_spinFactor.X;
-    m_rotation.Y = m_angle.Y + desc.m_spinY.getDataAtTime(m_age) * m_spinFactor.Y;
-    m_rotation.Z = m_angle.Z + desc.m_spinZ.getDataAtTime(m_age) * m_spinFactor.Z;
+    UpdateRotation(desc);
     const float h = desc.m_scaleX.getDataAtTime(m_age) * m_baseWidth * 0.5f;
     vec3 offset(h, 0, 0);
     if (m_rotation.X + m_rotation.Y + m_rotation.Z != 0) {
