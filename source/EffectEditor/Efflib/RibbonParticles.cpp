@@ -22,10 +22,10 @@ int colorByte(const CKeyData<int>& track)
     return std::clamp(track.FirstValue(0), 0, 255);
 }
 
-// Each component within one unit of zero.
+// Each component truncates to 0 (within one unit of zero); never true for NaN.
 bool nearZero(const vec3& v)
 {
-    return (int)v.X == 0 && (int)v.Y == 0 && (int)v.Z == 0;
+    return std::fabs(v.X) < 1.0f && std::fabs(v.Y) < 1.0f && std::fabs(v.Z) < 1.0f;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ void RibbonParticle::UpdateRibbonColors(const ParticleDesc& desc, eng::u32 dtMs)
     const float fade = m_emitter->GetFadeLevel();
     for (int i = 0; i < PairsPerNode; ++i) {
         // A node younger than the step would sample before its birth: start at 0.
-        const int t = std::max(0, ClampToInt((float)(m_age - (int)dtMs) + (float)dtMs * 0.25f * (float)i));
+        const int t = std::max(0, ClampToInt((float)((double)m_age - (double)dtMs) + (float)dtMs * 0.25f * (float)i));
         const eng::u8 c[4] = {(eng::u8)desc.m_colorR.getDataAtTime(t), (eng::u8)desc.m_colorG.getDataAtTime(t),
                               (eng::u8)desc.m_colorB.getDataAtTime(t),
                               (eng::u8)(int)((float)desc.m_colorA.getDataAtTime(t) * fade)};
