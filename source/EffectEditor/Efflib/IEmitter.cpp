@@ -295,7 +295,8 @@ bool IEmitter::IsFinished() const
 {
     if (m_emitting && m_duration == -1)
         return false;
-    const int frames = m_duration + m_startFrame + (m_killAtEnd ? 0 : m_particleDesc->m_life);
+    // Frame counts come from files: their sum is taken wide.
+    const long long frames = (long long)m_duration + m_startFrame + (m_killAtEnd ? 0 : m_particleDesc->m_life);
     return (float)m_time >= (float)frames * k_frameMs;
 }
 
