@@ -28,19 +28,25 @@ bool typeMatches(int wanted, const SChannel& channel, unsigned char component)
     return type == wanted && channel.Component == component;
 }
 
+// A database opened without a factory builds through the default one.
+CColladaFactory* factoryOrDefault(CColladaFactory* factory)
+{
+    return factory ? factory : &CColladaDatabase::DefaultFactory;
+}
+
 } // namespace
 
-CColladaDatabase::CColladaDatabase(const char* fileName, CColladaFactory* factory) : Factory(factory)
+CColladaDatabase::CColladaDatabase(const char* fileName, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
 {
     attach(CResFileManager::Inst.load(fileName, false, nullptr));
 }
 
-CColladaDatabase::CColladaDatabase(io::IReadFile* file, CColladaFactory* factory) : Factory(factory)
+CColladaDatabase::CColladaDatabase(io::IReadFile* file, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
 {
     attach(CResFileManager::Inst.load(file, false, nullptr, false));
 }
 
-CColladaDatabase::CColladaDatabase(CResFile* file, CColladaFactory* factory) : Factory(factory)
+CColladaDatabase::CColladaDatabase(CResFile* file, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
 {
     attach(file);
 }

@@ -134,6 +134,22 @@ TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
     root->drop();
 }
 
+// Opened without a factory, a database builds through the default one.
+TEST_F(ColladaDatabaseTest, DatabaseWithoutFactoryBuildsThroughTheDefaultOne)
+{
+    builder.addNode("plain");
+    builder.registerAs("test.bdae");
+    CColladaDatabase db(name(), nullptr);
+    EXPECT_EQ(db.getFactory(), &CColladaDatabase::DefaultFactory);
+    CRootSceneNode* root = db.constructScene(nullptr, false);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getSceneNodeFromName("plain"), nullptr);
+    root->drop();
+    CRootSceneNode* byName = CColladaDatabase::constructScene(nullptr, name(), nullptr);
+    ASSERT_NE(byName, nullptr);
+    byName->drop();
+}
+
 TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
 {
     int copies = 0;
