@@ -74,8 +74,10 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         part.IndexDataSize = sizeof indices;
         g.Mesh.Parts.push_back(part);
         SNode& n = b.addNode("n");
-        b.addInstance(n, EIK_GEOMETRY, "#g").Materials.push_back(SInstanceMaterial{"", "#m", 0, nullptr});
-        b.addMaterial("m");
+        SInstanceMaterial binding{"", "#m", 0, nullptr};
+        binding.VertexInputs[EVIF_FIXED].push_back(SVertexInput{"main", {SVertexInputPass{{0, 0, 2, 3}}}});
+        b.addInstance(n, EIK_GEOMETRY, "#g").Materials.push_back(binding);
+        testkit::addSampleEffect(b);
         b.addAnimation<short>("a", 1, {0, 100}, {1, 2, 3, 4, 5, 6});
         b.setEvents(4, {10}, {{"e"}});
         // Coronas, both emitter kinds of each library, every force and a morph controller.

@@ -250,6 +250,10 @@ void CColladaDatabase::linkInstanceMaterial(SInstanceMaterial* material)
 {
     if (!getData() || !material)
         return;
+    // Linked once: a binding already in the chain would close it into a loop.
+    for (const SInstanceMaterial* m = getData()->InstanceMaterials; m; m = m->Next)
+        if (m == material)
+            return;
     material->Next = getData()->InstanceMaterials;
     getData()->InstanceMaterials = material;
 }

@@ -11,12 +11,25 @@
 #include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/IMesh.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
+#include "eng/os/Printer.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/IVideoDriver.h"
 
 // The plain factory makes the scene's structure (root, nodes, cameras,
 // billboards, animators) and neutral results for everything drawn.
 namespace eng {
 namespace collada {
+
+namespace {
+
+// The effect URL without its "#".
+const char* effectNameOf(const SMaterial& material)
+{
+    return material.EffectUrl.empty() ? "" : material.EffectUrl.c_str() + 1;
+}
+
+} // namespace
 
 CSceneNodeAnimator* CColladaFactory::createAnimator(CColladaDatabase* database, SLibraryAnimationClips* clips)
 {
@@ -39,26 +52,39 @@ boost::intrusive_ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRe
     return nullptr;
 }
 
-boost::intrusive_ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(CColladaDatabase*,
-                                                                                       video::IVideoDriver*, SEffect*,
-                                                                                       const char*, const char*,
-                                                                                       CRootSceneNode*)
+boost::intrusive_ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(
+    CColladaDatabase* database, video::IVideoDriver* driver, SEffect* effect, const char* effectName,
+    const char* resourceFileName, CRootSceneNode* root)
 {
-    return nullptr;
+    video::CMaterialRendererManager* manager = driver ? driver->getMaterialRendererManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    if (!effect) {
+        os::Printer::log("Effect could not be loaded, using pink wireframe.", ELL_ERROR);
+        return manager->createPinkWireFrameMaterialRenderer("Material PinkWireFrame");
+    }
+    const std::string name = getEffectName(database, effectName ? effectName : "", resourceFileName);
+    const u16 id = manager->getId(name.c_str());
+    if (id != 0xFFFF)
+        return manager->get(id);
+    SEffectList effects{SEffectListEntry{database, effect}};
+    getAdditionalEffects(database, effect, effects);
+    return collada::createMaterialRenderer(database, driver, name.c_str(), effects, root);
 }
 
-boost::intrusive_ptr<video::CMaterial> CColladaFactory::createMaterial(CColladaDatabase*, video::IVideoDriver*,
-                                                                       SMaterial*, CRootSceneNode*)
+boost::intrusive_ptr<video::CMaterial> CColladaFactory::createMaterial(CColladaDatabase* database,
+                                                                       video::IVideoDriver* driver,
+                                                                       SMaterial* material, CRootSceneNode* root)
 {
-    return nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
-CColladaFactory::createMaterialVertexAttributeMap(CColladaDatabase*, SInstanceMaterial*,
-                                                  const boost::intrusive_ptr<IMesh>&,
-                                                  const boost::intrusive_ptr<video::CMaterial>&, unsigned, bool)
-{
-    return nullptr;
+    if (!material)
+        return nullptr;
+    if (root)
+        if (boost::intrusive_ptr<video::CMaterial> made = root->hasMaterial(material->Id.c_str()))
+            return made;
+    boost::intrusive_ptr<video::CMaterialRenderer> renderer =
+        createMaterialRenderer(database, driver, material->EffectRecord, effectNameOf(*material),
+                               material->EffectFile.empty() ? nullptr : material->EffectFile.c_str(), root);
+    return renderer ? collada::createMaterial(database, driver, renderer, *material, root) : nullptr;
 }
 
 // Buffers keep their data in memory; the driver uploads what it draws.

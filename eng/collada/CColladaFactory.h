@@ -2,6 +2,7 @@
 // Turns database records into runtime objects; the program derives its own
 // factory to change materials and renderers. Results marked new carry one
 // reference for the caller; null results are skipped by the callers.
+#include "eng/collada/MaterialBuilder.h"
 #include "eng/collada/SCollada.h"
 #include "eng/collada/SMesh.h"
 #include "eng/video/CMaterial.h"
@@ -30,8 +31,6 @@ class CCameraSceneNode;
 class CCoronasSceneNode;
 class IParticleSystemSceneNode;
 class IMesh;
-
-typedef std::vector<SEffect*> SEffectList;
 
 class CColladaFactory {
 public:

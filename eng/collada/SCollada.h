@@ -3,13 +3,17 @@
 // by index or by URL ("#" and an id); all of them live as long as their file.
 #include "eng/collada/SMesh.h"
 #include "eng/core/engTypes.h"
+#include "eng/video/CFixedGLShader.h"
+#include "eng/video/CMaterialVertexAttributeMap.h"
 #include "eng/video/ITexture.h"
+#include "eng/video/SRenderState.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -103,8 +107,99 @@ struct SImage {
     boost::intrusive_ptr<video::ITexture> Texture;
 };
 
+// Value kinds of effect and material parameters.
+enum E_PARAM_TYPE {
+    EPT_INT = 0,
+    EPT_INT2,
+    EPT_INT3,
+    EPT_INT4,
+    EPT_FLOAT,
+    EPT_FLOAT2,
+    EPT_FLOAT3,
+    EPT_FLOAT4,
+    EPT_FLOAT2X2,
+    EPT_FLOAT3X3,
+    EPT_FLOAT4X4,
+    EPT_SAMPLER2D,
+    EPT_SAMPLER3D,
+    EPT_SAMPLERCUBE,
+    EPT_SAMPLERRECT,
+    EPT_COLOR,
+    EPT_COLORF,
+    EPT_LIGHT,
+    EPT_SURFACE,
+    EPT_URL,
+    EPT_TECHNIQUE,
+    EPT_COUNT
+};
+
+// A parameter value of an effect (its default) or of a material.
+struct SParam {
+    std::string Name;
+    s32 Type = EPT_FLOAT;
+    // The first is the element count; none means one element.
+    std::vector<s32> Dimensions;
+    // Numeric kinds: the elements one after another.
+    std::vector<u8> Data;
+    // Samplers: one image per element (null allowed).
+    std::vector<SImage*> Images;
+    // Lights and URLs: one text per element.
+    std::vector<std::string> Texts;
+    // EPT_TECHNIQUE: the technique's name.
+    std::string Technique;
+
+    u32 elementCount() const { return Dimensions.empty() ? 1u : u32(Dimensions.front() > 0 ? Dimensions.front() : 0); }
+};
+
+struct SNewParam : SParam {
+    // E_SHADER_PARAMETER_TYPE.
+    s32 ParameterType = 0;
+};
+
+// Ties a shader parameter of a pass to a global or to a new-parameter of the effect.
+struct SEffectBind {
+    // Programmable passes: the shader's uniform name.
+    std::string Symbol;
+    // Fixed-function passes: the shader parameter's type and how many more of it to step over.
+    u16 ParameterType = 0;
+    s32 Skip = 0;
+    // 1: a global parameter.
+    u8 Kind = 0;
+    u8 Stage = 0;
+    std::string GlobalName;
+    // Other kinds: index into the profile's new-parameters.
+    s32 NewParam = -1;
+};
+
+struct SEffectPass {
+    video::SFixedGLShaderVertexState VertexState;
+    video::SFixedGLShaderFragmentState FragmentState;
+    std::string VertexProgram;
+    std::string VertexOptions;
+    std::string FragmentProgram;
+    std::string FragmentOptions;
+    video::SRenderState RenderState;
+    std::vector<SEffectBind> Binds;
+};
+
+struct SEffectTechnique {
+    std::string Name;
+    std::vector<SEffectPass> Passes;
+};
+
+struct SEffectProfile {
+    std::vector<SEffectTechnique> Techniques;
+    std::vector<SNewParam> NewParams;
+};
+
 struct SEffect {
+    SEffect() = default;
+    explicit SEffect(std::string id) : Id(std::move(id)) {}
+
     std::string Id;
+    // Fixed-function and programmable pipelines.
+    SEffectProfile Fixed;
+    SEffectProfile Programmable;
 };
 
 struct SMaterial {
@@ -118,6 +213,7 @@ struct SMaterial {
     SEffect* EffectRecord = nullptr;
     // Keeps the database of an external effect loaded.
     boost::intrusive_ptr<IReferenceCounted> EffectDatabase;
+    std::vector<SParam> SetParams;
 };
 
 struct SGeometry {
@@ -215,11 +311,34 @@ struct SLight {
     f32 Params[5] = {1, 0, 0, 0, 0};
 };
 
+// Which vertex attribute feeds each shader input of one pass.
+struct SVertexInputPass {
+    std::vector<u8> Attributes;
+};
+
+struct SVertexInput {
+    std::string Technique;
+    std::vector<SVertexInputPass> Passes;
+};
+
+// Vertex-input families by driver-type bits.
+enum E_VERTEX_INPUT_FAMILY { EVIF_0x60 = 0, EVIF_FIXED, EVIF_PROGRAMMABLE, EVIF_0x700, EVIF_COUNT };
+
 struct SInstanceMaterial {
+    SInstanceMaterial() = default;
+    SInstanceMaterial(std::string externalFile, std::string url, int materialIndex, SInstanceMaterial* next)
+        : ExternalFile(std::move(externalFile)), Url(std::move(url)), MaterialIndex(materialIndex), Next(next)
+    {
+    }
+
     std::string ExternalFile;
     std::string Url;
     int MaterialIndex = -1;
     SInstanceMaterial* Next = nullptr;
+    // Per family (driver-type bits 0x60, 0x7, 0x18, 0x700).
+    std::vector<SVertexInput> VertexInputs[EVIF_COUNT];
+    // Made on first use; released with the database.
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> AttributeMap;
 };
 
 // Instance kinds of a node.

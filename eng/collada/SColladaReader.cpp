@@ -12,6 +12,7 @@
 #include "eng/collada/RecordReader.h"
 #include "eng/video/EVertexAttributes.h"
 
+#include <cstring>
 #include <map>
 
 namespace eng {
@@ -20,6 +21,12 @@ namespace collada {
 namespace {
 
 typedef RecordReader::Rec Rec;
+
+const u32 MaxDimensions = 8;
+const s32 MaxElements = 1 << 16;
+
+// Bytes of one stored element per parameter type; samplers, lights and URLs are pointer words.
+const u32 ParamElementSize[EPT_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 64, 4, 4, 4, 4, 4, 16, 4, 0, 4, 0};
 
 class Decoder {
 public:
@@ -66,14 +73,22 @@ private:
             v.Kind = In.integer(e, 1);
             v.FileName = In.string(e, 2);
             v.Skip = In.word(e, 3);
+            Images[key(e)] = &v;
         });
-        In.array(r, 12, 1, d.Effects, [&](const Rec& e, SEffect& v) { v.Id = In.string(e, 0); });
-        // Material: 0 str id, 1 effect index, 2 str effect database, 3 str effect url.
-        In.array(r, 14, 4, d.Materials, [&](const Rec& e, SMaterial& v) {
+        // Effect: 0 str id, 2..5 fixed-function profile, 8..11 programmable profile.
+        In.array(r, 12, 12, d.Effects, [&](const Rec& e, SEffect& v) {
+            v.Id = In.string(e, 0);
+            profile(e, 2, false, v.Fixed);
+            profile(e, 8, true, v.Programmable);
+        });
+        // Material: 0 str id, 1 effect index, 2 str effect database, 3 str effect url,
+        // arr set-parameters (4).
+        In.array(r, 14, 6, d.Materials, [&](const Rec& e, SMaterial& v) {
             v.Id = In.string(e, 0);
             v.Effect = In.integer(e, 1);
             v.EffectFile = In.string(e, 2);
             v.EffectUrl = In.string(e, 3);
+            In.array(e, 4, 6, v.SetParams, [&](const Rec& p, SParam& param) { this->param(p, 2, param); });
         });
         In.array(r, 16, 4, d.Geometries, [&](const Rec& e, SGeometry& v) { geometry(e, v); });
         // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph), ptr morph
@@ -159,6 +174,144 @@ private:
         In.reals(r, 12, a.DefaultValue);
         In.reals(r, 14, a.Offsets);
         In.reals(r, 16, a.Scales);
+    }
+
+    // Profile: arr techniques (0) of {str name, arr passes (1)}, arr new-parameters (2).
+    void profile(const Rec& r, u32 index, bool programmable, SEffectProfile& p)
+    {
+        const Rec block = r.at(index);
+        In.array(block, 2, 6, p.NewParams, [&](const Rec& e, SNewParam& n) {
+            param(e, 1, n);
+            n.ParameterType = In.integer(e, 2);
+        });
+        In.array(block, 0, 3, p.Techniques, [&](const Rec& e, SEffectTechnique& t) {
+            t.Name = In.string(e, 0);
+            if (programmable)
+                In.array(e, 1, 29, t.Passes, [&](const Rec& ps, SEffectPass& pass) { programmablePass(ps, pass, p); });
+            else
+                In.array(e, 1, 40, t.Passes, [&](const Rec& ps, SEffectPass& pass) { fixedPass(ps, pass, p); });
+        });
+    }
+
+    // Fixed-function pass (160 bytes): 1 vertex state, bytes 8..75 fragment state,
+    // bytes 76..151 render state, arr binds (38) of {u16 parameter type, u8 kind, u8 stage,
+    // skip count, str global name or new-parameter index}.
+    void fixedPass(const Rec& r, SEffectPass& pass, const SEffectProfile& p)
+    {
+        if (!In.has(r, 40))
+            return;
+        const u8* bytes = r.File->data() + r.Pos;
+        pass.VertexState.Word = In.word(r, 1);
+        pass.FragmentState.fromBytes(bytes + 8);
+        std::memcpy(pass.RenderState.Bytes, bytes + 76, sizeof pass.RenderState.Bytes);
+        In.array(r, 38, 3, pass.Binds, [&](const Rec& e, SEffectBind& b) {
+            const u32 head = In.word(e, 0);
+            b.ParameterType = u16(head);
+            b.Kind = u8(head >> 16);
+            b.Stage = u8(head >> 24);
+            b.Skip = In.integer(e, 1);
+            bindTarget(e, 2, b, p);
+        });
+    }
+
+    // Programmable pass (116 bytes): texts at 1, 3, 4, 6 (vertex program, its options, fragment
+    // program, its options), bytes 28..103 render state, arr binds (27) of {str uniform,
+    // u8 kind, u8 stage, str global name or new-parameter index}.
+    void programmablePass(const Rec& r, SEffectPass& pass, const SEffectProfile& p)
+    {
+        if (!In.has(r, 29))
+            return;
+        pass.VertexProgram = In.string(r, 1);
+        pass.VertexOptions = In.string(r, 3);
+        pass.FragmentProgram = In.string(r, 4);
+        pass.FragmentOptions = In.string(r, 6);
+        std::memcpy(pass.RenderState.Bytes, r.File->data() + r.Pos + 28, sizeof pass.RenderState.Bytes);
+        In.array(r, 27, 3, pass.Binds, [&](const Rec& e, SEffectBind& b) {
+            b.Symbol = In.string(e, 0);
+            const u32 head = In.word(e, 1);
+            b.Kind = u8(head);
+            b.Stage = u8(head >> 8);
+            bindTarget(e, 2, b, p);
+        });
+    }
+
+    void bindTarget(const Rec& e, u32 index, SEffectBind& b, const SEffectProfile& p)
+    {
+        if (b.Kind == 1) {
+            b.GlobalName = In.string(e, index);
+            return;
+        }
+        b.NewParam = In.integer(e, index);
+        if (b.NewParam < 0 || size_t(b.NewParam) >= p.NewParams.size())
+            In.failed("effect bind parameter index");
+    }
+
+    // Parameter: 0 str name, the type at `typeWord`, 3 dimension count, 4 ptr dimensions,
+    // 5 ptr value; a material's technique parameter names the technique at word 1.
+    void param(const Rec& r, u32 typeWord, SParam& v)
+    {
+        v.Name = In.string(r, 0);
+        v.Type = In.integer(r, typeWord);
+        const u32 dimensions = In.word(r, 3);
+        Rec dims;
+        if (dimensions > MaxDimensions) {
+            In.failed("parameter dimensions");
+            return;
+        }
+        if (dimensions && In.pointer(r, 4, dims) && In.has(dims, dimensions))
+            for (u32 i = 0; i < dimensions; ++i)
+                v.Dimensions.push_back(In.integer(dims, i));
+        else if (dimensions && In.ok())
+            In.failed("parameter dimensions");
+        if (!v.Dimensions.empty() && (v.Dimensions.front() < 0 || v.Dimensions.front() > MaxElements)) {
+            In.failed("parameter element count");
+            return;
+        }
+        paramValue(r, v);
+    }
+
+    void paramValue(const Rec& r, SParam& v)
+    {
+        const u32 count = v.elementCount();
+        if (v.Type == EPT_TECHNIQUE) {
+            v.Technique = In.string(r, 1);
+            return;
+        }
+        if (v.Type < 0 || v.Type >= EPT_COUNT) {
+            In.failed("parameter type");
+            return;
+        }
+        Rec value;
+        if (v.Type == EPT_SURFACE || !count || !In.pointer(r, 5, value))
+            return;
+        if (v.Type >= EPT_SAMPLER2D && v.Type <= EPT_SAMPLERRECT) {
+            if (!In.has(value, count))
+                return;
+            for (u32 i = 0; i < count; ++i)
+                v.Images.push_back(imageAt(value, i));
+        } else if (v.Type == EPT_LIGHT || v.Type == EPT_URL) {
+            if (In.has(value, count))
+                for (u32 i = 0; i < count; ++i)
+                    v.Texts.push_back(In.string(value, i));
+        } else {
+            const u64 size = u64(count) * ParamElementSize[v.Type];
+            if (const u8* bytes = In.block(r, 5, size))
+                v.Data.assign(bytes, bytes + size);
+        }
+    }
+
+    // An image record of this database, or null; anything else refuses the file.
+    SImage* imageAt(const Rec& r, u32 index)
+    {
+        Rec image;
+        if (!In.pointer(r, index, image))
+            return nullptr;
+        auto found = Images.find(key(image));
+        if (found == Images.end()) {
+            In.failed("sampler image");
+            return nullptr;
+        }
+        return found->second;
     }
 
     // Geometry: 0 str id, 1 kind, 2 -, 3 ptr mesh.
@@ -286,16 +439,31 @@ private:
 
     // Instance: 0 kind, 1 str external file, 2 str url, arr material bindings (3),
     // 5 rendering layer, arr strings (6).
-    // Binding: 0 str external file, 1 str url, 2 material index, 3 ptr next in the chain.
+    // Binding: 0 str external file, 1 str url, 2 material index, 3 ptr next in the chain,
+    // arr vertex inputs (5, 7, 9, 11) per family of {str technique, arr passes (1) of
+    // {-, input count, ptr (shader input, vertex attribute) byte pairs}}.
     void instance(const Rec& r, SInstance& i)
     {
         i.Kind = In.integer(r, 0);
         i.ExternalFile = In.string(r, 1);
         i.Url = In.string(r, 2);
-        In.array(r, 3, 4, i.Materials, [&](const Rec& e, SInstanceMaterial& m) {
+        In.array(r, 3, 13, i.Materials, [&](const Rec& e, SInstanceMaterial& m) {
             m.ExternalFile = In.string(e, 0);
             m.Url = In.string(e, 1);
             m.MaterialIndex = In.integer(e, 2);
+            for (u32 f = 0; f < EVIF_COUNT; ++f)
+                In.array(e, 5 + 2 * f, 3, m.VertexInputs[f], [&](const Rec& v, SVertexInput& input) {
+                    input.Technique = In.string(v, 0);
+                    In.array(v, 1, 3, input.Passes, [&](const Rec& p, SVertexInputPass& pass) {
+                        const u32 count = In.word(p, 1);
+                        if (count > 32) {
+                            In.failed("vertex input count");
+                            return;
+                        }
+                        if (const u8* pairs = count ? In.block(p, 2, 2 * count) : nullptr)
+                            pass.Attributes.assign(pairs, pairs + 2 * count);
+                    });
+                });
             Bindings[key(e)] = &m;
         });
         i.RenderingLayer = In.integer(r, 5);
@@ -404,6 +572,7 @@ private:
     std::map<std::pair<const res::File*, u32>, SInterleavedLayout*> Layouts;
     std::map<std::pair<const res::File*, u32>, const SDequantization*> Dequantizations;
     std::map<std::pair<const res::File*, u32>, SInstanceMaterial*> Bindings;
+    std::map<std::pair<const res::File*, u32>, SImage*> Images;
 };
 
 } // namespace

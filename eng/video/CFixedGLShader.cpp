@@ -269,6 +269,19 @@ void SFixedGLShaderFragmentState::toBytes(u8 out[68]) const
     std::memcpy(p, &Word, 4);
 }
 
+void SFixedGLShaderFragmentState::fromBytes(const u8 in[68])
+{
+    const u8* p = in;
+    for (SFixedGLShaderTexEnv& e : TexEnv) {
+        std::memcpy(&e.EnvMode, p, 4);
+        std::memcpy(&e.combiner, p + 4, 4);
+        std::memcpy(&e.RGBScale, p + 8, 4);
+        std::memcpy(&e.AlphaScale, p + 12, 4);
+        p += 16;
+    }
+    std::memcpy(&Word, p, 4);
+}
+
 u32 SFixedGLShaderFragmentState::hash() const
 {
     u8 bytes[68];

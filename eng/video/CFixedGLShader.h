@@ -107,6 +107,7 @@ struct SFixedGLShaderFragmentState {
 
     // The 68 bytes in their stored order (little-endian words and floats).
     void toBytes(u8 out[68]) const;
+    void fromBytes(const u8 in[68]);
     u32 hash() const;
 
 private:

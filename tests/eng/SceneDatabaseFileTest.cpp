@@ -101,6 +101,8 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     morph.Id = "morph";
     morph.Kind = 1;
     morph.Morph = SMorph{"#base", 1, {"#t1"}, {0.5f}};
+    testkit::addSampleEffect(b);
+    geo.Materials[0].VertexInputs[EVIF_PROGRAMMABLE].push_back(SVertexInput{"main", {SVertexInputPass{{0, 0, 2, 3}}}});
     return b;
 }
 
@@ -145,6 +147,31 @@ void expectFilled(const SCollada& d)
     EXPECT_EQ(d.Controllers[1].Morph.Method, 1);
     EXPECT_EQ(d.Controllers[1].Morph.Targets, std::vector<std::string>{"#t1"});
     EXPECT_EQ(d.Controllers[1].Morph.Weights, std::vector<f32>{0.5f});
+
+    ASSERT_EQ(d.Effects.size(), 1u);
+    const SEffectProfile& fixed = d.Effects[0].Fixed;
+    const SEffectProfile& programmable = d.Effects[0].Programmable;
+    ASSERT_EQ(programmable.Techniques.size(), 1u);
+    const SEffectPass& pass = programmable.Techniques[0].Passes.at(0);
+    EXPECT_EQ(pass.VertexProgram, "v.vsh");
+    EXPECT_EQ(pass.FragmentProgram, "f.fsh");
+    ASSERT_EQ(pass.Binds.size(), 4u);
+    EXPECT_EQ(pass.Binds[0].GlobalName, "Time");
+    EXPECT_EQ(pass.Binds[2].NewParam, 1);
+    EXPECT_EQ(pass.Binds[2].Symbol, "u_p");
+    ASSERT_EQ(fixed.NewParams.size(), 3u);
+    EXPECT_EQ(fixed.Techniques[0].Passes.at(0).Binds.size(), 4u);
+    EXPECT_EQ(fixed.NewParams[0].Images, std::vector<SImage*>{const_cast<SImage*>(&d.Images.back())});
+    EXPECT_EQ(fixed.NewParams[1].Texts, (std::vector<std::string>{"#l", "#"}));
+    EXPECT_EQ(fixed.NewParams[2].Data.size(), 16u);
+    const SMaterial& material = d.Materials.back();
+    ASSERT_EQ(material.SetParams.size(), 2u);
+    EXPECT_EQ(material.SetParams[0].Technique, "main");
+    EXPECT_EQ(material.SetParams[1].Data, (std::vector<u8>{1, 2, 3, 4}));
+    const std::vector<SVertexInput>& inputs = top.Instances[0].Materials[0].VertexInputs[EVIF_PROGRAMMABLE];
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].Technique, "main");
+    EXPECT_EQ(inputs[0].Passes.at(0).Attributes, (std::vector<u8>{0, 0, 2, 3}));
 }
 
 struct FileTest : ::testing::Test {
@@ -306,6 +333,36 @@ TEST_F(FileTest, BadFilesAreRefused)
         testkit::ImageLogRecorder log;
         EXPECT_EQ(CResFileManager::Inst.get(path.c_str(), true), nullptr) << row.what;
         EXPECT_FALSE(CResFileManager::Inst.isLoaded(path.c_str())) << row.what;
+        EXPECT_TRUE(log.contains("scene database", ELL_ERROR)) << row.what;
+    }
+}
+
+// Effect and material records whose indices or counts do not fit are refused.
+TEST_F(FileTest, BadParameterRecordsAreRefused)
+{
+    struct Row {
+        const char* what;
+        std::function<void(SCollada&)> edit;
+    } rows[] = {
+        {"bind index past the parameters",
+         [](SCollada& d) { d.Effects[0].Fixed.Techniques[0].Passes[0].Binds[1].NewParam = 3; }},
+        {"negative bind index",
+         [](SCollada& d) { d.Effects[0].Programmable.Techniques[0].Passes[0].Binds[1].NewParam = -2; }},
+        {"too many dimensions", [](SCollada& d) { d.Materials.back().SetParams[1].Dimensions.assign(9, 1); }},
+        {"negative element count", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].Dimensions = {-1}; }},
+        {"values past the file", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].Dimensions = {60000}; }},
+        {"unknown value type", [](SCollada& d) { d.Materials.back().SetParams[1].Type = 21; }},
+    };
+    for (const Row& row : rows) {
+        SceneDatabaseBuilder builder;
+        testkit::addSampleEffect(builder);
+        row.edit(builder.image());
+        const std::string bytes = builder.bytes();
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(file.Init(&reader), 0) << row.what;
+        testkit::ImageLogRecorder log;
+        EXPECT_FALSE(readDatabase(file)) << row.what;
         EXPECT_TRUE(log.contains("scene database", ELL_ERROR)) << row.what;
     }
 }

@@ -187,8 +187,8 @@ public:
 class MaterialTestDriver : public VideoTestDriver {
 public:
     explicit MaterialTestDriver(eng::video::E_DRIVER_TYPE type = eng::video::EDT_NULL, eng::u32 textureUnits = 4,
-                                eng::u32 clipPlanes = 6)
-        : Type(type), ClipPlanes(clipPlanes)
+                                eng::u32 clipPlanes = 6, eng::video::IShaderManager* shaders = nullptr)
+        : VideoTestDriver(eng::core::dimension2d<int>(320, 480), shaders), Type(type), ClipPlanes(clipPlanes)
     {
         TextureUnitCount = textureUnits;
         init(8, 8, 8);

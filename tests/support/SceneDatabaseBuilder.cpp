@@ -55,13 +55,19 @@ public:
             Out.put(e.word(1), u32(i.Kind));
             Out.stringField(e.word(2), i.FileName);
             Out.put(e.word(3), i.Skip);
+            Images[&i] = e;
         });
-        array(r.word(12), d.Effects, 1, [&](Loc e, const SEffect& v) { Out.stringField(e, v.Id); });
-        array(r.word(14), d.Materials, 4, [&](Loc e, const SMaterial& m) {
+        array(r.word(12), d.Effects, 12, [&](Loc e, const SEffect& v) {
+            Out.stringField(e, v.Id);
+            profile(e.word(2), v.Fixed, false);
+            profile(e.word(8), v.Programmable, true);
+        });
+        array(r.word(14), d.Materials, 6, [&](Loc e, const SMaterial& m) {
             Out.stringField(e.word(0), m.Id);
             Out.put(e.word(1), u32(m.Effect));
             Out.stringField(e.word(2), m.EffectFile);
             Out.stringField(e.word(3), m.EffectUrl);
+            array(e.word(4), m.SetParams, 6, [&](Loc p, const SParam& v) { param(p, 2, v); });
         });
         array(r.word(16), d.Geometries, 4, [&](Loc e, const SGeometry& g) { geometry(e, g); });
         array(r.word(18), d.Controllers, 3, [&](Loc e, const SController& c) {
@@ -117,6 +123,83 @@ private:
         Out.put(rec.word(1), u32(m.Method));
         strings(rec.word(2), m.Targets);
         realArray(rec.word(4), m.Weights);
+    }
+
+    void profile(Loc block, const SEffectProfile& p, bool programmable)
+    {
+        array(block, p.Techniques, 3, [&](Loc t, const SEffectTechnique& technique) {
+            Out.stringField(t.word(0), technique.Name);
+            array(t.word(1), technique.Passes, programmable ? 29 : 40, [&](Loc e, const SEffectPass& pass) {
+                programmable ? programmablePass(e, pass) : fixedPass(e, pass);
+            });
+        });
+        array(block.word(2), p.NewParams, 6, [&](Loc e, const SNewParam& v) {
+            param(e, 1, v);
+            Out.put(e.word(2), u32(v.ParameterType));
+        });
+    }
+
+    void fixedPass(Loc e, const SEffectPass& pass)
+    {
+        Out.put(e.word(1), pass.VertexState.Word);
+        u8 fragment[68];
+        pass.FragmentState.toBytes(fragment);
+        Out.putBytes(e.word(2), fragment, sizeof fragment);
+        Out.putBytes(e.word(19), pass.RenderState.Bytes, sizeof pass.RenderState.Bytes);
+        array(e.word(38), pass.Binds, 3, [&](Loc b, const SEffectBind& v) {
+            Out.put(b, u32(v.ParameterType) | u32(v.Kind) << 16 | u32(v.Stage) << 24);
+            Out.put(b.word(1), u32(v.Skip));
+            bindTarget(b.word(2), v);
+        });
+    }
+
+    void programmablePass(Loc e, const SEffectPass& pass)
+    {
+        Out.stringField(e.word(1), pass.VertexProgram);
+        Out.stringField(e.word(3), pass.VertexOptions);
+        Out.stringField(e.word(4), pass.FragmentProgram);
+        Out.stringField(e.word(6), pass.FragmentOptions);
+        Out.putBytes(e.word(7), pass.RenderState.Bytes, sizeof pass.RenderState.Bytes);
+        array(e.word(27), pass.Binds, 3, [&](Loc b, const SEffectBind& v) {
+            Out.stringField(b, v.Symbol);
+            Out.put(b.word(1), u32(v.Kind) | u32(v.Stage) << 8);
+            bindTarget(b.word(2), v);
+        });
+    }
+
+    void bindTarget(Loc at, const SEffectBind& v)
+    {
+        if (v.Kind == 1)
+            Out.stringField(at, v.GlobalName);
+        else
+            Out.put(at, u32(v.NewParam));
+    }
+
+    void param(Loc e, u32 typeWord, const SParam& v)
+    {
+        Out.stringField(e, v.Name);
+        Out.put(e.word(typeWord), u32(v.Type));
+        if (v.Type == EPT_TECHNIQUE)
+            Out.stringField(e.word(1), v.Technique);
+        Out.put(e.word(3), u32(v.Dimensions.size()));
+        if (!v.Dimensions.empty()) {
+            Loc dims = Out.block(u32(v.Dimensions.size()) * 4);
+            for (size_t i = 0; i < v.Dimensions.size(); ++i)
+                Out.put(dims.word(u32(i)), u32(v.Dimensions[i]));
+            Out.pointer(e.word(4), dims);
+        }
+        if (!v.Data.empty()) {
+            data(e.word(5), v.Data.data(), v.Data.size());
+        } else if (!v.Images.empty() || !v.Texts.empty()) {
+            const size_t count = v.Images.empty() ? v.Texts.size() : v.Images.size();
+            Loc table = Out.block(u32(count) * 4);
+            Out.pointer(e.word(5), table);
+            for (size_t i = 0; i < v.Images.size(); ++i)
+                if (v.Images[i] && Images.count(v.Images[i]))
+                    Out.pointer(table.word(u32(i)), Images[v.Images[i]]);
+            for (size_t i = 0; i < v.Texts.size(); ++i)
+                Out.stringField(table.word(u32(i)), v.Texts[i]);
+        }
     }
 
     void emitter(Loc e, const SEmitter& v)
@@ -341,10 +424,18 @@ private:
         Out.put(r.word(0), u32(i.Kind));
         Out.stringField(r.word(1), i.ExternalFile);
         Out.stringField(r.word(2), i.Url);
-        array(r.word(3), i.Materials, 4, [&](Loc e, const SInstanceMaterial& m) {
+        array(r.word(3), i.Materials, 13, [&](Loc e, const SInstanceMaterial& m) {
             Out.stringField(e.word(0), m.ExternalFile);
             Out.stringField(e.word(1), m.Url);
             Out.put(e.word(2), u32(m.MaterialIndex));
+            for (u32 f = 0; f < EVIF_COUNT; ++f)
+                array(e.word(5 + 2 * f), m.VertexInputs[f], 3, [&](Loc v, const SVertexInput& input) {
+                    Out.stringField(v, input.Technique);
+                    array(v.word(1), input.Passes, 3, [&](Loc p, const SVertexInputPass& pass) {
+                        Out.put(p.word(1), u32(pass.Attributes.size() / 2));
+                        data(p.word(2), pass.Attributes.data(), pass.Attributes.size());
+                    });
+                });
             Bindings[&m] = e;
         });
         Out.put(r.word(5), u32(i.RenderingLayer));
@@ -367,6 +458,7 @@ private:
     BdaeWriter& Out;
     bool DataInSegments;
     std::map<const SInstanceMaterial*, Loc> Bindings;
+    std::map<const SImage*, Loc> Images;
 };
 
 } // namespace
@@ -515,5 +607,60 @@ CCoronasSceneNode* RecordingColladaFactory::createCoronas(Db* db, eng::video::IV
     Calls.push_back("createCoronas " + coronas->Id);
     return CColladaFactory::createCoronas(db, driver, coronas, root);
 }
+
+// An effect with both profiles, binds to a global and to each kind of new-parameter,
+// and a material "m" that sets a colour and picks a technique.
+void addSampleEffect(SceneDatabaseBuilder& b)
+{
+    SImage& image = b.image().Images.emplace_back();
+    image.Id = "i";
+    image.FileName = "t.png";
+    SEffect& fx = b.image().Effects.emplace_back("fx");
+    for (SEffectProfile* profile : {&fx.Fixed, &fx.Programmable}) {
+        SEffectTechnique& t = profile->Techniques.emplace_back();
+        t.Name = "main";
+        SEffectPass& pass = t.Passes.emplace_back();
+        pass.VertexProgram = "v.vsh";
+        pass.FragmentProgram = "f.fsh";
+        SEffectBind global;
+        global.Kind = 1;
+        global.GlobalName = "Time";
+        global.Symbol = "u_time";
+        pass.Binds.push_back(global);
+        for (eng::s32 i = 0; i < 3; ++i) {
+            SEffectBind own;
+            own.NewParam = i;
+            own.Symbol = "u_p";
+            pass.Binds.push_back(own);
+        }
+        SNewParam sampler;
+        sampler.Name = "tex";
+        sampler.Type = EPT_SAMPLER2D;
+        sampler.Images = {&image};
+        SNewParam light;
+        light.Name = "lamp";
+        light.Type = EPT_LIGHT;
+        light.Dimensions = {2};
+        light.Texts = {"#l", "#"};
+        SNewParam colour;
+        colour.Name = "c";
+        colour.Type = EPT_FLOAT4;
+        colour.Data.assign(16, 0);
+        profile->NewParams = {sampler, light, colour};
+    }
+    SMaterial& m = b.addMaterial("m");
+    m.Effect = 0;
+    m.EffectUrl = "#fx";
+    SParam technique;
+    technique.Name = "t";
+    technique.Type = EPT_TECHNIQUE;
+    technique.Technique = "main";
+    SParam colour;
+    colour.Name = "c";
+    colour.Type = EPT_COLOR;
+    colour.Data = {1, 2, 3, 4};
+    m.SetParams = {technique, colour};
+}
+
 
 } // namespace testkit

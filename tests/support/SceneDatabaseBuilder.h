@@ -61,6 +61,10 @@ private:
     std::shared_ptr<eng::collada::SCollada> Image;
 };
 
+// Image "i", effect "fx" (both profiles: a sampler, a light array and a colour, bound to
+// a global and by index) and material "m" over it, setting a colour and a technique.
+void addSampleEffect(SceneDatabaseBuilder& b);
+
 // A static database mesh without buffers: a box, and the buffer slots it was given materials for.
 class BoxOnlyMesh : public eng::collada::IMesh {
 public:

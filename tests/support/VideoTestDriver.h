@@ -81,7 +81,10 @@ public:
 
 class VideoTestDriver : public eng::video::IVideoDriver {
 public:
-    explicit VideoTestDriver(const eng::core::dimension2d<int>& screen = eng::core::dimension2d<int>(320, 480))
+    // The shader manager, when given, belongs to the driver.
+    explicit VideoTestDriver(const eng::core::dimension2d<int>& screen = eng::core::dimension2d<int>(320, 480),
+                             eng::video::IShaderManager* shaders = nullptr)
+        : IVideoDriver(nullptr, shaders)
     {
         setDriverName("TestDriver");
         pushRenderTarget(makeTarget(screen, "screen"));
