@@ -222,7 +222,7 @@ private:
         if (bind.NewParam < 0 || size_t(bind.NewParam) >= parameters.size())
             return;
         const TemporaryID parameter = parameters[size_t(bind.NewParam)];
-        if (profile.NewParams[size_t(bind.NewParam)].Type == EPT_LIGHT) {
+        if (profile.NewParams[size_t(bind.NewParam)].Type == EPARAM_LIGHT) {
             Manager.bindParameter(parameter, (video::E_SHADER_PARAMETER_TYPE)def->Type, technique, pass, found, stage);
         } else if (const video::SShaderParameterDef* registered = Manager.getParameterDef(parameter)) {
             Manager.bindParameter(parameter, (video::E_SHADER_PARAMETER_TYPE)registered->Type, technique, pass, found,

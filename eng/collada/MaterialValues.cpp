@@ -16,7 +16,7 @@ namespace {
 
 using video::SShaderParameterDef;
 
-const char* const ParamTypeNames[EPT_COUNT] = {
+const char* const ParamTypeNames[EPARAM_COUNT] = {
     "int",       "int2",      "int3",        "int4",        "float", "float2", "float3",
     "float4",    "float2x2",  "float3x3",    "float4x4",    "sampler2D", "sampler3D", "samplerCube",
     "samplerRect", "color",   "colorf",      "light",       "surface", "url", "technique"};
@@ -26,27 +26,27 @@ constexpr u32 bit(E_PARAM_TYPE t) { return 1u << t; }
 // Per shader value type: the database types that may set it.
 const u32 Accepted[video::ESPVT_COUNT] = {
     0,
-    bit(EPT_INT) | bit(EPT_INT2) | bit(EPT_INT3) | bit(EPT_INT4) | bit(EPT_FLOAT),
-    bit(EPT_INT2) | bit(EPT_INT3) | bit(EPT_INT4),
-    bit(EPT_INT3) | bit(EPT_INT4),
-    bit(EPT_INT4),
-    bit(EPT_INT) | bit(EPT_FLOAT) | bit(EPT_FLOAT2) | bit(EPT_FLOAT3) | bit(EPT_FLOAT4),
-    bit(EPT_FLOAT2) | bit(EPT_FLOAT3) | bit(EPT_FLOAT4),
-    bit(EPT_FLOAT3) | bit(EPT_FLOAT4),
-    bit(EPT_FLOAT4) | bit(EPT_COLOR) | bit(EPT_COLORF),
-    bit(EPT_FLOAT2X2),
-    bit(EPT_FLOAT3X3),
-    bit(EPT_FLOAT4X4),
-    bit(EPT_SAMPLER2D),
-    bit(EPT_SAMPLER3D),
-    bit(EPT_SAMPLERCUBE),
-    bit(EPT_SAMPLERRECT),
-    bit(EPT_INT3) | bit(EPT_INT4) | bit(EPT_FLOAT3) | bit(EPT_FLOAT4) | bit(EPT_COLOR) | bit(EPT_COLORF),
-    bit(EPT_INT3) | bit(EPT_INT4) | bit(EPT_FLOAT3) | bit(EPT_FLOAT4) | bit(EPT_COLOR) | bit(EPT_COLORF),
-    bit(EPT_LIGHT) | bit(EPT_URL),
+    bit(EPARAM_INT) | bit(EPARAM_INT2) | bit(EPARAM_INT3) | bit(EPARAM_INT4) | bit(EPARAM_FLOAT),
+    bit(EPARAM_INT2) | bit(EPARAM_INT3) | bit(EPARAM_INT4),
+    bit(EPARAM_INT3) | bit(EPARAM_INT4),
+    bit(EPARAM_INT4),
+    bit(EPARAM_INT) | bit(EPARAM_FLOAT) | bit(EPARAM_FLOAT2) | bit(EPARAM_FLOAT3) | bit(EPARAM_FLOAT4),
+    bit(EPARAM_FLOAT2) | bit(EPARAM_FLOAT3) | bit(EPARAM_FLOAT4),
+    bit(EPARAM_FLOAT3) | bit(EPARAM_FLOAT4),
+    bit(EPARAM_FLOAT4) | bit(EPARAM_COLOR) | bit(EPARAM_COLORF),
+    bit(EPARAM_FLOAT2X2),
+    bit(EPARAM_FLOAT3X3),
+    bit(EPARAM_FLOAT4X4),
+    bit(EPARAM_SAMPLER2D),
+    bit(EPARAM_SAMPLER3D),
+    bit(EPARAM_SAMPLERCUBE),
+    bit(EPARAM_SAMPLERRECT),
+    bit(EPARAM_INT3) | bit(EPARAM_INT4) | bit(EPARAM_FLOAT3) | bit(EPARAM_FLOAT4) | bit(EPARAM_COLOR) | bit(EPARAM_COLORF),
+    bit(EPARAM_INT3) | bit(EPARAM_INT4) | bit(EPARAM_FLOAT3) | bit(EPARAM_FLOAT4) | bit(EPARAM_COLOR) | bit(EPARAM_COLORF),
+    bit(EPARAM_LIGHT) | bit(EPARAM_URL),
 };
 
-const char* paramTypeName(s32 type) { return type >= 0 && type < EPT_COUNT ? ParamTypeNames[type] : "unknown"; }
+const char* paramTypeName(s32 type) { return type >= 0 && type < EPARAM_COUNT ? ParamTypeNames[type] : "unknown"; }
 
 const char* valueTypeName(u32 valueType)
 {
@@ -57,7 +57,7 @@ const char* valueTypeName(u32 valueType)
 
 bool accepts(u32 valueType, s32 type)
 {
-    return valueType < video::ESPVT_COUNT && type >= 0 && type < EPT_COUNT && (Accepted[valueType] & (1u << type));
+    return valueType < video::ESPVT_COUNT && type >= 0 && type < EPARAM_COUNT && (Accepted[valueType] & (1u << type));
 }
 
 bool nearIdentity(const f32* m)
@@ -178,7 +178,7 @@ boost::intrusive_ptr<video::CMaterial> createMaterial(CColladaDatabase*, video::
         const u16 id = renderer->getParameterID(value.Name.c_str());
         if (id != 0xFFFF) {
             detail::setParameterValue(material, id, value, root);
-        } else if (value.Type == EPT_TECHNIQUE) {
+        } else if (value.Type == EPARAM_TECHNIQUE) {
             const u8 technique = renderer->getTechniqueID(value.Technique.c_str());
             if (technique != 0xFF)
                 material->setTechnique(technique);

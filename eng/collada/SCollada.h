@@ -109,34 +109,34 @@ struct SImage {
 
 // Value kinds of effect and material parameters.
 enum E_PARAM_TYPE {
-    EPT_INT = 0,
-    EPT_INT2,
-    EPT_INT3,
-    EPT_INT4,
-    EPT_FLOAT,
-    EPT_FLOAT2,
-    EPT_FLOAT3,
-    EPT_FLOAT4,
-    EPT_FLOAT2X2,
-    EPT_FLOAT3X3,
-    EPT_FLOAT4X4,
-    EPT_SAMPLER2D,
-    EPT_SAMPLER3D,
-    EPT_SAMPLERCUBE,
-    EPT_SAMPLERRECT,
-    EPT_COLOR,
-    EPT_COLORF,
-    EPT_LIGHT,
-    EPT_SURFACE,
-    EPT_URL,
-    EPT_TECHNIQUE,
-    EPT_COUNT
+    EPARAM_INT = 0,
+    EPARAM_INT2,
+    EPARAM_INT3,
+    EPARAM_INT4,
+    EPARAM_FLOAT,
+    EPARAM_FLOAT2,
+    EPARAM_FLOAT3,
+    EPARAM_FLOAT4,
+    EPARAM_FLOAT2X2,
+    EPARAM_FLOAT3X3,
+    EPARAM_FLOAT4X4,
+    EPARAM_SAMPLER2D,
+    EPARAM_SAMPLER3D,
+    EPARAM_SAMPLERCUBE,
+    EPARAM_SAMPLERRECT,
+    EPARAM_COLOR,
+    EPARAM_COLORF,
+    EPARAM_LIGHT,
+    EPARAM_SURFACE,
+    EPARAM_URL,
+    EPARAM_TECHNIQUE,
+    EPARAM_COUNT
 };
 
 // A parameter value of an effect (its default) or of a material.
 struct SParam {
     std::string Name;
-    s32 Type = EPT_FLOAT;
+    s32 Type = EPARAM_FLOAT;
     // The first is the element count; none means one element.
     std::vector<s32> Dimensions;
     // Numeric kinds: the elements one after another.
@@ -145,7 +145,7 @@ struct SParam {
     std::vector<SImage*> Images;
     // Lights and URLs: one text per element.
     std::vector<std::string> Texts;
-    // EPT_TECHNIQUE: the technique's name.
+    // EPARAM_TECHNIQUE: the technique's name.
     std::string Technique;
 
     u32 elementCount() const { return Dimensions.empty() ? 1u : u32(Dimensions.front() > 0 ? Dimensions.front() : 0); }

@@ -26,7 +26,7 @@ const u32 MaxDimensions = 8;
 const s32 MaxElements = 1 << 16;
 
 // Bytes of one stored element per parameter type; samplers, lights and URLs are pointer words.
-const u32 ParamElementSize[EPT_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 64, 4, 4, 4, 4, 4, 16, 4, 0, 4, 0};
+const u32 ParamElementSize[EPARAM_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 64, 4, 4, 4, 4, 4, 16, 4, 0, 4, 0};
 
 class Decoder {
 public:
@@ -273,23 +273,23 @@ private:
     void paramValue(const Rec& r, SParam& v)
     {
         const u32 count = v.elementCount();
-        if (v.Type == EPT_TECHNIQUE) {
+        if (v.Type == EPARAM_TECHNIQUE) {
             v.Technique = In.string(r, 1);
             return;
         }
-        if (v.Type < 0 || v.Type >= EPT_COUNT) {
+        if (v.Type < 0 || v.Type >= EPARAM_COUNT) {
             In.failed("parameter type");
             return;
         }
         Rec value;
-        if (v.Type == EPT_SURFACE || !count || !In.pointer(r, 5, value))
+        if (v.Type == EPARAM_SURFACE || !count || !In.pointer(r, 5, value))
             return;
-        if (v.Type >= EPT_SAMPLER2D && v.Type <= EPT_SAMPLERRECT) {
+        if (v.Type >= EPARAM_SAMPLER2D && v.Type <= EPARAM_SAMPLERRECT) {
             if (!In.has(value, count))
                 return;
             for (u32 i = 0; i < count; ++i)
                 v.Images.push_back(imageAt(value, i));
-        } else if (v.Type == EPT_LIGHT || v.Type == EPT_URL) {
+        } else if (v.Type == EPARAM_LIGHT || v.Type == EPARAM_URL) {
             if (In.has(value, count))
                 for (u32 i = 0; i < count; ++i)
                     v.Texts.push_back(In.string(value, i));

@@ -170,6 +170,9 @@ public:
     void removeAllBatchBaker();
     boost::intrusive_ptr<CMaterialRenderer> createPinkWireFrameMaterialRenderer(const char* name);
 
+    IVideoDriver* getDriver() const { return Driver; }
+    // Every registered renderer; its name index orders them by name.
+    const TRendererCollection& getRenderers() const { return Renderers; }
     u16 getId(const char* name) const { return Renderers.getId(name); }
     const boost::intrusive_ptr<CMaterialRenderer>& get(u16 id) const { return Renderers.get(id); }
     bool remove(u16 id, bool force);

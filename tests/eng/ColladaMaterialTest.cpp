@@ -7,6 +7,7 @@
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/CNullShader.h"
+#include "support/EffectRecords.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
 
@@ -19,45 +20,13 @@ using namespace eng::collada;
 using eng::video::CMaterial;
 using eng::video::CMaterialRenderer;
 using testkit::SceneDatabaseBuilder;
+using testkit::bindTo;
+using testkit::bytesOf;
+using testkit::newParam;
+using testkit::setParam;
+using testkit::texturedPass;
 
 namespace {
-
-template <class T>
-std::vector<u8> bytesOf(std::initializer_list<T> values)
-{
-    std::vector<u8> out(values.size() * sizeof(T));
-    std::memcpy(out.data(), values.begin(), out.size());
-    return out;
-}
-
-SNewParam newParam(const char* name, E_PARAM_TYPE type, video::E_SHADER_PARAMETER_TYPE parameterType,
-                   std::vector<u8> data)
-{
-    SNewParam p;
-    p.Name = name;
-    p.Type = type;
-    p.ParameterType = parameterType;
-    p.Data = std::move(data);
-    return p;
-}
-
-SParam setParam(const char* name, E_PARAM_TYPE type, std::vector<u8> data)
-{
-    SParam p;
-    p.Name = name;
-    p.Type = type;
-    p.Data = std::move(data);
-    return p;
-}
-
-SEffectBind bindTo(video::E_SHADER_PARAMETER_TYPE type, s32 newParam, s32 skip = 0)
-{
-    SEffectBind b;
-    b.ParameterType = u16(type);
-    b.NewParam = newParam;
-    b.Skip = skip;
-    return b;
-}
 
 std::vector<f32> identity(f32 bump = 0)
 {
@@ -66,18 +35,6 @@ std::vector<f32> identity(f32 bump = 0)
         m[i * 5] = 1.f;
     m[0] += bump;
     return m;
-}
-
-// A fixed-function pass: one texture unit and the alpha test, so that the shader
-// has diffuse colour, alpha reference, texture and texture-matrix parameters.
-SEffectPass texturedPass()
-{
-    SEffectPass pass;
-    pass.FragmentState.setAlphaTestEnable(true);
-    pass.FragmentState.setActiveUnitCount(1);
-    pass.FragmentState.TexEnv[0].updateTextureFlags();
-    pass.RenderState.setWord(0, 0x21);
-    return pass;
 }
 
 struct ColladaMaterialTest : ::testing::Test {
@@ -104,9 +61,9 @@ struct ColladaMaterialTest : ::testing::Test {
                       bindTo(video::ESPT_TEXTURE_MATRIX, 2), bindTo(video::ESPT_CLIP_PLANE, 1)};
         main.Passes.push_back(pass);
         fx.Fixed.NewParams = {
-            newParam("diffuse", EPT_COLOR, video::ESPT_DIFFUSE_COLOR, bytesOf<u8>({10, 20, 30, 40})),
-            newParam("alpha", EPT_FLOAT, video::ESPT_ALPHA_REF, bytesOf<f32>({0.25f})),
-            newParam("texmat", EPT_FLOAT4X4, video::ESPT_TEXTURE_MATRIX, bytesOf<f32>({0.f}))};
+            newParam("diffuse", EPARAM_COLOR, video::ESPT_DIFFUSE_COLOR, bytesOf<u8>({10, 20, 30, 40})),
+            newParam("alpha", EPARAM_FLOAT, video::ESPT_ALPHA_REF, bytesOf<f32>({0.25f})),
+            newParam("texmat", EPARAM_FLOAT4X4, video::ESPT_TEXTURE_MATRIX, bytesOf<f32>({0.f}))};
         std::vector<f32> m = identity();
         m[12] = 3.f;
         fx.Fixed.NewParams[2].Data = bytesOf<f32>({});
@@ -172,13 +129,13 @@ TEST_F(ColladaMaterialTest, MaterialValuesFollowTheAcceptanceRules)
     SMaterial& record = addMaterial("values");
     std::vector<f32> nearIdentity = identity(1e-7f);
     std::vector<f32> offIdentity = identity(2e-6f);
-    record.SetParams = {setParam("diffuse", EPT_FLOAT4, bytesOf<f32>({1.f, 0.f, 0.f, 1.f})),
-                        setParam("alpha", EPT_INT4, bytesOf<s32>({1, 2, 3, 4})),
-                        setParam("texmat", EPT_FLOAT4X4, {})};
+    record.SetParams = {setParam("diffuse", EPARAM_FLOAT4, bytesOf<f32>({1.f, 0.f, 0.f, 1.f})),
+                        setParam("alpha", EPARAM_INT4, bytesOf<s32>({1, 2, 3, 4})),
+                        setParam("texmat", EPARAM_FLOAT4X4, {})};
     record.SetParams[2].Data.resize(64);
     std::memcpy(record.SetParams[2].Data.data(), nearIdentity.data(), 64);
     SMaterial& second = addMaterial("values2");
-    second.SetParams = {setParam("texmat", EPT_FLOAT4X4, {}), setParam("alpha", EPT_FLOAT, bytesOf<f32>({0.5f}))};
+    second.SetParams = {setParam("texmat", EPARAM_FLOAT4X4, {}), setParam("alpha", EPARAM_FLOAT, bytesOf<f32>({0.5f}))};
     second.SetParams[0].Data.resize(64);
     std::memcpy(second.SetParams[0].Data.data(), offIdentity.data(), 64);
     second.SetParams[1].Dimensions = {0};
@@ -213,7 +170,7 @@ TEST_F(ColladaMaterialTest, TechniqueParameterChoosesTheMaterialsTechnique)
     fx.Fixed.Techniques.push_back(second);
     SParam glow;
     glow.Name = "pick";
-    glow.Type = EPT_TECHNIQUE;
+    glow.Type = EPARAM_TECHNIQUE;
     glow.Technique = "glow";
     SParam missing = glow;
     missing.Technique = "absent";
@@ -251,7 +208,7 @@ TEST_F(ColladaMaterialTest, SecondEffectBindsIntoTheTechniqueOfTheSameName)
     SEffectTechnique& own = extra.Fixed.Techniques.emplace_back();
     own.Name = "own";
     own.Passes.push_back(texturedPass());
-    extra.Fixed.NewParams = {newParam("cutoff", EPT_FLOAT, video::ESPT_ALPHA_REF, bytesOf<f32>({0.75f}))};
+    extra.Fixed.NewParams = {newParam("cutoff", EPARAM_FLOAT, video::ESPT_ALPHA_REF, bytesOf<f32>({0.75f}))};
     addMaterial("m");
     AddingFactory factory;
     CColladaDatabase db = open(&factory);

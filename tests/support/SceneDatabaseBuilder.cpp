@@ -179,7 +179,7 @@ private:
     {
         Out.stringField(e, v.Name);
         Out.put(e.word(typeWord), u32(v.Type));
-        if (v.Type == EPT_TECHNIQUE)
+        if (v.Type == EPARAM_TECHNIQUE)
             Out.stringField(e.word(1), v.Technique);
         Out.put(e.word(3), u32(v.Dimensions.size()));
         if (!v.Dimensions.empty()) {
@@ -635,16 +635,16 @@ void addSampleEffect(SceneDatabaseBuilder& b)
         }
         SNewParam sampler;
         sampler.Name = "tex";
-        sampler.Type = EPT_SAMPLER2D;
+        sampler.Type = EPARAM_SAMPLER2D;
         sampler.Images = {&image};
         SNewParam light;
         light.Name = "lamp";
-        light.Type = EPT_LIGHT;
+        light.Type = EPARAM_LIGHT;
         light.Dimensions = {2};
         light.Texts = {"#l", "#"};
         SNewParam colour;
         colour.Name = "c";
-        colour.Type = EPT_FLOAT4;
+        colour.Type = EPARAM_FLOAT4;
         colour.Data.assign(16, 0);
         profile->NewParams = {sampler, light, colour};
     }
@@ -653,11 +653,11 @@ void addSampleEffect(SceneDatabaseBuilder& b)
     m.EffectUrl = "#fx";
     SParam technique;
     technique.Name = "t";
-    technique.Type = EPT_TECHNIQUE;
+    technique.Type = EPARAM_TECHNIQUE;
     technique.Technique = "main";
     SParam colour;
     colour.Name = "c";
-    colour.Type = EPT_COLOR;
+    colour.Type = EPARAM_COLOR;
     colour.Data = {1, 2, 3, 4};
     m.SetParams = {technique, colour};
 }

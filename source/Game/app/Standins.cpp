@@ -9,6 +9,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
@@ -234,9 +235,12 @@ Game::~Game()
     EffInstance::Destroy();
 }
 
-void Game::InitMini(eng::IDevice*, Display* display)
+void Game::InitMini(eng::IDevice* device, Display* display)
 {
     Application::m_display = display;
+    eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (driver && driver->getMaterialRendererManager())
+        Singleton<CCustomMaterialManager>::newInstance()->Init(*driver->getMaterialRendererManager());
     Singleton<FontMgr>::newInstance()->Init();
     Singleton<IconMgr>::newInstance();
 }
@@ -310,6 +314,10 @@ void Game::DeleteStatic()
     if (GameResMgr* res = GameResMgr::s_instance.get()) {
         GameResMgr::s_instance = nullptr;
         delete res;
+    }
+    if (CCustomMaterialManager* materials = CCustomMaterialManager::s_instance.get()) {
+        CCustomMaterialManager::s_instance = nullptr;
+        delete materials;
     }
     if (CEventManager* events = CEventManager::s_instance.get()) {
         CEventManager::s_instance = nullptr;

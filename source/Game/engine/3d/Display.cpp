@@ -4,9 +4,11 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/engine/3d/CCustomResFactory.h"
 #include "base/thread/Logger.h"
 #include "eng/CMTIPhoneOSDevice.h"
 #include "eng/IDevice.h"
+#include "eng/collada/CResFileManager.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/IRenderTarget.h"
@@ -153,6 +155,7 @@ bool Display::Open(int width, int height, void*)
     if (!m_device)
         return false;
     s_engDevice = m_device;
+    eng::collada::CResFileManager::Inst.setResFactory(&eng::collada::s_customResFactory);
     eng::video::IVideoDriver* driver = DriverOf(m_device);
     if (driver) {
         // Models made before any terrain pick their fixed-function or shader settings from this.

@@ -1,0 +1,62 @@
+#include "Game/engine/3d/CCustomMaterialManager.h"
+
+#include "Game/engine/3d/CCustomColladaFactory.h"
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/os/Printer.h"
+
+const char* const CCustomMaterialManager::EffectsFile = "CustomEffects.bdae";
+
+void CCustomMaterialManager::Init(eng::video::CMaterialRendererManager& manager)
+{
+    m_manager = &manager;
+    // Asking for an instance of the first built-in type makes its renderer.
+    boost::intrusive_ptr<eng::video::CMaterial> first = manager.createMaterialInstance(eng::video::EMT_UNLIT_NON_TEXTURED);
+    // The engine's renderers by name, as many as the engine's slots hold.
+    int slot = 0;
+    for (const auto& entry : manager.getRenderers().getNames()) {
+        if (slot >= EMTC_ENGINE_COUNT)
+            break;
+        m_renderers[slot++] = manager.get(entry.second.ID);
+    }
+    eng::video::IVideoDriver* driver = manager.getDriver();
+    if (!driver)
+        return;
+    eng::collada::CColladaDatabase effects(EffectsFile, &eng::collada::s_customColladaFactory);
+    if (!effects.getData()) {
+        eng::os::Printer::log("custom effects not found", EffectsFile, eng::ELL_ERROR);
+        return;
+    }
+    for (int index = 0; index < EMTC_COUNT - EMTC_CUSTOM_EFFECT_0; ++index)
+        m_renderers[EMTC_CUSTOM_EFFECT_0 + index] = effects.constructEffect(driver, index, nullptr);
+}
+
+boost::intrusive_ptr<eng::video::CMaterial>
+CCustomMaterialManager::createMaterialInstance(E_MATERIAL_TYPE_CUSTOM type) const
+{
+    const boost::intrusive_ptr<eng::video::CMaterialRenderer>& renderer = getRenderer(type);
+    return renderer ? eng::video::CMaterial::allocate(renderer, nullptr, 0) : nullptr;
+}
+
+boost::intrusive_ptr<eng::video::CMaterial>
+CCustomMaterialManager::createMaterialInstance(eng::video::E_MATERIAL_TYPE type) const
+{
+    return m_manager ? m_manager->createMaterialInstance(type) : nullptr;
+}
+
+boost::intrusive_ptr<eng::video::CMaterial> CCustomMaterialManager::getMaterialInstance(eng::video::E_MATERIAL_TYPE type,
+                                                                                         bool reset) const
+{
+    if (!m_manager)
+        return nullptr;
+    eng::u16 id = m_manager->getBuiltInRenderer(type);
+    if (id == 0xFFFF)
+        id = m_manager->createMaterialRenderer(type);
+    return m_manager->getMaterialInstance(id, reset);
+}
+
+const boost::intrusive_ptr<eng::video::CMaterialRenderer>&
+CCustomMaterialManager::getRenderer(E_MATERIAL_TYPE_CUSTOM type) const
+{
+    static const boost::intrusive_ptr<eng::video::CMaterialRenderer> none;
+    return type >= 0 && type < EMTC_COUNT ? m_renderers[type] : none;
+}
