@@ -35,37 +35,5 @@ boost::intrusive_ptr<scene::IMesh> CMesh::clone() const
     return boost::intrusive_ptr<scene::IMesh>(new CMesh(*this), false);
 }
 
-boost::intrusive_ptr<scene::CMeshBuffer> CMesh::getMeshBuffer(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Buffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMesh::getMaterial(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap> CMesh::getMaterialVertexAttributeMap(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Map : nullptr;
-}
-
-void CMesh::setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>& material,
-                        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (i < Buffers.size()) {
-        Buffers[i].Material = material;
-        Buffers[i].Map = map;
-    }
-}
-
-void CMesh::addMeshBuffer(const boost::intrusive_ptr<scene::CMeshBuffer>& buffer,
-                          const boost::intrusive_ptr<video::CMaterial>& material,
-                          const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (buffer)
-        Buffers.push_back(SBuffer{buffer, material, map});
-}
-
 } // namespace collada
 } // namespace eng

@@ -105,35 +105,12 @@ CMorphingMesh::CMorphingMesh(CColladaDatabase* database, video::IVideoDriver* dr
     MorphedWeights.resize(Buffers.size());
 }
 
-u32 CMorphingMesh::getMeshBufferCount() const
-{
-    return (u32)Buffers.size();
-}
-
-boost::intrusive_ptr<scene::CMeshBuffer> CMorphingMesh::getMeshBuffer(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Buffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMorphingMesh::getMaterial(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap> CMorphingMesh::getMaterialVertexAttributeMap(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Map : nullptr;
-}
-
 void CMorphingMesh::setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>& material,
                                 const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
 {
     if (Targets[0].Mesh)
         Targets[0].Mesh->setMaterial(i, material, map);
-    if (i < Buffers.size()) {
-        Buffers[i].Material = material;
-        Buffers[i].Map = map;
-    }
+    Buffers.setMaterial(i, material, map);
 }
 
 const core::aabbox3d<f32>& CMorphingMesh::getBoundingBox() const
@@ -153,7 +130,7 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool temporary)
             continue;
         const boost::intrusive_ptr<video::CVertexStreams>& baseStreams = from->VertexStreams;
         const u32 mask = baseStreams->getAttributeMask();
-        SBuffer& own = Buffers[i];
+        scene::SMeshBufferEntry& own = Buffers[i];
         if (!own.Buffer) {
             own.Buffer = boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(), false);
             own.Buffer->VertexStreams = video::CVertexStreams::allocate(baseStreams->getTextureCoordinateSets(), mask);
@@ -191,7 +168,7 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool temporary)
 
 u32 CMorphingMesh::attributesOf(u32 buffer) const
 {
-    const SBuffer& own = Buffers[buffer];
+    const scene::SMeshBufferEntry& own = Buffers[buffer];
     u32 mask = (kPosition | kNormal) & own.Buffer->VertexStreams->getAttributeMask();
     const video::CMaterial* material = own.Material.get();
     const video::CMaterialRenderer* renderer = material ? material->getMaterialRenderer().get() : nullptr;

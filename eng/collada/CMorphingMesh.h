@@ -3,6 +3,7 @@
 // as the weighted sum of the targets' into a process buffer the driver hands out.
 #include "eng/collada/IMesh.h"
 #include "eng/collada/SCollada.h"
+#include "eng/scene/SMeshBufferList.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -16,11 +17,6 @@ class CRootSceneNode;
 
 class CMorphingMesh : public IMesh {
 public:
-    struct SBuffer {
-        boost::intrusive_ptr<scene::CMeshBuffer> Buffer;
-        boost::intrusive_ptr<video::CMaterial> Material;
-        boost::intrusive_ptr<video::CMaterialVertexAttributeMap> Map;
-    };
     // Target 0 is the base.
     struct STarget {
         boost::intrusive_ptr<IMesh> Mesh;
@@ -32,10 +28,13 @@ public:
 
     E_MESH_TYPE getType() const override { return EMT_MORPHING; }
     boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
-    u32 getMeshBufferCount() const override;
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32 i) const override;
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32 i) const override;
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32 i) const override;
+    u32 getMeshBufferCount() const override { return Buffers.size(); }
+    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(u32 i) const override { return Buffers.buffer(i); }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(u32 i) const override { return Buffers.material(i); }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32 i) const override
+    {
+        return Buffers.map(i);
+    }
     void setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>& material,
                      const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map) override;
     const core::aabbox3d<f32>& getBoundingBox() const override;
@@ -58,7 +57,7 @@ private:
     u32 attributesOf(u32 buffer) const;
     bool weightsChanged(u32 buffer) const;
 
-    std::vector<SBuffer> Buffers;
+    scene::SMeshBufferList Buffers;
     std::vector<STarget> Targets;
     s32 Method;
     CRootSceneNode* Root;

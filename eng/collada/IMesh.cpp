@@ -1,5 +1,7 @@
 #include "eng/collada/IMesh.h"
 
+#include "eng/collada/CMesh.h"
+
 #include "eng/video/IVideoDriver.h"
 
 namespace eng {
@@ -11,15 +13,13 @@ void IMesh::setTransform(video::IVideoDriver* driver, const core::CMatrix4<f32>&
         driver->setTransform(video::ETS_WORLD, matrix);
 }
 
-boost::intrusive_ptr<IMesh> createMeshWithTangents(const boost::intrusive_ptr<IMesh>& mesh, video::IVideoDriver*, bool,
-                                                   bool, bool)
+boost::intrusive_ptr<IMesh> createMeshWithTangents(const boost::intrusive_ptr<IMesh>& mesh, video::IVideoDriver* driver,
+                                                   bool recalculateNormals, bool smooth, bool angleWeighted)
 {
-    if (!mesh)
-        return nullptr;
-    boost::intrusive_ptr<scene::IMesh> copy = mesh->clone();
-    if (auto* typed = dynamic_cast<IMesh*>(copy.get()))
-        return typed;
-    return mesh;
+    boost::intrusive_ptr<CMesh> plain(dynamic_cast<CMesh*>(mesh.get()));
+    if (!plain)
+        return mesh;
+    return createMeshWithTangents(plain, driver, recalculateNormals, smooth, angleWeighted);
 }
 
 } // namespace collada

@@ -42,9 +42,9 @@ protected:
     u32 HeldProcessBuffers = 0;
 };
 
-// A copy of the mesh to carry tangents; for now a plain copy.
+// A copy of a static mesh carrying tangents; other meshes are returned as they are.
 boost::intrusive_ptr<IMesh> createMeshWithTangents(const boost::intrusive_ptr<IMesh>& mesh, video::IVideoDriver* driver,
-                                                   bool, bool, bool);
+                                                   bool recalculateNormals, bool smooth, bool angleWeighted);
 
 } // namespace collada
 } // namespace eng

@@ -11,38 +11,6 @@ boost::intrusive_ptr<IMesh> CMesh::clone() const
     return boost::intrusive_ptr<IMesh>(copy, false);
 }
 
-boost::intrusive_ptr<CMeshBuffer> CMesh::getMeshBuffer(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].MeshBuffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMesh::getMaterial(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].Material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap> CMesh::getMaterialVertexAttributeMap(u32 i) const
-{
-    return i < Buffers.size() ? Buffers[i].AttributeMap : nullptr;
-}
-
-void CMesh::setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>& material,
-                        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (i >= Buffers.size())
-        return;
-    Buffers[i].Material = material;
-    Buffers[i].AttributeMap = map;
-}
-
-void CMesh::addMeshBuffer(const boost::intrusive_ptr<CMeshBuffer>& buffer,
-                          const boost::intrusive_ptr<video::CMaterial>& material,
-                          const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (buffer)
-        Buffers.push_back({buffer, material, map});
-}
-
 void CMesh::recalculateBoundingBox()
 {
     if (Buffers.empty()) {
@@ -50,7 +18,7 @@ void CMesh::recalculateBoundingBox()
         return;
     }
     for (std::size_t i = 0; i < Buffers.size(); ++i) {
-        const CMeshBuffer& b = *Buffers[i].MeshBuffer;
+        const CMeshBuffer& b = *Buffers[i].Buffer;
         core::aabbox3d<f32> box;
         const u32 first = b.PrimitiveStream.VertexStart;
         const u32 end = b.PrimitiveStream.VertexEnd;

@@ -1,6 +1,7 @@
 #pragma once
 #include "eng/core/SAllocator.h"
 #include "eng/scene/IMesh.h"
+#include "eng/scene/SMeshBufferList.h"
 
 #include <vector>
 
@@ -10,33 +11,36 @@ namespace scene {
 // The plain static mesh: an ordered list of buffers with materials, and a box.
 class CMesh : public IMesh {
 public:
-    struct SBuffer {
-        boost::intrusive_ptr<CMeshBuffer> MeshBuffer;
-        boost::intrusive_ptr<video::CMaterial> Material;
-        boost::intrusive_ptr<video::CMaterialVertexAttributeMap> AttributeMap;
-    };
-
     CMesh() {}
 
     boost::intrusive_ptr<IMesh> clone() const override;
-    u32 getMeshBufferCount() const override { return (u32)Buffers.size(); }
-    boost::intrusive_ptr<CMeshBuffer> getMeshBuffer(u32 i) const override;
-    boost::intrusive_ptr<video::CMaterial> getMaterial(u32 i) const override;
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32 i) const override;
+    u32 getMeshBufferCount() const override { return Buffers.size(); }
+    boost::intrusive_ptr<CMeshBuffer> getMeshBuffer(u32 i) const override { return Buffers.buffer(i); }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(u32 i) const override { return Buffers.material(i); }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(u32 i) const override
+    {
+        return Buffers.map(i);
+    }
     void setMaterial(u32 i, const boost::intrusive_ptr<video::CMaterial>& material,
-                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map) override;
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map) override
+    {
+        Buffers.setMaterial(i, material, map);
+    }
     const core::aabbox3d<f32>& getBoundingBox() const override { return BoundingBox; }
     void setBoundingBox(const core::aabbox3d<f32>& box) override { BoundingBox = box; }
 
     // A null buffer is ignored; the box is left for recalculateBoundingBox.
     void addMeshBuffer(const boost::intrusive_ptr<CMeshBuffer>& buffer,
                        const boost::intrusive_ptr<video::CMaterial>& material,
-                       const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map);
+                       const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
+    {
+        Buffers.add(buffer, material, map);
+    }
     // The box of every buffer's used vertex range; the zero box without buffers.
     void recalculateBoundingBox();
 
 private:
-    std::vector<SBuffer, core::SAllocator<SBuffer>> Buffers;
+    TMeshBufferList<core::SAllocator<SMeshBufferEntry>> Buffers;
     core::aabbox3d<f32> BoundingBox;
 };
 

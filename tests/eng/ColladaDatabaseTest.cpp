@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include "eng/collada/IMesh.h"
+#include "eng/scene/CMeshBuffer.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +20,6 @@ using testkit::RecordingColladaFactory;
 using testkit::SceneDatabaseBuilder;
 
 namespace {
-
-// A mesh that counts its copies and remembers its materials.
-class CountingMesh : public testkit::BoxOnlyMesh {
-public:
-    explicit CountingMesh(int* copies) : Copies(copies) {}
-    boost::intrusive_ptr<scene::IMesh> clone() const override
-    {
-        ++*Copies;
-        return boost::intrusive_ptr<scene::IMesh>(new CountingMesh(Copies), false);
-    }
-
-    int* Copies;
-};
 
 struct ColladaDatabaseTest : ::testing::Test {
     SceneDatabaseBuilder builder;
@@ -152,29 +141,40 @@ TEST_F(ColladaDatabaseTest, DatabaseWithoutFactoryBuildsThroughTheDefaultOne)
 
 TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
 {
-    int copies = 0;
-    factory.MakeMesh = [&](SGeometry*) {
-        return boost::intrusive_ptr<collada::IMesh>(new CountingMesh(&copies), false);
-    };
-    builder.image().Geometries.emplace_back();
-    builder.image().Geometries.back().Id = "geo";
+    static const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static const u16 indices[] = {0, 1, 2};
+    testkit::SceneTestDriver driver;
+    boost::intrusive_ptr<collada::IMesh> made;
+    SGeometry& g = builder.image().Geometries.emplace_back();
+    g.Id = "geo";
+    g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
+    g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 2, 6, positions, nullptr});
+    SMeshBuffer part;
+    part.TexCoord[0] = 1;
+    part.IndexCount = 3;
+    part.MaxVertexIndex = 2;
+    part.Indices = indices;
+    part.IndexDataSize = sizeof indices;
+    g.Mesh.Parts.push_back(part);
     builder.addMaterial("m");
     struct Row {
         std::vector<std::string> urls;
-        int copies;
-    } rows[] = {{{"#bumpy", "#bump2"}, 1}, {{"#Bumpy"}, 0}, {{"bumpy"}, 0}, {{"#bum"}, 0}};
+        bool tangents;
+    } rows[] = {{{"#bumpy", "#bump2"}, true}, {{"#Bumpy"}, false}, {{"bumpy"}, false}, {{"#bum"}, false}};
     CColladaDatabase db = open();
+    factory.MakeMesh = [&](SGeometry* g) { return made = factory.CColladaFactory::createGeometry(&db, &driver, g); };
+    const u32 tangentBits = (1u << video::EVA_TANGENT0) | (1u << video::EVA_BINORMAL0);
     for (const Row& row : rows) {
-        copies = 0;
         SInstance instance;
         instance.Url = "#geo";
         for (const std::string& url : row.urls)
             instance.Materials.push_back(SInstanceMaterial{"", url, 0, nullptr});
         CRootSceneNode* root = factory.createScene(&db);
-        boost::intrusive_ptr<collada::IMesh> mesh = db.constructGeometry(nullptr, &instance, root);
+        boost::intrusive_ptr<collada::IMesh> mesh = db.constructGeometry(&driver, &instance, root);
         ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(copies, row.copies) << row.urls[0];
-        EXPECT_EQ(static_cast<CountingMesh*>(mesh.get())->MaterialSlots.size(), row.urls.size());
+        EXPECT_EQ(mesh != made, row.tangents) << row.urls[0] << ": a copy only for a bump material";
+        const u32 mask = mesh->getMeshBuffer(0)->VertexStreams->getAttributeMask();
+        EXPECT_EQ((mask & tangentBits) == tangentBits, row.tangents) << row.urls[0];
         root->drop();
     }
 }
