@@ -73,7 +73,6 @@ private:
             v.Kind = In.integer(e, 1);
             v.FileName = In.string(e, 2);
             v.Skip = In.word(e, 3);
-            Images[key(e)] = &v;
         });
         // Effect: 0 str id, 2..5 fixed-function profile, 8..11 programmable profile.
         In.array(r, 12, 12, d.Effects, [&](const Rec& e, SEffect& v) {
@@ -247,7 +246,8 @@ private:
     }
 
     // Parameter: 0 str name, the type at `typeWord`, 3 dimension count, 4 ptr dimensions,
-    // 5 ptr value; a material's technique parameter names the technique at word 1.
+    // 5 ptr value (samplers: image indices; lights and URLs: strings); a material's
+    // technique parameter names the technique at word 1.
     void param(const Rec& r, u32 typeWord, SParam& v)
     {
         v.Name = In.string(r, 0);
@@ -300,18 +300,17 @@ private:
         }
     }
 
-    // An image record of this database, or null; anything else refuses the file.
+    // Image i of this database; -1 is none, any other index refuses the file.
     SImage* imageAt(const Rec& r, u32 index)
     {
-        Rec image;
-        if (!In.pointer(r, index, image))
+        const s32 image = In.integer(r, index);
+        if (image == -1)
             return nullptr;
-        auto found = Images.find(key(image));
-        if (found == Images.end()) {
-            In.failed("sampler image");
+        if (image < 0 || size_t(image) >= Db->Images.size()) {
+            In.failed("sampler image index");
             return nullptr;
         }
-        return found->second;
+        return &Db->Images[size_t(image)];
     }
 
     // Geometry: 0 str id, 1 kind, 2 -, 3 ptr mesh.
@@ -572,7 +571,6 @@ private:
     std::map<std::pair<const res::File*, u32>, SInterleavedLayout*> Layouts;
     std::map<std::pair<const res::File*, u32>, const SDequantization*> Dequantizations;
     std::map<std::pair<const res::File*, u32>, SInstanceMaterial*> Bindings;
-    std::map<std::pair<const res::File*, u32>, SImage*> Images;
 };
 
 } // namespace

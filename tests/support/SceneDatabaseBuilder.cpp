@@ -50,12 +50,12 @@ public:
             Out.put(e.word(1), u32(c.Projection));
             reals(e.word(2), {c.FovOrMag, c.Aspect, c.ZNear, c.ZFar});
         });
+        ImagesBase = d.Images.data();
         array(r.word(10), d.Images, 5, [&](Loc e, const SImage& i) {
             Out.stringField(e.word(0), i.Id);
             Out.put(e.word(1), u32(i.Kind));
             Out.stringField(e.word(2), i.FileName);
             Out.put(e.word(3), i.Skip);
-            Images[&i] = e;
         });
         array(r.word(12), d.Effects, 12, [&](Loc e, const SEffect& v) {
             Out.stringField(e, v.Id);
@@ -195,8 +195,7 @@ private:
             Loc table = Out.block(u32(count) * 4);
             Out.pointer(e.word(5), table);
             for (size_t i = 0; i < v.Images.size(); ++i)
-                if (v.Images[i] && Images.count(v.Images[i]))
-                    Out.pointer(table.word(u32(i)), Images[v.Images[i]]);
+                Out.put(table.word(u32(i)), u32(v.Images[i] ? s32(v.Images[i] - ImagesBase) : -1));
             for (size_t i = 0; i < v.Texts.size(); ++i)
                 Out.stringField(table.word(u32(i)), v.Texts[i]);
         }
@@ -458,7 +457,8 @@ private:
     BdaeWriter& Out;
     bool DataInSegments;
     std::map<const SInstanceMaterial*, Loc> Bindings;
-    std::map<const SImage*, Loc> Images;
+    // Samplers store indices into the images.
+    const SImage* ImagesBase = nullptr;
 };
 
 } // namespace
