@@ -11,10 +11,16 @@
 #include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/IMesh.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
+#include "eng/IDevice.h"
+#include "eng/collada/CResFileManager.h"
 #include "eng/os/Printer.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/ESceneNodeTypes.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/IVideoDriver.h"
+
+#include <cstring>
 
 // The plain factory makes the scene's structure (root, nodes, cameras,
 // billboards, animators) and neutral results for everything drawn.
@@ -27,6 +33,18 @@ namespace {
 const char* effectNameOf(const SMaterial& material)
 {
     return material.EffectUrl.empty() ? "" : material.EffectUrl.c_str() + 1;
+}
+
+// A light node of the engine's scene named by the URL's part after "#" (or the whole URL).
+scene::ISceneNode* externalLight(const char* url)
+{
+    IDevice* device = CResFileManager::Inst.getDevice();
+    auto* scenes = device ? dynamic_cast<scene::CSceneManager*>(device->getSceneManager()) : nullptr;
+    if (!url || !scenes)
+        return nullptr;
+    const char* hash = std::strchr(url, '#');
+    scene::ISceneNode* node = scenes->getSceneNodeFromUID(hash ? hash + 1 : url, nullptr);
+    return node && node->getType() == scene::ESNT_LIGHT ? node : nullptr;
 }
 
 } // namespace
@@ -169,16 +187,16 @@ CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase* database, vi
 
 scene::ISceneNode* CColladaFactory::getExternalLightSceneNode(CColladaDatabase*,
                                                               const boost::intrusive_ptr<const video::CMaterial>&,
-                                                              unsigned short, unsigned, const char*)
+                                                              unsigned short, unsigned, const char* name)
 {
-    return nullptr;
+    return externalLight(name);
 }
 
 scene::ISceneNode*
 CColladaFactory::getExternalLightSceneNode(CColladaDatabase*, const boost::intrusive_ptr<const video::CMaterialRenderer>&,
-                                           unsigned short, unsigned, const char*)
+                                           unsigned short, unsigned, const char* name)
 {
-    return nullptr;
+    return externalLight(name);
 }
 
 } // namespace collada

@@ -4,6 +4,7 @@
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/io/IAttributes.h"
 #include "eng/os/Printer.h"
+#include "eng/scene/CLightSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CMaterialRenderer.h"
 
@@ -167,12 +168,20 @@ scene::ISceneNode* CRootSceneNode::findLight(const SURLToResolve& url) const
     return Database.getExternalLightSceneNode(url.Renderer, url.Parameter, url.Index, url.Url.c_str());
 }
 
-// Nothing here sets a light as a material parameter yet: a found light is only checked.
+// A found light becomes the value of the material's (or renderer's) parameter.
 void CRootSceneNode::resolveURLs()
 {
-    for (const SURLToResolve& url : URLsToResolve)
-        if (!findLight(url))
+    for (const SURLToResolve& url : URLsToResolve) {
+        auto* light = dynamic_cast<scene::CLightSceneNode*>(findLight(url));
+        if (!light) {
             os::Printer::log("failed to resolve light parameter", ELL_ERROR);
+            continue;
+        }
+        if (url.Kind == 0 && url.Material)
+            url.Material->setParameter(url.Parameter, url.Index, light->getLight());
+        else if (url.Kind == 1 && url.Renderer)
+            url.Renderer->setParameter(url.Parameter, url.Index, light->getLight());
+    }
     URLsToResolve.clear();
 }
 

@@ -3,7 +3,9 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/CResFileManager.h"
+#include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/IMesh.h"
+#include "eng/scene/CLightSceneNode.h"
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/CNullShader.h"
@@ -230,6 +232,48 @@ TEST_F(ColladaMaterialTest, SecondEffectBindsIntoTheTechniqueOfTheSameName)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getMaterialRenderer().get(), &r);
     EXPECT_EQ(factory.Asked, 1);
+}
+
+// A factory whose external light lookup finds one light node.
+struct LampFactory : CColladaFactory {
+    boost::intrusive_ptr<scene::CLightSceneNode> Lamp{new scene::CLightSceneNode(), false};
+    std::vector<std::string> Asked;
+    scene::ISceneNode* getExternalLightSceneNode(CColladaDatabase*, const boost::intrusive_ptr<const CMaterialRenderer>&,
+                                                 unsigned short, unsigned, const char* url) override
+    {
+        Asked.push_back(url);
+        return std::string(url) == "#lamp" ? Lamp.get() : nullptr;
+    }
+};
+
+// A light default is queued with the root; once the scene is complete the light found
+// becomes the renderer's value.
+TEST_F(ColladaMaterialTest, LightDefaultsResolveToTheLightNode)
+{
+    SEffect& fx = addEffect();
+    SEffectPass& pass = fx.Fixed.Techniques[0].Passes[0];
+    pass.VertexState.setLightCount(1);
+    pass.Binds.push_back(bindTo(video::ESPT_LIGHT_POSITION, 3));
+    SNewParam lamp = newParam("lamp", EPARAM_LIGHT, video::ESPT_LIGHT, {});
+    lamp.Dimensions = {1};
+    lamp.Texts = {"#lamp"};
+    fx.Fixed.NewParams.push_back(lamp);
+    addMaterial("lit");
+    LampFactory factory;
+    CColladaDatabase db = open(&factory);
+    CRootSceneNode* root = factory.createScene(&db);
+
+    boost::intrusive_ptr<CMaterial> material = db.constructMaterial(&driver, 0, root);
+    ASSERT_TRUE(material);
+    const CMaterialRenderer& r = *material->getMaterialRenderer();
+    const u16 id = r.getParameterID("lamp");
+    ASSERT_NE(id, 0xFFFF);
+    root->resolveURLs();
+    EXPECT_EQ(factory.Asked, std::vector<std::string>{"#lamp"});
+    boost::intrusive_ptr<video::CLight> light;
+    EXPECT_TRUE(r.getParameter(id, 0, light));
+    EXPECT_EQ(light, factory.Lamp->getLight());
+    root->drop();
 }
 
 TEST_F(ColladaMaterialTest, RendererAlreadyRegisteredIsReturnedWithoutNewDefaults)
