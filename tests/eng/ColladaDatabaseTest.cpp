@@ -149,13 +149,7 @@ TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
     g.Id = "geo";
     g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
     g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 2, 6, positions, nullptr});
-    SMeshBuffer part;
-    part.TexCoord[0] = 1;
-    part.IndexCount = 3;
-    part.MaxVertexIndex = 2;
-    part.Indices = indices;
-    part.IndexDataSize = sizeof indices;
-    g.Mesh.Parts.push_back(part);
+    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 2, 1));
     builder.addMaterial("m");
     struct Row {
         std::vector<std::string> urls;

@@ -345,12 +345,7 @@ TEST_F(ColladaMaterialTest, VertexAttributeMapsFollowTheBindingsInputs)
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "tri";
     g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
-    SMeshBuffer part;
-    part.IndexCount = 3;
-    part.MaxVertexIndex = 2;
-    part.Indices = indices;
-    part.IndexDataSize = sizeof indices;
-    g.Mesh.Parts.push_back(part);
+    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 2));
     SNode& node = builder.addNode("n");
     SInstanceMaterial binding("", "#m", 0, nullptr);
     SVertexInput input;

@@ -42,14 +42,8 @@ struct ColladaMeshCopyTest : ::testing::Test {
                           SSource{video::EVAVT_FLOAT, 2, 8, uvs, nullptr},
                           SSource{video::EVAVT_UBYTE, 4, 16, colours, nullptr}};
         for (int i = 0; i < 2; ++i) {
-            SMeshBuffer part;
-            part.TexCoord[0] = 1;
-            part.Color0 = i == 1 ? 2 : -1;
-            part.IndexCount = 9;
-            part.MaxVertexIndex = 3;
-            part.Indices = indices;
-            part.IndexDataSize = sizeof indices;
-            g.Mesh.Parts.push_back(part);
+            g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3, 1));
+            g.Mesh.Parts.back().Color0 = i == 1 ? 2 : -1;
         }
         g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
         path = builder.registerAs("copies.bdae");

@@ -33,12 +33,7 @@ struct ColladaMeshTest : ::testing::Test {
         g.Id = "quad";
         g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr});
         for (int i = 0; i < parts; ++i) {
-            SMeshBuffer part;
-            part.IndexCount = 6;
-            part.MaxVertexIndex = 3;
-            part.Indices = indices;
-            part.IndexDataSize = sizeof indices;
-            g.Mesh.Parts.push_back(part);
+            g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3));
         }
         g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
     }

@@ -67,13 +67,8 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     SGeometry& split = b.image().Geometries.emplace_back();
     split.Id = "split";
     split.Mesh.Sources.push_back(SSource{6, 3, 9, positions, nullptr});
-    SMeshBuffer part;
-    part.IndexCount = 3;
-    part.MaxVertexIndex = 2;
-    part.Indices = indices;
-    part.IndexDataSize = sizeof indices;
-    part.TexCoord[2] = 5;
-    split.Mesh.Parts.push_back(part);
+    split.Mesh.Parts.push_back(testkit::indexedPart(indices, 2));
+    split.Mesh.Parts.back().TexCoord[2] = 5;
     split.Mesh.BoundingBox[4] = 7;
     SGeometry& packed = b.image().Geometries.emplace_back();
     packed.Id = "packed";

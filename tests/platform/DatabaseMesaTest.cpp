@@ -15,9 +15,9 @@
 #include "support/EffectRecords.h"
 #include "support/FileContent.h"
 #include "support/ImageFixtures.h"
+#include "support/MesaDisplayFixture.h"
 #include "support/PackWriter.h"
 #include "support/SceneDatabaseBuilder.h"
-#include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,6 @@ namespace {
 
 using namespace eng::collada;
 
-constexpr int W = 32, H = 32;
-
 const char* const VertexShader = "attribute vec4 Vertex;\n"
                                  "attribute vec2 TexCoord0;\n"
                                  "uniform mat4 WorldViewProjectionMatrix;\n"
@@ -42,33 +40,18 @@ const char* const FragmentShader = "precision mediump float;\n"
                                    "varying vec2 vUV;\n"
                                    "void main() { gl_FragColor = texture2D(Texture, vUV); }\n";
 
-struct Generation {
-    platform::GLApi api;
-    const char* name;
-};
-
-class DatabaseMesaTest : public ::testing::TestWithParam<Generation> {
+class DatabaseMesaTest : public testkit::MesaDisplayTest {
 protected:
-    void SetUp() override
-    {
-        platform::EngGLLayer layer;
-        layer.width = W;
-        layer.height = H;
-        layer.api = GetParam().api;
-        ASSERT_TRUE(view.initWithLayer(layer)) << "an EGL display is needed for this test";
-        display = Display::Create();
-        ASSERT_TRUE(display->Open(W, H, nullptr));
-    }
-    void TearDown() override { Display::Release(); }
-
-    // A quad over the whole view, textured with a 4 x 1 image (left half red, right half green)
+    // A quad in the middle of the view, textured with an 8 x 1 image (left half red, right half green)
     // through an effect with a fixed-function and a programmable pass, both binding the image
     // (shader programs keep their uniforms with the vertex stage).
     std::string writeDatabase(bool zipped)
     {
-        const testkit::ImageBytes rows = {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0};
+        testkit::ImageBytes rows;
+        for (int texel = 0; texel < 8; ++texel)
+            rows.insert(rows.end(), {eng::u8(texel < 4 ? 255 : 0), eng::u8(texel < 4 ? 0 : 255), 0});
         const std::string png = dir.file("quad.png");
-        const testkit::ImageBytes file = testkit::encodePng(4, 1, 2, 8, rows);
+        const testkit::ImageBytes file = testkit::encodePng(8, 1, 2, 8, rows);
         EXPECT_TRUE(testkit::WriteFileBytes(png, std::string(file.begin(), file.end())));
         EXPECT_TRUE(testkit::WriteFileBytes(dir.file("quad.vsh"), VertexShader));
         EXPECT_TRUE(testkit::WriteFileBytes(dir.file("quad.fsh"), FragmentShader));
@@ -112,13 +95,7 @@ protected:
         g.Id = "quad";
         g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr},
                           SSource{eng::video::EVAVT_FLOAT, 2, 8, uvs, nullptr}};
-        SMeshBuffer part;
-        part.TexCoord[0] = 1;
-        part.IndexCount = 6;
-        part.MaxVertexIndex = 3;
-        part.Indices = indices;
-        part.IndexDataSize = sizeof indices;
-        g.Mesh.Parts.push_back(part);
+        g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3, 1));
         g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
         g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
         SNode& node = builder.addNode("quad-node");
@@ -147,12 +124,7 @@ protected:
         if (!root)
             return px;
         SceneMgr sceneMgr(display);
-        auto* camera = new EntityCamera(sceneMgr.m_rootEntity);
-        eng::core::vector3d<float> eye(0, 0, -2.5f), target(0, 0, 0);
-        camera->m_camera->SetPosition(&eye);
-        camera->m_camera->SetTarget(&target);
-        sceneMgr.SetActiveCamera(camera);
-        sceneMgr.SetViewPort(eng::core::rect<int>(0, 0, W, H));
+        AddCamera(sceneMgr, eng::core::vector3d<float>(0, 0, -2.5f));
         sceneMgr.GetEngSceneMgr()->getRootSceneNode()->addChild(root);
         sceneMgr.Update(33);
         EXPECT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
@@ -164,21 +136,8 @@ protected:
         return px;
     }
 
-    std::vector<int> Pixel(const std::vector<uint8_t>& px, int x, int y) const
-    {
-        const size_t i = ((size_t)(H - 1 - y) * W + (size_t)x) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-    static bool Near(const std::vector<int>& p, int r, int g, int b)
-    {
-        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
-    }
-
     testkit::TempDir dir;
     testkit::SceneDatabaseBuilder builder;
-    platform::EngGLView view;
-    Display* display = nullptr;
-    testkit::ScopedScreenSize screen{W, H};
 };
 
 TEST_P(DatabaseMesaTest, TexturedQuadFromThePlainAndTheZippedDatabase)
@@ -189,19 +148,16 @@ TEST_P(DatabaseMesaTest, TexturedQuadFromThePlainAndTheZippedDatabase)
         const std::vector<uint8_t> px = draw(path);
         CResFileManager::Inst.unload(path.c_str(), true);
         ASSERT_EQ(px.size(), size_t(W) * H * 4);
-        const bool redLeft = Near(Pixel(px, 4, H / 2), 255, 0, 0) && Near(Pixel(px, W - 5, H / 2), 0, 255, 0);
-        const bool redRight = Near(Pixel(px, W - 5, H / 2), 255, 0, 0) && Near(Pixel(px, 4, H / 2), 0, 255, 0);
-        EXPECT_TRUE(redLeft || redRight) << "the texture's two texels across the quad: " << Pixel(px, 4, H / 2)[0]
-                                         << "," << Pixel(px, 4, H / 2)[1] << "," << Pixel(px, 4, H / 2)[2];
+        const std::vector<int> left = Pixel(px, W / 2 - 8, H / 2), right = Pixel(px, W / 2 + 8, H / 2);
+        const bool redLeft = Near(left, 255, 0, 0) && Near(right, 0, 255, 0);
+        const bool redRight = Near(right, 255, 0, 0) && Near(left, 0, 255, 0);
+        EXPECT_TRUE(redLeft || redRight) << "the texture's halves across the quad: " << left[0] << "," << left[1]
+                                         << "," << left[2] << " | " << right[0] << "," << right[1] << "," << right[2];
+        EXPECT_TRUE(Near(Pixel(px, 0, 0), 0, 0, 255)) << "the clear colour around it";
         builder = testkit::SceneDatabaseBuilder();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothGenerations, DatabaseMesaTest,
-                         ::testing::Values(Generation{platform::GLApi::ES2, "ES2"},
-                                           Generation{platform::GLApi::ES1, "ES1"}),
-                         [](const ::testing::TestParamInfo<Generation>& info) {
-                             return std::string(info.param.name);
-                         });
+REEF_MESA_GENERATIONS(DatabaseMesaTest);
 
 } // namespace

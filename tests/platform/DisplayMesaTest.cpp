@@ -15,8 +15,8 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/GLES2Materials.h"
+#include "support/MesaDisplayFixture.h"
 #include "support/SceneDatabaseBuilder.h"
-#include "support/ScopedScreenSize.h"
 
 #include <gtest/gtest.h>
 
@@ -27,54 +27,7 @@
 
 namespace {
 
-constexpr int W = 48, H = 32;
-
-struct Generation {
-    platform::GLApi api;
-    const char* name;
-};
-
-class DisplayMesaTest : public ::testing::TestWithParam<Generation> {
-protected:
-    void SetUp() override
-    {
-        platform::EngGLLayer layer;
-        layer.width = W;
-        layer.height = H;
-        layer.api = GetParam().api;
-        ASSERT_TRUE(view.initWithLayer(layer)) << "an EGL display is needed for this test";
-        display = Display::Create();
-        ASSERT_TRUE(display->Open(W, H, nullptr));
-    }
-    void TearDown() override
-    {
-        Display::Release();
-    }
-    // The pixel at (x, y), y from the top.
-    std::vector<int> Pixel(const std::vector<uint8_t>& px, int x, int y) const
-    {
-        const size_t i = ((size_t)(H - 1 - y) * W + (size_t)x) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-    // The game's camera at eye looking at the origin, active over the whole screen.
-    static void AddCamera(SceneMgr& sceneMgr, eng::core::vector3d<float> eye)
-    {
-        auto* camera = new EntityCamera(sceneMgr.m_rootEntity);
-        eng::core::vector3d<float> target(0, 0, 0);
-        camera->m_camera->SetPosition(&eye);
-        camera->m_camera->SetTarget(&target);
-        sceneMgr.SetActiveCamera(camera);
-        sceneMgr.SetViewPort(eng::core::rect<int>(0, 0, W, H));
-    }
-    static bool Near(const std::vector<int>& p, int r, int g, int b)
-    {
-        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
-    }
-
-    platform::EngGLView view;
-    Display* display = nullptr;
-    testkit::ScopedScreenSize screen{W, H};
-};
+class DisplayMesaTest : public testkit::MesaDisplayTest {};
 
 TEST_P(DisplayMesaTest, FrameClearsToTheGivenColour)
 {
@@ -147,13 +100,8 @@ TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
     g.Id = "quad";
     g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr});
     g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_UBYTE, 4, 16, colours, nullptr});
-    SMeshBuffer part;
-    part.Color0 = 1;
-    part.IndexCount = 6;
-    part.MaxVertexIndex = 3;
-    part.Indices = indices;
-    part.IndexDataSize = sizeof indices;
-    g.Mesh.Parts.push_back(part);
+    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3));
+    g.Mesh.Parts.back().Color0 = 1;
     g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
     g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
     const std::string path = builder.registerAs("display_quad.bdae");
@@ -203,11 +151,6 @@ TEST_P(DisplayMesaTest, SmallRenderTextureIsStretchedBackOverTheScreen)
             EXPECT_TRUE(Near(Pixel(px, x, y), 30, 60, 220)) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothGenerations, DisplayMesaTest,
-                         ::testing::Values(Generation{platform::GLApi::ES2, "ES2"},
-                                           Generation{platform::GLApi::ES1, "ES1"}),
-                         [](const ::testing::TestParamInfo<Generation>& info) {
-                             return std::string(info.param.name);
-                         });
+REEF_MESA_GENERATIONS(DisplayMesaTest);
 
 } // namespace

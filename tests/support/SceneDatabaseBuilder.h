@@ -61,6 +61,20 @@ private:
     std::shared_ptr<eng::collada::SCollada> Image;
 };
 
+// A triangle-list part over 16-bit indices whose highest is maxIndex, its texture
+// coordinates from source `texCoords` (-1: none).
+template <size_t N>
+eng::collada::SMeshBuffer indexedPart(const eng::u16 (&indices)[N], eng::u32 maxIndex, eng::s8 texCoords = -1)
+{
+    eng::collada::SMeshBuffer part;
+    part.TexCoord[0] = texCoords;
+    part.IndexCount = eng::u32(N);
+    part.MaxVertexIndex = maxIndex;
+    part.Indices = indices;
+    part.IndexDataSize = eng::u32(sizeof indices);
+    return part;
+}
+
 // Image "i", effect "fx" (both profiles: a sampler, a light array and a colour, bound to
 // a global and by index) and material "m" over it, setting a colour and a technique.
 void addSampleEffect(SceneDatabaseBuilder& b);
