@@ -11,6 +11,7 @@
 
 #include "eng/collada/RecordReader.h"
 #include "eng/video/EVertexAttributes.h"
+#include "eng/video/SShaderParameterDef.h"
 
 #include <cstring>
 #include <map>
@@ -182,6 +183,8 @@ private:
         In.array(block, 2, 6, p.NewParams, [&](const Rec& e, SNewParam& n) {
             param(e, 1, n);
             n.ParameterType = In.integer(e, 2);
+            if ((n.ParameterType < 0 || n.ParameterType >= video::ESPT_COUNT) && n.ParameterType != video::ESPT_UNKNOWN)
+                In.failed("parameter meaning");
         });
         In.array(block, 0, 3, p.Techniques, [&](const Rec& e, SEffectTechnique& t) {
             t.Name = In.string(e, 0);

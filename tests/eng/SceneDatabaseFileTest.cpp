@@ -347,6 +347,7 @@ TEST_F(FileTest, BadParameterRecordsAreRefused)
         {"negative element count", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].Dimensions = {-1}; }},
         {"values past the file", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].Dimensions = {60000}; }},
         {"unknown value type", [](SCollada& d) { d.Materials.back().SetParams[1].Type = 21; }},
+        {"unknown parameter meaning", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].ParameterType = 70000; }},
         {"sampler index past the images", [](SCollada& d) { d.Effects[0].Fixed.NewParams[0].Images = {&d.Images[0] + 1}; }},
     };
     for (const Row& row : rows) {
