@@ -314,7 +314,7 @@ TEST_F(ColladaMaterialTest, DriverTypeChoosesTheProfile)
         video::IShaderManager* shaders;
         const char* technique; // null: no renderer
     } cases[] = {{video::EDT_NULL, new video::CNullShaderManager, "main"},
-                 {video::E_DRIVER_TYPE(0x80), nullptr, nullptr}};
+                 {video::E_DRIVER_TYPE(0x20), nullptr, nullptr}};
     CColladaDatabase db = open();
     list.push_back(SEffectListEntry{&db, db.getEffect(0)});
     for (const Case& c : cases) {
