@@ -315,10 +315,7 @@ void Game::DeleteStatic()
         GameResMgr::s_instance = nullptr;
         delete res;
     }
-    if (CCustomMaterialManager* materials = CCustomMaterialManager::s_instance.get()) {
-        CCustomMaterialManager::s_instance = nullptr;
-        delete materials;
-    }
+    DeleteSingleton<CCustomMaterialManager>();
     if (CEventManager* events = CEventManager::s_instance.get()) {
         CEventManager::s_instance = nullptr;
         delete events;
