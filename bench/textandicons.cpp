@@ -13,7 +13,7 @@
 #include "Ratio.h"
 #include "support/IconCache.h"
 #include "support/MesaTestDevice.h"
-#include "support/PackWriter.h"
+#include "support/FontPack.h"
 #include "support/TempDir.h"
 
 #include <ft2build.h>
@@ -128,9 +128,7 @@ int main()
         return 1;
     }
     SetExFileDirectory(EX_FILE_CACHES, dir.path().c_str());
-    testkit::PackWriter pack;
-    pack.add("ui/fontEN.ttf", testkit::ReadFileBytes(kDejaVu));
-    pack.write(dir.file("fnt.bin"));
+    testkit::WriteEnglishFontPack(dir.path());
     SetApplicationResourceDir(dir.path().c_str());
     IconLookups(2000);
     const double ours = TextManagerGlyphsPerSecond(40);

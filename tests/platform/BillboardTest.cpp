@@ -97,6 +97,22 @@ TEST_F(BillboardTest, TwoLinesAreCentredOnTheNodeAroundTheFirstBaseline)
         }
 }
 
+TEST_F(BillboardTest, LinesPastTheTenthJoinTheLast)
+{
+    std::string lines = "A";
+    for (int i = 1; i < 12; ++i)
+        lines += "\nA";
+    auto b = Text(lines.c_str());
+    const float v = 16 * 0.0625f * 0.013f, lineHeight = 16 * v;
+    const std::vector<TTFVertex>& q = b->Vertices();
+    ASSERT_EQ(q.size(), 12u * 8);
+    // Ten lines centred on the node: the first top at +4.5 lines, the tenth and later at -4.5.
+    const float first = q[5].y, tenth = q[9 * 8 + 5].y;
+    EXPECT_NEAR(first - tenth, 9 * lineHeight, 1e-5f);
+    EXPECT_NEAR(q[11 * 8 + 5].y, tenth, 1e-5f);
+    EXPECT_GT(q[11 * 8 + 6].x, q[9 * 8 + 6].x) << "further along the tenth line";
+}
+
 TEST_F(BillboardTest, ChangingTheTopColourRecoloursTheUpperVerticesOnly)
 {
     auto b = Text("AB");

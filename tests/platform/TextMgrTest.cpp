@@ -11,7 +11,7 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "support/IconCache.h"
 #include "support/MesaTestDevice.h"
-#include "support/PackWriter.h"
+#include "support/FontPack.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,11 +79,7 @@ protected:
     void SetUp() override
     {
         std::memcpy(savedPath, g_AppPath, sizeof savedPath);
-        const std::string font = testkit::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        ASSERT_FALSE(font.empty());
-        testkit::PackWriter pack;
-        pack.add("ui/fontEN.ttf", font);
-        ASSERT_TRUE(pack.write(dir.file("fnt.bin")));
+        ASSERT_TRUE(testkit::WriteEnglishFontPack(dir.path()));
         SetApplicationResourceDir(dir.path().c_str());
         ASSERT_TRUE(device.Ready()) << "no headless OpenGL ES 2.0 context";
         savedScale = scaling_X;
@@ -178,6 +174,18 @@ TEST_F(TextMgrTest, StylesLimitTheRecordsAndTagsLayOutImages)
     EXPECT_EQ(records[2].code, 32) << "a no-break space lays out as a space; 0x11 vanishes";
     EXPECT_EQ(records[3].code, 'b');
     EXPECT_EQ(text->ParseText(records.data(), "ab\x12img src='x'", 12, FONT_STYLE_PLAIN), 2) << "unclosed tag";
+}
+
+TEST_F(TextMgrTest, ATagLongerThanTheTagBufferIsCut)
+{
+    std::vector<TTFCharValue> records(1024);
+    const std::string cut = "a\x12img width='50' src='" + std::string(600, 'x') + "'\x13" "b";
+    ASSERT_EQ(text->ParseText(records.data(), cut.c_str(), 12, FONT_STYLE_PLAIN), 2)
+        << "cut at 511 bytes the quote never closes: no image";
+    EXPECT_EQ(records[1].code, 'b');
+    const std::string fits = "a\x12img src='" + std::string(490, 'x') + "'\x13" "b";
+    ASSERT_EQ(text->ParseText(records.data(), fits.c_str(), 12, FONT_STYLE_PLAIN), 3);
+    EXPECT_EQ(records[1].imageName.size(), 490u);
 }
 
 TEST(TextTagTest, Attributes)

@@ -201,15 +201,11 @@ TTFBillboard* TTFMgr::createTTFBillboard(const char* text, const SColor& topColo
                                          float hAnchor, int size)
 {
     auto* billboard = new TTFBillboard(this, text, topColour, bottomColour, hAnchor, size);
-    if (eng::scene::ISceneNode* root = billboard::GameRoot())
-        root->addChild(billboard);
+    billboard::Attach(billboard);
     return billboard;
 }
 
 void TTFMgr::removeTTFBillboard(TTFBillboard* billboard)
 {
-    if (!billboard)
-        return;
-    billboard->remove();
-    billboard->drop();
+    billboard::Detach(billboard);
 }

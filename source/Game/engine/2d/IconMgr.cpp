@@ -282,15 +282,11 @@ void IconMgr::RemovedCacheIcon(const char* name)
 IconBillboard* IconMgr::Create3dBillBoardIcon(const char* name)
 {
     auto* billboard = new IconBillboard(name);
-    if (eng::scene::ISceneNode* root = billboard::GameRoot())
-        root->addChild(billboard);
+    billboard::Attach(billboard);
     return billboard;
 }
 
 void IconMgr::Remove3dBillBoardIcon(IconBillboard* billboard)
 {
-    if (!billboard)
-        return;
-    billboard->remove();
-    billboard->drop();
+    billboard::Detach(billboard);
 }

@@ -48,6 +48,21 @@ eng::scene::ISceneNode* GameRoot()
     return engine ? engine->getRootSceneNode() : nullptr;
 }
 
+eng::scene::ISceneNode* Attach(eng::scene::ISceneNode* billboard)
+{
+    if (eng::scene::ISceneNode* root = GameRoot())
+        root->addChild(billboard);
+    return billboard;
+}
+
+void Detach(eng::scene::ISceneNode* billboard)
+{
+    if (!billboard)
+        return;
+    billboard->remove();
+    billboard->drop();
+}
+
 bool Register(eng::scene::ISceneNode* node, const eng::core::aabbox3d<float>& local, eng::core::aabbox3d<float>& world,
               const boost::intrusive_ptr<eng::video::CMaterial>& material)
 {

@@ -30,6 +30,11 @@ constexpr eng::u32 kType = 'b' | 'i' << 8 | 'l' << 16 | 'l' << 24;
 // The root node of the game's scene manager; null before the game has one.
 eng::scene::ISceneNode* GameRoot();
 
+// Hangs a new billboard under the game's root (when there is one) and hands it back.
+eng::scene::ISceneNode* Attach(eng::scene::ISceneNode* billboard);
+// Takes a billboard off its parent and lets it go.
+void Detach(eng::scene::ISceneNode* billboard);
+
 // Moves the local box to the node's absolute position; registers the node in render pass 8 unless
 // the active camera's frustum leaves it out. False when nothing was registered.
 bool Register(eng::scene::ISceneNode* node, const eng::core::aabbox3d<float>& local, eng::core::aabbox3d<float>& world,
