@@ -46,18 +46,34 @@ fscommand_callback get_fscommand_callback()
     return s_fscommand;
 }
 
+namespace {
+// The table owns its libraries; what is left at exit goes with it.
+struct shared_lib_table {
+    string_hash<ut_loadlib*> m_libs;
+    ~shared_lib_table() { clear(); }
+    void clear()
+    {
+        for (auto it = m_libs.begin(); it != m_libs.end(); ++it)
+            delete it->second;
+        m_libs.clear();
+    }
+};
+
+shared_lib_table& shared_libs()
+{
+    static shared_lib_table s_table;
+    return s_table;
+}
+} // namespace
+
 string_hash<ut_loadlib*>& get_shared_libs()
 {
-    static string_hash<ut_loadlib*> s_shared_libs;
-    return s_shared_libs;
+    return shared_libs().m_libs;
 }
 
 void clear_shared_libs()
 {
-    string_hash<ut_loadlib*>& libs = get_shared_libs();
-    for (auto it = libs.begin(); it != libs.end(); ++it)
-        delete it->second;
-    libs.clear();
+    shared_libs().clear();
 }
 
 const char* get_fplayer_version()
