@@ -258,6 +258,10 @@ void Game::InitStatic(eng::IDevice* device)
         Singleton<VurSoundManager>::newInstance();
     SetGroupVolumeFromSetting(1, "sound_bgm", 50);
     SetGroupVolumeFromSetting(2, "sound_sfx", 80);
+    // Languages 6 to 8 space their glyphs a little wider.
+    const int language = CStringManager::m_nLanguage;
+    if (language >= 6 && language <= 8)
+        TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
 }
 
 void Game::InitStaticAfterDataLive()
