@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace fplayer;
 using testkit::MemoryBitmap;
@@ -294,4 +295,109 @@ TEST_F(GlyphProvider, BlurRadiiAreClampedToTheKernel)
     rect out;
     ASSERT_TRUE(p.get_texture_cache()->get_glyph_region('I', font, 10, wide, out));
     EXPECT_LE(out.width(), 2 * 127 + 64);
+}
+
+namespace {
+
+const unsigned short ZHONG = 0x4E2D;
+
+struct device_call {
+    unsigned short code;
+    int pixels;
+    bool measure_only;
+};
+std::vector<device_call> s_device_calls;
+uint32_t s_device_pixels[12 * 16];
+
+// A 10 x 12 box in a 16-pixel pitch for U+4E2D: coverage 200 in the first byte, noise in the others;
+// an empty box (no such character) for every other code.
+device_glyph fake_device(unsigned short code, int pixels, bool measure_only)
+{
+    s_device_calls.push_back({code, pixels, measure_only});
+    device_glyph g;
+    if (code != ZHONG)
+        return g;
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 16; x++) {
+            uint8_t* px = reinterpret_cast<uint8_t*>(&s_device_pixels[y * 16 + x]);
+            px[0] = x < 10 ? (measure_only ? 0 : 200) : 0;
+            px[1] = px[2] = px[3] = 0x77;
+        }
+    g.m_width = 10;
+    g.m_height = 12;
+    g.m_pitch = 16;
+    g.m_pixels = reinterpret_cast<const uint8_t*>(s_device_pixels);
+    return g;
+}
+
+struct DeviceGlyphs : GlyphProvider {
+    void SetUp() override
+    {
+        GlyphProvider::SetUp();
+        s_device_calls.clear();
+        register_device_glyph_callback(fake_device);
+    }
+    void TearDown() override
+    {
+        register_device_glyph_callback(nullptr);
+        GlyphProvider::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceGlyphs, ACharacterTheDeviceDrawsIsMeasuredAndRasterisedByIt)
+{
+    glyph_provider p(256, 256, false, 2.0f, true, nullptr);
+    rect bounds;
+    float advance = 0;
+    ASSERT_EQ(p.get_texture_cache()->get_bitmap_info(),
+              p.get_char_image(ZHONG, "Arial", false, false, 10, &bounds, &advance));
+    ASSERT_EQ(1u, s_device_calls.size());
+    EXPECT_EQ(20, s_device_calls[0].pixels) << "size x scale";
+    EXPECT_TRUE(s_device_calls[0].measure_only);
+    EXPECT_FLOAT_EQ(10 * 1024 / 10, advance) << "W x 1024 / size";
+    EXPECT_FLOAT_EQ(0, bounds.m_x_min);
+    EXPECT_FLOAT_EQ(10.0f / 16, bounds.m_x_max);
+    EXPECT_FLOAT_EQ(12.0f / 16, bounds.m_y_max);
+    EXPECT_FLOAT_EQ((20.0f + 12) / 16 * 0.5f, bounds.m_y_min);
+
+    auto* bi = static_cast<MemoryBitmap*>(p.get_texture_cache()->get_bitmap_info());
+    glyph_texture_cache::filter_info plain;
+    rect r;
+    ASSERT_TRUE(p.get_texture_cache()->get_glyph_region(ZHONG, p.get_face_entity("Arial", false, false), 10, plain, r));
+    EXPECT_FALSE(s_device_calls.back().measure_only);
+    EXPECT_EQ(16, (int)r.width()) << "W + 1 raised to one cell";
+    const int x0 = (int)r.m_x_min, y0 = (int)r.m_y_min;
+    EXPECT_EQ(200, bi->at(x0, y0));
+    EXPECT_EQ(200, bi->at(x0 + 9, y0 + 11));
+    EXPECT_EQ(0, bi->at(x0 + 10, y0)) << "only the first byte of each pixel is coverage";
+    EXPECT_EQ(0, bi->at(x0, y0 + 12));
+}
+
+TEST_F(DeviceGlyphs, WhatTheDeviceLacksComesFromTheFace)
+{
+    glyph_provider p(256, 256, false, 1.0f, true, nullptr);
+    face_entity* font = p.get_face_entity("Arial", false, false);
+    rect bounds;
+    float advance = 0;
+    ASSERT_NE(nullptr, p.get_char_image('H', "Arial", false, false, 20, &bounds, &advance));
+    EXPECT_FLOAT_EQ((float)metrics('H', 20).horiAdvance * 16 / 20, advance);
+    glyph_texture_cache::filter_info plain;
+    rect r;
+    ASSERT_TRUE(p.get_texture_cache()->get_glyph_region('H', font, 20, plain, r));
+    EXPECT_EQ(((pitch + 1) + 15) / 16 * 16, (int)r.width());
+    EXPECT_EQ(2u, s_device_calls.size()) << "asked once to measure, once to draw";
+}
+
+TEST_F(DeviceGlyphs, WithoutTheFlagTheDeviceIsNeverAsked)
+{
+    glyph_provider p(256, 256, false, 1.0f, false, nullptr);
+    face_entity* font = p.get_face_entity("Arial", false, false);
+    rect bounds, r;
+    float advance = 0;
+    p.get_char_image(ZHONG, "Arial", false, false, 20, &bounds, &advance);
+    glyph_texture_cache::filter_info plain;
+    p.get_texture_cache()->get_glyph_region(ZHONG, font, 20, plain, r);
+    EXPECT_TRUE(s_device_calls.empty());
 }

@@ -7,6 +7,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenuState.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/SwfDeviceGlyph.h"
 #include "Game/menu/SwfHooks.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -76,6 +77,7 @@ bool BaseMenu::DoLoadSWF()
     fplayer::register_log_callback(&my_log_callback);
     fplayer::register_file_opener_callback(&swf_file_opener);
     fplayer::register_fontfile_callback(&::get_fontfile);
+    fplayer::register_device_glyph_callback(&swf_device_glyph);
     delete m_rezoVE;
     m_rezoVE = new RezoVE();
     if (!m_rezoVE->Load(m_swfPath.c_str(), nullptr)) {

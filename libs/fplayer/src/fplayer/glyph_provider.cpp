@@ -17,6 +17,7 @@ namespace fplayer {
 namespace {
 
 fontfile_callback s_fontfile = nullptr;
+device_glyph_callback s_device_glyph = nullptr;
 
 // First code point the preloaded face is not asked for (CJK and beyond).
 const unsigned CJK_START = 0x2E80;
@@ -56,6 +57,23 @@ bitmap_info* make_glyph_image(const FT_Bitmap& bm, float* x_max, float* y_max)
 void register_fontfile_callback(fontfile_callback cb)
 {
     s_fontfile = cb;
+}
+
+void register_device_glyph_callback(device_glyph_callback cb)
+{
+    s_device_glyph = cb;
+}
+
+bool get_device_glyph(unsigned short code, int pixel_size, bool measure_only, device_glyph& out)
+{
+    if (!s_device_glyph || pixel_size <= 0)
+        return false;
+    const device_glyph g = s_device_glyph(code, pixel_size, measure_only);
+    // A rasteriser without the character answers an empty box: the face gets its turn.
+    if (g.m_width <= 0 || g.m_height <= 0 || g.m_width > g.m_pitch || (!measure_only && !g.m_pixels))
+        return false;
+    out = g;
+    return true;
 }
 
 bool get_fontfile(const char* name, ut_string& path, bool bold, bool italic)
@@ -182,6 +200,9 @@ glyph_entity* glyph_provider::measure(unsigned short code, face_entity* entity, 
     if (m_preloaded_face && code < CJK_START && load_char(m_preloaded_face, code, p, flags) &&
         m_preloaded_face->glyph->metrics.width && m_preloaded_face->glyph->metrics.height)
         face = m_preloaded_face;
+    device_glyph device;
+    if (!face && m_device_rasteriser && get_device_glyph(code, p, true, device))
+        return measure_device(device, p, size);
     if (!face) {
         if (!load_char(entity->m_face, code, p, flags))
             return nullptr;
@@ -204,6 +225,20 @@ glyph_entity* glyph_provider::measure(unsigned short code, face_entity* entity, 
     g->m_bounds.m_x_min = w < 1 ? 0 : -(x_max * (float)m.horiBearingX / w);
     g->m_bounds.m_y_min = h < 1 ? 0 : y_max * ((float)m.horiBearingY + 256.0f * m_scale) / h;
     g->m_advance = (16.0f / (float)size) * (float)m.horiAdvance;
+    return g;
+}
+
+glyph_entity* glyph_provider::measure_device(const device_glyph& device, int pixels, int size) const
+{
+    int rw = device.m_width + 1, rh = device.m_height + 1;
+    texture_cache::get_region_size_requirement(rw, rh);
+    const float w = (float)device.m_width, h = (float)device.m_height;
+    glyph_entity* g = new glyph_entity; // no image of its own: it is drawn from the cache
+    g->m_bounds.m_x_min = 0;
+    g->m_bounds.m_x_max = w / (float)rw;
+    g->m_bounds.m_y_max = h / (float)rh;
+    g->m_bounds.m_y_min = ((float)pixels + h) / (float)rh * 0.5f;
+    g->m_advance = (16.0f / (float)size) * (w * 64.0f);
     return g;
 }
 

@@ -15,6 +15,7 @@ namespace fplayer {
 
 class bitmap_info;
 class glyph_provider;
+struct device_glyph;
 
 // Measurements of one glyph at one size: advance in 1024ths of the font size, bounds as
 // fractions of its cache region (or own image).
@@ -85,6 +86,7 @@ public:
 private:
     face_entity* open_face(const ut_string& path);
     glyph_entity* measure(unsigned short code, face_entity* entity, int size);
+    glyph_entity* measure_device(const device_glyph& device, int pixels, int size) const;
 
     FT_LibraryRec_* m_library = nullptr;
     float m_scale;
@@ -100,5 +102,20 @@ bool get_fontfile(const char* name, ut_string& path, bool bold, bool italic);
 
 typedef bool (*fontfile_callback)(const char* name, bool bold, bool italic, char* out, int out_size);
 void register_fontfile_callback(fontfile_callback cb);
+
+// One character from the platform's own text rasteriser: its layout box in pixels and, unless only
+// measured, 4-byte pixels (row pitch in pixels) whose first byte is the coverage. The pixels
+// belong to the rasteriser and stay valid until its next call.
+struct device_glyph {
+    int m_width = 0;
+    int m_height = 0;
+    int m_pitch = 0;
+    const uint8_t* m_pixels = nullptr;
+};
+typedef device_glyph (*device_glyph_callback)(unsigned short code, int pixel_size, bool measure_only);
+// The game's rasteriser, used by providers made with the device-rasteriser flag; null for none.
+void register_device_glyph_callback(device_glyph_callback cb);
+// The registered rasteriser's glyph; false (out untouched) without a rasteriser or a glyph.
+bool get_device_glyph(unsigned short code, int pixel_size, bool measure_only, device_glyph& out);
 
 } // namespace fplayer

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace fplayer {
 
@@ -69,15 +70,45 @@ bool render_char(FT_Face face, unsigned code, int pixels)
     return face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels) == 0 && FT_Load_Char(face, code, FT_LOAD_RENDER) == 0;
 }
 
-// The face whose slot now holds the rendered glyph, or null.
-FT_Face render_glyph(glyph_provider* owner, face_entity* entity, unsigned code, int pixels)
-{
-    FT_Face pre = owner->get_preloaded_face();
-    if (pre && code < CJK_START && render_char(pre, code, pixels) && pre->glyph->bitmap.rows &&
-        pre->glyph->bitmap.width)
-        return pre;
-    return entity && render_char(entity->m_face, code, pixels) ? entity->m_face : nullptr;
-}
+// The rendered coverage of one glyph, from whichever source had it.
+class glyph_source {
+public:
+    // Preloaded face below the CJK range, then the device rasteriser when enabled, then the
+    // key's face; false when none has the glyph.
+    bool render(glyph_provider* owner, face_entity* entity, unsigned short code, int pixels)
+    {
+        FT_Face pre = owner->get_preloaded_face();
+        if (pre && code < CJK_START && render_char(pre, code, pixels) && pre->glyph->bitmap.rows &&
+            pre->glyph->bitmap.width)
+            return take_face(pre);
+        device_glyph device;
+        if (owner->uses_device_rasteriser() && get_device_glyph(code, pixels, false, device))
+            return take_device(device);
+        return entity && render_char(entity->m_face, code, pixels) && take_face(entity->m_face);
+    }
+    const coverage& get() const { return m_ft ? m_ft->get() : m_device; }
+
+private:
+    bool take_face(FT_Face face)
+    {
+        m_ft.emplace(face->glyph->library, face->glyph->bitmap);
+        return true;
+    }
+    // The coverage is the first byte of every 4-byte pixel.
+    bool take_device(const device_glyph& d)
+    {
+        m_plane.resize((size_t)d.m_width * d.m_height);
+        for (int y = 0; y < d.m_height; y++)
+            for (int x = 0; x < d.m_width; x++)
+                m_plane[(size_t)y * d.m_width + x] = d.m_pixels[((size_t)y * d.m_pitch + x) * 4];
+        m_device = {m_plane.data(), d.m_width, d.m_height, d.m_width};
+        return true;
+    }
+
+    std::optional<ft_coverage> m_ft;
+    std::vector<uint8_t> m_plane;
+    coverage m_device;
+};
 
 // Writes a plane of one-byte values into the region: the byte itself, or white with it as alpha.
 void write_plane(uint8_t* dst, int dst_pitch, int bpp, const uint8_t* src, int src_pitch, int width, int rows)
@@ -196,11 +227,10 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* font_key, 
         return false;
     if (!begin_fill())
         return false;
-    FT_Face face = render_glyph(m_owner, static_cast<face_entity*>(font_key), code, p);
-    if (!face)
+    glyph_source source;
+    if (!source.render(m_owner, static_cast<face_entity*>(font_key), code, p))
         return false;
-    ft_coverage cov(face->glyph->library, face->glyph->bitmap);
-    const coverage& c = cov.get();
+    const coverage& c = source.get();
 
     int rw = c.pitch + 1, rh = c.rows + 1;
     if (g) {
