@@ -149,13 +149,14 @@ TEST_P(DeviceGlyphMesa, MenuTextComesFromTheDeviceRasteriser)
     for (int y = 0; y < H; y++)
         middle += green(cjk.width / 2, y) > 100 || green(cjk.width / 2 - 1, y) > 100 ? 1 : 0;
     EXPECT_GE(middle, 8) << "the stroke through the middle of U+4E2D";
-    const std::vector<uint8_t> device = Pixels;
+    EXPECT_EQ(0, band(0, 1).lit) << "no box edge left of U+4E2D";
 
-    // Without the device rasteriser the same field shows missing-glyph boxes: other pixels.
+    // Without the device rasteriser the field has no glyphs of its own: boxes, and no 'A'.
     register_device_glyph_callback(nullptr);
     drawField();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(device, Pixels);
+    EXPECT_GT(band(0, 1).lit, 8) << "the missing-glyph box";
+    EXPECT_EQ(0, band(cjk.width, W).lit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DeviceGlyphMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
