@@ -4,8 +4,11 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -474,4 +478,102 @@ TEST_F(DlgBaseTest, PressOnASlideToBReleaseClicksB)
     menu.Tap(0, 300, 240); // press and release on A: an ordinary click
     Frame();
     EXPECT_EQ((Lines{"dlgA released btnA", "dlgA clicked btnA"}), log);
+}
+
+// The hero walks away from the world object a dialog belongs to.
+TEST_F(DlgBaseTest, InteractionEndsOutOfReach)
+{
+    SubstanceObject hero, scene, fish;
+    hero.m_meleeAttackRange = 10; // reach 6.6
+    scene.m_interactRange = 500;  // 5 units
+    fish.m_values.assign(60, 0);
+    ObjectMgr::s_hero = &hero;
+    ObjectMgr::s_exists = true;
+    const uint64_t sceneGuid = 0x080Aull << 32 | 1, fishGuid = 0x000Aull << 32 | 2;
+    ObjectMgr::s_sceneObjects[sceneGuid] = &scene;
+    ObjectMgr::s_objects[fishGuid] = &fish;
+    struct Case {
+        uint64_t guid;
+        float distance;
+        uint32_t bits;
+        bool stays;
+    };
+    const Case cases[] = {{sceneGuid, 4.9f, 0, true}, {sceneGuid, 5.1f, 0, false}, {fishGuid, 6.0f, 0, true},
+                          {fishGuid, 7.0f, 0, false}, {fishGuid, 7.0f, 0x480A, true}, {fishGuid, 26.0f, 0x180A, true}, {fishGuid, 27.0f, 0x180A, false},
+                          {0x0001ull << 32, 99.0f, 0, true}};
+    for (const Case& k : cases) {
+        fish.m_values[0] = k.bits;
+        const float two = 2.0f, five = 5.0f; // reach grows by 2 x 5 + 10
+        std::memcpy(&fish.m_values[53], &two, 4);
+        std::memcpy(&fish.m_values[54], &five, 4);
+        scene.m_position = fish.m_position = eng::core::vector3d<float>(k.distance, 0, 0);
+        a->ShowNotEffect(true);
+        a->SetInteractiveGuid(k.guid);
+        a->UpdateInteractive();
+        EXPECT_EQ(k.stays, a->IsShow()) << std::hex << k.guid << " " << k.distance;
+        EXPECT_EQ(k.stays ? k.guid : 0, a->GetInteractiveGuid());
+    }
+    ObjectMgr::s_objects.clear();
+    a->SetInteractiveGuid(fishGuid); // the object is gone: the dialog forgets it and stays
+    a->UpdateInteractive();
+    EXPECT_TRUE(a->IsShow());
+    EXPECT_EQ(0u, a->GetInteractiveGuid());
+    ObjectMgr::s_sceneObjects.clear();
+    ObjectMgr::s_exists = false;
+    ObjectMgr::s_hero = nullptr;
+}
+
+TEST_F(DlgBaseTest, ScreenHelpers)
+{
+    ScopedMetrics metrics(1136, 640);
+    fplayer::character* btnA = Clip("TST.dlgA.btnA");
+    DlgBase::SetScreenPosition_Y(btnA, 300);
+    EXPECT_NEAR(260.0, DlgBase::GetChrSwfY(btnA), 0.5); // bottom edge on row 300
+    fplayer::as_value x;
+    btnA->get_member("_x", &x);
+    ScaleSwfAndSetPos(btnA, true, false);
+    fplayer::as_value width, x2;
+    btnA->get_member("_width", &width);
+    btnA->get_member("_x", &x2);
+    EXPECT_NEAR(1136 * 1.6, width.to_number(), 1.0); // the player keeps whole units
+    EXPECT_NEAR(x.to_number() - (88 + 1136 * 0.3), x2.to_number(), 0.01);
+
+    a->_AdjustCharacterWidthToFitScreen(btnA);
+    btnA->get_member("_width", &width);
+    EXPECT_NEAR(1136 * 1.6 + 176, width.to_number(), 1.0);
+}
+
+TEST_F(DlgBaseTest, LanguageButtonsAndTexts)
+{
+    struct Case {
+        int language;
+        bool cn, en;
+    };
+    fplayer::character* btn = Clip("TST.dlgA.btnA");
+    fplayer::character* other = Clip("TST.dlgA.btnback");
+    for (const Case& k : {Case{8, true, false}, Case{0, false, true}, Case{3, true, true}}) {
+        const int saved = CStringManager::m_nLanguage;
+        CStringManager::m_nLanguage = k.language;
+        other->m_visible = true;
+        btn->m_visible = true;
+        // The two name children stand in as "bgname_cn" and "bgname_en" by renaming.
+        btn->set_name("bgname_cn");
+        other->set_name("bgname_en");
+        DlgBase::ChangeButtonLanguage(Clip("TST.dlgA"));
+        EXPECT_EQ(k.cn, btn->m_visible) << k.language;
+        EXPECT_EQ(k.en, other->m_visible) << k.language;
+        CStringManager::m_nLanguage = saved;
+        btn->set_name("btnA");
+        other->set_name("btnback");
+    }
+    DlgBase::ChangeButtonLanguage(nullptr);
+    fplayer::character* found = nullptr;
+    a->InitButtonChr(found, "btnA", nullptr, false, ADJUST_NONE);
+    EXPECT_EQ(btn, found);
+    EXPECT_FALSE(btn->m_visible);
+    a->InitButtonChr(found, "nothere", nullptr, true, ADJUST_TOP);
+    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(btn, a->add_Btn(3, "btnA"));
+    EXPECT_EQ(btn, a->get_Btn(3));
+    EXPECT_EQ(nullptr, a->get_Txt(3));
 }

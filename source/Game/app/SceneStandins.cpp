@@ -5,6 +5,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool TerrainTiled::s_isGles1 = false;
 bool TerrainTiled::s_wireframe = false;
@@ -20,6 +21,35 @@ int ObjectMgr::s_displayNpcNb = 200000;
 int ObjectMgr::s_displayPlayerNb = 10;
 bool ObjectMgr::s_enable = true;
 bool ObjectMgr::s_hideAll = false;
+bool ObjectMgr::s_exists = false;
+std::map<uint64_t, SubstanceObject*> ObjectMgr::s_sceneObjects;
+std::map<uint64_t, SubstanceObject*> ObjectMgr::s_objects;
+
+namespace {
+SubstanceObject* Lookup(const std::map<uint64_t, SubstanceObject*>& objects, uint64_t guid)
+{
+    auto it = objects.find(guid);
+    return it == objects.end() ? nullptr : it->second;
+}
+} // namespace
+
+SubstanceObject* ObjectMgr::GetSceneObject(uint64_t guid)
+{
+    return Lookup(s_sceneObjects, guid);
+}
+
+SubstanceObject* ObjectMgr::GetObject(uint64_t guid)
+{
+    return Lookup(s_objects, guid);
+}
+
+float SubstanceObject::GetFloatValue(size_t i) const
+{
+    float f = 0;
+    if (i < m_values.size())
+        std::memcpy(&f, &m_values[i], sizeof f);
+    return f;
+}
 
 Entity::Entity(Entity* parent, int id) : m_id(id)
 {

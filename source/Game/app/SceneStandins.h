@@ -4,6 +4,8 @@
 #include "eng/core/matrix4.h"
 #include "eng/core/vector3d.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,13 +127,27 @@ class SubstanceObject {
 public:
     virtual ~SubstanceObject() {}
     virtual eng::core::vector3d<float> GetPosition() const { return m_position; }
+    // A unit's melee reach.
+    virtual float GetMeleeAttackRange() const { return m_meleeAttackRange; }
+    // Update value i as a float; 0 past the values.
+    float GetFloatValue(size_t i) const;
+
     eng::core::vector3d<float> m_position;
+    float m_meleeAttackRange = 0;
+    // Word 0 holds the object's type bits.
+    std::vector<uint32_t> m_values;
+    // A scene object's interaction range, in distance units x 100.
+    unsigned m_interactRange = 0;
 };
 
 class ObjectMgr {
 public:
     // The local hero, or null (there is none until the actors exist).
     static SubstanceObject* GetHero() { return s_hero; }
+    // Scene objects and other objects by identifier; null when unknown.
+    static SubstanceObject* GetSceneObject(uint64_t guid);
+    static SubstanceObject* GetObject(uint64_t guid);
+
     static SubstanceObject* s_hero;
     // How many creatures and players are shown, whether drawn objects update, all hidden.
     static int s_displayNpcNb;
@@ -139,4 +155,8 @@ public:
     static bool s_enable;
     static bool s_hideAll;
     static void SwitchHideAll() { s_hideAll = !s_hideAll; }
+    // False until the actors exist.
+    static bool s_exists;
+    static std::map<uint64_t, SubstanceObject*> s_sceneObjects;
+    static std::map<uint64_t, SubstanceObject*> s_objects;
 };

@@ -11,6 +11,10 @@
 #include "Game/menu/SwfHooks.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
+#include "eng/scene/CMeshBuffer.h"
+#include "eng/video/CMaterial.h"
+#include "eng/video/IRenderTarget.h"
+#include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_value.h"
@@ -25,6 +29,9 @@
 #include <string>
 
 bool BaseMenu::s_enableMenuEvent = true;
+boost::intrusive_ptr<eng::video::ITexture> BaseMenu::m_minimapTex;
+boost::intrusive_ptr<eng::scene::CMeshBuffer> BaseMenu::m_meshCircleMinimap;
+boost::intrusive_ptr<eng::video::CMaterial> BaseMenu::m_circleMtl;
 
 namespace {
 
@@ -171,6 +178,8 @@ void BaseMenu::Release()
 
 void BaseMenu::ReleaseStatics()
 {
+    m_circleMtl = nullptr;
+    m_meshCircleMinimap = nullptr;
     SfxUI::EnableUISound(false);
 }
 
@@ -247,19 +256,42 @@ void BaseMenu::SWFDisplayCallback(fplayer::render_state& rs, void* params)
         record->NormalRender(rs);
 }
 
-// The preview scene the model joins is the game's; until it exists only the driver's
-// part runs: out of 2D, a clean depth buffer and world transform, and back.
-void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>&, const eng::core::vector3d<float>&,
+namespace {
+
+// A logical screen coordinate in the target's pixels, where the target has extra letterbox pixels.
+int ToViewport(int v, int size, int extra)
+{
+    return extra > 0 ? (int)(((float)v * size + 0.5f) / (float)(size + extra)) : v;
+}
+
+} // namespace
+
+// The preview scene the model joins is the game's; until it exists only the driver's part
+// runs: out of 2D, a clean depth buffer and world transform in the screen rectangle, and back.
+void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen, const eng::core::vector3d<float>&,
                                  const eng::core::vector3d<float>&)
 {
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
     if (!model || !driver)
         return;
+    eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
+    const eng::core::rect<int> saved = target ? target->getViewport() : eng::core::rect<int>();
     driver->endScene2D();
     driver->clearBuffers(2);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
+    if (target) {
+        const eng::core::dimension2d<int>& size = target->getSize();
+        const eng::core::dimension2d<int>& extra = target->getMargin();
+        target->setViewport(eng::core::rect<int>(
+            ToViewport(screen.UpperLeftCorner.X, size.Width, extra.Width),
+            ToViewport(screen.UpperLeftCorner.Y, size.Height, extra.Height),
+            ToViewport(screen.LowerRightCorner.X, size.Width, extra.Width),
+            ToViewport(screen.LowerRightCorner.Y, size.Height, extra.Height)));
+    }
     driver->flush();
     driver->beginScene2D();
+    if (target)
+        target->setViewport(saved);
 }
 
 void BaseMenu::SetSWFText(fplayer::character* ch, const char* text, eng::video::SColor color, bool)

@@ -11,6 +11,8 @@
 #include "eng/core/vector3d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <atomic>
 #include <string>
 
@@ -22,6 +24,15 @@ class RezoVE;
 class BaseMenuState;
 class DlgBase;
 class Model;
+namespace eng {
+namespace scene {
+class CMeshBuffer;
+}
+namespace video {
+class CMaterial;
+class ITexture;
+} // namespace video
+} // namespace eng
 
 // Touches handed to the menus, counted for diagnostics.
 extern std::atomic<int> g_evt_count;
@@ -126,6 +137,10 @@ public:
     static bool s_enableMenuEvent;
     static fplayer::character* s_captured[kCursors];
     static fplayer::character* s_released_capture[kCursors];
+    // Shared by the managers' mini-maps; empty until one draws.
+    static boost::intrusive_ptr<eng::video::ITexture> m_minimapTex;
+    static boost::intrusive_ptr<eng::scene::CMeshBuffer> m_meshCircleMinimap;
+    static boost::intrusive_ptr<eng::video::CMaterial> m_circleMtl;
 
 protected:
     friend class BaseMenuState;

@@ -293,8 +293,6 @@ void DlgBase::OverInteractive()
     m_interactiveGuid = 0;
 }
 
-// The world objects a dialog can belong to do not exist yet: nothing ends a dialog's interaction.
-void DlgBase::UpdateInteractive() {}
 
 eng::video::SColor* DlgBase::GetDPCBAlphaClr()
 {
