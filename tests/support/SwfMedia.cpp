@@ -59,5 +59,49 @@ Bytes nativeImage(uint16_t id, uint16_t width, uint16_t height, const Bytes& dat
     return tagOf(200, b);
 }
 
+Bytes defineSound(uint16_t id, uint8_t format, uint8_t rateCode, bool is16, bool stereo, uint32_t sampleCount,
+                  const Bytes& data)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.ub(format, 4);
+    b.ub(rateCode, 2);
+    b.bit(is16);
+    b.bit(stereo);
+    b.u32(sampleCount);
+    b.bytes(data);
+    return tagOf(14, b);
+}
+
+Bytes startSound(uint16_t id, bool stop, uint16_t loops)
+{
+    SwfWriter b;
+    b.u16(id);
+    b.ub(0, 2);
+    b.bit(stop);
+    b.bit(false);     // no multiple
+    b.bit(false);     // envelope
+    b.bit(loops != 0);
+    b.ub(0, 2);       // out and in points
+    if (loops != 0)
+        b.u16(loops);
+    return tagOf(15, b);
+}
+
+Bytes adpcm(int codeBits, const std::vector<AdpcmPacket>& packets)
+{
+    SwfWriter b;
+    b.ub((uint32_t)(codeBits - 2), 2);
+    for (const AdpcmPacket& p : packets) {
+        for (size_t c = 0; c < p.first.size(); c++) {
+            b.sb(p.first[c], 16);
+            b.ub(p.index[c], 6);
+        }
+        for (uint8_t code : p.codes)
+            b.ub(code, codeBits);
+    }
+    return b.data();
+}
+
 } // namespace swftags
 } // namespace testkit

@@ -2,10 +2,11 @@
 #include "support/SwfWriter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace testkit {
 
-// Bitmap tags for the player's tests (whole tags, header and body).
+// Bitmap and sound tags for the player's tests (whole tags, header and body).
 namespace swftags {
 
 typedef SwfWriter::Bytes Bytes;
@@ -22,6 +23,20 @@ Bytes jpegTables();
 // when asked; `trailing` bytes follow inside the tag.
 Bytes nativeImage(uint16_t id, uint16_t width, uint16_t height, const Bytes& data, bool compressed,
                   const Bytes& trailing = {});
+
+// DefineSound (14): the header fields, then `data` as it stands (adpcm() makes format 1 data).
+Bytes defineSound(uint16_t id, uint8_t format, uint8_t rateCode, bool is16, bool stereo, uint32_t sampleCount,
+                  const Bytes& data);
+// StartSound (15) with its sound info record: the stop bit and, when loops is not 0, a loop count.
+Bytes startSound(uint16_t id, bool stop, uint16_t loops);
+// SWF ADPCM data: the code size (codeBits - 2 in two bits), then per packet the first sample (16
+// bits) and step index (6 bits) of each channel, then the codes, channels interleaved.
+struct AdpcmPacket {
+    std::vector<int16_t> first;  // one per channel
+    std::vector<uint8_t> index;  // one per channel
+    std::vector<uint8_t> codes;
+};
+Bytes adpcm(int codeBits, const std::vector<AdpcmPacket>& packets);
 
 } // namespace swftags
 } // namespace testkit

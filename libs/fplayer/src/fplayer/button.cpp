@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/fplayer/stream.h"
 
@@ -127,8 +128,10 @@ void button_character_definition::read(stream* in, int tag_type, movie_definitio
         m_sound = new button_sound_def();
         for (button_sound_info& s : m_sound->m_button_sounds) {
             s.m_sound_id = in->read_u16();
-            if (s.m_sound_id != 0 && !in->has_error())
-                s.m_sound_style.read(in); // no sound samples exist without a sound handler
+            if (s.m_sound_id != 0 && !in->has_error()) {
+                s.m_sam = m->get_sound_sample(s.m_sound_id);
+                s.m_sound_style.read(in);
+            }
         }
         return;
     }
@@ -329,9 +332,26 @@ bool button_character_instance::has_keypress_event()
     return false;
 }
 
-void button_character_instance::play_sound(int)
+void button_character_instance::play_sound(int event_code)
 {
-    // No sound handler is ever installed: button sounds are read and kept, never played.
+    sound_handler* h = get_sound_handler();
+    if (h == nullptr || m_def->m_sound == nullptr)
+        return;
+    // Entries in order: roll out, roll over, press, release.
+    const int entry = event_code == EVENT_PRESS      ? 2
+                      : event_code == EVENT_RELEASE  ? 3
+                      : event_code == EVENT_ROLL_OVER ? 1
+                      : event_code == EVENT_ROLL_OUT ? 0
+                                                     : -1;
+    if (entry < 0)
+        return;
+    const button_character_definition::button_sound_info& s = m_def->m_sound->m_button_sounds[entry];
+    if (s.m_sound_id == 0 || s.m_sam == nullptr)
+        return;
+    if (s.m_sound_style.m_stop_playback)
+        h->sound_stop(s.m_sam->m_sound_handler_id);
+    else
+        h->sound_play(s.m_sam->m_sound_handler_id, s.m_sound_style.m_loop_count);
 }
 
 bool button_character_instance::on_event(const event_id& id)

@@ -7,6 +7,7 @@
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/edit_text_def.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
@@ -226,6 +227,19 @@ void movie_def_impl::add_bitmap_character(int id, bitmap_character* ch)
 {
     m_bitmap_characters.set(id, ch);
     add_bitmap_info(ch->get_bitmap_info());
+}
+
+void movie_def_impl::add_sound_sample(int id, sound_sample* sam)
+{
+    m_sound_samples.set(id, sam);
+}
+
+sound_sample* movie_def_impl::get_sound_sample(int id)
+{
+    smart_ptr<sound_sample> sam;
+    if (m_sound_samples.get(id, &sam))
+        return sam.get_ptr();
+    return nullptr;
 }
 
 void movie_def_impl::add_bitmap_info(bitmap_info* bi)

@@ -54,6 +54,8 @@ public:
     bitmap_character* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character* ch) override;
     void add_bitmap_info(bitmap_info* bi) override;
+    void add_sound_sample(int id, sound_sample* sam) override;
+    sound_sample* get_sound_sample(int id) override;
     void add_execute_tag(execute_tag* tag) override;
     void add_init_action(int sprite_id, execute_tag* tag) override;
     bool has_init_actions() const override { return m_has_init_actions; }
@@ -81,6 +83,7 @@ private:
     hash<int, smart_ptr<character_def>> m_characters;
     hash<int, smart_ptr<font>> m_fonts;
     hash<int, smart_ptr<bitmap_character>> m_bitmap_characters;
+    hash<int, smart_ptr<sound_sample>> m_sound_samples;
     array<array<execute_tag*>> m_playlist;
     array<array<execute_tag*>> m_init_action_list;
     hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;

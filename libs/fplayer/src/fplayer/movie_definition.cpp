@@ -2,10 +2,19 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/display_tags.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
 namespace fplayer {
+
+movie_definition_sub::~movie_definition_sub()
+{
+    // -1 is no stream: the handler never made it.
+    sound_handler* h = get_sound_handler();
+    if (h && m_ss_id >= 0)
+        h->sound_delete(m_ss_id);
+}
 
 cxform* movie_definition_sub::get_last_cxform(int depth) const
 {

@@ -7,6 +7,7 @@
 namespace fplayer {
 
 class font;
+class sound_sample;
 class bitmap_character;
 class bitmap_info;
 class root;
@@ -47,6 +48,8 @@ protected:
 class movie_definition_sub : public movie_definition {
 public:
     explicit movie_definition_sub(player* p = nullptr) : movie_definition(p) {}
+    // An installed sound handler forgets the stream sound.
+    ~movie_definition_sub() override;
 
     virtual void add_symbol_class(int id, const ut_string& name) = 0;
     virtual void add_scene(int offset, const ut_string& name) = 0;
@@ -60,6 +63,8 @@ public:
     virtual void add_frame_name(const char* name) = 0;
     virtual bitmap_character* get_bitmap_character(int id) = 0;
     virtual void add_bitmap_character(int id, bitmap_character* ch) = 0;
+    virtual void add_sound_sample(int id, sound_sample* sam) = 0;
+    virtual sound_sample* get_sound_sample(int id) = 0;
     virtual void export_resource(const ut_string& symbol, character_def* def) = 0;
     virtual void add_import(const ut_string& source_url, int id, const ut_string& symbol) = 0;
     virtual void add_bitmap_info(bitmap_info* bi) = 0;

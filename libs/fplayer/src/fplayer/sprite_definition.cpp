@@ -89,6 +89,16 @@ void sprite_definition::add_font(int, font*)
     log_error("add_font tag appears in sprite tags!\n");
 }
 
+void sprite_definition::add_sound_sample(int, sound_sample*)
+{
+    log_error("add sam appears in sprite tags!\n");
+}
+
+sound_sample* sprite_definition::get_sound_sample(int id)
+{
+    return m_movie ? m_movie->get_sound_sample(id) : nullptr;
+}
+
 void sprite_definition::add_bitmap_character(int, bitmap_character*)
 {
     log_error("add_bc appears in sprite tags!\n");

@@ -40,6 +40,8 @@ public:
     void add_frame_name(const char* name) override;
     bitmap_character* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character* ch) override;
+    void add_sound_sample(int id, sound_sample* sam) override;
+    sound_sample* get_sound_sample(int id) override;
     void export_resource(const ut_string& symbol, character_def* def) override;
     void add_import(const ut_string&, int, const ut_string&) override {}
     void add_bitmap_info(bitmap_info*) override {}

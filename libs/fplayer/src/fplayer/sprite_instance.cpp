@@ -10,6 +10,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/standard_members.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -100,6 +101,9 @@ bool sprite_instance::is_enabled() const
 
 void sprite_instance::set_play_state(play_state state)
 {
+    sound_handler* h = get_sound_handler();
+    if (h && m_def->m_ss_id >= 0)
+        h->sound_pause(m_def->m_ss_id, m_play_state == PLAY);
     m_play_state = state;
     set_need_advance_up();
 }
@@ -244,6 +248,11 @@ void sprite_instance::execute_frame_tags(int frame, bool state_only)
             tags[i]->execute_state(this);
         else
             tags[i]->execute(this);
+    }
+    sound_handler* h = get_sound_handler();
+    if (!state_only && h && frame == m_def->m_ss_start && m_def->m_ss_id >= 0) {
+        h->sound_stop(m_def->m_ss_id);
+        h->sound_play(m_def->m_ss_id, 0);
     }
     set_frame_script(frame);
 }

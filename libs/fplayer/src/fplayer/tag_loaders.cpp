@@ -11,7 +11,7 @@
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/edit_text_def.h"
-#include "fplayer/src/fplayer/sound_handler.h"
+#include "fplayer/src/fplayer/sound_tags.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
@@ -230,47 +230,6 @@ void define_file_attribute_loader(stream* in, int, movie_definition_sub*)
 {
     in->read_u8();
     in->read_uint(24);
-}
-
-// Without a sound handler the stream tags only advance the stream.
-void sound_stream_head_loader(stream* in, int, movie_definition_sub*)
-{
-    in->read_u8();
-    const int format = (int)in->read_uint(4);
-    in->read_uint(2);
-    in->read_uint(1);
-    in->read_uint(1);
-    in->read_u16();
-    if (format == 2)
-        in->read_s16();
-}
-
-void sound_stream_block_loader(stream*, int, movie_definition_sub* m)
-{
-    if (m->m_ss_id < 0)
-        return;
-    if (m->m_ss_start < 0)
-        m->m_ss_start = m->get_loading_frame();
-}
-
-// No sample is made while no sound handler is installed: the header is read and the stream
-// skips the sound data.
-void define_sound_loader(stream* in, int, movie_definition_sub*)
-{
-    in->read_u16();
-    in->read_uint(4);
-    in->read_uint(2);
-    in->read_uint(1);
-    in->read_uint(1);
-    in->read_u32();
-}
-
-// Samples exist only with a handler, so a StartSound finds none; only a handler hears of it.
-void start_sound_loader(stream* in, int, movie_definition_sub*)
-{
-    const int id = in->read_u16();
-    if (get_sound_handler())
-        log_error("start_sound_loader: sound_id %d is not defined\n", id);
 }
 
 struct loader_entry {
