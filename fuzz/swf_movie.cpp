@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
+#include "support/AbcWriter.h"
 #include "support/SwfMedia.h"
 #include "support/SwfTags.h"
 
@@ -61,6 +62,11 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         const Bytes movie = SwfWriter::movie(header, tags, compressed);
         seeds.emplace_back(movie.begin(), movie.end());
     }
+    // Sounds and a bound class of the third script generation.
+    const Bytes media = cat({defineSound(3, 1, 2, true, false, 2, adpcm(2, {{{0}, {0}, {1}}})), startSound(3, false, 1),
+                             symbolClass({{0, "Main"}}), doAbc(1, "main", AbcWriter().bytes()), showFrame()});
+    const Bytes withMedia = SwfWriter::movie(header, media, false);
+    seeds.emplace_back(withMedia.begin(), withMedia.end());
     // An empty frame rectangle: the viewport scale must not turn into NaN.
     header.width = 0;
     header.height = 0;

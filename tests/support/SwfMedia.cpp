@@ -103,5 +103,14 @@ Bytes adpcm(int codeBits, const std::vector<AdpcmPacket>& packets)
     return b.data();
 }
 
+Bytes doAbc(uint32_t flags, const std::string& name, const Bytes& block)
+{
+    SwfWriter b;
+    b.u32(flags);
+    b.string(name);
+    b.bytes(block);
+    return tagOf(82, b);
+}
+
 } // namespace swftags
 } // namespace testkit

@@ -2,6 +2,7 @@
 #include "support/SwfWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testkit {
@@ -37,6 +38,8 @@ struct AdpcmPacket {
     std::vector<uint8_t> codes;
 };
 Bytes adpcm(int codeBits, const std::vector<AdpcmPacket>& packets);
+// DoABC (82): flags, a name and the ABC block (AbcWriter makes one).
+Bytes doAbc(uint32_t flags, const std::string& name, const Bytes& block);
 
 } // namespace swftags
 } // namespace testkit

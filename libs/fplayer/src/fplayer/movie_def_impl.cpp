@@ -1,6 +1,8 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/abc_def.h"
+#include "fplayer/src/fplayer/as_3_function.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
@@ -25,6 +27,9 @@ movie_def_impl::~movie_def_impl()
 {
     m_break_loading = true;
     finish_loading();
+    // Functions stored on clips may outlive the movie; they must not keep each other alive.
+    if (m_abc)
+        m_abc->clear();
     for (int i = 0; i < m_playlist.size(); i++) {
         for (int j = 0; j < m_playlist[i].size(); j++)
             delete m_playlist[i][j];
@@ -245,6 +250,38 @@ sound_sample* movie_def_impl::get_sound_sample(int id)
 void movie_def_impl::add_bitmap_info(bitmap_info* bi)
 {
     m_bitmap_list.push_back(bi);
+}
+
+void movie_def_impl::add_abc(const ut_string& name, abc_def* block)
+{
+    if (m_abc && m_abc != block)
+        m_abc->clear();
+    m_abc_name = name;
+    m_abc = block;
+}
+
+as_function* movie_def_impl::instanciate_class(character* ch) const
+{
+    const int id = ch->m_id == -1 ? 0 : ch->m_id;
+    ut_string class_name;
+    if (!m_symbol_class.get(id, &class_name) || !m_abc)
+        return nullptr;
+    if (id < m_abc->m_instances.size()) {
+        const traits_list& traits = m_abc->m_instances[id]->m_traits;
+        for (int i = 0; i < traits.size(); i++) {
+            const traits_info& t = *traits[i];
+            const char* name = m_abc->get_multiname_text(t.m_name);
+            if (name == nullptr)
+                continue;
+            if (t.m_kind >= traits_info::TRAIT_METHOD && t.m_kind <= traits_info::TRAIT_SETTER) {
+                if (as_3_function* f = m_abc->get_method(t.m_type_name))
+                    ch->set_member(ut_stringi(name), as_value(f));
+            } else if (t.m_kind == traits_info::TRAIT_SLOT || t.m_kind == traits_info::TRAIT_CONST) {
+                ch->set_member(ut_stringi(name), as_value(0.0));
+            }
+        }
+    }
+    return m_abc->get_class_constructor(class_name);
 }
 
 root* movie_def_impl::create_root()

@@ -5,7 +5,11 @@
 
 namespace fplayer {
 
+class abc_def;
 class stream;
+
+// Options handed to the definitions' cache writers.
+struct cache_options {};
 
 // The definition of one whole SWF file: header values, dictionary, frame lists and labels.
 class movie_def_impl : public movie_definition_sub {
@@ -66,6 +70,16 @@ public:
     void add_scene(int offset, const ut_string& name) override { m_scene.set(offset, name); }
     void add_frame_label(int frame, const ut_string& label) override { m_frame_label.set(frame, label); }
 
+    void add_abc(const ut_string& name, abc_def* block) override;
+    abc_def* get_abc() const { return m_abc.get_ptr(); }
+    // Binds the root timeline to its SymbolClass class: the traits of the block's instance become
+    // members of the clip, and the block's class constructor is returned.
+    as_function* instanciate_class(character* ch) const override;
+
+    // The character cache file (".gsc"): meshes and the like, by character id.
+    void output_cached_data(ut_file* out, const cache_options& options);
+    void input_cached_data(ut_file* in) override;
+
     int get_create_bitmaps() const override { return m_create_bitmaps; }
     int get_create_font_shapes() const override { return m_create_font_shapes; }
     const rect& get_frame_size() const { return m_frame_size; }
@@ -104,6 +118,8 @@ private:
     hash<int, ut_string> m_symbol_class;
     hash<int, ut_string> m_scene;
     hash<int, ut_string> m_frame_label;
+    ut_string m_abc_name;
+    smart_ptr<abc_def> m_abc;
 };
 
 } // namespace fplayer

@@ -6,6 +6,7 @@
 
 namespace fplayer {
 
+class abc_def;
 class font;
 class sound_sample;
 class bitmap_character;
@@ -71,6 +72,8 @@ public:
     virtual int get_create_bitmaps() const = 0;
     virtual int get_create_font_shapes() const = 0;
     virtual bool is_multithread() const { return false; }
+    // A DoABC block; only a movie keeps one.
+    virtual void add_abc(const ut_string&, abc_def*) {}
 
     int get_loading_frame() const { return m_loading_frame; }
 

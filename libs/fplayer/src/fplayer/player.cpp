@@ -15,14 +15,25 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 
 #include <cstdio>
+#include <string>
 
 namespace fplayer {
 
 namespace {
 file_opener_callback s_opener = nullptr;
 fscommand_callback s_fscommand = nullptr;
+bool s_use_cache_files = false;
 
 typedef hash<as_object*, bool, fixed_size_hash<as_object*>> visited_set;
+
+void read_cache_file(movie_def_impl* def, const char* path)
+{
+    const std::string cache_path = std::string(path) + ".gsc";
+    ut_file* in = s_opener(cache_path.c_str());
+    if (in && in->get_error() == ut_file::TU_FILE_NO_ERROR)
+        def->input_cached_data(in);
+    delete in;
+}
 
 void clear_refs_of(as_object* obj)
 {
@@ -74,6 +85,16 @@ string_hash<ut_loadlib*>& get_shared_libs()
 void clear_shared_libs()
 {
     shared_libs().clear();
+}
+
+void set_use_cache_files(bool on)
+{
+    s_use_cache_files = on;
+}
+
+bool get_use_cache_files()
+{
+    return s_use_cache_files;
 }
 
 const char* get_fplayer_version()
@@ -195,6 +216,8 @@ movie_definition* player::create_movie(const char* path)
         new movie_def_impl(this, movie_def_impl::DO_LOAD_BITMAPS, movie_def_impl::DO_NOT_LOAD_FONT_SHAPES));
     m_loading.push_back(key);
     def->read(in);
+    if (s_use_cache_files)
+        read_cache_file(def.get_ptr(), path);
     m_loading.resize(m_loading.size() - 1);
     m_library.set(key, def.get_ptr());
     return def.get_ptr();

@@ -60,6 +60,9 @@ const char* get_fplayer_version();
 // Plug-in libraries asked for by name; entries stay until cleared.
 string_hash<ut_loadlib*>& get_shared_libs();
 void clear_shared_libs();
+// Whether create_movie reads a movie's character cache file (path + ".gsc"); off unless set.
+void set_use_cache_files(bool on);
+bool get_use_cache_files();
 
 // One running instance of the engine: script heap, library of definitions, pools of
 // reusable display objects, and a weak link to its root.

@@ -1,4 +1,5 @@
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/abc_def.h"
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/bitmap_tags.h"
 #include "fplayer/src/fplayer/button.h"
@@ -294,6 +295,7 @@ const loader_entry s_loader_table[] = {
     {20, define_bits_lossless_2_loader},
     {36, define_bits_lossless_2_loader},
     {200, define_native_image_loader},
+    {82, define_abc_loader},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/abc_def.h"
 #include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/bitmap_font.h"
@@ -116,6 +117,7 @@ void RoradeVO::Finalize()
     }
     clears_tag_loaders();
     clear_shared_libs();
+    clear_disasm();
     clear_standard_fnames();
     clear_standard_method_map();
     clear_standard_property_map();
