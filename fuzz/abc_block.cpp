@@ -8,6 +8,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/AbcWriter.h"
 #include "support/SwfMedia.h"
@@ -17,37 +18,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
-
-testkit::AbcWriter::Bytes op(uint8_t code, std::initializer_list<uint32_t> operands = {})
-{
-    testkit::AbcWriter::Bytes out{code};
-    for (uint32_t v : operands) {
-        const testkit::AbcWriter::Bytes b = testkit::AbcWriter::u30(v);
-        out.insert(out.end(), b.begin(), b.end());
-    }
-    return out;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace testkit;
     using namespace testkit::swftags;
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fuzzmovie::serve();
     const Bytes tags = cat({symbolClass({{0, "Main"}}), doAbc(1, "main", Bytes(data, data + size)), showFrame()});
-    g_movie = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
+    fuzzmovie::movie() = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)
@@ -93,11 +70,9 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     i.traits = {method_trait, slot_trait};
     w.instance(i);
     w.script(ctor);
-    auto code = [](std::initializer_list<AbcWriter::Bytes> parts) {
-        AbcWriter::Bytes out;
-        for (const auto& p : parts)
-            out.insert(out.end(), p.begin(), p.end());
-        return out;
+    const auto& code = AbcWriter::cat;
+    const auto op = [](uint8_t code, std::initializer_list<uint32_t> operands = {}) {
+        return AbcWriter::op(code, operands);
     };
     w.body(ctor, 1,
            code({op(0xD0), op(0x30), op(0xD0), op(0x49, {0}), op(0x5D, {(uint32_t)trace}), op(0x2C, {(uint32_t)text}),

@@ -4,6 +4,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/SwfMedia.h"
 #include "support/SwfTags.h"
@@ -12,36 +13,16 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
-
-testkit::SwfWriter::Bytes rawTag(uint16_t type, const uint8_t* data, size_t size)
-{
-    testkit::SwfWriter w;
-    w.tag(type, testkit::SwfWriter::Bytes(data, data + size));
-    return w.data();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace testkit;
     using namespace testkit::swftags;
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fuzzmovie::serve();
     for (uint16_t type : {20, 36, 200, 6, 21, 35}) {
-        const Bytes tags = cat({rawTag(8, data, size), rawTag(type, data, size), defineShape(2, 0, 200, 0, 200),
+        const Bytes tags = cat({fuzzmovie::rawTag(8, data, size), fuzzmovie::rawTag(type, data, size), defineShape(2, 0, 200, 0, 200),
                                 placeObject(2, 1, SwfWriter::Matrix{}), exportAssets({{1, "bitmap"}}), showFrame()});
-        g_movie = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
+        fuzzmovie::movie() = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
         fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
         fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
         if (!r)

@@ -7,6 +7,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
+#include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/SwfTags.h"
 
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
 
 testkit::SwfWriter::Bytes buttonTag(uint16_t type, uint16_t id, const uint8_t* data, size_t size)
 {
@@ -37,7 +29,7 @@ testkit::SwfWriter::Bytes buttonTag(uint16_t type, uint16_t id, const uint8_t* d
 
 void play(const std::vector<uint8_t>& movie)
 {
-    g_movie = movie;
+    fuzzmovie::movie() = movie;
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)
@@ -66,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace testkit;
     using namespace testkit::swftags;
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fuzzmovie::serve();
     const Bytes shape = defineShape(1, 0, 200, 0, 200);
     for (uint16_t type : {34, 7}) {
         const Bytes tags = cat({shape, buttonTag(type, 2, data, size), buttonTag(17, 2, data, size),

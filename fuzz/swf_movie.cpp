@@ -4,6 +4,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
+#include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/AbcWriter.h"
 #include "support/SwfMedia.h"
@@ -13,24 +14,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
-    g_movie.assign(data, data + size);
+    fuzzmovie::serve();
+    fuzzmovie::movie().assign(data, data + size);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)

@@ -7,6 +7,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
+#include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/RecordingSoundHandler.h"
 #include "support/SwfMedia.h"
@@ -16,43 +17,23 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
-
-testkit::SwfWriter::Bytes rawTag(uint16_t type, const uint8_t* data, size_t size)
-{
-    testkit::SwfWriter w;
-    w.tag(type, testkit::SwfWriter::Bytes(data, data + size));
-    return w.data();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace testkit;
     using namespace testkit::swftags;
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fuzzmovie::serve();
     RecordingSoundHandler sounds;
     ButtonRecord up;
     up.character = 1;
     up.hit = true;
-    const Bytes tags = cat({rawTag(14, data, size), defineSound(3, 3, 0, false, false, 1, {1}), rawTag(15, data, size),
-                            rawTag(18, data, size), rawTag(19, data, size), defineShape(1, 0, 200, 0, 200),
+    const Bytes tags = cat({fuzzmovie::rawTag(14, data, size), defineSound(3, 3, 0, false, false, 1, {1}), fuzzmovie::rawTag(15, data, size),
+                            fuzzmovie::rawTag(18, data, size), fuzzmovie::rawTag(19, data, size), defineShape(1, 0, 200, 0, 200),
                             defineButton2(2, false, {up}, {}), defineButtonSound(2, {3, 3, 3, 3}, 1),
-                            placeObject(2, 1, SwfWriter::Matrix{}), showFrame(), rawTag(19, data, size), showFrame()});
+                            placeObject(2, 1, SwfWriter::Matrix{}), showFrame(), fuzzmovie::rawTag(19, data, size), showFrame()});
     SwfWriter::MovieHeader header;
     header.frameCount = 2;
-    g_movie = SwfWriter::movie(header, tags, false);
+    fuzzmovie::movie() = SwfWriter::movie(header, tags, false);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)

@@ -19,23 +19,10 @@ typedef std::vector<uint8_t> Bytes;
 
 namespace {
 
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes op(uint8_t code, std::initializer_list<uint32_t> operands = {})
-{
-    Bytes out{code};
-    for (uint32_t v : operands) {
-        const Bytes b = AbcWriter::u30(v);
-        out.insert(out.end(), b.begin(), b.end());
-    }
-    return out;
-}
+const auto op = [](uint8_t code, std::initializer_list<uint32_t> operands = {}) {
+    return AbcWriter::op(code, operands);
+};
+const auto& cat = AbcWriter::cat;
 
 // A movie whose root is bound to class "Main" of the block.
 struct AbcRig : ScriptRig {

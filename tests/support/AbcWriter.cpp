@@ -17,6 +17,22 @@ AbcWriter::Bytes AbcWriter::u30(uint32_t v)
     return out;
 }
 
+AbcWriter::Bytes AbcWriter::op(uint8_t code, std::initializer_list<uint32_t> operands)
+{
+    Bytes out{code};
+    for (uint32_t v : operands)
+        append(out, u30(v));
+    return out;
+}
+
+AbcWriter::Bytes AbcWriter::cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        append(out, p);
+    return out;
+}
+
 int AbcWriter::integerRaw(const Bytes& encoded)
 {
     m_ints.push_back(encoded);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ public:
 
     // Variable-length unsigned value, as the block stores every count and index.
     static Bytes u30(uint32_t v);
+    // One instruction: the opcode and its variable-length operands.
+    static Bytes op(uint8_t code, std::initializer_list<uint32_t> operands = {});
+    static Bytes cat(std::initializer_list<Bytes> parts);
 
     int integer(int32_t v) { return integerRaw(u30((uint32_t)v)); }
     int integerRaw(const Bytes& encoded); // any encoding, e.g. a short sign-extended one

@@ -44,20 +44,6 @@ bool read_index_list(stream* in, array<int32_t>* out, const char* what)
     return !in->has_error();
 }
 
-bool read_traits(stream* in, abc_def* abc, traits_list* out)
-{
-    uint32_t n = 0;
-    if (!read_abc_count(in, &n, "traits"))
-        return false;
-    for (uint32_t i = 0; i < n; i++) {
-        smart_ptr<traits_info> t(new traits_info());
-        if (!t->read(in, abc))
-            return false;
-        out->push_back(t);
-    }
-    return true;
-}
-
 // A pool whose count includes the implicit entry 0, which the data does not hold.
 template <class T, class F>
 bool read_pool(stream* in, array<T>* pool, const T& entry0, const char* what, F read_entry)
@@ -190,19 +176,19 @@ bool instance_info::read(stream* in, abc_def* abc)
     if (!read_index_list(in, &m_interfaces, "interfaces"))
         return false;
     m_iinit = read_index(in);
-    return read_traits(in, abc, &m_traits);
+    return read_counted_records(in, abc, "traits", &m_traits);
 }
 
 bool class_info::read(stream* in, abc_def* abc)
 {
     m_cinit = read_index(in);
-    return read_traits(in, abc, &m_traits);
+    return read_counted_records(in, abc, "traits", &m_traits);
 }
 
 bool script_info::read(stream* in, abc_def* abc)
 {
     m_init = read_index(in);
-    return read_traits(in, abc, &m_traits);
+    return read_counted_records(in, abc, "traits", &m_traits);
 }
 
 bool except_info::read(stream* in, abc_def*)
@@ -287,27 +273,11 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
             return false;
     }
 
-    if (!read_abc_count(in, &n, "instances"))
-        return false;
-    for (uint32_t i = 0; i < n; i++) {
-        m_instances.push_back(new instance_info());
-        if (!m_instances[(int)i]->read(in, this))
-            return false;
-    }
     // As many classes as instances, without a count of their own.
-    for (uint32_t i = 0; i < n; i++) {
-        m_classes.push_back(new class_info());
-        if (!m_classes[(int)i]->read(in, this))
-            return false;
-    }
-
-    if (!read_abc_count(in, &n, "scripts"))
+    if (!read_counted_records(in, this, "instances", &m_instances) ||
+        !read_records(in, this, (uint32_t)m_instances.size(), &m_classes) ||
+        !read_counted_records(in, this, "scripts", &m_scripts))
         return false;
-    for (uint32_t i = 0; i < n; i++) {
-        m_scripts.push_back(new script_info());
-        if (!m_scripts[(int)i]->read(in, this))
-            return false;
-    }
 
     if (!read_abc_count(in, &n, "method bodies"))
         return false;

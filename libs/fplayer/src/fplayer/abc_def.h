@@ -136,6 +136,27 @@ bool read_abc_count(stream* in, uint32_t* count, const char* what);
 // DoABC (82): flags, a name and the block, handed to the movie; a malformed block is dropped.
 void define_abc_loader(stream* in, int tag_type, movie_definition_sub* m);
 
+// Reads `count` records of R (each by R::read) onto the list; false when one fails.
+template <class R>
+bool read_records(stream* in, abc_def* abc, uint32_t count, array<smart_ptr<R>>* out)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        smart_ptr<R> r(new R());
+        out->push_back(r);
+        if (!r->read(in, abc))
+            return false;
+    }
+    return true;
+}
+
+// A count, then that many records.
+template <class R>
+bool read_counted_records(stream* in, abc_def* abc, const char* what, array<smart_ptr<R>>* out)
+{
+    uint32_t count = 0;
+    return read_abc_count(in, &count, what) && read_records(in, abc, count, out);
+}
+
 // The bytecode lister's instruction table; nothing fills it.
 void clear_disasm();
 

@@ -94,26 +94,11 @@ bool as_3_function::read_body(stream* in)
     m_code.resize((int)length);
     for (uint32_t i = 0; i < length; i++)
         m_code.data()[i] = in->read_u8();
-    uint32_t n = 0;
-    if (!read_abc_count(in, &n, "exception handlers"))
-        return false;
+    // A second body for the method replaces the first.
     m_handlers.clear();
-    for (uint32_t i = 0; i < n; i++) {
-        smart_ptr<except_info> e(new except_info());
-        if (!e->read(in, m_block.get_ptr()))
-            return false;
-        m_handlers.push_back(e);
-    }
-    if (!read_abc_count(in, &n, "body traits"))
-        return false;
     m_body_traits.clear();
-    for (uint32_t i = 0; i < n; i++) {
-        smart_ptr<traits_info> t(new traits_info());
-        if (!t->read(in, m_block.get_ptr()))
-            return false;
-        m_body_traits.push_back(t);
-    }
-    return !in->has_error();
+    return read_counted_records(in, m_block.get_ptr(), "exception handlers", &m_handlers) &&
+           read_counted_records(in, m_block.get_ptr(), "body traits", &m_body_traits) && !in->has_error();
 }
 
 void as_3_function::operator()(const fn_call& fn)
@@ -123,6 +108,7 @@ void as_3_function::operator()(const fn_call& fn)
         return;
     }
     call_depth_guard guard;
+    smart_ptr<as_3_function> hold(this);
     as_environment* env = fn.env;
     if (fn.this_ptr && fn.this_ptr->get_environment())
         env = fn.this_ptr->get_environment();
