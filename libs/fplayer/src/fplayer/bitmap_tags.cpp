@@ -20,7 +20,7 @@ namespace fplayer {
 
 int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
 {
-    if (buffer_bytes < 0)
+    if (buffer == nullptr || buffer_bytes < 0)
         buffer_bytes = 0;
     z_stream z;
     std::memset(&z, 0, sizeof z);
@@ -29,7 +29,8 @@ int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
     int err = inflateInit(&z);
     if (err != Z_OK) {
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
-        std::memset(buffer, 0, (size_t)buffer_bytes);
+        if (buffer_bytes > 0)
+            std::memset(buffer, 0, (size_t)buffer_bytes);
         return 0;
     }
     for (;;) {
@@ -54,7 +55,8 @@ int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
         }
     }
     const int produced = buffer_bytes - (int)z.avail_out;
-    std::memset(static_cast<Bytef*>(buffer) + produced, 0, (size_t)(buffer_bytes - produced));
+    if (produced < buffer_bytes)
+        std::memset(static_cast<Bytef*>(buffer) + produced, 0, (size_t)(buffer_bytes - produced));
     err = inflateEnd(&z);
     if (err != Z_OK)
         log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
