@@ -276,6 +276,40 @@ TEST_F(ColladaMaterialTest, LightDefaultsResolveToTheLightNode)
     root->drop();
 }
 
+// A light array queues its URLs up to an empty text or "#"; without a root nothing is queued.
+TEST_F(ColladaMaterialTest, LightArrayQueuesItsURLsUpToTheFirstHash)
+{
+    LampFactory factory;
+    CColladaDatabase db = open(&factory);
+    video::CMaterialRendererManager& manager = *driver.getMaterialRendererManager();
+    boost::intrusive_ptr<video::IShader> shader(
+        new testkit::TableShader(40, "lamps", &driver, {{"lamps", video::ESPT_LIGHT, video::ESPVT_LIGHT, 0, 3}}), false);
+    ASSERT_TRUE(manager.beginMaterialRenderer("lamps", true));
+    manager.beginTechnique("main", true);
+    manager.addRenderPass(shader, video::detail::renderpass::SRenderState());
+    const auto technique = manager.endTechnique(false, 0);
+    const auto parameter = manager.addParameterInternal(core::SSharedString("lamps"), video::ESPT_LIGHT,
+                                                        video::ESPVT_LIGHT, 3, true);
+    manager.bindParameter(parameter, video::ESPT_LIGHT, technique, 0, 0, video::ESS_VERTEX);
+    boost::intrusive_ptr<CMaterialRenderer> renderer = manager.get(manager.endMaterialRenderer());
+    ASSERT_TRUE(renderer);
+    const u16 id = renderer->getParameterID("lamps");
+    ASSERT_NE(id, 0xFFFF);
+    SParam lamps;
+    lamps.Name = "lamps";
+    lamps.Type = EPARAM_LIGHT;
+    lamps.Dimensions = {3};
+    lamps.Texts = {"#lamp", "#", "#second"};
+    EXPECT_TRUE(detail::setParameterValue(*renderer, id, lamps, nullptr));
+    CRootSceneNode* root = factory.createScene(&db);
+    root->resolveURLs();
+    EXPECT_TRUE(factory.Asked.empty()) << "no root, nothing queued";
+    EXPECT_TRUE(detail::setParameterValue(*renderer, id, lamps, root));
+    root->resolveURLs();
+    EXPECT_EQ(factory.Asked, std::vector<std::string>{"#lamp"});
+    root->drop();
+}
+
 TEST_F(ColladaMaterialTest, RendererAlreadyRegisteredIsReturnedWithoutNewDefaults)
 {
     addEffect();
