@@ -7,6 +7,7 @@
 #include "Game/app/SceneStandins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgShowEffect.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
@@ -576,4 +577,45 @@ TEST_F(DlgBaseTest, LanguageButtonsAndTexts)
     EXPECT_EQ(btn, a->add_Btn(3, "btnA"));
     EXPECT_EQ(btn, a->get_Btn(3));
     EXPECT_EQ(nullptr, a->get_Txt(3));
+}
+
+namespace {
+// Runs until told to stop; notes what the dialog asks of it.
+class FakeEffect : public DlgShowEffect {
+public:
+    explicit FakeEffect(Lines* log) : m_log(log) {}
+    void update(int) override {}
+    void begin(bool show) override
+    {
+        m_running = true;
+        m_log->push_back(show ? "effect in" : "effect out");
+    }
+    void restart() override { m_log->push_back("effect again"); }
+    bool isIdle() const override { return !m_running; }
+
+    Lines* m_log;
+    bool m_running = false;
+};
+} // namespace
+
+TEST_F(DlgBaseTest, ShowEffectRunsOrIsSkipped)
+{
+    auto* effect = new FakeEffect(&log);
+    a->SetShowEffect(effect);
+    a->Show(true);
+    a->Show(true); // meets the running effect
+    const RoradeVO::Cursor cursor;
+    EXPECT_FALSE(a->onClickedGeneral(nullptr, Clip("TST.dlgA.btnA"), 0, cursor)); // no touches while it runs
+    effect->m_running = false;
+    a->Show(false); // the clip stays until the effect ends
+    EXPECT_TRUE(a->IsShow());
+    a->ShowEffectFinish(false, nullptr);
+    EXPECT_FALSE(a->IsShow());
+    a->ShowNotEffect(true);
+    a->ShowNotEffect(false);
+    EXPECT_FALSE(a->IsShow());
+    EXPECT_EQ((Lines{"dlgA open", "effect in", "effect again", "dlgA close", "effect out", "dlgA open", "dlgA close"}),
+              log);
+    EXPECT_EQ(&effect->m_color, a->GetDPCBAlphaClr());
+    EXPECT_EQ(nullptr, b->GetDPCBAlphaClr());
 }
