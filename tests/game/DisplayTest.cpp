@@ -1,6 +1,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/IRenderTarget.h"
 #include "support/GameDisplayFixture.h"

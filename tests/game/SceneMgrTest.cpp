@@ -1,6 +1,7 @@
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CEmptySceneNode.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/video/IRenderTarget.h"
@@ -211,18 +212,22 @@ TEST_F(SceneMgrTest, HidingTheOutsideHidesTheGroundAndWater)
     auto* terrain = new EntityTerrain(sceneMgr->m_rootEntity);
     sceneMgr->SetTerrain(terrain);
     eng::scene::CEmptySceneNode ground, water;
-    terrain->m_terrain.m_groundNode = &ground;
-    terrain->m_terrain.m_waterNode = &water;
+    TerrainTiled* tiled = terrain->GetTerrainTiled();
+    eng::scene::ISceneNode* const nodes[2] = {tiled->m_groundNode, tiled->m_waterNode};
+    tiled->m_groundNode = &ground;
+    tiled->m_waterNode = &water;
     sceneMgr->HideOutside(true);
     EXPECT_FALSE(ground.isVisible());
     EXPECT_FALSE(water.isVisible());
     sceneMgr->HideOutside(false);
     EXPECT_TRUE(ground.isVisible());
     EXPECT_TRUE(water.isVisible());
+    tiled->m_groundNode = nodes[0];
+    tiled->m_waterNode = nodes[1];
     // A new viewport asks the terrain for a new level of detail.
-    terrain->m_terrain.m_needUpdateLOD = false;
+    EXPECT_FALSE(tiled->IsLodUpdateRequested());
     sceneMgr->SetViewPort(rect<int>(0, 0, 960, 600));
-    EXPECT_TRUE(terrain->m_terrain.m_needUpdateLOD);
+    EXPECT_TRUE(tiled->IsLodUpdateRequested());
 }
 
 TEST_F(SceneMgrTest, RenderPutsTheGameViewportOnTheTarget)

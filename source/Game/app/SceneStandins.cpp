@@ -3,18 +3,11 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
 
 #include <algorithm>
 #include <cstring>
 
-bool TerrainTiled::s_isGles1 = false;
-bool TerrainTiled::s_wireframe = false;
-bool TerrainTiled::s_hideLayer0 = false;
-bool TerrainTiled::s_hideLayer1 = false;
-bool TerrainTiled::s_hideLayer2 = false;
-bool TerrainTiled::s_hideShadowLayer = false;
-bool TerrainTiled::s_hideAllObjects = false;
-bool TerrainTiled::s_lightEnable = true;
 EntityHouse* EntityHouse::CurrentHeroHouse = nullptr;
 SubstanceObject* ObjectMgr::s_hero = nullptr;
 int ObjectMgr::s_displayNpcNb = 200000;
@@ -63,7 +56,11 @@ Entity::Entity(Entity* parent, int id) : m_id(id)
 
 Entity::~Entity()
 {
-    for (Entity* child : m_children) {
+    // One at a time: a child's destructor may delete a sibling (the terrain takes its tiles'
+    // groups with it), which then leaves this list.
+    while (!m_children.empty()) {
+        Entity* child = m_children.back();
+        m_children.pop_back();
         child->m_parent = nullptr;
         delete child;
     }
@@ -89,6 +86,57 @@ EntityGroup::EntityGroup(Entity* parent, int x, int y) : Entity(parent), m_tileX
 void EntityGroup::HideChildren(bool hide)
 {
     m_childrenHidden = hide;
+}
+
+void EntityGroup::Load(const char* path, bool)
+{
+    m_loadedPath = path ? path : "";
+}
+
+void Entity::MoveOutChildren(EntityPool& pool)
+{
+    for (Entity* child : m_children) {
+        child->m_parent = nullptr;
+        pool.Add(child);
+    }
+    m_children.clear();
+}
+
+void EntityPool::CleanAll(int minLife)
+{
+    auto keep = m_items.begin();
+    for (Item& item : m_items) {
+        if (item.life >= minLife)
+            delete item.entity;
+        else
+            *keep++ = item;
+    }
+    m_items.erase(keep, m_items.end());
+}
+
+void EntityPool::IncreaseAllLife()
+{
+    for (Item& item : m_items)
+        ++item.life;
+}
+
+EntityTerrain::EntityTerrain(Entity* parent) : Entity(parent), m_terrain(new TerrainTiled()) {}
+
+EntityTerrain::~EntityTerrain()
+{
+    delete m_terrain;
+}
+
+bool EntityTerrain::Init()
+{
+    return m_terrain->Initialize();
+}
+
+void EntityTerrain::Update(int)
+{
+    SceneMgr* sceneMgr = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    if (EntityCamera* camera = sceneMgr ? sceneMgr->GetActiveCamera() : nullptr)
+        m_terrain->UpdateTiles(camera->m_target);
 }
 
 EntityCamera::EntityCamera(Entity* parent) : Entity(parent), m_camera(Camera::Create()), m_target(0, 0, 0) {}

@@ -10,6 +10,9 @@
 #include <vector>
 
 class Camera;
+class EntityPool;
+class TerrainTiled;
+struct STerrainTile;
 namespace eng {
 namespace scene {
 class ICameraSceneNode;
@@ -26,6 +29,8 @@ public:
     virtual void Update(int) {}
     virtual bool IsVisible() const { return m_visible; }
     void AddChild(Entity* child);
+    // Hands every child to the pool (tiles leaving the terrain window keep their objects there).
+    void MoveOutChildren(EntityPool& pool);
     void SetName(const char* name) { m_name = name ? name : ""; }
     const std::string& GetName() const { return m_name; }
 
@@ -38,15 +43,50 @@ public:
     std::string m_name;
 };
 
-// The entity group of a terrain tile.
+// The entity group of a terrain tile: the tile's objects (the ".itm" loader is not built yet:
+// a load is remembered and done at once).
 class EntityGroup : public Entity {
 public:
     EntityGroup(Entity* parent, int x, int y);
     void HideChildren(bool hide);
+    // 1 when the pending objects are loaded.
+    int UpdateLoad() { return 1; }
+    void Load(const char* path, bool synchronous);
+    void SetVisible(bool visible) { m_visible = visible; }
+    void SetVisibleAllFollowTile(bool visible) { m_childrenVisible = visible; }
+    void UpdateModelLOD() {}
+    void EnableModelLight(bool on) { m_modelLight = on; }
+    void Destroy() { delete this; }
 
     int m_tileX;
     int m_tileY;
     bool m_childrenHidden = false;
+    bool m_childrenVisible = true;
+    bool m_modelLight = true;
+    STerrainTile* m_tile = nullptr;
+    std::string m_loadedPath;
+};
+
+// Objects of tiles that left the terrain window, kept for reuse; each counts the window
+// moves it has waited.
+class EntityPool {
+public:
+    EntityPool() = default;
+    EntityPool(const EntityPool&) = delete;
+    EntityPool& operator=(const EntityPool&) = delete;
+    ~EntityPool() { CleanAll(0); }
+    void Add(Entity* entity) { m_items.push_back({entity, 0}); }
+    // Deletes the objects that waited at least minLife moves (all with 0).
+    void CleanAll(int minLife);
+    void IncreaseAllLife();
+    size_t Size() const { return m_items.size(); }
+
+private:
+    struct Item {
+        Entity* entity;
+        int life;
+    };
+    std::vector<Item> m_items;
 };
 
 // The camera entity: owns one Camera.
@@ -62,35 +102,17 @@ public:
     eng::core::CMatrix4<float> m_rotMtx;
 };
 
-// The world's tiled terrain: the flag models read and the nodes the scene manager shows.
-class TerrainTiled {
-public:
-    // True when the video driver is the OpenGL ES 1.1 one.
-    static bool s_isGles1;
-    // Developer switches the console flips.
-    static bool s_wireframe, s_hideLayer0, s_hideLayer1, s_hideLayer2, s_hideShadowLayer, s_hideAllObjects,
-        s_lightEnable;
-    static void SwitchWiredframe() { s_wireframe = !s_wireframe; }
-    static void SwitchHideLayer0() { s_hideLayer0 = !s_hideLayer0; }
-    static void SwitchHideLayer1() { s_hideLayer1 = !s_hideLayer1; }
-    static void SwitchHideLayer2() { s_hideLayer2 = !s_hideLayer2; }
-    static void SwitchHideShadowLayer() { s_hideShadowLayer = !s_hideShadowLayer; }
-    static void SwitchHideAllObjects() { s_hideAllObjects = !s_hideAllObjects; }
-    static void SwitchLightEnable() { s_lightEnable = !s_lightEnable; }
-    // Recompute the level of detail at the next update.
-    void RequestLODUpdate() { m_needUpdateLOD = true; }
-
-    bool m_needUpdateLOD = false;
-    eng::scene::ISceneNode* m_groundNode = nullptr;
-    eng::scene::ISceneNode* m_waterNode = nullptr;
-};
-
+// Owns the world's tiled terrain; each update moves its tile window to the camera's target.
 class EntityTerrain : public Entity {
 public:
-    explicit EntityTerrain(Entity* parent = nullptr) : Entity(parent) {}
-    TerrainTiled* GetTerrainTiled() { return &m_terrain; }
+    explicit EntityTerrain(Entity* parent = nullptr);
+    ~EntityTerrain() override;
+    // Takes the current world's layout; false when the world is refused.
+    bool Init();
+    void Update(int dt) override;
+    TerrainTiled* GetTerrainTiled() { return m_terrain; }
 
-    TerrainTiled m_terrain;
+    TerrainTiled* m_terrain;
 };
 
 class EntitySkybox : public Entity {

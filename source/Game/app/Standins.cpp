@@ -10,6 +10,7 @@
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
@@ -381,6 +382,8 @@ void Game::RenderUI()
 
 ILoadingFile* Game::OpenWorldFile(const char* path, bool)
 {
+    if (ILoadingFile* file = CGameWorld::OpenWorldFile(path))
+        return file;
     return OpenLoadingFile(path, 0);
 }
 

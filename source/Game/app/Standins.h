@@ -109,7 +109,7 @@ public:
     void UpdateUI(int dt);
     // Draws IGM, LGM, WGM and CGM.
     void RenderUI();
-    // The world's files (mode 2 asks the world's pack reader, which does not exist yet).
+    // A world file from the open world pack, else from the resource directory or the engine's file system.
     static ILoadingFile* OpenWorldFile(const char* path, bool fromWorldPack);
 
     void DoInit() override;

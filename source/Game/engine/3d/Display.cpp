@@ -5,6 +5,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/CCustomResFactory.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "base/thread/Logger.h"
 #include "eng/CMTIPhoneOSDevice.h"
 #include "eng/IDevice.h"

@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneLights.h"
 #include "eng/IDevice.h"

@@ -1,0 +1,129 @@
+#pragma once
+// The streamed sea floor: a 3 x 3 window of tiles around the viewer, loaded on the loading
+// thread, with height and segment queries and the entity-name replace map.
+#include "Game/engine/3d/TerrainTile.h"
+#include "Game/engine/physics/PhysicsGeom.h"
+#include "base/utils/kqvString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class Entity;
+class EntityPool;
+class SceneMgr;
+namespace eng::scene {
+class ISceneNode;
+}
+namespace eng::video {
+class IVideoDriver;
+}
+
+// Water under a queried point: state 3 (under the surface) or 4 (more than 1.3 under).
+struct WATER_INFO {
+    int state = 0;
+    float level = 0;
+    int liquidType = 0;
+};
+
+class TerrainTiled {
+public:
+    static constexpr int kSlots = 9;
+    static constexpr uint32_t kNoWindow = 0x7FFF7FFF;
+
+    // True when the video driver is the OpenGL ES 1.1 one.
+    static bool s_isGles1;
+    // 256 x 256 sea-light pattern from "world/waves.msk".
+    static uint8_t s_sealightData[65536];
+    static bool s_enableLod;
+    static bool s_enableFrustumCut;
+    static bool s_enableCheckVisibleWithTile;
+    static bool s_enableLight;
+    static bool s_hideAllObjects;
+    static bool s_disableLayer0;
+    static bool s_disableLayer1;
+    static bool s_disableLayer2;
+    static bool s_disableShadowLayer;
+    static bool s_hideWater;
+    static bool s_enableWireframe;
+    // Calls that asked for a one-tile move in a row.
+    static int TileLoadDelay;
+
+    TerrainTiled();
+    ~TerrainTiled();
+    TerrainTiled(const TerrainTiled&) = delete;
+    TerrainTiled& operator=(const TerrainTiled&) = delete;
+
+    // Takes the current world's layout; false (logged) when it is not the supported one.
+    bool Initialize();
+    // 1 when the window stands and every tile group has loaded its objects.
+    int UpdateTiles(const PhyVec& viewer);
+    void GetTile(int x, int y);
+    void GetTileObjects(int x, int y);
+    void OnAddNewTile(STerrainTile* tile);
+
+    bool IsTileLoaded(float x, float z) const;
+    STerrainTile* GetTerrainTile(int x, int y) const;
+    float GetHeight(float x, float z, PhyVec* normal, WATER_INFO* water) const;
+    float GetHeight(float x, float z, float y, PhyVec* normal, const Entity* excluded, WATER_INFO* water,
+                    _Intersect_Info* hit);
+    bool IsIntersectSegment(_Intersect_Segment& segment, float& distance, const Entity* excluded,
+                            _Intersect_Info* hit, bool testTerrain, bool testWater, bool lift, int allShapeTags);
+    void GetCenter(PhyVec& out) const { out.set(0, 0, 0); }
+    void SetVisible(bool visible);
+
+    void LoadEntityNameReplaceMap(const char* path);
+    const char* GetEntityNameWithReplaceMap(const char* name) const;
+
+    void ResetModelLight();
+    void SwitchLightEnable();
+    void SwitchHideLayer0() { s_disableLayer0 = !s_disableLayer0; }
+    void SwitchHideLayer1() { s_disableLayer1 = !s_disableLayer1; }
+    void SwitchHideLayer2() { s_disableLayer2 = !s_disableLayer2; }
+    void SwitchHideShadowLayer() { s_disableShadowLayer = !s_disableShadowLayer; }
+    void SwitchHideAllObjects() { s_hideAllObjects = !s_hideAllObjects; }
+    void SwitchWiredframe() { s_enableWireframe = !s_enableWireframe; }
+    // Recompute the level of detail at the next update.
+    void RequestLODUpdate() { m_forceUpdate = true; }
+    bool IsLodUpdateRequested() const { return m_forceUpdate; }
+
+    // Slot of tile (x, y): (y mod 3) * 3 + (x mod 3), remainders non-negative.
+    static int SlotOf(int x, int y);
+    STerrainSlotBuffers& SlotBuffers(int slot) { return m_slotBuffers[slot]; }
+    STerrainTile* SlotTile(int slot) const { return m_tiles[slot]; }
+    bool IsSlotLoaded(int slot) const { return m_loaded[slot]; }
+    bool IsWindowPending() const { return m_windowPending; }
+    uint32_t GetWindowId() const { return m_windowId; }
+    eng::video::IVideoDriver* GetDriver() const { return m_driver; }
+    // Wraps v into [min, max) when the range is proper.
+    static int WrapInto(int v, int min, int max);
+
+    eng::scene::ISceneNode* m_groundNode = nullptr;
+    eng::scene::ISceneNode* m_waterNode = nullptr;
+    int m_a = 3;
+    int m_b = 3;
+    int m_cellSize = 1;
+
+private:
+    void DropTile(int slot);
+    void SettleWindow();
+    void LinkNeighbours(STerrainTile* tile);
+    void LoadReplaceMapForWorld();
+
+    STerrainTile* m_tiles[kSlots] = {};
+    bool m_loaded[kSlots] = {};
+    STerrainSlotBuffers m_slotBuffers[kSlots];
+    std::unique_ptr<STerrainVertex[]> m_vertexPool;
+    std::unique_ptr<CBinTreeNode[]> m_nodePool;
+    std::unique_ptr<uint16_t[]> m_indexPool;
+    void* m_chunkPool = nullptr;
+    bool m_jump = true;
+    bool m_windowPending = false;
+    bool m_forceUpdate = false;
+    uint32_t m_windowId = kNoWindow;
+    int m_sceneKind = 0;
+    uint32_t m_generation = 0;
+    std::unique_ptr<EntityPool> m_entityPool;
+    std::map<kqv::string_t<32>, kqv::string_t<32>> m_replaceMap;
+    eng::video::IVideoDriver* m_driver = nullptr;
+};
