@@ -160,7 +160,7 @@ const char* STerrainTile::GetTextureName(int i) const
 void STerrainTile::TakeBuffers()
 {
     if (m_terrain) {
-        STerrainSlotBuffers& b = m_terrain->SlotBuffers(TerrainTiled::SlotOf(m_x, m_y));
+        STerrainSlotBuffers& b = m_terrain->SlotBuffers(m_slot);
         m_vertices = b.vertices;
         m_nodes = b.nodes;
         m_indices = b.indices;
@@ -204,7 +204,7 @@ void STerrainTile::Load(TerrainTiled* terrain, bool synchronous)
 void STerrainTile::QueueJob(int kind, const std::string& path, int mode)
 {
     // The completion finds the tile again through its slot and generation, never by address.
-    const uintptr_t packed = (uintptr_t)TerrainTiled::SlotOf(m_x, m_y) | (uintptr_t)kind << 4 |
+    const uintptr_t packed = (uintptr_t)m_slot | (uintptr_t)kind << 4 |
                              (uintptr_t)(m_generation & 0xFFFFFF) << 8;
     const int id = CLoadingThread::AddLoadingJob(path.c_str(), &STerrainTile::LoadingDone, m_terrain,
                                                  reinterpret_cast<void*>(packed), mode, nullptr, 0, false);

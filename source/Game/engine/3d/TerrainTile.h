@@ -117,6 +117,8 @@ struct STerrainTile {
     ThreadSafeVector<int> m_pendingJobs;
     // Set by the terrain; a completion whose generation differs is for a replaced tile.
     uint32_t m_generation = 0;
+    // The window slot whose buffers the tile borrows.
+    int m_slot = 0;
     // The tile's objects and shapes were asked for.
     bool m_objectsLoaded = false;
     TerrainTiled* m_terrain = nullptr;

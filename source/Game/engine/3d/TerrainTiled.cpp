@@ -159,7 +159,7 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
                 const int x = WrapInto(tx + col, w.m_minX, w.m_maxX);
                 const int y = WrapInto(ty + row, w.m_minY, w.m_maxY);
                 if (pass == 0)
-                    GetTile(x, y);
+                    GetTile(x, y, SlotOf(tx + col, ty + row));
                 else
                     GetTileObjects(x, y);
             }
@@ -193,15 +193,15 @@ void TerrainTiled::DropTile(int slot)
     m_forceUpdate = true;
 }
 
-void TerrainTiled::GetTile(int x, int y)
+void TerrainTiled::GetTile(int x, int y, int slot)
 {
-    const int slot = SlotOf(x, y);
     STerrainTile* held = m_tiles[slot];
     if (held && held->m_x == x && held->m_y == y && m_sceneKind == CGameWorld::s_sceneKind)
         return;
     DropTile(slot);
     auto* tile = new STerrainTile(x, y);
     tile->m_generation = ++m_generation;
+    tile->m_slot = slot;
     m_tiles[slot] = tile;
     tile->Load(this, m_jump);
 }
@@ -210,8 +210,6 @@ void TerrainTiled::GetTileObjects(int x, int y)
 {
     STerrainTile* tile = GetTerrainTile(x, y);
     if (!tile)
-        tile = m_tiles[SlotOf(x, y)];
-    if (!tile || tile->m_x != x || tile->m_y != y)
         return;
     SceneMgr* sceneMgr = GameSceneMgr();
     if (sceneMgr && sceneMgr->GetEntityGroup(x, y))
@@ -229,8 +227,8 @@ void TerrainTiled::GetTileObjects(int x, int y)
 
 void TerrainTiled::OnAddNewTile(STerrainTile* tile)
 {
-    const int slot = SlotOf(tile->m_x, tile->m_y);
-    if (m_tiles[slot] != tile)
+    const int slot = tile->m_slot;
+    if (slot < 0 || slot >= kSlots || m_tiles[slot] != tile)
         return;
     m_loaded[slot] = true;
     LinkNeighbours(tile);
@@ -263,7 +261,7 @@ void TerrainTiled::LinkNeighbours(STerrainTile* tile)
     };
     for (const Link& l : kLinks) {
         STerrainTile* n = GetTerrainTile(x + l.dx, y + l.dy);
-        if (!n || !m_loaded[SlotOf(n->m_x, n->m_y)] || !n->m_roots[0] || !me[0])
+        if (!n || !m_loaded[n->m_slot] || !n->m_roots[0] || !me[0])
             continue;
         const int p = even ? 0 : 1;
         CBinTreeRootNode* a = me[l.mine[p]];
@@ -273,16 +271,24 @@ void TerrainTiled::LinkNeighbours(STerrainTile* tile)
     }
 }
 
+int TerrainTiled::FindSlot(int x, int y) const
+{
+    for (int s = 0; s < kSlots; ++s)
+        if (m_tiles[s] && m_tiles[s]->m_x == x && m_tiles[s]->m_y == y)
+            return s;
+    return -1;
+}
+
 STerrainTile* TerrainTiled::GetTerrainTile(int x, int y) const
 {
-    STerrainTile* tile = m_tiles[SlotOf(x, y)];
-    return tile && tile->m_x == x && tile->m_y == y ? tile : nullptr;
+    const int slot = FindSlot(x, y);
+    return slot < 0 ? nullptr : m_tiles[slot];
 }
 
 bool TerrainTiled::IsTileLoaded(float x, float z) const
 {
-    const int tx = TileOf(x), ty = TileOf(z);
-    return GetTerrainTile(tx, ty) && m_loaded[SlotOf(tx, ty)];
+    const int slot = FindSlot(TileOf(x), TileOf(z));
+    return slot >= 0 && m_loaded[slot];
 }
 
 void TerrainTiled::SetVisible(bool visible)
@@ -300,9 +306,10 @@ float TerrainTiled::GetHeight(float x, float z, PhyVec* normal, WATER_INFO* wate
     const float u = x / m_cellSize, w = z / m_cellSize;
     const int cx = (int)std::floor(u), cz = (int)std::floor(w);
     const int tx = cx >> (kChunkLog + kCellLog), ty = cz >> (kChunkLog + kCellLog);
-    const STerrainTile* tile = GetTerrainTile(tx, ty);
-    if (!tile || !m_loaded[SlotOf(tx, ty)])
+    const int slot = FindSlot(tx, ty);
+    if (slot < 0 || !m_loaded[slot])
         return 0;
+    const STerrainTile* tile = m_tiles[slot];
     const int lx = cx - tx * kCells, lz = cz - ty * kCells;
     const STerrainChunk& chunk = tile->m_chunks[(lz >> kCellLog) * kChunksPerSide + (lx >> kCellLog)];
     if (chunk.IsHole())

@@ -58,7 +58,9 @@ public:
     bool Initialize();
     // 1 when the window stands and every tile group has loaded its objects.
     int UpdateTiles(const PhyVec& viewer);
-    void GetTile(int x, int y);
+    // Puts tile (x, y) in the slot of its place in the window (x, y before wrapping).
+    void GetTile(int x, int y, int slot);
+    void GetTile(int x, int y) { GetTile(x, y, SlotOf(x, y)); }
     void GetTileObjects(int x, int y);
     void OnAddNewTile(STerrainTile* tile);
 
@@ -87,7 +89,9 @@ public:
     void RequestLODUpdate() { m_forceUpdate = true; }
     bool IsLodUpdateRequested() const { return m_forceUpdate; }
 
-    // Slot of tile (x, y): (y mod 3) * 3 + (x mod 3), remainders non-negative.
+    // Slot of window place (x, y): (y mod 3) * 3 + (x mod 3), remainders non-negative. A wrapped
+    // tile keeps the slot of its unwrapped place, so a world narrower than a multiple of 3
+    // never puts two window tiles in one slot.
     static int SlotOf(int x, int y);
     STerrainSlotBuffers& SlotBuffers(int slot) { return m_slotBuffers[slot]; }
     STerrainTile* SlotTile(int slot) const { return m_tiles[slot]; }
@@ -106,6 +110,7 @@ public:
 
 private:
     void DropTile(int slot);
+    int FindSlot(int x, int y) const;
     void SettleWindow();
     void LinkNeighbours(STerrainTile* tile);
     void LoadReplaceMapForWorld();

@@ -1,0 +1,325 @@
+#include "Common/thread/CLoadingThread.h"
+#include "Common/thread/CMultiThread.h"
+#include "Common/thread/GameThreadId.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/Standins.h"
+#include "Game/app/WorldStandins.h"
+#include "Game/engine/3d/TerrainTiled.h"
+#include "support/PhyWriter.h"
+#include "support/TempDir.h"
+#include "support/TerrainWorldWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using testkit::TilePath;
+using testkit::TrnTileData;
+typedef PhyVec V;
+
+ILoadingFile* OpenWorld(const char* path, int mode)
+{
+    return Game::OpenWorldFile(path, mode == 2);
+}
+
+// A 4 x 4 world "reef" of flat tiles at height 2 served from a temporary folder, with the
+// real loading thread.
+class TiledTerrainTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.AddFlatTiles("reef", 0, 4, 0, 4, 2.0f, 128);
+        CGameWorld w;
+        w.m_maxX = 4;
+        w.m_maxY = 4;
+        w.m_mapName = "reef";
+        CGameWorld::s_current = w;
+        SetApplicationResourceDir(dir.path().c_str());
+        CLoadingThread::ResetForTests();
+        CLoadingThread::SetFileOpener(&OpenWorld);
+        CMultiThread::newInstance();
+        CLoadingThread::newInstance();
+        gameThreadId = pthread_self();
+    }
+    void TearDown() override
+    {
+        terrain.reset();
+        CMultiThread* mt = CMultiThread::s_instance.get();
+        CMultiThread::s_instance = nullptr;
+        delete mt;
+        CLoadingThread* lt = CLoadingThread::s_instance.get();
+        CLoadingThread::s_instance = nullptr;
+        delete lt;
+        CLoadingThread::ResetForTests();
+        CLoadingThread::SetFileOpener(nullptr);
+        gameThreadId = 0;
+        CGameWorld::CloseWorldPack();
+        CGameWorld::s_current = CGameWorld();
+        CGameWorld::s_worldFileName.clear();
+        _mapReplace.clear();
+        TerrainTiled::TileLoadDelay = 0;
+        SetApplicationResourceDir("");
+    }
+
+    TerrainTiled& Make()
+    {
+        EXPECT_TRUE(world.WriteFolder(dir.path()));
+        terrain = std::make_unique<TerrainTiled>();
+        EXPECT_TRUE(terrain->Initialize());
+        return *terrain;
+    }
+    // Centres the window on the viewer and lets it settle.
+    int Settle(const V& viewer)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int r = 0;
+        while ((r = terrain->UpdateTiles(viewer)) != 1 && std::chrono::steady_clock::now() < deadline) {
+            CLoadingThread::ProcessFinished();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return r;
+    }
+    testkit::TempDir dir;
+    testkit::WorldFiles world;
+    std::unique_ptr<TerrainTiled> terrain;
+};
+
+TEST_F(TiledTerrainTest, TheFirstWindowLoadsAtOnceAndWrapsAroundTheWorld)
+{
+    TerrainTiled& t = Make();
+    EXPECT_EQ(t.UpdateTiles(V(0.5f, 0, 0.5f)), 0);
+    EXPECT_TRUE(t.IsWindowPending());
+    for (int x : {3, 0, 1})
+        for (int y : {3, 0, 1}) {
+            ASSERT_NE(t.GetTerrainTile(x, y), nullptr) << x << "," << y;
+            EXPECT_TRUE(t.GetTerrainTile(x, y)->IsTerrainLoaded());
+        }
+    EXPECT_EQ(t.GetTerrainTile(2, 0), nullptr);
+    EXPECT_EQ(t.UpdateTiles(V(0.5f, 0, 0.5f)), 1);
+    EXPECT_FALSE(t.IsWindowPending());
+    EXPECT_TRUE(t.IsTileLoaded(0.5f, 0.5f));
+    EXPECT_FALSE(t.IsTileLoaded(130, 130));
+    EXPECT_FLOAT_EQ(t.GetHeight(10.3f, 20.6f, nullptr, nullptr), 2.0f);
+}
+
+TEST_F(TiledTerrainTest, AViewerJustLeftOfZeroIsOnTileMinusOne)
+{
+    CGameWorld::s_current.m_maxX = 0;
+    CGameWorld::s_current.m_maxY = 0;
+    TerrainTiled& t = Make();
+    t.UpdateTiles(V(-0.5f, 0, 0.5f));
+    EXPECT_NE(t.GetTerrainTile(-1, 0), nullptr);
+    EXPECT_NE(t.GetTerrainTile(-2, -1), nullptr);
+    EXPECT_EQ(t.GetTerrainTile(1, 0), nullptr);
+    // Tiles without files are flat defaults ten units under the water.
+    EXPECT_FLOAT_EQ(t.GetHeight(-60.0f, 3.0f, nullptr, nullptr), -10.0f);
+}
+
+TEST_F(TiledTerrainTest, AOneTileMoveWaitsFifteenCallsAndStreams)
+{
+    TerrainTiled& t = Make();
+    ASSERT_EQ(Settle(V(32, 0, 32)), 1);
+    const uint32_t before = t.GetWindowId();
+    for (int i = 1; i < 15; ++i) {
+        EXPECT_EQ(t.UpdateTiles(V(70, 0, 32)), 0);
+        EXPECT_EQ(t.GetWindowId(), before) << i;
+    }
+    EXPECT_EQ(t.UpdateTiles(V(70, 0, 32)), 0);
+    EXPECT_EQ(t.GetWindowId(), STerrainTile::GetUniqueIDByGrid(1, 0));
+    // The new column comes through the loading thread.
+    STerrainTile* incoming = t.GetTerrainTile(2, 0);
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_FALSE(t.IsTileLoaded(130, 10));
+    ASSERT_EQ(Settle(V(70, 0, 32)), 1);
+    while (CLoadingThread::FinishedCount())
+        CLoadingThread::ProcessFinished();
+    EXPECT_TRUE(t.IsTileLoaded(130, 10));
+    EXPECT_EQ(incoming->m_stateFlags, 15u);
+    EXPECT_FLOAT_EQ(t.GetHeight(130, 10, nullptr, nullptr), 2.0f);
+    EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
+}
+
+TEST_F(TiledTerrainTest, ATwoTileJumpMovesAtOnceAndLoadsSynchronously)
+{
+    TerrainTiled& t = Make();
+    ASSERT_EQ(Settle(V(32, 0, 32)), 1);
+    EXPECT_EQ(t.UpdateTiles(V(160, 0, 32)), 0);
+    EXPECT_EQ(t.GetWindowId(), STerrainTile::GetUniqueIDByGrid(2, 0));
+    EXPECT_TRUE(t.IsTileLoaded(200, 10));
+}
+
+TEST_F(TiledTerrainTest, CompletionsForReplacedTilesAreDropped)
+{
+    TerrainTiled& t = Make();
+    ASSERT_EQ(Settle(V(32, 0, 32)), 1);
+    for (int i = 0; i < 15; ++i)
+        t.UpdateTiles(V(70, 0, 32));
+    // Tile (2, 0) is loading; a jump replaces the whole window before it completes.
+    ASSERT_NE(t.GetTerrainTile(2, 0), nullptr);
+    t.UpdateTiles(V(32, 0, 160));
+    ASSERT_EQ(Settle(V(32, 0, 160)), 1);
+    EXPECT_EQ(t.GetTerrainTile(2, 0), nullptr);
+    EXPECT_TRUE(t.IsTileLoaded(32, 160));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((CMultiThread::s_instance.get()->PendingJobs() || CLoadingThread::FinishedCount()) &&
+           std::chrono::steady_clock::now() < deadline)
+        CLoadingThread::ProcessFinished();
+    EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
+
+    // A completion carrying an old generation for a slot frees its buffer and changes nothing.
+    STerrainTile* tile = t.GetTerrainTile(0, 2);
+    ASSERT_NE(tile, nullptr);
+    const std::string other = [] {
+        TrnTileData d(0, 2);
+        d.SetAllHeights([](int, int) { return 30.0f; });
+        return d.Bytes();
+    }();
+    ThreadLoadingDesc job;
+    job.userData1 = &t;
+    job.userData2 = reinterpret_cast<void*>(
+        (uintptr_t)tile->m_slot | (uintptr_t)STerrainTile::JOB_TRN << 4 |
+        (uintptr_t)((tile->m_generation - 1) & 0xFFFFFF) << 8);
+    job.size = (int)other.size();
+    job.buffer = CLoadingThread::GetBuffer(job.size);
+    std::memcpy(job.buffer, other.data(), other.size());
+    job.result = job.size;
+    STerrainTile::LoadingDone(&job);
+    EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
+    EXPECT_FLOAT_EQ(t.GetHeight(10, 140, nullptr, nullptr), 2.0f);
+}
+
+TEST_F(TiledTerrainTest, HeightsFollowTheCellSplit)
+{
+    TrnTileData tile(0, 0);
+    tile.SetAllHeights([](int c, int r) {
+        static const float h[2][4] = {{0, 0, 4, 10}, {0, 8, 2, 20}};
+        return c < 4 && r < 2 ? h[r][c] : 0.0f;
+    });
+    world.Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
+    TerrainTiled& t = Make();
+    Settle(V(32, 0, 32));
+    PhyVec n;
+    // Odd cell (1, 0): split from (1, 0) to (0, 1); its centre lies on the first triangle.
+    EXPECT_NEAR(t.GetHeight(1.5f, 0.5f, &n, nullptr), 6.0f, 1e-4f);
+    EXPECT_NEAR(n.Y, 1.0f / std::sqrt(1 + 16 + 64.0f), 1e-4f);
+    // Even cell (2, 0) at (0.7, 0.2): the triangle h00, h10, h11.
+    EXPECT_NEAR(t.GetHeight(2.7f, 0.2f, nullptr, nullptr), 10.2f, 1e-4f);
+    EXPECT_NEAR(t.GetHeight(2.2f, 0.7f, nullptr, nullptr), 4 + 0.7f * -2 + 0.2f * 18, 1e-4f);
+}
+
+TEST_F(TiledTerrainTest, WaterStatesAndHoles)
+{
+    TrnTileData tile(0, 0);
+    tile.SetAllHeights([](int c, int) { return c < 8 ? 10.0f : 9.8f; });
+    tile.chunks[0] = {0x10000, 1120, {-1, -1, -1}};
+    tile.chunks[1] = {0x10000, 1120, {-1, -1, -1}};
+    tile.chunks[2].flags = 0x20000;
+    tile.liquidType = 2;
+    world.Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
+    TerrainTiled& t = Make();
+    Settle(V(32, 0, 32));
+    WATER_INFO water;
+    t.GetHeight(3.3f, 3.3f, nullptr, &water);
+    EXPECT_EQ(water.state, 3);
+    EXPECT_NEAR(water.level, 11.2f, 1e-4f);
+    EXPECT_EQ(water.liquidType, 2);
+    t.GetHeight(11.5f, 3.3f, nullptr, &water);
+    EXPECT_EQ(water.state, 4);
+    t.GetHeight(40.5f, 3.3f, nullptr, &water);
+    EXPECT_EQ(water.state, 0);
+    EXPECT_EQ(t.GetHeight(20, 3, nullptr, &water), -400.0f);
+}
+
+TEST_F(TiledTerrainTest, ShapesAndGroundAnswerSegmentsAndHeights)
+{
+    using testkit::PhyWriter;
+    // A box 2 high on tile (1, 1) at local (10, 10), and a tagged box beside it.
+    world.Add(TilePath("reef", "phy", 1, 1, ".phy"), PhyWriter()
+                                                         .Shape(3, 0, 0, V(10, -10, 3), V(1, 1, 1))
+                                                         .Shape(3, 4, 0, V(20, -10, 3), V(1, 1, 1))
+                                                         .Bytes());
+    TerrainTiled& t = Make();
+    Settle(V(80, 0, 80));
+    PhyVec n;
+    EXPECT_NEAR(t.GetHeight(74, 74, 50, &n, nullptr, nullptr, nullptr), 4.0f, 1e-4f);
+    EXPECT_NEAR(n.Y, 1.0f, 1e-4f);
+    // Tag 4 shapes are left out unless asked for; the ground is hit instead.
+    EXPECT_NEAR(t.GetHeight(84, 74, 50, nullptr, nullptr, nullptr, nullptr), 2.0f, 1e-4f);
+    _Intersect_Segment s;
+    s.start.set(84, 50, 74);
+    s.end.set(84, -5, 74);
+    CPhysicsGeom::ComputeIntersectLine(s);
+    float d = 0;
+    _Intersect_Info info;
+    ASSERT_TRUE(t.IsIntersectSegment(s, d, nullptr, &info, true, false, false, 1));
+    EXPECT_NEAR(d, 46.0f, 1e-3f);
+    EXPECT_NE(info.geom, nullptr);
+    // The chain's owner does not see its own shapes.
+    STerrainTile* tile = t.GetTerrainTile(1, 1);
+    ASSERT_EQ(tile->m_geoms.size(), 1u);
+    Entity* owner = reinterpret_cast<Entity*>(&info);
+    tile->m_geoms[0]->m_owner = owner;
+    EXPECT_NEAR(t.GetHeight(74, 74, 50, nullptr, owner, nullptr, nullptr), 2.0f, 1e-4f);
+    // The ground with the lift and the water surface.
+    s.start.set(40, 50, 40);
+    s.end.set(40, -5, 40);
+    CPhysicsGeom::ComputeIntersectLine(s);
+    ASSERT_TRUE(t.IsIntersectSegment(s, d, nullptr, &info, true, false, true, 0));
+    EXPECT_NEAR(d, 47.5f, 1e-3f);
+    EXPECT_EQ(info.geom, nullptr);
+    EXPECT_NEAR(info.point.Y, 2.5f, 1e-3f);
+}
+
+TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)
+{
+    world.Add("world/entity_replace/arena_sea.txt", "Rock01  rock02\r\nTREE tree_b");
+    world.Add("world/entity_replace/arena_sea.cfg", "a b");
+    _mapReplace["arena"] = "arena_sea";
+    CGameWorld::s_worldFileName = "arena.bin";
+    TerrainTiled& t = Make();
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("rock01"), "rock02");
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("tree"), "tree_b");
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("Rock01"), "Rock01");
+    _mapReplace["arena"] = "arena_sea.cfg";
+    ASSERT_TRUE(t.Initialize());
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("a"), "b");
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("rock01"), "rock01");
+    CGameWorld::s_worldFileName = "other";
+    ASSERT_TRUE(t.Initialize());
+    EXPECT_STREQ(t.GetEntityNameWithReplaceMap("a"), "a");
+}
+
+TEST_F(TiledTerrainTest, UnsupportedLayoutsAreRefused)
+{
+    TerrainTiled& t = Make();
+    for (int change = 0; change < 3; ++change) {
+        CGameWorld w = CGameWorld::s_current;
+        (change == 0 ? w.m_chunkLog : change == 1 ? w.m_cellLog : w.m_cellSize) = 4;
+        CGameWorld::s_current = w;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(t.Initialize());
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("not supported"), std::string::npos);
+        CGameWorld::s_current.m_chunkLog = CGameWorld::s_current.m_cellLog = 3;
+        CGameWorld::s_current.m_cellSize = 1;
+    }
+}
+
+TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)
+{
+    TrnTileData tile(1, 1);
+    tile.SetAllHeights([](int, int) { return 7.0f; });
+    world.Add(TilePath("reef", "terrain", 1, 1, ".trn"), tile.Bytes());
+    testkit::TempDir packDir;
+    ASSERT_TRUE(world.WritePack(packDir.file("map.bin")));
+    ASSERT_TRUE(CGameWorld::OpenWorldPack(packDir.file("map.bin").c_str()));
+    terrain = std::make_unique<TerrainTiled>();
+    ASSERT_TRUE(terrain->Initialize());
+    Settle(V(80, 0, 80));
+    EXPECT_FLOAT_EQ(terrain->GetHeight(80, 80, nullptr, nullptr), 7.0f);
+    EXPECT_FLOAT_EQ(terrain->GetHeight(10, 10, nullptr, nullptr), 2.0f);
+}
+
+} // namespace
