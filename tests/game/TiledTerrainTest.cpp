@@ -7,7 +7,7 @@
 #include "Game/engine/3d/TerrainTiled.h"
 #include "support/PhyWriter.h"
 #include "support/TempDir.h"
-#include "support/TerrainWorldWriter.h"
+#include "support/TerrainWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,7 @@ class TiledTerrainTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        world.AddFlatTiles("reef", 0, 4, 0, 4, 2.0f, 128);
-        CGameWorld w;
-        w.m_maxX = 4;
-        w.m_maxY = 4;
-        w.m_mapName = "reef";
-        CGameWorld::s_current = w;
-        SetApplicationResourceDir(dir.path().c_str());
+        world.Files().AddFlatTiles("reef", 0, 4, 0, 4, 2.0f, 128);
         CLoadingThread::ResetForTests();
         CLoadingThread::SetFileOpener(&OpenWorld);
         CMultiThread::newInstance();
@@ -46,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        terrain.reset();
+        world.Reset();
         CMultiThread* mt = CMultiThread::s_instance.get();
         CMultiThread::s_instance = nullptr;
         delete mt;
@@ -56,35 +50,22 @@ protected:
         CLoadingThread::ResetForTests();
         CLoadingThread::SetFileOpener(nullptr);
         gameThreadId = 0;
-        CGameWorld::CloseWorldPack();
-        CGameWorld::s_current = CGameWorld();
-        CGameWorld::s_worldFileName.clear();
-        _mapReplace.clear();
-        TerrainTiled::TileLoadDelay = 0;
-        SetApplicationResourceDir("");
     }
 
-    TerrainTiled& Make()
-    {
-        EXPECT_TRUE(world.WriteFolder(dir.path()));
-        terrain = std::make_unique<TerrainTiled>();
-        EXPECT_TRUE(terrain->Initialize());
-        return *terrain;
-    }
+    TerrainTiled& Make() { return world.Make(); }
     // Centres the window on the viewer and lets it settle.
     int Settle(const V& viewer)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int r = 0;
-        while ((r = terrain->UpdateTiles(viewer)) != 1 && std::chrono::steady_clock::now() < deadline) {
+        while ((r = world.Terrain()->UpdateTiles(viewer)) != 1 && std::chrono::steady_clock::now() < deadline) {
             CLoadingThread::ProcessFinished();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return r;
     }
-    testkit::TempDir dir;
-    testkit::WorldFiles world;
-    std::unique_ptr<TerrainTiled> terrain;
+
+    testkit::TerrainWorld world{4, 4};
 };
 
 TEST_F(TiledTerrainTest, TheFirstWindowLoadsAtOnceAndWrapsAroundTheWorld)
@@ -198,7 +179,7 @@ TEST_F(TiledTerrainTest, HeightsFollowTheCellSplit)
         static const float h[2][4] = {{0, 0, 4, 10}, {0, 8, 2, 20}};
         return c < 4 && r < 2 ? h[r][c] : 0.0f;
     });
-    world.Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
+    world.Files().Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
     TerrainTiled& t = Make();
     Settle(V(32, 0, 32));
     PhyVec n;
@@ -218,7 +199,7 @@ TEST_F(TiledTerrainTest, WaterStatesAndHoles)
     tile.chunks[1] = {0x10000, 1120, {-1, -1, -1}};
     tile.chunks[2].flags = 0x20000;
     tile.liquidType = 2;
-    world.Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
+    world.Files().Add(TilePath("reef", "terrain", 0, 0, ".trn"), tile.Bytes());
     TerrainTiled& t = Make();
     Settle(V(32, 0, 32));
     WATER_INFO water;
@@ -237,7 +218,7 @@ TEST_F(TiledTerrainTest, ShapesAndGroundAnswerSegmentsAndHeights)
 {
     using testkit::PhyWriter;
     // A box 2 high on tile (1, 1) at local (10, 10), and a tagged box beside it.
-    world.Add(TilePath("reef", "phy", 1, 1, ".phy"), PhyWriter()
+    world.Files().Add(TilePath("reef", "phy", 1, 1, ".phy"), PhyWriter()
                                                          .Shape(3, 0, 0, V(10, -10, 3), V(1, 1, 1))
                                                          .Shape(3, 4, 0, V(20, -10, 3), V(1, 1, 1))
                                                          .Bytes());
@@ -275,8 +256,8 @@ TEST_F(TiledTerrainTest, ShapesAndGroundAnswerSegmentsAndHeights)
 
 TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)
 {
-    world.Add("world/entity_replace/arena_sea.txt", "Rock01  rock02\r\nTREE tree_b");
-    world.Add("world/entity_replace/arena_sea.cfg", "a b");
+    world.Files().Add("world/entity_replace/arena_sea.txt", "Rock01  rock02\r\nTREE tree_b");
+    world.Files().Add("world/entity_replace/arena_sea.cfg", "a b");
     _mapReplace["arena"] = "arena_sea";
     CGameWorld::s_worldFileName = "arena.bin";
     TerrainTiled& t = Make();
@@ -311,15 +292,17 @@ TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)
 {
     TrnTileData tile(1, 1);
     tile.SetAllHeights([](int, int) { return 7.0f; });
-    world.Add(TilePath("reef", "terrain", 1, 1, ".trn"), tile.Bytes());
+    world.Files().Add(TilePath("reef", "terrain", 1, 1, ".trn"), tile.Bytes());
     testkit::TempDir packDir;
-    ASSERT_TRUE(world.WritePack(packDir.file("map.bin")));
+    ASSERT_TRUE(world.Files().WritePack(packDir.file("map.bin")));
     ASSERT_TRUE(CGameWorld::OpenWorldPack(packDir.file("map.bin").c_str()));
-    terrain = std::make_unique<TerrainTiled>();
-    ASSERT_TRUE(terrain->Initialize());
+    // Only the pack holds the world: the folder stays empty.
+    testkit::WorldFiles none;
+    std::swap(world.Files(), none);
+    TerrainTiled& t = Make();
     Settle(V(80, 0, 80));
-    EXPECT_FLOAT_EQ(terrain->GetHeight(80, 80, nullptr, nullptr), 7.0f);
-    EXPECT_FLOAT_EQ(terrain->GetHeight(10, 10, nullptr, nullptr), 2.0f);
+    EXPECT_FLOAT_EQ(t.GetHeight(80, 80, nullptr, nullptr), 7.0f);
+    EXPECT_FLOAT_EQ(t.GetHeight(10, 10, nullptr, nullptr), 2.0f);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/game/CGamePhysics.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
@@ -222,6 +223,7 @@ const char* Game::GetExIoFilePackName(int kind)
 {
     return kind == 1 ? "http" : kind == 0 ? vkrn::vkrn_client::GetDbIdentity() : nullptr;
 }
+bool Game::m_bDisableObjPhy = false;
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
 
@@ -231,6 +233,10 @@ Game::~Game()
     if (EffectManager* effects = EffectManager::s_instance.get()) {
         EffectManager::s_instance = nullptr;
         delete effects;
+    }
+    if (CGamePhysics* physics = CGamePhysics::s_instance.get()) {
+        CGamePhysics::s_instance = nullptr;
+        delete physics;
     }
     delete m_sceneMgr;
     EffInstance::Destroy();
@@ -263,6 +269,7 @@ void Game::InitStatic(eng::IDevice* device)
     const int language = CStringManager::m_nLanguage;
     if (language >= 6 && language <= 8)
         TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
+    CGamePhysics::OpenZipPhysics();
 }
 
 void Game::InitStaticAfterDataLive()
@@ -299,6 +306,7 @@ void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
+    CGamePhysics::CloseZipPhysics();
     CLoadingThread::SetFileOpener(nullptr);
     if (CMultiThread* mt = CMultiThread::s_instance.get()) {
         CMultiThread::s_instance = nullptr;
@@ -396,6 +404,7 @@ void Game::DoInit()
     CEventManager* events = Singleton<CEventManager>::newInstance();
     events->Init();
     events->Enable(true);
+    Singleton<CGamePhysics>::newInstance();
     if (!m_sceneMgr && m_display && m_display->GetEngDevice()) {
         m_sceneMgr = new SceneMgr(m_display);
         // The world's camera until a world is loaded; the root entity owns it.
