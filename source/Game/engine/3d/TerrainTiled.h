@@ -8,16 +8,25 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class Entity;
 class EntityPool;
 class SceneMgr;
 namespace eng::scene {
+class ICameraSceneNode;
 class ISceneNode;
-}
+struct SViewFrustum;
+} // namespace eng::scene
 namespace eng::video {
 class IVideoDriver;
 }
+
+// Switches of the per-frame terrain step: the whole level-of-detail step, the batching, and
+// whether chunk factors are still converging.
+extern bool g_updateLOD;
+extern bool g_enable_batch;
+extern bool g_lodFactorDirty;
 
 // Water under a queried point: state 3 (under the surface) or 4 (more than 1.3 under).
 struct WATER_INFO {
@@ -29,6 +38,17 @@ struct WATER_INFO {
 class TerrainTiled {
 public:
     static constexpr int kSlots = 9;
+    static constexpr int kPasses = 4;
+    static constexpr int kPassBatches = 64;
+    static constexpr int kSharedIndices = 65536;
+
+    // One draw: a run of chunk index lists copied into the shared index buffer.
+    struct IndicesGroup {
+        STerrainTile* tile = nullptr;
+        STerrainChunk* chunk = nullptr;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
     static constexpr uint32_t kNoWindow = 0x7FFF7FFF;
 
     // True when the video driver is the OpenGL ES 1.1 one.
@@ -74,6 +94,16 @@ public:
     void GetCenter(PhyVec& out) const { out.set(0, 0, 0); }
     void SetVisible(bool visible);
 
+    // Culls, refines and re-batches the window for the camera (from the terrain node).
+    void UpdateLod(eng::scene::ICameraSceneNode* camera);
+    void UpdateLod(const PhyVec& eye, const PhyVec& target, float fov, const eng::scene::SViewFrustum& frustum);
+    void UpdateBatch();
+    void PushToPass(int pass, STerrainTile* tile, uint32_t first, uint32_t count, STerrainChunk* chunk);
+    void ClearAllPass();
+    int PassCount(int pass) const { return m_passCount[pass]; }
+    const IndicesGroup& Batch(int pass, int i) const { return m_passes[pass][i]; }
+    const uint16_t* SharedIndices() const { return m_sharedIndices.data(); }
+
     void LoadEntityNameReplaceMap(const char* path);
     const char* GetEntityNameWithReplaceMap(const char* name) const;
 
@@ -110,6 +140,12 @@ public:
 
 private:
     void DropTile(int slot);
+    void CullTile(STerrainTile* tile, const eng::scene::SViewFrustum& frustum, bool heroMoved);
+    void ConvergeFactors(STerrainTile* tile);
+    // Copies the chunks' index lists to the shared buffer and records the batch; false once
+    // the buffer is full.
+    bool AddBatch(int pass, STerrainTile* tile, STerrainChunk* const* chunks, int count);
+    void BatchTile(STerrainTile* tile);
     int FindSlot(int x, int y) const;
     void SettleWindow();
     void LinkNeighbours(STerrainTile* tile);
@@ -131,4 +167,17 @@ private:
     std::unique_ptr<EntityPool> m_entityPool;
     std::map<kqv::string_t<32>, kqv::string_t<32>> m_replaceMap;
     eng::video::IVideoDriver* m_driver = nullptr;
+
+    // Camera and hero as the last level-of-detail step saw them.
+    PhyVec m_eye{0, 0, 0};
+    float m_pitch = 0;
+    float m_yaw = 0;
+    float m_fov = 0;
+    PhyVec m_hero{0, 0, 0};
+    std::vector<STerrainChunk*> m_waterChunks;
+    std::vector<uint16_t> m_sharedIndices;
+    uint32_t m_sharedUsed = 0;
+    bool m_overflowLogged = false;
+    IndicesGroup m_passes[kPasses][kPassBatches];
+    int m_passCount[kPasses] = {};
 };
