@@ -2,7 +2,9 @@
 // One 8 x 8-cell piece of a terrain tile: its level-of-detail index list, box, layer
 // textures and flags.
 #include "eng/core/aabbox3d.h"
+#include "eng/video/CMaterial.h"
 #include "eng/video/ITexture.h"
+#include "eng/core/SColor.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>
@@ -10,6 +12,9 @@
 class CBinTreeNode;
 struct CBinTreeRootNode;
 struct STerrainTile;
+namespace eng::video {
+class IVideoDriver;
+}
 
 struct STerrainChunk {
     STerrainChunk();
@@ -17,7 +22,11 @@ struct STerrainChunk {
     STerrainChunk(const STerrainChunk&) = delete;
     STerrainChunk& operator=(const STerrainChunk&) = delete;
 
+    // The layer materials (OpenGL ES 1.1) or the one blending material (2.0); nothing without a driver.
+    void CreateMaterials(eng::video::IVideoDriver* driver);
     void SetTexture(int layer, const boost::intrusive_ptr<eng::video::ITexture>& texture);
+    // Gives the mask texture to every material that takes it.
+    void SetMask(int layer, const boost::intrusive_ptr<eng::video::ITexture>& texture);
     // Rewrites the index list from the bin-tree cut.
     void CopyIndices();
     bool IsHole() const { return (m_flags & (1u << 17)) != 0; }
@@ -32,8 +41,17 @@ struct STerrainChunk {
     float m_targetFactor = 20.0f;
     eng::core::aabbox3d<float> m_box;
     boost::intrusive_ptr<eng::video::ITexture> m_textures[3];
+    boost::intrusive_ptr<eng::video::CMaterial> m_gles1Materials[3];
+    boost::intrusive_ptr<eng::video::CMaterial> m_material;
     // Bit 16 water, bit 17 hole, bit 0 visible this frame.
     uint32_t m_flags = 0;
     float m_waterLevel = 0;
     STerrainTile* m_tile = nullptr;
+    eng::video::IVideoDriver* m_driver = nullptr;
+
+    // Parameter ids shared by all chunks (0xFFFF until looked up).
+    static uint16_t s_materialTexId[3];
+    static uint16_t s_materialMaskId[2];
+    static uint16_t m_seaLightColorID;
+    static eng::video::SColorf m_seaLightColor;
 };

@@ -8,6 +8,7 @@
 #include "base/thread/Logger.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/SViewFrustum.h"
+#include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,4 +316,10 @@ void TerrainTiled::UpdateBatch()
     }
     if (m_sharedUsed < (uint32_t)kSharedIndices / 2)
         m_overflowLogged = false;
+    // Every batch's primitive stream views the one index buffer object over the shared array.
+    if (m_driver && !m_sharedIndexBuffer)
+        m_sharedIndexBuffer = m_driver->createBuffer(eng::video::EBT_INDEX, eng::video::EBU_MEMORY,
+                                                     kSharedIndices * sizeof(uint16_t), m_sharedIndices.data(), false);
+    if (m_sharedIndexBuffer)
+        m_sharedIndexBuffer->setFlags(m_sharedIndexBuffer->getFlags() | eng::video::IBuffer::EF_DIRTY);
 }

@@ -1,15 +1,19 @@
 #include "Game/engine/3d/TerrainTextures.h"
 
 #include "Game/engine/3d/TerrainFiles.h"
+#include "Game/engine/3d/TerrainMaterials.h"
 #include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/video/CImage.h"
+#include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <cstdio>
 #include <cstring>
+
+using namespace terrain;
 
 namespace {
 using eng::video::ITexture;
@@ -58,9 +62,28 @@ void Remove(STerrainTile& tile, TexturePtr& texture)
 
 namespace TerrainTextures {
 
-void CreateShadowMaterial(STerrainTile&) {}
+void CreateShadowMaterial(STerrainTile& tile)
+{
+    if (!TerrainTiled::s_isGles1 || tile.m_shadowMaterial || !tile.m_terrain)
+        return;
+    tile.m_shadowMaterial = TerrainMaterials::Create(tile.m_terrain->GetDriver(), TerrainMaterials::SHADOW);
+    if (tile.m_shadowMaterial && STerrainTile::s_shadowTexId == 0xFFFF) {
+        const auto& r = tile.m_shadowMaterial->getMaterialRenderer();
+        const eng::u16 first = r->getParameterID(eng::video::ESPT_TEXTURE);
+        if (first != 0xFFFF)
+            STerrainTile::s_shadowTexId = r->getParameterID(eng::video::ESPT_TEXTURE, (eng::u16)(first + 1));
+    }
+}
 
-void PrepareStreams(STerrainTile&) {}
+void PrepareStreams(STerrainTile& tile)
+{
+    // A lent slot's buffer is uploaded again for its new tile.
+    if (!tile.m_streams)
+        return;
+    for (eng::video::SVertexStream& s : *tile.m_streams)
+        if (s.Buffer)
+            s.Buffer->setFlags(s.Buffer->getFlags() | eng::video::IBuffer::EF_DIRTY);
+}
 
 void AssignChunkTextures(STerrainTile& tile, int i, const STrnFile* file)
 {
@@ -87,6 +110,8 @@ void ApplyGles1Mask(STerrainTile& tile, int layer, const uint8_t* bytes, int sid
 {
     Remove(tile, tile.m_gles1Masks[layer]);
     tile.m_gles1Masks[layer] = MakeTexture(tile, name, eng::video::EPF_A8, side, bytes);
+    for (int i = 0; i < kChunks; ++i)
+        tile.m_chunks[i].SetMask(layer, tile.m_gles1Masks[layer]);
 }
 
 void ApplyGles1Shadow(STerrainTile& tile, const uint8_t* bytes, int side)
@@ -95,6 +120,8 @@ void ApplyGles1Shadow(STerrainTile& tile, const uint8_t* bytes, int side)
     std::snprintf(name, sizeof(name), "shadow_%04d_%04d", tile.m_x, tile.m_y);
     Remove(tile, tile.m_maskTexture);
     tile.m_maskTexture = MakeTexture(tile, name, eng::video::EPF_A8, side, bytes);
+    if (tile.m_shadowMaterial && STerrainTile::s_shadowTexId != 0xFFFF)
+        tile.m_shadowMaterial->setParameter(STerrainTile::s_shadowTexId, 0, tile.m_maskTexture);
 }
 
 void UploadCombinedMask(STerrainTile& tile, const char* name)
@@ -104,6 +131,8 @@ void UploadCombinedMask(STerrainTile& tile, const char* name)
     Remove(tile, tile.m_maskTexture);
     tile.m_maskTexture =
         MakeTexture(tile, name, eng::video::EPF_R8G8B8A8, tile.m_maskSide, tile.m_maskAllInOne.data());
+    for (int i = 0; tile.m_chunks && i < kChunks; ++i)
+        tile.m_chunks[i].SetMask(0, tile.m_maskTexture);
 }
 
 bool HasTexture(const STerrainTile& tile, const char* name)

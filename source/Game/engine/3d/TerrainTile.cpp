@@ -23,6 +23,7 @@
 using namespace terrain;
 
 int STerrainTile::s_lastMaskSide = 0;
+uint16_t STerrainTile::s_shadowTexId = 0xFFFF;
 
 namespace {
 const long kMaxWorldFile = 64L * 1024 * 1024;
@@ -40,11 +41,13 @@ void WidenY(eng::core::aabbox3d<float>& box, float y)
     box.MaxEdge.Y = std::max(box.MaxEdge.Y, y);
 }
 
-STerrainChunk* NewChunks(void* storage)
+STerrainChunk* NewChunks(void* storage, eng::video::IVideoDriver* driver)
 {
     STerrainChunk* chunks = static_cast<STerrainChunk*>(storage);
-    for (int i = 0; i < kChunks; ++i)
+    for (int i = 0; i < kChunks; ++i) {
         new (chunks + i) STerrainChunk();
+        chunks[i].CreateMaterials(driver);
+    }
     return chunks;
 }
 
@@ -82,7 +85,6 @@ STerrainTile::STerrainTile(int x, int y) : m_x(x), m_y(y)
     const float x0 = (float)(x * kTileSize), z0 = (float)(y * kTileSize);
     m_box = eng::core::aabbox3d<float>(x0, kEmptyBottom, z0, x0 + kTileSize, kEmptyTop, z0 + kTileSize);
     m_terrainBox = m_box;
-    TerrainTextures::CreateShadowMaterial(*this);
 }
 
 STerrainTile::~STerrainTile()
@@ -168,7 +170,8 @@ void STerrainTile::TakeBuffers()
         m_streams = b.streams;
         m_lent = true;
         if (!m_chunks)
-            m_chunks = NewChunks(b.chunks);
+            m_chunks = NewChunks(b.chunks, m_terrain->GetDriver());
+        TerrainTextures::CreateShadowMaterial(*this);
         return;
     }
     m_ownVertices.assign(kVertices, STerrainVertex{});
@@ -180,7 +183,7 @@ void STerrainTile::TakeBuffers()
     if (!m_ownChunks)
         m_ownChunks = ::operator new(sizeof(STerrainChunk) * kChunks);
     if (!m_chunks)
-        m_chunks = NewChunks(m_ownChunks);
+        m_chunks = NewChunks(m_ownChunks, nullptr);
 }
 
 void STerrainTile::Load(TerrainTiled* terrain, bool synchronous)

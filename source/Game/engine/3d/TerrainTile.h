@@ -88,6 +88,8 @@ struct STerrainTile {
 
     // Side of the last mask a completion applied.
     static int s_lastMaskSide;
+    // The shadow texture's parameter in the shadow material (0xFFFF until looked up).
+    static uint16_t s_shadowTexId;
 
     int m_x;
     int m_y;
@@ -111,6 +113,7 @@ struct STerrainTile {
     int16_t m_liquidType = 0;
     boost::intrusive_ptr<eng::video::ITexture> m_maskTexture;
     boost::intrusive_ptr<eng::video::ITexture> m_gles1Masks[2];
+    boost::intrusive_ptr<eng::video::CMaterial> m_shadowMaterial;
     std::vector<std::string> m_textureNames;
     int m_loadState = 0;
     uint32_t m_stateFlags = 0;

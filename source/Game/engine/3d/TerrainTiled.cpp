@@ -8,8 +8,10 @@
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainFiles.h"
+#include "Game/engine/3d/impl/TerrainImpl.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
+#include "eng/scene/CSceneManager.h"
 #include "eng/scene/ISceneNode.h"
 #include "eng/video/IVideoDriver.h"
 
@@ -70,6 +72,20 @@ TerrainTiled::TerrainTiled()
     if (m_driver)
         s_isGles1 = (m_driver->getDriverType() & 0x8) == 0;
     m_sceneKind = CGameWorld::s_sceneKind;
+    m_sharedIndices.assign(kSharedIndices, 0);
+    CreateSlotStreams();
+    CreateNodes();
+}
+
+void TerrainTiled::CreateNodes()
+{
+    SceneMgr* sceneMgr = GameSceneMgr();
+    eng::scene::CSceneManager* engine = sceneMgr ? sceneMgr->GetEngSceneMgr() : nullptr;
+    if (!engine)
+        return;
+    eng::scene::ISceneNode* root = engine->getRootSceneNode();
+    m_groundNode = new TerrainImpl(root, engine, sceneMgr->m_display, this, -1);
+    m_waterNode = new TerrainWaterImpl(root, engine, sceneMgr->m_display, this, -1);
 }
 
 TerrainTiled::~TerrainTiled()
@@ -79,6 +95,15 @@ TerrainTiled::~TerrainTiled()
         DropTile(s);
     m_windowId = kNoWindow;
     m_windowPending = false;
+    for (eng::scene::ISceneNode* node : {m_groundNode, m_waterNode}) {
+        if (!node)
+            continue;
+        if (eng::scene::ISceneNode* parent = node->getParent())
+            parent->removeChild(node);
+        node->drop();
+    }
+    m_groundNode = m_waterNode = nullptr;
+    ClearAllPass();
     ::operator delete(m_chunkPool);
 }
 
@@ -93,6 +118,9 @@ bool TerrainTiled::Initialize()
     m_a = world.m_chunkLog;
     m_b = world.m_cellLog;
     m_cellSize = world.m_cellSize;
+    for (eng::scene::ISceneNode* node : {m_groundNode, m_waterNode})
+        if (auto* ours = dynamic_cast<TerrainNodeBase*>(node))
+            ours->Initialize("");
     LoadReplaceMapForWorld();
     return true;
 }
@@ -173,6 +201,13 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
 void TerrainTiled::SettleWindow()
 {
     m_forceUpdate = true;
+    eng::core::aabbox3d<float> box;
+    for (STerrainTile* tile : m_tiles)
+        if (tile)
+            box.addInternalBox(tile->m_box);
+    for (eng::scene::ISceneNode* node : {m_groundNode, m_waterNode})
+        if (auto* ours = dynamic_cast<TerrainNodeBase*>(node))
+            ours->SetBoundingBox(box);
     m_windowPending = false;
 }
 

@@ -4,6 +4,7 @@
 #include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/physics/PhysicsGeom.h"
 #include "base/utils/kqvString.h"
+#include "eng/video/IBuffer.h"
 
 #include <cstdint>
 #include <map>
@@ -104,6 +105,14 @@ public:
     const IndicesGroup& Batch(int pass, int i) const { return m_passes[pass][i]; }
     const uint16_t* SharedIndices() const { return m_sharedIndices.data(); }
 
+    // Drawing of the batches: one pass on OpenGL ES 2.0, base (scene pass 4) and layers with
+    // the shadow (scene pass 8) on 1.1. The water is prepared but never drawn.
+    void Render(eng::video::IVideoDriver* driver);
+    void RenderBase(eng::video::IVideoDriver* driver);
+    void RenderSecond(eng::video::IVideoDriver* driver);
+    void RenderWater(eng::video::IVideoDriver* driver);
+    void UpdateWaterAnim(int elapsed);
+
     void LoadEntityNameReplaceMap(const char* path);
     const char* GetEntityNameWithReplaceMap(const char* name) const;
 
@@ -146,6 +155,9 @@ private:
     // the buffer is full.
     bool AddBatch(int pass, STerrainTile* tile, STerrainChunk* const* chunks, int count);
     void BatchTile(STerrainTile* tile);
+    void CreateSlotStreams();
+    void CreateNodes();
+    void DrawPass(eng::video::IVideoDriver* driver, int pass, int layer);
     int FindSlot(int x, int y) const;
     void SettleWindow();
     void LinkNeighbours(STerrainTile* tile);
@@ -179,5 +191,6 @@ private:
     uint32_t m_sharedUsed = 0;
     bool m_overflowLogged = false;
     IndicesGroup m_passes[kPasses][kPassBatches];
+    boost::intrusive_ptr<eng::video::IBuffer> m_sharedIndexBuffer;
     int m_passCount[kPasses] = {};
 };
