@@ -41,6 +41,14 @@ void SetTextureParam(CMaterial* m, uint16_t id, const TexturePtr& texture)
 }
 } // namespace
 
+void STerrainChunk::ResetParameterIds()
+{
+    for (uint16_t& id : s_materialTexId)
+        id = 0xFFFF;
+    s_materialMaskId[0] = s_materialMaskId[1] = 0xFFFF;
+    m_seaLightColorID = 0xFFFF;
+}
+
 STerrainChunk::STerrainChunk() = default;
 
 STerrainChunk::~STerrainChunk()

@@ -49,6 +49,8 @@ struct STerrainChunk {
     STerrainTile* m_tile = nullptr;
     eng::video::IVideoDriver* m_driver = nullptr;
 
+    // Forgets the looked-up ids: a terrain over another driver looks them up again.
+    static void ResetParameterIds();
     // Parameter ids shared by all chunks (0xFFFF until looked up).
     static uint16_t s_materialTexId[3];
     static uint16_t s_materialMaskId[2];

@@ -49,11 +49,25 @@ int TileOf(float v)
 }
 } // namespace
 
-TerrainTiled::TerrainTiled()
+namespace {
+eng::video::IVideoDriver* GameDriver()
+{
+    SceneMgr* sceneMgr = GameSceneMgr();
+    eng::IDevice* device = sceneMgr && sceneMgr->m_display ? sceneMgr->m_display->GetEngDevice() : nullptr;
+    return device ? device->getVideoDriver() : nullptr;
+}
+} // namespace
+
+TerrainTiled::TerrainTiled() : TerrainTiled(GameDriver(), GameSceneMgr() ? GameSceneMgr()->GetEngSceneMgr() : nullptr)
+{
+}
+
+TerrainTiled::TerrainTiled(eng::video::IVideoDriver* driver, eng::scene::CSceneManager* scene)
     : m_vertexPool(new STerrainVertex[(size_t)kSlots * kVertices]),
       m_nodePool(new CBinTreeNode[(size_t)kSlots * CBinTreeNode::kBlockNodes]),
       m_indexPool(new uint16_t[(size_t)kSlots * kChunkIndices * kChunks]),
-      m_chunkPool(::operator new(sizeof(STerrainChunk) * kChunks * kSlots)), m_entityPool(new EntityPool())
+      m_chunkPool(::operator new(sizeof(STerrainChunk) * kChunks * kSlots)), m_entityPool(new EntityPool()),
+      m_driver(driver)
 {
     for (int s = 0; s < kSlots; ++s) {
         STerrainSlotBuffers& b = m_slotBuffers[s];
@@ -66,26 +80,25 @@ TerrainTiled::TerrainTiled()
     std::memset(s_sealightData, 0, sizeof(s_sealightData));
     if (ReadWorldFile("world/waves.msk", waves))
         std::memcpy(s_sealightData, waves.data(), std::min(waves.size(), sizeof(s_sealightData)));
-    SceneMgr* sceneMgr = GameSceneMgr();
-    eng::IDevice* device = sceneMgr && sceneMgr->m_display ? sceneMgr->m_display->GetEngDevice() : nullptr;
-    m_driver = device ? device->getVideoDriver() : nullptr;
-    if (m_driver)
+    if (m_driver) {
         s_isGles1 = (m_driver->getDriverType() & 0x8) == 0;
+        STerrainChunk::ResetParameterIds();
+        STerrainTile::s_shadowTexId = 0xFFFF;
+    }
     m_sceneKind = CGameWorld::s_sceneKind;
     m_sharedIndices.assign(kSharedIndices, 0);
     CreateSlotStreams();
-    CreateNodes();
+    SceneMgr* sceneMgr = GameSceneMgr();
+    CreateNodes(scene, sceneMgr ? sceneMgr->m_display : nullptr);
 }
 
-void TerrainTiled::CreateNodes()
+void TerrainTiled::CreateNodes(eng::scene::CSceneManager* scene, Display* display)
 {
-    SceneMgr* sceneMgr = GameSceneMgr();
-    eng::scene::CSceneManager* engine = sceneMgr ? sceneMgr->GetEngSceneMgr() : nullptr;
-    if (!engine)
+    if (!scene)
         return;
-    eng::scene::ISceneNode* root = engine->getRootSceneNode();
-    m_groundNode = new TerrainImpl(root, engine, sceneMgr->m_display, this, -1);
-    m_waterNode = new TerrainWaterImpl(root, engine, sceneMgr->m_display, this, -1);
+    eng::scene::ISceneNode* root = scene->getRootSceneNode();
+    m_groundNode = new TerrainImpl(root, scene, display, this, -1);
+    m_waterNode = new TerrainWaterImpl(root, scene, display, this, -1);
 }
 
 TerrainTiled::~TerrainTiled()

@@ -11,10 +11,12 @@
 #include <memory>
 #include <vector>
 
+class Display;
 class Entity;
 class EntityPool;
 class SceneMgr;
 namespace eng::scene {
+class CSceneManager;
 class ICameraSceneNode;
 class ISceneNode;
 struct SViewFrustum;
@@ -70,7 +72,10 @@ public:
     // Calls that asked for a one-tile move in a row.
     static int TileLoadDelay;
 
+    // Over the game scene manager's driver and engine scene (none without a game).
     TerrainTiled();
+    // Over the given driver, with its nodes in the given engine scene (either may be null).
+    TerrainTiled(eng::video::IVideoDriver* driver, eng::scene::CSceneManager* scene);
     ~TerrainTiled();
     TerrainTiled(const TerrainTiled&) = delete;
     TerrainTiled& operator=(const TerrainTiled&) = delete;
@@ -156,7 +161,7 @@ private:
     bool AddBatch(int pass, STerrainTile* tile, STerrainChunk* const* chunks, int count);
     void BatchTile(STerrainTile* tile);
     void CreateSlotStreams();
-    void CreateNodes();
+    void CreateNodes(eng::scene::CSceneManager* scene, Display* display);
     void DrawPass(eng::video::IVideoDriver* driver, int pass, int layer);
     int FindSlot(int x, int y) const;
     void SettleWindow();
