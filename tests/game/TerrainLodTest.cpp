@@ -1,7 +1,5 @@
 #include "Common/terrain/BinTree.h"
 #include "Game/engine/3d/TerrainTiled.h"
-#include "eng/core/cameraMatrix.h"
-#include "eng/scene/SViewFrustum.h"
 #include "support/TerrainWorld.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +11,6 @@ namespace {
 typedef PhyVec V;
 using testkit::TilePath;
 using testkit::TrnTileData;
-
-eng::scene::SViewFrustum FrustumOf(const V& eye, const V& target)
-{
-    eng::core::CMatrix4<float> view, proj;
-    eng::core::buildCameraLookAtMatrix(view, eye, target, V(0, 1, 0));
-    const float n = 1, f = 500, h = 1.0f / std::tan(0.5f);
-    proj[0] = h;
-    proj[5] = h;
-    proj[10] = f / (f - n);
-    proj[11] = 1;
-    proj[14] = -n * f / (f - n);
-    proj[15] = 0;
-    eng::scene::SViewFrustum frustum;
-    frustum.CameraPosition = eye;
-    frustum.setFrom(proj * view);
-    return frustum;
-}
 
 class TerrainLodTest : public testing::Test {
 protected:
@@ -48,7 +29,7 @@ protected:
     }
     void Look(TerrainTiled& t, const V& eye, const V& target)
     {
-        t.UpdateLod(eye, target, 1.0f, FrustumOf(eye, target));
+        t.UpdateLod(eye, target, 1.0f, testkit::FrustumLookingAt(eye, target));
     }
     int Batches(const TerrainTiled& t) const
     {

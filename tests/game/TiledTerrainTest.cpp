@@ -6,6 +6,7 @@
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "support/PhyWriter.h"
+#include "support/ScopedLoadingThread.h"
 #include "support/TempDir.h"
 #include "support/TerrainWorld.h"
 
@@ -29,28 +30,8 @@ ILoadingFile* OpenWorld(const char* path, int mode)
 // real loading thread.
 class TiledTerrainTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        world.Files().AddFlatTiles("reef", 0, 4, 0, 4, 2.0f, 128);
-        CLoadingThread::ResetForTests();
-        CLoadingThread::SetFileOpener(&OpenWorld);
-        CMultiThread::newInstance();
-        CLoadingThread::newInstance();
-        gameThreadId = pthread_self();
-    }
-    void TearDown() override
-    {
-        world.Reset();
-        CMultiThread* mt = CMultiThread::s_instance.get();
-        CMultiThread::s_instance = nullptr;
-        delete mt;
-        CLoadingThread* lt = CLoadingThread::s_instance.get();
-        CLoadingThread::s_instance = nullptr;
-        delete lt;
-        CLoadingThread::ResetForTests();
-        CLoadingThread::SetFileOpener(nullptr);
-        gameThreadId = 0;
-    }
+    void SetUp() override { world.Files().AddFlatTiles("reef", 0, 4, 0, 4, 2.0f, 128); }
+    void TearDown() override { world.Reset(); }
 
     TerrainTiled& Make() { return world.Make(); }
     // Centres the window on the viewer and lets it settle.
@@ -65,6 +46,7 @@ protected:
         return r;
     }
 
+    testkit::ScopedLoadingThread loader{&OpenWorld};
     testkit::TerrainWorld world{4, 4};
 };
 

@@ -4,13 +4,34 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/TerrainTiled.h"
+#include "eng/core/cameraMatrix.h"
+#include "eng/scene/SViewFrustum.h"
 #include "support/TempDir.h"
 #include "support/TerrainWorldWriter.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 namespace testkit {
+
+// The frustum of a camera at eye looking at target (field of view 1 radian, square, depth 1 to far).
+inline eng::scene::SViewFrustum FrustumLookingAt(const PhyVec& eye, const PhyVec& target, float far = 500)
+{
+    eng::core::CMatrix4<float> view, proj;
+    eng::core::buildCameraLookAtMatrix(view, eye, target, PhyVec(0, 1, 0));
+    const float n = 1, h = 1.0f / std::tan(0.5f);
+    proj[0] = h;
+    proj[5] = h;
+    proj[10] = far / (far - n);
+    proj[11] = 1;
+    proj[14] = -n * far / (far - n);
+    proj[15] = 0;
+    eng::scene::SViewFrustum frustum;
+    frustum.CameraPosition = eye;
+    frustum.setFrom(proj * view);
+    return frustum;
+}
 
 class TerrainWorld {
 public:

@@ -1,0 +1,104 @@
+// Terrain figures: bin trees built per new tile, the level-of-detail step with batching for a
+// 3 x 3 window (forced every frame, the camera circling), and segment tests per second
+// against the ground and a tile's shapes. Plain timed driver.
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
+//   ninja -C build-bench bench_terrain && build-bench/bench/bench_terrain
+#include "Common/terrain/BinTree.h"
+#include "Game/engine/3d/TerrainTiled.h"
+#include "support/PhyWriter.h"
+#include "support/TerrainWorld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+typedef PhyVec V;
+
+template <class Fn>
+double bestMs(int runs, Fn&& fn)
+{
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i)
+            fn(i);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, ms / runs);
+    }
+    return best;
+}
+
+float Rough(int c, int r)
+{
+    return 3.0f * std::sin(c * 0.31f) * std::cos(r * 0.17f) + 0.02f * ((c * 7 + r * 13) % 11);
+}
+
+} // namespace
+
+int main()
+{
+    testkit::TerrainWorld world(3, 3);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            testkit::TrnTileData tile(x, y);
+            tile.SetAllHeights([x, y](int c, int r) { return Rough(c + 64 * x, r + 64 * y); });
+            world.Files().Add(testkit::TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+        }
+    testkit::PhyWriter shapes;
+    for (int i = 0; i < 40; ++i)
+        shapes.Shape(3, 0, 0.1f * i, V(4.0f + i * 1.5f, -(4.0f + (i * 7) % 56), 2), V(0.6f, 0.6f, 1));
+    world.Files().Add(testkit::TilePath("reef", "phy", 1, 1, ".phy"), shapes.Bytes());
+    TerrainTiled& terrain = world.Make();
+    terrain.UpdateTiles(V(96, 0, 96));
+    terrain.UpdateTiles(V(96, 0, 96));
+
+    std::vector<char> vertices((size_t)65 * 65 * 44);
+    for (int r = 0; r < 65; ++r)
+        for (int c = 0; c < 65; ++c) {
+            const float y = Rough(c, r);
+            std::memcpy(&vertices[(size_t)(c + 65 * r) * 44 + 4], &y, 4);
+        }
+    std::vector<CBinTreeNode> block(CBinTreeNode::kBlockNodes);
+    const double build = bestMs(50, [&](int i) {
+        CBinTreeNode *r0, *r1;
+        CBinTreeMgr::GenerateTileBinTrees(6, i % 2 == 0, &STerrainTile::GetVertexIndex, vertices.data(), r0, r1,
+                                          block.data());
+    });
+
+    const double lod = bestMs(60, [&](int i) {
+        const float a = i * 0.1f;
+        const V eye(96 + 30 * std::cos(a), 25, 96 + 30 * std::sin(a));
+        terrain.RequestLODUpdate();
+        terrain.UpdateLod(eye, V(96, 0, 96), 1.0f, testkit::FrustumLookingAt(eye, V(96, 0, 96), 300));
+    });
+    int indices = 0;
+    for (int i = 0; i < terrain.PassCount(1); ++i)
+        indices += (int)terrain.Batch(1, i).count;
+
+    int hits = 0;
+    const int segments = 20000;
+    const double seg = bestMs(1, [&](int) {
+        for (int i = 0; i < segments; ++i) {
+            _Intersect_Segment s;
+            const float x = 65 + (i * 37) % 62, z = 65 + (i * 53) % 62;
+            s.start.set(x, 20, z);
+            s.end.set(x + 3, -10, z + 2);
+            CPhysicsGeom::ComputeIntersectLine(s);
+            float d = 0;
+            _Intersect_Info info;
+            hits += terrain.IsIntersectSegment(s, d, nullptr, &info, true, false, false, 0) ? 1 : 0;
+        }
+    });
+
+    std::printf("bin trees of one tile:            %8.3f ms\n", build);
+    std::printf("UpdateLod + UpdateBatch, 9 tiles:  %8.3f ms (forced, %d indices in %d batches)\n", lod, indices,
+                terrain.PassCount(1));
+    std::printf("segment tests:                    %8.0f per second (%d hits)\n", segments / (seg / 1000.0),
+                hits / 3);
+    return 0;
+}
