@@ -13,6 +13,7 @@
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/WeatherSystem.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/engine/2d/IconMgr.h"
@@ -238,6 +239,7 @@ Game::~Game()
         CGamePhysics::s_instance = nullptr;
         delete physics;
     }
+    delete m_weatherSystem;
     delete m_sceneMgr;
     EffInstance::Destroy();
 }
@@ -364,6 +366,8 @@ void Game::FrameUpdate(int dt)
     if (IconMgr* icons = IconMgr::s_instance.get())
         icons->updateTexture();
     RollTextMgr::instance()->Update(dt);
+    if (m_weatherSystem)
+        m_weatherSystem->Update();
     CSoundUtility::Update(dt);
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->Update(dt);
@@ -405,6 +409,8 @@ void Game::DoInit()
     events->Init();
     events->Enable(true);
     Singleton<CGamePhysics>::newInstance();
+    if (!m_weatherSystem)
+        m_weatherSystem = new WeatherSystem();
     if (!m_sceneMgr && m_display && m_display->GetEngDevice()) {
         m_sceneMgr = new SceneMgr(m_display);
         // The world's camera until a world is loaded; the root entity owns it.

@@ -16,6 +16,7 @@
 #include <string>
 
 class ILoadingFile;
+class WeatherSystem;
 class SceneMgr;
 namespace eng {
 namespace video {
@@ -99,6 +100,7 @@ public:
     void clearAll();
     void ResetNetTimeOut() {}
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }
+    WeatherSystem* GetWeatherSystem() const { return m_weatherSystem; }
     void SetIGM(IGM* igm) { m_igm = igm; }
     void SetLGM(LGM* lgm) { m_lgm = lgm; }
     IGM* GetIGM() const { return m_igm; }
@@ -148,6 +150,7 @@ private:
     static int Scaled(int v);
 
     SceneMgr* m_sceneMgr = nullptr;
+    WeatherSystem* m_weatherSystem = nullptr;
     IGM* m_igm = nullptr;
     LGM* m_lgm = nullptr;
     // When the last press began (0 after a double tap or a drag).
