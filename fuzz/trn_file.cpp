@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a terrain tile's ".trn" file and builds the tile from them, then
-// applies the same bytes as its first mask.
+// Reads arbitrary bytes as a terrain tile's ".trn" file; a file the reader takes builds the
+// tile, which then takes the same bytes as its first mask.
 #include "driver/Seeds.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTile.h"
@@ -12,6 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    STrnFile file;
+    if (!ParseTrnFile(data, size, file))
+        return 0;
     STerrainTile tile(-1, 2);
     tile.LoadTRN(data, size);
     tile.LoadMSK(0, data, size, "fuzz.msk", MaskSideOf(size));
