@@ -70,15 +70,25 @@ int main()
                                           block.data());
     });
 
-    const double lod = bestMs(60, [&](int i) {
+    auto lodStep = [&](int i) {
         const float a = i * 0.1f;
         const V eye(96 + 30 * std::cos(a), 25, 96 + 30 * std::sin(a));
         terrain.RequestLODUpdate();
         terrain.UpdateLod(eye, V(96, 0, 96), 1.0f, testkit::FrustumLookingAt(eye, V(96, 0, 96), 300));
-    });
-    int indices = 0;
-    for (int i = 0; i < terrain.PassCount(1); ++i)
-        indices += (int)terrain.Batch(1, i).count;
+    };
+    auto indicesDrawn = [&] {
+        int n = 0;
+        for (int i = 0; i < terrain.PassCount(1); ++i)
+            n += (int)terrain.Batch(1, i).count;
+        return n;
+    };
+    const double lod = bestMs(60, lodStep);
+    const int indices = indicesDrawn();
+    // Every chunk seen and refined finely: the most the step does.
+    TerrainTiled::s_enableFrustumCut = false;
+    CBinTreeNode::s_testMinSplitError = 0.25f;
+    const double fine = bestMs(60, lodStep);
+    const int fineIndices = indicesDrawn();
 
     int hits = 0;
     const int segments = 20000;
@@ -96,8 +106,8 @@ int main()
     });
 
     std::printf("bin trees of one tile:            %8.3f ms\n", build);
-    std::printf("UpdateLod + UpdateBatch, 9 tiles:  %8.3f ms (forced, %d indices in %d batches)\n", lod, indices,
-                terrain.PassCount(1));
+    std::printf("UpdateLod + UpdateBatch, 9 tiles:  %8.3f ms (forced, %d indices)\n", lod, indices);
+    std::printf("  every chunk, fine split:        %8.3f ms (forced, %d indices)\n", fine, fineIndices);
     std::printf("segment tests:                    %8.0f per second (%d hits)\n", segments / (seg / 1000.0),
                 hits / 3);
     return 0;
