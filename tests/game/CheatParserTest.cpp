@@ -5,6 +5,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CCheatParser.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "Common/profile/Profile.h"
 #include "Game/menu/BaseMenu.h"
 #include "support/ScopedScreenSize.h"
@@ -46,9 +47,9 @@ TEST(CheatParserTest, CountsAndArguments)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Cheat(c.line), c.result) << c.line;
-    const bool light = TerrainTiled::s_lightEnable;
+    const bool light = TerrainTiled::s_enableLight;
     EXPECT_EQ(Cheat("/light"), 1);
-    EXPECT_EQ(TerrainTiled::s_lightEnable, !light);
+    EXPECT_EQ(TerrainTiled::s_enableLight, !light);
     Cheat("/light");
 }
 

@@ -3,8 +3,6 @@
 bool ObjectServer::s_enable = true;
 
 bool g_use_default_server = true;
-bool g_updateLOD = true;
-bool g_enable_batch = true;
 bool g_showUIOnly = false;
 bool g_showDlgShortCut = true;
 bool g_showDlgButtonSwitch = true;

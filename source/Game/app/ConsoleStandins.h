@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the switches of subsystems not built yet that the debug console flips: the object
-// server, the terrain's update globals, the in-match screens, the animation and guild
+// server, the in-match screens, the animation and guild
 // flags and the server-list choice. Each subsystem's own code replaces its part.
 
 // The server-object updates.
@@ -10,8 +10,6 @@ public:
 };
 
 extern bool g_use_default_server;
-extern bool g_updateLOD;
-extern bool g_enable_batch;
 extern bool g_showUIOnly;
 extern bool g_showDlgShortCut;
 extern bool g_showDlgButtonSwitch;

@@ -224,7 +224,6 @@ const char* Game::GetExIoFilePackName(int kind)
 {
     return kind == 1 ? "http" : kind == 0 ? vkrn::vkrn_client::GetDbIdentity() : nullptr;
 }
-bool Game::m_bDisableObjPhy = false;
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display) {}
 

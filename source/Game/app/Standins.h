@@ -95,8 +95,6 @@ public:
     // identity, any other kind null; and their index maps.
     static const char* GetExIoFilePackName(int kind);
     static FileItemMap m_fileItemMap[2];
-    // While set, walls of shapes do not block the game physics' moves.
-    static bool m_bDisableObjPhy;
     void clearAll();
     void ResetNetTimeOut() {}
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }

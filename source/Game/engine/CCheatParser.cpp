@@ -9,6 +9,7 @@
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/menu/BaseMenu.h"
 #include "eng/IDevice.h"

@@ -510,5 +510,7 @@ void TerrainTiled::ResetModelLight()
 void TerrainTiled::SwitchLightEnable()
 {
     s_enableLight = !s_enableLight;
-    ResetModelLight();
+    SceneMgr* sceneMgr = GameSceneMgr();
+    if (TerrainTiled* terrain = sceneMgr ? sceneMgr->GetTerrainTiled() : nullptr)
+        terrain->ResetModelLight();
 }

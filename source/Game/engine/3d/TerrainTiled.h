@@ -122,13 +122,14 @@ public:
     const char* GetEntityNameWithReplaceMap(const char* name) const;
 
     void ResetModelLight();
-    void SwitchLightEnable();
-    void SwitchHideLayer0() { s_disableLayer0 = !s_disableLayer0; }
-    void SwitchHideLayer1() { s_disableLayer1 = !s_disableLayer1; }
-    void SwitchHideLayer2() { s_disableLayer2 = !s_disableLayer2; }
-    void SwitchHideShadowLayer() { s_disableShadowLayer = !s_disableShadowLayer; }
-    void SwitchHideAllObjects() { s_hideAllObjects = !s_hideAllObjects; }
-    void SwitchWiredframe() { s_enableWireframe = !s_enableWireframe; }
+    // Debug switches: each flips one static byte (the light one also relights the game's terrain).
+    static void SwitchLightEnable();
+    static void SwitchHideLayer0() { s_disableLayer0 = !s_disableLayer0; }
+    static void SwitchHideLayer1() { s_disableLayer1 = !s_disableLayer1; }
+    static void SwitchHideLayer2() { s_disableLayer2 = !s_disableLayer2; }
+    static void SwitchHideShadowLayer() { s_disableShadowLayer = !s_disableShadowLayer; }
+    static void SwitchHideAllObjects() { s_hideAllObjects = !s_hideAllObjects; }
+    static void SwitchWiredframe() { s_enableWireframe = !s_enableWireframe; }
     // Recompute the level of detail at the next update.
     void RequestLODUpdate() { m_forceUpdate = true; }
     bool IsLodUpdateRequested() const { return m_forceUpdate; }
