@@ -3,6 +3,8 @@
 #include "eng/scene/CParticleAffectors.h"
 #include "eng/scene/CParticleEmitters.h"
 #include "eng/scene/CParticleSystemSceneNode.h"
+#include "eng/scene/CSceneManager.h"
+#include "support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,24 @@ void giveBatch(CParticleSystemSceneNode& node, std::vector<SParticle> batch)
     node.setEmitter(e);
     e->drop();
 }
+
+// Records the passes nodes register in.
+class RegistrationRecorder : public CSceneManager {
+public:
+    explicit RegistrationRecorder(video::IVideoDriver* driver) : CSceneManager(driver, nullptr, nullptr, nullptr, nullptr)
+    {
+    }
+    bool registerNodeForRendering(ISceneNode* node, const boost::intrusive_ptr<video::CMaterial>& material,
+                                  void* renderData, E_SCENE_NODE_RENDER_PASS pass, const V* position,
+                                  s32 layer) override
+    {
+        Passes.push_back(pass);
+        Data.push_back(renderData);
+        return CSceneManager::registerNodeForRendering(node, material, renderData, pass, position, layer);
+    }
+    std::vector<int> Passes;
+    std::vector<void*> Data;
+};
 
 struct ParticleTest : ::testing::Test {
     ParticleTest() { os::Randomizer::reset(); }
@@ -388,4 +408,35 @@ TEST_F(ParticleTest, EulerConstructorTurnsAboutEachAxis)
         EXPECT_NEAR(q.Z, c.expected.Z, 1e-6f);
         EXPECT_NEAR(q.W, c.expected.W, 1e-6f);
     }
+}
+
+TEST_F(ParticleTest, RegistersOnlyWhileItHasParticles)
+{
+    testkit::SceneTestDriver driver;
+    boost::intrusive_ptr<RegistrationRecorder> manager(new RegistrationRecorder(&driver), false);
+    NodePtr node = makeNode();
+    manager->getRootSceneNode()->addChild(node.get());
+    EXPECT_TRUE(node->onRegisterSceneNode());
+    EXPECT_TRUE(manager->Passes.empty());
+    giveBatch(*node, {particle(1000)});
+    node->doParticleSystem(1);
+    node->doParticleSystem(2);
+    EXPECT_TRUE(node->onRegisterSceneNode());
+    ASSERT_EQ(manager->Passes.size(), 1u);
+    EXPECT_EQ(manager->Passes[0], RENDER_PASS_AUTOMATIC);
+    EXPECT_EQ(manager->Data[0], (void*)1);
+}
+
+TEST_F(ParticleTest, HiddenNodeEmitsNothingButMovesWhatItHas)
+{
+    NodePtr node = makeNode();
+    giveBatch(*node, {particle(1000, V(1, 0, 0))});
+    node->doParticleSystem(1);
+    node->doParticleSystem(2);
+    ASSERT_EQ(node->getNumberOfParticles(), 1u);
+    node->setVisible(false);
+    giveBatch(*node, {particle(1000)});
+    node->doParticleSystem(12);
+    ASSERT_EQ(node->getNumberOfParticles(), 1u);
+    EXPECT_EQ(node->getParticles()[0].position, V(11, 0, 0));
 }
