@@ -15,6 +15,7 @@
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
 #include "support/SwfFonts.h"
+#include "support/TextFieldMovie.h"
 #include "support/SwfTags.h"
 
 #include <gtest/gtest.h>
@@ -509,20 +510,10 @@ TEST_P(RenderMesa, TextFieldShowsItsColouredSpan)
         e.fontId = 1;
         e.height = 320;
         e.colour = std::vector<uint8_t>{255, 255, 255, 255};
-        testkit::MemoryMovies files;
-        testkit::SwfWriter::MovieHeader h;
-        h.frameCount = 1;
-        files.add("field.swf", testkit::SwfWriter::movie(h,
-                                                         testkit::swftags::cat({testkit::swffonts::defineFont2({}),
-                                                                                testkit::swffonts::defineEditText(e),
-                                                                                testkit::swftags::showFrame()}),
-                                                         false));
         smart_ptr<player> p(new player(context.get_ptr()));
-        smart_ptr<root> r = p->load_file("field.swf");
-        ASSERT_TRUE(r);
-        character_def* def = r->get_movie_definition()->get_character_def(3);
-        ASSERT_NE(nullptr, def);
-        smart_ptr<character> ch(def->create_character_instance(r->get_root_movie(), 1));
+        const testkit::LoadedTextField loaded = testkit::loadTextField(*p, e);
+        ASSERT_TRUE(loaded.field);
+        smart_ptr<character> ch = loaded.field;
         auto* field = static_cast<edit_text_character*>(ch.get_ptr());
         field->set_text_value("\x12" "font color='#FF0000'\x13HH\x12/font\x13 HH", true);
         begin();
