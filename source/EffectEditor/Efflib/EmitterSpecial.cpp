@@ -111,7 +111,8 @@ void IEmitter::updateAlphaAnimation()
 {
     if (!m_alphaNode)
         return;
-    const int a = (int)((float)m_particleDesc->m_colorA.getDataAtTime(m_time) * GetFadeLevel());
+    // A key value from the file can be huge: saturate rather than overflow.
+    const int a = ClampToInt((double)m_particleDesc->m_colorA.getDataAtTime(m_time) * GetFadeLevel());
     if ((unsigned)a >= OpaqueAlpha) {
         if (m_alphaTechnique) {
             SwitchTechnique(m_alphaNode, false);

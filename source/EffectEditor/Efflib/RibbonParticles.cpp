@@ -60,7 +60,7 @@ void RibbonParticle::UpdateRibbonColors(const ParticleDesc& desc, eng::u32 dtMs)
         const int t = std::max(0, ClampToInt((float)((double)m_age - (double)dtMs) + (float)dtMs * 0.25f * (float)i));
         const eng::u8 c[4] = {(eng::u8)desc.m_colorR.getDataAtTime(t), (eng::u8)desc.m_colorG.getDataAtTime(t),
                               (eng::u8)desc.m_colorB.getDataAtTime(t),
-                              (eng::u8)(int)((float)desc.m_colorA.getDataAtTime(t) * fade)};
+                              (eng::u8)ClampToInt((double)desc.m_colorA.getDataAtTime(t) * fade)};
         std::copy(c, c + 4, m_firstVertex[2 * i].Color);
         std::copy(c, c + 4, m_firstVertex[2 * i + 1].Color);
     }
