@@ -3,6 +3,7 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/html_reader.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       testkit::swftags::showFrame()}),
             false);
     }
+    // The tag reader on its own, over the input as one tag's text.
+    const std::string tag(reinterpret_cast<const char*>(data), size);
+    fplayer::stringi_hash<fplayer::ut_string> attributes;
+    fplayer::html_reader::parse_tag(attributes, tag.c_str());
     testkit::RecordingRenderHandler handler;
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
