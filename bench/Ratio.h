@@ -29,17 +29,27 @@ inline double ChildrenCpu()
     return Seconds(u.ru_utime) + Seconds(u.ru_stime);
 }
 
+// The smallest of `runs` times that measure() returns.
+template <class Measure>
+double BestOf(Measure&& measure, int runs)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, measure());
+    return best;
+}
+
 // Best of `runs` CPU times of fn, counted by clock (ProcessCpu or ChildrenCpu).
 template <class Fn>
 double Best(double (*clock)(), Fn&& fn, int runs = 5)
 {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const double t0 = clock();
-        fn();
-        best = std::min(best, clock() - t0);
-    }
-    return best;
+    return BestOf(
+        [&] {
+            const double t0 = clock();
+            fn();
+            return clock() - t0;
+        },
+        runs);
 }
 
 // In-process work, single-threaded.

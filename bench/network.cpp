@@ -308,14 +308,7 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
 
 // Best wall-clock time of a few runs: one run on a loaded machine mostly measures the scheduler,
 // and both sides are given the same number of tries.
-template <class Fn>
-double BestOf(Fn&& fn)
-{
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, fn());
-    return best;
-}
+constexpr int kRuns = 3;
 
 void LoopbackBench(size_t mb)
 {
@@ -326,13 +319,13 @@ void LoopbackBench(size_t mb)
         frames.insert(frames.end(), f.begin(), f.end());
     }
     double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
-    double raw = BestOf([&] { return RawTcpSeconds(frames); });
+    double raw = bench::BestOf([&] { return RawTcpSeconds(frames); }, kRuns);
     std::printf("loopback, %zu packets, %.1f MB of bodies (best of 3 runs each)\n", packets.size(), size);
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
     for (int type = 0; type <= 2; ++type) {
         size_t gotUp = 0, gotDown = 0;
-        double tUp = BestOf([&] { return UpSeconds(type, packets, gotUp); });
-        double tDown = BestOf([&] { return DownSeconds(type, packets, gotDown); });
+        double tUp = bench::BestOf([&] { return UpSeconds(type, packets, gotUp); }, kRuns);
+        double tDown = bench::BestOf([&] { return DownSeconds(type, packets, gotDown); }, kRuns);
         std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
                     size / tUp);
         std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown, packets.size() / tDown,
