@@ -10,8 +10,10 @@
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/ITexture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 namespace eng {
 namespace gui {
@@ -41,6 +43,15 @@ core::rect<s32> readRectangle(const core::stringc& text)
     r.LowerRightCorner.X = readNumber(p);
     r.LowerRightCorner.Y = readNumber(p);
     return r;
+}
+
+bool withinGlyphRange(std::initializer_list<s32> values)
+{
+    constexpr s32 limit = 0x8000;
+    for (s32 v : values)
+        if (v < -limit || v > limit)
+            return false;
+    return true;
 }
 
 bool isLineBreak(const wchar_t* p, size_t& length)
@@ -144,6 +155,14 @@ void CGUIFont::readGlyph(io::IXMLReader* xml)
         return;
     }
     const core::rect<s32> r = readRectangle(core::stringw2stringc(rectangle));
+    const s32 underhang = xml->getAttributeValueAsInt(L"u");
+    const s32 overhang = xml->getAttributeValueAsInt(L"o");
+    // Widths are summed along a line: metrics beyond any texture would overflow those sums.
+    if (!withinGlyphRange({r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X,
+                           r.LowerRightCorner.Y, underhang, overhang})) {
+        os::Printer::log("Font glyph with out-of-range metrics skipped", ELL_ERROR);
+        return;
+    }
     CharacterMap.emplace(character[0], (s32)Areas.size());
 
     SGUISprite sprite;
@@ -151,8 +170,8 @@ void CGUIFont::readGlyph(io::IXMLReader* xml)
         SGUISpriteFrame{(u32)xml->getAttributeValueAsInt(L"i"), (u32)SpriteBank->getPositions().size()});
     SpriteBank->getPositions().push_back(r);
     SFontArea area;
-    area.underhang = xml->getAttributeValueAsInt(L"u");
-    area.overhang = xml->getAttributeValueAsInt(L"o");
+    area.underhang = underhang;
+    area.overhang = overhang;
     area.width = r.getWidth();
     area.spriteno = (u32)SpriteBank->getSprites().size();
     SpriteBank->getSprites().push_back(sprite);
@@ -318,23 +337,26 @@ core::dimension2d<s32> CGUIFont::getDimension(const wchar_t* text) const
     core::dimension2d<s32> dim(0, 0);
     if (Areas.empty() || !text)
         return dim;
-    s32 lineWidth = 0;
+    // Summed wide so that a very long line saturates instead of wrapping.
+    s64 width = 0;
+    s64 lineWidth = 0;
+    s64 height = 0;
     for (const wchar_t* p = text; *p;) {
         size_t length = 1;
         if (isLineBreak(p, length)) {
-            dim.Height += MaxHeight;
-            if (lineWidth > dim.Width)
-                dim.Width = lineWidth;
+            height += MaxHeight;
+            width = std::max(width, lineWidth);
             lineWidth = 0;
         } else {
             const SFontArea* area = areaOf(*p);
-            lineWidth += area->underhang + area->width + area->overhang + GlobalKerningWidth;
+            lineWidth += (s64)area->underhang + area->width + area->overhang + GlobalKerningWidth;
         }
         p += length;
     }
-    dim.Height += MaxHeight;
-    if (lineWidth > dim.Width)
-        dim.Width = lineWidth;
+    height += MaxHeight;
+    width = std::max(width, lineWidth);
+    dim.Width = (s32)std::min<s64>(width, 0x7FFFFFFF);
+    dim.Height = (s32)std::min<s64>(height, 0x7FFFFFFF);
     return dim;
 }
 
