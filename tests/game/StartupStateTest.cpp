@@ -114,7 +114,7 @@ protected:
         };
         SetShellViewHooks(hooks);
         ResetLanguageChoice();
-        LGM::ClearLocalConfig();
+        LGM::ReleaseLocalConfig();
         savedLanguage = CStringManager::m_nLanguage;
         CStringManager::m_nLanguage = 0;
     }
@@ -125,7 +125,7 @@ protected:
         ApplicationImpl::s_updateResources = &ResourceUpdater::update;
         ApplicationImpl::s_createGame = &ApplicationImpl::CreateDefaultGame;
         ResetShellServices();
-        LGM::ClearLocalConfig();
+        LGM::ReleaseLocalConfig();
         ResetLanguageChoice();
         CStringManager::m_nLanguage = savedLanguage;
         g_log = nullptr;

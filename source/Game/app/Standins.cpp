@@ -106,82 +106,6 @@ void GameResMgr::DropZipPatchReader(CPackPatchReader*& reader)
     reader = nullptr;
 }
 
-// ---- LGM ----
-
-std::mutex LGM::s_mutex;
-std::map<std::string, std::string> LGM::s_config;
-std::string LGM::s_documentsDir;
-
-void LGM::SetDocumentsDir(const std::string& dir)
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_documentsDir = dir;
-}
-
-void LGM::_LoadLocalConfig()
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_documentsDir.empty())
-        return;
-    std::ifstream in(s_documentsDir + "LocalConfig.cnfg");
-    if (!in)
-        return;
-    std::string line;
-    int lines = 0;
-    while (std::getline(in, line) && ++lines <= 4096) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos || eq == 0 || line.size() > 1024)
-            continue;
-        s_config[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-}
-
-bool LGM::GetLocalConfig(const char* key, char* out, size_t size)
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!key || !out || size == 0)
-        return false;
-    auto it = s_config.find(key);
-    if (it == s_config.end())
-        return false;
-    const size_t n = std::min(it->second.size(), size - 1);
-    std::memcpy(out, it->second.data(), n);
-    out[n] = '\0';
-    return true;
-}
-
-void LGM::SetLocalConfig(const std::string& key, const std::string& value)
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_config[key] = value;
-}
-
-void LGM::_SaveLocalConfig()
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_documentsDir.empty())
-        return;
-    const std::string path = s_documentsDir + "LocalConfig.cnfg";
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [key, value] : s_config)
-            out << key << '=' << value << '\n';
-        if (!out) {
-            LOG_E("local settings could not be written");
-            return;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        LOG_E("local settings could not be saved");
-}
-
-void LGM::ClearLocalConfig()
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_config.clear();
-}
-
 // ---- Game ----
 
 namespace {
@@ -241,6 +165,7 @@ Game::~Game()
     delete m_weatherSystem;
     delete m_sceneMgr;
     EffInstance::Destroy();
+    LGM::ReleaseLocalConfig();
 }
 
 void Game::InitMini(eng::IDevice* device, Display* display)
@@ -285,7 +210,7 @@ void Game::SetGroupVolumeFromSetting(int group, const char* key, int fallback)
     if (LGM::GetLocalConfig(key, value, sizeof(value)))
         percent = atoi(value);
     else
-        LGM::SetLocalConfig(key, std::to_string(fallback));
+        LGM::SetLocalConfig(key, std::to_string(fallback).c_str());
     VurSoundManager::s_instance->SetGroupVolume(group, float(percent), 0);
 }
 
@@ -336,6 +261,25 @@ void Game::DeleteStatic()
     }
     s_hasOpenResPack = false;
     Application::m_display = nullptr;
+}
+
+namespace {
+std::mutex s_documentsMutex;
+std::string s_documentsDir;
+} // namespace
+
+std::string Game::GetDocumentDirectory()
+{
+    std::lock_guard<std::mutex> lock(s_documentsMutex);
+    return s_documentsDir;
+}
+
+void Game::SetDocumentDirectory(const std::string& dir)
+{
+    std::lock_guard<std::mutex> lock(s_documentsMutex);
+    s_documentsDir = dir;
+    if (!s_documentsDir.empty() && s_documentsDir.back() != '/')
+        s_documentsDir += '/';
 }
 
 bool Game::IsHaveInstance()

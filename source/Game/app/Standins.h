@@ -3,6 +3,7 @@
 // code calls and the least behaviour behind it; the subsystem's own code replaces it.
 #include "Game/app/Application.h"
 #include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/engine/3d/Display.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/SColor.h"
@@ -50,25 +51,6 @@ private:
     bool m_opened;
 };
 
-// Stands for the lobby menu manager: takes touches as every manager does, and keeps the
-// per-device settings ("LocalConfig.cnfg" in the documents directory, one key=value per line).
-class LGM : public BaseMenu {
-public:
-    static void SetDocumentsDir(const std::string& dir);
-    static void _LoadLocalConfig();
-    // Copies the value (at most size - 1 bytes) and returns true when the key exists.
-    static bool GetLocalConfig(const char* key, char* out, size_t size = 32);
-    static void SetLocalConfig(const std::string& key, const std::string& value);
-    static void ClearLocalConfig();
-    // Writes the settings to "LocalConfig.cnfg" (through a temporary file and a rename).
-    static void _SaveLocalConfig();
-
-private:
-    static std::mutex s_mutex;
-    static std::map<std::string, std::string> s_config;
-    static std::string s_documentsDir;
-};
-
 // Stands for the game core's Game: an application that completes the loading thread's jobs,
 // steps the input and its scene manager and draws the scene each frame.
 class Game : public Application, public Singleton<Game> {
@@ -82,6 +64,9 @@ public:
     static void InitStaticAfterDataLive();
     static void DeleteStatic();
     static bool IsHaveInstance();
+    // The documents directory with its trailing separator (empty: the working directory).
+    static std::string GetDocumentDirectory();
+    static void SetDocumentDirectory(const std::string& dir);
     static Game* getInstance();
     // The player's debug switch over the menus: false hides (and pauses) them.
     static bool m_bShowInterface;

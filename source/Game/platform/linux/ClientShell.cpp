@@ -208,7 +208,7 @@ int ClientShell::Run(const ShellConfig& config)
     SetScreenMetrics(config.width, config.height, 1.0f);
     // The working directory changes to the resources: keep both paths absolute.
     SetApplicationResourceDir(AbsoluteDir(config.resourceDir).c_str());
-    LGM::SetDocumentsDir(AbsoluteDir(config.documentsDir));
+    Game::SetDocumentDirectory(AbsoluteDir(config.documentsDir));
     SetUpStorage(config);
     LOG_C("device %s, %llu MiB, screen %dx%d", GetMachineName(),
           (unsigned long long)(QueryPhysicalMemory() >> 20), SCREEN_WIDTH, SCREEN_HEIGHT);

@@ -1,0 +1,5 @@
+#include "Game/menu/MenuLGM.h"
+
+LGM::LGM() : BaseMenu() {}
+
+LGM::~LGM() {}

@@ -1,0 +1,162 @@
+// The per-device settings file: reading, writing in key order, failures that keep the old
+// file, and the lock shared by threads.
+#include "Game/app/Standins.h"
+#include "Game/menu/MenuLGM.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LocalConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Game::SetDocumentDirectory(dir.path());
+        LGM::ReleaseLocalConfig();
+    }
+    void TearDown() override
+    {
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+    }
+    std::string Get(const char* key)
+    {
+        char value[512] = "untouched";
+        return LGM::GetLocalConfig(key, value) ? value : "<missing>";
+    }
+    std::string File() { return testkit::ReadFileBytes(dir.file("LocalConfig.cnfg")); }
+
+    testkit::TempDir dir;
+};
+
+TEST_F(LocalConfigTest, MissingFileGivesNoSettings)
+{
+    LGM::SetLocalConfig("language", "fr");
+    LGM::_LoadLocalConfig();
+    EXPECT_TRUE(LGM::s_localCfgMap.empty());
+    char value[16] = "keep";
+    EXPECT_FALSE(LGM::GetLocalConfig("language", value));
+    EXPECT_STREQ("keep", value);
+}
+
+TEST_F(LocalConfigTest, ReadsKeyAndValueAtTheFirstSpace)
+{
+    const std::string longValue(600, 'v');
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("LocalConfig.cnfg"),
+                                        "sound_bgm 80\n"
+                                        "a b c\n"
+                                        "nospace\n"
+                                        "\n"
+                                        "dup 1\n"
+                                        "dup 2\n"
+                                        "crlf 7\r\n"
+                                        "long " + longValue + "\n"
+                                        "last 42"));
+    LGM::_LoadLocalConfig();
+    const struct {
+        const char* key;
+        std::string value;
+    } cases[] = {{"sound_bgm", "80"}, {"a", "b c"},  {"nospace", "<missing>"}, {"dup", "2"},
+                 {"crlf", "7"},       {"long", longValue.substr(0, 511)}, {"last", "42"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, Get(c.key)) << c.key;
+    // A value longer than the caller's buffer is cut there; the whole value stays in memory.
+    char big[1024];
+    ASSERT_TRUE(LGM::GetLocalConfig("long", big));
+    EXPECT_EQ(longValue, big);
+}
+
+TEST_F(LocalConfigTest, SavesInByteOrderAndSurvivesARestart)
+{
+    LGM::SetLocalConfig("sound_sfx", "80");
+    LGM::SetLocalConfig("SHOW_QUICK_MSG", "1");
+    LGM::SetLocalConfig("RecentFish_01", "12");
+    LGM::SetLocalConfig("last_search_room_name", "my room");
+    LGM::SetLocalConfig(nullptr, nullptr);
+    ASSERT_TRUE(LGM::_SaveLocalConfig());
+    EXPECT_EQ(" \nRecentFish_01 12\nSHOW_QUICK_MSG 1\nlast_search_room_name my room\nsound_sfx 80\n", File());
+
+    LGM::SetLocalConfig("unsaved", "1");
+    LGM::ReleaseLocalConfig();
+    LGM::_LoadLocalConfig();
+    EXPECT_EQ("my room", Get("last_search_room_name"));
+    EXPECT_EQ("", Get(""));
+    EXPECT_EQ("<missing>", Get("unsaved"));
+}
+
+TEST_F(LocalConfigTest, LongEntriesRoundTrip)
+{
+    const std::string key(300, 'k');
+    const std::string value(400, 'x');
+    LGM::SetLocalConfig(key.c_str(), value.c_str());
+    ASSERT_TRUE(LGM::_SaveLocalConfig());
+    LGM::_LoadLocalConfig();
+    char out[512];
+    ASSERT_TRUE(LGM::GetLocalConfig(key.c_str(), out));
+    EXPECT_EQ(value, out);
+}
+
+TEST_F(LocalConfigTest, SmallBuffersGetWholeCharacters)
+{
+    LGM::SetLocalConfig("name", "ab\xe4\xb8\xad"); // "ab" and one three-byte character
+    char four[4];
+    ASSERT_TRUE(LGM::GetLocalConfig("name", four));
+    EXPECT_STREQ("ab", four);
+    char six[6];
+    ASSERT_TRUE(LGM::GetLocalConfig("name", six));
+    EXPECT_STREQ("ab\xe4\xb8\xad", six);
+}
+
+TEST_F(LocalConfigTest, EntriesThatWouldBreakTheFileAreRefused)
+{
+    LGM::SetLocalConfig("two words", "1");
+    LGM::SetLocalConfig("line", "a\nb");
+    EXPECT_TRUE(LGM::s_localCfgMap.empty());
+}
+
+TEST_F(LocalConfigTest, AFailedSaveKeepsTheOldFileAndFreesTheLock)
+{
+    LGM::SetLocalConfig("language", "en");
+    ASSERT_TRUE(LGM::_SaveLocalConfig());
+    LGM::SetLocalConfig("language", "fr");
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0500));
+    const bool saved = LGM::_SaveLocalConfig();
+    chmod(dir.path().c_str(), 0700);
+    if (geteuid() != 0) { // root writes anyway
+        EXPECT_FALSE(saved);
+        EXPECT_EQ("language en\n", File());
+    }
+    // Another thread can take the lock again.
+    std::thread other([] { LGM::SetLocalConfig("after", "1"); });
+    other.join();
+    EXPECT_EQ("1", Get("after"));
+}
+
+TEST_F(LocalConfigTest, TwoThreadsWriteAndSaveTogether)
+{
+    auto work = [](char tag) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string key = std::string(1, tag) + std::to_string(i);
+            LGM::SetLocalConfig(key.c_str(), std::to_string(i).c_str());
+            if (i % 50 == 0)
+                LGM::_SaveLocalConfig();
+        }
+    };
+    std::thread a(work, 'a');
+    std::thread b(work, 'b');
+    a.join();
+    b.join();
+    ASSERT_TRUE(LGM::_SaveLocalConfig());
+    LGM::_LoadLocalConfig();
+    EXPECT_EQ(400u, LGM::s_localCfgMap.size());
+    EXPECT_EQ("199", Get("b199"));
+}
+
+} // namespace
