@@ -6,6 +6,8 @@
 #include "eng/video/IVideoDriver.h"
 #include "vur/src/VurEngine.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -272,7 +274,15 @@ struct LanguageCase {
     int language; // the string language afterwards (it starts at 0)
 };
 
-class LanguageChoiceTest : public StartupStateTest, public ::testing::WithParamInterface<LanguageCase> {};
+class LanguageChoiceTest : public StartupStateTest, public ::testing::WithParamInterface<LanguageCase> {
+protected:
+    void TearDown() override
+    {
+        Game::SetDocumentDirectory("");
+        StartupStateTest::TearDown();
+    }
+    testkit::TempDir documents;
+};
 
 TEST_P(LanguageChoiceTest, ChoosesTheLanguage)
 {
@@ -280,8 +290,12 @@ TEST_P(LanguageChoiceTest, ChoosesTheLanguage)
     deviceLanguage = c.device;
     g_multiLang = c.multiLang;
     CStringManager::m_nLanguage = 0;
-    if (c.stored)
+    // The start-up reads the stored setting from the settings file.
+    Game::SetDocumentDirectory(documents.path());
+    if (c.stored) {
         LGM::SetLocalConfig("language", c.stored);
+        ASSERT_TRUE(LGM::_SaveLocalConfig());
+    }
     Start();
     app->Update();
     EXPECT_EQ(g_gotProperLang, c.proper);
