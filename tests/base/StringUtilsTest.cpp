@@ -156,6 +156,27 @@ TEST(TextWidthTest, CountsAndCuts)
     EXPECT_STREQ(zero, "");
 }
 
+TEST(TextTest, Utf8FitLengthStopsAtACharacterBoundary)
+{
+    struct Case {
+        const char* text;
+        size_t max;
+        size_t expected;
+    } cases[] = {
+        {"abc", 5, 3},
+        {"abc", 3, 3},
+        {"abc", 2, 2},
+        {"a\xE4\xB8\xAD", 3, 1}, // the CJK character would be split
+        {"a\xE4\xB8\xAD", 4, 4},
+        {"\xC3\xA9\xC3\xA9", 3, 2},
+        {"\xE4\xB8\xAD", 0, 0},
+        {"", 4, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8FitLength(c.text, c.max), c.expected) << c.text << " " << c.max;
+    EXPECT_EQ(Utf8FitLength(nullptr, 4), 0u);
+}
+
 TEST(TextTest, WidenBytesAsSigned)
 {
     std::wstring w = cstr2wstr("A\xE4");

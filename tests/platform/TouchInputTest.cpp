@@ -1,4 +1,6 @@
 #include "Game/app/ApplicationImpl.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/NativeTextView.h"
 #include "Game/platform/linux/BusyIndicator.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Game/platform/linux/TouchInput.h"
@@ -165,46 +167,98 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{4, false, "\xe4\xb8\xad", "\xe6\x96\x87x", 3, 0, TextChange::Refuse},
                       TextCase{10, false, "abc", "x", 99, 99, TextChange::Allow})); // range held to the text
 
-TEST(TextInputViewTest, ReturnEndsSingleLineEditing)
-{
-    TextControl control;
-    control.maxLength = 5;
+// The GL view's text input with the real text controls; no UI thread is bound, so every
+// hand-over runs at once on this thread.
+class TextInputViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCustomControl::s_bCreateControl = false;
+        CCustomControl::s_activeControl = nullptr;
+        view.setTextInputActive = [this](bool on) { keyboard.push_back(on); };
+        g_sharedInstanceUIView = &view;
+        g_recoverFromInterrupt = false;
+    }
+    void TearDown() override
+    {
+        g_sharedInstanceUIView = nullptr;
+        ReleaseNativeTextView();
+        CCustomControl::s_bCreateControl = false;
+        CCustomControl::s_activeControl = nullptr;
+        g_recoverFromInterrupt = false;
+    }
+
     TextInputView view;
-    std::vector<bool> active;
-    view.setTextInputActive = [&](bool on) { active.push_back(on); };
-    g_recoverFromInterrupt = false;
-    view.BeginEditing(&control, "ab");
+    std::vector<bool> keyboard;
+};
+
+TEST_F(TextInputViewTest, ReturnEndsSingleLineEditing)
+{
+    CCustomEditBox box(0, 0, 100, 20, false, false, false);
+    box.SetMaxLen(5);
+    box.SetValue("ab");
+    EXPECT_FALSE(view.IsEditing());
+    box.SetActive(true);
+    ASSERT_TRUE(view.IsEditing());
+    ASSERT_EQ(view.CurTextView(), g_textView);
     view.OnTextInput("cdefg");
-    EXPECT_EQ(view.Text(), "ab") << "the paste would pass the limit";
+    EXPECT_EQ(g_textView->text, "ab") << "the paste would pass the limit";
     view.OnTextInput("\xe4\xb8\xad"); // counts 2
     view.OnTextInput("d");
-    EXPECT_EQ(view.Text(), "ab\xe4\xb8\xad" "d");
+    EXPECT_EQ(g_textView->text, "ab\xe4\xb8\xad" "d");
     view.OnBackspace();
     view.OnBackspace();
-    EXPECT_EQ(view.Text(), "ab");
+    EXPECT_EQ(g_textView->text, "ab");
+    view.OnTextInput("c");
     view.OnTextInput("\n");
-    EXPECT_EQ(view.Text(), "ab") << "Return inserts nothing in a single-line control";
-    EXPECT_TRUE(control.editingFinished);
-    EXPECT_TRUE(view.PressedReturn());
+    EXPECT_TRUE(box.IsEditEnded());
+    EXPECT_STREQ(box.GetValue(), "abc") << "Return inserts nothing in a single-line control";
+    EXPECT_TRUE(g_pressedReturn);
     EXPECT_FALSE(view.IsEditing());
-    EXPECT_TRUE(g_recoverFromInterrupt.exchange(false));
-    EXPECT_EQ(active, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(g_textView->hidden);
+    EXPECT_TRUE(box.IsActive()) << "the screen deactivates it";
+    EXPECT_TRUE(g_recoverFromInterrupt.exchange(false)) << "the touch pad was reset";
+    EXPECT_EQ(keyboard, (std::vector<bool>{true, false}));
+    view.OnTextInput("late");
+    EXPECT_STREQ(box.GetValue(), "abc");
+    box.SetActive(false);
 }
 
-TEST(TextInputViewTest, FocusLossFinishesEditingOnce)
+TEST_F(TextInputViewTest, FocusLossAndTheDoneButtonFinishEditing)
 {
-    TextControl control;
-    control.multiLine = true;
-    TextInputView view;
-    view.BeginEditing(&control, "");
+    CCustomEditBox box(0, 0, 100, 20, false, false, true);
+    box.SetMultiLine(true);
+    box.SetActive(true);
+    EXPECT_FALSE(g_buttonDone->hidden);
     view.OnTextInput("a");
     view.OnTextInput("\n");
-    EXPECT_EQ(view.Text(), "a\n");
-    EXPECT_TRUE(view.IsEditing());
-    view.ShouldEndEditing();
-    EXPECT_TRUE(control.editingFinished);
+    EXPECT_EQ(g_textView->text, "a\n") << "a multi-line control takes the newline";
+    view.LoseFocus();
+    EXPECT_TRUE(box.IsEditEnded());
+    EXPECT_STREQ(box.GetValue(), "a\n");
     EXPECT_FALSE(view.IsEditing());
-    g_recoverFromInterrupt = false;
+    view.LoseFocus(); // nothing left to end
+
+    box.SetActive(true);
+    EXPECT_FALSE(box.IsEditEnded());
+    view.OnTextInput("b");
+    g_buttonDone->Press();
+    EXPECT_TRUE(box.IsEditEnded());
+    EXPECT_STREQ(box.GetValue(), "a\nb");
+    EXPECT_TRUE(g_buttonDone->hidden);
+    box.SetActive(false);
+    EXPECT_EQ(keyboard, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(TextInputViewTest, TheGameResigningIsNotAFocusLoss)
+{
+    CCustomEditBox box(0, 0, 100, 20, false, false, false);
+    box.SetActive(true);
+    view.OnTextInput("xyz");
+    box.SetActive(false);
+    EXPECT_FALSE(box.IsEditEnded()) << "only the player ends editing";
+    EXPECT_STREQ(box.GetValue(), "xyz");
+    EXPECT_FALSE(view.IsEditing());
 }
 
 } // namespace

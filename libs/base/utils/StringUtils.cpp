@@ -1,6 +1,7 @@
 #include "base/utils/StringUtils.h"
 
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -158,6 +159,20 @@ int limitStringCN2EU1_utf8(char* utf8, int width)
         return 0;
     *cut = 0;
     return 1;
+}
+
+size_t Utf8FitLength(const char* utf8, size_t maxBytes)
+{
+    if (utf8 == nullptr)
+        return 0;
+    size_t n = strnlen(utf8, maxBytes + 1);
+    if (n <= maxBytes)
+        return n;
+    // utf8[maxBytes] starts the first byte left out: step back over continuation bytes.
+    n = maxBytes;
+    while (n > 0 && ((unsigned char)utf8[n] & 0xC0) == 0x80)
+        --n;
+    return n;
 }
 
 std::vector<kqv::string_t<32>> SplitString(const char* text, char separator)

@@ -25,6 +25,9 @@ int countStringCN2EU1_utf8(const char* utf8);
 // Cuts the text in place before the first character whose cumulative width
 // exceeds width; returns 1 when cut, 0 when the text fits.
 int limitStringCN2EU1_utf8(char* utf8, int width);
+// Length of the longest prefix of the text of at most maxBytes bytes that does not end
+// inside a UTF-8 character.
+size_t Utf8FitLength(const char* utf8, size_t maxBytes);
 
 // Non-empty pieces between separators, in order.
 std::vector<kqv::string_t<32>> SplitString(const char* text, char separator);

@@ -6,6 +6,7 @@
 #include "Game/app/ShellServices.h"
 #include "Game/app/Standins.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/menu/NativeTextView.h"
 #include "Game/platform/linux/PeripheryStartup.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
@@ -71,6 +72,7 @@ void ClientShell::InstallHooks(const ShellConfig& config)
     view.displayIndicator = [this](bool show, bool centred) { m_indicator.Display(show, centred); };
     SetShellViewHooks(view);
     m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
+    g_sharedInstanceUIView = &m_text;
 
     GameThreadHooks hooks;
     hooks.makeContextCurrent = [this] { return m_view.setCurrentContext(); };
@@ -86,6 +88,8 @@ void ClientShell::RemoveHooks()
     SetGameThreadHooks(GameThreadHooks());
     m_indicator.onBlockTouches = nullptr;
     m_text.setTextInputActive = nullptr;
+    TextViewHost* self = &m_text;
+    g_sharedInstanceUIView.compare_exchange_strong(self, nullptr);
 }
 
 void ClientShell::ResignActive()
@@ -96,7 +100,7 @@ void ClientShell::ResignActive()
     std::vector<TouchSample> cancelled;
     m_touch.CancelAll(cancelled);
     DeliverTouches(g_pApplication, cancelled);
-    m_text.ShouldEndEditing();
+    m_text.LoseFocus();
     ApplicationWillResignActive();
 }
 
@@ -269,6 +273,7 @@ int ClientShell::Run(const ShellConfig& config)
     ui.Close();
     ui.Unbind();
     RemoveHooks();
+    ReleaseNativeTextView();
     if (m_view.getContext().IsCreated()) {
         m_view.setCurrentContext();
         m_view.destroyFrameBuffer();

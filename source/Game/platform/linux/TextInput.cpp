@@ -1,6 +1,9 @@
 #include "Game/platform/linux/TextInput.h"
 
-#include "Game/app/Application.h"
+#include "Game/app/UiDispatcher.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/NativeTextView.h"
 #include "base/utils/StringUtils.h"
 
 namespace platform {
@@ -23,24 +26,136 @@ TextChange ShouldChangeText(const TextControl* control, const std::string& curre
     return countStringCN2EU1_utf8(after.c_str()) > control->maxLength ? TextChange::Refuse : TextChange::Allow;
 }
 
-void TextInputView::BeginEditing(TextControl* control, const std::string& text)
+void TextInputView::createAndUpdateTextViewInMainThread()
 {
-    m_control = control;
-    m_text = text;
-    m_editing = true;
-    m_pressedReturn = false;
+    UiDispatcher::Instance().RunAndWait([this] { createAndUpdateTextView(); });
+}
+
+void TextInputView::activeTextViewInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([this] { activeTextView(); });
+}
+
+void TextInputView::resignTextViewInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([this] { resignTextView(); });
+}
+
+void TextInputView::copyAndEraseTextFieldInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([this] { copyAndEraseTextField(); });
+}
+
+void TextInputView::setTextFieldIfEmptyInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([this] { setTextFieldIfEmpty(); });
+}
+
+void TextInputView::setEditTextViewPositionInMainThread()
+{
+    UiDispatcher::Instance().RunAndWait([this] { setEditTextViewPosition(); });
+}
+
+void TextInputView::createAndUpdateTextView()
+{
+    CCustomControl::RegisterControl();
+    g_textView->didBeginEditing = [this] { textViewDidBeginEditing(); };
+    g_textView->shouldEndEditing = [this] { textViewShouldEndEditing(); };
+    g_textView->didEndEditing = [this] { textViewDidEndEditing(); };
+    g_buttonDone->onPress = [this] { pressTextViewDoneButton(); };
+}
+
+void TextInputView::activeTextView()
+{
+    CCustomControl::BecomeFirstResponder();
+}
+
+void TextInputView::resignTextView()
+{
+    CCustomControl::ResignFirstResponder();
+}
+
+void TextInputView::copyAndEraseTextField()
+{
+    CCustomControl::CopyAndEraseTextField();
+}
+
+void TextInputView::setTextFieldIfEmpty()
+{
+    CCustomControl::SetTextFieldIfEmpty();
+}
+
+void TextInputView::setEditTextViewPosition()
+{
+    CCustomControl::SetEditTextViewPosition();
+}
+
+bool TextInputView::IsEditing() const
+{
+    return m_curTextView && m_curTextView->IsFirstResponder();
+}
+
+void TextInputView::textViewDidBeginEditing()
+{
+    m_curTextView = g_textView;
+    g_textView->hidden = false;
+    g_pressedReturn = false;
     if (setTextInputActive)
         setTextInputActive(true);
 }
 
+void TextInputView::textViewShouldEndEditing()
+{
+    if (g_textView && g_textView->tag && !g_pressedReturn)
+        endTextViewByPressReturn();
+}
+
+void TextInputView::textViewDidEndEditing()
+{
+    if (setTextInputActive)
+        setTextInputActive(false);
+}
+
+bool TextInputView::endTextViewByPressReturn()
+{
+    g_pressedReturn = true;
+    CCustomControl* control = g_textView ? g_textView->tag : nullptr;
+    if (control) {
+        CCustomControl::ResignFirstResponder();
+        // After the text: the game thread reads the text once it sees the flag.
+        control->SetEditEnded();
+        m_curTextView = nullptr;
+        CTouchPad::ResetForInterrupt();
+    }
+    return true;
+}
+
+void TextInputView::pressTextViewDoneButton()
+{
+    if (g_textView)
+        endTextViewByPressReturn();
+}
+
+void TextInputView::LoseFocus()
+{
+    if (IsEditing())
+        m_curTextView->ResignFirstResponder();
+}
+
 bool TextInputView::Apply(size_t start, size_t length, const std::string& replacement)
 {
-    switch (ShouldChangeText(m_control, m_text, start, length, replacement)) {
+    CCustomControl* control = m_curTextView->tag;
+    TextControl rules;
+    if (control) {
+        rules.maxLength = control->GetMaxLen();
+        rules.multiLine = control->IsMultiLine();
+    }
+    switch (ShouldChangeText(control ? &rules : nullptr, m_curTextView->text, start, length, replacement)) {
     case TextChange::Allow:
-        m_text.replace(start, length, replacement);
+        m_curTextView->text.replace(start, length, replacement);
         return true;
     case TextChange::EndByReturn:
-        EndByPressReturn();
+        endTextViewByPressReturn();
         return false;
     case TextChange::Refuse:
         break;
@@ -50,39 +165,20 @@ bool TextInputView::Apply(size_t start, size_t length, const std::string& replac
 
 void TextInputView::OnTextInput(const char* utf8)
 {
-    if (!m_editing || !utf8 || !*utf8)
+    if (!IsEditing() || !utf8 || !*utf8)
         return;
-    Apply(m_text.size(), 0, utf8);
+    Apply(m_curTextView->text.size(), 0, utf8);
 }
 
 void TextInputView::OnBackspace()
 {
-    if (!m_editing || m_text.empty())
+    if (!IsEditing() || m_curTextView->text.empty())
         return;
-    size_t start = m_text.size() - 1;
-    while (start > 0 && ((unsigned char)m_text[start] & 0xC0) == 0x80)
+    const std::string& text = m_curTextView->text;
+    size_t start = text.size() - 1;
+    while (start > 0 && ((unsigned char)text[start] & 0xC0) == 0x80)
         --start;
-    Apply(start, m_text.size() - start, std::string());
-}
-
-void TextInputView::EndByPressReturn()
-{
-    m_pressedReturn = true;
-    if (m_control) {
-        m_control->editingFinished = true;
-        m_control = nullptr;
-        // The touch pad is reset: its reset ends in the application's recovery flag.
-        g_recoverFromInterrupt = true;
-    }
-    if (m_editing && setTextInputActive)
-        setTextInputActive(false);
-    m_editing = false;
-}
-
-void TextInputView::ShouldEndEditing()
-{
-    if (m_control && !m_pressedReturn)
-        EndByPressReturn();
+    Apply(start, text.size() - start, std::string());
 }
 
 } // namespace platform

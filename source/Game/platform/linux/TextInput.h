@@ -1,14 +1,17 @@
 #pragma once
+#include "Game/app/TextViewHost.h"
+
 #include <functional>
 #include <string>
 
+class NativeTextView;
+
 namespace platform {
 
-// What the text view reads of the menu framework's active text control, and sets.
+// What the text view reads of the control being edited.
 struct TextControl {
     int maxLength = 0; // 0 or less: no limit
     bool multiLine = false;
-    bool editingFinished = false;
 };
 
 enum class TextChange { Allow, Refuse, EndByReturn };
@@ -19,36 +22,50 @@ enum class TextChange { Allow, Refuse, EndByReturn };
 TextChange ShouldChangeText(const TextControl* control, const std::string& current, size_t start, size_t length,
                             const std::string& replacement);
 
-// The one native text view, over SDL text input: the active control's text, edited at its
-// end. Runs on the UI thread.
-class TextInputView {
+// The GL view's share of text input over SDL text input: the six operations the text
+// controls hand over (UI thread, through the dispatcher), and the native text view's
+// delegate, which the SDL events drive. The typed text is appended at the view's end.
+class TextInputView : public TextViewHost {
 public:
     // Turns the platform's text input (the on-screen keyboard) on or off.
     std::function<void(bool)> setTextInputActive;
 
-    // Editing begins for a control (clears the Return flag).
-    void BeginEditing(TextControl* control, const std::string& text);
-    bool IsEditing() const { return m_editing; }
-    const std::string& Text() const { return m_text; }
-    TextControl* Control() const { return m_control; }
-    bool PressedReturn() const { return m_pressedReturn; }
+    void createAndUpdateTextViewInMainThread() override;
+    void activeTextViewInMainThread() override;
+    void resignTextViewInMainThread() override;
+    void copyAndEraseTextFieldInMainThread() override;
+    void setTextFieldIfEmptyInMainThread() override;
+    void setEditTextViewPositionInMainThread() override;
 
-    // SDL text input: the typed (or pasted) UTF-8 text, inserted at the end.
+    // UI thread: the operations themselves.
+    void createAndUpdateTextView();
+    void activeTextView();
+    void resignTextView();
+    void copyAndEraseTextField();
+    void setTextFieldIfEmpty();
+    void setEditTextViewPosition();
+
+    // The view being edited, or null.
+    NativeTextView* CurTextView() const { return m_curTextView; }
+    bool IsEditing() const;
+
+    // SDL text input: the typed (or pasted) UTF-8 text.
     void OnTextInput(const char* utf8);
     // Backspace: removes the last character.
     void OnBackspace();
-    // Return, or the Done button.
-    void EndByPressReturn();
-    // Focus left the text view: editing ends as with Return unless Return ended it.
-    void ShouldEndEditing();
+    // Return, or the Done button: ends editing of the control in the view's tag.
+    bool endTextViewByPressReturn();
+    void pressTextViewDoneButton();
+    // Focus left the window: editing ends as with Return unless Return ended it.
+    void LoseFocus();
 
 private:
+    void textViewDidBeginEditing();
+    void textViewShouldEndEditing();
+    void textViewDidEndEditing();
     bool Apply(size_t start, size_t length, const std::string& replacement);
 
-    TextControl* m_control = nullptr;
-    std::string m_text;
-    bool m_editing = false;
-    bool m_pressedReturn = false;
+    NativeTextView* m_curTextView = nullptr;
 };
 
 } // namespace platform

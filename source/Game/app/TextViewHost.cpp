@@ -1,0 +1,3 @@
+#include "Game/app/TextViewHost.h"
+
+std::atomic<TextViewHost*> g_sharedInstanceUIView{nullptr};
