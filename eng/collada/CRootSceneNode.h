@@ -68,6 +68,7 @@ public:
     bool onRegisterSceneNode() override;
     // 1: the tree animates in onAnimate; otherwise when registered, unless culled.
     void setAnimateImmediately(int value) { AnimateImmediately = value; }
+    int getAnimateImmediately() const { return AnimateImmediately; }
     bool isPostLoaded() const { return PostLoaded; }
 
     const std::vector<CCameraSceneNode*>& getCameras() const { return Cameras; }

@@ -1,5 +1,6 @@
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CEmptySceneNode.h"

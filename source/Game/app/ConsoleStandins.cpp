@@ -8,5 +8,4 @@ bool g_showDlgShortCut = true;
 bool g_showDlgButtonSwitch = true;
 bool g_showDlgHud = true;
 bool g_showDlgMini = true;
-bool g_disable_anim_swtich = false;
 bool g_disable_judge_guild_member_days = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the switches of subsystems not built yet that the debug console flips: the object
-// server, the in-match screens, the animation and guild
+// server, the in-match screens, the guild
 // flags and the server-list choice. Each subsystem's own code replaces its part.
 
 // The server-object updates.
@@ -15,5 +15,4 @@ extern bool g_showDlgShortCut;
 extern bool g_showDlgButtonSwitch;
 extern bool g_showDlgHud;
 extern bool g_showDlgMini;
-extern bool g_disable_anim_swtich;
 extern bool g_disable_judge_guild_member_days;

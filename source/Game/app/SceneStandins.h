@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the game core's scene entities, the model, the tiled terrain and the object
+// Stand-ins for the game core's scene entities, the tiled terrain and the object
 // manager: only what the game's scene manager and camera call. Their own code replaces them.
 #include "eng/core/matrix4.h"
 #include "eng/core/vector3d.h"
@@ -134,15 +134,6 @@ class EntityEffect : public Entity {
 public:
     explicit EntityEffect(Entity* parent = nullptr) : Entity(parent) {}
     virtual int UpdateFade(unsigned) { return 1; }
-};
-
-// A model: deleted through its virtual destructor; a fade that ends takes the model off
-// the scene manager's fading list itself.
-class Model {
-public:
-    virtual ~Model() {}
-    virtual bool IsVisible() const { return true; }
-    virtual int UpdateFade(int) { return 0; }
 };
 
 class SubstanceObject {

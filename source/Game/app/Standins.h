@@ -83,6 +83,8 @@ public:
     void clearAll();
     void ResetNetTimeOut() {}
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }
+    // Takes the scene manager over (tests give the game one without the start-up steps).
+    void SetSceneMgr(SceneMgr* sceneMgr) { m_sceneMgr = sceneMgr; }
     WeatherSystem* GetWeatherSystem() const { return m_weatherSystem; }
     void SetIGM(IGM* igm) { m_igm = igm; }
     void SetLGM(LGM* lgm) { m_lgm = lgm; }

@@ -8,6 +8,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/event/CEventManager.h"

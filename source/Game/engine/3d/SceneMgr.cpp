@@ -4,6 +4,7 @@
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneLights.h"
 #include "eng/IDevice.h"
 #include "eng/scene/CCameraSceneNode.h"
@@ -102,8 +103,17 @@ SceneMgr::~SceneMgr()
     if (m_menuSceneMgr)
         m_menuSceneMgr->drop();
     m_houses.clear();
-    for (Model* model : m_modelsToDelete)
+    // A model leaves the queue as it dies: delete from a copy.
+    std::vector<Model*> doomed;
+    doomed.swap(m_modelsToDelete);
+    for (Model* model : doomed)
         delete model;
+}
+
+void SceneMgr::AddToDeleteModel(Model* model)
+{
+    if (model && std::find(m_modelsToDelete.begin(), m_modelsToDelete.end(), model) == m_modelsToDelete.end())
+        m_modelsToDelete.push_back(model);
 }
 
 void SceneMgr::CreateMenuSceneMgr()

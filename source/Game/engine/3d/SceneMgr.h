@@ -53,7 +53,8 @@ public:
     EntitySkybox* GetSkybox() const { return m_skybox; }
     TerrainTiled* GetTerrainTiled() const;
 
-    void AddToDeleteModel(Model* model) { m_modelsToDelete.push_back(model); }
+    // A model already queued is not queued again.
+    void AddToDeleteModel(Model* model);
     void RegisterHouse(EntityHouse* house);
     void UnregisterHouse(EntityHouse* house);
     void HideOutside(bool hide);

@@ -1,0 +1,73 @@
+#include "support/ModelFixtures.h"
+
+#include "support/SceneDatabaseBuilder.h"
+#include "support/TempDir.h"
+
+#include <memory>
+
+using namespace eng::collada;
+
+namespace testkit {
+
+namespace {
+const eng::u16 kBoxIndices[] = {0, 1, 2, 0, 2, 3};
+
+void AddBoxGeometry(SceneDatabaseBuilder& b, const eng::core::vector3d<float>& extent)
+{
+    // The vertices outlive the builder's writing: kept with the image.
+    static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    SGeometry& g = b.image().Geometries.emplace_back();
+    g.Id = "box";
+    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr}};
+    g.Mesh.Parts.push_back(indexedPart(kBoxIndices, 3));
+    const float half[3] = {extent.X / 2, extent.Y / 2, extent.Z / 2};
+    for (int i = 0; i < 3; ++i) {
+        g.Mesh.BoundingBox[i] = -half[i];
+        g.Mesh.BoundingBox[3 + i] = half[i];
+    }
+}
+
+void AddClip(SceneDatabaseBuilder& b, int lengthMs)
+{
+    SAnimationClip clip;
+    clip.Id = "all";
+    clip.Begin = 0;
+    clip.End = lengthMs;
+    b.image().AnimationClips.Clips.push_back(clip);
+}
+} // namespace
+
+std::string ModelFileBytes(const ModelFileSpec& spec)
+{
+    SceneDatabaseBuilder b;
+    AddBoxGeometry(b, spec.extent);
+    SNode& body = b.addNode("body");
+    b.addInstance(body, EIK_GEOMETRY, "#box");
+    b.addNode("fin");
+    if (spec.dummyIcon) {
+        SNode& dummy = b.addNode("Dummy_icon");
+        dummy.Position[2] = 5;
+    }
+    b.addNode("cape_01");
+    b.addNode("cape_02");
+    if (spec.ownAnimation) {
+        b.addAnimation<float>("body-move", 1, {0, 1000}, {0, 0, 0, 1, 0, 0}, "body");
+        AddClip(b, 1000);
+    }
+    return b.bytes();
+}
+
+std::string AnimationFileBytes(int lengthMs, float distance)
+{
+    SceneDatabaseBuilder b;
+    b.addAnimation<float>("body-move", 1, {0, lengthMs}, {0, 0, 0, distance, 0, 0}, "body");
+    AddClip(b, lengthMs);
+    return b.bytes();
+}
+
+bool WriteModelFile(const std::string& root, const std::string& name, const std::string& bytes)
+{
+    return WriteFileBytes(root + "/" + name, bytes);
+}
+
+} // namespace testkit

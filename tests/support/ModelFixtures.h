@@ -1,0 +1,28 @@
+#pragma once
+// Writer-built model files for the model tests: a fish under model/fish/ with near, far and
+// small files (boxes of given extents; nodes "body", "fin", "Dummy_icon", "cape_01",
+// "cape_02"), and its animations under model/fish/anim/, each one clip of a given length
+// moving node "body".
+#include "eng/core/vector3d.h"
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct ModelFileSpec {
+    // Extents of the mesh box, centred on the origin.
+    eng::core::vector3d<float> extent{2, 2, 2};
+    bool dummyIcon = true;
+    // Also an animation moving "body" in the model file itself.
+    bool ownAnimation = false;
+};
+
+// A scene database for a model (bytes of a ".bdae" file).
+std::string ModelFileBytes(const ModelFileSpec& spec = ModelFileSpec());
+// An animation file: one clip 0..lengthMs moving "body" along x from 0 to `distance`.
+std::string AnimationFileBytes(int lengthMs, float distance = 1.0f);
+// Writes `bytes` as root/name (directories made); false on failure.
+bool WriteModelFile(const std::string& root, const std::string& name, const std::string& bytes);
+
+} // namespace testkit
