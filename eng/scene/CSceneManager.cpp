@@ -8,6 +8,9 @@
 #include "eng/scene/CMeshCache.h"
 #include "eng/scene/CSceneCollisionManager.h"
 #include "eng/scene/CSceneManagerRootNode.h"
+#include "eng/scene/IMeshLoader.h"
+#include "eng/scene/ISceneNodeAnimatorFactory.h"
+#include "eng/scene/ISceneNodeFactory.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/IShadowReceiverTarget.h"
 #include "eng/scene/SceneMaterial.h"
@@ -89,6 +92,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, const boost::intrusive
     else
         MeshCache = new CMeshCache(Driver);
     CollisionManager = boost::intrusive_ptr<ISceneCollisionManager>(new CSceneCollisionManager(this, Driver), false);
+    registerDefaultFactories();
 }
 
 CSceneManager::~CSceneManager()

@@ -1,11 +1,14 @@
 #pragma once
 #include "eng/core/SColor.h"
 #include "eng/io/CAttributes.h"
+#include "eng/io/IXMLReader.h"
+#include "eng/scene/IMesh.h"
 #include "eng/scene/ISceneManager.h"
 #include "eng/scene/SRenderListEntries.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -17,6 +20,9 @@ class IGUIEnvironment;
 }
 namespace io {
 class IFileSystem;
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
 }
 namespace video {
 class IVideoDriver;
@@ -26,11 +32,19 @@ namespace scene {
 class CSceneManagerRootNode;
 class ICameraSceneNode;
 class IMeshCache;
+class IMeshLoader;
+class IMeshWriter;
+class ISceneNodeAnimatorFactory;
+class ISceneNodeFactory;
+class ISceneUserDataSerializer;
 class ISceneCollisionManager;
 class IShadowReceiverTarget;
 
 // Owns a scene tree and turns it into draw calls once per frame: animation in
 // update, then registration into the render passes, sorting and drawing in drawAll.
+// No mesh writers exist; see createMeshWriter.
+enum EMESH_WRITER_TYPE : s32 {};
+
 class CSceneManager : public ISceneManager {
 public:
     // The time value that makes update take the OS timer's time.
@@ -93,6 +107,28 @@ public:
     void setAmbientLight(const video::SColorf& color) { AmbientLight = color; }
     const video::SColorf& getAmbientLight() const { return AmbientLight; }
     void setShadowColor(video::SColor color);
+
+    // Meshes, nodes and animators by name, and scene files (see CSceneManagerFiles.cpp).
+    // The cached mesh, else the first non-null mesh of the loaders asked from the last.
+    boost::intrusive_ptr<IAnimatedMesh> getMesh(const char* fileName);
+    // The first node the factories (asked from the last) make; parent defaults to the root.
+    ISceneNode* addSceneNode(const char* typeName, ISceneNode* parent = nullptr);
+    bool saveScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
+    bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* serializer = nullptr);
+    bool loadScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
+    bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* serializer = nullptr);
+    IMeshWriter* createMeshWriter(EMESH_WRITER_TYPE) { return nullptr; }
+    void addExternalMeshLoader(IMeshLoader* loader);
+    void registerSceneNodeFactory(ISceneNodeFactory* factory);
+    void registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory);
+    u32 getRegisteredSceneNodeFactoryCount() const { return (u32)NodeFactories.size(); }
+    ISceneNodeFactory* getSceneNodeFactory(u32 index) const;
+    u32 getRegisteredSceneNodeAnimatorFactoryCount() const { return (u32)AnimatorFactories.size(); }
+    ISceneNodeAnimatorFactory* getSceneNodeAnimatorFactory(u32 index) const;
+    // "Name" and "Id" of the root, "AmbientLight".
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    // Also puts the root back at the origin, visible, unculled and not a debug object.
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     f32 getSceneTime() const { return SceneTime; }
     const core::vector3d<f32>& getCameraPosition() const { return CameraPosition; }
 
@@ -116,6 +152,18 @@ private:
     void renderLightList(video::IVideoDriver* driver);
     void emptyDeletionQueue();
     void setRoot(ISceneNode* root);
+    void registerDefaultFactories();
+    const char* nodeTypeName(const ISceneNode* node) const;
+    void writeSceneNode(io::IXMLWriter* writer, ISceneNode* node, ISceneUserDataSerializer* serializer);
+    void writeAnimators(io::IXMLWriter* writer, ISceneNode* node, io::IAttributes* attributes);
+    void readSceneNode(io::IXMLReader* reader, ISceneNode* parent, ISceneUserDataSerializer* serializer, u32 depth);
+    ISceneNode* nodeOfElement(io::IXMLReader* reader, ISceneNode* parent);
+    void readChildElements(io::IXMLReader* reader, ISceneNode* node, const wchar_t* endName,
+                           ISceneUserDataSerializer* serializer, u32 depth);
+    void readAttributesElements(io::IXMLReader* reader, const wchar_t* endName,
+                                const std::function<void(io::IAttributes*)>& apply);
+    void applyNodeAttributes(ISceneNode* node, io::IAttributes* attributes);
+    void applyAnimator(ISceneNode* node, io::IAttributes* attributes);
 
     ISceneNode* Root;
     video::IVideoDriver* CurrentDriver;
@@ -151,6 +199,9 @@ private:
     bool Compiling;
     bool CullingEnabled;
     boost::intrusive_ptr<ISceneCollisionManager> CollisionManager;
+    std::vector<boost::intrusive_ptr<IMeshLoader>> MeshLoaders;
+    std::vector<boost::intrusive_ptr<ISceneNodeFactory>> NodeFactories;
+    std::vector<boost::intrusive_ptr<ISceneNodeAnimatorFactory>> AnimatorFactories;
 };
 
 } // namespace scene
