@@ -1,4 +1,5 @@
 #include "eng/IDevice.h"
+#include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CResFileManager.h"
 
 #include "eng/CEngFactory.h"
@@ -39,6 +40,7 @@ IDevice::IDevice(const SCreationParameters& params)
     os::Printer::Logger = Logger;
 
     FileSystem = boost::intrusive_ptr<io::IFileSystem>(CEngFactory::getInstance()->createFileSystem(), false);
+    AnimationStreaming = std::make_unique<collada::CAnimationStreamingManager>();
 
     os::Printer::log("Engine version", ENGINE_VERSION, ELL_INFORMATION);
     checkVersion(params.sdkVersion);
@@ -81,6 +83,7 @@ IDevice::~IDevice()
     if (Timer)
         Timer->drop();
     Timer = nullptr;
+    AnimationStreaming.reset();
 
     eng::exit();
 

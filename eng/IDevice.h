@@ -6,6 +6,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <deque>
+#include <memory>
 
 namespace eng {
 
@@ -14,6 +15,9 @@ class ILogger;
 class IOSOperator;
 class ITimer;
 
+namespace collada {
+class CAnimationStreamingManager;
+}
 namespace gui {
 class IGUIEnvironment;
 }
@@ -107,6 +111,8 @@ protected:
     SCreationParameters CreationParams;
     task::CCpuGraphicsTaskHandler* GraphicsTaskHandler;
     std::deque<SEvent> EventQueue;
+    // Streamed animation data of the databases this device's scenes play.
+    std::unique_ptr<collada::CAnimationStreamingManager> AnimationStreaming;
 };
 
 } // namespace eng

@@ -9,7 +9,7 @@ bool CAnimationTrackEx::search(const Acc& acc, int time, const int* hint, SKeyAt
 {
     at = SKeyAt();
     // An animation without keys has nothing to evaluate: no key index would be valid.
-    if (acc.getChannelsCount() == 0 || !acc.getOutput(0) || acc.getOutputCount(0) == 0)
+    if (acc.getChannelsCount() == 0 || !acc.getOutput(0) || acc.getOutputCount(0) == 0 || acc.getKeyCount(0) == 0)
         return false;
     at.Between = hint ? acc.findKeyFrameNo(0, time, at.Key, at.Fraction, *hint)
                       : acc.findKeyFrameNo(0, time, at.Key, at.Fraction);
@@ -18,8 +18,10 @@ bool CAnimationTrackEx::search(const Acc& acc, int time, const int* hint, SKeyAt
 
 void CAnimationTrackEx::getValue(const Acc& acc, int time, void* out, bool interpolate) const
 {
-    int hint = 0;
-    getValue(acc, time, out, hint, interpolate);
+    evaluate(
+        acc, time, nullptr, interpolate,
+        [&](const SKeyAt& at) { getKeyBasedValue(acc, at.Key, at.Key + 1, at.Fraction, out); },
+        [&](const SKeyAt& at) { getKeyBasedValue(acc, at.Key, out); });
 }
 
 void CAnimationTrackEx::getValue(const Acc& acc, int time, void* out, int& keyHint, bool interpolate) const
@@ -33,8 +35,10 @@ void CAnimationTrackEx::getValue(const Acc& acc, int time, void* out, int& keyHi
 void CAnimationTrackEx::applyValue(const Acc& acc, int time, void* target, CApplicatorInfo* info,
                                    bool interpolate) const
 {
-    int hint = 0;
-    applyValue(acc, time, target, info, hint, interpolate);
+    evaluate(
+        acc, time, nullptr, interpolate,
+        [&](const SKeyAt& at) { applyKeyBasedValue(acc, at.Key, at.Key + 1, at.Fraction, target, info); },
+        [&](const SKeyAt& at) { applyKeyBasedValue(acc, at.Key, target, info); });
 }
 
 void CAnimationTrackEx::applyValue(const Acc& acc, int time, void* target, CApplicatorInfo* info, int& keyHint,

@@ -90,7 +90,7 @@ void CColladaDatabase::release()
     if (file->drop())
         return;
     if (CResFileManager::Inst.AutoUnload && file->getReferenceCount() == 1) {
-        CAnimationStreamingManager::release(this);
+        CAnimationStreamingManager::releaseAll(file);
         // The name lives in the file, which unload may destroy.
         std::string name = file->getName();
         CResFileManager::Inst.unload(name.c_str(), false);

@@ -30,6 +30,11 @@ public:
     virtual int getEventTimeFromEventName(const char* name);
 
     void dispatchEvents(int first, int last, int time);
+    void setCallback(EventCallback callback, void* userData)
+    {
+        Callback = callback;
+        UserData = userData;
+    }
     int getLastDispatched() const { return LastDispatched; }
 
 private:

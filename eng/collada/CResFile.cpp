@@ -1,6 +1,7 @@
 #include "eng/collada/CResFile.h"
 
 #include "eng/IDevice.h"
+#include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CResFileReader.h"
 #include "eng/video/CTextureManager.h"
@@ -49,6 +50,8 @@ CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace, res::Dep
 
 CResFile::~CResFile()
 {
+    // Cached animation segments point into the records.
+    CAnimationStreamingManager::releaseAll(this);
     releaseRuntimeObjects();
 }
 

@@ -59,6 +59,8 @@ public:
     static CResFactory DefaultResFactory;
 
     bool isLoaded(const char* path) const;
+    // A new reference to the file at `path`, or null.
+    io::IReadFile* open(const char* path) const;
     std::string getAbsolutePath(const char* path) const;
 
     // Keeps the auto-unload flag off while alive and restores it on every exit.
@@ -82,7 +84,6 @@ private:
     void loadDependency(const char* name) override;
     CResFile* cached(const std::string& path);
     CResFile* add(const std::string& path, io::IReadFile* file, bool inPlace);
-    io::IReadFile* open(const char* path) const;
     bool isGles1() const;
     void loadTextures(CResFile* file, io::IReadFile* source, bool all);
     void linkEffects(SCollada& root);

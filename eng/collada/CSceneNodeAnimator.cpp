@@ -1,5 +1,8 @@
 #include "eng/collada/CSceneNodeAnimator.h"
-#include "eng/os/Printer.h"
+#include "eng/collada/CAnimationStreamingManager.h"
+#include "eng/collada/CTimelineController.h"
+#include "eng/io/IAttributes.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
 
@@ -9,82 +12,169 @@ namespace collada {
 CSceneNodeAnimator::CSceneNodeAnimator(const CColladaDatabase& database, SLibraryAnimationClips* clips)
     : Database(database), Clips(clips)
 {
+    if (const SCollada* data = Database.getData()) {
+        Start = data->DefaultClip.Begin;
+        End = data->DefaultClip.End;
+        SharedKeys = data->SharedKeys;
+    }
+    const bool hasClips = Clips && !Clips->Clips.empty();
+    auto* timeline = new CTimelineController(hasClips ? Clips : nullptr);
+    if (hasClips)
+        timeline->setClip(0);
+    else
+        timeline->setRange(Start, End, true);
+    setTimelineCtrl(timeline);
+    timeline->drop();
+    setLength(End - Start);
 }
 
-CSceneNodeAnimator::~CSceneNodeAnimator()
+CSceneNodeAnimator::~CSceneNodeAnimator() = default;
+
+void CSceneNodeAnimator::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
 {
-    setEventsManager(nullptr);
+    if (!out)
+        return;
+    out->addFloat("BlendOutWeight", BlendOutWeight);
+    out->addFloat("Start", float(Start) / 1000.f);
+    out->addFloat("End", float(End) / 1000.f);
+    out->addFloat("Length", float(getLength()) / 1000.f);
+    out->addEnum("Interpolation Type", s32(getInterpolationMode()), InterpolationModeNames);
+    out->addString("Binded to", getBindedNode() ? getBindedNode()->getUID() : "");
+    out->addString("Source", Database.getFileName() ? Database.getFileName() : "");
 }
 
-void CSceneNodeAnimator::defaultEventsCallback(const STriggeredEvent& event, void*)
+void CSceneNodeAnimator::addAnimationTrack(SAnimation* animation)
 {
-    os::Printer::log("Warning - Event not handled : See collada::CSceneNodeAnimator::setEventsCallback", ELL_INFORMATION);
-    os::Printer::log(event.Name, ELL_INFORMATION);
+    if (!animation)
+        return;
+    SBinding binding;
+    binding.Animation = animation;
+    Bindings.push_back(std::move(binding));
 }
 
 void CSceneNodeAnimator::addAnimationTrackVector(std::vector<SAnimation>& animations)
 {
-    for (SAnimation& animation : animations) {
-        SEntry entry;
-        entry.Animation = &animation;
-        Entries.push_back(std::move(entry));
-        for (const SAnimationKeys& keys : animation.Channels)
-            if (!keys.Times.empty() && keys.Times.back() > 0)
-                Length = std::max(Length, u32(keys.Times.back()));
-    }
+    Bindings.reserve(Bindings.size() + animations.size());
+    for (SAnimation& animation : animations)
+        if (animation.Track)
+            addAnimationTrack(&animation);
 }
 
-void CSceneNodeAnimator::setTarget(int index, void* target, const CApplicatorInfo* info)
+void CSceneNodeAnimator::removeAnimationTrack(SAnimation* animation)
 {
-    if (index < 0 || size_t(index) >= Entries.size())
+    auto at = std::find_if(Bindings.begin(), Bindings.end(),
+                           [animation](const SBinding& b) { return b.Animation == animation; });
+    if (at != Bindings.end())
+        Bindings.erase(at);
+}
+
+void CSceneNodeAnimator::removeAnimationTracks()
+{
+    for (SBinding& binding : Bindings)
+        binding.Info.reset();
+}
+
+const SChannel* CSceneNodeAnimator::getAnimationTrack(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? &Bindings[size_t(i)].Animation->Channel : nullptr;
+}
+
+IAnimationTrackEx* CSceneNodeAnimator::getAnimationTrackEx(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Animation->Track : nullptr;
+}
+
+const char* CSceneNodeAnimator::getBindURI(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Animation->Channel.TargetId.c_str() : nullptr;
+}
+
+void* CSceneNodeAnimator::getTarget(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Target : nullptr;
+}
+
+void CSceneNodeAnimator::setTarget(int i, void* address, const CApplicatorInfo* info)
+{
+    if (i < 0 || size_t(i) >= Bindings.size())
         return;
-    SEntry& entry = Entries[size_t(index)];
-    entry.Target = target;
-    entry.Info.reset(info ? info->clone() : nullptr);
+    SBinding& binding = Bindings[size_t(i)];
+    binding.Target = address;
+    binding.Info.reset(info ? info->clone() : nullptr);
 }
 
-void CSceneNodeAnimator::forceUnbindAll()
+int CSceneNodeAnimator::animationTime(u32 timeMs) const
 {
-    for (SEntry& entry : Entries) {
-        entry.Target = nullptr;
-        entry.Info.reset();
+    if (auto* timeline = dynamic_cast<const CTimelineController*>(getTimelineCtrl()))
+        return timeline->getCurrentTime();
+    const int length = End - Start;
+    return length > 0 ? Start + int(timeMs % u32(length)) : Start;
+}
+
+const SAnimationData* CSceneNodeAnimator::getAnimationData(int timeMs)
+{
+    const SCollada* data = Database.getData();
+    CAnimationStreamingManager* streaming = CAnimationStreamingManager::Instance;
+    if (!data || data->AnimationSegments.empty() || !streaming) {
+        CurrentBlock.reset();
+        return nullptr;
+    }
+    const SAnimationClip* clip = &data->DefaultClip;
+    const scene::ITimelineController* timeline = getTimelineCtrl();
+    if (Clips && !Clips->Clips.empty() && timeline) {
+        const int index = timeline->getCurrentClipIndex();
+        if (index >= 0 && size_t(index) < Clips->Clips.size())
+            clip = &Clips->Clips[size_t(index)];
+    }
+    const int time = std::clamp(timeMs, std::min(clip->Begin, clip->End), std::max(clip->Begin, clip->End));
+    streaming->getAnimationBlock(SAnimationBlockSearchKey{&Database, clip, time}, CurrentBlock);
+    return CurrentBlock ? CurrentBlock->getData() : nullptr;
+}
+
+template <class Evaluate>
+void CSceneNodeAnimator::evaluateBindings(u32 timeMs, Evaluate evaluate)
+{
+    updateTime(timeMs);
+    CurrentTime = animationTime(timeMs);
+    if (Bindings.empty())
+        return;
+    const SAnimationData* data = getAnimationData(CurrentTime);
+    SKeyCache cache;
+    cache.Enabled = SharedKeys;
+    for (SBinding& binding : Bindings) {
+        if (!binding.Target || !binding.Animation->Track)
+            continue;
+        int& hint = SharedKeys ? Bindings.front().Hint : binding.Hint;
+        evaluate(SAnimationAccessor(binding.Animation, data, &cache), binding, hint);
     }
 }
 
-void CSceneNodeAnimator::setEventsCallback(EventCallback callback, void* userData)
+void CSceneNodeAnimator::computeAnimationValues(u32 timeMs)
 {
-    Callback = callback;
-    UserData = userData;
-}
-
-void CSceneNodeAnimator::setEventsManager(CEventsManager* manager)
-{
-    if (EventsManager)
-        EventsManager->drop();
-    EventsManager = manager;
-}
-
-void CSceneNodeAnimator::updateTime(u32 timeMs)
-{
-    const u32 previous = CurrentTime;
-    CurrentTime = Length ? timeMs % Length : timeMs;
-    if (EventsManager)
-        EventsManager->onUpdate(int(previous), int(CurrentTime), 0, int(Length));
+    evaluateBindings(timeMs, [this](const SAnimationAccessor& acc, SBinding& binding, int& hint) {
+        acc.getValue(CurrentTime, binding.Target, hint, interpolates());
+    });
 }
 
 void CSceneNodeAnimator::applyAnimationValues(u32 timeMs)
 {
-    for (SEntry& entry : Entries) {
-        if (!entry.Target || !entry.Animation->Track)
-            continue;
-        SAnimationAccessor(entry.Animation).applyValue(int(timeMs), entry.Target, entry.Info.get(), entry.Hint, true);
-    }
+    evaluateBindings(timeMs, [this](const SAnimationAccessor& acc, SBinding& binding, int& hint) {
+        acc.applyValue(CurrentTime, binding.Target, binding.Info.get(), hint, interpolates());
+    });
 }
 
 void CSceneNodeAnimator::animateNode(scene::ISceneNode*, u32 timeMs)
 {
-    updateTime(timeMs);
-    applyAnimationValues(CurrentTime);
+    applyAnimationValues(timeMs);
+}
+
+void CSceneNodeAnimator::getAnimationValue(int i, int timeMs, void* out)
+{
+    if (i < 0 || size_t(i) >= Bindings.size() || !out)
+        return;
+    SBinding& binding = Bindings[size_t(i)];
+    int hint = binding.Hint;
+    SAnimationAccessor(binding.Animation, getAnimationData(timeMs)).getValue(timeMs, out, hint, interpolates());
 }
 
 } // namespace collada

@@ -40,6 +40,8 @@ public:
     // The position the animators read.
     int getCurrentTime() const { return CurrentTimeMs; }
     bool isEndReached() const { return EndReached; }
+    int getRangeStart() const { return RangeStartMs; }
+    int getRangeEnd() const { return RangeEndMs; }
 
 private:
     const SAnimationClip* clip(int index) const;

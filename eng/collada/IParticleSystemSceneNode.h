@@ -48,6 +48,12 @@ public:
 
     // Called once the node is built and its rendering layer set.
     virtual void init() {}
+    // The address of a named parameter of the particle system (animators write there); null when unknown.
+    virtual void* getParticleSystemParameter(const char* name)
+    {
+        (void)name;
+        return nullptr;
+    }
     // Appends a fresh instance of the material, made by the root.
     void addMaterial(SMaterial& material, video::IVideoDriver* driver);
 

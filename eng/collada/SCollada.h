@@ -48,13 +48,35 @@ struct SComponentSelection {
     int TargetComponentCount = 4;
 };
 
+// Key encodings: the element type of the key times and their unit.
+enum E_KEY_ENCODING { EKE_U8_FRAMES = 1, EKE_U16_FRAMES = 3, EKE_INT32_MS = 4 };
+
+// One sampler of an animation. Its keys and values are either held here or,
+// when the database cuts its data into segments, in the segment's vectors.
 struct SAnimationKeys {
+    // Key times as stored: milliseconds or frame numbers (see KeyEncoding).
     std::vector<int> Times;
     // Key values, one key after another, in the storage the track reads.
     std::vector<u8> Values;
     u32 ValueCount = 0;
     int Type = 0;
     bool Interpolate = true;
+    int KeyEncoding = EKE_INT32_MS;
+    // Indices of the key and value vectors in a segment's data; -1: the vectors above.
+    int KeyVector = -1;
+    int ValueVector = -1;
+};
+
+// One vector of a segment's data: Count elements at Data, with Bytes of the data left from there.
+struct SAnimationVector {
+    const u8* Data = nullptr;
+    u32 Count = 0;
+    u32 Bytes = 0;
+};
+
+// The prepared data of one animation segment.
+struct SAnimationData {
+    std::vector<SAnimationVector> Vectors;
 };
 
 struct SAnimation {
@@ -81,9 +103,32 @@ struct SLibraryAnimationClips {
     std::vector<SAnimationClip> Clips;
 };
 
+class IOnDemandReader;
+class CAnimationSegmentData;
+
+// A time segment of the animation data: in the database image, or streamed from the
+// file's on-demand block while some animator plays a time inside it.
 struct SAnimationSegment {
     int Begin = 0;
     int End = 0;
+    // Holders of the data: 1 in the file for a segment in the image (its own hold), 0 for a
+    // streamed segment.
+    int UseCount = 0;
+    // File position of a streamed segment's data; 0 for a segment in the image.
+    u32 Position = 0;
+    u32 Size = 0;
+    // A segment in the image: its bytes there.
+    const u8* ImageBytes = nullptr;
+    // A streamed segment's bytes while loaded.
+    std::vector<u8> Buffer;
+    // The vectors, once prepared; a segment that failed to read or prepare is Bad for good.
+    SAnimationData Data;
+    bool Prepared = false;
+    bool Bad = false;
+
+    bool isStreamed() const { return Position != 0; }
+    // A hold on the data (loading a streamed segment through the reader); empty when bad.
+    CAnimationSegmentData getData(IOnDemandReader* reader);
 };
 
 struct SCamera {
@@ -423,6 +468,10 @@ struct SCollada {
     int UpAxis = 1;
     std::vector<SAnimation> Animations;
     SLibraryAnimationClips AnimationClips;
+    // The clip of the whole animation; without a record of its own, 0 to the last key.
+    SAnimationClip DefaultClip;
+    // All tracks share their key times (one key search serves every track).
+    bool SharedKeys = false;
     std::vector<SAnimationSegment> AnimationSegments;
     std::vector<SCamera> Cameras;
     std::vector<SImage> Images;

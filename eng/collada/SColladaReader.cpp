@@ -2,17 +2,20 @@
 // the records, "str" a pointer to a string's characters, "ptr" a pointer
 // that may be null.
 //
-// SCollada: 0 str version, 1 up axis, arr animations (2), clips (4), segments (6),
+// SCollada (37 words): 0 str version, 1 up axis, arr animations (2), clips (4), segments (6),
 //   cameras (8), images (10), effects (12), materials (14), geometries (16),
 //   controllers (18), emitters (20), new-model emitters (22), forces (24),
 //   coronas (26), lights (28), visual scenes (30), scene instances (32);
-//   34 ptr events, 35 ptr first instance material of the chain.
+//   34 ptr events, 35 ptr first instance material of the chain, 36 ptr default clip.
 #include "eng/collada/SColladaReader.h"
 
 #include "eng/collada/RecordReader.h"
+#include "eng/collada/SAnimationAccessor.h"
+#include "eng/os/Printer.h"
 #include "eng/video/EVertexAttributes.h"
 #include "eng/video/SShaderParameterDef.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -31,14 +34,14 @@ const u32 ParamElementSize[EPARAM_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 
 
 class Decoder {
 public:
-    explicit Decoder(const res::File& file) : In(file) {}
+    explicit Decoder(const res::File& file) : File(file), In(file) {}
 
     std::shared_ptr<SCollada> run()
     {
         auto db = std::make_shared<SCollada>();
         Db = db.get();
         Rec root;
-        if (!In.root(root) || !In.has(root, 36))
+        if (!In.root(root) || !In.has(root, 37))
             return nullptr;
         collada(root, *db);
         linkChain(root);
@@ -56,10 +59,7 @@ private:
             v.Begin = In.integer(e, 1);
             v.End = In.integer(e, 2);
         });
-        In.array(r, 6, 2, d.AnimationSegments, [&](const Rec& e, SAnimationSegment& v) {
-            v.Begin = In.integer(e, 0);
-            v.End = In.integer(e, 1);
-        });
+        In.array(r, 6, 6, d.AnimationSegments, [&](const Rec& e, SAnimationSegment& v) { segment(e, v); });
         In.array(r, 8, 6, d.Cameras, [&](const Rec& e, SCamera& v) {
             v.Id = In.string(e, 0);
             v.Projection = In.integer(e, 1);
@@ -141,6 +141,46 @@ private:
         Rec events;
         if (In.pointer(r, 34, events) && In.has(events, 5))
             eventsOf(events, *(d.Events = std::make_unique<SEvents>()));
+        defaultClip(r, d);
+    }
+
+    // Word 36 (when the root has it): ptr {str name, start, end, shared-keys flag}.
+    // Without it the default clip runs from 0 to the last key.
+    void defaultClip(const Rec& r, SCollada& d)
+    {
+        Rec clip;
+        if (In.pointer(r, 36, clip) && In.has(clip, 4)) {
+            d.DefaultClip.Id = In.string(clip, 0);
+            d.DefaultClip.Begin = In.integer(clip, 1);
+            d.DefaultClip.End = In.integer(clip, 2);
+            d.SharedKeys = In.word(clip, 3) != 0;
+            return;
+        }
+        for (const SAnimation& a : d.Animations)
+            for (const SAnimationKeys& k : a.Channels)
+                d.DefaultClip.End =
+                    std::max(d.DefaultClip.End, SAnimationAccessor(&a).getLastKeyTime(int(&k - a.Channels.data())));
+    }
+
+    // Segment: begin, end, use count, file position (0: in the image), byte size, ptr data
+    // (in the image). A streamed segment must lie in the file's on-demand block.
+    void segment(const Rec& e, SAnimationSegment& v)
+    {
+        v.Begin = In.integer(e, 0);
+        v.End = In.integer(e, 1);
+        v.Position = In.word(e, 3);
+        v.Size = In.word(e, 4);
+        if (!v.isStreamed()) {
+            v.UseCount = 1;
+            v.ImageBytes = v.Size ? In.block(e, 5, v.Size) : nullptr;
+            return;
+        }
+        const res::FileHeader& h = File.header();
+        const u64 blockStart = u64(h.FileSize) - h.OnDemandBlockSize;
+        if (h.OnDemandBlockSize > h.FileSize || v.Position < blockStart || u64(v.Position) + v.Size > h.FileSize) {
+            os::Printer::logf(ELL_ERROR, "Animation segment %d-%d lies outside the on-demand block", v.Begin, v.End);
+            v.Bad = true;
+        }
     }
 
     // Animation: 0 str id, 1 value type, 2 values per key, 3 str target, 4 channel type,
@@ -161,8 +201,9 @@ private:
         Rec q;
         if (In.pointer(r, 9, q) && In.has(q, 1))
             a.Quantization = std::make_unique<SQuantization>(SQuantization{In.integer(q, 0)});
-        // Keys: arr times, value byte count, ptr values, value count, type, interpolate.
-        In.array(r, 10, 7, a.Channels, [&](const Rec& e, SAnimationKeys& k) {
+        // Keys: arr times, value byte count, ptr values, value count, type, interpolate,
+        // key encoding, key vector and value vector of the segment data (-1: the ones here).
+        In.array(r, 10, 10, a.Channels, [&](const Rec& e, SAnimationKeys& k) {
             In.words(e, 0, k.Times);
             const u32 size = In.word(e, 2);
             if (const u8* values = size ? In.block(e, 3, size) : nullptr)
@@ -170,6 +211,9 @@ private:
             k.ValueCount = In.word(e, 4);
             k.Type = In.integer(e, 5);
             k.Interpolate = In.word(e, 6) != 0;
+            k.KeyEncoding = In.integer(e, 7);
+            k.KeyVector = In.integer(e, 8);
+            k.ValueVector = In.integer(e, 9);
         });
         In.reals(r, 12, a.DefaultValue);
         In.reals(r, 14, a.Offsets);
@@ -569,6 +613,7 @@ private:
 
     static std::pair<const res::File*, u32> key(const Rec& r) { return {r.File, r.Pos}; }
 
+    const res::File& File;
     RecordReader In;
     SCollada* Db = nullptr;
     std::map<std::pair<const res::File*, u32>, SInterleavedLayout*> Layouts;

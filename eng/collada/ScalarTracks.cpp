@@ -3,6 +3,7 @@
 #include "eng/scene/ISceneNode.h"
 #include "eng/video/CMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -259,16 +260,18 @@ void CTextureTransformEx::evaluate(const Acc& acc, const int* baseTime, int time
         out.Field[field] = defaultComponent(acc, field);
     const SAnimation& animation = *acc.getAnimation();
     for (const SAnimationKeys& keys : animation.Channels) {
-        if (keys.Type < 105 || keys.Type > 109 || keys.Times.empty() || keys.ValueCount == 0)
-            continue;
         const int channel = int(&keys - animation.Channels.data());
+        const u32 count = std::min(acc.getOutputCount(channel), acc.getOutputBytes(channel) / 4);
+        if (keys.Type < 105 || keys.Type > 109 || acc.getKeyCount(channel) == 0 || count == 0)
+            continue;
         int k = 0;
         float f = 0;
         const bool between = acc.findKeyFrameNo(channel, time, k, f);
+        const void* values = acc.getOutput(channel);
         auto at = [&](int index) {
-            if (u32(index) >= keys.ValueCount)
+            if (u32(index) >= count)
                 return 0.0f;
-            return loadFloat(keys.Values.data(), index);
+            return loadFloat(values, index);
         };
         f32 value = between && interpolate ? lerp(at(k), at(k + 1), f) : at(k);
         if (baseTime) {

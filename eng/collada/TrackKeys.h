@@ -13,7 +13,7 @@ namespace animation_track {
 template <class K>
 inline f32 readKeyItem(const SAnimationAccessor& acc, u32 item, int component)
 {
-    if (item >= acc.getOutputCount(0))
+    if (item >= acc.getOutputCount(0) || (u64(item) + 1) * sizeof(K) > acc.getOutputBytes(0))
         return 0;
     K stored;
     std::memcpy(&stored, static_cast<const u8*>(acc.getOutput(0)) + size_t(item) * sizeof(K), sizeof(K));

@@ -289,10 +289,11 @@ TEST_F(ColladaDatabaseTest, AnimatorMovesTheBuiltSceneAndFiresEvents)
 
     scene::ISceneNode* mover = root->getSceneNodeFromName("mover");
     boost::intrusive_ptr<video::CLight> lamp = video::CLight::allocate();
-    ASSERT_EQ(animator->getEntryCount(), 3);
+    ASSERT_EQ(animator->getTargetCount(), 3);
     animator->setTarget(0, mover, nullptr);
     animator->setTarget(1, mover, nullptr);
     animator->setTarget(2, lamp.get(), nullptr);
+    animator->animateNode(root, 0); // the timeline starts at the first update
     animator->animateNode(root, 500);
 
     EXPECT_EQ(mover->getPosition(), core::vector3d<f32>(5, 10, 15));

@@ -95,7 +95,7 @@ TEST_F(ColladaTrackTest, ComponentTracksFillFromTheDefaultOrZeros)
     int hint = 0;
     track->applyValue(acc, 100, node, nullptr, hint, true);
     EXPECT_EQ(node->getPosition(), V3(1, 2, 7));
-    EXPECT_EQ(hint, 1);
+    EXPECT_EQ(hint, 0) << "the hinted key is kept up to the next key's time";
 
     animation.DefaultValue.clear();
     track->getKeyBasedValue(acc, 1, &value);
@@ -217,8 +217,7 @@ TEST_F(ColladaTrackTest, ScalarTracks)
         bool visible;
     } rows[] = {{50, false}, {100, true}, {250, false}, {300, true}};
     for (const Row& row : rows) {
-        int hint = 0;
-        CVisibilityEx::s_Instance.applyValue(SAnimationAccessor(&visibility), row.time, node, nullptr, hint, true);
+        CVisibilityEx::s_Instance.applyValue(SAnimationAccessor(&visibility), row.time, node, nullptr, true);
         EXPECT_EQ(bool(node->getFlags() & scene::ISceneNode::NODE_VISIBLE), row.visible) << row.time;
     }
     const u32 pair[2] = {1, 0};

@@ -236,7 +236,7 @@ TEST_F(FileTest, RelocationTable)
 TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
 {
     BdaeWriter shared(0x80000000u);
-    Loc sharedRoot = shared.block(36 * 4);
+    Loc sharedRoot = shared.block(37 * 4);
     shared.setRoot(sharedRoot);
     Loc text = shared.string("from the other file");
     shared.pointer(sharedRoot, text);
@@ -246,7 +246,7 @@ TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
 
     BdaeWriter main;
     main.Dependency = sharedPath;
-    Loc root = main.block(36 * 4);
+    Loc root = main.block(37 * 4);
     main.setRoot(root);
     main.pointerValue(root, shared.addressOf(text));
     const std::string mainPath = dir.file("main.bdae");

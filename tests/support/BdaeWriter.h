@@ -49,6 +49,8 @@ public:
     // File offset and stored address (offset + base) of a place, with the layout as it stands.
     uint32_t offsetOf(Loc at) const;
     uint32_t addressOf(Loc at) const { return offsetOf(at) + Base; }
+    // File offset of the on-demand block, with the layout as it stands.
+    uint32_t onDemandStart() const { return blockStart() + externalSize(); }
 
     uint32_t Base;
     // Named first-loaded database (files with base 0 only).

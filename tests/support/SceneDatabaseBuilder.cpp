@@ -31,7 +31,7 @@ public:
 
     Loc collada(const SCollada& d)
     {
-        Loc r = Out.block(36 * 4);
+        Loc r = Out.block(37 * 4);
         Out.setRoot(r);
         Out.stringField(r.word(0), d.Version);
         Out.put(r.word(1), u32(d.UpAxis));
@@ -41,10 +41,7 @@ public:
             Out.put(e.word(1), u32(c.Begin));
             Out.put(e.word(2), u32(c.End));
         });
-        array(r.word(6), d.AnimationSegments, 2, [&](Loc e, const SAnimationSegment& s) {
-            Out.put(e.word(0), u32(s.Begin));
-            Out.put(e.word(1), u32(s.End));
-        });
+        array(r.word(6), d.AnimationSegments, 6, [&](Loc e, const SAnimationSegment& s) { segment(e, s); });
         array(r.word(8), d.Cameras, 6, [&](Loc e, const SCamera& c) {
             Out.stringField(e.word(0), c.Id);
             Out.put(e.word(1), u32(c.Projection));
@@ -111,7 +108,22 @@ public:
                   [&](Loc e, const std::vector<std::string>& names) { strings(e, names); });
         }
         chain(r.word(35), d.InstanceMaterials);
+        if (!d.DefaultClip.Id.empty() || d.DefaultClip.End != 0 || d.SharedKeys) {
+            Loc clip = Out.block(4 * 4);
+            Out.pointer(r.word(36), clip);
+            Out.stringField(clip.word(0), d.DefaultClip.Id);
+            Out.put(clip.word(1), u32(d.DefaultClip.Begin));
+            Out.put(clip.word(2), u32(d.DefaultClip.End));
+            Out.put(clip.word(3), d.SharedKeys ? 1 : 0);
+        }
         return r;
+    }
+
+    // Positions of streamed segments, known once the layout is complete.
+    void placeStreamedSegments()
+    {
+        for (const auto& p : StreamedPositions)
+            Out.put(p.first, Out.onDemandStart() + p.second);
     }
 
 private:
@@ -309,6 +321,23 @@ private:
         Out.pointer(field, at);
     }
 
+    // The builder keeps a segment's data bytes in its buffer; a non-zero position streams it.
+    void segment(Loc e, const SAnimationSegment& s)
+    {
+        Out.put(e.word(0), u32(s.Begin));
+        Out.put(e.word(1), u32(s.End));
+        Out.put(e.word(2), s.isStreamed() ? 0 : 1);
+        Out.put(e.word(4), u32(s.Buffer.size()));
+        if (s.isStreamed()) {
+            StreamedPositions.emplace_back(e.word(3), u32(Out.OnDemand.size()));
+            Out.OnDemand.append(s.Buffer.begin(), s.Buffer.end());
+        } else if (!s.Buffer.empty()) {
+            Loc at = Out.block(u32(s.Buffer.size()));
+            Out.putBytes(at, s.Buffer.data(), s.Buffer.size());
+            Out.pointer(e.word(5), at);
+        }
+    }
+
     void animation(Loc r, const SAnimation& a)
     {
         Out.stringField(r.word(0), a.Id);
@@ -325,12 +354,15 @@ private:
             Out.put(q, u32(a.Quantization->StorageType));
             Out.pointer(r.word(9), q);
         }
-        array(r.word(10), a.Channels, 7, [&](Loc e, const SAnimationKeys& k) {
+        array(r.word(10), a.Channels, 10, [&](Loc e, const SAnimationKeys& k) {
             words(e.word(0), k.Times);
             data(e.word(2), e.word(3), k.Values.data(), k.Values.size());
             Out.put(e.word(4), k.ValueCount);
             Out.put(e.word(5), u32(k.Type));
             Out.put(e.word(6), k.Interpolate ? 1 : 0);
+            Out.put(e.word(7), u32(k.KeyEncoding));
+            Out.put(e.word(8), u32(k.KeyVector));
+            Out.put(e.word(9), u32(k.ValueVector));
         });
         realArray(r.word(12), a.DefaultValue);
         realArray(r.word(14), a.Offsets);
@@ -456,6 +488,7 @@ private:
 
     BdaeWriter& Out;
     bool DataInSegments;
+    std::vector<std::pair<Loc, u32>> StreamedPositions;
     std::map<const SInstanceMaterial*, Loc> Bindings;
     // Samplers store indices into the images.
     const SImage* ImagesBase = nullptr;
@@ -515,9 +548,42 @@ void SceneDatabaseBuilder::setEvents(int keyFormat, const std::vector<int>& keys
     Image->Events.reset(new SEvents{keyFormat, keys, lists});
 }
 
+std::vector<uint8_t> SceneDatabaseBuilder::segmentData(const std::vector<SegmentVector>& vectors)
+{
+    const size_t n = vectors.size();
+    std::vector<uint8_t> out(8 + 8 * n);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            out[at + size_t(b)] = uint8_t(v >> (8 * b));
+    };
+    put(0, uint32_t(n));
+    for (size_t i = 0; i < n; ++i) {
+        const size_t field = 8 + 8 * i;
+        put(field - 4, vectors[i].Count);
+        put(field, uint32_t(out.size() - field));
+        out.insert(out.end(), vectors[i].Bytes.begin(), vectors[i].Bytes.end());
+        out.resize((out.size() + 3) & ~size_t(3));
+    }
+    return out;
+}
+
+SAnimationSegment& SceneDatabaseBuilder::addSegment(int begin, int end, const std::vector<SegmentVector>& vectors,
+                                                    bool streamed)
+{
+    Image->AnimationSegments.emplace_back();
+    SAnimationSegment& segment = Image->AnimationSegments.back();
+    segment.Begin = begin;
+    segment.End = end;
+    segment.Position = streamed ? 1 : 0;
+    segment.Buffer = segmentData(vectors);
+    return segment;
+}
+
 void SceneDatabaseBuilder::write(BdaeWriter& out) const
 {
-    RecordWriter(out, DataInSegments).collada(*Image);
+    RecordWriter writer(out, DataInSegments);
+    writer.collada(*Image);
+    writer.placeStreamedSegments();
 }
 
 std::string SceneDatabaseBuilder::bytes(uint32_t base) const

@@ -45,6 +45,28 @@ public:
 
     void setEvents(int keyFormat, const std::vector<int>& keys, const std::vector<std::vector<std::string>>& lists);
 
+    // One vector of animation segment data: its element count and bytes.
+    struct SegmentVector {
+        uint32_t Count = 0;
+        std::vector<uint8_t> Bytes;
+    };
+    template <class T>
+    static SegmentVector segmentVector(const std::vector<T>& elements)
+    {
+        SegmentVector v;
+        v.Count = uint32_t(elements.size());
+        v.Bytes.resize(elements.size() * sizeof(T));
+        if (!elements.empty())
+            std::memcpy(v.Bytes.data(), elements.data(), v.Bytes.size());
+        return v;
+    }
+    // Segment data as the loader reads it: the vector count, the first vector's count, then per
+    // vector an offset from that word to its elements and the next vector's count; elements follow.
+    static std::vector<uint8_t> segmentData(const std::vector<SegmentVector>& vectors);
+    // A segment of the animation data, in the image or streamed from the on-demand block.
+    eng::collada::SAnimationSegment& addSegment(int begin, int end, const std::vector<SegmentVector>& vectors,
+                                                bool streamed);
+
     // Mesh data (vertices, indices, key values) each in an external segment of its own.
     bool DataInSegments = false;
     // Lays the records out in a database file being written (overrides can follow).
