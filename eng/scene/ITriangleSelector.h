@@ -6,6 +6,8 @@
 namespace eng {
 namespace scene {
 
+class ISceneNode;
+
 // The triangles of a node for collision queries; a node only holds one.
 class ITriangleSelector : public IReferenceCounted {
 public:
@@ -15,6 +17,8 @@ public:
     // transformed by transform when one is given, and sets outCount.
     virtual void getTriangles(core::triangle3d<f32>* triangles, s32 arraySize, s32& outCount,
                               const core::aabbox3d<f32>& box, const core::CMatrix4<f32>* transform) const = 0;
+    // Called by a node whose drawn triangles changed (lod -1: every level may have moved).
+    virtual void update(ISceneNode*, s32) {}
 };
 
 } // namespace scene
