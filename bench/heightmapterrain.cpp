@@ -9,7 +9,7 @@
 #include "eng/scene/CTerrainSceneNode.h"
 #include "eng/video/CNullDriver.h"
 
-#include "bench/Ratio.h"
+#include "Ratio.h"
 #include "support/ImageFixtures.h"
 #include "support/StubDevice.h"
 
