@@ -2,10 +2,9 @@
 // Stand-ins for the menu framework's managers that are not built yet: each is a bare
 // menu-manager base that queues the touches the touch pad forwards.
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/IGM.h"
 #include "base/thread/Singleton.h"
 
-// The in-match menu manager (registered with the game).
-class IGM : public BaseMenu {};
 // The world menu manager.
 class WGM : public BaseMenu, public Singleton<WGM> {};
 // The store menu manager.

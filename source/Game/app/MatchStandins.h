@@ -1,0 +1,83 @@
+#pragma once
+// Stand-ins for what the in-match manager reads of a match that is not built yet: the HUD,
+// the touch stick, the HUD target manager and the match's actors. Each keeps the contract
+// the manager relies on with the least behaviour; their own code replaces them.
+#include "Game/app/DialogStandins.h"
+#include "base/thread/Singleton.h"
+#include "eng/core/rect.h"
+#include "eng/core/vector3d.h"
+
+// Stands for the HUD (slot 0): its level-5 marker and where the manager put the markers.
+class DlgHUD : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    bool IsLevel5MarkerActive() const { return m_level5Marker; }
+    void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
+    void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
+
+    bool m_level5Marker = false;
+    eng::core::vector3d<float> m_level5TimerPos;
+    eng::core::vector3d<float> m_speedStatePos;
+};
+
+// Stands for the touch stick (slot 2): the touch that holds it (-1 none), its value, the
+// automatic game-item button and where its pad was put.
+class TouchStick : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    int GetTouchIndex() const { return m_touchIndex; }
+    float GetCurValue() const { return m_curValue; }
+    bool IsPressOnAutoUseGameItem(float x, float y) const { return m_autoItemRect.isPointInside({x, y}); }
+    void SetTouchPadPos(float x, float y, int cursor)
+    {
+        m_padX = x;
+        m_padY = y;
+        m_padCursor = cursor;
+    }
+    void ShowTouchStick(bool show, bool) { ShowNotEffect(show); }
+
+    // Where the stick was last centred under a finger.
+    static float s_touchStickCenterX;
+    static float s_touchStickCenterY;
+
+    int m_touchIndex = -1;
+    float m_curValue = 0;
+    eng::core::rect<float> m_autoItemRect;
+    float m_padX = 0;
+    float m_padY = 0;
+    int m_padCursor = -1;
+};
+
+// Stands for the HUD target manager of a match.
+class CHudTargetMgr : public Singleton<CHudTargetMgr> {
+public:
+    void Update() { ++m_updates; }
+    int m_updates = 0;
+};
+
+// Stands for a unit of the match as the manager reads it. For the hero: its state (3
+// playing), whether the scene has it in a special water zone and of which kind (1 damage),
+// and its position projected on the screen (-1..1).
+struct MatchUnit {
+    eng::core::vector3d<float> position;
+    float radius = 0;
+    bool hidden = false;
+    int state = 3;
+    bool inSpecialWater = false;
+    int waterKind = 0;
+    float screenX = 0;
+    float screenY = 0;
+    // The hero was told to refresh its HUD bindings.
+    int hudRefreshes = 0;
+};
+
+// Stands for the match's actors and scene: all null until a match exists.
+class MatchActors {
+public:
+    static MatchUnit* s_hero;
+    static MatchUnit* s_focusedUnit;
+    static MatchUnit* s_focusedHero;
+    static bool s_observer;
+    // The scene's marker scale; 0 when the scene has none.
+    static float s_markerScale;
+};

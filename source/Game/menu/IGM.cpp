@@ -1,0 +1,201 @@
+#include "Game/menu/IGM.h"
+
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/menu/DlgBase.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "eng/video/ITexture.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <string>
+
+namespace {
+
+// Clips of the movie that no screen of a match uses.
+const char* const kHiddenClips[] = {
+    "IGM.reconnectscreen", "IGM.moduleplayerover", "IGM.moduleteamover", "IGM.moduleteamrank", "IGM.HUD_SHOP",
+    "IGM.modulemyhead", "IGM.modulelanguage", "IGM.reefgemlogo", "IGM.moduleapstart", "IGM.moduleapover",
+    "IGM.waitgame", "IGM.loadreefgem", "IGM.moduleavatar", "IGM.moduleList", "IGM.moduleinfo",
+    "IGM.bggamedialogbox", "IGM.modefriend", "IGM.moduleaquarium", "IGM.moduleAPteamrank", "IGM.modeltip",
+    "IGM.modellvupinfo", "IGM.modulebosssettle", "IGM.btnblackcover", "IGM.group_performence.dlgwatch",
+    "IGM.group_performence.dlgreport", "IGM.chatinput", "IGM.moduleingamesetting", "IGM.modelPrivateChat",
+    "IGM.modellvup", "IGM.modelteach", "IGM.moudlepause", "IGM.bgmodetarget"};
+
+template <class T>
+DlgBase* Make(BaseMenu* menu, const char* clip)
+{
+    return new T(menu, clip, nullptr);
+}
+
+struct DlgSlot {
+    unsigned slot;
+    const char* clip;
+    DlgBase* (*make)(BaseMenu*, const char*);
+    // Progress notice logged once this dialog exists (0: none).
+    int notice;
+};
+
+// In creation order.
+const DlgSlot kDlgSlots[] = {
+    {IGM::DLG_HUD_TARGET, "bgmodetarget", &Make<DlgHudTarget>, 0},
+    {IGM::DLG_HUD, "dlgHud", &Make<DlgHUD>, 0},
+    {IGM::DLG_IG_RANK, "modelrank", &Make<DlgIGRank>, 0},
+    {IGM::DLG_GAME_RANK, "HUD_PAIMING", &Make<DlgGameRank>, 0},
+    {IGM::DLG_IN_GAME_MENU, "moduleoption", &Make<DlgInGameMenu>, 0},
+    {IGM::DLG_GAME_OVER, "modulegameover", &Make<DlgGameOver>, 0},
+    {IGM::DLG_GAME_RESULT, "modulesettlement", &Make<DlgGameResult>, 0},
+    {IGM::DLG_GAME_BOSS_RESULT, "modulebosssettle", &Make<DlgGameBossResult>, 0},
+    {IGM::DLG_GAME_PODIUM, "dlgpodium", &Make<DlgGamePodium>, 0},
+    {IGM::DLG_GAME_PAUSE, "moudlepause", &Make<DlgGamePause>, 90},
+    {IGM::DLG_PAIRMODE_RESULT, "modulesettlement01", &Make<DlgPairmodeResult>, 2},
+    {IGM::DLG_BUTTON_SWITCH, "buttonSwitch", &Make<ButtonSwitch>, 3},
+    {IGM::DLG_TOUCH_STICK, "directpad", &Make<TouchStick>, 0},
+    {IGM::DLG_PVE_TARGET, "modetarget", &Make<DlgPveTarget>, 0},
+    {IGM::DLG_CHAT_BUBBLE, "modelchatbubble", &Make<ChatBubbleGroup>, 0},
+    {IGM::DLG_DEATH_AND_REBORN, "moduleCountdown", &Make<DlgDeathAndReborn>, 0},
+    {IGM::DLG_HELP_TIPS, "modelchatbubbleicegroup", &Make<DlgHelpTips>, 0},
+    {IGM::DLG_OBSERVER_RESULT, "moudelobserveresult", &Make<DlgObserverResult>, 4},
+    {IGM::DLG_ADD_ITEM_SLOT, "modechoose", &Make<DlgAddItemSlot>, 0},
+    {IGM::DLG_GUILD_MATCH_RESULT, "moduleFamilysettlement", &Make<DlgGuildMatchResult>, 0},
+    {IGM::DLG_STORY_MODE_RESULT, "moduleSinglesettle", &Make<DlgStoryModeResult>, 200},
+};
+
+void DeleteSpecialIndicator()
+{
+    delete DlgBase::s_pSpecialIndicator;
+    DlgBase::s_pSpecialIndicator = nullptr;
+}
+
+} // namespace
+
+IGM::IGM()
+{
+    m_bInited = false;
+    m_name = "IGM";
+    m_swfPath = "ui/IGM.swf";
+    DoLoadSWF();
+}
+
+IGM::~IGM() = default;
+
+void IGM::Init(unsigned)
+{
+    m_name = "IGM";
+    m_swfPath = "ui/IGM.swf";
+    // Loading again would only put a second copy over the first.
+    if (!m_rezoVE)
+        DoLoadSWF();
+}
+
+void IGM::InitIGM()
+{
+    if (m_bIGMInited)
+        return;
+    DeleteSpecialIndicator();
+    Singleton<CHudTargetMgr>::newInstance();
+    LOG_N("IGM dlg 50.");
+    if (m_rezoVE) {
+        for (const char* path : kHiddenClips)
+            if (fplayer::character* clip = m_rezoVE->Find(path))
+                clip->m_visible = false;
+    }
+    LOG_N("IGM dlg 80.");
+    for (const DlgSlot& s : kDlgSlots) {
+        DlgBase* dlg = s.make(this, s.clip);
+        SetDlg(s.slot, dlg);
+        dlg->Init();
+        if (s.notice)
+            LOG_N("IGM dlg %d.", s.notice);
+    }
+    m_bIGMInited = true;
+    DoInit();
+    m_bInited = true;
+    if (MatchActors::s_hero)
+        ++MatchActors::s_hero->hudRefreshes;
+}
+
+void IGM::Release()
+{
+    DeleteSpecialIndicator();
+    m_bIGMInited = false;
+    m_bDrawInk = false;
+    m_errorReported = false;
+    BaseMenu::ReleaseStatics();
+}
+
+void IGM::Update(int dt)
+{
+    if (!m_bIGMInited)
+        return;
+    if (CHudTargetMgr* targets = CHudTargetMgr::s_instance.get())
+        targets->Update();
+    DoUpdate(dt);
+}
+
+void IGM::CloseAllDlg(DlgBase* keep)
+{
+    for (unsigned i = 0; i < DLG_NUM; ++i) {
+        DlgBase* dlg = GetDlg(i);
+        if (dlg && dlg != keep && dlg->IsShow())
+            dlg->ShowNotEffect(false);
+    }
+}
+
+void IGM::CloseUIWhenTeleport()
+{
+    for (unsigned slot : {38u, 54u}) {
+        DlgBase* dlg = GetDlg(slot);
+        fplayer::character* clip = dlg ? dlg->GetDlgCharacter() : nullptr;
+        if (clip && clip->m_visible)
+            dlg->Show(false);
+    }
+}
+
+void IGM::ReportError(const char* text)
+{
+    if (!text)
+        return;
+    const uint32_t now = System::GetAppTime();
+    if (m_errorReported && now - m_lastErrorTime < kReportErrorIntervalMS)
+        return;
+    m_errorReported = true;
+    m_lastErrorTime = now;
+    FontMgr* fonts = FontMgr::s_instance.get();
+    if (!fonts)
+        return;
+    fonts->autoDraw2dText(text, eng::core::vector3d<float>(240 * scaling_X, 100 * scaling_Y, 0),
+                          eng::video::SColor(255, 0, 0, 255), 20, 0.96f, FontMgr::MODE2D_NONE, FontMgr::FONT_TTF,
+                          FONT_STYLE_OUTLINE, eng::video::SColor(0, 0, 0, 255), false, 0);
+}
+
+void IGM::DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int)
+{
+    if (MatchActors::s_observer)
+        return;
+    if (MatchActors::s_hero && MatchActors::s_hero->state != 3)
+        return;
+    CGM* cgm = CGM::s_instance.get();
+    DlgBase* teach = cgm ? cgm->GetDlg(CGM_DLG_TEACH) : nullptr;
+    DlgBase* options = GetDlg(DLG_IN_GAME_MENU);
+    if ((teach && teach->IsShow()) || (options && options->IsShow()))
+        return;
+    TouchStick* stick = dynamic_cast<TouchStick*>(GetDlg(DLG_TOUCH_STICK));
+    if (!stick)
+        return;
+    if (event.state == 1) {
+        const bool free = stick->GetTouchIndex() == -1 || stick->GetCurValue() < 0;
+        if (free && !stick->IsPressOnAutoUseGameItem(event.x, event.y)) {
+            stick->SetTouchPadPos(event.x, event.y, event.cursorIndex);
+            TouchStick::s_touchStickCenterX = event.x;
+            TouchStick::s_touchStickCenterY = event.y;
+        }
+    } else if (event.state == 0) {
+        if (stick->GetTouchIndex() == -1 && stick->IsShow())
+            stick->ShowTouchStick(false, true);
+    }
+}

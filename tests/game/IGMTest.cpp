@@ -1,0 +1,250 @@
+#include "Game/app/MatchStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/menu/IGM.h"
+#include "base/thread/System.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/GameDisplayFixture.h"
+#include "support/MenuMovie.h"
+#include "support/PackWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using testkit::MenuMovie;
+
+namespace {
+
+// "ui/IGM.swf": root clip "IGM" holding a few of the manager's dialog clips and two clips
+// that a match hides.
+std::string igmMovie()
+{
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t panel = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    for (const char* name : {"dlgHud", "directpad", "moduleoption", "moudlepause", "modulesettlement", "HUD_PAIMING",
+                             "reconnectscreen", "bgmodetarget", "chatinput"})
+        children.push_back({panel, name, depth++});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{root, "IGM", 1}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class IGMTest : public testkit::GameDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        GameDisplayFixture::SetUp();
+        testkit::PackWriter pack;
+        pack.add("ui/IGM.swf", igmMovie());
+            ASSERT_TRUE(pack.write(dir.file("igm.zip")));
+        ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("igm.zip").c_str(), true, false));
+        igm = new IGM();
+        ASSERT_NE(igm->GetMovie(), nullptr);
+    }
+    void TearDown() override
+    {
+        delete igm;
+        if (CHudTargetMgr* targets = CHudTargetMgr::s_instance.get()) {
+            CHudTargetMgr::s_instance = nullptr;
+            delete targets;
+        }
+        MatchActors::s_hero = nullptr;
+        MatchActors::s_observer = false;
+        RoradeVO::Finalize();
+        GameDisplayFixture::TearDown();
+    }
+    bool Visible(const char* path) { return igm->GetMovie()->Find(path)->m_visible; }
+    // The background's texture is asked for with mip-maps off before the movie draws (whose
+    // drawing begins by turning option 0x100 off).
+    bool BackgroundAsked()
+    {
+        const auto movie = std::find(driver->Calls.begin(), driver->Calls.end(), "option 0x100 off");
+        return std::find(driver->Calls.begin(), movie, "option 0x10 off") != movie;
+    }
+
+    testkit::TempDir dir;
+    IGM* igm = nullptr;
+};
+
+TEST_F(IGMTest, NothingRunsBeforeInitIGM)
+{
+    EXPECT_EQ(IGM::s_instance.get(), igm);
+    RezoVE* movie = igm->GetMovie();
+    igm->Init(0);
+    EXPECT_EQ(igm->GetMovie(), movie) << "the movie is loaded once";
+    igm->Update(34);
+    EXPECT_EQ(CHudTargetMgr::s_instance.get(), nullptr);
+    driver->clearCalls();
+    igm->Render();
+    EXPECT_FALSE(BackgroundAsked());
+    EXPECT_EQ(igm->GetDlg(IGM::DLG_HUD), nullptr);
+}
+
+TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
+{
+    MatchUnit hero;
+    MatchActors::s_hero = &hero;
+    igm->InitIGM();
+    ASSERT_TRUE(igm->IsIGMInited());
+    struct Slot {
+        unsigned slot;
+        const char* clip;
+    } slots[] = {{0, "dlgHud"},          {1, "modetarget"},          {2, "directpad"},
+                 {3, "buttonSwitch"},     {82, "modelrank"},          {83, "HUD_PAIMING"},
+                 {84, "moduleoption"},    {85, "modulegameover"},     {86, "modulesettlement"},
+                 {87, "modulebosssettle"}, {88, "dlgpodium"},          {89, "modulesettlement01"},
+                 {90, "moudlepause"},     {92, "modelchatbubble"},    {93, "moduleCountdown"},
+                 {95, "modelchatbubbleicegroup"}, {96, "moudelobserveresult"}, {97, "modechoose"},
+                 {100, "bgmodetarget"},   {101, "moduleFamilysettlement"}, {102, "moduleSinglesettle"}};
+    int filled = 0;
+    for (unsigned i = 0; i < BaseMenu::kDlgs; ++i)
+        filled += igm->GetDlg(i) != nullptr;
+    EXPECT_EQ(filled, (int)(sizeof(slots) / sizeof(slots[0])));
+    for (const Slot& s : slots) {
+        DlgBase* dlg = igm->GetDlg(s.slot);
+        ASSERT_NE(dlg, nullptr) << s.slot;
+        EXPECT_EQ(dlg->GetClipName(), s.clip) << s.slot;
+    }
+    EXPECT_NE(dynamic_cast<DlgHUD*>(igm->GetDlg(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TouchStick*>(igm->GetDlg(2)), nullptr);
+    EXPECT_NE(igm->GetDlg(0)->GetDlgCharacter(), nullptr) << "the HUD binds its clip";
+    EXPECT_EQ(igm->GetDlg(85)->GetDlgCharacter(), nullptr) << "a clip the movie lacks binds nothing";
+
+    EXPECT_FALSE(Visible("IGM.reconnectscreen"));
+    EXPECT_FALSE(Visible("IGM.moudlepause"));
+    EXPECT_FALSE(Visible("IGM.chatinput"));
+    EXPECT_TRUE(Visible("IGM.dlgHud"));
+    EXPECT_EQ(hero.hudRefreshes, 1);
+
+    DlgBase* hud = igm->GetDlg(0);
+    igm->InitIGM();
+    EXPECT_EQ(igm->GetDlg(0), hud) << "a second call does nothing";
+    EXPECT_EQ(hero.hudRefreshes, 1);
+
+    igm->Update(34);
+    ASSERT_NE(CHudTargetMgr::s_instance.get(), nullptr);
+    EXPECT_EQ(CHudTargetMgr::s_instance->m_updates, 1);
+}
+
+TEST_F(IGMTest, PressesPlaceTheTouchStickUnderTheFinger)
+{
+    igm->InitIGM();
+    TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK));
+    ASSERT_NE(stick, nullptr);
+    stick->m_autoItemRect = eng::core::rect<float>(800, 500, 900, 600);
+    MatchUnit hero;
+    struct Case {
+        const char* what;
+        int touchIndex;
+        float value;
+        float x, y;
+        int heroState;
+        bool observer;
+        bool optionsShown;
+        bool moves;
+    } cases[] = {
+        {"free stick", -1, 0, 700, 300, 3, false, false, true},
+        {"held stick", 1, 0.5f, 700, 300, 3, false, false, false},
+        {"held with a negative value", 1, -1, 700, 300, 3, false, false, true},
+        {"automatic item button", -1, 0, 850, 550, 3, false, false, false},
+        {"hero not playing", -1, 0, 700, 300, 2, false, false, false},
+        {"observer", -1, 0, 700, 300, 3, true, false, false},
+        {"options screen shown", -1, 0, 700, 300, 3, false, true, false},
+    };
+    MatchActors::s_hero = &hero;
+    for (const Case& c : cases) {
+        stick->m_touchIndex = c.touchIndex;
+        stick->m_curValue = c.value;
+        stick->m_padCursor = -1;
+        hero.state = c.heroState;
+        MatchActors::s_observer = c.observer;
+        igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(c.optionsShown);
+        BaseMenu::ControllerEvent press;
+        press.x = c.x;
+        press.y = c.y;
+        press.state = 1;
+        press.cursorIndex = 2;
+        igm->DoSomeThingBeforeUpdateCursor(press, 0);
+        EXPECT_EQ(stick->m_padCursor == 2, c.moves) << c.what;
+        if (c.moves) {
+            EXPECT_EQ(stick->m_padX, c.x) << c.what;
+            EXPECT_EQ(TouchStick::s_touchStickCenterY, c.y) << c.what;
+        }
+    }
+    MatchActors::s_observer = false;
+    igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(false);
+    hero.state = 3;
+
+    // A release hides a stick no touch holds.
+    BaseMenu::ControllerEvent release;
+    release.state = 0;
+    stick->m_touchIndex = 0;
+    igm->DoSomeThingBeforeUpdateCursor(release, 0);
+    EXPECT_TRUE(stick->IsShow());
+    stick->m_touchIndex = -1;
+    igm->DoSomeThingBeforeUpdateCursor(release, 0);
+    EXPECT_FALSE(stick->IsShow());
+}
+
+TEST_F(IGMTest, ReportErrorDrawsAtMostOncePerTwoSeconds)
+{
+    FontMgr* fonts = Singleton<FontMgr>::newInstance();
+    auto used = [fonts] {
+        int n = 0;
+        for (int i = 0; i < FontMgr::kAutoTexts; ++i)
+            n += fonts->Slot(i).serial != 0;
+        return n;
+    };
+    const int64_t start = System::s_appStartTime;
+    igm->ReportError(nullptr);
+    EXPECT_EQ(used(), 0);
+    igm->ReportError("first");
+    EXPECT_EQ(used(), 1);
+    EXPECT_STREQ(fonts->Slot(0).text, "first");
+    EXPECT_EQ(fonts->Slot(0).colour.getRed(), 255u);
+    System::s_appStartTime -= 1500; // 1,500 ms later
+    igm->ReportError("second");
+    EXPECT_EQ(used(), 1);
+    System::s_appStartTime -= 600;
+    igm->ReportError("third");
+    EXPECT_EQ(used(), 2);
+    System::s_appStartTime = start;
+    FontMgr::s_instance = nullptr;
+    delete fonts;
+}
+
+TEST_F(IGMTest, ResultScreensGetTheBackgroundAndThePauseScreenDoesNot)
+{
+    igm->InitIGM();
+    for (unsigned slot : {83u, 86u})
+        igm->GetDlg(slot)->ShowNotEffect(false);
+    igm->GetDlg(IGM::DLG_GAME_PAUSE)->ShowNotEffect(true);
+    driver->clearCalls();
+    igm->Render();
+    EXPECT_FALSE(BackgroundAsked());
+    igm->GetDlg(IGM::DLG_GAME_RESULT)->ShowNotEffect(true);
+    ASSERT_TRUE(igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
+    driver->clearCalls();
+    igm->Render();
+    EXPECT_TRUE(BackgroundAsked());
+}
+
+TEST_F(IGMTest, CloseAllDlgKeepsOne)
+{
+    igm->InitIGM();
+    DlgBase* hud = igm->GetDlg(IGM::DLG_HUD);
+    igm->CloseAllDlg(hud);
+    EXPECT_TRUE(hud->IsShow());
+    EXPECT_FALSE(igm->GetDlg(IGM::DLG_TOUCH_STICK)->IsShow());
+    EXPECT_FALSE(igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
+}
+
+} // namespace
