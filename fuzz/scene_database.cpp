@@ -108,4 +108,17 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         morph.Morph = SMorph{"#g", 0, {"#g", "#g"}, {0.25f, 0.5f}};
         seeds.push_back(b.bytes());
     }
+    // Animation data in segments: one in the image, one streamed from the on-demand block.
+    testkit::SceneDatabaseBuilder b;
+    SAnimation& a = b.addAnimation<float>("p", 1, {}, {});
+    a.Channels[0].KeyVector = 0;
+    a.Channels[0].ValueVector = 1;
+    for (bool streamed : {false, true})
+        b.addSegment(streamed ? 1000 : 0, streamed ? 1999 : 999,
+                     {testkit::SceneDatabaseBuilder::segmentVector(std::vector<eng::s32>{0, 500}),
+                      testkit::SceneDatabaseBuilder::segmentVector(std::vector<float>{0, 0, 0, 1, 1, 1})},
+                     streamed);
+    b.image().DefaultClip = {"all", 0, 1999};
+    b.image().SharedKeys = true;
+    seeds.push_back(b.bytes());
 }

@@ -89,6 +89,16 @@ const char* CSceneNodeAnimator::getBindURI(int i) const
     return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Animation->Channel.TargetId.c_str() : nullptr;
 }
 
+const SAnimation* CSceneNodeAnimator::getAnimation(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Animation : nullptr;
+}
+
+const CApplicatorInfo* CSceneNodeAnimator::getApplicatorInfo(int i) const
+{
+    return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Info.get() : nullptr;
+}
+
 void* CSceneNodeAnimator::getTarget(int i) const
 {
     return i >= 0 && size_t(i) < Bindings.size() ? Bindings[size_t(i)].Target : nullptr;

@@ -41,7 +41,9 @@ public:
     virtual void removeAnimationTracks();
 
     const CColladaDatabase& getDatabase() const { return Database; }
+    const SAnimation* getAnimation(int i) const;
     void* getTarget(int i) const;
+    const CApplicatorInfo* getApplicatorInfo(int i) const;
     float getBlendOutWeight() const { return BlendOutWeight; }
     void setBlendOutWeight(float weight) { BlendOutWeight = weight; }
     bool hasSharedKeys() const { return SharedKeys; }
@@ -53,7 +55,7 @@ public:
     const SAnimationData* getAnimationData(int timeMs);
     CAnimationBlock* getCurrentBlock() const { return CurrentBlock.get(); }
 
-private:
+protected:
     struct SBinding {
         SAnimation* Animation = nullptr;
         void* Target = nullptr;

@@ -56,6 +56,11 @@ const u8* CSceneNodeAnimatorBlender::getSlice(int i) const
     return i >= 0 && size_t(i) < Slices.size() ? Slices[size_t(i)] : nullptr;
 }
 
+const CApplicatorInfo* CSceneNodeAnimatorBlender::getApplicatorInfo(int i) const
+{
+    return i >= 0 && size_t(i) < Infos.size() ? Infos[size_t(i)].get() : nullptr;
+}
+
 u32 CSceneNodeAnimatorBlender::getLength() const
 {
     return first() ? first()->getLength() : 0;

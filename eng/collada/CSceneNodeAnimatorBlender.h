@@ -47,8 +47,9 @@ public:
     void setNeedsCompile() { NeedsCompile = true; }
     void* getRealTarget(int i) const;
     const u8* getSlice(int i) const;
+    const CApplicatorInfo* getApplicatorInfo(int i) const;
 
-private:
+protected:
     ISceneNodeAnimator* first() const { return Children.empty() ? nullptr : Children.front(); }
     void blend(u32 timeMs, bool apply);
 

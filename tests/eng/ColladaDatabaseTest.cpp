@@ -75,7 +75,8 @@ TEST_F(ColladaDatabaseTest, AnimationByTargetAndTypeFollowsTheMatchingRule)
 
 TEST_F(ColladaDatabaseTest, SegmentsIndicesAndNodes)
 {
-    builder.image().AnimationSegments = {{0, 100}, {100, 200}};
+    builder.addSegment(0, 100, {}, false);
+    builder.addSegment(100, 200, {}, false);
     SNode& a = builder.addNode("a");
     builder.addNode("b", &a);
     builder.addNode("c");
