@@ -264,14 +264,21 @@ double RawTcpSeconds(const Bytes& stream)
     return t;
 }
 
-// Upwards: the session queues, the worker sends, the peer decodes. Returns seconds; `got` the
-// packets the peer decoded.
-double UpSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
+// Upwards: the session queues, the worker sends, the peer takes the bytes. Without coding the
+// peer reads the wire bytes in bulk and compares them with the frames, as the raw pair reads its
+// stream; with coding it decodes packet by packet. Returns seconds; `got` the packets that arrived.
+double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, size_t& got)
 {
     Link up(type);
     auto t0 = Clock::now();
     std::atomic<size_t> n{0};
     std::thread reader([&] {
+        if (type == 0) {
+            Bytes wire(frames.size());
+            if (up.peer.ReadRaw(wire.data(), wire.size(), 10000) && wire == frames)
+                n = packets.size();
+            return;
+        }
         testkit::wire::Packet p;
         while (n < packets.size() && up.peer.ReceivePacket(p, 5000))
             ++n;
@@ -324,7 +331,7 @@ void LoopbackBench(size_t mb)
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
     for (int type = 0; type <= 2; ++type) {
         size_t gotUp = 0, gotDown = 0;
-        double tUp = bench::BestOf([&] { return UpSeconds(type, packets, gotUp); }, kRuns);
+        double tUp = bench::BestOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns);
         double tDown = bench::BestOf([&] { return DownSeconds(type, packets, gotDown); }, kRuns);
         std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
                     size / tUp);
