@@ -15,6 +15,7 @@
 #include "eng/scene/CSceneNodeAnimatorCameraFPS.h"
 #include "eng/scene/CSceneNodeAnimatorCameraMaya.h"
 #include "eng/scene/CSkyBoxSceneNode.h"
+#include "eng/scene/CTerrainSceneNode.h"
 #include "eng/scene/CTextSceneNode.h"
 
 namespace eng {
@@ -105,9 +106,8 @@ ISceneNode* CDefaultSceneNodeFactory::createNode(u32 type)
         return new CTextSceneNode(-1, nullptr, Manager ? Manager->getSceneCollisionManager() : nullptr,
                                   core::vector3d<f32>(0, 0, 0), L"example", video::SColor(0x64FFFFFF));
     case ESNT_TERRAIN:
-        os::Printer::log("Terrain scene nodes cannot be made: the terrain node is not part of this engine",
-                         ELL_WARNING);
-        return nullptr;
+        return new CTerrainSceneNode(FileSystem, -1, 1u << video::EVA_TEXCOORD1, 17, ETPS_17,
+                                     core::vector3d<f32>(0, 0, 0), core::quaternion(), core::vector3d<f32>(1, 1, 1));
     case ESNT_SKY_BOX: {
         const CSkyBoxSceneNode::TexturePtr none;
         return new CSkyBoxSceneNode(driver, none, none, none, none, none, none, -1);

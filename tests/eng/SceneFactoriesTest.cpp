@@ -9,6 +9,7 @@
 #include "eng/scene/CDefaultSceneNodeFactory.h"
 #include "eng/scene/CMesh.h"
 #include "eng/scene/CMeshSceneNode.h"
+#include "eng/scene/CTerrainSceneNode.h"
 #include "eng/scene/IMeshCache.h"
 #include "eng/scene/IMeshLoader.h"
 #include "eng/scene/ISceneNodeAnimator.h"
@@ -71,18 +72,20 @@ TEST_F(SceneFactoriesTest, NodesByNameAreExactAndHeldByTheirParent)
     ASSERT_TRUE(mesh->getMesh());
     EXPECT_EQ(mesh->getMesh()->getMeshBuffer(0)->VertexStreams->getVertexCount(), 274u);
 
-    testkit::ImageLogRecorder log;
     EXPECT_EQ(manager->addSceneNode("Sphere"), nullptr);
     EXPECT_EQ(manager->addSceneNode("shadowVolume"), nullptr);
-    EXPECT_EQ(manager->addSceneNode("terrain"), nullptr);
-    EXPECT_TRUE(log.contains("Terrain", ELL_WARNING));
     EXPECT_EQ(manager->addSceneNode(nullptr), nullptr);
+
+    auto* terrain = dynamic_cast<CTerrainSceneNode*>(manager->addSceneNode("terrain"));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->getMesh()->getMeshBuffer(0)->VertexStreams->getAttributeMask() & 0x7u, 0x5u)
+        << "position and the second texture coordinates";
 
     ISceneNode* cube = manager->addSceneNode("cube");
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->getType(), ESNT_MESH);
-    const char* made[] = {"text", "skyBox", "mesh", "light", "empty", "dummyTransformation", "billBoard",
-                          "animatedMesh", "particleSystem"};
+    const char* made[] = {"text",      "terrain",    "skyBox",       "mesh",          "light",
+                          "empty",     "dummyTransformation", "billBoard", "animatedMesh", "particleSystem"};
     for (const char* name : made) {
         ISceneNode* node = manager->addSceneNode(name);
         ASSERT_NE(node, nullptr) << name;
