@@ -9,6 +9,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/Camera.h"
@@ -161,6 +162,10 @@ Game::~Game()
     if (CGamePhysics* physics = CGamePhysics::s_instance.get()) {
         CGamePhysics::s_instance = nullptr;
         delete physics;
+    }
+    if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get()) {
+        AnimTraceMgr::s_instance = nullptr;
+        delete traces;
     }
     delete m_weatherSystem;
     delete m_sceneMgr;
@@ -316,6 +321,8 @@ void Game::FrameUpdate(int dt)
         sound->Update(dt);
     if (EffectManager* effects = EffectManager::s_instance.get())
         effects->Update((unsigned)dt);
+    if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get())
+        traces->Update(dt);
 }
 
 void Game::UpdateUI(int dt)
@@ -352,6 +359,7 @@ void Game::DoInit()
     events->Init();
     events->Enable(true);
     Singleton<CGamePhysics>::newInstance();
+    Singleton<AnimTraceMgr>::newInstance();
     if (!m_weatherSystem)
         m_weatherSystem = new WeatherSystem();
     if (!m_sceneMgr && m_display && m_display->GetEngDevice()) {

@@ -1,6 +1,7 @@
 #include "Game/engine/3d/ModelAnimators.h"
 
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/animation/AnimatorFiles.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
@@ -50,20 +51,7 @@ void Attach(Model& model, ISceneNodeAnimator* animator)
 }
 } // namespace
 
-ISceneNodeAnimator* Build(const std::string& path)
-{
-    eng::collada::CSceneNodeAnimator* animator =
-        eng::collada::CColladaDatabase::constructAnimator(path.c_str(), &eng::collada::CColladaDatabase::DefaultFactory);
-    if (!animator)
-        return nullptr;
-    if (!animator->getTimelineCtrl()) {
-        eng::collada::SCollada* data = animator->getDatabase().getData();
-        auto* controller = new Controller(data ? &data->AnimationClips : nullptr);
-        animator->setTimelineCtrl(controller);
-        controller->drop();
-    }
-    return animator;
-}
+ISceneNodeAnimator* Build(const std::string& path) { return animfiles::BuildAnimator(path.c_str()); }
 
 void Switch(Model& model, int)
 {
