@@ -21,6 +21,40 @@ void CSceneNodeAnimatorBlender::addAnimator(ISceneNodeAnimator* child)
     NeedsCompile = true;
 }
 
+void CSceneNodeAnimatorBlender::insertAnimator(int index, ISceneNodeAnimator* child)
+{
+    if (!child)
+        return;
+    const size_t at = index >= 0 && size_t(index) < Children.size() ? size_t(index) : Children.size();
+    child->grab();
+    Children.insert(Children.begin() + long(at), child);
+    Weights.insert(Weights.begin() + long(at), 0.f);
+    NeedsCompile = true;
+}
+
+void CSceneNodeAnimatorBlender::removeAnimator(int index)
+{
+    if (index < 0 || size_t(index) >= Children.size())
+        return;
+    ISceneNodeAnimator* child = Children[size_t(index)];
+    Children.erase(Children.begin() + index);
+    Weights.erase(Weights.begin() + index);
+    child->drop();
+    NeedsCompile = true;
+}
+
+void CSceneNodeAnimatorBlender::setAnimator(int index, ISceneNodeAnimator* child)
+{
+    if (child && index >= 0 && size_t(index) < Children.size() && Children[size_t(index)] == child)
+        return;
+    if (child)
+        child->grab();
+    removeAnimator(index);
+    insertAnimator(index, child);
+    if (child)
+        child->drop();
+}
+
 void CSceneNodeAnimatorBlender::removeAnimators()
 {
     for (ISceneNodeAnimator* child : Children)

@@ -37,6 +37,12 @@ public:
 
     // Children hold one reference each; changing them asks for a new compile.
     void addAnimator(ISceneNodeAnimator* child);
+    // Inserted at index (appended from the end on); a null child is ignored.
+    void insertAnimator(int index, ISceneNodeAnimator* child);
+    // Child `index` is let go (nothing outside the children).
+    void removeAnimator(int index);
+    // Child `index` replaced (appended past the end).
+    void setAnimator(int index, ISceneNodeAnimator* child);
     void removeAnimators();
     int getAnimatorCount() const { return int(Children.size()); }
     ISceneNodeAnimator* getAnimator(int i) const;
@@ -51,7 +57,6 @@ public:
 
 protected:
     ISceneNodeAnimator* first() const { return Children.empty() ? nullptr : Children.front(); }
-    void blend(u32 timeMs, bool apply);
 
     bool NeedsCompile = true;
     std::vector<ISceneNodeAnimator*> Children;
@@ -60,6 +65,9 @@ protected:
     std::vector<u8*> Slices;
     std::vector<void*> RealTargets;
     std::vector<std::unique_ptr<CApplicatorInfo>> Infos;
+
+private:
+    void blend(u32 timeMs, bool apply);
 };
 
 } // namespace collada

@@ -1,88 +1,28 @@
 // Models loaded from writer-built files in a temporary folder: file rules, placeholder,
-// size, level of detail by distance, fades, deletion, icons and animation control.
+// size, level of detail by distance, fades, deletion, icons and the main animation.
 #include "Game/app/DeviceInfo.h"
-#include "Game/app/SceneStandins.h"
-#include "Game/app/Standins.h"
-#include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CTimelineController.h"
-#include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/ISceneNodeAnimator.h"
-#include "support/GameDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/TempDir.h"
+#include "game/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
 
 using eng::core::vector3d;
-
-class ModelTest : public testkit::GameDisplayFixture {
-protected:
-    void SetUp() override
-    {
-        GameDisplayFixture::SetUp();
-        SceneMgr::s_renderEnable = true;
-        oldCwd = std::filesystem::current_path().string();
-        ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo(dir.path().c_str()));
-        game = new Game(nullptr, display);
-        sceneMgr = new SceneMgr(display);
-        game->SetSceneMgr(sceneMgr);
-        camera = new EntityCamera(sceneMgr->m_rootEntity);
-        sceneMgr->SetActiveCamera(camera);
-        PlaceCamera(vector3d<float>(0, 0, 5));
-        Model::m_lodThread = 10.0f;
-        Model::s_EnableLodHide = true;
-    }
-    void TearDown() override
-    {
-        delete game;
-        device->getFileSystem()->changeWorkingDirectoryTo(oldCwd.c_str());
-        g_isDevice2Gor3G = false;
-        g_disable_anim_swtich = false;
-        GameDisplayFixture::TearDown();
-    }
-
-    void PlaceCamera(const vector3d<float>& eye)
-    {
-        vector3d<float> e = eye, target(0, 0, 0);
-        camera->m_camera->SetPosition(&e);
-        camera->m_camera->SetTarget(&target);
-        camera->GetEngSceneNode()->updateAbsolutePosition();
-    }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        ASSERT_TRUE(testkit::WriteModelFile(dir.path(), name, bytes)) << name;
-    }
-    // The fish: near and far files, three animations.
-    void WriteFish(const testkit::ModelFileSpec& spec = testkit::ModelFileSpec())
-    {
-        Write("model/fish/shark_h.bdae", testkit::ModelFileBytes(spec));
-        Write("model/fish/shark_l.bdae", testkit::ModelFileBytes(spec));
-        Write("model/fish/anim/idle.bdae", testkit::AnimationFileBytes(1000));
-        Write("model/fish/anim/swim.bdae", testkit::AnimationFileBytes(600));
-        Write("model/fish/anim/bite.bdae", testkit::AnimationFileBytes(300));
-    }
-    std::string Abs(const std::string& name) const { return dir.file(name); }
-    std::string RootFile(const Model& model) const { return model.GetRootNode()->getUID(); }
-    eng::scene::ISceneNode* EngRoot() const { return sceneMgr->GetEngSceneMgr()->getRootSceneNode(); }
-
-    testkit::TempDir dir;
-    std::string oldCwd;
-    Game* game = nullptr;
-    SceneMgr* sceneMgr = nullptr;
-    EntityCamera* camera = nullptr;
-};
+using ModelTest = testkit::ModelTestFixture;
 
 TEST_F(ModelTest, NearNameGivesDirectoryBaseAndLoadsTheFarFileFirst)
 {

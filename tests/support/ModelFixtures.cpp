@@ -65,6 +65,27 @@ std::string AnimationFileBytes(int lengthMs, float distance)
     return b.bytes();
 }
 
+std::string TracksFileBytes(const std::vector<TrackSpec>& tracks, int lengthMs)
+{
+    SceneDatabaseBuilder b;
+    int n = 0;
+    for (const TrackSpec& t : tracks) {
+        std::vector<float> values = t.from;
+        values.insert(values.end(), t.to.begin(), t.to.end());
+        b.addAnimation<float>("track" + std::to_string(n++), t.type, {0, lengthMs}, values, t.target);
+    }
+    AddClip(b, lengthMs);
+    return b.bytes();
+}
+
+std::string NodesFileBytes(const std::vector<std::string>& nodes)
+{
+    SceneDatabaseBuilder b;
+    for (const std::string& id : nodes)
+        b.addNode(id);
+    return b.bytes();
+}
+
 bool WriteModelFile(const std::string& root, const std::string& name, const std::string& bytes)
 {
     return WriteFileBytes(root + "/" + name, bytes);

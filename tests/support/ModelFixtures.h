@@ -22,6 +22,16 @@ struct ModelFileSpec {
 std::string ModelFileBytes(const ModelFileSpec& spec = ModelFileSpec());
 // An animation file: one clip 0..lengthMs moving "body" along x from 0 to `distance`.
 std::string AnimationFileBytes(int lengthMs, float distance = 1.0f);
+// One animated target: keys at 0 and at the file's length.
+struct TrackSpec {
+    std::string target;
+    int type;
+    std::vector<float> from, to;
+};
+// An animation file of several tracks, one clip 0..lengthMs.
+std::string TracksFileBytes(const std::vector<TrackSpec>& tracks, int lengthMs);
+// A scene of empty nodes with these ids (and names), all under the root.
+std::string NodesFileBytes(const std::vector<std::string>& nodes);
 // Writes `bytes` as root/name (directories made); false on failure.
 bool WriteModelFile(const std::string& root, const std::string& name, const std::string& bytes);
 

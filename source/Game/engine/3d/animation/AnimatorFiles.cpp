@@ -2,8 +2,6 @@
 
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CSceneNodeAnimator.h"
-#include "eng/collada/CTimelineController.h"
-#include "eng/collada/SAnimationAccessor.h"
 
 namespace animfiles {
 
@@ -11,30 +9,20 @@ eng::collada::CSceneNodeAnimator* BuildAnimator(const char* file)
 {
     if (!file || !*file)
         return nullptr;
-    eng::collada::CSceneNodeAnimator* animator =
-        eng::collada::CColladaDatabase::constructAnimator(file, &eng::collada::CColladaDatabase::DefaultFactory);
-    if (animator && !animator->getTimelineCtrl()) {
-        eng::collada::SCollada* data = animator->getDatabase().getData();
-        auto* controller = new eng::collada::CTimelineController(data ? &data->AnimationClips : nullptr);
-        controller->setClip(0);
-        animator->setTimelineCtrl(controller);
-        controller->drop();
-    }
-    return animator;
+    return eng::collada::CColladaDatabase::constructAnimator(file, &eng::collada::CColladaDatabase::DefaultFactory);
 }
 
-int TargetCount(eng::collada::CSceneNodeAnimator& animator) { return animator.getEntryCount(); }
+int TargetCount(eng::collada::CSceneNodeAnimator& animator) { return animator.getTargetCount(); }
 
 int TargetType(eng::collada::CSceneNodeAnimator& animator, int i)
 {
-    const eng::collada::SAnimation* animation = animator.getAnimation(i);
-    return animation ? animation->Channel.ChannelType : 0;
+    const eng::collada::SChannel* channel = animator.getAnimationTrack(i);
+    return channel ? channel->ChannelType : 0;
 }
 
 void TargetValue(eng::collada::CSceneNodeAnimator& animator, int i, int timeMs, void* out)
 {
-    int hint = 0;
-    eng::collada::SAnimationAccessor(animator.getAnimation(i)).getValue(timeMs, out, hint, true);
+    animator.getAnimationValue(i, timeMs, out);
 }
 
 } // namespace animfiles
