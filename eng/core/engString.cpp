@@ -1,5 +1,7 @@
 #include "eng/core/engString.h"
 
+#include <cstdlib>
+
 namespace eng {
 namespace core {
 
@@ -20,6 +22,15 @@ stringc stringw2stringc(const wchar_t* text)
         return out;
     for (const wchar_t* p = text; *p; ++p)
         out.push_back(static_cast<char>(static_cast<unsigned int>(*p) & 0xff));
+    return out;
+}
+
+stringc randomString(int n)
+{
+    static const char Table[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    stringc out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(Table[std::rand() % 62]);
     return out;
 }
 

@@ -12,6 +12,8 @@ typedef std::wstring stringw;
 stringw stringc2stringw(const char* text);
 // The low 8 bits of each character; null gives "".
 stringc stringw2stringc(const wchar_t* text);
+// n characters drawn with rand() from digits, upper-case and lower-case letters (names nobody types).
+stringc randomString(int n);
 
 } // namespace core
 } // namespace eng

@@ -1,5 +1,8 @@
 #include "eng/video/CFixedGLShader.h"
 
+#include "eng/video/CFixedGLLightBaker.h"
+#include "eng/video/CFixedGLNoLightBaker.h"
+
 #include "eng/core/ProcessBuffer.h"
 #include "eng/io/IAttributes.h"
 #include "eng/video/IVideoDriver.h"
@@ -553,10 +556,14 @@ boost::intrusive_ptr<IShader> CFixedGLShaderManager::createEmptyShader(const cha
     return boost::intrusive_ptr<IShader>(new CFixedGLShader(Shaders.getNextFreeId(), name, Driver), false);
 }
 
-boost::intrusive_ptr<IBatchBaker> CFixedGLShaderManager::createBatchBaker(const IShader*) const
+boost::intrusive_ptr<IBatchBaker> CFixedGLShaderManager::createBatchBaker(const IShader* shader) const
 {
-    // The light and no-light bakers belong to the baking layer.
-    return boost::intrusive_ptr<IBatchBaker>();
+    const CFixedGLShader* fixed = dynamic_cast<const CFixedGLShader*>(shader);
+    if (!fixed)
+        return IShaderManager::createBatchBaker(shader);
+    if (fixed->getVertexState() && fixed->getVertexState()->getLightCount() != 0)
+        return boost::intrusive_ptr<IBatchBaker>(new CFixedGLLightBaker(fixed), false);
+    return boost::intrusive_ptr<IBatchBaker>(new CFixedGLNoLightBaker(fixed), false);
 }
 
 } // namespace video

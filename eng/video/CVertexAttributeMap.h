@@ -18,6 +18,12 @@ public:
     void set(const boost::intrusive_ptr<const CVertexStreams>& streams, u32 pairCount, const u8* pairs,
              bool sortedPairs);
 
+    // One entry by hand (a baker's map of its own append-buffer layout).
+    void setEntry(u32 attribute, u8 record)
+    {
+        if (attribute < 32)
+            Map[attribute] = record;
+    }
     u8 operator[](u32 attribute) const { return attribute < 32 ? Map[attribute] : None; }
     const u8* getMap() const { return Map; }
     u32 getReferenceCount() const { return ReferenceCount; }

@@ -1,5 +1,7 @@
 #include "eng/video/IShaderManager.h"
 
+#include "eng/video/CGenericBaker.h"
+
 #include "eng/IDevice.h"
 #include "eng/core/ProcessBuffer.h"
 #include "eng/io/IFileSystem.h"
@@ -76,10 +78,9 @@ bool IShaderManager::addShader(const char* name, const boost::intrusive_ptr<ISha
     return true;
 }
 
-boost::intrusive_ptr<IBatchBaker> IShaderManager::createBatchBaker(const IShader*) const
+boost::intrusive_ptr<IBatchBaker> IShaderManager::createBatchBaker(const IShader* shader) const
 {
-    // The generic baker belongs to the baking layer; without it a shader bakes nothing.
-    return boost::intrusive_ptr<IBatchBaker>();
+    return boost::intrusive_ptr<IBatchBaker>(new CGenericBaker(shader), false);
 }
 
 boost::intrusive_ptr<IBatchBaker> IShaderManager::getBatchBaker(u16 id) const

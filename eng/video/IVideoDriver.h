@@ -302,6 +302,8 @@ public:
     bool appendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
                      CDriverBinding** binding);
     bool drawPendingBatch();
+    // The attribute map of a draw joining a batch: the current one, or one made from the streams.
+    const u8* sourceAttributeMap(const CVertexStreams& streams) const;
     const boost::intrusive_ptr<scene::CAppendMeshBuffer>& getCurrentAppendBuffer() const { return CurrentAppendBuffer; }
     u32 getAppendBufferCount() const { return (u32)AppendBuffers.size(); }
     const boost::intrusive_ptr<CMaterial>& getBatchMaterial() const { return BatchMaterial; }

@@ -138,19 +138,7 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
         }
     }
     if (join) {
-        const u8* sourceMap;
-        if (CurrentAttributeMap && *CurrentAttributeMap) {
-            sourceMap = (*CurrentAttributeMap)->getMap();
-        } else {
-            for (u32 i = 0; i < 30; ++i)
-                DefaultAttribMap[i] = 0xFF;
-            for (u32 i = 0; i < streams->getRecordCount(); ++i) {
-                const u16 attribute = (*streams)[i].Attribute;
-                if (attribute < 30)
-                    DefaultAttribMap[attribute] = (u8)i;
-            }
-            sourceMap = DefaultAttribMap;
-        }
+        const u8* sourceMap = sourceAttributeMap(*streams);
         const boost::intrusive_ptr<CVertexAttributeMap>& targetMap = BatchBaker->getVertexAttributeMap();
         const u32 stride = B->VertexStride, isz = B->IndexSize;
         BatchBaker->bake(streams, primitives, MaterialSnapshot, LastTechnique, sourceMap, B->VertexStreams,
@@ -173,6 +161,20 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
     if (around && BatchMaterial)
         setMaterialInternal(BatchMaterial.get(), 0, map);
     return true;
+}
+
+const u8* IVideoDriver::sourceAttributeMap(const CVertexStreams& streams) const
+{
+    if (CurrentAttributeMap && *CurrentAttributeMap)
+        return (*CurrentAttributeMap)->getMap();
+    for (u32 i = 0; i < 30; ++i)
+        DefaultAttribMap[i] = 0xFF;
+    for (u32 i = 0; i < streams.getRecordCount(); ++i) {
+        const u16 attribute = streams[i].Attribute;
+        if (attribute < 30)
+            DefaultAttribMap[attribute] = (u8)i;
+    }
+    return DefaultAttribMap;
 }
 
 bool IVideoDriver::drawPendingBatch()
