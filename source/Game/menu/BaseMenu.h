@@ -105,8 +105,8 @@ public:
     void SetDlg(unsigned index, DlgBase* dlg);
     static void ReleaseStatics();
     // Draws a model into a screen rectangle between the movie's 2D drawing.
-    void Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
-                           const eng::core::vector3d<float>& cameraPos, const eng::core::vector3d<float>& cameraTarget);
+    static void Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
+                                  const eng::core::vector3d<float>& cameraPos, const eng::core::vector3d<float>& cameraTarget);
     // The display callback of every dialog: the record's own drawing for id -1, else its normal path.
     static void SWFDisplayCallback(fplayer::render_state& rs, void* params);
 

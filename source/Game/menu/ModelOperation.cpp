@@ -1,0 +1,36 @@
+#include "Game/menu/ModelOperation.h"
+
+#include "Game/engine/3d/Model.h"
+#include "Game/menu/BaseMenu.h"
+
+#include <algorithm>
+
+void ModelOperation::Display(Model* model, eng::core::quaternion rotation, float scale,
+                             const eng::core::rect<int>& screen, bool fixAnimation, bool near,
+                             eng::core::vector3d<float>* position)
+{
+    if (!model)
+        return;
+    model->SetRotation(rotation);
+    model->SetScale(eng::core::vector3d<float>(scale, scale, scale));
+    model->SetPosition(position ? *position : eng::core::vector3d<float>(0, 0, 0));
+    eng::core::vector3d<float> camera(0, 0, 20);
+    if (near) {
+        camera.Z = 10;
+        if (fixAnimation)
+            model->FixAnimation();
+        else
+            model->UnFixAnimation();
+    }
+    BaseMenu::Render3dModelIn2d(model, screen, camera, eng::core::vector3d<float>(0, 0, 0));
+}
+
+void ModelOperation::Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& current,
+                            const eng::core::vector3d<float>& baseRotation, eng::core::vector3d<float>& rotation,
+                            bool pitch)
+{
+    rotation.Y = baseRotation.Y + (current.x - anchor.x) * kDragTurn;
+    rotation.X = baseRotation.X;
+    if (pitch)
+        rotation.X = std::clamp(baseRotation.X + (current.y - anchor.y) * kDragTurn, -kMaxPitch, kMaxPitch);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Draws a model into a screen rectangle, and turns a drag into a model rotation.
+#include "eng/core/quaternion.h"
+#include "eng/core/rect.h"
+#include "eng/core/vector3d.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+class Model;
+
+class ModelOperation {
+public:
+    // The drag's vertical turn stays within +-pi/4.
+    static constexpr float kMaxPitch = 0.7853982f;
+    // Radians per unit of drag.
+    static constexpr float kDragTurn = -0.03f;
+
+    // Nothing for a null model. The camera stands at (0, 0, 20), or at (0, 0, 10) when near,
+    // where the animation is also fixed or released as asked.
+    static void Display(Model* model, eng::core::quaternion rotation, float scale, const eng::core::rect<int>& screen,
+                        bool fixAnimation, bool near, eng::core::vector3d<float>* position);
+    // A drag from anchor to current turns the model from baseRotation about Y, and about X
+    // when pitch is set; rotation.Z is left as it is.
+    static void Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& current,
+                       const eng::core::vector3d<float>& baseRotation, eng::core::vector3d<float>& rotation, bool pitch);
+};
