@@ -106,6 +106,16 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         morph.Id = "m";
         morph.Kind = 1;
         morph.Morph = SMorph{"#g", 0, {"#g", "#g"}, {0.25f, 0.5f}};
+        // A skin with per-bone boxes, and a modular skin of it.
+        SSkin& skin = b.addSkin("s", "#g", {"b0", "b1"}, 2,
+                                {{{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}}, {{1, 0, 0, 0}, {1, 0, 0, 0}},
+                                 {{0, 0, 0, 0}, {1, 0, 0, 0}}});
+        skin.HasBoneBoxes = 1;
+        skin.BoneBoxes.assign(12, 1.0f);
+        SInstance& modular = b.addModularSkin(n, {"head", "tail"}, {"h0", ""});
+        b.addModule(modular, 0, "h0", "#s").Materials.push_back(SInstanceMaterial{"", "#m", 0, nullptr});
+        b.addModule(modular, 1, "t0", "#s");
+        modular.ExtraSlots = 1;
         seeds.push_back(b.bytes());
     }
     // Animation data in segments: one in the image, one streamed from the on-demand block.

@@ -9,6 +9,8 @@
 #include "eng/collada/CLightSceneNode.h"
 #include "eng/collada/CMesh.h"
 #include "eng/collada/CMeshSceneNode.h"
+#include "eng/collada/CModularSkinnedMeshSceneNode.h"
+#include "eng/collada/CSkinnedMesh.h"
 #include "eng/collada/IMesh.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/IDevice.h"
@@ -154,29 +156,34 @@ scene::ISceneNode* CColladaFactory::createMeshNode(CColladaDatabase*, const boos
     return mesh ? new CMeshSceneNode(mesh) : nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&, void*)
+scene::ISceneNode* CColladaFactory::createSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>& mesh, void*)
 {
-    return nullptr;
+    return mesh ? new CSkinnedMeshSceneNode(mesh) : nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createModularSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>&,
+scene::ISceneNode* CColladaFactory::createModularSkinNode(CColladaDatabase*, const boost::intrusive_ptr<IMesh>& mesh,
                                                           void*)
 {
-    return nullptr;
+    return mesh ? new CModularSkinnedMeshSceneNode(mesh) : nullptr;
 }
 
 CRootSceneNode* CColladaFactory::createScene(CColladaDatabase* database) { return new CRootSceneNode(*database); }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(CColladaDatabase*, video::IVideoDriver*, SController*,
-                                                        CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(CColladaDatabase* database, video::IVideoDriver* driver,
+                                                        SController* controller, CRootSceneNode* root)
 {
-    return nullptr;
+    if (!database || !controller || controller->Kind != 0 || !controller->Skin)
+        return nullptr;
+    boost::intrusive_ptr<CSkinnedMesh> mesh(new CSkinnedMesh(*database, driver, *controller, root), false);
+    return mesh->hasSource() ? mesh : nullptr;
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(CColladaDatabase*, SInstanceModularSkin*,
-                                                               CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(CColladaDatabase* database,
+                                                               SInstanceModularSkin* instance, CRootSceneNode* root)
 {
-    return nullptr;
+    if (!database || !instance)
+        return nullptr;
+    return boost::intrusive_ptr<IMesh>(new CModularSkinnedMesh(*database, instance, root, -1, true, nullptr), false);
 }
 
 CCoronasSceneNode* CColladaFactory::createCoronas(CColladaDatabase* database, video::IVideoDriver* driver,

@@ -199,7 +199,17 @@ void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
         animation.Track = CColladaDatabase::getAnimationTrackEx(&animation);
     loadTextures(file, source, false);
     linkEffects(*root);
+    linkSkins(*root);
     root->PostLoaded = true;
+}
+
+// A skin's geometry index below the geometry count names that geometry.
+void CResFileManager::linkSkins(SCollada& root)
+{
+    for (SController& controller : root.Controllers)
+        if (controller.Skin && controller.Skin->GeometryIndex >= 0 &&
+            size_t(controller.Skin->GeometryIndex) < root.Geometries.size())
+            controller.Skin->Geometry = &root.Geometries[size_t(controller.Skin->GeometryIndex)];
 }
 
 // An index past the effects, or below -1, gives no effect.

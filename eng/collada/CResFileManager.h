@@ -87,6 +87,7 @@ private:
     bool isGles1() const;
     void loadTextures(CResFile* file, io::IReadFile* source, bool all);
     void linkEffects(SCollada& root);
+    void linkSkins(SCollada& root);
     void linkExternalEffect(SMaterial& material);
 
     IDevice* Device = nullptr;

@@ -1,6 +1,7 @@
 #include "eng/collada/CRootSceneNode.h"
 
 #include "eng/collada/CCameraSceneNode.h"
+#include "eng/collada/CSkinnedMesh.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/io/IAttributes.h"
 #include "eng/os/Printer.h"
@@ -71,8 +72,20 @@ void CRootSceneNode::addParticleSystem(IParticleSystemSceneNode* particles)
 
 void CRootSceneNode::attachSkin(IMesh* mesh)
 {
-    if (mesh)
-        (PostLoaded ? Skins : PendingSkins).push_back(mesh);
+    if (!mesh)
+        return;
+    if (!PostLoaded) {
+        PendingSkins.push_back(mesh);
+        return;
+    }
+    attachNow(mesh);
+}
+
+void CRootSceneNode::attachNow(IMesh* mesh)
+{
+    Skins.push_back(mesh);
+    if (auto* skin = dynamic_cast<CSkinnedMesh*>(mesh))
+        skin->attach(this);
 }
 
 IMesh* CRootSceneNode::getMorphingMesh(const char* name) const
@@ -187,9 +200,10 @@ void CRootSceneNode::resolveURLs()
 
 void CRootSceneNode::onPostLoad()
 {
-    for (auto& skin : PendingSkins)
-        Skins.push_back(skin);
-    PendingSkins.clear();
+    std::vector<boost::intrusive_ptr<IMesh>> pending;
+    pending.swap(PendingSkins);
+    for (auto& skin : pending)
+        attachNow(skin.get());
     updateAbsolutePosition(true);
     computeBoundingBox(Box);
     Flags |= PostLoadedFlag;

@@ -86,6 +86,7 @@ private:
     scene::ISceneNode* findLight(const SURLToResolve& url) const;
 
     std::vector<IParticleSystemSceneNode*> ParticleSystems;
+    void attachNow(IMesh* mesh);
     std::vector<boost::intrusive_ptr<IMesh>> PendingSkins;
     std::vector<boost::intrusive_ptr<IMesh>> Skins;
     std::vector<boost::intrusive_ptr<IMesh>> MorphingMeshes;

@@ -5,6 +5,7 @@
 #include "eng/core/engTypes.h"
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/CMaterialVertexAttributeMap.h"
+#include "eng/video/IBuffer.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/SRenderState.h"
 
@@ -277,12 +278,47 @@ struct SMorph {
     std::vector<f32> Weights;
 };
 
+// A 4x4 matrix as the database stores it: elements 12 to 14 hold the translation.
+struct SMatrix {
+    f32 M[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    f32 operator[](u32 i) const { return M[i]; }
+};
+
+struct SGeometry;
+
+// A skin: a source mesh whose vertices follow bones found by scope id.
+struct SSkin {
+    // "#" and the source geometry's (or controller's) id.
+    std::string Source;
+    // Geometry index, linked to Geometry after loading when it names one.
+    s32 GeometryIndex = -1;
+    SGeometry* Geometry = nullptr;
+    SMatrix BindShapeMatrix;
+    // One per bone.
+    std::vector<SMatrix> InverseBindMatrices;
+    std::vector<std::string> BoneScopeIds;
+    // Per source vertex: four bone index bytes, then InfluenceCount float weights.
+    std::vector<u8> VertexData;
+    u32 HasBoneBoxes = 0;
+    // Six floats per bone: minimum, then maximum.
+    std::vector<f32> BoneBoxes;
+    // At most 4.
+    u8 InfluenceCount = 0;
+    // Made at run time; serves every instance of the skin.
+    boost::intrusive_ptr<video::IBuffer> WeightBuffer;
+
+    u32 getBoneCount() const { return u32(BoneScopeIds.size()); }
+    u32 getVertexStride() const { return 4 + 4 * u32(InfluenceCount); }
+};
+
 struct SController {
     std::string Id;
     // 0 skin, 1 morph.
     int Kind = 0;
     // Kind 1.
     SMorph Morph;
+    // Kind 0.
+    std::shared_ptr<SSkin> Skin;
 };
 
 // How a classic emitter's particles are drawn when they are shapes.
@@ -399,6 +435,20 @@ enum E_INSTANCE_KIND {
     EIK_MODULAR_SKIN = 13
 };
 
+struct SInstance;
+
+// One module of a modular skin category: its name and its controller instance.
+struct SModularModule {
+    std::string Name;
+    std::shared_ptr<SInstance> Controller;
+};
+
+struct SModularCategory {
+    std::string Name;
+    std::string DefaultModule;
+    std::vector<SModularModule> Modules;
+};
+
 struct SInstance {
     int Kind = 0;
     std::string ExternalFile;
@@ -406,6 +456,9 @@ struct SInstance {
     std::vector<SInstanceMaterial> Materials;
     s32 RenderingLayer = 0;
     std::vector<std::string> Strings;
+    // Modular skins: the categories and the module slots beyond them.
+    std::vector<SModularCategory> Categories;
+    s32 ExtraSlots = 0;
 };
 // One record serves every instance kind; the names say what the caller reads.
 typedef SInstance SInstanceGeometry;

@@ -92,7 +92,7 @@ private:
         });
         In.array(r, 16, 4, d.Geometries, [&](const Rec& e, SGeometry& v) { geometry(e, v); });
         // Controller: id, type (1 skin, 0 morph; the model counts 0 skin, 1 morph), ptr morph
-        // {str source, method, arr str targets (2), arr weights (4)}.
+        // {str source, method, arr str targets (2), arr weights (4)} or skin (see skin()).
         In.array(r, 18, 3, d.Controllers, [&](const Rec& e, SController& v) {
             v.Id = In.string(e, 0);
             const s32 type = In.integer(e, 1);
@@ -104,6 +104,8 @@ private:
                 In.strings(m, 2, v.Morph.Targets);
                 In.reals(m, 4, v.Morph.Weights);
             }
+            if (v.Kind == 0 && In.pointer(e, 2, m))
+                v.Skin = skin(m, v.Id);
         });
         In.array(r, 20, 22, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
         In.array(r, 22, 12, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
@@ -483,8 +485,74 @@ private:
         }
     }
 
+    // Skin (13 words): 0 str source, 1 geometry index, 2 influence count, 3 per-bone boxes
+    // present, arr str bone scope ids (4), arr inverse bind matrices (6, 16 floats per bone),
+    // 8 ptr bind shape matrix (16 floats), 9 vertex data bytes, 10 ptr vertex data,
+    // arr bone boxes (11, 6 floats per bone). A skin that does not hold together is refused.
+    std::shared_ptr<SSkin> skin(const Rec& r, const std::string& id)
+    {
+        if (!In.has(r, 13))
+            return nullptr;
+        auto s = std::make_shared<SSkin>();
+        s->Source = In.string(r, 0);
+        s->GeometryIndex = In.integer(r, 1);
+        const u32 influences = In.word(r, 2);
+        s->HasBoneBoxes = In.word(r, 3);
+        In.strings(r, 4, s->BoneScopeIds);
+        std::vector<f32> inverse;
+        In.reals(r, 6, inverse);
+        Rec bind;
+        if (In.pointer(r, 8, bind))
+            In.reals(bind, 0, s->BindShapeMatrix.M, 16);
+        const u32 dataSize = In.word(r, 9);
+        const u8* data = dataSize ? In.block(r, 10, dataSize) : nullptr;
+        In.reals(r, 11, s->BoneBoxes);
+        if (!In.ok())
+            return nullptr;
+        const char* fault = nullptr;
+        const u32 bones = s->getBoneCount();
+        if (influences > 4)
+            fault = "more than 4 influences per vertex";
+        else if (bones > 256)
+            fault = "more than 256 bones";
+        else if (inverse.size() != size_t(bones) * 16)
+            fault = "inverse bind matrices do not match the bones";
+        else if (s->HasBoneBoxes && s->BoneBoxes.size() != size_t(bones) * 6)
+            fault = "bone boxes do not match the bones";
+        else if (dataSize && !data)
+            fault = "vertex data out of the file";
+        if (!fault) {
+            s->InfluenceCount = u8(influences);
+            s->VertexData.assign(data, data + (data ? dataSize : 0));
+            fault = checkInfluences(*s);
+        }
+        if (fault) {
+            os::Printer::logf(ELL_ERROR, "skin %s refused: %s", id.c_str(), fault);
+            return nullptr;
+        }
+        s->InverseBindMatrices.resize(bones);
+        for (u32 b = 0; b < bones; ++b)
+            std::memcpy(s->InverseBindMatrices[b].M, &inverse[size_t(b) * 16], sizeof(SMatrix::M));
+        return s;
+    }
+
+    // Whole vertex records, and every used bone index below the bone count.
+    static const char* checkInfluences(const SSkin& s)
+    {
+        const u32 stride = s.getVertexStride();
+        if (s.VertexData.size() % stride)
+            return "vertex data is not a whole number of vertices";
+        for (size_t v = 0; v < s.VertexData.size(); v += stride)
+            for (u32 k = 0; k < s.InfluenceCount; ++k)
+                if (s.VertexData[v + k] >= s.getBoneCount())
+                    return "bone index past the bones";
+        return nullptr;
+    }
+
     // Instance: 0 kind, 1 str external file, 2 str url, arr material bindings (3),
-    // 5 rendering layer, arr strings (6).
+    // 5 rendering layer, arr strings (6); a modular skin (kind 13) has instead
+    // 6 ptr {0 extra slots, arr categories (1) of {0 str name, 1 str default module,
+    // arr modules (2) of {0 str name, 1 ptr controller instance}}}.
     // Binding: 0 str external file, 1 str url, 2 material index, 3 ptr next in the chain,
     // arr vertex inputs (5, 7, 9, 11) per family of {str technique, arr passes (1) of
     // {-, input count, ptr (shader input, vertex attribute) byte pairs}}.
@@ -513,7 +581,31 @@ private:
             Bindings[key(e)] = &m;
         });
         i.RenderingLayer = In.integer(r, 5);
-        In.strings(r, 6, i.Strings);
+        if (i.Kind == EIK_MODULAR_SKIN)
+            modularSkin(r, i);
+        else
+            In.strings(r, 6, i.Strings);
+    }
+
+    void modularSkin(const Rec& r, SInstance& i)
+    {
+        Rec m;
+        if (!In.pointer(r, 6, m) || !In.has(m, 3) || !In.enter())
+            return;
+        i.ExtraSlots = In.integer(m, 0);
+        In.array(m, 1, 4, i.Categories, [&](const Rec& c, SModularCategory& category) {
+            category.Name = In.string(c, 0);
+            category.DefaultModule = In.string(c, 1);
+            In.array(c, 2, 2, category.Modules, [&](const Rec& e, SModularModule& module) {
+                module.Name = In.string(e, 0);
+                Rec controller;
+                if (In.pointer(e, 1, controller) && In.has(controller, 8)) {
+                    module.Controller = std::make_shared<SInstance>();
+                    instance(controller, *module.Controller);
+                }
+            });
+        });
+        In.leave();
     }
 
     // Emitter (22 words): 0 str id, 20 kind, 21 ptr: for kind 0 the shape {shape, orientation

@@ -73,6 +73,8 @@ public:
             Out.put(e.word(1), u32(c.Kind == 0 ? 1 : c.Kind == 1 ? 0 : c.Kind));
             if (c.Kind == 1)
                 morph(e.word(2), c.Morph);
+            if (c.Kind == 0 && c.Skin)
+                skin(e.word(2), *c.Skin);
         });
         array(r.word(20), d.Emitters, 22, [&](Loc e, const SEmitter& v) { emitter(e, v); });
         array(r.word(22), d.GNPSEmitters, 12, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
@@ -128,6 +130,45 @@ public:
     }
 
 private:
+    void skin(Loc field, const SSkin& s)
+    {
+        Loc rec = Out.block(13 * 4);
+        Out.pointer(field, rec);
+        Out.stringField(rec.word(0), s.Source);
+        Out.put(rec.word(1), u32(s.GeometryIndex));
+        Out.put(rec.word(2), s.InfluenceCount);
+        Out.put(rec.word(3), s.HasBoneBoxes);
+        strings(rec.word(4), s.BoneScopeIds);
+        std::vector<f32> inverse;
+        for (const SMatrix& m : s.InverseBindMatrices)
+            inverse.insert(inverse.end(), m.M, m.M + 16);
+        realArray(rec.word(6), inverse);
+        Loc bind = Out.block(16 * 4);
+        reals(bind, s.BindShapeMatrix.M, 16);
+        Out.pointer(rec.word(8), bind);
+        data(rec.word(9), rec.word(10), s.VertexData.data(), s.VertexData.size());
+        realArray(rec.word(11), s.BoneBoxes);
+    }
+
+    void modularSkin(Loc field, const SInstance& i)
+    {
+        Loc rec = Out.block(3 * 4);
+        Out.pointer(field, rec);
+        Out.put(rec.word(0), u32(i.ExtraSlots));
+        array(rec.word(1), i.Categories, 4, [&](Loc c, const SModularCategory& category) {
+            Out.stringField(c.word(0), category.Name);
+            Out.stringField(c.word(1), category.DefaultModule);
+            array(c.word(2), category.Modules, 2, [&](Loc e, const SModularModule& module) {
+                Out.stringField(e.word(0), module.Name);
+                if (!module.Controller)
+                    return;
+                Loc controller = Out.block(8 * 4);
+                instance(controller, *module.Controller);
+                Out.pointer(e.word(1), controller);
+            });
+        });
+    }
+
     void morph(Loc field, const SMorph& m)
     {
         Loc rec = Out.block(6 * 4);
@@ -474,7 +515,10 @@ private:
             Bindings[&m] = e;
         });
         Out.put(r.word(5), u32(i.RenderingLayer));
-        strings(r.word(6), i.Strings);
+        if (i.Kind == EIK_MODULAR_SKIN)
+            modularSkin(r.word(6), i);
+        else
+            strings(r.word(6), i.Strings);
     }
 
     // Links only the bindings written above.
@@ -532,6 +576,52 @@ SMaterial& SceneDatabaseBuilder::addMaterial(const std::string& id)
     Image->Materials.emplace_back();
     Image->Materials.back().Id = id;
     return Image->Materials.back();
+}
+
+SSkin& SceneDatabaseBuilder::addSkin(const std::string& id, const std::string& source,
+                                     const std::vector<std::string>& boneScopeIds, u8 influences,
+                                     const std::vector<SkinVertex>& vertices)
+{
+    SController& controller = Image->Controllers.emplace_back();
+    controller.Id = id;
+    controller.Kind = 0;
+    controller.Skin = std::make_shared<SSkin>();
+    SSkin& skin = *controller.Skin;
+    skin.Source = source;
+    skin.BoneScopeIds = boneScopeIds;
+    skin.InverseBindMatrices.resize(boneScopeIds.size());
+    skin.InfluenceCount = influences;
+    const u32 stride = skin.getVertexStride();
+    skin.VertexData.resize(vertices.size() * stride);
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        u8* at = &skin.VertexData[v * stride];
+        std::memcpy(at, vertices[v].Bones, 4);
+        std::memcpy(at + 4, vertices[v].Weights, 4u * influences);
+    }
+    return skin;
+}
+
+SInstance& SceneDatabaseBuilder::addModularSkin(SNode& node, const std::vector<std::string>& categories,
+                                                const std::vector<std::string>& defaults)
+{
+    SInstance& modular = addInstance(node, EIK_MODULAR_SKIN, "");
+    for (size_t c = 0; c < categories.size(); ++c) {
+        SModularCategory& category = modular.Categories.emplace_back();
+        category.Name = categories[c];
+        category.DefaultModule = c < defaults.size() ? defaults[c] : std::string();
+    }
+    return modular;
+}
+
+SInstance& SceneDatabaseBuilder::addModule(SInstance& modular, size_t category, const std::string& name,
+                                           const std::string& url)
+{
+    SModularModule& module = modular.Categories.at(category).Modules.emplace_back();
+    module.Name = name;
+    module.Controller = std::make_shared<SInstance>();
+    module.Controller->Kind = EIK_CONTROLLER;
+    module.Controller->Url = url;
+    return *module.Controller;
 }
 
 SAnimation& SceneDatabaseBuilder::newAnimation(const std::string& id, int channelType, const std::string& target)

@@ -26,6 +26,24 @@ public:
     eng::collada::SInstance& addInstance(eng::collada::SNode& node, int kind, const std::string& url);
     eng::collada::SMaterial& addMaterial(const std::string& id);
 
+    // One vertex's bones and weights (the first `influences` of each are stored).
+    struct SkinVertex {
+        eng::u8 Bones[4];
+        eng::f32 Weights[4];
+    };
+    // A skin controller over `source` ("#" and an id) with identity inverse bind and bind
+    // shape matrices; adjust the returned record for more.
+    eng::collada::SSkin& addSkin(const std::string& id, const std::string& source,
+                                 const std::vector<std::string>& boneScopeIds, eng::u8 influences,
+                                 const std::vector<SkinVertex>& vertices);
+    // A modular skin instance on `node`; modules are added to its categories.
+    eng::collada::SInstance& addModularSkin(eng::collada::SNode& node,
+                                            const std::vector<std::string>& categories,
+                                            const std::vector<std::string>& defaults);
+    // A module of category `category` of a modular skin instance, drawing controller `url`.
+    eng::collada::SInstance& addModule(eng::collada::SInstance& modular, size_t category, const std::string& name,
+                                       const std::string& url);
+
     // One channel of keys stored as T, `perKey` values per key.
     template <class T>
     eng::collada::SAnimation& addAnimation(const std::string& id, int channelType, const std::vector<int>& times,
