@@ -239,8 +239,12 @@ void CModularSkinnedMesh::fillMerged(SModularBuffer& b)
                                                         .map(video::EBRMA_LOCAL))
                            : nullptr;
         const bool fits = in && u64(from.IndexOffset) + u64(from.ElementCount) * size <= from.IndexBuffer->getSize();
+        // Unindexed parts draw their vertices in order.
+        const bool sequential = from.IndexType == video::EIT_NONE;
         for (u32 i = 0; i < from.ElementCount; ++i, ++written) {
-            const u32 index = fits ? indexAt(in + from.IndexOffset, from.IndexType, i) + base : base;
+            const u32 index = sequential ? from.VertexStart + i + base
+                              : fits     ? indexAt(in + from.IndexOffset, from.IndexType, i) + base
+                                         : base;
             const u16 v = u16(index < base + vertices ? index : base);
             std::memcpy(out + 2 * written, &v, 2);
         }

@@ -27,10 +27,10 @@ typedef eng::core::vector3d<eng::f32> V;
 const eng::u32 kSkinStreams = (1u << eng::video::EVA_SKIN_WEIGHTS) | (1u << eng::video::EVA_SKIN_INDICES);
 const eng::u32 kPositionNormal = (1u << eng::video::EVA_POSITION) | (1u << eng::video::EVA_NORMAL);
 
-// One buffer of positions and normals, unindexed.
+// One buffer of positions and normals; unindexed, or indexed last vertex first.
 inline boost::intrusive_ptr<eng::collada::IMesh> vectorMesh(eng::video::IVideoDriver* driver,
                                                             const std::vector<V>& positions,
-                                                            const std::vector<V>& normals)
+                                                            const std::vector<V>& normals, bool indexed = false)
 {
     using namespace eng;
     const u32 n = u32(positions.size());
@@ -47,6 +47,14 @@ inline boost::intrusive_ptr<eng::collada::IMesh> vectorMesh(eng::video::IVideoDr
     data->reset(stride * n, memory, true);
     buffer->PrimitiveStream.ElementCount = n;
     buffer->PrimitiveStream.VertexEnd = n;
+    if (indexed) {
+        u16* indices = new u16[n];
+        for (u32 i = 0; i < n; ++i)
+            indices[i] = u16(n - 1 - i);
+        buffer->PrimitiveStream.IndexBuffer =
+            driver->createBuffer(video::EBT_INDEX, video::EBU_MEMORY, 2 * n, indices, true);
+        buffer->PrimitiveStream.IndexType = video::EIT_16BIT;
+    }
     return boost::intrusive_ptr<collada::IMesh>(new testkit::OneBufferMesh(buffer), false);
 }
 
