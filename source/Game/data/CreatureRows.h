@@ -72,6 +72,12 @@ struct CreatureDisplayInfo {
 
     CreatureDisplayInfo();
 
+    // What the avatar reads: the model row, the texture, the extra row and the expression.
+    uint32_t modelId() const { return c1_2[0]; }
+    const std::string& texture() const { return c5; }
+    uint32_t extraId() const { return c7; }
+    const std::string& expression() const { return c8; }
+
     static const ftable::RowSchema<CreatureDisplayInfo>& Schema();
 };
 
@@ -85,6 +91,12 @@ struct CreatureDisplayInfoExtra {
 
     CreatureDisplayInfoExtra();
 
+    // Column k (1 to 21) as a word; 0 outside.
+    uint32_t column(int k) const
+    {
+        return k == 1 ? uint32_t(c1) : k == 2 ? uint32_t(c2) : k == 3 ? uint32_t(c3) : k >= 4 && k <= 21 ? c4_21[k - 4] : 0;
+    }
+
     static const ftable::RowSchema<CreatureDisplayInfoExtra>& Schema();
 };
 
@@ -94,6 +106,13 @@ struct CreatureModelData {
     int32_t c1{};  // column 1
     std::string c2_15[14]{};  // columns 2-15
     uint32_t c16{};  // column 16
+
+    // Bit 0 item-like creature, bit 1 assembled avatar, bit 16 kept out of the automatic technique.
+    int32_t flags() const { return c1; }
+    const std::string& modelFile() const { return c2_15[0]; }
+    // Effect i (0 to 5): the node of the body it hangs on, and its file.
+    const std::string& effectNode(int i) const { return c2_15[1 + i]; }
+    const std::string& effectFile(int i) const { return c2_15[7 + i]; }
 
     static const ftable::RowSchema<CreatureModelData>& Schema();
 };

@@ -72,6 +72,13 @@ struct ItemDisplayInfo {
     std::string c6{};  // column 6
     uint32_t c7_9[3]{};  // columns 7-9
 
+    // 100 and up: the item model row; below: the body variant number.
+    uint32_t model() const { return c1_2[0]; }
+    // 100 and up: a second model's row; 98 or 99: a skirt (99 the long form).
+    uint32_t secondModel() const { return c1_2[1]; }
+    const std::string& texture() const { return c3_4[0]; }
+    const std::string& secondTexture() const { return c3_4[1]; }
+
     static const ftable::RowSchema<ItemDisplayInfo>& Schema();
 };
 
@@ -80,6 +87,13 @@ struct ItemModelData {
     uint32_t id{};  // column 0
     int32_t c1{};  // column 1
     std::string c2_14[13]{};  // columns 2-14
+
+    // Read for head items: bit 0 the chosen hair stays, else bit 1 hair node 0 shows.
+    int32_t flags() const { return c1; }
+    const std::string& modelFile() const { return c2_14[0]; }
+    // Effect i (0 to 5): the node of the item model it hangs on, and its file.
+    const std::string& effectNode(int i) const { return c2_14[1 + i]; }
+    const std::string& effectFile(int i) const { return c2_14[7 + i]; }
 
     static const ftable::RowSchema<ItemModelData>& Schema();
 };
