@@ -202,7 +202,7 @@ bool CModularSkinnedMesh::buildMerged(SModularBuffer& b, bool processBuffers)
         vertexCount += getVertexCount(mesh);
     }
     streams->setVertexCount(vertexCount);
-    b.OutputBuffer = new scene::CMeshBuffer();
+    b.OutputBuffer = boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(), false);
     b.OutputBuffer->VertexStreams = streams;
     video::CPrimitiveStream& p = b.OutputBuffer->PrimitiveStream;
     p.IndexBuffer = indices;

@@ -71,7 +71,7 @@ inline boost::intrusive_ptr<eng::video::CMaterial> shaderMaterial(eng::video::IV
         if (attributes >> a & 1u)
             inputs.emplace_back("a", a);
     shader->setAttributes(inputs);
-    boost::intrusive_ptr<const IShader> held(shader);
+    boost::intrusive_ptr<const IShader> held(shader, false);
     testkit::ParameterTable table(params);
     std::vector<eng::u16> bindings(params.size());
     for (size_t i = 0; i < params.size(); ++i)
