@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ struct AvatarBodyTextureTest : ::testing::Test {
     {
         driver.getTextureManager()->setTextureCreator(&makeTexture);
         files = boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false);
+        // The engine's file system changes the process's working directory.
+        oldCwd = std::filesystem::current_path().string();
         files->changeWorkingDirectoryTo(dir.path().c_str());
         driver.getTextureManager()->setFileSystem(files);
     }
+    ~AvatarBodyTextureTest() override { files->changeWorkingDirectoryTo(oldCwd.c_str()); }
     void Write(const std::string& name, const std::string& bytes)
     {
         ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes)) << name;
@@ -69,6 +73,7 @@ struct AvatarBodyTextureTest : ::testing::Test {
     }
 
     testkit::TempDir dir;
+    std::string oldCwd;
     testkit::VideoTestDriver driver;
     boost::intrusive_ptr<io::IFileSystem> files;
 };
