@@ -144,6 +144,8 @@ public:
     virtual float GetMeleeAttackRange() const { return m_meleeAttackRange; }
     // Update value i as a float; 0 past the values.
     float GetFloatValue(size_t i) const;
+    // Update value i as an unsigned word (value 4 of the hero is its sex); 0 past the values.
+    uint32_t GetUInt32Value(size_t i) const { return i < m_values.size() ? m_values[i] : 0; }
 
     eng::core::vector3d<float> m_position;
     float m_meleeAttackRange = 0;
@@ -151,6 +153,8 @@ public:
     std::vector<uint32_t> m_values;
     // A scene object's interaction range, in distance units x 100.
     unsigned m_interactRange = 0;
+    // The player's name (empty for creatures and scene objects).
+    std::string m_name;
 };
 
 class ObjectMgr {

@@ -23,6 +23,7 @@
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/TextParserImpl.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
@@ -192,6 +193,8 @@ void Game::InitStatic(eng::IDevice* device)
     RoradeVO::InitializationParameters menus;
     menus.m_videoDriver = device ? device->getVideoDriver() : nullptr;
     RoradeVO::Initialize(menus);
+    if (!TextParserImpl::s_instance)
+        Singleton<TextParserImpl>::newInstance()->Init();
     if (!VurSoundManager::s_instance)
         Singleton<VurSoundManager>::newInstance();
     SetGroupVolumeFromSetting(1, "sound_bgm", 50);
@@ -251,6 +254,7 @@ void Game::DeleteStatic()
         VurSoundManager::s_instance = nullptr;
         delete sound;
     }
+    DeleteSingleton<TextParserImpl>();
     DeleteSingleton<FontMgr>();
     DeleteSingleton<IconMgr>();
     DeleteSingleton<RollTextMgr>();

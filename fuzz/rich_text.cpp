@@ -1,0 +1,64 @@
+// Rich-text markup of chat, mail and script texts: the parser's output, its handed-over records
+// and the reparse the chat performs while the parser asks for it (bounded here).
+#include "Game/app/SceneStandins.h"
+#include "Game/menu/TextParserImpl.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "driver/Seeds.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+TextParserImpl* Parser()
+{
+    static TextParserImpl* parser = [] {
+        DatabaseMgr::instance();
+        TextParserImpl* p = Singleton<TextParserImpl>::newInstance();
+        p->Init();
+        static SubstanceObject hero;
+        hero.m_name = "\x12name\x13&nbsp";
+        hero.m_values.assign(8, 0);
+        hero.m_values[4] = 2;
+        ObjectMgr::s_hero = &hero;
+        return p;
+    }();
+    return parser;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TextParserImpl* parser = Parser();
+    kqv::string_t<128> in(reinterpret_cast<const char*>(data), (int)size);
+    kqv::string_t<128> out;
+    TextParserImpl::SegmentList segments;
+    for (int round = 0; round < 4 && parser->Parse(in, out, segments); ++round)
+        in = out;
+    for (const CSegment* s : segments)
+        if (s->m_refCount != 0 || (s->m_type != CSegment::SEGMENT_LINK && s->m_type != CSegment::SEGMENT_TELEPORT))
+            __builtin_trap();
+    TextParserImpl::ClearSegments(segments);
+
+    kqv::string_t<32> body(reinterpret_cast<const char*>(data), (int)size);
+    TextParserImpl::AttrMap attrs;
+    parser->Parse_tag(body, attrs);
+    return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    for (const char* text :
+         {"\x12" "b\x13" "bold\x12/b\x13", "\x12" "font=Arial size=12 color=red\x13x\x12/font\x13",
+          "\x12span style=\x14" "font-weight:bold;color:#00ff00\x15\x13x\x12/span\x13",
+          "\x12random\x13\x12randomtext\x13" "a\x12/randomtext\x13\x12randomtext\x13" "b\x12/randomtext\x13\x12/random\x13",
+          "\x12sex=f\x13" "a\x12/sex\x13\x12popularity=3\x13" "b\x12/popularity\x13",
+          "\x12player=Ann\x13\x12" "b\x13" "Ann\x12/b\x13\x12/player\x13",
+          "\x12quest=8\x13\x12script=3;4\x13go\x12/script\x13\x12/quest\x13",
+          "\x12teleport=5 topzone=2 x=10.5 y=0 z=-3 o=1.57 moneytype=1 moneycount=200\x13here\x12/teleport\x13",
+          "\x12x=\x14" "a b\x15,k=\x14" "c d\x15\x13", "\x12itemid=5 prefixid=2\x13\x12spellid=7\x13\x12" "expression=3\x13",
+          "\x12string_mail=12 p=100;250\x13\x12param=1\x13", "Hi \x12name\x13&nbsp;\r\n\x12" "br /\x13"})
+        seeds.push_back(text);
+}
