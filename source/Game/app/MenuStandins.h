@@ -3,11 +3,30 @@
 // menu-manager base that queues the touches the touch pad forwards.
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/IGM.h"
+#include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
+#include "eng/core/rect.h"
+
+#include <string>
+#include <vector>
 
 // The world menu manager.
 class WGM : public BaseMenu, public Singleton<WGM> {};
 // The store menu manager.
 class STOREM : public BaseMenu, public Singleton<STOREM> {};
-// The common menu manager.
-class CGM : public BaseMenu, public Singleton<CGM> {};
+// The common menu manager. AddFriend (the player card of a user at a screen rectangle) only
+// records what it is asked to open.
+class CGM : public BaseMenu, public Singleton<CGM> {
+public:
+    struct FriendCard {
+        eng::core::rect<int> at;
+        std::string user;
+        std::string name;
+    };
+    void AddFriend(eng::core::rect<int>& at, const _UserId& user, const char* name, DlgBase*, bool, bool)
+    {
+        m_friendCards.push_back({at, user.c_str(), name ? name : ""});
+    }
+
+    std::vector<FriendCard> m_friendCards;
+};

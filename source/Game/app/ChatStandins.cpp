@@ -1,0 +1,39 @@
+#include "Game/app/ChatStandins.h"
+
+namespace {
+std::vector<TrophyCall> s_trophyCalls;
+} // namespace
+
+int GetHonorId(int)
+{
+    return 0;
+}
+
+int GetHonorGroup(int)
+{
+    return 0;
+}
+
+std::string GetMarriageRingName(int)
+{
+    return std::string();
+}
+
+bool CRankMgr::GetGuildTrophyIcon(unsigned, std::string& file, int& index, bool) const
+{
+    file.clear();
+    index = -1;
+    return false;
+}
+
+void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool)
+{
+    s_trophyCalls.push_back({user.c_str(), x, y, w, h, clipTo});
+}
+
+std::vector<TrophyCall> TakeTrophyCalls()
+{
+    std::vector<TrophyCall> calls;
+    calls.swap(s_trophyCalls);
+    return calls;
+}

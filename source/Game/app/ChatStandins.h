@@ -1,0 +1,39 @@
+#pragma once
+// Stand-ins for what the rich-text message list uses of services not built yet: the honour
+// tables, the guild trophies of the ranking manager, the user trophy drawn over a portrait and
+// the names of marriage rings. Each keeps its callers' contract with the least behaviour
+// (nothing configured, nothing drawn, but calls are recorded); their own code replaces them.
+#include "base/proto/UserId.h"
+#include "base/thread/Singleton.h"
+
+#include <string>
+#include <vector>
+
+namespace fplayer {
+class character;
+}
+
+// Honour id of an honour value (0 when out of range) and its group (0 when none configured).
+int GetHonorId(int honourValue);
+int GetHonorGroup(int honourValue);
+// Display name of a marriage ring type; empty for an unknown type.
+std::string GetMarriageRingName(int ringType);
+
+// The guild-trophy part of the ranking manager: absent until the rankings exist.
+class CRankMgr : public Singleton<CRankMgr> {
+public:
+    // The trophy image file and index of a guild; false (file empty, index -1) when none.
+    bool GetGuildTrophyIcon(unsigned guildId, std::string& file, int& index, bool) const;
+};
+// The default guild honour icon index: such a trophy is not shown.
+constexpr int default_guild_honor_icon_idx = 5;
+
+// Draws the user's rank trophy over a screen rectangle (recorded here).
+struct TrophyCall {
+    std::string user;
+    int x, y, w, h;
+    const fplayer::character* clipTo;
+};
+void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool);
+// The trophy calls since the last take, oldest first.
+std::vector<TrophyCall> TakeTrophyCalls();
