@@ -52,8 +52,10 @@ vkrn::vkrn_client* Client()
 std::string HonourTitle(int honourValue)
 {
     const int id = GetHonorId(honourValue);
+    if (id <= 0)
+        return std::string();
     CTableCache<NPCPrototype>* table = DatabaseMgr::GetTable<NPCPrototype>(true, false, false);
-    const NPCPrototype* row = table && id > 0 ? table->GetEntry(id) : nullptr;
+    const NPCPrototype* row = table ? table->GetEntry(id) : nullptr;
     std::string title;
     if (!row || !CDbStringMgr<String_Creature>::GetUtf8String((int)row->nameId, title, DatabaseMgr::m_curLang.load(),
                                                               false))
