@@ -1,14 +1,12 @@
-// The rich-text message list over a writer-made chat movie: a 300 x 100 mask, the message
-// field "txtchat" (an embedded font whose every glyph is 6 units wide and 12 high, so a line
-// holds 50 characters), the time column, the drag clip and the list's lines.
+// The rich-text message list over a writer-made chat movie (support/ChatMovie.h). Positions
+// are checked against what the list's own field measures, not against glyph sizes.
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"
-#include "support/MenuMovie.h"
+#include "support/ChatMovie.h"
 #include "support/MenuMovieFixture.h"
-#include "support/SwfFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,53 +14,9 @@
 #include <set>
 #include <string>
 
-using testkit::MenuMovie;
-namespace sf = testkit::swffonts;
-
 namespace {
 
 const std::string kLink = "\x12link\x13";
-
-std::string chatMovie()
-{
-    MenuMovie m;
-    const uint16_t font = m.takeId();
-    sf::Font2 f = sf::asciiFont(512);
-    f.id = font;
-    m.add(sf::defineFont2(f));
-    auto field = [&](int32_t width) {
-        sf::EditText e;
-        e.id = m.takeId();
-        e.xmin = 0;
-        e.xmax = width;
-        e.ymin = 0;
-        e.ymax = 2000;
-        e.fontId = font;
-        e.multiline = true;
-        e.wordWrap = true;
-        e.html = true;
-        e.readOnly = true;
-        m.add(sf::defineEditText(e));
-        return e.id;
-    };
-    const uint16_t text = field(6000);
-    const uint16_t times = field(1000);
-    const uint16_t box = m.shape(0, 6000, 0, 2000);
-    const uint16_t dot = m.shape(0, 100, 0, 100);
-    const uint16_t plain = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
-    const uint16_t line = m.clip({MenuMovie::Frame()}, {{dot, "", 1}});
-    const uint16_t chat = m.clip({MenuMovie::Frame()}, {{plain, "bgchat", 1, 0, 1000},
-                                                        {plain, "mask", 2, 0, 1000},
-                                                        {text, "txtchat", 3, 1200, 1000},
-                                                        {times, "txtchat01", 4, 6200, 1000},
-                                                        {plain, "btnScroll", 5, 0, 1000},
-                                                        {line, "lineTop", 6},
-                                                        {line, "lineBottom", 7},
-                                                        {line, "lockedDisplayLine", 8}});
-    const uint16_t root = m.clip(MenuMovie::menuFrames(), {{chat, "chat", 1}});
-    const MenuMovie::Bytes bytes = m.movie({{root, "TST", 1}});
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::vector<std::string> s_clicked;
 
@@ -113,7 +67,7 @@ protected:
     void SetUp() override
     {
         MenuMovieFixture::SetUp();
-        LoadMovie(chatMovie());
+        LoadMovie(testkit::ChatMovie());
         CGM::newInstance();
         g_iMsgFilterType = 0;
         s_clicked.clear();

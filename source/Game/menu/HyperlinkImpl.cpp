@@ -411,3 +411,37 @@ void HyperlinkImpl::Show(bool show)
     m_speed = 0;
     DlgBase::Show(show);
 }
+
+void HyperlinkImpl::UpdateDisplayItems()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    vkrn::vkrn_client* client = session ? session->m_client : nullptr;
+    const int c = Filter();
+    for (int age = 0; client && age < m_count; ++age) {
+        tag_TextItem* item = GetItem(age);
+        if (!InCategory(age, c) || item->links.empty() || item->links[0].type != LINK_USER)
+            continue;
+        tag_LinkItem& sender = item->links[0];
+        vkrn::User* user = client->GetUser(sender.userId, false);
+        if (!user)
+            continue;
+        item->portraitName = user->m_portrait.str();
+        const int honour = user->ExistsGameUserAttr(34) ? (int)user->m_attrs.Get(34).ToUInt() : item->honorValue;
+        const int ring = user->ExistsGameUserAttr(38) ? (int)user->m_attrs.Get(38).ToUInt() : item->ringValue;
+        const std::string name = user->GetName();
+        const std::string guild = user->GetGuildName() ? user->GetGuildName() : "";
+        const int flowers = (int)user->m_flowers;
+        if (honour == item->honorValue && ring == item->ringValue && name == sender.text && guild == item->guildName &&
+            flowers == item->flowerCount)
+            continue;
+        item->honorValue = honour;
+        item->ringValue = ring;
+        sender.text = name;
+        sender.userName = name;
+        item->guildName = guild;
+        item->flowerCount = flowers;
+        if (item->flags & FLAG_LAID_OUT)
+            _LinkParse(*item);
+    }
+    UpdateUI(false);
+}
