@@ -1,12 +1,15 @@
 // The rich-text message list over a writer-made chat movie (support/ChatMovie.h). Positions
 // are checked against what the list's own field measures, not against glyph sizes.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"
 #include "support/ChatMovie.h"
 #include "support/MenuMovieFixture.h"
+
+#include "vkrn_client/vkrn_client.h"
 
 #include <gtest/gtest.h>
 
@@ -313,4 +316,34 @@ TEST_F(HyperlinkImplTest, NewestTextAndFirstPrivateUserLinkFollowTheCategories)
     g_iMsgFilterType = 2;
     list->UpdateUI(false);
     EXPECT_EQ(nullptr, list->GetNewestHtmlText());
+}
+
+TEST_F(HyperlinkImplTest, SendersAreRefreshedFromThePlatformClient)
+{
+    vkrn::vkrn_client client(false);
+    CGameSession::newInstance()->m_client = &client;
+    UserInfo_V2 info;
+    info.m_userId = "42";
+    info.m_name = "Anna";
+    info.m_portrait = "anna.png";
+    info.m_flowers = 5;
+    client.GetUserCache().UpdateUser(info, vkrn::USER_MASK_ALL);
+
+    Add(Message(0, "Ann", "hi"));
+    list->UpdateDisplayItems();
+    const HyperlinkImpl::tag_TextItem* item = list->GetItem(0);
+    EXPECT_EQ("Anna", item->links[0].text);
+    EXPECT_EQ(5, item->flowerCount);
+    EXPECT_EQ("anna.png", item->portraitName);
+    EXPECT_NE(std::string::npos, item->headerHtml.find("[Anna]"));
+    EXPECT_EQ(1, list->GetCategoryCount(1));
+
+    // The local player's own private message offers no user to answer.
+    ASSERT_NE(nullptr, list->GetFirstPrivateUserLink());
+    client.GetCurUser().m_userId = "42";
+    EXPECT_EQ(nullptr, list->GetFirstPrivateUserLink());
+
+    CGameSession::s_instance->m_client = nullptr;
+    delete CGameSession::s_instance.get();
+    CGameSession::s_instance = nullptr;
 }
