@@ -347,3 +347,25 @@ TEST_F(HyperlinkImplTest, SendersAreRefreshedFromThePlatformClient)
     delete CGameSession::s_instance.get();
     CGameSession::s_instance = nullptr;
 }
+
+TEST_F(HyperlinkImplTest, DraggingPastTheTopBringsOlderMessagesIntoTheWindow)
+{
+    for (int n = 0; n < 30; ++n)
+        Add(Message(3, "Ann", "line " + std::to_string(n)));
+    const int first = list->GetWindowFirst();
+    ASSERT_GT(first, 0);
+    fplayer::character* btn = Clip("TST.chat.btnScroll");
+    RoradeVO::Cursor at;
+    at.x = 100;
+    at.y = 60;
+    list->onPressed(nullptr, btn, 0, at);
+    for (int step = 1; step <= 40 && list->GetWindowFirst() == first; ++step) {
+        at.y = 60 + step * 10.0f;
+        list->onDragged(nullptr, btn, 0, at);
+    }
+    EXPECT_EQ(first - 1, list->GetWindowFirst());
+    // The older message is in the composed text.
+    const std::string shown = RoradeVO::GetText(Clip("TST.chat.txtchat"));
+    EXPECT_NE(std::string::npos, shown.find("line " + std::to_string(first - 1) + "\x12"));
+    list->onReleased(nullptr, btn, 0, at);
+}
