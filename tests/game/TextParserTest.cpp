@@ -266,6 +266,14 @@ TEST_F(TextParserTest, EmptySourceLeavesTheCallersRecords)
     EXPECT_TRUE(m_segments.empty());
 }
 
+TEST_F(TextParserTest, OutputMayBeTheSourceItself)
+{
+    kqv::string_t<128> text(RichText("‹b›x‹/b›‹player=A›a‹/player›"));
+    m_parser->Parse(text, text, m_segments);
+    EXPECT_EQ(RichText("‹b›x‹/b›‹link›"), text.str());
+    EXPECT_EQ("L0(A)[a];", Describe(m_segments));
+}
+
 TEST_F(TextParserTest, DeepNestingRendersFlatBeyondTheLimit)
 {
     std::string in;

@@ -248,7 +248,8 @@ bool TextParserImpl::Parse(const kqv::string_basic& source, kqv::string_basic& o
     ClearOwnSegments();
     m_tagAttrs.clear();
 
-    out.assign(source.c_str(), source.length());
+    if (&out != &source)
+        out.assign(source.c_str(), source.length());
     Replace(out);
     const std::string text = out.str();
     const size_t n = text.size();
