@@ -1,7 +1,8 @@
 #pragma once
 // A chat-like list for the rich-text message list: root "TST" holding the clip "chat" with a
 // 300 x 100 "mask" at (0, 50), the message field "txtchat" at (60, 50) (300 units wide, html,
-// word wrap, an embedded font whose every glyph has the same advance), the time column
+// word wrap, an embedded font whose every glyph has the same advance, or with deviceFont a
+// font of no glyphs that the device glyph provider draws, in white), the time column
 // "txtchat01", "bgchat", the drag clip "btnScroll" and the lines "lineTop", "lineBottom" and
 // "lockedDisplayLine".
 #include "support/MenuMovie.h"
@@ -11,11 +12,11 @@
 
 namespace testkit {
 
-inline std::string ChatMovie()
+inline std::string ChatMovie(bool deviceFont = false)
 {
     MenuMovie m;
     const uint16_t font = m.takeId();
-    swffonts::Font2 f = swffonts::asciiFont(512);
+    swffonts::Font2 f = deviceFont ? swffonts::Font2() : swffonts::asciiFont(512);
     f.id = font;
     m.add(swffonts::defineFont2(f));
     auto field = [&](int32_t width) {
@@ -30,6 +31,8 @@ inline std::string ChatMovie()
         e.wordWrap = true;
         e.html = true;
         e.readOnly = true;
+        if (deviceFont)
+            e.colour = std::vector<uint8_t>{255, 255, 255, 255};
         m.add(swffonts::defineEditText(e));
         return e.id;
     };
