@@ -3,6 +3,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorBlender.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorCombine.h"
+#include "Game/engine_ext/CResFileCache.h"
 #include "eng/collada/CTimelineController.h"
 #include "eng/scene/ISceneNodeAnimator.h"
 #include "game/ModelTestFixture.h"
@@ -79,6 +80,7 @@ TEST_F(ModelAnimTest, CrossFadeKeepsTwoAnimationsAndDropsTheOldest)
 
     model.StartAnim("idle", true, 300, false);
     EXPECT_EQ(Ends(blender), (std::vector<int>{1000, 300}));
+    EXPECT_EQ(CResFileCache::instance()->GetCount(), 3u) << "the files used stay cached";
     EXPECT_EQ(model.GetRootNode()->getAnimators().size(), 1u);
     // Only the new animation reports its end.
     RunToEnd(blender->getAnimator(1));

@@ -19,6 +19,7 @@
 #include "support/PackWriter.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
+#include "support/TexturedQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ namespace {
 
 using namespace eng::collada;
 
-const char* const VertexShader = "attribute vec4 Vertex;\n"
-                                 "attribute vec2 TexCoord0;\n"
-                                 "uniform mat4 WorldViewProjectionMatrix;\n"
-                                 "varying vec2 vUV;\n"
-                                 "void main() { vUV = TexCoord0; gl_Position = WorldViewProjectionMatrix * Vertex; }\n";
-const char* const FragmentShader = "precision mediump float;\n"
-                                   "uniform sampler2D Texture;\n"
-                                   "varying vec2 vUV;\n"
-                                   "void main() { gl_FragColor = texture2D(Texture, vUV); }\n";
-
 class DatabaseMesaTest : public testkit::MesaDisplayTest {
 protected:
     // A quad in the middle of the view, textured with an 8 x 1 image (left half red, right half green)
@@ -47,61 +38,7 @@ protected:
     // (shader programs keep their uniforms with the vertex stage).
     std::string writeDatabase(bool zipped)
     {
-        testkit::ImageBytes rows;
-        for (int texel = 0; texel < 8; ++texel)
-            rows.insert(rows.end(), {eng::u8(texel < 4 ? 255 : 0), eng::u8(texel < 4 ? 0 : 255), 0});
-        const std::string png = dir.file("quad.png");
-        const testkit::ImageBytes file = testkit::encodePng(8, 1, 2, 8, rows);
-        EXPECT_TRUE(testkit::WriteFileBytes(png, std::string(file.begin(), file.end())));
-        EXPECT_TRUE(testkit::WriteFileBytes(dir.file("quad.vsh"), VertexShader));
-        EXPECT_TRUE(testkit::WriteFileBytes(dir.file("quad.fsh"), FragmentShader));
-
-        static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-        static const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
-        static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
-        SImage& image = builder.image().Images.emplace_back();
-        image.Id = "img";
-        image.FileName = png;
-        SEffect& fx = builder.image().Effects.emplace_back("quad-fx");
-        SEffectPass fixed;
-        fixed.FragmentState.setActiveUnitCount(1);
-        fixed.FragmentState.TexEnv[0].EnvMode = eng::video::ETEM_REPLACE;
-        fixed.FragmentState.TexEnv[0].updateTextureFlags();
-        fixed.Binds = {testkit::bindTo(eng::video::ESPT_TEXTURE, 0)};
-        SEffectPass programmable;
-        programmable.VertexProgram = dir.file("quad.vsh");
-        programmable.FragmentProgram = dir.file("quad.fsh");
-        SEffectBind texture;
-        texture.Symbol = "Texture";
-        texture.Stage = eng::video::ESS_VERTEX;
-        texture.NewParam = 0;
-        programmable.Binds = {texture};
-        SNewParam sampler;
-        sampler.Name = "diffuseMap";
-        sampler.Type = EPARAM_SAMPLER2D;
-        sampler.ParameterType = eng::video::ESPT_TEXTURE;
-        sampler.Images = {&image};
-        for (auto [profile, pass] : {std::pair{&fx.Fixed, &fixed}, std::pair{&fx.Programmable, &programmable}}) {
-            SEffectTechnique& t = profile->Techniques.emplace_back();
-            t.Name = "main";
-            t.Passes = {*pass};
-            profile->NewParams = {sampler};
-        }
-        SMaterial& m = builder.addMaterial("quad-material");
-        m.Effect = 0;
-        m.EffectUrl = "#quad-fx";
-
-        SGeometry& g = builder.image().Geometries.emplace_back();
-        g.Id = "quad";
-        g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr},
-                          SSource{eng::video::EVAVT_FLOAT, 2, 8, uvs, nullptr}};
-        g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3, 1));
-        g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
-        g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
-        SNode& node = builder.addNode("quad-node");
-        builder.addInstance(node, EIK_GEOMETRY, "#quad").Materials.push_back(
-            SInstanceMaterial{"", "#quad-material", 0, nullptr});
-
+        testkit::addTexturedQuad(builder, dir, builder.addNode("quad-node"));
         const std::string path = dir.file(zipped ? "wrapped.bdae" : "quad.bdae");
         std::string bytes = builder.bytes();
         if (zipped) {

@@ -10,6 +10,7 @@
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
+#include "Game/engine_ext/CResFileCache.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/Camera.h"
@@ -167,6 +168,10 @@ Game::~Game()
     if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get()) {
         AnimTraceMgr::s_instance = nullptr;
         delete traces;
+    }
+    if (CResFileCache* files = CResFileCache::s_instance.get()) {
+        CResFileCache::s_instance = nullptr;
+        delete files;
     }
     delete m_weatherSystem;
     delete m_sceneMgr;

@@ -2,6 +2,7 @@
 
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/AnimatorFiles.h"
+#include "Game/engine_ext/CResFileCache.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorBlender.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorCombine.h"
 #include "eng/collada/CSceneNodeAnimator.h"
@@ -41,9 +42,16 @@ void StartClip(ISceneNodeAnimator* animator, bool loop, ITimelineController::End
     SetEndCallback(animator, callback, model);
 }
 
+// The animator of "<dir>anim/<name>.bdae"; a file that builds stays in the game's cache.
 CollAnimator* BuildNamed(const Model& model, const std::string& name)
 {
-    return name.empty() ? nullptr : animfiles::BuildAnimator((model.m_dir + "anim/" + name + ".bdae").c_str());
+    if (name.empty())
+        return nullptr;
+    const std::string path = model.m_dir + "anim/" + name + ".bdae";
+    CollAnimator* animator = animfiles::BuildAnimator(path.c_str());
+    if (animator)
+        CResFileCache::instance()->AddCacheFile(path.c_str());
+    return animator;
 }
 
 // The main animation's animator, falling back to idle; null when neither builds.

@@ -1,0 +1,94 @@
+// A writer-built model drawn on Mesa (headless EGL) in two poses of its animation.
+#include "Game/app/SceneStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "eng/scene/CSceneManager.h"
+#include "support/MesaDisplayFixture.h"
+#include "support/ModelFixtures.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/TempDir.h"
+#include "support/TexturedQuad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ModelMesaTest : public testkit::MesaDisplayTest {
+protected:
+    void SetUp() override
+    {
+        MesaDisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        game = new Game(nullptr, display);
+        sceneMgr = new SceneMgr(display);
+        game->SetSceneMgr(sceneMgr);
+        AddCamera(*sceneMgr, eng::core::vector3d<float>(0, 0, -4));
+    }
+    void TearDown() override
+    {
+        delete game;
+        MesaDisplayTest::TearDown();
+    }
+    // The quad model, and an animation moving its node from x = -1.2 to x = 1.2.
+    std::string WriteModel()
+    {
+        testkit::SceneDatabaseBuilder b;
+        testkit::addTexturedQuad(b, dir, b.addNode("body"));
+        EXPECT_TRUE(testkit::WriteModelFile(dir.path(), "model/quad/quad.bdae", b.bytes()));
+        EXPECT_TRUE(testkit::WriteModelFile(dir.path(), "model/quad/anim/move.bdae",
+                                            testkit::TracksFileBytes({{"body", 1, {-1.2f, 0, 0}, {1.2f, 0, 0}}}, 1000)));
+        return dir.file("model/quad/quad.bdae");
+    }
+    std::vector<uint8_t> Draw()
+    {
+        std::vector<uint8_t> px;
+        sceneMgr->Update(33);
+        EXPECT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+        sceneMgr->Render(nullptr);
+        display->EndRender();
+        EXPECT_TRUE(view.readPixels(px));
+        return px;
+    }
+    int CountNotClear(const std::vector<uint8_t>& px) const
+    {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                n += Near(Pixel(px, x, y), 0, 0, 255) ? 0 : 1;
+        return n;
+    }
+
+    testkit::TempDir dir;
+    Game* game = nullptr;
+    SceneMgr* sceneMgr = nullptr;
+};
+
+TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
+{
+    Model model;
+    ASSERT_TRUE(model.LoadModel(WriteModel().c_str()));
+    model.AddToParentNode(sceneMgr->GetEngSceneMgr()->getRootSceneNode());
+    model.SetFixAnimationInfo("move", 0);
+    model.FixAnimation();
+    const std::vector<uint8_t> first = Draw();
+    model.SetFixAnimationInfo("move", 1000);
+    const std::vector<uint8_t> second = Draw();
+    ASSERT_EQ(first.size(), size_t(W) * H * 4);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_GT(CountNotClear(first), 0);
+    EXPECT_GT(CountNotClear(second), 0);
+    EXPECT_NE(first, second);
+    // The quad moved across the middle: what one pose covers there the other leaves clear.
+    const bool leftFirst = !Near(Pixel(first, W / 4, H / 2), 0, 0, 255);
+    const bool leftSecond = !Near(Pixel(second, W / 4, H / 2), 0, 0, 255);
+    EXPECT_NE(leftFirst, leftSecond);
+}
+
+REEF_MESA_GENERATIONS(ModelMesaTest);
+
+} // namespace
