@@ -10,6 +10,7 @@ namespace task {
 std::atomic<u32> CTaskHandler::UsedID{0};
 thread::CMutex CTaskHandler::UsedIDMutex;
 std::atomic<u32> CCpuTaskHandler::HandlersMask{0};
+std::atomic<u32> CCpuTaskHandler::ThreadsCount{0};
 std::atomic<u32> CCpuGraphicsTaskHandler::HandlersMask{0};
 
 CTaskHandler::CTaskHandler(u32 taskType) : ID(0), TaskType(taskType)

@@ -45,6 +45,8 @@ public:
 
     // The ids of the live plain CPU handlers.
     static std::atomic<u32> HandlersMask;
+    // How many CPU worker handlers whoever starts them runs; 0 (none) unless set.
+    static std::atomic<u32> ThreadsCount;
 
 protected:
     explicit CCpuTaskHandler(u32 taskType);

@@ -62,6 +62,8 @@ CTextureManager::CTextureManager(IVideoDriver* driver)
 
 CTextureManager::~CTextureManager()
 {
+    // Queued loads finish without the manager and never bind.
+    cancelBackgroundLoad(nullptr);
     clearPlaceHolders();
     Textures.removeAll(false);
     for (IImageWriter* w : Writers)
@@ -239,7 +241,6 @@ boost::intrusive_ptr<ITexture> CTextureManager::loadTextureFromFile(io::IReadFil
     if (!t)
         return nullptr;
     desc.HasMipmaps = fileMipmaps;
-    // Background loading needs CPU task handlers, which the device does not start.
     t->setData(nullptr, true, levelZeroOnly);
 
     if (Driver && Driver->hasCapability(0x2000) && (Flags & 3) == ETMF_UPLOAD_AT_CREATION &&
@@ -254,6 +255,13 @@ boost::intrusive_ptr<ITexture> CTextureManager::loadTextureFromFile(io::IReadFil
             Driver->setOption(IVideoDriver::EO_FORCE_COMMIT_TEXTURE, true);
     }
 
+    if (takesBackgroundRoad(desc)) {
+        bool failed = false;
+        if (loadInBackground(file, loader, t, desc, failed))
+            return t;
+        if (failed)
+            return nullptr;
+    }
     t->setLowResSubstitute(nullptr);
     if (!loader->loadTextureData(file, t, desc, nullptr, 0xFFFFFFFFu)) {
         os::Printer::logf(ELL_ERROR, "loading %s: failed to load data", file->getFileName());
@@ -455,8 +463,11 @@ bool CTextureManager::removeTexture(ITexture* texture)
     const u16 id = Textures.getId(texture->getName());
     if (id == TTextureCollection::InvalidId || Textures.get(id).get() != texture)
         return false;
-    if (!Textures.remove(id, false))
+    // A queued background load's own reference does not keep the texture: the load is cancelled.
+    const bool loading = isBackgroundLoadPending(texture) && texture->getReferenceCount() == 2;
+    if (!Textures.remove(id, loading))
         return false;
+    cancelBackgroundLoad(texture);
     for (u32 k = 0; k < EPH_COUNT; ++k)
         for (u32 ty = 0; ty < ETT_COUNT; ++ty)
             if (PlaceHolders[k][ty] == texture)

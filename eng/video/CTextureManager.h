@@ -11,6 +11,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,39 @@ public:
     typedef core::detail::SIDedCollection<boost::intrusive_ptr<ITexture>, u16, false, STextureProperties>
         TTextureCollection;
 
+    // One background load as the manager and its two tasks see it.
+    struct SBackgroundTicket {
+        explicit SBackgroundTicket(const ITexture* texture) : Texture(texture) {}
+        const ITexture* Texture; // identity only
+        std::atomic<bool> Cancelled{false};
+        std::atomic<bool> Failed{false};
+    };
+    // The worker's part: the full chain into the texture; then the bind task is queued.
+    struct SImageLoaderTask {
+        SImageLoaderTask(const boost::intrusive_ptr<IImageLoader>& loader, const boost::intrusive_ptr<io::IReadFile>& file,
+                         const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& fileDesc,
+                         bool releaseClientCopy, bool uploadAtCreation,
+                         const std::shared_ptr<SBackgroundTicket>& ticket);
+        void operator()();
+        boost::intrusive_ptr<IImageLoader> Loader;
+        boost::intrusive_ptr<io::IReadFile> File;
+        boost::intrusive_ptr<ITexture> Texture;
+        STextureDesc FileDesc;
+        bool ReleaseClientCopy;
+        bool UploadAtCreation;
+        std::shared_ptr<SBackgroundTicket> Ticket;
+    };
+    // The graphics thread's part: upload, ready; the references go here.
+    struct SBindTextureTask {
+        void operator()();
+        boost::intrusive_ptr<ITexture> Texture;
+        boost::intrusive_ptr<IImageLoader> Loader;
+        boost::intrusive_ptr<io::IReadFile> File;
+        bool ReleaseClientCopy = true;
+        bool UploadAtCreation = true;
+        std::shared_ptr<SBackgroundTicket> Ticket;
+    };
+
     // How textures are made. The video driver installs its own; without one
     // no texture can be created.
     typedef boost::intrusive_ptr<ITexture> (*TTextureCreator)(IVideoDriver* driver, const char* name,
@@ -76,6 +111,8 @@ public:
     ITexture* getPlaceHolder(E_PLACE_HOLDER kind, E_TEXTURE_TYPE type);
     void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
     void clearPlaceHolders();
+    // A background load of the texture is queued or running.
+    bool isBackgroundLoadPending(const ITexture* texture) const;
     // Drops the textures only the collection holds; returns how many went.
     u16 removeUnusedTextures() { return Textures.removeAll(false); }
 
@@ -118,6 +155,14 @@ private:
     u32 creationHint() const;
     bool driverOption(u32 flag) const;
     void applyBindRule(ITexture* texture) const;
+    // The background road: mipmapped power-of-two files while CPU workers exist.
+    bool takesBackgroundRoad(const STextureDesc& fileDesc) const;
+    // Substitute loaded and the full load queued: true. False with failed clear: take the direct
+    // road; with failed set: the load failed (logged).
+    bool loadInBackground(io::IReadFile* file, IImageLoader* loader, const boost::intrusive_ptr<ITexture>& texture,
+                          const STextureDesc& fileDesc, bool& failed);
+    // Cancels the texture's pending load (every one for null); true when one was pending.
+    bool cancelBackgroundLoad(const ITexture* texture);
 
     TTextureCollection Textures;
     IVideoDriver* Driver;
@@ -127,6 +172,7 @@ private:
     ITexture* PlaceHolders[EPH_COUNT][ETT_COUNT];
     u32 Flags;
     TTextureCreator Creator;
+    std::vector<std::weak_ptr<SBackgroundTicket>> PendingLoads;
 };
 
 } // namespace video
