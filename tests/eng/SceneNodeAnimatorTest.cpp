@@ -90,7 +90,9 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
     ASSERT_NE(skin, nullptr);
     auto* smoke = new ParameterParticles("smoke");
     smoke->SizeScaleOverLife = 1;
+    root->addChild(smoke);
     root->addParticleSystem(smoke);
+    smoke->drop();
 
     CSceneNodeAnimator* animator = db.constructAnimator();
     ASSERT_NE(animator, nullptr);
