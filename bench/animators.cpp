@@ -49,9 +49,12 @@ std::string database(bool segments)
     SceneDatabaseBuilder b;
     for (int bone = 0; bone < BONES; ++bone) {
         const std::string node = "bone" + std::to_string(bone);
-        SAnimation& p = b.addAnimation<float>("p" + node, 1, keyTimes(0, KEYS), ramp<float>(KEYS, 3), node);
-        SAnimation& r = b.addAnimation<float>("r" + node, 5, keyTimes(0, KEYS), ramp<float>(KEYS, 4), node);
+        b.addAnimation<float>("p" + node, 1, keyTimes(0, KEYS), ramp<float>(KEYS, 3), node);
+        b.addAnimation<float>("r" + node, 5, keyTimes(0, KEYS), ramp<float>(KEYS, 4), node);
         if (segments) {
+            // Added last: the library may have moved.
+            SAnimation& p = b.image().Animations[size_t(2 * bone)];
+            SAnimation& r = b.image().Animations[size_t(2 * bone + 1)];
             for (SAnimation* a : {&p, &r}) {
                 a->Channels[0].Times.clear();
                 a->Channels[0].Values.clear();
@@ -101,6 +104,8 @@ double frameMs(const std::string& path)
             for (int a = 0; a < ANIMATORS; ++a)
                 animators[size_t(a)]->computeAnimationValues(u32(frame * 33 + a));
     });
+    if (!db.getData()->AnimationSegments.empty() && !animators[0]->getCurrentBlock())
+        std::printf("no streamed block: the figure measures nothing\n");
     for (CSceneNodeAnimator* animator : animators)
         animator->drop();
     return seconds * 1000 / FRAMES;
