@@ -114,6 +114,7 @@ u32 CBatchMesh::addSegment(u16 vertexCount, u32 indexCount, s16 renderingLayer)
     s.Index = index;
     s.IndexBegin = previous ? previous->IndexEnd : 0;
     s.IndexEnd = s.IndexLimit = s.IndexBegin + indexCount;
+    s.LastVisibleTime = SSegment::NeverListed;
     s.Visible = 1;
     s.RenderingLayer = renderingLayer;
     s.VertexBegin = previous ? previous->VertexEnd : 0;

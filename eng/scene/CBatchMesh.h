@@ -44,6 +44,7 @@ struct SSegment {
     u32 IndexBegin;
     u32 IndexEnd;
     u32 IndexLimit;
+    // Frame counter of the last listing; NeverListed before the first (frame 0 is a frame).
     u32 LastVisibleTime;
     u8 Visible;
     u8 OwnsBox;
@@ -52,6 +53,7 @@ struct SSegment {
     u16 VertexEnd;
     u16 VertexLimit;
 
+    static constexpr u32 NeverListed = 0xFFFFFFFFu;
     // Bytes of a record in the archive (extra data not counted).
     static constexpr u32 ArchiveSize = 49;
 

@@ -396,7 +396,7 @@ bool CBatchMesh::loadBatchSegments(io::IReadFile* records, bool bigEndian, SBatc
         }
         s.Infos = &SegmentInfos;
         s.Source = nullptr;
-        s.LastVisibleTime = 0;
+        s.LastVisibleTime = SSegment::NeverListed;
         SSegment& record = getRecord(position);
         record = s;
         placed[position] = true;

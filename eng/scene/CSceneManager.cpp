@@ -9,6 +9,7 @@
 #include "eng/scene/CSceneCollisionManager.h"
 #include "eng/scene/CSceneManagerRootNode.h"
 #include "eng/scene/IMeshLoader.h"
+#include "eng/video/CBatchDriver.h"
 #include "eng/scene/ISceneNodeAnimatorFactory.h"
 #include "eng/scene/ISceneNodeFactory.h"
 #include "eng/scene/ICameraSceneNode.h"

@@ -25,10 +25,12 @@ class IWriteFile;
 class IXMLWriter;
 }
 namespace video {
+class CBatchDriver;
 class IVideoDriver;
 }
 namespace scene {
 
+class CBatchSceneNode;
 class CSceneManagerRootNode;
 class ICameraSceneNode;
 class IMeshCache;
@@ -37,6 +39,8 @@ class IMeshWriter;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
 class ISceneUserDataSerializer;
+class ISegmentCompileCallback;
+class ISplitSegmentChoiceCallback;
 class ISceneCollisionManager;
 class IShadowReceiverTarget;
 
@@ -118,6 +122,23 @@ public:
     bool loadScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
     bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* serializer = nullptr);
     IMeshWriter* createMeshWriter(EMESH_WRITER_TYPE) { return nullptr; }
+
+    // Static nodes merged into a batch node (into, or a new one with id -1 that the caller
+    // owns) by one frame drawn into the batch driver: split in space by extent, or by count.
+    CBatchSceneNode* compile(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* into, bool skipPostCompile,
+                             ISegmentCompileCallback* segmentCallback, ISplitSegmentChoiceCallback* splitCallback,
+                             const core::vector3d<f32>& extent);
+    CBatchSceneNode* compile(ISceneNode* top, CBatchSceneNode* into, bool skipPostCompile,
+                             ISegmentCompileCallback* segmentCallback, ISplitSegmentChoiceCallback* splitCallback,
+                             const core::vector3d<f32>& extent);
+    CBatchSceneNode* compile(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* into, bool skipPostCompile,
+                             ISegmentCompileCallback* segmentCallback, ISplitSegmentChoiceCallback* splitCallback,
+                             u32 count);
+    CBatchSceneNode* compile(ISceneNode* top, CBatchSceneNode* into, bool skipPostCompile,
+                             ISegmentCompileCallback* segmentCallback, ISplitSegmentChoiceCallback* splitCallback,
+                             u32 count);
+    // The node whose entry the render lists are drawing.
+    ISceneNode* getCurrentRenderedNode() const { return CurrentEntry.Node; }
     void addExternalMeshLoader(IMeshLoader* loader);
     void registerSceneNodeFactory(ISceneNodeFactory* factory);
     void registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory);
@@ -153,6 +174,10 @@ private:
     void emptyDeletionQueue();
     void setRoot(ISceneNode* root);
     void registerDefaultFactories();
+    video::CBatchDriver* getBatchDriver();
+    CBatchSceneNode* compileInternal(const std::vector<ISceneNode*>* nodes, ISceneNode* top, CBatchSceneNode* into,
+                                     bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback);
     const char* nodeTypeName(const ISceneNode* node) const;
     void writeSceneNode(io::IXMLWriter* writer, ISceneNode* node, ISceneUserDataSerializer* serializer);
     void writeAnimators(io::IXMLWriter* writer, ISceneNode* node, io::IAttributes* attributes);
@@ -202,6 +227,8 @@ private:
     std::vector<boost::intrusive_ptr<IMeshLoader>> MeshLoaders;
     std::vector<boost::intrusive_ptr<ISceneNodeFactory>> NodeFactories;
     std::vector<boost::intrusive_ptr<ISceneNodeAnimatorFactory>> AnimatorFactories;
+    // Made over the video driver at the first compile.
+    boost::intrusive_ptr<video::CBatchDriver> BatchDriver;
 };
 
 } // namespace scene
