@@ -1,0 +1,441 @@
+// Fish assembled from table rows: a writer-built body with dummy and variant nodes, item
+// models hung on the dummies, body layers named from the rows.
+#include "Game/app/SceneStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/data/ItemRows.h"
+#include "Game/engine/3d/AvatarModel.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/ICameraSceneNode.h"
+#include "eng/scene/ISceneNode.h"
+#include "support/GameDisplayFixture.h"
+#include "support/ModelFixtures.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::core::vector3d;
+using namespace eng::collada;
+
+const eng::u16 kIndices[] = {0, 1, 2};
+const float kPositions[] = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+
+// A model file: one triangle under "body" and the given extra nodes (id = name).
+std::string ModelBytes(const std::vector<std::string>& nodes)
+{
+    testkit::SceneDatabaseBuilder b;
+    SGeometry& g = b.image().Geometries.emplace_back();
+    g.Id = "tri";
+    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 9, kPositions, nullptr}};
+    g.Mesh.Parts.push_back(testkit::indexedPart(kIndices, 2));
+    b.addInstance(b.addNode("body"), EIK_GEOMETRY, "#tri");
+    for (const std::string& n : nodes)
+        b.addNode(n);
+    return b.bytes();
+}
+
+template <class T>
+void ClearTable()
+{
+    DatabaseMgr::GetTable<T>(false, true);
+}
+
+template <class T>
+void Add(T row)
+{
+    DatabaseMgr::GetTable<T>(false)->AddEntry(&row);
+}
+
+class AvatarModelTest : public testkit::GameDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        GameDisplayFixture::SetUp();
+        SceneMgr::s_renderEnable = true;
+        oldCwd = std::filesystem::current_path().string();
+        ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo(dir.path().c_str()));
+        game = new Game(nullptr, display);
+        sceneMgr = new SceneMgr(display);
+        game->SetSceneMgr(sceneMgr);
+        camera = new EntityCamera(sceneMgr->m_rootEntity);
+        sceneMgr->SetActiveCamera(camera);
+        vector3d<float> eye(0, 0, 5), target(0, 0, 0);
+        camera->m_camera->SetPosition(&eye);
+        camera->m_camera->SetTarget(&target);
+        camera->GetEngSceneNode()->updateAbsolutePosition();
+        DatabaseMgr::instance();
+        ClearTables();
+        std::vector<std::string> nodes(std::begin(CAvatarModel::m_modelExNode), std::end(CAvatarModel::m_modelExNode));
+        for (const char* n : {"hair_00", "hair_01", "hair_02", "lowerleg_01", "lowerleg_02", "lowerarm_01",
+                              "lowerarm_02", "upperleg_01", "skirt_01", "cape_01", "cape_02", "Dummy_grip"})
+            nodes.push_back(n);
+        Write("model/avatar/fish_f01.bdae", ModelBytes(nodes));
+        nodes.push_back("special_01");
+        Write("model/avatar/elf_m01.bdae", ModelBytes(nodes));
+        Write("model/item/sword.bdae", ModelBytes({"Dummy_folded-node", "fx_node"}));
+        Write("model/item/pad.bdae", ModelBytes({}));
+        AddCreatureModel(1, 2, "model/avatar/fish_f01.bdae");
+        AddCreatureModel(2, 2, "model/avatar/elf_m01.bdae");
+    }
+    void TearDown() override
+    {
+        ClearTables();
+        delete game;
+        device->getFileSystem()->changeWorkingDirectoryTo(oldCwd.c_str());
+        GameDisplayFixture::TearDown();
+    }
+    static void ClearTables()
+    {
+        ClearTable<CreatureDisplayInfo>();
+        ClearTable<CreatureDisplayInfoExtra>();
+        ClearTable<CreatureModelData>();
+        ClearTable<ItemModelData>();
+        ClearTable<ItemDisplayInfo>();
+        ClearTable<ItemPrototype>();
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(testkit::WriteModelFile(dir.path(), name, bytes)) << name;
+    }
+    static void AddCreatureModel(uint32_t id, int32_t flags, const std::string& file)
+    {
+        CreatureModelData row;
+        row.id = id;
+        row.c1 = flags;
+        row.c2_15[0] = file;
+        Add(row);
+    }
+    static void AddItemModel(uint32_t id, int32_t flags, const std::string& file)
+    {
+        ItemModelData row;
+        row.id = id;
+        row.c1 = flags;
+        row.c2_14[0] = file;
+        Add(row);
+    }
+    static void AddDisplay(uint32_t item, uint32_t first, uint32_t second, const std::string& texture,
+                           const std::string& secondTexture = "")
+    {
+        ItemDisplayInfo row;
+        row.id = item;
+        row.c1_2[0] = first;
+        row.c1_2[1] = second;
+        row.c3_4[0] = texture;
+        row.c3_4[1] = secondTexture;
+        Add(row);
+    }
+    eng::scene::ISceneNode* Node(CAvatarModel& a, const char* name) const
+    {
+        return a.GetRootNode() ? a.GetRootNode()->getSceneNodeFromName(name) : nullptr;
+    }
+    bool Shown(CAvatarModel& a, const char* name) const
+    {
+        eng::scene::ISceneNode* n = Node(a, name);
+        return n && n->isVisible();
+    }
+    // An avatar of creature model 1 with nothing worn.
+    void Build(CAvatarModel& a, AvatarPlayerFeature f = AvatarPlayerFeature{}, int model = 1, int mask = 7)
+    {
+        ASSERT_EQ(a.GenerateApperance(f, model, mask, ANIM_BLEND_NONE, false, "idle"), 1);
+    }
+
+    testkit::TempDir dir;
+    std::string oldCwd;
+    Game* game = nullptr;
+    SceneMgr* sceneMgr = nullptr;
+    EntityCamera* camera = nullptr;
+};
+
+TEST_F(AvatarModelTest, InventoryTypesMapToSlots)
+{
+    const struct {
+        int type;
+        bool second;
+        int slot;
+    } cases[] = {{3, true, 5},  {3, false, 4}, {4, false, -1}, {4, true, -1}, {33, false, 9}, {34, false, -1},
+                 {0, false, -1}, {1, false, 3}, {14, false, 13}, {27, false, 19}, {29, false, 20}, {32, false, 23}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CAvatarModel::GetExModelIndex(c.type, c.second), c.slot) << c.type << " " << c.second;
+}
+
+TEST_F(AvatarModelTest, ExtraModelsHangOnTheirDummies)
+{
+    CAvatarModel avatar;
+    Build(avatar);
+    avatar.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
+    Model* pad = avatar.GetExModel(3);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(pad->GetParentNode(), nullptr);
+    EXPECT_STREQ(pad->GetParentNode()->getUID(), "Dummy_Head-node");
+    // The same item again keeps the model; item 0 always reloads.
+    avatar.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
+    EXPECT_EQ(avatar.GetExModel(3), pad);
+    avatar.ChangeExModel(3, 0, "model/item/pad.bdae", "pad.tga", true, true);
+    EXPECT_NE(avatar.GetExModel(3), nullptr);
+    EXPECT_EQ(avatar.GetExModel(3)->GetScale(), vector3d<float>(-1, 1, -1));
+    avatar.ChangeExModel(4, 78, "model/item/pad.bdae", "pad.tga", true, false);
+    EXPECT_EQ(avatar.GetExModel(4)->GetScale(), vector3d<float>(-1, 1, 1));
+    // A model that does not load leaves the slot empty, its item forgotten.
+    avatar.ChangeExModel(6, 79, "model/item/none.bdae", "x.tga", false, false);
+    EXPECT_EQ(avatar.GetExModel(6), nullptr);
+    EXPECT_EQ(avatar.GetExModelItemId(6), 0u);
+    // Slots outside 0-23 are refused.
+    avatar.ChangeExModel(-1, 80, "model/item/pad.bdae", "x.tga", false, false);
+    avatar.ChangeExModel(24, 80, "model/item/pad.bdae", "x.tga", false, false);
+    // Idle after the appear animation.
+    avatar.UpdateExModel();
+    EXPECT_TRUE(avatar.IsExModelIdle(4));
+}
+
+TEST_F(AvatarModelTest, OnlyMouthAndCentreSlotsDisappearSlowly)
+{
+    CAvatarModel avatar;
+    Build(avatar);
+    avatar.ChangeExModel(19, 5, "model/item/pad.bdae", "pad.tga", false, false);
+    avatar.ChangeExModel(17, 6, "model/item/pad.bdae", "pad.tga", false, false);
+    Model* centre = avatar.GetExModel(19);
+    ASSERT_NE(centre, nullptr);
+    const Model* neck = avatar.GetExModel(17);
+    avatar.ChangeExModel(19, 0, nullptr, nullptr, false, false);
+    avatar.ChangeExModel(17, 0, nullptr, nullptr, false, false);
+    EXPECT_EQ(avatar.GetExModel(19), nullptr);
+    EXPECT_EQ(avatar.GetExModel(17), nullptr);
+    EXPECT_EQ(avatar.GetExModelItemId(19), 0u);
+    // The centre model plays "equip_disappear" (there is none here, so it ends at once) and the
+    // scene manager deletes it at its end.
+    const std::vector<Model*>& dying = sceneMgr->m_modelsToDelete;
+    ASSERT_NE(std::find(dying.begin(), dying.end(), centre), dying.end());
+    // The neck model went at once.
+    EXPECT_EQ(std::find(dying.begin(), dying.end(), neck), dying.end());
+    EXPECT_TRUE(centre->GetFlags() & Model::MF_DELETE_AT_END);
+}
+
+TEST_F(AvatarModelTest, MovingAWeaponKeepsItsItemIds)
+{
+    CAvatarModel avatar;
+    Build(avatar);
+    avatar.ChangeExModel(0, 11, "model/item/sword.bdae", "s.tga", false, false);
+    avatar.ChangeExModel(2, 12, "model/item/pad.bdae", "p.tga", false, false);
+    Model* sword = avatar.GetExModel(0);
+    avatar.MoveExModel(0, 0, "Dummy_folded-node");
+    EXPECT_EQ(avatar.GetExModel(0), sword);
+    avatar.MoveExModel(0, 2, "Dummy_folded-node");
+    EXPECT_EQ(avatar.GetExModel(0), nullptr);
+    EXPECT_EQ(avatar.GetExModel(2), sword);
+    EXPECT_EQ(avatar.GetExModelItemId(0), 11u);
+    EXPECT_EQ(avatar.GetExModelItemId(2), 12u);
+    EXPECT_STREQ(sword->GetParentNode()->getUID(), "Dummy_R_Back-node");
+}
+
+TEST_F(AvatarModelTest, LoadingTheSameCreatureKeepsExtraModels)
+{
+    // No part built: only the body is loaded.
+    CAvatarModel avatar;
+    Build(avatar, AvatarPlayerFeature{}, 1, 0);
+    avatar.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
+    Build(avatar, AvatarPlayerFeature{}, 1, 0);
+    EXPECT_NE(avatar.GetExModel(3), nullptr);
+    Build(avatar, AvatarPlayerFeature{}, 2, 0);
+    EXPECT_EQ(avatar.GetExModel(3), nullptr);
+    EXPECT_EQ(avatar.GetCreatureModelId(), 2u);
+}
+
+TEST_F(AvatarModelTest, VariantWalkJumpsToTwentyAndStopsAtAGap)
+{
+    Write("model/avatar/walk01.bdae", ModelBytes({"v_00", "v_01", "v_02", "v_20", "v_21", "v_23"}));
+    AddCreatureModel(3, 0, "model/avatar/walk01.bdae");
+    CAvatarModel avatar;
+    Build(avatar, AvatarPlayerFeature{}, 3);
+    avatar.ShowVariant("v", 0, 21);
+    EXPECT_FALSE(Shown(avatar, "v_00"));
+    EXPECT_FALSE(Shown(avatar, "v_02"));
+    EXPECT_FALSE(Shown(avatar, "v_20"));
+    EXPECT_TRUE(Shown(avatar, "v_21"));
+    // 22 is missing: the walk stops before 23.
+    EXPECT_TRUE(Shown(avatar, "v_23"));
+}
+
+TEST_F(AvatarModelTest, BodyLayersComeFromTheFeature)
+{
+    CAvatarModel avatar;
+    AvatarPlayerFeature f{};
+    f.bodyIndex = 2;
+    f.faceIndex = 3;
+    f.hairIndex = 1;
+    f.hairColorIndex = 0;
+    Build(avatar, f);
+    EXPECT_EQ(avatar.GetBodyLayer(0), "fish_f_body_02.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(1), "fish_f_body_02_face_03.tga");
+    // Model letter "f": the hair-a layer, the colour raised to 1.
+    EXPECT_EQ(avatar.GetBodyLayer(2), "fish_f_hair_a_01.tga");
+    EXPECT_TRUE(Shown(avatar, "hair_01"));
+    EXPECT_FALSE(Shown(avatar, "hair_00"));
+    // "elf_m" keeps the hair-a layer too.
+    CAvatarModel elf;
+    Build(elf, f, 2);
+    EXPECT_EQ(elf.GetBodyLayer(2), "elf_m_hair_a_01.tga");
+}
+
+TEST_F(AvatarModelTest, HeadItemsDecideTheHair)
+{
+    AddItemModel(300, 2, "model/item/pad.bdae");
+    AddItemModel(301, 1, "model/item/pad.bdae");
+    AddItemModel(302, 0, "model/item/pad.bdae");
+    AddDisplay(50, 300, 0, "a.tga");
+    AddDisplay(51, 301, 0, "a.tga");
+    AddDisplay(52, 302, 0, "a.tga");
+    AddDisplay(53, 7, 0, "hat.tga");
+    const struct {
+        uint32_t head;
+        int cap;
+        bool hair0, hair2;
+    } cases[] = {{50, 2, true, false}, {51, 1, false, true}, {52, 0, false, false}, {53, 1, false, true},
+                 {0, 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        EXPECT_EQ(CAvatarModel::GetEqCapType(c.head), c.cap);
+        CAvatarModel avatar;
+        AvatarPlayerFeature f{};
+        f.hairIndex = 2;
+        f.headItem = c.head;
+        Build(avatar, f);
+        EXPECT_EQ(Shown(avatar, "hair_00"), c.hair0);
+        EXPECT_EQ(Shown(avatar, "hair_02"), c.hair2);
+    }
+}
+
+TEST_F(AvatarModelTest, SkirtsReplaceTheLegs)
+{
+    AddDisplay(60, 1, 99, "skirt_long.tga");
+    AddDisplay(61, 1, 98, "skirt_short.tga");
+    AddDisplay(62, 1, 0, "legs.tga");
+    const struct {
+        const char* what;
+        int model;
+        uint32_t legs;
+        bool skirt, special, upperleg, lowerleg;
+        const char* layer4;
+        const char* layer8;
+    } cases[] = {
+        {"long skirt", 1, 60, true, false, false, false, "", "skirt_long.tga"},
+        {"short skirt with a special node", 2, 61, false, true, false, false, "", "skirt_short.tga"},
+        {"short skirt without one: legs", 1, 61, false, false, true, true, "skirt_short.tga", ""},
+        {"plain legs", 1, 62, false, false, true, true, "legs.tga", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAvatarModel avatar;
+        AvatarPlayerFeature f{};
+        f.lowerLegItem = c.legs;
+        Build(avatar, f, c.model);
+        EXPECT_EQ(Shown(avatar, "skirt_01"), c.skirt);
+        EXPECT_EQ(Shown(avatar, "special_01"), c.special);
+        EXPECT_EQ(Shown(avatar, "upperleg_01"), c.upperleg);
+        EXPECT_EQ(Shown(avatar, "lowerleg_01"), c.lowerleg);
+        EXPECT_EQ(avatar.GetBodyLayer(4), c.layer4);
+        EXPECT_EQ(avatar.GetBodyLayer(8), c.layer8);
+    }
+}
+
+TEST_F(AvatarModelTest, ShouldersAndWeaponsGoToTheirSlots)
+{
+    AddItemModel(400, 0, "model/item/pad.bdae");
+    AddItemModel(401, 0, "model/item/sword.bdae");
+    AddDisplay(70, 400, 0, "pad.tga");
+    AddDisplay(71, 401, 0, "sword.tga");
+    AddDisplay(72, 401, 0, "shield.tga");
+    ItemPrototype sword;
+    sword.id = 71;
+    Add(sword);
+    ItemPrototype shield;
+    shield.id = 72;
+    shield.subKind = 2;
+    shield.kind = 4;
+    Add(shield);
+    const struct {
+        const char* what;
+        uint32_t main, off, two, offType, offSub;
+        std::vector<int> filled, empty;
+    } cases[] = {
+        {"shield pair goes to slot 6", 71, 72, 0, 4, 5, {0, 6}, {1}},
+        {"other pairs use slot 1", 71, 72, 0, 4, 4, {0, 1}, {6}},
+        {"two-hand weapon empties 1 and 6", 71, 72, 71, 4, 5, {0}, {1, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAvatarModel avatar;
+        AvatarPlayerFeature f{};
+        f.shoulderItem = 70;
+        f.mainHandItem = c.main;
+        f.offHandItem = c.off;
+        f.twoHandItem = c.two;
+        f.offHandType = c.offType;
+        f.offHandSubType = c.offSub;
+        Build(avatar, f);
+        for (int s : c.filled)
+            EXPECT_NE(avatar.GetExModel(s), nullptr) << s;
+        for (int s : c.empty)
+            EXPECT_EQ(avatar.GetExModel(s), nullptr) << s;
+        // A shoulder item without a second model: the same model mirrored in slot 5.
+        ASSERT_NE(avatar.GetExModel(5), nullptr);
+        EXPECT_EQ(avatar.GetExModel(5)->GetScale().X, -1.f);
+        EXPECT_EQ(avatar.GetExModelItemId(4), 70u);
+        EXPECT_EQ(avatar.GetExModelItemId(5), 70u);
+    }
+}
+
+TEST_F(AvatarModelTest, DisplayRowsFillTheFeature)
+{
+    CreatureDisplayInfo display;
+    display.id = 900;
+    display.c1_2[0] = 1;
+    display.c7 = 901;
+    Add(display);
+    CreatureDisplayInfoExtra extra;
+    extra.id = 901;
+    extra.c1 = 0x0302;
+    extra.c2 = 1;
+    extra.c3 = 4;
+    extra.c4_21[11 - 4] = 63;  // lower leg item
+    extra.c4_21[13 - 4] = 71;  // two-hand item
+    Add(extra);
+    AddDisplay(63, 5, 0, "leg5.tga");
+    CAvatarModel avatar;
+    ASSERT_EQ(avatar.GenerateApperance(900, 0, 0, 1, 7, false, "idle", ANIM_BLEND_NONE), 1);
+    EXPECT_EQ(avatar.GetBodyLayer(0), "fish_f_body_02.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(1), "fish_f_body_02_face_03.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(2), "fish_f_hair_a_04.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(4), "leg5.tga");
+    // A missing display row or model row gives nothing.
+    CAvatarModel missing;
+    EXPECT_EQ(missing.GenerateApperance(999, 0, 0, 1, 7, false, "idle", ANIM_BLEND_NONE), 0);
+}
+
+TEST_F(AvatarModelTest, OuterArmVariantsFromTwentyUseLayerEleven)
+{
+    AddDisplay(80, 25, 0, "arm25.tga");
+    AddDisplay(81, 3, 0, "arm3.tga");
+    CAvatarModel avatar;
+    Build(avatar);
+    avatar.ChangeEqInBody(80, 8, TEXTURE_PART_BODY, 5, nullptr, 20);
+    EXPECT_EQ(avatar.GetBodyLayer(5), "");
+    EXPECT_EQ(avatar.GetBodyLayer(11), "arm25.tga");
+    avatar.ChangeEqInBody(81, 8, TEXTURE_PART_BODY, 5, nullptr, 20);
+    EXPECT_EQ(avatar.GetBodyLayer(5), "arm3.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(11), "");
+}
+
+} // namespace
