@@ -21,15 +21,16 @@ bool Row(unsigned id, T& out)
     return table && table->GetEntry(int(id), &out);
 }
 
-std::string Format(const char* format, const std::string& text, int a)
+// The text followed by the number printed with `format`.
+std::string WithNumber(const std::string& text, const char* format, int n)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, a);
+    std::snprintf(buffer, sizeof buffer, format, n);
     return text + buffer;
 }
 
 // "%s_%02d".
-std::string Variant(const char* prefix, int n) { return Format("_%02d", prefix, n); }
+std::string Variant(const char* prefix, int n) { return WithNumber(prefix, "_%02d", n); }
 
 } // namespace
 
@@ -128,7 +129,7 @@ void CAvatarModel::PlaceBodyItem(const ItemDisplayInfo& row, _TEXTURE_PART textu
         ShowVariant(nodePrefix, firstVariant, variant);
     if (texturePart != TEXTURE_PART_BODY) {
         const std::string path = row.texture().empty() ? std::string() : "texture/avatar/" + row.texture();
-        ChangeTexture(m_avatarTextureMaterialUID[texturePart], path.c_str());
+        SetMaterialTexture(*this, m_avatarTextureMaterialUID[texturePart], path);
         return;
     }
     int layer = bodyPart;
@@ -169,7 +170,7 @@ int CAvatarModel::GenerateApperance(unsigned displayId, unsigned offHandType, un
         if (!GetRootNode())
             return 0;
         if (!display.texture().empty())
-            ChangeTexture("item", ("texture/" + display.texture()).c_str());
+            SetMaterialTexture(*this, "item", "texture/" + display.texture());
         return 1;
     }
     CreatureDisplayInfoExtra extra;
@@ -248,16 +249,16 @@ void CAvatarModel::BuildBody(const AvatarPlayerFeature& f, const std::string& ba
 {
     const char letter = base.empty() ? 0 : base.back();
     const int hairColor = f.hairColorIndex < 1 ? 1 : f.hairColorIndex;
-    m_bodyLayer[0] = Format("_body_%02d.tga", base, f.bodyIndex);
+    m_bodyLayer[0] = WithNumber(base, "_body_%02d.tga", f.bodyIndex);
     char face[48];
     std::snprintf(face, sizeof face, "_body_%02d_face_%02d.tga", f.bodyIndex, f.faceIndex);
     m_bodyLayer[1] = base + face;
     if (letter != 'f' && f.hairIndex == 1 && base != "elf_m")
         m_bodyLayer[2].clear();
     else
-        m_bodyLayer[2] = Format("_hair_a_%02d.tga", base, hairColor);
-    ChangeTexture(m_avatarTextureMaterialUID[TEXTURE_PART_HAIR_B],
-                  Format("_hair_b_%02d.tga", "texture/avatar/" + base, hairColor).c_str());
+        m_bodyLayer[2] = WithNumber(base, "_hair_a_%02d.tga", hairColor);
+    SetMaterialTexture(*this, m_avatarTextureMaterialUID[TEXTURE_PART_HAIR_B],
+                       WithNumber("texture/avatar/" + base, "_hair_b_%02d.tga", hairColor));
 
     const int cap = GetEqCapType(f.headItem);
     const int hair = cap == 2 ? 0 : f.hairIndex;

@@ -143,7 +143,7 @@ void CAvatarModel::ChangeExModel(int slot, unsigned itemId, const char* modelFil
     }
     model->StartAnim("equip_appear", false, 0, false);
     m_modelEx[slot] = model;
-    model->ChangeTexture("item", (std::string("texture/") + (textureName ? textureName : "")).c_str());
+    SetMaterialTexture(*model, "item", std::string("texture/") + (textureName ? textureName : ""));
     model->SetScale(eng::core::vector3d<float>(mirrorX ? -1.f : 1.f, 1.f, mirrorZ ? -1.f : 1.f));
     model->SetRotation(eng::core::quaternion());
     if (GetRootNode()) {
@@ -261,7 +261,7 @@ void CAvatarModel::LoadModelAndAnimator(const CreatureModelData* row, ANIM_BLEND
     }
     if (row->id == m_creatureModelId)
         return;
-    DropOwnTextures();
+    DropTextures();
     DestroyExModels();
     DestoryModel();
     m_creatureModelId = row->id;
@@ -271,6 +271,19 @@ void CAvatarModel::LoadModelAndAnimator(const CreatureModelData* row, ANIM_BLEND
 }
 
 // Overrides.
+
+void CAvatarModel::SetMaterialTexture(Model& model, const char* material, const std::string& path)
+{
+    boost::intrusive_ptr<eng::video::ITexture> texture;
+    if (!path.empty()) {
+        eng::video::IVideoDriver* driver = modelsupport::Driver();
+        eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+        texture = textures ? textures->getTexture(path.c_str()) : nullptr;
+        if (!texture)
+            return;
+    }
+    model.ChangeTexture(material, texture);
+}
 
 void CAvatarModel::DropOwnTextures()
 {

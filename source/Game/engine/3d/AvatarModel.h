@@ -77,6 +77,9 @@ public:
     // The node variant walk: "prefix_NN" shown only for `shown`.
     void ShowVariant(const char* prefix, int first, int shown);
     void SysBodyTexture();
+    // The texture file (none for an empty path) on the named material only; a file that
+    // cannot be found leaves the material alone.
+    static void SetMaterialTexture(Model& model, const char* material, const std::string& path);
 
     // Overrides of the model's.
     void DropTextures() override;
