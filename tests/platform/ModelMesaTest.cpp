@@ -4,6 +4,8 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CSceneManager.h"
+#include "eng/video/CMaterial.h"
+#include "eng/video/CMaterialRenderer.h"
 #include "support/MesaDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,55 @@ TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
     const bool leftFirst = !Near(Pixel(first, W / 4, H / 2), 0, 0, 255);
     const bool leftSecond = !Near(Pixel(second, W / 4, H / 2), 0, 0, 255);
     EXPECT_NE(leftFirst, leftSecond);
+}
+
+// The technique each material of the model's root has selected, by material name.
+std::map<std::string, std::string> Techniques(const Model& model)
+{
+    std::map<std::string, std::string> out;
+    eng::scene::ISceneNode* root = model.GetRootNode();
+    for (eng::u32 i = 0; i < root->getMaterialCount(); ++i) {
+        const boost::intrusive_ptr<eng::video::CMaterial>& m = root->getMaterial(i);
+        if (!m || !m->getMaterialRenderer())
+            continue;
+        for (const char* name : k_tech_names)
+            if (m->getMaterialRenderer()->getTechniqueID(name) == m->getTechnique())
+                out[m->getName().c_str()] = name;
+    }
+    return out;
+}
+
+TEST_P(ModelMesaTest, TechniquesFollowTheRequestAndTheModelsFlags)
+{
+    if (GetParam().api != platform::GLApi::ES1)
+        GTEST_SKIP() << "the model's effect has fixed-function techniques only";
+    testkit::ModelFileSpec spec;
+    spec.materials = true;
+    ASSERT_TRUE(testkit::WriteModelFile(dir.path(), "lit.bdae", testkit::ModelFileBytes(spec)));
+    Model model;
+    ASSERT_TRUE(model.LoadModel(dir.file("lit.bdae").c_str()));
+    using Names = std::map<std::string, std::string>;
+    ASSERT_EQ(Techniques(model), (Names{{"item", "tech0"}}));
+    model.SwitchTechnique(TECH_ALPHA);
+    EXPECT_EQ(Techniques(model), (Names{{"item", "tech_alpha"}}));
+    model.SwitchTechnique(TECH_LIGHTING);
+    EXPECT_EQ(model.GetFlags() & Model::MF_TECH_MASK, 1u << Model::MF_TECH_SHIFT) << "remembered";
+    // With flag 20 a request of 0 is "tech_mc"; with flag 22 as well it stays "tech0".
+    model.SetFlags(model.GetFlags() | Model::MF_APPLY_TECH);
+    model.SwitchTechnique(TECH_0);
+    EXPECT_EQ(model.m_technique, TECH_MC);
+    EXPECT_EQ(Techniques(model), (Names{{"item", "tech_mc"}}));
+    model.SetFlags(model.GetFlags() | Model::MF_KEEP_TECH);
+    model.SwitchTechnique(TECH_0);
+    EXPECT_EQ(Techniques(model), (Names{{"item", "tech0"}}));
+    // A fade runs in "tech_alpha" and ends in the remembered technique.
+    model.SetFlags(model.GetFlags() & ~(Model::MF_APPLY_TECH | Model::MF_KEEP_TECH));
+    model.StartFadeOut(false);
+    EXPECT_EQ(Techniques(model).at("item"), "tech_alpha");
+    model.StopFade();
+    EXPECT_EQ(Techniques(model).at("item"), "tech0");
+    EXPECT_NE(model.GetMaterial("item"), nullptr);
+    EXPECT_EQ(model.GetMaterial("missing"), nullptr);
 }
 
 REEF_MESA_GENERATIONS(ModelMesaTest);

@@ -1,5 +1,6 @@
 #include "support/ModelFixtures.h"
 
+#include "support/EffectRecords.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
 
@@ -35,14 +36,30 @@ void AddClip(SceneDatabaseBuilder& b, int lengthMs)
     clip.End = lengthMs;
     b.image().AnimationClips.Clips.push_back(clip);
 }
+void AddTechniqueEffect(SceneDatabaseBuilder& b)
+{
+    SEffect& fx = b.image().Effects.emplace_back("fx");
+    for (const char* name : {"tech0", "lighting", "tech_alpha", "tech_mc"}) {
+        SEffectTechnique& t = fx.Fixed.Techniques.emplace_back();
+        t.Name = name;
+        t.Passes = {texturedPass()};
+    }
+    SMaterial& m = b.addMaterial("item");
+    m.Effect = 0;
+    m.EffectUrl = "#fx";
+}
 } // namespace
 
 std::string ModelFileBytes(const ModelFileSpec& spec)
 {
     SceneDatabaseBuilder b;
     AddBoxGeometry(b, spec.extent);
+    if (spec.materials)
+        AddTechniqueEffect(b);
     SNode& body = b.addNode("body");
-    b.addInstance(body, EIK_GEOMETRY, "#box");
+    SInstance& box = b.addInstance(body, EIK_GEOMETRY, "#box");
+    if (spec.materials)
+        box.Materials.push_back(SInstanceMaterial{"", "#item", 0, nullptr});
     b.addNode("fin");
     if (spec.dummyIcon) {
         SNode& dummy = b.addNode("Dummy_icon");

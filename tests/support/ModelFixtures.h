@@ -16,6 +16,9 @@ struct ModelFileSpec {
     bool dummyIcon = true;
     // Also an animation moving "body" in the model file itself.
     bool ownAnimation = false;
+    // Material "item" on the box, over a fixed-function effect with the techniques "tech0",
+    // "lighting", "tech_alpha" and "tech_mc".
+    bool materials = false;
 };
 
 // A scene database for a model (bytes of a ".bdae" file).
