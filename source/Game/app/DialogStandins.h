@@ -3,6 +3,7 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
+#include "fplayer/src/fplayer/character.h"
 
 class PlaceholderDlg : public DlgBase {
 public:
@@ -29,3 +30,138 @@ class DlgAddItemSlot : public PlaceholderDlg { public: using PlaceholderDlg::Pla
 class DlgHudTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGuildMatchResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgStoryModeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+
+// The lobby manager's screens: each starts hidden until the lobby asks for it.
+class LobbyPlaceholderDlg : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    bool Init() override
+    {
+        DlgBase::Init();
+        if (m_pDlgChr)
+            m_pDlgChr->m_visible = false;
+        return true;
+    }
+};
+
+// A screen with no behaviour of its own yet.
+#define REEF_PLACEHOLDER_DLG(Name)                      \
+    class Name : public LobbyPlaceholderDlg {            \
+    public:                                              \
+        using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
+    };
+
+REEF_PLACEHOLDER_DLG(DlgAbout)
+REEF_PLACEHOLDER_DLG(DlgSetting)
+REEF_PLACEHOLDER_DLG(DlgSettingViewport)
+REEF_PLACEHOLDER_DLG(DlgSettingPerformance)
+REEF_PLACEHOLDER_DLG(DlgSelectSpecialItem)
+REEF_PLACEHOLDER_DLG(DlgWaiting)
+REEF_PLACEHOLDER_DLG(DlgLoginNew)
+REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
+REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
+REEF_PLACEHOLDER_DLG(DlgNewGameMode)
+REEF_PLACEHOLDER_DLG(DlgFeedFish)
+REEF_PLACEHOLDER_DLG(DlgCreatRoom)
+REEF_PLACEHOLDER_DLG(DlgRecharge)
+REEF_PLACEHOLDER_DLG(DlgTask)
+REEF_PLACEHOLDER_DLG(DlgLottery)
+REEF_PLACEHOLDER_DLG(DlgGallery)
+REEF_PLACEHOLDER_DLG(DlgFishGallery)
+REEF_PLACEHOLDER_DLG(DlgAttributeInfo)
+REEF_PLACEHOLDER_DLG(DlgAttributeNew)
+REEF_PLACEHOLDER_DLG(DlgExchangeSure)
+REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
+REEF_PLACEHOLDER_DLG(DlgOtherAquarium)
+REEF_PLACEHOLDER_DLG(DlgAfterSelectFish)
+REEF_PLACEHOLDER_DLG(DlgMessageBoard)
+REEF_PLACEHOLDER_DLG(DlgContestList)
+REEF_PLACEHOLDER_DLG(DlgContestEnroll)
+REEF_PLACEHOLDER_DLG(DlgTrophyShow)
+REEF_PLACEHOLDER_DLG(DlgBreed)
+REEF_PLACEHOLDER_DLG(DlgFishDance)
+REEF_PLACEHOLDER_DLG(DlgCharacterStrengthen)
+REEF_PLACEHOLDER_DLG(DlgRankList)
+REEF_PLACEHOLDER_DLG(DlgFishExchange)
+REEF_PLACEHOLDER_DLG(DlgRankBoard)
+REEF_PLACEHOLDER_DLG(DlgSubmenu)
+REEF_PLACEHOLDER_DLG(DlgMail)
+REEF_PLACEHOLDER_DLG(DlgMyMsgBoard)
+REEF_PLACEHOLDER_DLG(DlgMyInformation)
+REEF_PLACEHOLDER_DLG(DlgAcountConfig)
+REEF_PLACEHOLDER_DLG(DlgRankHomepage)
+REEF_PLACEHOLDER_DLG(DlgRankHonor)
+REEF_PLACEHOLDER_DLG(DlgGameLevel)
+REEF_PLACEHOLDER_DLG(DlgNewCompetition)
+
+// A full-screen cover that blocks touches while it is shown.
+REEF_PLACEHOLDER_DLG(DlgStoreCover)
+
+// The language choice binds its own clip.
+class DlgLanguage : public LobbyPlaceholderDlg {
+public:
+    explicit DlgLanguage(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "modulelanguage") {}
+};
+
+// The room search binds its own clip.
+class DlgSearchRoom : public LobbyPlaceholderDlg {
+public:
+    explicit DlgSearchRoom(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "moudlelSearchRoom") {}
+};
+
+class DlgServerSelect : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Shows the connection page of the server list.
+    void ShowConnection() { ++m_showConnectionCalls; }
+    int m_showConnectionCalls = 0;
+};
+
+class DlgServerRegion : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Checks that the network is reachable before the login.
+    void CheckNetWork() { ++m_checkNetWorkCalls; }
+    int m_checkNetWorkCalls = 0;
+};
+
+class DlgHall : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshFriendList() { ++m_refreshFriendListCalls; }
+    int m_refreshFriendListCalls = 0;
+};
+
+class DlgShopBuyList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshFriendList() { ++m_refreshFriendListCalls; }
+    int m_refreshFriendListCalls = 0;
+};
+
+class DlgChestShop : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Opens the shop page.
+    void DisplayShop()
+    {
+        ++m_displayShopCalls;
+        Show(true);
+    }
+    int m_displayShopCalls = 0;
+};
+
+class DlgAquarium : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Opens the game-mode page from the home aquarium.
+    void EnterGameModePage(DlgBase*, bool, bool, int modeType)
+    {
+        ++m_enterGameModeCalls;
+        m_lastModeType = modeType;
+    }
+    int m_enterGameModeCalls = 0;
+    int m_lastModeType = -1;
+};
+
+#undef REEF_PLACEHOLDER_DLG

@@ -26,6 +26,8 @@ std::atomic<bool> g_isInterrupted{false};
 std::atomic<bool> g_memoryWarning{false};
 std::atomic<bool> g_softInterrupt{false};
 std::atomic<bool> g_showReefGemPlus{false};
+std::atomic<bool> g_inReefGemPlus{false};
+std::string g_strReefGemPage;
 std::atomic<bool> g_bShowAdWall{false};
 std::atomic<bool> g_bGoToEmail{false};
 std::atomic<bool> g_isMotionUpdateEnabled{false};

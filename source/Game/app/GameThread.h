@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class ApplicationImpl;
 
@@ -18,6 +19,11 @@ extern std::atomic<bool> g_isInterrupted;
 extern std::atomic<bool> g_memoryWarning;
 extern std::atomic<bool> g_softInterrupt;
 extern std::atomic<bool> g_showReefGemPlus;
+// The web portal is open (UI thread writes, the menus read).
+extern std::atomic<bool> g_inReefGemPlus;
+// The portal page to open: set by the requesting menu on the game thread before it raises
+// g_showReefGemPlus, read on the UI thread after.
+extern std::string g_strReefGemPage;
 extern std::atomic<bool> g_bShowAdWall;
 extern std::atomic<bool> g_bGoToEmail;
 extern std::atomic<bool> g_isMotionUpdateEnabled;

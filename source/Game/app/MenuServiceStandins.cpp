@@ -89,3 +89,5 @@ bool CGameSession::GetGameRoomUserVip(int room, const _UserId& user, int& vip) c
     vip = it->second;
     return true;
 }
+
+ChannelVODere* g_pChannel = nullptr;

@@ -121,12 +121,27 @@ public:
 };
 
 // Stands for the game session: its platform client (null until a session exists) and the
-// VIP values of the members of its two rooms (-1: a member without VIP).
+// VIP values of the members of its two rooms (-1: a member without VIP); it notes the control
+// modes it is asked to send and the reconnects it is told to stop.
 class CGameSession : public Singleton<CGameSession> {
 public:
     // False when the user is not a member of that room (0 or 1).
     bool GetGameRoomUserVip(int room, const _UserId& user, int& vip) const;
+    void DropReconnectMgr() { ++m_droppedReconnects; }
+    void SendGameControlModeConfig(int mode) { m_sentControlModes.push_back(mode); }
+
+    int m_droppedReconnects = 0;
+    std::vector<int> m_sentControlModes;
 
     vkrn::vkrn_client* m_client = nullptr;
     std::map<std::string, int> m_roomVip[2];
 };
+
+// Stands for the outside channel's login (release region "tw" only): null until one exists.
+class ChannelVODere {
+public:
+    // Forgets the channel's stored login.
+    void removeLocalInfo() { ++m_removedLocalInfo; }
+    int m_removedLocalInfo = 0;
+};
+extern ChannelVODere* g_pChannel;

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
-// The world menu manager.
-class WGM : public BaseMenu, public Singleton<WGM> {};
+extern bool g_bShowWorldView;
+// The world menu manager. Its introduction has no screens yet, so it is over as soon as it starts.
+class WGM : public BaseMenu, public Singleton<WGM> {
+public:
+    void Init(unsigned) override { g_bShowWorldView = false; }
+};
 // The store menu manager.
 class STOREM : public BaseMenu, public Singleton<STOREM> {};
 // The common menu manager. AddFriend (the player card of a user at a screen rectangle) only

@@ -156,6 +156,15 @@ Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, di
 
 Game::~Game()
 {
+    if (m_ownsLgm) {
+        if (LGM* lgm = LGM::s_instance.get()) {
+            lgm->Release();
+            LGM::s_instance = nullptr;
+            delete lgm;
+        }
+        m_lgm = nullptr;
+    }
+    SceneMgr::s_renderEnable = true;
     // Effects leave their scenes before the scenes and the library go.
     if (EffectManager* effects = EffectManager::s_instance.get()) {
         EffectManager::s_instance = nullptr;
@@ -336,6 +345,8 @@ void Game::FrameUpdate(int dt)
 
 void Game::UpdateUI(int dt)
 {
+    // The menus may switch the 3D scene off again for this frame.
+    SceneMgr::s_renderEnable = true;
     BaseMenu* menus[] = {CGM::s_instance.get(), m_igm, m_lgm ? WGM::s_instance.get() : nullptr, m_lgm};
     for (BaseMenu* menu : menus)
         if (menu)
@@ -387,6 +398,12 @@ void Game::DoInit()
         EffectManager* effects = Singleton<EffectManager>::newInstance();
         if (m_sceneMgr)
             effects->SetMenuScene(m_sceneMgr->GetMenuSceneMgr());
+    }
+    // The lobby side starts with the lobby's menus.
+    if (!m_lgm && !LGM::s_instance) {
+        m_lgm = LGM::newInstance();
+        m_ownsLgm = true;
+        m_lgm->Init(0);
     }
 }
 

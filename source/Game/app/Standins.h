@@ -82,6 +82,15 @@ public:
     static FileItemMap m_fileItemMap[2];
     void clearAll();
     void ResetNetTimeOut() {}
+    // Starts leaving the account (the exit itself is the game core's).
+    void SetLogout() { m_bLogout = true; }
+    bool m_bLogout = false;
+    // Set when the account's data was reloaded; the lobby clears it once it shows the aquarium again.
+    bool m_bAccountReloaded = false;
+    // While set the lobby does not bring the home aquarium up.
+    bool m_bBusy = false;
+    // The game mode the player chose last.
+    int m_curGameModeType = 0;
     SceneMgr* GetSceneMgr() const { return m_sceneMgr; }
     // Takes the scene manager over (tests give the game one without the start-up steps).
     void SetSceneMgr(SceneMgr* sceneMgr) { m_sceneMgr = sceneMgr; }
@@ -138,6 +147,8 @@ private:
     WeatherSystem* m_weatherSystem = nullptr;
     IGM* m_igm = nullptr;
     LGM* m_lgm = nullptr;
+    // The lobby manager this game made (a test may register its own instead).
+    bool m_ownsLgm = false;
     // When the last press began (0 after a double tap or a drag).
     uint32_t m_lastPressTime = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Stands for the web-portal client: only the notice-image download the icon manager asks for,
-// over the HTTP client. The portal's own code replaces it.
+// Stands for the web-portal client: the notice-image download the icon manager asks for, over
+// the HTTP client, and the remote configuration's switches. The portal's own code replaces it.
 #include "base/http/HttpClient.h"
 #include "base/thread/Singleton.h"
 
@@ -16,6 +16,12 @@ public:
     // Starts the download; the callback runs on the HTTP thread when it ends, whatever the result
     // (an empty body for a failed transfer). Returns 1 when started, 0 otherwise.
     int getNoticeImageAsync(const std::string& url, ImageCallback callback, void* context);
+    // The offer-wall and card-payment switches of the remote configuration: off until it is read.
+    bool isAdwallEnable() const { return m_adwallEnabled; }
+    bool isEnableChinaUnionPay() const { return m_chinaUnionPayEnabled; }
+
+    bool m_adwallEnabled = false;
+    bool m_chinaUnionPayEnabled = false;
 
 private:
     HttpClient m_client;

@@ -228,7 +228,17 @@ public:
     // Takes ownership.
     void SetScroll(ScrollBase* scroll);
     void SetShowEffect(DlgShowEffect* effect);
-    void AddBook(BookBase* book) { m_books.push_back(book); }
+    // Registers a list once.
+    void AddBook(BookBase* book)
+    {
+        for (BookBase* known : m_books)
+            if (known == book)
+                return;
+        m_books.push_back(book);
+    }
+    // Going back to the lobby's main menu from a screen the hall opened (or when forced)
+    // resets the lobby's flow.
+    void ResetTurnToMMDlgParam(bool force);
     void AddCloseWithMe(DlgBase* dlg) { m_closeWithMe.push_back(dlg); }
     ButtonUnitGroupEX& GetBtnGroup() { return m_btnGroup; }
     size_t GetDisplayCallbackCount() const { return m_displayCallbacks.size(); }

@@ -1,4 +1,5 @@
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgBase.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
@@ -6,18 +7,6 @@
 #include <cmath>
 
 namespace {
-
-float Member(fplayer::character* clip, const char* name)
-{
-    fplayer::as_value value;
-    clip->get_member(name, &value);
-    return (float)value.to_number();
-}
-
-void SetMember(fplayer::character* clip, const char* name, float value)
-{
-    clip->set_member(name, fplayer::as_value((double)value));
-}
 
 // The clip's bounds on the stage, in twips.
 fplayer::rect StageBound(fplayer::character* clip)
@@ -80,7 +69,7 @@ void DlgBase::RegisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos)
 void DlgBase::_AdjustCharacterWidthToFitScreen(fplayer::character* clip)
 {
     if (clip)
-        SetMember(clip, "_width", Member(clip, "_width") + 2.0f * res_2_fullscreenres_offset_X_swf);
+        SetClipMember(clip, "_width", GetClipMember(clip, "_width") + 2.0f * res_2_fullscreenres_offset_X_swf);
 }
 
 float DlgBase::GetChrSwfX(fplayer::character* clip)
@@ -116,23 +105,23 @@ int DlgBase::GetCharacterWorldPosY(fplayer::character* clip)
 void DlgBase::SetScreenPosition_Y(fplayer::character* clip, float screenY)
 {
     if (clip && scaling_Y_swf > 0)
-        SetMember(clip, "_y", (screenY - res_2_screen_offset_Y_swf) / scaling_Y_swf - clip->get_height() / 20.0f);
+        SetClipMember(clip, "_y", (screenY - res_2_screen_offset_Y_swf) / scaling_Y_swf - clip->get_height() / 20.0f);
 }
 
 void DlgBase::SetChrSwfPos(fplayer::character* clip, eng::core::vector2d<float> pos)
 {
     if (!clip)
         return;
-    SetMember(clip, "_x", pos.X);
-    SetMember(clip, "_y", pos.Y);
+    SetClipMember(clip, "_x", pos.X);
+    SetClipMember(clip, "_y", pos.Y);
 }
 
 void DlgBase::SetChrScale(fplayer::character* clip, eng::core::vector2d<float> scale)
 {
     if (!clip)
         return;
-    SetMember(clip, "_xscale", scale.X);
-    SetMember(clip, "_yscale", scale.Y);
+    SetClipMember(clip, "_xscale", scale.X);
+    SetClipMember(clip, "_yscale", scale.Y);
 }
 
 bool DlgBase::IsCursorOnChr(fplayer::character* clip, int, const RoradeVO::Cursor& cursor)
@@ -148,13 +137,13 @@ void ScaleSwfAndSetPos(fplayer::character* clip, bool fitWidth, bool fitHeight)
     if (!clip)
         return;
     if (fitWidth && scaling_X_swf > 0) {
-        SetMember(clip, "_width", (float)SCREEN_WIDTH * 1.6f / scaling_X_swf);
-        SetMember(clip, "_x",
-                  Member(clip, "_x") - (res_2_screen_offset_X_swf + (float)SCREEN_WIDTH * 0.6f * 0.5f) / scaling_X_swf);
+        SetClipMember(clip, "_width", (float)SCREEN_WIDTH * 1.6f / scaling_X_swf);
+        SetClipMember(clip, "_x",
+                  GetClipMember(clip, "_x") - (res_2_screen_offset_X_swf + (float)SCREEN_WIDTH * 0.6f * 0.5f) / scaling_X_swf);
     }
     if (fitHeight && scaling_Y_swf > 0) {
-        SetMember(clip, "_height", (float)SCREEN_HEIGHT * 1.6f / scaling_Y_swf);
-        SetMember(clip, "_y", Member(clip, "_y") -
+        SetClipMember(clip, "_height", (float)SCREEN_HEIGHT * 1.6f / scaling_Y_swf);
+        SetClipMember(clip, "_y", GetClipMember(clip, "_y") -
                                   (res_2_screen_offset_Y_swf + (float)SCREEN_HEIGHT * 0.6f * 0.5f) / scaling_Y_swf);
     }
 }
@@ -164,8 +153,8 @@ void DlgData::SetData(fplayer::character* clip)
     if (!clip)
         return;
     chr = clip;
-    x = Member(clip, "_x");
-    y = Member(clip, "_y");
+    x = GetClipMember(clip, "_x");
+    y = GetClipMember(clip, "_y");
     const fplayer::matrix& world = clip->get_world_matrix();
     worldX = world.m_[0][2] / 20.0f;
     worldY = world.m_[1][2] / 20.0f;

@@ -1,5 +1,299 @@
 #include "Game/menu/MenuLGM.h"
 
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/character.h"
+#include "eng/video/ITexture.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <functional>
+
+bool g_mainMenuIsOver = false;
+bool g_bCheckServerSelect = false;
+bool g_bShowServerSelect = false;
+bool g_bShowConnectServerOnly = true;
+bool g_bShowWorldView = true;
+bool g_bShowResponbility = false;
+bool g_showLocalAquarium = false;
+bool g_bHasCheckNetwork = false;
+bool g_beforeLogin = true;
+bool g_bShowLogin = false;
+bool g_bConnecting = false;
+bool g_bInAquariumRoom = false;
+bool g_isCurrentAquarium = false;
+bool g_bChooseGameMode = false;
+bool g_bChooseFish = false;
+bool g_bChooseAquarium = false;
+bool g_bToShopMenuDirectly = false;
+bool g_bToGameHallDirectly = false;
+bool g_bToGameModeDirectly = false;
+bool g_bJoinGameFromFriendList = false;
+bool g_enableAdwall = false;
+bool g_enableChinaUnionPay = false;
+bool g_bCreatRoom = false;
+bool g_isCreateMap = false;
+
+int LGM::s_msgDelay = 0;
+
+namespace {
+
+constexpr int kTextKickedAway = 25;
+constexpr int kTextKickedElsewhere = 26;
+
+// The lobby's screens: slot, how to make it. Created in this order.
+struct SlotMaker {
+    unsigned slot;
+    std::function<DlgBase*(BaseMenu*)> make;
+};
+
+template <class D>
+SlotMaker Slot(unsigned slot, const char* clip)
+{
+    return {slot, [clip](BaseMenu* menu) -> DlgBase* { return new D(menu, clip); }};
+}
+
+template <class D>
+SlotMaker OwnClip(unsigned slot)
+{
+    return {slot, [](BaseMenu* menu) -> DlgBase* { return new D(menu); }};
+}
+
+const std::vector<SlotMaker>& LobbySlots()
+{
+    static const std::vector<SlotMaker> slots = {
+        Slot<DlgLoginNew>(30, "Dlglogin"),
+        Slot<DlgHall>(31, "bghallgroup"),
+        Slot<DlgLocalAquarium>(32, "moudlelocalaquarium"),
+        OwnClip<DlgLanguage>(18),
+        Slot<DlgSetting>(23, "moduleoption"),
+        Slot<DlgWaiting>(29, "waitgame"),
+        Slot<DlgAquarium>(61, "moduleaquarium"),
+        Slot<DlgChestShop>(35, "moduleshop"),
+        Slot<DlgHeadCapturer>(36, "modephoto"),
+        OwnClip<DlgSearchRoom>(37),
+        Slot<DlgNewGameMode>(38, "modelchoosemode01"),
+        Slot<DlgSettingViewport>(24, "moduleadjust"),
+        Slot<DlgSettingPerformance>(25, "moduleperformance"),
+        Slot<DlgAbout>(20, "moduleabout"),
+        Slot<DlgFeedFish>(39, "modegrow"),
+        Slot<DlgServerSelect>(4, "modelserver"),
+        Slot<DlgCreatRoom>(41, "moudleCreatehome"),
+        Slot<DlgRecharge>(42, "moduleprepaidgold"),
+        Slot<DlgStoreCover>(43, "btncover"),
+        Slot<DlgShopBuyList>(44, "modelshopbuy"),
+        Slot<DlgTask>(45, "modeltask"),
+        Slot<DlgLottery>(46, "modellottery"),
+        Slot<DlgGallery>(47, "modelcollection"),
+        Slot<DlgFishGallery>(48, "hecheng"),
+        Slot<DlgAttributeInfo>(49, "bgfishinfo"),
+        Slot<DlgAttributeNew>(50, "xintanchu"),
+        Slot<DlgExchangeSure>(51, "hechengtanchu"),
+        Slot<DlgReefgemGuide>(52, "modelgetreefgem"),
+        Slot<DlgServerRegion>(53, "modeserver"),
+        Slot<DlgOtherAquarium>(55, "bgvisit"),
+        Slot<DlgAfterSelectFish>(56, "ModeAfterSelectFish"),
+        Slot<DlgSelectSpecialItem>(28, "specialitem"),
+        Slot<DlgMessageBoard>(57, "bgMessageSystem"),
+        Slot<DlgContestList>(58, "modechooseteam"),
+        Slot<DlgContestEnroll>(59, "modematch"),
+        Slot<DlgTrophyShow>(62, "modeltrophy"),
+        Slot<DlgBreed>(63, "modelsynthetic"),
+        Slot<DlgFishDance>(64, "modecurtain"),
+        Slot<DlgCharacterStrengthen>(65, "modelGrowup"),
+        Slot<DlgGameLevel>(77, "modelcheckpoint"),
+        Slot<DlgRankList>(66, "moduleRank"),
+        Slot<DlgFishExchange>(67, "ModeBreakFish"),
+        Slot<DlgRankBoard>(68, "modulelist"),
+        Slot<DlgSubmenu>(70, "modulemore"),
+        Slot<DlgMail>(71, "moduleMail"),
+        Slot<DlgMyMsgBoard>(72, "bgMessageSystem01"),
+        Slot<DlgMyInformation>(73, "bginformation"),
+        Slot<DlgAcountConfig>(74, "bgxingbie"),
+        Slot<DlgRankHomepage>(75, "paihangbang"),
+        Slot<DlgNewCompetition>(78, "bisaicaidan"),
+        Slot<DlgRankHonor>(76, "gerenpaihang"),
+    };
+    return slots;
+}
+
+// Shown over every screen, so hidden until a screen asks for them.
+const char* const kHiddenClips[] = {"modulegamesetting", "moudlelSearchRoom", "moduleSign",
+                                    "moduleRank",        "LGM.modechoosegame", "LGM.bg_newnew",
+                                    "LGM.modulemore",    "LGM.moduleMail",     "LGM.bgMessageSystem01"};
+
+// The overlay's message box, when the overlay has one.
+DlgMsgBox* OverlayMsgBox()
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(4)) : nullptr;
+}
+
+// The kick notice's answer: back to the start screen, no reconnecting.
+void Kicked(void* arg)
+{
+    if (LGM* lgm = LGM::s_instance.get())
+        lgm->SetCurDlg(LGM::DLG_KICKED, true);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->DropReconnectMgr();
+    if (arg)
+        *static_cast<int*>(arg) = 104;
+}
+
+} // namespace
+
 LGM::LGM() : BaseMenu() {}
 
-LGM::~LGM() {}
+LGM::~LGM()
+{
+    DestoryLoginModel();
+}
+
+void LGM::Init(unsigned)
+{
+    m_name = "LGM";
+    m_swfPath = "ui/LGM.swf";
+    DoLoadSWF();
+    InitLGM();
+    DoInit();
+    if (!g_gotProperLang)
+        SetCurDlg(DLG_LANGUAGE, true);
+    m_bFlag0 = m_bFlag1 = false;
+    m_runTime = 0;
+}
+
+void LGM::InitLGM()
+{
+    for (const SlotMaker& maker : LobbySlots()) {
+        DlgBase* dlg = maker.make(this);
+        SetDlg(maker.slot, dlg);
+        dlg->Init();
+    }
+    if (DlgBase* cover = GetDlg(43)) {
+        ScaleSwfAndSetPos(cover->GetDlgCharacter(), true, true);
+        if (fplayer::character* clip = cover->GetDlgCharacter())
+            clip->m_visible = false;
+    }
+    if (!m_rezoVE)
+        return;
+    for (const char* name : kHiddenClips)
+        if (fplayer::character* clip = m_rezoVE->Find(name))
+            clip->m_visible = false;
+}
+
+void LGM::Release()
+{
+    _SaveLocalConfig();
+    DestoryLoginModel();
+    if (DlgBase::s_pSpecialIndicator) {
+        delete DlgBase::s_pSpecialIndicator;
+        DlgBase::s_pSpecialIndicator = nullptr;
+    }
+    BaseMenu::ReleaseStatics();
+    m_runTime = 0;
+    m_bFlag0 = m_bFlag1 = false;
+    FreeTexture(m_bgTex);
+}
+
+void LGM::SetCurDlg(unsigned index, bool hideOld)
+{
+    BaseMenu::SetCurDlg(index, hideOld);
+    fplayer::character* step = m_rezoVE ? m_rezoVE->Find("LGM.animStep") : nullptr;
+    if (!step)
+        return;
+    // The step indicator of the four start-up pages.
+    static const unsigned stepSlots[4] = {7, 8, 9, 14};
+    for (int frame = 0; frame < 4; ++frame) {
+        if (stepSlots[frame] == index) {
+            step->m_visible = true;
+            RoradeVO::GotoFrame(step, frame, false, frame);
+            return;
+        }
+    }
+    step->m_visible = false;
+}
+
+void LGM::CloseAllDlg(DlgBase* keep)
+{
+    for (unsigned i = 0; i < DLG_COUNT; ++i) {
+        DlgBase* dlg = GetDlg(i);
+        if (dlg && dlg != keep && dlg->IsShow())
+            dlg->ShowNotEffect(false);
+    }
+}
+
+void LGM::OnResize(const eng::core::dimension2d<int>& size)
+{
+    BaseMenu::OnResize(size);
+    if (m_focusMaskOn) {
+        m_focusX = (float)SCREEN_WIDTH / 2.0f;
+        m_focusY = (float)SCREEN_HEIGHT / 2.0f;
+    }
+}
+
+void LGM::RefreshFriendList()
+{
+    if (auto* hall = dynamic_cast<DlgHall*>(GetDlg(DLG_HALL)); hall && hall->IsShow())
+        hall->RefreshFriendList();
+    if (auto* buy = dynamic_cast<DlgShopBuyList*>(GetDlg(DLG_BUY_LIST)); buy && buy->IsShow())
+        buy->RefreshFriendList();
+}
+
+bool LGM::Is3dRenderEnable() const
+{
+    return !g_bShowWorldView;
+}
+
+void LGM::ReceivePlayerKicked(bool flag)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->TerminateAll(true);
+    const int text = flag ? kTextKickedElsewhere : kTextKickedAway;
+    if (DlgMsgBox* box = OverlayMsgBox()) {
+        box->ShowMsg(CStringManager::GetString(text), new CallbackFuncGlobal(&Kicked), 10, 2, 1, false, false, true,
+                     false, false, "", "", false, false);
+        box->SetLastMsgLocked(true);
+        return;
+    }
+    // No box to answer: the notice waits for one and the player leaves at once.
+    s_msgDelay = flag ? 2 : 1;
+    if (Game* game = Game::getInstance())
+        game->SetLogout();
+}
+
+void LGM::SetPlayerQueueOver(bool over)
+{
+    DlgBase* queue = GetDlg(DLG_QUEUE);
+    if (over && queue && queue->IsShow())
+        queue->Show(false);
+}
+
+void LGM::DestoryLoginModel()
+{
+    for (Model*& model : m_loginModels) {
+        delete model;
+        model = nullptr;
+    }
+}
+
+void LGM::ResetLGMParams(bool)
+{
+    g_bCreatRoom = false;
+    g_mainMenuIsOver = false;
+    g_isCurrentAquarium = false;
+    g_bChooseFish = false;
+    g_bChooseGameMode = false;
+    g_isCreateMap = false;
+    g_bChooseAquarium = true;
+}
+
+bool LGM::IsShown(unsigned slot) const
+{
+    DlgBase* dlg = GetDlg(slot);
+    return dlg && dlg->IsShow();
+}

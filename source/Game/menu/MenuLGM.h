@@ -9,13 +9,82 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
+
+class Model;
+
+// The lobby flow's flags: the login, server and world-introduction screens and the game
+// session set them; the lobby manager reads and clears them (game thread).
+extern bool g_gotProperLang;
+extern bool g_mainMenuIsOver;
+extern bool g_bCheckServerSelect;
+extern bool g_bShowServerSelect;
+extern bool g_bShowConnectServerOnly;
+extern bool g_bShowWorldView;
+extern bool g_bShowResponbility;
+extern bool g_showLocalAquarium;
+extern bool g_bHasCheckNetwork;
+extern bool g_beforeLogin;
+extern bool g_bShowLogin;
+extern bool g_bConnecting;
+extern bool g_bInAquariumRoom;
+extern bool g_isCurrentAquarium;
+extern bool g_bChooseGameMode;
+extern bool g_bChooseFish;
+extern bool g_bChooseAquarium;
+extern bool g_bToShopMenuDirectly;
+extern bool g_bToGameHallDirectly;
+extern bool g_bToGameModeDirectly;
+extern bool g_bJoinGameFromFriendList;
+extern bool g_enableAdwall;
+extern bool g_enableChinaUnionPay;
+extern bool g_bCreatRoom;
+extern bool g_isCreateMap;
 
 class LGM : public BaseMenu, public Singleton<LGM> {
 public:
     typedef std::map<kqv::string_t<32>, kqv::string_t<16>> LocalCfgMap;
 
+    // Slots the flow and the kick use.
+    enum {
+        DLG_KICKED = 2,
+        DLG_SERVER_SELECT = 4,
+        DLG_QUEUE = 11,
+        DLG_LANGUAGE = 18,
+        DLG_LOGIN = 30,
+        DLG_HALL = 31,
+        DLG_SHOP = 35,
+        DLG_RECHARGE = 42,
+        DLG_BUY_LIST = 44,
+        DLG_SERVER_REGION = 53,
+        DLG_AQUARIUM = 61,
+        DLG_COUNT = 79
+    };
+
     LGM();
     ~LGM() override;
+
+    void Init(unsigned) override;
+    void InitLGM();
+    void Release() override;
+    void Update(int dt) override;
+    void Render() override;
+    void SetCurDlg(unsigned index, bool hideOld) override;
+    int GetDlgNum() override { return DLG_COUNT; }
+    void CloseAllDlg(DlgBase* keep) override;
+    void OnResize(const eng::core::dimension2d<int>& size) override;
+
+    void RefreshFriendList();
+    bool Is3dRenderEnable() const;
+    void ReceivePlayerKicked(bool flag);
+    void SetPlayerQueueOver(bool over);
+    void SetPlayerQueueInfo() {}
+    void EnableEnter(bool) {}
+    void OnInterruptReturn() {}
+    Model* GetCurrentLoginModel() { return nullptr; }
+    void DestoryLoginModel();
+    static void ResetLGMParams(bool);
+    int GetRunTime() const { return m_runTime; }
 
     // ---- per-device settings (class-wide; any thread) ----
     // Replaces the settings by the file's content; a missing file leaves none.
@@ -40,4 +109,34 @@ public:
 
     static LocalCfgMap s_localCfgMap;
     static Mutex s_mutexLocalCfgMap;
+    // A kick notice waiting for a message box: 1 for text 25, 2 for text 26.
+    static int s_msgDelay;
+
+    Model* m_loginModels[4] = {};
+    bool m_bFlag0 = false;
+    bool m_bFlag1 = false;
+    int m_runTime = 0;
+    bool m_focusMaskOn = false;
+    boost::intrusive_ptr<eng::video::ITexture> m_focusMaskTex;
+    boost::intrusive_ptr<eng::video::ITexture> m_bgTex;
+    float m_focusScale = 1.0f;
+    int m_focusAlpha = 255;
+    float m_focusX = 0, m_focusY = 0;
+
+private:
+    // Steps 1 to 4 of the start-up flow, before the lobby; false: skip the movie this frame.
+    bool UpdateBeforeLobby();
+    // Step 5: in the lobby until the home aquarium is current; false: skip the movie this frame.
+    bool UpdateEnteringLobby();
+    // Step 6: the home aquarium is current.
+    void UpdateInLobby();
+    // The first steps' developer switches, once.
+    void CheckServerSelectOnce();
+    bool IsShown(unsigned slot) const;
+    // A main screen of this manager or one of the overlay's (extra: the overlay's slot 20 too).
+    bool MainScreenShown(bool withOverlay20) const;
+    void DisplayShopDirectly();
+    void RenderFocusMask();
+    void RenderBackground();
+    void FreeTexture(boost::intrusive_ptr<eng::video::ITexture>& tex);
 };

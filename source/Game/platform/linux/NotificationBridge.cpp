@@ -29,9 +29,7 @@ double s_localNotificationTimeSecondsSinceNow = 0;
 kqv::string_t<512> s_localNotificationString;
 bool s_cancelPastLocalNotification = false;
 
-std::atomic<bool> g_inReefGemPlus{false};
 std::atomic<bool> g_showReefGemPlusError{false};
-std::string g_strReefGemPage;
 std::string g_strReefGemParams;
 WebView g_webView;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Common/web/WebView.h"
+#include "Game/app/GameThread.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "base/utils/kqvString.h"
 
@@ -22,10 +23,8 @@ extern double s_localNotificationTimeSecondsSinceNow;
 extern kqv::string_t<512> s_localNotificationString;
 extern bool s_cancelPastLocalNotification;
 
-extern std::atomic<bool> g_inReefGemPlus;
+// g_inReefGemPlus and g_strReefGemPage live with the game thread's flags.
 extern std::atomic<bool> g_showReefGemPlusError;
-// Set by the requesting menu on the game thread before it raises g_showReefGemPlus.
-extern std::string g_strReefGemPage;
 extern std::string g_strReefGemParams;
 extern WebView g_webView;
 

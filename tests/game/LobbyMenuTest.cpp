@@ -1,0 +1,362 @@
+// The lobby menu manager over a writer-made "ui/LGM.swf" with stand-in screens: its slot table,
+// the step indicator, the start-up flow frame by frame from the lobby flags, the kick notice
+// with and without the overlay's message box, and the run-time wrap.
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/engine/CCheatParser.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/MenuMovie.h"
+#include "support/MenuPackFixture.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testkit::MenuMovie;
+
+namespace {
+
+// The screens the flow touches, a four-frame "animStep" and the clips hidden at start.
+std::string LobbyMovie()
+{
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t screen = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
+    const uint16_t step = m.clip({MenuMovie::Frame(), MenuMovie::Frame(), MenuMovie::Frame(), MenuMovie::Frame()},
+                                 {{box, "", 1}});
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    for (const char* name : {"modelserver", "modulelanguage", "Dlglogin", "bghallgroup", "moduleshop",
+                             "moduleprepaidgold", "modeserver", "moduleaquarium", "btncover", "moduleoption",
+                             "moduleSign", "modulemore"})
+        children.push_back({screen, name, depth++});
+    children.push_back({step, "animStep", depth++});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{root, "LGM", 1}}, {MenuMovie::Frame()}, 960, 640);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void ResetLobbyFlags()
+{
+    g_gotProperLang = true;
+    LGM::ResetLGMParams(false);
+    g_bCheckServerSelect = g_bShowServerSelect = g_bShowResponbility = g_showLocalAquarium = false;
+    g_bShowConnectServerOnly = g_bShowWorldView = g_beforeLogin = true;
+    g_bHasCheckNetwork = g_bShowLogin = g_bConnecting = g_bInAquariumRoom = false;
+    g_bChooseAquarium = g_bToShopMenuDirectly = g_bToGameHallDirectly = g_bToGameModeDirectly = false;
+    g_bJoinGameFromFriendList = g_enableAdwall = g_enableChinaUnionPay = false;
+    g_showReefGemPlus = false;
+    g_inReefGemPlus = false;
+    g_strReefGemPage.clear();
+    s_cheatEnable = false;
+    LGM::s_msgDelay = 0;
+}
+
+template <class T>
+void DeleteInstance()
+{
+    if (T* p = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete p;
+    }
+}
+
+class LobbyMenuTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        Mount({{"ui/LGM.swf", LobbyMovie()}});
+        ResetLobbyFlags();
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+    }
+    void TearDown() override
+    {
+        lgm->Release();
+        DeleteInstance<LGM>();
+        DeleteInstance<WGM>();
+        DeleteInstance<CGM>();
+        DeleteInstance<CGameSession>();
+        delete game;
+        ResetLobbyFlags();
+        MenuPackFixture::TearDown();
+    }
+    fplayer::character* Clip(const char* path) { return lgm->GetMovie()->Find(path); }
+    bool Shown(unsigned slot) { return lgm->GetDlg(slot) && lgm->GetDlg(slot)->IsShow(); }
+    template <class D>
+    D* Dlg(unsigned slot)
+    {
+        return dynamic_cast<D*>(lgm->GetDlg(slot));
+    }
+    // The overlay manager with its message box (no movie: the queue alone).
+    DlgMsgBox* MakeOverlayBox()
+    {
+        CGM* cgm = CGM::newInstance();
+        auto* box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(4, box);
+        return box;
+    }
+
+    testkit::UiStrings strings;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    LGM* lgm = nullptr;
+};
+
+TEST_F(LobbyMenuTest, CreatesItsScreensInTheirSlots)
+{
+    const struct {
+        unsigned slot;
+        const char* clip;
+    } slots[] = {{4, "modelserver"},   {18, "modulelanguage"},  {30, "Dlglogin"},   {31, "bghallgroup"},
+                 {35, "moduleshop"},   {37, "moudlelSearchRoom"}, {43, "btncover"},  {53, "modeserver"},
+                 {61, "moduleaquarium"}, {76, "gerenpaihang"},    {78, "bisaicaidan"}};
+    for (const auto& s : slots) {
+        ASSERT_NE(nullptr, lgm->GetDlg(s.slot)) << s.slot;
+        EXPECT_EQ(s.clip, lgm->GetDlg(s.slot)->GetClipName()) << s.slot;
+    }
+    int filled = 0;
+    for (unsigned i = 0; i < 150; ++i)
+        filled += lgm->GetDlg(i) != nullptr;
+    EXPECT_EQ(51, filled);
+    for (unsigned empty : {0u, 2u, 11u, 79u})
+        EXPECT_EQ(nullptr, lgm->GetDlg(empty)) << empty;
+    EXPECT_NE(nullptr, Dlg<DlgServerSelect>(4));
+    EXPECT_NE(nullptr, Dlg<DlgStoreCover>(43));
+    EXPECT_EQ(79, lgm->GetDlgNum());
+    // Hidden at start: the cover and the clips shown over other screens.
+    EXPECT_FALSE(Clip("LGM.btncover")->m_visible);
+    EXPECT_FALSE(Clip("LGM.moduleSign")->m_visible);
+    EXPECT_FALSE(Clip("LGM.modulemore")->m_visible);
+}
+
+TEST_F(LobbyMenuTest, StepIndicatorFollowsTheStartUpPages)
+{
+    fplayer::character* step = Clip("LGM.animStep");
+    ASSERT_NE(nullptr, step);
+    const struct {
+        unsigned slot;
+        int frame; // -1: hidden
+    } cases[] = {{7, 0}, {8, 1}, {9, 2}, {14, 3}, {30, -1}, {8, 1}, {61, -1}};
+    for (const auto& c : cases) {
+        lgm->SetCurDlg(c.slot, false);
+        EXPECT_EQ(c.frame >= 0, step->m_visible) << c.slot;
+        if (c.frame >= 0) {
+            EXPECT_EQ(c.frame, step->get_current_frame()) << c.slot;
+        }
+    }
+}
+
+TEST_F(LobbyMenuTest, WithoutALanguageTheLanguageChoiceComesFirst)
+{
+    lgm->Release();
+    DeleteInstance<LGM>();
+    g_gotProperLang = false;
+    lgm = LGM::newInstance();
+    lgm->Init(0);
+    EXPECT_TRUE(Shown(18));
+    // No flow runs until the language is chosen.
+    g_bShowWorldView = false;
+    lgm->Update(33);
+    EXPECT_FALSE(g_bCheckServerSelect);
+}
+
+TEST_F(LobbyMenuTest, StartUpFlowWalksToTheHomeAquarium)
+{
+    auto* select = Dlg<DlgServerSelect>(4);
+    auto* region = Dlg<DlgServerRegion>(53);
+    // One frame per row: the flags the screens set before it, then what the frame did.
+    g_bShowWorldView = false;
+    lgm->Update(33);
+    EXPECT_TRUE(g_bShowServerSelect);
+    EXPECT_TRUE(Shown(4));
+    EXPECT_EQ(1, select->m_showConnectionCalls);
+    EXPECT_TRUE(g_showLocalAquarium);
+    EXPECT_FALSE(s_cheatEnable);
+
+    // The server screen is done: the network check runs once while the region screen is hidden.
+    g_bShowServerSelect = false;
+    select->ShowNotEffect(false);
+    lgm->Update(33);
+    lgm->Update(33);
+    EXPECT_EQ(1, region->m_checkNetWorkCalls);
+    EXPECT_FALSE(g_beforeLogin);
+
+    // A login asked for: the web portal's login page; while it is open the movie waits.
+    g_bShowLogin = true;
+    lgm->Update(33);
+    EXPECT_TRUE(g_showReefGemPlus.load());
+    EXPECT_EQ("login", g_strReefGemPage);
+    EXPECT_FALSE(g_bShowLogin);
+    const int runTime = lgm->GetRunTime();
+    lgm->Update(33);
+    EXPECT_EQ(runTime + 33, lgm->GetRunTime());
+    g_showReefGemPlus = false;
+
+    // Logged in and in the lobby: the login screen goes, with the stored control mode sent.
+    LGM::SetLocalConfig("move_ctrl_type", "2");
+    g_showLocalAquarium = false;
+    g_bInAquariumRoom = true;
+    lgm->GetDlg(30)->ShowNotEffect(true);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(30));
+    EXPECT_EQ(std::vector<int>{2}, session->m_sentControlModes);
+    EXPECT_FALSE(g_isCurrentAquarium);
+
+    // No screen in the way: the home aquarium becomes current, then shows.
+    lgm->Update(33);
+    EXPECT_TRUE(g_isCurrentAquarium);
+    EXPECT_TRUE(g_bChooseAquarium);
+    EXPECT_FALSE(Shown(61));
+    lgm->Update(33);
+    EXPECT_TRUE(Shown(61));
+    EXPECT_EQ(lgm->GetDlg(61), lgm->GetCurDlg());
+
+    // A main screen over it hides it again.
+    lgm->GetDlg(31)->ShowNotEffect(true);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(61));
+    LGM::ReleaseLocalConfig();
+}
+
+TEST_F(LobbyMenuTest, DirectRequestsInTheLobby)
+{
+    g_bShowWorldView = false;
+    g_bCheckServerSelect = true;
+    g_bInAquariumRoom = g_isCurrentAquarium = true;
+    struct Case {
+        bool* flag;
+        unsigned shown;
+    };
+    const Case cases[] = {{&g_bToShopMenuDirectly, 35}, {&g_bToGameHallDirectly, 31}};
+    for (const Case& c : cases) {
+        *c.flag = true;
+        lgm->Update(33);
+        EXPECT_TRUE(Shown(c.shown)) << c.shown;
+        *c.flag = false;
+        lgm->CloseAllDlg(nullptr);
+    }
+    EXPECT_EQ(1, Dlg<DlgChestShop>(35)->m_displayShopCalls);
+    g_bToGameModeDirectly = true;
+    lgm->Update(33);
+    EXPECT_FALSE(g_bToGameModeDirectly);
+    EXPECT_EQ(1, Dlg<DlgAquarium>(61)->m_enterGameModeCalls);
+    // A reloaded account clears the requests and closes the screens.
+    g_bToShopMenuDirectly = true;
+    game->m_bAccountReloaded = true;
+    lgm->GetDlg(31)->ShowNotEffect(true);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(31));
+    EXPECT_FALSE(g_bToShopMenuDirectly);
+    EXPECT_FALSE(game->m_bAccountReloaded);
+    EXPECT_TRUE(Shown(61));
+}
+
+TEST_F(LobbyMenuTest, TwoFingerGestureLeavesConnectOnlyMode)
+{
+    CTouchPad::Init();
+    CTouchPad::Start();
+    CTouchPad::ResetForInterrupt();
+    CTouchPad::TouchBegin(900, 600, false, 1); // bottom-right
+    CTouchPad::TouchBegin(20, 30, false, 2);   // top-left
+    CTouchPad::Update(0);
+    g_bShowWorldView = false;
+    lgm->Update(33);
+    EXPECT_FALSE(g_bShowConnectServerOnly);
+    EXPECT_TRUE(s_cheatEnable);
+    EXPECT_FALSE(g_showLocalAquarium);
+    CTouchPad::ResetForInterrupt();
+    CTouchPad::Stop();
+}
+
+TEST_F(LobbyMenuTest, WorldIntroductionComesBeforeTheServers)
+{
+    EXPECT_FALSE(lgm->Is3dRenderEnable());
+    lgm->Update(33);
+    EXPECT_FALSE(g_bShowServerSelect); // the introduction was asked for instead
+    // The world menu has no introduction screens yet: it is over as soon as it starts, and the
+    // same frame lets it go.
+    EXPECT_FALSE(g_bShowWorldView);
+    EXPECT_EQ(nullptr, WGM::s_instance.get());
+    EXPECT_FALSE(g_beforeLogin);
+    EXPECT_TRUE(lgm->Is3dRenderEnable());
+}
+
+TEST_F(LobbyMenuTest, KickWithoutAMessageBoxLogsOutAndKeepsTheNotice)
+{
+    UIWaitMgr::newInstance()->Begin(7);
+    lgm->ReceivePlayerKicked(true);
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
+    EXPECT_EQ(2, LGM::s_msgDelay);
+    EXPECT_TRUE(game->m_bLogout);
+    DeleteInstance<UIWaitMgr>();
+
+    // The notice shows once a box exists.
+    DlgMsgBox* box = MakeOverlayBox();
+    g_gotProperLang = false;
+    lgm->Update(33);
+    EXPECT_EQ(0, LGM::s_msgDelay);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("ui26", box->GetQueue().back().text);
+    EXPECT_EQ(nullptr, box->GetQueue().back().callback);
+}
+
+TEST_F(LobbyMenuTest, KickThroughTheOverlaysMessageBox)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    lgm->ReceivePlayerKicked(false);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    const DlgMsgBox::tag_MsgItem& item = box->GetQueue().back();
+    EXPECT_EQ("ui25", item.text);
+    EXPECT_TRUE(item.locked);
+    EXPECT_EQ(10, item.buttons);
+    EXPECT_FALSE(game->m_bLogout);
+    // Answering takes the player back to the start and stops reconnecting.
+    box->BackToLastDlg();
+    EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_EQ(1, session->m_droppedReconnects);
+    EXPECT_EQ(0, LGM::s_msgDelay);
+}
+
+TEST_F(LobbyMenuTest, RunTimeWrapsAfterFiveMinutes)
+{
+    g_gotProperLang = false;
+    lgm->m_runTime = 299990;
+    lgm->Update(10);
+    EXPECT_EQ(300000, lgm->GetRunTime());
+    lgm->Update(20);
+    EXPECT_EQ(0, lgm->GetRunTime());
+}
+
+TEST_F(LobbyMenuTest, ReturningToTheMainMenuResetsTheLobbyFlow)
+{
+    g_bCreatRoom = g_mainMenuIsOver = g_isCurrentAquarium = g_bChooseFish = g_bChooseGameMode = true;
+    g_isCreateMap = true;
+    g_bChooseAquarium = false;
+    // Only a screen opened from the hall resets, unless forced.
+    DlgBase screen(lgm, "moduleoption");
+    screen.ResetTurnToMMDlgParam(false);
+    EXPECT_TRUE(g_bCreatRoom);
+    screen.SetLastDlg(lgm->GetDlg(31));
+    screen.ResetTurnToMMDlgParam(false);
+    EXPECT_FALSE(g_bCreatRoom || g_mainMenuIsOver || g_isCurrentAquarium || g_bChooseFish || g_bChooseGameMode ||
+                 g_isCreateMap);
+    EXPECT_TRUE(g_bChooseAquarium);
+    g_bCreatRoom = true;
+    screen.SetLastDlg(nullptr);
+    screen.ResetTurnToMMDlgParam(true);
+    EXPECT_FALSE(g_bCreatRoom);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// UI strings for menu tests: pack 0 holds "ui0" ... "ui<n-1>", so string i reads "ui<i>".
+#include "Game/strings/StringFiles.h"
+#include "Game/strings/StringManager.h"
+#include "support/FileContent.h"
+#include "support/StringPackWriter.h"
+#include "support/TempDir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class UiStrings {
+public:
+    explicit UiStrings(int count = 64)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back("ui" + std::to_string(i));
+        WriteFileBytes(m_dir.file(CStringManager::fileStringName[0]), BuildStringPacks({texts}));
+        strfiles::SetLoader(DirectoryLoader(m_dir.path()));
+        m_savedLanguage = CStringManager::m_nLanguage;
+        CStringManager::m_nLanguage = 0;
+        m_mgr = std::make_unique<CStringManager>();
+        m_mgr->RefreshPacks();
+    }
+    ~UiStrings()
+    {
+        m_mgr.reset();
+        CStringManager::m_nLanguage = m_savedLanguage;
+        strfiles::SetLoader(nullptr);
+    }
+
+private:
+    TempDir m_dir;
+    int m_savedLanguage = 0;
+    std::unique_ptr<CStringManager> m_mgr;
+};
+
+} // namespace testkit
