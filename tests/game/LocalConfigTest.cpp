@@ -126,11 +126,15 @@ TEST_F(LocalConfigTest, AFailedSaveKeepsTheOldFileAndFreesTheLock)
     LGM::SetLocalConfig("language", "en");
     ASSERT_TRUE(LGM::_SaveLocalConfig());
     LGM::SetLocalConfig("language", "fr");
-    ASSERT_EQ(0, chmod(dir.path().c_str(), 0500));
-    const bool saved = LGM::_SaveLocalConfig();
-    chmod(dir.path().c_str(), 0700);
+    // A directory the save cannot write in (not even as root: it does not exist).
+    Game::SetDocumentDirectory(dir.file("gone/deeper"));
+    EXPECT_FALSE(LGM::_SaveLocalConfig());
+    Game::SetDocumentDirectory(dir.path());
+    EXPECT_EQ("language en\n", File());
     if (geteuid() != 0) { // root writes anyway
-        EXPECT_FALSE(saved);
+        ASSERT_EQ(0, chmod(dir.path().c_str(), 0500));
+        EXPECT_FALSE(LGM::_SaveLocalConfig());
+        chmod(dir.path().c_str(), 0700);
         EXPECT_EQ("language en\n", File());
     }
     // Another thread can take the lock again.
