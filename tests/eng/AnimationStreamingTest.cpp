@@ -6,6 +6,7 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CSceneNodeAnimator.h"
 #include "eng/io/IReadFile.h"
+#include "support/ImageLogRecorder.h"
 #include "support/SceneDatabaseBuilder.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,11 @@ TEST_F(AnimationStreamingTest, CacheEvictsSegmentsHeldByNothingElse)
     manager.getAnimationBlock(SAnimationBlockSearchKey{&db, &clips[0], 0}, current);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(manager.getCachedBytes(), 600u);
-    manager.getAnimationBlock(SAnimationBlockSearchKey{&db, &clips[1], 1000}, current);
+    {
+        testkit::ImageLogRecorder log;
+        manager.getAnimationBlock(SAnimationBlockSearchKey{&db, &clips[1], 1000}, current);
+        EXPECT_TRUE(log.contains("AnimationStreamingManager : Memory usage exceed maximum cache size", ELL_WARNING));
+    }
     EXPECT_EQ(manager.getCachedBytes(), 1200u) << "the first segment was still in use";
     EXPECT_EQ(segments[0].UseCount, 1) << "held by the cache alone";
     manager.getAnimationBlock(SAnimationBlockSearchKey{&db, &clips[2], 2000}, current);
@@ -209,9 +214,11 @@ TEST_F(AnimationStreamingTest, BadSegmentsGiveNoBlock)
         if (row.wordAt == 0 && row.word)
             for (int b = 0; b < 4; ++b)
                 s.Buffer[u32(b)] = u8(row.word >> (8 * b));
+        testkit::ImageLogRecorder log;
         CColladaDatabase db = open();
         ASSERT_NE(db.getData(), nullptr);
         EXPECT_EQ(manager.getAnimationBlock(SAnimationBlockSearchKey{&db, nullptr, 100}), nullptr);
+        EXPECT_TRUE(log.contains("Animation segment 0-999", ELL_ERROR));
         CSceneNodeAnimator* animator = db.constructAnimator();
         ASSERT_NE(animator, nullptr);
         V3 value(7, 7, 7);

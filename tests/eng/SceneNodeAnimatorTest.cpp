@@ -8,6 +8,7 @@
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/collada/ScalarTracks.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "support/ImageLogRecorder.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
 
@@ -271,6 +272,17 @@ TEST_F(SceneNodeAnimatorTest, EventsFireAsTheTimelinePassesThem)
     ASSERT_NE(animator, nullptr);
     ASSERT_NE(animator->getEventsManager(), nullptr);
     EXPECT_EQ(animator->getEventsCallback(), &FxEchoNotHandledEvents);
+    {
+        testkit::ImageLogRecorder log;
+        CSceneNodeAnimator* echo = db.constructAnimator();
+        echo->updateTime(0);
+        echo->updateTime(300);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "Warning - Event not handled : See collada::CSceneNodeAnimator::setEventsCallback",
+                                 "step"}));
+        EXPECT_EQ(log.levels, (std::vector<int>{ELL_INFORMATION, ELL_INFORMATION}));
+        echo->drop();
+    }
     fired.clear();
     animator->setEventsCallback(&recordEvent, nullptr);
     animator->updateTime(0);
