@@ -1,0 +1,185 @@
+// The OpenGL ES 1.1 driver against the recording fake GL: the unit of point-sprite
+// coordinate replacement, the numbering of clip planes and the fog-colour shadow.
+#include "eng/video/CFixedGLShader.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
+#include "eng/video/CMaterialRenderer.h"
+#include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/gl/COpenGLESDriver.h"
+#include "support/GLES2Materials.h"
+#include "support/ImageLogRecorder.h"
+#include "support/RecordingGL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace eng;
+using namespace eng::video;
+
+namespace {
+
+struct FixedGLFakeTest : ::testing::Test {
+    FixedGLFakeTest()
+    {
+        Fake.Strings[GL_VERSION] = "OpenGL ES-CM 1.1 fake";
+        Fake.Strings[GL_EXTENSIONS] = "GL_OES_point_sprite GL_OES_rgb8_rgba8";
+        Fake.Strings[GL_RENDERER] = "recorder";
+        Fake.Strings[GL_VENDOR] = "tests";
+        Fake.Integers[GL_MAX_TEXTURE_UNITS] = {4};
+        Fake.Integers[GL_MAX_CLIP_PLANES] = {6};
+        Fake.Integers[GL_MAX_LIGHTS] = {8};
+        Fake.Integers[GL_STENCIL_BITS] = {8};
+        Driver = createOpenGLES1Driver(nullptr, &Fake.Functions1, core::dimension2d<int>(32, 32));
+    }
+    ~FixedGLFakeTest() override
+    {
+        if (Driver)
+            Driver->drop();
+    }
+    boost::intrusive_ptr<CMaterial> material(const char* name, const SFixedGLShaderVertexState& vs,
+                                             const SFixedGLShaderFragmentState& fs)
+    {
+        auto* shaders = dynamic_cast<CFixedGLShaderManager*>(Driver->getShaderManager());
+        CMaterialRendererManager* manager = Driver->getMaterialRendererManager();
+        if (!shaders || !manager || !manager->beginMaterialRenderer(name, true))
+            return nullptr;
+        manager->beginTechnique("main", true);
+        manager->addRenderPass(shaders->createShader(nullptr, vs, fs), testkit::passState(false, false));
+        manager->endTechnique(true, 0);
+        return manager->getMaterialInstance(manager->endMaterialRenderer(), true);
+    }
+    // One point drawn with the material; the calls it made.
+    std::vector<testkit::GLCall> drawPoint(const boost::intrusive_ptr<CMaterial>& m)
+    {
+        static float xyz[3] = {0, 0, 0};
+        boost::intrusive_ptr<CVertexStreams> s = CVertexStreams::allocate(1u << EVA_POSITION);
+        SVertexStream& r = (*s)[0];
+        r.Buffer = Driver->createBuffer(EBT_VERTEX, EBU_MEMORY, 12, xyz, false);
+        r.Type = EVAVT_FLOAT;
+        r.Count = 3;
+        r.Stride = 12;
+        s->setVertexCount(1);
+        CPrimitiveStream p;
+        p.ElementCount = 1;
+        p.VertexEnd = 1;
+        p.IndexType = EIT_NONE;
+        p.PrimitiveType = EPT_POINTS;
+        Fake.clear();
+        Driver->setMaterial(m, 0, nullptr);
+        Driver->draw(s, p, nullptr);
+        Driver->flush();
+        return Fake.Calls;
+    }
+    // The argument of the last glActiveTexture before call i, or -1.
+    static int unitBefore(const std::vector<testkit::GLCall>& calls, std::size_t i)
+    {
+        for (std::size_t k = i; k-- > 0;)
+            if (calls[k].Name == "glActiveTexture")
+                return (int)calls[k].Args[0] - GL_TEXTURE0;
+        return -1;
+    }
+
+    std::size_t fogColourCalls() const
+    {
+        std::size_t n = 0;
+        for (const testkit::GLCall& c : Fake.named("glFogfv"))
+            n += c.Args[0] == GL_FOG_COLOR;
+        return n;
+    }
+
+    testkit::RecordingGL Fake;
+    testkit::ImageLogRecorder Log;
+    IVideoDriver* Driver = nullptr;
+};
+
+SFixedGLShaderTexEnv textured()
+{
+    SFixedGLShaderTexEnv env;
+    env.EnvMode = ETEM_MODULATE;
+    env.updateTextureFlags();
+    return env;
+}
+
+} // namespace
+
+TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
+{
+    ASSERT_TRUE(Driver);
+    SFixedGLShaderFragmentState fs;
+    fs.setActiveUnitCount(2);
+    fs.TexEnv[0] = textured();
+    fs.TexEnv[1] = textured();
+    fs.setCoordReplace(1, true);
+    const std::vector<testkit::GLCall> calls = drawPoint(material("sprites", SFixedGLShaderVertexState(), fs));
+    int replaced = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].Name == "glTexEnvi" && calls[i].Args[0] == GL_POINT_SPRITE_OES &&
+            calls[i].Args[1] == GL_COORD_REPLACE_OES) {
+            EXPECT_EQ(calls[i].Args[2], 1);
+            EXPECT_EQ(unitBefore(calls, i), 1) << Fake.dump();
+            ++replaced;
+        }
+    EXPECT_EQ(replaced, 1) << Fake.dump();
+}
+
+TEST_F(FixedGLFakeTest, AClipPlaneIsEnabledAndPlacedUnderOneNumber)
+{
+    ASSERT_TRUE(Driver);
+    SFixedGLShaderFragmentState fs;
+    fs.setClipPlaneEnable(2, true);
+    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(Driver->getShaderManager());
+    boost::intrusive_ptr<IShader> shader = shaders->createShader(nullptr, SFixedGLShaderVertexState(), fs);
+    // A material parameter bound to the shader's "Clip Plane2" by hand.
+    SShaderParameterDef def;
+    def.Name = "Clip Plane2";
+    def.Type = ESPT_CLIP_PLANE;
+    def.ValueType = ESPVT_FLOAT4;
+    def.ArraySize = 1;
+    def.Index = 0;
+    const SShaderParameterDef* defs[1] = {&def};
+    std::vector<u16> bindings(shader->getTotalParameterCount(), UnboundParameter);
+    for (u16 i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
+        if (std::string(shader->getParameterDef(i, ESS_VERTEX)->Name.c_str()) == "Clip Plane2")
+            bindings[i] = 0;
+    detail::material_renderer_manager::STechniqueList list(1);
+    list[0].Name = "t";
+    detail::material_renderer_manager::SPassDesc pass;
+    pass.RenderState = testkit::passState(false, false);
+    pass.Shader = shader;
+    pass.HasShaderParameters = true;
+    list[0].Passes.push_back(pass);
+    boost::intrusive_ptr<CMaterialRenderer> r =
+        CMaterialRenderer::allocate(Driver, 0, "clip", list, 1, defs, 16, (u16)bindings.size(), bindings.data(),
+                                    Driver->getGlobalMaterialParameterManager());
+    ASSERT_TRUE(r);
+    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(r, "clip");
+    m->setParameter(0, 0, core::vector4d<float>(1.f, 0.f, 0.f, 0.f));
+    drawPoint(m);
+    ASSERT_EQ(Fake.count("glClipPlanef"), 1u) << Fake.dump();
+    EXPECT_EQ(Fake.named("glClipPlanef")[0].Args[0], GL_CLIP_PLANE0 + 2);
+    bool enabled = false;
+    for (const testkit::GLCall& c : Fake.named("glEnable"))
+        if (c.Args[0] >= GL_CLIP_PLANE0 && c.Args[0] < GL_CLIP_PLANE0 + 6) {
+            EXPECT_EQ(c.Args[0], GL_CLIP_PLANE0 + 2);
+            enabled = true;
+        }
+    EXPECT_TRUE(enabled) << Fake.dump();
+}
+
+TEST_F(FixedGLFakeTest, TheFogColourShadowStartsAtTheDefaultOfGL)
+{
+    ASSERT_TRUE(Driver);
+    SFixedGLShaderVertexState vs;
+    vs.setFogMode(EFM_LINEAR);
+    boost::intrusive_ptr<CMaterial> m = material("fogged", vs, SFixedGLShaderFragmentState());
+    ASSERT_TRUE(m);
+    CGlobalMaterialParameterManager* g = Driver->getGlobalMaterialParameterManager();
+    // GL's own fog colour needs no call; another colour does, once.
+    g->setParameter(g->getId("FogColor0"), 0, SColor(0, 0, 0, 0));
+    drawPoint(m);
+    EXPECT_EQ(fogColourCalls(), 0u) << Fake.dump();
+    g->setParameter(g->getId("FogColor0"), 0, SColor(255, 0, 0, 255));
+    drawPoint(m);
+    EXPECT_EQ(fogColourCalls(), 1u) << Fake.dump();
+}
