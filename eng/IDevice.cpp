@@ -1,5 +1,6 @@
 #include "eng/IDevice.h"
 #include "eng/collada/CAnimationStreamingManager.h"
+#include "eng/collada/BuiltInEffectLoader.h"
 #include "eng/collada/CResFileManager.h"
 
 #include "eng/CEngFactory.h"
@@ -113,6 +114,7 @@ bool IDevice::checkVersion(const char* version)
 void IDevice::createGUIAndScene()
 {
     collada::CResFileManager::Inst.setDevice(this);
+    collada::installBuiltInEffectLoader();
     if (VideoDriver && !Driver2D)
         Driver2D = new video::C2DDriver(VideoDriver);
 

@@ -1,0 +1,3 @@
+precision mediump float;
+varying vec4 vColor;
+void main() { gl_FragColor = vColor; }

@@ -1,0 +1,4 @@
+precision mediump float;
+uniform sampler2D Texture;
+varying vec2 vUV;
+void main() { gl_FragColor = texture2D(Texture, vUV); }

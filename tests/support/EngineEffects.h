@@ -1,0 +1,28 @@
+#pragma once
+// The engine's own effect databases and the shader programs their passes name, as the
+// client ships them in its data directory. tools/effect_databases writes them; a test
+// checks that the checked-in files are what this code makes.
+#include "eng/video/SRenderState.h"
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct GeneratedFile {
+    // Relative to the data directory.
+    std::string Name;
+    std::string Bytes;
+};
+
+// "DefaultEffects.bdae": one effect per built-in material type.
+std::string defaultEffectsDatabase();
+// "ShadowVolume.bdae": the stencil passes of the shadow volumes.
+std::string shadowVolumeDatabase();
+// Every file of the data directory made here: the databases and the shader programs.
+std::vector<GeneratedFile> engineEffectFiles();
+
+// The stored render-state record that packs into `state`.
+eng::video::SRenderState renderStateRecord(const eng::video::detail::renderpass::SRenderState& state);
+
+} // namespace testkit
