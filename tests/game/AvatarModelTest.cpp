@@ -7,6 +7,7 @@
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
@@ -16,6 +17,7 @@
 #include "support/GameDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +438,53 @@ TEST_F(AvatarModelTest, OuterArmVariantsFromTwentyUseLayerEleven)
     avatar.ChangeEqInBody(81, 8, TEXTURE_PART_BODY, 5, nullptr, 20);
     EXPECT_EQ(avatar.GetBodyLayer(5), "arm3.tga");
     EXPECT_EQ(avatar.GetBodyLayer(11), "");
+}
+
+// The development-mode tables: rows read from CSV files written by the table writer.
+TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
+{
+    delete DatabaseMgr::s_instance.exchange(nullptr);
+    DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
+    CZipFTable::s_table_path = dir.path() + "/";
+    CreatureDisplayInfo display;
+    display.id = 900;
+    display.c1_2[0] = 1;
+    display.c7 = 901;
+    CreatureDisplayInfoExtra extra;
+    extra.id = 901;
+    extra.c1 = 0x0105;
+    extra.c2 = 0;
+    extra.c3 = 2;
+    extra.c4_21[4 - 4] = 50;
+    CreatureModelData model;
+    model.id = 1;
+    model.c1 = 2;
+    model.c2_15[0] = "model/avatar/fish_f01.bdae";
+    ItemDisplayInfo head;
+    head.id = 50;
+    head.c1_2[0] = 300;
+    head.c3_4[0] = "hat.tga";
+    ItemModelData hat;
+    hat.id = 300;
+    hat.c1 = 1;
+    hat.c2_14[0] = "model/item/pad.bdae";
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturedisplayinfo.csv"), testkit::WriteCsv(std::vector<CreatureDisplayInfo>{display})));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturedisplayinfoextra.csv"), testkit::WriteCsv(std::vector<CreatureDisplayInfoExtra>{extra})));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturemodeldata.csv"), testkit::WriteCsv(std::vector<CreatureModelData>{model})));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemdisplayinfo.csv"), testkit::WriteCsv(std::vector<ItemDisplayInfo>{head})));
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemmodeldata.csv"), testkit::WriteCsv(std::vector<ItemModelData>{hat})));
+    CAvatarModel avatar;
+    const int built = avatar.GenerateApperance(900, 0, 0, 0, 7, false, "idle", ANIM_BLEND_NONE);
+    CZipFTable::s_table_path.clear();
+    delete DatabaseMgr::s_instance.exchange(nullptr);
+    DatabaseMgr::instance();
+    ASSERT_EQ(built, 1);
+    EXPECT_EQ(avatar.GetBodyLayer(0), "fish_f_body_05.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(1), "fish_f_body_05_face_01.tga");
+    EXPECT_EQ(avatar.GetBodyLayer(2), "fish_f_hair_a_02.tga");
+    ASSERT_NE(avatar.GetExModel(3), nullptr);
+    EXPECT_EQ(avatar.GetExModelItemId(3), 50u);
+    EXPECT_STREQ(avatar.GetExModel(3)->GetParentNode()->getUID(), "Dummy_Head-node");
 }
 
 } // namespace
