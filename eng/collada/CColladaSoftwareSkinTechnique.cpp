@@ -52,6 +52,81 @@ boost::intrusive_ptr<video::CLight> lightOf(const video::CMaterial& material, u1
     }
     return light;
 }
+struct SBlendRange {
+    u32 First, End, Influences;
+    const core::CMatrix4<f32>* Matrices;
+    u32 MatrixCount;
+    u8 Mode;
+    core::vector3d<f32> LightSource;
+};
+
+// One pass over the vertices; the influence loop ends at the first zero weight. Normals and
+// the light colour are chosen at compile time so that the plain loop carries no test for them.
+template <bool Normals, bool Colour>
+void blend(const SBlendRange& r, const MappedStream& position, const MappedStream& bones, const MappedStream& out,
+           const MappedStream& normalIn, const MappedStream& normalOut, const MappedStream& colorOut)
+{
+    // Walking pointers: the streams' strides are fixed for the pass.
+    struct Walk {
+        u8* At;
+        u32 Stride;
+        f32* floats() const { return reinterpret_cast<f32*>(At); }
+        void next() { At += Stride; }
+    };
+    const auto walk = [&](const MappedStream& s, bool used) {
+        return used ? Walk{s.at(r.First), s.stride()} : Walk{nullptr, 0};
+    };
+    Walk p = walk(position, true), b = walk(bones, true), o = walk(out, true);
+    Walk ni = walk(normalIn, Normals), no = walk(normalOut, Normals), co = walk(colorOut, Colour);
+    for (u32 v = r.First; v < r.End; ++v, p.next(), b.next(), o.next(), ni.next(), no.next(), co.next()) {
+        const f32* pv = p.floats();
+        const f32 px = pv[0], py = pv[1], pz = pv[2];
+        f32 nx = 0, ny = 0, nz = 0;
+        if (Normals) {
+            const f32* nv = ni.floats();
+            nx = nv[0], ny = nv[1], nz = nv[2];
+        }
+        core::vector3d<f32> l;
+        if (Colour)
+            l = normalized(r.Mode == 1 ? r.LightSource : r.LightSource - core::vector3d<f32>(px, py, pz));
+        const u8* record = b.At;
+        f32 P0 = 0, P1 = 0, P2 = 0, N0 = 0, N1 = 0, N2 = 0, V0 = 0, V1 = 0, V2 = 0;
+        for (u32 k = 0; k < r.Influences; ++k) {
+            f32 w;
+            std::memcpy(&w, record + 4 + 4 * k, 4);
+            if (w == 0.0f)
+                break;
+            if (record[k] >= r.MatrixCount)
+                continue;
+            const f32* M = r.Matrices[record[k]].pointer();
+            P0 += w * (M[0] * px + M[4] * py + M[8] * pz + M[12]);
+            P1 += w * (M[1] * px + M[5] * py + M[9] * pz + M[13]);
+            P2 += w * (M[2] * px + M[6] * py + M[10] * pz + M[14]);
+            if (Normals) {
+                N0 += w * (M[0] * nx + M[4] * ny + M[8] * nz);
+                N1 += w * (M[1] * nx + M[5] * ny + M[9] * nz);
+                N2 += w * (M[2] * nx + M[6] * ny + M[10] * nz);
+            }
+            if (Colour) {
+                V0 += w * (M[0] * l.X + M[1] * l.Y + M[2] * l.Z);
+                V1 += w * (M[4] * l.X + M[5] * l.Y + M[6] * l.Z);
+                V2 += w * (M[8] * l.X + M[9] * l.Y + M[10] * l.Z);
+            }
+        }
+        f32* op = o.floats();
+        op[0] = P0, op[1] = P1, op[2] = P2;
+        if (Normals) {
+            f32* n = no.floats();
+            n[0] = N0, n[1] = N1, n[2] = N2;
+        }
+        if (Colour) {
+            const core::vector3d<f32> d = normalized(core::vector3d<f32>(V0, V1, V2));
+            f32* c = co.floats();
+            c[0] = 0.5f * d.X + 0.5f, c[1] = 0.5f * d.Y + 0.5f, c[2] = 0.5f * d.Z + 0.5f, c[3] = 1.0f;
+        }
+    }
+}
+
 } // namespace
 
 void CColladaSoftwareSkinTechnique::readColorGen(const video::CMaterial& material)
@@ -174,41 +249,15 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
         lightSource = ColorGenMode == 1 ? core::vector3d<f32>(t[8], t[9], t[10]) : t.getTranslation();
     }
 
-    const std::vector<core::CMatrix4<f32>>& matrices = Cache->SkinningMatrices;
-    for (u32 v = first; v < end; ++v) {
-        const f32* pv = position.floats(v);
-        const f32* nv = normalIn.ok() ? normalIn.floats(v) : nullptr;
-        const u8* record = bones.at(v);
-        core::vector3d<f32> l;
-        if (colorOut.ok())
-            l = normalized(ColorGenMode == 1 ? lightSource : lightSource - core::vector3d<f32>(pv[0], pv[1], pv[2]));
-        f32 P[3] = {0, 0, 0}, N[3] = {0, 0, 0}, V[3] = {0, 0, 0};
-        for (u32 k = 0; k < n; ++k) {
-            f32 w;
-            std::memcpy(&w, record + 4 + 4 * k, 4);
-            if (w == 0.0f)
-                break;
-            if (record[k] >= matrices.size())
-                continue;
-            const f32* M = matrices[record[k]].pointer();
-            for (u32 c = 0; c < 3; ++c)
-                P[c] += w * (M[c] * pv[0] + M[4 + c] * pv[1] + M[8 + c] * pv[2] + M[12 + c]);
-            if (nv)
-                for (u32 c = 0; c < 3; ++c)
-                    N[c] += w * (M[c] * nv[0] + M[4 + c] * nv[1] + M[8 + c] * nv[2]);
-            if (colorOut.ok())
-                for (u32 c = 0; c < 3; ++c)
-                    V[c] += w * (M[4 * c] * l.X + M[4 * c + 1] * l.Y + M[4 * c + 2] * l.Z);
-        }
-        std::memcpy(out.at(v), P, 12);
-        if (normalOut.ok())
-            std::memcpy(normalOut.at(v), N, 12);
-        if (colorOut.ok()) {
-            const core::vector3d<f32> d = normalized(core::vector3d<f32>(V[0], V[1], V[2]));
-            const f32 rgba[4] = {0.5f * d.X + 0.5f, 0.5f * d.Y + 0.5f, 0.5f * d.Z + 0.5f, 1.0f};
-            std::memcpy(colorOut.at(v), rgba, 16);
-        }
-    }
+    SBlendRange range{first, end, n, Cache->SkinningMatrices.data(), u32(Cache->SkinningMatrices.size()),
+                      ColorGenMode, lightSource};
+    const bool withNormals = normalIn.ok() && normalOut.ok();
+    if (colorOut.ok())
+        withNormals ? blend<true, true>(range, position, bones, out, normalIn, normalOut, colorOut)
+                : blend<false, true>(range, position, bones, out, normalIn, normalOut, colorOut);
+    else
+        withNormals ? blend<true, false>(range, position, bones, out, normalIn, normalOut, colorOut)
+                : blend<false, false>(range, position, bones, out, normalIn, normalOut, colorOut);
 }
 
 } // namespace detail

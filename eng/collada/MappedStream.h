@@ -16,6 +16,7 @@ public:
     bool ok() const { return Base != nullptr; }
     u8* at(u32 vertex) const { return Base + Offset + u64(vertex) * Stride; }
     f32* floats(u32 vertex) const { return reinterpret_cast<f32*>(at(vertex)); }
+    u32 stride() const { return Stride; }
 
 private:
     const video::IBuffer* Buffer = nullptr;
