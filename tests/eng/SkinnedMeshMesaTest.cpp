@@ -11,6 +11,8 @@
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CFixedGLShader.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
+#include "eng/video/CLight.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "support/GLES2Materials.h"
 #include "support/MesaDriver.h"
@@ -125,15 +127,17 @@ boost::intrusive_ptr<video::CMaterial> glsl(video::IVideoDriver* driver, const s
                                  testkit::passState(false, false));
 }
 
-boost::intrusive_ptr<video::CMaterial> fixedFunction(video::IVideoDriver* driver)
+boost::intrusive_ptr<video::CMaterial> fixedFunction(video::IVideoDriver* driver, u32 colorGen = 0)
 {
     using namespace video;
+    SFixedGLShaderVertexState vertex;
+    vertex.setColorGen(colorGen);
     auto* shaders = dynamic_cast<CFixedGLShaderManager*>(driver->getShaderManager());
     CMaterialRendererManager* manager = driver->getMaterialRendererManager();
     if (!shaders || !manager || !manager->beginMaterialRenderer("skin", true))
         return nullptr;
     manager->beginTechnique("main", true);
-    manager->addRenderPass(shaders->createShader(nullptr, SFixedGLShaderVertexState(), SFixedGLShaderFragmentState()),
+    manager->addRenderPass(shaders->createShader(nullptr, vertex, SFixedGLShaderFragmentState()),
                            testkit::passState(false, false));
     manager->endTechnique(true, 0);
     return manager->getMaterialInstance(manager->endMaterialRenderer(), true);
@@ -230,7 +234,8 @@ int differences(const Picture& a, const Picture& b)
 
 TEST(SkinnedMeshMesaTest, EveryTechniqueDrawsTheSamePose)
 {
-    const Drawing software = drawPose(platform::GLApi::ES1, fixedFunction);
+    const Drawing software =
+        drawPose(platform::GLApi::ES1, [](video::IVideoDriver* d) { return fixedFunction(d); });
     if (software.Pixels.empty())
         GTEST_SKIP() << "no headless OpenGL ES 1.1 context";
     EXPECT_NE(software.Technique.find("Software"), std::string::npos) << software.Technique;
@@ -254,5 +259,78 @@ TEST(SkinnedMeshMesaTest, EveryTechniqueDrawsTheSamePose)
         ASSERT_FALSE(hardware.Pixels.empty());
         EXPECT_NE(hardware.Technique.find(c.technique), std::string::npos) << hardware.Technique;
         EXPECT_LE(differences(hardware.Pixels, software.Pixels), W * H / 100);
+    }
+}
+
+// Fixed-function lighting through a vertex colour: the light's direction (mode 1) or the way to
+// its position (mode 2), brought into each vertex's bind space, becomes Color0.
+TEST(SkinnedMeshMesaTest, LightColourOnOpenGLES1)
+{
+    const struct {
+        const char* what;
+        u32 mode;
+        V light;
+        V colour;
+    } cases[] = {
+        {"directional", 1, V(0, 0, 2), V(0.5f, 0.5f, 1.0f)},
+        {"positional", 2, V(0, 10, 0), V(0.5f, 1.0f, 0.5f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::GLContext context;
+        video::IVideoDriver* driver = testkit::CreateMesaDriver(context, platform::GLApi::ES1, W, H);
+        if (!driver)
+            GTEST_SKIP() << "no headless OpenGL ES 1.1 context";
+        {
+            video::CGlobalMaterialParameterManager* globals = driver->getGlobalMaterialParameterManager();
+            boost::intrusive_ptr<video::CLight> light;
+            ASSERT_TRUE(globals->getParameter(globals->getId("DynamicLight0"), 0, light));
+            ASSERT_TRUE(light && light->getOwnTransformation());
+            core::CMatrix4<f32>& t = *light->getOwnTransformation();
+            t.makeIdentity();
+            if (c.mode == 1) {
+                t[8] = c.light.X, t[9] = c.light.Y, t[10] = c.light.Z;
+            } else {
+                t.setTranslation(c.light);
+            }
+            testkit::SceneDatabaseBuilder builder;
+            testkit::RecordingColladaFactory factory;
+            boost::intrusive_ptr<video::CMaterial> material = fixedFunction(driver, c.mode);
+            ASSERT_TRUE(material);
+            factory.MakeMesh = [&](SGeometry*) { return barMesh(driver); };
+            factory.MakeMaterial = [&](SMaterial*) { return material; };
+            builder.image().Geometries.emplace_back().Id = "g";
+            builder.addMaterial("m");
+            builder.addNode("bone0").ScopeId = "b0";
+            builder.addInstance(builder.addNode("body"), EIK_CONTROLLER, "#skin").Materials.emplace_back().MaterialIndex = 0;
+            typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+            builder.addSkin("skin", "#g", {"b0"}, 1, std::vector<SV>(6, SV{{0}, {1}}));
+            const std::string path = builder.registerAs("skin_light.bdae");
+            {
+                CColladaDatabase db(path.c_str(), &factory);
+                CRootSceneNode* root = db.constructScene(driver);
+                ASSERT_NE(root, nullptr);
+                auto* node = dynamic_cast<CSkinnedMeshSceneNode*>(root->getSceneNodeFromType(CSkinnedMeshSceneNode::Type));
+                auto* mesh = node ? dynamic_cast<CSkinnedMesh*>(node->getMesh().get()) : nullptr;
+                ASSERT_NE(mesh, nullptr);
+                ASSERT_TRUE(mesh->onPrepareBufferForRendering(EPBS_RENDER, driver, 0) & 4);
+                const video::SVertexStream* colour =
+                    mesh->getMeshBuffer(0)->VertexStreams->getStream(video::EVA_COLOR0);
+                ASSERT_NE(colour->Buffer, nullptr);
+                // Vertex 2 lies at x = 0, y = -0.25: the way to (0, 10, 0) is still straight up.
+                const u8* at = static_cast<const u8*>(colour->Buffer->getData()) + colour->Offset +
+                               2 * (colour->Stride ? colour->Stride : 16);
+                f32 rgba[4];
+                std::memcpy(rgba, at, 16);
+                EXPECT_NEAR(rgba[0], c.colour.X, 1e-4f);
+                EXPECT_NEAR(rgba[1], c.colour.Y, 1e-2f);
+                EXPECT_NEAR(rgba[2], c.colour.Z, 1e-2f);
+                EXPECT_EQ(rgba[3], 1.0f);
+                mesh->releaseProcessBuffer(driver, 0);
+                root->drop();
+            }
+            CResFileManager::Inst.unload(path.c_str());
+        }
+        driver->drop();
     }
 }
