@@ -1,5 +1,6 @@
 // Models loaded from writer-built files in a temporary folder: file rules, placeholder,
 // size, level of detail by distance, fades, deletion, icons and the main animation.
+#include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -356,6 +357,55 @@ TEST_F(ModelTest, PlacementActsOnTheRoot)
     EXPECT_TRUE(model.GetIntersectionWithLine(vector3d<float>(1, 2, -20), vector3d<float>(0, 0, 1), out));
     EXPECT_FALSE(model.GetIntersectionWithLine(vector3d<float>(50, 2, -20), vector3d<float>(0, 0, 1), out));
     EXPECT_EQ(out, vector3d<float>(7, 7, 7));
+}
+
+} // namespace
+
+namespace {
+
+using ModelEffectsTest = testkit::ModelTestFixture;
+
+TEST_F(ModelEffectsTest, AttachedEffectsAreReleasedWhenReplacedAndFollowTheFade)
+{
+    WriteFish();
+    Model model;
+    ASSERT_TRUE(model.LoadModel("model/fish/shark_h.bdae"));
+    auto* first = new EffectImpl();
+    auto* second = new EffectImpl();
+    first->grab();
+    model.SetEffectAttached(3, first);
+    model.SetEffectAttached(3, first);
+    EXPECT_EQ(first->getReferenceCount(), 2) << "the same effect again is kept";
+    model.SetEffectAttached(3, second);
+    EXPECT_EQ(first->getReferenceCount(), 1) << "the replaced effect is released";
+    first->drop();
+    model.SetEffectAttached(64, nullptr);
+    model.SetEffectAttached(-1, nullptr);
+
+    model.StartFadeOut(false);
+    model.UpdateFade(250);
+    model.UpdateFade(0);
+    EXPECT_NEAR(second->m_fadeLevel, 127 / 255.0f, 1e-6f);
+    EXPECT_EQ(model.UpdateFade(250), 1);
+    EXPECT_FALSE(second->IsVisible());
+    model.StartFadeIn(false);
+    EXPECT_TRUE(second->IsVisible());
+    model.SetChildEffectScale(vector3d<float>(2, 2, 2));
+    EXPECT_NEAR(second->GetScale().X, 2.0f, 1e-5f);
+}
+
+TEST_F(ModelEffectsTest, EffectHandlesFillFreeSlotsOnly)
+{
+    WriteFish();
+    Model model;
+    ASSERT_TRUE(model.LoadModel("model/fish/shark_h.bdae"));
+    // Without an effect manager no handle is alive: each new one takes the first slot.
+    for (int handle : {0x10001, 0x20002})
+        model.AttachEffect(handle);
+    EXPECT_EQ(model.m_effectHandles[0], 0x20002);
+    EXPECT_EQ(model.m_effectHandles[1], -1);
+    model.SwitchChildrenToNode(model.GetRootNode());
+    EXPECT_EQ(model.m_effectHandles[0], 0x20002) << "no manager: nothing to move";
 }
 
 } // namespace
