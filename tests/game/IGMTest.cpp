@@ -1,7 +1,10 @@
 #include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/FontMgr.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -9,6 +12,7 @@
 #include "support/MenuMovie.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +249,61 @@ TEST_F(IGMTest, CloseAllDlgKeepsOne)
     EXPECT_TRUE(hud->IsShow());
     EXPECT_FALSE(igm->GetDlg(IGM::DLG_TOUCH_STICK)->IsShow());
     EXPECT_FALSE(igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
+}
+
+class IGMKickTest : public IGMTest {
+protected:
+    void SetUp() override
+    {
+        IGMTest::SetUp();
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        UIWaitMgr::newInstance()->Begin(7);
+        LGM::s_msgDelay = 0;
+    }
+    void TearDown() override
+    {
+        delete CGM::s_instance.get();
+        CGM::s_instance = nullptr;
+        delete UIWaitMgr::s_instance.get();
+        UIWaitMgr::s_instance = nullptr;
+        delete session;
+        CGameSession::s_instance = nullptr;
+        delete game;
+        LGM::s_msgDelay = 0;
+        IGMTest::TearDown();
+    }
+
+    testkit::UiStrings strings;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+};
+
+TEST_F(IGMKickTest, WithoutAMessageBoxTheLobbyKeepsTheNoticeAndThePlayerLogsOut)
+{
+    igm->ReceivePlayerKicked(true);
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
+    EXPECT_EQ(LGM::s_msgDelay, 2);
+    EXPECT_TRUE(game->m_bLogout);
+}
+
+TEST_F(IGMKickTest, TheCommonMessageBoxAsksAndItsAnswerLogsOut)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgMsgBox(cgm, "msgbox");
+    cgm->SetDlg(IGM::CGM_DLG_MSGBOX, box);
+    igm->ReceivePlayerKicked(false);
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
+    ASSERT_EQ(box->GetQueue().size(), 1u);
+    const DlgMsgBox::tag_MsgItem& item = box->GetQueue().back();
+    EXPECT_EQ(item.text, "ui25");
+    EXPECT_TRUE(item.locked);
+    EXPECT_EQ(item.buttons, 10);
+    EXPECT_FALSE(game->m_bLogout);
+    EXPECT_EQ(LGM::s_msgDelay, 0);
+    box->BackToLastDlg();
+    EXPECT_TRUE(game->m_bLogout);
+    EXPECT_EQ(session->m_droppedReconnects, 1);
 }
 
 } // namespace

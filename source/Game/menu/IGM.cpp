@@ -5,7 +5,11 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/FontMgr.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/video/ITexture.h"
@@ -64,6 +68,21 @@ const DlgSlot kDlgSlots[] = {
     {IGM::DLG_GUILD_MATCH_RESULT, "moduleFamilysettlement", &Make<DlgGuildMatchResult>, 0},
     {IGM::DLG_STORY_MODE_RESULT, "moduleSinglesettle", &Make<DlgStoryModeResult>, 200},
 };
+
+// UI texts of the kick notice, the second for a kick with the flag set.
+const int kTextKickedAway = 25;
+const int kTextKickedElsewhere = 26;
+
+// The kick notice's answer: the player logs out and no reconnect is tried.
+void KickedAndExit(void* arg)
+{
+    if (Game* game = Game::getInstance())
+        game->SetLogout();
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->DropReconnectMgr();
+    if (arg)
+        *static_cast<int*>(arg) = 104;
+}
 
 void DeleteSpecialIndicator()
 {
@@ -198,4 +217,22 @@ void IGM::DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int)
         if (stick->GetTouchIndex() == -1 && stick->IsShow())
             stick->ShowTouchStick(false, true);
     }
+}
+
+void IGM::ReceivePlayerKicked(bool flag)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->TerminateAll(true);
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM_DLG_MSGBOX)) : nullptr) {
+        box->ShowMsg(CStringManager::GetString(flag ? kTextKickedElsewhere : kTextKickedAway),
+                     new CallbackFuncGlobal(&KickedAndExit), 10, 2, 1, false, flag, true, false, false, "", "", false,
+                     false);
+        box->SetLastMsgLocked(true);
+        return;
+    }
+    // No box to answer: the lobby shows the notice later and the player leaves at once.
+    LGM::s_msgDelay = flag ? 2 : 1;
+    if (Game* game = Game::getInstance())
+        game->SetLogout();
 }
