@@ -1,9 +1,11 @@
 // The message box over a writer-made box clip: the queue (newest shown), locked items, the
 // label and result tables, the requests a callback may make, hold buttons, the two-line
 // layout, the back key and withdrawing an owner's messages.
+#include "Game/app/MatchStandins.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/IGM.h"
 #include "Game/menu/StdString.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -362,6 +364,23 @@ TEST_F(DlgMsgBoxTest, CurrentTextByCallbackKey)
     EXPECT_EQ("second again", Text("textMsg"));
     box->SetCurMsgText("nobody", 12345);
     EXPECT_EQ("second again", queue.back().text);
+}
+
+TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
+{
+    MatchUnit hero;
+    MatchActors::s_hero = &hero;
+    Show("lobby", "A");
+    EXPECT_TRUE(hero.control); // no match running
+    box->CancelMsg(nullptr);
+    IGM* igm = IGM::newInstance();
+    Show("match", "B");
+    EXPECT_FALSE(hero.control);
+    Click("btnYes");
+    EXPECT_TRUE(hero.control);
+    IGM::s_instance = nullptr;
+    delete igm;
+    MatchActors::s_hero = nullptr;
 }
 
 TEST(StdStringSplit, CutsAtRunsOfDelimiters)

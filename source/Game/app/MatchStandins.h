@@ -69,6 +69,9 @@ struct MatchUnit {
     float screenY = 0;
     // The hero was told to refresh its HUD bindings.
     int hudRefreshes = 0;
+    // Whether the player's fish takes control input (the message box turns it off while shown).
+    bool control = true;
+    void SetControl(bool on) { control = on; }
 };
 
 // Stands for the match's actors and scene: all null until a match exists.

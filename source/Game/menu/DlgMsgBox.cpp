@@ -1,11 +1,14 @@
 #include "Game/menu/DlgMsgBox.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/IGM.h"
 #include "Game/menu/StdString.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
@@ -325,6 +328,10 @@ void DlgMsgBox::_ShowLastMsg()
     SetClipMember(m_pBtnOk, "_x", both ? m_okX : m_singleX);
 
     SetVisible(m_pBtnEmpty, item.modal);
+    // A modal box ends text input under it.
+    if (item.modal)
+        if (CCustomControl* active = CCustomControl::GetActiveControl())
+            active->SetActive(false);
     SetVisible(m_pBtnMsgInfo, false);
     SetVisible(m_pMsgInfo, false);
     if (item.showInfo) {
@@ -338,6 +345,9 @@ void DlgMsgBox::_ShowLastMsg()
 
 void DlgMsgBox::Show(bool show)
 {
+    // The player's fish takes no control input while the box is up.
+    if (IGM::s_instance && MatchActors::s_hero)
+        MatchActors::s_hero->SetControl(!show);
     SetFrame(m_pBtnYes, 0);
     SetFrame(m_pBtnOk, 0);
     SetFrame(m_pBtnNo, 0);
