@@ -172,8 +172,9 @@ void CSceneNodeAnimatorBlender::compile(u8* buffer)
 
 void CSceneNodeAnimatorBlender::blend(u32 timeMs, bool apply)
 {
+    // The buffer is laid out for the children of the last compile.
     const int n = int(Children.size());
-    if (n == 0)
+    if (n == 0 || NeedsCompile)
         return;
     for (int j = 0; j < n; ++j)
         if (Weights[size_t(j)] != 0.f)

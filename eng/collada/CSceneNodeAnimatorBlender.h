@@ -35,7 +35,8 @@ public:
     // times the child count bytes), zeroes the weights and binds the real targets.
     virtual void compile(u8* buffer = nullptr);
 
-    // Children hold one reference each; changing them asks for a new compile.
+    // Children hold one reference each; changing them asks for a new compile, and until then
+    // the blender evaluates nothing.
     void addAnimator(ISceneNodeAnimator* child);
     // Inserted at index (appended from the end on); a null child is ignored.
     void insertAnimator(int index, ISceneNodeAnimator* child);

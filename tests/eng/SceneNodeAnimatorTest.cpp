@@ -334,6 +334,23 @@ TEST_F(Blend, WeightsAreNormalisedAndBlendTheChildren)
     blender->applyAnimationValues(500);
     EXPECT_EQ(blender->getWeights(), (std::vector<float>{0.25f, 0.75f}));
     EXPECT_FLOAT_EQ(mover->getPosition().X, 0.25f * 5 + 0.75f * 10);
+
+    // A child added since the compile has no room in the buffer: nothing is blended until the next.
+    CSceneNodeAnimator* third = blender->getAnimator(0) ? dynamic_cast<CSceneNodeAnimator*>(blender->getAnimator(0))
+                                                                ->getDatabase()
+                                                                .constructAnimator()
+                                                        : nullptr;
+    ASSERT_NE(third, nullptr);
+    blender->addAnimator(third);
+    third->drop();
+    EXPECT_TRUE(blender->needsCompile());
+    blender->setWeight(2, 1);
+    blender->applyAnimationValues(900);
+    EXPECT_FLOAT_EQ(mover->getPosition().X, 0.25f * 5 + 0.75f * 10);
+    blender->compile();
+    blender->setWeight(0, 1);
+    blender->applyAnimationValues(1000);
+    EXPECT_FLOAT_EQ(mover->getPosition().X, 10) << "child 0 alone, its clock at 1000 ms";
 }
 
 TEST_F(Blend, ZeroWeightsComputeNothingAndUseTheFirstSliceAsItStood)
