@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,11 @@ std::string BoxMovie()
     const uint16_t label = field(2000, false);
     const uint16_t plain = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
     const uint16_t btn = m.clip(MenuMovie::buttonFrames({}), {{box, "", 1}, {label, "textbtn", 2}, {plain, "disable", 3}});
-    const uint16_t recharge =
-        m.clip({MenuMovie::Frame()}, {{label, "txttitle", 1}, {btn, "btnrecharge01", 2, 0, 1000}, {btn, "btnrecharge02", 3, 2000, 1000}, {btn, "btnrecharge03", 4, 4000, 1000}});
+    const uint16_t rechargeBtn = m.clip(MenuMovie::buttonFrames({}), {{box, "", 1}, {label, "text", 2}});
+    const uint16_t recharge = m.clip({MenuMovie::Frame()}, {{label, "txttitle", 1},
+                                                             {rechargeBtn, "btnrecharge01", 2, 0, 1000},
+                                                             {rechargeBtn, "btnrecharge02", 3, 2000, 1000},
+                                                             {rechargeBtn, "btnrecharge03", 4, 4000, 1000}});
     const uint16_t mai = m.clip({MenuMovie::Frame()}, {{label, "textmai01", 1}, {label, "textmai02", 2, 0, 400}});
     const uint16_t vip = m.clip({MenuMovie::Frame()}, {{field(4000, true), "textvip", 1}});
     const uint16_t dlg = m.clip({MenuMovie::Frame()}, {{plain, "btnempty", 1},
@@ -364,6 +368,67 @@ TEST_F(DlgMsgBoxTest, CurrentTextByCallbackKey)
     EXPECT_EQ("second again", Text("textMsg"));
     box->SetCurMsgText("nobody", 12345);
     EXPECT_EQ("second again", queue.back().text);
+}
+
+TEST_F(DlgMsgBoxTest, StylesShowTheirDecorations)
+{
+    struct Case {
+        int style;
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> all = {"bggold", "bgrechargegroup", "bgmai", "bgvip", "bglight"};
+    const Case cases[] = {{1, {}}, {6, {"bggold"}}, {7, {"bgrechargegroup"}}, {10, {"bgmai"}}, {11, {"bgvip"}}};
+    for (const Case& c : cases) {
+        DlgMsgBox::tag_MsgItem item;
+        item.text = "styled";
+        item.style = c.style;
+        item.rechargeTitle = "top up";
+        item.rechargeValues = "10,,30,x,";
+        item.buyText1 = "one";
+        item.buyText2 = "two";
+        item.vipText = "a long text";
+        box->ShowMsg(item, false);
+        for (const std::string& clip : all) {
+            const bool want = std::find(c.shown.begin(), c.shown.end(), clip) != c.shown.end();
+            EXPECT_EQ(want, Visible(clip)) << c.style << " " << clip;
+        }
+        if (c.style == 7) {
+            EXPECT_EQ("top up", Text("bgrechargegroup.txttitle"));
+            EXPECT_EQ("10", Text("bgrechargegroup.btnrecharge01.text"));
+            EXPECT_EQ("30", Text("bgrechargegroup.btnrecharge02.text"));
+            EXPECT_EQ("x", Text("bgrechargegroup.btnrecharge03.text"));
+        }
+        if (c.style == 10) {
+            EXPECT_EQ("one", Text("bgmai.textmai01"));
+            EXPECT_EQ("two", Text("bgmai.textmai02"));
+        }
+        box->CancelMsg(nullptr);
+    }
+}
+
+TEST_F(DlgMsgBoxTest, TheLongTextScrollsFreely)
+{
+    DlgMsgBox::tag_MsgItem item;
+    item.text = "vip";
+    item.style = 11;
+    item.vipText = "a long text";
+    box->ShowMsg(item, false);
+    box->ShowMsg(item, false); // the list is set up again, registered once
+    EXPECT_EQ("a long text", Text("bgvip.textvip"));
+    fplayer::character* self = menu.GetMovie()->Find("TST.msgbox");
+    const float top = GetClipMember(Clip("bgvip.textvip"), "_y");
+    // A drag on the box itself moves the text, never past its top.
+    RoradeVO::Cursor c;
+    c.y = 300;
+    box->onPressed(nullptr, self, 0, c);
+    c.y = 270;
+    box->onDragged(nullptr, self, 0, c);
+    box->Update(20);
+    EXPECT_FLOAT_EQ(top - 30.0f, GetClipMember(Clip("bgvip.textvip"), "_y"));
+    c.y = 400;
+    box->onDragged(nullptr, self, 0, c);
+    box->Update(20);
+    EXPECT_FLOAT_EQ(top, GetClipMember(Clip("bgvip.textvip"), "_y"));
 }
 
 TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
