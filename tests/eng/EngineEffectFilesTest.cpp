@@ -76,8 +76,11 @@ TEST(EngineEffectFiles, ProgramsThePassesNameAreShipped)
                 return true;
         return false;
     };
-    for (const char* db : {"DefaultEffects.bdae", "ShadowVolume.bdae"}) {
-        const std::string bytes = db[0] == 'D' ? testkit::defaultEffectsDatabase() : testkit::shadowVolumeDatabase();
+    for (const testkit::GeneratedFile& file : files) {
+        if (file.Name.find(".bdae") == std::string::npos)
+            continue;
+        const char* db = file.Name.c_str();
+        const std::string& bytes = file.Bytes;
         collada::CColladaDatabase database = load(bytes, db);
         ASSERT_TRUE(database.getResFile()) << db;
         for (const collada::SEffect& effect : database.getData()->Effects)

@@ -128,6 +128,73 @@ const char* const ShadowVolumeVertex = "attribute vec4 Vertex;\n"
 const char* const ShadowVolumeFragment = "precision mediump float;\n"
                                          "void main() { gl_FragColor = vec4(0.0); }\n";
 
+// --- the game's custom effects ------------------------------------------------------
+
+const char* const TerrainVertex = "attribute vec4 Vertex;\n"
+                                  "attribute vec4 Color;\n"
+                                  "attribute vec2 TexCoord0;\n"
+                                  "attribute vec2 TexCoord1;\n"
+                                  "uniform mat4 WorldViewProjectionMatrix;\n"
+                                  "varying vec4 vColor;\n"
+                                  "varying vec2 vLayer;\n"
+                                  "varying vec2 vMask;\n"
+                                  "void main()\n"
+                                  "{\n"
+                                  "    vColor = Color;\n"
+                                  "    vLayer = TexCoord0;\n"
+                                  "    vMask = TexCoord1;\n"
+                                  "    gl_Position = WorldViewProjectionMatrix * Vertex;\n"
+                                  "}\n";
+// Mask bytes: layer 1 weight, layer 2 weight, shadow, sea light.
+const char* const TerrainFragment =
+    "precision mediump float;\n"
+    "uniform sampler2D Layer0;\n"
+    "uniform sampler2D Layer1;\n"
+    "uniform sampler2D Layer2;\n"
+    "uniform sampler2D Mask;\n"
+    "uniform vec4 SeaLightColor;\n"
+    "varying vec4 vColor;\n"
+    "varying vec2 vLayer;\n"
+    "varying vec2 vMask;\n"
+    "void main()\n"
+    "{\n"
+    "    vec4 m = texture2D(Mask, vMask);\n"
+    "    vec4 c = texture2D(Layer0, vLayer);\n"
+    "    c = mix(c, texture2D(Layer1, vLayer), m.r);\n"
+    "    c = mix(c, texture2D(Layer2, vLayer), m.g);\n"
+    "    vec3 lit = c.rgb * vColor.rgb * (1.0 - 0.6 * m.b) + SeaLightColor.rgb * m.a * 0.3;\n"
+    "    gl_FragColor = vec4(lit, 1.0);\n"
+    "}\n";
+// A layer over the base: the layer's colour, the mask's weight as alpha.
+const char* const TerrainLayerFragment = "precision mediump float;\n"
+                                         "uniform sampler2D Layer;\n"
+                                         "uniform sampler2D Mask;\n"
+                                         "varying vec4 vColor;\n"
+                                         "varying vec2 vLayer;\n"
+                                         "varying vec2 vMask;\n"
+                                         "void main()\n"
+                                         "{\n"
+                                         "    vec4 c = texture2D(Layer, vLayer) * vColor;\n"
+                                         "    gl_FragColor = vec4(c.rgb, texture2D(Mask, vMask).a);\n"
+                                         "}\n";
+// The tile's shadow map darkens what lies under it.
+const char* const TerrainShadowFragment = "precision mediump float;\n"
+                                          "uniform sampler2D Base;\n"
+                                          "uniform sampler2D Shadow;\n"
+                                          "varying vec2 vLayer;\n"
+                                          "varying vec2 vMask;\n"
+                                          "void main()\n"
+                                          "{\n"
+                                          "    float a = texture2D(Shadow, vMask).a * texture2D(Base, vLayer).a;\n"
+                                          "    gl_FragColor = vec4(0.0, 0.0, 0.0, a);\n"
+                                          "}\n";
+// Glyphs: the texture's alpha shapes the vertex colour.
+const char* const GlyphFragment = "precision mediump float;\n"
+                                  "uniform sampler2D Texture;\n"
+                                  "varying vec4 vColor;\n"
+                                  "varying vec2 vUV;\n"
+                                  "void main() { gl_FragColor = vec4(vColor.rgb, vColor.a * texture2D(Texture, vUV).a); }\n";
+
 struct Program {
     const char* Vertex;
     const char* Fragment;
@@ -149,6 +216,11 @@ const GeneratedFile ShaderFiles[] = {
     {"shaders/lerp.fsh", LerpFragment},
     {"shaders/shadow_volume.vsh", ShadowVolumeVertex},
     {"shaders/shadow_volume.fsh", ShadowVolumeFragment},
+    {"shaders/terrain.vsh", TerrainVertex},
+    {"shaders/terrain.fsh", TerrainFragment},
+    {"shaders/terrain_layer.fsh", TerrainLayerFragment},
+    {"shaders/terrain_shadow.fsh", TerrainShadowFragment},
+    {"shaders/glyphs.fsh", GlyphFragment},
 };
 
 // --- render states ----------------------------------------------------------------
@@ -300,6 +372,79 @@ SRenderState shadowZoneState()
     return s;
 }
 
+
+SNewParam samplerParam(const char* name)
+{
+    SNewParam p;
+    p.Name = name;
+    p.Type = EPARAM_SAMPLER2D;
+    p.ParameterType = video::ESPT_TEXTURE;
+    return p;
+}
+
+// An effect whose passes bind the given new-parameters: textures by unit in the fixed-function
+// pass, by uniform name in the program.
+struct ParamProfile {
+    SEffectPass Pass;
+    std::vector<SNewParam> Params;
+};
+
+ParamProfile fixedTextures(const std::vector<const char*>& names, const std::vector<video::E_TEXTURE_ENV_MODE>& modes,
+                           const SRenderState& state)
+{
+    ParamProfile out{fixedPass(u32(names.size()), state), {}};
+    for (size_t u = 0; u < names.size(); ++u) {
+        out.Pass.FragmentState.TexEnv[u].EnvMode = modes[u];
+        out.Pass.FragmentState.TexEnv[u].updateTextureFlags();
+        SEffectBind bind;
+        bind.ParameterType = u16(video::ESPT_TEXTURE);
+        bind.NewParam = s32(u);
+        bind.Skip = s32(u);
+        out.Pass.Binds.push_back(bind);
+        out.Params.push_back(samplerParam(names[u]));
+    }
+    return out;
+}
+
+ParamProfile programUniforms(const Program& program, const std::vector<const char*>& textures,
+                             const SRenderState& state)
+{
+    ParamProfile out{programmablePass(program, state), {}};
+    for (size_t i = 0; i < textures.size(); ++i) {
+        SEffectBind bind;
+        bind.Symbol = textures[i];
+        bind.Stage = u8(video::ESS_VERTEX);
+        bind.NewParam = s32(i);
+        out.Pass.Binds.push_back(bind);
+        out.Params.push_back(samplerParam(textures[i]));
+    }
+    return out;
+}
+
+void addParamEffect(SceneDatabaseBuilder& b, const char* id, const ParamProfile& fixed, const ParamProfile& programmable)
+{
+    SEffect& fx = b.image().Effects.emplace_back(id);
+    for (auto [profile, source] : {std::pair{&fx.Fixed, &fixed}, std::pair{&fx.Programmable, &programmable}}) {
+        SEffectTechnique& t = profile->Techniques.emplace_back();
+        t.Name = "main";
+        t.Passes = {source->Pass};
+        profile->NewParams = source->Params;
+    }
+}
+
+// A plain effect of the built-in kind: parameters bound by themselves.
+void addPlainEffect(SceneDatabaseBuilder& b, const char* id, const Program& program, u32 units, Blend blend, bool depth,
+                    bool culling)
+{
+    const SRenderState state = materialState(blend, depth, culling);
+    addEffect(b, id, {"main"}, {fixedPass(units, state)}, {programmablePass(program, state)});
+}
+
+const Program TerrainLayers{"shaders/terrain.vsh", "shaders/terrain.fsh"};
+const Program TerrainLayer{"shaders/terrain.vsh", "shaders/terrain_layer.fsh"};
+const Program TerrainShadow{"shaders/terrain.vsh", "shaders/terrain_shadow.fsh"};
+const Program Glyphs{"shaders/textured.vsh", "shaders/glyphs.fsh"};
+
 } // namespace
 
 video::SRenderState renderStateRecord(const SRenderState& s)
@@ -368,10 +513,63 @@ std::string shadowVolumeDatabase()
     return b.bytes();
 }
 
+std::string customEffectsDatabase()
+{
+    using video::ETEM_MODULATE;
+    using video::ETEM_REPLACE;
+    SceneDatabaseBuilder b;
+    // Effects 0-2 (custom types 17-19).
+    addPlainEffect(b, "unlit_textured-fx", Textured, 1, Opaque, true, true);
+    addPlainEffect(b, "unlit_textured_blend-fx", TexturedColor, 1, AlphaBlend, true, true);
+    addPlainEffect(b, "unlit_textured_additive-fx", TexturedColor, 1, Additive, true, false);
+    // 3 (type 20): a terrain chunk's base layer; 4 (21): a layer over it through its mask.
+    const SRenderState solid = materialState(Opaque, true, false);
+    const SRenderState over = materialState(AlphaBlend, true, false);
+    addParamEffect(b, "terrain_base-fx", fixedTextures({"layer"}, {ETEM_MODULATE}, solid),
+                   programUniforms(TexturedColor, {"Texture"}, solid));
+    addParamEffect(b, "terrain_layer-fx", fixedTextures({"layer", "mask"}, {ETEM_REPLACE, ETEM_MODULATE}, over),
+                   programUniforms(TerrainLayer, {"Layer", "Mask"}, over));
+    // 5 (type 22): the water surface.
+    addPlainEffect(b, "water-fx", TexturedColor, 1, AlphaBlend, true, false);
+    // 6 (type 23): a tile's shadow map darkening the terrain drawn before it.
+    SRenderState shade = over;
+    shade.setBlendSrc(video::EBF_ZERO);
+    addParamEffect(b, "terrain_shadow-fx", fixedTextures({"base", "shadow"}, {ETEM_MODULATE, ETEM_MODULATE}, shade),
+                   programUniforms(TerrainShadow, {"Base", "Shadow"}, shade));
+    // 7 (type 24).
+    addPlainEffect(b, "unlit_color-fx", Color, 0, Opaque, true, true);
+    // 8 (type 25): all three layers, their mask and the sea light in one pass.
+    ParamProfile layers = programUniforms(TerrainLayers, {"Layer0", "Layer1", "Layer2", "Mask"}, solid);
+    SEffectBind seaLight;
+    seaLight.Symbol = "SeaLightColor";
+    seaLight.Stage = u8(video::ESS_VERTEX);
+    seaLight.NewParam = s32(layers.Params.size());
+    layers.Pass.Binds.push_back(seaLight);
+    SNewParam seaLightParam;
+    seaLightParam.Name = "seaLight";
+    seaLightParam.Type = EPARAM_FLOAT4;
+    seaLightParam.ParameterType = video::ESPT_CONSTANT;
+    seaLightParam.Data.resize(16);
+    const f32 seaLightColor[4] = {0.3f, 0.4f, 0.4f, 1.f};
+    std::memcpy(seaLightParam.Data.data(), seaLightColor, 16);
+    layers.Params.push_back(seaLightParam);
+    addParamEffect(b, "terrain_layers-fx", fixedTextures({"layer0"}, {ETEM_MODULATE}, solid), layers);
+    // 9-12 (types 26-29).
+    addPlainEffect(b, "unlit_textured_no_depth-fx", Textured, 1, Opaque, false, true);
+    addPlainEffect(b, "unlit_textured_blend_no_depth-fx", TexturedColor, 1, AlphaBlend, false, false);
+    addPlainEffect(b, "unlit_color_blend-fx", Color, 0, AlphaBlend, true, true);
+    addPlainEffect(b, "unlit_textured_two_sided-fx", Textured, 1, Opaque, true, false);
+    // 13, 14 (types 30, 31): glyph text, on screen and in the scene.
+    addPlainEffect(b, "glyphs-fx", Glyphs, 1, AlphaBlend, false, false);
+    addPlainEffect(b, "glyphs_depth-fx", Glyphs, 1, AlphaBlend, true, false);
+    return b.bytes();
+}
+
 std::vector<GeneratedFile> engineEffectFiles()
 {
     std::vector<GeneratedFile> files = {{"DefaultEffects.bdae", defaultEffectsDatabase()},
-                                        {"ShadowVolume.bdae", shadowVolumeDatabase()}};
+                                        {"ShadowVolume.bdae", shadowVolumeDatabase()},
+                                        {"CustomEffects.bdae", customEffectsDatabase()}};
     files.insert(files.end(), std::begin(ShaderFiles), std::end(ShaderFiles));
     return files;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's own effect databases and the shader programs their passes name, as the
+// The engine's and the game's own effect databases and the shader programs their passes name, as the
 // client ships them in its data directory. tools/effect_databases writes them; a test
 // checks that the checked-in files are what this code makes.
 #include "eng/video/SRenderState.h"
@@ -19,6 +19,8 @@ struct GeneratedFile {
 std::string defaultEffectsDatabase();
 // "ShadowVolume.bdae": the stencil passes of the shadow volumes.
 std::string shadowVolumeDatabase();
+// "CustomEffects.bdae": the game's effects 0-14, its custom material types 17-31.
+std::string customEffectsDatabase();
 // Every file of the data directory made here: the databases and the shader programs.
 std::vector<GeneratedFile> engineEffectFiles();
 

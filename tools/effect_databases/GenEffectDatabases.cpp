@@ -1,4 +1,4 @@
-// Writes the engine's effect databases ("DefaultEffects.bdae", "ShadowVolume.bdae") and the
+// Writes the effect databases ("DefaultEffects.bdae", "ShadowVolume.bdae", "CustomEffects.bdae") and the
 // shader programs their passes name into the client's data directory:
 //
 //   gen_effect_databases data
