@@ -108,11 +108,12 @@ IVideoDriver::~IVideoDriver()
         delete TextureManager;
     TextureManager = nullptr;
     DynamicLights.clear();
+    // Shaders cache batch bakers whose batch materials hold renderers that drop global parameters.
+    delete ShaderManager;
+    ShaderManager = nullptr;
     if (InternalFlags & EIF_OWNS_PARAMETER_MANAGER)
         delete GlobalMaterialParameterManager;
     GlobalMaterialParameterManager = nullptr;
-    delete ShaderManager;
-    ShaderManager = nullptr;
     PointStreams.reset();
     for (boost::intrusive_ptr<CVertexAttributeMap>& m : PointAttributeMaps)
         m.reset();
