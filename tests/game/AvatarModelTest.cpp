@@ -242,6 +242,26 @@ TEST_F(AvatarModelTest, MovingAWeaponKeepsItsItemIds)
     EXPECT_STREQ(sword->GetParentNode()->getUID(), "Dummy_R_Back-node");
 }
 
+TEST_F(AvatarModelTest, AModelChangesAvatars)
+{
+    CAvatarModel from, to;
+    Build(from, AvatarPlayerFeature{}, 1, 0);
+    Build(to, AvatarPlayerFeature{}, 1, 0);
+    from.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
+    to.ChangeExModel(3, 88, "model/item/pad.bdae", "pad.tga", false, false);
+    Model* moved = from.GetExModel(3);
+    CAvatarModel::SwitchExModelFromAvatarToAvatar(&from, &to, 3);
+    EXPECT_EQ(from.GetExModel(3), nullptr);
+    EXPECT_EQ(from.GetExModelItemId(3), 0u);
+    EXPECT_EQ(to.GetExModel(3), moved);
+    EXPECT_EQ(to.GetExModelItemId(3), 77u);
+    ASSERT_NE(moved->GetParentNode(), nullptr);
+    EXPECT_EQ(moved->GetParentNode(), to.GetRootNode()->getSceneNodeFromUID("Dummy_Head-node"));
+    // An empty slot hands nothing over.
+    CAvatarModel::SwitchExModelFromAvatarToAvatar(&from, &to, 3);
+    EXPECT_EQ(to.GetExModel(3), moved);
+}
+
 TEST_F(AvatarModelTest, LoadingTheSameCreatureKeepsExtraModels)
 {
     // No part built: only the body is loaded.
