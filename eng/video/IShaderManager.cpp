@@ -94,6 +94,12 @@ boost::intrusive_ptr<IBatchBaker> IShaderManager::getBatchBaker(u16 id) const
     return props->Baker;
 }
 
+void IShaderManager::removeAllBatchBakers() const
+{
+    for (std::size_t i = 0; i < Shaders.getSlotCount(); ++i)
+        removeBatchBaker((u16)i);
+}
+
 void IShaderManager::removeBatchBaker(u16 id) const
 {
     shadermanager::SShaderProperties* props = Shaders.getProperties(id);

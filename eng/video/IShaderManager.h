@@ -41,6 +41,8 @@ public:
 
     boost::intrusive_ptr<IBatchBaker> getBatchBaker(u16 id) const;
     void removeBatchBaker(u16 id) const;
+    // Every cached baker goes (with it its batch material, while the driver's managers exist).
+    void removeAllBatchBakers() const;
 
     u16 getId(const char* name) const { return Shaders.getId(name); }
     boost::intrusive_ptr<IShader> getShader(u16 id) const { return Shaders.get(id); }

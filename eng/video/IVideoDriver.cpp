@@ -100,6 +100,9 @@ IVideoDriver::~IVideoDriver()
     BatchMaterial.reset();
     CurrentAppendBuffer.reset();
     AppendBuffers.clear();
+    // A cached baker holds a batch material whose renderer reaches the global parameters.
+    if (ShaderManager)
+        ShaderManager->removeAllBatchBakers();
     // Materials and renderers tell this driver when they go: the managers go while it is whole.
     if (InternalFlags & EIF_OWNS_RENDERER_MANAGER)
         delete MaterialRendererManager;

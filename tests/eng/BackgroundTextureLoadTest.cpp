@@ -208,12 +208,17 @@ TEST_F(BackgroundTextureLoadTest, SubstituteFirstThenTheFullTexture)
 TEST_F(BackgroundTextureLoadTest, AFailedFullLoadKeepsTheSubstituteAndIsNeverMadeReady)
 {
     testkit::ImageLogRecorder log;
-    Workers workers;
-    boost::intrusive_ptr<ITexture> t = load("broken.pvr", true);
-    ASSERT_TRUE(t);
-    ASSERT_TRUE(t->getLowResSubstitute());
-    EXPECT_TRUE(pumpUntil([&] { return log.contains("loading broken.pvr: failed to load data, the low-resolution texture stays", ELL_ERROR); }));
-    drain();
+    boost::intrusive_ptr<ITexture> t;
+    {
+        Workers workers;
+        t = load("broken.pvr", true);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->getLowResSubstitute());
+        // Both tasks have run once the load is no longer pending; the worker is joined before
+        // its log lines are read.
+        EXPECT_TRUE(pumpUntil([&] { return !manager.isBackgroundLoadPending(t.get()); }));
+    }
+    EXPECT_TRUE(log.contains("loading broken.pvr: failed to load data, the low-resolution texture stays", ELL_ERROR));
     EXPECT_FALSE(t->isReady());
     EXPECT_TRUE(t->getLowResSubstitute());
     EXPECT_EQ(static_cast<const TestTexture*>(t.get())->Binds, 0);
