@@ -9,6 +9,8 @@
 #include "eng/ps/PSParameterHash.h"
 #include "eng/ps/PSRandom.h"
 
+#include "eng/video/CVertexStreams.h"
+
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -21,6 +23,7 @@ namespace ps {
 
 template <class T>
 class PForce;
+struct PRenderData;
 
 // A parameter's field and the type it holds; writes of another type are refused.
 struct SParameterSlot {
@@ -41,6 +44,10 @@ public:
     IParticleContext(const IParticleContext&) = delete;
     IParticleContext& operator=(const IParticleContext&) = delete;
 
+    virtual PRenderData* getRenderData(int) = 0;
+    virtual boost::intrusive_ptr<video::CVertexStreams> getRenderVertexStreams() = 0;
+    virtual unsigned long getRenderBufferSizeNeeded() const = 0;
+    virtual void setRenderBuffer(void* buffer, unsigned long size) = 0;
     virtual PSRandom* getPRand() = 0;
     virtual bool hasColorAnimationTrack() = 0;
     virtual const core::CMatrix4<f32>* getWorldMatrixPtr() const = 0;

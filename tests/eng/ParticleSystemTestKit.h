@@ -22,6 +22,10 @@ template <class T>
 class PNoRenderDataModel : public virtual IParticleContext<T> {
 public:
     using typename IParticleContext<T>::ParticleItt;
+    PRenderData* getRenderData(int) override { return nullptr; }
+    boost::intrusive_ptr<video::CVertexStreams> getRenderVertexStreams() override { return nullptr; }
+    unsigned long getRenderBufferSizeNeeded() const override { return 0; }
+    void setRenderBuffer(void*, unsigned long) override {}
     void initPRenderDataModel() override { ++ModelInits; }
     void initPRenderData(ParticleItt first, ParticleItt last) override { Births += int(last - first); }
     void applyPRenderData(ParticleItt first, ParticleItt last) override { Drawn = int(last - first); }
