@@ -1,15 +1,18 @@
 // The tiled terrain drawn on Mesa by both driver generations: a 3 x 3 window of textured
 // tiles seen from above, pixels read back.
+#include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/TerrainTiled.h"
-#include "Game/platform/linux/GLContext.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CImage.h"
 #include "eng/video/CTextureManager.h"
-#include "support/MesaDriver.h"
+#include "support/MesaDataDevice.h"
 #include "support/TerrainWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -22,16 +25,20 @@ class TerrainMesaTest : public testing::TestWithParam<platform::GLApi> {
 protected:
     void SetUp() override
     {
-        m_driver = testkit::CreateMesaDriver(m_ctx, GetParam(), W, H);
+        m_device = std::make_unique<testkit::MesaDataDevice>(GetParam(), W, H);
+        m_driver = m_device->getVideoDriver();
         if (!m_driver)
             GTEST_SKIP() << "no headless OpenGL ES context";
+        // The terrain's materials come from the game's custom material table.
+        ASSERT_EQ(CCustomMaterialManager::s_instance.load(), nullptr);
+        CCustomMaterialManager::newInstance()->Init(*m_driver->getMaterialRendererManager());
     }
     void TearDown() override
     {
         m_world.Reset();
         m_scene = nullptr;
-        if (m_driver)
-            m_driver->drop();
+        delete CCustomMaterialManager::s_instance.exchange(nullptr);
+        m_device.reset();
         TerrainTiled::s_isGles1 = false;
     }
     // A solid texture registered under the name the tiles ask for.
@@ -45,15 +52,12 @@ protected:
     }
     eng::video::SColor Pixel(int x, int y)
     {
-        eng::u8 px[4] = {};
-        if (GetParam() == platform::GLApi::ES2)
-            m_ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        else
-            m_ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return eng::video::SColor(px[0], px[1], px[2], px[3]);
+        const std::vector<eng::u8> px = m_device->pixels();
+        const size_t i = (size_t(H - 1 - y) * W + size_t(x)) * 4;
+        return eng::video::SColor(px[i], px[i + 1], px[i + 2], px[i + 3]);
     }
 
-    platform::GLContext m_ctx;
+    std::unique_ptr<testkit::MesaDataDevice> m_device;
     eng::video::IVideoDriver* m_driver = nullptr;
     boost::intrusive_ptr<eng::scene::CSceneManager> m_scene;
     testkit::TerrainWorld m_world{3, 3};

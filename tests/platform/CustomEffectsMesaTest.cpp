@@ -34,6 +34,8 @@ protected:
         IDevice* device = display->GetEngDevice();
         ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo((std::string(source) + "/data").c_str()));
         driver = device->getVideoDriver();
+        // A table of its own: the game's would be the process-wide one.
+        ASSERT_EQ(CCustomMaterialManager::s_instance.load(), nullptr);
         table = std::make_unique<CCustomMaterialManager>();
         table->Init(*driver->getMaterialRendererManager());
     }

@@ -2,10 +2,6 @@
 // the client's own "ShadowVolume.bdae" and built-in materials: a point light above a box (an
 // animated mesh) floating over a floor, seen through an FPS camera moved by scripted key events.
 // Floor pixels under the box darken; the rest of the picture stays as it was without the shadow.
-#include "Game/platform/linux/GLContext.h"
-#include "eng/collada/BuiltInEffectLoader.h"
-#include "eng/collada/CResFileManager.h"
-#include "eng/io/IFileSystem.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CAnimatedMeshSceneNode.h"
 #include "eng/scene/CCameraSceneNode.h"
@@ -19,15 +15,13 @@
 #include "eng/scene/IShadowVolumeSceneNode.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/IVideoDriver.h"
-#include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/InputEvents.h"
-#include "support/StubDevice.h"
+#include "support/MesaDataDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,50 +32,12 @@ typedef core::vector3d<f32> V;
 
 constexpr int W = 64, H = 64;
 
-// An engine device over a headless ES 2.0 context with stencil bits, reading the source tree's data/.
-class ShadowDevice : public testkit::StubDevice {
-public:
-    explicit ShadowDevice(const std::string& dataDir)
-    {
-        platform::GLContextParams params;
-        params.width = W;
-        params.height = H;
-        params.api = platform::GLApi::ES2;
-        params.stencilBits = 8;
-        if (!Context.Create(params))
-            return;
-        VideoDriver = video::createOpenGLES2Driver(this, Context.GLES2(), core::dimension2d<int>(W, H));
-        collada::CResFileManager::Inst.setDevice(this);
-        collada::installBuiltInEffectLoader();
-        FileSystem->changeWorkingDirectoryTo(dataDir.c_str());
-    }
-    ~ShadowDevice() override
-    {
-        collada::CResFileManager::Inst.clear();
-        collada::CResFileManager::Inst.setDevice(nullptr);
-        if (VideoDriver)
-            VideoDriver->drop();
-        VideoDriver = nullptr;
-    }
-    // The frame's pixels, RGBA rows from the bottom.
-    std::vector<u8> pixels() const
-    {
-        std::vector<u8> px(size_t(W) * H * 4);
-        Context.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-
-    platform::GLContext Context;
-};
-
 struct ShadowVolumeMesaTest : ::testing::Test {
     void SetUp() override
     {
-        const char* source = std::getenv("REEF_SOURCE_DIR"); // set by ctest
-        ASSERT_TRUE(source && *source) << "REEF_SOURCE_DIR names the source tree holding data/";
-        device = std::make_unique<ShadowDevice>(std::string(source) + "/data");
+        device = std::make_unique<testkit::MesaDataDevice>(platform::GLApi::ES2, W, H);
         driver = device->getVideoDriver();
-        ASSERT_NE(driver, nullptr) << "no headless OpenGL ES 2.0 context";
+        ASSERT_NE(driver, nullptr) << "no headless OpenGL ES 2.0 context or no REEF_SOURCE_DIR/data";
         ASSERT_GE(driver->getStencilBits(), 8);
         manager = boost::intrusive_ptr<CSceneManager>(
             new CSceneManager(driver, device->getFileSystem(), nullptr, nullptr, nullptr), false);
@@ -136,7 +92,7 @@ struct ShadowVolumeMesaTest : ::testing::Test {
         return px[(size_t(at.Y) * W + size_t(at.X)) * 4];
     }
 
-    std::unique_ptr<ShadowDevice> device;
+    std::unique_ptr<testkit::MesaDataDevice> device;
     video::IVideoDriver* driver = nullptr;
     boost::intrusive_ptr<CSceneManager> manager;
 };
