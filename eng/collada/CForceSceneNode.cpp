@@ -1,5 +1,6 @@
 #include "eng/collada/CForceSceneNode.h"
 
+#include "eng/collada/CParticleSystemSceneNode.h"
 #include "eng/io/IAttributes.h"
 
 namespace eng {
@@ -29,15 +30,23 @@ const char* const kGravity[] = {"decay", "strength"};
 } // namespace
 
 CForceSceneNode::CForceSceneNode(CColladaDatabase* database, const SForce* force)
-    : scene::ISceneNode(-1), Database(database), Force(force), Frame(&AbsoluteTransformation),
-      Box(-1, -1, -1, 1, 1, 1)
+    : scene::ISceneNode(-1), Database(database), Force(force), Box(-1, -1, -1, 1, 1, 1)
 {
 }
 
 CGravityForceSceneNode::CGravityForceSceneNode(CColladaDatabase* database, const SForce* force)
-    : CForceSceneNode(database, force), Strength(force->Params[0]), Decay(force->Params[1]),
-      Type(force->GravityType)
+    : CForceSceneNode(database, force)
 {
+    Frame = &AbsoluteTransformation;
+    Strength = force->Params[0];
+    Decay = force->Params[1];
+    Type = force->GravityType;
+}
+
+void CGravityForceSceneNode::bind(CParticleSystemSceneNode* node)
+{
+    if (auto* system = node->getParticleSystem())
+        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PGravity>(this, 0));
 }
 
 void CGravityForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
@@ -56,10 +65,21 @@ void CGravityForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
 }
 
 CWindForceSceneNode::CWindForceSceneNode(CColladaDatabase* database, const SForce* force)
-    : CForceSceneNode(database, force), Strength(force->Params[0]), Decay(force->Params[1]),
-      Turbulence(force->Params[3]), Frequency(force->Params[4]), Scale(force->Params[5]),
-      Type((s32)force->Params[2])
+    : CForceSceneNode(database, force)
 {
+    Frame = &AbsoluteTransformation;
+    Strength = force->Params[0];
+    Decay = force->Params[1];
+    Type = (s32)force->Params[2];
+    Turbulence = force->Params[3];
+    Frequency = force->Params[4];
+    Scale = force->Params[5];
+}
+
+void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
+{
+    if (auto* system = node->getParticleSystem())
+        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PWind>(this, 0));
 }
 
 void CWindForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
@@ -77,10 +97,22 @@ void CWindForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttrib
 }
 
 CDeflectorForceSceneNode::CDeflectorForceSceneNode(CColladaDatabase* database, const SForce* force)
-    : CForceSceneNode(database, force), Bounce(force->Params[0]), Variation(force->Params[1]),
-      Chaos(force->Params[2]), Friction(force->Params[3]), InheritVelocity(force->Params[4]),
-      Width(force->Params[5]), Length(force->Params[6])
+    : CForceSceneNode(database, force)
 {
+    Frame = &AbsoluteTransformation;
+    Bounce = force->Params[0];
+    Variation = force->Params[1];
+    Chaos = force->Params[2];
+    Friction = force->Params[3];
+    InheritVelocity = force->Params[4];
+    Width = force->Params[5];
+    Length = force->Params[6];
+}
+
+void CDeflectorForceSceneNode::bind(CParticleSystemSceneNode* node)
+{
+    if (auto* system = node->getParticleSystem())
+        system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PDeflector>(this, 1, AbsoluteTransformation));
 }
 
 void CDeflectorForceSceneNode::serializeAttributes(io::IAttributes* out,

@@ -2,6 +2,7 @@
 // Force objects of a scene database: gravity, wind and deflectors that the scene's particle
 // systems apply. The node's absolute transformation is the force's frame.
 #include "eng/collada/SCollada.h"
+#include "eng/ps/PForces.h"
 #include "eng/scene/ISceneNode.h"
 
 namespace eng {
@@ -26,55 +27,42 @@ public:
     u32 getType() const override { return 0x66656164; }
     const SForce* getForce() const { return Force; }
     // The force's frame.
-    const core::CMatrix4<f32>* getFrame() const { return Frame; }
+    const core::CMatrix4<f32>* getFrame() const { return &AbsoluteTransformation; }
 
 protected:
     CColladaDatabase* Database;
     const SForce* Force;
-    const core::CMatrix4<f32>* Frame;
     core::aabbox3d<f32> Box;
 };
 
-class CGravityForceSceneNode : public CForceSceneNode {
+// Each force node is also the record its proxies apply, so attribute and frame changes
+// reach the bound particle systems at once.
+class CGravityForceSceneNode : public CForceSceneNode, public ps::PGravity {
 public:
     CGravityForceSceneNode(CColladaDatabase* database, const SForce* force);
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
-
-    f32 Strength;
-    f32 Decay;
-    // 0 planar, otherwise spherical.
-    s32 Type;
+    void bind(CParticleSystemSceneNode* node) override;
 };
 
-class CWindForceSceneNode : public CForceSceneNode {
+// Type is the record's third value.
+class CWindForceSceneNode : public CForceSceneNode, public ps::PWind {
 public:
     CWindForceSceneNode(CColladaDatabase* database, const SForce* force);
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
-
-    f32 Strength;
-    f32 Decay;
-    f32 Turbulence;
-    f32 Frequency;
-    f32 Scale;
-    // The record's third value: 0 planar, otherwise spherical.
-    s32 Type;
+    void bind(CParticleSystemSceneNode* node) override;
+    // The wind's scale, not the node's.
+    using ps::PWind::Scale;
 };
 
-class CDeflectorForceSceneNode : public CForceSceneNode {
+class CDeflectorForceSceneNode : public CForceSceneNode, public ps::PDeflector {
 public:
     CDeflectorForceSceneNode(CColladaDatabase* database, const SForce* force);
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
-
-    f32 Bounce;
-    f32 Variation;
-    f32 Chaos;
-    f32 Friction;
-    f32 InheritVelocity;
-    f32 Width;
-    f32 Length;
+    // Applied after gravity and wind.
+    void bind(CParticleSystemSceneNode* node) override;
 };
 
 } // namespace particle_system

@@ -1,5 +1,6 @@
 #include "eng/collada/CParticleSystemSceneNode.h"
 
+#include "eng/ps/SParticleSystem.h"
 namespace eng {
 namespace collada {
 
@@ -7,6 +8,12 @@ CParticleSystemSceneNode::CParticleSystemSceneNode(CColladaDatabase* database, c
                                                    const std::vector<std::string>& forceNames, CRootSceneNode* root)
     : IParticleSystemSceneNode(root), Database(database), Emitter(emitter), ForceNames(forceNames)
 {
+}
+
+void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, bool billboards)
+{
+    IParticleSystemSceneNode::initParticleSystem(driver, billboards);
+    ParticleSystem.reset(ps::createSParticleSystem(billboards));
 }
 
 CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode(CColladaDatabase* database,

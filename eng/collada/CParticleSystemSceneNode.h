@@ -2,7 +2,10 @@
 // The particle-system nodes of a scene database: the classic emitter's and the second
 // library's. Both keep the emitter record and the names of the forces they apply.
 #include "eng/collada/IParticleSystemSceneNode.h"
+#include "eng/ps/IParticleSystem.h"
+#include "eng/ps/SParticle.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,11 @@ public:
     const SEmitter* getEmitter() const { return Emitter; }
     const std::vector<std::string>& getForceNames() const { return ForceNames; }
 
+    // Makes the node's particle system: quads facing the camera, or copies of the particle mesh.
+    void initParticleSystem(video::IVideoDriver* driver, bool billboards) override;
+    // Null until initParticleSystem.
+    ps::IParticleSystem<ps::SParticle>* getParticleSystem() const { return ParticleSystem.get(); }
+
     // Frees the buffers all such nodes share; the scene manager calls it when it goes.
     static void deleteSharedBuffer();
 
@@ -25,6 +33,7 @@ private:
     CColladaDatabase* Database;
     const SEmitter* Emitter;
     std::vector<std::string> ForceNames;
+    std::unique_ptr<ps::IParticleSystem<ps::SParticle>> ParticleSystem;
 };
 
 class CEngNewParticleSystemSceneNode : public IParticleSystemSceneNode {
