@@ -111,7 +111,6 @@ IVideoDriver::~IVideoDriver()
         delete TextureManager;
     TextureManager = nullptr;
     DynamicLights.clear();
-    // Shaders cache batch bakers whose batch materials hold renderers that drop global parameters.
     delete ShaderManager;
     ShaderManager = nullptr;
     if (InternalFlags & EIF_OWNS_PARAMETER_MANAGER)

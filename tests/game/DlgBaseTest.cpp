@@ -345,6 +345,29 @@ TEST_F(DlgBaseTest, ClickSoundsByClipName)
     delete tuition;
 }
 
+TEST_F(DlgBaseTest, HidingTheOverlaysFriendListEndsItsTutorialOnly)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    CGM* cgm = CGM::newInstance();
+    cgm->m_pDlgFriendList = a;
+    const struct {
+        DlgBase* hidden;
+        int type;
+        int finished;
+    } cases[] = {{a, 396, 1}, {a, 395, 0}, {s, 396, 0}};
+    for (const auto& c : cases) {
+        tuition->m_type = c.type;
+        tuition->m_finishCount = 0;
+        c.hidden->Show(true);
+        c.hidden->Show(false);
+        EXPECT_EQ(c.finished, tuition->m_finishCount) << "type " << c.type;
+    }
+    CGM::s_instance = nullptr;
+    delete cgm;
+    TuitionMgr::s_instance = nullptr;
+    delete tuition;
+}
+
 TEST_F(DlgBaseTest, AnchorsMoveClipsIntoTheExtraSpace)
 {
     struct Case {

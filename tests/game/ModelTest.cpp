@@ -59,10 +59,12 @@ TEST_F(ModelTest, FileRulesChooseTheFileAndSwitching)
         ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo(local.path().c_str()));
         const std::string bytes = testkit::ModelFileBytes();
         ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_h.bdae", bytes));
-        if (c.far)
+        if (c.far) {
             ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_l.bdae", bytes));
-        if (c.small)
+        }
+        if (c.small) {
             ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_s.bdae", bytes));
+        }
         g_isDevice2Gor3G = c.oldDevice;
         Model model;
         ASSERT_TRUE(model.LoadModel("model/fish/shark_h.bdae")) << c.what;

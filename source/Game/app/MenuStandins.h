@@ -33,4 +33,6 @@ public:
     }
 
     std::vector<FriendCard> m_friendCards;
+    // The overlay's friend list dialog, once the overlay makes one.
+    DlgBase* m_pDlgFriendList = nullptr;
 };

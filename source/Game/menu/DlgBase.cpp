@@ -1,6 +1,7 @@
 #include "Game/menu/DlgBase.h"
 
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"
@@ -202,31 +203,42 @@ void DlgBase::Show(bool show)
     RunTutorialHooksOnHide();
 }
 
-// A lobby screen whose tutorial ends when it closes: its clip and the tutorial types.
+// A lobby screen, or the common overlay's friend list, whose tutorial ends when it closes.
 void DlgBase::RunTutorialHooksOnHide()
 {
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (!tuition || !m_pDlgChr)
         return;
+    const int type = tuition->GetCurTuitionType();
+    if (RunLobbyTutorialHooks(*tuition, type))
+        return;
+    CGM* common = CGM::s_instance.get();
+    const DlgBase* friends = common ? common->m_pDlgFriendList : nullptr;
+    if (friends && friends->m_pDlgChr == m_pDlgChr && type == 396)
+        tuition->Finish(false);
+}
+
+bool DlgBase::RunLobbyTutorialHooks(TuitionMgr& tuition, int type)
+{
     Game* game = Game::getInstance();
     BaseMenu* lobby = game ? game->GetLGM() : nullptr;
     RezoVE* movie = lobby ? lobby->GetMovie() : nullptr;
     if (!movie)
-        return;
+        return false;
     struct Hook {
         const char* clip;
         int type1, type2;
     };
     static const Hook hooks[] = {{"modeltask", 394, 391}, {"modellottery", 393, 393}, {"modelGrowup", 392, 392}};
-    const int type = tuition->GetCurTuitionType();
     for (const Hook& hook : hooks) {
         const std::string path = lobby->GetName() + "." + hook.clip;
         if (movie->Find(path.c_str()) == m_pDlgChr) {
             if (type == hook.type1 || type == hook.type2)
-                tuition->Finish(false);
-            return;
+                tuition.Finish(false);
+            return true;
         }
     }
+    return false;
 }
 
 void DlgBase::ShowNotEffect(bool show)

@@ -22,6 +22,7 @@ class BookBase;
 class DlgShowEffect;
 class ScrollBase;
 class SpecialIndicator;
+class TuitionMgr;
 struct _UserId;
 namespace fplayer {
 struct render_state;
@@ -260,6 +261,8 @@ protected:
     void SetText(fplayer::character* ch, const char* text);
     void BindClip(fplayer::character* clip);
     void RunTutorialHooksOnHide();
+    // True when this dialog is one of the lobby screens whose tutorial its closing ends.
+    bool RunLobbyTutorialHooks(TuitionMgr& tuition, int type);
     // The scroll button of a shown sub-dialog equal to ch.
     bool IsSubDlgScrollBtn(const fplayer::character* ch) const;
     bool EffectRunning() const;

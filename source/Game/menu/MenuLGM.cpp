@@ -5,6 +5,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/strings/StringManager.h"

@@ -22,11 +22,6 @@ ITimelineController* ControllerOf(ISceneNodeAnimator* animator)
 {
     return animator ? animator->getTimelineCtrl() : nullptr;
 }
-
-const ITimelineController* ControllerOf(const ISceneNodeAnimator* animator)
-{
-    return animator ? animator->getTimelineCtrl() : nullptr;
-}
 } // namespace
 
 void Model::LoadModelAnimator(const char* name, bool, ANIM_BLEND_FLAG flags)

@@ -73,7 +73,7 @@ int AnimTraceMgr::StartAnimTrace(const char* file, int loops, bool reverse, cons
     }
     slot.loops = loops;
     m_serial = m_serial >= k_maxSerial ? 1 : m_serial + 1;
-    slot.flags = flags | (reverse ? REVERSED : 0) | uint32_t(m_serial) | STATE_PLAYING;
+    slot.flags = flags | (reverse ? uint32_t(REVERSED) : 0u) | uint32_t(m_serial) | STATE_PLAYING;
     return index << 16 | m_serial;
 }
 
