@@ -304,8 +304,8 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
     std::thread writer([&] { down.peer.SendRaw(stream); });
     auto deadline = Clock::now() + std::chrono::seconds(60);
     while (down.session.received < packets.size() && Clock::now() < deadline) {
-        down.session.Update(OS::GetTimeMS());
-        if (down.session.received < packets.size())
+        // A frame that found nothing waiting gives the processor away, as a blocked reader would.
+        if (down.session.Update(OS::GetTimeMS()) <= 0)
             std::this_thread::yield();
     }
     writer.join();

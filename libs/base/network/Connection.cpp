@@ -10,10 +10,41 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <unistd.h>
+
+namespace {
+// Completed packets queued a handful at a time: one taking of the queue's lock each, not one
+// per packet. Whatever is held goes to the session when the batch ends, however it ends.
+class RecvBatch {
+public:
+    explicit RecvBatch(net::Session& s) : m_session(s) {}
+    ~RecvBatch() { Flush(); }
+    RecvBatch(const RecvBatch&) = delete;
+    RecvBatch& operator=(const RecvBatch&) = delete;
+
+    void Add(INetPacket* p)
+    {
+        m_items[m_count++] = p;
+        if (m_count == std::size(m_items))
+            Flush();
+    }
+
+private:
+    void Flush()
+    {
+        m_session.QueueRecvPackets(m_items, m_count);
+        m_count = 0;
+    }
+
+    net::Session& m_session;
+    INetPacket* m_items[32];
+    unsigned m_count = 0;
+};
+} // namespace
 
 std::atomic<int> ConnectionBase::s_total_cnt{0};
 unsigned int Connecter::s_connectTimeoutMs = 10000;
@@ -211,8 +242,9 @@ void ConnectionBase::OnRead()
     ++m_readCount;
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
+            RecvBatch batch(*s);
             while (INetPacket* p = _ReadPacketFromBuffer())
-                s->QueueRecvPacket(p);
+                batch.Add(p);
         }
         if (_recv_buf_ex->IsBroken())
             ProtocolError(_recv_buf_ex->BrokenReason());

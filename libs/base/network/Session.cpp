@@ -42,6 +42,14 @@ void NetPacketProcessor::QueueRecvPacket(INetPacket* packet)
     m_recvQueue.Put(packet);
 }
 
+void NetPacketProcessor::QueueRecvPackets(INetPacket** packets, unsigned count)
+{
+    if (count == 0)
+        return;
+    m_lastRecvTime = packets[count - 1]->GetCreateTime();
+    m_recvQueue.PutMany(packets, count);
+}
+
 void NetPacketProcessor::ClearRecvPacket() { m_recvQueue.Clear(); }
 
 void NetPacketProcessor::ClearHandlers(SessionHandlerMap& table)

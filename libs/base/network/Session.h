@@ -87,6 +87,8 @@ public:
     // The network worker's way in: the same queueing without a virtual call, so a session
     // whose destructor has begun (its type changing) is never dispatched through.
     void QueueRecvPacket(INetPacket* packet);
+    // The same for several packets, in order, under one taking of the queue's lock.
+    void QueueRecvPackets(INetPacket** packets, unsigned count);
     virtual int Kill() { return 0; }
     virtual int IsActive() const { return 1; }
     virtual ~NetPacketProcessor();
@@ -146,7 +148,7 @@ public:
     // Detaches, closes and deletes the connection; when this returns no worker
     // touches the session any more. ~Session does this first, before any of
     // its members go. The worker reaches a session only through non-virtual
-    // members of this base (QueueRecvPacket, OnConnectionLost) and through
+    // members of this base (QueueRecvPacket(s), OnConnectionLost) and through
     // the coding types its connection took when the session was attached, so
     // a derived destructor may run while the worker still serves the
     // connection.

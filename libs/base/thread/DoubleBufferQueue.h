@@ -49,13 +49,15 @@ public:
     void Put(T item)
     {
         ScopedLock<Lock> guard(m_lock);
-        if (m_write->Count() == N) {
-            Park(m_write);
-            m_write = NewBuffer();
-        }
-        uint32_t w = m_write->write.load(std::memory_order_relaxed);
-        m_write->items[w & (N - 1)] = std::move(item);
-        m_write->write.store(w + 1, std::memory_order_relaxed);
+        Append(std::move(item));
+    }
+
+    // Any thread: several items in order under one taking of the lock.
+    void PutMany(T* items, unsigned count)
+    {
+        ScopedLock<Lock> guard(m_lock);
+        for (unsigned i = 0; i < count; ++i)
+            Append(std::move(items[i]));
     }
 
     // Consumer only: makes the next buffer readable when the current one is
@@ -140,6 +142,18 @@ public:
 
 private:
     bool IsInner(const Buffer* b) const { return b == &m_a || b == &m_b; }
+
+    // Under the lock.
+    void Append(T item)
+    {
+        if (m_write->Count() == N) {
+            Park(m_write);
+            m_write = NewBuffer();
+        }
+        uint32_t w = m_write->write.load(std::memory_order_relaxed);
+        m_write->items[w & (N - 1)] = std::move(item);
+        m_write->write.store(w + 1, std::memory_order_relaxed);
+    }
 
     Buffer* Read() const { return m_read.load(std::memory_order_relaxed); }
 
