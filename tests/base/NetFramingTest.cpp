@@ -311,6 +311,31 @@ TEST(NetFramingTest, FramesWaitForTheSession)
     EXPECT_EQ(Body(s.Packets()[1]), Bytes{3});
 }
 
+TEST(NetFramingTest, ManyPacketsOfOneReadArriveWholeInOrder)
+{
+    // More than one queue batch (and one queue buffer) completed by a single read, and a
+    // packet left half-read at its end.
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    Bytes stream;
+    for (uint16_t i = 0; i < 100; ++i) {
+        Bytes f = testkit::wire::Frames(static_cast<uint16_t>(0x300 + i), Bytes(i % 9, static_cast<uint8_t>(i)));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    const size_t cut = stream.size() - 3;
+    c.Feed(Bytes(stream.begin(), stream.begin() + cut));
+    ASSERT_EQ(s.Packets().size(), 99u);
+    c.Feed(Bytes(stream.begin() + cut, stream.end()));
+    ASSERT_EQ(s.Packets().size(), 100u);
+    for (uint16_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(s.Packets()[i]->GetOpcode(), 0x300 + i);
+        EXPECT_EQ(Body(s.Packets()[i]), Bytes(i % 9, static_cast<uint8_t>(i)));
+    }
+}
+
 TEST(NetFramingTest, ReplacedSendBufferKeepsWorking)
 {
     // We asked for run-length, the peer wants plain: the buffer is replaced.

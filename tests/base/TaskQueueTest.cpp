@@ -224,6 +224,28 @@ TEST(DoubleBufferQueueTest, SlowConsumerGetsEverythingInOrder)
     EXPECT_EQ(out, Range(0, next));
 }
 
+TEST(DoubleBufferQueueTest, BatchesAcrossBufferEdgesKeepOrderWithSinglePuts)
+{
+    IntQueue q;
+    std::vector<int> out;
+    int next = 0;
+    // Batches of 0..39 items (the buffer holds 16) between single puts and partial reads.
+    for (int round = 0; round < 30; ++round) {
+        std::vector<int> batch;
+        for (int i = 0; i < round * 7 % 40; ++i)
+            batch.push_back(next++);
+        q.PutMany(batch.data(), static_cast<unsigned>(batch.size()));
+        q.Put(next++);
+        q.Swap();
+        int v;
+        for (int k = 0; k < 9 && q.Pop(v); ++k)
+            out.push_back(v);
+    }
+    for (int v : DrainAll(q))
+        out.push_back(v);
+    EXPECT_EQ(out, Range(0, next));
+}
+
 TEST(DoubleBufferQueueTest, ManyProducersLoseAndDuplicateNothing)
 {
     constexpr int kProducers = 8;
