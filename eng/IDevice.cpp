@@ -23,7 +23,7 @@ namespace eng {
 const char* const ENGINE_VERSION = "0.1.0.2";
 
 IDevice::IDevice(const SCreationParameters& params)
-    : VideoDriver(nullptr), Driver2D(nullptr), GUIEnvironment(nullptr), SceneManager(nullptr), Timer(nullptr),
+    : ResFileManager(nullptr), VideoDriver(nullptr), Driver2D(nullptr), GUIEnvironment(nullptr), SceneManager(nullptr), Timer(nullptr),
       CursorControl(nullptr), UserReceiver(params.eventReceiver), Logger(nullptr), Operator(nullptr),
       InputReceivingSceneManager(nullptr), VideoModeList(nullptr), CreationParams(params), GraphicsTaskHandler(nullptr)
 {
@@ -41,6 +41,7 @@ IDevice::IDevice(const SCreationParameters& params)
     os::Printer::Logger = Logger;
 
     FileSystem = boost::intrusive_ptr<io::IFileSystem>(CEngFactory::getInstance()->createFileSystem(), false);
+    ResFileManager = new collada::CResFileManager(this);
     AnimationStreaming = std::make_unique<collada::CAnimationStreamingManager>();
 
     os::Printer::log("Engine version", ENGINE_VERSION, ELL_INFORMATION);
@@ -50,10 +51,9 @@ IDevice::IDevice(const SCreationParameters& params)
 IDevice::~IDevice()
 {
     // Cached databases hold textures and buffers of this device's driver.
-    if (collada::CResFileManager::Inst.getDevice() == this) {
-        collada::CResFileManager::Inst.clear();
-        collada::CResFileManager::Inst.setDevice(nullptr);
-    }
+    if (ResFileManager)
+        ResFileManager->drop();
+    ResFileManager = nullptr;
     delete GraphicsTaskHandler;
     GraphicsTaskHandler = nullptr;
 
@@ -113,7 +113,6 @@ bool IDevice::checkVersion(const char* version)
 
 void IDevice::createGUIAndScene()
 {
-    collada::CResFileManager::Inst.setDevice(this);
     collada::installBuiltInEffectLoader();
     if (VideoDriver && !Driver2D)
         Driver2D = new video::C2DDriver(VideoDriver);

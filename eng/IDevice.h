@@ -17,6 +17,7 @@ class ITimer;
 
 namespace collada {
 class CAnimationStreamingManager;
+class CResFileManager;
 }
 namespace gui {
 class IGUIEnvironment;
@@ -95,6 +96,8 @@ public:
     void setInputReceivingSceneManager(scene::ISceneManager* sceneManager);
 
 protected:
+    // The scene-database cache; this device holds its first reference.
+    collada::CResFileManager* ResFileManager;
     video::IVideoDriver* VideoDriver;
     video::C2DDriver* Driver2D;
     gui::IGUIEnvironment* GUIEnvironment;

@@ -46,7 +46,6 @@ struct Library : testkit::StubDevice {
         Driver.grab();
         SceneManager = Scene.get();
         Scene->grab();
-        eng::collada::CResFileManager::Inst.setDevice(this);
         testkit::SceneDatabaseBuilder scene;
         scene.addNode("part");
         Files->Files["scene.bdae"] = scene.bytes();

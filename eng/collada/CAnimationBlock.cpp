@@ -15,8 +15,8 @@ namespace {
 CAnimationSegmentData loadData(SAnimationSegment& segment, const SCollada& data)
 {
     io::IReadFile* file = nullptr;
-    if (segment.isStreamed() && !segment.Prepared && !segment.Bad && !data.SourcePath.empty())
-        file = CResFileManager::Inst.open(data.SourcePath.c_str());
+    if (segment.isStreamed() && !segment.Prepared && !segment.Bad && !data.SourcePath.empty() && CResFileManager::Inst)
+        file = CResFileManager::Inst->open(data.SourcePath.c_str());
     COnDemandReader reader(file);
     if (file)
         file->drop();

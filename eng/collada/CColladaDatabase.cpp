@@ -38,12 +38,14 @@ CColladaFactory* factoryOrDefault(CColladaFactory* factory)
 
 CColladaDatabase::CColladaDatabase(const char* fileName, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
 {
-    attach(CResFileManager::Inst.load(fileName, false, nullptr));
+    if (CResFileManager::Inst)
+        attach(CResFileManager::Inst->load(fileName, false, nullptr));
 }
 
 CColladaDatabase::CColladaDatabase(io::IReadFile* file, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
 {
-    attach(CResFileManager::Inst.load(file, false, nullptr, false));
+    if (CResFileManager::Inst)
+        attach(CResFileManager::Inst->load(file, false, nullptr, false));
 }
 
 CColladaDatabase::CColladaDatabase(CResFile* file, CColladaFactory* factory) : Factory(factoryOrDefault(factory))
@@ -89,11 +91,12 @@ void CColladaDatabase::release()
         return;
     if (file->drop())
         return;
-    if (CResFileManager::Inst.AutoUnload && file->getReferenceCount() == 1) {
+    CResFileManager* files = CResFileManager::Inst;
+    if (files && files->AutoUnload && file->getReferenceCount() == 1) {
         CAnimationStreamingManager::releaseAll(file);
         // The name lives in the file, which unload may destroy.
         std::string name = file->getName();
-        CResFileManager::Inst.unload(name.c_str(), false);
+        files->unload(name.c_str(), false);
     }
 }
 
@@ -189,7 +192,7 @@ SNode* CColladaDatabase::getNode(const char* id) const
 
 SMaterial* CColladaDatabase::getMaterial(const char* fileName, const char* id) const
 {
-    CResFile* other = CResFileManager::Inst.get(ResFile, fileName, true);
+    CResFile* other = CResFileManager::Inst ? CResFileManager::Inst->get(ResFile, fileName, true) : nullptr;
     if (!other)
         return nullptr;
     CColladaDatabase lookup(other, Factory);
@@ -275,7 +278,7 @@ scene::ISceneNode* CColladaDatabase::getExternalLightSceneNode(
 CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* fileName,
                                                  CColladaFactory* factory)
 {
-    CResFile* file = CResFileManager::Inst.load(fileName, false, nullptr);
+    CResFile* file = CResFileManager::Inst ? CResFileManager::Inst->load(fileName, false, nullptr) : nullptr;
     if (!file)
         return nullptr;
     CResFileManager::CAutoUnloadOff off;
@@ -286,7 +289,7 @@ CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, co
 CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, io::IReadFile* readFile,
                                                  bool withAnimator, bool loadFlag, CColladaFactory* factory)
 {
-    CResFile* file = CResFileManager::Inst.load(readFile, false, nullptr, loadFlag);
+    CResFile* file = CResFileManager::Inst ? CResFileManager::Inst->load(readFile, false, nullptr, loadFlag) : nullptr;
     if (!file)
         return nullptr;
     CResFileManager::CAutoUnloadOff off;
@@ -296,7 +299,7 @@ CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, io
 
 CSceneNodeAnimator* CColladaDatabase::constructAnimator(const char* fileName, CColladaFactory* factory)
 {
-    CResFile* file = CResFileManager::Inst.load(fileName, false, nullptr);
+    CResFile* file = CResFileManager::Inst ? CResFileManager::Inst->load(fileName, false, nullptr) : nullptr;
     if (!file)
         return nullptr;
     CResFileManager::CAutoUnloadOff off;

@@ -100,7 +100,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, const char* fileName,
                                                                 const char* id) const
 {
-    CResFile* other = CResFileManager::Inst.get(ResFile, fileName, true);
+    CResFile* other = CResFileManager::Inst ? CResFileManager::Inst->get(ResFile, fileName, true) : nullptr;
     if (!other) {
         os::Printer::log("File not found", ELL_ERROR);
         os::Printer::log(fileName ? fileName : "", ELL_ERROR);

@@ -40,7 +40,7 @@ const char* effectNameOf(const SMaterial& material)
 // A light node of the engine's scene named by the URL's part after "#" (or the whole URL).
 scene::ISceneNode* externalLight(const char* url)
 {
-    IDevice* device = CResFileManager::Inst.getDevice();
+    IDevice* device = CResFileManager::Inst ? CResFileManager::Inst->getDevice() : nullptr;
     auto* scenes = device ? dynamic_cast<scene::CSceneManager*>(device->getSceneManager()) : nullptr;
     if (!url || !scenes)
         return nullptr;

@@ -63,7 +63,7 @@ CModularSkinnedMesh::CModularSkinnedMesh(const CColladaDatabase& db, SInstanceMo
     : Database(db), Record(record), Root(root), Driver(driver), Reallocation(allocation == 0 ? 1 : 0),
       Box(-1, -1, -1, 1, 1, 1)
 {
-    if (IDevice* device = CResFileManager::Inst.getDevice())
+    if (IDevice* device = CResFileManager::Inst ? CResFileManager::Inst->getDevice() : nullptr)
         if (device->getVideoDriver())
             Driver = device->getVideoDriver();
     const s32 extra = record->ExtraSlots > 0 ? std::min<s32>(record->ExtraSlots, 256) : 0;

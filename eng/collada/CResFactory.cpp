@@ -13,7 +13,8 @@ boost::intrusive_ptr<video::ITexture> CResFactory::getTexture(CResFile*, const s
 {
     if (!textures || !image || image->FileName.empty())
         return nullptr;
-    const char* key = CResFileManager::Inst.UseImageIds ? image->Id.c_str() : nullptr;
+    const bool byId = CResFileManager::Inst && CResFileManager::Inst->UseImageIds;
+    const char* key = byId ? image->Id.c_str() : nullptr;
     const std::string inFolder = folder + "/" + image->FileName;
     boost::intrusive_ptr<video::ITexture> texture = textures->getTexture(inFolder.c_str(), key);
     if (!texture)

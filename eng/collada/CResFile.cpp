@@ -16,12 +16,13 @@ namespace {
 // With auto-unload on, a texture left only to the texture manager leaves it too.
 void releaseTextures(SCollada& data)
 {
-    IDevice* device = CResFileManager::Inst.getDevice();
+    CResFileManager* files = CResFileManager::Inst;
+    IDevice* device = files ? files->getDevice() : nullptr;
     video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
     video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     for (SImage& image : data.Images) {
         boost::intrusive_ptr<video::ITexture> texture = std::move(image.Texture);
-        if (texture && textures && CResFileManager::Inst.AutoUnload && texture->getReferenceCount() == 2)
+        if (texture && textures && files->AutoUnload && texture->getReferenceCount() == 2)
             textures->removeTexture(texture.get());
     }
 }

@@ -15,7 +15,7 @@
 namespace eng {
 namespace collada {
 
-CResFileManager CResFileManager::Inst;
+CResFileManager* CResFileManager::Inst = nullptr;
 CResFactory CResFileManager::DefaultResFactory;
 const char* const CResFileManager::QuantizedName = "little_endian_quantized.bdae";
 const char* const CResFileManager::NotQuantizedName = "little_endian_not_quantized.bdae";
@@ -24,7 +24,15 @@ namespace {
 const char* const ExpectedVersion = "0,0,0,1";
 }
 
-CResFileManager::~CResFileManager() { Files.clear(); }
+CResFileManager::CResFileManager(IDevice* device) : Device(device) { Inst = this; }
+
+// Cached databases may still ask for the manager while they are destroyed.
+CResFileManager::~CResFileManager()
+{
+    Files.clear();
+    if (Inst == this)
+        Inst = nullptr;
+}
 
 std::string CResFileManager::getAbsolutePath(const char* path) const
 {
@@ -88,7 +96,7 @@ CResFile* CResFileManager::get(const char* path, bool load)
 {
     if (!path)
         return nullptr;
-    CAutoUnloadOff off;
+    CAutoUnloadOff off(this);
     const std::string absolute = getAbsolutePath(path);
     if (CResFile* hit = cached(absolute))
         return hit;
@@ -102,7 +110,7 @@ CResFile* CResFileManager::get(io::IReadFile* file, bool load, bool inPlace)
 {
     if (!file)
         return nullptr;
-    CAutoUnloadOff off;
+    CAutoUnloadOff off(this);
     const std::string absolute = getAbsolutePath(file->getFileName());
     if (CResFile* hit = cached(absolute))
         return hit;

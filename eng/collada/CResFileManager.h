@@ -3,6 +3,7 @@
 // database is loaded once, post-processed once and kept (the map holds one
 // reference) until it is unloaded.
 #include "eng/collada/CResFactory.h"
+#include "eng/core/IReferenceCounted.h"
 #include "eng/collada/CResFile.h"
 #include "eng/res/FileReader.h"
 
@@ -18,21 +19,24 @@ class IReadFile;
 }
 namespace collada {
 
-class CResFileManager : public res::DependencyLoader {
+// Made by the device, which holds the first reference; while alive it is the published `Inst`.
+class CResFileManager : public IReferenceCounted, public res::DependencyLoader {
 public:
     typedef void (*LoadCallback)(const char* path, SCollada* root);
 
-    static CResFileManager Inst;
+    // The live manager, or null before a device made one and after it is gone.
+    static CResFileManager* Inst;
     // The inner names of a zip-wrapped database.
     static const char* const QuantizedName;
     static const char* const NotQuantizedName;
 
-    CResFileManager() = default;
-    ~CResFileManager() override;
-
     // Files are opened through the device's file system and the zip inner name follows its
     // driver; without a device, files come from disk.
-    void setDevice(IDevice* device) { Device = device; }
+    explicit CResFileManager(IDevice* device);
+    ~CResFileManager() override;
+    CResFileManager(const CResFileManager&) = delete;
+    CResFileManager& operator=(const CResFileManager&) = delete;
+
     IDevice* getDevice() const { return Device; }
 
     // The cached database of the path, loaded when absent and `load` is set; null otherwise.
@@ -66,12 +70,23 @@ public:
     // Keeps the auto-unload flag off while alive and restores it on every exit.
     class CAutoUnloadOff {
     public:
-        CAutoUnloadOff() : Saved(Inst.AutoUnload) { Inst.AutoUnload = false; }
-        ~CAutoUnloadOff() { Inst.AutoUnload = Saved; }
+        // Without a manager there is nothing to switch.
+        explicit CAutoUnloadOff(CResFileManager* manager = Inst)
+            : Manager(manager), Saved(manager && manager->AutoUnload)
+        {
+            if (Manager)
+                Manager->AutoUnload = false;
+        }
+        ~CAutoUnloadOff()
+        {
+            if (Manager)
+                Manager->AutoUnload = Saved;
+        }
         CAutoUnloadOff(const CAutoUnloadOff&) = delete;
         CAutoUnloadOff& operator=(const CAutoUnloadOff&) = delete;
 
     private:
+        CResFileManager* Manager;
         bool Saved;
     };
 

@@ -274,14 +274,16 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
     if (zip->findFile("materials.bdae") >= 0) {
         ReadFilePtr materials(zip->openFile("materials.bdae"), false);
         // Every archive names its database alike: never take another archive's from the cache.
-        collada::CResFileManager::Inst.unload(materials->getFileName(), true);
+        if (collada::CResFileManager* files = collada::CResFileManager::Inst)
+            files->unload(materials->getFileName(), true);
         database.reset(new collada::CColladaDatabase(materials.get(), factory));
     }
     const bool ok = loadBatches(in, driver, database.get(), rootNode);
     if (database) {
         const std::string name = database->getFileName() ? database->getFileName() : "";
         database.reset();
-        collada::CResFileManager::Inst.unload(name.c_str(), true);
+        if (collada::CResFileManager* files = collada::CResFileManager::Inst)
+            files->unload(name.c_str(), true);
     }
     if (!ok)
         clearAll();

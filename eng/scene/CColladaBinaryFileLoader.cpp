@@ -29,9 +29,10 @@ bool CColladaBinaryFileLoader::isALoadableFileExtension(const char* fileName) co
 
 boost::intrusive_ptr<IAnimatedMesh> CColladaBinaryFileLoader::createMesh(io::IReadFile* file)
 {
-    if (!file || !Manager)
+    collada::CResFileManager* files = collada::CResFileManager::Inst;
+    if (!file || !Manager || !files)
         return nullptr;
-    collada::CResFile* resFile = collada::CResFileManager::Inst.load(file, false, nullptr, false);
+    collada::CResFile* resFile = files->load(file, false, nullptr, false);
     if (!resFile) {
         os::Printer::log("Scene database could not be loaded", file->getFileName(), ELL_ERROR);
         return nullptr;

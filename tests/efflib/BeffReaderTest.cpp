@@ -1,5 +1,6 @@
 // Effect files read into effect nodes: every record reaches its objects, one start delay per file,
 // missing scenes are skipped in place, and broken files are refused without leaving anything behind.
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "EffectEditor/Efflib/Affectors.h"

@@ -1,5 +1,6 @@
 // The effect node: loop and finish rules, scaling, visibility, pause, fade, line test and the
 // removal of every part when the effect goes.
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "support/BeffWriter.h"

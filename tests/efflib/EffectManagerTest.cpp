@@ -1,5 +1,6 @@
 // Effects by handle: serials and slots, stale handles, replacement when full, destruction of
 // finished effects, weapon trails between dummies, and effects drawn over the menus.
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "EffectEditor/Efflib/EffectManager.h"

@@ -1,5 +1,6 @@
 // Effects drawn in a headless scene on Mesa (OpenGL ES 2.0), pixels read back: an emitter made
 // in code, an effect file created through the effect manager, and a weapon trail.
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "EffectEditor/Efflib/EffectManager.h"

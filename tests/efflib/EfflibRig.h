@@ -147,7 +147,12 @@ struct SceneFile {
         b.addNode("part").Position[0] = 3;
         path = b.registerAs(name);
     }
-    ~SceneFile() { eng::collada::CResFileManager::Inst.unload(path.c_str(), true); }
+    // A rig's device that ended first took its manager and cache with it.
+    ~SceneFile()
+    {
+        if (eng::collada::CResFileManager* files = eng::collada::CResFileManager::Inst)
+            files->unload(path.c_str(), true);
+    }
     std::string path;
 };
 

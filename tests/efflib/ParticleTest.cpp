@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "EffectEditor/Efflib/EffRandom.h"

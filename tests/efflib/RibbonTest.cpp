@@ -1,5 +1,6 @@
 // Ribbon particles: their edges, colours over a step, and the emitter's ordered update that joins
 // the edges with splines in chunks of 64.
+#include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
 #include "EffectEditor/Efflib/RibbonParticles.h"

@@ -1,5 +1,6 @@
 // Animation data cut into segments: in the image or streamed from the file's end,
 // blocks per clip and time, prefetch, the size-bounded cache and bad segments.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/COnDemandReader.h"
@@ -46,7 +47,7 @@ struct AnimationStreamingTest : ::testing::Test {
 
     ~AnimationStreamingTest() override
     {
-        CResFileManager::Inst.unload(path.c_str(), true);
+        CResFileManager::Inst->unload(path.c_str(), true);
         std::remove(path.c_str());
     }
 
@@ -229,7 +230,7 @@ TEST_F(AnimationStreamingTest, BadSegmentsGiveNoBlock)
         EXPECT_EQ(animator->getCurrentBlock(), nullptr);
         animator->drop();
         EXPECT_TRUE(manager.getBlocks().empty());
-        CResFileManager::Inst.unload(path.c_str(), true);
+        CResFileManager::Inst->unload(path.c_str(), true);
     }
 }
 
@@ -242,7 +243,7 @@ TEST(OnDemandReader, ReadsWithinTheFileOnly)
         std::fputs("0123456789", f);
         std::fclose(f);
     }
-    io::IReadFile* file = CResFileManager::Inst.open(path.c_str());
+    io::IReadFile* file = CResFileManager::Inst->open(path.c_str());
     ASSERT_NE(file, nullptr);
     COnDemandReader reader(file);
     file->drop();

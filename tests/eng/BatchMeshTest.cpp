@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/CMemoryWriteFile.h"
@@ -422,7 +423,7 @@ TEST(BatchArchiveMaterialsTest, MaterialsComeBackFromTheArchivedDatabase)
         collada::CColladaDatabase database(path.c_str(), nullptr);
         material = database.constructMaterial(&driver, 0, nullptr);
     }
-    collada::CResFileManager::Inst.unload(path.c_str(), true);
+    collada::CResFileManager::Inst->unload(path.c_str(), true);
     ASSERT_TRUE(material);
 
     CBatchMesh mesh;

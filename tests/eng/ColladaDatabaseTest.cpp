@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CBillboardSceneNode.h"
 #include "eng/collada/CCameraSceneNode.h"
 #include "eng/collada/CColladaDatabase.h"
@@ -27,8 +28,8 @@ struct ColladaDatabaseTest : ::testing::Test {
 
     ~ColladaDatabaseTest() override
     {
-        CResFileManager::Inst.unload(name());
-        CResFileManager::Inst.AutoUnload = true;
+        CResFileManager::Inst->unload(name());
+        CResFileManager::Inst->AutoUnload = true;
     }
     std::string path;
     const char* name() { return (path = SceneDatabaseBuilder::dataDir() + "/test.bdae").c_str(); }
@@ -177,22 +178,22 @@ TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
 TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
 {
     for (bool flag : {true, false}) {
-        CResFileManager::Inst.AutoUnload = flag;
+        CResFileManager::Inst->AutoUnload = flag;
         EXPECT_EQ(CColladaDatabase::constructScene(nullptr, "db/missing.bdae", &factory), nullptr);
-        EXPECT_EQ(CResFileManager::Inst.AutoUnload, flag);
+        EXPECT_EQ(CResFileManager::Inst->AutoUnload, flag);
     }
-    CResFileManager::Inst.AutoUnload = true;
+    CResFileManager::Inst->AutoUnload = true;
     builder.addAnimation<float>("pos", 1, {0}, {0, 0, 0});
     builder.registerAs("test.bdae");
     CSceneNodeAnimator* animator = CColladaDatabase::constructAnimator(name(), &factory);
     ASSERT_NE(animator, nullptr);
-    EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
-    EXPECT_TRUE(CResFileManager::Inst.isLoaded(name()));
+    EXPECT_TRUE(CResFileManager::Inst->AutoUnload);
+    EXPECT_TRUE(CResFileManager::Inst->isLoaded(name()));
     animator->drop();
     {
         CColladaDatabase last(name(), &factory);
     }
-    EXPECT_FALSE(CResFileManager::Inst.isLoaded(name()));
+    EXPECT_FALSE(CResFileManager::Inst->isLoaded(name()));
 }
 
 TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
@@ -202,9 +203,9 @@ TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
     CColladaDatabase db = open();
     EXPECT_EQ(db.constructGeometry(nullptr, "nofile.bdae", "geo"), nullptr);
     EXPECT_EQ(db.constructGeometry(nullptr, "other.bdae", "geo"), nullptr);
-    EXPECT_TRUE(CResFileManager::Inst.AutoUnload);
-    EXPECT_TRUE(CResFileManager::Inst.isLoaded(otherPath.c_str()));
-    CResFileManager::Inst.unload(otherPath.c_str());
+    EXPECT_TRUE(CResFileManager::Inst->AutoUnload);
+    EXPECT_TRUE(CResFileManager::Inst->isLoaded(otherPath.c_str()));
+    CResFileManager::Inst->unload(otherPath.c_str());
 }
 
 TEST_F(ColladaDatabaseTest, CameraProjectionFromTheRecord)

@@ -1,5 +1,6 @@
 // Material renderers and materials built from database effects and material
 // records, through the plain factory, on a fixed-function test driver.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/CResFileManager.h"
@@ -48,7 +49,7 @@ struct ColladaMaterialTest : ::testing::Test {
     ~ColladaMaterialTest() override
     {
         driver.getMaterialRendererManager()->removeAll(true);
-        CResFileManager::Inst.unload(path.c_str(), true);
+        CResFileManager::Inst->unload(path.c_str(), true);
     }
 
     // Effect "fx": technique "main", one pass, parameters diffuse (colour), alpha (float) and

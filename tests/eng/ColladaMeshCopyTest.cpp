@@ -1,4 +1,5 @@
 // Copies of database meshes with chosen attributes, and copies with tangents.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CMesh.h"
 #include "eng/collada/CResFileManager.h"
@@ -26,7 +27,7 @@ struct ColladaMeshCopyTest : ::testing::Test {
     testkit::SceneDatabaseBuilder builder;
     std::string path;
 
-    ~ColladaMeshCopyTest() override { CResFileManager::Inst.unload(path.c_str(), true); }
+    ~ColladaMeshCopyTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
 
     // A quad (two triangles over the shared edge 0-2, their texture mapping sheared
     // differently) in two parts: the first without colours, the second with them.

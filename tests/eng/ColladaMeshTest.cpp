@@ -1,5 +1,6 @@
 // Database meshes: buffers shared through the records, materials per mesh, nodes that
 // register and draw buffer by buffer.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CMesh.h"
 #include "eng/collada/CMeshSceneNode.h"
@@ -22,7 +23,7 @@ struct ColladaMeshTest : ::testing::Test {
     testkit::SceneDatabaseBuilder builder;
     std::string path;
 
-    ~ColladaMeshTest() override { CResFileManager::Inst.unload(path.c_str(), true); }
+    ~ColladaMeshTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
 
     // A quad of `parts` parts over one position source.
     void addQuad(int parts)

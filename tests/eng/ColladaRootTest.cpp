@@ -1,4 +1,5 @@
 // Root and database scene nodes: records, materials, skins, boxes and light references.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CLightSceneNode.h"
 #include "eng/collada/CMeshSceneNode.h"
@@ -21,7 +22,7 @@ struct ColladaRootTest : ::testing::Test {
     testkit::RecordingColladaFactory factory;
     std::string path;
 
-    ~ColladaRootTest() override { CResFileManager::Inst.unload(path.c_str(), true); }
+    ~ColladaRootTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
     CColladaDatabase open()
     {
         path = builder.registerAs("root.bdae");

@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/MaterialTracks.h"
 #include "eng/collada/RotationTracks.h"

@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/CCoronasSceneNode.h"
@@ -165,7 +166,7 @@ TEST(CoronasDatabaseTest, RecordGivesTheNodeItsNameSizeAndSpin)
         EXPECT_EQ(corona->getSize(), core::dimension2d<f32>(2, 0.5f));
         root->drop();
     }
-    CResFileManager::Inst.unload(path.c_str());
+    CResFileManager::Inst->unload(path.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The engine's effect databases and shader programs in the client's data directory are what
 // tools/effect_databases makes today, and they hold what the engine looks up in them.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IReadFile.h"
@@ -64,7 +65,7 @@ TEST(EngineEffectFiles, DefaultEffectsHoldEveryBuiltInTypeWithBothProfiles)
         EXPECT_FALSE(pass.VertexProgram.empty());
         EXPECT_FALSE(pass.FragmentProgram.empty());
     }
-    collada::CResFileManager::Inst.unload("DefaultEffects.bdae", true);
+    collada::CResFileManager::Inst->unload("DefaultEffects.bdae", true);
 }
 
 TEST(EngineEffectFiles, ProgramsThePassesNameAreShipped)
@@ -89,7 +90,7 @@ TEST(EngineEffectFiles, ProgramsThePassesNameAreShipped)
                     EXPECT_TRUE(shipped(p.VertexProgram)) << effect.Id << "/" << t.Name << ": " << p.VertexProgram;
                     EXPECT_TRUE(shipped(p.FragmentProgram)) << effect.Id << "/" << t.Name << ": " << p.FragmentProgram;
                 }
-        collada::CResFileManager::Inst.unload(db, true);
+        collada::CResFileManager::Inst->unload(db, true);
     }
 }
 

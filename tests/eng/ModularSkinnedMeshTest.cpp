@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "SkinTestScene.h"
 
 #include "eng/collada/CModularSkinnedMesh.h"
@@ -58,7 +59,7 @@ struct ModularSkinnedMeshTest : ::testing::Test {
             root->drop();
         db.reset();
         if (!path.empty())
-            CResFileManager::Inst.unload(path.c_str());
+            CResFileManager::Inst->unload(path.c_str());
     }
 
     // Skin controller "s" + name over geometry name.

@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CMorphingMesh.h"
 #include "eng/collada/CResFileManager.h"
@@ -58,14 +59,14 @@ struct MorphingMeshTest : ::testing::Test {
             return VectorMesh(&driver, p, {p[1], p[0]});
         };
     }
-    ~MorphingMeshTest() override { CResFileManager::Inst.unload(path.c_str()); }
+    ~MorphingMeshTest() override { CResFileManager::Inst->unload(path.c_str()); }
 
     boost::intrusive_ptr<CMorphingMesh> make(s32 method, std::vector<f32> weights)
     {
         // A fresh file each time: the manager keeps loaded databases by path.
         db.reset();
         if (!path.empty())
-            CResFileManager::Inst.unload(path.c_str());
+            CResFileManager::Inst->unload(path.c_str());
         SController& c = builder.image().Controllers.emplace_back();
         c.Id = "morph";
         c.Kind = 1;

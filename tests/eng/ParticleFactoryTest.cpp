@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/CForceSceneNode.h"
@@ -336,7 +337,7 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
             &db, &driver, const_cast<SGNPSEmitter*>(&d.GNPSEmitters[1]), {}, nullptr));
         EXPECT_EQ(newMesh->getParticleMesh(), cube->getMeshBuffer(0));
     }
-    CResFileManager::Inst.unload(path.c_str());
+    CResFileManager::Inst->unload(path.c_str());
 }
 
 } // namespace

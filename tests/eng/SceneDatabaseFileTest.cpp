@@ -1,4 +1,5 @@
 // Database files: relocation bookkeeping, record decoding, linked files, bad files, the cache.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/SColladaReader.h"
@@ -170,7 +171,7 @@ void expectFilled(const SCollada& d)
 }
 
 struct FileTest : ::testing::Test {
-    ~FileTest() override { CResFileManager::Inst.AutoUnload = true; }
+    ~FileTest() override { CResFileManager::Inst->AutoUnload = true; }
 };
 
 TEST_F(FileTest, RecordsSurviveEveryLayout)
@@ -252,7 +253,7 @@ TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
     const std::string mainPath = dir.file("main.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(mainPath, main.bytes()));
 
-    CResFileManager& m = CResFileManager::Inst;
+    CResFileManager& m = *CResFileManager::Inst;
     CResFile* file = m.get(mainPath.c_str(), true);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getData()->Version, "from the other file");
@@ -326,8 +327,8 @@ TEST_F(FileTest, BadFilesAreRefused)
         const std::string path = dir.file("bad.bdae");
         ASSERT_TRUE(testkit::WriteFileBytes(path, bytes));
         testkit::ImageLogRecorder log;
-        EXPECT_EQ(CResFileManager::Inst.get(path.c_str(), true), nullptr) << row.what;
-        EXPECT_FALSE(CResFileManager::Inst.isLoaded(path.c_str())) << row.what;
+        EXPECT_EQ(CResFileManager::Inst->get(path.c_str(), true), nullptr) << row.what;
+        EXPECT_FALSE(CResFileManager::Inst->isLoaded(path.c_str())) << row.what;
         EXPECT_TRUE(log.contains("scene database", ELL_ERROR)) << row.what;
     }
 }
@@ -387,7 +388,7 @@ TEST_F(FileTest, NodesNestedInALoopAreRefused)
 
 struct ManagerTest : ::testing::Test {
     testkit::TempDir dir;
-    CResFileManager& m = CResFileManager::Inst;
+    CResFileManager& m = *CResFileManager::Inst;
     ~ManagerTest() override { m.AutoUnload = true; }
     std::string write(const std::string& name, const std::string& bytes)
     {

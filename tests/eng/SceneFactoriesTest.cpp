@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/io/CFileSystem.h"
@@ -231,8 +232,8 @@ struct BdaeLoadingTest : SceneFactoriesTest {
     std::string path;
     ~BdaeLoadingTest() override
     {
-        collada::CResFileManager::Inst.unload(path.c_str());
-        collada::CResFileManager::Inst.AutoUnload = true;
+        collada::CResFileManager::Inst->unload(path.c_str());
+        collada::CResFileManager::Inst->AutoUnload = true;
     }
 };
 

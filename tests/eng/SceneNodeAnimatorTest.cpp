@@ -1,4 +1,5 @@
 // Database animators: binding by target type, events, evaluation and the blender.
+#include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
@@ -56,7 +57,7 @@ struct SceneNodeAnimatorTest : ::testing::Test {
     ~SceneNodeAnimatorTest() override
     {
         for (const std::string& p : paths)
-            CResFileManager::Inst.unload(p.c_str(), true);
+            CResFileManager::Inst->unload(p.c_str(), true);
     }
     CColladaDatabase open(testkit::SceneDatabaseBuilder& b, const char* name)
     {

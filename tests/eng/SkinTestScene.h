@@ -128,7 +128,7 @@ public:
             root->drop();
         db.reset();
         if (!path.empty())
-            eng::collada::CResFileManager::Inst.unload(path.c_str());
+            eng::collada::CResFileManager::Inst->unload(path.c_str());
     }
 
     // Geometry, material, bones and the node drawing the skin; adjust the returned skin before build().

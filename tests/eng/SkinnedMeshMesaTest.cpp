@@ -1,6 +1,7 @@
 // One pose of a skinned bar drawn on Mesa (headless EGL): through each hardware skinning
 // technique with our own GLSL on OpenGL ES 2.0, and skinned on the CPU on OpenGL ES 1.1;
 // all read back the same picture.
+#include "support/ResFileManagerListener.h"
 #include "Game/platform/linux/GLContext.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
@@ -207,7 +208,7 @@ Drawing drawPose(platform::GLApi api,
             if (root)
                 root->drop();
         }
-        CResFileManager::Inst.unload(path.c_str());
+        CResFileManager::Inst->unload(path.c_str());
     }
     driver->drop();
     return out;
@@ -329,7 +330,7 @@ TEST(SkinnedMeshMesaTest, LightColourOnOpenGLES1)
                 mesh->releaseProcessBuffer(driver, 0);
                 root->drop();
             }
-            CResFileManager::Inst.unload(path.c_str());
+            CResFileManager::Inst->unload(path.c_str());
         }
         driver->drop();
     }

@@ -1,3 +1,4 @@
+#include "support/ResFileManagerListener.h"
 #include "SkinTestScene.h"
 
 #include "eng/collada/CColladaHardwareSkinTechniques.h"

@@ -1,5 +1,6 @@
 // The game's cross-fade blender and upper-body combiner over animators of writer-built
 // files, bound to a writer-built skeleton.
+#include "support/ResFileManagerListener.h"
 #include "Game/engine/3d/animation/AnimatorFiles.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorBlender.h"
 #include "Game/engine/3d/animation/CMySceneNodeAnimatorCombine.h"

@@ -1,5 +1,6 @@
 // Motion paths from writer-built animation files: handles, passes, sampling with a turn
 // and an offset.
+#include "support/ResFileManagerListener.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "support/SceneDatabaseBuilder.h"

@@ -1,5 +1,6 @@
 // Fish assembled from table rows: a writer-built body with dummy and variant nodes, item
 // models hung on the dummies, body layers named from the rows.
+#include "support/ResFileManagerListener.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/data/CreatureRows.h"

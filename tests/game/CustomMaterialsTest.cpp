@@ -1,4 +1,5 @@
 // The game's scene factory, resource factory and custom material table.
+#include "support/ResFileManagerListener.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
@@ -35,7 +36,7 @@ struct CustomMaterialsTest : ::testing::Test {
     {
         driver.getMaterialRendererManager()->removeAll(true);
         for (const std::string& p : paths)
-            CResFileManager::Inst.unload(p.c_str(), true);
+            CResFileManager::Inst->unload(p.c_str(), true);
     }
     // An effect with a diffuse colour and an alpha reference, both bound by type.
     SEffect& addEffect(testkit::SceneDatabaseBuilder& b, const char* id)

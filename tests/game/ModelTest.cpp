@@ -1,5 +1,6 @@
 // Models loaded from writer-built files in a temporary folder: file rules, placeholder,
 // size, level of detail by distance, fades, deletion, icons and the main animation.
+#include "support/ResFileManagerListener.h"
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Model.h"
@@ -118,7 +119,7 @@ TEST_F(ModelTest, RadiusAndHeightComeFromTheBoxWithAMinimumOfTwo)
         EXPECT_FLOAT_EQ(model.m_radius, c.radius);
         EXPECT_FLOAT_EQ(model.m_height, c.height);
         std::filesystem::remove(dir.file("model/box.bdae"));
-        eng::collada::CResFileManager::Inst.unload(dir.file("model/box.bdae").c_str(), true);
+        eng::collada::CResFileManager::Inst->unload(dir.file("model/box.bdae").c_str(), true);
     }
 }
 

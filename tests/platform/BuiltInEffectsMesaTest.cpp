@@ -1,6 +1,7 @@
 // The built-in material types read from the client's own "DefaultEffects.bdae" (the checked-in
 // data directory) by the device's effect loader, on Mesa (headless EGL) for both driver
 // generations: every type builds from its effect, and a textured 2D image reads back.
+#include "support/ResFileManagerListener.h"
 #include "eng/IDevice.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        collada::CResFileManager::Inst.unload("./DefaultEffects.bdae", true);
+        collada::CResFileManager::Inst->unload("./DefaultEffects.bdae", true);
         testkit::MesaDisplayTest::TearDown();
     }
 

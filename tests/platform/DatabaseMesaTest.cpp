@@ -1,5 +1,6 @@
 // A writer-built scene database, plain and zip-wrapped, built through the game's factory
 // and drawn on Mesa (headless EGL) with a textured effect of each profile, read back.
+#include "support/ResFileManagerListener.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/Camera.h"
@@ -83,7 +84,7 @@ TEST_P(DatabaseMesaTest, TexturedQuadFromThePlainAndTheZippedDatabase)
         SCOPED_TRACE(zipped ? "zipped" : "plain");
         const std::string path = writeDatabase(zipped);
         const std::vector<uint8_t> px = draw(path);
-        CResFileManager::Inst.unload(path.c_str(), true);
+        CResFileManager::Inst->unload(path.c_str(), true);
         ASSERT_EQ(px.size(), size_t(W) * H * 4);
         const std::vector<int> left = Pixel(px, W / 2 - 8, H / 2), right = Pixel(px, W / 2 + 8, H / 2);
         const bool redLeft = Near(left, 255, 0, 0) && Near(right, 0, 255, 0);

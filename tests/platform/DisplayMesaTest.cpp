@@ -1,5 +1,6 @@
 // The game's display and scene manager on Mesa (headless EGL): the frame's clear colour, and
 // a scene drawn through SceneMgr with the game's camera, read back.
+#include "support/ResFileManagerListener.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/Camera.h"
@@ -130,7 +131,7 @@ TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
         ASSERT_TRUE(view.readPixels(px));
         node->remove();
     }
-    CResFileManager::Inst.unload(path.c_str(), true);
+    CResFileManager::Inst->unload(path.c_str(), true);
     EXPECT_TRUE(Near(Pixel(px, W / 2, H / 2), 255, 0, 0)) << "the quad's colour in the middle";
     EXPECT_TRUE(Near(Pixel(px, 0, 0), 0, 0, 255)) << "the clear colour around it";
 }

@@ -32,7 +32,6 @@ public:
         const eng::core::dimension2d<int> size(width, height);
         VideoDriver = api == platform::GLApi::ES1 ? eng::video::createOpenGLES1Driver(this, m_context.GLES1(), size)
                                                   : eng::video::createOpenGLES2Driver(this, m_context.GLES2(), size);
-        eng::collada::CResFileManager::Inst.setDevice(this);
         eng::collada::installBuiltInEffectLoader();
         if (!FileSystem->changeWorkingDirectoryTo((std::string(source) + "/data").c_str()) && VideoDriver) {
             VideoDriver->drop();
@@ -43,8 +42,8 @@ public:
     {
         // Cached databases hold the driver's textures and buffers: they go first, the driver
         // while its context is still current.
-        eng::collada::CResFileManager::Inst.clear();
-        eng::collada::CResFileManager::Inst.setDevice(nullptr);
+        if (eng::collada::CResFileManager::Inst)
+            eng::collada::CResFileManager::Inst->clear();
         if (VideoDriver)
             VideoDriver->drop();
         VideoDriver = nullptr;

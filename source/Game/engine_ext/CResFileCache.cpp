@@ -5,9 +5,18 @@
 
 ResFileManagerTraits::File* ResFileManagerTraits::Load(const char* name)
 {
-    return eng::collada::CResFileManager::Inst.load(name, false, nullptr);
+    eng::collada::CResFileManager* files = eng::collada::CResFileManager::Inst;
+    return files ? files->load(name, false, nullptr) : nullptr;
 }
 
-int ResFileManagerTraits::Unload(const char* name) { return eng::collada::CResFileManager::Inst.unload(name, false); }
+// Without a manager nothing is cached.
+int ResFileManagerTraits::Unload(const char* name)
+{
+    eng::collada::CResFileManager* files = eng::collada::CResFileManager::Inst;
+    return files ? files->unload(name, false) : 3;
+}
 
-bool ResFileManagerTraits::AutoUnload() { return eng::collada::CResFileManager::Inst.AutoUnload; }
+bool ResFileManagerTraits::AutoUnload()
+{
+    return eng::collada::CResFileManager::Inst && eng::collada::CResFileManager::Inst->AutoUnload;
+}

@@ -20,7 +20,7 @@ boost::intrusive_ptr<video::ITexture> CCustomResFactory::getTexture(CResFile*, c
 {
     if (!textures || !image || (image->FileName.size() > 1 && image->FileName[1] == ':'))
         return nullptr;
-    IDevice* device = CResFileManager::Inst.getDevice();
+    IDevice* device = CResFileManager::Inst ? CResFileManager::Inst->getDevice() : nullptr;
     video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
     const bool loading = driver && driver->getOption(kOptionTextureLoading);
     if (driver)

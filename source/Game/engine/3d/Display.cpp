@@ -156,7 +156,8 @@ bool Display::Open(int width, int height, void*)
     if (!m_device)
         return false;
     s_engDevice = m_device;
-    eng::collada::CResFileManager::Inst.setResFactory(&eng::collada::s_customResFactory);
+    if (eng::collada::CResFileManager::Inst)
+        eng::collada::CResFileManager::Inst->setResFactory(&eng::collada::s_customResFactory);
     eng::video::IVideoDriver* driver = DriverOf(m_device);
     if (driver) {
         // Models made before any terrain pick their fixed-function or shader settings from this.
