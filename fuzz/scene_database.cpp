@@ -82,6 +82,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         b.setEvents(4, {10}, {{"e"}});
         // Coronas, both emitter kinds of each library, every force and a morph controller.
         b.image().Coronas.push_back(SCoronas{"c", "C", 1, 2, 0.5f, 0.25f});
+        b.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100, "#n"});
         SEmitter shapes;
         shapes.Id = "e0";
         shapes.Shape = SEmitterShape{3, 6, 1, {0, 0, 4}, {2, 0, 0}};

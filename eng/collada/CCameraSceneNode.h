@@ -20,6 +20,7 @@ public:
     scene::ISceneNode* getTargetNode() override { return TargetNode; }
     // Held by one reference; null looks along the node's local -Z.
     void setTargetNode(scene::ISceneNode* node);
+    const SCamera& getRecord() const { return Camera; }
 
 private:
     CColladaDatabase Database;

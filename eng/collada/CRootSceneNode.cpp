@@ -198,12 +198,23 @@ void CRootSceneNode::resolveURLs()
     URLsToResolve.clear();
 }
 
+// A target URL is "#" and a node's id; a node that is not in the scene leaves no target.
+void CRootSceneNode::bindCameraTargets()
+{
+    for (CCameraSceneNode* camera : Cameras) {
+        const std::string& url = camera->getRecord().TargetUrl;
+        if (!url.empty())
+            camera->setTargetNode(getSceneNodeFromUID(url.c_str() + 1));
+    }
+}
+
 void CRootSceneNode::onPostLoad()
 {
     std::vector<boost::intrusive_ptr<IMesh>> pending;
     pending.swap(PendingSkins);
     for (auto& skin : pending)
         attachNow(skin.get());
+    bindCameraTargets();
     updateAbsolutePosition(true);
     computeBoundingBox(Box);
     Flags |= PostLoadedFlag;

@@ -87,6 +87,7 @@ private:
 
     std::vector<IParticleSystemSceneNode*> ParticleSystems;
     void attachNow(IMesh* mesh);
+    void bindCameraTargets();
     std::vector<boost::intrusive_ptr<IMesh>> PendingSkins;
     std::vector<boost::intrusive_ptr<IMesh>> Skins;
     std::vector<boost::intrusive_ptr<IMesh>> MorphingMeshes;

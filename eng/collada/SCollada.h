@@ -141,6 +141,8 @@ struct SCamera {
     f32 Aspect = 1;
     f32 ZNear = 1;
     f32 ZFar = 1000;
+    // "#" and the id of the node the camera looks at; empty for none.
+    std::string TargetUrl;
 };
 
 struct SImage {

@@ -60,13 +60,14 @@ private:
             v.End = In.integer(e, 2);
         });
         In.array(r, 6, 6, d.AnimationSegments, [&](const Rec& e, SAnimationSegment& v) { segment(e, v); });
-        In.array(r, 8, 6, d.Cameras, [&](const Rec& e, SCamera& v) {
+        In.array(r, 8, 7, d.Cameras, [&](const Rec& e, SCamera& v) {
             v.Id = In.string(e, 0);
             v.Projection = In.integer(e, 1);
             v.FovOrMag = In.real(e, 2);
             v.Aspect = In.real(e, 3);
             v.ZNear = In.real(e, 4);
             v.ZFar = In.real(e, 5);
+            v.TargetUrl = In.string(e, 6);
         });
         // Image: id, kind, file name, skip flag, texture slot (written at run time).
         In.array(r, 10, 5, d.Images, [&](const Rec& e, SImage& v) {

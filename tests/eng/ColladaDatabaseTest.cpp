@@ -125,6 +125,47 @@ TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
     root->drop();
 }
 
+// A camera's target URL names a node anywhere in the scene; post-load makes it the target.
+TEST_F(ColladaDatabaseTest, CamerasLookAtTheNodeTheirTargetUrlNames)
+{
+    struct Case {
+        const char* url;
+        const char* target;
+    } cases[] = {
+        {"#goal", "goal"},
+        {"#inner", "inner"},
+        {"", nullptr},
+        {"#nowhere", nullptr},
+        {"goal", nullptr}, // the first character is never part of the id
+    };
+    SNode& holder = builder.addNode("holder");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string id = "cam" + std::to_string(i);
+        builder.image().Cameras.push_back(SCamera{id, 0, 60, 1, 1, 100, cases[i].url});
+        builder.addInstance(holder, EIK_CAMERA, "#" + id);
+    }
+    builder.addNode("inner", &holder);
+    builder.addNode("goal");
+    CColladaDatabase db = open();
+    ASSERT_EQ(db.getData()->Cameras.size(), std::size(cases));
+    EXPECT_EQ(db.getData()->Cameras[0].TargetUrl, "#goal") << "the URL survives the file";
+    EXPECT_EQ(db.getData()->Cameras[2].TargetUrl, "");
+
+    CRootSceneNode* root = db.constructScene(nullptr, true);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getCameras().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CCameraSceneNode* camera = root->getCameras()[i];
+        if (!cases[i].target) {
+            EXPECT_EQ(camera->getTargetNode(), nullptr) << cases[i].url;
+            continue;
+        }
+        ASSERT_NE(camera->getTargetNode(), nullptr) << cases[i].url;
+        EXPECT_STREQ(camera->getTargetNode()->getUID(), cases[i].target);
+    }
+    root->drop();
+}
+
 // Opened without a factory, a database builds through the default one.
 TEST_F(ColladaDatabaseTest, DatabaseWithoutFactoryBuildsThroughTheDefaultOne)
 {

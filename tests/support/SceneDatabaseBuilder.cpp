@@ -43,10 +43,11 @@ public:
             Out.put(e.word(2), u32(c.End));
         });
         array(r.word(6), d.AnimationSegments, 6, [&](Loc e, const SAnimationSegment& s) { segment(e, s); });
-        array(r.word(8), d.Cameras, 6, [&](Loc e, const SCamera& c) {
+        array(r.word(8), d.Cameras, 7, [&](Loc e, const SCamera& c) {
             Out.stringField(e.word(0), c.Id);
             Out.put(e.word(1), u32(c.Projection));
             reals(e.word(2), {c.FovOrMag, c.Aspect, c.ZNear, c.ZFar});
+            Out.stringField(e.word(6), c.TargetUrl);
         });
         ImagesBase = d.Images.data();
         array(r.word(10), d.Images, 5, [&](Loc e, const SImage& i) {
