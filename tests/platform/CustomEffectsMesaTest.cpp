@@ -42,7 +42,8 @@ protected:
     void TearDown() override
     {
         table.reset();
-        collada::CResFileManager::Inst.clear();
+        if (collada::CResFileManager::Inst)
+            collada::CResFileManager::Inst->clear();
         testkit::MesaDisplayTest::TearDown();
     }
     // The names of a renderer's parameters of one type, in lookup order.
