@@ -1,5 +1,6 @@
 // The tiled terrain drawn on Mesa by both driver generations: a 3 x 3 window of textured
 // tiles seen from above, pixels read back.
+#include "support/ResFileManagerListener.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CCameraSceneNode.h"

@@ -2,6 +2,7 @@
 // checked-in data directory) on Mesa (headless EGL) for both driver generations: every custom
 // slot holds a built effect, and the terrain's slots give the parameters in the order the
 // terrain looks them up.
+#include "support/ResFileManagerListener.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "eng/IDevice.h"
 #include "eng/collada/CResFileManager.h"

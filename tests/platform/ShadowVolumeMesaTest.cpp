@@ -2,6 +2,7 @@
 // the client's own "ShadowVolume.bdae" and built-in materials: a point light above a box (an
 // animated mesh) floating over a floor, seen through an FPS camera moved by scripted key events.
 // Floor pixels under the box darken; the rest of the picture stays as it was without the shadow.
+#include "support/ResFileManagerListener.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CAnimatedMeshSceneNode.h"
 #include "eng/scene/CCameraSceneNode.h"
