@@ -52,6 +52,8 @@ public:
         const u32 i = RenderMesh ? RenderMesh->PrimitiveStream.ElementCount : 0;
         if (RenderDataOut.VertexStreams)
             RenderDataOut.VertexStreams->setVertexCount(count * v);
+        // The owner may have grown the shared indices since init.
+        RenderDataOut.Primitives.IndexBuffer = OutIndexBuffer;
         RenderDataOut.Primitives.ElementCount = count * i;
         RenderDataOut.Primitives.VertexStart = 0;
         RenderDataOut.Primitives.VertexEnd = count * v;

@@ -114,7 +114,8 @@ TEST_F(ParticleFactoryTest, ShapesGetTheirMeshAndUnknownShapesNothing)
         Made<IParticleSystemSceneNode> node = classic(e);
         EXPECT_EQ(node->isInitialized(), c.initialized);
         const bool meshShape = c.kind == 0 && (c.shape == 1 || c.shape == 2 || c.shape == 7);
-        EXPECT_EQ((bool)node->getParticleMesh(), meshShape);
+        const bool quadShape = c.kind == 0 && (c.shape == 3 || c.shape == 4);
+        EXPECT_EQ((bool)node->getParticleMesh(), meshShape || quadShape) << "billboards share one quad";
         if (meshShape) {
             EXPECT_FALSE(node->isBillboard());
             if (c.vertices) {
