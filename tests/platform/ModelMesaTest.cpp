@@ -4,9 +4,12 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/menu/BaseMenu.h"
+#include "eng/IDevice.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/IVideoDriver.h"
 #include "support/MesaDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -91,6 +94,26 @@ TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
     const bool leftFirst = !Near(Pixel(first, W / 4, H / 2), 0, 0, 255);
     const bool leftSecond = !Near(Pixel(second, W / 4, H / 2), 0, 0, 255);
     EXPECT_NE(leftFirst, leftSecond);
+}
+
+TEST_P(ModelMesaTest, APreviewDrawsTheModelIntoItsScreenRectangleOnly)
+{
+    Model model;
+    ASSERT_TRUE(model.LoadModel(WriteModel().c_str()));
+    ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+    display->GetEngDevice()->getVideoDriver()->beginScene2D();
+    // The left half of the screen, the camera 4 units in front of the quad.
+    BaseMenu::Render3dModelIn2d(&model, eng::core::rect<int>(0, 0, W / 2, H), eng::core::vector3d<float>(0, 0, -4),
+                                eng::core::vector3d<float>(0, 0, 0));
+    display->GetEngDevice()->getVideoDriver()->endScene2D();
+    display->EndRender();
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(view.readPixels(px));
+    EXPECT_FALSE(Near(Pixel(px, W / 4, H / 2), 0, 0, 255)) << "the quad in the middle of the rectangle";
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2 + 1; x < W; ++x)
+            ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
+    EXPECT_EQ(model.GetRootNode()->getParent(), nullptr) << "detached after drawing";
 }
 
 // The technique each material of the model's root has selected, by material name.

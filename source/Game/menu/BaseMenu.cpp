@@ -5,6 +5,8 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
 #include "Game/menu/BaseMenuState.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/SwfDeviceGlyph.h"
@@ -12,6 +14,8 @@
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
 #include "eng/scene/CMeshBuffer.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/ICameraSceneNode.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/ITexture.h"
@@ -268,15 +272,29 @@ int ToViewport(int v, int size, int extra)
 
 // The preview scene the model joins is the game's; until it exists only the driver's part
 // runs: out of 2D, a clean depth buffer and world transform in the screen rectangle, and back.
-void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen, const eng::core::vector3d<float>&,
-                                 const eng::core::vector3d<float>&)
+void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
+                                 const eng::core::vector3d<float>& cameraPos,
+                                 const eng::core::vector3d<float>& cameraTarget)
 {
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (!model || !driver)
+    Game* game = Game::getInstance();
+    SceneMgr* scenes = game ? game->GetSceneMgr() : nullptr;
+    eng::scene::CSceneManager* preview = scenes ? scenes->GetMenuSceneMgr() : nullptr;
+    if (!model || !driver || !preview)
         return;
     eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
     const eng::core::rect<int> saved = target ? target->getViewport() : eng::core::rect<int>();
     driver->endScene2D();
+    eng::scene::ISceneNode* root = preview->getRootSceneNode();
+    model->AddToParentNode(root);
+    if (eng::scene::ICameraSceneNode* camera = preview->getActiveCamera()) {
+        camera->setTarget(cameraTarget);
+        camera->setPosition(cameraPos);
+        camera->setUpVector(eng::core::vector3d<float>(0, 1, 0));
+        if (screen.getHeight() != 0)
+            camera->setAspectRatio((float)screen.getWidth() / (float)screen.getHeight());
+    }
+    preview->update(0.f);
     driver->clearBuffers(2);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
     if (target) {
@@ -288,7 +306,9 @@ void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& scree
             ToViewport(screen.LowerRightCorner.X, size.Width, extra.Width),
             ToViewport(screen.LowerRightCorner.Y, size.Height, extra.Height)));
     }
+    preview->drawAll(root);
     driver->flush();
+    model->RemoveModelNode();
     driver->beginScene2D();
     if (target)
         target->setViewport(saved);
