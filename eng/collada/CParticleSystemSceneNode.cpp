@@ -22,7 +22,7 @@ const u16 QuadIndices[6] = {0, 1, 2, 0, 2, 3};
 // Four vertices with their texture corners, interleaved in one buffer the mesh owns.
 boost::intrusive_ptr<scene::CMeshBuffer> MakeBillboardMesh(video::IVideoDriver* driver)
 {
-    boost::intrusive_ptr<scene::CMeshBuffer> mesh(new scene::CMeshBuffer());
+    boost::intrusive_ptr<scene::CMeshBuffer> mesh(new scene::CMeshBuffer(), false);
     mesh->VertexStreams = video::CVertexStreams::allocate(BillboardMask);
     auto buffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_STATIC, 0, nullptr, false);
     if (!mesh->VertexStreams || !buffer)

@@ -23,7 +23,7 @@ constexpr u32 BillboardMask = 0x60003;
 // copies and output memory handed to the system.
 struct RenderRig {
     testkit::VideoTestDriver Driver;
-    boost::intrusive_ptr<scene::CMeshBuffer> Mesh{new scene::CMeshBuffer()};
+    boost::intrusive_ptr<scene::CMeshBuffer> Mesh{new scene::CMeshBuffer(), false};
     std::vector<u8> TemplateBytes;
     std::vector<u8> IndexBytes;
     boost::intrusive_ptr<video::IBuffer> Indices;
