@@ -93,6 +93,16 @@ bool CBatchBakerBase::prepareBatchMaterial(const IShader* shader, const CMateria
     return (bool)BatchMaterial;
 }
 
+boost::intrusive_ptr<CMaterial> CBatchBakerBase::batchMaterialFor(const IShader* shader,
+                                                                  const boost::intrusive_ptr<const CMaterial>& material,
+                                                                  u8 technique) const
+{
+    if (!material || !prepareBatchMaterial(shader, *material, technique))
+        return nullptr;
+    initParameters(BatchMaterial, material, technique);
+    return BatchMaterial;
+}
+
 void configureLayout(const IShader& shader, bool fixedFunction, E_EXTRA_COLOR extraColor, CVertexAttributeMap& map,
                      scene::CAppendMeshBuffer& buffer)
 {

@@ -26,6 +26,12 @@ protected:
     // One technique ("ZeTechnique") with the shader and the material's render state, made on
     // first use; later calls take over a render state that differs. False without a batch material.
     bool prepareBatchMaterial(const IShader* shader, const CMaterial& material, u8 technique) const;
+    // The prepared batch material with the source's parameters taken over; null when none is made.
+    boost::intrusive_ptr<CMaterial> batchMaterialFor(const IShader* shader,
+                                                     const boost::intrusive_ptr<const CMaterial>& material,
+                                                     u8 technique) const;
+    virtual void initParameters(const boost::intrusive_ptr<CMaterial>& batch,
+                                const boost::intrusive_ptr<const CMaterial>& source, u8 technique) const = 0;
 
     boost::intrusive_ptr<CVertexAttributeMap> AttributeMap;
     mutable u16 BatchRendererId;

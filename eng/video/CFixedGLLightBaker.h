@@ -28,7 +28,7 @@ public:
     // The baker's shader when its colour-material bit equals the argument, else its variant.
     IShader* getShaderVariant(bool colorMaterial) const;
     void initParameters(const boost::intrusive_ptr<CMaterial>& batch, const boost::intrusive_ptr<const CMaterial>& source,
-                        u8 technique) const;
+                        u8 technique) const override;
     bool checkParameters(const CMaterial& batch, const boost::intrusive_ptr<const CMaterial>& source, u8 technique,
                          bool noColorMaterial) const;
     u8 getBatchTechnique() const { return BatchTechnique; }

@@ -26,10 +26,7 @@ void CFixedGLNoLightBaker::bake(const boost::intrusive_ptr<const CVertexStreams>
 boost::intrusive_ptr<CMaterial> CFixedGLNoLightBaker::getBatchMaterial(
     const boost::intrusive_ptr<const CMaterial>& material, u8 technique) const
 {
-    if (!material || !prepareBatchMaterial(Shader, *material, technique))
-        return nullptr;
-    initParameters(BatchMaterial, material, technique);
-    return BatchMaterial;
+    return batchMaterialFor(Shader, material, technique);
 }
 
 void CFixedGLNoLightBaker::initParameters(const boost::intrusive_ptr<CMaterial>& batch,

@@ -25,7 +25,7 @@ public:
     bool isCompatible(const boost::intrusive_ptr<const CMaterial>& material, u8 technique) const override;
 
     void initParameters(const boost::intrusive_ptr<CMaterial>& batch, const boost::intrusive_ptr<const CMaterial>& source,
-                        u8 technique) const;
+                        u8 technique) const override;
     bool checkParameters(const CMaterial& batch, const boost::intrusive_ptr<const CMaterial>& source,
                          u8 technique) const;
 

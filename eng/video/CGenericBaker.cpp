@@ -24,10 +24,7 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& sourc
 boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const boost::intrusive_ptr<const CMaterial>& material,
                                                                 u8 technique) const
 {
-    if (!material || !prepareBatchMaterial(Shader, *material, technique))
-        return nullptr;
-    initParameters(BatchMaterial, material, technique);
-    return BatchMaterial;
+    return batchMaterialFor(Shader, material, technique);
 }
 
 void CGenericBaker::initParameters(const boost::intrusive_ptr<CMaterial>& batch,

@@ -23,7 +23,7 @@ public:
 
     // Copies, position by position over both stages, what both bindings take from their materials.
     void initParameters(const boost::intrusive_ptr<CMaterial>& batch, const boost::intrusive_ptr<const CMaterial>& source,
-                        u8 technique) const;
+                        u8 technique) const override;
 
 private:
     const IShader* Shader;
