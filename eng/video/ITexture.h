@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <string>
 
 namespace eng {
@@ -192,7 +193,13 @@ public:
     void setLastUseFrame(u32 frame) { LastUseFrame = frame; }
 
     // For drivers: their bookkeeping around the hooks.
-    void setStateFlag(u8 flag, bool on) { StateFlags = on ? (u8)(StateFlags | flag) : (u8)(StateFlags & ~flag); }
+    void setStateFlag(u8 flag, bool on)
+    {
+        if (on)
+            StateFlags.fetch_or(flag);
+        else
+            StateFlags.fetch_and((u8)~flag);
+    }
     void setDirtyFlags(u16 flags) { DirtyFlags = flags; }
     void clearDirtyFlags(u16 flags) { DirtyFlags = (u16)(DirtyFlags & ~flags); }
     // After the driver object is lost: bits 3 and 4 cleared, everything dirty again.
@@ -214,7 +221,8 @@ private:
     u32 Desc;
     u16 TextureId;
     u8 LevelCount;
-    mutable u8 StateFlags;
+    // A background load sets and reads these on a worker while the graphics thread asks isReady.
+    mutable std::atomic<u8> StateFlags;
     u16 DirtyFlags;
     mutable u8 MapState;
     mutable u8 MappedFaceLevel;

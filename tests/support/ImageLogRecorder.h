@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     // True when a line of this level (or any level for -1) contains the text.
     bool contains(const std::string& text, int level = -1) const
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (std::size_t i = 0; i < lines.size(); ++i)
             if ((level < 0 || levels[i] == level) && lines[i].find(text) != std::string::npos)
                 return true;
@@ -40,6 +42,7 @@ public:
     }
     bool hasError() const
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (int l : levels)
             if (l == eng::ELL_ERROR)
                 return true;
@@ -47,6 +50,7 @@ public:
     }
     void clear()
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         lines.clear();
         levels.clear();
     }
@@ -55,13 +59,16 @@ public:
     std::vector<int> levels;
 
 private:
+    // Background loads log from worker threads.
     void add(eng::ELOG_LEVEL level, const std::string& text)
     {
+        std::lock_guard<std::mutex> lock(m_mutex);
         lines.push_back(text);
         levels.push_back((int)level);
     }
 
     eng::ILogger* m_previous;
+    mutable std::mutex m_mutex;
 };
 
 } // namespace testkit
