@@ -1,0 +1,84 @@
+// Arbitrary bytes as a scene database met by the loaders that open one: the ".bdae" mesh
+// loader of the scene manager, the built-in effect loader of the material renderers (reading
+// the bytes as its effects file), and the on-demand reader of streamed animation data.
+#include "eng/collada/BuiltInEffectLoader.h"
+#include "eng/collada/COnDemandReader.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/io/CFileSystem.h"
+#include "eng/io/IReadFile.h"
+#include "eng/scene/CColladaBinaryFileLoader.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/video/CNullDriver.h"
+
+#include "driver/Seeds.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/StubDevice.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+// The bytes as a file on disk, for the loader that opens its database by name.
+std::string writeEffectsFile(const uint8_t* data, size_t size)
+{
+    const std::string path = "/tmp/reef_fuzz_effects_" + std::to_string(getpid()) + ".bdae";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+void readOnDemand(io::IReadFile* file, const uint8_t* data, size_t size)
+{
+    collada::COnDemandReader reader(file);
+    u32 words[2] = {};
+    std::memcpy(words, data, std::min(size, sizeof(words)));
+    std::vector<uint8_t> buffer(words[0] % 4096);
+    reader.read((u32)buffer.size(), words[1], buffer.data());
+    reader.read((u32)buffer.size(), words[1] % (size + 1), buffer.data(), nullptr, nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static testkit::StubDevice device;
+    static video::CNullDriver* driver = new video::CNullDriver(&device);
+    static boost::intrusive_ptr<io::IFileSystem> files(io::createFileSystem(), false);
+    // A fresh cache each run, so that no earlier input is found by its name.
+    boost::intrusive_ptr<collada::CResFileManager> cache(new collada::CResFileManager(nullptr), false);
+    {
+        boost::intrusive_ptr<scene::CSceneManager> manager(
+            new scene::CSceneManager(driver, files, nullptr, nullptr, nullptr), false);
+        scene::CColladaBinaryFileLoader loader(manager.get(), files);
+        boost::intrusive_ptr<io::IReadFile> file(io::createMemoryReadFile(data, (long)size, "fuzz.bdae", false),
+                                                 false);
+        loader.createMesh(file.get());
+        readOnDemand(file.get(), data, size);
+    }
+    const std::string path = writeEffectsFile(data, size);
+    if (video::CMaterialRendererManager* renderers = driver->getMaterialRendererManager())
+        collada::loadBuiltInEffect(*renderers, path.c_str(), "Unlit Textured Blend");
+    return 0;
+}
+
+// A database with a node and with the sample effect under a built-in name.
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    testkit::SceneDatabaseBuilder scene;
+    scene.addNode("node");
+    seeds.push_back(scene.bytes());
+    testkit::SceneDatabaseBuilder effects;
+    testkit::addSampleEffect(effects);
+    effects.image().Effects.back().Id = "Unlit Textured Blend";
+    seeds.push_back(effects.bytes());
+}
