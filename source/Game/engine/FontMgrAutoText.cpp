@@ -4,6 +4,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "base/thread/System.h"
+#include "base/utils/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +22,7 @@ int Fade(int h, int span)
 // Cut to the slot's room, never inside a UTF-8 sequence.
 void CopyText(char* out, const char* text)
 {
-    size_t n = std::min(std::strlen(text), size_t(FontMgr::kAutoTextChars));
-    if (n == FontMgr::kAutoTextChars)
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
+    const size_t n = Utf8FitLength(text, FontMgr::kAutoTextChars);
     std::memcpy(out, text, n);
     out[n] = 0;
 }
