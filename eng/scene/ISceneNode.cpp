@@ -211,9 +211,15 @@ void ISceneNode::onAnimate(u32 timeMs)
         Animators[i]->animateNode(this, timeMs);
     updateAbsolutePosition(false);
     for (ISceneNode* child = Children.front(); child;) {
+        // A child's animation may delete its next sibling: hold it, and stop when it was taken away.
         ISceneNode* next = child->SiblingLink.Next;
+        if (next)
+            next->grab();
         child->onAnimate(timeMs);
-        child = next;
+        const bool stillHere = next && next->Parent == this;
+        if (next)
+            next->drop();
+        child = stillHere ? next : nullptr;
     }
     Flags &= ~NODE_ABSOLUTE_CHANGED;
 }
