@@ -1,5 +1,5 @@
 // The tiled terrain drawn on Mesa by both driver generations: a 3 x 3 window of textured
-// tiles seen from above, pixels read back.
+// tiles seen from above, their blend layers and shadow, pixels read back.
 #include "support/ResFileManagerListener.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/TerrainTiled.h"
@@ -51,6 +51,24 @@ protected:
         image->fill(colour);
         ASSERT_TRUE(textures->addTexture(textures->getHashName(name).c_str(), image, false));
     }
+    // A scene with a camera at eye looking at target.
+    void MakeScene(const V& eye, const V& target)
+    {
+        m_scene = boost::intrusive_ptr<eng::scene::CSceneManager>(
+            new eng::scene::CSceneManager(m_driver, nullptr, nullptr, nullptr, nullptr), false);
+        boost::intrusive_ptr<eng::scene::CCameraSceneNode> camera(new eng::scene::CCameraSceneNode(-1, eye, target),
+                                                                  false);
+        m_scene->getRootSceneNode()->addChild(camera.get());
+        m_scene->setActiveCamera(camera.get());
+    }
+    void DrawFrames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            ASSERT_TRUE(m_driver->beginScene(true, true, eng::video::SColor(0, 0, 255, 255)));
+            m_scene->drawAll();
+            m_driver->endScene();
+        }
+    }
     eng::video::SColor Pixel(int x, int y)
     {
         const std::vector<eng::u8> px = m_device->pixels();
@@ -80,23 +98,14 @@ TEST_P(TerrainMesaTest, AWindowOfTilesDrawsTheirLayerTexture)
             m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
         }
     m_world.Files().WriteFolder(m_world.Dir().path());
-    m_scene = boost::intrusive_ptr<eng::scene::CSceneManager>(
-        new eng::scene::CSceneManager(m_driver, nullptr, nullptr, nullptr, nullptr), false);
-    boost::intrusive_ptr<eng::scene::CCameraSceneNode> camera(
-        new eng::scene::CCameraSceneNode(-1, V(96, 30, 60), V(96, 0, 90)), false);
-    m_scene->getRootSceneNode()->addChild(camera.get());
-    m_scene->setActiveCamera(camera.get());
+    MakeScene(V(96, 30, 60), V(96, 0, 90));
 
     TerrainTiled terrain(m_driver, m_scene.get());
     EXPECT_EQ(TerrainTiled::s_isGles1, GetParam() == platform::GLApi::ES1);
     ASSERT_TRUE(terrain.Initialize());
     terrain.UpdateTiles(V(96, 0, 96));
     terrain.UpdateTiles(V(96, 0, 96));
-    for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_TRUE(m_driver->beginScene(true, true, eng::video::SColor(0, 0, 255, 255)));
-        m_scene->drawAll();
-        m_driver->endScene();
-    }
+    DrawFrames(2);
     int batches = 0;
     for (int p = 0; p < TerrainTiled::kPasses; ++p)
         batches += terrain.PassCount(p);
@@ -108,6 +117,100 @@ TEST_P(TerrainMesaTest, AWindowOfTilesDrawsTheirLayerTexture)
     // Looking through the hole shows the blue clear colour.
     const eng::video::SColor hole = Pixel(W / 2, H / 2);
     EXPECT_GT(hole.getBlue(), 200) << hole.color;
+}
+
+// Every tile: a red base, a green layer 1 over the half of the tile with low x (its mask), and a
+// shadow over the band of low z. On 1.1 they are three passes, on 2.0 one shader.
+TEST_P(TerrainMesaTest, TheLayerShowsThroughItsMaskAndTheShadowDarkens)
+{
+    AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
+    AddTexture("texture/tiles/weed.tga", eng::video::SColor(30, 200, 40, 255));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            TrnTileData tile(x, y);
+            tile.names = {"texture/tiles/sand.tga", "texture/tiles/weed.tga"};
+            tile.layerFlags = 1;
+            for (auto& c : tile.chunks) {
+                c.texture[0] = 0;
+                c.texture[1] = 1;
+            }
+            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+            m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"),
+                                testkit::RawImage(128, [](int u, int) { return u < 64 ? 255 : 0; }));
+            m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"),
+                                testkit::RawImage(128, [](int, int v) { return v < 32 ? 160 : 0; }));
+        }
+    m_world.Files().WriteFolder(m_world.Dir().path());
+    // Looking along +z over the middle of tile (1, 1): its mask edge (x = 96) runs up the
+    // middle of the view, low x on the right; its shadow band (z 64 to 80) lies along the bottom.
+    MakeScene(V(96, 30, 60), V(96, 0, 90));
+    TerrainTiled terrain(m_driver, m_scene.get());
+    ASSERT_TRUE(terrain.Initialize());
+    terrain.UpdateTiles(V(96, 0, 96));
+    terrain.UpdateTiles(V(96, 0, 96));
+    STerrainTile* centre = terrain.GetTerrainTile(1, 1);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->m_stateFlags, (uint32_t)(STerrainTile::STATE_TERRAIN | STerrainTile::STATE_MASK0 |
+                                               STerrainTile::STATE_SHADOW));
+    DrawFrames(2);
+    if (TerrainTiled::s_isGles1) {
+        EXPECT_GT(terrain.PassCount(1), 0);
+        EXPECT_GT(terrain.PassCount(3), 0);
+    }
+    const auto sum = [](eng::video::SColor c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    const int lowX = W / 2 + 10, highX = W / 2 - 10, lit = H / 2, shaded = H - 3;
+    for (int row : {lit, shaded}) {
+        const eng::video::SColor layer = Pixel(lowX, row), base = Pixel(highX, row);
+        EXPECT_GT(layer.getGreen(), 2 * layer.getRed()) << row << ": " << std::hex << layer.color;
+        EXPECT_GT(base.getRed(), 2 * base.getGreen()) << row << ": " << std::hex << base.color;
+    }
+    for (int column : {lowX, highX}) {
+        const eng::video::SColor light = Pixel(column, lit), dark = Pixel(column, shaded);
+        EXPECT_LT(sum(dark) * 10, sum(light) * 8) << column << ": " << std::hex << light.color << " " << dark.color;
+    }
+}
+
+// Water over the ground: the surface is prepared (a chunk-sized quad and its material) and its
+// chunks are found in view, but the water pass stays off and the ground shows through.
+TEST_P(TerrainMesaTest, TheWaterIsPreparedButNotDrawn)
+{
+    AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            TrnTileData tile(x, y);
+            tile.names = {"texture/tiles/sand.tga"};
+            for (auto& c : tile.chunks)
+                c = {0x10000, 500, {0, -1, -1}};
+            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+        }
+    m_world.Files().WriteFolder(m_world.Dir().path());
+    MakeScene(V(96, 30, 60), V(96, 0, 90));
+    {
+        TerrainTiled terrain(m_driver, m_scene.get());
+        EXPECT_EQ(TerrainTiled::s_waterMesh, nullptr);
+        ASSERT_TRUE(terrain.Initialize());
+        ASSERT_NE(TerrainTiled::s_waterMesh, nullptr);
+        const eng::scene::CMeshBuffer& quad = *TerrainTiled::s_waterMesh;
+        ASSERT_NE(quad.VertexStreams, nullptr);
+        EXPECT_EQ(quad.VertexStreams->getVertexCount(), 4u);
+        EXPECT_EQ(quad.PrimitiveStream.ElementCount, 6u);
+        EXPECT_EQ(quad.PrimitiveStream.getPrimitiveCount(), 2u);
+        const float* corners = static_cast<const float*>(quad.VertexStreams->begin()->Buffer->getData());
+        EXPECT_FLOAT_EQ(corners[5 * 3 + 0], 8.0f);
+        EXPECT_FLOAT_EQ(corners[5 * 3 + 2], 8.0f);
+        ASSERT_NE(TerrainTiled::s_waterMaterial, nullptr);
+        EXPECT_EQ(TerrainTiled::s_waterMaterial->getMaterialRenderer(),
+                  CCustomMaterialManager::s_instance.load()->getRenderer(E_MATERIAL_TYPE_CUSTOM(22)));
+        terrain.UpdateTiles(V(96, 0, 96));
+        terrain.UpdateTiles(V(96, 0, 96));
+        DrawFrames(2);
+        EXPECT_FALSE(terrain.VisibleWaterChunks().empty());
+        const eng::video::SColor ground = Pixel(W / 2, H - 4);
+        EXPECT_GT(ground.getRed(), 150) << std::hex << ground.color;
+        EXPECT_LT(ground.getBlue(), 80) << std::hex << ground.color;
+    }
+    EXPECT_EQ(TerrainTiled::s_waterMesh, nullptr);
+    EXPECT_EQ(TerrainTiled::s_waterMaterial, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TerrainMesaTest, testing::Values(platform::GLApi::ES2, platform::GLApi::ES1));

@@ -132,11 +132,12 @@ bool EntityTerrain::Init()
     return m_terrain->Initialize();
 }
 
-void EntityTerrain::Update(int)
+void EntityTerrain::Update(int dt)
 {
     SceneMgr* sceneMgr = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
     if (EntityCamera* camera = sceneMgr ? sceneMgr->GetActiveCamera() : nullptr)
         m_terrain->UpdateTiles(camera->m_target);
+    m_terrain->UpdateWaterAnim(dt);
 }
 
 EntityCamera::EntityCamera(Entity* parent) : Entity(parent), m_camera(Camera::Create()), m_target(0, 0, 0) {}

@@ -80,15 +80,3 @@ void TerrainTiled::RenderSecond(IVideoDriver* driver)
     if (!s_disableShadowLayer)
         DrawPass(driver, 3, 3);
 }
-
-void TerrainTiled::RenderWater(IVideoDriver*)
-{
-    if (s_hideWater)
-        return;
-}
-
-void TerrainTiled::UpdateWaterAnim(int)
-{
-    if (s_hideWater)
-        return;
-}

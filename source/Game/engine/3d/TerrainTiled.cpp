@@ -116,6 +116,8 @@ TerrainTiled::~TerrainTiled()
         node->drop();
     }
     m_groundNode = m_waterNode = nullptr;
+    s_waterMesh = nullptr;
+    s_waterMaterial = nullptr;
     ClearAllPass();
     ::operator delete(m_chunkPool);
 }
@@ -134,6 +136,7 @@ bool TerrainTiled::Initialize()
     for (eng::scene::ISceneNode* node : {m_groundNode, m_waterNode})
         if (auto* ours = dynamic_cast<TerrainNodeBase*>(node))
             ours->Initialize("");
+    GenerateWaterMesh();
     LoadReplaceMapForWorld();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/physics/PhysicsGeom.h"
 #include "base/utils/kqvString.h"
+#include "eng/scene/CMeshBuffer.h"
+#include "eng/video/CMaterial.h"
 #include "eng/video/IBuffer.h"
 
 #include <cstdint>
@@ -68,6 +70,10 @@ public:
     static bool s_disableLayer2;
     static bool s_disableShadowLayer;
     static bool s_hideWater;
+    // The water surface: one chunk-sized quad and the water material (custom type 22), made by
+    // Initialize and released with the terrain. The water pass that would draw them stays off.
+    static boost::intrusive_ptr<eng::scene::CMeshBuffer> s_waterMesh;
+    static boost::intrusive_ptr<eng::video::CMaterial> s_waterMaterial;
     static bool s_enableWireframe;
     // Calls that asked for a one-tile move in a row.
     static int TileLoadDelay;
@@ -117,6 +123,9 @@ public:
     void RenderSecond(eng::video::IVideoDriver* driver);
     void RenderWater(eng::video::IVideoDriver* driver);
     void UpdateWaterAnim(int elapsed);
+    void GenerateWaterMesh();
+    // Chunks whose water surface the last level-of-detail step saw.
+    const std::vector<STerrainChunk*>& VisibleWaterChunks() const { return m_waterChunks; }
 
     void LoadEntityNameReplaceMap(const char* path);
     const char* GetEntityNameWithReplaceMap(const char* name) const;
