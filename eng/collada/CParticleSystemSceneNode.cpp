@@ -126,22 +126,12 @@ void CParticleSystemSceneNode::onAnimate(u32 timeMs)
     ParticleSystem->update(timeMs / 1000.0f);
 }
 
-CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode(CColladaDatabase* database,
-                                                               const SGNPSEmitter* emitter,
-                                                               const std::vector<std::string>& forceNames,
-                                                               CRootSceneNode* root)
-    : IParticleSystemSceneNode(root), Database(database), Emitter(emitter), ForceNames(forceNames)
-{
-}
-
 void CParticleSystemSceneNode::deleteSharedBuffer()
 {
     OutBillboardIndexBuffer = nullptr;
     BillboardMeshBuffer = nullptr;
     BillboardMaxParticles = 0;
 }
-
-void CEngNewParticleSystemSceneNode::deleteSharedBuffer() {}
 
 } // namespace collada
 } // namespace eng

@@ -1,6 +1,6 @@
 #pragma once
-// The particle-system nodes of a scene database: the classic emitter's and the second
-// library's. Both keep the emitter record and the names of the forces they apply.
+// The classic emitter's particle-system node. It keeps the emitter record and the names
+// of the forces it applies.
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/ps/IParticleSystem.h"
 #include "eng/ps/SParticle.h"
@@ -48,21 +48,6 @@ private:
     video::IVideoDriver* Driver = nullptr;
 
     void useSharedBillboards(video::IVideoDriver* driver);
-};
-
-class CEngNewParticleSystemSceneNode : public IParticleSystemSceneNode {
-public:
-    CEngNewParticleSystemSceneNode(CColladaDatabase* database, const SGNPSEmitter* emitter,
-                                   const std::vector<std::string>& forceNames, CRootSceneNode* root);
-    const SGNPSEmitter* getEmitter() const { return Emitter; }
-    const std::vector<std::string>& getForceNames() const { return ForceNames; }
-
-    static void deleteSharedBuffer();
-
-private:
-    CColladaDatabase* Database;
-    const SGNPSEmitter* Emitter;
-    std::vector<std::string> ForceNames;
 };
 
 } // namespace collada

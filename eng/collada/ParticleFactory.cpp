@@ -2,6 +2,7 @@
 // record, and how its particles are drawn.
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
 #include "eng/collada/CForceSceneNode.h"
 #include "eng/collada/CParticleSystemSceneNode.h"
 #include "eng/collada/IMesh.h"

@@ -1,6 +1,7 @@
 #include "eng/scene/CSceneManager.h"
 
 #include "eng/ICursorControl.h"
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
 #include "eng/collada/CParticleSystemSceneNode.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/io/IFileSystem.h"
