@@ -71,12 +71,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-// A database with a node and with the sample effect under a built-in name.
+// A database with a node, one with emitters of both kinds (one copying the geometry of the
+// node it names), and one with the sample effect under a built-in name.
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
     testkit::SceneDatabaseBuilder scene;
     scene.addNode("node");
     seeds.push_back(scene.bytes());
+    testkit::SceneDatabaseBuilder particles;
+    collada::SEmitter billboards;
+    billboards.Id = "e0";
+    billboards.Shape.Shape = 3;
+    billboards.MaxParticles = 64;
+    billboards.BirthRate = 100;
+    billboards.Life = 1;
+    billboards.TargetSize = 1;
+    billboards.Speed = 2;
+    billboards.DirectionType = 1;
+    billboards.Direction[1] = 1;
+    collada::SEmitter instanced = billboards;
+    instanced.Id = "e2";
+    instanced.Kind = 2;
+    instanced.TargetNode = "#holder";
+    particles.image().Emitters = {billboards, instanced};
+    particles.image().Geometries.emplace_back().Id = "g";
+    particles.addInstance(particles.addNode("holder"), collada::EIK_GEOMETRY, "#g");
+    collada::SNode& node = particles.addNode("node");
+    particles.addInstance(node, collada::EIK_EMITTER, "#e0");
+    particles.addInstance(node, collada::EIK_EMITTER, "#e2");
+    seeds.push_back(particles.bytes());
     testkit::SceneDatabaseBuilder effects;
     testkit::addSampleEffect(effects);
     effects.image().Effects.back().Id = "Unlit Textured Blend";

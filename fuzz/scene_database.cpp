@@ -86,11 +86,27 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SEmitter shapes;
         shapes.Id = "e0";
         shapes.Shape = SEmitterShape{3, 6, 1, {0, 0, 4}, {2, 0, 0}};
+        shapes.EmitterType = 2;
+        shapes.DomainSize[0] = 1;
+        shapes.DomainSize[1] = 2;
+        shapes.MaxParticles = 100;
+        shapes.BirthRate = 50;
+        shapes.Life = 2;
+        shapes.TargetSize = 0.5f;
+        shapes.Speed = 1;
+        shapes.DirectionType = 1;
+        shapes.Direction[1] = 1;
+        shapes.Direction[3] = 0.2f;
+        shapes.AnimKeyMappingType = 1;
+        shapes.AnimLength = 1;
+        shapes.SpinTime = 3;
+        shapes.SpinAxisType = 1;
+        shapes.SpinAxis[2] = 1;
         b.image().Emitters.push_back(shapes);
-        SEmitter instanced;
+        SEmitter instanced = shapes;
         instanced.Id = "e2";
         instanced.Kind = 2;
-        instanced.GeometryUrl = "#g";
+        instanced.TargetNode = "#n";
         b.image().Emitters.push_back(instanced);
         SGNPSEmitter billboards;
         billboards.Id = "n0";
@@ -99,7 +115,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SGNPSEmitter meshes;
         meshes.Id = "n1";
         meshes.RenderKind = 1;
-        meshes.GeometryUrl = "#g";
+        meshes.TargetNode = "#n";
         b.image().GNPSEmitters.push_back(meshes);
         for (int kind = 0; kind < 3; ++kind)
             b.image().Forces.push_back(SForce{"f", kind, {1, 2, 3, 4, 5, 6, 7}, 1});

@@ -208,6 +208,7 @@ void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
     loadTextures(file, source, false);
     linkEffects(*root);
     linkSkins(*root);
+    linkEmitterTargets(database, *root);
     root->PostLoaded = true;
 }
 
@@ -218,6 +219,32 @@ void CResFileManager::linkSkins(SCollada& root)
         if (controller.Skin && controller.Skin->GeometryIndex >= 0 &&
             size_t(controller.Skin->GeometryIndex) < root.Geometries.size())
             controller.Skin->Geometry = &root.Geometries[size_t(controller.Skin->GeometryIndex)];
+}
+
+namespace {
+
+// The first instance of the node a url ("#" and an id) names; null when there is none.
+const SInstance* TargetOf(const CColladaDatabase& database, const std::string& url)
+{
+    SNode* node = url.size() > 1 ? database.getNode(url.c_str() + 1) : nullptr;
+    if (!node || node->Instances.empty()) {
+        os::Printer::logf(ELL_WARNING, "emitter target [%s] not found", url.c_str());
+        return nullptr;
+    }
+    return &node->Instances.front();
+}
+
+} // namespace
+
+// Instanced emitters copy the geometry of a node they name.
+void CResFileManager::linkEmitterTargets(const CColladaDatabase& database, SCollada& root)
+{
+    for (SEmitter& emitter : root.Emitters)
+        if (emitter.Kind == 2)
+            emitter.Target = TargetOf(database, emitter.TargetNode);
+    for (SGNPSEmitter& emitter : root.GNPSEmitters)
+        if (emitter.RenderKind == 1)
+            emitter.Target = TargetOf(database, emitter.TargetNode);
 }
 
 // An index past the effects, or below -1, gives no effect.

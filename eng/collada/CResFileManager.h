@@ -19,6 +19,8 @@ class IReadFile;
 }
 namespace collada {
 
+class CColladaDatabase;
+
 // Made by the device, which holds the first reference; while alive it is the published `Inst`.
 class CResFileManager : public IReferenceCounted, public res::DependencyLoader {
 public:
@@ -103,6 +105,7 @@ private:
     void loadTextures(CResFile* file, io::IReadFile* source, bool all);
     void linkEffects(SCollada& root);
     void linkSkins(SCollada& root);
+    void linkEmitterTargets(const CColladaDatabase& database, SCollada& root);
     void linkExternalEffect(SMaterial& material);
 
     IDevice* Device = nullptr;

@@ -114,13 +114,13 @@ void UseMesh(IParticleSystemSceneNode* node, video::IVideoDriver* driver,
     node->setParticleMesh(mesh);
 }
 
-// Buffer 0 of the geometry an url ("#" and the id) names.
+// Buffer 0 of the geometry the emitter's target instance ("#" and the id) names.
 boost::intrusive_ptr<scene::CMeshBuffer> GeometryBuffer(CColladaDatabase* database, video::IVideoDriver* driver,
-                                                        const std::string& url)
+                                                        const SInstance* target)
 {
-    if (!database || url.size() < 2)
+    if (!database || !target || target->Url.size() < 2)
         return nullptr;
-    boost::intrusive_ptr<IMesh> mesh = database->constructGeometry(driver, url.c_str() + 1);
+    boost::intrusive_ptr<IMesh> mesh = database->constructGeometry(driver, target->Url.c_str() + 1);
     return mesh ? mesh->getMeshBuffer(0) : nullptr;
 }
 
@@ -194,7 +194,7 @@ IParticleSystemSceneNode* CColladaFactory::createParticleSystem(CColladaDatabase
         return nullptr;
     auto* node = new CParticleSystemSceneNode(database, emitter, strings, root);
     if (emitter->Kind == 2) {
-        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->GeometryUrl));
+        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->Target));
         return node;
     }
     if (emitter->Kind != 0 || !driver)
@@ -236,7 +236,7 @@ IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDa
         node->initParticleSystem(driver, true);
         OrientNewBillboards(node->getAxes(), emitter->Billboard);
     } else if (emitter->RenderKind == 1) {
-        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->GeometryUrl));
+        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->Target));
     }
     return node;
 }

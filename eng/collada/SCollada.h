@@ -334,13 +334,48 @@ struct SEmitterShape {
     f32 AxisB[3] = {0, 0, 0};
 };
 
+struct SInstance;
+
 struct SEmitter {
     std::string Id;
+    // The emission domain: 0 box (width, height, depth), 1 sphere (radius), 2 cylinder (radius, height).
+    s32 EmitterType = 0;
+    f32 DomainSize[3] = {0, 0, 0};
+    s32 MaxParticles = 0;
+    f32 BirthRate = 0;
+    f32 Life = 0;
+    f32 LifeVariation = 0;
+    f32 TargetSize = 0;
+    f32 SizeVariation = 0;
+    f32 SizeGrowthTime = 0;
+    f32 SizeFadeTime = 0;
+    f32 Speed = 0;
+    f32 SpeedVariation = 0;
+    // 0 undirected; 1 a direction (three values) and its variation (fourth); 2 a variation only (second).
+    s32 DirectionType = 0;
+    f32 Direction[4] = {0, 0, 0, 0};
     // 0 shapes, 2 instances of a geometry.
     s32 Kind = 0;
     SEmitterShape Shape;
-    // Kind 2: "#" and the geometry's id.
-    std::string GeometryUrl;
+    f32 AnimOffset = 0;
+    f32 AnimOffsetVariation = 0;
+    // 0 by age, 1 over the life.
+    s32 AnimKeyMappingType = 0;
+    f32 AnimLength = 0;
+    f32 AnimLengthVariation = 0;
+    f32 AnimScaleMultiplier = 0;
+    f32 AnimScaleMultiplierVariation = 0;
+    f32 SpinTime = 0;
+    f32 SpinVariation = 0;
+    f32 SpinPhase = 0;
+    f32 SpinPhaseVariation = 0;
+    // 0 random, 1 the given axis (three values) and its variation (fourth), 2 along the velocity.
+    s32 SpinAxisType = 0;
+    f32 SpinAxis[4] = {0, 0, 0, 0};
+    // Kind 2: "#" and the id of the node whose geometry instance the particles copy.
+    std::string TargetNode;
+    // Set after loading: that node's instance; null when the node has none.
+    const SInstance* Target = nullptr;
 };
 
 // How an emitter of the second particle library draws billboards.
@@ -359,8 +394,10 @@ struct SGNPSEmitter {
     // 0 billboards, 1 a mesh.
     u8 RenderKind = 0;
     SGNPSBillboardRender Billboard;
-    // Render kind 1: "#" and the geometry's id.
-    std::string GeometryUrl;
+    // Render kind 1: "#" and the id of the node whose geometry instance the particles copy.
+    std::string TargetNode;
+    // Set after loading: that node's instance; null when the node has none.
+    const SInstance* Target = nullptr;
 };
 
 struct SForce {

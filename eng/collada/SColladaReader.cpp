@@ -108,7 +108,7 @@ private:
             if (v.Kind == 0 && In.pointer(e, 2, m))
                 v.Skin = skin(m, v.Id);
         });
-        In.array(r, 20, 22, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
+        In.array(r, 20, 38, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
         In.array(r, 22, 12, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
         In.array(r, 24, 4, d.Forces, [&](const Rec& e, SForce& v) { force(e, v); });
         // Coronas: id, name, width, height, spin rate, spin offset.
@@ -609,18 +609,54 @@ private:
         In.leave();
     }
 
-    // Emitter (22 words): 0 str id, 20 kind, 21 ptr: for kind 0 the shape {shape, orientation
-    // flags, orientation mode, axis A (3), axis B (3)}; for kind 2 a record whose word 1 points
-    // to a geometry instance {-, str url}.
+    // Emitter (38 words): 0 str id, 1 emitter type, 2..4 domain sizes, 5 particle cap, 6 birth
+    // rate, 7 life, 8 its variation, 9 size, 10 its variation, 11 growth time, 12 fade time,
+    // 13 speed, 14 its variation, 15 direction type, 16..19 direction, 20 kind, 21 ptr: for kind
+    // 0 the shape {shape, orientation flags, orientation mode, axis A (3), axis B (3)}; for kind
+    // 2 {str node url, target (run time)}; 22 animation offset, 23 its variation, 24 key
+    // mapping, 25 animation length, 26 its variation, 27 scale multiplier, 28 its variation,
+    // 29 spin time, 30 its variation, 31 spin phase, 32 its variation, 33 spin axis type,
+    // 34..37 spin axis.
     void emitter(const Rec& r, SEmitter& v)
     {
         v.Id = In.string(r, 0);
+        v.EmitterType = In.integer(r, 1);
+        In.reals(r, 2, v.DomainSize, 3);
+        v.MaxParticles = In.integer(r, 5);
+        // 16-bit indices reach no further, whatever the particle mesh.
+        if (v.MaxParticles < 0 || v.MaxParticles > 65536)
+            In.failed("emitter particle cap");
+        v.BirthRate = In.real(r, 6);
+        v.Life = In.real(r, 7);
+        v.LifeVariation = In.real(r, 8);
+        v.TargetSize = In.real(r, 9);
+        v.SizeVariation = In.real(r, 10);
+        v.SizeGrowthTime = In.real(r, 11);
+        v.SizeFadeTime = In.real(r, 12);
+        v.Speed = In.real(r, 13);
+        v.SpeedVariation = In.real(r, 14);
+        v.DirectionType = In.integer(r, 15);
+        In.reals(r, 16, v.Direction, 4);
         v.Kind = In.integer(r, 20);
+        v.AnimOffset = In.real(r, 22);
+        v.AnimOffsetVariation = In.real(r, 23);
+        v.AnimKeyMappingType = In.integer(r, 24);
+        v.AnimLength = In.real(r, 25);
+        v.AnimLengthVariation = In.real(r, 26);
+        v.AnimScaleMultiplier = In.real(r, 27);
+        v.AnimScaleMultiplierVariation = In.real(r, 28);
+        v.SpinTime = In.real(r, 29);
+        v.SpinVariation = In.real(r, 30);
+        v.SpinPhase = In.real(r, 31);
+        v.SpinPhaseVariation = In.real(r, 32);
+        v.SpinAxisType = In.integer(r, 33);
+        In.reals(r, 34, v.SpinAxis, 4);
         Rec p;
         if (!In.pointer(r, 21, p))
             return;
         if (v.Kind == 2) {
-            v.GeometryUrl = geometryUrl(p, 1);
+            if (In.has(p, 2))
+                v.TargetNode = In.string(p, 0);
         } else if (In.has(p, 9)) {
             v.Shape.Shape = In.integer(p, 0);
             v.Shape.OrientationFlags = In.word(p, 1);
@@ -632,7 +668,7 @@ private:
 
     // Second-library emitter (12 words): 0 str id, byte 40 render kind, 11 ptr render record:
     // billboards {bytes 0-4: orientation on, mode, flag, axis A given, axis B given; axis A at
-    // byte 8, axis B at byte 20}; a mesh {word 14 ptr geometry instance {-, str url}}.
+    // byte 8, axis B at byte 20}; a mesh {13 str node url, 14 target (run time)}.
     void gnpsEmitter(const Rec& r, SGNPSEmitter& v)
     {
         v.Id = In.string(r, 0);
@@ -641,7 +677,8 @@ private:
         if (!In.pointer(r, 11, p))
             return;
         if (v.RenderKind == 1) {
-            v.GeometryUrl = geometryUrl(p, 14);
+            if (In.has(p, 15))
+                v.TargetNode = In.string(p, 13);
         } else if (In.has(p, 8)) {
             const u32 flags = In.word(p, 0);
             SGNPSBillboardRender& b = v.Billboard;
@@ -653,15 +690,6 @@ private:
             In.reals(p, 2, b.AxisA, 3);
             In.reals(p, 5, b.AxisB, 3);
         }
-    }
-
-    // The url of the geometry instance the record's word points to.
-    std::string geometryUrl(const Rec& r, u32 index)
-    {
-        Rec instance;
-        if (!In.has(r, index + 1) || !In.pointer(r, index, instance) || !In.has(instance, 2))
-            return std::string();
-        return In.string(instance, 1);
     }
 
     // Force (4 words): 0 str id, 1 kind, 3 ptr parameters (7 words; gravity's third an integer).

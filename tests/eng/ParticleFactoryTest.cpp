@@ -267,12 +267,30 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     testkit::SceneDatabaseBuilder builder;
     SEmitter classic = ParticleFactoryTest::Billboards(6, 1, V(0, 0, 4), V(2, 0, 0));
     classic.Id = "classic";
+    classic.EmitterType = 2;
+    classic.DomainSize[1] = 3;
+    classic.MaxParticles = 300;
+    classic.BirthRate = 40;
+    classic.SpeedVariation = 0.5f;
+    classic.DirectionType = 1;
+    classic.Direction[3] = 0.25f;
+    classic.AnimKeyMappingType = 1;
+    classic.AnimOffset = 0.125f;
+    classic.AnimScaleMultiplierVariation = 2;
+    classic.SpinPhaseVariation = 0.75f;
+    classic.SpinAxisType = 1;
+    classic.SpinAxis[3] = 0.5f;
     builder.image().Emitters.push_back(classic);
     SEmitter instanced;
     instanced.Id = "instanced";
     instanced.Kind = 2;
-    instanced.GeometryUrl = "#geo";
+    instanced.TargetNode = "#holder";
     builder.image().Emitters.push_back(instanced);
+    SEmitter lost = instanced;
+    lost.Id = "lost";
+    lost.TargetNode = "#nowhere";
+    builder.image().Emitters.push_back(lost);
+    builder.addInstance(builder.addNode("holder"), EIK_GEOMETRY, "#geo");
     SGNPSEmitter billboards;
     billboards.Id = "new";
     billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 0, {1, 2, 3}, {4, 5, 6}};
@@ -280,7 +298,7 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     SGNPSEmitter meshes;
     meshes.Id = "newmesh";
     meshes.RenderKind = 1;
-    meshes.GeometryUrl = "#geo";
+    meshes.TargetNode = "#holder";
     builder.image().GNPSEmitters.push_back(meshes);
     builder.image().Forces.push_back(SForce{"g", 0, {1.5f, 0.25f, 0, 0, 0, 0, 0}, 3});
     builder.image().Forces.push_back(SForce{"w", 1, {2, 3, 1, 4, 5, 6, 7}, 0});
@@ -297,13 +315,31 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         CColladaDatabase db(path.c_str(), &factory);
         ASSERT_TRUE(db.getData());
         const SCollada& d = *db.getData();
-        ASSERT_EQ(d.Emitters.size(), 2u);
-        EXPECT_EQ(d.Emitters[0].Shape.Shape, 3);
-        EXPECT_EQ(d.Emitters[0].Shape.OrientationFlags, 6u);
-        EXPECT_EQ(d.Emitters[0].Shape.AxisA[2], 4.0f);
-        EXPECT_EQ(d.Emitters[0].Shape.AxisB[0], 2.0f);
+        ASSERT_EQ(d.Emitters.size(), 3u);
+        const SEmitter& e = d.Emitters[0];
+        EXPECT_EQ(e.Shape.Shape, 3);
+        EXPECT_EQ(e.Shape.OrientationFlags, 6u);
+        EXPECT_EQ(e.Shape.AxisA[2], 4.0f);
+        EXPECT_EQ(e.Shape.AxisB[0], 2.0f);
+        EXPECT_EQ(e.EmitterType, 2);
+        EXPECT_EQ(e.DomainSize[1], 3.0f);
+        EXPECT_EQ(e.MaxParticles, 300);
+        EXPECT_EQ(e.BirthRate, 40.0f);
+        EXPECT_EQ(e.SpeedVariation, 0.5f);
+        EXPECT_EQ(e.DirectionType, 1);
+        EXPECT_EQ(e.Direction[3], 0.25f);
+        EXPECT_EQ(e.AnimKeyMappingType, 1);
+        EXPECT_EQ(e.AnimOffset, 0.125f);
+        EXPECT_EQ(e.AnimScaleMultiplierVariation, 2.0f);
+        EXPECT_EQ(e.SpinPhaseVariation, 0.75f);
+        EXPECT_EQ(e.SpinAxisType, 1);
+        EXPECT_EQ(e.SpinAxis[3], 0.5f);
+        EXPECT_EQ(e.Target, nullptr) << "only instanced emitters name a node";
         EXPECT_EQ(d.Emitters[1].Kind, 2);
-        EXPECT_EQ(d.Emitters[1].GeometryUrl, "#geo");
+        EXPECT_EQ(d.Emitters[1].TargetNode, "#holder");
+        ASSERT_NE(d.Emitters[1].Target, nullptr) << "the loader finds the named node's instance";
+        EXPECT_EQ(d.Emitters[1].Target->Url, "#geo");
+        EXPECT_EQ(d.Emitters[2].Target, nullptr) << "a node that is not there";
         ASSERT_EQ(d.GNPSEmitters.size(), 2u);
         const SGNPSBillboardRender& b = d.GNPSEmitters[0].Billboard;
         EXPECT_EQ(b.OrientationOn, 1);
@@ -313,16 +349,17 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         EXPECT_EQ(b.AxisBGiven, 0);
         EXPECT_EQ(b.AxisB[2], 6.0f);
         EXPECT_EQ(d.GNPSEmitters[1].RenderKind, 1);
-        EXPECT_EQ(d.GNPSEmitters[1].GeometryUrl, "#geo");
+        ASSERT_NE(d.GNPSEmitters[1].Target, nullptr);
+        EXPECT_EQ(d.GNPSEmitters[1].Target->Url, "#geo");
         ASSERT_EQ(d.Forces.size(), 2u);
         EXPECT_EQ(d.Forces[0].GravityType, 3);
         EXPECT_EQ(d.Forces[0].Params[1], 0.25f);
         EXPECT_EQ(d.Forces[1].Params[6], 7.0f);
 
-        // A geometry that cannot be built leaves the node without a particle mesh.
-        {
+        // A geometry that cannot be built, or no target, leaves the node without a particle mesh.
+        for (size_t i : {1, 2}) {
             Made<IParticleSystemSceneNode> node(
-                factory.createParticleSystem(&db, &driver, const_cast<SEmitter*>(&d.Emitters[1]), {}, nullptr));
+                factory.createParticleSystem(&db, &driver, const_cast<SEmitter*>(&d.Emitters[i]), {}, nullptr));
             EXPECT_FALSE(node->isInitialized());
         }
         boost::intrusive_ptr<scene::CMesh> cube = scene::createCubeMesh(1u << video::EVA_POSITION, &driver, 1.0f);

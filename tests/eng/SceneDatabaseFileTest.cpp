@@ -350,6 +350,8 @@ TEST_F(FileTest, BadParameterRecordsAreRefused)
         {"unknown value type", [](SCollada& d) { d.Materials.back().SetParams[1].Type = 21; }},
         {"unknown parameter meaning", [](SCollada& d) { d.Effects[0].Fixed.NewParams[2].ParameterType = 70000; }},
         {"sampler index past the images", [](SCollada& d) { d.Effects[0].Fixed.NewParams[0].Images = {&d.Images[0] + 1}; }},
+        {"emitter cap past 16-bit indices", [](SCollada& d) { d.Emitters.emplace_back().MaxParticles = 65537; }},
+        {"negative emitter cap", [](SCollada& d) { d.Emitters.emplace_back().MaxParticles = -1; }},
     };
     for (const Row& row : rows) {
         SceneDatabaseBuilder builder;

@@ -77,7 +77,7 @@ public:
             if (c.Kind == 0 && c.Skin)
                 skin(e.word(2), *c.Skin);
         });
-        array(r.word(20), d.Emitters, 22, [&](Loc e, const SEmitter& v) { emitter(e, v); });
+        array(r.word(20), d.Emitters, 38, [&](Loc e, const SEmitter& v) { emitter(e, v); });
         array(r.word(22), d.GNPSEmitters, 12, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
         array(r.word(24), d.Forces, 4, [&](Loc e, const SForce& f) { force(e, f); });
         array(r.word(26), d.Coronas, 6, [&](Loc e, const SCoronas& v) {
@@ -259,9 +259,22 @@ private:
     void emitter(Loc e, const SEmitter& v)
     {
         Out.stringField(e.word(0), v.Id);
+        Out.put(e.word(1), u32(v.EmitterType));
+        reals(e.word(2), v.DomainSize, 3);
+        Out.put(e.word(5), u32(v.MaxParticles));
+        reals(e.word(6), {v.BirthRate, v.Life, v.LifeVariation, v.TargetSize, v.SizeVariation, v.SizeGrowthTime,
+                          v.SizeFadeTime, v.Speed, v.SpeedVariation});
+        Out.put(e.word(15), u32(v.DirectionType));
+        reals(e.word(16), v.Direction, 4);
         Out.put(e.word(20), u32(v.Kind));
+        reals(e.word(22), {v.AnimOffset, v.AnimOffsetVariation});
+        Out.put(e.word(24), u32(v.AnimKeyMappingType));
+        reals(e.word(25), {v.AnimLength, v.AnimLengthVariation, v.AnimScaleMultiplier, v.AnimScaleMultiplierVariation,
+                           v.SpinTime, v.SpinVariation, v.SpinPhase, v.SpinPhaseVariation});
+        Out.put(e.word(33), u32(v.SpinAxisType));
+        reals(e.word(34), v.SpinAxis, 4);
         if (v.Kind == 2) {
-            geometryInstance(e.word(21), 2, 1, v.GeometryUrl);
+            targetNode(e.word(21), 2, 0, v.TargetNode);
             return;
         }
         Loc shape = Out.block(9 * 4);
@@ -278,7 +291,7 @@ private:
         Out.stringField(e.word(0), v.Id);
         Out.put(e.word(10), u32(v.RenderKind));
         if (v.RenderKind == 1) {
-            geometryInstance(e.word(11), 15, 14, v.GeometryUrl);
+            targetNode(e.word(11), 15, 13, v.TargetNode);
             return;
         }
         const SGNPSBillboardRender& b = v.Billboard;
@@ -290,14 +303,13 @@ private:
         reals(render.word(5), b.AxisB, 3);
     }
 
-    // A record of `words` words at `field` whose word `index` points to a geometry instance {-, url}.
-    void geometryInstance(Loc field, u32 words, u32 index, const std::string& url)
+    // A record of `words` words at `field` whose word `index` names a node; the word after it is
+    // the target the loader sets.
+    void targetNode(Loc field, u32 words, u32 index, const std::string& url)
     {
         Loc holder = Out.block(words * 4);
         Out.pointer(field, holder);
-        Loc instance = Out.block(2 * 4);
-        Out.pointer(holder.word(index), instance);
-        Out.stringField(instance.word(1), url);
+        Out.stringField(holder.word(index), url);
     }
 
     void force(Loc e, const SForce& f)
