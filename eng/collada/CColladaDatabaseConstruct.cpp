@@ -319,6 +319,8 @@ void CColladaDatabase::constructInstance(video::IVideoDriver* driver, SNode& rec
             break;
         particles->setRenderingLayer(instance.RenderingLayer);
         particles->init();
+        if (root)
+            root->addParticleSystem(particles);
         adopt(node, particles);
         break;
     }

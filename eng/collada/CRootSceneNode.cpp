@@ -215,6 +215,8 @@ void CRootSceneNode::onPostLoad()
     for (auto& skin : pending)
         attachNow(skin.get());
     bindCameraTargets();
+    for (IParticleSystemSceneNode* particles : ParticleSystems)
+        particles->attach(this);
     updateAbsolutePosition(true);
     computeBoundingBox(Box);
     Flags |= PostLoadedFlag;

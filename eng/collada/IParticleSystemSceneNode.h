@@ -48,6 +48,8 @@ public:
 
     // Called once the node is built and its rendering layer set.
     virtual void init() {}
+    // Binds the forces the emitter names, found from the scene's root once the scene is built.
+    virtual void attach(scene::ISceneNode* root) { (void)root; }
     // The address of a named parameter of the particle system (animators write there); null when unknown.
     virtual void* getParticleSystemParameter(const char* name)
     {

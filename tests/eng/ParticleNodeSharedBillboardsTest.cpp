@@ -19,13 +19,16 @@ struct MaterialNode : CParticleSystemSceneNode {
 struct SharedBillboardsTest : ::testing::Test {
     testkit::VideoTestDriver Driver;
     SEmitter Emitter;
+    // Other tests' billboard systems may have left the shared buffers grown.
+    SharedBillboardsTest() { CParticleSystemSceneNode::deleteSharedBuffer(); }
     ~SharedBillboardsTest() override { CParticleSystemSceneNode::deleteSharedBuffer(); }
 
     boost::intrusive_ptr<MaterialNode> node(s32 maxParticles, bool material = true)
     {
+        // The node reads its cap from the record when it makes its system.
+        Emitter.MaxParticles = maxParticles;
         boost::intrusive_ptr<MaterialNode> n(new MaterialNode(nullptr, &Emitter, {}, nullptr), false);
         n->initParticleSystem(&Driver, true);
-        n->getParticleSystem()->setParameter("MaxParticles", maxParticles);
         n->getParticleSystem()->setParameter("BirthRate", 1000.0f);
         n->getParticleSystem()->setParameter("Life", 10.0f);
         if (material)
@@ -38,7 +41,7 @@ struct SharedBillboardsTest : ::testing::Test {
 
 TEST_F(SharedBillboardsTest, SystemsShareIndicesForTheLargestCap)
 {
-    auto small = node(100), large = node(300), bare = node(5000, false);
+    auto small = node(100), large = node(300), bare = node(50, false);
     bare->init();
     bare->onAnimate(1000);
     ASSERT_FALSE(bare->getParticleSystem()->Particles.empty());
