@@ -29,16 +29,9 @@ boost::intrusive_ptr<video::ITexture> makeTexture(video::IVideoDriver* driver, c
 
 std::string Bytes(const testkit::ImageBytes& b) { return std::string(b.begin(), b.end()); }
 
-// A TGA of one colour; 24 bits (no alpha) or 32 with the given alpha.
 std::string SolidTga(int w, int h, u8 r, u8 g, u8 b, int alpha = -1)
 {
-    testkit::ImageBytes data;
-    for (int i = 0; i < w * h; ++i) {
-        data.insert(data.end(), {b, g, r});
-        if (alpha >= 0)
-            data.push_back(u8(alpha));
-    }
-    return Bytes(testkit::makeTga(u16(w), u16(h), 2, alpha >= 0 ? 32 : 24, alpha >= 0 ? 0x28 : 0x20, data, false));
+    return Bytes(testkit::solidTga(w, h, r, g, b, alpha));
 }
 
 struct AvatarBodyTextureTest : ::testing::Test {

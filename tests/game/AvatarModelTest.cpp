@@ -1,6 +1,8 @@
 // Fish assembled from table rows: a writer-built body with dummy and variant nodes, item
 // models hung on the dummies, body layers named from the rows.
 #include "support/ResFileManagerListener.h"
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/data/CreatureRows.h"
@@ -15,6 +17,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/ISceneNode.h"
+#include "support/BeffWriter.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -506,6 +509,97 @@ TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
     ASSERT_NE(avatar.GetExModel(3), nullptr);
     EXPECT_EQ(avatar.GetExModelItemId(3), 50u);
     EXPECT_STREQ(avatar.GetExModel(3)->GetParentNode()->getUID(), "Dummy_Head-node");
+}
+
+// The far and near files of a body whose slot 2 dummy is missing: a level switch takes the
+// extra models to the same place in the new scene, under its root when they hung on the old one.
+TEST_F(AvatarModelTest, ALevelSwitchTakesTheExtraModelsAlong)
+{
+    std::vector<std::string> nodes;
+    for (const char* n : CAvatarModel::m_modelExNode)
+        if (std::string(n) != "Dummy_R_Back-node")
+            nodes.push_back(n);
+    Write("model/avatar/lod_f01.bdae", ModelBytes(nodes));
+    Write("model/avatar/lod_f01_l.bdae", ModelBytes(nodes));
+    AddCreatureModel(4, 2, "model/avatar/lod_f01.bdae");
+    CAvatarModel avatar;
+    Build(avatar, AvatarPlayerFeature{}, 4, 0);
+    ASSERT_EQ(avatar.GetLevel(), 1);
+    avatar.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
+    avatar.ChangeExModel(2, 78, "model/item/pad.bdae", "pad.tga", false, false);
+    eng::scene::ISceneNode* far = avatar.GetRootNode();
+    ASSERT_EQ(avatar.GetExModel(2)->GetParentNode(), far);
+
+    ASSERT_TRUE(avatar.SwitchModelLOD(0));
+    eng::scene::ISceneNode* near = avatar.GetRootNode();
+    ASSERT_NE(near, far);
+    EXPECT_EQ(avatar.GetExModel(3)->GetParentNode(), near->getSceneNodeFromUID("Dummy_Head-node"));
+    EXPECT_EQ(avatar.GetExModel(2)->GetParentNode(), near) << "a model on the root stays in the scene";
+    // And back.
+    ASSERT_TRUE(avatar.SwitchModelLOD(1));
+    EXPECT_EQ(avatar.GetRootNode(), far);
+    EXPECT_EQ(avatar.GetExModel(3)->GetParentNode(), far->getSceneNodeFromUID("Dummy_Head-node"));
+    EXPECT_EQ(avatar.GetExModel(2)->GetParentNode(), far);
+}
+
+// Effects of the creature row on the body and of an item row on its model: those that load
+// hang on their nodes, those that do not leave nothing behind; the avatar scales them all.
+TEST_F(AvatarModelTest, EffectsThatLoadHangOnTheirNodesAndScaleWithTheAvatar)
+{
+    EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("fx/glow.beff"), testkit::BeffWriter().Bytes()));
+    CreatureModelData body;
+    body.id = 5;
+    body.c1 = 2;
+    body.c2_15[0] = "model/avatar/fish_f01.bdae";
+    body.c2_15[1] = "Dummy_Head-node";
+    body.c2_15[7] = "fx/glow.beff";
+    body.c2_15[2] = "Dummy_Head-node";
+    body.c2_15[8] = "fx/missing.beff";
+    Add(body);
+    ItemModelData sword;
+    sword.id = 310;
+    sword.c2_14[0] = "model/item/sword.bdae";
+    sword.c2_14[1] = "fx_node";
+    sword.c2_14[7] = "fx/glow.beff";
+    sword.c2_14[2] = "fx_node";
+    sword.c2_14[8] = "fx/missing.beff";
+    {
+        CAvatarModel avatar;
+        Build(avatar, AvatarPlayerFeature{}, 5, 0);
+        eng::scene::ISceneNode* head = avatar.GetRootNode()->getSceneNodeFromUID("Dummy_Head-node");
+        ASSERT_NE(avatar.m_attachedEffects[0], nullptr);
+        EXPECT_EQ(avatar.m_attachedEffects[0]->getParent(), head);
+        EXPECT_EQ(avatar.m_attachedEffects[1], nullptr);
+        avatar.ChangeExModel(0, 11, "model/item/sword.bdae", "s.tga", false, false);
+        const size_t sceneChildren = engSceneMgr()->getRootSceneNode()->getChildren().size();
+        avatar.AttachEffectToExModel(0, &sword);
+        EXPECT_EQ(engSceneMgr()->getRootSceneNode()->getChildren().size(), sceneChildren)
+            << "a failed effect leaves the effect library's scene";
+        Model* model = avatar.GetExModel(0);
+        ASSERT_NE(model->m_attachedEffects[0], nullptr);
+        EXPECT_EQ(model->m_attachedEffects[0]->getParent(), model->GetRootNode()->getSceneNodeFromUID("fx_node"));
+        EXPECT_EQ(model->m_attachedEffects[1], nullptr);
+
+        avatar.SetChildEffectScale(vector3d<float>(2, 2, 2));
+        // The uniform scale is the mean of the three.
+        EXPECT_NEAR(avatar.m_attachedEffects[0]->GetScale().X, 2.0f, 1e-5f);
+        EXPECT_NEAR(model->m_attachedEffects[0]->GetScale().X, 2.0f, 1e-5f);
+
+        // Building the same creature again replaces its effect; the old one leaves the node.
+        EffectImpl* first = avatar.m_attachedEffects[0];
+        first->grab();
+        Build(avatar, AvatarPlayerFeature{}, 5, 0);
+        ASSERT_NE(avatar.m_attachedEffects[0], nullptr);
+        EXPECT_NE(avatar.m_attachedEffects[0], first);
+        EXPECT_EQ(first->getParent(), nullptr);
+        first->drop();
+        int effects = 0;
+        for (eng::scene::ISceneNode* child : head->getChildren())
+            effects += dynamic_cast<EffectImpl*>(child) != nullptr;
+        EXPECT_EQ(effects, 1);
+    }
+    EffInstance::Destroy();
 }
 
 } // namespace

@@ -81,6 +81,17 @@ ImageBytes makeBmp(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_
     return b;
 }
 
+ImageBytes solidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b, int alpha)
+{
+    ImageBytes data;
+    for (int i = 0; i < width * height; ++i) {
+        data.insert(data.end(), {b, g, r});
+        if (alpha >= 0)
+            data.push_back(uint8_t(alpha));
+    }
+    return makeTga(uint16_t(width), uint16_t(height), 2, alpha >= 0 ? 32 : 24, alpha >= 0 ? 0x28 : 0x20, data, false);
+}
+
 ImageBytes makeTga(uint16_t width, uint16_t height, uint8_t imageType, uint8_t depth, uint8_t descriptor,
                    const ImageBytes& data, bool footer, uint8_t idLength)
 {

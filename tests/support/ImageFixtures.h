@@ -18,6 +18,8 @@ ImageBytes makeBmp(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_
 // `data` as stored, and the version 2 footer when asked for.
 ImageBytes makeTga(uint16_t width, uint16_t height, uint8_t imageType, uint8_t depth, uint8_t descriptor,
                    const ImageBytes& data, bool footer, uint8_t idLength = 0);
+// An uncompressed TGA of one colour: 24 bits, or 32 with the given alpha (alpha >= 0).
+ImageBytes solidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b, int alpha = -1);
 
 // A PNG of rows packed as libpng expects for the colour type and depth;
 // trnsGrey >= 0 adds a tRNS chunk for that grey value.

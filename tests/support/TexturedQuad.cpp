@@ -26,23 +26,18 @@ const char* const FragmentShader = "precision mediump float;\n"
                                    "void main() { gl_FragColor = texture2D(Texture, vUV); }\n";
 } // namespace
 
-void addTexturedQuad(SceneDatabaseBuilder& builder, const TempDir& dir, SNode& node)
+int addTexturedEffect(SceneDatabaseBuilder& builder, const TempDir& dir, const ImageBytes& png,
+                      const std::string& imageFile)
 {
-    ImageBytes rows;
-    for (int texel = 0; texel < 8; ++texel)
-        rows.insert(rows.end(), {eng::u8(texel < 4 ? 255 : 0), eng::u8(texel < 4 ? 0 : 255), 0});
-    const std::string png = dir.file("quad.png");
-    const ImageBytes file = encodePng(8, 1, 2, 8, rows);
-    EXPECT_TRUE(WriteFileBytes(png, std::string(file.begin(), file.end())));
+    const std::string file = dir.file(imageFile);
+    EXPECT_TRUE(WriteFileBytes(file, std::string(png.begin(), png.end())));
     EXPECT_TRUE(WriteFileBytes(dir.file("quad.vsh"), VertexShader));
     EXPECT_TRUE(WriteFileBytes(dir.file("quad.fsh"), FragmentShader));
 
-    static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-    static const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
-    static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
+    // The sampler keeps the image's address: no image may be added after it.
     SImage& image = builder.image().Images.emplace_back();
     image.Id = "img";
-    image.FileName = png;
+    image.FileName = file;
     SEffect& fx = builder.image().Effects.emplace_back("quad-fx");
     SEffectPass fixed;
     fixed.FragmentState.setActiveUnitCount(1);
@@ -68,10 +63,28 @@ void addTexturedQuad(SceneDatabaseBuilder& builder, const TempDir& dir, SNode& n
         t.Passes = {*pass};
         profile->NewParams = {sampler};
     }
-    SMaterial& m = builder.addMaterial("quad-material");
-    m.Effect = 0;
-    m.EffectUrl = "#quad-fx";
+    return int(builder.image().Effects.size() - 1);
+}
 
+SInstanceMaterial addTexturedMaterial(SceneDatabaseBuilder& builder, const std::string& id, int effect)
+{
+    SMaterial& m = builder.addMaterial(id);
+    m.Effect = effect;
+    m.EffectUrl = "#quad-fx";
+    return SInstanceMaterial{"", "#" + id, int(builder.image().Materials.size() - 1), nullptr};
+}
+
+void addTexturedQuad(SceneDatabaseBuilder& builder, const TempDir& dir, SNode& node)
+{
+    ImageBytes rows;
+    for (int texel = 0; texel < 8; ++texel)
+        rows.insert(rows.end(), {eng::u8(texel < 4 ? 255 : 0), eng::u8(texel < 4 ? 0 : 255), 0});
+    const int effect = addTexturedEffect(builder, dir, encodePng(8, 1, 2, 8, rows));
+    const SInstanceMaterial material = addTexturedMaterial(builder, "quad-material", effect);
+
+    static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    static const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "quad";
     g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr},
@@ -79,8 +92,7 @@ void addTexturedQuad(SceneDatabaseBuilder& builder, const TempDir& dir, SNode& n
     g.Mesh.Parts.push_back(indexedPart(indices, 3, 1));
     g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
     g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
-    builder.addInstance(node, EIK_GEOMETRY, "#quad").Materials.push_back(
-        SInstanceMaterial{"", "#quad-material", 0, nullptr});
+    builder.addInstance(node, EIK_GEOMETRY, "#quad").Materials.push_back(material);
 }
 
 } // namespace testkit

@@ -176,7 +176,9 @@ EffectImpl* CAvatarModel::LoadEffectAt(ISceneNode* node, const std::string& file
 {
     EffectImpl* effect = new EffectImpl();
     if (!effect->LoadEffect(file.c_str())) {
-        delete effect;
+        // It was born a child of the effect library's scene: leave that before going.
+        effect->remove();
+        effect->drop();
         return nullptr;
     }
     effect->AttachToNode(node);
@@ -303,7 +305,9 @@ void CAvatarModel::SwitchChildrenToNode(ISceneNode* node)
         ISceneNode* parent = model ? model->GetParentNode() : nullptr;
         if (!parent || !node)
             continue;
-        if (ISceneNode* same = NodeByUID(node, parent->getUID()))
+        // A model hung on the old root itself (its dummy was missing) goes to the new root;
+        // left behind, it would leave the scene with the old root.
+        if (ISceneNode* same = parent == GetRootNode() ? node : NodeByUID(node, parent->getUID()))
             model->AddToParentNode(same);
     }
     Model::SwitchChildrenToNode(node);

@@ -365,6 +365,8 @@ void Model::SetEffectAttached(int index, EffectImpl* effect)
     EffectImpl*& slot = m_attachedEffects[index];
     if (slot && slot != effect) {
         slot->Stop();
+        // The node it hangs on holds it too: left there, every replacement would pile up.
+        slot->remove();
         slot->drop();
     }
     slot = effect;
