@@ -511,22 +511,24 @@ TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
     EXPECT_STREQ(avatar.GetExModel(3)->GetParentNode()->getUID(), "Dummy_Head-node");
 }
 
-// The far and near files of a body whose slot 2 dummy is missing: a level switch takes the
-// extra models to the same place in the new scene, under its root when they hung on the old one.
+// The far and near files of a body whose slot 2 dummy is missing, the near one also lacking
+// the slot 6 dummy: a level switch takes the extra models to the same place in the new scene,
+// under its root where it has no such place.
 TEST_F(AvatarModelTest, ALevelSwitchTakesTheExtraModelsAlong)
 {
     std::vector<std::string> nodes;
     for (const char* n : CAvatarModel::m_modelExNode)
         if (std::string(n) != "Dummy_R_Back-node")
             nodes.push_back(n);
-    Write("model/avatar/lod_f01.bdae", ModelBytes(nodes));
     Write("model/avatar/lod_f01_l.bdae", ModelBytes(nodes));
+    nodes.erase(std::find(nodes.begin(), nodes.end(), "Dummy_Shield-node"));
+    Write("model/avatar/lod_f01.bdae", ModelBytes(nodes));
     AddCreatureModel(4, 2, "model/avatar/lod_f01.bdae");
     CAvatarModel avatar;
     Build(avatar, AvatarPlayerFeature{}, 4, 0);
     ASSERT_EQ(avatar.GetLevel(), 1);
-    avatar.ChangeExModel(3, 77, "model/item/pad.bdae", "pad.tga", false, false);
-    avatar.ChangeExModel(2, 78, "model/item/pad.bdae", "pad.tga", false, false);
+    for (int slot : {2, 3, 6})
+        avatar.ChangeExModel(slot, 70u + unsigned(slot), "model/item/pad.bdae", "pad.tga", false, false);
     eng::scene::ISceneNode* far = avatar.GetRootNode();
     ASSERT_EQ(avatar.GetExModel(2)->GetParentNode(), far);
 
@@ -535,10 +537,12 @@ TEST_F(AvatarModelTest, ALevelSwitchTakesTheExtraModelsAlong)
     ASSERT_NE(near, far);
     EXPECT_EQ(avatar.GetExModel(3)->GetParentNode(), near->getSceneNodeFromUID("Dummy_Head-node"));
     EXPECT_EQ(avatar.GetExModel(2)->GetParentNode(), near) << "a model on the root stays in the scene";
+    EXPECT_EQ(avatar.GetExModel(6)->GetParentNode(), near) << "a missing dummy puts it on the root";
     // And back.
     ASSERT_TRUE(avatar.SwitchModelLOD(1));
     EXPECT_EQ(avatar.GetRootNode(), far);
     EXPECT_EQ(avatar.GetExModel(3)->GetParentNode(), far->getSceneNodeFromUID("Dummy_Head-node"));
+    EXPECT_EQ(avatar.GetExModel(6)->GetParentNode(), far->getSceneNodeFromUID("Dummy_Shield-node"));
     EXPECT_EQ(avatar.GetExModel(2)->GetParentNode(), far);
 }
 

@@ -301,14 +301,18 @@ void CAvatarModel::DropTextures()
 
 void CAvatarModel::SwitchChildrenToNode(ISceneNode* node)
 {
-    for (Model* model : m_modelEx) {
+    for (int slot = 0; slot < MODEL_EX_COUNT; ++slot) {
+        Model* model = m_modelEx[slot];
         ISceneNode* parent = model ? model->GetParentNode() : nullptr;
         if (!parent || !node)
             continue;
-        // A model hung on the old root itself (its dummy was missing) goes to the new root;
-        // left behind, it would leave the scene with the old root.
-        if (ISceneNode* same = parent == GetRootNode() ? node : NodeByUID(node, parent->getUID()))
-            model->AddToParentNode(same);
+        // A model that hung on the old root, or whose node the new scene lacks, is placed as
+        // when it was put on (the slot's dummy, else the root): left behind, it would leave the
+        // scene with the old root.
+        ISceneNode* same = parent == GetRootNode() ? nullptr : NodeByUID(node, parent->getUID());
+        if (!same)
+            same = NodeByUID(node, m_modelExNode[slot]);
+        model->AddToParentNode(same ? same : node);
     }
     Model::SwitchChildrenToNode(node);
 }
