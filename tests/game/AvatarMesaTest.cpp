@@ -8,13 +8,12 @@
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "base/data/ftable/CZipFTable.h"
-#include "base/data/ftable/DatabaseMgr.h"
 #include "eng/IDevice.h"
 #include "eng/collada/CModularSkinnedMeshSceneNode.h"
 #include "eng/collada/CSkinnedMeshSceneNode.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
+#include "support/CsvTables.h"
 #include "support/ImageFixtures.h"
 #include "support/MesaDisplayFixture.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -26,6 +25,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,15 +92,11 @@ protected:
         sceneMgr = new SceneMgr(display);
         game->SetSceneMgr(sceneMgr);
         AddCamera(*sceneMgr, V(0, 0, -3.5f));
-        delete DatabaseMgr::s_instance.exchange(nullptr);
-        DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
-        CZipFTable::s_table_path = dir.path() + "/";
+        tables = std::make_unique<testkit::ScopedCsvTables>(dir.path());
     }
     void TearDown() override
     {
-        CZipFTable::s_table_path.clear();
-        delete DatabaseMgr::s_instance.exchange(nullptr);
-        DatabaseMgr::instance();
+        tables.reset();
         delete game;
         if (!oldCwd.empty())
             std::filesystem::current_path(oldCwd);
@@ -244,6 +240,7 @@ protected:
 
     testkit::TempDir dir;
     std::string oldCwd;
+    std::unique_ptr<testkit::ScopedCsvTables> tables;
     std::vector<float> barPositions = BarPositions();
     std::vector<float> barUVs = BarUVs();
     Game* game = nullptr;

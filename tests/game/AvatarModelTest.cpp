@@ -10,7 +10,6 @@
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
@@ -18,6 +17,7 @@
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/ISceneNode.h"
 #include "support/BeffWriter.h"
+#include "support/CsvTables.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -467,9 +467,7 @@ TEST_F(AvatarModelTest, OuterArmVariantsFromTwentyUseLayerEleven)
 // The development-mode tables: rows read from CSV files written by the table writer.
 TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
 {
-    delete DatabaseMgr::s_instance.exchange(nullptr);
-    DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
-    CZipFTable::s_table_path = dir.path() + "/";
+    testkit::ScopedCsvTables tables(dir.path());
     CreatureDisplayInfo display;
     display.id = 900;
     display.c1_2[0] = 1;
@@ -498,11 +496,7 @@ TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
     ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemdisplayinfo.csv"), testkit::WriteCsv(std::vector<ItemDisplayInfo>{head})));
     ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemmodeldata.csv"), testkit::WriteCsv(std::vector<ItemModelData>{hat})));
     CAvatarModel avatar;
-    const int built = avatar.GenerateApperance(900, 0, 0, 0, 7, false, "idle", ANIM_BLEND_NONE);
-    CZipFTable::s_table_path.clear();
-    delete DatabaseMgr::s_instance.exchange(nullptr);
-    DatabaseMgr::instance();
-    ASSERT_EQ(built, 1);
+    ASSERT_EQ(avatar.GenerateApperance(900, 0, 0, 0, 7, false, "idle", ANIM_BLEND_NONE), 1);
     EXPECT_EQ(avatar.GetBodyLayer(0), "fish_f_body_05.tga");
     EXPECT_EQ(avatar.GetBodyLayer(1), "fish_f_body_05_face_01.tga");
     EXPECT_EQ(avatar.GetBodyLayer(2), "fish_f_hair_a_02.tga");
