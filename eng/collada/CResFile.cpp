@@ -56,12 +56,15 @@ CResFile::~CResFile()
     releaseRuntimeObjects();
 }
 
-// The buffers the factory cached in mesh records go before the records.
+// What the factory cached in the records goes before the records: textures, the attribute
+// maps of the bindings in the chain, mesh buffers, then skin buffers.
 void CResFile::releaseRuntimeObjects()
 {
     if (!Data)
         return;
     releaseTextures(*Data);
+    for (SInstanceMaterial* binding = Data->InstanceMaterials; binding; binding = binding->Next)
+        binding->AttributeMap.reset();
     for (SGeometry& geometry : Data->Geometries) {
         for (SSource& source : geometry.Mesh.Sources)
             source.Buffer.reset();
@@ -72,6 +75,9 @@ void CResFile::releaseRuntimeObjects()
     }
     for (SInterleavedLayout& layout : Data->Layouts)
         layout.Buffer.reset();
+    for (SController& controller : Data->Controllers)
+        if (controller.Skin)
+            controller.Skin->WeightBuffer.reset();
     Data.reset();
 }
 

@@ -2,7 +2,9 @@
 
 #include "eng/os/Printer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace eng {
 namespace collada {
@@ -41,10 +43,20 @@ const u8* RecordReader::bytes(const Rec& r, u64 size)
 
 bool RecordReader::has(const Rec& r, u32 words) { return bytes(r, 4ull * words) != nullptr; }
 
-u32 RecordReader::word(const Rec& r, u32 index)
+u32 RecordReader::rawWord(const Rec& r, u32 index)
 {
     const u8* p = bytes(r.at(index), 4);
     return p ? res::readLE32(p) : 0;
+}
+
+// A number where the file stores a pointer: the record is not of the kind the reader expects.
+u32 RecordReader::word(const Rec& r, u32 index)
+{
+    const u32 value = rawWord(r, index);
+    u32 ref = 0;
+    if (Ok && r.File->fieldRef(r.at(index).Pos, ref))
+        return failed("a number where a pointer is stored"), 0;
+    return value;
 }
 
 f32 RecordReader::real(const Rec& r, u32 index)
@@ -64,7 +76,7 @@ void RecordReader::reals(const Rec& r, u32 index, f32* out, u32 count)
 bool RecordReader::pointer(const Rec& r, u32 index, Rec& out)
 {
     const Rec field = r.at(index);
-    const u32 stored = word(r, index);
+    const u32 stored = rawWord(r, index);
     if (!Ok)
         return false;
     u32 ref = 0;
@@ -118,6 +130,23 @@ u32 RecordReader::arrayStart(const Rec& r, u32 index, u32 recordWords, Rec& firs
         return failed("records shared or nested in a loop"), 0;
     Budget -= size;
     return count;
+}
+
+bool RecordReader::claim(const Rec& first, u64 size, std::type_index kind)
+{
+    u64 start = first.Pos, end = start + size;
+    auto it = Claims.lower_bound({first.File, first.Pos});
+    if (it != Claims.begin() && std::prev(it)->first.first == first.File && std::prev(it)->second.End > start)
+        --it;
+    while (it != Claims.end() && it->first.first == first.File && it->first.second < end) {
+        if (it->second.Kind != kind)
+            return failed("records of two kinds in the same bytes");
+        start = std::min<u64>(start, it->first.second);
+        end = std::max(end, it->second.End);
+        it = Claims.erase(it);
+    }
+    Claims.emplace(std::make_pair(first.File, u32(start)), Claim{end, kind});
+    return true;
 }
 
 void RecordReader::words(const Rec& r, u32 index, std::vector<s32>& out)

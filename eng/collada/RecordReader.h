@@ -3,13 +3,19 @@
 // run of 32-bit little-endian words at a position of a file's view; pointer
 // words are followed only when the offset table lists them (an unlisted zero
 // word is a null pointer). Any read outside a view, an unlisted non-zero
-// pointer, an over-long array or a string without its end marks the reader
+// pointer, a number read from a listed pointer field, an over-long array, a
+// string without its end or bytes read as records of two kinds mark the reader
 // failed; reads after a failure return empty values, so callers check ok()
 // once at the end.
 #include "eng/core/engTypes.h"
 #include "eng/res/File.h"
 
+#include <map>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -55,6 +61,10 @@ public:
         out.clear();
         if (!count)
             return;
+        // Arrays of records claim their bytes for their kind; scalar arrays are plain data.
+        if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string>)
+            if (!claim(first, 4ull * recordWords * count, typeid(T)))
+                return;
         out.resize(count);
         for (u32 i = 0; i < count && Ok; ++i)
             decode(first.at(i * recordWords), out[i]);
@@ -68,8 +78,19 @@ public:
     void leave() { --Depth; }
 
 private:
+    struct Claim {
+        u64 End;
+        std::type_index Kind;
+    };
+
     u32 arrayStart(const Rec& r, u32 index, u32 recordWords, Rec& first);
     const u8* bytes(const Rec& r, u64 size);
+    u32 rawWord(const Rec& r, u32 index);
+    // Records of one kind may share bytes; bytes read as two kinds refuse the file.
+    bool claim(const Rec& first, u64 size, std::type_index kind);
+
+    // Claimed byte ranges by (file, start); overlapping claims of one kind are merged.
+    std::map<std::pair<const res::File*, u32>, Claim> Claims;
 
     const res::File& Top;
     bool Ok = true;

@@ -95,7 +95,9 @@ bool File::checkHeader(u64 actualSize)
 
 int File::Init(FileReader* reader, DependencyLoader* dependencies)
 {
-    Valid = false;
+    // A file relocates once; loading it again changes nothing.
+    if (Relocated)
+        return Valid ? 0 : 1;
     u8 head[FileHeader::Size];
     const long size = reader->getSize();
     if (size < long(FileHeader::Size) || !reader->seek(0, false) || !readExactly(reader, head, sizeof head))
@@ -120,7 +122,8 @@ int File::Init(FileReader* reader, DependencyLoader* dependencies)
 
 int File::Init(const void* buffer, u32 size)
 {
-    Valid = false;
+    if (Relocated)
+        return Valid ? 0 : 1;
     if (!buffer || size < FileHeader::Size)
         return fail("file shorter than its header"), 1;
     Data = static_cast<const u8*>(buffer);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace eng;
@@ -162,6 +163,50 @@ TEST_F(ColladaMaterialTest, MaterialValuesFollowTheAcceptanceRules)
     EXPECT_TRUE(b->getParameter(r.getParameterID("alpha"), 0, ref));
     EXPECT_FLOAT_EQ(ref, 0.25f);
     EXPECT_TRUE(log.Log.contains("Not enough elements in parameter array \"fx/alpha\""));
+}
+
+// Every database value kind against a colour, a float and a matrix parameter: the kinds each
+// value type accepts are set, every other kind is refused with the mismatch message.
+TEST_F(ColladaMaterialTest, AcceptanceTableOfValueKinds)
+{
+    static const char* const kinds[EPARAM_COUNT] = {
+        "int",      "int2",     "int3",      "int4",        "float",       "float2",      "float3",
+        "float4",   "float2x2", "float3x3",  "float4x4",    "sampler2D",   "sampler3D",   "samplerCube",
+        "samplerRect", "color", "colorf",    "light",       "surface",     "url",         "technique"};
+    static const u32 elementBytes[EPARAM_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 64, 0, 0, 0, 0, 4, 16, 0, 0, 0, 0};
+    struct Target {
+        const char* name;
+        std::vector<int> accepted;
+    } targets[] = {{"diffuse", {EPARAM_INT3, EPARAM_INT4, EPARAM_FLOAT3, EPARAM_FLOAT4, EPARAM_COLOR, EPARAM_COLORF}},
+                   {"alpha", {EPARAM_INT, EPARAM_FLOAT, EPARAM_FLOAT2, EPARAM_FLOAT3, EPARAM_FLOAT4}},
+                   {"texmat", {EPARAM_FLOAT4X4}}};
+    addEffect();
+    for (int kind = 0; kind < EPARAM_COUNT; ++kind) {
+        SMaterial& m = addMaterial(kinds[kind]);
+        for (const Target& t : targets) {
+            SParam p = setParam(t.name, E_PARAM_TYPE(kind), std::vector<u8>(elementBytes[kind], 0));
+            if (kind >= EPARAM_SAMPLER2D && kind <= EPARAM_SAMPLERRECT)
+                p.Images = {nullptr};
+            if (kind == EPARAM_LIGHT || kind == EPARAM_URL)
+                p.Texts = {"#lamp"};
+            if (kind == EPARAM_TECHNIQUE)
+                p.Technique = "main";
+            m.SetParams.push_back(p);
+        }
+    }
+    CColladaDatabase db = open();
+    for (int kind = 0; kind < EPARAM_COUNT; ++kind) {
+        log.Log.clear();
+        ASSERT_TRUE(db.constructMaterial(&driver, u32(kind), nullptr)) << kinds[kind];
+        for (const Target& t : targets) {
+            const bool accepted = std::count(t.accepted.begin(), t.accepted.end(), kind) != 0;
+            const std::string refused = std::string("parameter type mismatch when setting \"fx/") + t.name + "\"";
+            EXPECT_EQ(log.Log.contains(refused), !accepted) << t.name << " set from " << kinds[kind];
+            if (!accepted) {
+                EXPECT_TRUE(log.Log.contains(std::string("got ") + kinds[kind])) << t.name << " " << kinds[kind];
+            }
+        }
+    }
 }
 
 TEST_F(ColladaMaterialTest, TechniqueParameterChoosesTheMaterialsTechnique)

@@ -5,6 +5,8 @@
 #include "eng/collada/CMeshSceneNode.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
+#include "eng/scene/CCameraSceneNode.h"
+#include "eng/scene/ISceneNodeAnimator.h"
 #include "support/ImageLogRecorder.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
@@ -154,4 +156,65 @@ TEST_F(ColladaRootTest, LightsTakeTheirColoursByType)
         }
         node->drop();
     }
+}
+
+namespace {
+
+class CountingAnimator : public scene::ISceneNodeAnimator {
+public:
+    void animateNode(scene::ISceneNode*, u32 timeMs) override
+    {
+        ++Animated;
+        LastTime = timeMs;
+    }
+    scene::ISceneNodeAnimator* createClone() override { return new CountingAnimator(); }
+    int Animated = 0;
+    u32 LastTime = 0;
+};
+
+} // namespace
+
+// A deferred root only keeps its positions current when animated; its tree animates at
+// registration, with the time of the last animation, unless its box is out of view.
+TEST_F(ColladaRootTest, DeferredRootAnimatesItsTreeOnlyWhenInView)
+{
+    typedef core::vector3d<f32> V;
+    builder.addNode("n");
+    CColladaDatabase db = open();
+    boost::intrusive_ptr<scene::CSceneManager> manager(
+        new scene::CSceneManager(&driver, nullptr, nullptr, nullptr, nullptr), false);
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera(new scene::CCameraSceneNode(-1, V(0, 0, 0), V(0, 0, 100)),
+                                                         false);
+    manager->getRootSceneNode()->addChild(camera.get());
+    manager->setActiveCamera(camera.get());
+    camera->updateAbsolutePosition();
+    camera->onRegisterSceneNode();
+    CRootSceneNode* root = db.constructScene(nullptr);
+    ASSERT_NE(root, nullptr);
+    manager->getRootSceneNode()->addChild(root);
+    ASSERT_FALSE(root->getChildren().empty());
+    boost::intrusive_ptr<CountingAnimator> counter(new CountingAnimator(), false);
+    root->getChildren().front()->addAnimator(counter.get());
+
+    root->setAnimateImmediately(0);
+    root->setPosition(V(0, 0, -1000));
+    root->onAnimate(10);
+    EXPECT_EQ(counter->Animated, 0);
+    EXPECT_FLOAT_EQ(root->getAbsolutePosition().Z, -1000) << "positions follow at once";
+    EXPECT_TRUE(root->onRegisterSceneNode());
+    EXPECT_EQ(counter->Animated, 0) << "behind the camera";
+
+    root->setPosition(V(0, 0, 50));
+    root->onAnimate(20);
+    EXPECT_TRUE(root->onRegisterSceneNode());
+    EXPECT_EQ(counter->Animated, 1);
+    EXPECT_EQ(counter->LastTime, 20u);
+
+    root->setAnimateImmediately(1);
+    root->onAnimate(30);
+    EXPECT_EQ(counter->Animated, 2);
+    EXPECT_TRUE(root->onRegisterSceneNode());
+    EXPECT_EQ(counter->Animated, 2) << "an immediate root does nothing at registration";
+    root->remove();
+    root->drop();
 }

@@ -92,6 +92,7 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     geo.Materials[1].Next = &geo.Materials[0];
     b.addAnimation<short>("anim", 1, {0, 100}, {1, 2, 3, 4, 5, 6}).Offsets = {0.5f};
     b.setEvents(4, {10, 20}, {{"x"}, {"y", "z"}});
+    b.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100, ""});
     b.image().Controllers.emplace_back().Id = "skin";
     SController& morph = b.image().Controllers.emplace_back();
     morph.Id = "morph";
@@ -228,8 +229,17 @@ TEST_F(FileTest, RelocationTable)
         EXPECT_EQ(testkit::read32(bytes, writer.offsetOf(root)), stored);
     }
     EXPECT_EQ(apart.size(), bytes.size() - 4 * count);
-    // Relocating again changes nothing.
-    EXPECT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 1);
+    // Relocating again changes nothing: the file stays valid with the same references.
+    const std::string other(bytes.size(), '\0');
+    EXPECT_EQ(inPlace.Init(other.data(), u32(other.size())), 0);
+    BytesReader again(bytes);
+    EXPECT_EQ(apart.Init(&again), 0);
+    for (res::File* file : {&apart, &inPlace}) {
+        EXPECT_TRUE(file->isValid());
+        u32 ref = 0;
+        EXPECT_TRUE(file->fieldRef(32, ref));
+    }
+    EXPECT_EQ(inPlace.data(), reinterpret_cast<const u8*>(bytes.data()));
 }
 
 // A database in the second address space, named as the dependency of one in the first,
@@ -295,6 +305,24 @@ TEST_F(FileTest, BadFilesAreRefused)
          },
          nullptr},
         {"array too long", [&](BdaeWriter& w) { w.WordOverrides[body + 4 * 16] = 0x01000000; }, nullptr},
+        {"number listed as a pointer",
+         [](BdaeWriter& w) {
+             // The root's animation count (1) resolves, but it is no pointer.
+             w.ExtraEntries.push_back(0);
+             w.ExtraEntries.back() = w.offsetOf(Loc{}) + 4 * 2;
+         },
+         nullptr},
+        {"records of another kind",
+         [](BdaeWriter& w) {
+             // The coronas array points at the camera, whose words would read as a corona.
+             w.ExtraEntries.push_back(0);
+             const u32 root = w.offsetOf(Loc{});
+             const std::string laidOut = w.bytes();
+             w.ExtraEntries.back() = root + 4 * 27;
+             w.WordOverrides[root + 4 * 26] = 1;
+             w.WordOverrides[root + 4 * 27] = testkit::read32(laidOut, root + 4 * 9);
+         },
+         nullptr},
         {"long dependency", [](BdaeWriter& w) { w.Dependency = std::string(256, 'd'); }, nullptr},
         {"dependency without end",
          [](BdaeWriter& w) { w.Dependency = "dep"; },

@@ -6,6 +6,7 @@
 #include "Game/engine/3d/CCustomResFactory.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
+#include "eng/collada/CRootSceneNode.h"
 #include "eng/video/CFixedGLShader.h"
 #include "support/EffectRecords.h"
 #include "support/MaterialTestSupport.h"
@@ -121,6 +122,26 @@ TEST_F(CustomMaterialsTest, MaterialWithoutEffectGetsTheBaseResult)
     boost::intrusive_ptr<video::CMaterial> m = db.constructMaterial(&driver, 0, nullptr);
     ASSERT_TRUE(m);
     EXPECT_STREQ(m->getMaterialRenderer()->getName(), "Material PinkWireFrame");
+}
+
+// A root that already made the record's material gets it back; a driver without a profile
+// builds no renderer, and then no material.
+TEST_F(CustomMaterialsTest, MaterialOfTheRootOrNoneWithoutARenderer)
+{
+    addEffect(builder, "fx");
+    addMaterial("black", "fx");
+    CColladaDatabase db = open(builder, "custom.bdae");
+    SMaterial* record = &db.getData()->Materials[0];
+    CRootSceneNode* root = s_customColladaFactory.createScene(&db);
+    boost::intrusive_ptr<video::CMaterial> made = root->getMaterial("black", &driver);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(s_customColladaFactory.createMaterial(&db, &driver, record, root), made);
+    EXPECT_NE(s_customColladaFactory.createMaterial(&db, &driver, record, nullptr), made) << "no root, a new one";
+    root->drop();
+
+    testkit::MaterialTestDriver noProfile{video::E_DRIVER_TYPE(0x20), 4, 6, nullptr};
+    EXPECT_FALSE(s_customColladaFactory.createMaterial(&db, &noProfile, record, nullptr));
+    EXPECT_FALSE(s_customColladaFactory.createMaterial(&db, &driver, nullptr, nullptr));
 }
 
 TEST_F(CustomMaterialsTest, DriveLetterImagePathsGetNoTexture)
