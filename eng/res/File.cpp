@@ -241,6 +241,9 @@ bool File::relocateEntry(u32 entry)
     if (r > Header.FileSize || !fieldPosition(r, pos, inSegment))
         return fail("offset table entry outside the file");
     const u32 value = readLE32(Data + pos);
+    // Every record and string starts on a word.
+    if (value % 4 != 0)
+        return fail("pointer not on a 4-byte boundary");
     u32 ref = 0;
     const u32 vr = value - Header.Base;
     if (inSegment && vr > blockStart() && vr <= Header.FileSize) {

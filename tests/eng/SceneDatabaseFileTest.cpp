@@ -242,6 +242,23 @@ TEST_F(FileTest, RelocationTable)
     EXPECT_EQ(inPlace.data(), reinterpret_cast<const u8*>(bytes.data()));
 }
 
+// A pointer to a place that is not on a 4-byte boundary refuses the file, read apart or in place.
+TEST_F(FileTest, UnalignedPointerIsRefused)
+{
+    BdaeWriter writer;
+    Loc root = writer.block(8);
+    writer.setRoot(root);
+    writer.pointerValue(root, writer.addressOf(root.word(1)) + 2);
+    const std::string bytes = writer.bytes();
+    res::File apart, inPlace;
+    BytesReader reader(bytes);
+    testkit::ImageLogRecorder log;
+    EXPECT_EQ(apart.Init(&reader), 1);
+    EXPECT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 1);
+    EXPECT_FALSE(apart.isValid() || inPlace.isValid());
+    EXPECT_TRUE(log.contains("4-byte boundary", ELL_ERROR));
+}
+
 // A database in the second address space, named as the dependency of one in the first,
 // resolves references into it and stays loaded while the first is.
 TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
