@@ -1,7 +1,9 @@
 // The message box over a writer-made box clip: the queue (newest shown), locked items, the
 // label and result tables, the requests a callback may make, hold buttons, the two-line
 // layout, the back key and withdrawing an owner's messages.
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/app/MenuStandins.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -78,7 +80,12 @@ std::string BoxMovie()
                                                         {mai, "bgmai", 14},
                                                         {vip, "bgvip", 15},
                                                         {plain, "displayCallback", 16}});
-    const uint16_t root = m.clip(MenuMovie::menuFrames(), {{dlg, "msgbox", 1}});
+    // Screens of other managers the box closes or ends input of.
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), {{dlg, "msgbox", 1},
+                                                           {plain, "ingame22", 2},
+                                                           {plain, "ingame21", 3},
+                                                           {plain, "chattext", 4},
+                                                           {plain, "chatpanel", 5}});
     const MenuMovie::Bytes bytes = m.movie({{root, "TST", 1}}, {MenuMovie::Frame()}, 960, 640);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -446,6 +453,65 @@ TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
     IGM::s_instance = nullptr;
     delete igm;
     MatchActors::s_hero = nullptr;
+}
+
+TEST_F(DlgMsgBoxTest, OpeningInAMatchClosesTheScreensOfTwoMatchSlots)
+{
+    IGM* igm = IGM::newInstance();
+    auto* slot22 = new PlaceholderDlg(&menu, "ingame22");
+    auto* slot21 = new PlaceholderDlg(&menu, "ingame21");
+    igm->SetDlg(22, slot22);
+    igm->SetDlg(21, slot21);
+    slot22->Show(true);
+    slot21->Show(true);
+    Show("match", "A");
+    EXPECT_TRUE(box->IsShow());
+    EXPECT_FALSE(slot22->IsShow());
+    EXPECT_FALSE(slot21->IsShow());
+    // Closing the box does not bring them back; the next opening closes them again.
+    Click("btnYes");
+    EXPECT_FALSE(box->IsShow());
+    EXPECT_FALSE(slot22->IsShow());
+    slot22->Show(true);
+    Show("again", "B");
+    EXPECT_FALSE(slot22->IsShow());
+    box->CancelMsg(nullptr);
+    IGM::s_instance = nullptr;
+    delete igm;
+    // Outside a match nothing else closes.
+    auto* other = new PlaceholderDlg(&menu, "ingame22");
+    menu.SetDlg(7, other);
+    other->Show(true);
+    Show("lobby", "C");
+    EXPECT_TRUE(other->IsShow());
+}
+
+TEST_F(DlgMsgBoxTest, AModalBoxEndsChatTypingWithoutSending)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* chat = new DlgChatText(&menu, "chattext");
+    auto* panel = new DlgChatControl(&menu, "chatpanel");
+    cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+    cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+    chat->Show(true);
+    panel->Show(true);
+    chat->BeginInput();
+    // A box that lets the screen under it work leaves the typing alone.
+    box->ShowMsg("notice", nullptr, 10, 2, 1, false, false, false, false, false, "", "", false, false);
+    EXPECT_TRUE(chat->IsTyping());
+    EXPECT_TRUE(panel->IsShow());
+    Show("modal", "A");
+    EXPECT_FALSE(chat->IsTyping());
+    EXPECT_EQ(std::vector<bool>{false}, chat->m_endInputs);
+    EXPECT_FALSE(panel->IsShow());
+    // Not typing: nothing more to end, and the panel is left as it is.
+    panel->Show(true);
+    Show("modal again", "B");
+    EXPECT_EQ(1u, chat->m_endInputs.size());
+    EXPECT_TRUE(panel->IsShow());
+    box->CancelMsg(nullptr);
+    CGM::s_instance = nullptr;
+    delete cgm;
 }
 
 TEST(StdStringSplit, CutsAtRunsOfDelimiters)

@@ -7,6 +7,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
 #include "support/MenuMovie.h"
@@ -96,8 +97,16 @@ TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
 {
     MatchUnit hero;
     MatchActors::s_hero = &hero;
+    fplayer::root* root = igm->GetMovie()->GetRoot();
+    ASSERT_NE(root, nullptr);
+    root->set_display_viewport(0, 0, 10, 10); // as if the display had changed since the movie loaded
     igm->InitIGM();
     ASSERT_TRUE(igm->IsIGMInited());
+    const auto screen = device->getVideoDriver()->getScreenSize();
+    int x, y, w, h;
+    root->get_display_bounds(&x, &y, &w, &h);
+    EXPECT_EQ(screen.Width, w) << "the movie fills the display again";
+    EXPECT_EQ(screen.Height, h);
     struct Slot {
         unsigned slot;
         const char* clip;

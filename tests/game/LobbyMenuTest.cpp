@@ -1,23 +1,29 @@
 // The lobby menu manager over a writer-made "ui/LGM.swf" with stand-in screens: its slot table,
 // the step indicator, the start-up flow frame by frame from the lobby flags, the kick notice
 // with and without the overlay's message box, and the run-time wrap.
+#include "Game/app/AppBridges.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/CCheatParser.h"
+#include "Game/engine/2d/RollTextMgr.h"
+#include "Game/engine/CKeyPad.h"
 #include "Game/engine/CTouchPad.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/MenuMovie.h"
 #include "support/MenuPackFixture.h"
+#include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using testkit::MenuMovie;
@@ -36,7 +42,7 @@ std::string LobbyMovie()
     uint16_t depth = 1;
     for (const char* name : {"modelserver", "modulelanguage", "Dlglogin", "bghallgroup", "moduleshop",
                              "moduleprepaidgold", "modeserver", "moduleaquarium", "btncover", "moduleoption",
-                             "moduleSign", "modulemore"})
+                             "moduleSign", "modulemore", "bgMessageSystem", "chatpanel"})
         children.push_back({screen, name, depth++});
     children.push_back({step, "animStep", depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
@@ -278,6 +284,118 @@ TEST_F(LobbyMenuTest, TwoFingerGestureLeavesConnectOnlyMode)
     EXPECT_FALSE(g_showLocalAquarium);
     CTouchPad::ResetForInterrupt();
     CTouchPad::Stop();
+}
+
+TEST_F(LobbyMenuTest, HeldDeveloperKeyLeavesConnectOnlyMode)
+{
+    CKeyPad::resetKeys();
+    CKeyPad::keyPressed(11); // Shift
+    CKeyPad::update(0);
+    g_bShowWorldView = false;
+    lgm->Update(33);
+    EXPECT_FALSE(g_bShowConnectServerOnly);
+    EXPECT_TRUE(s_cheatEnable);
+    CKeyPad::resetKeys();
+}
+
+TEST_F(LobbyMenuTest, OtherKeysOrALateKeyKeepConnectOnlyMode)
+{
+    CKeyPad::resetKeys();
+    CKeyPad::keyPressed(14); // Space
+    CKeyPad::update(0);
+    g_bShowWorldView = false;
+    lgm->Update(33);
+    EXPECT_TRUE(g_bShowConnectServerOnly);
+    // The switch is looked at once, on the first frame of the flow.
+    CKeyPad::keyPressed(11);
+    CKeyPad::update(0);
+    lgm->Update(33);
+    EXPECT_TRUE(g_bShowConnectServerOnly);
+    EXPECT_FALSE(s_cheatEnable);
+    CKeyPad::resetKeys();
+}
+
+int s_localNotificationCalls = 0;
+void CountLocalNotification()
+{
+    ++s_localNotificationCalls;
+}
+
+TEST_F(LobbyMenuTest, LeavingTheLoginSchedulesTheLocalNotificationsOnce)
+{
+    AppBridge_SetLocalNotificationHook(&CountLocalNotification);
+    s_localNotificationCalls = 0;
+    g_bShowWorldView = false;
+    g_bCheckServerSelect = true;
+    g_bInAquariumRoom = true;
+    // While a connection is still being made the login screen only goes away.
+    g_bConnecting = true;
+    lgm->GetDlg(30)->ShowNotEffect(true);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(30));
+    EXPECT_EQ(0, s_localNotificationCalls);
+    g_bConnecting = false;
+    lgm->GetDlg(30)->ShowNotEffect(true);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(30));
+    EXPECT_EQ(1, s_localNotificationCalls);
+    for (int i = 0; i < 3; ++i)
+        lgm->Update(33);
+    EXPECT_TRUE(g_isCurrentAquarium);
+    EXPECT_EQ(1, s_localNotificationCalls);
+    AppBridge_SetLocalNotificationHook(nullptr);
+}
+
+// An input box that notes the keyboard heights it is told.
+class HeightBox : public CCustomEditBox {
+public:
+    HeightBox(int x, int y, int w, int h) : CCustomEditBox(x, y, w, h, false, false, false) {}
+    void OnKeyboardHeightChange(int height) override { heights.push_back(height); }
+    std::vector<int> heights;
+};
+
+TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelTheMessageBoardAndTheActiveBox)
+{
+    testkit::ScopedScreenSize screen(960, 640);
+    game->SetLGM(lgm);
+    CGM* cgm = CGM::newInstance();
+    auto* panel = new DlgChatControl(lgm, "chatpanel");
+    cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+    auto* board = Dlg<DlgMessageBoard>(57);
+    ASSERT_NE(nullptr, board);
+    panel->Show(false);
+    HeightBox box(10, 500, 200, 40);
+
+    // From the UI thread the height waits for the game's next frame.
+    std::thread([this] { game->OnKeyboardChange(350); }).join();
+    EXPECT_TRUE(game->m_bKeyboardChanged.load());
+    EXPECT_TRUE(panel->m_keyboardHeights.empty());
+    // Hidden screens and no active box: nobody is told.
+    game->DoFrame();
+    EXPECT_FALSE(game->m_bKeyboardChanged.load());
+    EXPECT_TRUE(panel->m_keyboardHeights.empty());
+    EXPECT_TRUE(board->m_keyboardHeights.empty());
+    EXPECT_TRUE(box.heights.empty());
+
+    panel->Show(true);
+    board->Show(true);
+    box.SetActive(true);
+    std::thread([this] { game->OnKeyboardChange(350); }).join();
+    game->DoFrame();
+    EXPECT_EQ(std::vector<int>{350}, panel->m_keyboardHeights);
+    EXPECT_EQ(std::vector<int>{350}, board->m_keyboardHeights);
+    EXPECT_EQ(std::vector<int>{350}, box.heights);
+    // A keyboard lower than 45 % of the screen (a desktop keyboard covers nothing) counts as
+    // that much; nothing is pending afterwards.
+    std::thread([this] { game->OnKeyboardChange(0); }).join();
+    game->DoFrame();
+    game->DoFrame();
+    EXPECT_EQ((std::vector<int>{350, 288}), box.heights);
+    box.SetActive(false);
+    CGM::s_instance = nullptr;
+    delete cgm;
+    game->SetLGM(nullptr);
+    DeleteInstance<RollTextMgr>(); // made by the frames
 }
 
 TEST_F(LobbyMenuTest, WorldIntroductionComesBeforeTheServers)

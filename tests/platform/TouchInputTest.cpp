@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{10, false, "abcdefghijk", "", 10, 1, TextChange::Allow},            // deletion
                       TextCase{10, false, "abcde", "fghijklmnop", 5, 0, TextChange::Refuse},       // a paste
                       TextCase{10, false, "abcdefghij", "xy", 8, 2, TextChange::Allow},            // replaces 2
+                      TextCase{10, false, "abcde", "fghij", 5, 0, TextChange::Allow},             // a paste that fits
+                      TextCase{10, false, "abcdefghijkl", "x", 12, 0, TextChange::Refuse},        // already over
                       TextCase{4, false, "\xe4\xb8\xad", "\xe6\x96\x87", 3, 0, TextChange::Allow}, // 2 + 2
                       TextCase{4, false, "\xe4\xb8\xad", "\xe6\x96\x87x", 3, 0, TextChange::Refuse},
                       TextCase{10, false, "abc", "x", 99, 99, TextChange::Allow})); // range held to the text
@@ -176,6 +178,7 @@ protected:
         CCustomControl::s_bCreateControl = false;
         CCustomControl::s_activeControl = nullptr;
         view.setTextInputActive = [this](bool on) { keyboard.push_back(on); };
+        view.keyboardHeightChanged = [this](int height) { keyboardHeights.push_back(height); };
         g_sharedInstanceUIView = &view;
         g_recoverFromInterrupt = false;
     }
@@ -190,6 +193,7 @@ protected:
 
     TextInputView view;
     std::vector<bool> keyboard;
+    std::vector<int> keyboardHeights;
 };
 
 TEST_F(TextInputViewTest, ReturnEndsSingleLineEditing)
@@ -219,6 +223,8 @@ TEST_F(TextInputViewTest, ReturnEndsSingleLineEditing)
     EXPECT_TRUE(box.IsActive()) << "the screen deactivates it";
     EXPECT_TRUE(g_recoverFromInterrupt.exchange(false)) << "the touch pad was reset";
     EXPECT_EQ(keyboard, (std::vector<bool>{true, false}));
+    // The game hears of the keyboard as it comes and goes; a desktop keyboard covers nothing.
+    EXPECT_EQ(keyboardHeights, (std::vector<int>{0, 0}));
     view.OnTextInput("late");
     EXPECT_STREQ(box.GetValue(), "abc");
     box.SetActive(false);

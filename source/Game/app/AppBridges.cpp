@@ -20,6 +20,7 @@ namespace {
 std::atomic<void (*)()> s_updateReefGemPlus{nullptr};
 std::atomic<void (*)()> s_showAdWall{nullptr};
 std::atomic<void (*)()> s_updateEmail{nullptr};
+std::atomic<void (*)()> s_setLocalNotification{nullptr};
 
 void RunModal(const std::atomic<void (*)()>& screen, std::atomic<bool>& request, const char* what)
 {
@@ -53,4 +54,15 @@ void AppDelegate_showAdWall()
 void AppDelegate_updateEmail()
 {
     RunModal(s_updateEmail, g_bGoToEmail, "mail composer");
+}
+
+void AppBridge_SetLocalNotificationHook(void (*setLocalNotification)())
+{
+    s_setLocalNotification = setLocalNotification;
+}
+
+void AppDelegate_setLocalNotification()
+{
+    if (void (*fn)() = s_setLocalNotification.load())
+        fn();
 }

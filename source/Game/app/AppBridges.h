@@ -33,3 +33,8 @@ void AppBridge_SetModalScreens(const ModalScreens& screens);
 void AppDelegate_updateReefGemPlus();
 void AppDelegate_showAdWall();
 void AppDelegate_updateEmail();
+
+// The platform's local-notification call, made by the lobby once the player is logged in.
+// The platform registers it at start-up; without one the call does nothing.
+void AppBridge_SetLocalNotificationHook(void (*setLocalNotification)());
+void AppDelegate_setLocalNotification();

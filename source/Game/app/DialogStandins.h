@@ -5,6 +5,8 @@
 #include "Game/menu/DlgBase.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <vector>
+
 class PlaceholderDlg : public DlgBase {
 public:
     using DlgBase::DlgBase;
@@ -74,7 +76,6 @@ REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
 REEF_PLACEHOLDER_DLG(DlgOtherAquarium)
 REEF_PLACEHOLDER_DLG(DlgAfterSelectFish)
-REEF_PLACEHOLDER_DLG(DlgMessageBoard)
 REEF_PLACEHOLDER_DLG(DlgContestList)
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
@@ -162,6 +163,38 @@ public:
     }
     int m_enterGameModeCalls = 0;
     int m_lastModeType = -1;
+};
+
+// The lobby's message board: it moves its input above the keyboard.
+class DlgMessageBoard : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
+    std::vector<int> m_keyboardHeights;
+};
+
+// The overlay's chat input bar (slot 1): typing while its input is open.
+class DlgChatText : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    bool IsTyping() const { return m_bTyping; }
+    void BeginInput() { m_bTyping = true; }
+    // Ends chat input; with false nothing is sent.
+    void EndInput(bool send)
+    {
+        m_bTyping = false;
+        m_endInputs.push_back(send);
+    }
+    bool m_bTyping = false;
+    std::vector<bool> m_endInputs;
+};
+
+// The overlay's chat panel (slot 2).
+class DlgChatControl : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
+    std::vector<int> m_keyboardHeights;
 };
 
 #undef REEF_PLACEHOLDER_DLG

@@ -22,6 +22,8 @@ class STOREM : public BaseMenu, public Singleton<STOREM> {};
 // records what it is asked to open.
 class CGM : public BaseMenu, public Singleton<CGM> {
 public:
+    // The slots others look into.
+    enum { DLG_CHAT_TEXT = 1, DLG_CHAT_CONTROL = 2, DLG_FRIEND_LIST = 3, DLG_MSGBOX = 4 };
     struct FriendCard {
         eng::core::rect<int> at;
         std::string user;
@@ -32,7 +34,11 @@ public:
         m_friendCards.push_back({at, user.c_str(), name ? name : ""});
     }
 
+    // The overlay is drawn over every screen while it exists.
+    bool IsShow() const { return m_bShow; }
+
     std::vector<FriendCard> m_friendCards;
+    bool m_bShow = true;
     // The overlay's friend list dialog, once the overlay makes one.
     DlgBase* m_pDlgFriendList = nullptr;
 };

@@ -6,9 +6,11 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/app/ShellServices.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/engine_ext/CResFileCache.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
@@ -23,6 +25,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/game/CGamePhysics.h"
@@ -37,6 +40,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/vkrn_client.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,6 +57,9 @@ void ResourceUpdater::update(eng::video::IVideoDriver*)
 // ---- GameResMgr ----
 
 namespace {
+// The lobby's message board, which follows the keyboard.
+constexpr unsigned kLobbyMessageBoard = 57;
+
 struct SharedPack {
     CPackPatchReader* reader;
     int uses;
@@ -410,6 +417,8 @@ void Game::DoInit()
 void Game::DoFrame()
 {
     ++m_frames;
+    if (m_bKeyboardChanged)
+        GameKeyboardChangeInGameThread();
     if (CEventManager* events = CEventManager::s_instance.get())
         events->Update(m_frameTime);
     if (m_touchIdleCountDown.load() > 0)
@@ -444,6 +453,32 @@ void Game::DoRender()
 void Game::OnHide() {}
 void Game::OnShow() {}
 void Game::CleanCaches(bool) {}
+
+void Game::OnKeyboardChange(int height)
+{
+    m_keyboardHeight = height;
+    m_bKeyboardChanged = true;
+    if (IsGameThread())
+        GameKeyboardChangeInGameThread();
+}
+
+void Game::GameKeyboardChangeInGameThread()
+{
+    const int h = std::max(m_keyboardHeight.load(), (int)(SCREEN_HEIGHT * 0.45f));
+    CGM* cgm = CGM::s_instance.get();
+    auto* chat = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
+    if (chat && chat->IsShow())
+        chat->OnKeyboardHeightChange(h);
+    auto* board = m_lgm ? dynamic_cast<DlgMessageBoard*>(m_lgm->GetDlg(kLobbyMessageBoard)) : nullptr;
+    if (board && board->IsShow())
+        board->OnKeyboardHeightChange(h);
+    CCustomControl* active = CCustomControl::GetActiveControl();
+    // The view would be shifted up so the active box stays above the keyboard.
+    adjustEAGLView(active ? std::max(0, active->GetBottom() - (SCREEN_HEIGHT - h)) : 0);
+    if (active)
+        active->OnKeyboardHeightChange(h);
+    m_bKeyboardChanged = false;
+}
 
 int Game::Scaled(int v)
 {

@@ -129,10 +129,18 @@ public:
     int GetLanguage() const override;
     void OnKeyboardShow(int, int) override {}
     void OnKeyboardHide(int, int) override {}
-    void OnKeyboardChange(int height) override { m_keyboardHeight = height; }
+    // Records the keyboard height (UI or game thread); the game thread applies it at once, else
+    // at its next frame.
+    void OnKeyboardChange(int height) override;
+    // Game thread: the shown chat panel, the lobby's message board and the active text control
+    // learn the keyboard height (at least 45 % of the screen).
+    void GameKeyboardChangeInGameThread();
+    // The editor build's switch; the client is never in editor mode.
+    static bool IsEditorMode() { return false; }
 
     int m_frames = 0;
-    int m_keyboardHeight = 0;
+    std::atomic<bool> m_bKeyboardChanged{false};
+    std::atomic<int> m_keyboardHeight{0};
     int m_frameTime = 33;
     // Written by touches on the UI thread, counted down by the frame.
     std::atomic<int> m_touchIdleCountDown{0};

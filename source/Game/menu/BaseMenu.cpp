@@ -79,6 +79,11 @@ BaseMenu::~BaseMenu()
     BaseMenu::Release();
 }
 
+void BaseMenu::ViewportToDisplay()
+{
+    ViewportToScreen(m_rezoVE);
+}
+
 bool BaseMenu::DoLoadSWF()
 {
     RoradeVO::InitializationParameters params;

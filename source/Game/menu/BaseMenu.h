@@ -143,6 +143,8 @@ public:
     static boost::intrusive_ptr<eng::video::CMaterial> m_circleMtl;
 
 protected:
+    // The movie root's viewport becomes the display's size again.
+    void ViewportToDisplay();
     friend class BaseMenuState;
     // The state that receives the movie's events; managers with their own dispatch give theirs.
     virtual BaseMenuState* CreateMenuState();

@@ -60,6 +60,8 @@ public:
     int GetMaxLen() const { return m_maxLen; }
     bool IsMultiLine() const { return m_bMultiLine; }
     bool HasDoneButton() const { return m_bDoneButton; }
+    // The input box's lower edge in screen pixels.
+    int GetBottom() const { return m_y + m_h; }
 
     static CCustomControl* GetActiveControl() { return s_activeControl; }
 

@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
@@ -329,9 +330,11 @@ void DlgMsgBox::_ShowLastMsg()
 
     SetVisible(m_pBtnEmpty, item.modal);
     // A modal box ends text input under it.
-    if (item.modal)
+    if (item.modal) {
+        EndChatInput();
         if (CCustomControl* active = CCustomControl::GetActiveControl())
             active->SetActive(false);
+    }
     SetVisible(m_pBtnMsgInfo, false);
     SetVisible(m_pMsgInfo, false);
     if (item.showInfo) {
@@ -343,8 +346,26 @@ void DlgMsgBox::_ShowLastMsg()
     Show(true);
 }
 
+void DlgMsgBox::EndChatInput()
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm || !cgm->IsShow())
+        return;
+    auto* chat = dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT));
+    if (!chat || !chat->IsShow() || !chat->IsTyping())
+        return;
+    chat->EndInput(false);
+    if (DlgBase* panel = cgm->GetDlg(CGM::DLG_CHAT_CONTROL); panel && panel->IsShow())
+        panel->Show(false);
+}
+
 void DlgMsgBox::Show(bool show)
 {
+    // Registrations last one show; the in-match manager has no screens in these slots yet.
+    if (show)
+        if (IGM* igm = IGM::s_instance.get())
+            for (unsigned slot : {22u, 21u})
+                RegisterRejection(igm->GetDlg(slot), RejectionParam::CLOSE);
     // The player's fish takes no control input while the box is up.
     if (IGM::s_instance && MatchActors::s_hero)
         MatchActors::s_hero->SetControl(!show);

@@ -86,6 +86,8 @@ public:
 
 private:
     void _ShowLastMsg();
+    // A modal box ends the overlay's chat typing without sending and hides its chat panel.
+    void EndChatInput();
     // Lays out the newest item's text: alignment, the two-line test, vertical place.
     void LayOutText(tag_MsgItem& item);
     void _OnClick(int button);

@@ -133,6 +133,8 @@ void IGM::InitIGM()
     }
     m_bIGMInited = true;
     DoInit();
+    // The display may have changed size since the movie was loaded at match entry.
+    ViewportToDisplay();
     m_bInited = true;
     if (MatchActors::s_hero)
         ++MatchActors::s_hero->hudRefreshes;

@@ -10,6 +10,9 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <vector>
+
+class Item;
 
 namespace eng {
 namespace video {
@@ -70,6 +73,10 @@ public:
     void ReportError(const char* text);
     void SetDrawInk(bool on) { m_bDrawInk = on; }
     bool IsDrawInk() const { return m_bDrawInk; }
+    // Hooks of the item, loot and merchant packets: the match has no such screens.
+    void RefreshItemDlg() {}
+    void RemoveLootItem(int, uint64_t) {}
+    void UpdateGoods(std::vector<Item>&, int) {}
     // The player was kicked during the match (flag: the kick notice of an account in use elsewhere).
     void ReceivePlayerKicked(bool flag);
 

@@ -38,7 +38,7 @@ boost::intrusive_ptr<eng::video::ITexture> LoadTexture(eng::video::IVideoDriver*
 
 void IGM::Render()
 {
-    if (!m_bIGMInited)
+    if (!m_bIGMInited || Game::IsEditorMode())
         return;
     if (eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr) {
         RenderTint(driver);

@@ -277,6 +277,9 @@ void LGM::SetPlayerQueueOver(bool over)
 void LGM::DestoryLoginModel()
 {
     for (Model*& model : m_loginModels) {
+        if (!model)
+            continue;
+        model->DestoryModel();
         delete model;
         model = nullptr;
     }

@@ -1,11 +1,13 @@
 // The lobby's per-frame update: the run time, a waiting kick notice, and the start-up flow
 // from language and server choice to the home aquarium, read from the lobby flags.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/AppBridges.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
+#include "Game/engine/CKeyPad.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CCheatParser.h"
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kRunTimeWrap = 300000;
+// The game key that, held at start-up, leaves connect-only mode (Shift on a desktop keyboard).
+constexpr int kDeveloperKey = 11;
 
 // The lobby's and the overlay's screens that keep the home aquarium from being current.
 const unsigned kMainScreens[] = {35, 42, 23, 21, 18, 20, 53, 30, 31, 24, 25, 52, 46, 47, 48,
@@ -94,7 +98,9 @@ void LGM::CheckServerSelectOnce()
     g_bCheckServerSelect = true;
     if (!g_bShowServerSelect && !g_bShowWorldView)
         g_bShowServerSelect = true;
-    if (g_bShowConnectServerOnly && DeveloperGesture())
+    if (CKeyPad::isKeyDown(kDeveloperKey, 0))
+        g_bShowConnectServerOnly = false;
+    else if (g_bShowConnectServerOnly && DeveloperGesture())
         g_bShowConnectServerOnly = false;
     if (g_bShowWorldView && !WGM::s_instance)
         WGM::newInstance()->Init(0);
@@ -175,7 +181,9 @@ bool LGM::UpdateEnteringLobby()
 {
     DlgBase* login = GetDlg(DLG_LOGIN);
     if (login && login->IsShow()) {
-        if (!g_bConnecting) {
+        if (g_bConnecting) {
+            login->Show(false);
+        } else {
             char mode[16];
             CGameSession* session = CGameSession::s_instance.get();
             if (session && GetLocalConfig("move_ctrl_type", mode))
@@ -184,8 +192,9 @@ bool LGM::UpdateEnteringLobby()
                 g_enableAdwall = web->isAdwallEnable();
                 g_enableChinaUnionPay = web->isEnableChinaUnionPay();
             }
+            login->Show(false);
+            AppDelegate_setLocalNotification();
         }
-        login->Show(false);
     } else if (!g_bChooseGameMode) {
         if (g_bToShopMenuDirectly) {
             DisplayShopDirectly();

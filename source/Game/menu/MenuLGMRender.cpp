@@ -1,6 +1,7 @@
 // The lobby's drawing: the tutorial's focus mask and the plain background behind the movie.
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ConsoleStandins.h"
+#include "Game/app/Standins.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/menu/MenuLGM.h"
@@ -34,6 +35,8 @@ void LoadOnce(eng::video::IVideoDriver* driver, boost::intrusive_ptr<eng::video:
 
 void LGM::Render()
 {
+    if (Game::IsEditorMode())
+        return;
     if (!g_showUIOnly) {
         if (m_focusMaskOn)
             RenderFocusMask();

@@ -88,6 +88,7 @@ void ClientShell::RemoveHooks()
     SetGameThreadHooks(GameThreadHooks());
     m_indicator.onBlockTouches = nullptr;
     m_text.setTextInputActive = nullptr;
+    m_text.keyboardHeightChanged = nullptr;
     TextViewHost* self = &m_text;
     g_sharedInstanceUIView.compare_exchange_strong(self, nullptr);
 }
@@ -226,6 +227,11 @@ int ClientShell::Run(const ShellConfig& config)
     if (status == 0) {
         InstallHooks(config);
         m_indicator.AttachWindow(!m_view.getLayer().headless);
+        m_text.keyboardHeightChanged = [](int height) {
+            // The web portal's view owns the keyboard while it is open.
+            if (g_pApplication && !g_inReefGemPlus.load())
+                g_pApplication->OnKeyboardChange((float)height);
+        };
         if (!m_view.getLayer().headless) {
             // Text arrives only while a text control is being edited.
             SDL_StopTextInput();

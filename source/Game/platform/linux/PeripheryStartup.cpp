@@ -39,6 +39,7 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     screens.showAdWall = &showAdWall;
     screens.updateEmail = &updateEmail;
     AppBridge_SetModalScreens(screens);
+    AppBridge_SetLocalNotificationHook(&setLocalNotification);
     PeripheryHooks hooks = GetPeripheryHooks();
     if (!hooks.setDisableRender) {
         hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };

@@ -102,6 +102,8 @@ void TextInputView::textViewDidBeginEditing()
     g_pressedReturn = false;
     if (setTextInputActive)
         setTextInputActive(true);
+    if (keyboardHeightChanged)
+        keyboardHeightChanged(0);
 }
 
 void TextInputView::textViewShouldEndEditing()
@@ -114,6 +116,8 @@ void TextInputView::textViewDidEndEditing()
 {
     if (setTextInputActive)
         setTextInputActive(false);
+    if (keyboardHeightChanged)
+        keyboardHeightChanged(0);
 }
 
 bool TextInputView::endTextViewByPressReturn()

@@ -17,8 +17,9 @@ struct TextControl {
 enum class TextChange { Allow, Refuse, EndByReturn };
 
 // The text view's rule for a change of [start, start + length) to replacement. Deletions
-// are always allowed; the length limit (Chinese characters count 2, others 1) is checked
-// on the text after the change, so no paste can go beyond it.
+// are always allowed; the width limit (Chinese characters count 2, others 1) is checked on
+// the text the change would leave: a paste that fits is taken whole, one that does not is
+// refused, since the box would cut whatever went beyond the limit when editing ends.
 TextChange ShouldChangeText(const TextControl* control, const std::string& current, size_t start, size_t length,
                             const std::string& replacement);
 
@@ -29,6 +30,9 @@ class TextInputView : public TextViewHost {
 public:
     // Turns the platform's text input (the on-screen keyboard) on or off.
     std::function<void(bool)> setTextInputActive;
+    // The keyboard's height changed (pixels; a desktop keyboard covers nothing, so 0 both when
+    // editing begins and when it ends), as the platform's keyboard notifications report it.
+    std::function<void(int)> keyboardHeightChanged;
 
     void createAndUpdateTextViewInMainThread() override;
     void activeTextViewInMainThread() override;
