@@ -495,13 +495,13 @@ TEST_F(DlgMsgBoxTest, AModalBoxEndsChatTypingWithoutSending)
     cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
     chat->Show(true);
     panel->Show(true);
-    chat->BeginInput();
+    chat->m_bEditActive = true;
     // A box that lets the screen under it work leaves the typing alone.
     box->ShowMsg("notice", nullptr, 10, 2, 1, false, false, false, false, false, "", "", false, false);
-    EXPECT_TRUE(chat->IsTyping());
+    EXPECT_TRUE(chat->IsEditInputActive());
     EXPECT_TRUE(panel->IsShow());
     Show("modal", "A");
-    EXPECT_FALSE(chat->IsTyping());
+    EXPECT_FALSE(chat->IsEditInputActive());
     EXPECT_EQ(std::vector<bool>{false}, chat->m_endInputs);
     EXPECT_FALSE(panel->IsShow());
     // Not typing: nothing more to end, and the panel is left as it is.

@@ -173,19 +173,19 @@ public:
     std::vector<int> m_keyboardHeights;
 };
 
-// The overlay's chat input bar (slot 1): typing while its input is open.
+// The overlay's chat input bar (slot 1).
 class DlgChatText : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    bool IsTyping() const { return m_bTyping; }
-    void BeginInput() { m_bTyping = true; }
+    // The native edit box is up and owns the text: the player is typing.
+    bool IsEditInputActive() const { return m_bEditActive; }
     // Ends chat input; with false nothing is sent.
     void EndInput(bool send)
     {
-        m_bTyping = false;
+        m_bEditActive = false;
         m_endInputs.push_back(send);
     }
-    bool m_bTyping = false;
+    bool m_bEditActive = false;
     std::vector<bool> m_endInputs;
 };
 

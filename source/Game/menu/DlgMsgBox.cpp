@@ -352,7 +352,7 @@ void DlgMsgBox::EndChatInput()
     if (!cgm || !cgm->IsShow())
         return;
     auto* chat = dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT));
-    if (!chat || !chat->IsShow() || !chat->IsTyping())
+    if (!chat || !chat->IsShow() || !chat->IsEditInputActive())
         return;
     chat->EndInput(false);
     if (DlgBase* panel = cgm->GetDlg(CGM::DLG_CHAT_CONTROL); panel && panel->IsShow())
