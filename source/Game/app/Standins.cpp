@@ -464,6 +464,8 @@ void Game::OnKeyboardChange(int height)
 
 void Game::GameKeyboardChangeInGameThread()
 {
+    // Cleared before the height is read, so a change arriving meanwhile waits for the next frame.
+    m_bKeyboardChanged = false;
     const int h = std::max(m_keyboardHeight.load(), (int)(SCREEN_HEIGHT * 0.45f));
     CGM* cgm = CGM::s_instance.get();
     auto* chat = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
@@ -477,7 +479,6 @@ void Game::GameKeyboardChangeInGameThread()
     adjustEAGLView(active ? std::max(0, active->GetBottom() - (SCREEN_HEIGHT - h)) : 0);
     if (active)
         active->OnKeyboardHeightChange(h);
-    m_bKeyboardChanged = false;
 }
 
 int Game::Scaled(int v)
