@@ -361,7 +361,8 @@ void DlgMsgBox::EndChatInput()
 
 void DlgMsgBox::Show(bool show)
 {
-    // Registrations last one show; the in-match manager has no screens in these slots yet.
+    // Each show uses registrations up, so they are made again every time; the in-match
+    // manager has no screens in these two slots yet.
     if (show)
         if (IGM* igm = IGM::s_instance.get())
             for (unsigned slot : {22u, 21u})
