@@ -1,10 +1,15 @@
 // Terrain figures: bin trees built per new tile, the level-of-detail step with batching for a
 // 3 x 3 window (forced every frame, the camera circling), and segment tests per second
-// against the ground and a tile's shapes. Plain timed driver.
+// against the ground and a tile's shapes; then the step and whole frames drawn on Mesa's
+// llvmpipe by both driver generations. Plain timed driver.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
-//   ninja -C build-bench bench_terrain && build-bench/bench/bench_terrain
+//   ninja -C build-bench bench_terrain && REEF_SOURCE_DIR=$PWD build-bench/bench/bench_terrain
 #include "Common/terrain/BinTree.h"
+#include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/TerrainTiled.h"
+#include "eng/scene/CCameraSceneNode.h"
+#include "eng/scene/CSceneManager.h"
+#include "support/MesaDataDevice.h"
 #include "support/PhyWriter.h"
 #include "support/TerrainWorld.h"
 
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +42,66 @@ double bestMs(int runs, Fn&& fn)
 float Rough(int c, int r)
 {
     return 3.0f * std::sin(c * 0.31f) * std::cos(r * 0.17f) + 0.02f * ((c * 7 + r * 13) % 11);
+}
+
+// The camera circling the window's centre.
+V EyeAt(int i)
+{
+    const float a = i * 0.1f;
+    return V(96 + 30 * std::cos(a), 25, 96 + 30 * std::sin(a));
+}
+
+// The step and whole drawn frames of the same window over Mesa's llvmpipe, per driver
+// generation. The terrain's materials come from the source tree's data/ (REEF_SOURCE_DIR).
+void llvmpipeFigures()
+{
+    if (!std::getenv("REEF_SOURCE_DIR")) {
+        std::printf("llvmpipe: set REEF_SOURCE_DIR to the source tree to time the drawn terrain\n");
+        return;
+    }
+    for (platform::GLApi api : {platform::GLApi::ES2, platform::GLApi::ES1}) {
+        const char* name = api == platform::GLApi::ES2 ? "ES 2.0" : "ES 1.1";
+        testkit::MesaDataDevice device(api, 480, 320);
+        eng::video::IVideoDriver* driver = device.getVideoDriver();
+        if (!driver) {
+            std::printf("llvmpipe %s: no headless context\n", name);
+            continue;
+        }
+        CCustomMaterialManager::newInstance()->Init(*driver->getMaterialRendererManager());
+        {
+            boost::intrusive_ptr<eng::scene::CSceneManager> scene(
+                new eng::scene::CSceneManager(driver, nullptr, nullptr, nullptr, nullptr), false);
+            boost::intrusive_ptr<eng::scene::CCameraSceneNode> camera(
+                new eng::scene::CCameraSceneNode(-1, EyeAt(0), V(96, 0, 96)), false);
+            scene->getRootSceneNode()->addChild(camera.get());
+            scene->setActiveCamera(camera.get());
+            TerrainTiled terrain(driver, scene.get());
+            terrain.Initialize();
+            terrain.UpdateTiles(V(96, 0, 96));
+            terrain.UpdateTiles(V(96, 0, 96));
+            const auto place = [&](int i) {
+                camera->setPosition(EyeAt(i));
+                camera->updateAbsolutePosition();
+                camera->recalculateMatrices();
+                terrain.RequestLODUpdate();
+            };
+            const double lod = bestMs(60, [&](int i) {
+                place(i);
+                terrain.UpdateLod(camera.get());
+            });
+            const double frame = bestMs(30, [&](int i) {
+                place(i);
+                driver->beginScene(true, true, eng::video::SColor(0, 0, 255, 255));
+                scene->drawAll();
+                driver->endScene();
+                device.pixels();
+            });
+            std::printf("llvmpipe %s, UpdateLod + UpdateBatch: %8.3f ms; whole frame 480x320: %8.3f ms\n", name, lod,
+                        frame);
+        }
+        delete CCustomMaterialManager::s_instance.exchange(nullptr);
+        TerrainTiled::s_isGles1 = false;
+    }
 }
 
 } // namespace
@@ -71,8 +137,7 @@ int main()
     });
 
     auto lodStep = [&](int i) {
-        const float a = i * 0.1f;
-        const V eye(96 + 30 * std::cos(a), 25, 96 + 30 * std::sin(a));
+        const V eye = EyeAt(i);
         terrain.RequestLODUpdate();
         terrain.UpdateLod(eye, V(96, 0, 96), 1.0f, testkit::FrustumLookingAt(eye, V(96, 0, 96), 300));
     };
@@ -110,5 +175,8 @@ int main()
     std::printf("  every chunk, fine split:        %8.3f ms (forced, %d indices)\n", fine, fineIndices);
     std::printf("segment tests:                    %8.0f per second (%d hits)\n", segments / (seg / 1000.0),
                 hits / 3);
+    TerrainTiled::s_enableFrustumCut = true;
+    CBinTreeNode::s_testMinSplitError = 4.0f;
+    llvmpipeFigures();
     return 0;
 }

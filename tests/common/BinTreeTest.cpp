@@ -1,11 +1,11 @@
 #include "Common/terrain/BinTree.h"
+#include "support/MeshCracks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <set>
 #include <vector>
 
@@ -100,33 +100,22 @@ void LinkRight(Tile& even, Tile& odd)
     odd.second.link[3] = &even.second;
 }
 
-// Grid points that lie strictly inside another triangle's edge: cracks in the mesh.
+// The tiles' triangles on the world grid, checked for cracks.
 int TJunctions(const std::vector<Tile*>& tiles)
 {
-    std::set<std::pair<int, int>> used;
-    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
+    std::vector<testkit::GridTriangle> triangles;
     for (Tile* t : tiles) {
         std::vector<uint16_t> idx;
         for (int chunk = 0; chunk < 64; ++chunk)
             t->ChunkIndices(chunk, &idx);
         for (size_t i = 0; i < idx.size(); i += 3) {
-            std::pair<int, int> p[3];
-            for (int v = 0; v < 3; ++v) {
-                p[v] = {idx[i + v] % kSide + t->offset, idx[i + v] / kSide};
-                used.insert(p[v]);
-            }
+            testkit::GridTriangle tri;
             for (int v = 0; v < 3; ++v)
-                edges.push_back({p[v], p[(v + 1) % 3]});
+                tri[v] = {idx[i + v] % kSide + t->offset, idx[i + v] / kSide};
+            triangles.push_back(tri);
         }
     }
-    int found = 0;
-    for (const auto& e : edges) {
-        const int dx = e.second.first - e.first.first, dz = e.second.second - e.first.second;
-        const int g = std::gcd(std::abs(dx), std::abs(dz));
-        for (int i = 1; i < g; ++i)
-            found += used.count({e.first.first + dx / g * i, e.first.second + dz / g * i}) ? 1 : 0;
-    }
-    return found;
+    return testkit::TJunctions(triangles);
 }
 
 float Flat(int, int)

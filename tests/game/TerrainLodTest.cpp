@@ -1,10 +1,13 @@
 #include "Common/terrain/BinTree.h"
 #include "Game/engine/3d/TerrainTiled.h"
+#include "support/MeshCracks.h"
 #include "support/TerrainWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,7 @@ protected:
     {
         TerrainTiled::s_enableFrustumCut = true;
         CBinTreeNode::s_testMinSplitError = 4.0f;
+        g_enable_batch = true;
         g_lodFactorDirty = false;
     }
     TerrainTiled& Start()
@@ -133,6 +137,54 @@ TEST_F(TerrainLodTest, ThePassListsAndTheSharedBufferHaveLimits)
     for (int i = 0; i < 70; ++i)
         t.PushToPass(2, nullptr, 0, 3, nullptr);
     EXPECT_EQ(t.PassCount(2), 64);
+}
+
+// Raised vertices along every tile border: splitting beside them forces the triangles across
+// the border, in the neighbouring tile, to split as well. Whatever the tiles' parities and
+// sides, the window's mesh has no cracks.
+TEST_F(TerrainLodTest, SplitsCrossTileBordersWithoutCracks)
+{
+    const auto bumps = [](int gx, int gz) {
+        return (gx % 64 == 0 && gz % 23 == 7) || (gz % 64 == 0 && gx % 19 == 5) ? 4.0f : 0.0f;
+    };
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            TrnTileData tile(x, y);
+            tile.SetAllHeights([&](int c, int r) { return bumps(64 * x + c, 64 * y + r); });
+            world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+        }
+    TerrainTiled& t = Start();
+    TerrainTiled::s_enableFrustumCut = false;
+    for (int i = 0; i < 30; ++i) {
+        t.RequestLODUpdate();
+        Look(t, V(96, 10, 96), V(96, 0, 100));
+    }
+    std::vector<testkit::GridTriangle> triangles;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (const STerrainChunk& c : std::span(t.GetTerrainTile(x, y)->m_chunks, 64))
+                for (int i = 0; i + 2 < c.m_indexCount; i += 3) {
+                    testkit::GridTriangle tri;
+                    for (int v = 0; v < 3; ++v)
+                        tri[v] = {64 * x + c.m_indices[i + v] % 65, 64 * y + c.m_indices[i + v] / 65};
+                    triangles.push_back(tri);
+                }
+    EXPECT_GT(triangles.size(), 9u * 128u + 100u);
+    EXPECT_EQ(testkit::TJunctions(triangles), 0);
+}
+
+// A tile leaving its slot takes its batches with it: none is left pointing at it, even while
+// the batching is switched off.
+TEST_F(TerrainLodTest, AReplacedTileLeavesNoBatches)
+{
+    world.Files().AddFlatTiles("reef", 0, 3, 0, 3, 0.0f, 128);
+    TerrainTiled& t = Start();
+    Look(t, V(96, 40, 40), V(96, 0, 96));
+    ASSERT_GT(Batches(t), 0);
+    g_enable_batch = false;
+    t.GetTile(5, 5);
+    EXPECT_EQ(Batches(t), 0);
+    EXPECT_TRUE(t.IsLodUpdateRequested());
 }
 
 } // namespace

@@ -241,6 +241,8 @@ void TerrainTiled::DropTile(int slot)
     m_tiles[slot] = nullptr;
     m_loaded[slot] = false;
     delete tile;
+    // No batch may keep drawing the tile's streams and chunks.
+    ClearAllPass();
     m_forceUpdate = true;
 }
 
