@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,10 +102,13 @@ protected:
         m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
     }
     // One frame of the game: the window follows the viewer, finished reads are applied, the
-    // camera looks down at the viewer from behind, and the scene is drawn.
-    int Frame(const V& viewer)
+    // camera looks down at the viewer from behind, and the scene is drawn. Between the window
+    // step and the completions, `between` sees the window as the loading thread has it.
+    int Frame(const V& viewer, const std::function<void()>& between = {})
     {
         const int settled = m_terrain->UpdateTiles(viewer);
+        if (between)
+            between();
         while (CLoadingThread::FinishedCount())
             CLoadingThread::ProcessFinished();
         m_camera->setPosition(viewer + V(0, 30, -12));
@@ -174,12 +178,13 @@ TEST_P(TerrainStreamingMesaTest, TheWindowStreamsAsTheViewerCrossesTheWorld)
     // Walk east into tile (2, 1): the move waits for its 15th frame, then the new column is
     // read on the loading thread while frames go on.
     bool sawStreaming = false;
+    const auto watch = [&] {
+        const STerrainTile* incoming = m_terrain->GetTerrainTile(3, 1);
+        sawStreaming = sawStreaming || (incoming && !incoming->IsTerrainLoaded());
+    };
     for (int step = 0; step < 60; ++step) {
         viewer.X += 1.0f;
-        Frame(viewer);
-        const STerrainTile* incoming = m_terrain->GetTerrainTile(3, 1);
-        if (incoming && !incoming->IsTerrainLoaded())
-            sawStreaming = true;
+        Frame(viewer, watch);
     }
     EXPECT_TRUE(sawStreaming);
     ASSERT_TRUE(Settle(viewer));
