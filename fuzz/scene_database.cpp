@@ -111,11 +111,18 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SGNPSEmitter billboards;
         billboards.Id = "n0";
         billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 1, {1, 0, 0}, {0, 1, 0}};
+        billboards.HasShape = true;
+        billboards.Shape[0] = 2;
+        billboards.MaxParticles = 40;
+        billboards.SpinAxis[1] = 1;
+        billboards.AtlasSize = 4;
+        billboards.AtlasRandomPick = 1;
         b.image().GNPSEmitters.push_back(billboards);
         SGNPSEmitter meshes;
         meshes.Id = "n1";
         meshes.RenderKind = 1;
         meshes.TargetNode = "#n";
+        meshes.Mesh = SGNPSMeshRender{{0, 1, 0}, 1, 1};
         b.image().GNPSEmitters.push_back(meshes);
         for (int kind = 0; kind < 3; ++kind)
             b.image().Forces.push_back(SForce{"f", kind, {1, 2, 3, 4, 5, 6, 7}, 1});

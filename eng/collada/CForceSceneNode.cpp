@@ -1,5 +1,6 @@
 #include "eng/collada/CForceSceneNode.h"
 
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
 #include "eng/collada/CParticleSystemSceneNode.h"
 #include "eng/io/IAttributes.h"
 
@@ -27,6 +28,14 @@ const char* const kWind[] = {"strength", "decay", "turbulence", "frequency", "sc
 const char* const kDeflector[] = {"bounce", "variation", "chaos", "friction", "inheritVelocity", "width", "length"};
 const char* const kGravity[] = {"decay", "strength"};
 
+// Hands a GNPS system a proxy over the force; the system owns it.
+template <class F, class... Frame>
+void BindGNPS(CEngNewParticleSystemSceneNode* node, const F* force, s32 priority, const Frame&... frame)
+{
+    if (auto* system = node ? node->getParticleSystem() : nullptr)
+        system->addPForce(new ps::PForceProxy<ps::GNPSParticle, F>(force, priority, frame...));
+}
+
 } // namespace
 
 CForceSceneNode::CForceSceneNode(CColladaDatabase* database, const SForce* force)
@@ -47,6 +56,11 @@ void CGravityForceSceneNode::bind(CParticleSystemSceneNode* node)
 {
     if (auto* system = node->getParticleSystem())
         system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PGravity>(this, 0));
+}
+
+void CGravityForceSceneNode::bind(CEngNewParticleSystemSceneNode* node)
+{
+    BindGNPS<ps::PGravity>(node, this, 0);
 }
 
 void CGravityForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
@@ -82,6 +96,11 @@ void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
         system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PWind>(this, 0));
 }
 
+void CWindForceSceneNode::bind(CEngNewParticleSystemSceneNode* node)
+{
+    BindGNPS<ps::PWind>(node, this, 0);
+}
+
 void CWindForceSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {
     CForceSceneNode::serializeAttributes(out, options);
@@ -113,6 +132,11 @@ void CDeflectorForceSceneNode::bind(CParticleSystemSceneNode* node)
 {
     if (auto* system = node->getParticleSystem())
         system->addPForce(new ps::PForceProxy<ps::SParticle, ps::PDeflector>(this, 1, AbsoluteTransformation));
+}
+
+void CDeflectorForceSceneNode::bind(CEngNewParticleSystemSceneNode* node)
+{
+    BindGNPS<ps::PDeflector>(node, this, 1, AbsoluteTransformation);
 }
 
 void CDeflectorForceSceneNode::serializeAttributes(io::IAttributes* out,

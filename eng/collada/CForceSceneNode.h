@@ -43,6 +43,7 @@ public:
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     void bind(CParticleSystemSceneNode* node) override;
+    void bind(CEngNewParticleSystemSceneNode* node) override;
 };
 
 // Type is the record's third value.
@@ -52,6 +53,7 @@ public:
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     void bind(CParticleSystemSceneNode* node) override;
+    void bind(CEngNewParticleSystemSceneNode* node) override;
     // The wind's scale, not the node's.
     using ps::PWind::Scale;
 };
@@ -63,6 +65,7 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
     // Applied after gravity and wind.
     void bind(CParticleSystemSceneNode* node) override;
+    void bind(CEngNewParticleSystemSceneNode* node) override;
 };
 
 } // namespace particle_system

@@ -153,7 +153,8 @@ void OrientClassicBillboards(SParticleAxes& axes, const SEmitterShape& shape)
     }
 }
 
-void OrientNewBillboards(SParticleAxes& axes, const SGNPSBillboardRender& render)
+template <class Axes>
+void OrientNewBillboards(Axes& axes, const SGNPSBillboardRender& render)
 {
     if (!render.OrientationOn)
         return;
@@ -234,7 +235,7 @@ IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDa
     auto* node = new CEngNewParticleSystemSceneNode(database, emitter, strings, root);
     if (emitter->RenderKind == 0) {
         node->initParticleSystem(driver, true);
-        OrientNewBillboards(node->getAxes(), emitter->Billboard);
+        OrientNewBillboards(*node->getParticleSystem(), emitter->Billboard);
     } else if (emitter->RenderKind == 1) {
         UseMesh(node, driver, GeometryBuffer(database, driver, emitter->Target));
     }

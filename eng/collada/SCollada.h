@@ -389,6 +389,13 @@ struct SGNPSBillboardRender {
     f32 AxisB[3] = {0, 0, 0};
 };
 
+// How an emitter of the second particle library draws mesh copies.
+struct SGNPSMeshRender {
+    f32 UpVector[3] = {0, 0, 0};
+    u8 AlignUpToVelocity = 0;
+    u8 KeepAlignUpToVelocity = 0;
+};
+
 struct SGNPSEmitter {
     std::string Id;
     // 0 billboards, 1 a mesh.
@@ -398,6 +405,48 @@ struct SGNPSEmitter {
     std::string TargetNode;
     // Set after loading: that node's instance; null when the node has none.
     const SInstance* Target = nullptr;
+    SGNPSMeshRender Mesh;
+    // 0 box (radius, width, height), 1 sphere (radius), 2 cylinder (radius, height).
+    s32 EmitterType = 0;
+    bool HasShape = false;
+    f32 Shape[3] = {0, 0, 0};
+    f32 BirthRate = 0;
+    f32 BirthRateVariation = 0;
+    s32 MaxParticles = 0;
+    s32 MaxParticlesVariation = 0;
+    f32 Life = 0;
+    f32 LifeVariation = 0;
+    f32 TargetSize[3] = {0, 0, 0};
+    f32 SizeVariation[3] = {0, 0, 0};
+    // The constant scales, and whether their curves run over each particle's life.
+    f32 SizeScale[3] = {0, 0, 0};
+    u8 SizeScaleOverLife = 0;
+    f32 Speed = 0;
+    f32 SpeedVariation = 0;
+    f32 SpeedScale = 0;
+    u8 SpeedScaleOverLife = 0;
+    f32 Direction[3] = {0, 0, 0};
+    f32 DirectionVariation[3] = {0, 0, 0};
+    u8 StartAngleType = 0;
+    u8 SpinKeepAlignedToMotion = 0;
+    f32 SpinPhase = 0;
+    f32 SpinPhaseVariation = 0;
+    f32 SpinTime = 0;
+    f32 SpinVariation = 0;
+    f32 SpinScale = 0;
+    u8 SpinScaleOverLife = 0;
+    u8 SpinAxisType = 0;
+    u8 SpinAxisInLocalSpace = 0;
+    f32 SpinAxis[3] = {0, 0, 0};
+    f32 SpinAxisVariation[3] = {0, 0, 0};
+    f32 SpinPivotPoint[3] = {0, 0, 0};
+    f32 MotionRandom = 0;
+    f32 MotionRandomVariation = 0;
+    f32 MotionRandomScale = 0;
+    u8 MotionRandomScaleOverLife = 0;
+    // Cells per row and column of the texture atlas.
+    u8 AtlasSize = 0;
+    u8 AtlasRandomPick = 0;
 };
 
 struct SForce {

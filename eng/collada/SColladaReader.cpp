@@ -109,7 +109,7 @@ private:
                 v.Skin = skin(m, v.Id);
         });
         In.array(r, 20, 38, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
-        In.array(r, 22, 12, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
+        In.array(r, 22, 55, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
         In.array(r, 24, 4, d.Forces, [&](const Rec& e, SForce& v) { force(e, v); });
         // Coronas: id, name, width, height, spin rate, spin offset.
         In.array(r, 26, 6, d.Coronas, [&](const Rec& e, SCoronas& v) {
@@ -666,19 +666,36 @@ private:
         }
     }
 
-    // Second-library emitter (12 words): 0 str id, byte 40 render kind, 11 ptr render record:
-    // billboards {bytes 0-4: orientation on, mode, flag, axis A given, axis B given; axis A at
-    // byte 8, axis B at byte 20}; a mesh {13 str node url, 14 target (run time)}.
+    // Second-library emitter (55 words): 0 str id, 2 emitter type, 3 ptr shape (3 floats),
+    // 4 birth rate and 5 its spread, 6 maximum particles and 7 its spread, 8 life and 9 its
+    // spread, byte 40 render kind, 11 ptr render record, then the motion block (gnpsMotion);
+    // render record: billboards {bytes 0-4: orientation on, mode, flag, axis A given, axis B
+    // given; axis A at byte 8, axis B at byte 20}; a mesh {words 1-3 up vector, 13 str node url,
+    // 14 target (run time)}.
     void gnpsEmitter(const Rec& r, SGNPSEmitter& v)
     {
         v.Id = In.string(r, 0);
+        v.EmitterType = In.integer(r, 2);
+        Rec shape;
+        v.HasShape = In.pointer(r, 3, shape) && In.has(shape, 3);
+        if (v.HasShape)
+            In.reals(shape, 0, v.Shape, 3);
+        v.BirthRate = In.real(r, 4);
+        v.BirthRateVariation = In.real(r, 5);
+        v.MaxParticles = In.integer(r, 6);
+        v.MaxParticlesVariation = In.integer(r, 7);
+        v.Life = In.real(r, 8);
+        v.LifeVariation = In.real(r, 9);
         v.RenderKind = u8(In.word(r, 10));
+        gnpsMotion(r, v);
         Rec p;
         if (!In.pointer(r, 11, p))
             return;
         if (v.RenderKind == 1) {
-            if (In.has(p, 15))
+            if (In.has(p, 15)) {
                 v.TargetNode = In.string(p, 13);
+                In.reals(p, 1, v.Mesh.UpVector, 3);
+            }
         } else if (In.has(p, 8)) {
             const u32 flags = In.word(p, 0);
             SGNPSBillboardRender& b = v.Billboard;
@@ -690,6 +707,57 @@ private:
             In.reals(p, 2, b.AxisA, 3);
             In.reals(p, 5, b.AxisB, 3);
         }
+    }
+
+    // Words 12-54 of a second-library emitter: size (12 target, 15 spread, 18 constant scale,
+    // byte 84 over life), speed (22, 23, 24 scale, byte 100), direction (26) and its spread (29),
+    // bytes 128-129 start angle type and keep aligned, spin phase (33, 34), rate (35, 36, 37
+    // scale, byte 152), bytes 156-157 axis type and local axis, axis (40) and its spread (43),
+    // pivot (46), random motion (50, 51, 52 scale, byte 212), bytes 216 and 218 atlas size and
+    // random pick.
+    void gnpsMotion(const Rec& r, SGNPSEmitter& v)
+    {
+        In.reals(r, 12, v.TargetSize, 3);
+        In.reals(r, 15, v.SizeVariation, 3);
+        In.reals(r, 18, v.SizeScale, 3);
+        v.SizeScaleOverLife = u8(In.word(r, 21));
+        v.Speed = In.real(r, 22);
+        v.SpeedVariation = In.real(r, 23);
+        v.SpeedScale = In.real(r, 24);
+        v.SpeedScaleOverLife = u8(In.word(r, 25));
+        In.reals(r, 26, v.Direction, 3);
+        In.reals(r, 29, v.DirectionVariation, 3);
+        const u32 angle = In.word(r, 32);
+        v.StartAngleType = u8(angle);
+        v.SpinKeepAlignedToMotion = u8(angle >> 8);
+        v.SpinPhase = In.real(r, 33);
+        v.SpinPhaseVariation = In.real(r, 34);
+        v.SpinTime = In.real(r, 35);
+        v.SpinVariation = In.real(r, 36);
+        v.SpinScale = In.real(r, 37);
+        v.SpinScaleOverLife = u8(In.word(r, 38));
+        const u32 axis = In.word(r, 39);
+        v.SpinAxisType = u8(axis);
+        v.SpinAxisInLocalSpace = u8(axis >> 8);
+        In.reals(r, 40, v.SpinAxis, 3);
+        In.reals(r, 43, v.SpinAxisVariation, 3);
+        In.reals(r, 46, v.SpinPivotPoint, 3);
+        v.MotionRandom = In.real(r, 50);
+        v.MotionRandomVariation = In.real(r, 51);
+        v.MotionRandomScale = In.real(r, 52);
+        v.MotionRandomScaleOverLife = u8(In.word(r, 53));
+        const u32 atlas = In.word(r, 54);
+        v.AtlasSize = u8(atlas);
+        v.AtlasRandomPick = u8(atlas >> 16);
+    }
+
+    // The url of the geometry instance the record's word points to.
+    std::string geometryUrl(const Rec& r, u32 index)
+    {
+        Rec instance;
+        if (!In.has(r, index + 1) || !In.pointer(r, index, instance) || !In.has(instance, 2))
+            return std::string();
+        return In.string(instance, 1);
     }
 
     // Force (4 words): 0 str id, 1 kind, 3 ptr parameters (7 words; gravity's third an integer).

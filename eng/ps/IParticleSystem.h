@@ -33,11 +33,11 @@ public:
         this->initPRenderDataModel();
     }
 
-    // Advances to absolute time t in seconds; an earlier t replays from time 0.
+    // Advances to absolute time t in seconds; an earlier t rewinds (see rewind).
     virtual void update(f32 t)
     {
         if (t - this->CurrentTime < 0)
-            init();
+            rewind(t);
         this->PreviousTime = this->CurrentTime;
         this->CurrentTime = t;
         this->DeltaTime = this->CurrentTime - this->PreviousTime;
@@ -60,6 +60,14 @@ public:
     }
 
     const core::CMatrix4<f32>* getWorldMatrixPtr() const override { return WorldMatrix; }
+
+    // Before going back to time t: the standard flavour replays from time 0; a flavour
+    // may specialise it.
+    void rewind(f32 t)
+    {
+        (void)t;
+        init();
+    }
 
     PSRandom Random{123456789};
     s32 Seed = 123456789;

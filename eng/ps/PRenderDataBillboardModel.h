@@ -106,9 +106,13 @@ public:
         const core::vector3df eye(ViewMatrix[12], ViewMatrix[13], ViewMatrix[14]);
         for (ParticleItt p = first; p != last; ++p) {
             p->CameraDistanceSq = eye.getDistanceFromSQ(p->Position);
-            const core::vector3df h(p->Size * 0.5f);
-            BBox.addInternalPoint(p->Position + h);
-            BBox.addInternalPoint(p->Position - h);
+            if constexpr (requires { p->updateBBox(BBox); }) {
+                p->updateBBox(BBox);
+            } else {
+                const core::vector3df h(p->Size * 0.5f);
+                BBox.addInternalPoint(p->Position + h);
+                BBox.addInternalPoint(p->Position - h);
+            }
         }
         const core::CMatrix4<f32>* world = this->getWorldMatrixPtr();
         if (this->LocalSpaceParticles && world) {

@@ -1,6 +1,7 @@
 #include "support/ResFileManagerListener.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
 #include "eng/collada/CForceSceneNode.h"
 #include "eng/collada/CParticleSystemSceneNode.h"
 #include "eng/collada/CResFileManager.h"
@@ -194,6 +195,7 @@ TEST_F(ParticleFactoryTest, SecondLibraryBillboardModes)
         e.Billboard = SGNPSBillboardRender{on, mode, flag, aGiven, bGiven, {0, 2, 0}, {0, 0, -6}};
         return e;
     };
+    const V R0(0.5f, 0, 0), U0(0, 0.5f, 0);
     struct Case {
         const char* what;
         SGNPSEmitter emitter;
@@ -201,16 +203,17 @@ TEST_F(ParticleFactoryTest, SecondLibraryBillboardModes)
         V rightAxis, upAxis;
     } cases[] = {
         {"mode 2, both axes, local", make(1, 2, 1, 1, 1), false, true, true, true, V(0, 0.5f, 0), V(0, 0, -0.5f)},
-        {"mode 2, axis B only", make(1, 2, 0, 0, 1), false, false, true, false, V(), V(0, 0, -0.5f)},
-        {"mode 1", make(1, 1, 0, 0, 0), false, false, true, false, V(), V(0, 0, -0.5f)},
-        {"mode 0", make(1, 0, 0, 0, 0), true, false, true, false, V(), V()},
-        {"off", make(0, 2, 1, 1, 1), false, false, false, false, V(), V()},
+        {"mode 2, axis B only", make(1, 2, 0, 0, 1), false, false, true, false, R0, V(0, 0, -0.5f)},
+        {"mode 1", make(1, 1, 0, 0, 0), false, false, true, false, R0, V(0, 0, -0.5f)},
+        {"mode 0", make(1, 0, 0, 0, 0), true, false, true, false, R0, U0},
+        {"off", make(0, 2, 1, 1, 1), false, false, false, false, R0, U0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Made<IParticleSystemSceneNode> node = second(c.emitter);
         EXPECT_TRUE(node->isBillboard());
-        const SParticleAxes& axes = node->getAxes();
+        // The system's own axes, which start as the render data sets them.
+        const auto& axes = *static_cast<CEngNewParticleSystemSceneNode*>(node.node)->getParticleSystem();
         EXPECT_EQ(axes.AlignToVelocity, c.align);
         EXPECT_EQ(axes.FixedRightAxis, c.right);
         EXPECT_EQ(axes.FixedUpAxis, c.up);

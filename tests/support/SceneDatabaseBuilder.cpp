@@ -78,7 +78,7 @@ public:
                 skin(e.word(2), *c.Skin);
         });
         array(r.word(20), d.Emitters, 38, [&](Loc e, const SEmitter& v) { emitter(e, v); });
-        array(r.word(22), d.GNPSEmitters, 12, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
+        array(r.word(22), d.GNPSEmitters, 55, [&](Loc e, const SGNPSEmitter& v) { gnpsEmitter(e, v); });
         array(r.word(24), d.Forces, 4, [&](Loc e, const SForce& f) { force(e, f); });
         array(r.word(26), d.Coronas, 6, [&](Loc e, const SCoronas& v) {
             Out.stringField(e.word(0), v.Id);
@@ -289,9 +289,21 @@ private:
     void gnpsEmitter(Loc e, const SGNPSEmitter& v)
     {
         Out.stringField(e.word(0), v.Id);
+        Out.put(e.word(2), u32(v.EmitterType));
+        if (v.HasShape) {
+            Loc shape = Out.block(3 * 4);
+            Out.pointer(e.word(3), shape);
+            reals(shape, v.Shape, 3);
+        }
+        reals(e.word(4), {v.BirthRate, v.BirthRateVariation});
+        Out.put(e.word(6), u32(v.MaxParticles));
+        Out.put(e.word(7), u32(v.MaxParticlesVariation));
+        reals(e.word(8), {v.Life, v.LifeVariation});
         Out.put(e.word(10), u32(v.RenderKind));
+        gnpsMotion(e, v);
         if (v.RenderKind == 1) {
-            targetNode(e.word(11), 15, 13, v.TargetNode);
+            Loc mesh = targetNode(e.word(11), 15, 13, v.TargetNode);
+            reals(mesh.word(1), v.Mesh.UpVector, 3);
             return;
         }
         const SGNPSBillboardRender& b = v.Billboard;
@@ -303,13 +315,36 @@ private:
         reals(render.word(5), b.AxisB, 3);
     }
 
+    void gnpsMotion(Loc e, const SGNPSEmitter& v)
+    {
+        reals(e.word(12), v.TargetSize, 3);
+        reals(e.word(15), v.SizeVariation, 3);
+        reals(e.word(18), v.SizeScale, 3);
+        Out.put(e.word(21), v.SizeScaleOverLife);
+        reals(e.word(22), {v.Speed, v.SpeedVariation, v.SpeedScale});
+        Out.put(e.word(25), v.SpeedScaleOverLife);
+        reals(e.word(26), v.Direction, 3);
+        reals(e.word(29), v.DirectionVariation, 3);
+        Out.put(e.word(32), u32(v.StartAngleType) | u32(v.SpinKeepAlignedToMotion) << 8);
+        reals(e.word(33), {v.SpinPhase, v.SpinPhaseVariation, v.SpinTime, v.SpinVariation, v.SpinScale});
+        Out.put(e.word(38), v.SpinScaleOverLife);
+        Out.put(e.word(39), u32(v.SpinAxisType) | u32(v.SpinAxisInLocalSpace) << 8);
+        reals(e.word(40), v.SpinAxis, 3);
+        reals(e.word(43), v.SpinAxisVariation, 3);
+        reals(e.word(46), v.SpinPivotPoint, 3);
+        reals(e.word(50), {v.MotionRandom, v.MotionRandomVariation, v.MotionRandomScale});
+        Out.put(e.word(53), v.MotionRandomScaleOverLife);
+        Out.put(e.word(54), u32(v.AtlasSize) | u32(v.AtlasRandomPick) << 16);
+    }
+
     // A record of `words` words at `field` whose word `index` names a node; the word after it is
     // the target the loader sets.
-    void targetNode(Loc field, u32 words, u32 index, const std::string& url)
+    Loc targetNode(Loc field, u32 words, u32 index, const std::string& url)
     {
         Loc holder = Out.block(words * 4);
         Out.pointer(field, holder);
         Out.stringField(holder.word(index), url);
+        return holder;
     }
 
     void force(Loc e, const SForce& f)

@@ -1,0 +1,97 @@
+// A GNPS node read from a scene database and drawn by the OpenGL ES 2.0 driver on Mesa
+// (headless EGL): its billboards animate from the scene clock and cover the screen's centre.
+#include "Game/platform/linux/GLContext.h"
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/scene/CCameraSceneNode.h"
+#include "eng/scene/CSceneManager.h"
+#include "support/GLES2Materials.h"
+#include "support/MesaDriver.h"
+#include "support/SceneDatabaseBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace eng::collada;
+
+namespace {
+
+constexpr int W = 32, H = 32;
+
+struct MaterialNode : CEngNewParticleSystemSceneNode {
+    using CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode;
+    void give(const boost::intrusive_ptr<video::CMaterial>& material) { Materials.push_back(material); }
+};
+
+} // namespace
+
+TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
+{
+    platform::GLContext ctx;
+    video::IVideoDriver* driver = testkit::CreateMesaDriver(ctx, platform::GLApi::ES2, W, H);
+    ASSERT_NE(driver, nullptr) << "no headless OpenGL ES 2.0 context";
+
+    testkit::SceneDatabaseBuilder builder;
+    SGNPSEmitter record;
+    record.Id = "sparks";
+    record.EmitterType = 1;
+    record.HasShape = true;
+    record.Shape[0] = 0.1f;
+    record.BirthRate = 200;
+    record.MaxParticles = 40;
+    record.Life = 100;
+    record.TargetSize[0] = record.TargetSize[1] = record.TargetSize[2] = 3;
+    for (f32* scale : {record.SizeScale, record.SizeScale + 1, record.SizeScale + 2})
+        *scale = 1;
+    record.SpeedScale = record.SpinScale = record.MotionRandomScale = 1;
+    record.StartAngleType = 1;
+    builder.image().GNPSEmitters.push_back(record);
+    builder.registerAs("gnps_mesa.bdae");
+    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/gnps_mesa.bdae";
+    {
+        CColladaDatabase db(path.c_str());
+        ASSERT_TRUE(db.getData());
+        ASSERT_EQ(db.getData()->GNPSEmitters.size(), 1u);
+        boost::intrusive_ptr<scene::CSceneManager> manager(
+            new scene::CSceneManager(driver, nullptr, nullptr, nullptr, nullptr), false);
+        boost::intrusive_ptr<MaterialNode> node(new MaterialNode(&db, &db.getData()->GNPSEmitters[0], {}, nullptr),
+                                                false);
+        node->initParticleSystem(driver, true);
+        node->give(testkit::makeMaterial(
+            driver, "gnps", testkit::makeGLSLShader(driver, "gnps", testkit::ColorVertexShader, testkit::ColorFragmentShader),
+            testkit::passState(false, false)));
+        node->init();
+        manager->getRootSceneNode()->addChild(node.get());
+        boost::intrusive_ptr<scene::CCameraSceneNode> camera(
+            new scene::CCameraSceneNode(-1, core::vector3d<f32>(0, 0, -10), core::vector3d<f32>(0, 0, 0)), false);
+        manager->getRootSceneNode()->addChild(camera.get());
+        manager->setActiveCamera(camera.get());
+
+        manager->update(500);
+        EXPECT_EQ(node->getParticleCount(), 40u);
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0, 0, 0, 255)));
+        manager->drawAll();
+        driver->flush();
+        u8 centre[4] = {}, corner[4] = {};
+        ctx.GLES2()->ReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+        ctx.GLES2()->ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+        EXPECT_EQ(centre[0], 255);
+        EXPECT_EQ(centre[1], 255);
+        EXPECT_EQ(centre[2], 255);
+        EXPECT_EQ(corner[0], 0) << "the quads stay near the emitter";
+
+        // Back to a scene time before every birth: nothing is left to draw.
+        manager->update(-499.0f);
+        EXPECT_EQ(node->getParticleCount(), 0u);
+        ASSERT_TRUE(driver->beginScene(true, true, video::SColor(0, 0, 0, 255)));
+        manager->drawAll();
+        driver->flush();
+        ctx.GLES2()->ReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+        EXPECT_EQ(centre[0], 0);
+        manager->getRootSceneNode()->removeAll();
+        CEngNewParticleSystemSceneNode::deleteSharedBuffer();
+    }
+    CResFileManager::Inst->unload(path.c_str());
+    driver->drop();
+}

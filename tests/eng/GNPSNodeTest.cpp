@@ -1,0 +1,323 @@
+// The second library's particle node: the record written into its system, its shared and
+// own index buffers, materials, forces and the scene clock.
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CColladaFactory.h"
+#include "eng/collada/CEngNewParticleSystemSceneNode.h"
+#include "eng/collada/CForceSceneNode.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/collada/ParticleQuad.h"
+#include "eng/ps/PForcesModel.h"
+#include "eng/ps/PRenderData.h"
+#include "eng/scene/CSceneManager.h"
+#include "support/SceneDatabaseBuilder.h"
+#include "support/SceneTestSupport.h"
+#include "support/VideoTestDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace eng::collada;
+using core::vector3df;
+
+namespace {
+
+// A node given its material directly, as its scene root would.
+struct MaterialNode : CEngNewParticleSystemSceneNode {
+    using CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode;
+    void give(const boost::intrusive_ptr<video::CMaterial>& material) { Materials.push_back(material); }
+};
+
+// n vertices and 36 indices of a cube-like template (only the counts matter here).
+boost::intrusive_ptr<scene::CMeshBuffer> Template(video::IVideoDriver* driver, u32 vertices)
+{
+    boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(driver);
+    mesh->VertexStreams->setVertexCount(vertices);
+    static u16 indices[36];
+    for (u32 i = 0; i < 36; ++i)
+        indices[i] = u16(i % vertices);
+    mesh->PrimitiveStream.IndexBuffer =
+        driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, sizeof(indices), indices, false);
+    mesh->PrimitiveStream.ElementCount = 36;
+    return mesh;
+}
+
+// A scene node found by its UID.
+struct Holder : testkit::RecordingSceneNode {
+    explicit Holder(const char* uid) : RecordingSceneNode(uid, nullptr), Uid(uid) {}
+    const char* getUID() const override { return Uid.c_str(); }
+    std::string Uid;
+};
+
+struct GNPSNodeTest : ::testing::Test {
+    testkit::VideoTestDriver Driver;
+    ~GNPSNodeTest() override { CEngNewParticleSystemSceneNode::deleteSharedBuffer(); }
+
+    static SGNPSEmitter Record(s32 maxParticles, s32 variation = 0)
+    {
+        SGNPSEmitter e;
+        e.Id = "fx";
+        e.MaxParticles = maxParticles;
+        e.MaxParticlesVariation = variation;
+        e.BirthRate = 100;
+        e.Life = 10;
+        return e;
+    }
+    boost::intrusive_ptr<MaterialNode> node(const SGNPSEmitter& e, bool billboards = true, bool material = true)
+    {
+        boost::intrusive_ptr<MaterialNode> n(new MaterialNode(nullptr, &e, {}, nullptr), false);
+        n->initParticleSystem(&Driver, billboards);
+        if (material)
+            n->give(testkit::makeSceneMaterial(&Driver, "particles", true));
+        return n;
+    }
+    template <class V>
+    static V param(CEngNewParticleSystemSceneNode& n, const char* name)
+    {
+        return *static_cast<V*>(n.getParticleSystemParameter(name));
+    }
+};
+
+} // namespace
+
+TEST_F(GNPSNodeTest, RecordFieldsBecomeParameters)
+{
+    SGNPSEmitter e = Record(20);
+    e.EmitterType = 0;
+    e.HasShape = true;
+    e.Shape[0] = 3, e.Shape[1] = 4, e.Shape[2] = 5;
+    e.TargetSize[1] = 2;
+    e.StartAngleType = 2;
+    e.AtlasSize = 4;
+    e.AtlasRandomPick = 1;
+    e.SpinAxisType = 1;
+    auto n = node(e);
+    EXPECT_EQ(param<f32>(*n, "RadiusLength"), 3.0f);
+    EXPECT_EQ(param<f32>(*n, "Width"), 4.0f);
+    EXPECT_EQ(param<f32>(*n, "Height"), 5.0f);
+    EXPECT_EQ(param<vector3df>(*n, "TargetSize"), vector3df(0, 2, 0));
+    EXPECT_EQ(param<s32>(*n, "StartAngleType"), 2);
+    EXPECT_EQ(param<s32>(*n, "TextureSubDiviseH"), 4);
+    EXPECT_EQ(param<s32>(*n, "TextureSubDiviseV"), 4);
+    EXPECT_EQ(param<s32>(*n, "TextureSubDiviseRandomPick"), 1);
+    EXPECT_EQ(n->getParticleSystemParameter("SpinAxisType"), nullptr);
+    EXPECT_EQ(n->getType(), 0x67656164u);
+    EXPECT_STREQ(n->getUID(), "fx");
+
+    // Type 3 writes no shape; an atlas of 0 is one cell.
+    SGNPSEmitter other = Record(20);
+    other.EmitterType = 3;
+    other.HasShape = true;
+    other.Shape[0] = 9;
+    auto m = node(other);
+    EXPECT_EQ(param<s32>(*m, "EmitterType"), 3);
+    EXPECT_EQ(param<f32>(*m, "RadiusLength"), 2.0f);
+    EXPECT_EQ(param<s32>(*m, "TextureSubDiviseH"), 1);
+}
+
+TEST_F(GNPSNodeTest, BillboardNodesShareIndicesForTheLargestCapWithinSixteenBits)
+{
+    const SGNPSEmitter a = Record(50), b = Record(200), c = Record(100), huge = Record(20000, 100);
+    auto first = node(a), second = node(b), third = node(c);
+    ASSERT_TRUE(CEngNewParticleSystemSceneNode::OutBillboardIndexBuffer);
+    EXPECT_EQ(CEngNewParticleSystemSceneNode::BillboardMaxParticles, 200);
+    EXPECT_EQ(CEngNewParticleSystemSceneNode::OutBillboardIndexBuffer->getSize(), 1200u * 2);
+    const u16* indices = static_cast<const u16*>(CEngNewParticleSystemSceneNode::OutBillboardIndexBuffer->getData());
+    EXPECT_EQ(indices[199 * 6 + 0], 199 * 4);
+    EXPECT_EQ(indices[199 * 6 + 5], 199 * 4 + 3);
+    EXPECT_EQ(first->getParticleMesh(), CEngNewParticleSystemSceneNode::BillboardMeshBuffer);
+    EXPECT_EQ(first->getVertexAttributeMask(), 0x60003u);
+
+    auto big = node(huge);
+    EXPECT_EQ(CEngNewParticleSystemSceneNode::BillboardMaxParticles, 16384);
+    EXPECT_EQ(CEngNewParticleSystemSceneNode::OutBillboardIndexBuffer->getSize(), 16384u * 12);
+
+    CEngNewParticleSystemSceneNode::deleteSharedBuffer();
+    EXPECT_FALSE(CEngNewParticleSystemSceneNode::BillboardMeshBuffer);
+    EXPECT_EQ(CEngNewParticleSystemSceneNode::BillboardMaxParticles, 0);
+    EXPECT_TRUE(first->getParticleMesh()) << "living nodes keep their quad";
+}
+
+TEST_F(GNPSNodeTest, MeshNodesOwnIndicesForCapAndSpreadWithinSixteenBits)
+{
+    const struct {
+        s32 max, variation;
+        u32 vertices, copies;
+    } cases[] = {{10, 5, 24, 15}, {5000, 0, 24, 65536 / 24}, {1, -3, 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        const SGNPSEmitter e = Record(c.max, c.variation);
+        auto n = node(e, false);
+        n->setParticleMesh(Template(&Driver, c.vertices));
+        auto* out = static_cast<boost::intrusive_ptr<video::IBuffer>*>(n->getParticleSystemParameter("OutIndexBuffer"));
+        ASSERT_TRUE(*out);
+        EXPECT_NE(*out, CEngNewParticleSystemSceneNode::OutBillboardIndexBuffer);
+        ASSERT_EQ((*out)->getSize(), c.copies * 36 * 2);
+        const u16* indices = static_cast<const u16*>((*out)->getData());
+        EXPECT_EQ(indices[(c.copies - 1) * 36 + 35], u16(35 % c.vertices + (c.copies - 1) * c.vertices));
+        EXPECT_EQ(n->getVertexAttributeMask(), 0x20003u);
+    }
+}
+
+TEST_F(GNPSNodeTest, ANodeWithoutMaterialsIsNeitherPreparedNorDrawn)
+{
+    const SGNPSEmitter e = Record(5);
+    auto bare = node(e, true, false);
+    bare->init();
+    bare->onAnimate(1000);
+    ASSERT_FALSE(bare->getParticleSystem()->Particles.empty());
+    EXPECT_EQ(bare->getParticleSystem()->getRenderData(0)->Primitives.ElementCount, 0u);
+    boost::intrusive_ptr<scene::CSceneManager> manager(
+        new scene::CSceneManager(&Driver, nullptr, nullptr, nullptr, nullptr), false);
+    bare->setSceneManager(manager.get());
+    EXPECT_TRUE(bare->onRegisterSceneNode());
+    bare->render(nullptr);
+    EXPECT_TRUE(Driver.callsStartingWith("draw").empty());
+}
+
+TEST_F(GNPSNodeTest, SceneTimeRunsTheSystemAndARewindReproducesIt)
+{
+    SGNPSEmitter e = Record(100);
+    e.BirthRate = 20;
+    e.Speed = 2;
+    e.Direction[2] = 1;
+    auto n = node(e);
+    auto reference = node(e);
+    n->init();
+    reference->init();
+    for (u32 ms = 100; ms <= 1500; ms += 100)
+        n->onAnimate(ms);
+    EXPECT_EQ(n->getParticleSystem()->CurrentTime, 1.5f);
+    for (u32 ms = 100; ms <= 1000; ms += 100)
+        reference->onAnimate(ms);
+    n->onAnimate(1000);
+    auto key = [](const ps::GNPSParticle& p) { return std::make_pair(p.BirthTime, p.Position.Z); };
+    std::vector<std::pair<f32, f32>> got, want;
+    for (const auto& p : n->getParticleSystem()->Particles)
+        got.push_back(key(p));
+    // The reference's births at 1.0 itself are what the rewind removes.
+    for (const auto& p : reference->getParticleSystem()->Particles)
+        if (p.BirthTime < 1.0f)
+            want.push_back(key(p));
+    EXPECT_LT(want.size(), reference->getParticleCount());
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, want[i].first);
+        EXPECT_NEAR(got[i].second, want[i].second, 1e-4f);
+    }
+}
+
+TEST_F(GNPSNodeTest, BoxesAreTheNodesOwn)
+{
+    const SGNPSEmitter e = Record(10);
+    auto a = node(e), b = node(e);
+    a->init();
+    b->init();
+    a->setPosition(vector3df(100, 0, 0));
+    a->updateAbsolutePosition();
+    a->onAnimate(500);
+    b->onAnimate(500);
+    const core::aabbox3d<f32>& boxA = a->getBoundingBox();
+    const core::aabbox3d<f32>& boxB = b->getBoundingBox();
+    EXPECT_NE(&boxA, &boxB);
+    EXPECT_NEAR(boxA.getCenter().X + 100, a->getTransformedBoundingBox().getCenter().X, 1e-3f);
+    EXPECT_LT(boxB.getCenter().X, 10.0f);
+}
+
+TEST_F(GNPSNodeTest, AttachBindsTheForcesOfTheNamedHolders)
+{
+    SForce gravity{"g", 0, {1, 0, 0, 0, 0, 0, 0}, 0};
+    SForce wind{"w", 1, {1, 0, 0, 0, 0, 0, 0}, 0};
+    boost::intrusive_ptr<Holder> root(new Holder("root"), false);
+    boost::intrusive_ptr<Holder> holder(new Holder("forces"), false);
+    root->addChild(holder.get());
+    boost::intrusive_ptr<scene::ISceneNode> g(new particle_system::CGravityForceSceneNode(nullptr, &gravity), false);
+    boost::intrusive_ptr<scene::ISceneNode> w(new particle_system::CWindForceSceneNode(nullptr, &wind), false);
+    boost::intrusive_ptr<Holder> other(new Holder("other"), false);
+    holder->addChild(g.get());
+    holder->addChild(w.get());
+    holder->addChild(other.get());
+    SGNPSEmitter e = Record(10);
+    boost::intrusive_ptr<MaterialNode> n(new MaterialNode(nullptr, &e, {"#forces", "#missing", "#"}, nullptr), false);
+    n->initParticleSystem(&Driver, true);
+    n->attach(root.get());
+    auto* forces = dynamic_cast<ps::PForcesModel<ps::GNPSParticle>*>(n->getParticleSystem());
+    ASSERT_NE(forces, nullptr);
+    EXPECT_EQ(forces->Forces.size(), 2u);
+}
+
+TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
+{
+    testkit::SceneDatabaseBuilder builder;
+    SGNPSEmitter e = Record(30, 2);
+    e.EmitterType = 2;
+    e.HasShape = true;
+    e.Shape[0] = 1.5f, e.Shape[1] = 7;
+    e.BirthRateVariation = 3;
+    e.LifeVariation = 0.5f;
+    e.SizeScale[2] = 0.25f;
+    e.SizeScaleOverLife = 1;
+    e.SpeedScale = 2;
+    e.Direction[1] = 4;
+    e.DirectionVariation[0] = 0.5f;
+    e.StartAngleType = 1;
+    e.SpinKeepAlignedToMotion = 1;
+    e.SpinPhase = 45;
+    e.SpinTime = 90;
+    e.SpinScale = 3;
+    e.SpinAxisInLocalSpace = 1;
+    e.SpinAxis[2] = 1;
+    e.SpinPivotPoint[0] = 0.5f;
+    e.MotionRandom = 6;
+    e.MotionRandomScale = 0.5f;
+    e.MotionRandomScaleOverLife = 1;
+    e.AtlasSize = 2;
+    e.AtlasRandomPick = 1;
+    builder.image().GNPSEmitters.push_back(e);
+    SGNPSEmitter mesh = Record(4);
+    mesh.Id = "meshfx";
+    mesh.RenderKind = 1;
+    mesh.TargetNode = "#node";
+    mesh.Mesh = SGNPSMeshRender{{0, 0, 1}, 1, 0};
+    builder.image().GNPSEmitters.push_back(mesh);
+    builder.registerAs("gnps_node.bdae");
+    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/gnps_node.bdae";
+    {
+        CColladaDatabase db(path.c_str());
+        ASSERT_TRUE(db.getData());
+        ASSERT_EQ(db.getData()->GNPSEmitters.size(), 2u);
+        const SGNPSEmitter& r = db.getData()->GNPSEmitters[0];
+        EXPECT_EQ(r.Id, "fx");
+        EXPECT_EQ(r.MaxParticlesVariation, 2);
+        EXPECT_EQ(r.Shape[1], 7.0f);
+        EXPECT_EQ(r.SizeScale[2], 0.25f);
+        EXPECT_EQ(r.SpinKeepAlignedToMotion, 1);
+        EXPECT_EQ(r.SpinAxisInLocalSpace, 1);
+        EXPECT_EQ(r.MotionRandomScaleOverLife, 1);
+        EXPECT_EQ(r.AtlasRandomPick, 1);
+        const SGNPSEmitter& m = db.getData()->GNPSEmitters[1];
+        EXPECT_EQ(m.TargetNode, "#node");
+        EXPECT_EQ(m.Mesh.UpVector[2], 1.0f);
+
+        CColladaFactory factory;
+        boost::intrusive_ptr<IParticleSystemSceneNode> made(
+            factory.createEngNewParticleSystem(&db, &Driver, const_cast<SGNPSEmitter*>(&r), {}, nullptr), false);
+        auto* n = dynamic_cast<CEngNewParticleSystemSceneNode*>(made.get());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(param<f32>(*n, "Height"), 7.0f);
+        EXPECT_EQ(param<f32>(*n, "BirthRateVariation"), 3.0f);
+        EXPECT_EQ(param<vector3df>(*n, "Direction"), vector3df(0, 4, 0));
+        EXPECT_EQ(param<s32>(*n, "SpinKeepAlignedToMotion"), 1);
+        EXPECT_EQ(param<s32>(*n, "TextureSubDiviseV"), 2);
+        EXPECT_EQ(param<f32>(*n, "MotionRandom"), 6.0f);
+        EXPECT_TRUE(n->getOverLifeFlags()[0]);
+        EXPECT_FALSE(n->getOverLifeFlags()[1]);
+        EXPECT_TRUE(n->getOverLifeFlags()[3]);
+        const auto* size = param<ps::SizeScaleCurve*>(*n, "SizeScale");
+        ASSERT_EQ(size->SampleCount, 1);
+        EXPECT_EQ(size->Samples[0], vector3df(0, 0, 0.25f));
+        EXPECT_EQ(param<ps::FloatScaleCurve*>(*n, "SpinScale")->Samples[0], 3.0f);
+    }
+    CResFileManager::Inst->unload(path.c_str());
+}
