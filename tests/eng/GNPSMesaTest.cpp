@@ -4,6 +4,7 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CEngNewParticleSystemSceneNode.h"
 #include "eng/collada/CResFileManager.h"
+#include "eng/io/IFileSystem.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "support/GLES2Materials.h"
