@@ -16,6 +16,8 @@
 #include "eng/video/SShaderParameterDef.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace eng {
 namespace collada {
@@ -144,15 +146,16 @@ void CEngNewParticleSystemSceneNode::writeParameters()
 // The record's constant scales as one-sample curves.
 void CEngNewParticleSystemSceneNode::setCurves()
 {
-    const SGNPSEmitter* e = Emitter;
-    SizeSamples.assign(1, e ? Vec(e->SizeScale) : core::vector3df(1, 1, 1));
-    SpeedSamples.assign(1, e ? e->SpeedScale : 1.0f);
-    SpinSamples.assign(1, e ? e->SpinScale : 1.0f);
-    MotionRandomSamples.assign(1, e ? e->MotionRandomScale : 1.0f);
-    SizeCurve = {1, SizeSamples.data()};
-    SpeedCurve = {1, SpeedSamples.data()};
-    SpinCurve = {1, SpinSamples.data()};
-    MotionRandomCurve = {1, MotionRandomSamples.data()};
+    if (const SGNPSEmitter* e = Emitter) {
+        SizeConstant = Vec(e->SizeScale);
+        SpeedConstant = e->SpeedScale;
+        SpinConstant = e->SpinScale;
+        MotionRandomConstant = e->MotionRandomScale;
+    }
+    SizeCurve = {1, &SizeConstant};
+    SpeedCurve = {1, &SpeedConstant};
+    SpinCurve = {1, &SpinConstant};
+    MotionRandomCurve = {1, &MotionRandomConstant};
     System->setParameter("SizeScale", &SizeCurve);
     System->setParameter("SpeedScale", &SpeedCurve);
     System->setParameter("SpinScale", &SpinCurve);
@@ -201,7 +204,16 @@ void CEngNewParticleSystemSceneNode::setParticleMesh(const boost::intrusive_ptr<
 
 void* CEngNewParticleSystemSceneNode::getParticleSystemParameter(const char* name)
 {
-    return System ? System->getParameter(name) : nullptr;
+    if (!System || !name)
+        return nullptr;
+    const std::pair<const char*, void*> constants[] = {{"SizeScale", &SizeConstant},
+                                                       {"SpeedScale", &SpeedConstant},
+                                                       {"SpinScale", &SpinConstant},
+                                                       {"MotionRandomScale", &MotionRandomConstant}};
+    for (const auto& c : constants)
+        if (std::strcmp(name, c.first) == 0)
+            return c.second;
+    return System->getParameter(name);
 }
 
 void CEngNewParticleSystemSceneNode::init()
@@ -247,7 +259,7 @@ void CEngNewParticleSystemSceneNode::bindScaleAnimations()
         const SAnimationAccessor accessor(animation, System->AnimationDatabase);
         const int length = std::max(accessor.getLastKeyTime(0), 0);
         const u32 count = std::min<u32>(u32(length / SAnimationAccessor::MsPerFrame) + 1, 4096);
-        samples.assign(count, samples.front());
+        samples.assign(count, {});
         int hint = 0;
         for (u32 i = 0; i < count; ++i) {
             f32 value[3] = {1, 1, 1};

@@ -34,6 +34,8 @@ public:
     void initParticleSystem(video::IVideoDriver* driver, bool billboards) override;
     // Mesh particles get an index buffer of their own with one copy of the mesh's indices per particle.
     void setParticleMesh(const boost::intrusive_ptr<scene::CMeshBuffer>& mesh) override;
+    // The scale parameters answer the address of their constant value, which the database's
+    // animators drive; the curves the models read stay the node's.
     void* getParticleSystemParameter(const char* name) override;
     // Binds the tracks and scale animations and prepares the system; nothing without a material.
     void init() override;
@@ -79,7 +81,10 @@ private:
     u16 DiffuseColorParamId = 0xFFFF;
     mutable core::aabbox3d<f32> LocalBox{-1, -1, -1, 1, 1, 1};
 
-    // The scale curves the models read: the record's constants, or scale animations sampled.
+    // The scale curves the models read: the constants (from the record, then driven by
+    // animators) as one-sample curves, or scale animations sampled.
+    core::vector3df SizeConstant{1, 1, 1};
+    f32 SpeedConstant = 1, SpinConstant = 1, MotionRandomConstant = 1;
     std::vector<core::vector3df> SizeSamples;
     std::vector<f32> SpeedSamples, SpinSamples, MotionRandomSamples;
     ps::SizeScaleCurve SizeCurve;

@@ -314,10 +314,12 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
         EXPECT_TRUE(n->getOverLifeFlags()[0]);
         EXPECT_FALSE(n->getOverLifeFlags()[1]);
         EXPECT_TRUE(n->getOverLifeFlags()[3]);
-        const auto* size = param<ps::SizeScaleCurve*>(*n, "SizeScale");
+        // The constant scales, as the animators see them: the value itself, not the curve.
+        EXPECT_EQ(param<vector3df>(*n, "SizeScale"), vector3df(0, 0, 0.25f));
+        EXPECT_EQ(param<f32>(*n, "SpinScale"), 3.0f);
+        const auto* size = *static_cast<ps::SizeScaleCurve**>(n->getParticleSystem()->getParameter("SizeScale"));
         ASSERT_EQ(size->SampleCount, 1);
-        EXPECT_EQ(size->Samples[0], vector3df(0, 0, 0.25f));
-        EXPECT_EQ(param<ps::FloatScaleCurve*>(*n, "SpinScale")->Samples[0], 3.0f);
+        EXPECT_EQ(&size->Samples[0], n->getParticleSystemParameter("SizeScale"));
     }
     CResFileManager::Inst->unload(path.c_str());
 }
