@@ -2,7 +2,6 @@
 
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CForceSceneNode.h"
-#include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/ParticleQuad.h"
 #include "eng/collada/SAnimationAccessor.h"
 #include "eng/os/Printer.h"
@@ -58,9 +57,6 @@ CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode(CColladaDatabase*
         OverLifeFlags[3] = emitter->MotionRandomScaleOverLife != 0;
     }
     setAutomaticCulling(scene::CULLING_FRUSTUM_BOX);
-    // The root finds the node by its emitter's id and attaches its forces after loading.
-    if (root)
-        root->addParticleSystem(this);
 }
 
 CEngNewParticleSystemSceneNode::~CEngNewParticleSystemSceneNode() = default;
