@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,13 +38,15 @@ const std::string& TableFile()
 }
 
 // Both in this process on the same file, each into memory of its own making: the table makes its
-// rows afresh on every load, so the raw read takes a fresh buffer too.
+// rows afresh on every load, so the raw read takes a fresh buffer too. Neither fills its buffer
+// before reading into it.
 double RawRead(const std::string& path)
 {
     return bench::BestSeconds([&] {
         IReadResFile* f = createReadFile(path.c_str());
-        std::vector<char> buffer(size_t(f->getSize()));
-        if (f->read(buffer.data(), unsigned(buffer.size())) != int(buffer.size())) std::exit(1);
+        const auto size = size_t(f->getSize());
+        auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        if (f->read(buffer.get(), unsigned(size)) != int(size)) std::exit(1);
         f->drop();
     });
 }

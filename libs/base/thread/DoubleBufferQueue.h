@@ -18,6 +18,10 @@
 // FreeFn is called (with the item as an lvalue) for every item thrown away
 // without being consumed; pass nullptr when items need no disposal. Lock is
 // anything ScopedLock holds (RwLock, Mutex, std::mutex).
+//
+// The lock orders every hand-over of a buffer; the indices are still published
+// with release stores and read with acquire loads, so whoever sees an index also
+// sees the items below it on any processor, not only on x86.
 template <class T, unsigned N, auto FreeFn = nullptr, class Lock = RwLock>
 class DoubleBufferQueue {
     static_assert(N > 0 && (N & (N - 1)) == 0, "N must be a power of two");
@@ -30,7 +34,7 @@ public:
         std::atomic<uint32_t> write{0};
         Buffer* next = nullptr; // parked, taken or spare list link; written under the lock only
 
-        uint32_t Count() const { return write.load(std::memory_order_relaxed) - read.load(std::memory_order_relaxed); }
+        uint32_t Count() const { return write.load(std::memory_order_acquire) - read.load(std::memory_order_acquire); }
     };
 
     DoubleBufferQueue() = default;
@@ -64,7 +68,9 @@ public:
     // empty; returns the number of items waiting in the read buffer.
     int Swap()
     {
-        m_consumer.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        const std::thread::id self = std::this_thread::get_id();
+        if (m_consumer.load(std::memory_order_relaxed) != self)
+            m_consumer.store(self, std::memory_order_relaxed);
         DropReadIfAsked();
         // Along the buffers taken earlier, lock-free; emptied ones go back at the next locked Swap.
         Buffer* read = Read();
@@ -101,12 +107,12 @@ public:
         DropReadIfAsked();
         Buffer* b = Read();
         uint32_t r = b->read.load(std::memory_order_relaxed);
-        if (r == b->write.load(std::memory_order_relaxed))
+        if (r == b->write.load(std::memory_order_acquire))
             return false;
         T& slot = b->items[r & (N - 1)];
         out = std::move(slot);
         slot = T{};
-        b->read.store(r + 1, std::memory_order_relaxed);
+        b->read.store(r + 1, std::memory_order_release);
         return true;
     }
 
@@ -152,15 +158,15 @@ private:
         }
         uint32_t w = m_write->write.load(std::memory_order_relaxed);
         m_write->items[w & (N - 1)] = std::move(item);
-        m_write->write.store(w + 1, std::memory_order_relaxed);
+        m_write->write.store(w + 1, std::memory_order_release);
     }
 
-    Buffer* Read() const { return m_read.load(std::memory_order_relaxed); }
+    Buffer* Read() const { return m_read.load(std::memory_order_acquire); }
 
     static void Reset(Buffer* b)
     {
-        b->read.store(0, std::memory_order_relaxed);
-        b->write.store(0, std::memory_order_relaxed);
+        b->read.store(0, std::memory_order_release);
+        b->write.store(0, std::memory_order_release);
         b->next = nullptr;
     }
 
@@ -212,15 +218,15 @@ private:
     static int Drain(Buffer* b)
     {
         int count = 0;
-        uint32_t w = b->write.load(std::memory_order_relaxed);
-        for (uint32_t r = b->read.load(std::memory_order_relaxed); r != w; ++r) {
+        uint32_t w = b->write.load(std::memory_order_acquire);
+        for (uint32_t r = b->read.load(std::memory_order_acquire); r != w; ++r) {
             T& slot = b->items[r & (N - 1)];
             Dispose(slot);
             slot = T{};
             ++count;
         }
-        b->read.store(0, std::memory_order_relaxed);
-        b->write.store(0, std::memory_order_relaxed);
+        b->read.store(0, std::memory_order_release);
+        b->write.store(0, std::memory_order_release);
         return count;
     }
 

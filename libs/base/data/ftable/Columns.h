@@ -154,14 +154,28 @@ private:
     unsigned m_recordSize = 0;
 };
 
-// The id of a row: its first column, a 32-bit integer.
+// Where a row type keeps its id (its first column, a 32-bit integer), or -1 when it has none.
+// Found once per row type.
+template <class T>
+long RowIdOffset()
+{
+    static const long offset = [] {
+        const auto& slots = T::Schema().Slots();
+        if (slots.empty() || RecordWidth(slots[0].letter) != 4 || slots[0].letter == 'f') return -1L;
+        T probe;
+        return long(static_cast<const char*>(slots[0].At(probe)) - reinterpret_cast<const char*>(&probe));
+    }();
+    return offset;
+}
+
+// The id of a row; 0 for a row type without one.
 template <class T>
 int32_t RowId(const T& row)
 {
-    const auto& slots = T::Schema().Slots();
-    if (slots.empty() || RecordWidth(slots[0].letter) != 4 || slots[0].letter == 'f') return 0;
+    const long at = RowIdOffset<T>();
+    if (at < 0) return 0;
     int32_t id;
-    std::memcpy(&id, slots[0].At(row), 4);
+    std::memcpy(&id, reinterpret_cast<const char*>(&row) + at, 4);
     return id;
 }
 

@@ -95,16 +95,6 @@ void IFTable::Close()
     FileClose();
 }
 
-bool IFTable::ReadString(unsigned offset, unsigned short length, std::string& out) const
-{
-    if (uint64_t(offset) + length > m_fileSize) return false;
-    if (length == 0) return true;
-    if (uint64_t(offset) + length > m_imageSize) return false;
-    const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
-    out.assign(p, strnlen(p, length));
-    return true;
-}
-
 long IFTable::FindId(unsigned id) const
 {
     auto it = std::lower_bound(m_ids.begin(), m_ids.end(), uint32_t(id));
@@ -119,4 +109,10 @@ const uint8_t* IFTable::Record(unsigned sn) const
     uint64_t at = uint64_t(HeaderField(28)) + uint64_t(sn) * GetRecordSize();
     if (at + GetRecordSize() > m_imageSize) return nullptr;
     return m_image.get() + at;
+}
+
+const uint8_t* IFTable::Records() const
+{
+    if (!IsFileOpen() || m_imageSize == 0 || GetRecordCount() == 0) return nullptr;
+    return m_image.get() + HeaderField(28);
 }

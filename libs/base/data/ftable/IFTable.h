@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace ftable {
+struct CopySpan;
+}
 
 class IFTable {
 public:
@@ -38,7 +43,21 @@ public:
     // Closes the file; header, format string and id index stay.
     void Close();
     bool ReadFormat();
-    bool ReadString(unsigned offset, unsigned short length, std::string& out) const;
+    // The text at offset (up to length bytes, ending early at a 0 byte); false, out untouched,
+    // when it lies outside the file. Inline: a load reads one for every text column of every row.
+    bool ReadString(unsigned offset, unsigned short length, std::string& out) const
+    {
+        if (uint64_t(offset) + length > m_fileSize) return false;
+        if (length == 0) return true;
+        if (uint64_t(offset) + length > m_imageSize) return false;
+        const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
+        size_t n = 0;
+        while (n < length && p[n] != 0) ++n;
+        // Clearing and appending keeps to the short path of a string that fits in place.
+        out.clear();
+        out.append(p, n);
+        return true;
+    }
 
     // Decodes one record's bytes into a row by the file's format letters: letter k fills the k-th
     // column of the row (when both store the same way). Fields past the record's end keep their
@@ -49,6 +68,10 @@ public:
     // the caller): no per-record comparison of the layout.
     template <class T>
     void DecodeSameLayout(const uint8_t* data, size_t length, T& row) const;
+    // The same for a whole record (at least the row type's record size), by the row type's copy
+    // plan, fetched once by a caller that decodes many.
+    template <class T>
+    void DecodeWholeRecord(const uint8_t* data, const std::vector<ftable::CopySpan>& plan, T& row) const;
 
     // Record with that id (the first one when ids repeat).
     template <class T>
@@ -79,6 +102,9 @@ public:
     long FindId(unsigned id) const;
     // Bytes of record sn, or null when out of range or no file is open.
     const uint8_t* Record(unsigned sn) const;
+    // Bytes of record 0, the others following at GetRecordSize() steps (OpenFile checked that
+    // all GetRecordCount() of them lie in the file); null when no file is open or it has none.
+    const uint8_t* Records() const;
 
 private:
     unsigned HeaderField(unsigned at) const;
@@ -133,21 +159,27 @@ const std::vector<CopySpan>& CopyPlan()
 }  // namespace ftable
 
 template <class T>
+void IFTable::DecodeWholeRecord(const uint8_t* data, const std::vector<ftable::CopySpan>& plan, T& row) const
+{
+    char* base = reinterpret_cast<char*>(&row);
+    for (const ftable::CopySpan& s : plan) {
+        if (!s.text) {
+            std::memcpy(base + s.row, data + s.record, s.bytes);
+            continue;
+        }
+        uint32_t off;
+        uint16_t len;
+        std::memcpy(&off, data + s.record, 4);
+        std::memcpy(&len, data + s.record + 4, 2);
+        ReadString(off, len, *reinterpret_cast<std::string*>(base + s.row));
+    }
+}
+
+template <class T>
 void IFTable::DecodeSameLayout(const uint8_t* data, size_t length, T& row) const
 {
     if (length >= T::Schema().RecordSize()) {
-        char* base = reinterpret_cast<char*>(&row);
-        for (const ftable::CopySpan& s : ftable::CopyPlan<T>()) {
-            if (!s.text) {
-                std::memcpy(base + s.row, data + s.record, s.bytes);
-                continue;
-            }
-            uint32_t off;
-            uint16_t len;
-            std::memcpy(&off, data + s.record, 4);
-            std::memcpy(&len, data + s.record + 4, 2);
-            ReadString(off, len, *reinterpret_cast<std::string*>(base + s.row));
-        }
+        DecodeWholeRecord(data, ftable::CopyPlan<T>(), row);
         return;
     }
     // A short record fills what it holds, column by column.

@@ -140,15 +140,21 @@ protected:
     // with the same id. Returns the number of distinct ids.
     size_t Adopt(std::vector<T>&& rows)
     {
+        std::vector<int> ids(rows.size());
+        for (size_t k = 0; k < rows.size(); ++k) ids[k] = ftable::RowId(rows[k]);
+        return Adopt(std::move(rows), std::move(ids));
+    }
+    // The same with the rows' ids given (ids[k] is the id of rows[k]).
+    size_t Adopt(std::vector<T>&& rows, std::vector<int>&& ids)
+    {
         // A table file keeps its records in id order: then the rows are taken as they are.
-        m_ids.resize(rows.size());
-        for (size_t k = 0; k < rows.size(); ++k) m_ids[k] = ftable::RowId(rows[k]);
+        m_ids = std::move(ids);
         if (std::adjacent_find(m_ids.begin(), m_ids.end(), std::greater_equal<int>()) == m_ids.end()) {
             m_rows = std::move(rows);
             return m_rows.size();
         }
         std::vector<std::pair<int, uint32_t>> order(rows.size());
-        for (size_t k = 0; k < rows.size(); ++k) order[k] = {ftable::RowId(rows[k]), uint32_t(k)};
+        for (size_t k = 0; k < rows.size(); ++k) order[k] = {m_ids[k], uint32_t(k)};
         std::sort(order.begin(), order.end());
         m_ids.clear();
         m_rows.clear();
@@ -219,15 +225,21 @@ public:
         // The layout was checked above, once: every record decodes straight from the file's bytes.
         const unsigned count = m_reader.GetRecordCount();
         const size_t size = m_reader.GetRecordSize();
-        // Each row is made and filled in one pass, while its memory is in the cache.
+        // Each row is made, filled and its id taken in one pass, while its memory is in the cache.
         std::vector<T> rows;
+        std::vector<int> ids(count);
         rows.reserve(count);
-        for (unsigned k = 0; k < count; ++k) {
+        const uint8_t* rec = m_reader.Records();
+        const auto& plan = ftable::CopyPlan<T>();
+        const bool whole = size >= schema.RecordSize();
+        for (unsigned k = 0; k < count; ++k, rec = rec ? rec + size : rec) {
             T& row = rows.emplace_back();
-            if (const uint8_t* rec = m_reader.Record(k)) m_reader.DecodeSameLayout(rec, size, row);
+            if (rec && whole) m_reader.DecodeWholeRecord(rec, plan, row);
+            else if (rec) m_reader.DecodeSameLayout(rec, size, row);
+            ids[k] = ftable::RowId(row);
         }
         m_reader.Close();
-        const size_t fresh = this->Adopt(std::move(rows));
+        const size_t fresh = this->Adopt(std::move(rows), std::move(ids));
         this->m_loadOk = (fresh == count);
         if (!this->m_loadOk)
             LOG_E("table [%s]: %u records but %zu distinct ids", file.c_str(), count, fresh);
