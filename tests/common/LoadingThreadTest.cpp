@@ -119,12 +119,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The one worker runs jobs in order, so once a marker job queued now has run, every
+    // earlier job has finished (bounded). The count is static: a marker that runs late never
+    // writes into a finished test's frame.
     void WaitForWorkerIdle()
     {
+        static std::atomic<int> markersRun{0};
+        const int target = markersRun.load() + 1;
+        CMultiThread::instance()->AddThreadJob(
+            [](void*) -> void* {
+                ++markersRun;
+                return nullptr;
+            },
+            nullptr, nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (CMultiThread::instance()->PendingJobs() > 0 && std::chrono::steady_clock::now() < end)
+        while (markersRun.load() < target && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(markersRun.load(), target) << "the worker did not reach the marker";
     }
     void WaitInGate()
     {
