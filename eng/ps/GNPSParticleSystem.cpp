@@ -9,7 +9,7 @@
 #include "eng/ps/GNPSSpinModel.h"
 #include "eng/ps/PEmitterModel.h"
 #include "eng/ps/PForcesModel.h"
-#include "eng/ps/PRenderDataBillboardModel.h"
+#include "eng/ps/PRenderDataCompositions.h"
 #include "eng/ps/PSManager.h"
 
 namespace eng {
@@ -18,12 +18,6 @@ namespace ps {
 namespace {
 
 using P = GNPSParticle;
-using BillboardRenderData =
-    PRenderDataBillboardModel<P, PSNullShaderParametersBaker, PSBillboardColorBaker<P>, PSBillboardNormalBaker<P>,
-                              PSBillboardPositionBaker<P>, PSBillboardTexCoordsBaker<P>>;
-using MeshRenderData = PRenderDataBillboardModel<P, PSNullShaderParametersBaker, PSNullColorBaker<P>,
-                                                 PSGenericNormalBaker<P>, PSGenericPositionBaker<P>,
-                                                 PSGenericTexCoordsBaker<P>>;
 
 template <class RenderData>
 IParticleSystem<P>* create()
@@ -37,7 +31,7 @@ IParticleSystem<P>* create()
 
 IParticleSystem<GNPSParticle>* createGNPSParticleSystem(bool billboards)
 {
-    return billboards ? create<BillboardRenderData>() : create<MeshRenderData>();
+    return billboards ? create<BillboardRenderData<P>>() : create<MeshRenderData<P>>();
 }
 
 } // namespace ps

@@ -6,9 +6,7 @@
 #include "eng/ps/PGenerationModel.h"
 #include "eng/ps/PLifeModel.h"
 #include "eng/ps/PMotionModel.h"
-#include "eng/ps/PRenderDataBillboardModel.h"
-#include "eng/ps/PSBillboardBakers.h"
-#include "eng/ps/PSGenericBakers.h"
+#include "eng/ps/PRenderDataCompositions.h"
 #include "eng/ps/PSManager.h"
 #include "eng/ps/PSizeModel.h"
 #include "eng/ps/PSpinModel.h"
@@ -19,12 +17,6 @@ namespace ps {
 namespace {
 
 using P = SParticle;
-using BillboardRenderData =
-    PRenderDataBillboardModel<P, PSNullShaderParametersBaker, PSBillboardColorBaker<P>, PSBillboardNormalBaker<P>,
-                              PSBillboardPositionBaker<P>, PSBillboardTexCoordsBaker<P>>;
-using MeshRenderData = PRenderDataBillboardModel<P, PSNullShaderParametersBaker, PSNullColorBaker<P>,
-                                                 PSGenericNormalBaker<P>, PSGenericPositionBaker<P>,
-                                                 PSGenericTexCoordsBaker<P>>;
 
 template <class RenderData>
 IParticleSystem<P>* create()
@@ -38,7 +30,7 @@ IParticleSystem<P>* create()
 
 IParticleSystem<SParticle>* createSParticleSystem(bool billboards)
 {
-    return billboards ? create<BillboardRenderData>() : create<MeshRenderData>();
+    return billboards ? create<BillboardRenderData<P>>() : create<MeshRenderData<P>>();
 }
 
 } // namespace ps
