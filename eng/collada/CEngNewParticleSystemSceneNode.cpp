@@ -51,10 +51,10 @@ CEngNewParticleSystemSceneNode::CEngNewParticleSystemSceneNode(CColladaDatabase*
     : IParticleSystemSceneNode(root), Database(database), Emitter(emitter), ForceNames(forceNames)
 {
     if (emitter) {
-        OverLifeFlags[0] = emitter->SizeScaleOverLife != 0;
-        OverLifeFlags[1] = emitter->SpeedScaleOverLife != 0;
-        OverLifeFlags[2] = emitter->SpinScaleOverLife != 0;
-        OverLifeFlags[3] = emitter->MotionRandomScaleOverLife != 0;
+        OverLifeFlags[EOLS_SIZE] = emitter->SizeScaleOverLife != 0;
+        OverLifeFlags[EOLS_SPEED] = emitter->SpeedScaleOverLife != 0;
+        OverLifeFlags[EOLS_SPIN] = emitter->SpinScaleOverLife != 0;
+        OverLifeFlags[EOLS_MOTION_RANDOM] = emitter->MotionRandomScaleOverLife != 0;
     }
     setAutomaticCulling(scene::CULLING_FRUSTUM_BOX);
 }
@@ -225,11 +225,16 @@ void CEngNewParticleSystemSceneNode::init()
     System->init();
 }
 
-// The material's colour and texture tracks in the database; a later material's replace an earlier one's.
+// The streamed animation data, and the material's colour and texture tracks in the database;
+// a later material's replace an earlier one's. The colour track is found by the renderer's
+// diffuse parameter name, then as the material's diffuse colour, then by the engine's name for it.
 void CEngNewParticleSystemSceneNode::bindTracks(const boost::intrusive_ptr<video::CMaterial>& material)
 {
-    if (!Database || !material)
+    if (!Database || !Database->getData() || !material)
         return;
+    if (!Database->getData()->AnimationSegments.empty())
+        if (const SAnimationData* data = streamedAnimationData(Database))
+            System->setParameter("AnimationDatabase", data);
     const char* name = material->getName().c_str();
     SAnimation* colour = nullptr;
     const auto& renderer = material->getMaterialRenderer();
@@ -238,6 +243,8 @@ void CEngNewParticleSystemSceneNode::bindTracks(const boost::intrusive_ptr<video
         colour = Database->getAnimation(name, 104, renderer->getParameterDefs()[id].Name.c_str());
     if (!colour)
         colour = Database->getAnimation(name, 25, u8(255));
+    if (!colour)
+        colour = Database->getAnimation(name, 104, DiffuseColorTarget);
     System->setParameter("DiffuseColorTrack", colour);
     System->setParameter("TextureTransformTrack", Database->getAnimation(name, 256, u8(255)));
 }

@@ -27,8 +27,6 @@ public:
     ps::IParticleSystem<ps::GNPSParticle>* getParticleSystem() const { return System.get(); }
     u32 getParticleCount() const { return System ? u32(System->Particles.size()) : 0; }
     u32 getVertexAttributeMask() const { return VertexAttributeMask; }
-    // Over-life flags of the size, speed, spin and random-motion scales.
-    const bool* getOverLifeFlags() const { return OverLifeFlags; }
 
     // Makes the system (quads when billboards, else mesh copies) and writes the record into it.
     void initParticleSystem(video::IVideoDriver* driver, bool billboards) override;
@@ -70,7 +68,6 @@ private:
     const SGNPSEmitter* Emitter;
     std::vector<std::string> ForceNames;
     std::unique_ptr<ps::IParticleSystem<ps::GNPSParticle>> System;
-    bool OverLifeFlags[4] = {false, false, false, false};
     core::CMatrix4<f32>* ViewMatrix = nullptr;
     core::CMatrix4<f32>* ViewRotMatrix = nullptr;
     core::aabbox3d<f32>* BBox = nullptr;

@@ -1,6 +1,5 @@
 #include "eng/collada/CParticleSystemSceneNode.h"
 
-#include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CForceSceneNode.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/ParticleEmitterParameters.h"
@@ -192,17 +191,8 @@ void CParticleSystemSceneNode::findTracks(const boost::intrusive_ptr<video::CMat
     const char* id = materialId(material.get());
     if (!id)
         return;
-    const SCollada* data = Database->getData();
-    if (CAnimationStreamingManager* streaming = CAnimationStreamingManager::Instance) {
-        if (!data->AnimationSegments.empty()) {
-            const SAnimationClip* clip = Database->getAnimationClip(0);
-            if (!clip)
-                clip = &data->DefaultClip;
-            streaming->getAnimationBlock(SAnimationBlockSearchKey{Database, clip, clip->Begin}, AnimationBlock);
-            ParticleSystem->setParameter("AnimationDatabase",
-                                         AnimationBlock ? AnimationBlock->getData() : (const SAnimationData*)nullptr);
-        }
-    }
+    if (Database->getData() && !Database->getData()->AnimationSegments.empty())
+        ParticleSystem->setParameter("AnimationDatabase", streamedAnimationData(Database));
     SAnimation* colour = nullptr;
     const auto& renderer = material->getMaterialRenderer();
     const u16 diffuse = renderer ? renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0) : u16(0xFFFF);
@@ -213,7 +203,7 @@ void CParticleSystemSceneNode::findTracks(const boost::intrusive_ptr<video::CMat
             colour = Database->getAnimation(id, MaterialParameterChannel, (unsigned char)diffuse);
     }
     if (!colour)
-        colour = Database->getAnimation(id, MaterialParameterChannel, "diffusecolor");
+        colour = Database->getAnimation(id, MaterialParameterChannel, DiffuseColorTarget);
     if (colour)
         ParticleSystem->setParameter("DiffuseColorTrack", colour);
     if (SAnimation* texture = Database->getAnimation(id, AnyTextureTransformChannel, (unsigned char)0))

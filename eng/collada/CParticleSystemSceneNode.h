@@ -1,7 +1,6 @@
 #pragma once
 // The classic emitter's particle-system node. It keeps the emitter record and the names
 // of the forces it applies.
-#include "eng/collada/CAnimationBlock.h"
 #include "eng/collada/IParticleSystemSceneNode.h"
 #include "eng/ps/IParticleSystem.h"
 #include "eng/ps/SParticle.h"
@@ -70,8 +69,6 @@ private:
     core::CMatrix4<f32>* ViewMatrix = nullptr;
     core::aabbox3d<f32>* WorldBox = nullptr;
     mutable core::aabbox3d<f32> Box;
-    // Keeps the streamed animation data the tracks read.
-    boost::intrusive_ptr<CAnimationBlock> AnimationBlock;
     // A mesh system's indices: the mesh's repeated.
     boost::intrusive_ptr<video::IBuffer> MeshIndices;
 

@@ -15,54 +15,54 @@ struct SParticleTarget {
     int First;
     int Last;
     const char* Name;
-    // The over-life flag that, when set, leaves the target as it was.
-    const char* OverLifeFlag;
+    // The node's over-life flag that, when set, leaves the target as it was; -1 for none.
+    int OverLifeFlag;
 };
 
 const SParticleTarget ParticleTargets[] = {
-    {28, 28, "BirthRate", nullptr},
-    {47, 47, "BirthRate", nullptr},
-    {29, 29, "TargetSize", nullptr},
-    {51, 54, "TargetSize", nullptr},
-    {30, 30, "SizeVariation", nullptr},
-    {55, 58, "SizeVariation", nullptr},
-    {31, 31, "Speed", nullptr},
-    {63, 63, "Speed", nullptr},
-    {32, 32, "SpeedVariation", nullptr},
-    {64, 64, "SpeedVariation", nullptr},
-    {33, 33, "Direction", nullptr},
-    {66, 69, "Direction", nullptr},
-    {34, 34, "DirectionVariation", nullptr},
-    {70, 73, "DirectionVariation", nullptr},
-    {35, 35, "SpinTime", nullptr},
-    {79, 79, "SpinTime", nullptr},
-    {36, 36, "SpinVariation", nullptr},
-    {80, 80, "SpinVariation", nullptr},
-    {37, 37, "SpinPhase", nullptr},
-    {77, 77, "SpinPhase", nullptr},
-    {38, 38, "SpinPhaseVariation", nullptr},
-    {78, 78, "SpinPhaseVariation", nullptr},
-    {39, 39, "SpinAxis", nullptr},
-    {40, 40, "SpinAxisVariation", nullptr},
-    {41, 41, "AnimOffset", nullptr},
-    {42, 42, "AnimOffsetVariation", nullptr},
-    {43, 43, "AnimLength", nullptr},
-    {44, 44, "AnimLengthVariation", nullptr},
-    {45, 45, "AnimScaleMultiplier", nullptr},
-    {46, 46, "AnimScaleMultiplierVariation", nullptr},
-    {48, 48, "BirthRateVariation", nullptr},
-    {49, 49, "Life", nullptr},
-    {50, 50, "LifeVariation", nullptr},
-    {59, 62, "SizeScale", "SizeScaleOverLife"},
-    {65, 65, "SpeedScale", "SpeedScaleOverLife"},
-    {74, 74, "RadiusLength", nullptr},
-    {75, 75, "Width", nullptr},
-    {76, 76, "Height", nullptr},
-    {81, 81, "SpinScale", "SpinScaleOverLife"},
-    {82, 85, "SpinPivotPoint", nullptr},
-    {86, 86, "MotionRandom", nullptr},
-    {87, 87, "MotionRandomVariation", nullptr},
-    {88, 88, "MotionRandomScale", "MotionRandomScaleOverLife"},
+    {28, 28, "BirthRate", -1},
+    {47, 47, "BirthRate", -1},
+    {29, 29, "TargetSize", -1},
+    {51, 54, "TargetSize", -1},
+    {30, 30, "SizeVariation", -1},
+    {55, 58, "SizeVariation", -1},
+    {31, 31, "Speed", -1},
+    {63, 63, "Speed", -1},
+    {32, 32, "SpeedVariation", -1},
+    {64, 64, "SpeedVariation", -1},
+    {33, 33, "Direction", -1},
+    {66, 69, "Direction", -1},
+    {34, 34, "DirectionVariation", -1},
+    {70, 73, "DirectionVariation", -1},
+    {35, 35, "SpinTime", -1},
+    {79, 79, "SpinTime", -1},
+    {36, 36, "SpinVariation", -1},
+    {80, 80, "SpinVariation", -1},
+    {37, 37, "SpinPhase", -1},
+    {77, 77, "SpinPhase", -1},
+    {38, 38, "SpinPhaseVariation", -1},
+    {78, 78, "SpinPhaseVariation", -1},
+    {39, 39, "SpinAxis", -1},
+    {40, 40, "SpinAxisVariation", -1},
+    {41, 41, "AnimOffset", -1},
+    {42, 42, "AnimOffsetVariation", -1},
+    {43, 43, "AnimLength", -1},
+    {44, 44, "AnimLengthVariation", -1},
+    {45, 45, "AnimScaleMultiplier", -1},
+    {46, 46, "AnimScaleMultiplierVariation", -1},
+    {48, 48, "BirthRateVariation", -1},
+    {49, 49, "Life", -1},
+    {50, 50, "LifeVariation", -1},
+    {59, 62, "SizeScale", IParticleSystemSceneNode::EOLS_SIZE},
+    {65, 65, "SpeedScale", IParticleSystemSceneNode::EOLS_SPEED},
+    {74, 74, "RadiusLength", -1},
+    {75, 75, "Width", -1},
+    {76, 76, "Height", -1},
+    {81, 81, "SpinScale", IParticleSystemSceneNode::EOLS_SPIN},
+    {82, 85, "SpinPivotPoint", -1},
+    {86, 86, "MotionRandom", -1},
+    {87, 87, "MotionRandomVariation", -1},
+    {88, 88, "MotionRandomScale", IParticleSystemSceneNode::EOLS_MOTION_RANDOM},
 };
 
 const SParticleTarget* particleTarget(int type)
@@ -83,12 +83,9 @@ void* particleParameter(CRootSceneNode* root, const char* uri, const SParticleTa
     IParticleSystemSceneNode* system = root ? root->getParticleSystem(uri) : nullptr;
     if (!system)
         return nullptr;
-    if (target.OverLifeFlag) {
-        const void* flag = system->getParticleSystemParameter(target.OverLifeFlag);
-        if (flag && *static_cast<const s32*>(flag) != 0) {
-            keep = true;
-            return nullptr;
-        }
+    if (target.OverLifeFlag >= 0 && system->getOverLifeFlags()[target.OverLifeFlag]) {
+        keep = true;
+        return nullptr;
     }
     return system->getParticleSystemParameter(target.Name);
 }

@@ -670,8 +670,8 @@ private:
     // 4 birth rate and 5 its spread, 6 maximum particles and 7 its spread, 8 life and 9 its
     // spread, byte 40 render kind, 11 ptr render record, then the motion block (gnpsMotion);
     // render record: billboards {bytes 0-4: orientation on, mode, flag, axis A given, axis B
-    // given; axis A at byte 8, axis B at byte 20}; a mesh {words 1-3 up vector, 13 str node url,
-    // 14 target (run time)}.
+    // given; axis A at byte 8, axis B at byte 20}; a mesh {words 1-3 up vector, bytes 52-53
+    // align up to velocity and keep it aligned, 14 str node url}.
     void gnpsEmitter(const Rec& r, SGNPSEmitter& v)
     {
         v.Id = In.string(r, 0);
@@ -693,8 +693,11 @@ private:
             return;
         if (v.RenderKind == 1) {
             if (In.has(p, 15)) {
-                v.TargetNode = In.string(p, 13);
                 In.reals(p, 1, v.Mesh.UpVector, 3);
+                const u32 align = In.word(p, 13);
+                v.Mesh.AlignUpToVelocity = u8(align);
+                v.Mesh.KeepAlignUpToVelocity = u8(align >> 8);
+                v.TargetNode = In.string(p, 14);
             }
         } else if (In.has(p, 8)) {
             const u32 flags = In.word(p, 0);

@@ -1,5 +1,6 @@
 // The second library's particle node: the record written into its system, its shared and
 // own index buffers, materials, forces and the scene clock.
+#include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/CEngNewParticleSystemSceneNode.h"
@@ -8,12 +9,16 @@
 #include "eng/collada/ParticleQuad.h"
 #include "eng/ps/PForcesModel.h"
 #include "eng/ps/PRenderData.h"
+#include "eng/scene/CEmptySceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
 #include "support/VideoTestDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using namespace eng;
 using namespace eng::collada;
@@ -74,6 +79,19 @@ struct GNPSNodeTest : ::testing::Test {
     static V param(CEngNewParticleSystemSceneNode& n, const char* name)
     {
         return *static_cast<V*>(n.getParticleSystemParameter(name));
+    }
+
+    // The builder's database written under `name` and opened; unloaded with the fixture.
+    std::vector<std::string> Paths;
+    std::unique_ptr<CColladaDatabase> open(testkit::SceneDatabaseBuilder& builder, const std::string& name)
+    {
+        Paths.push_back(builder.registerAs(name));
+        return std::make_unique<CColladaDatabase>(Paths.back().c_str());
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : Paths)
+            CResFileManager::Inst->unload(path.c_str(), true);
     }
 };
 
@@ -322,4 +340,134 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
         EXPECT_EQ(&size->Samples[0], n->getParticleSystemParameter("SizeScale"));
     }
     CResFileManager::Inst->unload(path.c_str());
+}
+
+TEST_F(GNPSNodeTest, MeshSettingsCarryTheAlignmentFlagsBesideTheMeshName)
+{
+    const struct {
+        u8 align, keep;
+    } cases[] = {{1, 1}, {0, 0}, {0, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.align) * 10 + c.keep);
+        testkit::SceneDatabaseBuilder builder;
+        SGNPSEmitter mesh = Record(4);
+        mesh.RenderKind = 1;
+        mesh.TargetNode = "#node";
+        mesh.Mesh = SGNPSMeshRender{{0, 0, 1}, c.align, c.keep};
+        builder.image().GNPSEmitters.push_back(mesh);
+        const auto db = open(builder, "gnps_align_" + std::to_string(c.align) + std::to_string(c.keep) + ".bdae");
+        ASSERT_TRUE(db->getData());
+        ASSERT_EQ(db->getData()->GNPSEmitters.size(), 1u);
+        const SGNPSEmitter& r = db->getData()->GNPSEmitters[0];
+        EXPECT_EQ(r.TargetNode, "#node");
+        EXPECT_EQ(r.Mesh.UpVector[2], 1.0f);
+        EXPECT_EQ(r.Mesh.AlignUpToVelocity, c.align);
+        EXPECT_EQ(r.Mesh.KeepAlignUpToVelocity, c.keep);
+
+        // The mesh bakers ask the system's context.
+        auto n = node(r, false);
+        EXPECT_EQ(param<s32>(*n, "AlignUpToVelocity"), c.align);
+        EXPECT_EQ(param<s32>(*n, "KeepAlignUpToVelocity"), c.keep);
+        EXPECT_EQ(n->getParticleSystem()->isAlignUp(), c.align != 0);
+        EXPECT_EQ(n->getParticleSystem()->isKeepAlignUp(), c.keep != 0);
+        EXPECT_EQ(*n->getParticleSystem()->getUpVector(), vector3df(0, 0, 1));
+    }
+}
+
+TEST_F(GNPSNodeTest, InitStreamsTheAnimationDataOfTheFirstClip)
+{
+    const struct {
+        const char* name;
+        bool clip;
+        int begin, end;
+        int segment;
+    } cases[] = {
+        {"default clip", false, 0, 1999, 0},
+        {"first clip", true, 1200, 1999, 1},
+        {"start below 0", true, -300, 1999, 0},
+        {"start past the end", true, 1500, 800, 0},
+    };
+    CAnimationStreamingManager manager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::SceneDatabaseBuilder builder;
+        SAnimation& a = builder.addAnimation<float>("pos", 1, {}, {}, "mover");
+        a.Channels[0].KeyVector = 0;
+        a.Channels[0].ValueVector = 1;
+        for (int i = 0; i < 2; ++i)
+            builder.addSegment(1000 * i, 1000 * i + 999,
+                               {testkit::SceneDatabaseBuilder::segmentVector(std::vector<s32>{1000 * i}),
+                                testkit::SceneDatabaseBuilder::segmentVector(std::vector<f32>{1, 2, 3})},
+                               false);
+        builder.image().DefaultClip = {"", 0, 1999};
+        if (c.clip)
+            builder.image().AnimationClips.Clips.push_back({"c", c.begin, c.end});
+        const auto db = open(builder, std::string("gnps_stream_") + char('a' + (&c - cases)) + ".bdae");
+        const SGNPSEmitter e = Record(5);
+        boost::intrusive_ptr<MaterialNode> n(new MaterialNode(db.get(), &e, {}, nullptr), false);
+        n->initParticleSystem(&Driver, true);
+        n->give(testkit::makeSceneMaterial(&Driver, "particles", true));
+        n->init();
+        const auto* data = param<const SAnimationData*>(*n, "AnimationDatabase");
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data, &db->getData()->AnimationSegments[size_t(c.segment)].Data);
+    }
+    // A database that carries its animation data itself streams nothing.
+    testkit::SceneDatabaseBuilder builder;
+    builder.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 0, 0}, "mover");
+    const auto db = open(builder, "gnps_own_data.bdae");
+    const SGNPSEmitter e = Record(5);
+    boost::intrusive_ptr<MaterialNode> n(new MaterialNode(db.get(), &e, {}, nullptr), false);
+    n->initParticleSystem(&Driver, true);
+    n->give(testkit::makeSceneMaterial(&Driver, "particles", true));
+    n->init();
+    EXPECT_EQ(param<const SAnimationData*>(*n, "AnimationDatabase"), nullptr);
+    EXPECT_TRUE(manager.getBlocks().empty());
+}
+
+TEST_F(GNPSNodeTest, ColourTrackIsTheDiffuseColourThenTheEnginesDiffuseName)
+{
+    // The material's renderer has no diffuse parameter, so the search starts at the diffuse channel.
+    const struct {
+        const char* name;
+        bool diffuseChannel, engineName;
+        const char* engineTarget;
+        const char* expected;
+    } cases[] = {
+        {"engine name", false, true, "particles", "byName"},
+        {"diffuse channel first", true, true, "particles", "diffuse"},
+        {"other material", false, true, "smoke", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::SceneDatabaseBuilder builder;
+        if (c.diffuseChannel)
+            builder.addAnimation<u8>("diffuse", 25, {0}, {255, 0, 0, 255}, "particles").Channel.Component = 255;
+        if (c.engineName)
+            builder.addAnimation<u8>("byName", 104, {0}, {0, 255, 0, 255}, c.engineTarget).Channel.SubName =
+                "diffusecolor";
+        const auto db = open(builder, std::string("gnps_colour_") + char('a' + (&c - cases)) + ".bdae");
+        const SGNPSEmitter e = Record(5);
+        boost::intrusive_ptr<MaterialNode> n(new MaterialNode(db.get(), &e, {}, nullptr), false);
+        n->initParticleSystem(&Driver, true);
+        n->give(testkit::makeSceneMaterial(&Driver, "particles", true));
+        n->init();
+        const SAnimation* track = param<SAnimation*>(*n, "DiffuseColorTrack");
+        EXPECT_EQ(track, c.expected ? db->getAnimation(c.expected) : nullptr);
+        EXPECT_EQ(n->getParticleSystem()->hasColorAnimationTrack(), c.expected != nullptr);
+    }
+}
+
+TEST_F(GNPSNodeTest, ParticleNodesAreLeftOutOfClones)
+{
+    const SGNPSEmitter e = Record(5);
+    auto n = node(e);
+    EXPECT_EQ(n->clone(), nullptr);
+    boost::intrusive_ptr<scene::ISceneNode> parent(new scene::CEmptySceneNode(), false);
+    boost::intrusive_ptr<scene::ISceneNode> sibling(new scene::CEmptySceneNode(), false);
+    parent->addChild(n.get());
+    parent->addChild(sibling.get());
+    boost::intrusive_ptr<scene::ISceneNode> copy(parent->clone(), false);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getChildren().size(), 1u);
 }

@@ -41,6 +41,7 @@ public:
             return &SizeScaleOverLife;
         return nullptr;
     }
+    void setOverLife(EOverLifeScale scale, bool on) { OverLifeFlags[scale] = on; }
 
     std::string Uid;
     float BirthRate = 0;
@@ -84,6 +85,7 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
     builder.addAnimation<float>("birth", 28, {0}, {5}, "smoke");
     builder.addAnimation<float>("scale", 59, {0}, {5}, "smoke");
     builder.addAnimation<float>("noSystem", 28, {0}, {5}, "fog");
+    builder.addAnimation<float>("hazeScale", 59, {0}, {5}, "haze");
     factory.MakeMaterial = [&](SMaterial* m) { return testkit::makeSceneMaterial(&driver, m->Id.c_str(), false); };
     CColladaDatabase db = open(builder, "bind.bdae");
     CRootSceneNode* root = db.constructScene(nullptr, false);
@@ -91,10 +93,17 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
     boost::intrusive_ptr<video::CMaterial> skin = root->getMaterial("skin", &driver);
     ASSERT_NE(skin, nullptr);
     auto* smoke = new ParameterParticles("smoke");
-    smoke->SizeScaleOverLife = 1;
+    // The node's flag decides, not a parameter of its system.
+    smoke->setOverLife(IParticleSystemSceneNode::EOLS_SIZE, true);
+    smoke->SizeScaleOverLife = 0;
     root->addChild(smoke);
     root->addParticleSystem(smoke);
     smoke->drop();
+    auto* haze = new ParameterParticles("haze");
+    haze->SizeScaleOverLife = 1;
+    root->addChild(haze);
+    root->addParticleSystem(haze);
+    haze->drop();
 
     CSceneNodeAnimator* animator = db.constructAnimator();
     ASSERT_NE(animator, nullptr);
@@ -104,7 +113,7 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
     rootAnimation.Channel.TargetId = "anything";
     rootAnimation.Track = &animation_track::CFloatEx::s_Instance;
     animator->addAnimationTrack(&rootAnimation);
-    ASSERT_EQ(animator->getTargetCount(), 10);
+    ASSERT_EQ(animator->getTargetCount(), 11);
     int scaleIndex = 7;
     ASSERT_STREQ(animator->getBindURI(scaleIndex), "smoke");
     void* const untouched = &scaleIndex;
@@ -113,8 +122,8 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
 
     scene::ISceneNode* mover = root->getSceneNodeFromUID("mover");
     const void* expected[] = {mover, nullptr, nullptr, nullptr, skin.get(), nullptr, &smoke->BirthRate,
-                              untouched, nullptr, root};
-    for (int i = 0; i < 10; ++i)
+                              untouched, nullptr, &haze->SizeScale, root};
+    for (int i = 0; i < 11; ++i)
         EXPECT_EQ(animator->getTarget(i), expected[i]) << animator->getAnimation(i)->Id;
     ASSERT_EQ(mover->getBindedAnimators().size(), 1u);
     EXPECT_EQ(mover->getBindedAnimators()[0], animator);

@@ -302,8 +302,9 @@ private:
         Out.put(e.word(10), u32(v.RenderKind));
         gnpsMotion(e, v);
         if (v.RenderKind == 1) {
-            Loc mesh = targetNode(e.word(11), 15, 13, v.TargetNode);
+            Loc mesh = targetNode(e.word(11), 15, 14, v.TargetNode);
             reals(mesh.word(1), v.Mesh.UpVector, 3);
+            Out.put(mesh.word(13), u32(v.Mesh.AlignUpToVelocity) | u32(v.Mesh.KeepAlignUpToVelocity) << 8);
             return;
         }
         const SGNPSBillboardRender& b = v.Billboard;
