@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -470,4 +471,52 @@ TEST_F(GNPSNodeTest, ParticleNodesAreLeftOutOfClones)
     boost::intrusive_ptr<scene::ISceneNode> copy(parent->clone(), false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getChildren().size(), 1u);
+}
+
+TEST_F(GNPSNodeTest, MeshCopiesTurnTheirUpVectorOntoTheEmissionOrTheMotion)
+{
+    const struct {
+        u8 align, keep;
+        vector3df expected;
+    } cases[] = {
+        {0, 0, {0, 1, 0}},  // left as modelled
+        {1, 0, {1, 0, 0}},  // onto the direction of emission
+        {1, 1, {0, 0, 1}},  // onto the current velocity
+        {0, 1, {0, 1, 0}},  // keeping needs aligning
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.align) * 10 + c.keep);
+        SGNPSEmitter e = Record(4);
+        e.BirthRate = 0;
+        e.RenderKind = 1;
+        e.Mesh = SGNPSMeshRender{{0, 1, 0}, c.align, c.keep};
+        auto n = node(e, false);
+        // One vertex, one unit up the modelled up vector.
+        boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(&Driver);
+        const video::SVertexStream* at = mesh->VertexStreams->getStream(video::EVA_POSITION);
+        const vector3df up(0, 1, 0);
+        std::memcpy(static_cast<u8*>(at->Buffer->getData()) + at->Offset, &up, sizeof up);
+        mesh->VertexStreams->setVertexCount(1);
+        mesh->PrimitiveStream.ElementCount = 1;
+        n->setParticleMesh(mesh);
+        n->init();
+        auto* system = n->getParticleSystem();
+        ps::GNPSParticle p;
+        p.Position = vector3df(0, 0, 0);
+        p.Size = p.BaseSize = vector3df(1, 1, 1);
+        p.Lifetime = 10;
+        p.EmitDirection = vector3df(1, 0, 0);
+        p.Velocity = vector3df(0, 0, 3);
+        system->Particles.push_back(p);
+        std::vector<u8> out(system->getRenderBufferSizeNeeded());
+        ASSERT_FALSE(out.empty());
+        system->setRenderBuffer(out.data(), out.size());
+        ASSERT_NE(system->getRenderData(0), nullptr);
+        const video::SVertexStream* baked = system->getRenderVertexStreams()->getStream(video::EVA_POSITION);
+        vector3df v;
+        std::memcpy(&v, out.data() + baked->Offset, sizeof v);
+        EXPECT_NEAR(v.X, c.expected.X, 1e-5f);
+        EXPECT_NEAR(v.Y, c.expected.Y, 1e-5f);
+        EXPECT_NEAR(v.Z, c.expected.Z, 1e-5f);
+    }
 }
