@@ -3,6 +3,7 @@
 // birth; the colour and texture tracks played over each particle's life.
 #include "eng/collada/SAnimationAccessor.h"
 #include "eng/ps/IParticleContext.h"
+#include "eng/ps/PSColorTracks.h"
 
 #include <cmath>
 #include <utility>
@@ -11,21 +12,13 @@ namespace eng {
 namespace ps {
 
 template <class T>
-class GNPSColorModel : public virtual IParticleContext<T> {
+class GNPSColorModel : public virtual IParticleContext<T>, public PSColorTracks<s32> {
 public:
     using typename IParticleContext<T>::ParticleItt;
 
-    GNPSColorModel()
+    GNPSColorModel() : PSColorTracks(1, 1.0f)
     {
-        this->registerParameter("TextureTransformTrack", &TextureTransformTrack);
-        this->registerParameter("DiffuseColorTrack", &DiffuseColorTrack);
-        this->registerParameter("AnimKeyMappingType", &AnimKeyMappingType);
-        this->registerParameter("AnimOffset", &AnimOffset);
-        this->registerParameter("AnimOffsetVariation", &AnimOffsetVariation);
-        this->registerParameter("AnimLength", &AnimLength);
-        this->registerParameter("AnimLengthVariation", &AnimLengthVariation);
-        this->registerParameter("AnimScaleMultiplier", &AnimScaleMultiplier);
-        this->registerParameter("AnimScaleMultiplierVariation", &AnimScaleMultiplierVariation);
+        registerTracks([this](const char* name, auto* field) { this->registerParameter(name, field); });
         this->registerParameter("TintStrength", &TintStrength);
         this->registerParameter("TintColor", &TintColor);
         this->registerParameter("Visibility", &Visibility);
@@ -49,7 +42,7 @@ public:
                 std::swap(p->TexRect[0], p->TexRect[2]);
             if (FlipV)
                 std::swap(p->TexRect[1], p->TexRect[3]);
-            if (TextureTransformTrack || DiffuseColorTrack) {
+            if (this->hasTracks()) {
                 p->TrackOffset = spread(AnimOffset, AnimOffsetVariation, random);
                 p->TrackLength = spread(AnimLength, AnimLengthVariation, random);
             }
@@ -64,7 +57,7 @@ public:
 
     void applyPColor(ParticleItt first, ParticleItt last) override
     {
-        if (!TextureTransformTrack && !DiffuseColorTrack)
+        if (!this->hasTracks())
             return;
         const collada::SAnimationAccessor texture(TextureTransformTrack, this->AnimationDatabase);
         const collada::SAnimationAccessor colour(DiffuseColorTrack, this->AnimationDatabase);
@@ -83,15 +76,6 @@ public:
         }
     }
 
-    collada::SAnimation* TextureTransformTrack = nullptr;
-    collada::SAnimation* DiffuseColorTrack = nullptr;
-    s32 AnimKeyMappingType = 1;
-    f32 AnimOffset = 0;
-    f32 AnimOffsetVariation = 0;
-    f32 AnimLength = 0;
-    f32 AnimLengthVariation = 0;
-    f32 AnimScaleMultiplier = 1.0f;
-    f32 AnimScaleMultiplierVariation = 0;
     u32 TintStrength = 0;
     u32 TintColor = 0;
     u32 Visibility = 0;
@@ -136,15 +120,6 @@ private:
         p.TexRect[1] = static_cast<f32>(row) * dv;
         p.TexRect[2] = static_cast<f32>(col + 1) * du;
         p.TexRect[3] = static_cast<f32>(row + 1) * dv;
-    }
-
-    static void readTexMatrix(const collada::SAnimationAccessor& track, int timeMs, int& hint, T& p)
-    {
-        f32 v[5] = {0, 0, 0, 1, 1}; // tu, tv, angle, su, sv
-        track.getValue(timeMs, v, hint, false);
-        const f32 c = std::cos(v[2]), s = std::sin(v[2]);
-        const f32 m[6] = {c * v[3], -s * v[3], v[0], s * v[4], c * v[4], v[1]};
-        std::copy(m, m + 6, p.TexMatrix);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "eng/collada/SAnimationAccessor.h"
 #include "eng/collada/SParticleAnimationScaling.h"
 #include "eng/ps/IParticleContext.h"
+#include "eng/ps/PSColorTracks.h"
 #include "eng/ps/PSRotate.h"
 
 #include <cmath>
@@ -11,21 +12,14 @@ namespace eng {
 namespace ps {
 
 template <class T>
-class PColorModel : public virtual IParticleContext<T> {
+class PColorModel : public virtual IParticleContext<T>,
+                    public PSColorTracks<collada::SParticleAnimationScaling::E_METHOD> {
 public:
     using typename IParticleContext<T>::ParticleItt;
 
-    PColorModel()
+    PColorModel() : PSColorTracks(collada::SParticleAnimationScaling::EM_AGE, 0)
     {
-        this->registerParameter("TextureTransformTrack", &TextureTransformTrack);
-        this->registerParameter("DiffuseColorTrack", &DiffuseColorTrack);
-        this->registerParameter("AnimKeyMappingType", &AnimKeyMappingType);
-        this->registerParameter("AnimOffset", &AnimOffset);
-        this->registerParameter("AnimOffsetVariation", &AnimOffsetVariation);
-        this->registerParameter("AnimLength", &AnimLength);
-        this->registerParameter("AnimLengthVariation", &AnimLengthVariation);
-        this->registerParameter("AnimScaleMultiplier", &AnimScaleMultiplier);
-        this->registerParameter("AnimScaleMultiplierVariation", &AnimScaleMultiplierVariation);
+        registerTracks([this](const char* name, auto* field) { this->registerParameter(name, field); });
     }
 
     bool hasColorAnimationTrack() override { return DiffuseColorTrack != nullptr; }
@@ -61,34 +55,13 @@ public:
         }
     }
 
-    collada::SAnimation* TextureTransformTrack = nullptr;
-    collada::SAnimation* DiffuseColorTrack = nullptr;
-    collada::SParticleAnimationScaling::E_METHOD AnimKeyMappingType = collada::SParticleAnimationScaling::EM_AGE;
-    f32 AnimOffset = 0;
-    f32 AnimOffsetVariation = 0;
-    f32 AnimLength = 0;
-    f32 AnimLengthVariation = 0;
-    f32 AnimScaleMultiplier = 0;
-    f32 AnimScaleMultiplierVariation = 0;
-
 private:
-    bool hasTracks() const { return TextureTransformTrack || DiffuseColorTrack; }
-
     // Seconds into the tracks: the age shifted, or the life spread over the track length.
     f32 trackTime(const T& p) const
     {
         if (AnimKeyMappingType == collada::SParticleAnimationScaling::EM_LIFE)
             return p.TrackOffset + AnimScaleMultiplier * (p.TrackLength * p.Age / p.Lifetime);
         return p.Age + p.TrackOffset;
-    }
-
-    static void readTexMatrix(const collada::SAnimationAccessor& track, int timeMs, int& hint, T& p)
-    {
-        f32 v[5] = {0, 0, 0, 1, 1}; // tu, tv, angle, su, sv
-        track.getValue(timeMs, v, hint, false);
-        const f32 c = std::cos(v[2]), s = std::sin(v[2]);
-        const f32 m[6] = {c * v[3], -s * v[3], v[0], s * v[4], c * v[4], v[1]};
-        std::copy(m, m + 6, p.TexMatrix);
     }
 };
 
