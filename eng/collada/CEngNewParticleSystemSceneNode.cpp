@@ -165,10 +165,10 @@ void CEngNewParticleSystemSceneNode::useSharedBillboards()
         BillboardMeshBuffer = makeParticleQuad(Driver);
     const s32 wanted = Emitter ? s32(std::min<s64>(LargestCap(*Emitter), MaxBillboards)) : 1;
     if (BillboardMaxParticles < wanted && BillboardMeshBuffer) {
-        if (!OutBillboardIndexBuffer)
-            OutBillboardIndexBuffer = Driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, 0, nullptr, true);
-        if (OutBillboardIndexBuffer && fillCopyIndices(*OutBillboardIndexBuffer, *BillboardMeshBuffer, u32(wanted)))
+        if (auto grown = makeCopyIndices(Driver, *BillboardMeshBuffer, u32(wanted))) {
+            OutBillboardIndexBuffer = grown;
             BillboardMaxParticles = wanted;
+        }
     }
     if (!BillboardMeshBuffer || !OutBillboardIndexBuffer) {
         os::Printer::log("particle system: no billboard geometry", getUID(), ELL_ERROR);
@@ -184,12 +184,8 @@ void CEngNewParticleSystemSceneNode::setParticleMesh(const boost::intrusive_ptr<
     if (!System)
         return;
     if (!IsBillboard && mesh && Driver) {
-        boost::intrusive_ptr<video::IBuffer> indices =
-            Driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, 0, nullptr, true);
-        const u32 v = mesh->VertexStreams ? mesh->VertexStreams->getVertexCount() : 0;
-        // 16-bit indices reach 65536 / v copies.
-        const s64 copies = v ? std::min<s64>(Emitter ? LargestCap(*Emitter) : 1, 65536 / v) : 0;
-        if (indices && copies > 0 && fillCopyIndices(*indices, *mesh, u32(copies)))
+        const s64 cap = Emitter ? std::min<s64>(LargestCap(*Emitter), 65536) : 1;
+        if (auto indices = makeCopyIndices(Driver, *mesh, u32(cap)))
             System->setParameter("OutIndexBuffer", indices);
         else
             os::Printer::log("particle system: no indices for the particle mesh", getUID(), ELL_ERROR);

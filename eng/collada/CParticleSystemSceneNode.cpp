@@ -3,6 +3,7 @@
 #include "eng/collada/CForceSceneNode.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/ParticleEmitterParameters.h"
+#include "eng/collada/ParticleQuad.h"
 #include "eng/os/Printer.h"
 #include "eng/ps/PRenderData.h"
 #include "eng/ps/SParticleSystem.h"
@@ -22,80 +23,12 @@ u32 CParticleSystemSceneNode::BillboardMaxParticles = 0;
 
 namespace {
 
-constexpr u32 BillboardMask = 0x60003;
 // "daef": the force nodes.
 constexpr u32 ForceType = 0x66656164;
 // Material-parameter animations, and any of the texture-transform ones.
 constexpr SChannel::Type MaterialParameterChannel = 104;
 constexpr SChannel::Type AnyTextureTransformChannel = 256;
 constexpr u32 MaxBillboards = 65536 / 4;
-const u16 QuadIndices[6] = {0, 1, 2, 0, 2, 3};
-
-// Four vertices with their texture corners, interleaved in one buffer the mesh owns.
-boost::intrusive_ptr<scene::CMeshBuffer> MakeBillboardMesh(video::IVideoDriver* driver)
-{
-    boost::intrusive_ptr<scene::CMeshBuffer> mesh(new scene::CMeshBuffer(), false);
-    mesh->VertexStreams = video::CVertexStreams::allocate(BillboardMask);
-    auto buffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_STATIC, 0, nullptr, false);
-    if (!mesh->VertexStreams || !buffer)
-        return nullptr;
-    const u32 stride = mesh->VertexStreams->setupStreams(buffer, BillboardMask);
-    u8* bytes = new u8[4 * stride]();
-    const f32 uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    const u32 texOffset = mesh->VertexStreams->getStream(video::EVA_TEXCOORD0)->Offset;
-    const u32 colorOffset = mesh->VertexStreams->getStream(video::EVA_COLOR0)->Offset;
-    for (u32 v = 0; v < 4; ++v) {
-        std::copy(uv[v], uv[v] + 2, reinterpret_cast<f32*>(bytes + v * stride + texOffset));
-        std::fill(bytes + v * stride + colorOffset, bytes + v * stride + colorOffset + 4, u8(0xFF));
-    }
-    buffer->reset(4 * stride, bytes, true);
-    mesh->VertexStreams->setVertexCount(4);
-    mesh->PrimitiveStream.ElementCount = 6;
-    mesh->PrimitiveStream.VertexEnd = 4;
-    mesh->PrimitiveStream.IndexType = video::EIT_16BIT;
-    mesh->PrimitiveStream.PrimitiveType = video::EPT_TRIANGLES;
-    return mesh;
-}
-
-// The quad indices of particles 0 .. count - 1.
-boost::intrusive_ptr<video::IBuffer> MakeBillboardIndices(video::IVideoDriver* driver, u32 count)
-{
-    // Owned buffers free their bytes as u8 arrays.
-    u8* bytes = new u8[count * 12];
-    u16* indices = reinterpret_cast<u16*>(bytes);
-    for (u32 i = 0; i < count; ++i)
-        for (u32 j = 0; j < 6; ++j)
-            indices[i * 6 + j] = static_cast<u16>(QuadIndices[j] + 4 * i);
-    auto buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, count * 12, bytes, true);
-    if (!buffer)
-        delete[] bytes;
-    return buffer;
-}
-
-// The mesh's 16-bit indices once per particle, copy i shifted by i vertices: as many copies
-// as the cap asks and 16-bit indices reach. Null when the mesh has no such indices.
-boost::intrusive_ptr<video::IBuffer> MakeMeshIndices(video::IVideoDriver* driver, const scene::CMeshBuffer& mesh,
-                                                     u32 cap)
-{
-    const video::CPrimitiveStream& p = mesh.PrimitiveStream;
-    const u32 v = mesh.VertexStreams ? mesh.VertexStreams->getVertexCount() : 0;
-    const u32 n = p.ElementCount;
-    const video::IBuffer* source = p.IndexBuffer.get();
-    if (!driver || !source || p.IndexType != video::EIT_16BIT || v == 0 || n == 0 || cap == 0 ||
-        u64(p.IndexOffset) + 2ull * n > source->getSize() || !source->getData())
-        return nullptr;
-    const u32 copies = std::min(cap, 65536 / v);
-    const u16* from = reinterpret_cast<const u16*>(static_cast<const u8*>(source->getData()) + p.IndexOffset);
-    u8* bytes = new u8[size_t(copies) * n * 2];
-    u16* to = reinterpret_cast<u16*>(bytes);
-    for (u32 i = 0; i < copies; ++i)
-        for (u32 j = 0; j < n; ++j)
-            to[size_t(i) * n + j] = static_cast<u16>(from[j] + i * v);
-    auto buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, copies * n * 2, bytes, true);
-    if (!buffer)
-        delete[] bytes;
-    return buffer;
-}
 
 } // namespace
 
@@ -124,13 +57,14 @@ void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, b
 void CParticleSystemSceneNode::useSharedBillboards(video::IVideoDriver* driver)
 {
     if (!BillboardMeshBuffer)
-        BillboardMeshBuffer = MakeBillboardMesh(driver);
+        BillboardMeshBuffer = makeParticleQuad(driver);
     const s32* cap = static_cast<const s32*>(ParticleSystem->getParameter("MaxParticles"));
     const u32 wanted = std::min(cap && *cap > 0 ? u32(*cap) : MaxBillboards, MaxBillboards);
-    if (wanted > BillboardMaxParticles || !OutBillboardIndexBuffer) {
-        if (auto grown = MakeBillboardIndices(driver, std::max(wanted, BillboardMaxParticles))) {
+    if (BillboardMeshBuffer && (wanted > BillboardMaxParticles || !OutBillboardIndexBuffer)) {
+        const u32 count = std::max(wanted, BillboardMaxParticles);
+        if (auto grown = makeCopyIndices(driver, *BillboardMeshBuffer, count)) {
             OutBillboardIndexBuffer = grown;
-            BillboardMaxParticles = std::max(wanted, BillboardMaxParticles);
+            BillboardMaxParticles = count;
         }
     }
     if (!BillboardMeshBuffer || !OutBillboardIndexBuffer) {
@@ -148,7 +82,7 @@ void CParticleSystemSceneNode::setParticleMesh(const boost::intrusive_ptr<scene:
     if (Billboards || !ParticleSystem || !mesh)
         return;
     const s32* cap = static_cast<const s32*>(ParticleSystem->getParameter("MaxParticles"));
-    MeshIndices = MakeMeshIndices(Driver, *mesh, cap && *cap > 0 ? u32(*cap) : 0);
+    MeshIndices = makeCopyIndices(Driver, *mesh, cap && *cap > 0 ? u32(*cap) : 0);
     if (!MeshIndices) {
         os::Printer::log("particle system: the particle mesh has no 16-bit indices to copy", getName(), ELL_ERROR);
         return;

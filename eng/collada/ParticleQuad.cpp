@@ -3,6 +3,7 @@
 #include "eng/os/Printer.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -81,6 +82,19 @@ bool fillCopyIndices(video::IBuffer& out, const scene::CMeshBuffer& mesh, u32 co
             indices[i * n + j] = static_cast<u16>(pattern[j] + i * v);
     out.reset(bytes, block, true);
     return true;
+}
+
+boost::intrusive_ptr<video::IBuffer> makeCopyIndices(video::IVideoDriver* driver, const scene::CMeshBuffer& mesh,
+                                                     u32 cap)
+{
+    const u32 v = mesh.VertexStreams ? mesh.VertexStreams->getVertexCount() : 0;
+    const u32 copies = v ? std::min(cap, 65536 / v) : 0;
+    if (!driver || copies == 0)
+        return nullptr;
+    auto buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, 0, nullptr, true);
+    if (!buffer || !fillCopyIndices(*buffer, mesh, copies))
+        return nullptr;
+    return buffer;
 }
 
 } // namespace collada

@@ -21,5 +21,10 @@ boost::intrusive_ptr<scene::CMeshBuffer> makeParticleQuad(video::IVideoDriver* d
 // indices or the copies would not fit 16 bits.
 bool fillCopyIndices(video::IBuffer& out, const scene::CMeshBuffer& mesh, u32 copies);
 
+// A new index buffer of the template's indices once per particle: as many copies as the cap
+// asks and 16-bit indices reach. Null when there is nothing to copy or no buffer.
+boost::intrusive_ptr<video::IBuffer> makeCopyIndices(video::IVideoDriver* driver, const scene::CMeshBuffer& mesh,
+                                                     u32 cap);
+
 } // namespace collada
 } // namespace eng
