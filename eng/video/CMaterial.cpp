@@ -187,7 +187,7 @@ bool CMaterial::equals(u8 t, const CMaterial& other, u8 otherT) const
 {
     if (t >= Renderer->getTechniqueCount() || otherT >= other.Renderer->getTechniqueCount())
         return false;
-    if (getHashCode(t) != other.getHashCode(otherT))
+    if (getHashCode(t) != other.getHashCode(otherT) || State.LightEnable != other.State.LightEnable)
         return false;
     const STechnique& a = Renderer->getTechnique(t);
     const STechnique& b = other.Renderer->getTechnique(otherT);

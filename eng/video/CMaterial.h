@@ -18,6 +18,8 @@ public:
         u8 TechniqueMapIndex = 0;
         // Per technique: changed since the driver last made it current.
         u16 Changed = 0xFFFF;
+        // Clear: the fixed-function driver draws without lighting whatever the shader's lights.
+        bool LightEnable = true;
     };
 
     static boost::intrusive_ptr<CMaterial> allocate(const boost::intrusive_ptr<CMaterialRenderer>& renderer,
@@ -33,6 +35,15 @@ public:
     void setTechnique(u8 technique)
     {
         State.Technique = technique;
+        State.Changed = 0xFFFF;
+    }
+
+    bool isLightEnable() const { return State.LightEnable; }
+    void setLightEnable(bool on)
+    {
+        if (on == State.LightEnable)
+            return;
+        State.LightEnable = on;
         State.Changed = 0xFFFF;
     }
 

@@ -41,10 +41,13 @@ void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, 
             const u8 t = material->getTechnique();
             if (!material->isChanged(t) && t == LastMaterial->getTechnique())
                 continues = material->getHashCode(t) == LastMaterial->getHashCode(t) &&
+                            material->isLightEnable() == LastMaterial->isLightEnable() &&
                             material->areParametersEqual(t, 1, *LastMaterial, t);
         }
+        // A batch is drawn with one lighting switch.
+        const bool otherLighting = material && BatchMaterial && material->isLightEnable() != BatchMaterial->isLightEnable();
         if (BatchBaker) {
-            if (!continues && !BatchBaker->isCompatible(material, technique)) {
+            if ((!continues && !BatchBaker->isCompatible(material, technique)) || otherLighting) {
                 flush();
                 resetBatchMaterial(material, technique);
             } else if (InternalFlags & EIF_APPEND_BUFFER_RECONFIGURE) {
@@ -96,6 +99,7 @@ void IVideoDriver::resetBatchMaterial(const boost::intrusive_ptr<CMaterial>& mat
     BatchMaterial = baker->getBatchMaterial(material, technique);
     if (!BatchMaterial)
         return;
+    BatchMaterial->setLightEnable(material->isLightEnable());
     BatchBaker = baker;
     BatchBaker->configureAppendBuffer(CurrentAppendBuffer);
 }

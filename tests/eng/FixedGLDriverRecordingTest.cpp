@@ -5,6 +5,7 @@
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/gl/COpenGLESDriver.h"
+#include "support/FixedMaterials.h"
 #include "support/GLES2Materials.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
@@ -40,14 +41,7 @@ struct FixedGLFakeTest : ::testing::Test {
     boost::intrusive_ptr<CMaterial> material(const char* name, const SFixedGLShaderVertexState& vs,
                                              const SFixedGLShaderFragmentState& fs)
     {
-        auto* shaders = dynamic_cast<CFixedGLShaderManager*>(Driver->getShaderManager());
-        CMaterialRendererManager* manager = Driver->getMaterialRendererManager();
-        if (!shaders || !manager || !manager->beginMaterialRenderer(name, true))
-            return nullptr;
-        manager->beginTechnique("main", true);
-        manager->addRenderPass(shaders->createShader(nullptr, vs, fs), testkit::passState(false, false));
-        manager->endTechnique(true, 0);
-        return manager->getMaterialInstance(manager->endMaterialRenderer(), true);
+        return testkit::makeFixedMaterial(Driver, name, vs, fs);
     }
     // One point drawn with the material; the calls it made.
     std::vector<testkit::GLCall> drawPoint(const boost::intrusive_ptr<CMaterial>& m)
@@ -182,4 +176,45 @@ TEST_F(FixedGLFakeTest, TheFogColourShadowStartsAtTheDefaultOfGL)
     g->setParameter(g->getId("FogColor0"), 0, SColor(255, 0, 0, 255));
     drawPoint(m);
     EXPECT_EQ(fogColourCalls(), 1u) << Fake.dump();
+}
+
+// A material's lighting switch turns GL lighting off for a lit shader and on again, sending only
+// real changes; a shader without lights stays unlit whatever the switch says.
+TEST_F(FixedGLFakeTest, AMaterialSwitchesLightingOffForItsLitShader)
+{
+    ASSERT_TRUE(Driver);
+    SFixedGLShaderVertexState lit;
+    lit.setLightCount(1);
+    boost::intrusive_ptr<CMaterial> a = material("litA", lit, SFixedGLShaderFragmentState());
+    boost::intrusive_ptr<CMaterial> b = material("litB", lit, SFixedGLShaderFragmentState());
+    boost::intrusive_ptr<CMaterial> plain = material("plain", SFixedGLShaderVertexState(), SFixedGLShaderFragmentState());
+    ASSERT_TRUE(a && b && plain);
+    struct Step {
+        const char* what;
+        boost::intrusive_ptr<CMaterial> m;
+        bool light;
+        std::size_t enables, disables;
+    } steps[] = {
+        {"lit, switch on", a, true, 1, 0},
+        {"the same material switched off", a, false, 0, 1},
+        {"drawn again switched off", a, false, 0, 0},
+        {"switched on again", a, true, 1, 0},
+        {"another lit material switched off", b, false, 0, 1},
+        {"no lights in the shader, switch on", plain, true, 0, 0},
+        {"back to the lit one", a, true, 1, 0},
+        {"from lit to no lights", plain, true, 0, 1},
+    };
+    const auto lighting = [this](const char* name) {
+        std::size_t n = 0;
+        for (const testkit::GLCall& c : Fake.named(name))
+            n += c.Args[0] == GL_LIGHTING;
+        return n;
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.m->setLightEnable(s.light);
+        drawPoint(s.m);
+        EXPECT_EQ(lighting("glEnable"), s.enables) << Fake.dump();
+        EXPECT_EQ(lighting("glDisable"), s.disables) << Fake.dump();
+    }
 }

@@ -8,6 +8,7 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
+#include "support/FixedMaterials.h"
 #include "support/GLES2Materials.h"
 #include "support/GLTestGeometry.h"
 #include "support/ImageLogRecorder.h"
@@ -88,20 +89,6 @@ SFixedGLShaderTexEnv modulateUnit()
     return env;
 }
 
-boost::intrusive_ptr<CMaterial> fixedMaterial(IVideoDriver* driver, const char* name,
-                                              const SFixedGLShaderVertexState& vs,
-                                              const SFixedGLShaderFragmentState& fs)
-{
-    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(driver->getShaderManager());
-    CMaterialRendererManager* manager = driver->getMaterialRendererManager();
-    if (!shaders || !manager || !manager->beginMaterialRenderer(name, true))
-        return nullptr;
-    manager->beginTechnique("main", true);
-    manager->addRenderPass(shaders->createShader(nullptr, vs, fs), testkit::passState(false, false));
-    manager->endTechnique(true, 0);
-    return manager->getMaterialInstance(manager->endMaterialRenderer(), true);
-}
-
 boost::intrusive_ptr<CMaterial> glslMaterial(IVideoDriver* driver, const char* name, const char* vertex,
                                              const char* fragment)
 {
@@ -133,7 +120,7 @@ void texturedQuad(IVideoDriver* d, bool fixed)
         SFixedGLShaderFragmentState fs;
         fs.setActiveUnitCount(1);
         fs.TexEnv[0] = modulateUnit();
-        m = fixedMaterial(d, "textured", SFixedGLShaderVertexState(), fs);
+        m = testkit::makeFixedMaterial(d, "textured", SFixedGLShaderVertexState(), fs);
     } else {
         m = glslMaterial(d, "textured", testkit::TexturedVertexShader,
                          "precision mediump float;\n"
@@ -148,7 +135,8 @@ void texturedQuad(IVideoDriver* d, bool fixed)
     drawQuad(d, m, 0.f, 0xFF808080u);
 }
 
-void vertexLitMesh(IVideoDriver* d, bool fixed)
+// A green directional light at 60 degrees from a quad facing +z: the quad's diffuse is half green.
+void addGreenLight(IVideoDriver* d)
 {
     boost::intrusive_ptr<CLight> light = CLight::allocate();
     light->Type = ELT_DIRECTIONAL;
@@ -163,17 +151,32 @@ void vertexLitMesh(IVideoDriver* d, bool fixed)
     (*t)[10] = 0.5f;
     d->deleteAllDynamicLights();
     d->addDynamicLight(light);
+}
+
+// A white material lit by one light, without ambient, emission or specular; with colour material
+// the vertex colour stands for its ambient and diffuse colours.
+boost::intrusive_ptr<CMaterial> fixedLitMaterial(IVideoDriver* d, bool colorMaterial = false)
+{
+    SFixedGLShaderVertexState vs;
+    vs.setLightCount(1);
+    vs.setColorMaterialEnable(colorMaterial);
+    boost::intrusive_ptr<CMaterial> m = testkit::makeFixedMaterial(d, "lit", vs, SFixedGLShaderFragmentState());
+    if (!m)
+        return nullptr;
+    const CMaterialRenderer& r = *m->getMaterialRenderer();
+    m->setParameter(r.getParameterID(ESPT_DIFFUSE_COLOR), 0, SColor(255, 255, 255, 255));
+    m->setParameter(r.getParameterID(ESPT_AMBIENT_COLOR), 0, SColor(0, 0, 0, 255));
+    m->setParameter(r.getParameterID(ESPT_EMISSION_COLOR), 0, SColor(0, 0, 0, 255));
+    m->setParameter(r.getParameterID(ESPT_SPECULAR_COLOR), 0, SColor(0, 0, 0, 255));
+    return m;
+}
+
+void vertexLitMesh(IVideoDriver* d, bool fixed)
+{
+    addGreenLight(d);
     boost::intrusive_ptr<CMaterial> m;
     if (fixed) {
-        SFixedGLShaderVertexState vs;
-        vs.setLightCount(1);
-        m = fixedMaterial(d, "lit", vs, SFixedGLShaderFragmentState());
-        ASSERT_TRUE(m);
-        const CMaterialRenderer& r = *m->getMaterialRenderer();
-        m->setParameter(r.getParameterID(ESPT_DIFFUSE_COLOR), 0, SColor(255, 255, 255, 255));
-        m->setParameter(r.getParameterID(ESPT_AMBIENT_COLOR), 0, SColor(0, 0, 0, 255));
-        m->setParameter(r.getParameterID(ESPT_EMISSION_COLOR), 0, SColor(0, 0, 0, 255));
-        m->setParameter(r.getParameterID(ESPT_SPECULAR_COLOR), 0, SColor(0, 0, 0, 255));
+        m = fixedLitMaterial(d);
     } else {
         m = glslMaterial(d, "lit",
                          "attribute vec4 Vertex;\n"
@@ -201,7 +204,7 @@ void linearFog(IVideoDriver* d, bool fixed)
         CGlobalMaterialParameterManager* g = d->getGlobalMaterialParameterManager();
         g->setParameter(g->getId("FogColor0"), 0, SColor(0, 0, 255, 255));
         g->setParameter(g->getId("FogStartEnd0"), 0, core::vector2d<float>(0.f, 1.f));
-        m = fixedMaterial(d, "fog", vs, SFixedGLShaderFragmentState());
+        m = testkit::makeFixedMaterial(d, "fog", vs, SFixedGLShaderFragmentState());
     } else {
         // Linear fog from 0 to 1 in eye depth towards blue, written out.
         m = glslMaterial(d, "fog", PlainVertex,
@@ -231,7 +234,7 @@ void twoUnitsCombined(IVideoDriver* d, bool fixed)
         add.setRGBSource(1, ETCS_PREVIOUS);
         add.updateTextureFlags();
         fs.TexEnv[1] = add;
-        m = fixedMaterial(d, "combined", SFixedGLShaderVertexState(), fs);
+        m = testkit::makeFixedMaterial(d, "combined", SFixedGLShaderVertexState(), fs);
     } else {
         m = glslMaterial(d, "combined", PlainVertex,
                          "precision mediump float;\n"
@@ -405,4 +408,39 @@ TEST(FixedGLDriverTest, SameScenesSamePixelsOnBothDrivers)
             EXPECT_TRUE(within(es1[i], s.R, s.G, s.B, 8)) << "ES 1.1 against the expected colour";
         }
     }
+}
+
+// The material's lighting switch on Mesa: off, the lit quad shows its white vertex colour and GL
+// lighting is off; on again, the same material shows the half-green light.
+TEST(FixedGLDriverTest, AMaterialSwitchedOffDrawsItsLitShaderUnlit)
+{
+    testkit::ImageLogRecorder log;
+    platform::GLContext ctx;
+    platform::GLContextParams p;
+    p.width = W;
+    p.height = H;
+    p.api = platform::GLApi::ES1;
+    ASSERT_TRUE(ctx.Create(p));
+    IVideoDriver* d = createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H));
+    ASSERT_NE(d, nullptr);
+    addGreenLight(d);
+    boost::intrusive_ptr<CMaterial> m = fixedLitMaterial(d, true);
+    ASSERT_TRUE(m);
+    const struct {
+        bool light;
+        int r, g, b;
+    } cases[] = {{false, 255, 255, 255}, {true, 0, 128, 0}, {false, 255, 255, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.light ? "switched on" : "switched off");
+        ASSERT_TRUE(d->beginScene(true, true, SColor(0, 0, 0, 255)));
+        m->setLightEnable(c.light);
+        drawQuad(d, m, 0.f);
+        EXPECT_EQ(ctx.GLES1()->IsEnabled(GL_LIGHTING) == GL_TRUE, c.light);
+        u8 px[4] = {};
+        ctx.GLES1()->ReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        EXPECT_TRUE(within({px[0], px[1], px[2]}, c.r, c.g, c.b, 8));
+        d->endScene();
+    }
+    d->deleteAllDynamicLights();
+    d->drop();
 }

@@ -371,6 +371,33 @@ TEST_F(MaterialTest, ResetReturnsToTheRendererDefaults)
     EXPECT_EQ(fresh->getHashCodeDirty(), 0xFFFF);
 }
 
+// The lighting switch: on by default, carried by clones, back on after a reset, and two materials
+// that differ only in it are not drawn as one.
+TEST_F(MaterialTest, TheLightSwitchTravelsWithTheMaterialAndSeparatesEqualOnes)
+{
+    EXPECT_TRUE(m->isLightEnable());
+    MaterialPtr twin = m->clone(nullptr);
+    EXPECT_TRUE(m->equals(0, *twin, 0));
+    m->clearChanged(0);
+    m->setLightEnable(false);
+    EXPECT_FALSE(m->isLightEnable());
+    EXPECT_TRUE(m->isChanged(0)) << "the driver must commit the material again";
+    EXPECT_FALSE(m->equals(0, *twin, 0));
+    EXPECT_FALSE(twin->equals(0, *m, 0));
+    m->clearChanged(0);
+    m->setLightEnable(false);
+    EXPECT_FALSE(m->isChanged(0)) << "an unchanged switch is no change";
+    EXPECT_FALSE(m->clone(nullptr)->isLightEnable());
+    CMaterial* heap = m->cloneHeap(nullptr);
+    ASSERT_TRUE(heap);
+    EXPECT_FALSE(heap->isLightEnable());
+    CMaterial::destroyHeap(heap);
+    twin->setLightEnable(false);
+    EXPECT_TRUE(m->equals(0, *twin, 0));
+    m->reset();
+    EXPECT_TRUE(m->isLightEnable());
+}
+
 TEST_F(MaterialTest, DestroyedMaterialTellsTheDriver)
 {
     driver.setCurrent(m.get(), 0, nullptr);

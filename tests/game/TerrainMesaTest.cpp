@@ -1,12 +1,16 @@
 // The tiled terrain drawn on Mesa by both driver generations: a 3 x 3 window of textured
 // tiles seen from above, their blend layers and shadow, pixels read back.
 #include "support/ResFileManagerListener.h"
+#include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/engine/CCheatParser.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CCameraSceneNode.h"
+#include "eng/scene/CLightSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CImage.h"
 #include "eng/video/CTextureManager.h"
+#include "support/FixedMaterials.h"
 #include "support/MesaDataDevice.h"
 #include "support/TerrainWorld.h"
 
@@ -211,6 +215,97 @@ TEST_P(TerrainMesaTest, TheWaterIsPreparedButNotDrawn)
     }
     EXPECT_EQ(TerrainTiled::s_waterMesh, nullptr);
     EXPECT_EQ(TerrainTiled::s_waterMaterial, nullptr);
+}
+
+// The console's "light" switch reaches the 1.1 layer materials before they draw: with a lit base
+// material in every chunk (the terrain's own effects are unlit), switched on the ground shows the
+// green light, switched off its plain white; the shadow material and the 2.0 material keep theirs.
+TEST_P(TerrainMesaTest, TheConsoleLightSwitchReachesTheFixedFunctionLayers)
+{
+    AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
+    AddTexture("texture/tiles/weed.tga", eng::video::SColor(30, 200, 40, 255));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            TrnTileData tile(x, y);
+            tile.names = {"texture/tiles/sand.tga", "texture/tiles/weed.tga"};
+            tile.layerFlags = 1;
+            for (auto& c : tile.chunks) {
+                c.texture[0] = 0;
+                c.texture[1] = 1;
+            }
+            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+            m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"),
+                                testkit::RawImage(128, [](int, int) { return 0; }));
+            m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"),
+                                testkit::RawImage(128, [](int, int) { return 0; }));
+        }
+    m_world.Files().WriteFolder(m_world.Dir().path());
+    MakeScene(V(96, 30, 60), V(96, 0, 90));
+    TerrainTiled terrain(m_driver, m_scene.get());
+    ASSERT_TRUE(terrain.Initialize());
+    terrain.UpdateTiles(V(96, 0, 96));
+    terrain.UpdateTiles(V(96, 0, 96));
+    const bool before = TerrainTiled::s_enableLight;
+    ASSERT_TRUE(before);
+    if (!TerrainTiled::s_isGles1) {
+        ASSERT_EQ(CCheatParser::ParseCheatCommand("/light"), 1);
+        DrawFrames(1);
+        ASSERT_GT(terrain.PassCount(1), 0);
+        EXPECT_TRUE(terrain.Batch(1, 0).chunk->m_material->isLightEnable());
+        CCheatParser::ParseCheatCommand("/light");
+        return;
+    }
+    // One green ambient light; the white vertex colours stand for the material's colours.
+    boost::intrusive_ptr<eng::scene::CLightSceneNode> lamp(new eng::scene::CLightSceneNode(), false);
+    m_scene->getRootSceneNode()->addChild(lamp.get());
+    eng::video::CLight& light = *lamp->getLight();
+    light.Type = eng::video::ELT_DIRECTIONAL;
+    light.AmbientColor = eng::video::SColorf(0.f, 1.f, 0.f, 1.f);
+    light.DiffuseColor = eng::video::SColorf(0.f, 0.f, 0.f, 1.f);
+    light.SpecularColor = eng::video::SColorf(0.f, 0.f, 0.f, 1.f);
+    eng::video::SFixedGLShaderVertexState vs;
+    vs.setLightCount(1);
+    vs.setColorMaterialEnable(true);
+    boost::intrusive_ptr<eng::video::CMaterial> lit =
+        testkit::makeFixedMaterial(m_driver, "litGround", vs, eng::video::SFixedGLShaderFragmentState());
+    ASSERT_TRUE(lit);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < terrain::kChunks; ++i)
+                terrain.GetTerrainTile(x, y)->Chunk(i)->m_gles1Materials[0] = lit;
+    const struct {
+        const char* what;
+        bool light;
+    } steps[] = {{"switched on", true}, {"switched off", false}, {"on again", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (TerrainTiled::s_enableLight != step.light)
+            ASSERT_EQ(CCheatParser::ParseCheatCommand("/light"), 1);
+        DrawFrames(1);
+        ASSERT_GT(terrain.PassCount(0), 0);
+        ASSERT_GT(terrain.PassCount(1), 0);
+        EXPECT_EQ(lit->isLightEnable(), step.light);
+        // The layer's mask is empty: it draws, takes the switch and shows nothing.
+        EXPECT_EQ(terrain.Batch(1, 0).chunk->m_gles1Materials[1]->isLightEnable(), step.light);
+        if (terrain.PassCount(3) > 0)
+            EXPECT_TRUE(terrain.Batch(3, 0).tile->m_shadowMaterial->isLightEnable());
+        const eng::video::SColor ground = Pixel(W / 2, H - 4);
+        if (step.light) {
+            EXPECT_GT(ground.getGreen(), 200) << std::hex << ground.color;
+            EXPECT_LT(ground.getRed(), 120) << std::hex << ground.color;
+        } else {
+            EXPECT_GT(ground.getRed(), 200) << std::hex << ground.color;
+            EXPECT_GT(ground.getGreen(), 200) << std::hex << ground.color;
+        }
+    }
+    // The oldest devices keep their materials' switches.
+    g_isDevice2Gor3G = true;
+    CCheatParser::ParseCheatCommand("/light");
+    DrawFrames(1);
+    g_isDevice2Gor3G = false;
+    EXPECT_TRUE(lit->isLightEnable());
+    EXPECT_TRUE(terrain.Batch(1, 0).chunk->m_gles1Materials[1]->isLightEnable());
+    CCheatParser::ParseCheatCommand("/light");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TerrainMesaTest, testing::Values(platform::GLApi::ES2, platform::GLApi::ES1));

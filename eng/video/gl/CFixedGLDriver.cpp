@@ -173,10 +173,7 @@ void CFixedDriver::commitVertexState(const SFixedGLShaderVertexState& v)
     const auto& gl = glt();
     const u32 n = std::min<u32>(v.getLightCount(), MaxLights);
     if (n > 0) {
-        if (!Shadow.LightingEnable) {
-            gl.Enable(GL_LIGHTING);
-            Shadow.LightingEnable = true;
-        }
+        commitLighting(!CurrentMaterial || CurrentMaterial->isLightEnable());
         for (u32 i = n; i < Shadow.EnabledLights; ++i)
             gl.Disable(GL_LIGHT0 + i);
         for (u32 i = Shadow.EnabledLights; i < n; ++i)
@@ -200,9 +197,8 @@ void CFixedDriver::commitVertexState(const SFixedGLShaderVertexState& v)
                 gl.Materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
             }
         }
-    } else if (Shadow.LightingEnable) {
-        gl.Disable(GL_LIGHTING);
-        Shadow.LightingEnable = false;
+    } else {
+        commitLighting(false);
     }
     if (v.getNormalizeEnable() != Shadow.NormalizeEnable) {
         Shadow.NormalizeEnable = v.getNormalizeEnable();
@@ -247,6 +243,22 @@ void CFixedDriver::commitVertexState(const SFixedGLShaderVertexState& v)
     ColorGen = v.getColorGen();
     ColorGenLight = nullptr;
     ColorGenConstant = SColor(0, 0, 0, 255);
+}
+
+void CFixedDriver::commitLighting(bool on)
+{
+    if (on == Shadow.LightingEnable)
+        return;
+    glEnableCap(GL_LIGHTING, on);
+    Shadow.LightingEnable = on;
+}
+
+void CFixedDriver::commitValueBindings(const SRenderPass& pass, const CMaterial& material)
+{
+    // The same shader keeps its vertex state; only a material's lighting switch may differ.
+    const CFixedGLShader* shader = static_cast<const CFixedGLShader*>(pass.Shader);
+    if (shader && shader->getVertexState() && shader->getVertexState()->getLightCount() > 0)
+        commitLighting(material.isLightEnable());
 }
 
 void CFixedDriver::sendTexEnvCombiner(const SFixedGLShaderTexEnv& env, bool force)

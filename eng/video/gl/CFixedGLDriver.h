@@ -173,7 +173,8 @@ public:
     bool driverInit(const core::dimension2d<s32>& screenSize);
     // Called by the common driver.
     void commitShader(const IShader* shader);
-    void commitValueBindings(const SRenderPass&, const CMaterial&) {}
+    // Lighting follows the shader's lights unless the material switches it off.
+    void commitValueBindings(const SRenderPass& pass, const CMaterial& material);
     bool drawPass(u8 pass, const CVertexStreams& streams, const u8* attributeMap, const CPrimitiveStream& primitives);
     void endPass() { Setup.reset(); }
 
@@ -197,6 +198,7 @@ public:
     u8 getIdentityTextureMatrixBits() const { return IdentityTextureMatrices; }
 
 private:
+    void commitLighting(bool on);
     void commitVertexState(const SFixedGLShaderVertexState& v);
     void commitFragmentState(const SFixedGLShaderFragmentState& f);
     void commitTexEnv(u32 unit, const SFixedGLShaderTexEnv& env);

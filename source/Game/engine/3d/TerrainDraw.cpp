@@ -1,5 +1,6 @@
 // The tiled terrain on the video driver: the slots' vertex streams, the shared index buffer
 // and the drawing of the batches.
+#include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/video/CMaterial.h"
@@ -45,6 +46,9 @@ void TerrainTiled::DrawPass(IVideoDriver* driver, int pass, int layer)
             continue;
         boost::intrusive_ptr<CMaterial> material =
             layer < 0 ? g.chunk->m_material : layer == 3 ? g.tile->m_shadowMaterial : g.chunk->m_gles1Materials[layer];
+        // The console's light switch reaches the fixed-function layers; the oldest devices keep theirs.
+        if (material && layer >= 0 && layer < 3 && !g_isDevice2Gor3G)
+            material->setLightEnable(s_enableLight);
         driver->setMaterial(material, material ? material->getTechnique() : 255, nullptr);
         CPrimitiveStream primitives;
         primitives.IndexBuffer = m_sharedIndexBuffer;
