@@ -241,3 +241,23 @@ TEST_F(DriverBatchingTest, WithoutABatchMaterialAChangedMaterialStillReachesTheD
     driver.setMaterial(material, 0, nullptr);
     EXPECT_EQ(driver.Commits, before + 1) << "changed: committed again";
 }
+
+// A batch is drawn with one lighting switch: an otherwise equal material with lighting off draws
+// the pending batch and starts one whose material has lighting off too.
+TEST_F(DriverBatchingTest, AMaterialWithTheOtherLightingSwitchDrawsThePendingBatch)
+{
+    driver.setMaterial(material, 0, nullptr);
+    drawTriangles(3);
+    boost::intrusive_ptr<CMaterial> unlit = material->clone("unlit");
+    unlit->setLightEnable(false);
+    driver.setMaterial(unlit, 0, nullptr);
+    ASSERT_EQ(driver.Draws.size(), 1u);
+    EXPECT_EQ(driver.Draws[0].Elements, 3u);
+    ASSERT_TRUE(driver.getBatchMaterial());
+    EXPECT_FALSE(driver.getBatchMaterial()->isLightEnable());
+    drawTriangles(6);
+    driver.setMaterial(material, 0, nullptr);
+    ASSERT_EQ(driver.Draws.size(), 2u);
+    EXPECT_EQ(driver.Draws[1].Elements, 6u);
+    EXPECT_TRUE(driver.getBatchMaterial()->isLightEnable());
+}

@@ -442,5 +442,6 @@ TEST(FixedGLDriverTest, AMaterialSwitchedOffDrawsItsLitShaderUnlit)
         d->endScene();
     }
     d->deleteAllDynamicLights();
+    m = nullptr;
     d->drop();
 }

@@ -4,6 +4,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/CCheatParser.h"
+#include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CLightSceneNode.h"
@@ -271,7 +272,7 @@ TEST_P(TerrainMesaTest, TheConsoleLightSwitchReachesTheFixedFunctionLayers)
     ASSERT_TRUE(lit);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)
-            for (int i = 0; i < terrain::kChunks; ++i)
+            for (int i = 0; i < ::terrain::kChunks; ++i)
                 terrain.GetTerrainTile(x, y)->Chunk(i)->m_gles1Materials[0] = lit;
     const struct {
         const char* what;
