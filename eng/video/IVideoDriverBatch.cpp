@@ -45,7 +45,8 @@ void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, 
                             material->areParametersEqual(t, 1, *LastMaterial, t);
         }
         // A batch is drawn with one lighting switch.
-        const bool otherLighting = material && BatchMaterial && material->isLightEnable() != BatchMaterial->isLightEnable();
+        const bool otherLighting =
+            material && BatchMaterial && material->isLightEnable() != BatchMaterial->isLightEnable();
         if (BatchBaker) {
             if ((!continues && !BatchBaker->isCompatible(material, technique)) || otherLighting) {
                 flush();

@@ -257,7 +257,8 @@ void CFixedDriver::commitValueBindings(const SRenderPass& pass, const CMaterial&
 {
     // The same shader keeps its vertex state; only a material's lighting switch may differ.
     const CFixedGLShader* shader = static_cast<const CFixedGLShader*>(pass.Shader);
-    if (shader && shader->getVertexState() && shader->getVertexState()->getLightCount() > 0)
+    const SFixedGLShaderVertexState* v = shader ? shader->getVertexState() : nullptr;
+    if (v && std::min<u32>(v->getLightCount(), MaxLights) > 0)
         commitLighting(material.isLightEnable());
 }
 
