@@ -43,10 +43,19 @@ CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace, res::Dep
         CResFileReader reader(file);
         result = File.Init(&reader, dependencies);
     }
-    if (result == 0)
-        Data = readDatabase(File);
+    if (result != 0)
+        return;
+    // Records this file reaches in the linked one belong to the linked database's model.
+    const CResFile* linked = File.linked() ? dynamic_cast<const CResFile*>(File.linked()->Owner) : nullptr;
+    Data = readDatabase(File, linked ? linked->getData() : nullptr);
     if (Data && File.linked())
         Linked = File.linked()->Owner;
+}
+
+SCollada* CResFile::getLinkedData() const
+{
+    const CResFile* linked = dynamic_cast<const CResFile*>(Linked.get());
+    return linked ? linked->getData() : nullptr;
 }
 
 CResFile::~CResFile()
@@ -57,14 +66,14 @@ CResFile::~CResFile()
 }
 
 // What the factory cached in the records goes before the records: textures, the attribute
-// maps of the bindings in the chain, mesh buffers, then skin buffers.
+// maps of the bindings in the chain, mesh buffers, then skin buffers; only of the records
+// this database owns (a linked database releases its own).
 void CResFile::releaseRuntimeObjects()
 {
     if (!Data)
         return;
     releaseTextures(*Data);
-    for (SInstanceMaterial* binding = Data->InstanceMaterials; binding; binding = binding->Next)
-        binding->AttributeMap.reset();
+    Data->Records.eachIn<SInstanceMaterial>(&File, [](SInstanceMaterial& binding) { binding.AttributeMap.reset(); });
     for (SGeometry& geometry : Data->Geometries) {
         for (SSource& source : geometry.Mesh.Sources)
             source.Buffer.reset();
@@ -73,11 +82,8 @@ void CResFile::releaseRuntimeObjects()
             part.IndexBuffer.reset();
         }
     }
-    for (SInterleavedLayout& layout : Data->Layouts)
-        layout.Buffer.reset();
-    for (SController& controller : Data->Controllers)
-        if (controller.Skin)
-            controller.Skin->WeightBuffer.reset();
+    Data->Records.each<SInterleavedLayout>([](SInterleavedLayout& layout) { layout.Buffer.reset(); });
+    Data->Records.each<SSkin>([](SSkin& skin) { skin.WeightBuffer.reset(); });
     Data.reset();
 }
 

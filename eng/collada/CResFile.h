@@ -28,6 +28,8 @@ public:
     bool isValid() const { return Data != nullptr; }
     const char* getName() const { return Path.c_str(); }
     SCollada* getData() const { return Data.get(); }
+    // The model of the linked database this one keeps loaded, or null.
+    SCollada* getLinkedData() const;
     res::File& getFile() { return File; }
     const res::File& getFile() const { return File; }
 

@@ -208,17 +208,21 @@ void CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* source)
     loadTextures(file, source, false);
     linkEffects(*root);
     linkSkins(*root);
+    // Skins this database reached in the linked one may have joined it after its own post-load.
+    if (SCollada* linked = file->getLinkedData())
+        linkSkins(*linked);
     linkEmitterTargets(database, *root);
     root->PostLoaded = true;
 }
 
-// A skin's geometry index below the geometry count names that geometry.
+// A skin's geometry index below the geometry count names that geometry of the database
+// owning the skin.
 void CResFileManager::linkSkins(SCollada& root)
 {
-    for (SController& controller : root.Controllers)
-        if (controller.Skin && controller.Skin->GeometryIndex >= 0 &&
-            size_t(controller.Skin->GeometryIndex) < root.Geometries.size())
-            controller.Skin->Geometry = &root.Geometries[size_t(controller.Skin->GeometryIndex)];
+    root.Records.each<SSkin>([&](SSkin& skin) {
+        if (skin.GeometryIndex >= 0 && size_t(skin.GeometryIndex) < root.Geometries.size())
+            skin.Geometry = &root.Geometries[size_t(skin.GeometryIndex)];
+    });
 }
 
 namespace {

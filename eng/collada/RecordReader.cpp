@@ -13,9 +13,26 @@ namespace {
 const u32 MaxDepth = 64;
 }
 
-RecordReader::RecordReader(const res::File& file) : Top(file)
+RecordReader::RecordReader(const res::File& file, RecordTable& own, RecordTable* linked)
+    : Top(file), Own(own), Linked(linked)
 {
     Budget = u64(file.size()) + (file.linked() ? file.linked()->size() : 0);
+}
+
+RecordReader::~RecordReader()
+{
+    if (!Ok && Linked)
+        for (const RecordTable::Key& key : Lent)
+            Linked->erase(key);
+}
+
+std::shared_ptr<void> RecordReader::reuse(const RecordTable::Entry& entry, std::type_index kind)
+{
+    if (entry.Kind != kind)
+        return failed("a record read as two kinds"), nullptr;
+    if (!entry.Done)
+        return failed("records refer to each other in a cycle"), nullptr;
+    return entry.Record;
 }
 
 bool RecordReader::failed(const char* what)

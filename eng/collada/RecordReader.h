@@ -7,10 +7,18 @@
 // string without its end or bytes read as records of two kinds mark the reader
 // failed; reads after a failure return empty values, so callers check ok()
 // once at the end.
+//
+// Records that pointer fields reach are decoded once into the record table of
+// the database whose file holds them: this one's, or the linked database's
+// when it has a model. A reference at a record of another kind, or at a record
+// still being decoded (a cycle), marks the reader failed; a failed reader takes
+// back what it put into the linked database's table.
+#include "eng/collada/RecordTable.h"
 #include "eng/core/engTypes.h"
 #include "eng/res/File.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -30,7 +38,11 @@ public:
         Rec at(u32 word) const { return Rec{File, Pos + 4 * word}; }
     };
 
-    explicit RecordReader(const res::File& file);
+    // `linked`: the table of the model of the file this one links to, when it has one.
+    RecordReader(const res::File& file, RecordTable& own, RecordTable* linked = nullptr);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
 
     bool ok() const { return Ok; }
     // Logs the first failure.
@@ -73,6 +85,51 @@ public:
     void reals(const Rec& r, u32 index, std::vector<f32>& out);
     void strings(const Rec& r, u32 index, std::vector<std::string>& out);
 
+    // The record of kind T of `words` words at `r`, decoded on first reference by `decode`
+    // (a std::shared_ptr<T>, null for a record it refuses); null when refused or on failure.
+    template <class T, class Decode>
+    std::shared_ptr<T> record(const Rec& r, u32 words, Decode decode)
+    {
+        if (!has(r, words) || !claim(r, 4ull * words, typeid(T)))
+            return nullptr;
+        RecordTable& table = tableFor(r.File);
+        const RecordTable::Key key{r.File, r.Pos};
+        if (RecordTable::Entry* known = table.find(key))
+            return std::static_pointer_cast<T>(reuse(*known, typeid(T)));
+        RecordTable::Entry& entry = table.add(key, typeid(T), true);
+        if (&table != &Own)
+            Lent.push_back(key);
+        std::shared_ptr<T> made = decode(r);
+        entry.Record = made;
+        entry.Done = true;
+        return made;
+    }
+    // Enters a record of an array so that pointers find it; the first one entered stays.
+    template <class T>
+    void element(const Rec& r, T& record)
+    {
+        const RecordTable::Key key{r.File, r.Pos};
+        if (Own.find(key))
+            return;
+        RecordTable::Entry& entry = Own.add(key, typeid(T), false);
+        entry.Record = std::shared_ptr<void>(std::shared_ptr<void>(), &record);
+        entry.Done = true;
+    }
+    // An array record entered before, in the linked database's table or this one's; null when
+    // there is none. `lent` tells that it belongs to the linked database.
+    template <class T>
+    T* entered(const Rec& r, bool& lent)
+    {
+        const RecordTable::Key key{r.File, r.Pos};
+        RecordTable::Entry* entry = tableFor(r.File).find(key);
+        lent = entry && &tableFor(r.File) != &Own;
+        if (!entry)
+            entry = Own.find(key);
+        if (!entry || entry->Kind != typeid(T) || !entry->Done)
+            return nullptr;
+        return static_cast<T*>(entry->Record.get());
+    }
+
     // Nesting guard for records that contain records of their own kind.
     bool enter();
     void leave() { --Depth; }
@@ -84,6 +141,8 @@ private:
     };
 
     u32 arrayStart(const Rec& r, u32 index, u32 recordWords, Rec& first);
+    RecordTable& tableFor(const res::File* file) { return file != &Top && file == Top.linked() && Linked ? *Linked : Own; }
+    std::shared_ptr<void> reuse(const RecordTable::Entry& entry, std::type_index kind);
     const u8* bytes(const Rec& r, u64 size);
     u32 rawWord(const Rec& r, u32 index);
     // Records of one kind may share bytes; bytes read as two kinds refuse the file.
@@ -93,6 +152,10 @@ private:
     std::map<std::pair<const res::File*, u32>, Claim> Claims;
 
     const res::File& Top;
+    RecordTable& Own;
+    RecordTable* Linked;
+    // Keys this reader added to the linked table, taken back when it fails.
+    std::vector<RecordTable::Key> Lent;
     bool Ok = true;
     // Bytes of records still allowed: records decoded more than once (shared or cyclic) run it out.
     u64 Budget = 0;

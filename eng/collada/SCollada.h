@@ -1,6 +1,10 @@
 #pragma once
-// The typed records of a loaded scene database. Records reference each other
-// by index or by URL ("#" and an id); all of them live as long as their file.
+// The typed records of a loaded scene database. Where the file stores a pointer
+// between records the model holds a C++ pointer to the one record decoded for
+// it, possibly in the linked database; where it stores an index or a URL ("#"
+// and an id) the link is made after loading. All records live as long as the
+// database whose file holds them.
+#include "eng/collada/RecordTable.h"
 #include "eng/collada/SMesh.h"
 #include "eng/core/engTypes.h"
 #include "eng/video/CFixedGLShader.h"
@@ -11,7 +15,6 @@
 
 #include <boost/intrusive_ptr.hpp>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -629,9 +632,9 @@ struct SCollada {
     std::vector<SSceneInstance> Scene;
     std::unique_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
-    // Records that mesh records point at, owned here.
-    std::deque<SInterleavedLayout> Layouts;
-    std::deque<SDequantization> Dequantizations;
+    // The records pointer fields reach (layouts, dequantisations, skins, module controllers),
+    // and the bindings the chain links.
+    RecordTable Records;
 };
 
 } // namespace collada

@@ -34,18 +34,20 @@ const u32 ParamElementSize[EPARAM_COUNT] = {4, 8, 12, 16, 4, 8, 12, 16, 16, 36, 
 
 class Decoder {
 public:
-    explicit Decoder(const res::File& file) : File(file), In(file) {}
+    Decoder(const res::File& file, std::shared_ptr<SCollada> db, SCollada* linked)
+        : File(file), Model(std::move(db)), Db(Model.get()), In(file, Db->Records, linked ? &linked->Records : nullptr)
+    {
+    }
 
     std::shared_ptr<SCollada> run()
     {
-        auto db = std::make_shared<SCollada>();
-        Db = db.get();
+        SCollada* db = Db;
         Rec root;
         if (!In.root(root) || !In.has(root, 37))
             return nullptr;
         collada(root, *db);
         linkChain(root);
-        return In.ok() ? db : nullptr;
+        return In.ok() ? Model : nullptr;
     }
 
 private:
@@ -106,7 +108,7 @@ private:
                 In.reals(m, 4, v.Morph.Weights);
             }
             if (v.Kind == 0 && In.pointer(e, 2, m))
-                v.Skin = skin(m, v.Id);
+                v.Skin = In.record<SSkin>(m, 13, [&](const Rec& s) { return skin(s, v.Id); });
         });
         In.array(r, 20, 38, d.Emitters, [&](const Rec& e, SEmitter& v) { emitter(e, v); });
         In.array(r, 22, 55, d.GNPSEmitters, [&](const Rec& e, SGNPSEmitter& v) { gnpsEmitter(e, v); });
@@ -378,7 +380,7 @@ private:
         mesh.VertexCount = In.word(m, 1);
         Rec layout;
         if (In.pointer(m, 2, layout))
-            mesh.Layout = layoutAt(layout);
+            mesh.Layout = In.record<SInterleavedLayout>(layout, 5, [&](const Rec& l) { return this->layout(l); }).get();
         In.array(m, 3, 14, mesh.Parts, [&](const Rec& e, SMeshBuffer& p) { part(e, p); });
         In.reals(m, 5, mesh.BoundingBox, 6);
         // Source: value type, component count, value count, ptr data, buffer slot.
@@ -393,15 +395,10 @@ private:
 
     // Layout: 0 stride, arr sources (1), 3 data byte count, 4 ptr data.
     // Interleaved source: 0 offset, 1 value type, 2 component count, 3 ptr dequantisation (6 floats).
-    SInterleavedLayout* layoutAt(const Rec& r)
+    std::shared_ptr<SInterleavedLayout> layout(const Rec& r)
     {
-        auto found = Layouts.find(key(r));
-        if (found != Layouts.end())
-            return found->second;
-        if (!In.has(r, 5))
-            return nullptr;
-        SInterleavedLayout& l = Db->Layouts.emplace_back();
-        Layouts[key(r)] = &l;
+        auto made = std::make_shared<SInterleavedLayout>();
+        SInterleavedLayout& l = *made;
         l.Stride = In.word(r, 0);
         In.array(r, 1, 4, l.Sources, [&](const Rec& e, SInterleavedSource& s) {
             s.Offset = In.word(e, 0);
@@ -409,23 +406,16 @@ private:
             s.Count = u16(In.word(e, 2));
             Rec dq;
             if (In.pointer(e, 3, dq))
-                s.Dequantization = dequantizationAt(dq);
+                s.Dequantization = In.record<SDequantization>(dq, 6, [&](const Rec& q) {
+                    auto d = std::make_shared<SDequantization>();
+                    In.reals(q, 0, d->Scale, 3);
+                    In.reals(q, 3, d->Offset, 3);
+                    return d;
+                }).get();
         });
         l.DataSize = In.word(r, 3);
         l.Data = In.block(r, 4, l.DataSize);
-        return &l;
-    }
-
-    const SDequantization* dequantizationAt(const Rec& r)
-    {
-        auto found = Dequantizations.find(key(r));
-        if (found != Dequantizations.end())
-            return found->second;
-        SDequantization& d = Db->Dequantizations.emplace_back();
-        Dequantizations[key(r)] = &d;
-        In.reals(r, 0, d.Scale, 3);
-        In.reals(r, 3, d.Offset, 3);
-        return &d;
+        return made;
     }
 
     // Part (56 bytes): 0 primitive, bytes 4..21 the source slots, 6 first vertex,
@@ -492,8 +482,6 @@ private:
     // arr bone boxes (11, 6 floats per bone). A skin that does not hold together is refused.
     std::shared_ptr<SSkin> skin(const Rec& r, const std::string& id)
     {
-        if (!In.has(r, 13))
-            return nullptr;
         auto s = std::make_shared<SSkin>();
         s->Source = In.string(r, 0);
         s->GeometryIndex = In.integer(r, 1);
@@ -579,7 +567,8 @@ private:
                             pass.Attributes.assign(pairs, pairs + 2 * count);
                     });
                 });
-            Bindings[key(e)] = &m;
+            In.element(e, m);
+            ++Bindings;
         });
         i.RenderingLayer = In.integer(r, 5);
         if (i.Kind == EIK_MODULAR_SKIN)
@@ -600,10 +589,12 @@ private:
             In.array(c, 2, 2, category.Modules, [&](const Rec& e, SModularModule& module) {
                 module.Name = In.string(e, 0);
                 Rec controller;
-                if (In.pointer(e, 1, controller) && In.has(controller, 8)) {
-                    module.Controller = std::make_shared<SInstance>();
-                    instance(controller, *module.Controller);
-                }
+                if (In.pointer(e, 1, controller))
+                    module.Controller = In.record<SInstance>(controller, 8, [&](const Rec& c) {
+                        auto made = std::make_shared<SInstance>();
+                        instance(c, *made);
+                        return made;
+                    });
             });
         });
         In.leave();
@@ -786,40 +777,42 @@ private:
         In.array(r, 3, 2, ev.Lists, [&](const Rec& e, std::vector<std::string>& names) { In.strings(e, 0, names); });
     }
 
-    // The chain may only pass through bindings decoded above, each once.
+    // The chain may only pass through bindings decoded above, each once; where it enters the
+    // linked database it goes on as that database's own chain.
     void linkChain(const Rec& root)
     {
         Rec at;
         SInstanceMaterial** link = &Db->InstanceMaterials;
         size_t steps = 0;
         for (bool more = In.pointer(root, 35, at); more && In.ok(); more = In.pointer(at, 3, at)) {
-            auto found = Bindings.find(key(at));
-            if (found == Bindings.end() || ++steps > Bindings.size()) {
+            bool lent = false;
+            SInstanceMaterial* binding = In.entered<SInstanceMaterial>(at, lent);
+            if (!binding || ++steps > Bindings) {
                 In.failed("instance material chain");
                 return;
             }
-            *link = found->second;
-            link = &found->second->Next;
+            *link = binding;
+            if (lent)
+                return;
+            link = &binding->Next;
         }
     }
 
-    static std::pair<const res::File*, u32> key(const Rec& r) { return {r.File, r.Pos}; }
-
     const res::File& File;
+    std::shared_ptr<SCollada> Model;
+    SCollada* Db;
     RecordReader In;
-    SCollada* Db = nullptr;
-    std::map<std::pair<const res::File*, u32>, SInterleavedLayout*> Layouts;
-    std::map<std::pair<const res::File*, u32>, const SDequantization*> Dequantizations;
-    std::map<std::pair<const res::File*, u32>, SInstanceMaterial*> Bindings;
+    // Bindings entered from this file's arrays: the most steps the chain can take.
+    size_t Bindings = 0;
 };
 
 } // namespace
 
-std::shared_ptr<SCollada> readDatabase(const res::File& file)
+std::shared_ptr<SCollada> readDatabase(const res::File& file, SCollada* linked)
 {
     if (!file.isValid())
         return nullptr;
-    return Decoder(file).run();
+    return Decoder(file, std::make_shared<SCollada>(), linked).run();
 }
 
 } // namespace collada

@@ -9,8 +9,10 @@ namespace eng {
 namespace collada {
 
 // The database, or null (logged) when a record lies outside its file, a count
-// exceeds it, a pointer is not listed or records nest in a loop.
-std::shared_ptr<SCollada> readDatabase(const res::File& file);
+// exceeds it, a pointer is not listed, a record is read as two kinds or records
+// nest in a loop. Records the file reaches in its linked file go to `linked`,
+// that file's model, when it is given.
+std::shared_ptr<SCollada> readDatabase(const res::File& file, SCollada* linked = nullptr);
 
 } // namespace collada
 } // namespace eng

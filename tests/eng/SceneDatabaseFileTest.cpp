@@ -433,6 +433,168 @@ TEST_F(FileTest, NodesNestedInALoopAreRefused)
     EXPECT_TRUE(log.contains("bad record", ELL_ERROR));
 }
 
+// The file offset a pointer word at `at` + 4 `word` refers to, in a file written with `base`.
+u32 follow(const std::string& bytes, u32 at, u32 word, u32 base = 0)
+{
+    return testkit::read32(bytes, at + 4 * word) - base;
+}
+u32 rootOf(const std::string& bytes, u32 base = 0) { return follow(bytes, 32, 0, base); }
+// Root word 17: the geometries; geometry word 3: the mesh; mesh word 2: the layout field.
+u32 layoutField(const std::string& bytes, u32 base = 0)
+{
+    return follow(bytes, follow(bytes, rootOf(bytes, base), 17, base), 3, base) + 4 * 2;
+}
+// Root word 19: the controllers; controller word 2: the skin field.
+u32 skinField(const std::string& bytes, u32 base = 0) { return follow(bytes, rootOf(bytes, base), 19, base) + 4 * 2; }
+
+// A geometry over an interleaved layout with a dequantised source.
+SGeometry& addPackedGeometry(SceneDatabaseBuilder& b, const std::string& id)
+{
+    static const float data[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    static SDequantization half{{0.5f, 0.5f, 0.5f}, {1, 2, 3}};
+    static SInterleavedLayout layout;
+    layout.Stride = 16;
+    layout.Sources = {{0, 6, 3, &half}};
+    layout.Data = data;
+    layout.DataSize = sizeof data;
+    SGeometry& g = b.image().Geometries.emplace_back();
+    g.Id = id;
+    g.Mesh.Interleaved = true;
+    g.Mesh.VertexCount = 2;
+    g.Mesh.Layout = &layout;
+    return g;
+}
+
+SSkin& addOneBoneSkin(SceneDatabaseBuilder& b, const std::string& id)
+{
+    SSkin& skin = b.addSkin(id, "#g", {"bone"}, 1, {{{0, 0, 0, 0}, {1, 0, 0, 0}}});
+    skin.GeometryIndex = 0;
+    return skin;
+}
+
+// Records several pointers reach are decoded once: every pointer holds the same record.
+TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
+{
+    SceneDatabaseBuilder builder;
+    addPackedGeometry(builder, "g");
+    addPackedGeometry(builder, "h");
+    addOneBoneSkin(builder, "s1");
+    builder.image().Controllers.push_back(SController{"s2", 0, SMorph{}, builder.image().Controllers[0].Skin});
+    SInstance& modular = builder.addModularSkin(builder.addNode("fish"), {"body"}, {"a"});
+    builder.addModule(modular, 0, "a", "#s1");
+    modular.Categories[0].Modules.push_back(SModularModule{"b", modular.Categories[0].Modules[0].Controller});
+    testkit::TempDir dir;
+    const std::string path = dir.file("shared.bdae");
+    ASSERT_TRUE(testkit::WriteFileBytes(path, builder.bytes()));
+
+    CResFile* file = CResFileManager::Inst->get(path.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    const SCollada& d = *file->getData();
+    const SInterleavedLayout* layout = d.Geometries[0].Mesh.Layout;
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(d.Geometries[1].Mesh.Layout, layout);
+    EXPECT_EQ(layout->Sources[0].Dequantization->Offset[1], 2);
+    ASSERT_NE(d.Controllers[0].Skin, nullptr);
+    EXPECT_EQ(d.Controllers[1].Skin, d.Controllers[0].Skin);
+    EXPECT_EQ(d.Controllers[0].Skin->Geometry, &d.Geometries[0]);
+    const SModularCategory& category = d.VisualScenes[0].Nodes[0].Instances[0].Categories.at(0);
+    ASSERT_EQ(category.Modules.size(), 2u);
+    ASSERT_NE(category.Modules[0].Controller, nullptr);
+    EXPECT_EQ(category.Modules[1].Controller, category.Modules[0].Controller);
+    EXPECT_EQ(category.Modules[0].Controller->Url, "#s1");
+    EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
+}
+
+// Pointers into the linked database hold that database's own records, and keep it loaded.
+TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
+{
+    const u32 otherSpace = 0x80000000u;
+    SceneDatabaseBuilder shared;
+    addPackedGeometry(shared, "g");
+    addOneBoneSkin(shared, "s");
+    const std::string sharedBytes = shared.bytes(otherSpace);
+    testkit::TempDir dir;
+    const std::string sharedPath = dir.file("shared.bdae");
+    ASSERT_TRUE(testkit::WriteFileBytes(sharedPath, sharedBytes));
+
+    SceneDatabaseBuilder main;
+    addPackedGeometry(main, "mine");
+    addOneBoneSkin(main, "mine");
+    BdaeWriter writer;
+    writer.Dependency = sharedPath;
+    main.write(writer);
+    const std::string plain = writer.bytes();
+    writer.WordOverrides[layoutField(plain)] = testkit::read32(sharedBytes, layoutField(sharedBytes, otherSpace));
+    writer.WordOverrides[skinField(plain)] = testkit::read32(sharedBytes, skinField(sharedBytes, otherSpace));
+    const std::string mainPath = dir.file("main.bdae");
+    ASSERT_TRUE(testkit::WriteFileBytes(mainPath, writer.bytes()));
+
+    CResFileManager& m = *CResFileManager::Inst;
+    CResFile* file = m.get(mainPath.c_str(), true);
+    ASSERT_NE(file, nullptr);
+    CResFile* linked = m.get(sharedPath.c_str(), false);
+    ASSERT_NE(linked, nullptr);
+    const SCollada& mine = *file->getData();
+    const SCollada& theirs = *linked->getData();
+    ASSERT_NE(theirs.Geometries[0].Mesh.Layout, nullptr);
+    EXPECT_EQ(mine.Geometries[0].Mesh.Layout, theirs.Geometries[0].Mesh.Layout);
+    ASSERT_NE(theirs.Controllers[0].Skin, nullptr);
+    EXPECT_EQ(mine.Controllers[0].Skin, theirs.Controllers[0].Skin);
+    // The skin's geometry index names a geometry of the database that holds it.
+    EXPECT_EQ(mine.Controllers[0].Skin->Geometry, &theirs.Geometries[0]);
+
+    EXPECT_EQ(m.unload(sharedPath.c_str(), true), 1);
+    EXPECT_EQ(mine.Geometries[0].Mesh.Layout->Stride, 16u);
+    EXPECT_EQ(mine.Controllers[0].Skin->getBoneCount(), 1u);
+    EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
+}
+
+// A record reached through a pointer of its own decoding is a cycle; the file is refused.
+TEST_F(FileTest, ReferenceCycleIsRefused)
+{
+    SceneDatabaseBuilder builder;
+    SInstance& modular = builder.addModularSkin(builder.addNode("fish"), {"body"}, {"a"});
+    SInstance& inner = builder.addModule(modular, 0, "a", "");
+    inner.Kind = EIK_MODULAR_SKIN;
+    inner.Categories.push_back(SModularCategory{"again", "a", {modular.Categories[0].Modules[0]}});
+    const std::string bytes = builder.bytes();
+    inner.Categories.clear();
+    res::File file;
+    BytesReader reader(bytes);
+    ASSERT_EQ(file.Init(&reader), 0);
+    testkit::ImageLogRecorder log;
+    EXPECT_EQ(readDatabase(file), nullptr);
+    EXPECT_TRUE(log.contains("cycle", ELL_ERROR));
+}
+
+// A pointer at a record that is read as another kind refuses the file.
+TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
+{
+    SceneDatabaseBuilder builder;
+    addPackedGeometry(builder, "g");
+    addOneBoneSkin(builder, "s");
+    BdaeWriter writer;
+    builder.write(writer);
+    const std::string plain = writer.bytes();
+    struct Row {
+        const char* what;
+        u32 field, target;
+    } rows[] = {{"skin field at the layout", skinField(plain), layoutField(plain)},
+                {"layout field at the skin", layoutField(plain), skinField(plain)}};
+    for (const Row& row : rows) {
+        BdaeWriter edited;
+        builder.write(edited);
+        edited.WordOverrides[row.field] = testkit::read32(plain, row.target);
+        const std::string bytes = edited.bytes();
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(file.Init(&reader), 0) << row.what;
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(readDatabase(file), nullptr) << row.what;
+        EXPECT_TRUE(log.contains("bad record", ELL_ERROR)) << row.what;
+    }
+}
+
 struct ManagerTest : ::testing::Test {
     testkit::TempDir dir;
     CResFileManager& m = *CResFileManager::Inst;

@@ -131,10 +131,26 @@ public:
     }
 
 private:
+    // A record the model shares (one object behind several pointers) is written once; the
+    // place is known before its contents, so a record may point back at itself.
+    bool shared(Loc field, const void* record, uint32_t words, Loc& rec)
+    {
+        auto found = Written.find(record);
+        if (found != Written.end()) {
+            Out.pointer(field, found->second);
+            return false;
+        }
+        rec = Out.block(words * 4);
+        Written[record] = rec;
+        Out.pointer(field, rec);
+        return true;
+    }
+
     void skin(Loc field, const SSkin& s)
     {
-        Loc rec = Out.block(13 * 4);
-        Out.pointer(field, rec);
+        Loc rec;
+        if (!shared(field, &s, 13, rec))
+            return;
         Out.stringField(rec.word(0), s.Source);
         Out.put(rec.word(1), u32(s.GeometryIndex));
         Out.put(rec.word(2), s.InfluenceCount);
@@ -161,11 +177,9 @@ private:
             Out.stringField(c.word(1), category.DefaultModule);
             array(c.word(2), category.Modules, 2, [&](Loc e, const SModularModule& module) {
                 Out.stringField(e.word(0), module.Name);
-                if (!module.Controller)
-                    return;
-                Loc controller = Out.block(8 * 4);
-                instance(controller, *module.Controller);
-                Out.pointer(e.word(1), controller);
+                Loc controller;
+                if (module.Controller && shared(e.word(1), module.Controller.get(), 8, controller))
+                    instance(controller, *module.Controller);
             });
         });
     }
@@ -487,18 +501,18 @@ private:
 
     void layout(Loc field, const SInterleavedLayout& l)
     {
-        Loc r = Out.block(5 * 4);
-        Out.pointer(field, r);
+        Loc r;
+        if (!shared(field, &l, 5, r))
+            return;
         Out.put(r.word(0), l.Stride);
         array(r.word(1), l.Sources, 4, [&](Loc e, const SInterleavedSource& s) {
             Out.put(e.word(0), s.Offset);
             Out.put(e.word(1), s.Type);
             Out.put(e.word(2), s.Count);
-            if (s.Dequantization) {
-                Loc dq = Out.block(6 * 4);
+            Loc dq;
+            if (s.Dequantization && shared(e.word(3), s.Dequantization, 6, dq)) {
                 reals(dq, s.Dequantization->Scale, 3);
                 reals(dq.word(3), s.Dequantization->Offset, 3);
-                Out.pointer(e.word(3), dq);
             }
         });
         data(r.word(3), r.word(4), l.Data, l.DataSize);
@@ -587,6 +601,7 @@ private:
     bool DataInSegments;
     std::vector<std::pair<Loc, u32>> StreamedPositions;
     std::map<const SInstanceMaterial*, Loc> Bindings;
+    std::map<const void*, Loc> Written;
     // Samplers store indices into the images.
     const SImage* ImagesBase = nullptr;
 };
