@@ -1,5 +1,6 @@
 // libFuzzer target: scene database files, loaded through a reader and in place, relocated and
-// decoded into records; bad files must be refused.
+// decoded into records; bad files must be refused. Read apart, the file may reach into a fixed
+// database of the second address space, whose model takes the records it reaches there.
 #include "driver/Seeds.h"
 #include "eng/collada/SColladaReader.h"
 #include "eng/res/File.h"
@@ -41,15 +42,61 @@ private:
     long Pos = 0;
 };
 
+const eng::u32 OtherSpace = 0x80000000u;
+
+// Shared records (layout, dequantisation, quantisation, skin, module controller) to link to.
+testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
+{
+    using namespace eng::collada;
+    static const float data[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    static SDequantization half{{0.5f, 0.5f, 0.5f}, {1, 2, 3}};
+    static SInterleavedLayout layout{16, {{0, 6, 3, &half}}, data, sizeof data};
+    SGeometry& g = b.image().Geometries.emplace_back();
+    g.Id = "g";
+    g.Mesh.Interleaved = true;
+    g.Mesh.VertexCount = 2;
+    g.Mesh.Layout = &layout;
+    b.image().Geometries.push_back(g);
+    b.addSkin("s", "#g", {"b0"}, 1, {{{0, 0, 0, 0}, {1, 0, 0, 0}}}).GeometryIndex = 0;
+    b.image().Controllers.push_back(b.image().Controllers.back());
+    b.addAnimation<short>("a", 1, {0, 100}, {1, 2});
+    SInstance& modular = b.addModularSkin(b.addNode("n"), {"head"}, {"h0"});
+    b.addModule(modular, 0, "h0", "#s");
+    modular.Categories[0].Modules.push_back(modular.Categories[0].Modules[0]);
+    return b;
+}
+
+const std::string& LinkedBytes()
+{
+    static const std::string bytes = [] {
+        testkit::SceneDatabaseBuilder b;
+        return linkable(b).bytes(OtherSpace);
+    }();
+    return bytes;
+}
+
+// The fixed database of the second address space and its model.
+struct Linked {
+    eng::res::File File;
+    std::shared_ptr<eng::collada::SCollada> Model;
+    Linked()
+    {
+        if (File.Init(LinkedBytes().data(), eng::u32(LinkedBytes().size())) == 0)
+            Model = eng::collada::readDatabase(File);
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static Linked linked;
     {
+        linked.File.registerSpace();
         eng::res::File file;
         MemoryReader reader(data, size);
         if (file.Init(&reader) == 0)
-            eng::collada::readDatabase(file);
+            eng::collada::readDatabase(file, linked.Model.get());
     }
     eng::res::File inPlace;
     if (size <= eng::res::File::MaxFileSize && inPlace.Init(data, eng::u32(size)) == 0)
@@ -155,4 +202,13 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     b.image().DefaultClip = {"all", 0, 1999};
     b.image().SharedKeys = true;
     seeds.push_back(b.bytes());
+    // Records shared in the file, and a file whose layout and skin lie in the linked database.
+    testkit::SceneDatabaseBuilder shared;
+    seeds.push_back(linkable(shared).bytes());
+    testkit::BdaeWriter linking;
+    shared.write(linking);
+    const std::string plain = linking.bytes();
+    for (auto field : {&testkit::SceneDatabaseBuilder::layoutField, &testkit::SceneDatabaseBuilder::skinField})
+        linking.WordOverrides[field(plain, 0)] = testkit::read32(LinkedBytes(), field(LinkedBytes(), OtherSpace));
+    seeds.push_back(linking.bytes());
 }

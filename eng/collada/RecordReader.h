@@ -38,7 +38,7 @@ public:
         Rec at(u32 word) const { return Rec{File, Pos + 4 * word}; }
     };
 
-    // `linked`: the table of the model of the file this one links to, when it has one.
+    // `linked`: the table of another database's model; records in its home file go there.
     RecordReader(const res::File& file, RecordTable& own, RecordTable* linked = nullptr);
     ~RecordReader();
     RecordReader(const RecordReader&) = delete;
@@ -99,7 +99,10 @@ public:
         RecordTable::Entry& entry = table.add(key, typeid(T), true);
         if (&table != &Own)
             Lent.push_back(key);
+        RecordTable* outer = Current;
+        Current = &table;
         std::shared_ptr<T> made = decode(r);
+        Current = outer;
         entry.Record = made;
         entry.Done = true;
         return made;
@@ -141,7 +144,15 @@ private:
     };
 
     u32 arrayStart(const Rec& r, u32 index, u32 recordWords, Rec& first);
-    RecordTable& tableFor(const res::File* file) { return file != &Top && file == Top.linked() && Linked ? *Linked : Own; }
+    // Records of a third file go with the record that reaches them.
+    RecordTable& tableFor(const res::File* file)
+    {
+        if (file == &Top)
+            return Own;
+        if (Linked && file == Linked->home())
+            return *Linked;
+        return Current ? *Current : Own;
+    }
     std::shared_ptr<void> reuse(const RecordTable::Entry& entry, std::type_index kind);
     const u8* bytes(const Rec& r, u64 size);
     u32 rawWord(const Rec& r, u32 index);
@@ -154,6 +165,8 @@ private:
     const res::File& Top;
     RecordTable& Own;
     RecordTable* Linked;
+    // The table of the record being decoded.
+    RecordTable* Current = nullptr;
     // Keys this reader added to the linked table, taken back when it fails.
     std::vector<RecordTable::Key> Lent;
     bool Ok = true;

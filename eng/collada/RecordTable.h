@@ -21,6 +21,10 @@ class RecordTable {
 public:
     typedef std::pair<const res::File*, u32> Key;
 
+    // The file whose records the table holds for its own database.
+    void setHome(const res::File* file) { Home = file; }
+    const res::File* home() const { return Home; }
+
     struct Entry {
         std::type_index Kind;
         // Null for a record that was refused; the record lives on.
@@ -61,6 +65,7 @@ public:
 
 private:
     std::map<Key, Entry> Entries;
+    const res::File* Home = nullptr;
 };
 
 } // namespace collada

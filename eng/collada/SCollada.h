@@ -88,7 +88,8 @@ struct SAnimation {
     SValueDesc Value;
     SChannel Channel;
     SComponentSelection Components;
-    std::unique_ptr<SQuantization> Quantization;
+    // Often one record serves every animation of the database.
+    std::shared_ptr<SQuantization> Quantization;
     std::vector<SAnimationKeys> Channels;
     std::vector<f32> DefaultValue;
     std::vector<f32> Offsets;
@@ -632,8 +633,8 @@ struct SCollada {
     std::vector<SSceneInstance> Scene;
     std::unique_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
-    // The records pointer fields reach (layouts, dequantisations, skins, module controllers),
-    // and the bindings the chain links.
+    // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
+    // controllers), and the bindings the chain links.
     RecordTable Records;
 };
 

@@ -37,6 +37,7 @@ public:
     Decoder(const res::File& file, std::shared_ptr<SCollada> db, SCollada* linked)
         : File(file), Model(std::move(db)), Db(Model.get()), In(file, Db->Records, linked ? &linked->Records : nullptr)
     {
+        Db->Records.setHome(&file);
     }
 
     std::shared_ptr<SCollada> run()
@@ -204,8 +205,10 @@ private:
         a.Components.Mask = In.word(r, 7);
         a.Components.TargetComponentCount = In.integer(r, 8);
         Rec q;
-        if (In.pointer(r, 9, q) && In.has(q, 1))
-            a.Quantization = std::make_unique<SQuantization>(SQuantization{In.integer(q, 0)});
+        if (In.pointer(r, 9, q))
+            a.Quantization = In.record<SQuantization>(q, 1, [&](const Rec& s) {
+                return std::make_shared<SQuantization>(SQuantization{In.integer(s, 0)});
+            });
         // Keys: arr times, value byte count, ptr values, value count, type, interpolate,
         // key encoding, key vector and value vector of the segment data (-1: the ones here).
         In.array(r, 10, 10, a.Channels, [&](const Rec& e, SAnimationKeys& k) {

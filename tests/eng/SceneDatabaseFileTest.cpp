@@ -433,20 +433,6 @@ TEST_F(FileTest, NodesNestedInALoopAreRefused)
     EXPECT_TRUE(log.contains("bad record", ELL_ERROR));
 }
 
-// The file offset a pointer word at `at` + 4 `word` refers to, in a file written with `base`.
-u32 follow(const std::string& bytes, u32 at, u32 word, u32 base = 0)
-{
-    return testkit::read32(bytes, at + 4 * word) - base;
-}
-u32 rootOf(const std::string& bytes, u32 base = 0) { return follow(bytes, 32, 0, base); }
-// Root word 17: the geometries; geometry word 3: the mesh; mesh word 2: the layout field.
-u32 layoutField(const std::string& bytes, u32 base = 0)
-{
-    return follow(bytes, follow(bytes, rootOf(bytes, base), 17, base), 3, base) + 4 * 2;
-}
-// Root word 19: the controllers; controller word 2: the skin field.
-u32 skinField(const std::string& bytes, u32 base = 0) { return follow(bytes, rootOf(bytes, base), 19, base) + 4 * 2; }
-
 // A geometry over an interleaved layout with a dequantised source.
 SGeometry& addPackedGeometry(SceneDatabaseBuilder& b, const std::string& id)
 {
@@ -483,6 +469,9 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     SInstance& modular = builder.addModularSkin(builder.addNode("fish"), {"body"}, {"a"});
     builder.addModule(modular, 0, "a", "#s1");
     modular.Categories[0].Modules.push_back(SModularModule{"b", modular.Categories[0].Modules[0].Controller});
+    builder.addAnimation<short>("a1", 1, {0, 100}, {1, 2});
+    SAnimation& second = builder.addAnimation<short>("a2", 1, {0, 100}, {3, 4});
+    second.Quantization = builder.image().Animations[0].Quantization;
     testkit::TempDir dir;
     const std::string path = dir.file("shared.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(path, builder.bytes()));
@@ -502,6 +491,9 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     ASSERT_NE(category.Modules[0].Controller, nullptr);
     EXPECT_EQ(category.Modules[1].Controller, category.Modules[0].Controller);
     EXPECT_EQ(category.Modules[0].Controller->Url, "#s1");
+    ASSERT_NE(d.Animations[0].Quantization, nullptr);
+    EXPECT_EQ(d.Animations[1].Quantization, d.Animations[0].Quantization);
+    EXPECT_EQ(d.Animations[1].Quantization->StorageType, 1);
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -524,8 +516,8 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     writer.Dependency = sharedPath;
     main.write(writer);
     const std::string plain = writer.bytes();
-    writer.WordOverrides[layoutField(plain)] = testkit::read32(sharedBytes, layoutField(sharedBytes, otherSpace));
-    writer.WordOverrides[skinField(plain)] = testkit::read32(sharedBytes, skinField(sharedBytes, otherSpace));
+    for (auto field : {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField})
+        writer.WordOverrides[field(plain, 0)] = testkit::read32(sharedBytes, field(sharedBytes, otherSpace));
     const std::string mainPath = dir.file("main.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(mainPath, writer.bytes()));
 
@@ -579,8 +571,8 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     struct Row {
         const char* what;
         u32 field, target;
-    } rows[] = {{"skin field at the layout", skinField(plain), layoutField(plain)},
-                {"layout field at the skin", layoutField(plain), skinField(plain)}};
+    } rows[] = {{"skin field at the layout", builder.skinField(plain), builder.layoutField(plain)},
+                {"layout field at the skin", builder.layoutField(plain), builder.skinField(plain)}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

@@ -457,11 +457,9 @@ private:
         Out.stringField(r.word(6), a.Channel.SubName);
         Out.put(r.word(7), a.Components.Mask);
         Out.put(r.word(8), u32(a.Components.TargetComponentCount));
-        if (a.Quantization) {
-            Loc q = Out.block(4);
+        Loc q;
+        if (a.Quantization && shared(r.word(9), a.Quantization.get(), 1, q))
             Out.put(q, u32(a.Quantization->StorageType));
-            Out.pointer(r.word(9), q);
-        }
         array(r.word(10), a.Channels, 10, [&](Loc e, const SAnimationKeys& k) {
             words(e.word(0), k.Times);
             data(e.word(2), e.word(3), k.Values.data(), k.Values.size());
@@ -608,6 +606,29 @@ private:
 
 } // namespace
 
+
+namespace {
+
+// The file offset the pointer word `word` of the record at `at` refers to.
+uint32_t pointee(const std::string& bytes, uint32_t at, uint32_t word, uint32_t base)
+{
+    return read32(bytes, at + 4 * word) - base;
+}
+
+} // namespace
+
+// Root word 17: the geometries; geometry word 3: the mesh; mesh word 2: the layout.
+uint32_t SceneDatabaseBuilder::layoutField(const std::string& bytes, uint32_t base)
+{
+    const uint32_t root = pointee(bytes, 32, 0, base);
+    return pointee(bytes, pointee(bytes, root, 17, base), 3, base) + 4 * 2;
+}
+
+// Root word 19: the controllers; controller word 2: the skin.
+uint32_t SceneDatabaseBuilder::skinField(const std::string& bytes, uint32_t base)
+{
+    return pointee(bytes, pointee(bytes, 32, 0, base), 19, base) + 4 * 2;
+}
 
 SceneDatabaseBuilder::SceneDatabaseBuilder() : Image(std::make_shared<SCollada>())
 {

@@ -95,6 +95,11 @@ public:
     std::string registerAs(const std::string& name) const;
     static std::string dataDir();
 
+    // File offsets of pointer fields in a written file of this layout (`base` its base): the
+    // first geometry's mesh layout and the first controller's skin or morph.
+    static uint32_t layoutField(const std::string& bytes, uint32_t base = 0);
+    static uint32_t skinField(const std::string& bytes, uint32_t base = 0);
+
 private:
     eng::collada::SAnimation& newAnimation(const std::string& id, int channelType, const std::string& target);
 
