@@ -37,30 +37,44 @@ const std::string& TableFile()
     return path;
 }
 
-// Both in this process on the same file, each into memory of its own making: the table makes its
-// rows afresh on every load, so the raw read takes a fresh buffer too. Neither fills its buffer
-// before reading into it.
+// Both in this process on the same file, each into memory of its own making. The clock covers
+// the read or the load only: the raw read's buffer is freed and the table with its rows
+// destroyed after it stops, so neither side pays for tearing down what it made. Neither fills
+// its buffer before reading into it.
 double RawRead(const std::string& path)
 {
-    return bench::BestSeconds([&] {
-        IReadResFile* f = createReadFile(path.c_str());
-        const auto size = size_t(f->getSize());
-        auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        if (f->read(buffer.get(), unsigned(size)) != int(size)) std::exit(1);
-        f->drop();
-    });
+    std::unique_ptr<char[]> buffer;
+    return bench::BestOf(
+        [&] {
+            buffer.reset();
+            const double t0 = bench::ProcessCpu();
+            IReadResFile* f = createReadFile(path.c_str());
+            const auto size = size_t(f->getSize());
+            buffer = std::make_unique_for_overwrite<char[]>(size);
+            if (f->read(buffer.get(), unsigned(size)) != int(size)) std::exit(1);
+            f->drop();
+            return bench::ProcessCpu() - t0;
+        },
+        15);
 }
 
 double Load(const std::string& path)
 {
-    return bench::BestSeconds([&] {
-        CFileTableCache<ItemPrototype> table;
-        if (!table.LoadData(path.c_str(), LOAD_FLAG_NONE, MULTILANG_EN, false, "") || table.GetNumRows() != 10000 ||
-            !table.GetEntry(5000)) {
-            std::fprintf(stderr, "load failed\n");
-            std::exit(1);
-        }
-    });
+    std::unique_ptr<CFileTableCache<ItemPrototype>> table;
+    return bench::BestOf(
+        [&] {
+            table = std::make_unique<CFileTableCache<ItemPrototype>>();
+            const double t0 = bench::ProcessCpu();
+            const bool ok = table->LoadData(path.c_str(), LOAD_FLAG_NONE, MULTILANG_EN, false, "");
+            const double t = bench::ProcessCpu() - t0;
+            if (!ok || table->GetNumRows() != 10000 || !table->GetEntry(5000)) {
+                std::fprintf(stderr, "load failed\n");
+                std::exit(1);
+            }
+            table.reset();
+            return t;
+        },
+        15);
 }
 
 }  // namespace

@@ -151,6 +151,59 @@ TEST_F(FTableTest, TextFieldsOutsideTheFileOrEmptyKeepTheirValue)
     EXPECT_EQ(row.flags[1], 12u);
 }
 
+// Texts of every length around 16 bytes, with and without a zero inside, in the middle of the
+// text area and as the file's last bytes (where fewer than 16 bytes follow the text's start).
+TEST_F(FTableTest, TextLengthStopsAtTheFirstZeroOrTheGivenLength)
+{
+    struct Case {
+        std::string bytes;  // stored in the file
+        uint16_t length;    // the record's text length
+        std::string want;
+    };
+    const std::string abc = "abcdefghijklmnopqrstuvwxyz";
+    const std::vector<Case> cases = {
+        {"a", 1, "a"},
+        {abc.substr(0, 15), 15, abc.substr(0, 15)},
+        {abc.substr(0, 16), 16, abc.substr(0, 16)},
+        {abc.substr(0, 17), 17, abc.substr(0, 17)},
+        {abc, 26, abc},
+        {abc, 5, "abcde"},  // the bytes after the length are not part of the text
+        {std::string("\0bc", 3), 3, ""},
+        {abc.substr(0, 15) + std::string(1, '\0'), 16, abc.substr(0, 15)},
+        {abc.substr(0, 16) + std::string(1, '\0') + "xy", 19, abc.substr(0, 16)},
+        {std::string("ab\0cd", 5) + abc, 31, "ab"},
+    };
+    for (bool atEnd : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "length " << c.length << (atEnd ? " at the end" : " inside"));
+            // The writer puts texts before the index and the records; "at the end" appends one after them.
+            auto build = [&](uint32_t textAt) {
+                testkit::TableWriter w("uifsuu");
+                std::string rec;
+                testkit::TableWriter::Put32(rec, 1);
+                testkit::TableWriter::Put32(rec, 0);
+                testkit::TableWriter::PutFloat(rec, 0);
+                if (!atEnd) {
+                    w.AddText("0123456789");
+                    textAt = w.TextBase() + w.AddText(c.bytes);
+                    w.AddText(abc + abc);
+                }
+                testkit::TableWriter::Put32(rec, textAt);
+                testkit::TableWriter::Put16(rec, c.length);
+                w.AddRecord(1, rec);
+                return w.Build();
+            };
+            std::string file = build(0);
+            if (atEnd) file = build(uint32_t(file.size())) + c.bytes;
+            ASSERT_TRUE(table.OpenFile(Write(file).c_str()));
+            FtRow row;
+            ASSERT_TRUE(table.ReadEntryById(1, row));
+            EXPECT_EQ(row.name, c.want);
+            table.Close();
+        }
+    }
+}
+
 TEST_F(FTableTest, UnknownLetterIsReportedAndSkipped)
 {
     testkit::TableWriter w("uxifsuu");

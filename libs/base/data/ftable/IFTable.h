@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ftable {
 struct CopySpan;
 }
@@ -51,11 +55,10 @@ public:
         if (length == 0) return true;
         if (uint64_t(offset) + length > m_imageSize) return false;
         const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
-        size_t n = 0;
-        while (n < length && p[n] != 0) ++n;
-        // Clearing and appending keeps to the short path of a string that fits in place.
-        out.clear();
-        out.append(p, n);
+        const size_t n = TextLength(p, length, m_imageSize - offset);
+        // A freshly made row's text is empty: appending then skips the general replace.
+        if (out.empty()) out.append(p, n);
+        else out.assign(p, n);
         return true;
     }
 
@@ -107,6 +110,23 @@ public:
     const uint8_t* Records() const;
 
 private:
+    // Bytes before the first 0 among the first `length` at p; `room` bytes are readable from p.
+    static size_t TextLength(const char* p, size_t length, size_t room)
+    {
+#if defined(__SSE2__)
+        // Most texts are short: one 16-byte compare instead of a call.
+        if (length <= 16 && room >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) |
+                                   (1u << length);
+            return size_t(__builtin_ctz(zeros));
+        }
+#endif
+        (void)room;
+        const void* zero = std::memchr(p, 0, length);
+        return zero ? size_t(static_cast<const char*>(zero) - p) : length;
+    }
+
     unsigned HeaderField(unsigned at) const;
     bool Fail(const char* why);
     // Empties header, index, format and image.
