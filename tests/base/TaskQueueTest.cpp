@@ -184,7 +184,7 @@ TEST(DoubleBufferQueueTest, ClearWithPartlyReadBufferAndParkedBuffers)
     EXPECT_TRUE(DrainAll(q).empty());
 }
 
-TEST(DoubleBufferQueueTest, ClearFromAnotherThreadLeavesReadBufferToConsumer)
+TEST(DoubleBufferQueueTest, ClearFromAnotherThreadTakesTheConsumersReadBuffer)
 {
     g_freed = 0;
     IntQueue q;
@@ -198,8 +198,8 @@ TEST(DoubleBufferQueueTest, ClearFromAnotherThreadLeavesReadBufferToConsumer)
     std::thread other([&] { cleared = q.Clear(); });
     other.join();
     EXPECT_EQ(cleared, 5);
-    EXPECT_EQ(g_freed.load(), 1); // only the write buffer's item so far
-    EXPECT_FALSE(q.Pop(v));       // the consumer drops its read items
+    EXPECT_EQ(g_freed.load(), 5); // thrown away by the clearing thread
+    EXPECT_FALSE(q.Pop(v));       // and no longer the consumer's
     EXPECT_EQ(g_freed.load(), 5);
     q.Put(7);
     EXPECT_EQ(DrainAll(q), std::vector<int>{7});
@@ -343,7 +343,7 @@ TEST(DoubleBufferQueueTest, KeptBuffersServeLaterBacklogsInOrder)
 }
 
 // The consumer takes a whole backlog at one Swap; a Clear from another thread still counts
-// all of it and the consumer throws it away at its next Pop.
+// and throws away all of it.
 TEST(DoubleBufferQueueTest, ClearFromAnotherThreadCountsTheTakenBacklog)
 {
     g_freed = 0;
@@ -358,12 +358,53 @@ TEST(DoubleBufferQueueTest, ClearFromAnotherThreadCountsTheTakenBacklog)
     std::thread other([&] { cleared = q.Clear(); });
     other.join();
     EXPECT_EQ(cleared, 47);
-    EXPECT_EQ(g_freed.load(), 2); // the write buffer's items
+    EXPECT_EQ(g_freed.load(), 47);
     EXPECT_FALSE(q.Pop(v));
     EXPECT_EQ(g_freed.load(), 47);
     EXPECT_EQ(q.Swap(), 0);
     q.Put(7);
     EXPECT_EQ(DrainAll(q), std::vector<int>{7});
+}
+
+// A Clear from another thread while the consumer makes its first Swaps: every item is either
+// consumed once or thrown away once, never both, never lost (run under ThreadSanitizer too).
+TEST(DoubleBufferQueueTest, ClearRacingTheConsumersFirstSwapLosesAndDoublesNothing)
+{
+    for (int round = 0; round < 200; ++round) {
+        g_freed = 0;
+        IntQueue q;
+        constexpr int kItems = 100;
+        for (int i = 0; i < kItems; ++i)
+            q.Put(i);
+        std::atomic<bool> go{false};
+        int consumed = 0;
+        std::thread consumer([&] {
+            while (!go.load()) {
+            }
+            for (int k = 0; k < 20; ++k) {
+                q.Swap();
+                int v;
+                while (q.Pop(v))
+                    ++consumed;
+            }
+        });
+        int cleared = 0;
+        std::thread clearer([&] {
+            while (!go.load()) {
+            }
+            cleared = q.Clear();
+        });
+        go = true;
+        consumer.join();
+        clearer.join();
+        // What the consumer had taken when the Clear came is thrown away at its next Pop or Swap.
+        q.Swap();
+        int rest;
+        while (q.Pop(rest))
+            ++consumed;
+        ASSERT_EQ(consumed + g_freed.load(), kItems) << "round " << round;
+        ASSERT_EQ(cleared, g_freed.load()) << "round " << round;
+    }
 }
 
 // Tasks posted from several threads at once each run once, in each poster's order.

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <type_traits>
 
 // Many producers, one consumer. Producers append to the write buffer under the
@@ -21,7 +20,10 @@
 //
 // The lock orders every hand-over of a buffer; the indices are still published
 // with release stores and read with acquire loads, so whoever sees an index also
-// sees the items below it on any processor, not only on x86.
+// sees the items below it on any processor, not only on x86. An item of a buffer
+// the consumer has taken is claimed by moving the buffer's read index past it,
+// by the consumer (Pop) or by a Clear from any thread, so each item is either
+// consumed or thrown away, once, whichever thread clears and whenever.
 template <class T, unsigned N, auto FreeFn = nullptr, class Lock = RwLock>
 class DoubleBufferQueue {
     static_assert(N > 0 && (N & (N - 1)) == 0, "N must be a power of two");
@@ -68,10 +70,6 @@ public:
     // empty; returns the number of items waiting in the read buffer.
     int Swap()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        if (m_consumer.load(std::memory_order_relaxed) != self)
-            m_consumer.store(self, std::memory_order_relaxed);
-        DropReadIfAsked();
         // Along the buffers taken earlier, lock-free; emptied ones go back at the next locked Swap.
         Buffer* read = Read();
         while (read->Count() == 0 && read->next != nullptr)
@@ -79,6 +77,8 @@ public:
         m_read.store(read, std::memory_order_release);
         if (uint32_t waiting = read->Count())
             return static_cast<int>(waiting);
+        if (m_pending.load(std::memory_order_acquire) == 0)
+            return 0;
         ScopedLock<Lock> guard(m_lock);
         // Every buffer of the taken list is empty now, the read buffer included.
         while (m_taken != read) {
@@ -97,6 +97,7 @@ public:
         } else {
             return 0;
         }
+        m_pending.store(m_write->Count(), std::memory_order_relaxed);
         m_read.store(m_taken, std::memory_order_release);
         return static_cast<int>(m_taken->Count());
     }
@@ -104,38 +105,31 @@ public:
     // Consumer only: takes the next item of the read buffer (never swaps).
     bool Pop(T& out)
     {
-        DropReadIfAsked();
         Buffer* b = Read();
-        uint32_t r = b->read.load(std::memory_order_relaxed);
-        if (r == b->write.load(std::memory_order_acquire))
-            return false;
+        uint32_t r = b->read.load(std::memory_order_acquire);
+        do {
+            if (r == b->write.load(std::memory_order_acquire))
+                return false;
+        } while (!b->read.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel, std::memory_order_acquire));
         T& slot = b->items[r & (N - 1)];
         out = std::move(slot);
         slot = T{};
-        b->read.store(r + 1, std::memory_order_release);
         return true;
     }
 
     // Items waiting in the read buffer (consumer).
     int ReadCount() const { return static_cast<int>(Read()->Count()); }
 
-    // Throws every queued item away through FreeFn and returns how many. Called
-    // off the consumer thread, the items the consumer has taken are counted here
-    // and freed by the consumer at its next Swap or Pop, since it may be reading them.
+    // Any thread: throws every queued item away through FreeFn and returns how many.
+    // Items of the buffers the consumer has taken are claimed from under it, so an
+    // item it is reading at that moment is its own and is not counted here.
     int Clear()
     {
         ScopedLock<Lock> guard(m_lock);
         int count = 0;
-        std::thread::id consumer = m_consumer.load(std::memory_order_relaxed);
-        if (consumer == std::thread::id() || consumer == std::this_thread::get_id()) {
-            count += DrainFrom(Read());
-        } else {
-            // The consumer only moves along the taken list without the lock; it
-            // neither links nor frees buffers without it, so this walk is safe.
-            for (Buffer* b = m_read.load(std::memory_order_acquire); b; b = b->next)
-                count += static_cast<int>(b->Count());
-            m_dropRead.store(true, std::memory_order_release);
-        }
+        // The taken list changes only under the lock; the consumer merely moves along it.
+        for (Buffer* b = m_taken; b; b = b->next)
+            count += Claim(b);
         count += Drain(m_write);
         count += DrainFrom(m_parkedHead);
         while (Buffer* b = m_parkedHead) {
@@ -143,6 +137,7 @@ public:
             Release(b);
         }
         m_parkedTail = nullptr;
+        m_pending.store(0, std::memory_order_relaxed);
         return count;
     }
 
@@ -159,6 +154,7 @@ private:
         uint32_t w = m_write->write.load(std::memory_order_relaxed);
         m_write->items[w & (N - 1)] = std::move(item);
         m_write->write.store(w + 1, std::memory_order_release);
+        m_pending.store(m_pending.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
     Buffer* Read() const { return m_read.load(std::memory_order_acquire); }
@@ -230,6 +226,25 @@ private:
         return count;
     }
 
+    // Throws away the items of a buffer the consumer may be reading: the read index
+    // is moved past them first, so the consumer cannot take them as well.
+    static int Claim(Buffer* b)
+    {
+        uint32_t r = b->read.load(std::memory_order_acquire);
+        uint32_t w;
+        do {
+            w = b->write.load(std::memory_order_acquire);
+            if (r == w)
+                return 0;
+        } while (!b->read.compare_exchange_weak(r, w, std::memory_order_acq_rel, std::memory_order_acquire));
+        for (uint32_t k = r; k != w; ++k) {
+            T& slot = b->items[k & (N - 1)];
+            Dispose(slot);
+            slot = T{};
+        }
+        return static_cast<int>(w - r);
+    }
+
     static int DrainFrom(Buffer* b)
     {
         int count = 0;
@@ -250,27 +265,25 @@ private:
         }
     }
 
-    void DropReadIfAsked()
-    {
-        if (m_dropRead.load(std::memory_order_acquire) && m_dropRead.exchange(false, std::memory_order_acq_rel))
-            DrainFrom(Read());
-    }
-
+    static constexpr size_t kLine = 64;
     // Heap buffers kept: up to 64 KiB of them, so a burst's buffers serve the next one.
     static constexpr unsigned kMaxSpare = sizeof(Buffer) >= 8192 ? 8 : 65536 / sizeof(Buffer);
 
-    Lock m_lock;
-    Buffer m_a;
-    Buffer m_b;
-    // Consumer side: the buffers taken at the last locked Swap, linked, and the one
-    // being read among them. Those before the read one are empty.
-    Buffer* m_taken = &m_a;
-    std::atomic<Buffer*> m_read{&m_a};
+    // Producer side, one group of cache lines: the lock and what it guards.
+    alignas(kLine) Lock m_lock;
     Buffer* m_write = &m_b;
     Buffer* m_parkedHead = nullptr;
     Buffer* m_parkedTail = nullptr;
     Buffer* m_spare = nullptr; // emptied buffers kept for producers
     unsigned m_spareCount = 0; // heap buffers among them
-    std::atomic<std::thread::id> m_consumer{};
-    std::atomic<bool> m_dropRead{false};
+    // Items in the write buffer and the parked ones; written under the lock, read
+    // without it by a Swap that has nothing left to read, to skip an idle locking.
+    std::atomic<uint32_t> m_pending{0};
+    // Consumer side, on lines of its own so its lock-free steps do not pull the
+    // producers' lines: the buffers taken at the last locked Swap, linked, and the
+    // one being read among them. Those before the read one are empty.
+    alignas(kLine) Buffer* m_taken = &m_a;
+    std::atomic<Buffer*> m_read{&m_a};
+    alignas(kLine) Buffer m_a;
+    Buffer m_b;
 };
