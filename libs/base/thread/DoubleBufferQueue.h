@@ -113,7 +113,10 @@ public:
         } while (!b->read.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel, std::memory_order_acquire));
         T& slot = b->items[r & (N - 1)];
         out = std::move(slot);
-        slot = T{};
+        // What is left of a moved item goes now; a plain value stays until overwritten,
+        // which keeps the line clean for the producer that fills the slot next.
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            slot = T{};
         return true;
     }
 
