@@ -270,27 +270,34 @@ double RawTcpSeconds(const Bytes& stream)
 double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, size_t& got)
 {
     Link up(type);
+    // Made and touched before the clock starts, as the raw pair's reader reuses one warm buffer;
+    // the comparison with the frames runs after the clock stops.
+    Bytes wire(type == 0 ? frames.size() : 0);
+    Clock::time_point end;
     auto t0 = Clock::now();
     std::atomic<size_t> n{0};
     std::thread reader([&] {
         if (type == 0) {
-            Bytes wire(frames.size());
-            if (up.peer.ReadRaw(wire.data(), wire.size(), 10000) && wire == frames)
+            bool whole = up.peer.ReadRaw(wire.data(), wire.size(), 10000);
+            end = Clock::now();
+            if (whole && wire == frames)
                 n = packets.size();
             return;
         }
         testkit::wire::Packet p;
         while (n < packets.size() && up.peer.ReceivePacket(p, 5000))
             ++n;
+        end = Clock::now();
     });
     for (const Bytes& p : packets) {
-        CNetPacket<256> pk(0x1300);
+        // The packet a session's SendCmd builds its messages in.
+        CNetPacket<2048> pk(0x1300);
         pk.Append(p.data(), p.size());
         up.session.PushSendPacket(pk);
     }
     reader.join();
     got = n;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return std::chrono::duration<double>(end - t0).count();
 }
 
 // Downwards: the peer sends, the worker decodes, the game thread dispatches.

@@ -284,6 +284,7 @@ bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
     const unsigned char* data = packet.ReadPtr();
     uint32_t left = packet.Remaining();
     sb->LockWrite();
+    sb->MakeRoom(left + 4ul * (left / kMaxFrameBody + 1));
     sb->_BeginWrite();
     for (;;) {
         unsigned char hdr[4];

@@ -39,7 +39,8 @@ SendBuffer::Block* SendBuffer::_NewBuffer()
     Block* b = nullptr;
     if (m_pool.Take(b) || _freeList.Take(b))
         return b;
-    return new Block();
+    // Default-initialised: the inline bytes are written before they are read.
+    return new Block;
 }
 
 void SendBuffer::_ReleaseBuffer(Block* block)
@@ -59,29 +60,51 @@ void SendBuffer::ClearBufferPool()
 
 void SendBuffer::_Write(const unsigned char* data, unsigned long n) { m_curBuff->Append(data, n); }
 
+void SendBuffer::MakeRoom(unsigned long n)
+{
+    const unsigned long held = m_curBuff->Size();
+    if (held == 0 || held + n <= Block::InlineSize())
+        return;
+    m_full.push_back(m_curBuff);
+    m_curBuff = _NewBuffer();
+    Check(m_curBuff != nullptr, "m_curBuff");
+}
+
+SendBuffer::Block* SendBuffer::TakeOldestBlock()
+{
+    if (!m_full.empty()) {
+        Block* b = m_full.front();
+        m_full.pop_front();
+        return b;
+    }
+    Block* b = m_curBuff;
+    m_curBuff = _NewBuffer();
+    Check(m_curBuff != nullptr, "m_curBuff");
+    return b;
+}
+
 void SendBuffer::PrepareSendBuffer()
 {
     if (m_sendBuff)
         return;
-    m_sendBuff = m_curBuff;
-    m_curBuff = _NewBuffer();
-    Check(m_curBuff != nullptr, "m_curBuff");
+    m_sendBuff = TakeOldestBlock();
 }
 
 void SendBufferZipCompressed::PrepareSendBuffer()
 {
     if (m_sendBuff)
         return;
+    Block* in = TakeOldestBlock();
     Block* out = _NewBuffer();
-    const uint8_t* data = m_curBuff->Data();
-    uint32_t left = m_curBuff->Size();
+    const uint8_t* data = in->Data();
+    uint32_t left = in->Size();
     while (left > 0) {
         uint32_t n = left < zipblock::kMaxWrite ? left : zipblock::kMaxWrite;
         zipblock::WriteBlock(*out, data, n);
         data += n;
         left -= n;
     }
-    m_curBuff->Clear();
+    _ReleaseBuffer(in);
     m_sendBuff = out;
 }
 
@@ -100,7 +123,7 @@ const unsigned char* SendBuffer::GetData(unsigned long& size)
         }
     } else {
         m_writeLock.WriteLock();
-        if (m_curBuff->Size() > 0) {
+        if (!m_full.empty() || m_curBuff->Size() > 0) {
             PrepareSendBuffer();
             if (m_sendBuff && m_sendBuff->Remaining() > 0) {
                 p = m_sendBuff->ReadPtr();
@@ -132,6 +155,9 @@ void SendBuffer::Clear()
 {
     m_writeLock.WriteLock();
     m_curBuff->Clear();
+    for (Block* b : m_full)
+        _ReleaseBuffer(b);
+    m_full.clear();
     m_writeLock.WriteUnlock();
     m_sendLock.WriteLock();
     if (m_sendBuff)
@@ -140,13 +166,19 @@ void SendBuffer::Clear()
     m_sendLock.WriteUnlock();
 }
 
-unsigned long SendBuffer::PendingBytes() const { return m_curBuff->Size(); }
+unsigned long SendBuffer::PendingBytes() const
+{
+    unsigned long n = m_curBuff->Size();
+    for (const Block* b : m_full)
+        n += b->Size();
+    return n;
+}
 
 bool SendBuffer::IsEmpty()
 {
     m_sendLock.WriteLock();
     m_writeLock.WriteLock();
-    bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_curBuff->Size() == 0;
+    bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_full.empty() && m_curBuff->Size() == 0;
     m_writeLock.WriteUnlock();
     m_sendLock.WriteUnlock();
     return empty;

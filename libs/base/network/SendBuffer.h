@@ -6,6 +6,7 @@
 #include "base/thread/RwLock.h"
 
 #include <atomic>
+#include <deque>
 
 // Between the senders (any thread) and the network worker: senders append
 // coded frames to the current block under the write lock; the worker takes
@@ -23,8 +24,13 @@ public:
     virtual void _EndWrite() {}
     // Appends n bytes of plain stream to the current block.
     virtual void _Write(const unsigned char* data, unsigned long n);
-    // Turns the current block into the sending block (write lock held).
+    // Turns the oldest waiting block into the sending block (write lock held).
     virtual void PrepareSendBuffer();
+
+    // Framer, write lock held, before a packet of about n stream bytes: a current block that
+    // would have to grow for it joins the full blocks and a fresh one takes its place, so a
+    // burst fills blocks of 32 KiB instead of regrowing (and copying) one block.
+    void MakeRoom(unsigned long n);
 
     // The framer holds this for one whole packet.
     void LockWrite() { m_writeLock.WriteLock(); }
@@ -38,8 +44,10 @@ public:
     void Clear();
 
     CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
-    // Bytes waiting in the current block (for tests and statistics).
+    // Bytes waiting in the full blocks and the current block (for tests and statistics).
     unsigned long PendingBytes() const;
+    // Full blocks waiting behind the block being sent (for tests and statistics).
+    size_t FullBlockCount() const { return m_full.size(); }
     // Nothing queued and nothing left of the block being sent.
     bool IsEmpty();
 
@@ -53,10 +61,15 @@ public:
 protected:
     Block* _NewBuffer();
     void _ReleaseBuffer(Block* block);
+    // The oldest waiting bytes as a block of their own: the first full block, else the current
+    // block (a fresh one taking its place). Write lock held.
+    Block* TakeOldestBlock();
 
     Block* m_sendBuff = nullptr;
     RwLock m_sendLock;
     Block* m_curBuff = nullptr;
+    // Blocks filled before the current one, oldest first; guarded by the write lock.
+    std::deque<Block*> m_full;
     RwLock m_writeLock;
     ThreadSafePool<Block*, 2, RwLock> m_pool;
     CONNECTION_COMPRESS_TYPE m_type = CONNECTION_COMPRESS_NONE;
@@ -76,7 +89,7 @@ protected:
 class SendBufferZipCompressed : public SendBufferRLECompressed {
 public:
     SendBufferZipCompressed() { m_type = CONNECTION_COMPRESS_ZIP; }
-    // Cuts the current block into zip blocks in a fresh sending block.
+    // Cuts the oldest waiting block into zip blocks in a fresh sending block.
     void PrepareSendBuffer() override;
 };
 
