@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -68,6 +70,103 @@ TEST(NetSendBufferTest, BlocksReturnToTheOwnPoolThenTheSharedOne)
     EXPECT_GE(SendBuffer::FreeListCount(), 2);
     SendBuffer::ClearBufferPool();
     EXPECT_EQ(SendBuffer::FreeListCount(), 0);
+}
+
+// Appends one packet's bytes as the framer does: room first, then the bytes.
+void AppendPacket(SendBuffer& sb, const Bytes& b)
+{
+    sb.LockWrite();
+    sb.MakeRoom(b.size());
+    sb._BeginWrite();
+    sb._Write(b.data(), b.size());
+    sb._EndWrite();
+    sb.UnlockWrite();
+}
+
+// Takes one block's bytes as the worker does.
+Bytes TakeBlock(SendBuffer& sb)
+{
+    unsigned long n = 0;
+    const unsigned char* d = sb.GetData(n);
+    Bytes out(d, d + n);
+    sb.RemoveData(n);
+    return out;
+}
+
+TEST(NetSendBufferTest, ABurstFillsFreshBlocksInsteadOfGrowingOne)
+{
+    SendBuffer sb;
+    const Bytes a(30000, 1), b(2768, 2), c(1, 3), big(40000, 4), d(5, 5);
+    AppendPacket(sb, a);
+    AppendPacket(sb, b); // exactly fills the inline room: no new block
+    EXPECT_EQ(sb.FullBlockCount(), 0u);
+    AppendPacket(sb, c);
+    EXPECT_EQ(sb.FullBlockCount(), 1u);
+    AppendPacket(sb, big); // larger than a block: a block of its own
+    AppendPacket(sb, d);
+    EXPECT_EQ(sb.FullBlockCount(), 3u);
+    EXPECT_EQ(sb.PendingBytes(), a.size() + b.size() + c.size() + big.size() + d.size());
+
+    Bytes first = a;
+    first.insert(first.end(), b.begin(), b.end());
+    EXPECT_EQ(TakeBlock(sb), first);
+    EXPECT_FALSE(sb.SendingTookCurrent());
+    EXPECT_EQ(TakeBlock(sb), c);
+    EXPECT_EQ(TakeBlock(sb), big);
+    EXPECT_EQ(TakeBlock(sb), d);
+    EXPECT_TRUE(sb.SendingTookCurrent());
+    EXPECT_TRUE(sb.IsEmpty());
+    unsigned long n = 0;
+    EXPECT_EQ(sb.GetData(n), nullptr);
+}
+
+TEST(NetSendBufferTest, ClearDropsTheFullBlocksToo)
+{
+    SendBuffer sb;
+    for (int i = 0; i < 5; ++i)
+        AppendPacket(sb, Bytes(20000, static_cast<uint8_t>(i)));
+    EXPECT_EQ(sb.FullBlockCount(), 4u);
+    sb.Clear();
+    EXPECT_EQ(sb.FullBlockCount(), 0u);
+    EXPECT_TRUE(sb.IsEmpty());
+    AppendPacket(sb, Bytes{9});
+    EXPECT_EQ(TakeBlock(sb), Bytes{9});
+}
+
+TEST(NetSendBufferTest, ZipBlocksOfABurstDecodeToTheWholeStreamInOrder)
+{
+    SendBufferZipCompressed sb;
+    std::mt19937 rng(7);
+    Bytes plain;
+    for (int i = 0; i < 12; ++i) {
+        // Random bytes, escape values among them, with a run to code.
+        Bytes p(9000 + i);
+        for (uint8_t& v : p)
+            v = static_cast<uint8_t>(rng());
+        std::fill(p.begin() + 100, p.begin() + 400, static_cast<uint8_t>(i));
+        plain.insert(plain.end(), p.begin(), p.end());
+        AppendPacket(sb, p);
+    }
+    EXPECT_GT(sb.FullBlockCount(), 1u);
+    Bytes coded;
+    for (;;) {
+        Bytes block = TakeBlock(sb);
+        if (block.empty())
+            break;
+        coded.insert(coded.end(), block.begin(), block.end());
+    }
+    RecvBufferZipCompressed rb(262144);
+    unsigned room = 0;
+    char* w = rb.GetContiguousWriteBuffer(room);
+    ASSERT_GE(room, coded.size());
+    std::memcpy(w, coded.data(), coded.size());
+    rb.PostContiguousWrite(static_cast<unsigned>(coded.size()));
+    Bytes back(plain.size() + 1);
+    EXPECT_EQ(rb.ReadAndRemove(reinterpret_cast<char*>(back.data()), static_cast<unsigned>(back.size())),
+              plain.size());
+    back.resize(plain.size());
+    EXPECT_TRUE(back == plain);
+    EXPECT_FALSE(rb.IsBroken());
 }
 
 TEST(NetRecvBufferTest, ReadWrapsAroundTheRing)

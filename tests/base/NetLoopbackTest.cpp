@@ -158,6 +158,60 @@ TEST_F(NetLoopbackTest, EveryCodingPairBothWays)
     }
 }
 
+TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
+{
+    std::mt19937 rng(11);
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 1500; ++i)
+        bodies.push_back(PacketLike(rng, rng() % 1500));
+    // Larger than the receive ring and than a send block, in the middle of the burst.
+    bodies.insert(bodies.begin() + 700, PacketLike(rng, 300000));
+    for (int type = 0; type <= 2; ++type) {
+        SCOPED_TRACE(testing::Message() << "coding " << type);
+        LoopbackPeer::Options o;
+        o.sendType = o.recvType = static_cast<uint8_t>(type);
+        LoopbackPeer peer(o);
+        ClientSession* s = Connect(peer, type, type);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(peer.AcceptAndHandshake());
+        ASSERT_TRUE(peer.SendRaw(peer.EncodePackets(0x3100, bodies)));
+        for (const Bytes& b : bodies)
+            ASSERT_TRUE(s->Send(0x1300, b));
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            testkit::wire::Packet got;
+            ASSERT_TRUE(peer.ReceivePacket(got)) << i;
+            ASSERT_EQ(got.opcode, 0x1300);
+            ASSERT_TRUE(got.body == bodies[i]) << i;
+        }
+        ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() >= bodies.size(); }, 10000));
+        ASSERT_EQ(s->received.size(), bodies.size());
+        for (size_t i = 0; i < bodies.size(); ++i)
+            ASSERT_TRUE(s->received[i].body == bodies[i]) << i;
+        EXPECT_EQ(s->disabled, 0);
+        sessions.clear();
+    }
+}
+
+TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
+{
+    LoopbackPeer::Options o;
+    o.sendType = o.recvType = 0;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    // Far more than the socket takes at once, so blocks are still queued at the close.
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(s->Send(0x1300, Bytes(20000, static_cast<uint8_t>(i))));
+    s->GetConnection()->Close();
+    EXPECT_FALSE(s->Send(0x1301, Bytes{1}));
+    EXPECT_TRUE(peer.WaitClientClosed(5000));
+    s->Update(OS::GetTimeMS());
+    EXPECT_EQ(s->disabled, 1);
+    EXPECT_EQ(s->GetState(), net::Session::STATE_DISABLED);
+    EXPECT_EQ(mgr.GetConnectionCount(), 0u);
+}
+
 TEST_F(NetLoopbackTest, PeerCloseMidFrameKillsTheSessionOnItsThread)
 {
     LoopbackPeer peer;

@@ -243,7 +243,9 @@ void ConnectionBase::OnRead()
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
             RecvBatch batch(*s);
-            while (INetPacket* p = _ReadPacketFromBuffer())
+            // Every packet this read completes carries the same time: one clock read, not one each.
+            const uint32_t now = OS::GetTimeMS();
+            while (INetPacket* p = _ReadPacketFromBuffer(now))
                 batch.Add(p);
         }
         if (_recv_buf_ex->IsBroken())
@@ -313,7 +315,9 @@ bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
     return true;
 }
 
-INetPacket* ConnectionBase::_ReadPacketFromBuffer()
+INetPacket* ConnectionBase::_ReadPacketFromBuffer() { return _ReadPacketFromBuffer(OS::GetTimeMS()); }
+
+INetPacket* ConnectionBase::_ReadPacketFromBuffer(uint32_t now)
 {
     RecvBuffer* rb = _recv_buf_ex;
     if (!rb || m_protocolError)
@@ -341,7 +345,7 @@ INetPacket* ConnectionBase::_ReadPacketFromBuffer()
                 }
                 m_assembling->SetOpcode(op);
             } else {
-                m_assembling = NEW_NETPACKET(m_bodyMissing * (op == 0 ? 2u : 1u), op);
+                m_assembling = NEW_NETPACKET(m_bodyMissing * (op == 0 ? 2u : 1u), op, now);
             }
         }
         if (m_bodyMissing) {

@@ -60,6 +60,8 @@ public:
 
     bool _WritePacketToBuffer(const INetPacket& packet);
     INetPacket* _ReadPacketFromBuffer();
+    // The same, stamping a completed packet with `now`.
+    INetPacket* _ReadPacketFromBuffer(uint32_t now);
 
     // Drops queued output.
     void ClearSendBuffer();

@@ -11,6 +11,8 @@
 class INetPacket : public IStreamBuffer {
 public:
     explicit INetPacket(uint16_t opcode = 0);
+    // Stamped with a time the caller read once for many packets.
+    INetPacket(uint16_t opcode, uint32_t createTime);
     ~INetPacket() override;
 
     uint16_t GetOpcode() const { return m_opcode; }
@@ -40,6 +42,7 @@ template <unsigned N>
 class CNetPacket : public INetPacket {
 public:
     explicit CNetPacket(uint16_t opcode = 0) : INetPacket(opcode) {}
+    CNetPacket(uint16_t opcode, uint32_t createTime) : INetPacket(opcode, createTime) {}
     ~CNetPacket() override { FreeHeap(m_inline); }
 
     void Clear() override
@@ -95,6 +98,8 @@ private:
 
 // A packet of the size class that holds `size` bytes (a hint; nothing is reserved).
 INetPacket* NEW_NETPACKET(unsigned int size, unsigned short opcode);
+// The same with a creation time read by the caller (one clock read for a whole receive).
+INetPacket* NEW_NETPACKET(unsigned int size, unsigned short opcode, uint32_t createTime);
 // The pools are static objects; nothing to do.
 void InitNetPackPools();
 // Frees every pooled packet of every class.

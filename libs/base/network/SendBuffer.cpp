@@ -72,7 +72,8 @@ void SendBuffer::MakeRoom(unsigned long n)
 
 SendBuffer::Block* SendBuffer::TakeOldestBlock()
 {
-    if (!m_full.empty()) {
+    m_sendTookCurrent = m_full.empty();
+    if (!m_sendTookCurrent) {
         Block* b = m_full.front();
         m_full.pop_front();
         return b;

@@ -44,6 +44,10 @@ public:
     void Clear();
 
     CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
+    // The block being sent (or last sent) was the current block when it was taken, so nothing
+    // older waits behind it. Worker only.
+    bool SendingTookCurrent() const { return m_sendTookCurrent; }
+
     // Bytes waiting in the full blocks and the current block (for tests and statistics).
     unsigned long PendingBytes() const;
     // Full blocks waiting behind the block being sent (for tests and statistics).
@@ -73,6 +77,7 @@ protected:
     RwLock m_writeLock;
     ThreadSafePool<Block*, 2, RwLock> m_pool;
     CONNECTION_COMPRESS_TYPE m_type = CONNECTION_COMPRESS_NONE;
+    bool m_sendTookCurrent = false;
 };
 
 class SendBufferRLECompressed : public SendBuffer {

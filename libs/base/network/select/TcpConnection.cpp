@@ -121,6 +121,10 @@ int TcpConnection::WriteData()
             m_pushSend = true;
             break;
         }
+        // Whatever was queued after the current block was taken has set the push flag again and
+        // goes on the next turn, in one piece with what follows it, not a send per packet.
+        if (!head && sb->SendingTookCurrent())
+            break;
     }
     return total;
 }
