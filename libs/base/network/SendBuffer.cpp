@@ -167,12 +167,19 @@ void SendBuffer::Clear()
     m_sendLock.WriteUnlock();
 }
 
-unsigned long SendBuffer::PendingBytes() const
+unsigned long SendBuffer::PendingBytes()
 {
+    ScopedLock<RwLock> guard(m_writeLock);
     unsigned long n = m_curBuff->Size();
     for (const Block* b : m_full)
         n += b->Size();
     return n;
+}
+
+size_t SendBuffer::FullBlockCount()
+{
+    ScopedLock<RwLock> guard(m_writeLock);
+    return m_full.size();
 }
 
 bool SendBuffer::IsEmpty()

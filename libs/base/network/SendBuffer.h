@@ -49,9 +49,9 @@ public:
     bool SendingTookCurrent() const { return m_sendTookCurrent; }
 
     // Bytes waiting in the full blocks and the current block (for tests and statistics).
-    unsigned long PendingBytes() const;
+    unsigned long PendingBytes();
     // Full blocks waiting behind the block being sent (for tests and statistics).
-    size_t FullBlockCount() const { return m_full.size(); }
+    size_t FullBlockCount();
     // Nothing queued and nothing left of the block being sent.
     bool IsEmpty();
 
