@@ -170,7 +170,8 @@ private:
     // Keys this reader added to the linked table, taken back when it fails.
     std::vector<RecordTable::Key> Lent;
     bool Ok = true;
-    // Bytes of records still allowed: records decoded more than once (shared or cyclic) run it out.
+    // Bytes of array records still allowed: arrays are decoded at every reference, so arrays
+    // shared or nested in a loop run it out.
     u64 Budget = 0;
     u32 Depth = 0;
 };

@@ -541,6 +541,61 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
 }
 
+// A file that is refused takes back the records it put into the linked database's model; a
+// record there serves every file that reaches it.
+TEST_F(FileTest, RefusedFileTakesBackWhatItLentToTheLinkedModel)
+{
+    const u32 otherSpace = 0x80000000u;
+    SceneDatabaseBuilder shared;
+    addPackedGeometry(shared, "g");
+    BdaeWriter sharedWriter(otherSpace);
+    shared.write(sharedWriter);
+    const std::string plainShared = sharedWriter.bytes();
+    // Its own root does not reach the layout.
+    sharedWriter.WordOverrides[testkit::read32(plainShared, 32) - otherSpace + 4 * 16] = 0;
+    const std::string sharedBytes = sharedWriter.bytes();
+    res::File linkedFile;
+    ASSERT_EQ(linkedFile.Init(sharedBytes.data(), u32(sharedBytes.size())), 0);
+    std::shared_ptr<SCollada> linked = readDatabase(linkedFile);
+    ASSERT_TRUE(linked);
+    auto layouts = [&] {
+        size_t n = 0;
+        linked->Records.each<SInterleavedLayout>([&](const SInterleavedLayout&) { ++n; });
+        return n;
+    };
+    EXPECT_EQ(layouts(), 0u);
+
+    auto linking = [&](bool bad) {
+        SceneDatabaseBuilder main;
+        addPackedGeometry(main, "mine");
+        if (bad)
+            main.image().Emitters.emplace_back().MaxParticles = -1;
+        BdaeWriter writer;
+        main.write(writer);
+        const std::string plain = writer.bytes();
+        writer.WordOverrides[SceneDatabaseBuilder::layoutField(plain)] =
+            testkit::read32(sharedBytes, SceneDatabaseBuilder::layoutField(sharedBytes, otherSpace));
+        return writer.bytes();
+    };
+    const std::string badBytes = linking(true), goodBytes = linking(false);
+    res::File bad, good, again;
+    BytesReader badReader(badBytes), goodReader(goodBytes), againReader(goodBytes);
+    ASSERT_EQ(bad.Init(&badReader), 0);
+    testkit::ImageLogRecorder log;
+    EXPECT_EQ(readDatabase(bad, linked.get()), nullptr);
+    EXPECT_EQ(layouts(), 0u);
+
+    ASSERT_EQ(good.Init(&goodReader), 0);
+    ASSERT_EQ(again.Init(&againReader), 0);
+    std::shared_ptr<SCollada> first = readDatabase(good, linked.get());
+    std::shared_ptr<SCollada> second = readDatabase(again, linked.get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(layouts(), 1u);
+    ASSERT_NE(first->Geometries[0].Mesh.Layout, nullptr);
+    EXPECT_EQ(second->Geometries[0].Mesh.Layout, first->Geometries[0].Mesh.Layout);
+    EXPECT_EQ(first->Geometries[0].Mesh.Layout->Sources.at(0).Dequantization->Scale[0], 0.5f);
+}
+
 // A record reached through a pointer of its own decoding is a cycle; the file is refused.
 TEST_F(FileTest, ReferenceCycleIsRefused)
 {
