@@ -140,6 +140,56 @@ TEST(TaskQueueTest, ThrowingTaskIsStillDestroyedOnce)
     EXPECT_EQ(j.destroyed, (std::vector<int>{1, 2}));
 }
 
+// Tasks a throwing task left unrun belong to the queue still: destroying it destroys them
+// without running them, after nothing else was run.
+TEST(TaskQueueTest, TasksLeftByAThrowingTaskAreDestroyedWithTheQueue)
+{
+    Journal j;
+    {
+        TaskQueue q;
+        q.Post(new RecordingTask(j, 1, [] { throw std::runtime_error("boom"); }));
+        q.Post(new RecordingTask(j, 2));
+        q.Post(new RecordingTask(j, 3));
+        EXPECT_THROW(q.Poll(), std::runtime_error);
+        q.Post(new RecordingTask(j, 4));
+    }
+    EXPECT_EQ(j.runs, std::vector<int>{1});
+    EXPECT_EQ(j.destroyed, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// PopMany takes at most what the read buffer holds and at most `max`, in order; what it took
+// is the consumer's, so a later Clear neither counts nor frees it.
+TEST(DoubleBufferQueueTest, PopManyTakesTheFrontOfTheReadBuffer)
+{
+    struct Case {
+        int put;
+        unsigned max;
+        std::vector<int> first;  // the first PopMany after one Swap
+    };
+    const std::vector<Case> cases = {
+        {0, 16, {}},
+        {5, 0, {}},
+        {5, 3, {0, 1, 2}},
+        {5, 16, {0, 1, 2, 3, 4}},
+        {40, 16, Range(0, 16)},  // one buffer at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.put << " put, max " << c.max);
+        g_freed = 0;
+        IntQueue q;
+        for (int i = 0; i < c.put; ++i)
+            q.Put(i);
+        q.Swap();
+        int out[16] = {};
+        const unsigned n = q.PopMany(out, c.max);
+        EXPECT_EQ(std::vector<int>(out, out + n), c.first);
+        std::thread other([&] { EXPECT_EQ(q.Clear(), c.put - int(n)); });
+        other.join();
+        EXPECT_EQ(g_freed.load(), c.put - int(n));
+        EXPECT_EQ(q.PopMany(out, 16), 0u);
+    }
+}
+
 TEST(DoubleBufferQueueTest, SwapOnEmptyReturnsZero)
 {
     IntQueue q;

@@ -46,6 +46,7 @@ public:
     ~DoubleBufferQueue()
     {
         FreeList(m_taken);
+        PublishFill();
         FreeList(m_write);
         FreeList(m_parkedHead);
         FreeList(m_spare);
@@ -90,14 +91,16 @@ public:
             Release(read);
             m_taken = m_parkedHead;
             m_parkedHead = m_parkedTail = nullptr;
-        } else if (m_write->Count() != 0) {
+        } else if (m_fill != 0) {
+            PublishFill();
             m_taken = m_write;
             Reset(read);
             m_write = read;
+            m_fill = 0;
         } else {
             return 0;
         }
-        m_pending.store(m_write->Count(), std::memory_order_relaxed);
+        m_pending.store(m_fill, std::memory_order_relaxed);
         m_read.store(m_taken, std::memory_order_release);
         return static_cast<int>(m_taken->Count());
     }
@@ -120,6 +123,28 @@ public:
         return true;
     }
 
+    // Consumer only: takes up to `max` items at the front of the read buffer into
+    // out[0..n) in one step and returns n (never swaps).
+    unsigned PopMany(T* out, unsigned max)
+    {
+        Buffer* b = Read();
+        uint32_t r = b->read.load(std::memory_order_acquire);
+        uint32_t end;
+        do {
+            const uint32_t w = b->write.load(std::memory_order_acquire);
+            if (r == w || max == 0)
+                return 0;
+            end = w - r > max ? r + max : w;
+        } while (!b->read.compare_exchange_weak(r, end, std::memory_order_acq_rel, std::memory_order_acquire));
+        for (uint32_t k = r; k != end; ++k) {
+            T& slot = b->items[k & (N - 1)];
+            out[k - r] = std::move(slot);
+            if constexpr (!std::is_trivially_destructible_v<T>)
+                slot = T{};
+        }
+        return end - r;
+    }
+
     // Items waiting in the read buffer (consumer).
     int ReadCount() const { return static_cast<int>(Read()->Count()); }
 
@@ -133,7 +158,9 @@ public:
         // The taken list changes only under the lock; the consumer merely moves along it.
         for (Buffer* b = m_taken; b; b = b->next)
             count += Claim(b);
+        PublishFill();
         count += Drain(m_write);
+        m_fill = 0;
         count += DrainFrom(m_parkedHead);
         while (Buffer* b = m_parkedHead) {
             m_parkedHead = b->next;
@@ -150,15 +177,20 @@ private:
     // Under the lock.
     void Append(T item)
     {
-        if (m_write->Count() == N) {
+        if (m_fill == N) {
+            PublishFill();
             Park(m_write);
             m_write = NewBuffer();
+            m_fill = 0;
         }
-        uint32_t w = m_write->write.load(std::memory_order_relaxed);
-        m_write->items[w & (N - 1)] = std::move(item);
-        m_write->write.store(w + 1, std::memory_order_release);
+        m_write->items[m_fill & (N - 1)] = std::move(item);
+        ++m_fill;
         m_pending.store(m_pending.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
+
+    // The write buffer's index follows its fill only when the buffer is handed on
+    // (parked, taken, cleared): a Put touches no line but the lock's and the slot's.
+    void PublishFill() { m_write->write.store(m_fill, std::memory_order_release); }
 
     Buffer* Read() const { return m_read.load(std::memory_order_acquire); }
 
@@ -275,6 +307,7 @@ private:
     // Producer side, one group of cache lines: the lock and what it guards.
     alignas(kLine) Lock m_lock;
     Buffer* m_write = &m_b;
+    uint32_t m_fill = 0; // items in the write buffer, whose read index is 0
     Buffer* m_parkedHead = nullptr;
     Buffer* m_parkedTail = nullptr;
     Buffer* m_spare = nullptr; // emptied buffers kept for producers

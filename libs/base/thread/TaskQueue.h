@@ -1,7 +1,6 @@
 #pragma once
+#include "base/thread/AdaptiveMutex.h"
 #include "base/thread/DoubleBufferQueue.h"
-
-#include <mutex>
 
 // A unit of work posted from any thread and run on the owning thread.
 // Destroy() is called exactly once, after Run() or instead of it, and disposes
@@ -15,16 +14,16 @@ public:
 
 // Tasks posted from any thread, run by Poll() on the owning thread: at most one
 // buffer of 16 per poll, in the order posted. Tasks posted during a poll (also
-// by a running task) run at the next one. Producers can be many and busy, so the
-// queue blocks on a plain mutex rather than spinning.
+// by a running task) run at the next one. Producers can be many and busy: a
+// waiter spins a little, then sleeps, rather than spinning on.
 class TaskQueue {
 public:
     static void FreeTask(Task* task);
-    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, std::mutex>;
+    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, AdaptiveMutex>;
 
     TaskQueue() = default;
     // Every task still queued is destroyed without being run.
-    ~TaskQueue() = default;
+    ~TaskQueue();
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
 
@@ -33,5 +32,10 @@ public:
     int Poll();
 
 private:
+    // The tasks of the current poll, taken from the queue in one step; those a
+    // throwing task left unrun stay here for the next poll.
+    Task* m_batch[16] = {};
+    unsigned m_next = 0;
+    unsigned m_count = 0;
     Queue m_queue;
 };
