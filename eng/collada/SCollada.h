@@ -580,9 +580,10 @@ struct SNode {
     std::vector<SNode> Children;
     std::vector<SInstance> Instances;
     void* UserData = nullptr;
-    std::unique_ptr<SBillboard> Billboard;
+    // Shared with every node whose pointer reaches the same record.
+    std::shared_ptr<SBillboard> Billboard;
     // The node's user property text, when it has one.
-    std::unique_ptr<std::string> UserProperty;
+    std::shared_ptr<std::string> UserProperty;
 };
 
 struct SVisualScene {

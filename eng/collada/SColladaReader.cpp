@@ -465,17 +465,24 @@ private:
         nodes(r, 14, n.Children);
         In.array(r, 16, 8, n.Instances, [&](const Rec& e, SInstance& i) { instance(e, i); });
         Rec property;
-        std::string text;
-        if (In.pointer(r, 18, property) && In.string(property, 0, text))
-            n.UserProperty = std::make_unique<std::string>(text);
+        if (In.pointer(r, 18, property))
+            n.UserProperty = In.record<std::string>(property, 1, [&](const Rec& p) {
+                auto text = std::make_shared<std::string>();
+                return In.string(p, 0, *text) ? text : nullptr;
+            });
         Rec b;
-        if (In.pointer(r, 19, b) && In.has(b, 8)) {
-            n.Billboard = std::make_unique<SBillboard>();
-            n.Billboard->AxisMode = In.integer(b, 0);
-            n.Billboard->DirectionMode = In.integer(b, 1);
-            In.reals(b, 2, n.Billboard->Facing, 3);
-            In.reals(b, 5, n.Billboard->Axis, 3);
-        }
+        if (In.pointer(r, 19, b))
+            n.Billboard = In.record<SBillboard>(b, 8, [&](const Rec& p) { return billboard(p); });
+    }
+
+    std::shared_ptr<SBillboard> billboard(const Rec& r)
+    {
+        auto b = std::make_shared<SBillboard>();
+        b->AxisMode = In.integer(r, 0);
+        b->DirectionMode = In.integer(r, 1);
+        In.reals(r, 2, b->Facing, 3);
+        In.reals(r, 5, b->Axis, 3);
+        return b;
     }
 
     // Skin (13 words): 0 str source, 1 geometry index, 2 influence count, 3 per-bone boxes

@@ -472,6 +472,12 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     builder.addAnimation<short>("a1", 1, {0, 100}, {1, 2});
     SAnimation& second = builder.addAnimation<short>("a2", 1, {0, 100}, {3, 4});
     second.Quantization = builder.image().Animations[0].Quantization;
+    SNode& board = builder.addNode("b1");
+    board.Billboard = std::make_shared<SBillboard>(SBillboard{2, 1, {0, 0, 1}, {0, 1, 0}});
+    board.UserProperty = std::make_shared<std::string>("kind=rock");
+    SNode& again = builder.addNode("b2");
+    again.Billboard = builder.image().VisualScenes[0].Nodes[1].Billboard;
+    again.UserProperty = builder.image().VisualScenes[0].Nodes[1].UserProperty;
     testkit::TempDir dir;
     const std::string path = dir.file("shared.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(path, builder.bytes()));
@@ -494,6 +500,23 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     ASSERT_NE(d.Animations[0].Quantization, nullptr);
     EXPECT_EQ(d.Animations[1].Quantization, d.Animations[0].Quantization);
     EXPECT_EQ(d.Animations[1].Quantization->StorageType, 1);
+    const std::vector<SNode>& nodes = d.VisualScenes[0].Nodes;
+    ASSERT_EQ(nodes.size(), 3u);
+    struct Row {
+        const char* kind;
+        const void* first;
+        const void* second;
+    } rows[] = {{"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
+                {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()}};
+    for (const Row& row : rows) {
+        EXPECT_NE(row.first, nullptr) << row.kind;
+        EXPECT_EQ(row.second, row.first) << row.kind;
+    }
+    ASSERT_NE(nodes[2].Billboard, nullptr);
+    EXPECT_EQ(nodes[2].Billboard->AxisMode, 2);
+    EXPECT_EQ(nodes[2].Billboard->Facing[2], 1);
+    ASSERT_NE(nodes[2].UserProperty, nullptr);
+    EXPECT_EQ(*nodes[2].UserProperty, "kind=rock");
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -620,14 +643,20 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     SceneDatabaseBuilder builder;
     addPackedGeometry(builder, "g");
     addOneBoneSkin(builder, "s");
+    SNode& node = builder.addNode("n");
+    node.Billboard = std::make_shared<SBillboard>();
+    node.UserProperty = std::make_shared<std::string>("p");
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
+    const u32 billboard = builder.firstNodeField(plain, 19), property = builder.firstNodeField(plain, 18);
     struct Row {
         const char* what;
         u32 field, target;
     } rows[] = {{"skin field at the layout", builder.skinField(plain), builder.layoutField(plain)},
-                {"layout field at the skin", builder.layoutField(plain), builder.skinField(plain)}};
+                {"layout field at the skin", builder.layoutField(plain), builder.skinField(plain)},
+                {"billboard field at the skin", billboard, builder.skinField(plain)},
+                {"user property field at the billboard", property, billboard}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

@@ -541,18 +541,15 @@ private:
         Out.put(r.word(13), n.Visible);
         array(r.word(14), n.Children, 20, [&](Loc e, const SNode& child) { node(e, child); });
         array(r.word(16), n.Instances, 8, [&](Loc e, const SInstance& i) { instance(e, i); });
-        if (n.UserProperty) {
-            Loc p = Out.block(4);
+        Loc p;
+        if (n.UserProperty && shared(r.word(18), n.UserProperty.get(), 1, p))
             Out.stringField(p, *n.UserProperty);
-            Out.pointer(r.word(18), p);
-        }
-        if (n.Billboard) {
-            Loc b = Out.block(8 * 4);
+        Loc b;
+        if (n.Billboard && shared(r.word(19), n.Billboard.get(), 8, b)) {
             Out.put(b.word(0), u32(n.Billboard->AxisMode));
             Out.put(b.word(1), u32(n.Billboard->DirectionMode));
             reals(b.word(2), n.Billboard->Facing, 3);
             reals(b.word(5), n.Billboard->Axis, 3);
-            Out.pointer(r.word(19), b);
         }
     }
 
@@ -628,6 +625,13 @@ uint32_t SceneDatabaseBuilder::layoutField(const std::string& bytes, uint32_t ba
 uint32_t SceneDatabaseBuilder::skinField(const std::string& bytes, uint32_t base)
 {
     return pointee(bytes, pointee(bytes, 32, 0, base), 19, base) + 4 * 2;
+}
+
+// Root word 31: the visual scenes; scene word 3: the nodes; then the first node's word.
+uint32_t SceneDatabaseBuilder::firstNodeField(const std::string& bytes, uint32_t word, uint32_t base)
+{
+    const uint32_t root = pointee(bytes, 32, 0, base);
+    return pointee(bytes, pointee(bytes, root, 31, base), 3, base) + 4 * word;
 }
 
 SceneDatabaseBuilder::SceneDatabaseBuilder() : Image(std::make_shared<SCollada>())
