@@ -632,10 +632,10 @@ struct SCollada {
     std::vector<SLight> Lights;
     std::vector<SVisualScene> VisualScenes;
     std::vector<SSceneInstance> Scene;
-    std::unique_ptr<SEvents> Events;
+    std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers), and the bindings the chain links.
+    // controllers, billboards, user properties, events), and the bindings the chain links.
     RecordTable Records;
 };
 

@@ -144,8 +144,8 @@ private:
             v.Url = In.string(e, 1);
         });
         Rec events;
-        if (In.pointer(r, 34, events) && In.has(events, 5))
-            eventsOf(events, *(d.Events = std::make_unique<SEvents>()));
+        if (In.pointer(r, 34, events))
+            d.Events = In.record<SEvents>(events, 5, [&](const Rec& e) { return eventsOf(e); });
         defaultClip(r, d);
     }
 
@@ -779,11 +779,14 @@ private:
     }
 
     // Events: 0 key format, arr keys (1), arr lists (3) of {arr str}.
-    void eventsOf(const Rec& r, SEvents& ev)
+    std::shared_ptr<SEvents> eventsOf(const Rec& r)
     {
+        auto made = std::make_shared<SEvents>();
+        SEvents& ev = *made;
         ev.KeyFormat = In.integer(r, 0);
         In.words(r, 1, ev.Keys);
         In.array(r, 3, 2, ev.Lists, [&](const Rec& e, std::vector<std::string>& names) { In.strings(e, 0, names); });
+        return made;
     }
 
     // The chain may only pass through bindings decoded above, each once; where it enters the

@@ -527,6 +527,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     SceneDatabaseBuilder shared;
     addPackedGeometry(shared, "g");
     addOneBoneSkin(shared, "s");
+    shared.setEvents(4, {100}, {{"theirs"}});
     const std::string sharedBytes = shared.bytes(otherSpace);
     testkit::TempDir dir;
     const std::string sharedPath = dir.file("shared.bdae");
@@ -535,11 +536,13 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     SceneDatabaseBuilder main;
     addPackedGeometry(main, "mine");
     addOneBoneSkin(main, "mine");
+    main.setEvents(4, {100}, {{"mine"}});
     BdaeWriter writer;
     writer.Dependency = sharedPath;
     main.write(writer);
     const std::string plain = writer.bytes();
-    for (auto field : {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField})
+    for (auto field :
+         {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField, &SceneDatabaseBuilder::eventsField})
         writer.WordOverrides[field(plain, 0)] = testkit::read32(sharedBytes, field(sharedBytes, otherSpace));
     const std::string mainPath = dir.file("main.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(mainPath, writer.bytes()));
@@ -557,10 +560,13 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     EXPECT_EQ(mine.Controllers[0].Skin, theirs.Controllers[0].Skin);
     // The skin's geometry index names a geometry of the database that holds it.
     EXPECT_EQ(mine.Controllers[0].Skin->Geometry, &theirs.Geometries[0]);
+    ASSERT_NE(theirs.Events, nullptr);
+    EXPECT_EQ(mine.Events, theirs.Events);
 
     EXPECT_EQ(m.unload(sharedPath.c_str(), true), 1);
     EXPECT_EQ(mine.Geometries[0].Mesh.Layout->Stride, 16u);
     EXPECT_EQ(mine.Controllers[0].Skin->getBoneCount(), 1u);
+    EXPECT_EQ(mine.Events->Lists.at(0).at(0), "theirs");
     EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
 }
 
@@ -646,6 +652,7 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     SNode& node = builder.addNode("n");
     node.Billboard = std::make_shared<SBillboard>();
     node.UserProperty = std::make_shared<std::string>("p");
+    builder.setEvents(4, {100}, {{"e"}});
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
@@ -656,7 +663,8 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     } rows[] = {{"skin field at the layout", builder.skinField(plain), builder.layoutField(plain)},
                 {"layout field at the skin", builder.layoutField(plain), builder.skinField(plain)},
                 {"billboard field at the skin", billboard, builder.skinField(plain)},
-                {"user property field at the billboard", property, billboard}};
+                {"user property field at the billboard", property, billboard},
+                {"events field at the billboard", builder.eventsField(plain), billboard}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

@@ -627,6 +627,12 @@ uint32_t SceneDatabaseBuilder::skinField(const std::string& bytes, uint32_t base
     return pointee(bytes, pointee(bytes, 32, 0, base), 19, base) + 4 * 2;
 }
 
+// Root word 34: the events.
+uint32_t SceneDatabaseBuilder::eventsField(const std::string& bytes, uint32_t base)
+{
+    return pointee(bytes, 32, 0, base) + 4 * 34;
+}
+
 // Root word 31: the visual scenes; scene word 3: the nodes; then the first node's word.
 uint32_t SceneDatabaseBuilder::firstNodeField(const std::string& bytes, uint32_t word, uint32_t base)
 {

@@ -99,6 +99,7 @@ public:
     // first geometry's mesh layout and the first controller's skin or morph.
     static uint32_t layoutField(const std::string& bytes, uint32_t base = 0);
     static uint32_t skinField(const std::string& bytes, uint32_t base = 0);
+    static uint32_t eventsField(const std::string& bytes, uint32_t base = 0);
     // Word `word` of the first node of the first visual scene.
     static uint32_t firstNodeField(const std::string& bytes, uint32_t word, uint32_t base = 0);
 
