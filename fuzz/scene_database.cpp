@@ -176,7 +176,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SController& morph = b.image().Controllers.emplace_back();
         morph.Id = "m";
         morph.Kind = 1;
-        morph.Morph = SMorph{"#g", 0, {"#g", "#g"}, {0.25f, 0.5f}};
+        morph.Morph = std::make_shared<SMorph>(SMorph{"#g", 0, {"#g", "#g"}, {0.25f, 0.5f}});
         // A skin with per-bone boxes, and a modular skin of it.
         SSkin& skin = b.addSkin("s", "#g", {"b0", "b1"}, 2,
                                 {{{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}}, {{1, 0, 0, 0}, {1, 0, 0, 0}},

@@ -80,14 +80,21 @@ const video::SVertexStream* StreamOf(const boost::intrusive_ptr<scene::CMeshBuff
     return buffer->VertexStreams->getStream(bit == kPosition ? video::EVA_POSITION : video::EVA_NORMAL);
 }
 
+// A morph controller without its record morphs nothing.
+const SMorph& MorphOf(const SController& controller)
+{
+    static const SMorph none;
+    return controller.Morph ? *controller.Morph : none;
+}
+
 } // namespace
 
 CMorphingMesh::CMorphingMesh(CColladaDatabase* database, video::IVideoDriver* driver, const SController& controller,
                              CRootSceneNode* root)
-    : Method(controller.Morph.Method), Root(root), DirtyMask(0xFFFFFFFFu)
+    : Method(MorphOf(controller).Method), Root(root), DirtyMask(0xFFFFFFFFu)
 {
     Name = controller.Id;
-    const SMorph& morph = controller.Morph;
+    const SMorph& morph = MorphOf(controller);
     Targets.reserve(morph.Targets.size() + 1);
     const std::string source = WithoutHash(morph.Source);
     boost::intrusive_ptr<IMesh> base = database ? database->constructGeometry(driver, source.c_str()) : nullptr;

@@ -321,8 +321,8 @@ struct SController {
     std::string Id;
     // 0 skin, 1 morph.
     int Kind = 0;
-    // Kind 1.
-    SMorph Morph;
+    // Kind 1; null when the controller has no morph record.
+    std::shared_ptr<SMorph> Morph;
     // Kind 0.
     std::shared_ptr<SSkin> Skin;
 };
@@ -635,7 +635,7 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, billboards, user properties, events), and the bindings the chain links.
+    // controllers, morphs, billboards, user properties, events), and the bindings the chain links.
     RecordTable Records;
 };
 

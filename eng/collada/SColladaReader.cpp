@@ -101,12 +101,8 @@ private:
             const s32 type = In.integer(e, 1);
             v.Kind = type == 1 ? 0 : type == 0 ? 1 : type;
             Rec m;
-            if (v.Kind == 1 && In.pointer(e, 2, m) && In.has(m, 6)) {
-                v.Morph.Source = In.string(m, 0);
-                v.Morph.Method = In.integer(m, 1);
-                In.strings(m, 2, v.Morph.Targets);
-                In.reals(m, 4, v.Morph.Weights);
-            }
+            if (v.Kind == 1 && In.pointer(e, 2, m))
+                v.Morph = In.record<SMorph>(m, 6, [&](const Rec& s) { return morph(s); });
             if (v.Kind == 0 && In.pointer(e, 2, m))
                 v.Skin = In.record<SSkin>(m, 13, [&](const Rec& s) { return skin(s, v.Id); });
         });
@@ -147,6 +143,16 @@ private:
         if (In.pointer(r, 34, events))
             d.Events = In.record<SEvents>(events, 5, [&](const Rec& e) { return eventsOf(e); });
         defaultClip(r, d);
+    }
+
+    std::shared_ptr<SMorph> morph(const Rec& r)
+    {
+        auto m = std::make_shared<SMorph>();
+        m->Source = In.string(r, 0);
+        m->Method = In.integer(r, 1);
+        In.strings(r, 2, m->Targets);
+        In.reals(r, 4, m->Weights);
+        return m;
     }
 
     // Word 36 (when the root has it): ptr {str name, start, end, shared-keys flag}.

@@ -70,7 +70,7 @@ struct MorphingMeshTest : ::testing::Test {
         SController& c = builder.image().Controllers.emplace_back();
         c.Id = "morph";
         c.Kind = 1;
-        c.Morph = SMorph{"#base", method, {"#t1", "#t2"}, weights};
+        c.Morph = std::make_shared<SMorph>(SMorph{"#base", method, {"#t1", "#t2"}, weights});
         builder.registerAs("morph.bdae");
         path = testkit::SceneDatabaseBuilder::dataDir() + "/morph.bdae";
         db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
@@ -181,12 +181,15 @@ TEST_F(MorphingMeshTest, MissingBaseGivesAnEmptyMesh)
     SController c;
     c.Id = "lost";
     c.Kind = 1;
-    c.Morph = SMorph{"#nothing", 0, {"#t1"}, {0.5f}};
-    CMorphingMesh m(nullptr, &driver, c, nullptr);
-    m.init(&driver, false);
-    EXPECT_EQ(m.getMeshBufferCount(), 0u);
-    EXPECT_EQ(m.onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0), 0u);
-    m.morph(0);
+    // With a record whose base is missing, and with no record at all.
+    for (auto morph : {std::make_shared<SMorph>(SMorph{"#nothing", 0, {"#t1"}, {0.5f}}), std::shared_ptr<SMorph>()}) {
+        c.Morph = morph;
+        CMorphingMesh m(nullptr, &driver, c, nullptr);
+        m.init(&driver, false);
+        EXPECT_EQ(m.getMeshBufferCount(), 0u);
+        EXPECT_EQ(m.onPrepareBufferForRendering(EPBS_REGISTER, &driver, 0), 0u);
+        m.morph(0);
+    }
 }
 
 } // namespace

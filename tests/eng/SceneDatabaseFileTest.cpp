@@ -97,7 +97,7 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     SController& morph = b.image().Controllers.emplace_back();
     morph.Id = "morph";
     morph.Kind = 1;
-    morph.Morph = SMorph{"#base", 1, {"#t1"}, {0.5f}};
+    morph.Morph = std::make_shared<SMorph>(SMorph{"#base", 1, {"#t1"}, {0.5f}});
     testkit::addSampleEffect(b);
     geo.Materials[0].VertexInputs[EVIF_PROGRAMMABLE].push_back(SVertexInput{"main", {SVertexInputPass{{0, 0, 2, 3}}}});
     return b;
@@ -140,10 +140,11 @@ void expectFilled(const SCollada& d)
     EXPECT_EQ(d.Events->Lists[1], (std::vector<std::string>{"y", "z"}));
     EXPECT_EQ(d.Controllers[0].Kind, 0);
     EXPECT_EQ(d.Controllers[1].Kind, 1);
-    EXPECT_EQ(d.Controllers[1].Morph.Source, "#base");
-    EXPECT_EQ(d.Controllers[1].Morph.Method, 1);
-    EXPECT_EQ(d.Controllers[1].Morph.Targets, std::vector<std::string>{"#t1"});
-    EXPECT_EQ(d.Controllers[1].Morph.Weights, std::vector<f32>{0.5f});
+    ASSERT_NE(d.Controllers[1].Morph, nullptr);
+    EXPECT_EQ(d.Controllers[1].Morph->Source, "#base");
+    EXPECT_EQ(d.Controllers[1].Morph->Method, 1);
+    EXPECT_EQ(d.Controllers[1].Morph->Targets, std::vector<std::string>{"#t1"});
+    EXPECT_EQ(d.Controllers[1].Morph->Weights, std::vector<f32>{0.5f});
 
     ASSERT_EQ(d.Effects.size(), 1u);
     const SEffectProfile& fixed = d.Effects[0].Fixed;
@@ -465,7 +466,10 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     addPackedGeometry(builder, "g");
     addPackedGeometry(builder, "h");
     addOneBoneSkin(builder, "s1");
-    builder.image().Controllers.push_back(SController{"s2", 0, SMorph{}, builder.image().Controllers[0].Skin});
+    builder.image().Controllers.push_back(SController{"s2", 0, nullptr, builder.image().Controllers[0].Skin});
+    auto morph = std::make_shared<SMorph>(SMorph{"#g", 1, {"#h"}, {0.5f}});
+    builder.image().Controllers.push_back(SController{"m1", 1, morph, nullptr});
+    builder.image().Controllers.push_back(SController{"m2", 1, morph, nullptr});
     SInstance& modular = builder.addModularSkin(builder.addNode("fish"), {"body"}, {"a"});
     builder.addModule(modular, 0, "a", "#s1");
     modular.Categories[0].Modules.push_back(SModularModule{"b", modular.Categories[0].Modules[0].Controller});
@@ -507,7 +511,8 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
         const void* first;
         const void* second;
     } rows[] = {{"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
-                {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()}};
+                {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()},
+                {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()}};
     for (const Row& row : rows) {
         EXPECT_NE(row.first, nullptr) << row.kind;
         EXPECT_EQ(row.second, row.first) << row.kind;
@@ -517,6 +522,8 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     EXPECT_EQ(nodes[2].Billboard->Facing[2], 1);
     ASSERT_NE(nodes[2].UserProperty, nullptr);
     EXPECT_EQ(*nodes[2].UserProperty, "kind=rock");
+    ASSERT_NE(d.Controllers[3].Morph, nullptr);
+    EXPECT_EQ(d.Controllers[3].Morph->Targets, std::vector<std::string>{"#h"});
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -653,6 +660,7 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     node.Billboard = std::make_shared<SBillboard>();
     node.UserProperty = std::make_shared<std::string>("p");
     builder.setEvents(4, {100}, {{"e"}});
+    builder.image().Controllers.push_back(SController{"m", 1, std::make_shared<SMorph>(), nullptr});
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
@@ -664,7 +672,9 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"layout field at the skin", builder.layoutField(plain), builder.skinField(plain)},
                 {"billboard field at the skin", billboard, builder.skinField(plain)},
                 {"user property field at the billboard", property, billboard},
-                {"events field at the billboard", builder.eventsField(plain), billboard}};
+                {"events field at the billboard", builder.eventsField(plain), billboard},
+                // The second controller's record field.
+                {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

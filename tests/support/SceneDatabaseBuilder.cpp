@@ -72,8 +72,8 @@ public:
         array(r.word(18), d.Controllers, 3, [&](Loc e, const SController& c) {
             Out.stringField(e.word(0), c.Id);
             Out.put(e.word(1), u32(c.Kind == 0 ? 1 : c.Kind == 1 ? 0 : c.Kind));
-            if (c.Kind == 1)
-                morph(e.word(2), c.Morph);
+            if (c.Kind == 1 && c.Morph)
+                morph(e.word(2), *c.Morph);
             if (c.Kind == 0 && c.Skin)
                 skin(e.word(2), *c.Skin);
         });
@@ -186,8 +186,9 @@ private:
 
     void morph(Loc field, const SMorph& m)
     {
-        Loc rec = Out.block(6 * 4);
-        Out.pointer(field, rec);
+        Loc rec;
+        if (!shared(field, &m, 6, rec))
+            return;
         Out.stringField(rec.word(0), m.Source);
         Out.put(rec.word(1), u32(m.Method));
         strings(rec.word(2), m.Targets);
