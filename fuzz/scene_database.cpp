@@ -158,8 +158,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SGNPSEmitter billboards;
         billboards.Id = "n0";
         billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 1, {1, 0, 0}, {0, 1, 0}};
-        billboards.HasShape = true;
-        billboards.Shape[0] = 2;
+        billboards.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{2, 0, 0}});
         billboards.MaxParticles = 40;
         billboards.SpinAxis[1] = 1;
         billboards.AtlasSize = 4;

@@ -89,13 +89,14 @@ void CEngNewParticleSystemSceneNode::writeParameters()
     const SGNPSEmitter& e = *Emitter;
     ps::IParticleSystem<ps::GNPSParticle>& s = *System;
     s.setParameter("EmitterType", e.EmitterType);
-    if (e.HasShape && e.EmitterType >= 0 && e.EmitterType <= 2) {
-        s.setParameter("RadiusLength", e.Shape[0]);
+    if (e.Shape && e.EmitterType >= 0 && e.EmitterType <= 2) {
+        const f32* size = e.Shape->Size;
+        s.setParameter("RadiusLength", size[0]);
         if (e.EmitterType == 0) {
-            s.setParameter("Width", e.Shape[1]);
-            s.setParameter("Height", e.Shape[2]);
+            s.setParameter("Width", size[1]);
+            s.setParameter("Height", size[2]);
         } else if (e.EmitterType == 2) {
-            s.setParameter("Height", e.Shape[1]);
+            s.setParameter("Height", size[1]);
         }
     }
     s.setParameter("BirthRate", e.BirthRate);

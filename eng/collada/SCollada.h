@@ -400,6 +400,11 @@ struct SGNPSMeshRender {
     u8 KeepAlignUpToVelocity = 0;
 };
 
+// The sizes of a second-library emitter's domain, as its emitter type reads them.
+struct SGNPSShape {
+    f32 Size[3] = {0, 0, 0};
+};
+
 struct SGNPSEmitter {
     std::string Id;
     // 0 billboards, 1 a mesh.
@@ -412,8 +417,8 @@ struct SGNPSEmitter {
     SGNPSMeshRender Mesh;
     // 0 box (radius, width, height), 1 sphere (radius), 2 cylinder (radius, height).
     s32 EmitterType = 0;
-    bool HasShape = false;
-    f32 Shape[3] = {0, 0, 0};
+    // Null when the emitter has no shape record; shared by the emitters that reach one record.
+    std::shared_ptr<SGNPSShape> Shape;
     f32 BirthRate = 0;
     f32 BirthRateVariation = 0;
     s32 MaxParticles = 0;
@@ -635,7 +640,7 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, events), and the bindings the chain links.
+    // controllers, morphs, billboards, user properties, emitter shapes, events), and the bindings the chain links.
     RecordTable Records;
 };
 

@@ -683,9 +683,12 @@ private:
         v.Id = In.string(r, 0);
         v.EmitterType = In.integer(r, 2);
         Rec shape;
-        v.HasShape = In.pointer(r, 3, shape) && In.has(shape, 3);
-        if (v.HasShape)
-            In.reals(shape, 0, v.Shape, 3);
+        if (In.pointer(r, 3, shape))
+            v.Shape = In.record<SGNPSShape>(shape, 3, [&](const Rec& s) {
+                auto made = std::make_shared<SGNPSShape>();
+                In.reals(s, 0, made->Size, 3);
+                return made;
+            });
         v.BirthRate = In.real(r, 4);
         v.BirthRateVariation = In.real(r, 5);
         v.MaxParticles = In.integer(r, 6);

@@ -37,8 +37,7 @@ TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
     SGNPSEmitter record;
     record.Id = "sparks";
     record.EmitterType = 1;
-    record.HasShape = true;
-    record.Shape[0] = 0.1f;
+    record.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{0.1f, 0, 0}});
     record.BirthRate = 200;
     record.MaxParticles = 40;
     record.Life = 100;

@@ -102,8 +102,7 @@ TEST_F(GNPSNodeTest, RecordFieldsBecomeParameters)
 {
     SGNPSEmitter e = Record(20);
     e.EmitterType = 0;
-    e.HasShape = true;
-    e.Shape[0] = 3, e.Shape[1] = 4, e.Shape[2] = 5;
+    e.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{3, 4, 5}});
     e.TargetSize[1] = 2;
     e.StartAngleType = 2;
     e.AtlasSize = 4;
@@ -125,8 +124,7 @@ TEST_F(GNPSNodeTest, RecordFieldsBecomeParameters)
     // Type 3 writes no shape; an atlas of 0 is one cell.
     SGNPSEmitter other = Record(20);
     other.EmitterType = 3;
-    other.HasShape = true;
-    other.Shape[0] = 9;
+    other.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{9, 0, 0}});
     auto m = node(other);
     EXPECT_EQ(param<s32>(*m, "EmitterType"), 3);
     EXPECT_EQ(param<f32>(*m, "RadiusLength"), 2.0f);
@@ -271,8 +269,7 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
     testkit::SceneDatabaseBuilder builder;
     SGNPSEmitter e = Record(30, 2);
     e.EmitterType = 2;
-    e.HasShape = true;
-    e.Shape[0] = 1.5f, e.Shape[1] = 7;
+    e.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{1.5f, 7, 0}});
     e.BirthRateVariation = 3;
     e.LifeVariation = 0.5f;
     e.SizeScale[2] = 0.25f;
@@ -309,7 +306,8 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
         const SGNPSEmitter& r = db.getData()->GNPSEmitters[0];
         EXPECT_EQ(r.Id, "fx");
         EXPECT_EQ(r.MaxParticlesVariation, 2);
-        EXPECT_EQ(r.Shape[1], 7.0f);
+        ASSERT_NE(r.Shape, nullptr);
+        EXPECT_EQ(r.Shape->Size[1], 7.0f);
         EXPECT_EQ(r.SizeScale[2], 0.25f);
         EXPECT_EQ(r.SpinKeepAlignedToMotion, 1);
         EXPECT_EQ(r.SpinAxisInLocalSpace, 1);

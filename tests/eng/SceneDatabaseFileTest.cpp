@@ -467,6 +467,10 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     addPackedGeometry(builder, "h");
     addOneBoneSkin(builder, "s1");
     builder.image().Controllers.push_back(SController{"s2", 0, nullptr, builder.image().Controllers[0].Skin});
+    std::vector<SGNPSEmitter>& emitters = builder.image().GNPSEmitters;
+    emitters.resize(2);
+    emitters[0].Shape = std::make_shared<SGNPSShape>(SGNPSShape{{1, 2, 3}});
+    emitters[1].Shape = emitters[0].Shape;
     auto morph = std::make_shared<SMorph>(SMorph{"#g", 1, {"#h"}, {0.5f}});
     builder.image().Controllers.push_back(SController{"m1", 1, morph, nullptr});
     builder.image().Controllers.push_back(SController{"m2", 1, morph, nullptr});
@@ -512,7 +516,8 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
         const void* second;
     } rows[] = {{"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
                 {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()},
-                {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()}};
+                {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()},
+                {"emitter shape", d.GNPSEmitters.at(0).Shape.get(), d.GNPSEmitters.at(1).Shape.get()}};
     for (const Row& row : rows) {
         EXPECT_NE(row.first, nullptr) << row.kind;
         EXPECT_EQ(row.second, row.first) << row.kind;
@@ -524,6 +529,8 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     EXPECT_EQ(*nodes[2].UserProperty, "kind=rock");
     ASSERT_NE(d.Controllers[3].Morph, nullptr);
     EXPECT_EQ(d.Controllers[3].Morph->Targets, std::vector<std::string>{"#h"});
+    ASSERT_NE(d.GNPSEmitters[1].Shape, nullptr);
+    EXPECT_EQ(d.GNPSEmitters[1].Shape->Size[2], 3);
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 

@@ -305,11 +305,9 @@ private:
     {
         Out.stringField(e.word(0), v.Id);
         Out.put(e.word(2), u32(v.EmitterType));
-        if (v.HasShape) {
-            Loc shape = Out.block(3 * 4);
-            Out.pointer(e.word(3), shape);
-            reals(shape, v.Shape, 3);
-        }
+        Loc shape;
+        if (v.Shape && shared(e.word(3), v.Shape.get(), 3, shape))
+            reals(shape, v.Shape->Size, 3);
         reals(e.word(4), {v.BirthRate, v.BirthRateVariation});
         Out.put(e.word(6), u32(v.MaxParticles));
         Out.put(e.word(7), u32(v.MaxParticlesVariation));
