@@ -323,16 +323,22 @@ const SScene Scenes[] = {
     {"clip plane", clipPlane, {{W / 4, H / 2, 0, 0, 0}, {3 * W / 4, H / 2, 255, 255, 0}}},
 };
 
+// A headless W x H context of the API.
+bool createContext(platform::GLContext& ctx, platform::GLApi api)
+{
+    platform::GLContextParams p;
+    p.width = W;
+    p.height = H;
+    p.api = api;
+    return ctx.Create(p);
+}
+
 // Draws the scene on a fresh context of the API and reads the samples back.
 std::vector<std::vector<int>> render(const SScene& scene, bool fixed)
 {
     platform::GLContext ctx;
-    platform::GLContextParams p;
-    p.width = W;
-    p.height = H;
-    p.api = fixed ? platform::GLApi::ES1 : platform::GLApi::ES2;
     std::vector<std::vector<int>> out;
-    if (!ctx.Create(p)) {
+    if (!createContext(ctx, fixed ? platform::GLApi::ES1 : platform::GLApi::ES2)) {
         ADD_FAILURE() << "no headless context";
         return out;
     }
@@ -373,11 +379,7 @@ TEST(FixedGLDriverTest, StartsOnAnES1ContextAndClears)
 {
     testkit::ImageLogRecorder log;
     platform::GLContext ctx;
-    platform::GLContextParams p;
-    p.width = W;
-    p.height = H;
-    p.api = platform::GLApi::ES1;
-    ASSERT_TRUE(ctx.Create(p));
+    ASSERT_TRUE(createContext(ctx, platform::GLApi::ES1));
     IVideoDriver* d = createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->getDriverType(), EDT_OGLES1);
@@ -416,11 +418,7 @@ TEST(FixedGLDriverTest, AMaterialSwitchedOffDrawsItsLitShaderUnlit)
 {
     testkit::ImageLogRecorder log;
     platform::GLContext ctx;
-    platform::GLContextParams p;
-    p.width = W;
-    p.height = H;
-    p.api = platform::GLApi::ES1;
-    ASSERT_TRUE(ctx.Create(p));
+    ASSERT_TRUE(createContext(ctx, platform::GLApi::ES1));
     IVideoDriver* d = createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H));
     ASSERT_NE(d, nullptr);
     addGreenLight(d);

@@ -48,6 +48,29 @@ protected:
         TerrainTiled::s_isGles1 = false;
     }
     // A solid texture registered under the name the tiles ask for.
+    // A 3 x 3 world of red sand tiles with a green weed layer 1 in every chunk, its mask and
+    // shadow texels given by (u, v).
+    template <class Mask, class Shadow>
+    void AddLayeredWorld(Mask mask, Shadow shadow)
+    {
+        AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
+        AddTexture("texture/tiles/weed.tga", eng::video::SColor(30, 200, 40, 255));
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y) {
+                TrnTileData tile(x, y);
+                tile.names = {"texture/tiles/sand.tga", "texture/tiles/weed.tga"};
+                tile.layerFlags = 1;
+                for (auto& c : tile.chunks) {
+                    c.texture[0] = 0;
+                    c.texture[1] = 1;
+                }
+                m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+                m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"), testkit::RawImage(128, mask));
+                m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"), testkit::RawImage(128, shadow));
+            }
+        m_world.Files().WriteFolder(m_world.Dir().path());
+    }
+
     void AddTexture(const char* name, eng::video::SColor colour)
     {
         eng::video::CTextureManager* textures = m_driver->getTextureManager();
@@ -128,24 +151,7 @@ TEST_P(TerrainMesaTest, AWindowOfTilesDrawsTheirLayerTexture)
 // shadow over the band of low z. On 1.1 they are three passes, on 2.0 one shader.
 TEST_P(TerrainMesaTest, TheLayerShowsThroughItsMaskAndTheShadowDarkens)
 {
-    AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
-    AddTexture("texture/tiles/weed.tga", eng::video::SColor(30, 200, 40, 255));
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            TrnTileData tile(x, y);
-            tile.names = {"texture/tiles/sand.tga", "texture/tiles/weed.tga"};
-            tile.layerFlags = 1;
-            for (auto& c : tile.chunks) {
-                c.texture[0] = 0;
-                c.texture[1] = 1;
-            }
-            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-            m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"),
-                                testkit::RawImage(128, [](int u, int) { return u < 64 ? 255 : 0; }));
-            m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"),
-                                testkit::RawImage(128, [](int, int v) { return v < 32 ? 160 : 0; }));
-        }
-    m_world.Files().WriteFolder(m_world.Dir().path());
+    AddLayeredWorld([](int u, int) { return u < 64 ? 255 : 0; }, [](int, int v) { return v < 32 ? 160 : 0; });
     // Looking along +z over the middle of tile (1, 1): its mask edge (x = 96) runs up the
     // middle of the view, low x on the right; its shadow band (z 64 to 80) lies along the bottom.
     MakeScene(V(96, 30, 60), V(96, 0, 90));
@@ -223,24 +229,7 @@ TEST_P(TerrainMesaTest, TheWaterIsPreparedButNotDrawn)
 // green light, switched off its plain white; the shadow material and the 2.0 material keep theirs.
 TEST_P(TerrainMesaTest, TheConsoleLightSwitchReachesTheFixedFunctionLayers)
 {
-    AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
-    AddTexture("texture/tiles/weed.tga", eng::video::SColor(30, 200, 40, 255));
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            TrnTileData tile(x, y);
-            tile.names = {"texture/tiles/sand.tga", "texture/tiles/weed.tga"};
-            tile.layerFlags = 1;
-            for (auto& c : tile.chunks) {
-                c.texture[0] = 0;
-                c.texture[1] = 1;
-            }
-            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-            m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"),
-                                testkit::RawImage(128, [](int, int) { return 0; }));
-            m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"),
-                                testkit::RawImage(128, [](int, int) { return 0; }));
-        }
-    m_world.Files().WriteFolder(m_world.Dir().path());
+    AddLayeredWorld([](int, int) { return 0; }, [](int, int) { return 0; });
     MakeScene(V(96, 30, 60), V(96, 0, 90));
     TerrainTiled terrain(m_driver, m_scene.get());
     ASSERT_TRUE(terrain.Initialize());
