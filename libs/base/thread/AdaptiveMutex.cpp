@@ -1,24 +1,10 @@
 #include "base/thread/AdaptiveMutex.h"
-#include "base/utils/Fatal.h"
+#include "base/thread/PthreadMutex.h"
 
-namespace {
-void Check(int rc, const char* what)
-{
-    REEF_CHECK(rc == 0, "%s (%d)", what, rc);
-}
-} // namespace
-
-AdaptiveMutex::AdaptiveMutex()
-{
-    pthread_mutexattr_t attr;
-    Check(pthread_mutexattr_init(&attr), "AdaptiveMutex");
-    Check(pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP), "AdaptiveMutex");
-    Check(pthread_mutex_init(&m_mutex, &attr), "AdaptiveMutex");
-    pthread_mutexattr_destroy(&attr);
-}
+AdaptiveMutex::AdaptiveMutex() { InitPthreadMutex(m_mutex, PTHREAD_MUTEX_ADAPTIVE_NP, "AdaptiveMutex"); }
 
 AdaptiveMutex::~AdaptiveMutex() { pthread_mutex_destroy(&m_mutex); }
 
-void AdaptiveMutex::Lock() { Check(pthread_mutex_lock(&m_mutex), "Lock"); }
+void AdaptiveMutex::Lock() { CheckPthread(pthread_mutex_lock(&m_mutex), "Lock"); }
 
-void AdaptiveMutex::Unlock() { Check(pthread_mutex_unlock(&m_mutex), "Unlock"); }
+void AdaptiveMutex::Unlock() { CheckPthread(pthread_mutex_unlock(&m_mutex), "Unlock"); }
