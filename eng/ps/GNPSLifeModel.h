@@ -2,32 +2,22 @@
 // Life of the second flavour: an absolute spread, the birth time kept, and the dead
 // removed in one stable pass.
 #include "eng/ps/GNPSParticle.h"
+#include "eng/ps/PLifeModel.h"
 
 namespace eng {
 namespace ps {
 
 template <class T>
-class GNPSLifeModel : public virtual IParticleContext<T> {
+class GNPSLifeModel : public PLifeModel<T> {
 public:
     using typename IParticleContext<T>::ParticleItt;
 
-    GNPSLifeModel()
-    {
-        this->registerParameter("Life", &Life);
-        this->registerParameter("LifeVariation", &LifeVariation);
-    }
-
-    void initPLifeModel() override {}
-
+    // The standard draw, and the birth time kept for rewinds.
     void initPLife(ParticleItt first, ParticleItt last) override
     {
-        PSRandom& random = *this->getPRand();
-        for (; first != last; ++first) {
-            const f32 r = random.rand();
-            first->Age = 0;
-            first->Lifetime = Life + (LifeVariation * r + LifeVariation * -0.5f);
+        PLifeModel<T>::initPLife(first, last);
+        for (; first != last; ++first)
             first->BirthTime = this->CurrentTime;
-        }
     }
 
     // Ages every particle once and keeps the living in their order.
@@ -44,9 +34,6 @@ public:
         }
         this->Particles.erase(out, last);
     }
-
-    f32 Life = 0;
-    f32 LifeVariation = 0;
 };
 
 } // namespace ps
