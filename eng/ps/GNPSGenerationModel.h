@@ -2,9 +2,9 @@
 // Births of the second flavour: a rate with an absolute spread, and a cap moved by its
 // spread every time the system is prepared.
 #include "eng/ps/IParticleContext.h"
+#include "eng/ps/PSBirths.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace eng {
@@ -30,7 +30,7 @@ public:
         BirthCarry = 0;
         this->Particles.clear();
         const f32 r = this->getPRand()->rand();
-        const s64 moved = s64(MaxParticles) + truncated(f32(MaxParticlesVariation) * ((r + r) - 1));
+        const s64 moved = s64(MaxParticles) + truncatedCount(f32(MaxParticlesVariation) * ((r + r) - 1));
         MaxParticles = static_cast<s32>(std::clamp<s64>(moved, 1, std::numeric_limits<s32>::max()));
         this->Particles.reserve(static_cast<size_t>(std::min<s32>(MaxParticles, MaxReserve)));
     }
@@ -43,18 +43,9 @@ public:
         const f32 r = this->getPRand()->rand();
         const f32 x = dt * BirthRate + BirthCarry;
         const f32 v = BirthRateVariation * (dt * ((r + r) - 1));
-        const s64 n = truncated(x) + truncated(v);
+        const s64 n = s64(truncatedCount(x)) + truncatedCount(v);
         BirthCarry = (x + v) - static_cast<f32>(n);
-        if (n < 1)
-            return particles.end();
-        const s64 count = static_cast<s64>(particles.size());
-        s64 wanted = count + n;
-        if (MaxParticles != 0 && wanted > MaxParticles)
-            wanted = MaxParticles;
-        if (wanted <= count)
-            return particles.end();
-        particles.resize(static_cast<size_t>(wanted));
-        return particles.begin() + count;
+        return appendBirths(particles, n, MaxParticles);
     }
 
     f32 BirthRate = 1.0f;
@@ -67,18 +58,6 @@ public:
 private:
     // No more is reserved up front than a large emitter needs; beyond it the vector grows.
     static constexpr s32 MaxReserve = 1 << 16;
-
-    // Toward zero, saturating at the 32-bit range; NaN gives 0.
-    static s64 truncated(f32 x)
-    {
-        if (std::isnan(x))
-            return 0;
-        if (x >= 2147483647.0f)
-            return std::numeric_limits<s32>::max();
-        if (x <= -2147483648.0f)
-            return std::numeric_limits<s32>::min();
-        return static_cast<s32>(x);
-    }
 };
 
 } // namespace ps
