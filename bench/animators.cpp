@@ -79,7 +79,7 @@ std::string database(bool segments)
             b.addSegment(first * 33, (first + count - 1) * 33, vectors, true);
         }
     }
-    b.image().DefaultClip = {"all", 0, (KEYS - 1) * 33};
+    *b.image().DefaultClip = {"all", 0, (KEYS - 1) * 33};
     b.image().SharedKeys = true;
     return b.registerAs(segments ? "bench_segments.bdae" : "bench_tracks.bdae");
 }

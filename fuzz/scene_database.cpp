@@ -198,7 +198,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
                      {testkit::SceneDatabaseBuilder::segmentVector(std::vector<eng::s32>{0, 500}),
                       testkit::SceneDatabaseBuilder::segmentVector(std::vector<float>{0, 0, 0, 1, 1, 1})},
                      streamed);
-    b.image().DefaultClip = {"all", 0, 1999};
+    *b.image().DefaultClip = {"all", 0, 1999};
     b.image().SharedKeys = true;
     seeds.push_back(b.bytes());
     // Records shared in the file, and a file whose layout and skin lie in the linked database.

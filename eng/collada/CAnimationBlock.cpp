@@ -32,7 +32,7 @@ CAnimationBlock::CAnimationBlock(const CColladaDatabase& database, const SAnimat
     if (!data)
         return;
     if (!Clip)
-        Clip = &data->DefaultClip;
+        Clip = data->DefaultClip.get();
     Segment = Database.getAnimationSegment(timeMs);
     if (!Segment)
         return;

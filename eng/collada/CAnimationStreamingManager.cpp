@@ -100,7 +100,7 @@ CAnimationBlock* CAnimationStreamingManager::getAnimationBlock(const SAnimationB
     const SCollada* data = key.Database ? key.Database->getData() : nullptr;
     if (!data || data->Animations.empty() || data->AnimationSegments.empty())
         return nullptr;
-    const SAnimationClip* clip = key.Clip ? key.Clip : &data->DefaultClip;
+    const SAnimationClip* clip = key.Clip ? key.Clip : data->DefaultClip.get();
     auto at = std::lower_bound(Blocks.begin(), Blocks.end(), key.Time,
                                [&](const CAnimationBlock* b, int t) { return before(b, true, clip, t, true); });
     if (at != Blocks.end() && (*at)->Clip == clip && (*at)->hasDatabase()) {
@@ -119,7 +119,7 @@ void CAnimationStreamingManager::getAnimationBlock(const SAnimationBlockSearchKe
                                                    boost::intrusive_ptr<CAnimationBlock>& current)
 {
     const SCollada* data = key.Database ? key.Database->getData() : nullptr;
-    const SAnimationClip* clip = key.Clip ? key.Clip : data ? &data->DefaultClip : nullptr;
+    const SAnimationClip* clip = key.Clip ? key.Clip : data ? data->DefaultClip.get() : nullptr;
     CAnimationBlock* chosen = nullptr;
     CAnimationBlock* start = current.get();
     if (start && start->Clip == clip && start->hasDatabase() == (data != nullptr)) {

@@ -13,8 +13,8 @@ CSceneNodeAnimator::CSceneNodeAnimator(const CColladaDatabase& database, SLibrar
     : Database(database), Clips(clips)
 {
     if (const SCollada* data = Database.getData()) {
-        Start = data->DefaultClip.Begin;
-        End = data->DefaultClip.End;
+        Start = data->DefaultClip->Begin;
+        End = data->DefaultClip->End;
         SharedKeys = data->SharedKeys;
     }
     const bool hasClips = Clips && !Clips->Clips.empty();
@@ -129,7 +129,7 @@ const SAnimationData* CSceneNodeAnimator::getAnimationData(int timeMs)
         CurrentBlock.reset();
         return nullptr;
     }
-    const SAnimationClip* clip = &data->DefaultClip;
+    const SAnimationClip* clip = data->DefaultClip.get();
     const scene::ITimelineController* timeline = getTimelineCtrl();
     if (Clips && !Clips->Clips.empty() && timeline) {
         const int index = timeline->getCurrentClipIndex();

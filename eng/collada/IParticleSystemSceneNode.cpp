@@ -25,7 +25,7 @@ const SAnimationData* IParticleSystemSceneNode::streamedAnimationData(const CCol
     if (!data || data->AnimationSegments.empty() || !streaming)
         return nullptr;
     const SAnimationClip* clip =
-        data->AnimationClips.Clips.empty() ? &data->DefaultClip : &data->AnimationClips.Clips.front();
+        data->AnimationClips.Clips.empty() ? data->DefaultClip.get() : &data->AnimationClips.Clips.front();
     const int start = std::clamp(clip->Begin, 0, std::max(clip->End, 0));
     streaming->getAnimationBlock(SAnimationBlockSearchKey{database, clip, start}, AnimationBlock);
     return AnimationBlock ? AnimationBlock->getData() : nullptr;

@@ -619,8 +619,9 @@ struct SCollada {
     int UpAxis = 1;
     std::vector<SAnimation> Animations;
     SLibraryAnimationClips AnimationClips;
-    // The clip of the whole animation; without a record of its own, 0 to the last key.
-    SAnimationClip DefaultClip;
+    // The clip of the whole animation, never null: the record the root reaches (the linked
+    // database's when it lies there), or without one a clip from 0 to the last key.
+    std::shared_ptr<SAnimationClip> DefaultClip = std::make_shared<SAnimationClip>();
     // All tracks share their key times (one key search serves every track).
     bool SharedKeys = false;
     std::vector<SAnimationSegment> AnimationSegments;
@@ -640,7 +641,8 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, emitter shapes, events), and the bindings the chain links.
+    // controllers, morphs, billboards, user properties, emitter shapes, events, the default clip),
+    // and the bindings the chain links.
     RecordTable Records;
 };
 

@@ -160,17 +160,26 @@ private:
     void defaultClip(const Rec& r, SCollada& d)
     {
         Rec clip;
-        if (In.pointer(r, 36, clip) && In.has(clip, 4)) {
-            d.DefaultClip.Id = In.string(clip, 0);
-            d.DefaultClip.Begin = In.integer(clip, 1);
-            d.DefaultClip.End = In.integer(clip, 2);
+        if (In.pointer(r, 36, clip)) {
+            if (auto made = In.record<SAnimationClip>(clip, 4, [&](const Rec& c) { return this->clip(c); }))
+                d.DefaultClip = made;
+            // The flag belongs to this root even where the clip record is the linked database's.
             d.SharedKeys = In.word(clip, 3) != 0;
             return;
         }
+        SAnimationClip& whole = *d.DefaultClip;
         for (const SAnimation& a : d.Animations)
             for (const SAnimationKeys& k : a.Channels)
-                d.DefaultClip.End =
-                    std::max(d.DefaultClip.End, SAnimationAccessor(&a).getLastKeyTime(int(&k - a.Channels.data())));
+                whole.End = std::max(whole.End, SAnimationAccessor(&a).getLastKeyTime(int(&k - a.Channels.data())));
+    }
+
+    std::shared_ptr<SAnimationClip> clip(const Rec& r)
+    {
+        auto c = std::make_shared<SAnimationClip>();
+        c->Id = In.string(r, 0);
+        c->Begin = In.integer(r, 1);
+        c->End = In.integer(r, 2);
+        return c;
     }
 
     // Segment: begin, end, use count, file position (0: in the image), byte size, ptr data

@@ -59,7 +59,7 @@ struct AnimationStreamingTest : ::testing::Test {
         a.Channels[0].ValueVector = 1;
         for (int i = 0; i < count; ++i)
             builder.addSegment(1000 * i, 1000 * i + 999, segmentVectors(i, size), streamed);
-        builder.image().DefaultClip = {"", 0, 1000 * count - 1};
+        *builder.image().DefaultClip = {"", 0, 1000 * count - 1};
     }
     CColladaDatabase open()
     {

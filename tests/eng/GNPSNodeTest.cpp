@@ -398,7 +398,7 @@ TEST_F(GNPSNodeTest, InitStreamsTheAnimationDataOfTheFirstClip)
                                {testkit::SceneDatabaseBuilder::segmentVector(std::vector<s32>{1000 * i}),
                                 testkit::SceneDatabaseBuilder::segmentVector(std::vector<f32>{1, 2, 3})},
                                false);
-        builder.image().DefaultClip = {"", 0, 1999};
+        *builder.image().DefaultClip = {"", 0, 1999};
         if (c.clip)
             builder.image().AnimationClips.Clips.push_back({"c", c.begin, c.end});
         const auto db = open(builder, std::string("gnps_stream_") + char('a' + (&c - cases)) + ".bdae");

@@ -542,6 +542,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     addPackedGeometry(shared, "g");
     addOneBoneSkin(shared, "s");
     shared.setEvents(4, {100}, {{"theirs"}});
+    *shared.image().DefaultClip = {"theirs", 0, 500};
     const std::string sharedBytes = shared.bytes(otherSpace);
     testkit::TempDir dir;
     const std::string sharedPath = dir.file("shared.bdae");
@@ -551,6 +552,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     addPackedGeometry(main, "mine");
     addOneBoneSkin(main, "mine");
     main.setEvents(4, {100}, {{"mine"}});
+    *main.image().DefaultClip = {"mine", 0, 100};
     BdaeWriter writer;
     writer.Dependency = sharedPath;
     main.write(writer);
@@ -558,6 +560,8 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     for (auto field :
          {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField, &SceneDatabaseBuilder::eventsField})
         writer.WordOverrides[field(plain, 0)] = testkit::read32(sharedBytes, field(sharedBytes, otherSpace));
+    writer.WordOverrides[SceneDatabaseBuilder::rootField(plain, 36)] =
+        testkit::read32(sharedBytes, SceneDatabaseBuilder::rootField(sharedBytes, 36, otherSpace));
     const std::string mainPath = dir.file("main.bdae");
     ASSERT_TRUE(testkit::WriteFileBytes(mainPath, writer.bytes()));
 
@@ -576,11 +580,13 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     EXPECT_EQ(mine.Controllers[0].Skin->Geometry, &theirs.Geometries[0]);
     ASSERT_NE(theirs.Events, nullptr);
     EXPECT_EQ(mine.Events, theirs.Events);
+    EXPECT_EQ(mine.DefaultClip, theirs.DefaultClip);
 
     EXPECT_EQ(m.unload(sharedPath.c_str(), true), 1);
     EXPECT_EQ(mine.Geometries[0].Mesh.Layout->Stride, 16u);
     EXPECT_EQ(mine.Controllers[0].Skin->getBoneCount(), 1u);
     EXPECT_EQ(mine.Events->Lists.at(0).at(0), "theirs");
+    EXPECT_EQ(mine.DefaultClip->End, 500);
     EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
 }
 
@@ -668,10 +674,12 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     node.UserProperty = std::make_shared<std::string>("p");
     builder.setEvents(4, {100}, {{"e"}});
     builder.image().Controllers.push_back(SController{"m", 1, std::make_shared<SMorph>(), nullptr});
+    *builder.image().DefaultClip = {"all", 0, 100};
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
     const u32 billboard = builder.firstNodeField(plain, 19), property = builder.firstNodeField(plain, 18);
+    const u32 clip = builder.rootField(plain, 36);
     struct Row {
         const char* what;
         u32 field, target;
@@ -680,6 +688,8 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"billboard field at the skin", billboard, builder.skinField(plain)},
                 {"user property field at the billboard", property, billboard},
                 {"events field at the billboard", builder.eventsField(plain), billboard},
+                {"default clip field at the events", clip, builder.eventsField(plain)},
+                {"events field at the default clip", builder.eventsField(plain), clip},
                 // The second controller's record field.
                 {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
     for (const Row& row : rows) {
@@ -693,6 +703,31 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
         testkit::ImageLogRecorder log;
         EXPECT_EQ(readDatabase(file), nullptr) << row.what;
         EXPECT_TRUE(log.contains("bad record", ELL_ERROR)) << row.what;
+    }
+}
+
+// A record a pointer reaches that runs past the end of the file refuses the file.
+TEST_F(FileTest, RecordPastTheEndIsRefused)
+{
+    SceneDatabaseBuilder builder;
+    *builder.image().DefaultClip = {"all", 0, 100};
+    const std::string plain = builder.bytes();
+    struct Row {
+        const char* what;
+        u32 field;
+    } rows[] = {{"default clip", builder.rootField(plain, 36)}};
+    for (const Row& row : rows) {
+        BdaeWriter edited;
+        builder.write(edited);
+        // The last 8 bytes of the file: shorter than any of these records.
+        edited.WordOverrides[row.field] = u32(plain.size()) - 8;
+        const std::string bytes = edited.bytes();
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(file.Init(&reader), 0) << row.what;
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(readDatabase(file), nullptr) << row.what;
+        EXPECT_TRUE(log.contains("outside the file", ELL_ERROR)) << row.what;
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(SceneNodeAnimatorTest, SharedKeysReuseTheFirstSearch)
 {
     builder.addAnimation<float>("a", 13, {0, 1000}, {0, 1});
     builder.addAnimation<float>("b", 13, {0, 250, 1000}, {0, 10, 20});
-    builder.image().DefaultClip = {"all", 0, 1000};
+    *builder.image().DefaultClip = {"all", 0, 1000};
     for (bool shared : {false, true}) {
         builder.image().SharedKeys = shared;
         CColladaDatabase db = open(builder, shared ? "shared.bdae" : "own.bdae");

@@ -112,12 +112,13 @@ public:
                   [&](Loc e, const std::vector<std::string>& names) { strings(e, names); });
         }
         chain(r.word(35), d.InstanceMaterials);
-        if (!d.DefaultClip.Id.empty() || d.DefaultClip.End != 0 || d.SharedKeys) {
+        const SAnimationClip& whole = *d.DefaultClip;
+        if (!whole.Id.empty() || whole.End != 0 || d.SharedKeys) {
             Loc clip = Out.block(4 * 4);
             Out.pointer(r.word(36), clip);
-            Out.stringField(clip.word(0), d.DefaultClip.Id);
-            Out.put(clip.word(1), u32(d.DefaultClip.Begin));
-            Out.put(clip.word(2), u32(d.DefaultClip.End));
+            Out.stringField(clip.word(0), whole.Id);
+            Out.put(clip.word(1), u32(whole.Begin));
+            Out.put(clip.word(2), u32(whole.End));
             Out.put(clip.word(3), d.SharedKeys ? 1 : 0);
         }
         return r;
@@ -637,6 +638,16 @@ uint32_t SceneDatabaseBuilder::firstNodeField(const std::string& bytes, uint32_t
 {
     const uint32_t root = pointee(bytes, 32, 0, base);
     return pointee(bytes, pointee(bytes, root, 31, base), 3, base) + 4 * word;
+}
+
+uint32_t SceneDatabaseBuilder::rootField(const std::string& bytes, uint32_t word, uint32_t base)
+{
+    return pointee(bytes, 32, 0, base) + 4 * word;
+}
+
+uint32_t SceneDatabaseBuilder::firstRecordField(const std::string& bytes, uint32_t array, uint32_t word, uint32_t base)
+{
+    return pointee(bytes, pointee(bytes, 32, 0, base), array + 1, base) + 4 * word;
 }
 
 SceneDatabaseBuilder::SceneDatabaseBuilder() : Image(std::make_shared<SCollada>())

@@ -102,6 +102,9 @@ public:
     static uint32_t eventsField(const std::string& bytes, uint32_t base = 0);
     // Word `word` of the first node of the first visual scene.
     static uint32_t firstNodeField(const std::string& bytes, uint32_t word, uint32_t base = 0);
+    // Word `word` of the root record, and of the first record of the array whose count is root word `array`.
+    static uint32_t rootField(const std::string& bytes, uint32_t word, uint32_t base = 0);
+    static uint32_t firstRecordField(const std::string& bytes, uint32_t array, uint32_t word, uint32_t base = 0);
 
 private:
     eng::collada::SAnimation& newAnimation(const std::string& id, int channelType, const std::string& target);
