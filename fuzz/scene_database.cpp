@@ -132,7 +132,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         b.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100, "#n"});
         SEmitter shapes;
         shapes.Id = "e0";
-        shapes.Shape = SEmitterShape{3, 6, 1, {0, 0, 4}, {2, 0, 0}};
+        shapes.Shape = std::make_shared<SEmitterShape>(SEmitterShape{3, 6, 1, {0, 0, 4}, {2, 0, 0}});
         shapes.EmitterType = 2;
         shapes.DomainSize[0] = 1;
         shapes.DomainSize[1] = 2;
@@ -153,7 +153,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SEmitter instanced = shapes;
         instanced.Id = "e2";
         instanced.Kind = 2;
-        instanced.TargetNode = "#n";
+        instanced.Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
         b.image().Emitters.push_back(instanced);
         SGNPSEmitter billboards;
         billboards.Id = "n0";

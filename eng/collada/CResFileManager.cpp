@@ -244,8 +244,8 @@ const SInstance* TargetOf(const CColladaDatabase& database, const std::string& u
 void CResFileManager::linkEmitterTargets(const CColladaDatabase& database, SCollada& root)
 {
     for (SEmitter& emitter : root.Emitters)
-        if (emitter.Kind == 2)
-            emitter.Target = TargetOf(database, emitter.TargetNode);
+        if (emitter.Kind == 2 && emitter.Instanced)
+            emitter.Instanced->Target = TargetOf(database, emitter.Instanced->TargetNode);
     for (SGNPSEmitter& emitter : root.GNPSEmitters)
         if (emitter.RenderKind == 1)
             emitter.Target = TargetOf(database, emitter.TargetNode);

@@ -195,12 +195,12 @@ IParticleSystemSceneNode* CColladaFactory::createParticleSystem(CColladaDatabase
         return nullptr;
     auto* node = new CParticleSystemSceneNode(database, emitter, strings, root);
     if (emitter->Kind == 2) {
-        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->Target));
+        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->target()));
         return node;
     }
-    if (emitter->Kind != 0 || !driver)
+    if (emitter->Kind != 0 || !driver || !emitter->Shape)
         return node;
-    switch (emitter->Shape.Shape) {
+    switch (emitter->Shape->Shape) {
     case 1:
         if (boost::intrusive_ptr<scene::CMesh> cube = scene::createCubeMesh(kParticleAttributes, driver, 1.0f))
             UseMesh(node, driver, cube->getMeshBuffer(0));
@@ -216,7 +216,7 @@ IParticleSystemSceneNode* CColladaFactory::createParticleSystem(CColladaDatabase
     case 3:
     case 4:
         node->initParticleSystem(driver, true);
-        OrientClassicBillboards(node->getAxes(), emitter->Shape);
+        OrientClassicBillboards(node->getAxes(), *emitter->Shape);
         break;
     default:
         break;

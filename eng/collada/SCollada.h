@@ -340,6 +340,14 @@ struct SEmitterShape {
 
 struct SInstance;
 
+// The node whose geometry instance an emitter's particles copy.
+struct SEmitterTarget {
+    // "#" and the node's id.
+    std::string TargetNode;
+    // Set after loading: that node's instance; null when the node has none.
+    const SInstance* Target = nullptr;
+};
+
 struct SEmitter {
     std::string Id;
     // The emission domain: 0 box (width, height, depth), 1 sphere (radius), 2 cylinder (radius, height).
@@ -360,7 +368,10 @@ struct SEmitter {
     f32 Direction[4] = {0, 0, 0, 0};
     // 0 shapes, 2 instances of a geometry.
     s32 Kind = 0;
-    SEmitterShape Shape;
+    // Kind 0 (and any but 2): null when the emitter has no shape record.
+    std::shared_ptr<SEmitterShape> Shape;
+    // Kind 2: null when the emitter has no target record.
+    std::shared_ptr<SEmitterTarget> Instanced;
     f32 AnimOffset = 0;
     f32 AnimOffsetVariation = 0;
     // 0 by age, 1 over the life.
@@ -376,10 +387,9 @@ struct SEmitter {
     // 0 random, 1 the given axis (three values) and its variation (fourth), 2 along the velocity.
     s32 SpinAxisType = 0;
     f32 SpinAxis[4] = {0, 0, 0, 0};
-    // Kind 2: "#" and the id of the node whose geometry instance the particles copy.
-    std::string TargetNode;
-    // Set after loading: that node's instance; null when the node has none.
-    const SInstance* Target = nullptr;
+
+    // The instance the particles copy; null when there is none.
+    const SInstance* target() const { return Instanced ? Instanced->Target : nullptr; }
 };
 
 // How an emitter of the second particle library draws billboards.
@@ -641,7 +651,7 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, emitter shapes, events, the default clip),
+    // controllers, morphs, billboards, user properties, emitter shapes and targets, events, the default clip),
     // and the bindings the chain links.
     RecordTable Records;
 };

@@ -669,16 +669,25 @@ private:
         Rec p;
         if (!In.pointer(r, 21, p))
             return;
-        if (v.Kind == 2) {
-            if (In.has(p, 2))
-                v.TargetNode = In.string(p, 0);
-        } else if (In.has(p, 9)) {
-            v.Shape.Shape = In.integer(p, 0);
-            v.Shape.OrientationFlags = In.word(p, 1);
-            v.Shape.OrientationMode = In.integer(p, 2);
-            In.reals(p, 3, v.Shape.AxisA, 3);
-            In.reals(p, 6, v.Shape.AxisB, 3);
-        }
+        if (v.Kind == 2)
+            v.Instanced = In.record<SEmitterTarget>(p, 2, [&](const Rec& t) {
+                auto made = std::make_shared<SEmitterTarget>();
+                made->TargetNode = In.string(t, 0);
+                return made;
+            });
+        else
+            v.Shape = In.record<SEmitterShape>(p, 9, [&](const Rec& s) { return emitterShape(s); });
+    }
+
+    std::shared_ptr<SEmitterShape> emitterShape(const Rec& r)
+    {
+        auto s = std::make_shared<SEmitterShape>();
+        s->Shape = In.integer(r, 0);
+        s->OrientationFlags = In.word(r, 1);
+        s->OrientationMode = In.integer(r, 2);
+        In.reals(r, 3, s->AxisA, 3);
+        In.reals(r, 6, s->AxisB, 3);
+        return s;
     }
 
     // Second-library emitter (55 words): 0 str id, 2 emitter type, 3 ptr shape (3 floats),

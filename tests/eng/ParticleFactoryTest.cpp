@@ -55,11 +55,9 @@ struct ParticleFactoryTest : ::testing::Test {
     {
         SEmitter e;
         e.Id = "e";
-        e.Shape.Shape = 3;
-        e.Shape.OrientationFlags = flags;
-        e.Shape.OrientationMode = mode;
-        std::memcpy(e.Shape.AxisA, &a.X, sizeof(e.Shape.AxisA));
-        std::memcpy(e.Shape.AxisB, &b.X, sizeof(e.Shape.AxisB));
+        e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{3, flags, mode});
+        std::memcpy(e.Shape->AxisA, &a.X, sizeof(e.Shape->AxisA));
+        std::memcpy(e.Shape->AxisB, &b.X, sizeof(e.Shape->AxisB));
         return e;
     }
 
@@ -111,7 +109,7 @@ TEST_F(ParticleFactoryTest, ShapesGetTheirMeshAndUnknownShapesNothing)
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.shape));
         SEmitter e;
         e.Kind = c.kind;
-        e.Shape.Shape = c.shape;
+        e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{c.shape});
         Made<IParticleSystemSceneNode> node = classic(e);
         EXPECT_EQ(node->isInitialized(), c.initialized);
         const bool meshShape = c.kind == 0 && (c.shape == 1 || c.shape == 2 || c.shape == 7);
@@ -132,7 +130,7 @@ TEST_F(ParticleFactoryTest, ShapesGetTheirMeshAndUnknownShapesNothing)
 TEST_F(ParticleFactoryTest, CrossedPlanesAreSixWhiteTexturedQuads)
 {
     SEmitter e;
-    e.Shape.Shape = 2;
+    e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{2});
     Made<IParticleSystemSceneNode> node = classic(e);
     boost::intrusive_ptr<scene::CMeshBuffer> mesh = node->getParticleMesh();
     ASSERT_TRUE(mesh);
@@ -287,11 +285,11 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     SEmitter instanced;
     instanced.Id = "instanced";
     instanced.Kind = 2;
-    instanced.TargetNode = "#holder";
+    instanced.Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#holder"});
     builder.image().Emitters.push_back(instanced);
     SEmitter lost = instanced;
     lost.Id = "lost";
-    lost.TargetNode = "#nowhere";
+    lost.Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#nowhere"});
     builder.image().Emitters.push_back(lost);
     builder.addInstance(builder.addNode("holder"), EIK_GEOMETRY, "#geo");
     SGNPSEmitter billboards;
@@ -320,10 +318,11 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         const SCollada& d = *db.getData();
         ASSERT_EQ(d.Emitters.size(), 3u);
         const SEmitter& e = d.Emitters[0];
-        EXPECT_EQ(e.Shape.Shape, 3);
-        EXPECT_EQ(e.Shape.OrientationFlags, 6u);
-        EXPECT_EQ(e.Shape.AxisA[2], 4.0f);
-        EXPECT_EQ(e.Shape.AxisB[0], 2.0f);
+        ASSERT_NE(e.Shape, nullptr);
+        EXPECT_EQ(e.Shape->Shape, 3);
+        EXPECT_EQ(e.Shape->OrientationFlags, 6u);
+        EXPECT_EQ(e.Shape->AxisA[2], 4.0f);
+        EXPECT_EQ(e.Shape->AxisB[0], 2.0f);
         EXPECT_EQ(e.EmitterType, 2);
         EXPECT_EQ(e.DomainSize[1], 3.0f);
         EXPECT_EQ(e.MaxParticles, 300);
@@ -337,12 +336,13 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         EXPECT_EQ(e.SpinPhaseVariation, 0.75f);
         EXPECT_EQ(e.SpinAxisType, 1);
         EXPECT_EQ(e.SpinAxis[3], 0.5f);
-        EXPECT_EQ(e.Target, nullptr) << "only instanced emitters name a node";
+        EXPECT_EQ(e.target(), nullptr) << "only instanced emitters name a node";
         EXPECT_EQ(d.Emitters[1].Kind, 2);
-        EXPECT_EQ(d.Emitters[1].TargetNode, "#holder");
-        ASSERT_NE(d.Emitters[1].Target, nullptr) << "the loader finds the named node's instance";
-        EXPECT_EQ(d.Emitters[1].Target->Url, "#geo");
-        EXPECT_EQ(d.Emitters[2].Target, nullptr) << "a node that is not there";
+        ASSERT_NE(d.Emitters[1].Instanced, nullptr);
+        EXPECT_EQ(d.Emitters[1].Instanced->TargetNode, "#holder");
+        ASSERT_NE(d.Emitters[1].target(), nullptr) << "the loader finds the named node's instance";
+        EXPECT_EQ(d.Emitters[1].target()->Url, "#geo");
+        EXPECT_EQ(d.Emitters[2].target(), nullptr) << "a node that is not there";
         ASSERT_EQ(d.GNPSEmitters.size(), 2u);
         const SGNPSBillboardRender& b = d.GNPSEmitters[0].Billboard;
         EXPECT_EQ(b.OrientationOn, 1);

@@ -43,7 +43,7 @@ struct ParticleSceneNodeMesaTest : ::testing::Test {
         testkit::SceneDatabaseBuilder b;
         SEmitter e;
         e.Id = "sparks";
-        e.Shape.Shape = 3;
+        e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{3});
         e.EmitterType = 0;
         e.DomainSize[0] = e.DomainSize[1] = e.DomainSize[2] = 2;
         e.MaxParticles = 20;

@@ -52,7 +52,7 @@ SEmitter Fountain(s32 cap)
 {
     SEmitter e;
     e.Id = "Fountain";
-    e.Shape.Shape = 3;
+    e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{3});
     e.MaxParticles = cap;
     e.BirthRate = 1000;
     e.Life = 10;

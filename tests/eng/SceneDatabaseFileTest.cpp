@@ -471,6 +471,13 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     emitters.resize(2);
     emitters[0].Shape = std::make_shared<SGNPSShape>(SGNPSShape{{1, 2, 3}});
     emitters[1].Shape = emitters[0].Shape;
+    std::vector<SEmitter>& classic = builder.image().Emitters;
+    classic.resize(4);
+    classic[0].Shape = std::make_shared<SEmitterShape>(SEmitterShape{3, 6, 1, {0, 0, 4}});
+    classic[1].Shape = classic[0].Shape;
+    classic[2].Kind = classic[3].Kind = 2;
+    classic[2].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#b1"});
+    classic[3].Instanced = classic[2].Instanced;
     auto morph = std::make_shared<SMorph>(SMorph{"#g", 1, {"#h"}, {0.5f}});
     builder.image().Controllers.push_back(SController{"m1", 1, morph, nullptr});
     builder.image().Controllers.push_back(SController{"m2", 1, morph, nullptr});
@@ -481,6 +488,7 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     SAnimation& second = builder.addAnimation<short>("a2", 1, {0, 100}, {3, 4});
     second.Quantization = builder.image().Animations[0].Quantization;
     SNode& board = builder.addNode("b1");
+    builder.addInstance(board, EIK_GEOMETRY, "#g");
     board.Billboard = std::make_shared<SBillboard>(SBillboard{2, 1, {0, 0, 1}, {0, 1, 0}});
     board.UserProperty = std::make_shared<std::string>("kind=rock");
     SNode& again = builder.addNode("b2");
@@ -517,7 +525,9 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     } rows[] = {{"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
                 {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()},
                 {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()},
-                {"emitter shape", d.GNPSEmitters.at(0).Shape.get(), d.GNPSEmitters.at(1).Shape.get()}};
+                {"emitter shape", d.GNPSEmitters.at(0).Shape.get(), d.GNPSEmitters.at(1).Shape.get()},
+                {"classic emitter shape", d.Emitters.at(0).Shape.get(), d.Emitters.at(1).Shape.get()},
+                {"emitter target", d.Emitters.at(2).Instanced.get(), d.Emitters.at(3).Instanced.get()}};
     for (const Row& row : rows) {
         EXPECT_NE(row.first, nullptr) << row.kind;
         EXPECT_EQ(row.second, row.first) << row.kind;
@@ -531,6 +541,13 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     EXPECT_EQ(d.Controllers[3].Morph->Targets, std::vector<std::string>{"#h"});
     ASSERT_NE(d.GNPSEmitters[1].Shape, nullptr);
     EXPECT_EQ(d.GNPSEmitters[1].Shape->Size[2], 3);
+    ASSERT_NE(d.Emitters[1].Shape, nullptr);
+    EXPECT_EQ(d.Emitters[1].Shape->OrientationFlags, 6u);
+    EXPECT_EQ(d.Emitters[1].Shape->AxisA[2], 4);
+    ASSERT_NE(d.Emitters[3].Instanced, nullptr);
+    EXPECT_EQ(d.Emitters[3].Instanced->TargetNode, "#b1");
+    ASSERT_NE(d.Emitters[3].target(), nullptr);
+    EXPECT_EQ(d.Emitters[3].target()->Url, "#g");
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -675,11 +692,18 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     builder.setEvents(4, {100}, {{"e"}});
     builder.image().Controllers.push_back(SController{"m", 1, std::make_shared<SMorph>(), nullptr});
     *builder.image().DefaultClip = {"all", 0, 100};
+    std::vector<SEmitter>& emitters = builder.image().Emitters;
+    emitters.resize(2);
+    emitters[0].Shape = std::make_shared<SEmitterShape>();
+    emitters[1].Kind = 2;
+    emitters[1].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
     const u32 billboard = builder.firstNodeField(plain, 19), property = builder.firstNodeField(plain, 18);
     const u32 clip = builder.rootField(plain, 36);
+    // Word 21 of the first and second classic emitters (38 words each).
+    const u32 shape = builder.firstRecordField(plain, 20, 21), target = shape + 4 * 38;
     struct Row {
         const char* what;
         u32 field, target;
@@ -690,6 +714,9 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"events field at the billboard", builder.eventsField(plain), billboard},
                 {"default clip field at the events", clip, builder.eventsField(plain)},
                 {"events field at the default clip", builder.eventsField(plain), clip},
+                {"emitter shape field at the billboard", shape, billboard},
+                {"emitter target field at the emitter shape", target, shape},
+                {"emitter shape field at the emitter target", shape, target},
                 // The second controller's record field.
                 {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
     for (const Row& row : rows) {
@@ -711,16 +738,24 @@ TEST_F(FileTest, RecordPastTheEndIsRefused)
 {
     SceneDatabaseBuilder builder;
     *builder.image().DefaultClip = {"all", 0, 100};
+    std::vector<SEmitter>& emitters = builder.image().Emitters;
+    emitters.resize(2);
+    emitters[0].Shape = std::make_shared<SEmitterShape>();
+    emitters[1].Kind = 2;
+    emitters[1].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
     const std::string plain = builder.bytes();
+    const u32 shape = builder.firstRecordField(plain, 20, 21);
     struct Row {
         const char* what;
         u32 field;
-    } rows[] = {{"default clip", builder.rootField(plain, 36)}};
+        u32 before; // bytes of the record that still lie in the file
+    } rows[] = {{"default clip", builder.rootField(plain, 36), 8},
+                {"emitter shape", shape, 32},
+                {"emitter target", shape + 4 * 38, 4}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);
-        // The last 8 bytes of the file: shorter than any of these records.
-        edited.WordOverrides[row.field] = u32(plain.size()) - 8;
+        edited.WordOverrides[row.field] = u32(plain.size()) - row.before;
         const std::string bytes = edited.bytes();
         res::File file;
         BytesReader reader(bytes);

@@ -289,17 +289,19 @@ private:
                            v.SpinTime, v.SpinVariation, v.SpinPhase, v.SpinPhaseVariation});
         Out.put(e.word(33), u32(v.SpinAxisType));
         reals(e.word(34), v.SpinAxis, 4);
+        Loc rec;
         if (v.Kind == 2) {
-            targetNode(e.word(21), 2, 0, v.TargetNode);
+            if (v.Instanced && shared(e.word(21), v.Instanced.get(), 2, rec))
+                Out.stringField(rec.word(0), v.Instanced->TargetNode);
             return;
         }
-        Loc shape = Out.block(9 * 4);
-        Out.pointer(e.word(21), shape);
-        Out.put(shape.word(0), u32(v.Shape.Shape));
-        Out.put(shape.word(1), v.Shape.OrientationFlags);
-        Out.put(shape.word(2), u32(v.Shape.OrientationMode));
-        reals(shape.word(3), v.Shape.AxisA, 3);
-        reals(shape.word(6), v.Shape.AxisB, 3);
+        if (!v.Shape || !shared(e.word(21), v.Shape.get(), 9, rec))
+            return;
+        Out.put(rec.word(0), u32(v.Shape->Shape));
+        Out.put(rec.word(1), v.Shape->OrientationFlags);
+        Out.put(rec.word(2), u32(v.Shape->OrientationMode));
+        reals(rec.word(3), v.Shape->AxisA, 3);
+        reals(rec.word(6), v.Shape->AxisB, 3);
     }
 
     void gnpsEmitter(Loc e, const SGNPSEmitter& v)
