@@ -81,7 +81,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     testkit::SceneDatabaseBuilder particles;
     collada::SEmitter billboards;
     billboards.Id = "e0";
-    billboards.Shape.Shape = 3;
+    billboards.Shape = std::make_shared<collada::SEmitterShape>(collada::SEmitterShape{3});
     billboards.MaxParticles = 64;
     billboards.BirthRate = 100;
     billboards.Life = 1;
@@ -92,7 +92,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     collada::SEmitter instanced = billboards;
     instanced.Id = "e2";
     instanced.Kind = 2;
-    instanced.TargetNode = "#holder";
+    instanced.Instanced = std::make_shared<collada::SEmitterTarget>(collada::SEmitterTarget{"#holder"});
     particles.image().Emitters = {billboards, instanced};
     particles.image().Geometries.emplace_back().Id = "g";
     particles.addInstance(particles.addNode("holder"), collada::EIK_GEOMETRY, "#g");
