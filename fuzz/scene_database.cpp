@@ -157,7 +157,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         b.image().Emitters.push_back(instanced);
         SGNPSEmitter billboards;
         billboards.Id = "n0";
-        billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 1, {1, 0, 0}, {0, 1, 0}};
+        billboards.Billboard =
+            std::make_shared<SGNPSBillboardRender>(SGNPSBillboardRender{1, 2, 1, 1, 1, {1, 0, 0}, {0, 1, 0}});
         billboards.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{2, 0, 0}});
         billboards.MaxParticles = 40;
         billboards.SpinAxis[1] = 1;
@@ -167,8 +168,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         SGNPSEmitter meshes;
         meshes.Id = "n1";
         meshes.RenderKind = 1;
-        meshes.TargetNode = "#n";
-        meshes.Mesh = SGNPSMeshRender{{0, 1, 0}, 1, 1};
+        meshes.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 1, 0}, 1, 1, "#n"});
         b.image().GNPSEmitters.push_back(meshes);
         for (int kind = 0; kind < 3; ++kind)
             b.image().Forces.push_back(SForce{"f", kind, {1, 2, 3, 4, 5, 6, 7}, 1});

@@ -125,10 +125,10 @@ void CEngNewParticleSystemSceneNode::writeParameters()
     s.setParameter("SpinAxis", Vec(e.SpinAxis));
     s.setParameter("SpinAxisVariation", Vec(e.SpinAxisVariation));
     s.setParameter("SpinAxisInLocalSpace", s32(e.SpinAxisInLocalSpace));
-    if (e.RenderKind == 1) {
-        s.setParameter("AlignUpToVelocity", s32(e.Mesh.AlignUpToVelocity));
-        s.setParameter("KeepAlignUpToVelocity", s32(e.Mesh.KeepAlignUpToVelocity));
-        s.setParameter("UpVector", Vec(e.Mesh.UpVector));
+    if (e.RenderKind == 1 && e.Mesh) {
+        s.setParameter("AlignUpToVelocity", s32(e.Mesh->AlignUpToVelocity));
+        s.setParameter("KeepAlignUpToVelocity", s32(e.Mesh->KeepAlignUpToVelocity));
+        s.setParameter("UpVector", Vec(e.Mesh->UpVector));
     }
     s.setParameter("MotionRandom", e.MotionRandom);
     s.setParameter("MotionRandomVariation", e.MotionRandomVariation);

@@ -247,8 +247,8 @@ void CResFileManager::linkEmitterTargets(const CColladaDatabase& database, SColl
         if (emitter.Kind == 2 && emitter.Instanced)
             emitter.Instanced->Target = TargetOf(database, emitter.Instanced->TargetNode);
     for (SGNPSEmitter& emitter : root.GNPSEmitters)
-        if (emitter.RenderKind == 1)
-            emitter.Target = TargetOf(database, emitter.TargetNode);
+        if (emitter.RenderKind == 1 && emitter.Mesh)
+            emitter.Mesh->Target = TargetOf(database, emitter.Mesh->TargetNode);
 }
 
 // An index past the effects, or below -1, gives no effect.

@@ -235,9 +235,10 @@ IParticleSystemSceneNode* CColladaFactory::createEngNewParticleSystem(CColladaDa
     auto* node = new CEngNewParticleSystemSceneNode(database, emitter, strings, root);
     if (emitter->RenderKind == 0) {
         node->initParticleSystem(driver, true);
-        OrientNewBillboards(*node->getParticleSystem(), emitter->Billboard);
+        if (emitter->Billboard)
+            OrientNewBillboards(*node->getParticleSystem(), *emitter->Billboard);
     } else if (emitter->RenderKind == 1) {
-        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->Target));
+        UseMesh(node, driver, GeometryBuffer(database, driver, emitter->target()));
     }
     return node;
 }

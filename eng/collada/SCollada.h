@@ -408,6 +408,10 @@ struct SGNPSMeshRender {
     f32 UpVector[3] = {0, 0, 0};
     u8 AlignUpToVelocity = 0;
     u8 KeepAlignUpToVelocity = 0;
+    // "#" and the id of the node whose geometry instance the particles copy.
+    std::string TargetNode;
+    // Set after loading: that node's instance; null when the node has none.
+    const SInstance* Target = nullptr;
 };
 
 // The sizes of a second-library emitter's domain, as its emitter type reads them.
@@ -419,12 +423,9 @@ struct SGNPSEmitter {
     std::string Id;
     // 0 billboards, 1 a mesh.
     u8 RenderKind = 0;
-    SGNPSBillboardRender Billboard;
-    // Render kind 1: "#" and the id of the node whose geometry instance the particles copy.
-    std::string TargetNode;
-    // Set after loading: that node's instance; null when the node has none.
-    const SInstance* Target = nullptr;
-    SGNPSMeshRender Mesh;
+    // The render record of that kind; null when the emitter has none.
+    std::shared_ptr<SGNPSBillboardRender> Billboard;
+    std::shared_ptr<SGNPSMeshRender> Mesh;
     // 0 box (radius, width, height), 1 sphere (radius), 2 cylinder (radius, height).
     s32 EmitterType = 0;
     // Null when the emitter has no shape record; shared by the emitters that reach one record.
@@ -466,6 +467,9 @@ struct SGNPSEmitter {
     // Cells per row and column of the texture atlas.
     u8 AtlasSize = 0;
     u8 AtlasRandomPick = 0;
+
+    // The instance the mesh copies; null when there is none.
+    const SInstance* target() const { return Mesh ? Mesh->Target : nullptr; }
 };
 
 struct SForce {
@@ -651,7 +655,7 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, emitter shapes and targets, events, the default clip),
+    // controllers, morphs, billboards, user properties, emitter shapes, targets and render records, events, the default clip),
     // and the bindings the chain links.
     RecordTable Records;
 };

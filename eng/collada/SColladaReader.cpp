@@ -718,25 +718,35 @@ private:
         Rec p;
         if (!In.pointer(r, 11, p))
             return;
-        if (v.RenderKind == 1) {
-            if (In.has(p, 15)) {
-                In.reals(p, 1, v.Mesh.UpVector, 3);
-                const u32 align = In.word(p, 13);
-                v.Mesh.AlignUpToVelocity = u8(align);
-                v.Mesh.KeepAlignUpToVelocity = u8(align >> 8);
-                v.TargetNode = In.string(p, 14);
-            }
-        } else if (In.has(p, 8)) {
-            const u32 flags = In.word(p, 0);
-            SGNPSBillboardRender& b = v.Billboard;
-            b.OrientationOn = u8(flags);
-            b.Mode = u8(flags >> 8);
-            b.Flag = u8(flags >> 16);
-            b.AxisAGiven = u8(flags >> 24);
-            b.AxisBGiven = u8(In.word(p, 1));
-            In.reals(p, 2, b.AxisA, 3);
-            In.reals(p, 5, b.AxisB, 3);
-        }
+        if (v.RenderKind == 1)
+            v.Mesh = In.record<SGNPSMeshRender>(p, 15, [&](const Rec& m) { return meshRender(m); });
+        else
+            v.Billboard = In.record<SGNPSBillboardRender>(p, 8, [&](const Rec& b) { return billboardRender(b); });
+    }
+
+    std::shared_ptr<SGNPSMeshRender> meshRender(const Rec& r)
+    {
+        auto m = std::make_shared<SGNPSMeshRender>();
+        In.reals(r, 1, m->UpVector, 3);
+        const u32 align = In.word(r, 13);
+        m->AlignUpToVelocity = u8(align);
+        m->KeepAlignUpToVelocity = u8(align >> 8);
+        m->TargetNode = In.string(r, 14);
+        return m;
+    }
+
+    std::shared_ptr<SGNPSBillboardRender> billboardRender(const Rec& r)
+    {
+        auto b = std::make_shared<SGNPSBillboardRender>();
+        const u32 flags = In.word(r, 0);
+        b->OrientationOn = u8(flags);
+        b->Mode = u8(flags >> 8);
+        b->Flag = u8(flags >> 16);
+        b->AxisAGiven = u8(flags >> 24);
+        b->AxisBGiven = u8(In.word(r, 1));
+        In.reals(r, 2, b->AxisA, 3);
+        In.reals(r, 5, b->AxisB, 3);
+        return b;
     }
 
     // Words 12-54 of a second-library emitter: size (12 target, 15 spread, 18 constant scale,

@@ -294,8 +294,7 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
     SGNPSEmitter mesh = Record(4);
     mesh.Id = "meshfx";
     mesh.RenderKind = 1;
-    mesh.TargetNode = "#node";
-    mesh.Mesh = SGNPSMeshRender{{0, 0, 1}, 1, 0};
+    mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 1, 0, "#node"});
     builder.image().GNPSEmitters.push_back(mesh);
     builder.registerAs("gnps_node.bdae");
     const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/gnps_node.bdae";
@@ -314,8 +313,9 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
         EXPECT_EQ(r.MotionRandomScaleOverLife, 1);
         EXPECT_EQ(r.AtlasRandomPick, 1);
         const SGNPSEmitter& m = db.getData()->GNPSEmitters[1];
-        EXPECT_EQ(m.TargetNode, "#node");
-        EXPECT_EQ(m.Mesh.UpVector[2], 1.0f);
+        ASSERT_NE(m.Mesh, nullptr);
+        EXPECT_EQ(m.Mesh->TargetNode, "#node");
+        EXPECT_EQ(m.Mesh->UpVector[2], 1.0f);
 
         CColladaFactory factory;
         boost::intrusive_ptr<IParticleSystemSceneNode> made(
@@ -351,17 +351,17 @@ TEST_F(GNPSNodeTest, MeshSettingsCarryTheAlignmentFlagsBesideTheMeshName)
         testkit::SceneDatabaseBuilder builder;
         SGNPSEmitter mesh = Record(4);
         mesh.RenderKind = 1;
-        mesh.TargetNode = "#node";
-        mesh.Mesh = SGNPSMeshRender{{0, 0, 1}, c.align, c.keep};
+        mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, c.align, c.keep, "#node"});
         builder.image().GNPSEmitters.push_back(mesh);
         const auto db = open(builder, "gnps_align_" + std::to_string(c.align) + std::to_string(c.keep) + ".bdae");
         ASSERT_TRUE(db->getData());
         ASSERT_EQ(db->getData()->GNPSEmitters.size(), 1u);
         const SGNPSEmitter& r = db->getData()->GNPSEmitters[0];
-        EXPECT_EQ(r.TargetNode, "#node");
-        EXPECT_EQ(r.Mesh.UpVector[2], 1.0f);
-        EXPECT_EQ(r.Mesh.AlignUpToVelocity, c.align);
-        EXPECT_EQ(r.Mesh.KeepAlignUpToVelocity, c.keep);
+        ASSERT_NE(r.Mesh, nullptr);
+        EXPECT_EQ(r.Mesh->TargetNode, "#node");
+        EXPECT_EQ(r.Mesh->UpVector[2], 1.0f);
+        EXPECT_EQ(r.Mesh->AlignUpToVelocity, c.align);
+        EXPECT_EQ(r.Mesh->KeepAlignUpToVelocity, c.keep);
 
         // The mesh bakers ask the system's context.
         auto n = node(r, false);
@@ -487,7 +487,7 @@ TEST_F(GNPSNodeTest, MeshCopiesTurnTheirUpVectorOntoTheEmissionOrTheMotion)
         SGNPSEmitter e = Record(4);
         e.BirthRate = 0;
         e.RenderKind = 1;
-        e.Mesh = SGNPSMeshRender{{0, 1, 0}, c.align, c.keep};
+        e.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 1, 0}, c.align, c.keep});
         auto n = node(e, false);
         // One vertex, one unit up the modelled up vector.
         boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(&Driver);

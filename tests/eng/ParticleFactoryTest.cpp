@@ -190,7 +190,8 @@ TEST_F(ParticleFactoryTest, SecondLibraryBillboardModes)
 {
     auto make = [](u8 on, u8 mode, u8 flag, u8 aGiven, u8 bGiven) {
         SGNPSEmitter e;
-        e.Billboard = SGNPSBillboardRender{on, mode, flag, aGiven, bGiven, {0, 2, 0}, {0, 0, -6}};
+        e.Billboard = std::make_shared<SGNPSBillboardRender>(
+            SGNPSBillboardRender{on, mode, flag, aGiven, bGiven, {0, 2, 0}, {0, 0, -6}});
         return e;
     };
     const V R0(0.5f, 0, 0), U0(0, 0.5f, 0);
@@ -294,12 +295,13 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     builder.addInstance(builder.addNode("holder"), EIK_GEOMETRY, "#geo");
     SGNPSEmitter billboards;
     billboards.Id = "new";
-    billboards.Billboard = SGNPSBillboardRender{1, 2, 1, 1, 0, {1, 2, 3}, {4, 5, 6}};
+    billboards.Billboard = std::make_shared<SGNPSBillboardRender>(SGNPSBillboardRender{1, 2, 1, 1, 0, {1, 2, 3}, {4, 5, 6}});
     builder.image().GNPSEmitters.push_back(billboards);
     SGNPSEmitter meshes;
     meshes.Id = "newmesh";
     meshes.RenderKind = 1;
-    meshes.TargetNode = "#holder";
+    meshes.Mesh = std::make_shared<SGNPSMeshRender>();
+    meshes.Mesh->TargetNode = "#holder";
     builder.image().GNPSEmitters.push_back(meshes);
     builder.image().Forces.push_back(SForce{"g", 0, {1.5f, 0.25f, 0, 0, 0, 0, 0}, 3});
     builder.image().Forces.push_back(SForce{"w", 1, {2, 3, 1, 4, 5, 6, 7}, 0});
@@ -344,7 +346,8 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         EXPECT_EQ(d.Emitters[1].target()->Url, "#geo");
         EXPECT_EQ(d.Emitters[2].target(), nullptr) << "a node that is not there";
         ASSERT_EQ(d.GNPSEmitters.size(), 2u);
-        const SGNPSBillboardRender& b = d.GNPSEmitters[0].Billboard;
+        ASSERT_NE(d.GNPSEmitters[0].Billboard, nullptr);
+        const SGNPSBillboardRender& b = *d.GNPSEmitters[0].Billboard;
         EXPECT_EQ(b.OrientationOn, 1);
         EXPECT_EQ(b.Mode, 2);
         EXPECT_EQ(b.Flag, 1);
@@ -352,8 +355,8 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         EXPECT_EQ(b.AxisBGiven, 0);
         EXPECT_EQ(b.AxisB[2], 6.0f);
         EXPECT_EQ(d.GNPSEmitters[1].RenderKind, 1);
-        ASSERT_NE(d.GNPSEmitters[1].Target, nullptr);
-        EXPECT_EQ(d.GNPSEmitters[1].Target->Url, "#geo");
+        ASSERT_NE(d.GNPSEmitters[1].target(), nullptr);
+        EXPECT_EQ(d.GNPSEmitters[1].target()->Url, "#geo");
         ASSERT_EQ(d.Forces.size(), 2u);
         EXPECT_EQ(d.Forces[0].GravityType, 3);
         EXPECT_EQ(d.Forces[0].Params[1], 0.25f);

@@ -459,6 +459,23 @@ SSkin& addOneBoneSkin(SceneDatabaseBuilder& b, const std::string& id)
     return skin;
 }
 
+// Every render record of both emitter libraries: a classic emitter with a shape and one with a
+// target; a second-library emitter with a shape and billboards, and one with a mesh.
+void addEmitterRecords(SceneDatabaseBuilder& b)
+{
+    std::vector<SEmitter>& classic = b.image().Emitters;
+    classic.resize(2);
+    classic[0].Shape = std::make_shared<SEmitterShape>();
+    classic[1].Kind = 2;
+    classic[1].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
+    std::vector<SGNPSEmitter>& second = b.image().GNPSEmitters;
+    second.resize(2);
+    second[0].Shape = std::make_shared<SGNPSShape>();
+    second[0].Billboard = std::make_shared<SGNPSBillboardRender>();
+    second[1].RenderKind = 1;
+    second[1].Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 0, 0, "#n"});
+}
+
 // Records several pointers reach are decoded once: every pointer holds the same record.
 TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
 {
@@ -468,9 +485,14 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     addOneBoneSkin(builder, "s1");
     builder.image().Controllers.push_back(SController{"s2", 0, nullptr, builder.image().Controllers[0].Skin});
     std::vector<SGNPSEmitter>& emitters = builder.image().GNPSEmitters;
-    emitters.resize(2);
+    emitters.resize(4);
     emitters[0].Shape = std::make_shared<SGNPSShape>(SGNPSShape{{1, 2, 3}});
     emitters[1].Shape = emitters[0].Shape;
+    emitters[0].Billboard = std::make_shared<SGNPSBillboardRender>(SGNPSBillboardRender{1, 2, 0, 1});
+    emitters[1].Billboard = emitters[0].Billboard;
+    emitters[2].RenderKind = emitters[3].RenderKind = 1;
+    emitters[2].Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 1, 0, "#b1"});
+    emitters[3].Mesh = emitters[2].Mesh;
     std::vector<SEmitter>& classic = builder.image().Emitters;
     classic.resize(4);
     classic[0].Shape = std::make_shared<SEmitterShape>(SEmitterShape{3, 6, 1, {0, 0, 4}});
@@ -527,7 +549,9 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
                 {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()},
                 {"emitter shape", d.GNPSEmitters.at(0).Shape.get(), d.GNPSEmitters.at(1).Shape.get()},
                 {"classic emitter shape", d.Emitters.at(0).Shape.get(), d.Emitters.at(1).Shape.get()},
-                {"emitter target", d.Emitters.at(2).Instanced.get(), d.Emitters.at(3).Instanced.get()}};
+                {"emitter target", d.Emitters.at(2).Instanced.get(), d.Emitters.at(3).Instanced.get()},
+                {"billboard render", d.GNPSEmitters.at(0).Billboard.get(), d.GNPSEmitters.at(1).Billboard.get()},
+                {"mesh render", d.GNPSEmitters.at(2).Mesh.get(), d.GNPSEmitters.at(3).Mesh.get()}};
     for (const Row& row : rows) {
         EXPECT_NE(row.first, nullptr) << row.kind;
         EXPECT_EQ(row.second, row.first) << row.kind;
@@ -548,6 +572,14 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     EXPECT_EQ(d.Emitters[3].Instanced->TargetNode, "#b1");
     ASSERT_NE(d.Emitters[3].target(), nullptr);
     EXPECT_EQ(d.Emitters[3].target()->Url, "#g");
+    ASSERT_NE(d.GNPSEmitters[1].Billboard, nullptr);
+    EXPECT_EQ(d.GNPSEmitters[1].Billboard->Mode, 2);
+    EXPECT_EQ(d.GNPSEmitters[1].Billboard->AxisAGiven, 1);
+    ASSERT_NE(d.GNPSEmitters[3].Mesh, nullptr);
+    EXPECT_EQ(d.GNPSEmitters[3].Mesh->UpVector[2], 1);
+    EXPECT_EQ(d.GNPSEmitters[3].Mesh->AlignUpToVelocity, 1);
+    ASSERT_NE(d.GNPSEmitters[3].target(), nullptr);
+    EXPECT_EQ(d.GNPSEmitters[3].target()->Url, "#g");
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -692,18 +724,17 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     builder.setEvents(4, {100}, {{"e"}});
     builder.image().Controllers.push_back(SController{"m", 1, std::make_shared<SMorph>(), nullptr});
     *builder.image().DefaultClip = {"all", 0, 100};
-    std::vector<SEmitter>& emitters = builder.image().Emitters;
-    emitters.resize(2);
-    emitters[0].Shape = std::make_shared<SEmitterShape>();
-    emitters[1].Kind = 2;
-    emitters[1].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
+    addEmitterRecords(builder);
     BdaeWriter writer;
     builder.write(writer);
     const std::string plain = writer.bytes();
     const u32 billboard = builder.firstNodeField(plain, 19), property = builder.firstNodeField(plain, 18);
     const u32 clip = builder.rootField(plain, 36);
-    // Word 21 of the first and second classic emitters (38 words each).
+    // Word 21 of the first and second classic emitters (38 words each); words 3 and 11 of the
+    // first second-library emitter, word 11 of the second (55 words each).
     const u32 shape = builder.firstRecordField(plain, 20, 21), target = shape + 4 * 38;
+    const u32 gnpsShape = builder.firstRecordField(plain, 22, 3), billboards = builder.firstRecordField(plain, 22, 11);
+    const u32 mesh = billboards + 4 * 55;
     struct Row {
         const char* what;
         u32 field, target;
@@ -717,6 +748,10 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"emitter shape field at the billboard", shape, billboard},
                 {"emitter target field at the emitter shape", target, shape},
                 {"emitter shape field at the emitter target", shape, target},
+                {"billboard render field at the mesh render", billboards, mesh},
+                {"mesh render field at the billboard render", mesh, billboards},
+                {"billboard render field at the emitter shape", billboards, gnpsShape},
+                {"mesh render field at the classic emitter shape", mesh, shape},
                 // The second controller's record field.
                 {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
     for (const Row& row : rows) {
@@ -738,20 +773,18 @@ TEST_F(FileTest, RecordPastTheEndIsRefused)
 {
     SceneDatabaseBuilder builder;
     *builder.image().DefaultClip = {"all", 0, 100};
-    std::vector<SEmitter>& emitters = builder.image().Emitters;
-    emitters.resize(2);
-    emitters[0].Shape = std::make_shared<SEmitterShape>();
-    emitters[1].Kind = 2;
-    emitters[1].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#n"});
+    addEmitterRecords(builder);
     const std::string plain = builder.bytes();
-    const u32 shape = builder.firstRecordField(plain, 20, 21);
+    const u32 shape = builder.firstRecordField(plain, 20, 21), billboards = builder.firstRecordField(plain, 22, 11);
     struct Row {
         const char* what;
         u32 field;
         u32 before; // bytes of the record that still lie in the file
     } rows[] = {{"default clip", builder.rootField(plain, 36), 8},
                 {"emitter shape", shape, 32},
-                {"emitter target", shape + 4 * 38, 4}};
+                {"emitter target", shape + 4 * 38, 4},
+                {"billboard render", billboards, 28},
+                {"mesh render", billboards + 4 * 55, 56}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

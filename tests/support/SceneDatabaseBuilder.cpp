@@ -317,15 +317,18 @@ private:
         reals(e.word(8), {v.Life, v.LifeVariation});
         Out.put(e.word(10), u32(v.RenderKind));
         gnpsMotion(e, v);
+        Loc render;
         if (v.RenderKind == 1) {
-            Loc mesh = targetNode(e.word(11), 15, 14, v.TargetNode);
-            reals(mesh.word(1), v.Mesh.UpVector, 3);
-            Out.put(mesh.word(13), u32(v.Mesh.AlignUpToVelocity) | u32(v.Mesh.KeepAlignUpToVelocity) << 8);
+            if (!v.Mesh || !shared(e.word(11), v.Mesh.get(), 15, render))
+                return;
+            reals(render.word(1), v.Mesh->UpVector, 3);
+            Out.put(render.word(13), u32(v.Mesh->AlignUpToVelocity) | u32(v.Mesh->KeepAlignUpToVelocity) << 8);
+            Out.stringField(render.word(14), v.Mesh->TargetNode);
             return;
         }
-        const SGNPSBillboardRender& b = v.Billboard;
-        Loc render = Out.block(8 * 4);
-        Out.pointer(e.word(11), render);
+        if (!v.Billboard || !shared(e.word(11), v.Billboard.get(), 8, render))
+            return;
+        const SGNPSBillboardRender& b = *v.Billboard;
         Out.put(render.word(0), u32(b.OrientationOn) | u32(b.Mode) << 8 | u32(b.Flag) << 16 | u32(b.AxisAGiven) << 24);
         Out.put(render.word(1), u32(b.AxisBGiven));
         reals(render.word(2), b.AxisA, 3);
@@ -352,16 +355,6 @@ private:
         reals(e.word(50), {v.MotionRandom, v.MotionRandomVariation, v.MotionRandomScale});
         Out.put(e.word(53), v.MotionRandomScaleOverLife);
         Out.put(e.word(54), u32(v.AtlasSize) | u32(v.AtlasRandomPick) << 16);
-    }
-
-    // A record of `words` words at `field` whose word `index` names a node; the word after it is
-    // the target the loader sets.
-    Loc targetNode(Loc field, u32 words, u32 index, const std::string& url)
-    {
-        Loc holder = Out.block(words * 4);
-        Out.pointer(field, holder);
-        Out.stringField(holder.word(index), url);
-        return holder;
     }
 
     void force(Loc e, const SForce& f)
