@@ -171,7 +171,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         meshes.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 1, 0}, 1, 1, "#n"});
         b.image().GNPSEmitters.push_back(meshes);
         for (int kind = 0; kind < 3; ++kind)
-            b.image().Forces.push_back(SForce{"f", kind, {1, 2, 3, 4, 5, 6, 7}, 1});
+            b.image().Forces.push_back(SForce{"f", kind, std::make_shared<SForceParams>(SForceParams{{1, 2, 3, 4, 5, 6, 7}, 1})});
         SController& morph = b.image().Controllers.emplace_back();
         morph.Id = "m";
         morph.Kind = 1;

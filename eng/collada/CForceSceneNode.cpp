@@ -10,6 +10,12 @@ namespace particle_system {
 
 namespace {
 
+// A force without a parameter record acts with zeros.
+SForceParams ParamsOf(const SForce* force)
+{
+    return force->Params ? *force->Params : SForceParams();
+}
+
 // Float fields as attributes under their names.
 void WriteFloats(io::IAttributes* out, const char* const* names, const f32* const* fields, u32 count)
 {
@@ -47,9 +53,10 @@ CGravityForceSceneNode::CGravityForceSceneNode(CColladaDatabase* database, const
     : CForceSceneNode(database, force)
 {
     Frame = &AbsoluteTransformation;
-    Strength = force->Params[0];
-    Decay = force->Params[1];
-    Type = force->GravityType;
+    const SForceParams p = ParamsOf(force);
+    Strength = p.Values[0];
+    Decay = p.Values[1];
+    Type = p.GravityType;
 }
 
 void CGravityForceSceneNode::bind(CParticleSystemSceneNode* node)
@@ -82,12 +89,13 @@ CWindForceSceneNode::CWindForceSceneNode(CColladaDatabase* database, const SForc
     : CForceSceneNode(database, force)
 {
     Frame = &AbsoluteTransformation;
-    Strength = force->Params[0];
-    Decay = force->Params[1];
-    Type = (s32)force->Params[2];
-    Turbulence = force->Params[3];
-    Frequency = force->Params[4];
-    Scale = force->Params[5];
+    const SForceParams p = ParamsOf(force);
+    Strength = p.Values[0];
+    Decay = p.Values[1];
+    Type = (s32)p.Values[2];
+    Turbulence = p.Values[3];
+    Frequency = p.Values[4];
+    Scale = p.Values[5];
 }
 
 void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
@@ -119,13 +127,14 @@ CDeflectorForceSceneNode::CDeflectorForceSceneNode(CColladaDatabase* database, c
     : CForceSceneNode(database, force)
 {
     Frame = &AbsoluteTransformation;
-    Bounce = force->Params[0];
-    Variation = force->Params[1];
-    Chaos = force->Params[2];
-    Friction = force->Params[3];
-    InheritVelocity = force->Params[4];
-    Width = force->Params[5];
-    Length = force->Params[6];
+    const SForceParams p = ParamsOf(force);
+    Bounce = p.Values[0];
+    Variation = p.Values[1];
+    Chaos = p.Values[2];
+    Friction = p.Values[3];
+    InheritVelocity = p.Values[4];
+    Width = p.Values[5];
+    Length = p.Values[6];
 }
 
 void CDeflectorForceSceneNode::bind(CParticleSystemSceneNode* node)

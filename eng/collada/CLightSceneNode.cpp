@@ -13,7 +13,8 @@ CLightSceneNode::CLightSceneNode(const CColladaDatabase& database, SLight& light
                            light.Color[3] * scale);
     const video::SColorf black(0, 0, 0, 0);
     l.SpecularColor = c;
-    const core::vector3d<f32> attenuation(light.Params[0], light.Params[1], light.Params[2]);
+    const SLightParams p = light.Params ? *light.Params : SLightParams();
+    const core::vector3d<f32> attenuation(p.Values[0], p.Values[1], p.Values[2]);
     switch (light.Type) {
     case 0:
         l.Type = video::ELT_AMBIENT;
@@ -30,8 +31,8 @@ CLightSceneNode::CLightSceneNode(const CColladaDatabase& database, SLight& light
         l.Type = video::ELT_SPOT;
         l.DiffuseColor = c;
         l.Attenuation = attenuation;
-        l.OuterConeAngle = light.Params[3];
-        l.Falloff = light.Params[4];
+        l.OuterConeAngle = p.Values[3];
+        l.Falloff = p.Values[4];
         break;
     case 3:
         l.Type = video::ELT_DIRECTIONAL;

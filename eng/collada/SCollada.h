@@ -472,15 +472,20 @@ struct SGNPSEmitter {
     const SInstance* target() const { return Mesh ? Mesh->Target : nullptr; }
 };
 
+// Gravity: strength, decay, type; wind: strength, decay, third value, turbulence, frequency, scale;
+// deflector: bounce, variation, chaos, friction, inheritVelocity, width, length.
+struct SForceParams {
+    f32 Values[7] = {0, 0, 0, 0, 0, 0, 0};
+    // The third word read as an integer: gravity's type.
+    s32 GravityType = 0;
+};
+
 struct SForce {
     std::string Id;
     // 0 gravity, 1 wind, 2 deflector.
     int Kind = 0;
-    // Gravity: strength, decay; wind: strength, decay, third value, turbulence, frequency, scale;
-    // deflector: bounce, variation, chaos, friction, inheritVelocity, width, length.
-    f32 Params[7] = {0, 0, 0, 0, 0, 0, 0};
-    // Gravity only.
-    s32 GravityType = 0;
+    // Null when the force has no parameter record.
+    std::shared_ptr<SForceParams> Params;
 };
 
 struct SCoronas {
@@ -493,14 +498,19 @@ struct SCoronas {
     f32 SpinOffset = 0.0f;
 };
 
+// Attenuation (3), outer cone, falloff.
+struct SLightParams {
+    f32 Values[5] = {1, 0, 0, 0, 0};
+};
+
 struct SLight {
     std::string Id;
     // 0 ambient, 1 point, 2 spot, 3 directional.
     int Type = 1;
     u8 Color[4] = {255, 255, 255, 255};
     f32 Intensity = 1;
-    // Attenuation (3), outer cone, falloff.
-    f32 Params[5] = {1, 0, 0, 0, 0};
+    // Null when the light has no parameter record.
+    std::shared_ptr<SLightParams> Params;
 };
 
 // Which vertex attribute feeds each shader input of one pass.
@@ -655,7 +665,7 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, emitter shapes, targets and render records, events, the default clip),
+    // controllers, morphs, billboards, user properties, emitter shapes, targets and render records, force and light parameters, events, the default clip),
     // and the bindings the chain links.
     RecordTable Records;
 };

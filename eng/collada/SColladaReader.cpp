@@ -128,7 +128,11 @@ private:
             v.Intensity = In.real(e, 4);
             Rec params;
             if (In.pointer(e, 5, params))
-                In.reals(params, 0, v.Params, 5);
+                v.Params = In.record<SLightParams>(params, 5, [&](const Rec& p) {
+                    auto made = std::make_shared<SLightParams>();
+                    In.reals(p, 0, made->Values, 5);
+                    return made;
+                });
         });
         In.array(r, 30, 4, d.VisualScenes, [&](const Rec& e, SVisualScene& v) {
             v.Id = In.string(e, 0);
@@ -806,13 +810,14 @@ private:
         v.Id = In.string(r, 0);
         v.Kind = In.integer(r, 1);
         Rec p;
-        if (!In.pointer(r, 3, p) || !In.has(p, 7))
-            return;
-        In.reals(p, 0, v.Params, 7);
-        if (v.Kind == 0) {
-            v.GravityType = In.integer(p, 2);
-            v.Params[2] = 0;
-        }
+        if (In.pointer(r, 3, p))
+            v.Params = In.record<SForceParams>(p, 7, [&](const Rec& s) {
+                // Forces of any kind may share the record: both readings of the third word are kept.
+                auto made = std::make_shared<SForceParams>();
+                In.reals(s, 0, made->Values, 7);
+                made->GravityType = In.integer(s, 2);
+                return made;
+            });
     }
 
     // Events: 0 key format, arr keys (1), arr lists (3) of {arr str}.

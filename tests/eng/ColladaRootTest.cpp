@@ -135,7 +135,8 @@ TEST_F(ColladaRootTest, LightsTakeTheirColoursByType)
     } rows[] = {{0, video::ELT_AMBIENT, false}, {1, video::ELT_POINT, true}, {2, video::ELT_SPOT, true},
                 {3, video::ELT_DIRECTIONAL, true}};
     for (const Row& row : rows)
-        builder.image().Lights.push_back(SLight{"l", row.type, {255, 128, 0, 255}, 2, {1, 2, 3, 0.5f, 4}});
+        builder.image().Lights.push_back(SLight{"l", row.type, {255, 128, 0, 255}, 2,
+                                                  std::make_shared<SLightParams>(SLightParams{{1, 2, 3, 0.5f, 4}})});
     CColladaDatabase db = open();
     for (size_t i = 0; i < 4; ++i) {
         scene::ISceneNode* node = factory.createLight(&db, &db.getData()->Lights[i]);

@@ -244,8 +244,8 @@ TEST_F(GNPSNodeTest, BoxesAreTheNodesOwn)
 
 TEST_F(GNPSNodeTest, AttachBindsTheForcesOfTheNamedHolders)
 {
-    SForce gravity{"g", 0, {1, 0, 0, 0, 0, 0, 0}, 0};
-    SForce wind{"w", 1, {1, 0, 0, 0, 0, 0, 0}, 0};
+    SForce gravity{"g", 0, std::make_shared<SForceParams>(SForceParams{{1, 0, 0, 0, 0, 0, 0}, 0})};
+    SForce wind{"w", 1, std::make_shared<SForceParams>(SForceParams{{1, 0, 0, 0, 0, 0, 0}, 0})};
     boost::intrusive_ptr<Holder> root(new Holder("root"), false);
     boost::intrusive_ptr<Holder> holder(new Holder("forces"), false);
     root->addChild(holder.get());

@@ -228,9 +228,9 @@ TEST_F(ParticleFactoryTest, SecondLibraryBillboardModes)
 
 TEST_F(ParticleFactoryTest, ForceNodesCarryTheirParameters)
 {
-    SForce gravity{"g", 0, {1.5f, 0.25f, 0, 0, 0, 0, 0}, 1};
-    SForce wind{"w", 1, {2, 3, 1, 4, 5, 6, 0}, 0};
-    SForce deflector{"d", 2, {0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 10, 20}, 0};
+    SForce gravity{"g", 0, std::make_shared<SForceParams>(SForceParams{{1.5f, 0.25f, 0, 0, 0, 0, 0}, 1})};
+    SForce wind{"w", 1, std::make_shared<SForceParams>(SForceParams{{2, 3, 1, 4, 5, 6, 0}, 0})};
+    SForce deflector{"d", 2, std::make_shared<SForceParams>(SForceParams{{0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 10, 20}, 0})};
     Made<scene::ISceneNode> g(factory.createParticleSystemGravityForce(nullptr, &gravity));
     Made<scene::ISceneNode> w(factory.createParticleSystemWindForce(nullptr, &wind));
     Made<scene::ISceneNode> d(factory.createParticleSystemDeflectorForce(nullptr, &deflector));
@@ -303,8 +303,8 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     meshes.Mesh = std::make_shared<SGNPSMeshRender>();
     meshes.Mesh->TargetNode = "#holder";
     builder.image().GNPSEmitters.push_back(meshes);
-    builder.image().Forces.push_back(SForce{"g", 0, {1.5f, 0.25f, 0, 0, 0, 0, 0}, 3});
-    builder.image().Forces.push_back(SForce{"w", 1, {2, 3, 1, 4, 5, 6, 7}, 0});
+    builder.image().Forces.push_back(SForce{"g", 0, std::make_shared<SForceParams>(SForceParams{{1.5f, 0.25f, 0, 0, 0, 0, 0}, 3})});
+    builder.image().Forces.push_back(SForce{"w", 1, std::make_shared<SForceParams>(SForceParams{{2, 3, 1, 4, 5, 6, 7}, 0})});
     builder.image().Geometries.emplace_back();
     builder.image().Geometries.back().Id = "geo";
     builder.registerAs("particles.bdae");
@@ -358,9 +358,10 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
         ASSERT_NE(d.GNPSEmitters[1].target(), nullptr);
         EXPECT_EQ(d.GNPSEmitters[1].target()->Url, "#geo");
         ASSERT_EQ(d.Forces.size(), 2u);
-        EXPECT_EQ(d.Forces[0].GravityType, 3);
-        EXPECT_EQ(d.Forces[0].Params[1], 0.25f);
-        EXPECT_EQ(d.Forces[1].Params[6], 7.0f);
+        ASSERT_TRUE(d.Forces[0].Params && d.Forces[1].Params);
+        EXPECT_EQ(d.Forces[0].Params->GravityType, 3);
+        EXPECT_EQ(d.Forces[0].Params->Values[1], 0.25f);
+        EXPECT_EQ(d.Forces[1].Params->Values[6], 7.0f);
 
         // A geometry that cannot be built, or no target, leaves the node without a particle mesh.
         for (size_t i : {1, 2}) {

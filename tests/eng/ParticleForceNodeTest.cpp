@@ -33,8 +33,8 @@ struct BoundRig {
 TEST(ParticleForceNodeTest, BoundNodesActThroughTheirLiveParameters)
 {
     BoundRig rig;
-    SForce gravityRecord{"g", 0, {-0.001f, 0, 0, 0, 0, 0, 0}, 0};
-    SForce deflectorRecord{"d", 2, {1, 0, 0, 0, 0, 100, 100}, 0};
+    SForce gravityRecord{"g", 0, std::make_shared<SForceParams>(SForceParams{{-0.001f, 0, 0, 0, 0, 0, 0}, 0})};
+    SForce deflectorRecord{"d", 2, std::make_shared<SForceParams>(SForceParams{{1, 0, 0, 0, 0, 100, 100}, 0})};
     boost::intrusive_ptr<particle_system::CGravityForceSceneNode> gravity(
         new particle_system::CGravityForceSceneNode(nullptr, &gravityRecord), false);
     boost::intrusive_ptr<particle_system::CDeflectorForceSceneNode> deflector(

@@ -286,7 +286,7 @@ TEST_F(ParticleSceneNodeTest, MeshSystemsCopyTheMeshIndicesWithinSixteenBits)
 
 TEST_F(ParticleSceneNodeTest, AttachBindsTheForcesUnderTheNamedNode)
 {
-    SForce gravity{"g", 0, {1, 0, 0, 0, 0, 0, 0}, 0};
+    SForce gravity{"g", 0, std::make_shared<SForceParams>(SForceParams{{1, 0, 0, 0, 0, 0, 0}, 0})};
     boost::intrusive_ptr<scene::ISceneNode> root(new CSceneNode(), false);
     SNode holderRecord;
     holderRecord.Id = "holder";

@@ -460,7 +460,8 @@ SSkin& addOneBoneSkin(SceneDatabaseBuilder& b, const std::string& id)
 }
 
 // Every render record of both emitter libraries: a classic emitter with a shape and one with a
-// target; a second-library emitter with a shape and billboards, and one with a mesh.
+// target; a second-library emitter with a shape and billboards, and one with a mesh. Then a force
+// and a light with their parameters.
 void addEmitterRecords(SceneDatabaseBuilder& b)
 {
     std::vector<SEmitter>& classic = b.image().Emitters;
@@ -474,6 +475,8 @@ void addEmitterRecords(SceneDatabaseBuilder& b)
     second[0].Billboard = std::make_shared<SGNPSBillboardRender>();
     second[1].RenderKind = 1;
     second[1].Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 0, 0, "#n"});
+    b.image().Forces = {SForce{"f", 1, std::make_shared<SForceParams>()}};
+    b.image().Lights = {SLight{"l", 1, {}, 1, std::make_shared<SLightParams>()}};
 }
 
 // Records several pointers reach are decoded once: every pointer holds the same record.
@@ -500,6 +503,10 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     classic[2].Kind = classic[3].Kind = 2;
     classic[2].Instanced = std::make_shared<SEmitterTarget>(SEmitterTarget{"#b1"});
     classic[3].Instanced = classic[2].Instanced;
+    auto pull = std::make_shared<SForceParams>(SForceParams{{1.5f, 0.25f}, 3});
+    builder.image().Forces = {SForce{"g1", 0, pull}, SForce{"g2", 0, pull}};
+    auto spot = std::make_shared<SLightParams>(SLightParams{{1, 0.5f, 0, 30, 2}});
+    builder.image().Lights = {SLight{"l1", 2, {255, 255, 255, 255}, 1, spot}, SLight{"l2", 2, {}, 1, spot}};
     auto morph = std::make_shared<SMorph>(SMorph{"#g", 1, {"#h"}, {0.5f}});
     builder.image().Controllers.push_back(SController{"m1", 1, morph, nullptr});
     builder.image().Controllers.push_back(SController{"m2", 1, morph, nullptr});
@@ -551,7 +558,9 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
                 {"classic emitter shape", d.Emitters.at(0).Shape.get(), d.Emitters.at(1).Shape.get()},
                 {"emitter target", d.Emitters.at(2).Instanced.get(), d.Emitters.at(3).Instanced.get()},
                 {"billboard render", d.GNPSEmitters.at(0).Billboard.get(), d.GNPSEmitters.at(1).Billboard.get()},
-                {"mesh render", d.GNPSEmitters.at(2).Mesh.get(), d.GNPSEmitters.at(3).Mesh.get()}};
+                {"mesh render", d.GNPSEmitters.at(2).Mesh.get(), d.GNPSEmitters.at(3).Mesh.get()},
+                {"force parameters", d.Forces.at(0).Params.get(), d.Forces.at(1).Params.get()},
+                {"light parameters", d.Lights.at(0).Params.get(), d.Lights.at(1).Params.get()}};
     for (const Row& row : rows) {
         EXPECT_NE(row.first, nullptr) << row.kind;
         EXPECT_EQ(row.second, row.first) << row.kind;
@@ -580,6 +589,11 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     EXPECT_EQ(d.GNPSEmitters[3].Mesh->AlignUpToVelocity, 1);
     ASSERT_NE(d.GNPSEmitters[3].target(), nullptr);
     EXPECT_EQ(d.GNPSEmitters[3].target()->Url, "#g");
+    ASSERT_NE(d.Forces[1].Params, nullptr);
+    EXPECT_EQ(d.Forces[1].Params->GravityType, 3);
+    EXPECT_EQ(d.Forces[1].Params->Values[1], 0.25f);
+    ASSERT_NE(d.Lights[1].Params, nullptr);
+    EXPECT_EQ(d.Lights[1].Params->Values[3], 30);
     EXPECT_EQ(CResFileManager::Inst->unload(path.c_str(), false), 0);
 }
 
@@ -735,6 +749,7 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
     const u32 shape = builder.firstRecordField(plain, 20, 21), target = shape + 4 * 38;
     const u32 gnpsShape = builder.firstRecordField(plain, 22, 3), billboards = builder.firstRecordField(plain, 22, 11);
     const u32 mesh = billboards + 4 * 55;
+    const u32 force = builder.firstRecordField(plain, 24, 3), light = builder.firstRecordField(plain, 28, 5);
     struct Row {
         const char* what;
         u32 field, target;
@@ -752,6 +767,9 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"mesh render field at the billboard render", mesh, billboards},
                 {"billboard render field at the emitter shape", billboards, gnpsShape},
                 {"mesh render field at the classic emitter shape", mesh, shape},
+                {"force parameters field at the light parameters", force, light},
+                {"light parameters field at the force parameters", light, force},
+                {"light parameters field at the billboard", light, billboard},
                 // The second controller's record field.
                 {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
     for (const Row& row : rows) {
@@ -784,7 +802,9 @@ TEST_F(FileTest, RecordPastTheEndIsRefused)
                 {"emitter shape", shape, 32},
                 {"emitter target", shape + 4 * 38, 4},
                 {"billboard render", billboards, 28},
-                {"mesh render", billboards + 4 * 55, 56}};
+                {"mesh render", billboards + 4 * 55, 56},
+                {"force parameters", builder.firstRecordField(plain, 24, 3), 24},
+                {"light parameters", builder.firstRecordField(plain, 28, 5), 16}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

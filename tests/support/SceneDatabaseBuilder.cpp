@@ -90,9 +90,9 @@ public:
             Out.put(e.word(2), u32(v.Type));
             Out.put(e.word(3), u32(v.Color[0]) | u32(v.Color[1]) << 8 | u32(v.Color[2]) << 16 | u32(v.Color[3]) << 24);
             Out.putFloat(e.word(4), v.Intensity);
-            Loc params = Out.block(5 * 4);
-            reals(params, v.Params, 5);
-            Out.pointer(e.word(5), params);
+            Loc params;
+            if (v.Params && shared(e.word(5), v.Params.get(), 5, params))
+                reals(params, v.Params->Values, 5);
         });
         array(r.word(30), d.VisualScenes, 4, [&](Loc e, const SVisualScene& v) {
             Out.stringField(e.word(0), v.Id);
@@ -361,11 +361,12 @@ private:
     {
         Out.stringField(e.word(0), f.Id);
         Out.put(e.word(1), u32(f.Kind));
-        Loc params = Out.block(7 * 4);
-        Out.pointer(e.word(3), params);
-        reals(params, f.Params, 7);
+        Loc params;
+        if (!f.Params || !shared(e.word(3), f.Params.get(), 7, params))
+            return;
+        reals(params, f.Params->Values, 7);
         if (f.Kind == 0)
-            Out.put(params.word(2), u32(f.GravityType));
+            Out.put(params.word(2), u32(f.Params->GravityType));
     }
 
     template <class T, class Write>
