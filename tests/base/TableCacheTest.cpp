@@ -411,3 +411,64 @@ TEST_F(TableCacheTest, EveryColumnKindLoadsIntoItsOwnMember)
         EXPECT_EQ(got->after, want.after);
     }
 }
+
+namespace {
+
+// Trailing columns that start at values of their own, not at zero.
+struct DefaultsRow {
+    uint32_t id{};
+    uint32_t level = 7;
+    std::string name = "unnamed";
+    float scale = 1.5f;
+
+    static const ftable::RowSchema<DefaultsRow>& Schema()
+    {
+        static const ftable::RowSchema<DefaultsRow> s(
+            "defaults_row", false,
+            {FT_COL(DefaultsRow, id, 'u'), FT_COL(DefaultsRow, level, 'u'), FT_COL(DefaultsRow, name, 's'),
+             FT_COL(DefaultsRow, scale, 'f')});
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(TableCacheTest, ShortRecordsLeaveTrailingColumnsAtTheRowsOwnDefaults)
+{
+    struct Case {
+        uint32_t recordSize;
+        uint32_t level;
+        const char* name;
+        float scale;
+    };
+    const Case cases[] = {
+        {4, 7, "unnamed", 1.5f},   // the id only
+        {8, 30, "unnamed", 1.5f},  // id and level
+        {14, 30, "named", 1.5f},   // all but the last
+        {18, 30, "named", 4.0f},   // whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recordSize);
+        testkit::TableWriter w(DefaultsRow::Schema().Format());
+        w.SetRecordSize(c.recordSize);
+        for (uint32_t id = 1; id <= 3; ++id) {
+            DefaultsRow r;
+            r.id = id;
+            r.level = 30;
+            r.name = "named";
+            r.scale = 4.0f;
+            w.AddRecord(id, testkit::EncodeRow(w, r));
+        }
+        Put("defaults_row.tbl", w.Build());
+        CFileTableCache<DefaultsRow> table;
+        ASSERT_TRUE(table.LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+        ASSERT_EQ(table.GetNumRows(), 3);
+        for (uint32_t id = 1; id <= 3; ++id) {
+            const DefaultsRow* got = table.GetEntry(int(id));
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->level, c.level);
+            EXPECT_EQ(got->name, c.name);
+            EXPECT_EQ(got->scale, c.scale);
+        }
+    }
+}

@@ -7,11 +7,15 @@
 #include "Game/data/TuitionRows.h"
 #include "Game/data/WorldRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "base/data/ftable/RowVector.h"
 
 #include "support/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,6 +25,30 @@ struct Expected {
     bool stringTable;
 };
 
+// Tables make rows without zero-filling them first: over dirty memory, every column must still
+// start at the value a value-initialised row has.
+template <class T>
+void ExpectColumnsFromOwnInitialisers(const char* type)
+{
+    alignas(T) unsigned char storage[sizeof(T)];
+    std::memset(storage, 0xA5, sizeof storage);
+    ftable::DefaultInitAllocator<T> alloc;
+    T* made = reinterpret_cast<T*>(storage);
+    std::allocator_traits<ftable::DefaultInitAllocator<T>>::construct(alloc, made);
+    const T fresh = T();
+    unsigned k = 0;
+    for (const auto& s : T::Schema().Slots()) {
+        if (ftable::IsTextLetter(s.letter))
+            EXPECT_EQ(*static_cast<const std::string*>(s.At(*made)), *static_cast<const std::string*>(s.At(fresh)))
+                << type << " column " << k;
+        else
+            EXPECT_EQ(std::memcmp(s.At(*made), s.At(fresh), size_t(ftable::RecordWidth(s.letter))), 0)
+                << type << " column " << k;
+        ++k;
+    }
+    made->~T();
+}
+
 template <class T>
 void ExpectSchema(const char* type, const Expected& e)
 {
@@ -28,6 +56,7 @@ void ExpectSchema(const char* type, const Expected& e)
     EXPECT_STREQ(s.TableName(), e.table) << type;
     EXPECT_EQ(s.Format(), e.format) << type;
     EXPECT_EQ(s.IsStringTable(), e.stringTable) << type;
+    ExpectColumnsFromOwnInitialisers<T>(type);
 }
 
 #define SCHEMA(T, table, format) ExpectSchema<T>(#T, Expected{table, format, false})

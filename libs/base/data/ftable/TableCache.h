@@ -4,11 +4,13 @@
 //
 // A row type T provides:
 //   static const ftable::RowSchema<T>& Schema();   // table name, string-table flag, columns
-//   default construction (columns 0 / empty, then its own defaults), copy and assignment.
+//   default construction that gives every member its value (member initialisers or a
+//   constructor: rows are default-initialised, never zero-filled first), copy and assignment.
 #include "base/data/MultiLang.h"
 #include "base/data/ftable/CSVTable.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/Columns.h"
+#include "base/data/ftable/RowVector.h"
 #include "base/thread/Logger.h"
 #include "base/thread/Mutex.h"
 
@@ -49,14 +51,14 @@ public:
             const int* m_id;
             const T* m_row;
         };
-        RowView(const std::vector<int>& ids, const std::vector<T>& rows) : m_ids(ids), m_rows(rows) {}
+        RowView(const std::vector<int>& ids, const ftable::RowVector<T>& rows) : m_ids(ids), m_rows(rows) {}
         iterator begin() const { return {m_ids.data(), m_rows.data()}; }
         iterator end() const { return {m_ids.data() + m_ids.size(), m_rows.data() + m_rows.size()}; }
         size_t size() const { return m_rows.size(); }
 
     private:
         const std::vector<int>& m_ids;
-        const std::vector<T>& m_rows;
+        const ftable::RowVector<T>& m_rows;
     };
 
     CTableCache() : m_nColumns(int(T::Schema().Format().size())) {}
@@ -138,14 +140,14 @@ protected:
     size_t LowerBound(int id) const { return size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin()); }
     // Takes the rows of a load in file order: sorted by id, a later row replacing an earlier one
     // with the same id. Returns the number of distinct ids.
-    size_t Adopt(std::vector<T>&& rows)
+    size_t Adopt(ftable::RowVector<T>&& rows)
     {
         std::vector<int> ids(rows.size());
         for (size_t k = 0; k < rows.size(); ++k) ids[k] = ftable::RowId(rows[k]);
         return Adopt(std::move(rows), std::move(ids));
     }
     // The same with the rows' ids given (ids[k] is the id of rows[k]).
-    size_t Adopt(std::vector<T>&& rows, std::vector<int>&& ids)
+    size_t Adopt(ftable::RowVector<T>&& rows, std::vector<int>&& ids)
     {
         // A table file keeps its records in id order: then the rows are taken as they are.
         m_ids = std::move(ids);
@@ -170,7 +172,7 @@ protected:
 
     int m_nColumns;
     std::vector<int> m_ids;
-    std::vector<T> m_rows;
+    ftable::RowVector<T> m_rows;
     MULTILANG m_loadedLang = MULTILANG_EN;
     bool m_loadTried = false;
     bool m_loadOk = false;
@@ -226,7 +228,7 @@ public:
         const unsigned count = m_reader.GetRecordCount();
         const size_t size = m_reader.GetRecordSize();
         // Each row is made, filled and its id taken in one pass, while its memory is in the cache.
-        std::vector<T> rows;
+        ftable::RowVector<T> rows;
         std::vector<int> ids(count);
         rows.reserve(count);
         const uint8_t* rec = m_reader.Records();
@@ -273,7 +275,7 @@ public:
         else file = CZipFTable::s_table_path + "tables/" + T::Schema().TableName() + ".csv";
         CSVTable csv;
         if (csv.DirectOpen(file.c_str()) != 0 || csv.size() == 0) return false;
-        std::vector<T> rows(csv.size());
+        ftable::RowVector<T> rows(csv.size());
         for (unsigned k = 0; k < csv.size(); ++k) RowToEntry(csv[k], &rows[k]);
         this->Adopt(std::move(rows));
         this->m_loadOk = true;
