@@ -55,10 +55,18 @@ public:
         if (length == 0) return true;
         if (uint64_t(offset) + length > m_imageSize) return false;
         const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
-        const size_t n = TextLength(p, length, m_imageSize - offset);
-        // A freshly made row's text is empty: appending then skips the general replace.
-        if (out.empty()) out.append(p, n);
-        else out.assign(p, n);
+        const size_t room = m_imageSize - offset;
+        const size_t n = TextLength(p, length, room);
+        if (!out.empty()) {
+            out.assign(p, n);
+        } else if (n < kShortText && room >= kShortText) {
+            // A freshly made row's text, short enough for the string's own buffer: a copy of
+            // fixed size is inlined, then cut to the text's length.
+            out.append(p, kShortText);
+            out.resize(n);
+        } else {
+            out.append(p, n);
+        }
         return true;
     }
 
@@ -110,6 +118,8 @@ public:
     const uint8_t* Records() const;
 
 private:
+    // Texts shorter than this fit the small-string buffer of std::string.
+    static constexpr size_t kShortText = 15;
     // Bytes before the first 0 among the first `length` at p; `room` bytes are readable from p.
     static size_t TextLength(const char* p, size_t length, size_t room)
     {
@@ -153,6 +163,33 @@ struct CopySpan {
     bool text;
 };
 
+// memcpy with a runtime size is a library call; the short runs between texts are copied inline
+// with two overlapping moves.
+inline void CopyBytes(void* to, const void* from, size_t n)
+{
+    char* d = static_cast<char*>(to);
+    const char* s = static_cast<const char*>(from);
+    if (n > 16) {
+        std::memcpy(d, s, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
 template <class T>
 const std::vector<CopySpan>& CopyPlan()
 {
@@ -184,7 +221,7 @@ void IFTable::DecodeWholeRecord(const uint8_t* data, const std::vector<ftable::C
     char* base = reinterpret_cast<char*>(&row);
     for (const ftable::CopySpan& s : plan) {
         if (!s.text) {
-            std::memcpy(base + s.row, data + s.record, s.bytes);
+            ftable::CopyBytes(base + s.row, data + s.record, s.bytes);
             continue;
         }
         uint32_t off;
