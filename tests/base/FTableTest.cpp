@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 struct FtRow {
@@ -163,6 +165,7 @@ TEST_F(FTableTest, TextLengthStopsAtTheFirstZeroOrTheGivenLength)
     const std::string abc = "abcdefghijklmnopqrstuvwxyz";
     const std::vector<Case> cases = {
         {"a", 1, "a"},
+        {abc.substr(0, 14), 14, abc.substr(0, 14)},
         {abc.substr(0, 15), 15, abc.substr(0, 15)},
         {abc.substr(0, 16), 16, abc.substr(0, 16)},
         {abc.substr(0, 17), 17, abc.substr(0, 17)},
@@ -200,6 +203,23 @@ TEST_F(FTableTest, TextLengthStopsAtTheFirstZeroOrTheGivenLength)
             ASSERT_TRUE(table.ReadEntryById(1, row));
             EXPECT_EQ(row.name, c.want);
             table.Close();
+        }
+    }
+}
+
+// The inline copy of number runs: every length, nothing written past the run.
+TEST(FTableCopyTest, CopyBytesCopiesExactlyTheRun)
+{
+    std::array<uint8_t, 48> src;
+    for (size_t k = 0; k < src.size(); ++k) src[k] = uint8_t(k + 1);
+    for (size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        std::array<uint8_t, 48> dst;
+        dst.fill(0xEE);
+        ftable::CopyBytes(dst.data() + 3, src.data() + 5, n);
+        for (size_t k = 0; k < dst.size(); ++k) {
+            const bool inRun = k >= 3 && k < 3 + n;
+            EXPECT_EQ(dst[k], inRun ? src[k - 3 + 5] : 0xEE) << "byte " << k;
         }
     }
 }
