@@ -7,6 +7,7 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
+#include "eng/io/CFileOpener.h"
 #include "eng/video/CFixedGLShader.h"
 #include "support/EffectRecords.h"
 #include "support/MaterialTestSupport.h"
@@ -161,11 +162,15 @@ TEST_F(CustomMaterialsTest, TableHoldsTheEngineRenderersThenTheCustomEffects)
     video::CMaterialRendererManager& renderers = *driver.getMaterialRendererManager();
     for (int i = 0; i < 20; ++i)
         renderers.createPinkWireFrameMaterialRenderer(("engine" + std::to_string(100 + i)).c_str());
+    // The opener keeps its own working directory, which an earlier test may have set.
+    const std::string openerDir = io::CFileOpener::WorkingDirectory;
     const std::filesystem::path cwd = std::filesystem::current_path();
     std::filesystem::current_path(testkit::SceneDatabaseBuilder::dataDir());
+    io::CFileOpener::setWorkingDirectory("");
     CCustomMaterialManager table;
     table.Init(renderers);
     std::filesystem::current_path(cwd);
+    io::CFileOpener::setWorkingDirectory(openerDir.c_str());
 
     EXPECT_TRUE(table.getRenderer(E_MATERIAL_TYPE_CUSTOM(16)));
     boost::intrusive_ptr<video::CMaterial> custom = table.createMaterialInstance(E_MATERIAL_TYPE_CUSTOM(17));
