@@ -127,7 +127,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         testkit::addSampleEffect(b);
         b.addAnimation<short>("a", 1, {0, 100}, {1, 2, 3, 4, 5, 6});
         b.setEvents(4, {10}, {{"e"}});
-        // Coronas, both emitter kinds of each library, every force and a morph controller.
+        // Coronas, both emitter kinds of each library, every force, a light and a morph controller.
         b.image().Coronas.push_back(SCoronas{"c", "C", 1, 2, 0.5f, 0.25f});
         b.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100, "#n"});
         SEmitter shapes;
@@ -170,8 +170,12 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         meshes.RenderKind = 1;
         meshes.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 1, 0}, 1, 1, "#n"});
         b.image().GNPSEmitters.push_back(meshes);
+        // Every force kind over one parameter record, and a spot light.
+        auto params = std::make_shared<SForceParams>(SForceParams{{1, 2, 3, 4, 5, 6, 7}, 1});
         for (int kind = 0; kind < 3; ++kind)
-            b.image().Forces.push_back(SForce{"f", kind, std::make_shared<SForceParams>(SForceParams{{1, 2, 3, 4, 5, 6, 7}, 1})});
+            b.image().Forces.push_back(SForce{"f", kind, params});
+        b.image().Lights.push_back(
+            SLight{"l", 2, {255, 255, 255, 255}, 1, std::make_shared<SLightParams>(SLightParams{{1, 0, 0, 30, 2}})});
         SController& morph = b.image().Controllers.emplace_back();
         morph.Id = "m";
         morph.Kind = 1;
