@@ -33,13 +33,14 @@ const std::string& DatabaseFile()
             const std::string id = "mesh" + std::to_string(i);
             SGeometry& g = b.image().Geometries.emplace_back();
             g.Id = id;
-            g.Mesh.Sources.push_back(SSource{6, 3, u32(positions.size()), positions.data(), nullptr});
-            g.Mesh.Sources.push_back(SSource{6, 3, u32(positions.size()), positions.data(), nullptr});
+            g.Mesh = std::make_shared<SMesh>();
+            g.Mesh->Sources.push_back(SSource{6, 3, u32(positions.size()), positions.data(), nullptr});
+            g.Mesh->Sources.push_back(SSource{6, 3, u32(positions.size()), positions.data(), nullptr});
             SMeshBuffer part;
             part.IndexCount = u32(indices.size());
             part.Indices = indices.data();
             part.IndexDataSize = u32(indices.size() * 2);
-            g.Mesh.Parts.push_back(part);
+            g.Mesh->Parts.push_back(part);
             SNode& n = b.addNode("node" + std::to_string(i));
             SInstance& instance = b.addInstance(n, EIK_GEOMETRY, "#" + id);
             instance.Materials.push_back(SInstanceMaterial{"", "#mat", 0, nullptr});

@@ -44,7 +44,7 @@ private:
 
 const eng::u32 OtherSpace = 0x80000000u;
 
-// Shared records (layout, dequantisation, quantisation, skin, module controller) to link to.
+// Shared records (mesh, layout, dequantisation, quantisation, skin, module controller) to link to.
 testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
 {
     using namespace eng::collada;
@@ -53,10 +53,13 @@ testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
     static SInterleavedLayout layout{16, {{0, 6, 3, &half}}, data, sizeof data};
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = "g";
-    g.Mesh.Interleaved = true;
-    g.Mesh.VertexCount = 2;
-    g.Mesh.Layout = &layout;
-    b.image().Geometries.push_back(g);
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Interleaved = true;
+    g.Mesh->VertexCount = 2;
+    g.Mesh->Layout = &layout;
+    // A mesh of its own over the same layout, and a geometry of the same mesh.
+    b.image().Geometries.push_back(SGeometry{"h", 0, std::make_shared<SMesh>(*g.Mesh)});
+    b.image().Geometries.push_back(b.image().Geometries[0]);
     b.addSkin("s", "#g", {"b0"}, 1, {{{0, 0, 0, 0}, {1, 0, 0, 0}}}).GeometryIndex = 0;
     b.image().Controllers.push_back(b.image().Controllers.back());
     b.addAnimation<short>("a", 1, {0, 100}, {1, 2});
@@ -114,12 +117,13 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         b.DataInSegments = segments;
         SGeometry& g = b.image().Geometries.emplace_back();
         g.Id = "g";
-        g.Mesh.Sources.push_back(SSource{6, 3, 9, positions, nullptr});
+        g.Mesh = std::make_shared<SMesh>();
+        g.Mesh->Sources.push_back(SSource{6, 3, 9, positions, nullptr});
         SMeshBuffer part;
         part.IndexCount = 3;
         part.Indices = indices;
         part.IndexDataSize = sizeof indices;
-        g.Mesh.Parts.push_back(part);
+        g.Mesh->Parts.push_back(part);
         SNode& n = b.addNode("n");
         SInstanceMaterial binding{"", "#m", 0, nullptr};
         binding.VertexInputs[EVIF_FIXED].push_back(SVertexInput{"main", {SVertexInputPass{{0, 0, 2, 3}}}});

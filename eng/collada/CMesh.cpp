@@ -8,7 +8,10 @@ CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, SGeo
     : Database(database)
 {
     Name = geometry.Id;
-    SMesh& mesh = geometry.Mesh;
+    // A geometry without a mesh record makes a mesh without buffers.
+    if (!geometry.Mesh)
+        return;
+    SMesh& mesh = *geometry.Mesh;
     Buffers.reserve(mesh.Parts.size());
     for (u32 i = 0; i < mesh.Parts.size(); ++i) {
         boost::intrusive_ptr<IReferenceCounted>& slot = mesh.Parts[i].SharedBuffer;

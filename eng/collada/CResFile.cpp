@@ -74,14 +74,14 @@ void CResFile::releaseRuntimeObjects()
         return;
     releaseTextures(*Data);
     Data->Records.eachIn<SInstanceMaterial>(&File, [](SInstanceMaterial& binding) { binding.AttributeMap.reset(); });
-    for (SGeometry& geometry : Data->Geometries) {
-        for (SSource& source : geometry.Mesh.Sources)
+    Data->Records.each<SMesh>([](SMesh& mesh) {
+        for (SSource& source : mesh.Sources)
             source.Buffer.reset();
-        for (SMeshBuffer& part : geometry.Mesh.Parts) {
+        for (SMeshBuffer& part : mesh.Parts) {
             part.SharedBuffer.reset();
             part.IndexBuffer.reset();
         }
-    }
+    });
     Data->Records.each<SInterleavedLayout>([](SInterleavedLayout& layout) { layout.Buffer.reset(); });
     Data->Records.each<SSkin>([](SSkin& skin) { skin.WeightBuffer.reset(); });
     Data.reset();

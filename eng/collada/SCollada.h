@@ -271,7 +271,8 @@ struct SMaterial {
 struct SGeometry {
     std::string Id;
     int Kind = 0;
-    SMesh Mesh;
+    // Shared by every geometry that points at the same mesh record; null when there is none.
+    std::shared_ptr<SMesh> Mesh;
 };
 
 // A morph: the weighted sum of target geometries over a base.

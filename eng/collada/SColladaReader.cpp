@@ -387,16 +387,22 @@ private:
     }
 
     // Geometry: 0 str id, 1 kind, 2 -, 3 ptr mesh.
-    // Mesh: 0 interleaved, 1 vertex count, 2 ptr layout, arr parts (3, 56-byte records),
-    // 5..10 bounding box, arr sources (11).
     void geometry(const Rec& r, SGeometry& g)
     {
         g.Id = In.string(r, 0);
         g.Kind = In.integer(r, 1);
+        g.Mesh.reset();
         Rec m;
-        if (!In.pointer(r, 3, m) || !In.has(m, 13))
-            return;
-        SMesh& mesh = g.Mesh;
+        if (In.pointer(r, 3, m))
+            g.Mesh = In.record<SMesh>(m, 13, [&](const Rec& s) { return mesh(s); });
+    }
+
+    // Mesh: 0 interleaved, 1 vertex count, 2 ptr layout, arr parts (3, 56-byte records),
+    // 5..10 bounding box, arr sources (11).
+    std::shared_ptr<SMesh> mesh(const Rec& m)
+    {
+        auto made = std::make_shared<SMesh>();
+        SMesh& mesh = *made;
         mesh.Interleaved = In.word(m, 0) != 0;
         mesh.VertexCount = In.word(m, 1);
         Rec layout;
@@ -412,6 +418,7 @@ private:
             const u64 size = u64(s.ValueCount) * video::SVertexAttributeTypeInspection::getValueTypeSize(s.Type);
             s.Data = In.block(e, 3, size);
         });
+        return made;
     }
 
     // Layout: 0 stride, arr sources (1), 3 data byte count, 4 ptr data.

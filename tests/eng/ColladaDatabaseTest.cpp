@@ -190,9 +190,10 @@ TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
     boost::intrusive_ptr<collada::IMesh> made;
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "geo";
-    g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
-    g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 2, 6, positions, nullptr});
-    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 2, 1));
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
+    g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 2, 6, positions, nullptr});
+    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2, 1));
     builder.addMaterial("m");
     struct Row {
         std::vector<std::string> urls;

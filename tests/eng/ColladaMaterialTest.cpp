@@ -424,8 +424,9 @@ TEST_F(ColladaMaterialTest, VertexAttributeMapsFollowTheBindingsInputs)
     static const u16 indices[] = {0, 1, 2};
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "tri";
-    g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
-    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 2));
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
+    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
     SNode& node = builder.addNode("n");
     SInstanceMaterial binding("", "#m", 0, nullptr);
     SVertexInput input;

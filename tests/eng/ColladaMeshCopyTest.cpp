@@ -39,14 +39,15 @@ struct ColladaMeshCopyTest : ::testing::Test {
         static const u16 indices[] = {0, 1, 2, 0, 2, 3, 1, 1, 2};
         SGeometry& g = builder.image().Geometries.emplace_back();
         g.Id = "quad";
-        g.Mesh.Sources = {SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr},
+        g.Mesh = std::make_shared<SMesh>();
+        g.Mesh->Sources = {SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr},
                           SSource{video::EVAVT_FLOAT, 2, 8, uvs, nullptr},
                           SSource{video::EVAVT_UBYTE, 4, 16, colours, nullptr}};
         for (int i = 0; i < 2; ++i) {
-            g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3, 1));
-            g.Mesh.Parts.back().Color0 = i == 1 ? 2 : -1;
+            g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3, 1));
+            g.Mesh->Parts.back().Color0 = i == 1 ? 2 : -1;
         }
-        g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
+        g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
         path = builder.registerAs("copies.bdae");
         CColladaDatabase db(path.c_str(), &CColladaDatabase::DefaultFactory);
         return boost::dynamic_pointer_cast<CMesh>(db.constructGeometry(&driver, "quad"));

@@ -32,11 +32,12 @@ struct ColladaMeshTest : ::testing::Test {
         static const u16 indices[] = {0, 1, 2, 0, 2, 3};
         SGeometry& g = builder.image().Geometries.emplace_back();
         g.Id = "quad";
-        g.Mesh.Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr});
+        g.Mesh = std::make_shared<SMesh>();
+        g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr});
         for (int i = 0; i < parts; ++i) {
-            g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3));
+            g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3));
         }
-        g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
+        g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
     }
     CColladaDatabase open()
     {
@@ -71,6 +72,26 @@ TEST_F(ColladaMeshTest, MeshesOfOneGeometryShareBuffersButNotMaterials)
     boost::intrusive_ptr<scene::IMesh> copy = first->clone();
     EXPECT_EQ(copy->getMeshBuffer(1), first->getMeshBuffer(1));
     EXPECT_EQ(copy->getMaterial(0), first->getMaterial(0));
+}
+
+// Geometries pointing at one mesh record share its buffers; a geometry without one has none.
+TEST_F(ColladaMeshTest, GeometriesOfOneMeshRecordShareItsBuffers)
+{
+    addQuad(2);
+    builder.image().Geometries.push_back(SGeometry{"twin", 0, builder.image().Geometries[0].Mesh});
+    builder.image().Geometries.push_back(SGeometry{"bare", 0, nullptr});
+    CColladaDatabase db = open();
+    boost::intrusive_ptr<IMesh> quad = db.constructGeometry(&driver, "quad");
+    boost::intrusive_ptr<IMesh> twin = db.constructGeometry(&driver, "twin");
+    boost::intrusive_ptr<IMesh> bare = db.constructGeometry(&driver, "bare");
+    ASSERT_TRUE(quad && twin && bare);
+    EXPECT_EQ(twin->getName(), "twin");
+    ASSERT_EQ(twin->getMeshBufferCount(), 2u);
+    EXPECT_NE(twin->getMeshBuffer(1), nullptr);
+    EXPECT_EQ(twin->getMeshBuffer(1), quad->getMeshBuffer(1));
+    EXPECT_EQ(twin->getBoundingBox().MaxEdge.Y, 1);
+    EXPECT_EQ(bare->getMeshBufferCount(), 0u);
+    EXPECT_EQ(bare->getBoundingBox().MinEdge.X, -1);
 }
 
 TEST_F(ColladaMeshTest, NodeDrawsEachBufferInThePassOfItsMaterial)

@@ -9,6 +9,7 @@
 #include "support/ImageLogRecorder.h"
 #include "support/PackWriter.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/SceneTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,15 +68,17 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
 
     SGeometry& split = b.image().Geometries.emplace_back();
     split.Id = "split";
-    split.Mesh.Sources.push_back(SSource{6, 3, 9, positions, nullptr});
-    split.Mesh.Parts.push_back(testkit::indexedPart(indices, 2));
-    split.Mesh.Parts.back().TexCoord[2] = 5;
-    split.Mesh.BoundingBox[4] = 7;
+    split.Mesh = std::make_shared<SMesh>();
+    split.Mesh->Sources.push_back(SSource{6, 3, 9, positions, nullptr});
+    split.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
+    split.Mesh->Parts.back().TexCoord[2] = 5;
+    split.Mesh->BoundingBox[4] = 7;
     SGeometry& packed = b.image().Geometries.emplace_back();
     packed.Id = "packed";
-    packed.Mesh.Interleaved = true;
-    packed.Mesh.VertexCount = 2;
-    packed.Mesh.Layout = &layout;
+    packed.Mesh = std::make_shared<SMesh>();
+    packed.Mesh->Interleaved = true;
+    packed.Mesh->VertexCount = 2;
+    packed.Mesh->Layout = &layout;
 
     b.addMaterial("mat").Effect = 0;
     b.image().Images.push_back(SImage{"img", 1, "tex.png", 1, nullptr});
@@ -106,7 +109,8 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
 void expectFilled(const SCollada& d)
 {
     ASSERT_EQ(d.Geometries.size(), 2u);
-    const SMesh& split = d.Geometries[0].Mesh;
+    ASSERT_NE(d.Geometries[0].Mesh, nullptr);
+    const SMesh& split = *d.Geometries[0].Mesh;
     ASSERT_EQ(split.Sources.size(), 1u);
     ASSERT_NE(split.Sources[0].Data, nullptr);
     EXPECT_EQ(static_cast<const float*>(split.Sources[0].Data)[3], 1.0f);
@@ -115,7 +119,8 @@ void expectFilled(const SCollada& d)
     EXPECT_EQ(split.Parts[0].TexCoord[1], -1);
     EXPECT_EQ(static_cast<const u16*>(split.Parts[0].Indices)[2], 2);
     EXPECT_EQ(split.BoundingBox[4], 7);
-    const SMesh& packed = d.Geometries[1].Mesh;
+    ASSERT_NE(d.Geometries[1].Mesh, nullptr);
+    const SMesh& packed = *d.Geometries[1].Mesh;
     ASSERT_NE(packed.Layout, nullptr);
     EXPECT_EQ(packed.Layout->Stride, 16u);
     ASSERT_NE(packed.Layout->Sources[0].Dequantization, nullptr);
@@ -341,6 +346,12 @@ TEST_F(FileTest, BadFilesAreRefused)
              w.WordOverrides[root + 4 * 27] = testkit::read32(laidOut, root + 4 * 9);
          },
          nullptr},
+        {"mesh past the end",
+         [](BdaeWriter& w) {
+             const std::string laidOut = w.bytes();
+             w.WordOverrides[SceneDatabaseBuilder::meshField(laidOut)] = u32(laidOut.size()) - 8;
+         },
+         nullptr},
         {"long dependency", [](BdaeWriter& w) { w.Dependency = std::string(256, 'd'); }, nullptr},
         {"dependency without end",
          [](BdaeWriter& w) { w.Dependency = "dep"; },
@@ -446,9 +457,23 @@ SGeometry& addPackedGeometry(SceneDatabaseBuilder& b, const std::string& id)
     layout.DataSize = sizeof data;
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = id;
-    g.Mesh.Interleaved = true;
-    g.Mesh.VertexCount = 2;
-    g.Mesh.Layout = &layout;
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Interleaved = true;
+    g.Mesh->VertexCount = 2;
+    g.Mesh->Layout = &layout;
+    return g;
+}
+
+// A geometry of one triangle over a split position source.
+SGeometry& addTriangleGeometry(SceneDatabaseBuilder& b, const std::string& id)
+{
+    static const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static const u16 indices[] = {0, 1, 2};
+    SGeometry& g = b.image().Geometries.emplace_back();
+    g.Id = id;
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources.push_back(SSource{6, 3, 9, positions, nullptr});
+    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
     return g;
 }
 
@@ -485,6 +510,7 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     SceneDatabaseBuilder builder;
     addPackedGeometry(builder, "g");
     addPackedGeometry(builder, "h");
+    builder.image().Geometries.push_back(SGeometry{"k", 0, builder.image().Geometries[0].Mesh});
     addOneBoneSkin(builder, "s1");
     builder.image().Controllers.push_back(SController{"s2", 0, nullptr, builder.image().Controllers[0].Skin});
     std::vector<SGNPSEmitter>& emitters = builder.image().GNPSEmitters;
@@ -530,9 +556,13 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     CResFile* file = CResFileManager::Inst->get(path.c_str(), true);
     ASSERT_NE(file, nullptr);
     const SCollada& d = *file->getData();
-    const SInterleavedLayout* layout = d.Geometries[0].Mesh.Layout;
+    ASSERT_EQ(d.Geometries.size(), 3u);
+    ASSERT_TRUE(d.Geometries[0].Mesh && d.Geometries[1].Mesh);
+    // Two mesh records with the same contents stay two.
+    EXPECT_NE(d.Geometries[1].Mesh, d.Geometries[0].Mesh);
+    const SInterleavedLayout* layout = d.Geometries[0].Mesh->Layout;
     ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(d.Geometries[1].Mesh.Layout, layout);
+    EXPECT_EQ(d.Geometries[1].Mesh->Layout, layout);
     EXPECT_EQ(layout->Sources[0].Dequantization->Offset[1], 2);
     ASSERT_NE(d.Controllers[0].Skin, nullptr);
     EXPECT_EQ(d.Controllers[1].Skin, d.Controllers[0].Skin);
@@ -551,7 +581,8 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
         const char* kind;
         const void* first;
         const void* second;
-    } rows[] = {{"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
+    } rows[] = {{"mesh", d.Geometries[0].Mesh.get(), d.Geometries[2].Mesh.get()},
+                {"billboard", nodes[1].Billboard.get(), nodes[2].Billboard.get()},
                 {"user property", nodes[1].UserProperty.get(), nodes[2].UserProperty.get()},
                 {"morph", d.Controllers[2].Morph.get(), d.Controllers[3].Morph.get()},
                 {"emitter shape", d.GNPSEmitters.at(0).Shape.get(), d.GNPSEmitters.at(1).Shape.get()},
@@ -603,6 +634,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     const u32 otherSpace = 0x80000000u;
     SceneDatabaseBuilder shared;
     addPackedGeometry(shared, "g");
+    addTriangleGeometry(shared, "tri");
     addOneBoneSkin(shared, "s");
     shared.setEvents(4, {100}, {{"theirs"}});
     *shared.image().DefaultClip = {"theirs", 0, 500};
@@ -613,6 +645,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
 
     SceneDatabaseBuilder main;
     addPackedGeometry(main, "mine");
+    addPackedGeometry(main, "yours");
     addOneBoneSkin(main, "mine");
     main.setEvents(4, {100}, {{"mine"}});
     *main.image().DefaultClip = {"mine", 0, 100};
@@ -620,6 +653,9 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     writer.Dependency = sharedPath;
     main.write(writer);
     const std::string plain = writer.bytes();
+    // The second geometry's mesh is their triangle.
+    writer.WordOverrides[SceneDatabaseBuilder::meshField(plain, 0, 1)] =
+        testkit::read32(sharedBytes, SceneDatabaseBuilder::meshField(sharedBytes, otherSpace, 1));
     for (auto field :
          {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField, &SceneDatabaseBuilder::eventsField})
         writer.WordOverrides[field(plain, 0)] = testkit::read32(sharedBytes, field(sharedBytes, otherSpace));
@@ -635,8 +671,8 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     ASSERT_NE(linked, nullptr);
     const SCollada& mine = *file->getData();
     const SCollada& theirs = *linked->getData();
-    ASSERT_NE(theirs.Geometries[0].Mesh.Layout, nullptr);
-    EXPECT_EQ(mine.Geometries[0].Mesh.Layout, theirs.Geometries[0].Mesh.Layout);
+    ASSERT_NE(theirs.Geometries[0].Mesh->Layout, nullptr);
+    EXPECT_EQ(mine.Geometries[0].Mesh->Layout, theirs.Geometries[0].Mesh->Layout);
     ASSERT_NE(theirs.Controllers[0].Skin, nullptr);
     EXPECT_EQ(mine.Controllers[0].Skin, theirs.Controllers[0].Skin);
     // The skin's geometry index names a geometry of the database that holds it.
@@ -644,13 +680,36 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     ASSERT_NE(theirs.Events, nullptr);
     EXPECT_EQ(mine.Events, theirs.Events);
     EXPECT_EQ(mine.DefaultClip, theirs.DefaultClip);
+    ASSERT_NE(theirs.Geometries.at(1).Mesh, nullptr);
+    EXPECT_EQ(mine.Geometries.at(1).Mesh, theirs.Geometries[1].Mesh);
+
+    // A mesh built here caches its buffer in their record, which only their database releases.
+    testkit::SceneTestDriver driver;
+    boost::intrusive_ptr<scene::CMeshBuffer> buffer;
+    // Held so that the handle going away does not unload the file.
+    boost::intrusive_ptr<CResFile> hold(file);
+    {
+        CColladaDatabase db(file, &CColladaDatabase::DefaultFactory);
+        boost::intrusive_ptr<IMesh> mesh = db.constructGeometry(&driver, "yours");
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        buffer = mesh->getMeshBuffer(0);
+    }
+    hold.reset();
+    const SMeshBuffer& part = theirs.Geometries[1].Mesh->Parts.at(0);
+    EXPECT_EQ(part.SharedBuffer.get(), buffer.get());
+    boost::intrusive_ptr<CResFile> keep(linked);
 
     EXPECT_EQ(m.unload(sharedPath.c_str(), true), 1);
-    EXPECT_EQ(mine.Geometries[0].Mesh.Layout->Stride, 16u);
+    EXPECT_EQ(mine.Geometries[0].Mesh->Layout->Stride, 16u);
     EXPECT_EQ(mine.Controllers[0].Skin->getBoneCount(), 1u);
     EXPECT_EQ(mine.Events->Lists.at(0).at(0), "theirs");
     EXPECT_EQ(mine.DefaultClip->End, 500);
     EXPECT_EQ(m.unload(mainPath.c_str(), false), 0);
+    EXPECT_EQ(part.SharedBuffer.get(), buffer.get());
+    EXPECT_NE(part.IndexBuffer, nullptr);
+    keep.reset();
+    EXPECT_EQ(buffer->getReferenceCount(), 1);
 }
 
 // A file that is refused takes back the records it put into the linked database's model; a
@@ -703,9 +762,9 @@ TEST_F(FileTest, RefusedFileTakesBackWhatItLentToTheLinkedModel)
     std::shared_ptr<SCollada> second = readDatabase(again, linked.get());
     ASSERT_TRUE(first && second);
     EXPECT_EQ(layouts(), 1u);
-    ASSERT_NE(first->Geometries[0].Mesh.Layout, nullptr);
-    EXPECT_EQ(second->Geometries[0].Mesh.Layout, first->Geometries[0].Mesh.Layout);
-    EXPECT_EQ(first->Geometries[0].Mesh.Layout->Sources.at(0).Dequantization->Scale[0], 0.5f);
+    ASSERT_NE(first->Geometries[0].Mesh->Layout, nullptr);
+    EXPECT_EQ(second->Geometries[0].Mesh->Layout, first->Geometries[0].Mesh->Layout);
+    EXPECT_EQ(first->Geometries[0].Mesh->Layout->Sources.at(0).Dequantization->Scale[0], 0.5f);
 }
 
 // A record reached through a pointer of its own decoding is a cycle; the file is refused.
@@ -771,7 +830,10 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"light parameters field at the force parameters", light, force},
                 {"light parameters field at the billboard", light, billboard},
                 // The second controller's record field.
-                {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)}};
+                {"morph field at the skin", builder.skinField(plain) + 4 * 3, builder.skinField(plain)},
+                {"mesh field at the skin", builder.meshField(plain), builder.skinField(plain)},
+                {"skin field at the mesh", builder.skinField(plain), builder.meshField(plain)},
+                {"layout field at its own mesh", builder.layoutField(plain), builder.meshField(plain)}};
     for (const Row& row : rows) {
         BdaeWriter edited;
         builder.write(edited);

@@ -74,9 +74,10 @@ void AddGeometry(testkit::SceneDatabaseBuilder& b, const std::string& id, const 
 {
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = id;
-    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 3 * vertices, positions, nullptr},
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 3 * vertices, positions, nullptr},
                       SSource{eng::video::EVAVT_FLOAT, 2, 2 * vertices, uvs, nullptr}};
-    g.Mesh.Parts.push_back(testkit::indexedPart(indices, vertices - 1, 1));
+    g.Mesh->Parts.push_back(testkit::indexedPart(indices, vertices - 1, 1));
 }
 
 class AvatarMesaTest : public testkit::MesaDisplayTest {
@@ -123,9 +124,10 @@ protected:
         const SInstanceMaterial skirt = testkit::addTexturedMaterial(b, "skirt", effect);
         SGeometry& bar = b.image().Geometries.emplace_back();
         bar.Id = "bar";
-        bar.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 24, barPositions.data(), nullptr},
+        bar.Mesh = std::make_shared<SMesh>();
+        bar.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 24, barPositions.data(), nullptr},
                             SSource{eng::video::EVAVT_FLOAT, 2, 16, barUVs.data(), nullptr}};
-        bar.Mesh.Parts.push_back(testkit::indexedPart(kBarIndices, 7, 1));
+        bar.Mesh->Parts.push_back(testkit::indexedPart(kBarIndices, 7, 1));
         AddGeometry(b, "fin", kFinPositions, 4, kQuadUVs, kQuadIndices);
 
         b.addNode("bone0").ScopeId = "b0";

@@ -45,8 +45,9 @@ std::string ModelBytes(const std::vector<std::string>& nodes)
     testkit::SceneDatabaseBuilder b;
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = "tri";
-    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 9, kPositions, nullptr}};
-    g.Mesh.Parts.push_back(testkit::indexedPart(kIndices, 2));
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 9, kPositions, nullptr}};
+    g.Mesh->Parts.push_back(testkit::indexedPart(kIndices, 2));
     b.addInstance(b.addNode("body"), EIK_GEOMETRY, "#tri");
     for (const std::string& n : nodes)
         b.addNode(n);

@@ -99,12 +99,13 @@ TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
     testkit::SceneDatabaseBuilder builder;
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "quad";
-    g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr});
-    g.Mesh.Sources.push_back(SSource{eng::video::EVAVT_UBYTE, 4, 16, colours, nullptr});
-    g.Mesh.Parts.push_back(testkit::indexedPart(indices, 3));
-    g.Mesh.Parts.back().Color0 = 1;
-    g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
-    g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr});
+    g.Mesh->Sources.push_back(SSource{eng::video::EVAVT_UBYTE, 4, 16, colours, nullptr});
+    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3));
+    g.Mesh->Parts.back().Color0 = 1;
+    g.Mesh->BoundingBox[0] = g.Mesh->BoundingBox[1] = -1;
+    g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
     const std::string path = builder.registerAs("display_quad.bdae");
 
     eng::video::IVideoDriver* driver = display->GetEngDevice()->getVideoDriver();

@@ -19,12 +19,13 @@ void AddBoxGeometry(SceneDatabaseBuilder& b, const eng::core::vector3d<float>& e
     static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = "box";
-    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr}};
-    g.Mesh.Parts.push_back(indexedPart(kBoxIndices, 3));
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr}};
+    g.Mesh->Parts.push_back(indexedPart(kBoxIndices, 3));
     const float half[3] = {extent.X / 2, extent.Y / 2, extent.Z / 2};
     for (int i = 0; i < 3; ++i) {
-        g.Mesh.BoundingBox[i] = -half[i];
-        g.Mesh.BoundingBox[3 + i] = half[i];
+        g.Mesh->BoundingBox[i] = -half[i];
+        g.Mesh->BoundingBox[3 + i] = half[i];
     }
 }
 

@@ -475,9 +475,15 @@ private:
     {
         Out.stringField(r.word(0), g.Id);
         Out.put(r.word(1), u32(g.Kind));
-        const SMesh& mesh = g.Mesh;
-        Loc m = Out.block(13 * 4);
-        Out.pointer(r.word(3), m);
+        if (g.Mesh)
+            mesh(r.word(3), *g.Mesh);
+    }
+
+    void mesh(Loc field, const SMesh& mesh)
+    {
+        Loc m;
+        if (!shared(field, &mesh, 13, m))
+            return;
         Out.put(m.word(0), mesh.Interleaved ? 1 : 0);
         Out.put(m.word(1), mesh.VertexCount);
         if (mesh.Layout)
@@ -610,11 +616,17 @@ uint32_t pointee(const std::string& bytes, uint32_t at, uint32_t word, uint32_t 
 
 } // namespace
 
-// Root word 17: the geometries; geometry word 3: the mesh; mesh word 2: the layout.
-uint32_t SceneDatabaseBuilder::layoutField(const std::string& bytes, uint32_t base)
+// Root word 17: the geometries (4 words each); geometry word 3: the mesh.
+uint32_t SceneDatabaseBuilder::meshField(const std::string& bytes, uint32_t base, uint32_t geometry)
 {
     const uint32_t root = pointee(bytes, 32, 0, base);
-    return pointee(bytes, pointee(bytes, root, 17, base), 3, base) + 4 * 2;
+    return pointee(bytes, root, 17, base) + 4 * (4 * geometry + 3);
+}
+
+// Mesh word 2: the layout.
+uint32_t SceneDatabaseBuilder::layoutField(const std::string& bytes, uint32_t base)
+{
+    return read32(bytes, meshField(bytes, base)) - base + 4 * 2;
 }
 
 // Root word 19: the controllers; controller word 2: the skin.

@@ -98,6 +98,8 @@ public:
     // File offsets of pointer fields in a written file of this layout (`base` its base): the
     // first geometry's mesh layout and the first controller's skin or morph.
     static uint32_t layoutField(const std::string& bytes, uint32_t base = 0);
+    // The mesh pointer of geometry `geometry`.
+    static uint32_t meshField(const std::string& bytes, uint32_t base = 0, uint32_t geometry = 0);
     static uint32_t skinField(const std::string& bytes, uint32_t base = 0);
     static uint32_t eventsField(const std::string& bytes, uint32_t base = 0);
     // Word `word` of the first node of the first visual scene.

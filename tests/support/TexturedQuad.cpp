@@ -87,11 +87,12 @@ void addTexturedQuad(SceneDatabaseBuilder& builder, const TempDir& dir, SNode& n
     static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "quad";
-    g.Mesh.Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr},
+    g.Mesh = std::make_shared<SMesh>();
+    g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr},
                       SSource{eng::video::EVAVT_FLOAT, 2, 8, uvs, nullptr}};
-    g.Mesh.Parts.push_back(indexedPart(indices, 3, 1));
-    g.Mesh.BoundingBox[0] = g.Mesh.BoundingBox[1] = -1;
-    g.Mesh.BoundingBox[3] = g.Mesh.BoundingBox[4] = 1;
+    g.Mesh->Parts.push_back(indexedPart(indices, 3, 1));
+    g.Mesh->BoundingBox[0] = g.Mesh->BoundingBox[1] = -1;
+    g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
     builder.addInstance(node, EIK_GEOMETRY, "#quad").Materials.push_back(material);
 }
 
