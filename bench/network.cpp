@@ -208,6 +208,9 @@ struct Link {
         session.SetState(net::Session::STATE_CONNECTED);
         mgr.AddConnection(c);
         peer.AcceptAndHandshake();
+        // Established before any clock starts, as the raw pair is: both handshakes through.
+        for (int i = 0; i < 2000 && !(c->IsPeerHandshakeReceived() && c->IsHandshakeSent()); ++i)
+            OS::SleepMS(1);
     }
     ~Link()
     {
@@ -221,6 +224,46 @@ struct Link {
         return o;
     }
 };
+
+// Both ends of every comparison move their bytes through these two, so the peer's own work is the
+// same on both sides: blocking writes of up to 32 KiB, blocking reads of up to 64 KiB into one warm
+// buffer, each read compared with the bytes expected there. A stall ends at the socket time-out.
+constexpr size_t kWriteChunk = 32768;
+constexpr size_t kReadChunk = 65536;
+
+void SetTimeouts(int fd)
+{
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+}
+
+bool SendAll(int fd, const Bytes& bytes)
+{
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        ssize_t r = ::send(fd, bytes.data() + pos, std::min(kWriteChunk, bytes.size() - pos), MSG_NOSIGNAL);
+        if (r <= 0)
+            return false;
+        pos += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// True when exactly the expected bytes arrived.
+bool ReceiveAndCompare(int fd, const Bytes& expected, std::vector<uint8_t>& buf)
+{
+    size_t got = 0;
+    bool same = true;
+    while (got < expected.size()) {
+        ssize_t r = ::recv(fd, buf.data(), std::min(buf.size(), expected.size() - got), 0);
+        if (r <= 0)
+            return false;
+        same = same && std::memcmp(buf.data(), expected.data() + got, static_cast<size_t>(r)) == 0;
+        got += static_cast<size_t>(r);
+    }
+    return same;
+}
 
 // Raw TCP loopback: the same frame bytes through a plain socket pair.
 double RawTcpSeconds(const Bytes& stream)
@@ -238,50 +281,40 @@ double RawTcpSeconds(const Bytes& stream)
     int s = ::accept(ls, nullptr, nullptr);
     int one = 1;
     ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    SetTimeouts(c);
+    SetTimeouts(s);
+    std::vector<uint8_t> buf(kReadChunk);
+    bool same = false;
     auto t0 = Clock::now();
-    std::thread reader([&] {
-        std::vector<char> buf(65536);
-        size_t got = 0;
-        while (got < stream.size()) {
-            ssize_t r = ::recv(s, buf.data(), buf.size(), 0);
-            if (r <= 0)
-                break;
-            got += static_cast<size_t>(r);
-        }
-    });
-    size_t pos = 0;
-    while (pos < stream.size()) {
-        ssize_t r = ::send(c, stream.data() + pos, std::min<size_t>(32768, stream.size() - pos), 0);
-        if (r <= 0)
-            break;
-        pos += static_cast<size_t>(r);
-    }
+    std::thread reader([&] { same = ReceiveAndCompare(s, stream, buf); });
+    SendAll(c, stream);
     reader.join();
     double t = std::chrono::duration<double>(Clock::now() - t0).count();
     ::close(c);
     ::close(s);
     ::close(ls);
+    if (!same)
+        std::printf("  raw TCP pair: the bytes differ\n");
     return t;
 }
 
 // Upwards: the session queues, the worker sends, the peer takes the bytes. Without coding the
-// peer reads the wire bytes in bulk and compares them with the frames, as the raw pair reads its
-// stream; with coding it decodes packet by packet. Returns seconds; `got` the packets that arrived.
+// peer reads and compares the wire bytes as the raw pair's reader does; with coding it decodes
+// packet by packet. Returns seconds; `got` the packets that arrived.
 double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, size_t& got)
 {
     Link up(type);
-    // Made and touched before the clock starts, as the raw pair's reader reuses one warm buffer;
-    // the comparison with the frames runs after the clock stops.
-    Bytes wire(type == 0 ? frames.size() : 0);
+    std::vector<uint8_t> buf(kReadChunk);
+    if (type == 0)
+        SetTimeouts(up.peer.ClientSocket());
     Clock::time_point end;
     auto t0 = Clock::now();
     std::atomic<size_t> n{0};
     std::thread reader([&] {
         if (type == 0) {
-            bool whole = up.peer.ReadRaw(wire.data(), wire.size(), 10000);
-            end = Clock::now();
-            if (whole && wire == frames)
+            if (ReceiveAndCompare(up.peer.ClientSocket(), frames, buf))
                 n = packets.size();
+            end = Clock::now();
             return;
         }
         testkit::wire::Packet p;
@@ -300,15 +333,27 @@ double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frame
     return std::chrono::duration<double>(end - t0).count();
 }
 
-// Downwards: the peer sends, the worker decodes, the game thread dispatches.
-double DownSeconds(int type, const std::vector<Bytes>& packets, size_t& got)
+// The bytes a peer of the given coding sends for the packets, coded once beforehand so that every
+// run writes the same warm bytes, as the raw pair does.
+Bytes EncodeStream(int type, uint16_t opcode, const std::vector<Bytes>& packets)
+{
+    testkit::wire::Encoder encoder(type);
+    Bytes all;
+    for (const Bytes& p : packets) {
+        const Bytes one = encoder.Encode(testkit::wire::Frames(opcode, p));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+// Downwards: the peer writes the coded stream as the raw pair's writer does, the worker decodes,
+// the game thread dispatches.
+double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, size_t& got)
 {
     Link down(type);
-    // Encoded beforehand and written in one go, as the raw pair writes its bytes: the peer's own
-    // costs stay out of the figure.
-    const Bytes stream = down.peer.EncodePackets(0x3100, packets);
+    SetTimeouts(down.peer.ClientSocket());
     auto t0 = Clock::now();
-    std::thread writer([&] { down.peer.SendRaw(stream); });
+    std::thread writer([&] { SendAll(down.peer.ClientSocket(), stream); });
     auto deadline = Clock::now() + std::chrono::seconds(60);
     while (down.session.received < packets.size() && Clock::now() < deadline) {
         // A frame that found nothing waiting gives the processor away, as a blocked reader would.
@@ -338,8 +383,9 @@ void LoopbackBench(size_t mb)
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
     for (int type = 0; type <= 2; ++type) {
         size_t gotUp = 0, gotDown = 0;
+        const Bytes stream = EncodeStream(type, 0x3100, packets);
         double tUp = bench::BestOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns);
-        double tDown = bench::BestOf([&] { return DownSeconds(type, packets, gotDown); }, kRuns);
+        double tDown = bench::BestOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns);
         std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
                     size / tUp);
         std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown, packets.size() / tDown,

@@ -196,6 +196,48 @@ TEST(NetRecvBufferTest, ReadWrapsAroundTheRing)
     EXPECT_EQ(w, rb.GetContiguousWriteBuffer(room));
 }
 
+// A small remainder moves to the ring's first byte, intact, and the next write follows it; a
+// remainder larger than the bound, or one already at the front, stays where it is.
+TEST(NetRecvBufferTest, RealignMovesOnlyASmallRemainderToTheFront)
+{
+    struct Case {
+        unsigned written, read; // into and out of a ring of 100 bytes
+        bool moves;
+    };
+    const Case cases[] = {
+        {90, 90, false},                                    // empty: already at the front
+        {90, 80, true},                                     // 10 held
+        {100, 100 - RecvBuffer::kRealignMax, true},         // exactly the bound
+        {100, 100 - RecvBuffer::kRealignMax - 1, false},    // one over the bound
+        {30, 0, false},                                     // nothing read: at the front
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.written << " written, " << c.read << " read");
+        RecvBuffer rb(100);
+        Bytes all(c.written);
+        std::iota(all.begin(), all.end(), 1);
+        unsigned room = 0;
+        char* front = rb.GetContiguousWriteBuffer(room);
+        std::memcpy(front, all.data(), c.written);
+        rb.PostContiguousWrite(c.written);
+        char out[100];
+        ASSERT_EQ(rb.ReadAndRemove(out, c.read), c.read);
+        const unsigned held = c.written - c.read;
+        char* before = rb.GetContiguousWriteBuffer(room);
+        rb.Realign();
+        EXPECT_EQ(rb.Held(), held);
+        char* w = rb.GetContiguousWriteBuffer(room);
+        if (c.moves) {
+            EXPECT_EQ(w, front + held);
+            EXPECT_EQ(room, 100 - held);
+        } else {
+            EXPECT_EQ(w, before);
+        }
+        ASSERT_EQ(rb.ReadAndRemove(out, 100), held);
+        EXPECT_TRUE(Bytes(out, out + held) == Bytes(all.begin() + c.read, all.end()));
+    }
+}
+
 TEST(NetRecvBufferTest, FullRingOffersNothing)
 {
     RecvBuffer rb(16);

@@ -349,6 +349,39 @@ TEST_F(NetLoopbackTest, APacketQueuedWhileTheWorkerIdlesLeavesAtOnce)
     EXPECT_LT(delays[2], ConnnectionWorkingThread::kPollTimeoutMs / 2);
 }
 
+// Packets queued at every moment of the worker's turn: while it sleeps in its poll, while it is
+// about to poll and while it sends. A packet queued just as the worker builds its poll must
+// still end that poll; one that did not would wait out the whole poll bound.
+TEST_F(NetLoopbackTest, APacketQueuedAtAnyMomentOfTheWorkersTurnLeavesAtOnce)
+{
+    LoopbackPeer::Options o;
+    o.sendType = 0;
+    o.recvType = 0;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.AcceptAndHandshake());
+    std::mt19937 rng(5);
+    int stalled = 0;
+    for (int i = 0; i < 300; ++i) {
+        // A second packet shortly after the first lands while the worker is busy with it.
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(s->Send(0x1300, Bytes(1 + rng() % 64, static_cast<uint8_t>(i))));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
+        ASSERT_TRUE(s->Send(0x1301, Bytes(1 + rng() % 64, static_cast<uint8_t>(i))));
+        testkit::wire::Packet p;
+        ASSERT_TRUE(peer.ReceivePacket(p));
+        ASSERT_EQ(p.opcode, 0x1300);
+        ASSERT_TRUE(peer.ReceivePacket(p));
+        ASSERT_EQ(p.opcode, 0x1301);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+        if (ms >= ConnnectionWorkingThread::kPollTimeoutMs * 9 / 10)
+            ++stalled;
+    }
+    EXPECT_EQ(stalled, 0);
+}
+
 TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)
 {
     LoopbackPeer peer;

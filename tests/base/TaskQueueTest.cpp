@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -537,6 +538,44 @@ TEST(ThreadSafePoolTest, TakeGiveBackAndEmpty)
     });
     EXPECT_EQ(freed, 2);
     EXPECT_EQ(pool.Count(), 0);
+}
+
+// Two threads pass objects through a small pool while each also finds it empty or full at
+// times: every object ends up exactly once with the taker, in the pool or with the freer, so
+// the unlocked look at the count never loses or doubles one.
+TEST(ThreadSafePoolTest, ObjectsPassedBetweenThreadsAreNeitherLostNorDoubled)
+{
+    constexpr int kObjects = 20000;
+    ThreadSafePool<int*, 4> pool;
+    std::vector<int> seen(kObjects, 0);
+    std::atomic<bool> done{false};
+    std::vector<int*> freed;
+    std::thread giver([&] {
+        for (int i = 0; i < kObjects; ++i) {
+            int* p = new int(i);
+            if (!pool.GiveBack(p))
+                freed.push_back(p);
+        }
+        done = true;
+    });
+    std::vector<int*> taken;
+    int* out = nullptr;
+    while (!done.load())
+        if (pool.Take(out))
+            taken.push_back(out);
+    giver.join();
+    while (pool.Take(out))
+        taken.push_back(out);
+    for (int* p : taken)
+        ++seen[static_cast<size_t>(*p)];
+    for (int* p : freed)
+        ++seen[static_cast<size_t>(*p)];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kObjects);
+    EXPECT_EQ(pool.Count(), 0);
+    for (int* p : taken)
+        delete p;
+    for (int* p : freed)
+        delete p;
 }
 
 TEST(ThreadSafeVectorTest, FindAndEraseKeepItSorted)

@@ -123,6 +123,8 @@ public:
     // Closes the accepted connection (the listener stays).
     void CloseClient();
 
+    // The accepted connection's socket (-1 while none), for a driver that moves bulk bytes itself.
+    int ClientSocket() const { return m_client; }
     // Bytes the client sent, as received (after its handshake).
     size_t RawReceived() const { return m_rawReceived; }
     const Options& GetOptions() const { return m_opt; }

@@ -128,18 +128,28 @@ void ConnectionBase::SetSockfd(int fd)
 
 bool ConnectionBase::InitSendBuffer(CONNECTION_COMPRESS_TYPE type)
 {
-    ScopedLock<Mutex> guard(m_sendBufGuard);
-    if (_send_buf_ex && _send_buf_ex->GetType() == type)
-        return true;
-    if (_send_buf_ex)
-        Logger::Log(__FILE__, "InitSendBuffer", __LINE__, 'E', "%s",
-                    " ConnectionBase::InitSendBuffer, _send_buf_ex already exist, reallocate will cause data lost.");
+    {
+        ScopedLock<RwLock> guard(m_sendBufGuard);
+        if (_send_buf_ex && _send_buf_ex->GetType() == type)
+            return true;
+        if (_send_buf_ex)
+            Logger::Log(__FILE__, "InitSendBuffer", __LINE__, 'E', "%s",
+                        " ConnectionBase::InitSendBuffer, _send_buf_ex already exist, reallocate will cause data lost.");
+    }
+    // Made and freed outside the spin lock; only the exchange of pointers is under it.
     SendBuffer* b = _CreateSendBuffer(type);
-    if (b) {
-        delete _send_buf_ex;
+    if (!b) {
+        ScopedLock<RwLock> guard(m_sendBufGuard);
+        return _send_buf_ex != nullptr;
+    }
+    SendBuffer* old = nullptr;
+    {
+        ScopedLock<RwLock> guard(m_sendBufGuard);
+        old = _send_buf_ex;
         _send_buf_ex = b;
     }
-    return _send_buf_ex != nullptr;
+    delete old;
+    return true;
 }
 
 bool ConnectionBase::InitRecvBuffer(CONNECTION_COMPRESS_TYPE type)
@@ -279,7 +289,7 @@ bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
         LOG_W("ConnectionBase::_WritePacketToBuffer, opcode[0x%.4X] was not written whole, refused", op);
         return false;
     }
-    ScopedLock<Mutex> guard(m_sendBufGuard);
+    ScopedLock<RwLock> guard(m_sendBufGuard);
     SendBuffer* sb = _send_buf_ex;
     if (!sb)
         return false;
@@ -366,13 +376,13 @@ INetPacket* ConnectionBase::_ReadPacketFromBuffer(uint32_t now)
 
 bool ConnectionBase::HasPendingSend()
 {
-    ScopedLock<Mutex> guard(m_sendBufGuard);
+    ScopedLock<RwLock> guard(m_sendBufGuard);
     return _send_buf_ex && !_send_buf_ex->IsEmpty();
 }
 
 void ConnectionBase::ClearSendBuffer()
 {
-    ScopedLock<Mutex> guard(m_sendBufGuard);
+    ScopedLock<RwLock> guard(m_sendBufGuard);
     if (_send_buf_ex)
         _send_buf_ex->Clear();
 }

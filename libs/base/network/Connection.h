@@ -139,8 +139,8 @@ protected:
     uint32_t m_createTime;
 
     // Guards the send buffer pointer against replacement by the handshake
-    // while a sender writes into it.
-    Mutex m_sendBufGuard;
+    // while a sender writes into it. Held for a few instructions per packet.
+    RwLock m_sendBufGuard;
     unsigned char m_head[kHandshakeSize] = {};
 };
 

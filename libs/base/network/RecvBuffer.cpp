@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <zlib.h>
 
@@ -24,6 +25,18 @@ char* RecvBuffer::GetContiguousWriteBuffer(unsigned int& size)
     uint32_t r = _rpos % _size;
     size = (w < r) ? r - w : _size - w;
     return reinterpret_cast<char*>(_buf + w);
+}
+
+void RecvBuffer::Realign()
+{
+    const uint32_t held = _wpos - _rpos;
+    if (_rpos == 0 || held > kRealignMax)
+        return;
+    uint8_t keep[kRealignMax];
+    TakeRaw(keep, held);
+    _rpos = 0;
+    _wpos = held;
+    std::memcpy(_buf, keep, held);
 }
 
 void RecvBuffer::PostContiguousWrite(unsigned int n)

@@ -22,6 +22,11 @@ public:
 
     // Where the socket reader may write; size 0 and null when the ring is full.
     char* GetContiguousWriteBuffer(unsigned int& size);
+    // Moves a remainder of at most kRealignMax bytes to the ring's first byte, so that the next
+    // read lands on the lines the last one used instead of walking the whole ring through the
+    // cache. Nothing points into the ring between reads; the decoders keep their own state.
+    void Realign();
+    static constexpr unsigned kRealignMax = 64;
 
     CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
     unsigned int Held() const { return _wpos - _rpos; }

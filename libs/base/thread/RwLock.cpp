@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 bool Swap(std::atomic<int32_t>& word, int32_t from, int32_t to)
@@ -22,18 +23,24 @@ inline void CpuRelax()
 }
 } // namespace
 
-bool RwLock::WriteLock()
+bool RwLock::SpinWriteLock()
 {
     // Spin on a plain load between attempts so waiters do not keep stealing the
-    // cache line from the holder; the pause hint is not a scheduler yield.
+    // cache line from the holder. A holder that stays longer than a short spin has
+    // most likely lost its processor: give ours away rather than spin out the slice.
+    constexpr int kSpinsBeforeYield = 256;
     while (!Swap(m_readLockCount, 0, -1)) {
-        while (m_readLockCount.load(std::memory_order_relaxed) != 0)
-            CpuRelax();
+        for (int spins = 0; m_readLockCount.load(std::memory_order_relaxed) != 0; ++spins) {
+            if (spins < kSpinsBeforeYield) {
+                CpuRelax();
+            } else {
+                std::this_thread::yield();
+                spins = 0;
+            }
+        }
     }
     return true;
 }
-
-bool RwLock::TryWriteLock() { return Swap(m_readLockCount, 0, -1); }
 
 bool RwLock::TryLock(int n)
 {
@@ -49,9 +56,7 @@ bool RwLock::TryLock(int n)
 bool RwLock::WriteUnlock()
 {
     REEF_CHECK(m_readLockCount.load(std::memory_order_relaxed) == -1, "write unlock without the write lock");
-    while (!Swap(m_readLockCount, -1, 0)) {
-        if (m_readLockCount.load(std::memory_order_relaxed) == 0)
-            break;
-    }
+    // Only the holder unlocks: a plain release store, no locked instruction.
+    m_readLockCount.store(0, std::memory_order_release);
     return true;
 }

@@ -10,8 +10,14 @@ public:
     RwLock(const RwLock&) = delete;
     RwLock& operator=(const RwLock&) = delete;
 
-    bool WriteLock();
-    bool TryWriteLock();
+    // The free case is taken inline; only a held lock calls out to spin.
+    bool WriteLock() { return TryWriteLock() || SpinWriteLock(); }
+    bool TryWriteLock()
+    {
+        int32_t expected = 0;
+        return m_readLockCount.compare_exchange_strong(expected, -1, std::memory_order_acq_rel,
+                                                       std::memory_order_relaxed);
+    }
     // At most max(n, 1) attempts, sleeping 1 ms after each failed one.
     bool TryLock(int n);
     bool WriteUnlock();
@@ -21,5 +27,7 @@ public:
     void Unlock() { WriteUnlock(); }
 
 private:
+    bool SpinWriteLock();
+
     std::atomic<int32_t> m_readLockCount{0};
 };

@@ -2,10 +2,18 @@
 #include "base/thread/Mutex.h"
 #include "base/thread/RwLock.h"
 
+#include <atomic>
 #include <utility>
 
 // Up to N spare objects kept for reuse. The lock is held only around one take
 // or give-back; creating and freeing objects happens outside it.
+//
+// The count is also read without the lock: a take that finds the pool empty, or
+// a give-back that finds it full, answers at once without touching the lock's
+// line, which two threads passing objects through a full or empty pool would
+// otherwise pull back and forth for every object. The answer is the one the
+// locked check would have given a moment earlier; the locked check decides
+// whenever the pool looks neither empty nor full.
 template <class T, int N, class Lock = RwLock>
 class ThreadSafePool {
     static_assert(N > 0, "pool needs room");
@@ -15,21 +23,30 @@ public:
     // then creates a new object).
     bool Take(T& out)
     {
-        ScopedLock<Lock> guard(m_lock);
-        if (m_count <= 0)
+        if (m_count.load(std::memory_order_relaxed) <= 0)
             return false;
-        out = std::move(m_items[--m_count]);
-        m_items[m_count] = T{};
+        ScopedLock<Lock> guard(m_lock);
+        int n = m_count.load(std::memory_order_relaxed);
+        if (n <= 0)
+            return false;
+        --n;
+        out = std::move(m_items[n]);
+        m_items[n] = T{};
+        m_count.store(n, std::memory_order_relaxed);
         return true;
     }
 
     // Stores the item; false when the pool is full (the caller frees it).
     bool GiveBack(const T& item)
     {
-        ScopedLock<Lock> guard(m_lock);
-        if (m_count >= N)
+        if (m_count.load(std::memory_order_relaxed) >= N)
             return false;
-        m_items[m_count++] = item;
+        ScopedLock<Lock> guard(m_lock);
+        const int n = m_count.load(std::memory_order_relaxed);
+        if (n >= N)
+            return false;
+        m_items[n] = item;
+        m_count.store(n + 1, std::memory_order_relaxed);
         return true;
     }
 
@@ -45,7 +62,7 @@ public:
     int Count()
     {
         ScopedLock<Lock> guard(m_lock);
-        return m_count;
+        return m_count.load(std::memory_order_relaxed);
     }
 
     static constexpr int Capacity() { return N; }
@@ -53,5 +70,6 @@ public:
 private:
     Lock m_lock;
     T m_items[N]{};
-    int m_count = 0;
+    // Changed under the lock only.
+    std::atomic<int> m_count{0};
 };

@@ -129,8 +129,10 @@ int ConnnectionWorkingThread::_Update()
     }
     if (idle) {
         pollfd wake{m_wake.Fd(), POLLIN, 0};
+        m_polling.store(true, std::memory_order_seq_cst);
         if (::poll(&wake, 1, kPollTimeoutMs) > 0)
             m_wake.Drain();
+        m_polling.store(false, std::memory_order_relaxed);
         return 0;
     }
     return ServeTurn();
@@ -142,6 +144,8 @@ int ConnnectionWorkingThread::ServeTurn()
     std::vector<pollfd> fds;
     fds.reserve(m_connections.size() + 1);
     fds.push_back(pollfd{m_wake.Fd(), POLLIN, 0});
+    // Before the push flags are read: a sender that sets one from here on wakes the poll.
+    m_polling.store(true, std::memory_order_seq_cst);
     for (auto& [fd, c] : m_connections) {
         short ev = c->WantsRead() ? POLLIN : 0;
         if (c->IsPushSend())
@@ -149,6 +153,7 @@ int ConnnectionWorkingThread::ServeTurn()
         fds.push_back(pollfd{fd, ev, 0});
     }
     int r = ::poll(fds.data(), fds.size(), kPollTimeoutMs);
+    m_polling.store(false, std::memory_order_relaxed);
     if (r < 0) {
         if (errno != EINTR)
             LOG_E("ConnnectionWorkingThread::Update() poll fail, errno=%d", errno);

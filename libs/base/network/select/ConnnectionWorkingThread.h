@@ -31,6 +31,16 @@ public:
     size_t GetLoad();
     // Ends the current poll (any thread).
     void Wake() { m_wake.Signal(); }
+    // For a sender that has just set a connection's push flag: wakes the worker only when it may
+    // be asleep in a poll built before the flag was set. A worker that is serving reads the flag
+    // when it builds its next poll, which then returns at once; the flag is set before this is
+    // called and the worker marks itself polling before it reads the flags, so one of the two
+    // always sees the other.
+    void WakeForSend()
+    {
+        if (m_polling.load(std::memory_order_seq_cst))
+            Wake();
+    }
 
     uint64_t GetSendBytes() const { return m_sendBytes; }
     uint64_t GetRecvBytes() const { return m_recvBytes; }
@@ -56,6 +66,8 @@ private:
     ThreadSafeQueue<TcpConnection*, std::deque<TcpConnection*>> m_pending;
     // Connections handed over and neither removed nor dropped: served or still waiting.
     std::atomic<size_t> m_load{0};
+    // Set from before the poll's flags are read until the poll returns.
+    std::atomic<bool> m_polling{false};
     std::atomic<uint64_t> m_turns{0};
     std::atomic<uint64_t> m_slowTurns{0};
     std::atomic<uint64_t> m_sendBytes{0};

@@ -5,15 +5,18 @@
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
+#include <algorithm>
+
 void TcpConnection::PushSend()
 {
-    // Only the first push since the worker last took the buffer wakes it: the worker clears the
-    // flag before it takes the data, so a later push sets it (and wakes it) again.
-    if (m_pushSend.exchange(true))
+    // Only the first push since the worker last took the buffer may wake it: the worker clears the
+    // flag before it takes the data, so a later push sets it (and wakes it) again. A burst reads
+    // the set flag without writing its line; a worker busy serving is not woken at all.
+    if (m_pushSend.load(std::memory_order_relaxed) || m_pushSend.exchange(true, std::memory_order_seq_cst))
         return;
     ScopedLock<Mutex> guard(m_workerGuard);
     if (m_worker)
-        m_worker->Wake();
+        m_worker->WakeForSend();
 }
 
 void TcpConnection::SetWorker(ConnnectionWorkingThread* worker)
@@ -27,6 +30,8 @@ int TcpConnection::ReadData()
     int total = 0;
     // A peer that sends faster than we decode must not hold the worker.
     for (int reads = 0; reads < kMaxReadsPerTurn && IsOpen(); ++reads) {
+        if (RecvBuffer* rb = _recv_buf_ex)
+            rb->Realign();
         unsigned int room = 0;
         char* p = GetWriteBuffer(room);
         if (room == 0) {
@@ -39,6 +44,7 @@ int TcpConnection::ReadData()
             if (room == 0 || !IsOpen())
                 break;
         }
+        room = std::min(room, kMaxRecvChunk);
         long r = net::Recv(m_fd, p, room, 0);
         if (r == 0)
             return -1;

@@ -12,6 +12,9 @@ public:
     static constexpr unsigned int kRecvCapacity = 262144;
     // Receives per ReadData call; the rest waits for the next turn.
     static constexpr int kMaxReadsPerTurn = 64;
+    // Bytes offered to one receive: with the ring realigned before each, a burst is read through
+    // the same warm 64 KiB instead of the whole ring.
+    static constexpr unsigned int kMaxRecvChunk = 65536;
 
     TcpConnection() : ConnectionBase(kRecvCapacity) {}
     // A worker may still be serving the connection: its Close runs under the connection's lock, so
@@ -27,7 +30,7 @@ public:
     void PushSend() override;
     // The worker that serves the connection, or null (set by the worker).
     void SetWorker(ConnnectionWorkingThread* worker);
-    bool IsPushSend() const { return m_pushSend; }
+    bool IsPushSend() const { return m_pushSend.load(std::memory_order_seq_cst); }
 
     // Worker only, connection lock held. Bytes read, or -1 (peer closed or error).
     int ReadData();
