@@ -57,6 +57,42 @@ TEST(PacketPoolTest, PoolKeepsSixteenAndReturnsTheLastFirst)
     EXPECT_EQ(CNetPacket<32>::s_packet_pool.Count(), 0);
 }
 
+// Inside a batch the counters stand still; when the outermost batch ends they show every packet
+// made and freed meanwhile, and the class's high-water mark covers the rise. Without a batch
+// they change at once.
+TEST(PacketPoolTest, ACountBatchAppliesItsChangesWhenTheOutermostEnds)
+{
+    ClearNetPackPools();
+    const int total = INetPacket::s_total_cnt;
+    const int cur = CNetPacket<64>::s_cur_cnt;
+    CNetPacket<64>::s_max_cnt = cur;
+    std::vector<INetPacket*> made;
+    {
+        PacketCountBatch outer;
+        {
+            PacketCountBatch inner;
+            for (int i = 0; i < 40; ++i)
+                made.push_back(NEW_NETPACKET(50, 1));
+        }
+        EXPECT_EQ(INetPacket::s_total_cnt, total);
+        EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur);
+        INetPacket::Free(made.back()); // into the empty pool: still allocated
+        made.pop_back();
+    }
+    EXPECT_EQ(INetPacket::s_total_cnt, total + 39);
+    EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur + 40);
+    EXPECT_EQ(CNetPacket<64>::s_max_cnt, cur + 40);
+    INetPacket::Free(made.back());
+    made.pop_back();
+    EXPECT_EQ(INetPacket::s_total_cnt, total + 38);
+    for (INetPacket*& p : made)
+        INetPacket::Free(p);
+    EXPECT_EQ(INetPacket::s_total_cnt, total);
+    EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur + 16); // the pool keeps sixteen
+    ClearNetPackPools();
+    EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur);
+}
+
 TEST(PacketPoolTest, StackPacketsLeaveThePoolAlone)
 {
     ClearNetPackPools();

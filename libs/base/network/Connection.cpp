@@ -252,6 +252,7 @@ void ConnectionBase::OnRead()
     ++m_readCount;
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
+            PacketCountBatch counts;
             RecvBatch batch(*s);
             // Every packet this read completes carries the same time: one clock read, not one each.
             const uint32_t now = OS::GetTimeMS();

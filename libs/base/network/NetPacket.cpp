@@ -2,16 +2,69 @@
 
 #include "base/thread/OS.h"
 
+#include <iterator>
+
 std::atomic<int32_t> INetPacket::s_total_cnt{0};
+
+namespace {
+thread_local PacketCountBatch* t_countBatch = nullptr;
+}
+
+PacketCountBatch::PacketCountBatch() : m_outer(t_countBatch == nullptr)
+{
+    if (m_outer)
+        t_countBatch = this;
+}
+
+PacketCountBatch::~PacketCountBatch()
+{
+    if (!m_outer)
+        return;
+    t_countBatch = nullptr;
+    for (unsigned i = 0; i < m_count; ++i)
+        Apply(*m_entries[i].counter, m_entries[i].delta, m_entries[i].peak);
+}
+
+void PacketCountBatch::Apply(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
+{
+    if (delta == 0)
+        return;
+    const int32_t now = counter.fetch_add(delta, std::memory_order_relaxed) + delta;
+    if (!peak || delta < 0)
+        return;
+    int32_t high = peak->load(std::memory_order_relaxed);
+    while (now > high && !peak->compare_exchange_weak(high, now, std::memory_order_relaxed)) {
+    }
+}
+
+void PacketCountBatch::Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
+{
+    PacketCountBatch* b = t_countBatch;
+    if (b) {
+        for (unsigned i = 0; i < b->m_count; ++i) {
+            if (b->m_entries[i].counter == &counter) {
+                b->m_entries[i].delta += delta;
+                if (peak)
+                    b->m_entries[i].peak = peak;
+                return;
+            }
+        }
+        if (b->m_count < std::size(b->m_entries)) {
+            b->m_entries[b->m_count++] = Entry{&counter, peak, delta};
+            return;
+        }
+    }
+    Apply(counter, delta, peak);
+}
 
 INetPacket::INetPacket(uint16_t opcode) : INetPacket(opcode, OS::GetTimeMS()) {}
 
 INetPacket::INetPacket(uint16_t opcode, uint32_t createTime) : m_opcode(opcode), m_createTime(createTime)
 {
-    ++s_total_cnt;
+    PacketCountBatch::Add(s_total_cnt, 1);
 }
 
-INetPacket::~INetPacket() { --s_total_cnt; }
+INetPacket::~INetPacket() { PacketCountBatch::Add(s_total_cnt, -1); }
 
 void INetPacket::Free(INetPacket*& packet)
 {

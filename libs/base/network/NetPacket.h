@@ -7,6 +7,34 @@
 #include <cstdint>
 #include <new>
 
+// While one lives on a thread, the packet counters that thread changes are summed in it and
+// applied once when it ends: a burst of packets made on the network worker, or freed on the game
+// thread, then moves the counters' shared lines between the two once, not once per packet. A
+// nested one leaves the outer one in charge.
+class PacketCountBatch {
+public:
+    PacketCountBatch();
+    ~PacketCountBatch();
+    PacketCountBatch(const PacketCountBatch&) = delete;
+    PacketCountBatch& operator=(const PacketCountBatch&) = delete;
+
+    // Adds delta to the counter, now or when this thread's batch ends; a rise also raises
+    // `peak` (when given) to the counter's new value.
+    static void Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak = nullptr);
+
+private:
+    struct Entry {
+        std::atomic<int32_t>* counter;
+        std::atomic<int32_t>* peak;
+        int32_t delta;
+    };
+    static void Apply(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak);
+
+    Entry m_entries[16];
+    unsigned m_count = 0;
+    bool m_outer;
+};
+
 // One message: a stream buffer with an operation code and its creation time.
 class INetPacket : public IStreamBuffer {
 public:
@@ -59,10 +87,7 @@ public:
         if (size == sizeof(CNetPacket) && s_packet_pool.Take(p))
             return p;
         p = ::operator new(size);
-        int cur = ++s_cur_cnt;
-        int max = s_max_cnt.load(std::memory_order_relaxed);
-        while (cur > max && !s_max_cnt.compare_exchange_weak(max, cur)) {
-        }
+        PacketCountBatch::Add(s_cur_cnt, 1, &s_max_cnt);
         return p;
     }
     static void operator delete(void* p, size_t size)
@@ -71,7 +96,7 @@ public:
             return;
         if (size == sizeof(CNetPacket) && s_packet_pool.GiveBack(p))
             return;
-        --s_cur_cnt;
+        PacketCountBatch::Add(s_cur_cnt, -1);
         ::operator delete(p);
     }
 
@@ -80,14 +105,14 @@ public:
     {
         void* p = nullptr;
         while (s_packet_pool.Take(p)) {
-            --s_cur_cnt;
+            PacketCountBatch::Add(s_cur_cnt, -1);
             ::operator delete(p);
         }
     }
 
     inline static ThreadSafePool<void*, NetPacketPoolCapacity(N), RwLock> s_packet_pool;
-    inline static std::atomic<int> s_cur_cnt{0};
-    inline static std::atomic<int> s_max_cnt{0};
+    inline static std::atomic<int32_t> s_cur_cnt{0};
+    inline static std::atomic<int32_t> s_max_cnt{0};
 
 protected:
     void _Resize(unsigned long needed) override { ResizeInline(needed, m_inline, N); }
