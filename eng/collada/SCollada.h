@@ -666,8 +666,8 @@ struct SCollada {
     std::shared_ptr<SEvents> Events;
     SInstanceMaterial* InstanceMaterials = nullptr;
     // The records pointer fields reach (quantisations, layouts, dequantisations, skins, module
-    // controllers, morphs, billboards, user properties, emitter shapes, targets and render records, force and light parameters, events, the default clip),
-    // and the bindings the chain links.
+    // controllers, morphs, billboards, user properties, emitter shapes, targets and render records,
+    // force and light parameters, events, the default clip), and the bindings the chain links.
     RecordTable Records;
 };
 
