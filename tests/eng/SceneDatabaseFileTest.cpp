@@ -179,6 +179,26 @@ void expectFilled(const SCollada& d)
 
 struct FileTest : ::testing::Test {
     ~FileTest() override { CResFileManager::Inst->AutoUnload = true; }
+
+    // The file relocates, but reading its records fails with an error that names the fault.
+    static void expectRecordsRefused(const std::string& bytes, const char* fault, const char* what = "")
+    {
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(file.Init(&reader), 0) << what;
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(readDatabase(file), nullptr) << what;
+        EXPECT_TRUE(log.contains(fault, ELL_ERROR)) << what;
+    }
+    // The same for the builder's file with one word replaced.
+    static void expectWordRefused(const SceneDatabaseBuilder& builder, u32 field, u32 value, const char* fault,
+                                  const char* what)
+    {
+        BdaeWriter edited;
+        builder.write(edited);
+        edited.WordOverrides[field] = value;
+        expectRecordsRefused(edited.bytes(), fault, what);
+    }
 };
 
 TEST_F(FileTest, RecordsSurviveEveryLayout)
@@ -436,13 +456,7 @@ TEST_F(FileTest, NodesNestedInALoopAreRefused)
     const u32 scenes = testkit::read32(plain, writer.offsetOf(Loc{}) + 4 * 31);
     const u32 nodes = testkit::read32(plain, scenes + 4 * 3);
     writer.WordOverrides[nodes + 4 * 15] = nodes;
-    const std::string bytes = writer.bytes();
-    res::File looped;
-    BytesReader reader(bytes);
-    ASSERT_EQ(looped.Init(&reader), 0);
-    testkit::ImageLogRecorder log;
-    EXPECT_EQ(readDatabase(looped), nullptr);
-    EXPECT_TRUE(log.contains("bad record", ELL_ERROR));
+    expectRecordsRefused(writer.bytes(), "bad record");
 }
 
 // A geometry over an interleaved layout with a dequantised source.
@@ -777,12 +791,7 @@ TEST_F(FileTest, ReferenceCycleIsRefused)
     inner.Categories.push_back(SModularCategory{"again", "a", {modular.Categories[0].Modules[0]}});
     const std::string bytes = builder.bytes();
     inner.Categories.clear();
-    res::File file;
-    BytesReader reader(bytes);
-    ASSERT_EQ(file.Init(&reader), 0);
-    testkit::ImageLogRecorder log;
-    EXPECT_EQ(readDatabase(file), nullptr);
-    EXPECT_TRUE(log.contains("cycle", ELL_ERROR));
+    expectRecordsRefused(bytes, "cycle");
 }
 
 // A pointer at a record that is read as another kind refuses the file.
@@ -834,18 +843,8 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"mesh field at the skin", builder.meshField(plain), builder.skinField(plain)},
                 {"skin field at the mesh", builder.skinField(plain), builder.meshField(plain)},
                 {"layout field at its own mesh", builder.layoutField(plain), builder.meshField(plain)}};
-    for (const Row& row : rows) {
-        BdaeWriter edited;
-        builder.write(edited);
-        edited.WordOverrides[row.field] = testkit::read32(plain, row.target);
-        const std::string bytes = edited.bytes();
-        res::File file;
-        BytesReader reader(bytes);
-        ASSERT_EQ(file.Init(&reader), 0) << row.what;
-        testkit::ImageLogRecorder log;
-        EXPECT_EQ(readDatabase(file), nullptr) << row.what;
-        EXPECT_TRUE(log.contains("bad record", ELL_ERROR)) << row.what;
-    }
+    for (const Row& row : rows)
+        expectWordRefused(builder, row.field, testkit::read32(plain, row.target), "bad record", row.what);
 }
 
 // A record a pointer reaches that runs past the end of the file refuses the file.
@@ -867,18 +866,8 @@ TEST_F(FileTest, RecordPastTheEndIsRefused)
                 {"mesh render", billboards + 4 * 55, 56},
                 {"force parameters", builder.firstRecordField(plain, 24, 3), 24},
                 {"light parameters", builder.firstRecordField(plain, 28, 5), 16}};
-    for (const Row& row : rows) {
-        BdaeWriter edited;
-        builder.write(edited);
-        edited.WordOverrides[row.field] = u32(plain.size()) - row.before;
-        const std::string bytes = edited.bytes();
-        res::File file;
-        BytesReader reader(bytes);
-        ASSERT_EQ(file.Init(&reader), 0) << row.what;
-        testkit::ImageLogRecorder log;
-        EXPECT_EQ(readDatabase(file), nullptr) << row.what;
-        EXPECT_TRUE(log.contains("outside the file", ELL_ERROR)) << row.what;
-    }
+    for (const Row& row : rows)
+        expectWordRefused(builder, row.field, u32(plain.size()) - row.before, "outside the file", row.what);
 }
 
 struct ManagerTest : ::testing::Test {
