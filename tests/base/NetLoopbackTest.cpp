@@ -112,6 +112,20 @@ protected:
         return sessions.back().get();
     }
 
+    // Connects and completes both handshakes; null when either fails.
+    ClientSession* ConnectReady(LoopbackPeer& peer, int snd, int rcv)
+    {
+        ClientSession* s = Connect(peer, snd, rcv);
+        return s && peer.AcceptAndHandshake() ? s : nullptr;
+    }
+    // A peer that neither codes what it sends nor expects coding.
+    static LoopbackPeer::Options Uncoded()
+    {
+        LoopbackPeer::Options o;
+        o.sendType = o.recvType = 0;
+        return o;
+    }
+
     ConnectionManager mgr;
     std::vector<std::unique_ptr<ClientSession>> sessions;
 };
@@ -171,9 +185,8 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
         LoopbackPeer::Options o;
         o.sendType = o.recvType = static_cast<uint8_t>(type);
         LoopbackPeer peer(o);
-        ClientSession* s = Connect(peer, type, type);
+        ClientSession* s = ConnectReady(peer, type, type);
         ASSERT_NE(s, nullptr);
-        ASSERT_TRUE(peer.AcceptAndHandshake());
         ASSERT_TRUE(peer.SendRaw(peer.EncodePackets(0x3100, bodies)));
         for (const Bytes& b : bodies)
             ASSERT_TRUE(s->Send(0x1300, b));
@@ -194,12 +207,9 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
 
 TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
 {
-    LoopbackPeer::Options o;
-    o.sendType = o.recvType = 0;
-    LoopbackPeer peer(o);
-    ClientSession* s = Connect(peer, 0, 0);
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     // Far more than the socket takes at once, so blocks are still queued at the close.
     for (int i = 0; i < 400; ++i)
         ASSERT_TRUE(s->Send(0x1300, Bytes(20000, static_cast<uint8_t>(i))));
@@ -215,9 +225,8 @@ TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
 TEST_F(NetLoopbackTest, PeerCloseMidFrameKillsTheSessionOnItsThread)
 {
     LoopbackPeer peer;
-    ClientSession* s = Connect(peer, 1, 1);
+    ClientSession* s = ConnectReady(peer, 1, 1);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     ASSERT_TRUE(peer.SendPacket(0x3101, Bytes{1, 2, 3}));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
     // Half a frame, then the peer goes away.
@@ -240,9 +249,8 @@ TEST_F(NetLoopbackTest, HostileFrameClosesTheConnection)
     LoopbackPeer::Options o;
     o.sendType = 0;
     LoopbackPeer peer(o);
-    ClientSession* s = Connect(peer, 1, 0);
+    ClientSession* s = ConnectReady(peer, 1, 0);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     ASSERT_TRUE(peer.SendRaw(Bytes{0x02, 0x00, 0x01, 0x00, 0xAA, 0xBB}));
     EXPECT_TRUE(peer.WaitClientClosed());
     ASSERT_TRUE(PumpUntil(s, [&] { return s->disabled == 1; }));
@@ -266,9 +274,8 @@ TEST_F(NetLoopbackTest, UndrainedRingDoesNotStallTheWorker)
     OS::SleepMS(50);
 
     // The same worker keeps serving another connection.
-    ClientSession* s = Connect(busy, 0, 0);
+    ClientSession* s = ConnectReady(busy, 0, 0);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(busy.AcceptAndHandshake());
     ASSERT_TRUE(busy.SendPacket(0x3101, Bytes{9}));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }, 3000));
     ASSERT_TRUE(s->Send(0x1301, Bytes{8}));
@@ -287,9 +294,8 @@ TEST_F(NetLoopbackTest, UndrainedRingDoesNotStallTheWorker)
 TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
 {
     LoopbackPeer first;
-    ClientSession* s = Connect(first, 1, 1);
+    ClientSession* s = ConnectReady(first, 1, 1);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(first.AcceptAndHandshake());
     // Leave half an item and a changed escape byte in the old stream.
     ASSERT_TRUE(first.SendPacket(0x3101, Bytes{0xF7, 1}));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
@@ -316,9 +322,8 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
 TEST_F(NetLoopbackTest, TheWorkerCallsNoVirtualOfTheSession)
 {
     LoopbackPeer peer;
-    ClientSession* s = Connect(peer, 1, 1);
+    ClientSession* s = ConnectReady(peer, 1, 1);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(peer.SendPacket(0x3100, Bytes(10, static_cast<uint8_t>(i))));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 5; }));
@@ -327,13 +332,9 @@ TEST_F(NetLoopbackTest, TheWorkerCallsNoVirtualOfTheSession)
 
 TEST_F(NetLoopbackTest, APacketQueuedWhileTheWorkerIdlesLeavesAtOnce)
 {
-    LoopbackPeer::Options o;
-    o.sendType = 0;
-    o.recvType = 0;
-    LoopbackPeer peer(o);
-    ClientSession* s = Connect(peer, 0, 0);
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     std::vector<long> delays;
     for (int i = 0; i < 5; ++i) {
         OS::SleepMS(ConnnectionWorkingThread::kPollTimeoutMs + 20); // the worker sits in its idle poll
@@ -354,13 +355,9 @@ TEST_F(NetLoopbackTest, APacketQueuedWhileTheWorkerIdlesLeavesAtOnce)
 // still end that poll; one that did not would wait out the whole poll bound.
 TEST_F(NetLoopbackTest, APacketQueuedAtAnyMomentOfTheWorkersTurnLeavesAtOnce)
 {
-    LoopbackPeer::Options o;
-    o.sendType = 0;
-    o.recvType = 0;
-    LoopbackPeer peer(o);
-    ClientSession* s = Connect(peer, 0, 0);
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(peer.AcceptAndHandshake());
     std::mt19937 rng(5);
     int stalled = 0;
     for (int i = 0; i < 300; ++i) {
@@ -386,9 +383,8 @@ TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)
 {
     LoopbackPeer peer;
     for (int round = 0; round < 5; ++round) {
-        ClientSession* s = Connect(peer, 2, 2);
+        ClientSession* s = ConnectReady(peer, 2, 2);
         ASSERT_NE(s, nullptr);
-        ASSERT_TRUE(peer.AcceptAndHandshake());
         for (int i = 0; i < 20; ++i) {
             peer.SendPacket(0x3100, Bytes(1000, static_cast<uint8_t>(i)));
             s->Send(0x1300, Bytes(500, static_cast<uint8_t>(i)));
