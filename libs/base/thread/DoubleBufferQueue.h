@@ -106,43 +106,24 @@ public:
     }
 
     // Consumer only: takes the next item of the read buffer (never swaps).
-    bool Pop(T& out)
-    {
-        Buffer* b = Read();
-        uint32_t r = b->read.load(std::memory_order_acquire);
-        do {
-            if (r == b->write.load(std::memory_order_acquire))
-                return false;
-        } while (!b->read.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel, std::memory_order_acquire));
-        T& slot = b->items[r & (N - 1)];
-        out = std::move(slot);
-        // What is left of a moved item goes now; a plain value stays until overwritten,
-        // which keeps the line clean for the producer that fills the slot next.
-        if constexpr (!std::is_trivially_destructible_v<T>)
-            slot = T{};
-        return true;
-    }
+    bool Pop(T& out) { return PopMany(&out, 1) == 1; }
 
     // Consumer only: takes up to `max` items at the front of the read buffer into
     // out[0..n) in one step and returns n (never swaps).
     unsigned PopMany(T* out, unsigned max)
     {
         Buffer* b = Read();
-        uint32_t r = b->read.load(std::memory_order_acquire);
-        uint32_t end;
-        do {
-            const uint32_t w = b->write.load(std::memory_order_acquire);
-            if (r == w || max == 0)
-                return 0;
-            end = w - r > max ? r + max : w;
-        } while (!b->read.compare_exchange_weak(r, end, std::memory_order_acq_rel, std::memory_order_acquire));
-        for (uint32_t k = r; k != end; ++k) {
-            T& slot = b->items[k & (N - 1)];
-            out[k - r] = std::move(slot);
+        uint32_t first = 0;
+        const uint32_t n = ClaimFront(b, max, first);
+        for (uint32_t k = 0; k != n; ++k) {
+            T& slot = b->items[(first + k) & (N - 1)];
+            out[k] = std::move(slot);
+            // What is left of a moved item goes now; a plain value stays until overwritten,
+            // which keeps the line clean for the producer that fills the slot next.
             if constexpr (!std::is_trivially_destructible_v<T>)
                 slot = T{};
         }
-        return end - r;
+        return n;
     }
 
     // Items waiting in the read buffer (consumer).
@@ -265,19 +246,30 @@ private:
     // is moved past them first, so the consumer cannot take them as well.
     static int Claim(Buffer* b)
     {
-        uint32_t r = b->read.load(std::memory_order_acquire);
-        uint32_t w;
-        do {
-            w = b->write.load(std::memory_order_acquire);
-            if (r == w)
-                return 0;
-        } while (!b->read.compare_exchange_weak(r, w, std::memory_order_acq_rel, std::memory_order_acquire));
-        for (uint32_t k = r; k != w; ++k) {
-            T& slot = b->items[k & (N - 1)];
+        uint32_t first = 0;
+        const uint32_t n = ClaimFront(b, UINT32_MAX, first);
+        for (uint32_t k = 0; k != n; ++k) {
+            T& slot = b->items[(first + k) & (N - 1)];
             Dispose(slot);
             slot = T{};
         }
-        return static_cast<int>(w - r);
+        return static_cast<int>(n);
+    }
+
+    // Moves the buffer's read index past up to `max` waiting items in one atomic step, so
+    // that the items from `first` on are the caller's alone; returns how many.
+    static uint32_t ClaimFront(Buffer* b, uint32_t max, uint32_t& first)
+    {
+        uint32_t r = b->read.load(std::memory_order_acquire);
+        uint32_t end;
+        do {
+            const uint32_t w = b->write.load(std::memory_order_acquire);
+            if (r == w || max == 0)
+                return 0;
+            end = w - r > max ? r + max : w;
+        } while (!b->read.compare_exchange_weak(r, end, std::memory_order_acq_rel, std::memory_order_acquire));
+        first = r;
+        return end - r;
     }
 
     static int DrainFrom(Buffer* b)
