@@ -163,6 +163,17 @@ struct CopySpan {
     bool text;
 };
 
+// Copies n bytes, sizeof(U) <= n <= 2 * sizeof(U), as a move of U at each end (they may overlap).
+template <class U>
+inline void CopyEnds(char* d, const char* s, size_t n)
+{
+    U a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + n - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + n - sizeof b, &b, sizeof b);
+}
+
 // memcpy with a runtime size is a library call; the short runs between texts are copied inline
 // with two overlapping moves.
 inline void CopyBytes(void* to, const void* from, size_t n)
@@ -172,17 +183,9 @@ inline void CopyBytes(void* to, const void* from, size_t n)
     if (n > 16) {
         std::memcpy(d, s, n);
     } else if (n >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + n - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + n - 8, &b, 8);
+        CopyEnds<uint64_t>(d, s, n);
     } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + n - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + n - 4, &b, 4);
+        CopyEnds<uint32_t>(d, s, n);
     } else if (n > 0) {
         d[0] = s[0];
         d[n / 2] = s[n / 2];
