@@ -107,6 +107,16 @@ public:
         entry.Done = true;
         return made;
     }
+    // The same for a record that always decodes: `fill(r, record)` fills a fresh T.
+    template <class T, class Fill>
+    std::shared_ptr<T> filled(const Rec& r, u32 words, Fill fill)
+    {
+        return record<T>(r, words, [&](const Rec& at) {
+            auto made = std::make_shared<T>();
+            fill(at, *made);
+            return made;
+        });
+    }
     // Enters a record of an array so that pointers find it; the first one entered stays.
     template <class T>
     void element(const Rec& r, T& record)

@@ -102,7 +102,7 @@ private:
             v.Kind = type == 1 ? 0 : type == 0 ? 1 : type;
             Rec m;
             if (v.Kind == 1 && In.pointer(e, 2, m))
-                v.Morph = In.record<SMorph>(m, 6, [&](const Rec& s) { return morph(s); });
+                v.Morph = In.filled<SMorph>(m, 6, [&](const Rec& s, SMorph& made) { morph(s, made); });
             if (v.Kind == 0 && In.pointer(e, 2, m))
                 v.Skin = In.record<SSkin>(m, 13, [&](const Rec& s) { return skin(s, v.Id); });
         });
@@ -128,11 +128,8 @@ private:
             v.Intensity = In.real(e, 4);
             Rec params;
             if (In.pointer(e, 5, params))
-                v.Params = In.record<SLightParams>(params, 5, [&](const Rec& p) {
-                    auto made = std::make_shared<SLightParams>();
-                    In.reals(p, 0, made->Values, 5);
-                    return made;
-                });
+                v.Params = In.filled<SLightParams>(
+                    params, 5, [&](const Rec& p, SLightParams& made) { In.reals(p, 0, made.Values, 5); });
         });
         In.array(r, 30, 4, d.VisualScenes, [&](const Rec& e, SVisualScene& v) {
             v.Id = In.string(e, 0);
@@ -145,18 +142,16 @@ private:
         });
         Rec events;
         if (In.pointer(r, 34, events))
-            d.Events = In.record<SEvents>(events, 5, [&](const Rec& e) { return eventsOf(e); });
+            d.Events = In.filled<SEvents>(events, 5, [&](const Rec& e, SEvents& made) { eventsOf(e, made); });
         defaultClip(r, d);
     }
 
-    std::shared_ptr<SMorph> morph(const Rec& r)
+    void morph(const Rec& r, SMorph& m)
     {
-        auto m = std::make_shared<SMorph>();
-        m->Source = In.string(r, 0);
-        m->Method = In.integer(r, 1);
-        In.strings(r, 2, m->Targets);
-        In.reals(r, 4, m->Weights);
-        return m;
+        m.Source = In.string(r, 0);
+        m.Method = In.integer(r, 1);
+        In.strings(r, 2, m.Targets);
+        In.reals(r, 4, m.Weights);
     }
 
     // Word 36 (when the root has it): ptr {str name, start, end, shared-keys flag}.
@@ -165,7 +160,8 @@ private:
     {
         Rec clip;
         if (In.pointer(r, 36, clip)) {
-            if (auto made = In.record<SAnimationClip>(clip, 4, [&](const Rec& c) { return this->clip(c); }))
+            auto fill = [&](const Rec& c, SAnimationClip& out) { this->clip(c, out); };
+            if (auto made = In.filled<SAnimationClip>(clip, 4, fill))
                 d.DefaultClip = made;
             // The flag belongs to this root even where the clip record is the linked database's.
             d.SharedKeys = In.word(clip, 3) != 0;
@@ -177,13 +173,11 @@ private:
                 whole.End = std::max(whole.End, SAnimationAccessor(&a).getLastKeyTime(int(&k - a.Channels.data())));
     }
 
-    std::shared_ptr<SAnimationClip> clip(const Rec& r)
+    void clip(const Rec& r, SAnimationClip& c)
     {
-        auto c = std::make_shared<SAnimationClip>();
-        c->Id = In.string(r, 0);
-        c->Begin = In.integer(r, 1);
-        c->End = In.integer(r, 2);
-        return c;
+        c.Id = In.string(r, 0);
+        c.Begin = In.integer(r, 1);
+        c.End = In.integer(r, 2);
     }
 
     // Segment: begin, end, use count, file position (0: in the image), byte size, ptr data
@@ -224,9 +218,8 @@ private:
         a.Components.TargetComponentCount = In.integer(r, 8);
         Rec q;
         if (In.pointer(r, 9, q))
-            a.Quantization = In.record<SQuantization>(q, 1, [&](const Rec& s) {
-                return std::make_shared<SQuantization>(SQuantization{In.integer(s, 0)});
-            });
+            a.Quantization = In.filled<SQuantization>(
+                q, 1, [&](const Rec& s, SQuantization& made) { made = SQuantization{In.integer(s, 0)}; });
         // Keys: arr times, value byte count, ptr values, value count, type, interpolate,
         // key encoding, key vector and value vector of the segment data (-1: the ones here).
         In.array(r, 10, 10, a.Channels, [&](const Rec& e, SAnimationKeys& k) {
@@ -394,20 +387,20 @@ private:
         g.Mesh.reset();
         Rec m;
         if (In.pointer(r, 3, m))
-            g.Mesh = In.record<SMesh>(m, 13, [&](const Rec& s) { return mesh(s); });
+            g.Mesh = In.filled<SMesh>(m, 13, [&](const Rec& s, SMesh& made) { mesh(s, made); });
     }
 
     // Mesh: 0 interleaved, 1 vertex count, 2 ptr layout, arr parts (3, 56-byte records),
     // 5..10 bounding box, arr sources (11).
-    std::shared_ptr<SMesh> mesh(const Rec& m)
+    void mesh(const Rec& m, SMesh& mesh)
     {
-        auto made = std::make_shared<SMesh>();
-        SMesh& mesh = *made;
         mesh.Interleaved = In.word(m, 0) != 0;
         mesh.VertexCount = In.word(m, 1);
         Rec layout;
         if (In.pointer(m, 2, layout))
-            mesh.Layout = In.record<SInterleavedLayout>(layout, 5, [&](const Rec& l) { return this->layout(l); }).get();
+            mesh.Layout = In.filled<SInterleavedLayout>(layout, 5, [&](const Rec& l, SInterleavedLayout& made) {
+                this->layout(l, made);
+            }).get();
         In.array(m, 3, 14, mesh.Parts, [&](const Rec& e, SMeshBuffer& p) { part(e, p); });
         In.reals(m, 5, mesh.BoundingBox, 6);
         // Source: value type, component count, value count, ptr data, buffer slot.
@@ -418,15 +411,12 @@ private:
             const u64 size = u64(s.ValueCount) * video::SVertexAttributeTypeInspection::getValueTypeSize(s.Type);
             s.Data = In.block(e, 3, size);
         });
-        return made;
     }
 
     // Layout: 0 stride, arr sources (1), 3 data byte count, 4 ptr data.
     // Interleaved source: 0 offset, 1 value type, 2 component count, 3 ptr dequantisation (6 floats).
-    std::shared_ptr<SInterleavedLayout> layout(const Rec& r)
+    void layout(const Rec& r, SInterleavedLayout& l)
     {
-        auto made = std::make_shared<SInterleavedLayout>();
-        SInterleavedLayout& l = *made;
         l.Stride = In.word(r, 0);
         In.array(r, 1, 4, l.Sources, [&](const Rec& e, SInterleavedSource& s) {
             s.Offset = In.word(e, 0);
@@ -434,16 +424,13 @@ private:
             s.Count = u16(In.word(e, 2));
             Rec dq;
             if (In.pointer(e, 3, dq))
-                s.Dequantization = In.record<SDequantization>(dq, 6, [&](const Rec& q) {
-                    auto d = std::make_shared<SDequantization>();
-                    In.reals(q, 0, d->Scale, 3);
-                    In.reals(q, 3, d->Offset, 3);
-                    return d;
+                s.Dequantization = In.filled<SDequantization>(dq, 6, [&](const Rec& q, SDequantization& d) {
+                    In.reals(q, 0, d.Scale, 3);
+                    In.reals(q, 3, d.Offset, 3);
                 }).get();
         });
         l.DataSize = In.word(r, 3);
         l.Data = In.block(r, 4, l.DataSize);
-        return made;
     }
 
     // Part (56 bytes): 0 primitive, bytes 4..21 the source slots, 6 first vertex,
@@ -498,17 +485,15 @@ private:
             });
         Rec b;
         if (In.pointer(r, 19, b))
-            n.Billboard = In.record<SBillboard>(b, 8, [&](const Rec& p) { return billboard(p); });
+            n.Billboard = In.filled<SBillboard>(b, 8, [&](const Rec& p, SBillboard& made) { billboard(p, made); });
     }
 
-    std::shared_ptr<SBillboard> billboard(const Rec& r)
+    void billboard(const Rec& r, SBillboard& b)
     {
-        auto b = std::make_shared<SBillboard>();
-        b->AxisMode = In.integer(r, 0);
-        b->DirectionMode = In.integer(r, 1);
-        In.reals(r, 2, b->Facing, 3);
-        In.reals(r, 5, b->Axis, 3);
-        return b;
+        b.AxisMode = In.integer(r, 0);
+        b.DirectionMode = In.integer(r, 1);
+        In.reals(r, 2, b.Facing, 3);
+        In.reals(r, 5, b.Axis, 3);
     }
 
     // Skin (13 words): 0 str source, 1 geometry index, 2 influence count, 3 per-bone boxes
@@ -625,11 +610,8 @@ private:
                 module.Name = In.string(e, 0);
                 Rec controller;
                 if (In.pointer(e, 1, controller))
-                    module.Controller = In.record<SInstance>(controller, 8, [&](const Rec& c) {
-                        auto made = std::make_shared<SInstance>();
-                        instance(c, *made);
-                        return made;
-                    });
+                    module.Controller = In.filled<SInstance>(
+                        controller, 8, [&](const Rec& c, SInstance& made) { instance(c, made); });
             });
         });
         In.leave();
@@ -681,24 +663,19 @@ private:
         if (!In.pointer(r, 21, p))
             return;
         if (v.Kind == 2)
-            v.Instanced = In.record<SEmitterTarget>(p, 2, [&](const Rec& t) {
-                auto made = std::make_shared<SEmitterTarget>();
-                made->TargetNode = In.string(t, 0);
-                return made;
-            });
+            v.Instanced = In.filled<SEmitterTarget>(
+                p, 2, [&](const Rec& t, SEmitterTarget& made) { made.TargetNode = In.string(t, 0); });
         else
-            v.Shape = In.record<SEmitterShape>(p, 9, [&](const Rec& s) { return emitterShape(s); });
+            v.Shape = In.filled<SEmitterShape>(p, 9, [&](const Rec& s, SEmitterShape& made) { emitterShape(s, made); });
     }
 
-    std::shared_ptr<SEmitterShape> emitterShape(const Rec& r)
+    void emitterShape(const Rec& r, SEmitterShape& s)
     {
-        auto s = std::make_shared<SEmitterShape>();
-        s->Shape = In.integer(r, 0);
-        s->OrientationFlags = In.word(r, 1);
-        s->OrientationMode = In.integer(r, 2);
-        In.reals(r, 3, s->AxisA, 3);
-        In.reals(r, 6, s->AxisB, 3);
-        return s;
+        s.Shape = In.integer(r, 0);
+        s.OrientationFlags = In.word(r, 1);
+        s.OrientationMode = In.integer(r, 2);
+        In.reals(r, 3, s.AxisA, 3);
+        In.reals(r, 6, s.AxisB, 3);
     }
 
     // Second-library emitter (55 words): 0 str id, 2 emitter type, 3 ptr shape (3 floats),
@@ -713,11 +690,8 @@ private:
         v.EmitterType = In.integer(r, 2);
         Rec shape;
         if (In.pointer(r, 3, shape))
-            v.Shape = In.record<SGNPSShape>(shape, 3, [&](const Rec& s) {
-                auto made = std::make_shared<SGNPSShape>();
-                In.reals(s, 0, made->Size, 3);
-                return made;
-            });
+            v.Shape = In.filled<SGNPSShape>(shape, 3,
+                                            [&](const Rec& s, SGNPSShape& made) { In.reals(s, 0, made.Size, 3); });
         v.BirthRate = In.real(r, 4);
         v.BirthRateVariation = In.real(r, 5);
         v.MaxParticles = In.integer(r, 6);
@@ -730,34 +704,32 @@ private:
         if (!In.pointer(r, 11, p))
             return;
         if (v.RenderKind == 1)
-            v.Mesh = In.record<SGNPSMeshRender>(p, 15, [&](const Rec& m) { return meshRender(m); });
+            v.Mesh = In.filled<SGNPSMeshRender>(p, 15,
+                                                [&](const Rec& m, SGNPSMeshRender& made) { meshRender(m, made); });
         else
-            v.Billboard = In.record<SGNPSBillboardRender>(p, 8, [&](const Rec& b) { return billboardRender(b); });
+            v.Billboard = In.filled<SGNPSBillboardRender>(
+                p, 8, [&](const Rec& b, SGNPSBillboardRender& made) { billboardRender(b, made); });
     }
 
-    std::shared_ptr<SGNPSMeshRender> meshRender(const Rec& r)
+    void meshRender(const Rec& r, SGNPSMeshRender& m)
     {
-        auto m = std::make_shared<SGNPSMeshRender>();
-        In.reals(r, 1, m->UpVector, 3);
+        In.reals(r, 1, m.UpVector, 3);
         const u32 align = In.word(r, 13);
-        m->AlignUpToVelocity = u8(align);
-        m->KeepAlignUpToVelocity = u8(align >> 8);
-        m->TargetNode = In.string(r, 14);
-        return m;
+        m.AlignUpToVelocity = u8(align);
+        m.KeepAlignUpToVelocity = u8(align >> 8);
+        m.TargetNode = In.string(r, 14);
     }
 
-    std::shared_ptr<SGNPSBillboardRender> billboardRender(const Rec& r)
+    void billboardRender(const Rec& r, SGNPSBillboardRender& b)
     {
-        auto b = std::make_shared<SGNPSBillboardRender>();
         const u32 flags = In.word(r, 0);
-        b->OrientationOn = u8(flags);
-        b->Mode = u8(flags >> 8);
-        b->Flag = u8(flags >> 16);
-        b->AxisAGiven = u8(flags >> 24);
-        b->AxisBGiven = u8(In.word(r, 1));
-        In.reals(r, 2, b->AxisA, 3);
-        In.reals(r, 5, b->AxisB, 3);
-        return b;
+        b.OrientationOn = u8(flags);
+        b.Mode = u8(flags >> 8);
+        b.Flag = u8(flags >> 16);
+        b.AxisAGiven = u8(flags >> 24);
+        b.AxisBGiven = u8(In.word(r, 1));
+        In.reals(r, 2, b.AxisA, 3);
+        In.reals(r, 5, b.AxisB, 3);
     }
 
     // Words 12-54 of a second-library emitter: size (12 target, 15 spread, 18 constant scale,
@@ -818,24 +790,19 @@ private:
         v.Kind = In.integer(r, 1);
         Rec p;
         if (In.pointer(r, 3, p))
-            v.Params = In.record<SForceParams>(p, 7, [&](const Rec& s) {
+            v.Params = In.filled<SForceParams>(p, 7, [&](const Rec& s, SForceParams& made) {
                 // Forces of any kind may share the record: both readings of the third word are kept.
-                auto made = std::make_shared<SForceParams>();
-                In.reals(s, 0, made->Values, 7);
-                made->GravityType = In.integer(s, 2);
-                return made;
+                In.reals(s, 0, made.Values, 7);
+                made.GravityType = In.integer(s, 2);
             });
     }
 
     // Events: 0 key format, arr keys (1), arr lists (3) of {arr str}.
-    std::shared_ptr<SEvents> eventsOf(const Rec& r)
+    void eventsOf(const Rec& r, SEvents& ev)
     {
-        auto made = std::make_shared<SEvents>();
-        SEvents& ev = *made;
         ev.KeyFormat = In.integer(r, 0);
         In.words(r, 1, ev.Keys);
         In.array(r, 3, 2, ev.Lists, [&](const Rec& e, std::vector<std::string>& names) { In.strings(e, 0, names); });
-        return made;
     }
 
     // The chain may only pass through bindings decoded above, each once; where it enters the
