@@ -50,7 +50,7 @@ testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
     using namespace eng::collada;
     static const float data[] = {0, 0, 0, 0, 1, 1, 1, 1};
     static SDequantization half{{0.5f, 0.5f, 0.5f}, {1, 2, 3}};
-    static SInterleavedLayout layout{16, {{0, 6, 3, &half}}, data, sizeof data};
+    static SInterleavedLayout layout{16, {{0, 6, 3, &half}}, data, sizeof data, {}};
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = "g";
     g.Mesh = std::make_shared<SMesh>();

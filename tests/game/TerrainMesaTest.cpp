@@ -269,16 +269,18 @@ TEST_P(TerrainMesaTest, TheConsoleLightSwitchReachesTheFixedFunctionLayers)
     } steps[] = {{"switched on", true}, {"switched off", false}, {"on again", true}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        if (TerrainTiled::s_enableLight != step.light)
+        if (TerrainTiled::s_enableLight != step.light) {
             ASSERT_EQ(CCheatParser::ParseCheatCommand("/light"), 1);
+        }
         DrawFrames(1);
         ASSERT_GT(terrain.PassCount(0), 0);
         ASSERT_GT(terrain.PassCount(1), 0);
         EXPECT_EQ(lit->isLightEnable(), step.light);
         // The layer's mask is empty: it draws, takes the switch and shows nothing.
         EXPECT_EQ(terrain.Batch(1, 0).chunk->m_gles1Materials[1]->isLightEnable(), step.light);
-        if (terrain.PassCount(3) > 0)
+        if (terrain.PassCount(3) > 0) {
             EXPECT_TRUE(terrain.Batch(3, 0).tile->m_shadowMaterial->isLightEnable());
+        }
         const eng::video::SColor ground = Pixel(W / 2, H - 4);
         if (step.light) {
             EXPECT_GT(ground.getGreen(), 200) << std::hex << ground.color;
