@@ -1,6 +1,7 @@
 // The rich-text message list over a writer-made chat movie (support/ChatMovie.h). Positions
 // are checked against what the list's own field measures, not against glyph sizes.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/ClipMember.h"
@@ -320,8 +321,7 @@ TEST_F(HyperlinkImplTest, NewestTextAndFirstPrivateUserLinkFollowTheCategories)
 
 TEST_F(HyperlinkImplTest, SendersAreRefreshedFromThePlatformClient)
 {
-    vkrn::vkrn_client client(false);
-    CGameSession::newInstance()->m_client = &client;
+    vkrn::vkrn_client& client = CGameSession::newInstance()->m_client;
     UserInfo_V2 info;
     info.m_userId = "42";
     info.m_name = "Anna";
@@ -343,7 +343,6 @@ TEST_F(HyperlinkImplTest, SendersAreRefreshedFromThePlatformClient)
     client.GetCurUser().m_userId = "42";
     EXPECT_EQ(nullptr, list->GetFirstPrivateUserLink());
 
-    CGameSession::s_instance->m_client = nullptr;
     delete CGameSession::s_instance.get();
     CGameSession::s_instance = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "Game/app/MatchStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/FontMgr.h"

@@ -4,6 +4,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/CCheatParser.h"
@@ -215,9 +216,13 @@ TEST_F(LobbyMenuTest, StartUpFlowWalksToTheHomeAquarium)
     g_showLocalAquarium = false;
     g_bInAquariumRoom = true;
     lgm->GetDlg(30)->ShowNotEffect(true);
+    std::vector<std::string> sent;
+    session->m_sendTap = [&](const INetPacket& p) {
+        sent.push_back(std::to_string(p.GetOpcode()) + ":" + std::string((const char*)p.Data(), p.Size()));
+    };
     lgm->Update(33);
     EXPECT_FALSE(Shown(30));
-    EXPECT_EQ(std::vector<int>{2}, session->m_sentControlModes);
+    EXPECT_EQ(std::vector<std::string>{std::string("187:\x02\0\0\0", 8)}, sent);
     EXPECT_FALSE(g_isCurrentAquarium);
 
     // No screen in the way: the home aquarium becomes current, then shows.

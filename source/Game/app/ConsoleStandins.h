@@ -3,10 +3,19 @@
 // server, the in-match screens, the guild
 // flags and the server-list choice. Each subsystem's own code replaces its part.
 
-// The server-object updates.
+#include <cstdint>
+#include <map>
+
+class Unit;
+// The server-object updates and the units of the match by object id (the units register
+// themselves while they live).
 class ObjectServer {
 public:
     static bool s_enable;
+    static Unit* GetUnit(uint64_t guid);
+    // Deletes every unit but the local player's fish.
+    static void DeleteAllObjects();
+    static std::map<uint64_t, Unit*> s_units;
 };
 
 extern bool g_use_default_server;

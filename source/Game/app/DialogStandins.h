@@ -3,9 +3,12 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
+#include "base/proto/RoomRecords.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <string>
 #include <vector>
+
 
 class PlaceholderDlg : public DlgBase {
 public:
@@ -58,11 +61,8 @@ REEF_PLACEHOLDER_DLG(DlgSetting)
 REEF_PLACEHOLDER_DLG(DlgSettingViewport)
 REEF_PLACEHOLDER_DLG(DlgSettingPerformance)
 REEF_PLACEHOLDER_DLG(DlgSelectSpecialItem)
-REEF_PLACEHOLDER_DLG(DlgWaiting)
-REEF_PLACEHOLDER_DLG(DlgLoginNew)
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
-REEF_PLACEHOLDER_DLG(DlgNewGameMode)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
 REEF_PLACEHOLDER_DLG(DlgCreatRoom)
 REEF_PLACEHOLDER_DLG(DlgRecharge)
@@ -75,7 +75,6 @@ REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
 REEF_PLACEHOLDER_DLG(DlgOtherAquarium)
-REEF_PLACEHOLDER_DLG(DlgAfterSelectFish)
 REEF_PLACEHOLDER_DLG(DlgContestList)
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
@@ -86,7 +85,6 @@ REEF_PLACEHOLDER_DLG(DlgRankList)
 REEF_PLACEHOLDER_DLG(DlgFishExchange)
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
 REEF_PLACEHOLDER_DLG(DlgSubmenu)
-REEF_PLACEHOLDER_DLG(DlgMail)
 REEF_PLACEHOLDER_DLG(DlgMyMsgBoard)
 REEF_PLACEHOLDER_DLG(DlgMyInformation)
 REEF_PLACEHOLDER_DLG(DlgAcountConfig)
@@ -130,7 +128,55 @@ class DlgHall : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshFriendList() { ++m_refreshFriendListCalls; }
+    void SetOrdinaryRoomInfo(const std::vector<RoomProperty>& rooms) { m_ordinaryRooms = rooms.size(); }
+    void SetFriendRoomInfo(const std::vector<UserLocation>& rooms) { m_friendRooms = rooms.size(); }
     int m_refreshFriendListCalls = 0;
+    size_t m_ordinaryRooms = 0;
+    size_t m_friendRooms = 0;
+};
+
+// The waiting room (slot 29): its state (1 room, 2 matching, 3 matched) and what it was told.
+class DlgWaiting : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshWaitingRoom() { ++m_refreshes; }
+    void RefreshUserWaitState(bool allReady) { m_calls.push_back(allReady ? "WaitState 1" : "WaitState 0"); }
+    void SetReadyTime(int time, bool flag) { m_calls.push_back("ReadyTime " + std::to_string(time) + (flag ? " 1" : " 0")); }
+    static void FailChangedUserPos() { ++s_failedSeatChanges; }
+    void EnterState(int state) { m_state = state; }
+    bool CanAcceptInvite() const { return m_canAcceptInvite; }
+    void BeKickedOutFromTeam() { m_calls.push_back("BeKickedOutFromTeam"); }
+    int m_state = 0;
+    int m_refreshes = 0;
+    bool m_canAcceptInvite = true;
+    std::vector<std::string> m_calls;
+    static inline int s_failedSeatChanges = 0;
+};
+
+class DlgLoginNew : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowChooseLoginMode() { ++m_chooseLoginModeCalls; }
+    int m_chooseLoginModeCalls = 0;
+};
+
+class DlgNewGameMode : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SearchRoom(int page) { m_searches.push_back(page); }
+    std::vector<int> m_searches;
+};
+
+class DlgMail : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshMailList() { ++m_refreshes; }
+    int m_refreshes = 0;
+};
+
+class DlgAfterSelectFish : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
 };
 
 class DlgShopBuyList : public LobbyPlaceholderDlg {
@@ -161,8 +207,12 @@ public:
         ++m_enterGameModeCalls;
         m_lastModeType = modeType;
     }
+    void ShowTipAndBtns(bool show) { m_tipAndBtns = show; }
     int m_enterGameModeCalls = 0;
     int m_lastModeType = -1;
+    bool m_tipAndBtns = false;
+    // Set when the fish list changed under the screen.
+    bool m_refresh = false;
 };
 
 // The lobby's message board: it moves its input above the keyboard.
@@ -194,7 +244,15 @@ class DlgChatControl : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
+    void SetChannelState(bool on) { m_channelState = on; }
+    void SetChannelValid(int channel, bool valid)
+    {
+        if (channel >= 0 && channel < 16)
+            m_channelValid[channel] = valid;
+    }
     std::vector<int> m_keyboardHeights;
+    bool m_channelState = false;
+    bool m_channelValid[16] = {};
 };
 
 #undef REEF_PLACEHOLDER_DLG

@@ -1,9 +1,14 @@
 #include "Game/app/MenuServiceStandins.h"
 
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "base/network/NetPacket.h"
+
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Logger.h"
+#include "base/thread/OS.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
@@ -79,15 +84,94 @@ bool TuitionMgr::IsResponse(const fplayer::character* ch) const
     return std::find(m_responseChs.begin(), m_responseChs.end(), ch) != m_responseChs.end();
 }
 
-bool CGameSession::GetGameRoomUserVip(int room, const _UserId& user, int& vip) const
+void UIWaitMgr::StartWait(int id, unsigned timeoutMs, bool indicator, std::function<void()> onTimeout)
 {
-    if (room < 0 || room > 1)
-        return false;
-    auto it = m_roomVip[room].find(user.m_id);
-    if (it == m_roomVip[room].end())
-        return false;
-    vip = it->second;
+    Wait& w = m_waits[id];
+    w.deadline = (OS::GetTimeMS() + timeoutMs) | 1u;
+    w.indicator = indicator;
+    w.onTimeout = std::move(onTimeout);
+}
+
+void UIWaitMgr::Update(uint32_t now)
+{
+    std::vector<std::function<void()>> expired;
+    for (auto it = m_waits.begin(); it != m_waits.end();) {
+        if (it->second.deadline && (int32_t)(now - it->second.deadline) >= 0) {
+            expired.push_back(std::move(it->second.onTimeout));
+            it = m_waits.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& f : expired)
+        if (f)
+            f();
+}
+
+Aquarium::~Aquarium()
+{
+    ClearFish();
+}
+
+void Aquarium::ClearFish()
+{
+    for (Player* fish : m_fish)
+        delete fish;
+    m_fish.clear();
+}
+
+bool Aquarium::InitAquariumFromCreatePacket(INetPacket& p)
+{
+    ClearFish();
+    uint32_t count = 0;
+    p >> count;
+    // Each fish takes at least its object id.
+    if (count > p.Remaining() / 8)
+        count = p.Remaining() / 8;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!CreateFishFromPacket(p, nullptr))
+            return false;
     return true;
+}
+
+bool Aquarium::CreateFishFromPacket(INetPacket& p, void*)
+{
+    uint64_t guid = 0;
+    if (p.Remaining() < 8)
+        return false;
+    p >> guid;
+    auto* fish = new Player(0x480A);
+    fish->m_guid = guid;
+    fish->LoadFromCharacterListPacket(p);
+    m_fish.push_back(fish);
+    return true;
+}
+
+unsigned long long Aquarium::GetFirstFish() const
+{
+    return m_fish.empty() ? 0 : m_fish.front()->m_guid;
+}
+
+void Aquarium::RemoveFish(unsigned long long guid)
+{
+    for (auto it = m_fish.begin(); it != m_fish.end(); ++it) {
+        if ((*it)->m_guid == guid) {
+            delete *it;
+            m_fish.erase(it);
+            break;
+        }
+    }
+    if (m_selected == guid)
+        m_selected = 0;
+}
+
+void Aquarium::AutoSelectFish()
+{
+    if (!m_selected)
+        m_selected = GetFirstFish();
+    // The selected fish is the character the session plays.
+    if (CGameSession* session = CGameSession::s_instance.get(); session && m_selected)
+        session->m_characterGuid = m_selected;
 }
 
 ChannelVODere* g_pChannel = nullptr;

@@ -9,6 +9,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <functional>
+
 #include <map>
 #include <set>
 #include <string>
@@ -31,16 +34,27 @@ public:
     static std::vector<int> TakePlayed();
 };
 
-// Stands for the server-wait indicator: a set of wait ids.
+// Stands for the server-wait indicator: the waits by id, each with its deadline (0: none)
+// and what runs when it passes; whether the overlay shows the wait is recorded.
 class UIWaitMgr : public Singleton<UIWaitMgr> {
 public:
-    void Begin(int id) { m_waits.insert(id); }
+    struct Wait {
+        uint32_t deadline = 0;
+        bool indicator = false;
+        std::function<void()> onTimeout;
+    };
+    void Begin(int id) { m_waits[id]; }
     bool IsWaiting() const { return !m_waits.empty(); }
-    void Terminate(int id, bool) { m_waits.erase(id); }
-    void TerminateAll(bool) { m_waits.clear(); }
+    bool IsWaiting(int id) const { return m_waits.count(id) != 0; }
+    void Terminate(int id, bool) { CancelWait(id); }
+    void TerminateAll(bool) { CancelAll(); }
+    void StartWait(int id, unsigned timeoutMs, bool indicator, std::function<void()> onTimeout);
+    void CancelWait(int id) { m_waits.erase(id); }
+    void CancelAll() { m_waits.clear(); }
+    // Ends the waits whose time passed (monotonic ms) and runs their time-outs.
+    void Update(uint32_t now);
 
-private:
-    std::set<int> m_waits;
+    std::map<int, Wait> m_waits;
 };
 
 // Stands for the game-controller manager: the open dialogs (most recent last), the control
@@ -111,37 +125,41 @@ public:
     void ClearData(DlgBase*) {}
 };
 
-// Stands for the home aquarium's target selection: -1 while none is pending.
+class INetPacket;
+class Player;
+// Stands for the home aquarium: its target selection (-1 while none is pending) and its fish.
+// The aquarium record is a u32 count, then per fish its u64 object id and character record.
 class Aquarium : public Singleton<Aquarium> {
 public:
+    ~Aquarium() override;
     int GetSelectTargetIndex() const { return m_selectTargetIndex; }
     void FishSwimBack() {}
+    // Replaces the fish with the record's; false (fish kept as read so far) for a cut record.
+    bool InitAquariumFromCreatePacket(INetPacket& p);
+    void InitAquarium() { ++m_inits; }
+    // Reads one fish record and adds the fish.
+    bool CreateFishFromPacket(INetPacket& p, void* playGround);
+    unsigned long long GetFirstFish() const;
+    void RemoveFish(unsigned long long guid);
+    // Selects the first fish when none is selected.
+    void AutoSelectFish();
+    void ClearFish();
 
     int m_selectTargetIndex = -1;
-};
-
-// Stands for the game session: its platform client (null until a session exists) and the
-// VIP values of the members of its two rooms (-1: a member without VIP); it notes the control
-// modes it is asked to send and the reconnects it is told to stop.
-class CGameSession : public Singleton<CGameSession> {
-public:
-    // False when the user is not a member of that room (0 or 1).
-    bool GetGameRoomUserVip(int room, const _UserId& user, int& vip) const;
-    void DropReconnectMgr() { ++m_droppedReconnects; }
-    void SendGameControlModeConfig(int mode) { m_sentControlModes.push_back(mode); }
-
-    int m_droppedReconnects = 0;
-    std::vector<int> m_sentControlModes;
-
-    vkrn::vkrn_client* m_client = nullptr;
-    std::map<std::string, int> m_roomVip[2];
+    std::vector<Player*> m_fish;
+    unsigned long long m_selected = 0;
+    bool m_visiting = false;
+    int m_inits = 0;
 };
 
 // Stands for the outside channel's login (release region "tw" only): null until one exists.
 class ChannelVODere {
 public:
+    virtual ~ChannelVODere() = default;
     // Forgets the channel's stored login.
     void removeLocalInfo() { ++m_removedLocalInfo; }
+    virtual void onGameSessionLoginSuccess() { ++m_loginSuccesses; }
     int m_removedLocalInfo = 0;
+    int m_loginSuccesses = 0;
 };
 extern ChannelVODere* g_pChannel;

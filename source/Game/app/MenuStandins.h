@@ -37,7 +37,16 @@ public:
     // The overlay is drawn over every screen while it exists.
     bool IsShow() const { return m_bShow; }
 
+    void RefreshFriendList() { ++m_friendListRefreshes; }
+    // A chat line: recorded as "type channel receiver text".
+    void ReceiveMsg(int type, int channel, const _UserId& receiver, const std::string& text)
+    {
+        m_chatLines.push_back(std::to_string(type) + " " + std::to_string(channel) + " " + receiver.c_str() + " " + text);
+    }
+
     std::vector<FriendCard> m_friendCards;
+    int m_friendListRefreshes = 0;
+    std::vector<std::string> m_chatLines;
     bool m_bShow = true;
     // The overlay's friend list dialog, once the overlay makes one.
     DlgBase* m_pDlgFriendList = nullptr;

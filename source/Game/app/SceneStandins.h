@@ -157,8 +157,13 @@ public:
     std::string m_name;
 };
 
+class Unit;
 class ObjectMgr {
 public:
+    // A unit of the match by object id, or null.
+    static Unit* GetUnit(uint64_t guid);
+    // The watched unit's object id (the hero's outside observer mode).
+    static uint64_t GetFocusHeroGuid();
     // The local hero, or null (there is none until the actors exist).
     static SubstanceObject* GetHero() { return s_hero; }
     // Scene objects and other objects by identifier; null when unknown.

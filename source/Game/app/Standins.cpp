@@ -7,6 +7,9 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "base/thread/OS.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
@@ -192,6 +195,12 @@ Game::~Game()
     delete m_weatherSystem;
     delete m_sceneMgr;
     EffInstance::Destroy();
+    if (m_ownsSession) {
+        if (CGameSession* session = CGameSession::s_instance.get()) {
+            CGameSession::s_instance = nullptr;
+            delete session;
+        }
+    }
     LGM::ReleaseLocalConfig();
 }
 
@@ -328,8 +337,25 @@ void Game::clearAll()
     RequestQuit(false);
 }
 
+void Game::ResetInGameData()
+{
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendReqListCharacter();
+}
+
 void Game::FrameUpdate(int dt)
 {
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->Update(dt);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->Update(OS::GetTimeMS());
+    // The world of a loaded map is ready at once; the server learns it.
+    if (m_worldLoadPending) {
+        m_worldLoadPending = false;
+        m_loadedMapId = m_curMapId;
+        if (CGameSession* session = CGameSession::s_instance.get())
+            session->SendLoadMapFinish();
+    }
     EffInstance::s_emitterUpdated = 0;
     EffInstance::s_emitterRendered = 0;
     if (CLoadingThread::s_instance)
@@ -405,6 +431,10 @@ void Game::DoInit()
         EffectManager* effects = Singleton<EffectManager>::newInstance();
         if (m_sceneMgr)
             effects->SetMenuScene(m_sceneMgr->GetMenuSceneMgr());
+    }
+    if (!CGameSession::s_instance) {
+        CGameSession::newInstance();
+        m_ownsSession = true;
     }
     // The lobby side starts with the lobby's menus.
     if (!m_lgm && !LGM::s_instance) {

@@ -9,6 +9,12 @@
 #include "eng/core/SColor.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "base/io/ExternalFile.h"
+#include "Game/Network/GameRoom.h"
+#include "base/proto/GameRecords.h"
+#include "base/proto/RoomRecords.h"
+#include "eng/core/vector3d.h"
+#include <memory>
+#include <vector>
 
 #include <atomic>
 #include <cstdint>
@@ -99,6 +105,53 @@ public:
     void SetLGM(LGM* lgm) { m_lgm = lgm; }
     IGM* GetIGM() const { return m_igm; }
     LGM* GetLGM() const { return m_lgm; }
+    // ---- what the game session reads and writes of the game ----
+    static const char* GetDeviceToken() { return ""; }
+    void SetWarning(const char* text, bool, bool) { m_warning = text ? text : ""; }
+    // The local player's room record (owned by the game).
+    GameRoomUser* GetCurUser() const { return m_curUser.get(); }
+    void SetCurUser(GameRoomUser* user) { m_curUser.reset(user); }
+    // Asks for the character list again.
+    void ResetInGameData();
+    void EnterWaitingRoom(bool) { Note("EnterWaitingRoom"); }
+    // Starts the match state for the hero; the world is loaded at the next frame.
+    void EnterGame(unsigned long long) { Note("EnterGame"); }
+    void RestartSubstate() { m_worldLoadPending = true; }
+    void UnloadCurrentWorld() { m_loadedMapId = 0; }
+    void CatchLoadingInterrupt(int reason) { Note("CatchLoadingInterrupt " + std::to_string(reason)); }
+    void ResetDependAccountData() { Note("ResetDependAccountData"); }
+    void SetLogoutCharacter() { Note("SetLogoutCharacter"); }
+    void GetMapInfo(std::vector<int>& ids) { m_mapIds = ids; }
+    void SetMatchState(bool on) { m_matchState = on; }
+    void Note(const std::string& call) { m_sessionCalls.push_back(call); }
+    bool IsForMatching() const { return m_forMatching; }
+
+    std::string m_warning;
+    std::unique_ptr<GameRoomUser> m_curUser;
+    _UserId m_dataOwner;
+    bool m_roomRequest = false;
+    bool m_allReady = false;
+    bool m_reselectCharacter = false;
+    bool m_characterLogout = false;
+    bool m_logoutPending = false;
+    bool m_forMatching = false;
+    bool m_matchState = false;
+    bool m_newVersionCheck = false;
+    bool m_mapLeft = false;
+    bool m_worldLoadPending = false;
+    bool m_changingSeat = false;
+    uint8_t m_mapFlagA = 0;
+    uint8_t m_mapFlagB = 0;
+    uint16_t m_curMapId = 0;
+    uint16_t m_loadedMapId = 0;
+    std::string m_zoneText;
+    std::string m_worldName;
+    eng::core::vector3d<float> m_startPos;
+    int m_gameModeId = 0;
+    int m_userNumMax = 0;
+    int m_userNumMin = 0;
+    std::vector<int> m_mapIds;
+    std::vector<std::string> m_sessionCalls;
     // A touch restarts the idle count-down (ms).
     void ResetTouchIdleCountDown() { m_touchIdleCountDown = 60000; }
     void FrameUpdate(int dt);
@@ -157,6 +210,8 @@ private:
     LGM* m_lgm = nullptr;
     // The lobby manager this game made (a test may register its own instead).
     bool m_ownsLgm = false;
+    // The game session this game made.
+    bool m_ownsSession = false;
     // When the last press began (0 after a double tap or a drag).
     uint32_t m_lastPressTime = 0;
 };

@@ -5,6 +5,7 @@
 #include "base/thread/Singleton.h"
 
 #include <string>
+#include <vector>
 
 class ReefgemPlusWebService : public Singleton<ReefgemPlusWebService> {
 public:
@@ -20,6 +21,13 @@ public:
     bool isAdwallEnable() const { return m_adwallEnabled; }
     bool isEnableChinaUnionPay() const { return m_chinaUnionPayEnabled; }
 
+    // Asks the portal for its initial data after the lobby login.
+    void requestInitialData() { ++m_initialDataRequests; }
+    // A platform notification (type recorded).
+    void onNotification(unsigned type, const class ObjAttrs&) { m_notifications.push_back(type); }
+
+    int m_initialDataRequests = 0;
+    std::vector<unsigned> m_notifications;
     bool m_adwallEnabled = false;
     bool m_chinaUnionPayEnabled = false;
 

@@ -1,4 +1,5 @@
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgBase.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/User.h"
@@ -13,7 +14,7 @@ namespace {
 vkrn::User* FindUser(const _UserId& user)
 {
     CGameSession* session = CGameSession::s_instance.get();
-    return session && session->m_client ? session->m_client->GetUser(user, true) : nullptr;
+    return session ? session->m_client.GetUser(user, true) : nullptr;
 }
 
 } // namespace

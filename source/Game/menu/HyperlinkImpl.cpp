@@ -1,6 +1,7 @@
 #include "Game/menu/HyperlinkImpl.h"
 
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
@@ -385,7 +386,7 @@ HyperlinkImpl::tag_LinkItem* HyperlinkImpl::GetFirstPrivateUserLink()
     if (m_categories[1].count == 0)
         return nullptr;
     const CGameSession* session = CGameSession::s_instance.get();
-    const vkrn::vkrn_client* client = session ? session->m_client : nullptr;
+    const vkrn::vkrn_client* client = session ? &session->m_client : nullptr;
     for (int age = m_count - 1; age >= 0; --age) {
         if (!InCategory(age, 1))
             continue;
@@ -415,7 +416,7 @@ void HyperlinkImpl::Show(bool show)
 void HyperlinkImpl::UpdateDisplayItems()
 {
     CGameSession* session = CGameSession::s_instance.get();
-    vkrn::vkrn_client* client = session ? session->m_client : nullptr;
+    vkrn::vkrn_client* client = session ? &session->m_client : nullptr;
     const int c = Filter();
     for (int age = 0; client && age < m_count; ++age) {
         tag_TextItem* item = GetItem(age);

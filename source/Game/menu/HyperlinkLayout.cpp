@@ -3,6 +3,7 @@
 // the body, and the full markup.
 #include "Game/app/ChatStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/StringRows.h"
@@ -45,7 +46,7 @@ std::string LinkColoured(const std::string& text, const HyperlinkImpl::tag_LinkI
 vkrn::vkrn_client* Client()
 {
     CGameSession* session = CGameSession::s_instance.get();
-    return session ? session->m_client : nullptr;
+    return session ? &session->m_client : nullptr;
 }
 
 // "[trophyNN.png title]" in the honour group's colour; empty without an honour title.

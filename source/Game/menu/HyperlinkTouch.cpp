@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
@@ -310,7 +311,7 @@ void HyperlinkImpl::displayCallback(int, int, int, int, int, eng::video::SColor*
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
     IconMgr* icons = IconMgr::s_instance.get();
     CGameSession* session = CGameSession::s_instance.get();
-    vkrn::vkrn_client* client = session ? session->m_client : nullptr;
+    vkrn::vkrn_client* client = session ? &session->m_client : nullptr;
     const int c = Filter();
     const Category& cat = m_categories[c];
     float offset = 0;

@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/menu/CallbackFunc.h"

@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
@@ -269,6 +270,7 @@ void LGM::ReceivePlayerKicked(bool flag)
 
 void LGM::SetPlayerQueueOver(bool over)
 {
+    m_queueOver = over;
     DlgBase* queue = GetDlg(DLG_QUEUE);
     if (over && queue && queue->IsShow())
         queue->Show(false);

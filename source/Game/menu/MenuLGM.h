@@ -78,7 +78,16 @@ public:
     bool Is3dRenderEnable() const;
     void ReceivePlayerKicked(bool flag);
     void SetPlayerQueueOver(bool over);
-    void SetPlayerQueueInfo() {}
+    // The game server's login queue: where the player stands, until the queue is over.
+    void SetPlayerQueueInfo(unsigned position = 0, unsigned second = 0)
+    {
+        m_queuePosition = position;
+        m_queueSecond = second;
+    }
+    bool IsPlayerQueueOver() const { return m_queueOver; }
+    unsigned m_queuePosition = 0;
+    unsigned m_queueSecond = 0;
+    bool m_queueOver = false;
     void EnableEnter(bool) {}
     void OnInterruptReturn() {}
     Model* GetCurrentLoginModel() { return nullptr; }

@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/engine/CKeyPad.h"

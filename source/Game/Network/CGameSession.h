@@ -1,0 +1,250 @@
+#pragma once
+// The one object through which the game talks to the operator's servers: platform events
+// arrive as On... callbacks, game packets are dispatched by operation code to Handle...
+// members, and every Send... builds one request on the stack and hands it to the client.
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/ReefgemPlus.h"
+#include "Game/data/AccountInfo.h"
+#include "Game/data/ShopRows.h"
+#include "base/network/NetPacket.h"
+#include "base/thread/Singleton.h"
+#include "base/utils/kqvString.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class Hero;
+
+enum WebLogType { WEBLOG_KICK = 3, WEBLOG_GS_LOGIN = 4, WEBLOG_CHARACTER_LOGIN = 5 };
+
+class CGameSession : public ReefgemPlus, public Singleton<CGameSession> {
+public:
+    typedef void (CGameSession::*PacketHandler)(INetPacket&);
+    static constexpr unsigned kHandlerCount = 2444;
+    // Longest text a request carries.
+    static constexpr size_t kMaxSentText = 10240;
+
+    CGameSession();
+    ~CGameSession() override;
+
+    // ---- platform callbacks, in the observer's order ----
+    void OnConnectionLost(int) override;
+    void OnLoginRet(int result) override;
+    bool OnRegister() override;
+    void OnSearchRoomRet(int result, const std::vector<RoomProperty>& rooms, uint32_t page) override;
+    void OnSearchRoomByUserRet(int result, const std::vector<UserLocation>& locations, uint32_t page) override;
+    void OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE role) override;
+    void OnLeaveRoomRet(int) override {}
+    void OnLogoutRet(int) override;
+    void OnKickout(int) override;
+    void OnUserJoinRoom(const vkrn::User& user, USER_ROLE role) override;
+    void OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role) override;
+    void OnAddGood(const _UserId&, const _UserId&) override {}
+    void OnUserPortraitLoaded(const char* fileName, const std::string& data) override;
+    void OnChatMsg(int, MESSAGE_TYPE, uint32_t, uint32_t, const _UserId&, const char*, const _UserId&, const char*,
+                   const char*) override {}
+    void OnSysMsg(MESSAGE_TYPE, const _UserId&, const char*, const char*) override {}
+    void OnConfigUpdate(const char* text) override;
+    void OnAddFriendRet(int, const vkrn::User&, bool) override {}
+    void OnDelFriendRet(int, const _UserId&, const char*, bool) override {}
+    void OnInvite(int, const _UserId&, const char*, uint32_t, const _UserId&, const char*, const RoomProperty&,
+                  const char*, INVITE_TYPE) override {}
+    void OnInviteReply(int, const _UserId&, const char*, const _UserId&, const char*, uint32_t, bool) override {}
+    void OnFriendOnline(const _UserId&, const char*) override {}
+    void OnFriendOffline(const _UserId&, const char*) override {}
+    void OnUserInfoUpdate(const _UserId& id) override;
+    void OnUserAttrUpdate(const _UserId& id, const uint32_t& key, const ObjAttrValue& oldValue,
+                          const ObjAttrValue& newValue) override;
+    void OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) override;
+    void OnUserFriendsInfoUpdate() override;
+    void OnAddFollowerNotify(const FriendInfo_V3&, bool) override {}
+    void OnRecommendedFriends(const std::vector<UserInfo_V2>&) override {}
+    void OnNewMailNotify(const _UserId&, uint32_t) override {}
+    void OnUserLeaderboardScoreRet(int, uint32_t, uint32_t, const std::vector<USER_RANK_SCORE_INFO>&, const char*,
+                                   bool) override {}
+    void OnTeamLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
+    void OnUserLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
+    void OnLeaderboardListRet(int, const std::string&, const std::vector<LEADERBOARD_CLASS>&,
+                              const std::vector<LEADERBOARD_VIEW>&) override {}
+    void OnLeaderboardRankRet(int, uint32_t, uint32_t, uint32_t, uint32_t,
+                              const std::vector<USER_RANK_SCORE_INFO>&) override {}
+    void OnGuildInfoUpdate(uint32_t) override {}
+    void OnGetGuildListRet(int, uint32_t, uint32_t, const char*, const std::vector<GUILD_BRIEF_INFO>&) override {}
+    void OnGetGuildDetailRet(int, const GUILD&, const std::map<_UserId, vkrn::User>&) override {}
+    void OnGetGuildApplicationCountRet(int, uint32_t) override {}
+    void OnGetGuildApplicationsListRet(int, const std::vector<GUILD_APPLICATION_INFO>&) override {}
+    void OnGuildNotify(int, const _UserId&, GUILD_OPERATE_TYPE, const _UserId&, int, int, const char*) override {}
+    void OnGuildInvitation(const std::vector<GuildInvitation>&) override {}
+    void OnGuildAddMember(const vkrn::User&) override {}
+    void OnCreateGuildRet(int) override {}
+    void OnSendFlowerRet(int) override {}
+    void OnSendFlowerMessage(const _UserId&, const char*, const _UserId&, const char*, uint32_t, uint32_t, uint32_t,
+                             const char*) override {}
+    void OnQueryGameModeUserCountRet(int result, const std::vector<GameModeUserCount>& counts) override;
+    void OnEnterGameModeRet(int result, const GameInfo& info, const ObjAttrs& attrs) override;
+    void OnLeaveGameModeRet(int) override {}
+    void OnUpdateGameModeInfo(const GameInfo& info, const std::vector<GameUserInfo>& users, uint32_t a,
+                              uint32_t b) override;
+    void OnQuickPlayRet(int result) override;
+    void OnTeamInviteRet(int result, const vkrn::User& invitee) override;
+    void OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM_INVITE_REPLY_REASON) override;
+    void OnTeamInvite(const _UserId& inviter, const char* inviterName, const GameInfo& info) override;
+    void OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo& info) override;
+    void OnLeaveTeamRet(int) override;
+    void OnTeamUpdate(const TeamInfo& team) override;
+    void OnUserJoinTeam(const TeamMemberInfo& member) override;
+    void OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON reason) override;
+    void OnChangeTeamLeaderRet(int) override {}
+    void OnTeamLeaderChanged(const vkrn::User& user) override;
+    void OnChangeGameModeRet(int result) override;
+    void OnGameModeChanged(const GameInfo& info) override;
+    void OnReadyInTeamRet(int) override {}
+    void OnStartMatchingRet(int result) override;
+    void OnCancelMatchingRet(int) override {}
+    void OnTeamMemberStatusChanged(const vkrn::User& user, TEAM_MEMBER_STATUS status) override;
+    void OnTeamMatching(uint32_t value) override;
+    void OnTeamMatchResult(int result, const std::vector<TeamInfo>& teams) override;
+    void OnTeamCreateRoomResult(int result, const RoomProperty& room) override;
+    void OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStreamBuffer& data) override;
+    void OnExistsUnfinishedGame(int result, const GameInfo& info, const std::vector<TeamInfo>& teams,
+                                const RoomProperty& room) override;
+    void OnResumeUnfinishedGameResponse(int) override {}
+    void OnNotification(uint32_t type, const ObjAttrs& attrs) override;
+    int OnHandlePlayPacket(INetPacket& p) override;
+
+    // ---- life cycle and dispatch ----
+    virtual void InitPacketHandlerTable();
+    virtual int HandlePacket(INetPacket* p);
+    virtual int InitSession(const char* account, const _UserId& userId, const char* password, bool useGivenLogin);
+    virtual int FiniSession() { return 1; }
+    virtual int Update(int);
+    void StartSession(const char* account, const _UserId& userId, const char* password, bool useGivenLogin);
+    // The handler of a code (empty past the table or for a code nobody handles).
+    PacketHandler GetHandler(unsigned code) const { return code < kHandlerCount ? m_handlers[code] : nullptr; }
+
+    // ---- sending ----
+    // Every request leaves through here; a test may watch what leaves.
+    void SendGamePacket(const INetPacket& p);
+    std::function<void(const INetPacket&)> m_sendTap;
+    void SendUseItemRequest(INetPacket& p) { SendGamePacket(p); }
+
+    // ---- rooms, login, search and join ----
+    void RefreshRoom();
+    void SearchAndJoinAquariumRoom();
+    int SearchRoom(const RoomSearchAttributes& attrs, unsigned a, unsigned b, unsigned page);
+    int SearchRoomByUserName(const char* name, unsigned page);
+    int SearchRoomByFriends(unsigned page);
+    int JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag);
+    void SendChangeRoomSeat(int seat);
+    void SendCheckReady(bool ready);
+    void SendReadyInPlayGround();
+    void SendGameRoomInvite();
+
+    // ---- characters and map loading ----
+    void SendCreateCharacter(const char* name, uint8_t a, uint8_t b, uint16_t c, uint8_t d, uint8_t e, uint8_t f,
+                             uint8_t g);
+    void SendReqListCharacter();
+    void SendSelectCharacter(unsigned long long guid);
+    void SendLogoutCharacter(unsigned long long guid);
+    void SendLoadMapFinish();
+    void SendGetOtherAccountCharacters(const _UserId& user, int value);
+    void OnHeroCreated() {}
+    // Deletes the local hero, if any, and forgets it everywhere.
+    void ReleaseHero();
+    Hero* GetHero() const { return m_hero.get(); }
+
+    // ---- user queries ----
+    bool IsCurUserInGame() const { return m_gameRoom.m_roomId != 0; }
+    const char* GetUserNameByUid(const _UserId& id);
+    // The member's id; an empty id for an index outside the game room.
+    const _UserId& GetUserUidByIndex(int index) const;
+    // The VIP level of a member of the aquarium (0) or game room (1); false for a non-member.
+    bool GetGameRoomUserVip(int room, const _UserId& user, int& vip) const;
+
+    // ---- reporting hooks ----
+    void WebLog(WebLogType, int, const char*, unsigned short) {}
+    // Stops reconnect attempts (there are none); counted.
+    void DropReconnectMgr() { ++m_droppedReconnects; }
+    int m_droppedReconnects = 0;
+    // Requests of other features the lobby already calls.
+    void SendGameControlModeConfig(int mode);
+    void SendCompleteNewbieQuest(const _UserId& user, unsigned questId);
+
+    // ---- state ----
+    unsigned long long m_characterGuid = 0;
+    bool m_inMap = false;
+    bool m_started = false;
+    GameRoom m_aquariumRoom;
+    GameRoom m_gameRoom;
+    std::string m_nameBuffer = "error";
+    bool m_loginOk = false;
+    bool m_online = false;
+    AccountProfile m_accountProfile;
+    std::map<int, Store> m_stores;
+
+protected:
+    // ---- handlers ----
+    void HandleEmptyBody(INetPacket&) {}
+    void HandleKicked(INetPacket& p);
+    void HandleGError(INetPacket& p);
+    void HandleServerInfo(INetPacket& p);
+    void HandleHelloClient(INetPacket& p);
+    void HandleLoginResp(INetPacket& p);
+    void HandleLogoutResp(INetPacket& p);
+    void HandleLoginQueueUpdate(INetPacket& p);
+    void HandleCharacterDelete(INetPacket& p);
+    void HandleCharacterListResp(INetPacket& p);
+    void HandleCharacterLoginResp(INetPacket& p);
+    void HandleCharacterLogoutResp(INetPacket& p);
+    void HandleCharacterLoadMap(INetPacket& p);
+    void HandleCharacterEnterMapResp(INetPacket& p);
+    void HandleCharacterLeaveMapResp(INetPacket& p);
+    void HandleGameRoomMember(INetPacket& p);
+    void HandleAccountCharacterAppearence(INetPacket& p);
+    void HandleAccountAddCharacter(INetPacket& p);
+    void HandleMapList(INetPacket& p);
+    void HandleRoomPlayerReady(INetPacket& p);
+    void HandleRoomReady(INetPacket& p);
+    void HandleRoomInfo(INetPacket& p);
+    void HandleChangeRoomSeat(INetPacket& p);
+    void HandleGetAccountCharacters(INetPacket& p);
+    void HandleGameMatchCanceled(INetPacket& p);
+    void HandlePlayerAttributeRespon(INetPacket& p);
+    void HandleSpellTeleport(INetPacket& p);
+    void HandleSpellCharge(INetPacket& p);
+    void HandleTeleport(INetPacket& p);
+    void HandlePlayerRevive(INetPacket& p);
+    void HandleGameRoomInvite(INetPacket& p);
+    // Shared-range handlers whose payloads the match features read.
+    void HandlePlayerMovement(INetPacket&) {}
+    void HandleObjectCombat(INetPacket&) {}
+    void HandleSpellEat(INetPacket&) {}
+    void HandleAchievement(INetPacket&) {}
+
+private:
+    // Builds one request on the stack: the code, then the fields in order.
+    template <class... Fields>
+    void Send(uint16_t code, const Fields&... fields);
+    void OnMatchingStartFailed(int result, const char* logLine);
+    void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text);
+    void SetHero(std::unique_ptr<Hero> hero);
+
+    std::array<PacketHandler, kHandlerCount> m_handlers{};
+    std::unique_ptr<Hero> m_hero;
+};
+
+// The lobby chosen by the server-selection screens.
+extern kqv::string_t<32> s_selected_lobby;
+// Cleared while the character list is asked for; set when one (or a deletion) arrives.
+extern bool _canPlay;
+
+// Purchase records of the in-app purchase client, kept in the local configuration.
+void SaveInAppPurchaseTransaction(const char* transactionId);
+bool DidInAppPurchaseTransactionSubmit(const char* transactionId);
+inline void RequestGetConsumedInfo() {}
+inline void InformPlayerFreshReInstallApp() {}
+inline void ECommerceWebLog(const char*) {}

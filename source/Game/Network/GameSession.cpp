@@ -1,0 +1,191 @@
+#include "Game/Network/CGameSession.h"
+
+#include "Game/Network/GameSessionSend.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/thread/Logger.h"
+
+kqv::string_t<32> s_selected_lobby("gold");
+bool _canPlay = false;
+
+namespace {
+
+// Kicks after which a player in a match stays in it.
+bool IsMatchKeepingKick(int code)
+{
+    return code == 0x3105 || code == 0x3107;
+}
+
+} // namespace
+
+CGameSession::CGameSession()
+{
+    InitPacketHandlerTable();
+}
+
+CGameSession::~CGameSession()
+{
+    ReleaseHero();
+}
+
+int CGameSession::OnHandlePlayPacket(INetPacket& p)
+{
+    HandlePacket(&p);
+    return 0;
+}
+
+int CGameSession::HandlePacket(INetPacket* p)
+{
+    if (!p)
+        return 1;
+    if (PacketHandler handler = GetHandler(p->GetOpcode()))
+        (this->*handler)(*p);
+    return 1;
+}
+
+void CGameSession::StartSession(const char* account, const _UserId& userId, const char* password, bool useGivenLogin)
+{
+    InitSession(account, userId, password, useGivenLogin);
+    if (Game* game = Game::getInstance())
+        game->m_roomRequest = false;
+}
+
+int CGameSession::InitSession(const char* account, const _UserId& userId, const char* password, bool useGivenLogin)
+{
+    LOG_N("LG::CGameSession::InitSession\n");
+    m_client.Start(Game::GetDeviceToken(), account ? account : "", userId, password ? password : "", "", 0, true,
+                   useGivenLogin);
+    m_started = true;
+    m_stores.clear();
+    return 1;
+}
+
+int CGameSession::Update(int)
+{
+    if (m_started)
+        m_client.Update();
+    return 1;
+}
+
+void CGameSession::SendGamePacket(const INetPacket& p)
+{
+    if (m_sendTap)
+        m_sendTap(p);
+    m_client.SendPlayPacket(p);
+}
+
+void CGameSession::ReleaseHero()
+{
+    SetHero(nullptr);
+}
+
+void CGameSession::SetHero(std::unique_ptr<Hero> hero)
+{
+    // The object manager only borrows the hero: it forgets the old one before it goes.
+    if (m_hero && ObjectMgr::s_hero == m_hero.get())
+        ObjectMgr::s_hero = nullptr;
+    m_hero = std::move(hero);
+    if (m_hero)
+        ObjectMgr::s_hero = m_hero.get();
+}
+
+void CGameSession::HandleKicked(INetPacket& p)
+{
+    int32_t code = 0;
+    p >> code;
+    if (!ObjectMgr::GetHero())
+        m_inMap = false;
+    if (!IsMatchKeepingKick(code))
+        m_inMap = false;
+    if (code == 0x3102 || code == 0x3104 || code == 0x3105 || code == 0x3106 || code == 0x3107)
+        WebLog(WEBLOG_KICK, code, "", 0);
+    if (IsMatchKeepingKick(code) && m_inMap)
+        return;
+    const bool otherDevice = code == 0x3103;
+    if (IGM* igm = IGM::s_instance.get()) {
+        igm->ReceivePlayerKicked(otherDevice);
+    } else if (LGM* lgm = LGM::s_instance.get()) {
+        lgm->ReceivePlayerKicked(otherDevice);
+    } else {
+        LGM::s_msgDelay = otherDevice ? 2 : 1;
+        if (Game* game = Game::getInstance())
+            game->SetLogout();
+    }
+}
+
+void CGameSession::HandleGError(INetPacket& p)
+{
+    int32_t code = 0;
+    p >> code;
+    // Error codes have no texts of their own.
+    if (IGM* igm = IGM::s_instance.get())
+        igm->ReportError("Undefined Error");
+}
+
+void CGameSession::HandleServerInfo(INetPacket& p)
+{
+    std::string text;
+    uint8_t first = 0, second = 0;
+    p >> text >> first >> second;
+    if (Game* game = Game::getInstance())
+        game->SetWarning(text.c_str(), first != 0, second != 0);
+}
+
+void CGameSession::SendGameControlModeConfig(int mode)
+{
+    Send(187, int32_t(mode));
+}
+
+void CGameSession::SendCompleteNewbieQuest(const _UserId&, unsigned questId)
+{
+    switch (questId) {
+    case 613: case 629: case 754: case 862: case 863:
+        return;
+    default:
+        Send(103, uint32_t(questId));
+    }
+}
+
+const char* CGameSession::GetUserNameByUid(const _UserId& id)
+{
+    const vkrn::User* user = m_client.GetUser(id, true);
+    m_nameBuffer = user ? user->GetName() : "";
+    return m_nameBuffer.c_str();
+}
+
+const _UserId& CGameSession::GetUserUidByIndex(int index) const
+{
+    static const _UserId kNone;
+    if (index < 0 || static_cast<size_t>(index) >= m_gameRoom.m_users.size())
+        return kNone;
+    return m_gameRoom.m_users[static_cast<size_t>(index)]->m_userId;
+}
+
+bool CGameSession::GetGameRoomUserVip(int room, const _UserId& user, int& vip) const
+{
+    if (room < 0 || room > 1)
+        return false;
+    const GameRoomUser* member = (room == 0 ? m_aquariumRoom : m_gameRoom).GetGameRoomUser(user);
+    if (!member)
+        return false;
+    vip = member->m_vipLevel;
+    return true;
+}
+
+void SaveInAppPurchaseTransaction(const char* transactionId)
+{
+    if (!transactionId || !*transactionId)
+        return;
+    LGM::SetLocalConfig(transactionId, "1");
+    LGM::_SaveLocalConfig();
+}
+
+bool DidInAppPurchaseTransactionSubmit(const char* transactionId)
+{
+    if (!transactionId || !*transactionId)
+        return false;
+    char value[100];
+    return LGM::GetLocalConfig(transactionId, value, sizeof value);
+}

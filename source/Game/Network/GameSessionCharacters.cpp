@@ -1,0 +1,462 @@
+// The account on the game server: login, the character list, selecting a character, loading
+// a map, and the packets that reposition units.
+#include "Game/Network/CGameSession.h"
+
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionSend.h"
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/data/WorldRows.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/thread/OS.h"
+#include <cstring>
+#include "base/thread/Logger.h"
+
+#include <cmath>
+
+int g_gameroomDifficultGrade = 0;
+bool g_bSendSynAccountModeInfo = false;
+
+namespace {
+
+constexpr uint64_t kPlayerKindHigh = 0x480AULL << 32;
+
+void CancelKeyWait(int key)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelWait(key);
+}
+
+void HideServerRegion()
+{
+    if (LGM* lgm = LGM::s_instance.get())
+        if (DlgBase* region = lgm->GetDlg(LGM::DLG_SERVER_REGION); region && region->IsShow())
+            region->Show(false);
+}
+
+DlgAquarium* AquariumScreen()
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
+}
+
+bool IsPlayerKind(const Unit* unit)
+{
+    return unit && (unit->GetUInt32Value(0) & 0x480A) == 0x480A;
+}
+
+} // namespace
+
+// ---- senders ----
+
+void CGameSession::SendCreateCharacter(const char* name, uint8_t a, uint8_t b, uint16_t c, uint8_t d, uint8_t e,
+                                       uint8_t f, uint8_t g)
+{
+    Send(33, name, a, b, c, d, e, f, g);
+    _canPlay = false;
+}
+
+void CGameSession::SendReqListCharacter()
+{
+    if (Game* game = Game::getInstance())
+        game->m_allReady = false;
+    LOG_N("CGameSession::SendReqListCharacter\n");
+    Send(37);
+    _canPlay = false;
+    if (InterruptMgr* im = InterruptMgr::s_instance.get())
+        im->SetOverTimeUIWait(37, false);
+    else
+        LOG_N("CGameSession::SendReqListCharacter, LGM is null.\n");
+}
+
+void CGameSession::SendSelectCharacter(unsigned long long guid)
+{
+    LOG_N("CGameSession::SendSelectCharacter\n");
+    Send(39, uint64_t(guid ? guid : m_characterGuid));
+}
+
+void CGameSession::SendLogoutCharacter(unsigned long long guid)
+{
+    Send(41, uint64_t(guid));
+}
+
+void CGameSession::SendLoadMapFinish()
+{
+    Game* game = Game::getInstance();
+    Send(44, uint16_t(game ? game->m_loadedMapId : 0), uint8_t(game ? game->m_mapFlagA : 0),
+         uint8_t(game ? game->m_mapFlagB : 0));
+}
+
+void CGameSession::SendGetOtherAccountCharacters(const _UserId& user, int value)
+{
+    LOG_N("CGameSession::SendGetOtherAccountCharacters\n");
+    Send(130, user, int32_t(value));
+    if (InterruptMgr* im = InterruptMgr::s_instance.get())
+        im->SetOverTimeUIWait(130, false);
+    else
+        LOG_N("CGameSession::SendGetOtherAccountCharacters, LGM is null.\n");
+}
+
+// ---- account login ----
+
+void CGameSession::HandleHelloClient(INetPacket& p)
+{
+    std::string text;
+    uint32_t value = 0;
+    p >> text >> value;
+}
+
+void CGameSession::HandleLoginResp(INetPacket& p)
+{
+    int32_t result = 0;
+    // A reply without its result is no success.
+    if (p.Remaining() < 4 || (p >> result, result != 16385)) {
+        WebLog(WEBLOG_GS_LOGIN, result, "", 0);
+        if (InterruptMgr* im = InterruptMgr::s_instance.get())
+            im->Show("JoinRoomFailed");
+        if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+            waits->CancelAll();
+        return;
+    }
+    int32_t level = 0;
+    p >> level;
+    LOG_I("CGameSession::HandleLoginResp: level:%d\n", level);
+    WebLog(WEBLOG_GS_LOGIN, 0, "", 0);
+    if (LGM* lgm = LGM::s_instance.get())
+        lgm->SetPlayerQueueOver(true);
+}
+
+void CGameSession::HandleLoginQueueUpdate(INetPacket& p)
+{
+    int32_t position = 0, second = 0;
+    p >> position >> second;
+    if (LGM* lgm = LGM::s_instance.get(); lgm && !lgm->IsPlayerQueueOver())
+        lgm->SetPlayerQueueInfo(static_cast<unsigned>(position), static_cast<unsigned>(second));
+}
+
+void CGameSession::HandleLogoutResp(INetPacket&)
+{
+    if (Game* game = Game::getInstance(); game && game->m_logoutPending)
+        game->SetLogout();
+}
+
+// ---- characters ----
+
+void CGameSession::HandleCharacterListResp(INetPacket& p)
+{
+    LOG_N("CGameSession::HandleCharacterListResp");
+    Game* game = Game::getInstance();
+    if (!game || !game->GetCurUser()) {
+        LOG_N("CGameSession::HandleCharacterListResp, user is null.");
+        return;
+    }
+    if (game->m_dataOwner != m_client.GetCurUser().m_userId)
+        game->ResetDependAccountData();
+    if (g_bSendSynAccountModeInfo)
+        g_bSendSynAccountModeInfo = false;
+    g_showLocalAquarium = false;
+    CancelKeyWait(37);
+    HideServerRegion();
+    Aquarium* aquarium = Aquarium::s_instance.get();
+    if (aquarium) {
+        aquarium->InitAquariumFromCreatePacket(p);
+        aquarium->InitAquarium();
+        if (DlgAquarium* screen = AquariumScreen())
+            screen->ShowTipAndBtns(true);
+    }
+    _canPlay = true;
+    if (p.Remaining() > 3)
+        p >> g_gameroomDifficultGrade;
+    if (aquarium) {
+        aquarium->AutoSelectFish();
+        aquarium->m_visiting = false;
+    }
+}
+
+void CGameSession::HandleGetAccountCharacters(INetPacket& p)
+{
+    g_showLocalAquarium = false;
+    CancelKeyWait(130);
+    HideServerRegion();
+    Aquarium* aquarium = Aquarium::s_instance.get();
+    if (p.Remaining() >= 2) {
+        _UserId owner;
+        p >> owner;
+        if (owner != m_client.GetCurUser().m_userId) {
+            if (aquarium) {
+                aquarium->m_visiting = true;
+                aquarium->InitAquariumFromCreatePacket(p);
+            }
+            _canPlay = true;
+            return;
+        }
+        if (aquarium) {
+            aquarium->m_visiting = false;
+            aquarium->InitAquariumFromCreatePacket(p);
+        }
+    } else if (p.Remaining() == 1) {
+        uint8_t flag = 0;
+        p >> flag;
+        if (!flag)
+            if (CGM* cgm = CGM::s_instance.get())
+                if (auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)))
+                    box->ShowMsg(CStringManager::GetString(1081), nullptr, 10, 2, 1, false, false, true, false, false,
+                                 "", "", false, false);
+    }
+    _canPlay = true;
+}
+
+void CGameSession::HandleCharacterDelete(INetPacket& p)
+{
+    if (!LGM::s_instance)
+        return;
+    int32_t result = 0, count = 0;
+    p >> result >> count;
+    // Each entry is five bytes.
+    const int32_t cap = static_cast<int32_t>(std::min<uint32_t>(p.Remaining() / 5, 1024));
+    if (count < 0 || count > cap)
+        count = cap;
+    std::vector<uint32_t> deleted;
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        uint8_t gone = 0;
+        p >> id >> gone;
+        if (gone)
+            deleted.push_back(id);
+    }
+    CancelKeyWait(36);
+    _canPlay = true;
+    if (result != 20482 || deleted.empty())
+        return;
+    Aquarium* aquarium = Aquarium::s_instance.get();
+    // The fish go first, so the reselection picks among the remaining ones.
+    if (aquarium)
+        for (uint32_t id : deleted)
+            aquarium->RemoveFish(id | kPlayerKindHigh);
+    for (uint32_t id : deleted)
+        if (id == static_cast<uint32_t>(m_characterGuid))
+            m_characterGuid = aquarium ? aquarium->GetFirstFish() : 0;
+    if (LGM* lgm = LGM::s_instance.get())
+        if (DlgBase* after = lgm->GetDlg(56))
+            after->Show(false);
+    if (DlgAquarium* screen = AquariumScreen(); screen && screen->IsShow())
+        screen->m_refresh = true;
+}
+
+void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
+{
+    uint64_t guid = 0;
+    p >> guid;
+    Unit* unit = ObjectMgr::GetUnit(guid);
+    auto* player = dynamic_cast<Player*>(unit);
+    if (!player)
+        return;
+    const auto position = player->m_position;
+    player->SetGUID(guid);
+    player->LoadFromCharacterListPacket(p);
+    if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+        if (Player* fish = view->GetViewFish(guid)) {
+            fish->m_name = player->m_name;
+            fish->m_race = player->m_race;
+        }
+    player->m_position = position;
+}
+
+void CGameSession::HandleAccountAddCharacter(INetPacket& p)
+{
+    Aquarium* aquarium = Aquarium::s_instance.get();
+    Game* game = Game::getInstance();
+    if (!aquarium || (game && game->m_allReady))
+        return;
+    int32_t count = 0;
+    p >> count;
+    for (int32_t i = 0; i < count && i < 1024; ++i)
+        if (!aquarium->CreateFishFromPacket(p, nullptr))
+            break;
+}
+
+void CGameSession::HandleCharacterLoginResp(INetPacket& p)
+{
+    int32_t result = 0;
+    p >> result;
+    LOG_N("CGameSession::HandleCharacterLoginResp, ret[%d]", result);
+    if (result == 16392) {
+        LOG_I("\t\t!!!RECONNECT MSG: RECEIVE LoginResp QUEUE");
+        return;
+    }
+    if (result != 16385) {
+        WebLog(WEBLOG_CHARACTER_LOGIN, result, "", 0);
+        if (InterruptMgr* im = InterruptMgr::s_instance.get())
+            im->Show("JoinRoomFailed");
+        return;
+    }
+    Game* game = Game::getInstance();
+    if (game)
+        game->m_reselectCharacter = false;
+    p >> m_characterGuid;
+    if (game)
+        game->EnterWaitingRoom(false);
+    WebLog(WEBLOG_CHARACTER_LOGIN, 0, "", 0);
+}
+
+void CGameSession::HandleCharacterLogoutResp(INetPacket&)
+{
+    Game* game = Game::getInstance();
+    if (!game)
+        return;
+    if (game->m_characterLogout)
+        game->SetLogoutCharacter();
+    if (!game->IsForMatching() && game->m_reselectCharacter)
+        SendSelectCharacter(m_characterGuid);
+}
+
+// ---- maps ----
+
+void CGameSession::HandleCharacterLoadMap(INetPacket& p)
+{
+    if (!m_gameRoom.m_roomId)
+        return;
+    uint16_t mapId = 0;
+    float x = 0, y = 0, z = 0;
+    uint8_t flagA = 0, flagB = 0;
+    p >> mapId >> x >> y >> z;
+    if (p.Remaining())
+        p >> flagA >> flagB;
+    Game* game = Game::getInstance();
+    if (game) {
+        game->m_mapFlagA = flagA != 0;
+        game->m_mapFlagB = flagB != 0;
+        game->UnloadCurrentWorld();
+    }
+    g_mainMenuIsOver = true;
+    if (LGM* lgm = LGM::s_instance.get()) {
+        lgm->DestoryLoginModel();
+        lgm->EnableEnter(true);
+    }
+    auto hero = std::make_unique<Hero>(0xC80A);
+    hero->SetPosition(x, y, z);
+    hero->SetGUID(m_characterGuid);
+    hero->SetActive(true);
+    SetHero(std::move(hero));
+    if (game)
+        game->EnterGame(m_characterGuid);
+    CTableCache<MapInfo>* maps = DatabaseMgr::GetTable<MapInfo>();
+    const MapInfo* row = maps ? maps->GetEntry(mapId) : nullptr;
+    if (!game)
+        return;
+    if (!row)
+        LOG_W("load map: map %u is not in the map table", (unsigned)mapId);
+    game->m_curMapId = mapId;
+    game->m_worldName = row ? row->c9_10[0] : std::string();
+    game->m_startPos = {x, y, z};
+    m_hero->PreTeleport();
+    m_hero->m_mapId = mapId;
+    game->RestartSubstate();
+}
+
+void CGameSession::HandleCharacterEnterMapResp(INetPacket& p)
+{
+    uint64_t a = 0;
+    uint16_t b = 0;
+    uint32_t c = 0, d = 0, e = 0;
+    p >> a >> b >> c >> d >> e;
+    m_inMap = true;
+    if (IGM* igm = IGM::s_instance.get())
+        if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)))
+            stick->ShowTouchStick(false, false);
+}
+
+void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
+{
+    uint64_t a = 0;
+    uint32_t b = 0;
+    p >> a >> b;
+    if (Game* game = Game::getInstance())
+        game->m_mapLeft = true;
+    ObjectServer::DeleteAllObjects();
+}
+
+// ---- units ----
+
+void CGameSession::HandleTeleport(INetPacket& p)
+{
+    uint64_t guid = 0;
+    uint32_t dropped = 0;
+    float x = 0, y = 0, z = 0, rotation = 0;
+    p >> guid >> dropped >> x >> y >> z >> rotation;
+    auto* player = dynamic_cast<Player*>(ObjectServer::GetUnit(guid));
+    if (!IsPlayerKind(player))
+        return;
+    player->PreTeleport();
+    player->m_rotateY = rotation;
+    player->SetPosition(x, y, z);
+    if (player == m_hero.get())
+        if (Game* game = Game::getInstance())
+            game->m_startPos = {x, y, z};
+    Send(1537, uint32_t(OS::GetTimeMS()));
+    player->m_visible = true;
+}
+
+void CGameSession::HandleSpellTeleport(INetPacket& p)
+{
+    uint64_t guid = 0;
+    float x = 0, y = 0, z = 0, angle = 0;
+    p >> guid >> x >> y >> z >> angle;
+    Unit* unit = ObjectMgr::GetUnit(guid);
+    if (!unit)
+        return;
+    const double a = angle * 57.29578 * 0.017453292519943295;
+    unit->m_direction = {static_cast<float>(-std::sin(a)), 0.f, static_cast<float>(std::cos(a))};
+    unit->SetPosition(x, y, z);
+    if (unit == m_hero.get())
+        if (Game* game = Game::getInstance())
+            game->m_startPos = {x, y, z};
+}
+
+void CGameSession::HandleSpellCharge(INetPacket& p)
+{
+    uint64_t caster = 0, target = 0;
+    uint8_t dropped = 0;
+    p >> caster >> target >> dropped;
+    Unit* from = ObjectMgr::GetUnit(caster);
+    Unit* to = ObjectMgr::GetUnit(target);
+    if (from && to)
+        from->m_direction = to->m_position - from->m_position;
+}
+
+void CGameSession::HandlePlayerRevive(INetPacket& p)
+{
+    uint64_t guid = 0;
+    float x = 0, y = 0, z = 0;
+    uint32_t dir[3] = {};
+    int32_t values[4] = {};
+    p >> guid >> x >> y >> z >> dir[0] >> dir[1] >> dir[2];
+    for (int32_t& v : values)
+        p >> v;
+    Unit* unit = ObjectServer::GetUnit(guid);
+    if (!unit)
+        return;
+    const size_t indexes[4] = {7, 8, 10, 11};
+    for (int i = 0; i < 4; ++i)
+        unit->SetU32Value(indexes[i], static_cast<uint32_t>(values[i]));
+    float fdir[3];
+    std::memcpy(fdir, dir, sizeof fdir);
+    unit->m_direction = {fdir[0], fdir[1], fdir[2]};
+    unit->SetPosition(x, y, z);
+    ++unit->m_revives;
+}
+
+void CGameSession::HandlePlayerAttributeRespon(INetPacket& p)
+{
+    if (m_hero)
+        m_hero->LoadFromCharacterStatsPacket(p);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide flags of the room search and join road, shared with the lobby screens.
+#include "Game/menu/MenuLGM.h"
+
+#include <cstdint>
+
+extern bool g_bObserverMode;
+extern bool g_bPlayWithFriend;
+extern bool g_bJoinRoomFromHall;
+extern bool g_bJoinGameFromHallRoomList;
+extern bool g_bJoinFullUserRoomFailed;
+extern bool g_bSearchNewSameModeRoom;
+extern bool g_bBeInvitedByInRoomPlayer;
+extern bool g_bInAquariumRoom;
+extern bool g_bCanSendInviteGameMsg;
+extern bool g_bShowHasChooseLoginMode;
+extern int g_waitingroom_max_player_num;
+extern int s_cur_chatChannelConfig;
+extern int s_chatChannelDefaultOpenConfig;
+extern int g_lastSpecialItemProtoId;
+extern int g_gameroomDifficultGrade;
+extern bool g_bSendSynAccountModeInfo;
+extern int g_days_judge_guild_member;
+extern bool _need_commit_change_name_quest;
+extern bool _need_commit_bindSns;
+
+// The steps of the interrupt manager's wait keys.
+enum SessionWaitStep { WAIT_LOGIN = 1, WAIT_SEARCH = 2, WAIT_SEARCH_BY_NAME = 3, WAIT_JOIN = 4 };

@@ -1,0 +1,601 @@
+// The lobby login, the room searches and joins, and the waiting-room packets.
+#include "Game/Network/CGameSession.h"
+
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionSend.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "vkrn_client/User.h"
+
+bool g_bObserverMode = false;
+bool g_bPlayWithFriend = false;
+bool g_bJoinRoomFromHall = false;
+bool g_bJoinGameFromHallRoomList = false;
+bool g_bJoinFullUserRoomFailed = false;
+bool g_bSearchNewSameModeRoom = false;
+bool g_bBeInvitedByInRoomPlayer = false;
+bool g_bCanSendInviteGameMsg = false;
+bool g_bShowHasChooseLoginMode = false;
+int g_waitingroom_max_player_num = 8;
+int s_cur_chatChannelConfig = 0;
+int s_chatChannelDefaultOpenConfig = 0;
+int g_lastSpecialItemProtoId = -1;
+
+using sessionui::LobbyDlg;
+using sessionui::WaitingRoom;
+
+namespace {
+
+void Interrupt(const char* message)
+{
+    if (InterruptMgr* im = InterruptMgr::s_instance.get())
+        im->Show(message);
+}
+
+int WaitKey(SessionWaitStep step)
+{
+    return InterruptMgr::instance()->Key(step);
+}
+
+void StartWait(SessionWaitStep step, bool indicator)
+{
+    InterruptMgr::instance()->SetOverTimeUIWait(WaitKey(step), indicator);
+}
+
+void CancelWait(SessionWaitStep step)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelWait(WaitKey(step));
+}
+
+void ShowAquariumIfHidden()
+{
+    if (auto* aquarium = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && !aquarium->IsShow())
+        aquarium->Show(true);
+}
+
+// A room attribute as an integer; missing or text attributes read as 0.
+int IntAttr(const RoomAttributes& attrs, unsigned key)
+{
+    auto it = attrs.find(key);
+    return it == attrs.end() || it->second.m_type == 0 ? 0 : it->second.m_int;
+}
+
+bool IntAttrIs(const RoomAttributes& attrs, unsigned key, int value)
+{
+    auto it = attrs.find(key);
+    if (it == attrs.end())
+        return value == 0;
+    return it->second.m_type != 0 && it->second.m_int == value;
+}
+
+// The message of a failed lobby login, in the order the codes are tested.
+const char* LoginFailureMessage(int result)
+{
+    switch (result) {
+    case 2: return "WrongPara";
+    case 4: return "VersionLow";
+    case 49: return "ConnectHttpFailed";
+    case 50: return "ConnectGameLobbyFailed";
+    case 65: return "SeverMaintain";
+    case 8467: return "UserNotExist";
+    case 8468: case 8469: return "InvideUidToken";
+    case 8513: return "UserFull";
+    default: return nullptr;
+    }
+}
+
+void ClearFishView()
+{
+    if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+        view->Clear();
+}
+
+} // namespace
+
+bool CGameSession::OnRegister()
+{
+    if (g_bShowHasChooseLoginMode) {
+        g_bShowHasChooseLoginMode = false;
+        return true;
+    }
+    g_bShowHasChooseLoginMode = true;
+    if (auto* login = LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN))
+        login->ShowChooseLoginMode();
+    return false;
+}
+
+void CGameSession::OnLoginRet(int result)
+{
+    CancelWait(WAIT_LOGIN);
+    if (result != 0) {
+        m_loginOk = false;
+        if (const char* message = LoginFailureMessage(result))
+            Interrupt(message);
+        return;
+    }
+    m_online = true;
+    m_loginOk = true;
+    Game* game = Game::getInstance();
+    if (game) {
+        if (!game->GetCurUser())
+            game->SetCurUser(new GameRoomUser());
+        game->GetCurUser()->m_userId = m_client.GetCurUser().m_userId;
+    }
+    SearchAndJoinAquariumRoom();
+    if (auto* mail = LobbyDlg<DlgMail>(71))
+        mail->RefreshMailList();
+    g_lastSpecialItemProtoId = -1;
+    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
+        web->requestInitialData();
+    if (g_pChannel)
+        g_pChannel->onGameSessionLoginSuccess();
+}
+
+void CGameSession::SearchAndJoinAquariumRoom()
+{
+    m_aquariumRoom.Reset();
+    if (m_gameRoom.m_roomId)
+        m_client.LeaveRoom();
+    m_gameRoom.Reset();
+    RoomSearchAttributes search;
+    _RoomSearchAttribute kind;
+    kind.m_key = 1;
+    kind.m_value.m_type = 1;
+    kind.m_value.m_int = 1;
+    kind.m_comparison = 1;
+    search.m_attrs.push_back(kind);
+    StartWait(WAIT_SEARCH, false);
+    if (!ReefgemPlus::SearchRoom(search, 9, 1, 0)) {
+        CancelWait(WAIT_SEARCH);
+        Interrupt("SendMsgFailed");
+    }
+}
+
+void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& rooms, uint32_t page)
+{
+    if (result != 0) {
+        if (page == 0)
+            Interrupt("JoinRoomFailed");
+        return;
+    }
+    if (page != 0) {
+        if (page == 100)
+            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
+                hall->SetOrdinaryRoomInfo(rooms);
+        return;
+    }
+    CancelWait(WAIT_SEARCH);
+    if (rooms.empty()) {
+        Interrupt("JoinRoomFailed");
+        return;
+    }
+    int sent = 1;
+    switch (IntAttr(rooms[0].m_attrs, 1)) {
+    case 1:
+        ClearFishView();
+        m_gameRoom.Reset();
+        m_aquariumRoom.m_roomId = rooms[0].m_roomId;
+        StartWait(WAIT_JOIN, false);
+        sent = m_client.JoinRoom(rooms[0].m_roomId, USER_ROLE(0), false);
+        break;
+    case 2: {
+        const size_t pick = static_cast<size_t>(System::Rand(0u, static_cast<unsigned>(rooms.size())));
+        const RoomProperty& room = rooms[pick < rooms.size() ? pick : 0];
+        ClearFishView();
+        StartWait(WAIT_JOIN, true);
+        sent = JoinGamePlayRoom(room.m_roomId, g_bObserverMode, false);
+        break;
+    }
+    default:
+        return;
+    }
+    if (!sent) {
+        CancelWait(WAIT_JOIN);
+        Interrupt("SendMsgFailed");
+    }
+}
+
+int CGameSession::SearchRoom(const RoomSearchAttributes& attrs, unsigned a, unsigned b, unsigned page)
+{
+    if (page == 0)
+        StartWait(WAIT_SEARCH, true);
+    if (int sent = ReefgemPlus::SearchRoom(attrs, a, b, page))
+        return sent;
+    if (page == 0)
+        CancelWait(WAIT_SEARCH);
+    Interrupt("SendMsgFailed");
+    return 0;
+}
+
+int CGameSession::SearchRoomByUserName(const char* name, unsigned page)
+{
+    if (page == 0)
+        StartWait(WAIT_SEARCH_BY_NAME, true);
+    if (int sent = ReefgemPlus::SearchRoomByUserName(name, page))
+        return sent;
+    if (page == 0)
+        CancelWait(WAIT_SEARCH_BY_NAME);
+    Interrupt("SendMsgFailed");
+    return 0;
+}
+
+int CGameSession::SearchRoomByFriends(unsigned page)
+{
+    if (int sent = ReefgemPlus::SearchRoomByFriends(page))
+        return sent;
+    Interrupt("SendMsgFailed");
+    return 0;
+}
+
+void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& locations, uint32_t page)
+{
+    if (page != 0) {
+        if (page == 100 && !locations.empty())
+            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
+                hall->SetFriendRoomInfo(locations);
+        return;
+    }
+    CancelWait(WAIT_SEARCH_BY_NAME);
+    struct ResetInvite {
+        ~ResetInvite() { g_bBeInvitedByInRoomPlayer = false; }
+    } resetInvite;
+    if (locations.empty() || IntAttrIs(locations[0].m_room.m_attrs, 1, 1)) {
+        Interrupt("SearchUserRoomFailed");
+        if (g_bPlayWithFriend)
+            ShowAquariumIfHidden();
+        return;
+    }
+    const RoomProperty& room = locations[0].m_room;
+    const RoomAttributes& attrs = room.m_attrs;
+    const int kind = IntAttr(attrs, 1);
+    const int mode = IntAttr(attrs, 2);
+    const bool observer = g_bObserverMode;
+    int reason = -1;
+    if (IntAttrIs(attrs, 18, 2) && observer)
+        reason = 7;
+    else if (mode == 9 || mode == 17 || mode == 18)
+        reason = 1;
+    else if (!observer && (kind == 3 || kind == 4))
+        reason = kind == 3 ? 5 : 6;
+    else if (!observer && mode == 24)
+        reason = 4;
+    else if (!observer && !IntAttrIs(attrs, 6, 0) && !g_bBeInvitedByInRoomPlayer)
+        reason = 0;
+    if (reason >= 0) {
+        Interrupt(("CanNotJoinGame " + std::to_string(reason)).c_str());
+        return;
+    }
+    if (g_bPlayWithFriend && room.m_num1 > 0 && room.m_num2 >= room.m_num1) {
+        Interrupt("RoomUserFull");
+        return;
+    }
+    ClearFishView();
+    m_aquariumRoom.Reset();
+    m_gameRoom.m_roomId = room.m_roomId;
+    if (Game* game = Game::getInstance()) {
+        if (kind == 2)
+            game->SetMatchState(false);
+        else if (kind == 3 || kind == 4)
+            game->SetMatchState(true);
+    }
+    StartWait(WAIT_JOIN, true);
+    if (!m_client.JoinRoom(room.m_roomId, USER_ROLE(observer ? 1 : 0), false)) {
+        CancelWait(WAIT_JOIN);
+        Interrupt("SendMsgFailed");
+        if (g_bPlayWithFriend)
+            ShowAquariumIfHidden();
+    } else if (g_bPlayWithFriend) {
+        if (auto* search = LobbyDlg<DlgSearchRoom>(1))
+            search->Show(true);
+    }
+}
+
+int CGameSession::JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag)
+{
+    ClearFishView();
+    m_aquariumRoom.Reset();
+    m_gameRoom.m_roomId = roomId;
+    return m_client.JoinRoom(roomId, USER_ROLE(asObserver ? 1 : 0), flag);
+}
+
+void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
+{
+    CancelWait(WAIT_JOIN);
+    if (result == 0) {
+        g_bJoinGameFromFriendList = false;
+        if (roomId == m_aquariumRoom.m_roomId) {
+            if (Game* game = Game::getInstance())
+                game->ResetInGameData();
+        } else if (roomId == m_gameRoom.m_roomId) {
+            if (CGM* cgm = CGM::s_instance.get())
+                if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
+                    chat->SetChannelState(true);
+            g_bInAquariumRoom = false;
+            SendSelectCharacter(m_characterGuid);
+        } else {
+            LOG_E("CGameSession::OnJoinRoomRet, error room id[%d], aquarium room id[%d], gameplay room id[%d]",
+                  (int)roomId, (int)m_aquariumRoom.m_roomId, (int)m_gameRoom.m_roomId);
+        }
+        Game* game = Game::getInstance();
+        const char* version = m_client.GetNewVersion();
+        if (game && game->m_newVersionCheck && version && *version) {
+            game->m_newVersionCheck = false;
+            Interrupt("NewVersion");
+        }
+        return;
+    }
+    if (result == 4) {
+        m_loginOk = false;
+        Interrupt("VersionLow");
+    } else if (result == 8498 || result == 8513) {
+        Interrupt("RoomUserFull");
+    } else if (result == 51) {
+        Interrupt("ConnectGameServerFailed");
+    } else {
+        m_gameRoom.Reset();
+        switch (result) {
+        case 10: case 12548: Interrupt("RoomNotExist"); break;
+        case 14: Interrupt("CanNotJoinRoom"); break;
+        case 15: Interrupt("TargetVersionNotMatch 1"); break;
+        case 16: Interrupt("TargetVersionNotMatch 0"); break;
+        case 11:
+            if (!g_bPlayWithFriend && !g_bJoinRoomFromHall) {
+                if (auto* modes = LobbyDlg<DlgNewGameMode>(38))
+                    modes->SearchRoom(0);
+                return;
+            }
+            g_bPlayWithFriend = g_bJoinRoomFromHall = false;
+            if (g_bJoinGameFromHallRoomList) {
+                g_bJoinGameFromHallRoomList = false;
+                g_bJoinFullUserRoomFailed = true;
+            }
+            Interrupt("RoomUserFull");
+            break;
+        default: Interrupt("ConnectGameServerFailed"); break;
+        }
+    }
+    g_bObserverMode = false;
+}
+
+void CGameSession::OnUserJoinRoom(const vkrn::User& user, USER_ROLE role)
+{
+    if (!m_gameRoom.m_roomId) {
+        m_aquariumRoom.AddUser(user);
+    } else if (role == 0) {
+        m_gameRoom.AddUser(user);
+        RefreshRoom();
+    } else if (role == 1 && m_client.GetCurUser().IsObserver()) {
+        ShowChatLine(200, user.m_userId, user.GetName(), sessionui::UiText(1009));
+    }
+}
+
+void CGameSession::OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role)
+{
+    if (!m_gameRoom.m_roomId) {
+        m_aquariumRoom.RemoveUser(user);
+        return;
+    }
+    if (role == 1) {
+        if (m_client.GetCurUser().IsObserver())
+            ShowChatLine(200, user.m_userId, user.GetName(), sessionui::UiText(1010));
+        return;
+    }
+    Game* game = Game::getInstance();
+    if (game && game->IsForMatching())
+        return;
+    if (const GameRoomUser* member = m_gameRoom.GetGameRoomUser(user.m_userId))
+        if (!DataFromServer::instance()->IsInCurTeam(user.m_userId))
+            if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+                view->RemoveViewFish(member->m_guid);
+    m_gameRoom.RemoveUser(user);
+    RefreshRoom();
+}
+
+void CGameSession::OnLogoutRet(int)
+{
+    m_online = false;
+}
+
+void CGameSession::OnKickout(int)
+{
+    if (Game* game = Game::getInstance())
+        game->CatchLoadingInterrupt(18);
+    m_client.Stop();
+    m_online = false;
+    Interrupt("LoginAtOtherPlace");
+}
+
+void CGameSession::OnConnectionLost(int)
+{
+    m_online = false;
+    Game* game = Game::getInstance();
+    if (game)
+        game->CatchLoadingInterrupt(6);
+    LOG_N("!!!CGameSession::OnConnectionLost");
+    Interrupt("ConnectLost");
+    if (game)
+        game->m_dataOwner.Clear();
+}
+
+void CGameSession::RefreshRoom()
+{
+    if (DlgWaiting* waiting = WaitingRoom())
+        waiting->RefreshWaitingRoom();
+}
+
+void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char*, const std::string& text)
+{
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->ReceiveMsg(type, 8, receiver, text);
+}
+
+// ---- waiting-room packets ----
+
+void CGameSession::HandleGameRoomMember(INetPacket& p)
+{
+    int32_t present = 0;
+    p >> present;
+    if (!present)
+        return;
+    _UserId id;
+    uint64_t guid = 0;
+    p >> id >> guid;
+    GameRoomUser* member = m_gameRoom.GetGameRoomUser(id);
+    if (!member)
+        return;
+    auto* player = new Player(0x480A);
+    player->m_guid = guid;
+    player->LoadFromCharacterListPacket(p);
+    player->m_playGround = nullptr;
+    player->Init();
+    member->m_guid = guid;
+    member->m_attr5 = static_cast<uint8_t>(player->GetUInt32Value(5));
+    member->m_attr4 = static_cast<uint8_t>(player->GetUInt32Value(4));
+    member->m_level = static_cast<int32_t>(player->GetUInt32Value(3));
+    WaitingRoomViewModel::instance()->AddViewFish(player, true);
+}
+
+void CGameSession::HandleMapList(INetPacket& p)
+{
+    uint32_t count = 0;
+    p >> count;
+    // A count beyond the bytes left or a sane cap is cut to what is there.
+    const uint32_t available = p.Remaining() / 4;
+    if (count > available)
+        count = available;
+    if (count > 4096)
+        count = 4096;
+    std::vector<int> ids;
+    ids.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        p >> id;
+        ids.push_back(static_cast<int>(id));
+    }
+    if (Game* game = Game::getInstance())
+        game->GetMapInfo(ids);
+}
+
+void CGameSession::HandleRoomPlayerReady(INetPacket& p)
+{
+    uint8_t allReady = 0;
+    int32_t count = 0;
+    p >> allReady >> count;
+    if (Game* game = Game::getInstance())
+        game->m_allReady = allReady != 0;
+    // Each entry is at least a two-byte id count and the ready byte.
+    const int32_t cap = static_cast<int32_t>(std::min<uint32_t>(p.Remaining() / 3, 64));
+    if (count > cap)
+        count = cap;
+    for (int32_t i = 0; i < count; ++i) {
+        _UserId id;
+        uint8_t ready = 0;
+        p >> id >> ready;
+        if (GameRoomUser* member = m_gameRoom.GetGameRoomUser(id))
+            member->m_ready = ready;
+    }
+    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow())
+        waiting->RefreshUserWaitState(allReady != 0);
+}
+
+void CGameSession::HandleRoomReady(INetPacket& p)
+{
+    uint8_t flag = 1;
+    uint32_t time = 0;
+    p >> flag;
+    if (flag)
+        p >> time;
+    if (DlgWaiting* waiting = WaitingRoom())
+        waiting->SetReadyTime(static_cast<int>(time), flag != 0);
+}
+
+void CGameSession::HandleRoomInfo(INetPacket& p)
+{
+    int32_t mode = 0, minPlayers = 0, maxPlayers = 8, mask = 0;
+    uint8_t invite = 0;
+    p >> mode >> minPlayers >> invite;
+    if (p.Remaining() > 3)
+        p >> maxPlayers;
+    if (p.Remaining() > 3)
+        p >> mask;
+    if (p.Remaining() > 3)
+        p >> s_chatChannelDefaultOpenConfig;
+    g_bCanSendInviteGameMsg = invite != 0;
+    if (Game* game = Game::getInstance()) {
+        game->m_gameModeId = mode;
+        game->m_userNumMax = maxPlayers;
+        game->m_userNumMin = minPlayers;
+    }
+    g_waitingroom_max_player_num = maxPlayers;
+    if (CGM* cgm = CGM::s_instance.get())
+        if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
+            for (int channel = 1; channel <= 15; ++channel)
+                chat->SetChannelValid(channel, channel < 14 && channel != 5 && (mask >> channel) & 1);
+    s_cur_chatChannelConfig = mask;
+}
+
+void CGameSession::SendChangeRoomSeat(int seat)
+{
+    Send(108, uint32_t(seat + 1));
+}
+
+void CGameSession::HandleChangeRoomSeat(INetPacket& p)
+{
+    uint8_t result = 0;
+    p >> result;
+    if (Game* game = Game::getInstance())
+        game->m_changingSeat = false;
+    if (DlgWaiting* waiting = WaitingRoom()) {
+        if (result)
+            waiting->RefreshWaitingRoom();
+        else
+            DlgWaiting::FailChangedUserPos();
+    }
+}
+
+void CGameSession::HandleGameMatchCanceled(INetPacket&)
+{
+    DataFromServer::instance()->Note("ClearTeamsForReturnRoom");
+    if (DlgWaiting* waiting = WaitingRoom()) {
+        waiting->EnterState(!g_bObserverMode);
+        waiting->Show(true);
+    }
+}
+
+void CGameSession::SendCheckReady(bool ready)
+{
+    Send(2410, uint8_t(ready ? 1 : 0));
+}
+
+void CGameSession::SendReadyInPlayGround()
+{
+    Send(2413);
+}
+
+void CGameSession::SendGameRoomInvite()
+{
+    Send(2414, uint8_t(1));
+}
+
+void CGameSession::HandleGameRoomInvite(INetPacket& p)
+{
+    uint8_t result = 0;
+    p >> result;
+    if (!LGM::s_instance || !CGM::s_instance)
+        return;
+    Game* game = Game::getInstance();
+    const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;
+    ShowChatLine(101, cur ? cur->m_userId : _UserId(), m_client.GetCurUserName(),
+                 sessionui::UiText(result ? 656 : 657));
+}

@@ -1,0 +1,314 @@
+// Game modes, teams and matching: what the platform client reports, forwarded to the lobby's
+// data holder and shown as notices and chat lines.
+#include "Game/Network/CGameSession.h"
+
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/strings/TextFiller.h"
+#include "base/thread/Logger.h"
+#include "vkrn_client/User.h"
+
+int g_days_judge_guild_member = 0;
+
+using namespace sessionui;
+
+namespace {
+
+DataFromServer& Data()
+{
+    return *DataFromServer::instance();
+}
+
+// The UI text of a result from a table of (result, text); the last row is every other result.
+struct ResultText {
+    int result;
+    int text;
+};
+template <size_t N>
+int TextFor(int result, const ResultText (&rows)[N])
+{
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (rows[i].result == result)
+            return rows[i].text;
+    return rows[N - 1].text;
+}
+
+// Back in the room after a failed match.
+void WaitingRoomBackToRoom()
+{
+    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
+        Data().Note("ClearMatchTeams");
+        waiting->EnterState(1);
+    }
+}
+
+int IntAttr(const RoomAttributes& attrs, unsigned key, bool* present = nullptr)
+{
+    auto it = attrs.find(key);
+    const bool has = it != attrs.end() && it->second.m_type != 0;
+    if (present)
+        *present = has;
+    return has ? it->second.m_int : 0;
+}
+
+} // namespace
+
+void CGameSession::OnQueryGameModeUserCountRet(int result, const std::vector<GameModeUserCount>& counts)
+{
+    if (result != 0)
+        return;
+    Data().m_modeCountsValid = true;
+    Data().m_modeCounts = counts;
+}
+
+void CGameSession::OnEnterGameModeRet(int result, const GameInfo&, const ObjAttrs&)
+{
+    if (result == 0)
+        Data().Note("UpdateCurUserAttrs");
+}
+
+void CGameSession::OnUpdateGameModeInfo(const GameInfo&, const std::vector<GameUserInfo>&, uint32_t, uint32_t)
+{
+    Data().Note("FillNewGameUsers");
+}
+
+void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
+{
+    LOG_E("%s", logLine);
+    std::string text;
+    if (result == 38)
+        text = FillText(UiText(1480).c_str(), {g_days_judge_guild_member}, 255);
+    else
+        text = UiText(result == 37 ? 1479 : 1420);
+    ShowNotice(text);
+    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
+        Data().Note("ClearMatchTeams");
+        waiting->EnterState(1);
+        waiting->Show(true);
+    }
+}
+
+void CGameSession::OnQuickPlayRet(int result)
+{
+    if (result == 0)
+        Data().m_curPlayerStatus = 1;
+    else
+        OnMatchingStartFailed(result, "OnQuickPlayRet: Some errors");
+}
+
+void CGameSession::OnStartMatchingRet(int result)
+{
+    if (result == 0)
+        Data().m_curPlayerStatus = 1;
+    else
+        OnMatchingStartFailed(result, "OnStartMatchingRet: Some errors");
+}
+
+void CGameSession::OnTeamMatching(uint32_t)
+{
+    DlgWaiting* waiting = WaitingRoom();
+    if (!waiting)
+        return;
+    if (Game* game = Game::getInstance())
+        game->m_forMatching = true;
+    waiting->EnterState(2);
+    waiting->Show(true);
+    if (auto* modes = LobbyDlg<DlgNewGameMode>(38); modes && modes->IsShow())
+        modes->Show(false);
+}
+
+void CGameSession::OnTeamMatchResult(int result, const std::vector<TeamInfo>&)
+{
+    DlgWaiting* waiting = WaitingRoom();
+    if (result == 0) {
+        if (waiting && waiting->IsShow() && waiting->m_state >= 1) {
+            Data().Note("UpdateMatchTeams");
+            waiting->EnterState(3);
+            waiting->Show(true);
+        }
+        return;
+    }
+    static const ResultText kTexts[] = {{6, 1417}, {33, 1418}, {34, 1419}, {0, 1420}};
+    ShowNotice(UiText(TextFor(result, kTexts)));
+    WaitingRoomBackToRoom();
+}
+
+void CGameSession::OnTeamCreateRoomResult(int result, const RoomProperty& room)
+{
+    if (result == 0) {
+        JoinGamePlayRoom(room.m_roomId, false, false);
+        return;
+    }
+    WaitingRoomBackToRoom();
+    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow())
+        waiting->Show(true);
+}
+
+void CGameSession::OnLeaveTeamRet(int)
+{
+    Data().m_team.clear();
+    Data().Note("ClearAllTeams");
+}
+
+void CGameSession::OnTeamUpdate(const TeamInfo& team)
+{
+    Data().m_team.clear();
+    for (const TeamMemberInfo& m : team.m_members)
+        Data().m_team.push_back(m.m_userId);
+    Data().Note("UpdateOurTeamInfo");
+}
+
+void CGameSession::OnUserJoinTeam(const TeamMemberInfo& member)
+{
+    Data().m_team.push_back(member.m_userId);
+}
+
+void CGameSession::OnTeamLeaderChanged(const vkrn::User&)
+{
+    Data().Note("ChangeTeamLeader");
+}
+
+void CGameSession::OnTeamMemberStatusChanged(const vkrn::User&, TEAM_MEMBER_STATUS)
+{
+    Data().Note("ChangeTeamMemberStatus");
+}
+
+void CGameSession::OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON reason)
+{
+    const bool me = user.m_userId == m_client.GetCurUser().m_userId;
+    auto removeMember = [&] {
+        auto& team = Data().m_team;
+        team.erase(std::remove(team.begin(), team.end(), user.m_userId), team.end());
+    };
+    if (me) {
+        if (reason == MEMBER_LEAVE_KICKED && LGM::s_instance && CGM::s_instance)
+            ShowNotice(UiText(1339));
+        Data().m_team.clear();
+        Data().Note("ClearAllTeams");
+        if (reason == MEMBER_LEAVE_KICKED)
+            if (DlgWaiting* waiting = WaitingRoom())
+                waiting->BeKickedOutFromTeam();
+        return;
+    }
+    ShowChatLine(200, user.m_userId, user.GetName(), UiText(reason == MEMBER_LEAVE_KICKED ? 1341 : 1423));
+    removeMember();
+    if (reason != MEMBER_LEAVE_KICKED)
+        Data().Note("RemovePlayerFromMatchResult");
+}
+
+void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
+{
+    if (!CGM::s_instance)
+        return;
+    if (result == 0) {
+        ShowChatLine(101, invitee.m_userId, invitee.GetName(), UiText(656));
+        return;
+    }
+    if (result == 4 || result == 15 || result == 16) {
+        if (Game* game = Game::getInstance())
+            game->Note(result == 15 ? "VersionNotMatch 1" : "VersionNotMatch 0");
+        return;
+    }
+    static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {22, 1410}, {32, 1415},
+                                        {36, 1475}, {39, 1577}, {40, 1578}, {0, 1476}};
+    ShowNotice(UiText(TextFor(result, kTexts)));
+}
+
+void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM_INVITE_REPLY_REASON)
+{
+    if (!CGM::s_instance)
+        return;
+    if (user.m_userId != m_client.GetCurUser().m_userId)
+        ShowChatLine(200, user.m_userId, user.GetName(), UiText(accepted ? 520 : 519));
+    else
+        ShowChatLine(200, user.m_userId, user.GetName(),
+                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}));
+}
+
+void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo&)
+{
+    if (result != 0) {
+        static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {21, 1416}, {32, 1415},
+                                            {36, 1475}, {40, 1579}, {0, 1477}};
+        ShowNotice(UiText(TextFor(result, kTexts)));
+        return;
+    }
+    if (CGM::s_instance)
+        ShowChatLine(200, inviter.m_userId, inviter.GetName(),
+                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}));
+    if (!accepted)
+        return;
+    if (Game* game = Game::getInstance()) {
+        game->SetMatchState(true);
+        game->Note("BackToGameStart");
+    }
+    if (LGM* lgm = LGM::s_instance.get()) {
+        if (DlgWaiting* waiting = WaitingRoom())
+            waiting->EnterState(1);
+        lgm->SetCurDlg(29, true);
+    }
+}
+
+void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName, const GameInfo& info)
+{
+    if (m_gameRoom.m_roomId || !CGM::s_instance)
+        return;
+    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
+        return;
+    const std::string text = FillText(UiText(513).c_str(), {std::to_string(info.m_gameId)});
+    ShowChatLine(2, inviter, inviterName, std::string(inviterName ? inviterName : "") + text);
+}
+
+void CGameSession::OnChangeGameModeRet(int result)
+{
+    if (result != 0 || !LGM::s_instance)
+        return;
+    const GameInfo& info = DataFromServer::instance()->m_curGame;
+    bool isInt = false;
+    const int m = IntAttr(info.m_attrs, 2, &isInt);
+    const int k = info.m_kind;
+    const bool matching = !isInt || m <= 2 || m == 4 || m == 5 || m == 17 || m == 18 || m == 21 || m == 24 ||
+                          m == 31 || (m >= 34 && m <= 38) || m > 41 || ((m == 3 || m == 6 || m == 22) && k == 2);
+    auto* modes = LobbyDlg<DlgNewGameMode>(38);
+    if (!matching) {
+        if (modes)
+            modes->Show(false);
+        if (DlgWaiting* waiting = WaitingRoom()) {
+            waiting->SetLastDlg(modes);
+            waiting->EnterState(1);
+            waiting->Show(true);
+        }
+        return;
+    }
+    if (!modes)
+        return;
+    ObjAttrs attrs;
+    attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(m_characterGuid));
+    m_client.StartMatching(info, attrs);
+}
+
+void CGameSession::OnGameModeChanged(const GameInfo& info)
+{
+    DataFromServer::instance()->m_curGame = info;
+}
+
+void CGameSession::OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStreamBuffer& data)
+{
+    uint64_t guid = 0;
+    data >> guid;
+    auto* player = new Player(0x480A);
+    player->m_guid = guid;
+    player->LoadFromCharacterListPacket(data);
+    player->m_playGround = nullptr;
+    player->Init();
+    WaitingRoomViewModel::instance()->AddViewFish(player, true);
+}
+
+void CGameSession::OnExistsUnfinishedGame(int result, const GameInfo&, const std::vector<TeamInfo>&,
+                                          const RoomProperty&)
+{
+    if (Game* game = Game::getInstance())
+        game->Note(result == 0 ? "SetUnfinishedGameInfo" : "NoUnfinishedGame");
+}

@@ -1,0 +1,83 @@
+// The game packets this client reads: operation code (or range of codes) to handler. Codes
+// missing here are dropped; features add their rows.
+#include "Game/Network/CGameSession.h"
+
+#include "base/utils/Fatal.h"
+
+namespace {
+
+struct HandlerRow {
+    uint16_t first;
+    uint16_t last;
+    CGameSession::PacketHandler handler;
+};
+
+// Codes the server sends that the client accepts and ignores.
+const uint16_t kEmptyBodyCodes[] = {
+    23,   26,   27,   34,   49,   51,   52,   54,   577,  578,  586,  587,  588,  658,  659,  661,  663,
+    664,  705,  707,  770,  774,  776,  777,  779,  780,  805,  815,  817,  820,  823,  1026, 1043, 1047,
+    1048, 1052, 1053, 1054, 1289, 1291, 1292, 1294, 1295, 1296, 1297, 1298, 1299, 1300, 1301, 1302, 1303,
+    1304, 1549, 1553, 1554, 1556, 1560, 1561, 1562, 1563, 1565, 1567, 1797, 1799, 1801, 1802, 1803, 2421,
+};
+
+} // namespace
+
+// The handlers are protected members: the table lives in the class's own scope.
+struct CGameSessionRows : CGameSession {
+    static const std::vector<HandlerRow>& Rows()
+    {
+        static const std::vector<HandlerRow> rows = {
+            {5, 5, &CGameSessionRows::HandleKicked},
+            {7, 7, &CGameSessionRows::HandleHelloClient},
+            {18, 18, &CGameSessionRows::HandleLoginResp},
+            {20, 20, &CGameSessionRows::HandleLogoutResp},
+            {22, 22, &CGameSessionRows::HandleLoginQueueUpdate},
+            {36, 36, &CGameSessionRows::HandleCharacterDelete},
+            {38, 38, &CGameSessionRows::HandleCharacterListResp},
+            {40, 40, &CGameSessionRows::HandleCharacterLoginResp},
+            {42, 42, &CGameSessionRows::HandleCharacterLogoutResp},
+            {43, 43, &CGameSessionRows::HandleCharacterLoadMap},
+            {45, 45, &CGameSessionRows::HandleCharacterEnterMapResp},
+            {46, 46, &CGameSessionRows::HandleCharacterLeaveMapResp},
+            {47, 47, &CGameSessionRows::HandleGameRoomMember},
+            {92, 92, &CGameSessionRows::HandleAccountCharacterAppearence},
+            {93, 93, &CGameSessionRows::HandleAccountAddCharacter},
+            {95, 95, &CGameSessionRows::HandleMapList},
+            {99, 99, &CGameSessionRows::HandleRoomPlayerReady},
+            {100, 100, &CGameSessionRows::HandleRoomReady},
+            {101, 101, &CGameSessionRows::HandleRoomInfo},
+            {109, 109, &CGameSessionRows::HandleChangeRoomSeat},
+            {131, 131, &CGameSessionRows::HandleGetAccountCharacters},
+            {164, 164, &CGameSessionRows::HandleGameMatchCanceled},
+            {257, 257, &CGameSessionRows::HandleGError},
+            {265, 265, &CGameSessionRows::HandlePlayerAttributeRespon},
+            {336, 344, &CGameSessionRows::HandlePlayerMovement},
+            {514, 520, &CGameSessionRows::HandleObjectCombat},
+            {522, 523, &CGameSessionRows::HandleObjectCombat},
+            {592, 592, &CGameSessionRows::HandleSpellTeleport},
+            {593, 593, &CGameSessionRows::HandleSpellCharge},
+            {594, 595, &CGameSessionRows::HandleSpellEat},
+            {1536, 1536, &CGameSessionRows::HandleTeleport},
+            {1540, 1540, &CGameSessionRows::HandlePlayerRevive},
+            {2369, 2369, &CGameSessionRows::HandleServerInfo},
+            {2371, 2372, &CGameSessionRows::HandleAchievement},
+            {2415, 2415, &CGameSessionRows::HandleGameRoomInvite},
+        };
+        return rows;
+    }
+    static PacketHandler Empty() { return &CGameSessionRows::HandleEmptyBody; }
+};
+
+void CGameSession::InitPacketHandlerTable()
+{
+    m_handlers.fill(nullptr);
+    for (uint16_t code : kEmptyBodyCodes)
+        m_handlers[code] = CGameSessionRows::Empty();
+    for (const HandlerRow& row : CGameSessionRows::Rows()) {
+        REEF_CHECK(row.first <= row.last && row.last < kHandlerCount, "handler row %u-%u", row.first, row.last);
+        for (unsigned code = row.first; code <= row.last; ++code) {
+            REEF_CHECK(!m_handlers[code], "two handlers for code %u", code);
+            m_handlers[code] = row.handler;
+        }
+    }
+}

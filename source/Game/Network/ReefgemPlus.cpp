@@ -1,0 +1,44 @@
+#include "Game/Network/ReefgemPlus.h"
+
+#include "Game/app/SessionStandins.h"
+#include "base/thread/Logger.h"
+
+ReefgemPlus::ReefgemPlus() : m_client(false)
+{
+    m_client.AddObserver(this);
+}
+
+ReefgemPlus::~ReefgemPlus()
+{
+    LOG_N("ReefgemPlus::~ReefgemPlus(): this[%p]\n", static_cast<void*>(this));
+    m_client.RemoveObserver(this);
+}
+
+int ReefgemPlus::SearchRoom(const RoomSearchAttributes& attributes, unsigned a, unsigned b, unsigned page)
+{
+    return m_client.SearchRoom(attributes, a, b, page);
+}
+
+int ReefgemPlus::SearchRoomByUserName(const char* name, unsigned page)
+{
+    if (!name || !*name)
+        return 0;
+    return m_client.SearchRoomByUserName(std::vector<std::string>{name}, page);
+}
+
+int ReefgemPlus::SearchRoomByFriends(unsigned page)
+{
+    return m_client.SearchRoomByFriends(page);
+}
+
+int ReefgemPlus::EnterGameMode(const GameInfo& info, const ObjAttrs& attrs)
+{
+    DataFromServer::instance()->m_curGame = info;
+    return m_client.EnterGameMode(info, attrs);
+}
+
+int ReefgemPlus::LeaveGameMode(const GameInfo& info)
+{
+    DataFromServer::instance()->m_curGame = GameInfo();
+    return m_client.LeaveGameMode(info);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// Least forms of what the game session calls in subsystems not built yet: the interrupt
+// messages, the lobby's data holder and fish view, and the actors a map load makes. Each
+// records what it is asked so the session's effects can be checked; the subsystems' own code
+// replaces them.
+#include "Game/app/SceneStandins.h"
+#include "base/proto/GameRecords.h"
+#include "base/proto/RoomRecords.h"
+#include "base/proto/UserId.h"
+#include "base/thread/Singleton.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class IStreamBuffer;
+class INetPacket;
+struct ItemPrototype;
+namespace vkrn {
+class User;
+}
+
+// The default wait time-out (ms).
+extern int g_iOverTime;
+
+// Stands for the interrupt manager: each message is recorded by name (with its argument).
+class InterruptMgr : public Singleton<InterruptMgr> {
+public:
+    // Starts a wait under key that times out after g_iOverTime.
+    void SetOverTimeUIWait(int key, bool withIndicator);
+    // The key of a wait of this manager (its address plus the step).
+    int Key(int step) const { return static_cast<int>(reinterpret_cast<uintptr_t>(this) & 0x3FFFFFFF) + step; }
+    void Show(const std::string& message) { m_shown.push_back(message); }
+    void LoginOverTime() { Show("LoginOverTime"); }
+
+    std::vector<std::string> m_shown;
+};
+
+// Stands for the lobby's data holder of games, teams and matching: it keeps the current game
+// and records the team calls.
+class DataFromServer : public Singleton<DataFromServer> {
+public:
+    bool IsInCurTeam(const _UserId& id) const;
+    void Note(const std::string& call) { m_calls.push_back(call); }
+
+    GameInfo m_curGame;
+    std::vector<_UserId> m_team;
+    std::vector<GameModeUserCount> m_modeCounts;
+    bool m_modeCountsValid = false;
+    int m_curPlayerStatus = 0;
+    std::vector<std::string> m_calls;
+};
+
+class Player;
+// Stands for the waiting room's fish view: it keeps the fish it is given.
+class WaitingRoomViewModel : public Singleton<WaitingRoomViewModel> {
+public:
+    ~WaitingRoomViewModel() override { Clear(); }
+    void Clear();
+    void AddViewFish(Player* player, bool);
+    void RemoveViewFish(unsigned long long guid);
+    Player* GetViewFish(unsigned long long guid) const;
+
+    std::vector<Player*> m_fish;
+};
+
+// An item as a room member's list shows it.
+class Item {
+public:
+    virtual ~Item() = default;
+    const ItemPrototype* GetProto() const { return m_proto; }
+
+    const ItemPrototype* m_proto = nullptr;
+    uint64_t m_guid = 0;
+    int32_t m_stack = 1;
+};
+
+// A unit of the match: its object id, kind word (update value 0) and position.
+class Unit : public SubstanceObject {
+public:
+    explicit Unit(uint32_t kind);
+    ~Unit() override;
+    uint64_t GetGUID() const { return m_guid; }
+    void SetGUID(uint64_t guid);
+    void SetPosition(float x, float y, float z) { m_position = {x, y, z}; }
+    void SetActive(bool active) { m_active = active; }
+    void SetU32Value(size_t index, uint32_t value);
+
+    uint64_t m_guid = 0;
+    bool m_active = false;
+    bool m_visible = true;
+    float m_rotateY = 0;
+    eng::core::vector3d<float> m_direction;
+    int m_teleports = 0;
+    int m_revives = 0;
+};
+
+// A player's fish: its character record is the appearance bytes that follow its id.
+class Player : public Unit {
+public:
+    explicit Player(uint32_t kind) : Unit(kind) {}
+    // Reads the character record: name, race, level (value 3) and values 4 and 5.
+    void LoadFromCharacterListPacket(IStreamBuffer& p);
+    void Init() { m_inited = true; }
+    void PreTeleport() { ++m_teleports; }
+
+    uint32_t m_race = 0;
+    void* m_playGround = nullptr;
+    bool m_inited = false;
+};
+
+// The local player's fish.
+class Hero : public Player {
+public:
+    explicit Hero(uint32_t kind) : Player(kind) {}
+    void LoadFromCharacterStatsPacket(INetPacket& p);
+    uint32_t m_mapId = 0;
+    std::vector<uint32_t> m_stats;
+};
+
+
+// Stands for the menu bar's floating money changes: recorded as "kind delta delay".
+class MenuBar {
+public:
+    static void ShowMoneyChange(int kind, int delta, int delay)
+    {
+        if (delta != 0)
+            s_changes.push_back(std::to_string(kind) + " " + std::to_string(delta) + " " + std::to_string(delay));
+    }
+    static inline std::vector<std::string> s_changes;
+};
+
+// Stands for the overlay's goods screen: the trophy changes it shows ("up value").
+class DlgObtainGoods : public Singleton<DlgObtainGoods> {
+public:
+    void ShowObtainTrophy(bool up, int value) { m_trophies.push_back((up ? "up " : "down ") + std::to_string(value)); }
+    std::vector<std::string> m_trophies;
+};

@@ -1,0 +1,52 @@
+#include "Game/strings/TextFiller.h"
+
+#include <cstring>
+#include <vector>
+
+std::string TextValue::Render(char conversion) const
+{
+    if (m_kind == kText)
+        return conversion == 's' ? std::string(m_text) : std::string(m_text);
+    if (conversion == 'u')
+        return std::to_string(static_cast<unsigned>(m_int));
+    if (conversion == 'd')
+        return std::to_string(static_cast<int>(m_int));
+    return std::to_string(m_int);
+}
+
+std::string FillText(const char* text, std::initializer_list<TextValue> values, size_t maxBytes)
+{
+    std::string out;
+    if (!text)
+        return out;
+    const TextValue* next = values.begin();
+    for (const char* p = text; *p && out.size() < maxBytes; ++p) {
+        if (p[0] != '%') {
+            out += *p;
+            continue;
+        }
+        const char c = p[1];
+        if (c == '%') {
+            out += '%';
+            ++p;
+        } else if ((c == 'd' || c == 's' || c == 'u') && next != values.end()) {
+            out += (next++)->Render(c);
+            ++p;
+        } else {
+            out += '%';
+        }
+    }
+    if (out.size() > maxBytes)
+        out.resize(maxBytes);
+    return out;
+}
+
+size_t FillText(char* out, size_t size, const char* text, std::initializer_list<TextValue> values)
+{
+    if (!out || size == 0)
+        return 0;
+    const std::string filled = FillText(text, values, size - 1);
+    std::memcpy(out, filled.data(), filled.size());
+    out[filled.size()] = 0;
+    return filled.size();
+}

@@ -1,0 +1,585 @@
+// The game session: dispatch, the send path, kicks, rooms, the login and join road, characters
+// and map loading, and the callbacks of modes and users.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/data/ItemRows.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/strings/TextFiller.h"
+#include "support/PacketRecordWriter.h"
+#include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
+#include "vkrn_client/User.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace {
+
+using testkit::BodyWriter;
+
+struct Sent {
+    uint16_t code;
+    std::string body;
+};
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        interrupts = InterruptMgr::newInstance();
+        UIWaitMgr::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+        };
+        session->m_client.GetCurUser().m_userId = "10001";
+        LGM::s_msgDelay = 0;
+    }
+    void TearDown() override
+    {
+        Drop<CGameSession>();
+        Drop<InterruptMgr>();
+        Drop<UIWaitMgr>();
+        Drop<WaitingRoomViewModel>();
+        Drop<DataFromServer>();
+        Drop<Aquarium>();
+        Drop<CGM>();
+        Drop<DlgObtainGoods>();
+        MenuBar::s_changes.clear();
+        delete game;
+        LGM::s_msgDelay = 0;
+        g_bObserverMode = false;
+    }
+    template <class T>
+    static void Drop()
+    {
+        if (T* p = T::s_instance.get()) {
+            T::s_instance = nullptr;
+            delete p;
+        }
+    }
+    // Hands a packet with that code and body to the session.
+    void Receive(uint16_t code, const std::string& body)
+    {
+        CNetPacket<256> p(code);
+        p.Append(body.data(), body.size());
+        session->HandlePacket(&p);
+    }
+    std::vector<std::string> Shown() const { return interrupts->m_shown; }
+    static std::string UserIdBytes(const char* id)
+    {
+        CNetPacket<64> p;
+        _UserId(id).pack(p);
+        return std::string((const char*)p.Data(), p.Size());
+    }
+    static vkrn::User User(const char* id)
+    {
+        vkrn::User u;
+        u.m_userId = id;
+        return u;
+    }
+
+    testkit::UiStrings strings{2000};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    InterruptMgr* interrupts = nullptr;
+    std::vector<Sent> sent;
+};
+
+// ---- dispatch ----
+
+TEST_F(GameSessionTest, TheTableEndsAt2443AndSharedRangesSkip521)
+{
+    EXPECT_EQ(nullptr, session->GetHandler(2444));
+    EXPECT_EQ(nullptr, session->GetHandler(60000));
+    EXPECT_EQ(session->GetHandler(520), session->GetHandler(522));
+    EXPECT_NE(nullptr, session->GetHandler(520));
+    EXPECT_EQ(nullptr, session->GetHandler(521));
+    EXPECT_NE(nullptr, session->GetHandler(1298));
+    EXPECT_EQ(session->GetHandler(1298), session->GetHandler(1301));
+    // Unknown, past-the-table and empty-body codes are consumed without effect.
+    for (uint16_t code : {521, 2444, 4095, 23, 1567})
+        Receive(code, "\x01\x02\x03");
+    EXPECT_TRUE(sent.empty());
+}
+
+// Every prefix of a full body is read with defaults for the missing tail.
+TEST_F(GameSessionTest, EveryPrefixOfABodyIsHandled)
+{
+    session->m_gameRoom.m_roomId = 5;
+    const std::pair<uint16_t, std::string> bodies[] = {
+        {43, BodyWriter().u16(3).f32(1).f32(2).f32(3).u8(1).u8(1).str()},
+        {101, BodyWriter().i32(4).i32(2).u8(1).i32(6).i32(0x7FFE).i32(3).str()},
+        {1540, BodyWriter().i64(5).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(7).i32(8).i32(10).i32(11).str()},
+        {99, BodyWriter().u8(1).i32(2).raw(UserIdBytes("7")).u8(1).raw(UserIdBytes("8")).u8(0).str()},
+        {36, BodyWriter().i32(20482).i32(1).u32(5).u8(1).str()},
+        {2369, BodyWriter().text("hello").u8(1).u8(0).str()},
+    };
+    for (const auto& [code, body] : bodies)
+        for (size_t n = 0; n <= body.size(); ++n)
+            Receive(code, body.substr(0, n));
+    EXPECT_EQ("hello", game->m_warning);
+}
+
+// ---- sending ----
+
+TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
+{
+    session->m_characterGuid = 0x480A00000007ULL;
+    game->m_loadedMapId = 12;
+    game->m_mapFlagA = 1;
+    const std::string longName(20000, 'n');
+    const struct {
+        std::function<void()> send;
+        uint16_t code;
+        std::string body;
+    } rows[] = {
+        {[&] { session->SendChangeRoomSeat(2); }, 108, BodyWriter().u32(3).str()},
+        {[&] { session->SendCheckReady(true); }, 2410, BodyWriter().u8(1).str()},
+        {[&] { session->SendReadyInPlayGround(); }, 2413, ""},
+        {[&] { session->SendGameRoomInvite(); }, 2414, BodyWriter().u8(1).str()},
+        {[&] { session->SendSelectCharacter(0); }, 39, BodyWriter().i64(0x480A00000007LL).str()},
+        {[&] { session->SendSelectCharacter(9); }, 39, BodyWriter().i64(9).str()},
+        {[&] { session->SendLogoutCharacter(9); }, 41, BodyWriter().i64(9).str()},
+        {[&] { session->SendLoadMapFinish(); }, 44, BodyWriter().u16(12).u8(1).u8(0).str()},
+        {[&] { session->SendGetOtherAccountCharacters("42", 3); }, 130, BodyWriter().raw(UserIdBytes("42")).i32(3).str()},
+        {[&] { session->SendCreateCharacter("Fin", 1, 2, 3, 4, 5, 6, 7); }, 33,
+         BodyWriter().text("Fin").u8(1).u8(2).u16(3).u8(4).u8(5).u8(6).u8(7).str()},
+        {[&] { session->SendCreateCharacter(longName.c_str(), 1, 2, 3, 4, 5, 6, 7); }, 33,
+         BodyWriter().text(longName.substr(0, 10240)).u8(1).u8(2).u16(3).u8(4).u8(5).u8(6).u8(7).str()},
+        {[&] { session->SendCompleteNewbieQuest("1", 869); }, 103, BodyWriter().u32(869).str()},
+    };
+    for (const auto& row : rows) {
+        sent.clear();
+        row.send();
+        ASSERT_EQ(1u, sent.size()) << row.code;
+        EXPECT_EQ(row.code, sent[0].code);
+        EXPECT_EQ(row.body, sent[0].body) << row.code;
+    }
+    sent.clear();
+    session->SendCompleteNewbieQuest("1", 754);
+    EXPECT_TRUE(sent.empty());
+}
+
+// ---- kicks ----
+
+TEST_F(GameSessionTest, KicksKeepTheMatchOnlyForTheirCodesWithAHeroInTheMap)
+{
+    const struct {
+        int code;
+        bool hero;
+        bool inMapAfter;
+        int msgDelay;
+    } rows[] = {
+        {0x3105, true, true, 0},  {0x3107, true, true, 0},  {0x3105, false, false, 1},
+        {0x3103, true, false, 2}, {0x3102, true, false, 1}, {0, true, false, 1},
+    };
+    for (const auto& row : rows) {
+        session->m_gameRoom.m_roomId = 1;
+        if (row.hero)
+            Receive(43, BodyWriter().u16(1).f32(0).f32(0).f32(0).str());
+        else
+            session->ReleaseHero();
+        session->m_inMap = true;
+        LGM::s_msgDelay = 0;
+        game->m_bLogout = false;
+        Receive(5, BodyWriter().i32(row.code).str());
+        EXPECT_EQ(row.inMapAfter, session->m_inMap) << row.code;
+        EXPECT_EQ(row.msgDelay, LGM::s_msgDelay) << row.code;
+        EXPECT_EQ(row.msgDelay != 0, game->m_bLogout) << row.code;
+    }
+}
+
+TEST_F(GameSessionTest, APurchaseRecordSurvivesAReload)
+{
+    testkit::TempDir dir;
+    Game::SetDocumentDirectory(dir.path());
+    LGM::ReleaseLocalConfig();
+    EXPECT_FALSE(DidInAppPurchaseTransactionSubmit(""));
+    EXPECT_FALSE(DidInAppPurchaseTransactionSubmit("tx-1"));
+    SaveInAppPurchaseTransaction("tx-1");
+    LGM::ReleaseLocalConfig();
+    LGM::_LoadLocalConfig();
+    EXPECT_TRUE(DidInAppPurchaseTransactionSubmit("tx-1"));
+    EXPECT_FALSE(DidInAppPurchaseTransactionSubmit("tx-2"));
+    LGM::ReleaseLocalConfig();
+    Game::SetDocumentDirectory("");
+}
+
+// ---- rooms ----
+
+TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
+{
+    GameRoom& room = session->m_aquariumRoom;
+    // No record yet: one is made and given to the game.
+    room.AddUser(User("10001"));
+    GameRoomUser* mine = game->GetCurUser();
+    ASSERT_NE(nullptr, mine);
+    EXPECT_EQ(mine, room.m_self);
+    room.AddUser(User("20002"));
+    room.Reset();
+    EXPECT_EQ(nullptr, room.m_self);
+    EXPECT_TRUE(room.m_users.empty());
+    EXPECT_EQ(mine, game->GetCurUser());
+    // The same id: the record is kept, its item counters cleared.
+    mine->m_itemCount1 = 4;
+    mine->m_level = 9;
+    room.AddUser(User("10001"));
+    EXPECT_EQ(0, mine->m_itemCount1);
+    EXPECT_EQ(9, mine->m_level);
+    room.RemoveUser(User("10001"));
+    EXPECT_EQ(nullptr, room.m_self);
+    EXPECT_EQ(mine, game->GetCurUser());
+    // Another account's record is reset and takes the new id.
+    session->m_client.GetCurUser().m_userId = "30003";
+    room.AddUser(User("30003"));
+    EXPECT_EQ(mine, room.m_self);
+    EXPECT_EQ(0, mine->m_level);
+    EXPECT_EQ(_UserId("30003"), mine->m_userId);
+}
+
+TEST_F(GameSessionTest, UserIdsByIndexAreBounded)
+{
+    session->m_gameRoom.AddUser(User("20002"));
+    EXPECT_EQ(_UserId("20002"), session->GetUserUidByIndex(0));
+    EXPECT_TRUE(session->GetUserUidByIndex(1).empty());
+    EXPECT_TRUE(session->GetUserUidByIndex(-1).empty());
+}
+
+TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
+{
+    std::vector<ItemPrototype> protos(6);
+    for (size_t i = 0; i < protos.size(); ++i) {
+        protos[i].id = (uint32_t)i;
+        protos[i].subKind = (uint32_t)(i % 2);
+        protos[i].kind = i < 3 ? 3 : 1;
+        protos[i].c4_13[8] = i == 5 ? 1 : 0; // inventory type 1 is equipment
+        protos[i].c4_13[4] = (uint32_t)(i % 3);
+    }
+    std::vector<GameRoomUserItem*> items;
+    std::mt19937 rng(7);
+    for (int n = 0; n < 200; ++n) {
+        auto* r = new GameRoomUserItem();
+        if (n % 17) {
+            r->m_item = new Item();
+            r->m_item->m_guid = rng() % 50;
+            r->m_item->m_proto = n % 11 ? &protos[rng() % protos.size()] : nullptr;
+        }
+        items.push_back(n % 23 ? r : (delete r, nullptr));
+    }
+    GameRoomUserItem order;
+    std::sort(items.begin(), items.end(), std::cref(order));
+    for (size_t i = 0; i + 1 < items.size(); ++i)
+        EXPECT_FALSE(order(items[i + 1], items[i]));
+    // Missing records and items go last.
+    EXPECT_TRUE(items.back() == nullptr || items.back()->m_item == nullptr);
+    for (GameRoomUserItem* r : items)
+        delete r;
+    // Two non-equipment items with equal kind columns: the larger object id first.
+    GameRoomUserItem a, b;
+    a.m_item = new Item();
+    b.m_item = new Item();
+    a.m_item->m_proto = b.m_item->m_proto = &protos[3];
+    a.m_item->m_guid = 9;
+    b.m_item->m_guid = 4;
+    EXPECT_TRUE(order(&a, &b));
+    EXPECT_FALSE(order(&b, &a));
+}
+
+// ---- login, search and join ----
+
+TEST_F(GameSessionTest, LoginFailuresShowTheirMessage)
+{
+    const std::pair<int, const char*> rows[] = {
+        {2, "WrongPara"},       {4, "VersionLow"},        {49, "ConnectHttpFailed"},
+        {50, "ConnectGameLobbyFailed"}, {65, "SeverMaintain"}, {8467, "UserNotExist"},
+        {8468, "InvideUidToken"}, {8469, "InvideUidToken"}, {8513, "UserFull"}, {77, nullptr},
+    };
+    for (const auto& [code, message] : rows) {
+        interrupts->m_shown.clear();
+        session->m_loginOk = true;
+        session->OnLoginRet(code);
+        EXPECT_FALSE(session->m_loginOk);
+        EXPECT_EQ(message ? std::vector<std::string>{message} : std::vector<std::string>{}, Shown()) << code;
+    }
+}
+
+TEST_F(GameSessionTest, SearchRepliesActOnPageZeroOnly)
+{
+    RoomProperty aquarium;
+    aquarium.m_roomId = 70;
+    aquarium.m_attrs[1].m_int = 1;
+    RoomProperty other = aquarium;
+    other.m_roomId = 71;
+    session->OnSearchRoomRet(0, {aquarium}, 7);
+    EXPECT_EQ(0u, session->m_aquariumRoom.m_roomId);
+    // The first room is joined; without a lobby the client refuses the request.
+    session->OnSearchRoomRet(0, {aquarium, other}, 0);
+    EXPECT_EQ(70u, session->m_aquariumRoom.m_roomId);
+    session->OnSearchRoomRet(0, {}, 0);
+    session->OnSearchRoomRet(3, {}, 0);
+    EXPECT_EQ((std::vector<std::string>{"SendMsgFailed", "JoinRoomFailed", "JoinRoomFailed"}), Shown());
+}
+
+TEST_F(GameSessionTest, JoinResultsKeepOrResetTheGameRoom)
+{
+    const struct {
+        int result;
+        bool keeps;
+        const char* message;
+    } rows[] = {
+        {8513, true, "RoomUserFull"},      {8498, true, "RoomUserFull"},   {51, true, "ConnectGameServerFailed"},
+        {10, false, "RoomNotExist"},       {12548, false, "RoomNotExist"}, {14, false, "CanNotJoinRoom"},
+        {15, false, "TargetVersionNotMatch 1"}, {99, false, "ConnectGameServerFailed"},
+    };
+    for (const auto& row : rows) {
+        interrupts->m_shown.clear();
+        session->m_gameRoom.m_roomId = 5;
+        g_bObserverMode = true;
+        session->OnJoinRoomRet(row.result, 5, USER_ROLE(0));
+        EXPECT_EQ(row.keeps ? 5u : 0u, session->m_gameRoom.m_roomId) << row.result;
+        EXPECT_EQ(std::vector<std::string>{row.message}, Shown()) << row.result;
+        EXPECT_FALSE(g_bObserverMode);
+    }
+}
+
+TEST_F(GameSessionTest, JoiningTheGameRoomSelectsTheCharacter)
+{
+    session->m_characterGuid = 77;
+    session->JoinGamePlayRoom(5, false, false);
+    session->OnJoinRoomRet(0, 5, USER_ROLE(0));
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(39, sent[0].code);
+    // A room that is neither is only logged.
+    sent.clear();
+    session->OnJoinRoomRet(0, 99, USER_ROLE(0));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(GameSessionTest, FollowSearchRefusalsComeInOrder)
+{
+    auto location = [](int kind, int mode, int a6) {
+        UserLocation l;
+        l.m_room.m_roomId = 9;
+        l.m_room.m_attrs[1].m_int = kind;
+        l.m_room.m_attrs[2].m_int = mode;
+        l.m_room.m_attrs[6].m_int = a6;
+        return l;
+    };
+    const struct {
+        UserLocation where;
+        const char* message;
+    } rows[] = {
+        {location(1, 0, 0), "SearchUserRoomFailed"}, {location(2, 17, 0), "CanNotJoinGame 1"},
+        {location(3, 0, 0), "CanNotJoinGame 5"},     {location(4, 24, 0), "CanNotJoinGame 6"},
+        {location(2, 24, 0), "CanNotJoinGame 4"},    {location(2, 5, 1), "CanNotJoinGame 0"},
+    };
+    for (const auto& row : rows) {
+        interrupts->m_shown.clear();
+        session->OnSearchRoomByUserRet(0, {row.where}, 0);
+        EXPECT_EQ(std::vector<std::string>{row.message}, Shown());
+    }
+    interrupts->m_shown.clear();
+    session->OnSearchRoomByUserRet(0, {location(2, 5, 0)}, 0);
+    EXPECT_EQ(9u, session->m_gameRoom.m_roomId);
+}
+
+TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
+{
+    Receive(95, BodyWriter().u32(0xFFFFFFFF).u32(3).u32(4).u8(1).str());
+    EXPECT_EQ((std::vector<int>{3, 4}), game->m_mapIds);
+}
+
+TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
+{
+    session->m_gameRoom.m_roomId = 3;
+    session->m_gameRoom.AddUser(User("7"));
+    Receive(99, BodyWriter().u8(1).i32(1000000).raw(UserIdBytes("7")).u8(1).raw(UserIdBytes("8")).u8(1).str());
+    EXPECT_EQ(1, session->m_gameRoom.GetGameRoomUser(_UserId("7"))->m_ready);
+    EXPECT_TRUE(game->m_allReady);
+    // A short room-information body keeps the defaults.
+    Receive(101, BodyWriter().i32(4).i32(2).u8(1).str());
+    EXPECT_EQ(8, g_waitingroom_max_player_num);
+    EXPECT_EQ(0, s_cur_chatChannelConfig);
+}
+
+// ---- characters and maps ----
+
+TEST_F(GameSessionTest, AGameServerLoginWithoutAResultFails)
+{
+    UIWaitMgr::s_instance->Begin(3);
+    Receive(18, "");
+    EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
+    interrupts->m_shown.clear();
+    Receive(18, BodyWriter().i32(16385).i32(5).str());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(GameSessionTest, CharacterLoginResults)
+{
+    Receive(40, BodyWriter().i32(16392).i64(5).str());
+    EXPECT_EQ(0u, session->m_characterGuid);
+    EXPECT_TRUE(Shown().empty());
+    Receive(40, BodyWriter().i32(16385).i64(5).str());
+    EXPECT_EQ(5u, session->m_characterGuid);
+    Receive(40, BodyWriter().i32(3).str());
+    EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
+}
+
+TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
+{
+    LGM* lgm = LGM::newInstance();
+    Aquarium* aquarium = Aquarium::newInstance();
+    const uint64_t kind = 0x480AULL << 32;
+    BodyWriter fish;
+    fish.u32(2).i64(int64_t(kind | 5)).text("A").u32(1).u32(1).u8(0).u8(0).i64(int64_t(kind | 6)).text("B").u32(1).u32(1).u8(0).u8(0);
+    CNetPacket<256> list(38);
+    list.Append(fish.str().data(), fish.str().size());
+    aquarium->InitAquariumFromCreatePacket(list);
+    session->m_characterGuid = kind | 5;
+    // Another result removes nothing but ends the wait.
+    UIWaitMgr::s_instance->Begin(36);
+    Receive(36, BodyWriter().i32(1).i32(1).u32(5).u8(1).str());
+    EXPECT_EQ(2u, aquarium->m_fish.size());
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting(36));
+    Receive(36, BodyWriter().i32(20482).i32(1).u32(5).u8(1).str());
+    EXPECT_EQ(1u, aquarium->m_fish.size());
+    EXPECT_EQ(kind | 6, session->m_characterGuid);
+    LGM::s_instance = nullptr;
+    delete lgm;
+}
+
+TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
+{
+    const std::string body = BodyWriter().u16(4).f32(1).f32(2).f32(3).u8(1).u8(0).str();
+    Receive(43, body);
+    EXPECT_EQ(nullptr, session->GetHero());
+    session->m_gameRoom.m_roomId = 2;
+    session->m_characterGuid = 0x480A00000001ULL;
+    Receive(43, body);
+    Hero* first = session->GetHero();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, ObjectMgr::GetHero());
+    EXPECT_EQ(4, game->m_curMapId);
+    EXPECT_TRUE(game->m_worldLoadPending);
+    Receive(43, body);
+    EXPECT_EQ(session->GetHero(), ObjectMgr::GetHero());
+    // The packets that reach the hero after a reload find the new one.
+    Receive(265, BodyWriter().u32(1).u32(2).str());
+    Receive(1540, BodyWriter().i64(0x480A00000001LL).f32(5).f32(6).f32(7).str());
+    EXPECT_EQ(6.f, session->GetHero()->m_position.Y);
+    session->ReleaseHero();
+    EXPECT_EQ(nullptr, ObjectMgr::GetHero());
+}
+
+TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
+{
+    Unit creature(0x180A);
+    creature.SetGUID(40);
+    Player fish(0x480A);
+    fish.SetGUID(41);
+    Receive(1536, BodyWriter().i64(40).u32(0).f32(9).f32(9).f32(9).f32(1).str());
+    EXPECT_EQ(0.f, creature.m_position.X);
+    Receive(1536, BodyWriter().i64(41).u32(0).f32(9).f32(8).f32(7).f32(1).str());
+    EXPECT_EQ(9.f, fish.m_position.X);
+    EXPECT_EQ(1, fish.m_teleports);
+}
+
+// ---- modes and users ----
+
+TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgMsgBox(cgm, "msgbox");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    const std::pair<int, std::string> rows[] = {{13, "ui1414"}, {22, "ui1410"}, {40, "ui1578"}, {2, "ui1476"}};
+    for (const auto& [result, text] : rows) {
+        session->OnTeamInviteRet(result, User("5"));
+        ASSERT_FALSE(box->GetQueue().empty());
+        EXPECT_EQ(text, box->GetQueue().back().text) << result;
+    }
+    const size_t notices = box->GetQueue().size();
+    session->OnTeamInviteRet(16, User("5"));
+    EXPECT_EQ(notices, box->GetQueue().size());
+    EXPECT_EQ("VersionNotMatch 0", game->m_sessionCalls.back());
+}
+
+TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
+{
+    DlgObtainGoods* goods = DlgObtainGoods::newInstance();
+    const ObjAttrValue three = ObjAttrValue::Make(ObjAttrValue::T_INT32, 3);
+    const ObjAttrValue five = ObjAttrValue::Make(ObjAttrValue::T_INT32, 5);
+    session->OnUserAttrUpdate("10001", 34, three, three);
+    session->OnUserAttrUpdate("10001", 33, three, five);
+    session->OnUserAttrUpdate("20002", 34, three, five);
+    EXPECT_TRUE(goods->m_trophies.empty());
+    session->OnUserAttrUpdate("10001", 34, five, three);
+    EXPECT_EQ(std::vector<std::string>{"down 3"}, goods->m_trophies);
+}
+
+TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)
+{
+    session->OnUpdateUserCurrency("10001", 5, 5, 0, 0);
+    EXPECT_TRUE(MenuBar::s_changes.empty());
+    game->m_dataOwner = "10001";
+    session->OnUpdateUserCurrency("20002", 5, 5, 0, 0);
+    EXPECT_TRUE(MenuBar::s_changes.empty());
+    session->OnUpdateUserCurrency("10001", 0, 7, 0, 0);
+    EXPECT_EQ(std::vector<std::string>{"0 7 10"}, MenuBar::s_changes);
+    MenuBar::s_changes.clear();
+    session->OnUpdateUserCurrency("10001", 2, 7, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"1 2 10", "0 7 1500"}), MenuBar::s_changes);
+}
+
+TEST_F(GameSessionTest, NotificationsCompleteTheirQuests)
+{
+    const std::pair<uint32_t, uint32_t> rows[] = {{1, 869}, {2, 870}, {3, 867}, {4, 872}, {5, 0}};
+    for (const auto& [type, quest] : rows) {
+        sent.clear();
+        session->OnNotification(type, ObjAttrs());
+        if (quest)
+            EXPECT_EQ(BodyWriter().u32(quest).str(), sent.at(0).body);
+        else
+            EXPECT_TRUE(sent.empty());
+    }
+}
+
+// ---- the text filler ----
+
+TEST(TextFillerTest, FillsOnlyItsThreeConversions)
+{
+    const struct {
+        const char* text;
+        std::string out;
+    } rows[] = {
+        {"%d fish", "-3 fish"},
+        {"%s swims", "Nemo swims"},
+        {"%u left", "4294967293 left"},
+        {"%n %x %5d", "%n %x %5d"},
+        {"100%% %d", "100% -3"},
+        {"%d %d %d %d", "-3 Nemo -3 %d"},
+    };
+    for (const auto& row : rows) {
+        const std::string out = FillText(row.text, {-3, "Nemo", -3});
+        if (std::string(row.text) == "%s swims")
+            EXPECT_EQ(row.out, FillText(row.text, {"Nemo"}));
+        else if (std::string(row.text) == "%u left")
+            EXPECT_EQ(row.out, FillText(row.text, {-3}));
+        else
+            EXPECT_EQ(row.out, out) << row.text;
+    }
+    char small[8];
+    EXPECT_EQ(7u, FillText(small, sizeof small, "%s!", {std::string(100, 'x')}));
+    EXPECT_EQ(std::string(7, 'x'), small);
+}
+
+} // namespace
