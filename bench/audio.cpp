@@ -8,8 +8,8 @@
 #include "vur/src/VurStream.h"
 
 #include "support/ManualAudioOutput.h"
-#include "support/VxnWriter.h"
-#include "support/WavWriter.h"
+#include "authoring/VxnWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,7 +35,7 @@ void RenderPath(double hardwareRate, int voices)
     testkit::ManualAudioOutput::Scripted().rate = hardwareRate;
     vur::VurEngine* engine = vur::VurIphone::GetVurEngine();
     engine->Initialize();
-    const std::string wav = testkit::WavPcm(2, 22050, 16, testkit::Pcm16Bytes(testkit::TestSignal16(22050, 2, 9)));
+    const std::string wav = authoring::WavPcm(2, 22050, 16, authoring::Pcm16Bytes(authoring::TestSignal16(22050, 2, 9)));
     std::vector<vur::EmitterHandle> emitters;
     for (int i = 0; i < voices; ++i) {
         vur::StreamMemoryBufferParams params{const_cast<char*>(wav.data()), static_cast<int>(wav.size()), true, false};
@@ -64,13 +64,13 @@ void RenderPath(double hardwareRate, int voices)
 
 void SequencerDecode(bool mixing)
 {
-    testkit::VxnWriter w;
+    authoring::VxnWriter w;
     for (int i = 0; i < 2; ++i) {
         w.playlists.push_back({0, -1});
-        testkit::VxnGroup g;
+        authoring::VxnGroup g;
         g.playlist = i;
         w.groups.push_back(g);
-        testkit::VxnElement e;
+        authoring::VxnElement e;
         e.playlist = i;
         e.segment = i;
         e.loops = -1;
@@ -78,12 +78,12 @@ void SequencerDecode(bool mixing)
         w.states.push_back({i, i ? "B" : "A"});
         for (int to = 0; to < 2; ++to)
             w.transitions.push_back({i, to, 0, 0});
-        w.segments.push_back(testkit::VxnSegment{
-            testkit::Pcm16Bytes(testkit::TestSignal16(64000, 2, 3 + static_cast<uint32_t>(i))), 64000, {}});
+        w.segments.push_back(authoring::VxnSegment{
+            authoring::Pcm16Bytes(authoring::TestSignal16(64000, 2, 3 + static_cast<uint32_t>(i))), 64000, {}});
     }
     w.channels = 2;
     w.blockAlign = 4;
-    testkit::VxnRule rule;
+    authoring::VxnRule rule;
     rule.fadeOut = 2.0f; // a change keeps two segments mixing for two seconds
     rule.fadeIn = 2.0f;
     w.rules = {rule};

@@ -4,7 +4,7 @@
 //   ninja -C build/bench bench_bitmaps && build/bench/bench/bench_bitmaps
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/fplayer/bitmap_tags.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -30,7 +30,7 @@ const std::vector<uint8_t>& Compressed()
             px[i + 2] = (uint8_t)(y / 8);
             px[i + 3] = (uint8_t)((x ^ y) & 255);
         }
-        return testkit::SwfWriter::zlib(px);
+        return authoring::SwfWriter::zlib(px);
     }();
     return z;
 }

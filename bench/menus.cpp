@@ -6,7 +6,7 @@
 //   ninja -C build-menus-bench bench_menus && build-menus-bench/bench/bench_menus
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuRecorders.h"
 #include "support/PlayerTestKit.h"
 #include "Ratio.h"
@@ -39,6 +39,7 @@ void* operator new(size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
+using namespace authoring;
 using namespace testkit;
 
 namespace {

@@ -8,7 +8,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 #include "Ratio.h"
 
 #include <zlib.h>
@@ -16,8 +16,9 @@
 #include <cstdio>
 #include <vector>
 
+using namespace authoring;
 using namespace testkit;
-namespace tags = testkit::swftags;
+namespace tags = authoring::swftags;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/io/ReadResFile.h"
 #include "base/md5/MD5.h"
 #include "base/thread/Logger.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include "Ratio.h"
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+using namespace authoring;
 using namespace testkit;
 using bench::BestSeconds;
 using bench::Report;

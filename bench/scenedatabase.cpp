@@ -51,7 +51,7 @@ const std::string& DatabaseFile()
         std::string p = dir.file("big.bdae");
         const std::string bytes = b.bytes();
         std::printf("database: %.1f MB\n", double(bytes.size()) / 1e6);
-        testkit::WriteFileBytes(p, bytes);
+        authoring::WriteFileBytes(p, bytes);
         return p;
     }();
     return path;

@@ -10,17 +10,18 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
-#include "support/ActionAssembler.h"
+#include "authoring/ActionAssembler.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 #include "Ratio.h"
 
 #include <cstdio>
 #include <string>
 
+using namespace authoring;
 using namespace testkit;
-namespace tags = testkit::swftags;
-typedef testkit::ActionAssembler A;
+namespace tags = authoring::swftags;
+typedef authoring::ActionAssembler A;
 
 namespace {
 

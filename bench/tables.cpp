@@ -5,7 +5,7 @@
 #include "base/data/ftable/TableCache.h"
 #include "base/io/IReadResFile.h"
 
-#include "support/TableWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 
 #include "Ratio.h"
@@ -31,7 +31,7 @@ const std::string& TableFile()
             rows[k].c101 = "model_" + std::to_string(k % 50);
         }
         std::string p = dir.file("items.tbl");
-        testkit::WriteFileBytes(p, testkit::WriteTable(rows));
+        authoring::WriteFileBytes(p, authoring::WriteTable(rows));
         return p;
     }();
     return path;

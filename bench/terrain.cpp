@@ -111,14 +111,14 @@ int main()
     testkit::TerrainWorld world(3, 3);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y) {
-            testkit::TrnTileData tile(x, y);
+            authoring::TrnTileData tile(x, y);
             tile.SetAllHeights([x, y](int c, int r) { return Rough(c + 64 * x, r + 64 * y); });
-            world.Files().Add(testkit::TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+            world.Files().Add(authoring::TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
         }
     testkit::PhyWriter shapes;
     for (int i = 0; i < 40; ++i)
         shapes.Shape(3, 0, 0.1f * i, V(4.0f + i * 1.5f, -(4.0f + (i * 7) % 56), 2), V(0.6f, 0.6f, 1));
-    world.Files().Add(testkit::TilePath("reef", "phy", 1, 1, ".phy"), shapes.Bytes());
+    world.Files().Add(authoring::TilePath("reef", "phy", 1, 1, ".phy"), shapes.Bytes());
     TerrainTiled& terrain = world.Make();
     terrain.UpdateTiles(V(96, 0, 96));
     terrain.UpdateTiles(V(96, 0, 96));

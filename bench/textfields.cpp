@@ -13,8 +13,8 @@
 #include "support/DejaVuFont.h"
 #include "support/MemoryRenderHandler.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,18 +53,18 @@ int main()
     smart_ptr<player_context> context(new player_context());
     context->set_glyph_provider(new glyph_provider(1024, 1024, false, 1.0f, false, nullptr));
     testkit::MemoryMovies files;
-    testkit::swffonts::Font2 font;
-    testkit::swffonts::EditText field;
+    authoring::swffonts::Font2 font;
+    authoring::swffonts::EditText field;
     field.xmin = 0;
     field.xmax = 6000;
     field.fontId = 1;
     field.multiline = true;
-    testkit::SwfWriter::MovieHeader h;
+    authoring::SwfWriter::MovieHeader h;
     h.frameCount = 1;
-    files.add("b.swf", testkit::SwfWriter::movie(h,
-                                                 testkit::swftags::cat({testkit::swffonts::defineFont2(font),
-                                                                        testkit::swffonts::defineEditText(field),
-                                                                        testkit::swftags::showFrame()}),
+    files.add("b.swf", authoring::SwfWriter::movie(h,
+                                                 authoring::swftags::cat({authoring::swffonts::defineFont2(font),
+                                                                        authoring::swffonts::defineEditText(field),
+                                                                        authoring::swftags::showFrame()}),
                                                  false));
     {
         smart_ptr<player> p(new player(context.get_ptr()));

@@ -1,8 +1,13 @@
-# The shared test kit (tests/support), split by what each part needs: every .cpp there joins the kit
-# part of the highest area it includes, through its own header and the kit headers it includes
-# (testkit_base, testkit_vkrn, testkit_eng, ...). testkit_<area> links the area and the kit parts of
-# the areas below it, so a test links only its area's part. New files are picked up by the glob.
+# The authoring library (tools/authoring, headers "authoring/...": the writers of the formats the client
+# only reads) and the shared test kit (tests/support: fakes, fixtures, recorders), each split by what
+# its parts need: every .cpp joins the part of the highest area it includes, through its own header and
+# the authoring and kit headers it includes (authoring_base, authoring_eng, ...; testkit_base,
+# testkit_vkrn, testkit_eng, ...). A part links the area and the parts of the areas below it, so a
+# tool or a test links only its area's part; testkit_<area> links authoring_<area>. New files are
+# picked up by the globs. The test kit's parts are made only for builds with tests, benchmarks or
+# fuzz targets.
 set(_kit_dir ${CMAKE_SOURCE_DIR}/tests/support)
+set(_authoring_dir ${CMAKE_SOURCE_DIR}/tools/authoring)
 get_property(_areas GLOBAL PROPERTY REEF_AREAS)
 
 # Areas each area may use, itself included.
@@ -44,6 +49,11 @@ function(_kit_needs stem out)
       set(_inc ${CMAKE_MATCH_1})
       if(_inc MATCHES "^support/(.+)\\.h$")
         _kit_needs(${_kit_dir}/${CMAKE_MATCH_1} _sub)
+        list(APPEND _needs ${_sub})
+        continue()
+      endif()
+      if(_inc MATCHES "^authoring/(.+)\\.h$")
+        _kit_needs(${_authoring_dir}/${CMAKE_MATCH_1} _sub)
         list(APPEND _needs ${_sub})
         continue()
       endif()
@@ -100,28 +110,44 @@ function(reef_file_home file floor out)
   set(${out} ${_home} PARENT_SCOPE)
 endfunction()
 
-# Each kit .cpp into the lowest area whose closure holds all it needs.
-file(GLOB _kit_sources CONFIGURE_DEPENDS ${_kit_dir}/*.cpp)
-foreach(_f IN LISTS _kit_sources)
-  get_filename_component(_unit ${_f} NAME_WE)
-  _kit_needs(${_kit_dir}/${_unit} _needs)
-  _kit_home("${_needs}" base _home)
-  list(APPEND _kit_src_${_home} ${_f})
+# Each authoring and kit .cpp into the lowest area whose closure holds all it needs.
+foreach(_kind authoring kit)
+  file(GLOB _sources CONFIGURE_DEPENDS ${_${_kind}_dir}/*.cpp)
+  foreach(_f IN LISTS _sources)
+    get_filename_component(_unit ${_f} NAME_WE)
+    _kit_needs(${_${_kind}_dir}/${_unit} _needs)
+    _kit_home("${_needs}" base _home)
+    list(APPEND _${_kind}_src_${_home} ${_f})
+  endforeach()
 endforeach()
+
+# _kit_part(PREFIX AREA SOURCES LINKS): PREFIX_AREA, a static library of SOURCES (an interface
+# library without), seeing the tests/ and tools/ header roots and linking LINKS.
+function(_kit_part prefix area sources links)
+  if(sources)
+    add_library(${prefix}_${area} STATIC ${sources})
+    set(_scope PUBLIC)
+  else()
+    add_library(${prefix}_${area} INTERFACE)
+    set(_scope INTERFACE)
+  endif()
+  if(prefix STREQUAL "testkit")
+    target_include_directories(${prefix}_${area} ${_scope} ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  target_include_directories(${prefix}_${area} ${_scope} ${CMAKE_SOURCE_DIR}/tools)
+  target_link_libraries(${prefix}_${area} ${_scope} ${links})
+endfunction()
 
 foreach(_a IN LISTS _areas)
   get_property(_deps GLOBAL PROPERTY REEF_AREA_DEPS_${_a})
-  set(_below)
+  set(_authoring_below)
+  set(_kit_below)
   foreach(_d IN LISTS _deps)
-    list(APPEND _below testkit_${_d})
+    list(APPEND _authoring_below authoring_${_d})
+    list(APPEND _kit_below testkit_${_d})
   endforeach()
-  if(_kit_src_${_a})
-    add_library(testkit_${_a} STATIC ${_kit_src_${_a}})
-    target_include_directories(testkit_${_a} PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(testkit_${_a} PUBLIC ${_a} ${_below} GTest::gtest)
-  else()
-    add_library(testkit_${_a} INTERFACE)
-    target_include_directories(testkit_${_a} INTERFACE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(testkit_${_a} INTERFACE ${_a} ${_below} GTest::gtest)
+  _kit_part(authoring ${_a} "${_authoring_src_${_a}}" "${_a};${_authoring_below}")
+  if(REEF_TESTS OR REEF_BENCH OR REEF_FUZZ)
+    _kit_part(testkit ${_a} "${_kit_src_${_a}}" "${_a};authoring_${_a};${_kit_below};GTest::gtest")
   endif()
 endforeach()

@@ -10,9 +10,9 @@
 #include "fplayer/src/fplayer/root.h"
 #include "driver/MovieInput.h"
 #include "driver/Seeds.h"
-#include "support/AbcWriter.h"
-#include "support/SwfMedia.h"
-#include "support/SwfTags.h"
+#include "authoring/AbcWriter.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring;
+    using namespace authoring::swftags;
     fuzzmovie::serve();
     const Bytes tags = cat({symbolClass({{0, "Main"}}), doAbc(1, "main", Bytes(data, data + size)), showFrame()});
     fuzzmovie::movie() = SwfWriter::movie(SwfWriter::MovieHeader(), tags, false);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using testkit::AbcWriter;
+    using authoring::AbcWriter;
     AbcWriter w;
     const int main = w.qname("Main");
     const int trace = w.qname("trace");

@@ -6,7 +6,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
-#include "support/ActionAssembler.h"
+#include "authoring/ActionAssembler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using A = testkit::ActionAssembler;
+    using A = authoring::ActionAssembler;
     auto keep = [&](const A& a) {
         const A::Bytes b = a.bytes();
         seeds.emplace_back(b.begin(), b.end());

@@ -8,7 +8,7 @@
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 #include "driver/Seeds.h"
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     const std::string wave = std::string(1, '\0');
     seeds.push_back(wave + WavPcm(1, 22050, 16, Pcm16Bytes(TestSignal16(64, 1, 1))));
     seeds.push_back(wave + WavPcm(2, 44100, 8, std::string(64, '\x80')));

@@ -3,7 +3,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/bitmap_font.h"
 #include "driver/Seeds.h"
-#include "support/BitmapFontWriter.h"
+#include "authoring/BitmapFontWriter.h"
 #include "support/MemoryRenderHandler.h"
 
 #include <cstdint>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* dir = std::getenv("REEF_TEST_TMP");
         s_path = std::string(dir ? dir : "/tmp") + "/fuzz_bitmap_font_" + std::to_string(getpid()) + ".fnt";
     }
-    if (!testkit::BitmapFontWriter::save(s_path, testkit::BitmapFontWriter::Bytes(data, data + size)))
+    if (!authoring::BitmapFontWriter::save(s_path, authoring::BitmapFontWriter::Bytes(data, data + size)))
         return 0;
     testkit::MemoryRenderHandler handler;
     fplayer::register_fontfile_callback(hook);
@@ -60,16 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::BitmapFontWriter w;
+    authoring::BitmapFontWriter w;
     w.firstCode = 30;
     for (uint16_t code : {30, 31, 40, 65}) {
-        testkit::BitmapFontWriter::Glyph g;
+        authoring::BitmapFontWriter::Glyph g;
         g.originX = code % 3;
         g.advanceBase = code;
         for (int i = 0; i < 16; i++)
             g.pixels.push_back(i < 6 ? 0xFF0000FFu : (uint32_t)(i * code));
         w.glyphs[code] = g;
     }
-    const testkit::BitmapFontWriter::Bytes b = w.write();
+    const authoring::BitmapFontWriter::Bytes b = w.write();
     seeds.emplace_back(b.begin(), b.end());
 }

@@ -8,7 +8,7 @@
 #include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/scene/CSceneManager.h"
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 #include "support/EfflibEffects.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/StubDevice.h"
@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
+    using namespace authoring;
     using namespace testkit;
     BeffWriter plain;
     plain.Emitter(BeffEmitter());

@@ -2,7 +2,7 @@
 #include "EffectEditor/Efflib/LoadKeyData.h"
 #include "driver/Seeds.h"
 #include "eng/io/IReadFile.h"
-#include "support/EffectFileWriter.h"
+#include "authoring/EffectFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::EffectFileWriter w;
+    authoring::EffectFileWriter w;
     w.IntTrack({{0, 0}, {3, 255}}).FloatTrack({{0, 0.5f}, {10, 1.0f}}, true).VectorTrack({{0, {0, 1, 0}}, {5, {1, 0, 0}}});
     seeds.push_back(w.Bytes());
-    seeds.push_back(testkit::EffectFileWriter().IntTrack({}).Bytes());
+    seeds.push_back(authoring::EffectFileWriter().IntTrack({}).Bytes());
 }

@@ -59,5 +59,5 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     WriteExFile("abcde", "12345", EX_FILE_CACHES, "a", &index);
     WriteExFile("abcd", "1", EX_FILE_CACHES, "a", &index);
     WriteExFile("pic/one.png", "", EX_FILE_CACHES, "a", &index);
-    seeds.push_back(std::string(1, '\3') + testkit::ReadFileBytes(dir.file("a.idx")));
+    seeds.push_back(std::string(1, '\3') + authoring::ReadFileBytes(dir.file("a.idx")));
 }

@@ -2,7 +2,7 @@
 #include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "driver/Seeds.h"
-#include "support/NameMapWriter.h"
+#include "authoring/NameMapWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,6 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     const std::string marker = eng::io::CFileSystem::ObfuscationMapMarker;
     for (uint8_t key : {77, 9}) {
         const std::string plain = "0001.bin:tex/a.png\n0002.bin:ui/b.swf\r\n0003.bin:tex/a.png\n0004.bin:last" + marker;
-        seeds.push_back(std::string(1, static_cast<char>(key)) + testkit::ScrambleNameMap(plain, key));
+        seeds.push_back(std::string(1, static_cast<char>(key)) + authoring::ScrambleNameMap(plain, key));
     }
 }

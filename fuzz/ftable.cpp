@@ -11,10 +11,10 @@
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "driver/Seeds.h"
-#include "support/PackWriter.h"
-#include "support/StringPackWriter.h"
-#include "support/TableWriter.h"
-#include "support/WordListWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/StringPackWriter.h"
+#include "authoring/TableWriter.h"
+#include "authoring/WordListWriter.h"
 
 #include <cstdint>
 #include <cstring>
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     TableWriter table("uifsdblhck");
     for (uint32_t id : {1u, 2u}) {
         FuzzRow row;

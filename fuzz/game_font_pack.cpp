@@ -4,7 +4,7 @@
 #include "Game/menu/SwfHooks.h"
 #include "driver/Seeds.h"
 #include "support/DejaVuFont.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <ft2build.h>
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    const std::string font = testkit::ReadFileBytes(testkit::kDejaVuSans);
-    testkit::PackWriter whole;
+    const std::string font = authoring::ReadFileBytes(testkit::kDejaVuSans);
+    authoring::PackWriter whole;
     whole.add("ui/fontEN.ttf", font);
     seeds.push_back(whole.build());
     // The font cut short inside its tables, and stored compressed.
-    testkit::PackWriter cut;
+    authoring::PackWriter cut;
     cut.add("ui/fontEN.ttf", font.substr(0, font.size() / 3));
     seeds.push_back(cut.build());
-    testkit::PackWriter deflated;
-    deflated.add("ui/fontEN.ttf", font, testkit::PackMethod::Deflate);
+    authoring::PackWriter deflated;
+    deflated.add("ui/fontEN.ttf", font, authoring::PackMethod::Deflate);
     seeds.push_back(deflated.build());
 }

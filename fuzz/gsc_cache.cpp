@@ -6,9 +6,9 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
-#include "support/GscWriter.h"
+#include "authoring/GscWriter.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +30,9 @@ fplayer::ut_file* open_file(const char* path)
 
 std::vector<uint8_t> movie()
 {
+    using namespace authoring;
     using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring::swftags;
     return SwfWriter::movie(SwfWriter::MovieHeader(),
                             cat({defineShape(1, 0, 2000, 0, 2000), defineShape(2, 100, 900, 0, 400),
                                  placeObject(1, 1, SwfWriter::Matrix{}), placeObject(2, 2, SwfWriter::Matrix{}),
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using testkit::GscWriter;
+    using authoring::GscWriter;
     fplayer::register_log_callback(quiet);
     fplayer::register_file_opener_callback(open_file);
     g_movie = movie();

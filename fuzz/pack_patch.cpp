@@ -4,7 +4,7 @@
 #include "base/io/PackPatchReader.h"
 #include "base/io/ReadResFile.h"
 #include "driver/Seeds.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     const std::string base = PackWriter().add("a.txt", "old a").add("b.txt", std::string(200, 'b'), PackMethod::Deflate).build();
     const std::string patch1 = PackWriter().add("a.txt", "new a").add("c.txt", "added c").build();
     const std::string patch2 = PackWriter().add("b.txt", "new b", PackMethod::Lzma).build();

@@ -3,7 +3,7 @@
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "driver/Seeds.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     AddSamplePacks(seeds, true);
 }

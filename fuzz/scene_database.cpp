@@ -4,7 +4,7 @@
 #include "driver/Seeds.h"
 #include "eng/collada/SColladaReader.h"
 #include "eng/res/File.h"
-#include "support/BdaeWriter.h"
+#include "authoring/BdaeWriter.h"
 #include "support/SceneDatabaseBuilder.h"
 
 #include <algorithm>
@@ -212,10 +212,10 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     // Records shared in the file, and a file whose layout and skin lie in the linked database.
     testkit::SceneDatabaseBuilder shared;
     seeds.push_back(linkable(shared).bytes());
-    testkit::BdaeWriter linking;
+    authoring::BdaeWriter linking;
     shared.write(linking);
     const std::string plain = linking.bytes();
     for (auto field : {&testkit::SceneDatabaseBuilder::layoutField, &testkit::SceneDatabaseBuilder::skinField})
-        linking.WordOverrides[field(plain, 0)] = testkit::read32(LinkedBytes(), field(LinkedBytes(), OtherSpace));
+        linking.WordOverrides[field(plain, 0)] = authoring::read32(LinkedBytes(), field(LinkedBytes(), OtherSpace));
     seeds.push_back(linking.bytes());
 }

@@ -6,8 +6,8 @@
 #include "fplayer/src/fplayer/root.h"
 #include "driver/MovieInput.h"
 #include "driver/Seeds.h"
-#include "support/SwfMedia.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring;
+    using namespace authoring::swftags;
     fuzzmovie::serve();
     for (uint16_t type : {20, 36, 200, 6, 21, 35}) {
         const Bytes tags = cat({fuzzmovie::rawTag(8, data, size), fuzzmovie::rawTag(type, data, size), defineShape(2, 0, 200, 0, 200),
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swftags;
+    using namespace authoring::swftags;
     const Bytes texture = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const Bytes mapped = {10, 20, 30, 40, 50, 60, 70, 80, 0, 1, 0, 0, 1, 0, 0, 0};
     for (const Bytes& tag : {defineBitsLossless(36, 1, 3, 2, 2, mapped, 1),

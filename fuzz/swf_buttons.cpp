@@ -9,7 +9,7 @@
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "driver/MovieInput.h"
 #include "driver/Seeds.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +17,12 @@
 
 namespace {
 
-testkit::SwfWriter::Bytes buttonTag(uint16_t type, uint16_t id, const uint8_t* data, size_t size)
+authoring::SwfWriter::Bytes buttonTag(uint16_t type, uint16_t id, const uint8_t* data, size_t size)
 {
-    testkit::SwfWriter body;
+    authoring::SwfWriter body;
     body.u16(id);
     body.bytes(data, size);
-    testkit::SwfWriter w;
+    authoring::SwfWriter w;
     w.tag(type, body.data());
     return w.data();
 }
@@ -56,8 +56,8 @@ void play(const std::vector<uint8_t>& movie)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring;
+    using namespace authoring::swftags;
     fuzzmovie::serve();
     const Bytes shape = defineShape(1, 0, 200, 0, 200);
     for (uint16_t type : {34, 7}) {
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swftags;
+    using namespace authoring::swftags;
     ButtonRecord up, hit;
     up.character = 1;
     hit.up = false;

@@ -9,8 +9,8 @@
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fplayer::register_log_callback(quiet);
     fplayer::register_file_opener_callback(open_movie);
-    const testkit::swffonts::Font2 font = testkit::swffonts::asciiFont();
-    testkit::SwfWriter::MovieHeader h;
+    const authoring::swffonts::Font2 font = authoring::swffonts::asciiFont();
+    authoring::SwfWriter::MovieHeader h;
     h.frameCount = 1;
-    const testkit::SwfWriter::Bytes tags = testkit::swftags::cat(
-        {testkit::swffonts::defineFont2(font), testkit::SwfWriter::Bytes(data, data + size), testkit::swftags::showFrame()});
-    g_movie = testkit::SwfWriter::movie(h, tags, false);
+    const authoring::SwfWriter::Bytes tags = authoring::swftags::cat(
+        {authoring::swffonts::defineFont2(font), authoring::SwfWriter::Bytes(data, data + size), authoring::swftags::showFrame()});
+    g_movie = authoring::SwfWriter::movie(h, tags, false);
     testkit::RecordingRenderHandler handler;
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swffonts;
+    using namespace authoring::swffonts;
     EditText plain;
     plain.fontId = 1;
     plain.text = "<p><font>Hi there</font></p>";
@@ -82,7 +82,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     full.layout = EditText::Layout{1, 100, 50, -300, 40};
     full.variable = "_root:v";
     for (const auto& e : {plain, full}) {
-        const testkit::SwfWriter::Bytes tag = defineEditText(e);
+        const authoring::SwfWriter::Bytes tag = defineEditText(e);
         seeds.emplace_back(tag.begin(), tag.end());
     }
 }

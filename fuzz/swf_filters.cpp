@@ -6,7 +6,7 @@
 #include "fplayer/src/fplayer/filter_engine.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "driver/Seeds.h"
-#include "support/SwfFilters.h"
+#include "authoring/SwfFilters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using testkit::swftags::FilterRecord;
+    using authoring::swftags::FilterRecord;
     std::vector<FilterRecord> all;
     for (uint8_t id = 0; id < 9; id++) {
         FilterRecord f;
@@ -71,7 +71,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         f.count = 2;
         all.push_back(f);
     }
-    const std::vector<uint8_t> list = testkit::swftags::filterList(all);
+    const std::vector<uint8_t> list = authoring::swftags::filterList(all);
     std::string seed(list.begin(), list.end());
     seed += std::string("\x05\x04pixels of the raster", 22);
     seeds.push_back(seed);

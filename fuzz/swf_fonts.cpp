@@ -5,7 +5,7 @@
 #include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
 #include "driver/Seeds.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 #include "support/SwfMovieReader.h"
 
 #include <cstddef>
@@ -31,7 +31,7 @@ void query(fplayer::font* f)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fplayer::register_log_callback(quiet);
-    const testkit::SwfWriter::Bytes tags(data, data + size);
+    const authoring::SwfWriter::Bytes tags(data, data + size);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     for (bool outlines : {false, true}) {
         fplayer::smart_ptr<fplayer::movie_def_impl> m = testkit::readMovie(p, tags, outlines);
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swffonts;
+    using namespace authoring::swffonts;
     Font2 wide;
     wide.wideCodes = true;
     wide.wideOffsets = true;
@@ -59,10 +59,10 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     info.id = 3;
     info.tagType = 62;
     info.codes = {'A', 'B'};
-    const std::vector<testkit::SwfWriter::Bytes> sets = {
+    const std::vector<authoring::SwfWriter::Bytes> sets = {
         defineFont2(wide),
-        testkit::swftags::cat({defineFont2(three), defineFontAlignZones(2, 1, {ZoneRecord{{{0x3C00, 0x3800}}, true, false}, {}, {}})}),
-        testkit::swftags::cat({defineFont(3, {glyphSquare(400), glyphSquare(100)}), defineFontInfo(info)}),
+        authoring::swftags::cat({defineFont2(three), defineFontAlignZones(2, 1, {ZoneRecord{{{0x3C00, 0x3800}}, true, false}, {}, {}})}),
+        authoring::swftags::cat({defineFont(3, {glyphSquare(400), glyphSquare(100)}), defineFontInfo(info)}),
     };
     for (const auto& s : sets)
         seeds.emplace_back(s.begin(), s.end());

@@ -2,7 +2,7 @@
 // to a listener and replaces the target clip with what the bytes hold, on the next frame.
 #include "fplayer/ScriptCalls.h"
 #include "driver/Seeds.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::SwfWriter::MovieHeader h;
+    authoring::SwfWriter::MovieHeader h;
     h.frameCount = 3;
     for (bool compressed : {false, true}) {
-        const auto movie = testkit::SwfWriter::movie(h, tags::cat({tags::showFrame(), tags::showFrame(), tags::showFrame()}),
+        const auto movie = authoring::SwfWriter::movie(h, tags::cat({tags::showFrame(), tags::showFrame(), tags::showFrame()}),
                                                      compressed);
         seeds.emplace_back(movie.begin(), movie.end());
     }

@@ -6,9 +6,9 @@
 #include "fplayer/src/fplayer/root.h"
 #include "driver/MovieInput.h"
 #include "driver/Seeds.h"
-#include "support/AbcWriter.h"
-#include "support/SwfMedia.h"
-#include "support/SwfTags.h"
+#include "authoring/AbcWriter.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring;
+    using namespace authoring::swftags;
     SwfWriter::MovieHeader header;
     header.frameCount = 2;
     const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineBitsLossless(20, 3, 5, 1, 1, {0, 1, 2, 3}),

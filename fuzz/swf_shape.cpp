@@ -9,7 +9,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "driver/Seeds.h"
-#include "support/SwfShapes.h"
+#include "authoring/SwfShapes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 namespace {
 
 // The type selector byte, then the tag body without its short or long header.
-std::string seedOf(int selector, const testkit::SwfWriter::Bytes& tag)
+std::string seedOf(int selector, const authoring::SwfWriter::Bytes& tag)
 {
     const bool longForm = (tag[0] & 0x3F) == 0x3F;
     std::string seed(1, (char)selector);
@@ -94,7 +94,7 @@ std::string seedOf(int selector, const testkit::SwfWriter::Bytes& tag)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swfshapes;
+    using namespace authoring::swfshapes;
     Fill linear;
     linear.type = 0x10;
     linear.gradient = {{0, Colour{255, 0, 0, 255}}, {255, Colour{0, 0, 255, 255}}};

@@ -10,8 +10,8 @@
 #include "driver/MovieInput.h"
 #include "driver/Seeds.h"
 #include "support/RecordingSoundHandler.h"
-#include "support/SwfMedia.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using namespace authoring;
     using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring::swftags;
     fuzzmovie::serve();
     RecordingSoundHandler sounds;
     ButtonRecord up;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit::swftags;
+    using namespace authoring::swftags;
     const Bytes stereo = adpcm(4, {{{100, -100}, {10, 20}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}});
     for (const Bytes& tag : {defineSound(3, 1, 2, true, true, 6, stereo), defineSound(3, 1, 1, true, false, 3, adpcm(5, {{{7}, {88}, {31, 0}}})),
                              defineSound(3, 2, 3, true, true, 4, {1, 2, 3, 4}), startSound(3, false, 2), startSound(3, true, 0),

@@ -5,7 +5,7 @@
 #include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "driver/Seeds.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
-    using namespace testkit::swftags;
+    using namespace authoring;
+    using namespace authoring::swftags;
     const Bytes tags = cat({setBackgroundColor(1, 2, 3), defineShape(1, 0, 200, 0, 200), showFrame()});
     for (bool compressed : {false, true}) {
         const Bytes movie = SwfWriter::movie(SwfWriter::MovieHeader{}, tags, compressed);

@@ -9,8 +9,8 @@
 #include "fplayer/src/fplayer/root.h"
 #include "driver/Seeds.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
+    using namespace authoring;
     using namespace testkit;
-    using namespace testkit::swffonts;
+    using namespace authoring::swffonts;
     Font2 f;
     f.codes = {'A', 'B'};
     f.layout = Layout{900, 200, 0, {500, 600}, {}};

@@ -10,8 +10,8 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "driver/Seeds.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,17 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fplayer::register_file_opener_callback(open_movie);
     fplayer::register_icon_loader_callback(icons);
     if (g_movie.empty()) {
-        const testkit::swffonts::Font2 font = testkit::swffonts::asciiFont();
-        testkit::swffonts::EditText field;
+        const authoring::swffonts::Font2 font = authoring::swffonts::asciiFont();
+        authoring::swffonts::EditText field;
         field.xmin = 0;
         field.xmax = 2000;
         field.fontId = 1;
-        field.layout = testkit::swffonts::EditText::Layout{2, 100, 100, -50, 20};
-        testkit::SwfWriter::MovieHeader h;
+        field.layout = authoring::swffonts::EditText::Layout{2, 100, 100, -50, 20};
+        authoring::SwfWriter::MovieHeader h;
         h.frameCount = 1;
-        g_movie = testkit::SwfWriter::movie(
-            h, testkit::swftags::cat({testkit::swffonts::defineFont2(font), testkit::swffonts::defineEditText(field),
-                                      testkit::swftags::showFrame()}),
+        g_movie = authoring::SwfWriter::movie(
+            h, authoring::swftags::cat({authoring::swffonts::defineFont2(font), authoring::swffonts::defineEditText(field),
+                                      authoring::swftags::showFrame()}),
             false);
     }
     // The tag reader on its own, over the input as one tag's text.

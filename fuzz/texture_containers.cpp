@@ -4,7 +4,7 @@
 #include "eng/video/IImageLoader.h"
 #include "eng/video/ITexture.h"
 #include "driver/Seeds.h"
-#include "support/TextureFileWriter.h"
+#include "authoring/TextureFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     PVRFile pvr;
     pvr.width = 4;
     pvr.height = 4;

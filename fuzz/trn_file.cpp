@@ -3,7 +3,7 @@
 #include "driver/Seeds.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTile.h"
-#include "support/TerrainWorldWriter.h"
+#include "authoring/TerrainWorldWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::TrnTileData flat(-1, 2);
+    authoring::TrnTileData flat(-1, 2);
     seeds.push_back(flat.Bytes());
-    testkit::TrnTileData rough(-1, 2);
+    authoring::TrnTileData rough(-1, 2);
     rough.SetAllHeights([](int c, int r) { return (float)((c * 7 + r * 13) % 11) - 5.0f; });
     rough.names = {"texture/tiles/sand.tga", "texture/tiles/rock.tga", "texture/tiles/weed.tga"};
     rough.layerFlags = 3;

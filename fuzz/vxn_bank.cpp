@@ -4,7 +4,7 @@
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 #include "driver/Seeds.h"
-#include "support/VxnWriter.h"
+#include "authoring/VxnWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,20 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 namespace {
 
 // Two states ("A" and "state") over two looping segments; every change takes the one rule.
-std::string StatesBank(const testkit::VxnRule& rule)
+std::string StatesBank(const authoring::VxnRule& rule)
 {
-    testkit::VxnWriter w;
+    authoring::VxnWriter w;
     for (int i = 0; i < 2; ++i) {
         w.playlists.push_back({0, -1});
-        testkit::VxnGroup g;
+        authoring::VxnGroup g;
         g.playlist = i;
         w.groups.push_back(g);
-        testkit::VxnElement e;
+        authoring::VxnElement e;
         e.playlist = i;
         e.segment = i;
         e.loops = -1;
         w.elements.push_back(e);
-        w.segments.push_back(testkit::ConstantPcmSegment(static_cast<int16_t>(100 * (i + 1)), 300, 1, {50, 150}));
+        w.segments.push_back(authoring::ConstantPcmSegment(static_cast<int16_t>(100 * (i + 1)), 300, 1, {50, 150}));
         for (int to = 0; to < 2; ++to)
             w.transitions.push_back({i, to, 0, 0});
     }
@@ -80,9 +80,9 @@ std::string StatesBank(const testkit::VxnRule& rule)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::VxnRule plain;
+    authoring::VxnRule plain;
     seeds.push_back(StatesBank(plain));
-    testkit::VxnRule faded;
+    authoring::VxnRule faded;
     faded.synchronous = 1;
     faded.exitPoint = 1;
     faded.fadeIn = 0.01f;
@@ -90,7 +90,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     faded.fadeOutDelay = 0.005f;
     seeds.push_back(StatesBank(faded));
     // Rule times no bank should hold: they must neither hang nor overflow the sequencer.
-    testkit::VxnRule wild;
+    authoring::VxnRule wild;
     wild.fadeIn = std::numeric_limits<float>::quiet_NaN();
     wild.fadeOut = 1.0e30f;
     wild.fadeOutDelay = -1.0e30f;

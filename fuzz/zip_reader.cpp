@@ -4,8 +4,8 @@
 #include "eng/io/CZipReader.h"
 #include "Game/engine_ext/CPackReader.h"
 #include "driver/Seeds.h"
-#include "support/PackWriter.h"
-#include "support/PakWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/PakWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    using namespace testkit;
+    using namespace authoring;
     AddSamplePacks(seeds, false);
     seeds.push_back(BuildPak({{"a.txt", "pak text"}, {"dir/b.bin", std::string(64, 'b')}}));
 }

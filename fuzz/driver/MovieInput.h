@@ -4,7 +4,7 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/player.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +32,10 @@ inline void serve()
     fplayer::register_file_opener_callback(open_movie);
 }
 
-inline testkit::SwfWriter::Bytes rawTag(uint16_t type, const uint8_t* data, size_t size)
+inline authoring::SwfWriter::Bytes rawTag(uint16_t type, const uint8_t* data, size_t size)
 {
-    testkit::SwfWriter w;
-    w.tag(type, testkit::SwfWriter::Bytes(data, data + size));
+    authoring::SwfWriter w;
+    w.tag(type, authoring::SwfWriter::Bytes(data, data + size));
     return w.data();
 }
 

@@ -12,9 +12,9 @@ TEST(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary)
 {
     testkit::TempDir dir;
     const std::string path = dir.file("store.json");
-    ASSERT_TRUE(testkit::WriteFileBytes(path, "old contents"));
+    ASSERT_TRUE(authoring::WriteFileBytes(path, "old contents"));
     ASSERT_TRUE(fileio::WriteFileAtomically(path, "new", false, false));
-    EXPECT_EQ(testkit::ReadFileBytes(path), "new");
+    EXPECT_EQ(authoring::ReadFileBytes(path), "new");
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         (void)e;
@@ -31,7 +31,7 @@ TEST(AtomicFileTest, OwnerOnlyFilesAreExactly0600)
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(testkit::ReadFileBytes(path), std::string("\0secret", 7));
+    EXPECT_EQ(authoring::ReadFileBytes(path), std::string("\0secret", 7));
 }
 
 TEST(AtomicFileTest, FailureReportsWhyAndLeavesTheOldFile)

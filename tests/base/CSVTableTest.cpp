@@ -125,7 +125,7 @@ TEST(CSVTableTest, ConvertsColumnsByLetter)
 TEST(CSVTableTest, DirectOpenReadsDiskFilesAndReportsMissingOnes)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("t.csv"), "1,a\n2,b\n"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("t.csv"), "1,a\n2,b\n"));
     CSVTable t;
     EXPECT_EQ(t.DirectOpen(dir.file("t.csv").c_str()), 0);
     EXPECT_EQ(t.size(), 2u);
@@ -134,7 +134,7 @@ TEST(CSVTableTest, DirectOpenReadsDiskFilesAndReportsMissingOnes)
     EXPECT_EQ(missing.DirectOpen(dir.file("none.csv").c_str()), -1);
     EXPECT_EQ(missing.Open(nullptr), -1);
 
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("empty.csv"), ""));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("empty.csv"), ""));
     CSVTable empty;
     EXPECT_EQ(empty.DirectOpen(dir.file("empty.csv").c_str()), 0);
     EXPECT_EQ(empty.size(), 0u);

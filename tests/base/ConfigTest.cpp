@@ -101,12 +101,12 @@ TEST(Config, StartingSectionAndUpdate)
 TEST(Config, IncludeFromTheFilesDirectory)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/inc.conf"), "[inner]\nx = 7\nInclude deeper.conf\n"));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/deeper.conf"), "y = 8\n"));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/main.conf"),
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("sub/inc.conf"), "[inner]\nx = 7\nInclude deeper.conf\n"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("sub/deeper.conf"), "y = 8\n"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("sub/main.conf"),
                                         "[outer]\na = 1\nInclude inc.conf ; comment\nIncludeNoSpace\nb = 2\n"
                                         "Include missing.conf\n"));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/self.conf"), "Include self.conf\nz = 1\n"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("sub/self.conf"), "Include self.conf\nz = 1\n"));
     Config c;
     IReadResFile* f = createReadFile(dir.file("sub/main.conf").c_str());
     ASSERT_NE(f, nullptr);

@@ -66,7 +66,7 @@ TEST(ExternalFilePaths, DefaultPrefixesAndTypeOfAPath)
 TEST_F(ExternalFileTest, LooseFileCreatesDirectoriesAndIsOverwritten)
 {
     ASSERT_TRUE(WriteExFile("a/b/pic.png", "first", EX_FILE_CACHES));
-    EXPECT_EQ(testkit::ReadFileBytes(caches("a/b/pic.png")), "first");
+    EXPECT_EQ(authoring::ReadFileBytes(caches("a/b/pic.png")), "first");
     ASSERT_TRUE(WriteExFile("a/b/pic.png", "2nd", EX_FILE_CACHES));
     EXPECT_TRUE(IsExFileExist("a/b/pic.png", EX_FILE_CACHES));
     std::string data = "old";
@@ -85,7 +85,7 @@ TEST_F(ExternalFileTest, FailedLooseWriteReportsFalseAndKeepsTheOldFile)
     EXPECT_FALSE(WriteExFile("blocked", "data", EX_FILE_TMP));
     // A path below a plain file cannot be created at all.
     EXPECT_FALSE(WriteExFile("keep.png/inner", "data", EX_FILE_TMP));
-    EXPECT_EQ(testkit::ReadFileBytes(dir.file("tmp/keep.png")), "old");
+    EXPECT_EQ(authoring::ReadFileBytes(dir.file("tmp/keep.png")), "old");
     // No temporary is left behind.
     EXPECT_EQ(access(dir.file("tmp/blocked").c_str(), F_OK), 0);
     int entries = 0;
@@ -107,9 +107,9 @@ TEST_F(ExternalFileTest, ArchiveRecordsArePaddedAndNamesTakeTheirField)
     } cases[] = {{"abcde", "12345", 8}, {"abcd", "1", 8}, {"abc", "", 4}};
     for (const Case& c : cases) ASSERT_TRUE(WriteExFile(c.name, c.data, EX_FILE_CACHES, "http", &index));
 
-    std::string pck = testkit::ReadFileBytes(caches("http.pck"));
+    std::string pck = authoring::ReadFileBytes(caches("http.pck"));
     EXPECT_EQ(pck, std::string("12345\0\0\0" "1\0\0\0", 12));
-    std::string idx = testkit::ReadFileBytes(caches("http.idx"));
+    std::string idx = authoring::ReadFileBytes(caches("http.idx"));
     ASSERT_EQ(idx.size(), (12u + 8) + (12 + 8) + (12 + 4));
     size_t at = 0;
     uint32_t pos[] = {0, 8, 12};
@@ -158,8 +158,8 @@ TEST_F(ExternalFileTest, ArchiveStartsAgainBeforeReachingTheLimit)
     std::string data;
     ASSERT_TRUE(LoadExFile("c", data, EX_FILE_CACHES, "http", &index));
     EXPECT_EQ(data, std::string(8, 'c'));
-    EXPECT_EQ(testkit::ReadFileBytes(caches("http.pck")), std::string(8, 'c'));
-    std::string idx = testkit::ReadFileBytes(caches("http.idx"));
+    EXPECT_EQ(authoring::ReadFileBytes(caches("http.pck")), std::string(8, 'c'));
+    std::string idx = authoring::ReadFileBytes(caches("http.idx"));
     ASSERT_EQ(idx.size(), 16u);
     EXPECT_EQ(U32At(idx, 0), 0u);
 
@@ -177,12 +177,12 @@ TEST_F(ExternalFileTest, ArchiveStartsAgainBeforeReachingTheLimit)
 TEST_F(ExternalFileTest, DefaultLimitIsTwentyMillionBytes)
 {
     // A sparse data file just below the limit, with no index yet.
-    ASSERT_TRUE(testkit::WriteFileBytes(caches("http.pck"), ""));
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.pck"), ""));
     ASSERT_EQ(truncate(caches("http.pck").c_str(), 19999990), 0);
     FileItemMap index;
     ASSERT_TRUE(WriteExFile("pic", std::string(100, 'p'), EX_FILE_CACHES, "http", &index));
-    EXPECT_EQ(testkit::ReadFileBytes(caches("http.pck")), std::string(100, 'p'));
-    std::string idx = testkit::ReadFileBytes(caches("http.idx"));
+    EXPECT_EQ(authoring::ReadFileBytes(caches("http.pck")), std::string(100, 'p'));
+    std::string idx = authoring::ReadFileBytes(caches("http.idx"));
     ASSERT_EQ(idx.size(), 16u);
     EXPECT_EQ(U32At(idx, 0), 0u);
 
@@ -198,7 +198,7 @@ TEST_F(ExternalFileTest, DefaultLimitIsTwentyMillionBytes)
 
 TEST_F(ExternalFileTest, CorruptIndexIsRefusedAndTheArchiveStartsAfresh)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(caches("http.pck"), std::string(8, 'x')));
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.pck"), std::string(8, 'x')));
     std::string good = U32(0) + U32(8) + U32(4) + std::string("abc\0", 4);
     struct Case {
         const char* what;
@@ -213,7 +213,7 @@ TEST_F(ExternalFileTest, CorruptIndexIsRefusedAndTheArchiveStartsAfresh)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(testkit::WriteFileBytes(caches("http.idx"), c.idx));
+        ASSERT_TRUE(authoring::WriteFileBytes(caches("http.idx"), c.idx));
         FileItemMap index;
         EXPECT_FALSE(readPackFileIndexMap(EX_FILE_CACHES, "http", &index));
         EXPECT_TRUE(index.Empty());
@@ -224,16 +224,16 @@ TEST_F(ExternalFileTest, CorruptIndexIsRefusedAndTheArchiveStartsAfresh)
     }
 
     // The sound index is taken.
-    ASSERT_TRUE(testkit::WriteFileBytes(caches("http.idx"), good));
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.idx"), good));
     FileItemMap ok;
     EXPECT_TRUE(readPackFileIndexMap(EX_FILE_CACHES, "http", &ok));
     EXPECT_TRUE(IsExFileExist("abc", EX_FILE_CACHES, "http", &ok));
 
     // After a refusal the next write empties both files, so the archive is consistent again.
-    ASSERT_TRUE(testkit::WriteFileBytes(caches("http.idx"), good + "zz"));
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.idx"), good + "zz"));
     FileItemMap index;
     ASSERT_TRUE(WriteExFile("new", "data", EX_FILE_CACHES, "http", &index));
-    EXPECT_EQ(testkit::ReadFileBytes(caches("http.pck")), "data");
+    EXPECT_EQ(authoring::ReadFileBytes(caches("http.pck")), "data");
     FileItemMap again;
     EXPECT_TRUE(readPackFileIndexMap(EX_FILE_CACHES, "http", &again));
     EXPECT_EQ(again.Count(), 1u);

@@ -1,7 +1,7 @@
 #include "base/data/ftable/CZipFTable.h"
 #include "base/thread/Logger.h"
 
-#include "support/TableWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     std::string Write(const std::string& bytes)
     {
         std::string path = dir.file("t.tbl");
-        EXPECT_TRUE(testkit::WriteFileBytes(path, bytes));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, bytes));
         return path;
     }
     testkit::TempDir dir;
@@ -60,7 +60,7 @@ TEST_F(FTableTest, ColumnDeclarationGivesFormatAndRecordSize)
 
 TEST_F(FTableTest, ReadsRowsByIdAndBySerialNumber)
 {
-    std::string path = Write(testkit::WriteTable<FtRow>({MakeRow(7, -3, "seven"), MakeRow(2, 5, "two"),
+    std::string path = Write(authoring::WriteTable<FtRow>({MakeRow(7, -3, "seven"), MakeRow(2, 5, "two"),
                                                          MakeRow(0xFFFFFFFFu, 1, "last")}));
     ASSERT_TRUE(table.OpenFile(path.c_str()));
     EXPECT_EQ(table.GetRecordCount(), 3u);
@@ -90,7 +90,7 @@ TEST_F(FTableTest, ReadsRowsByIdAndBySerialNumber)
 
 TEST_F(FTableTest, EmptyTableOpensAndFindsNothing)
 {
-    std::string path = Write(testkit::WriteTable<FtRow>({}));
+    std::string path = Write(authoring::WriteTable<FtRow>({}));
     ASSERT_TRUE(table.OpenFile(path.c_str()));
     EXPECT_EQ(table.GetRecordCount(), 0u);
     FtRow row;
@@ -108,10 +108,10 @@ TEST_F(FTableTest, MissingFileIsNotOpened)
 
 TEST_F(FTableTest, DuplicateIdsFindTheFirstRecord)
 {
-    testkit::TableWriter w("uifsuu");
+    authoring::TableWriter w("uifsuu");
     FtRow a = MakeRow(5, 1, "first"), b = MakeRow(5, 2, "second");
-    w.AddRecord(5, testkit::EncodeRow(w, a));
-    w.AddRecord(5, testkit::EncodeRow(w, b));
+    w.AddRecord(5, authoring::EncodeRow(w, a));
+    w.AddRecord(5, authoring::EncodeRow(w, b));
     ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
     FtRow row;
     ASSERT_TRUE(table.ReadEntryById(5, row));
@@ -120,16 +120,16 @@ TEST_F(FTableTest, DuplicateIdsFindTheFirstRecord)
 
 TEST_F(FTableTest, TextFieldsOutsideTheFileOrEmptyKeepTheirValue)
 {
-    testkit::TableWriter w("uifsuu");
+    authoring::TableWriter w("uifsuu");
     auto record = [&](uint32_t id, uint32_t textAt, uint16_t textLen) {
         std::string rec;
-        testkit::TableWriter::Put32(rec, id);
-        testkit::TableWriter::Put32(rec, uint32_t(-9));
-        testkit::TableWriter::PutFloat(rec, 2.0f);
-        testkit::TableWriter::Put32(rec, textAt);
-        testkit::TableWriter::Put16(rec, textLen);
-        testkit::TableWriter::Put32(rec, 11);
-        testkit::TableWriter::Put32(rec, 12);
+        authoring::TableWriter::Put32(rec, id);
+        authoring::TableWriter::Put32(rec, uint32_t(-9));
+        authoring::TableWriter::PutFloat(rec, 2.0f);
+        authoring::TableWriter::Put32(rec, textAt);
+        authoring::TableWriter::Put16(rec, textLen);
+        authoring::TableWriter::Put32(rec, 11);
+        authoring::TableWriter::Put32(rec, 12);
         return rec;
     };
     uint32_t at = w.TextBase() + w.AddText(std::string("ab\0cd", 5));
@@ -181,18 +181,18 @@ TEST_F(FTableTest, TextLengthStopsAtTheFirstZeroOrTheGivenLength)
             SCOPED_TRACE(testing::Message() << "length " << c.length << (atEnd ? " at the end" : " inside"));
             // The writer puts texts before the index and the records; "at the end" appends one after them.
             auto build = [&](uint32_t textAt) {
-                testkit::TableWriter w("uifsuu");
+                authoring::TableWriter w("uifsuu");
                 std::string rec;
-                testkit::TableWriter::Put32(rec, 1);
-                testkit::TableWriter::Put32(rec, 0);
-                testkit::TableWriter::PutFloat(rec, 0);
+                authoring::TableWriter::Put32(rec, 1);
+                authoring::TableWriter::Put32(rec, 0);
+                authoring::TableWriter::PutFloat(rec, 0);
                 if (!atEnd) {
                     w.AddText("0123456789");
                     textAt = w.TextBase() + w.AddText(c.bytes);
                     w.AddText(abc + abc);
                 }
-                testkit::TableWriter::Put32(rec, textAt);
-                testkit::TableWriter::Put16(rec, c.length);
+                authoring::TableWriter::Put32(rec, textAt);
+                authoring::TableWriter::Put16(rec, c.length);
                 w.AddRecord(1, rec);
                 return w.Build();
             };
@@ -226,9 +226,9 @@ TEST(FTableCopyTest, CopyBytesCopiesExactlyTheRun)
 
 TEST_F(FTableTest, UnknownLetterIsReportedAndSkipped)
 {
-    testkit::TableWriter w("uxifsuu");
+    authoring::TableWriter w("uxifsuu");
     FtRow r = MakeRow(4, 8, "x");
-    w.AddRecord(4, testkit::EncodeRow(w, r));
+    w.AddRecord(4, authoring::EncodeRow(w, r));
     ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
     FtRow row;
     testing::internal::CaptureStdout();
@@ -242,10 +242,10 @@ TEST_F(FTableTest, UnknownLetterIsReportedAndSkipped)
 
 TEST_F(FTableTest, ShortRecordLeavesTrailingFieldsAtTheirDefaults)
 {
-    testkit::TableWriter w("uifsuu");
+    authoring::TableWriter w("uifsuu");
     w.SetRecordSize(12);  // id, level, speed only
     FtRow r = MakeRow(9, 3, "gone");
-    w.AddRecord(9, testkit::EncodeRow(w, r));
+    w.AddRecord(9, authoring::EncodeRow(w, r));
     ASSERT_TRUE(table.OpenFile(Write(w.Build()).c_str()));
     FtRow row;
     ASSERT_TRUE(table.ReadEntryById(9, row));
@@ -256,24 +256,24 @@ TEST_F(FTableTest, ShortRecordLeavesTrailingFieldsAtTheirDefaults)
 
 TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefusedAndLeaveTheTableEmpty)
 {
-    std::string good = testkit::WriteTable<FtRow>({MakeRow(1, 1, "a"), MakeRow(2, 2, "b")});
+    std::string good = authoring::WriteTable<FtRow>({MakeRow(1, 1, "a"), MakeRow(2, 2, "b")});
     struct Case {
         const char* what;
         uint32_t at;
         uint32_t value;
     } cases[] = {
-        {"count beyond the index", testkit::TableWriter::kCount, 1000},
-        {"huge count", testkit::TableWriter::kCount, 0xFFFFFFFFu},
-        {"format length", testkit::TableWriter::kFormatLength, 0x7FFFFFFFu},
-        {"format offset", testkit::TableWriter::kFormatOffset, 0xFFFFFFF0u},
-        {"index offset", testkit::TableWriter::kIndexOffset, uint32_t(good.size()) - 4},
-        {"record offset", testkit::TableWriter::kRecordOffset, uint32_t(good.size())},
-        {"record size", testkit::TableWriter::kRecordSize, 0x10000000u},
-        {"record size wraps", testkit::TableWriter::kRecordSize, 0x80000001u},
+        {"count beyond the index", authoring::TableWriter::kCount, 1000},
+        {"huge count", authoring::TableWriter::kCount, 0xFFFFFFFFu},
+        {"format length", authoring::TableWriter::kFormatLength, 0x7FFFFFFFu},
+        {"format offset", authoring::TableWriter::kFormatOffset, 0xFFFFFFF0u},
+        {"index offset", authoring::TableWriter::kIndexOffset, uint32_t(good.size()) - 4},
+        {"record offset", authoring::TableWriter::kRecordOffset, uint32_t(good.size())},
+        {"record size", authoring::TableWriter::kRecordSize, 0x10000000u},
+        {"record size wraps", authoring::TableWriter::kRecordSize, 0x80000001u},
     };
     for (const Case& c : cases) {
         std::string bad = good;
-        testkit::TableWriter::Patch32(bad, c.at, c.value);
+        authoring::TableWriter::Patch32(bad, c.at, c.value);
         // A reopen: nothing of the good file may stay beside the refused one's header.
         ASSERT_TRUE(table.OpenFile(Write(good).c_str()));
         table.Close();
@@ -289,7 +289,7 @@ TEST_F(FTableTest, HeaderFieldsBeyondTheFileAreRefusedAndLeaveTheTableEmpty)
 
 TEST_F(FTableTest, EveryTruncationFailsOrReadsSafely)
 {
-    std::string good = testkit::WriteTable<FtRow>({MakeRow(1, 1, "alpha"), MakeRow(2, 2, "beta"), MakeRow(3, 3, "")});
+    std::string good = authoring::WriteTable<FtRow>({MakeRow(1, 1, "alpha"), MakeRow(2, 2, "beta"), MakeRow(3, 3, "")});
     const int level = Logger::instance()->GetLevel();
     Logger::instance()->SetLevel(0);
     for (size_t len = 0; len < good.size(); ++len) {
@@ -307,7 +307,7 @@ TEST_F(FTableTest, EveryTruncationFailsOrReadsSafely)
 
 TEST_F(FTableTest, CloseKeepsHeaderFormatAndIndex)
 {
-    ASSERT_TRUE(table.OpenFile(Write(testkit::WriteTable<FtRow>({MakeRow(3, 1, "c")})).c_str()));
+    ASSERT_TRUE(table.OpenFile(Write(authoring::WriteTable<FtRow>({MakeRow(3, 1, "c")})).c_str()));
     table.Close();
     EXPECT_FALSE(table.IsFileOpen());
     EXPECT_EQ(table.GetRecordCount(), 1u);

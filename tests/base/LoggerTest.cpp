@@ -226,7 +226,7 @@ TEST(LoggerThreadTest, ThreadWritesQueuedLinesToDailyFile)
     EXPECT_EQ(echoed, ""); // queued, and the console is off
     ASSERT_EQ(log->Stop(), 0); // drains the queue
     std::string path = log->LogFilePath(TodayUtc());
-    EXPECT_EQ(testkit::ReadFileBytes(path),
+    EXPECT_EQ(authoring::ReadFileBytes(path),
               "W|first 1\nE|second (FILE:LoggerTest.cpp FUN:operator() LINE:" + std::to_string(errLine) +
                   ")\nthird\n");
     EXPECT_EQ(log->GetQueueLength(), 0u);
@@ -255,7 +255,7 @@ TEST(LoggerThreadTest, LongQueueDropsLowRanksAndNotesTheCount)
     EXPECT_EQ(log->GetQueueLength(), 1002u);
     log->Resume();
     ASSERT_EQ(log->Stop(), 0);
-    std::string text = testkit::ReadFileBytes(log->LogFilePath(TodayUtc()));
+    std::string text = authoring::ReadFileBytes(log->LogFilePath(TodayUtc()));
     EXPECT_EQ(text.find("dropped"), std::string::npos);
     EXPECT_NE(text.find("W|w1000\nW|kept (discard: 2)\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1002);
@@ -280,7 +280,7 @@ TEST(LoggerThreadTest, ConsoleEchoCarriesTimeAndColourOnlyWhenAsked)
         });
         const std::string prefix = colour == 1 ? "\x1b\\[01;33m" : "";
         EXPECT_TRUE(std::regex_match(out, std::regex(prefix + "N\\|" + kStamp + "\\|note\n"))) << colour << out;
-        std::string text = testkit::ReadFileBytes(log->LogFilePath(TodayUtc()));
+        std::string text = authoring::ReadFileBytes(log->LogFilePath(TodayUtc()));
         EXPECT_TRUE(std::regex_match(text, std::regex("N\\|" + kStamp + "\\|note\n"))) << text;
     }
 }

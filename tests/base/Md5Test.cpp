@@ -1,5 +1,5 @@
 #include "base/md5/MD5.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,8 @@ TEST(Md5, HexTwiceAndNegativeFeed)
 TEST(Md5, AgreesWithMd5sum)
 {
     testkit::TempDir dir;
-    const std::string data = testkit::TestBytes(3 * 1000 * 1000 + 17, 5);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("big"), data));
+    const std::string data = authoring::TestBytes(3 * 1000 * 1000 + 17, 5);
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("big"), data));
     FILE* p = popen(("md5sum " + dir.file("big") + " 2>/dev/null").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char out[64] = {};

@@ -1,7 +1,7 @@
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "support/FileContent.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,11 @@
 #include <vector>
 
 using testkit::ContentOf;
-using testkit::PackDirectory;
-using testkit::PackEntry;
-using testkit::PackMethod;
-using testkit::PackOptions;
-using testkit::PackWriter;
+using authoring::PackDirectory;
+using authoring::PackEntry;
+using authoring::PackMethod;
+using authoring::PackOptions;
+using authoring::PackWriter;
 using testkit::ReadAll;
 
 namespace {
@@ -55,13 +55,13 @@ std::vector<PackEntry> Corpus()
         v.push_back(e);
     };
     add("readme.txt", "hello pack", PackMethod::Stored);
-    add("Tables/Item.TBL", testkit::TestBytes(50000, 1, true), PackMethod::Deflate);
-    add("snd/theme.mpc", testkit::TestBytes(30000, 2, true), PackMethod::Lzma);
-    add("bin/random.dat", testkit::TestBytes(4096, 3), PackMethod::Stored);
+    add("Tables/Item.TBL", authoring::TestBytes(50000, 1, true), PackMethod::Deflate);
+    add("snd/theme.mpc", authoring::TestBytes(30000, 2, true), PackMethod::Lzma);
+    add("bin/random.dat", authoring::TestBytes(4096, 3), PackMethod::Stored);
     add("empty", "", PackMethod::Stored);
     add("zero.def", "", PackMethod::Deflate);
     add("tiny.lzma", "x", PackMethod::Lzma);
-    add(std::string("ui/\xE4\xB8\xAD.swf"), testkit::TestBytes(777, 4), PackMethod::Deflate);
+    add(std::string("ui/\xE4\xB8\xAD.swf"), authoring::TestBytes(777, 4), PackMethod::Deflate);
     return v;
 }
 
@@ -187,7 +187,7 @@ TEST(PackReader, MarkerEdgeCases)
     w.add(six);
     PackEntry zero;
     zero.name = "zero";
-    zero.raw = testkit::LzmaFile("");
+    zero.raw = authoring::LzmaFile("");
     for (int i = 5; i < 13; ++i)
         zero.raw[static_cast<size_t>(i)] = 0;
     zero.raw += marker;
@@ -198,17 +198,17 @@ TEST(PackReader, MarkerEdgeCases)
     w.add(shortHeader);
     PackEntry badProps;
     badProps.name = "props";
-    badProps.raw = testkit::LzmaMarked("data data data");
+    badProps.raw = authoring::LzmaMarked("data data data");
     badProps.raw[0] = static_cast<char>(225);
     w.add(badProps);
     PackEntry truncated;
     truncated.name = "trunc";
-    const std::string full = testkit::LzmaFile(testkit::TestBytes(5000, 9));
+    const std::string full = authoring::LzmaFile(authoring::TestBytes(5000, 9));
     truncated.raw = full.substr(0, full.size() / 2) + marker;
     w.add(truncated);
     PackEntry bigSize;
     bigSize.name = "bigsize";
-    bigSize.raw = testkit::LzmaFile("abcabcabc");
+    bigSize.raw = authoring::LzmaFile("abcabcabc");
     bigSize.raw[5] = 100; // claims more output than the stream holds
     bigSize.raw += marker;
     w.add(bigSize);
@@ -234,13 +234,13 @@ TEST(PackReader, MarkerEdgeCases)
 
 TEST(PackReader, CorruptDeflateEntriesAreRefused)
 {
-    const std::string text = testkit::TestBytes(20000, 5, true);
+    const std::string text = authoring::TestBytes(20000, 5, true);
     PackWriter w;
     PackEntry flipped;
     flipped.name = "flipped";
     flipped.data = text;
     flipped.method = PackMethod::Deflate;
-    flipped.raw = testkit::DeflateRaw(text);
+    flipped.raw = authoring::DeflateRaw(text);
     flipped.raw[flipped.raw.size() / 2] ^= 0x55;
     flipped.raw[flipped.raw.size() / 2 + 1] ^= 0xAA;
     w.add(flipped);
@@ -248,7 +248,7 @@ TEST(PackReader, CorruptDeflateEntriesAreRefused)
     cut.name = "cut";
     cut.data = text;
     cut.method = PackMethod::Deflate;
-    cut.raw = testkit::DeflateRaw(text).substr(0, 100); // stream stops early
+    cut.raw = authoring::DeflateRaw(text).substr(0, 100); // stream stops early
     w.add(cut);
     w.add("good", text, PackMethod::Deflate);
     PackWriter longer;
@@ -270,7 +270,7 @@ TEST(PackReader, CorruptDeflateEntriesAreRefused)
         e.name = "sized";
         e.data = text.substr(0, static_cast<size_t>(static_cast<long>(text.size()) + std::min(delta, 0L)));
         e.method = PackMethod::Deflate;
-        e.raw = testkit::DeflateRaw(text.substr(0, delta < 0 ? text.size() : text.size() - static_cast<size_t>(delta)));
+        e.raw = authoring::DeflateRaw(text.substr(0, delta < 0 ? text.size() : text.size() - static_cast<size_t>(delta)));
         x.add(e);
         const std::string b = x.build();
         CPackResReader* rr = ReaderOver(b);
@@ -285,7 +285,7 @@ TEST(PackReader, ArchiveCommentFallsBackToTheScan)
 {
     PackWriter w;
     w.add("one", "1");
-    w.add("two", testkit::TestBytes(3000, 7, true), PackMethod::Deflate);
+    w.add("two", authoring::TestBytes(3000, 7, true), PackMethod::Deflate);
     PackOptions o;
     o.archiveComment = "built by hand";
     const std::string bytes = w.build(o);
@@ -293,7 +293,7 @@ TEST(PackReader, ArchiveCommentFallsBackToTheScan)
     EXPECT_TRUE(r->isDirectoryCompressed() == false);
     EXPECT_EQ(r->getFileCount(), 2);
     EXPECT_EQ(OpenAll(r, "one"), "1");
-    EXPECT_EQ(OpenAll(r, "two"), testkit::TestBytes(3000, 7, true));
+    EXPECT_EQ(OpenAll(r, "two"), authoring::TestBytes(3000, 7, true));
     r->drop();
 }
 
@@ -328,7 +328,7 @@ TEST(PackReader, HostileDirectoriesOpenEmptyOrScanned)
 {
     PackWriter w;
     w.add("a", "AAA");
-    w.add("b", testkit::TestBytes(1000, 1, true), PackMethod::Deflate);
+    w.add("b", authoring::TestBytes(1000, 1, true), PackMethod::Deflate);
     PackOptions c;
     c.directory = PackDirectory::Compressed;
     const std::string good = w.build(c);
@@ -351,7 +351,7 @@ TEST(PackReader, HostileDirectoriesOpenEmptyOrScanned)
     std::string flipped = good;
     flipped[flipped.size() - 20] ^= 0x40;
     cases.push_back({"directory_stream_corrupt", flipped});
-    cases.push_back({"garbage", testkit::TestBytes(5000, 77)});
+    cases.push_back({"garbage", authoring::TestBytes(5000, 77)});
     const std::string plain = w.build();
     cases.push_back({"dir_offset_past_end", patch32(plain, plain.size() - 6, 0x7FFFFFF0u)});
     cases.push_back({"dir_size_past_end", patch32(plain, plain.size() - 10, 0x7FFFFFF0u)});
@@ -374,8 +374,8 @@ TEST(PackReader, HostileDirectoriesOpenEmptyOrScanned)
 TEST(PackReader, EntryRangesAreCheckedAgainstThePack)
 {
     PackWriter w;
-    w.add("deflated", testkit::TestBytes(300, 3, true), PackMethod::Deflate);
-    w.add("stored", testkit::TestBytes(10000, 3));
+    w.add("deflated", authoring::TestBytes(300, 3, true), PackMethod::Deflate);
+    w.add("stored", authoring::TestBytes(10000, 3));
     PackOptions o;
     o.directory = PackDirectory::Compressed;
     std::string bytes = w.build(o);
@@ -397,7 +397,7 @@ TEST(PackReader, EntryRangesAreCheckedAgainstThePack)
 TEST(PackReader, WindowsOfOnePackReadFromTwoThreads)
 {
     testkit::TempDir dir;
-    const std::string a = testkit::TestBytes(1 << 20, 11), b = testkit::TestBytes(1 << 20, 12);
+    const std::string a = authoring::TestBytes(1 << 20, 11), b = authoring::TestBytes(1 << 20, 12);
     PackWriter w;
     w.add("a", a);
     w.add("b", b);
@@ -447,17 +447,17 @@ TEST(PackReaderZipTools, UnzipReadsOurPlainPacks)
     testkit::TempDir dir;
     PackWriter w;
     w.add("docs/readme.txt", "read me\n");
-    w.add("docs/big.txt", testkit::TestBytes(100000, 21, true), PackMethod::Deflate);
+    w.add("docs/big.txt", authoring::TestBytes(100000, 21, true), PackMethod::Deflate);
     PackEntry d;
     d.name = "docs/desc.txt";
-    d.data = testkit::TestBytes(5000, 22, true);
+    d.data = authoring::TestBytes(5000, 22, true);
     d.method = PackMethod::Deflate;
     w.add(d);
     ASSERT_TRUE(w.write(dir.file("t.zip")));
     EXPECT_EQ(std::system(("unzip -tqq " + dir.file("t.zip") + " >/dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(std::system(("cd " + dir.path() + " && unzip -qq t.zip -d out >/dev/null 2>&1").c_str()), 0);
-    EXPECT_EQ(testkit::ReadFileBytes(dir.file("out/docs/big.txt")), testkit::TestBytes(100000, 21, true));
-    EXPECT_EQ(testkit::ReadFileBytes(dir.file("out/docs/readme.txt")), "read me\n");
+    EXPECT_EQ(authoring::ReadFileBytes(dir.file("out/docs/big.txt")), authoring::TestBytes(100000, 21, true));
+    EXPECT_EQ(authoring::ReadFileBytes(dir.file("out/docs/readme.txt")), "read me\n");
 }
 
 TEST(PackReaderZipTools, WeReadZipOutput)
@@ -465,10 +465,10 @@ TEST(PackReaderZipTools, WeReadZipOutput)
     if (!HaveTool("zip"))
         GTEST_SKIP() << "zip not installed";
     testkit::TempDir dir;
-    const std::string big = testkit::TestBytes(200000, 31, true), rnd = testkit::TestBytes(3000, 32);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/Sub/Big.txt"), big));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/rnd.bin"), rnd));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/empty"), ""));
+    const std::string big = authoring::TestBytes(200000, 31, true), rnd = authoring::TestBytes(3000, 32);
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("src/Sub/Big.txt"), big));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("src/rnd.bin"), rnd));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("src/empty"), ""));
     ASSERT_EQ(std::system(("cd " + dir.file("src") + " && zip -qX -r ../z.zip Sub rnd.bin empty >/dev/null 2>&1").c_str()), 0);
     IReadResFile* f = createReadFile(dir.file("z.zip").c_str());
     ASSERT_NE(f, nullptr);
@@ -487,10 +487,10 @@ TEST(PackReaderZipTools, XzLzmaOutputDecodes)
     if (!HaveTool("xz"))
         GTEST_SKIP() << "xz not installed";
     testkit::TempDir dir;
-    const std::string data = testkit::TestBytes(70000, 41, true);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("d"), data));
+    const std::string data = authoring::TestBytes(70000, 41, true);
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("d"), data));
     ASSERT_EQ(std::system(("xz --format=lzma -c " + dir.file("d") + " > " + dir.file("d.lzma")).c_str()), 0);
-    std::string lz = testkit::ReadFileBytes(dir.file("d.lzma"));
+    std::string lz = authoring::ReadFileBytes(dir.file("d.lzma"));
     ASSERT_GT(lz.size(), 13u);
     for (int i = 0; i < 8; ++i)
         lz[5 + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint64_t>(data.size()) >> (8 * i)) & 0xFF);
@@ -520,7 +520,7 @@ TEST(PackReader, OneReaderOpensFromSeveralThreads)
     std::vector<std::pair<std::string, std::string>> want;
     for (int i = 0; i < 12; ++i) {
         const std::string name = "e" + std::to_string(i);
-        const std::string data = testkit::TestBytes(6000 + static_cast<size_t>(i) * 100, static_cast<uint32_t>(i), i % 2 == 1);
+        const std::string data = authoring::TestBytes(6000 + static_cast<size_t>(i) * 100, static_cast<uint32_t>(i), i % 2 == 1);
         w.add(name, data, static_cast<PackMethod>(i % 3));
         want.emplace_back(name, data);
     }
@@ -568,11 +568,11 @@ TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
         PackEntry e;
         e.name = c.name;
         if (c.size != 0) {
-            e.data = testkit::TestBytes(c.size, c.seed, true);
+            e.data = authoring::TestBytes(c.size, c.seed, true);
             e.method = PackMethod::Lzma;
         } else {
             // A stream whose first range-coder byte is not 0, or one cut short.
-            std::string lz = testkit::LzmaFile(testkit::TestBytes(40000, c.seed, true));
+            std::string lz = authoring::LzmaFile(authoring::TestBytes(40000, c.seed, true));
             if (c.seed == 3)
                 lz[13] = '\x7F';
             else
@@ -608,16 +608,16 @@ TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
 {
     // One member of each kind is damaged after the pack was built; a stored deflate block keeps
     // the damage inflatable, so only the CRC can tell.
-    const std::string stored = "stored member " + testkit::TestBytes(3000, 7, true);
-    const std::string deflated = "deflated member " + testkit::TestBytes(3000, 8, true);
-    const std::string lzma = "lzma member " + testkit::TestBytes(3000, 9, true);
+    const std::string stored = "stored member " + authoring::TestBytes(3000, 7, true);
+    const std::string deflated = "deflated member " + authoring::TestBytes(3000, 8, true);
+    const std::string lzma = "lzma member " + authoring::TestBytes(3000, 9, true);
     struct Kind {
         const char* name;
         std::string needle; // bytes of the member as they lie in the pack
     } kinds[] = {
         {"s.bin", stored},
         {"d.bin", deflated},
-        {"l.bin", testkit::LzmaMarked(lzma)},
+        {"l.bin", authoring::LzmaMarked(lzma)},
     };
     for (PackDirectory dir : {PackDirectory::Plain, PackDirectory::Compressed, PackDirectory::None}) {
         for (bool descriptor : {false, true}) {
@@ -627,7 +627,7 @@ TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
             d.name = "d.bin";
             d.data = deflated;
             d.method = PackMethod::Deflate;
-            d.raw = testkit::DeflateRaw(deflated, 0);
+            d.raw = authoring::DeflateRaw(deflated, 0);
             w.add("s.bin", stored, PackMethod::Stored).add(d).add("l.bin", lzma, PackMethod::Lzma);
             w.add("good.s", stored).add("good.d", deflated, PackMethod::Deflate).add("good.l", lzma, PackMethod::Lzma);
             for (PackEntry& e : w.entries())

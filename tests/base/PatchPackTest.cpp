@@ -1,6 +1,6 @@
 #include "base/io/PackPatchReader.h"
 #include "base/io/ReadResFile.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-using testkit::PackDirectory;
-using testkit::PackMethod;
-using testkit::PackOptions;
-using testkit::PackWriter;
+using authoring::PackDirectory;
+using authoring::PackMethod;
+using authoring::PackOptions;
+using authoring::PackWriter;
 
 namespace {
 
@@ -140,9 +140,9 @@ TEST_F(PatchPack, SinglePatchFiles)
     PackWriter base;
     base.add("data/Level.map", "base level").add("other", "other");
     ASSERT_TRUE(base.write(dir.file("map.bin")));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("docs/Level_New.map"), "new level"));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("docs/packed.dat"), testkit::LzmaMarked(testkit::TestBytes(5000, 3, true))));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("docs/short"), std::string("\x00\x4B\x00\x51\xFF\x56", 6)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/Level_New.map"), "new level"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/packed.dat"), authoring::LzmaMarked(authoring::TestBytes(5000, 3, true))));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/short"), std::string("\x00\x4B\x00\x51\xFF\x56", 6)));
     SetDocumentDirectory((dir.path() + "/docs/").c_str());
 
     CPackPatchReader* r = OpenBase(dir.file("map.bin"));
@@ -156,11 +156,11 @@ TEST_F(PatchPack, SinglePatchFiles)
     // The file is read under the registered name.
     EXPECT_EQ(OpenAll(r, "LEVEL_NEW.MAP"), "new level");
     EXPECT_EQ(r->getFileInfo(r->findFile("level_new.map"))->offset, -1);
-    EXPECT_EQ(OpenAll(r, "packed.dat"), testkit::TestBytes(5000, 3, true));
+    EXPECT_EQ(OpenAll(r, "packed.dat"), authoring::TestBytes(5000, 3, true));
     EXPECT_EQ(OpenAll(r, "short"), std::string("\x00\x4B\x00\x51\xFF\x56", 6));
 
     // Replacing an existing entry with a single file.
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("docs/other"), "patched other"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/other"), "patched other"));
     EXPECT_TRUE(r->addSinglePatchFile("Other", dir.file("docs/other").c_str(), true, true));
     EXPECT_EQ(r->getFileCount(), 5);
     EXPECT_EQ(OpenAll(r, "other"), "patched other");
@@ -173,11 +173,11 @@ TEST_F(PatchPack, SinglePatchFiles)
 
 TEST_F(PatchPack, EmptyBaseTakesEveryPatchEntry)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("empty.bin"), "not a pack at all, just text that is long enough"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("empty.bin"), "not a pack at all, just text that is long enough"));
     PackWriter p;
     p.add("one", "1").add("two", "2", PackMethod::Deflate).add("three", "3", PackMethod::Lzma);
     ASSERT_TRUE(p.write(dir.file("p.bin")));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("junk.bin"), "junk"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("junk.bin"), "junk"));
     testing::internal::CaptureStdout();
     CPackPatchReader* r = OpenBase(dir.file("empty.bin"));
     testing::internal::GetCapturedStdout();

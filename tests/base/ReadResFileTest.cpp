@@ -25,7 +25,7 @@ std::string ReadAll(IReadResFile* f, unsigned chunk = 4096) { return testkit::Re
 TEST(ReadResFile, OpensLowerCasePathButKeepsName)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("data/file.bin"), "hello"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("data/file.bin"), "hello"));
     const std::string asked = dir.path() + "/DATA/File.BIN";
     // The temp dir itself may contain upper case; only use the retry when the dir is lower case.
     std::string lowered = asked;
@@ -53,7 +53,7 @@ TEST(ReadResFile, DiskSeekReadAndClone)
 {
     testkit::TempDir dir;
     const std::string data = Pattern(1000);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("a"), data));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("a"), data));
     IReadResFile* f = createReadFile(dir.file("a").c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->seek(990, false));
@@ -77,7 +77,7 @@ TEST(ReadResFile, DiskSeekReadAndClone)
 TEST(ReadResFile, CloneOfVanishedFileIsClosed)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("gone"), "abc"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("gone"), "abc"));
     IReadResFile* f = createReadFile(dir.file("gone").c_str());
     ASSERT_NE(f, nullptr);
     std::remove(dir.file("gone").c_str());
@@ -121,7 +121,7 @@ TEST(LimitReadResFile, BaseOffsetAddsNestedStartsAndOwnStream)
 {
     testkit::TempDir dir;
     const std::string data = Pattern(500);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("p"), data));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("p"), data));
     IReadResFile* f = createReadFile(dir.file("p").c_str());
     IReadResFile* outer = createLimitReadFileAt("o", f, 100, 300);
     IReadResFile* inner = createLimitReadFileAt("i", outer, 50, 20);
@@ -144,7 +144,7 @@ TEST(LimitReadResFile, TwoWindowsAlternateAndAcrossThreads)
 {
     testkit::TempDir dir;
     const std::string data = Pattern(1 << 20);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("pack"), data));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("pack"), data));
     IReadResFile* f = createReadFile(dir.file("pack").c_str());
     ASSERT_NE(f, nullptr);
     IReadResFile* a = createLimitReadFileAt("a", f, 0, 1 << 19);

@@ -2,8 +2,8 @@
 #include "base/io/IReadResFile.h"
 #include "base/io/PackResReader.h"
 
-#include "support/PackWriter.h"
-#include "support/TableWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
     }
     void Put(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/" + name), bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/" + name), bytes));
     }
     void Remove(const std::string& name) { std::remove(dir.file("tables/" + name).c_str()); }
 
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(TableCacheTest, LoadsOnceAndAnswersByIdAndSerialNumber)
 {
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(30, 3, "c"), Row(10, 1, "a"), Row(20, 2, "b")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(30, 3, "c"), Row(10, 1, "a"), Row(20, 2, "b")}));
     CTableCache<CacheRow>* t = DatabaseMgr::GetTable<CacheRow>();
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->GetNumRows(), 3);
@@ -116,7 +116,7 @@ TEST_F(TableCacheTest, RowsAreStoredContiguouslyInIdOrder)
     // Written in falling id order: the table holds them rising, side by side.
     std::vector<CacheRow> rows;
     for (uint32_t k = 100; k-- > 0;) rows.push_back(Row(k * 3, int32_t(k), "n"));
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>(rows));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>(rows));
     auto* t = DatabaseMgr::GetTable<CacheRow>();
     ASSERT_EQ(t->GetNumRows(), 100);
     for (int k = 0; k + 1 < 100; ++k) {
@@ -138,10 +138,10 @@ TEST_F(TableCacheTest, RowsAreStoredContiguouslyInIdOrder)
 
 TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
 {
-    testkit::TableWriter w("ui");  // the text column is missing
+    authoring::TableWriter w("ui");  // the text column is missing
     std::string rec;
-    testkit::TableWriter::Put32(rec, 1);
-    testkit::TableWriter::Put32(rec, 5);
+    authoring::TableWriter::Put32(rec, 1);
+    authoring::TableWriter::Put32(rec, 5);
     w.AddRecord(1, rec);
     Put("cache_row.tbl", w.Build());
 
@@ -153,7 +153,7 @@ TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
     EXPECT_EQ(t->GetEntry(1), nullptr);
 
     // A good file appearing later is not read: the table was loaded (and refused) once.
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
     testing::internal::CaptureStdout();
     DatabaseMgr::GetTable<CacheRow>();
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Data Table Format"), std::string::npos);
@@ -162,10 +162,10 @@ TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
 
 TEST_F(TableCacheTest, FormatLengthDifferentFromFormatStringIsRefused)
 {
-    std::string file = testkit::WriteTable<CacheRow>({Row(1, 1, "x")});
+    std::string file = authoring::WriteTable<CacheRow>({Row(1, 1, "x")});
     // Keep the letters but claim one more: the string ends at its zero byte.
     std::string bad = file;
-    testkit::TableWriter::Patch32(bad, testkit::TableWriter::kFormatLength, 3 + 1);
+    authoring::TableWriter::Patch32(bad, authoring::TableWriter::kFormatLength, 3 + 1);
     Put("cache_row.tbl", bad);
     auto* t = DatabaseMgr::GetTable<CacheRow>();
     EXPECT_EQ(t->GetNumRows(), 0);
@@ -176,7 +176,7 @@ TEST_F(TableCacheTest, MissingFileIsNotLookedForOnEveryCall)
     auto* t = DatabaseMgr::GetTable<CacheRow>();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetNumRows(), 0);
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
     DatabaseMgr::GetTable<CacheRow>();
     EXPECT_EQ(t->GetNumRows(), 0);
     // An explicit reload reads it.
@@ -186,9 +186,9 @@ TEST_F(TableCacheTest, MissingFileIsNotLookedForOnEveryCall)
 
 TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportRowsHeld)
 {
-    testkit::TableWriter w("uis");
+    authoring::TableWriter w("uis");
     for (auto r : {Row(5, 1, "first"), Row(5, 2, "second"), Row(7, 3, "seven")})
-        w.AddRecord(r.id, testkit::EncodeRow(w, r));
+        w.AddRecord(r.id, authoring::EncodeRow(w, r));
     Put("cache_row.tbl", w.Build());
     auto* t = DatabaseMgr::GetTable<CacheRow>(false);
     EXPECT_FALSE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
@@ -203,9 +203,9 @@ TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportRowsHeld)
 
 TEST_F(TableCacheTest, ReloadFlagReadsTheFileAgain)
 {
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
     auto* t = DatabaseMgr::GetTable<CacheRow>();
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x"), Row(2, 2, "y")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x"), Row(2, 2, "y")}));
     EXPECT_TRUE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
     EXPECT_EQ(t->GetNumRows(), 1);
     EXPECT_TRUE(t->LoadData(nullptr, LOAD_FLAG_RELOAD, MULTILANG_EN, false, ""));
@@ -214,8 +214,8 @@ TEST_F(TableCacheTest, ReloadFlagReadsTheFileAgain)
 
 TEST_F(TableCacheTest, StringTablesFollowTheLanguage)
 {
-    Put("String_Test_fr.tbl", testkit::WriteTable<String_Test>({Text(1, "bonjour")}));
-    Put("String_Test_de.tbl", testkit::WriteTable<String_Test>({Text(1, "hallo")}));
+    Put("String_Test_fr.tbl", authoring::WriteTable<String_Test>({Text(1, "bonjour")}));
+    Put("String_Test_de.tbl", authoring::WriteTable<String_Test>({Text(1, "hallo")}));
     DatabaseMgr::m_curLang = MULTILANG_FR;
     auto* t = DatabaseMgr::GetTable<String_Test>();
     ASSERT_NE(t->GetEntry(1), nullptr);
@@ -228,7 +228,7 @@ TEST_F(TableCacheTest, StringTablesFollowTheLanguage)
     EXPECT_EQ(t->GetEntry(1)->text, "hallo");
 
     // Cleaning drops the string tables only.
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
     auto* rows = DatabaseMgr::GetTable<CacheRow>();
     DatabaseMgr::m_curLang = MULTILANG_FR;
     DatabaseMgr::CleanStringTables();
@@ -242,7 +242,7 @@ TEST_F(TableCacheTest, ThreadsAskingAtOnceGetOneLoadedTable)
 {
     std::vector<CacheRow> rows;
     for (uint32_t k = 0; k < 2000; ++k) rows.push_back(Row(k, int32_t(k), "n"));
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>(rows));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>(rows));
     std::atomic<bool> go{false};
     std::vector<CTableCache<CacheRow>*> seen(8, nullptr);
     std::vector<int> counts(8, 0);
@@ -263,7 +263,7 @@ TEST_F(TableCacheTest, ThreadsAskingAtOnceGetOneLoadedTable)
 
 TEST_F(TableCacheTest, ReleaseDeletesTheTable)
 {
-    Put("cache_row.tbl", testkit::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
     ASSERT_NE(DatabaseMgr::GetTable<CacheRow>(), nullptr);
     EXPECT_EQ(DatabaseMgr::GetTable<CacheRow>(true, true), nullptr);
     auto* t = DatabaseMgr::GetTable<CacheRow>();
@@ -287,7 +287,7 @@ TEST_F(TableCacheTest, AddAndRemoveEntries)
 
 TEST_F(TableCacheTest, CorruptTablesLeaveTheTableEmpty)
 {
-    std::string good = testkit::WriteTable<CacheRow>({Row(1, 1, "one"), Row(2, 2, "two")});
+    std::string good = authoring::WriteTable<CacheRow>({Row(1, 1, "one"), Row(2, 2, "two")});
     const int level = Logger::instance()->GetLevel();
     Logger::instance()->SetLevel(0);
     for (size_t len = 0; len < good.size(); ++len) {
@@ -315,9 +315,9 @@ TEST_F(TableCacheTest, CsvModeConvertsRows)
 
 TEST_F(TableCacheTest, ReadsTablesFromTheTableArchive)
 {
-    testkit::PackWriter pack;
-    pack.add("tables/cache_row.tbl", testkit::WriteTable<CacheRow>({Row(8, 8, "packed")}),
-             testkit::PackMethod::Deflate);
+    authoring::PackWriter pack;
+    pack.add("tables/cache_row.tbl", authoring::WriteTable<CacheRow>({Row(8, 8, "packed")}),
+             authoring::PackMethod::Deflate);
     ASSERT_TRUE(pack.write(dir.file("misc.bin")));
     IReadResFile* file = createReadFile(dir.file("misc.bin").c_str());
     ASSERT_NE(file, nullptr);
@@ -387,7 +387,7 @@ TEST_F(TableCacheTest, EveryColumnKindLoadsIntoItsOwnMember)
 {
     std::vector<MixedRow> rows;
     for (uint32_t id = 1; id <= 3; ++id) rows.push_back(Mixed(id));
-    Put("mixed_row.tbl", testkit::WriteTable(rows));
+    Put("mixed_row.tbl", authoring::WriteTable(rows));
     CFileTableCache<MixedRow> table;
     ASSERT_TRUE(table.LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
     ASSERT_EQ(table.GetNumRows(), 3);
@@ -449,7 +449,7 @@ TEST_F(TableCacheTest, ShortRecordsLeaveTrailingColumnsAtTheRowsOwnDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recordSize);
-        testkit::TableWriter w(DefaultsRow::Schema().Format());
+        authoring::TableWriter w(DefaultsRow::Schema().Format());
         w.SetRecordSize(c.recordSize);
         for (uint32_t id = 1; id <= 3; ++id) {
             DefaultsRow r;
@@ -457,7 +457,7 @@ TEST_F(TableCacheTest, ShortRecordsLeaveTrailingColumnsAtTheRowsOwnDefaults)
             r.level = 30;
             r.name = "named";
             r.scale = 4.0f;
-            w.AddRecord(id, testkit::EncodeRow(w, r));
+            w.AddRecord(id, authoring::EncodeRow(w, r));
         }
         Put("defaults_row.tbl", w.Build());
         CFileTableCache<DefaultsRow> table;

@@ -6,13 +6,14 @@
 #include "EffectEditor/Efflib/Affectors.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IReadFile.h"
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+using namespace authoring;
 using namespace testkit;
 using efftest::Rig;
 using efftest::SceneFile;

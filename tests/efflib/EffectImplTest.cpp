@@ -3,10 +3,11 @@
 #include "support/ResFileManagerListener.h"
 #include "EfflibRig.h"
 
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 
 #include <gtest/gtest.h>
 
+using namespace authoring;
 using namespace testkit;
 using efftest::FadingNode;
 using efftest::load;

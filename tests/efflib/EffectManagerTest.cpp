@@ -5,11 +5,12 @@
 
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "eng/scene/CDummyTransformationSceneNode.h"
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+using namespace authoring;
 using namespace testkit;
 using efftest::Rig;
 using V3 = eng::core::vector3d<float>;

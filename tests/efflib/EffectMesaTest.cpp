@@ -8,10 +8,10 @@
 #include "eng/io/CFileSystem.h"
 #include "eng/scene/CDummyTransformationSceneNode.h"
 #include "eng/video/CTextureManager.h"
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 #include "support/MesaDriver.h"
 #include "support/TempDir.h"
-#include "support/TextureFileWriter.h"
+#include "authoring/TextureFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,13 @@ constexpr int W = 64, H = 64;
 // A 2 x 2 RGBA texture of one colour.
 std::string solidTexture(u8 r, u8 g, u8 b)
 {
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = 2;
     f.height = 2;
     f.flags = 18;
     for (int i = 0; i < 4; ++i)
         f.data += std::string{(char)r, (char)g, (char)b, (char)255};
-    return testkit::WritePVR(f);
+    return authoring::WritePVR(f);
 }
 
 struct EffectMesaTest : ::testing::Test {
@@ -40,9 +40,9 @@ struct EffectMesaTest : ::testing::Test {
         Driver = testkit::CreateMesaDriver(Ctx, platform::GLApi::ES2, W, H);
         ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES 2.0 context";
         Driver->getTextureManager()->setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
-        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/red.pvr"), solidTexture(255, 0, 0)));
-        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/green.pvr"), solidTexture(0, 255, 0)));
-        ASSERT_TRUE(testkit::WriteFileBytes(Dir.file("texture/blade2.tga"), solidTexture(0, 0, 255)));
+        ASSERT_TRUE(authoring::WriteFileBytes(Dir.file("texture/red.pvr"), solidTexture(255, 0, 0)));
+        ASSERT_TRUE(authoring::WriteFileBytes(Dir.file("texture/green.pvr"), solidTexture(0, 255, 0)));
+        ASSERT_TRUE(authoring::WriteFileBytes(Dir.file("texture/blade2.tga"), solidTexture(0, 0, 255)));
         Scene = new scene::CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr);
         Device = new efftest::RigDevice(Driver, Scene);
         const std::string materials = testkit::registerEfflibEffects();
@@ -158,17 +158,17 @@ TEST_F(EffectMesaTest, BillboardsAreDrawnWhereTheyLiveAndVanishWhenTheyDie)
 
 TEST_F(EffectMesaTest, EffectFileCreatedThroughTheManagerPlaysFinishesAndGoes)
 {
-    testkit::BeffEmitter e;
+    authoring::BeffEmitter e;
     e.emitInterval = 100;
     e.duration = 5;
     e.particle.life = 10;
-    e.particle.width = testkit::BeffConstant(4.0f);
-    e.particle.height = testkit::BeffConstant(4.0f);
+    e.particle.width = authoring::BeffConstant(4.0f);
+    e.particle.height = authoring::BeffConstant(4.0f);
     e.particle.texture = "red.pvr";
-    testkit::BeffWriter w;
+    authoring::BeffWriter w;
     w.Emitter(e);
     const std::string path = Dir.file("Effects/red.beff");
-    ASSERT_TRUE(testkit::WriteFileBytes(path, w.Bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(path, w.Bytes()));
     Manager = std::make_unique<EffectManager>();
     const int h = Manager->CreateEffectInstance(path.c_str());
     ASSERT_GE(h, 0);

@@ -1,11 +1,11 @@
 #include "EffectEditor/Efflib/LoadKeyData.h"
 #include "eng/io/IReadFile.h"
-#include "support/EffectFileWriter.h"
+#include "authoring/EffectFileWriter.h"
 #include "support/MaterialTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using testkit::EffectFileWriter;
+using authoring::EffectFileWriter;
 
 namespace {
 

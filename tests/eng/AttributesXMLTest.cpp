@@ -326,7 +326,7 @@ TEST(AttributesXMLTest, DocumentIsWellFormedForXmllint)
     std::string bytes;
     WriteList(&list, true, nullptr, &bytes);
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("doc.xml"), bytes));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("doc.xml"), bytes));
     const std::string cmd = "iconv -f UTF-32LE -t UTF-8 '" + dir.file("doc.xml") + "' | xmllint --noout - 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

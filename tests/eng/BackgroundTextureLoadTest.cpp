@@ -7,7 +7,7 @@
 #include "eng/video/CTextureManager.h"
 #include "support/ImageLogRecorder.h"
 #include "support/TestTexture.h"
-#include "support/TextureFileWriter.h"
+#include "authoring/TextureFileWriter.h"
 #include "support/VideoTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ u8 texel(u32 level, u32 i) { return (u8)(level * 37 + i % 29); }
 // A 64 x 32 RGBA PVR with its full chain of seven levels.
 std::string chainPVR()
 {
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = 64;
     f.height = 32;
     f.mipMapCount = 6;
@@ -87,7 +87,7 @@ std::string chainPVR()
         w = std::max<u32>(1, w / 2);
         h = std::max<u32>(1, h / 2);
     }
-    return testkit::WritePVR(f);
+    return authoring::WritePVR(f);
 }
 
 bool holdsLevel(const u8* data, u32 level, u32 bytes)

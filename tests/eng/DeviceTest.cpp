@@ -578,7 +578,7 @@ TEST_F(DeviceTest, FileSystemStartsInTheResourceDirectory)
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     {
         testkit::TempDir dir;
-        testkit::WriteFileBytes(dir.path() + "/res.txt", "ok");
+        authoring::WriteFileBytes(dir.path() + "/res.txt", "ok");
         char resolved[4096];
         ASSERT_NE(realpath(dir.path().c_str(), resolved), nullptr);
         CIPhoneOSDevice::setResourcePath(dir.path().c_str());

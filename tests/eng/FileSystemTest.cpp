@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "support/FileContent.h"
-#include "support/NameMapWriter.h"
-#include "support/PackWriter.h"
-#include "support/PakWriter.h"
+#include "authoring/NameMapWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/PakWriter.h"
 #include "support/TempDir.h"
 
 using namespace eng;
@@ -43,7 +43,7 @@ std::string ZipBytes(const Entries& entries)
         EXPECT_TRUE(z->addNewFile(e.first, e.second.data(), e.second.size()));
     z->drop();
     w->drop();
-    return testkit::ReadFileBytes(path);
+    return authoring::ReadFileBytes(path);
 }
 
 // The content opened by name, or "<null>".
@@ -52,7 +52,7 @@ std::string Open(IFileSystem* fs, const char* name)
     return testkit::ContentOf(fs->createAndOpenFile(name), 4096);
 }
 
-using testkit::ScrambleNameMap;
+using authoring::ScrambleNameMap;
 
 // Every test starts and ends with the process-wide disk state it found.
 class FileSystemTest : public ::testing::Test {
@@ -74,7 +74,7 @@ protected:
     }
     void Put(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), bytes));
     }
 
     testkit::TempDir dir;
@@ -101,7 +101,7 @@ TEST_F(FileSystemTest, SearchOrderIsZipThenPakThenFolderThenDisk)
 {
     Put("a.zip", ZipBytes({{"same.txt", "zip-a"}}));
     Put("b.zip", ZipBytes({{"same.txt", "zip-b"}, {"onlyb.txt", "b"}}));
-    Put("c.pak", testkit::BuildPak({{"same.txt", "pak"}}));
+    Put("c.pak", authoring::BuildPak({{"same.txt", "pak"}}));
     Put("fold/same.txt", "folder");
     Put("same.txt", "disk");
 
@@ -130,7 +130,7 @@ TEST_F(FileSystemTest, SearchOrderIsZipThenPakThenFolderThenDisk)
 TEST_F(FileSystemTest, ExistFileAsksEveryListThenTheDisk)
 {
     Put("a.zip", ZipBytes({{"inzip.txt", "1"}}));
-    Put("c.pak", testkit::BuildPak({{"inpak.txt", "2"}}));
+    Put("c.pak", authoring::BuildPak({{"inpak.txt", "2"}}));
     Put("fold/infolder.txt", "3");
     Put("ondisk.txt", "4");
     Put("plain.zip", ZipBytes({{"hidden.txt", "5"}})); // not mounted: no nested search here
@@ -176,22 +176,22 @@ TEST_F(FileSystemTest, NestedZipsAreOpenedByPath)
 
 TEST_F(FileSystemTest, DeflatedNestedEntries)
 {
-    testkit::PackWriter innerPack;
-    innerPack.add("deep.txt", testkit::TestBytes(5000, 7, true), testkit::PackMethod::Deflate);
-    testkit::PackWriter outerPack;
-    outerPack.add("in.zip", innerPack.build(), testkit::PackMethod::Deflate);
+    authoring::PackWriter innerPack;
+    innerPack.add("deep.txt", authoring::TestBytes(5000, 7, true), authoring::PackMethod::Deflate);
+    authoring::PackWriter outerPack;
+    outerPack.add("in.zip", innerPack.build(), authoring::PackMethod::Deflate);
     Put("out.zip", outerPack.build());
-    EXPECT_EQ(Open(fs, "out.zip/in.zip/deep.txt"), testkit::TestBytes(5000, 7, true));
+    EXPECT_EQ(Open(fs, "out.zip/in.zip/deep.txt"), authoring::TestBytes(5000, 7, true));
 }
 
 TEST_F(FileSystemTest, NestedArchivesMadeByDebianZip)
 {
     if (std::system("command -v zip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "zip missing";
-    Put("work/Readme.TXT", testkit::TestBytes(3000, 3, true));
+    Put("work/Readme.TXT", authoring::TestBytes(3000, 3, true));
     const std::string cmd = "cd '" + dir.file("work") + "' && zip -q -9 inner.zip Readme.TXT && zip -q ../data.zip inner.zip";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(Open(fs, "data.zip/inner.zip/readme.txt"), testkit::TestBytes(3000, 3, true));
+    EXPECT_EQ(Open(fs, "data.zip/inner.zip/readme.txt"), authoring::TestBytes(3000, 3, true));
     EXPECT_EQ(Open(fs, "data.zip/inner.zip/readme.md"), "<null>");
 }
 
@@ -376,7 +376,7 @@ TEST_F(FileSystemTest, DescramblingMatchesKnownBytes)
         EXPECT_EQ(b, c.out);
     }
     for (int key = 1; key < 256; ++key) {
-        const std::string plain = testkit::TestBytes(300, (uint32_t)key);
+        const std::string plain = authoring::TestBytes(300, (uint32_t)key);
         std::string b = ScrambleNameMap(plain, (u8)key);
         CFileSystem::descrambleFileMap(&b[0], b.size(), (u8)key);
         ASSERT_EQ(b, plain) << key;
@@ -463,7 +463,7 @@ TEST_F(FileSystemTest, CreatorsOfFilesReadersWritersAndAttributes)
     out = fs->createAndWriteFile("out.bin", true);
     out->write("3", 1);
     out->drop();
-    EXPECT_EQ(testkit::ReadFileBytes(dir.file("out.bin")), "123");
+    EXPECT_EQ(authoring::ReadFileBytes(dir.file("out.bin")), "123");
 
     IAttributes* a = fs->createEmptyAttributes();
     ASSERT_NE(a, nullptr);

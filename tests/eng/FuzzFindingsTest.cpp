@@ -21,7 +21,7 @@ std::string Finding(const std::string& target, const std::string& file)
 {
     const char* root = std::getenv("REEF_SOURCE_DIR");
     EXPECT_NE(root, nullptr) << "REEF_SOURCE_DIR is not set";
-    return root ? testkit::ReadFileBytes(std::string(root) + "/fuzz/regressions/" + target + "/" + file) : "";
+    return root ? authoring::ReadFileBytes(std::string(root) + "/fuzz/regressions/" + target + "/" + file) : "";
 }
 
 u32 Word(const std::string& b, size_t at)

@@ -104,9 +104,9 @@ TEST(GuiAllKinds, EveryKindRoundTripsThroughGUIXML)
     const std::string first = dir.file("first.xml"), second = dir.file("second.xml");
     loadAndSave(built, first);
     loadAndSave(first, second);
-    const std::string bytes = testkit::ReadFileBytes(first);
+    const std::string bytes = authoring::ReadFileBytes(first);
     EXPECT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == testkit::ReadFileBytes(second)) << "the file saved back differs";
+    EXPECT_TRUE(bytes == authoring::ReadFileBytes(second)) << "the file saved back differs";
 }
 
 } // namespace

@@ -76,7 +76,7 @@ struct ControlsFixture {
     {
         parent = new testkit::GuiRecordingParent(t.Environment, t.root());
         const std::string path = dir.file("controls.xml");
-        loaded = testkit::WriteFileBytes(path, guiFile()) && t.Environment->loadGUI(path.c_str(), parent);
+        loaded = authoring::WriteFileBytes(path, guiFile()) && t.Environment->loadGUI(path.c_str(), parent);
     }
     void post(const SEvent& e) { t.Environment->postEventFromUser(e); }
     void click(s32 x, s32 y)

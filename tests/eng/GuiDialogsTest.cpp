@@ -264,7 +264,7 @@ struct FileDialogFixture {
         mkdir(dir.file("a_dir").c_str(), 0755);
         mkdir(dir.file("B_dir").c_str(), 0755);
         for (const char* name : {"c.txt", "A.txt", "b.txt", "a_dir/inner.txt"})
-            testkit::WriteFileBytes(dir.file(name), "x");
+            authoring::WriteFileBytes(dir.file(name), "x");
         start = currentDirectory();
         parent = new Reader(t.Environment, t.root());
         // The dialog opens on the process's directory and keeps its own afterwards.

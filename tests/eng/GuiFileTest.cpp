@@ -59,9 +59,9 @@ TEST(GuiFile, TreeSavedToGUIXMLLoadsBackEqual)
         EXPECT_EQ(nullptr, t.Environment->getElementById(3)); // sub-elements are not written
         ASSERT_TRUE(t.Environment->saveGUI(second.c_str()));
     }
-    const std::string bytes = testkit::ReadFileBytes(first);
+    const std::string bytes = authoring::ReadFileBytes(first);
     EXPECT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, testkit::ReadFileBytes(second));
+    EXPECT_EQ(bytes, authoring::ReadFileBytes(second));
 
     if (std::system("command -v xmllint >/dev/null 2>&1 && command -v iconv >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xmllint or iconv missing";
@@ -101,7 +101,7 @@ TEST(GuiFile, BadGUIFilesAreRefusedOrSkippedWithAMessage)
     const std::string doc = "<?xml version=\"1.0\"?><eng_gui><element type=\"gadget\"><attributes/>"
                             "<element type=\"staticText\"><attributes><int name=\"Id\" value=\"9\"/></attributes>"
                             "</element></element><bogus/></eng_gui>";
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("odd.xml"), doc));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("odd.xml"), doc));
     EXPECT_TRUE(t.Environment->loadGUI(dir.file("odd.xml").c_str()));
     IGUIElement* text = t.Environment->getElementById(9);
     ASSERT_NE(nullptr, text);
@@ -113,7 +113,7 @@ TEST(GuiFile, BadGUIFilesAreRefusedOrSkippedWithAMessage)
     std::string deep = "<eng_gui>";
     for (int i = 0; i < 5000; ++i)
         deep += "<element type=\"none\">";
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("deep.xml"), deep));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("deep.xml"), deep));
     EXPECT_TRUE(t.Environment->loadGUI(dir.file("deep.xml").c_str()));
     EXPECT_TRUE(log.contains("nests its elements too deeply", ELL_ERROR));
 }

@@ -117,13 +117,13 @@ struct XmlFontFiles {
     XmlFontFiles(const std::string& body)
     {
         testkit::ImageBytes rgba(16 * 16 * 4, 0xFF);
-        EXPECT_TRUE(testkit::WriteFileBytes(dir.file("fonts/tex.png"), std::string((const char*)testkit::encodePng(
+        EXPECT_TRUE(authoring::WriteFileBytes(dir.file("fonts/tex.png"), std::string((const char*)testkit::encodePng(
                                                                                        16, 16, 6, 8, rgba)
                                                                                        .data(),
                                                                                    testkit::encodePng(16, 16, 6, 8, rgba)
                                                                                        .size())));
         const std::string xml = "<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n" + body + "</font>\n";
-        EXPECT_TRUE(testkit::WriteFileBytes(dir.file("fonts/Font.xml"), xml));
+        EXPECT_TRUE(authoring::WriteFileBytes(dir.file("fonts/Font.xml"), xml));
     }
     std::string path() const { return dir.file("fonts/Font.xml"); }
     testkit::TempDir dir;

@@ -120,7 +120,7 @@ TEST_F(GuiTTFont, GlyphTexturesAreWhiteWithCoverageInAlpha)
 
 TEST_F(GuiTTFont, MemoryFaceKeepsItsFile)
 {
-    const std::string bytes = testkit::ReadFileBytes(DejaVu);
+    const std::string bytes = authoring::ReadFileBytes(DejaVu);
     ASSERT_FALSE(bytes.empty());
     char* copy = new char[bytes.size()];
     std::memcpy(copy, bytes.data(), bytes.size());

@@ -501,7 +501,7 @@ TEST(ImageFileTest, WebpAndJpegFromDiskAndFromMemoryAgree)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
-        ASSERT_TRUE(testkit::WriteFileBytes(path, std::string(c.file.begin(), c.file.end())));
+        ASSERT_TRUE(authoring::WriteFileBytes(path, std::string(c.file.begin(), c.file.end())));
         FilePtr disk(io::createReadFile(path.c_str()));
         ASSERT_TRUE(disk);
         CImagePtr fromDisk = c.loader->loadImage(disk.get());

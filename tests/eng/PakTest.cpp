@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "support/PakWriter.h"
+#include "authoring/PakWriter.h"
 
 using namespace eng;
 using namespace eng::io;
@@ -41,7 +41,7 @@ CPakReader* makeReader(const std::string& bytes, bool ignoreCase, bool ignorePat
 TEST(PakTest, ReadsEntriesByName)
 {
     const std::string longName(56, 'n');
-    std::string pak = testkit::BuildPak({{"maps/Level1.bsp", "level one"}, {"sound/a.wav", "wave"},
+    std::string pak = authoring::BuildPak({{"maps/Level1.bsp", "level one"}, {"sound/a.wav", "wave"},
                                          {longName, "long"}, {"top.txt", "top"}});
     CPakReader* r = makeReader(pak, true, true);
     ASSERT_EQ(r->getFileCount(), 4u);
@@ -76,7 +76,7 @@ TEST(PakTest, ReadsEntriesByName)
 
 TEST(PakTest, DirectoryLengthCountsWholeEntries)
 {
-    std::string pak = testkit::BuildPak({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    std::string pak = authoring::BuildPak({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     // directory length 130: two whole entries
     pak[8] = (char)130;
     pak[9] = 0;
@@ -87,7 +87,7 @@ TEST(PakTest, DirectoryLengthCountsWholeEntries)
 
 TEST(PakTest, CorruptDirectoriesFailCleanly)
 {
-    std::string pak = testkit::BuildPak({{"a", "aaaa"}, {"b", "bbbb"}});
+    std::string pak = authoring::BuildPak({{"a", "aaaa"}, {"b", "bbbb"}});
     struct Case {
         const char* label;
         std::string bytes;

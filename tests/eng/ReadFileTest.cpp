@@ -65,7 +65,7 @@ std::string ReadAll(IReadFile* f, u32 n)
 TEST_F(DiskFixture, SeekTableForEveryReadFileKind)
 {
     const std::string content = Bytes(10, 'a');
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("ten.bin"), content));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("ten.bin"), content));
     const std::string padded = "XXXXX" + content + "YYYYY";
     char* block = new char[padded.size()];
     std::memcpy(block, padded.data(), padded.size());
@@ -224,7 +224,7 @@ TEST(LimitReadFileTest, WindowsSharingOneSourceReadTheirOwnBytes)
 
 TEST_F(DiskFixture, WorkingDirectoryPrefixesRelativeNames)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("level.bin"), "L"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("level.bin"), "L"));
     struct Case {
         std::string wd;
         std::string name;
@@ -253,7 +253,7 @@ TEST_F(DiskFixture, WorkingDirectoryPrefixesRelativeNames)
 
 TEST_F(DiskFixture, DirectoryIsNotAReadFile)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("sub/inner.bin"), "x"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("sub/inner.bin"), "x"));
     CFileOpener::setWorkingDirectory(dir.path().c_str());
     EXPECT_EQ(createReadFile("sub"), nullptr);
     EXPECT_EQ(createReadFile(dir.path().c_str()), nullptr);
@@ -261,8 +261,8 @@ TEST_F(DiskFixture, DirectoryIsNotAReadFile)
 
 TEST_F(DiskFixture, NameMapLookupAndHeaderFixUp)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("stored/0001"), std::string("\x01\x02\x03\x04\x05\x06", 6)));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("stored/short"), std::string("\x01\x02\x03", 3)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("stored/0001"), std::string("\x01\x02\x03\x04\x05\x06", 6)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("stored/short"), std::string("\x01\x02\x03", 3)));
     CFileOpener::setWorkingDirectory(dir.path().c_str());
     CFileOpener::ObfuscationMap["tex/a.png"] = "stored/0001";
     CFileOpener::ObfuscationMap["tex/short.png"] = "stored/short";
@@ -312,18 +312,18 @@ TEST_F(DiskFixture, WriteFilesTruncateAndAppend)
         EXPECT_TRUE(w->seek(-1, true));
         EXPECT_EQ(w->getPos(), 1);
         w->flush();
-        EXPECT_EQ(testkit::ReadFileBytes(path), "hEllo");
+        EXPECT_EQ(authoring::ReadFileBytes(path), "hEllo");
     }
     {
         auto w = Adopt(createWriteFile(path.c_str(), true));
         EXPECT_EQ(w->write("!", 1), 1);
     }
-    EXPECT_EQ(testkit::ReadFileBytes(path), "hEllo!");
+    EXPECT_EQ(authoring::ReadFileBytes(path), "hEllo!");
     {
         auto w = Adopt(createWriteFile(path.c_str(), false));
         EXPECT_EQ(std::string(w->getFullPath()), path);
     }
-    EXPECT_EQ(testkit::ReadFileBytes(path), "");
+    EXPECT_EQ(authoring::ReadFileBytes(path), "");
     EXPECT_EQ(createWriteFile(dir.file("no/such/dir/x").c_str(), false), nullptr);
     EXPECT_EQ(createWriteFile("", false), nullptr);
 }
@@ -394,8 +394,8 @@ TEST_F(DiskFixture, AsyncReadsCompleteInRequestOrderOnAThread)
     std::string big(256 * 1024, 'q');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = (char)(i * 7);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("a.bin"), big));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("b.bin"), "0123456789"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("a.bin"), big));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("b.bin"), "0123456789"));
     auto a = Adopt(createReadFile(dir.file("a.bin").c_str()));
     auto b = Adopt(createReadFile(dir.file("b.bin").c_str()));
     ASSERT_TRUE(a && b);
@@ -439,7 +439,7 @@ void OnAsyncDrop(s32, s32, IReadFile* file, void* user)
 
 TEST_F(DiskFixture, AsyncCallbackMayReleaseItsFileAndReleaseWaitsForReads)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("c.bin"), Bytes(64)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("c.bin"), Bytes(64)));
     DropInCallback d;
     d.file = createReadFile(dir.file("c.bin").c_str());
     char buf[16];
@@ -461,7 +461,7 @@ TEST_F(DiskFixture, AsyncCallbackMayReleaseItsFileAndReleaseWaitsForReads)
 
 TEST_F(DiskFixture, StreamHandlesTakenAndDroppedOnTwoThreadsKeepTheirCount)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("s.bin"), "stream"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("s.bin"), "stream"));
     CFilePtr shared = CFileOpener::open(dir.file("s.bin").c_str(), "rb");
     ASSERT_TRUE(shared);
     auto churn = [&] {
@@ -479,7 +479,7 @@ TEST_F(DiskFixture, StreamHandlesTakenAndDroppedOnTwoThreadsKeepTheirCount)
 TEST_F(DiskFixture, ReleasingFilesAsTheirReadsFinishReadsNoFreedRequest)
 {
     // Each release asks the worker about its running request while that request finishes.
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("r.bin"), Bytes(64)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("r.bin"), Bytes(64)));
     std::atomic<int> calls{0};
     auto cb = [](s32, s32, IReadFile*, void* user) { ++*static_cast<std::atomic<int>*>(user); };
     char buf[64];

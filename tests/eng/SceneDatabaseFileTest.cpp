@@ -5,9 +5,9 @@
 #include "eng/collada/SColladaReader.h"
 #include "eng/io/IReadFile.h"
 #include "eng/res/File.h"
-#include "support/BdaeWriter.h"
+#include "authoring/BdaeWriter.h"
 #include "support/ImageLogRecorder.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/SceneTestSupport.h"
 #include "support/TempDir.h"
@@ -21,7 +21,7 @@
 
 using namespace eng;
 using namespace eng::collada;
-using testkit::BdaeWriter;
+using authoring::BdaeWriter;
 using testkit::SceneDatabaseBuilder;
 
 namespace {
@@ -234,7 +234,7 @@ TEST_F(FileTest, RelocationTable)
     writer.pointer(root, target);
     const std::string bytes = writer.bytes();
     const u32 count = u32(writer.entryCount());
-    const u32 stored = testkit::read32(bytes, writer.offsetOf(root));
+    const u32 stored = authoring::read32(bytes, writer.offsetOf(root));
 
     res::File apart, inPlace;
     BytesReader reader(bytes);
@@ -252,7 +252,7 @@ TEST_F(FileTest, RelocationTable)
         EXPECT_EQ(ref, writer.offsetOf(root) - row.shift);
         // Entry 0's field stays as stored.
         EXPECT_FALSE(row.file->fieldRef(40, ref));
-        EXPECT_EQ(testkit::read32(bytes, writer.offsetOf(root)), stored);
+        EXPECT_EQ(authoring::read32(bytes, writer.offsetOf(root)), stored);
     }
     EXPECT_EQ(apart.size(), bytes.size() - 4 * count);
     // Relocating again changes nothing: the file stays valid with the same references.
@@ -296,7 +296,7 @@ TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
     shared.pointer(sharedRoot, text);
     testkit::TempDir dir;
     const std::string sharedPath = dir.file("shared.bdae");
-    ASSERT_TRUE(testkit::WriteFileBytes(sharedPath, shared.bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(sharedPath, shared.bytes()));
 
     BdaeWriter main;
     main.Dependency = sharedPath;
@@ -304,7 +304,7 @@ TEST_F(FileTest, LinkedDatabaseAcrossAddressSpaces)
     main.setRoot(root);
     main.pointerValue(root, shared.addressOf(text));
     const std::string mainPath = dir.file("main.bdae");
-    ASSERT_TRUE(testkit::WriteFileBytes(mainPath, main.bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(mainPath, main.bytes()));
 
     CResFileManager& m = *CResFileManager::Inst;
     CResFile* file = m.get(mainPath.c_str(), true);
@@ -334,7 +334,7 @@ TEST_F(FileTest, BadFilesAreRefused)
         {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }},
         {"truncated", nullptr, [](std::string& b) { b.resize(b.size() - 4); }},
         {"relocated flag", nullptr, [](std::string& b) { b[7] = char(0x80); }},
-        {"offset count", nullptr, [](std::string& b) { testkit::patch32(b, 16, 0x10000000); }},
+        {"offset count", nullptr, [](std::string& b) { authoring::patch32(b, 16, 0x10000000); }},
         {"entry outside", [](BdaeWriter& w) { w.ExtraEntries.push_back(0x7ffffff0); }, nullptr},
         {"entry unaligned", [&](BdaeWriter& w) { w.ExtraEntries.push_back(body + 2); }, nullptr},
         {"entry in the table", [](BdaeWriter& w) { w.ExtraEntries.push_back(64); }, nullptr},
@@ -363,7 +363,7 @@ TEST_F(FileTest, BadFilesAreRefused)
              const std::string laidOut = w.bytes();
              w.ExtraEntries.back() = root + 4 * 27;
              w.WordOverrides[root + 4 * 26] = 1;
-             w.WordOverrides[root + 4 * 27] = testkit::read32(laidOut, root + 4 * 9);
+             w.WordOverrides[root + 4 * 27] = authoring::read32(laidOut, root + 4 * 9);
          },
          nullptr},
         {"mesh past the end",
@@ -376,19 +376,19 @@ TEST_F(FileTest, BadFilesAreRefused)
         {"dependency without end",
          [](BdaeWriter& w) { w.Dependency = "dep"; },
          [](std::string& b) {
-             const u32 pos = testkit::read32(b, 36);
+             const u32 pos = authoring::read32(b, 36);
              std::memset(&b[pos + 4], 'x', 4);
          }},
         {"segment table",
          [](BdaeWriter& w) { w.putBytes(w.block(4, w.segment()), "abcd", 4); },
          [](std::string& b) {
-             const u32 table = u32(b.size()) - testkit::read32(b, 44);
-             testkit::patch32(b, table + 4, testkit::read32(b, table + 4) + 4);
+             const u32 table = u32(b.size()) - authoring::read32(b, 44);
+             authoring::patch32(b, table + 4, authoring::read32(b, table + 4) + 4);
          }},
         {"string without end",
          nullptr,
          [&](std::string& b) {
-             const u32 version = testkit::read32(b, body);
+             const u32 version = authoring::read32(b, body);
              std::memset(&b[version], 'v', 8);
          }},
     };
@@ -402,7 +402,7 @@ TEST_F(FileTest, BadFilesAreRefused)
         if (row.bytes)
             row.bytes(bytes);
         const std::string path = dir.file("bad.bdae");
-        ASSERT_TRUE(testkit::WriteFileBytes(path, bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(path, bytes));
         testkit::ImageLogRecorder log;
         EXPECT_EQ(CResFileManager::Inst->get(path.c_str(), true), nullptr) << row.what;
         EXPECT_FALSE(CResFileManager::Inst->isLoaded(path.c_str())) << row.what;
@@ -453,8 +453,8 @@ TEST_F(FileTest, NodesNestedInALoopAreRefused)
     builder.write(writer);
     // Root -> visual scenes (word 31) -> nodes (word 3); the node's children (word 15) become itself.
     const std::string plain = writer.bytes();
-    const u32 scenes = testkit::read32(plain, writer.offsetOf(Loc{}) + 4 * 31);
-    const u32 nodes = testkit::read32(plain, scenes + 4 * 3);
+    const u32 scenes = authoring::read32(plain, writer.offsetOf(Loc{}) + 4 * 31);
+    const u32 nodes = authoring::read32(plain, scenes + 4 * 3);
     writer.WordOverrides[nodes + 4 * 15] = nodes;
     expectRecordsRefused(writer.bytes(), "bad record");
 }
@@ -565,7 +565,7 @@ TEST_F(FileTest, RecordsReferencedTwiceAreDecodedOnce)
     again.UserProperty = builder.image().VisualScenes[0].Nodes[1].UserProperty;
     testkit::TempDir dir;
     const std::string path = dir.file("shared.bdae");
-    ASSERT_TRUE(testkit::WriteFileBytes(path, builder.bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(path, builder.bytes()));
 
     CResFile* file = CResFileManager::Inst->get(path.c_str(), true);
     ASSERT_NE(file, nullptr);
@@ -655,7 +655,7 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     const std::string sharedBytes = shared.bytes(otherSpace);
     testkit::TempDir dir;
     const std::string sharedPath = dir.file("shared.bdae");
-    ASSERT_TRUE(testkit::WriteFileBytes(sharedPath, sharedBytes));
+    ASSERT_TRUE(authoring::WriteFileBytes(sharedPath, sharedBytes));
 
     SceneDatabaseBuilder main;
     addPackedGeometry(main, "mine");
@@ -669,14 +669,14 @@ TEST_F(FileTest, ReferencesIntoTheLinkedDatabaseHoldItsRecords)
     const std::string plain = writer.bytes();
     // The second geometry's mesh is their triangle.
     writer.WordOverrides[SceneDatabaseBuilder::meshField(plain, 0, 1)] =
-        testkit::read32(sharedBytes, SceneDatabaseBuilder::meshField(sharedBytes, otherSpace, 1));
+        authoring::read32(sharedBytes, SceneDatabaseBuilder::meshField(sharedBytes, otherSpace, 1));
     for (auto field :
          {&SceneDatabaseBuilder::layoutField, &SceneDatabaseBuilder::skinField, &SceneDatabaseBuilder::eventsField})
-        writer.WordOverrides[field(plain, 0)] = testkit::read32(sharedBytes, field(sharedBytes, otherSpace));
+        writer.WordOverrides[field(plain, 0)] = authoring::read32(sharedBytes, field(sharedBytes, otherSpace));
     writer.WordOverrides[SceneDatabaseBuilder::rootField(plain, 36)] =
-        testkit::read32(sharedBytes, SceneDatabaseBuilder::rootField(sharedBytes, 36, otherSpace));
+        authoring::read32(sharedBytes, SceneDatabaseBuilder::rootField(sharedBytes, 36, otherSpace));
     const std::string mainPath = dir.file("main.bdae");
-    ASSERT_TRUE(testkit::WriteFileBytes(mainPath, writer.bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(mainPath, writer.bytes()));
 
     CResFileManager& m = *CResFileManager::Inst;
     CResFile* file = m.get(mainPath.c_str(), true);
@@ -737,7 +737,7 @@ TEST_F(FileTest, RefusedFileTakesBackWhatItLentToTheLinkedModel)
     shared.write(sharedWriter);
     const std::string plainShared = sharedWriter.bytes();
     // Its own root does not reach the layout.
-    sharedWriter.WordOverrides[testkit::read32(plainShared, 32) - otherSpace + 4 * 16] = 0;
+    sharedWriter.WordOverrides[authoring::read32(plainShared, 32) - otherSpace + 4 * 16] = 0;
     const std::string sharedBytes = sharedWriter.bytes();
     res::File linkedFile;
     ASSERT_EQ(linkedFile.Init(sharedBytes.data(), u32(sharedBytes.size())), 0);
@@ -759,7 +759,7 @@ TEST_F(FileTest, RefusedFileTakesBackWhatItLentToTheLinkedModel)
         main.write(writer);
         const std::string plain = writer.bytes();
         writer.WordOverrides[SceneDatabaseBuilder::layoutField(plain)] =
-            testkit::read32(sharedBytes, SceneDatabaseBuilder::layoutField(sharedBytes, otherSpace));
+            authoring::read32(sharedBytes, SceneDatabaseBuilder::layoutField(sharedBytes, otherSpace));
         return writer.bytes();
     };
     const std::string badBytes = linking(true), goodBytes = linking(false);
@@ -844,7 +844,7 @@ TEST_F(FileTest, ReferenceAtAnotherKindIsRefused)
                 {"skin field at the mesh", builder.skinField(plain), builder.meshField(plain)},
                 {"layout field at its own mesh", builder.layoutField(plain), builder.meshField(plain)}};
     for (const Row& row : rows)
-        expectWordRefused(builder, row.field, testkit::read32(plain, row.target), "bad record", row.what);
+        expectWordRefused(builder, row.field, authoring::read32(plain, row.target), "bad record", row.what);
 }
 
 // A record a pointer reaches that runs past the end of the file refuses the file.
@@ -877,7 +877,7 @@ struct ManagerTest : ::testing::Test {
     std::string write(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.file(name);
-        EXPECT_TRUE(testkit::WriteFileBytes(path, bytes));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, bytes));
         return path;
     }
 };
@@ -920,7 +920,7 @@ TEST_F(ManagerTest, ZipWrappedDatabase)
     SceneDatabaseBuilder quantized, plain;
     quantized.addNode("quantized");
     plain.addNode("plain");
-    testkit::PackWriter zip;
+    authoring::PackWriter zip;
     zip.add(CResFileManager::QuantizedName, quantized.bytes());
     zip.add(CResFileManager::NotQuantizedName, plain.bytes());
     const std::string path = write("wrapped.bdae", zip.build());
@@ -934,7 +934,7 @@ TEST_F(ManagerTest, ZipWrappedDatabase)
     EXPECT_EQ(file->getData()->VisualScenes[0].Nodes[0].Id, "plain");
     EXPECT_EQ(m.unload(path.c_str(), false), 0);
 
-    testkit::PackWriter empty;
+    authoring::PackWriter empty;
     empty.add("other.bdae", plain.bytes());
     const std::string emptyPath = write("empty.bdae", empty.build());
     testkit::ImageLogRecorder log;

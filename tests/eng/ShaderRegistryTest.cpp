@@ -272,12 +272,12 @@ TEST(ShaderRegistryTest, InitTakesTheWorkingDirectoryAndConfigurationLoadsOnce)
         warnings += l.find("if you do not need one, create an empty one") != std::string::npos;
     EXPECT_LE(warnings, 1);
 
-    ASSERT_TRUE(testkit::WriteFileBytes(file, "#define A 1^#define B 2^"));
+    ASSERT_TRUE(authoring::WriteFileBytes(file, "#define A 1^#define B 2^"));
     m.initAdditionalConfig(file.c_str());
     ASSERT_EQ(m.getAdditionalConfigLength(), 24);
     EXPECT_STREQ(m.getAdditionalConfig(), "#define A 1\n#define B 2\n");
     // Loaded once: a changed file is not read again.
-    ASSERT_TRUE(testkit::WriteFileBytes(file, "other"));
+    ASSERT_TRUE(authoring::WriteFileBytes(file, "other"));
     m.initAdditionalConfig(file.c_str());
     EXPECT_STREQ(m.getAdditionalConfig(), "#define A 1\n#define B 2\n");
     u32 length = 0;

@@ -3,7 +3,7 @@
 #include "eng/video/ITexture.h"
 #include "support/ImageLogRecorder.h"
 #include "support/TestTexture.h"
-#include "support/TextureFileWriter.h"
+#include "authoring/TextureFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,9 @@ std::string face(const TestTexture& t, u32 f)
     return std::string((const char*)t.getClientLevelData(f, 0), t.getLevelOffset(t.getLevelCount()));
 }
 
-testkit::PVRFile rgbaMipPVR()
+authoring::PVRFile rgbaMipPVR()
 {
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = 4;
     f.height = 2;
     f.flags = 18 | 0x100 | 0x8000;
@@ -87,10 +87,10 @@ testkit::PVRFile rgbaMipPVR()
 
 TEST(TextureContainerTest, PVRMipmappedPlainAndWrappedLoadTheSame)
 {
-    testkit::PVRFile f = rgbaMipPVR();
-    Result plain = loadAll(pvr(), testkit::WritePVR(f), "a.pvr");
+    authoring::PVRFile f = rgbaMipPVR();
+    Result plain = loadAll(pvr(), authoring::WritePVR(f), "a.pvr");
     f.wrapped = true;
-    Result wrapped = loadAll(pvr(), testkit::WritePVR(f), "a.btex");
+    Result wrapped = loadAll(pvr(), authoring::WritePVR(f), "a.btex");
     for (Result* r : {&plain, &wrapped}) {
         ASSERT_TRUE(r->header);
         ASSERT_TRUE(r->data);
@@ -126,11 +126,11 @@ TEST(TextureContainerTest, PVRPixelTypes)
                  {59, false, EPF_L16},
                  {86, false, EPF_RGBA16F}};
     for (const Case& c : cases) {
-        testkit::PVRFile f;
+        authoring::PVRFile f;
         f.width = f.height = 8;
         f.flags = c.type | (c.alpha ? 0x8000 : 0);
         f.data = pattern(chainSize(STextureDesc(ETT_2D, c.format, ETL_LINEAR, 0, 8, 8)), 2);
-        Result r = loadAll(pvr(), testkit::WritePVR(f), "p.pvr");
+        Result r = loadAll(pvr(), authoring::WritePVR(f), "p.pvr");
         ASSERT_TRUE(r.header) << c.type;
         EXPECT_EQ(c.format, r.desc.Format) << c.type;
         ASSERT_TRUE(r.data) << c.type;
@@ -140,13 +140,13 @@ TEST(TextureContainerTest, PVRPixelTypes)
 
 TEST(TextureContainerTest, PVRCompressedCubeMapFacesLandInOrder)
 {
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = f.height = 8;
     f.flags = 13 | 0x1000 | 0x200; // PVRTC 4bpp, cube, twiddled
     f.surfaceCount = 6;
     for (int i = 0; i < 6; ++i)
         f.data += pattern(32, 10 + i);
-    Result r = loadAll(pvr(), testkit::WritePVR(f), "cube.pvr");
+    Result r = loadAll(pvr(), authoring::WritePVR(f), "cube.pvr");
     ASSERT_TRUE(r.header);
     ASSERT_TRUE(r.data);
     EXPECT_EQ(ETT_CUBE_MAP, r.desc.Type);
@@ -160,10 +160,10 @@ TEST(TextureContainerTest, PVRHeaderRefusals)
     testkit::ImageLogRecorder log;
     struct Case {
         const char* what;
-        testkit::PVRFile file;
+        authoring::PVRFile file;
         const char* message; // null: refused without a message
     };
-    testkit::PVRFile base = rgbaMipPVR();
+    authoring::PVRFile base = rgbaMipPVR();
     std::vector<Case> cases;
     {
         Case c{"short", base, "loading x.pvr: file size mismatches header info"};
@@ -218,7 +218,7 @@ TEST(TextureContainerTest, PVRHeaderRefusals)
     }
     for (const Case& c : cases) {
         log.clear();
-        Result r = loadAll(pvr(), testkit::WritePVR(c.file), "x.pvr");
+        Result r = loadAll(pvr(), authoring::WritePVR(c.file), "x.pvr");
         EXPECT_FALSE(r.header) << c.what;
         if (c.message)
             EXPECT_TRUE(log.contains(c.message, ELL_ERROR)) << c.what;
@@ -230,7 +230,7 @@ TEST(TextureContainerTest, PVRHeaderRefusals)
 TEST(TextureContainerTest, PVRLowResolutionLoadSkipsLeadingLevels)
 {
     // 512x256 L8 with a full chain; the small texture takes the last 4 levels (8x4 down).
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = 512;
     f.height = 256;
     f.flags = 22 | 0x100;
@@ -238,7 +238,7 @@ TEST(TextureContainerTest, PVRLowResolutionLoadSkipsLeadingLevels)
     f.bitsPerPixel = 8;
     STextureDesc full(ETT_2D, EPF_L8, ETL_LINEAR, 0, 512, 256, 1, true);
     f.data = pattern(chainSize(full), 4);
-    const std::string bytes = testkit::WritePVR(f);
+    const std::string bytes = authoring::WritePVR(f);
     boost::intrusive_ptr<io::IReadFile> file = memFile(bytes, "big.pvr");
     STextureDesc desc;
     ASSERT_TRUE(pvr()->loadTextureHeader(file.get(), desc));
@@ -251,11 +251,11 @@ TEST(TextureContainerTest, PVRLowResolutionLoadSkipsLeadingLevels)
     EXPECT_EQ(f.data.substr(skipped, 32 + 8 + 2 + 1), face(*tex, 0));
 
     // Without the mipmap flag the count is unchecked: a huge one skips nothing.
-    testkit::PVRFile flat = rgbaMipPVR();
+    authoring::PVRFile flat = rgbaMipPVR();
     flat.flags = 18;
     flat.mipMapCount = 0xFFFFFFF0u;
     flat.data = pattern(32, 9);
-    const std::string flatBytes = testkit::WritePVR(flat);
+    const std::string flatBytes = authoring::WritePVR(flat);
     boost::intrusive_ptr<io::IReadFile> ff = memFile(flatBytes, "flat.pvr");
     ASSERT_TRUE(pvr()->loadTextureHeader(ff.get(), desc));
     boost::intrusive_ptr<TestTexture> one(new TestTexture("one", desc), false);
@@ -266,8 +266,8 @@ TEST(TextureContainerTest, PVRLowResolutionLoadSkipsLeadingLevels)
 TEST(TextureContainerTest, PVRImages)
 {
     testkit::ImageLogRecorder log;
-    testkit::PVRFile f = rgbaMipPVR();
-    boost::intrusive_ptr<CImage> img = pvr()->loadImage(memFile(testkit::WritePVR(f), "i.pvr").get());
+    authoring::PVRFile f = rgbaMipPVR();
+    boost::intrusive_ptr<CImage> img = pvr()->loadImage(memFile(authoring::WritePVR(f), "i.pvr").get());
     ASSERT_TRUE(img);
     EXPECT_EQ(EPF_R8G8B8A8, img->getColorFormat());
     EXPECT_EQ(4, img->getDimension().Width);
@@ -275,29 +275,29 @@ TEST(TextureContainerTest, PVRImages)
     ASSERT_NE(nullptr, img->getMipMapData(2));
     EXPECT_EQ(0, std::memcmp(img->getMipMapData(2), f.data.data() + 40, 4));
 
-    testkit::PVRFile other = f;
+    authoring::PVRFile other = f;
     other.flags = 0x100 | 0; // A4R4G4B4 is for textures only
-    EXPECT_FALSE(pvr()->loadImage(memFile(testkit::WritePVR(other), "i.pvr").get()));
+    EXPECT_FALSE(pvr()->loadImage(memFile(authoring::WritePVR(other), "i.pvr").get()));
     EXPECT_TRUE(log.contains("PVR loader|unsupported format", ELL_ERROR));
 
-    testkit::PVRFile cut = f;
+    authoring::PVRFile cut = f;
     cut.dataLength = 1000;
-    EXPECT_FALSE(pvr()->loadImage(memFile(testkit::WritePVR(cut), "cut.pvr").get()));
+    EXPECT_FALSE(pvr()->loadImage(memFile(authoring::WritePVR(cut), "cut.pvr").get()));
     EXPECT_TRUE(log.contains("corrupt PVR file|cut.pvr", ELL_ERROR));
 }
 
 TEST(TextureContainerTest, RecognitionRestoresPosition)
 {
-    const std::string p = testkit::WritePVR(rgbaMipPVR());
-    testkit::PVRFile w = rgbaMipPVR();
+    const std::string p = authoring::WritePVR(rgbaMipPVR());
+    authoring::PVRFile w = rgbaMipPVR();
     w.wrapped = true;
-    const std::string b = testkit::WritePVR(w);
-    testkit::ATCFile af;
+    const std::string b = authoring::WritePVR(w);
+    authoring::ATCFile af;
     af.data = pattern(16, 1);
-    const std::string a = testkit::WriteATC(af);
-    const std::string k = testkit::WriteKTX(testkit::KTXFile());
-    testkit::DDSFile df;
-    const std::string d = testkit::WriteDDS(df);
+    const std::string a = authoring::WriteATC(af);
+    const std::string k = authoring::WriteKTX(authoring::KTXFile());
+    authoring::DDSFile df;
+    const std::string d = authoring::WriteDDS(df);
     struct Case {
         const std::string* bytes;
         bool pvr, atc, etc, dds;
@@ -330,11 +330,11 @@ TEST(TextureContainerTest, ATCFiles)
 {
     testkit::ImageLogRecorder log;
     STextureDesc want(ETT_2D, EPF_COMPRESSED_ATITC_RGBA, ETL_LINEAR, 0, 8, 8, 1, true);
-    testkit::ATCFile f;
+    authoring::ATCFile f;
     f.width = f.height = 8;
     f.flags = 22 | 0x100;
     f.data = pattern(chainSize(want), 6);
-    Result r = loadAll(atc(), testkit::WriteATC(f), "t.pvr");
+    Result r = loadAll(atc(), authoring::WriteATC(f), "t.pvr");
     ASSERT_TRUE(r.header);
     ASSERT_TRUE(r.data);
     EXPECT_EQ(EPF_COMPRESSED_ATITC_RGBA, r.desc.Format);
@@ -343,13 +343,13 @@ TEST(TextureContainerTest, ATCFiles)
 
     f.flags = 23;
     f.data = pattern(32, 7);
-    r = loadAll(atc(), testkit::WriteATC(f), "t.pvr");
+    r = loadAll(atc(), authoring::WriteATC(f), "t.pvr");
     ASSERT_TRUE(r.data);
     EXPECT_EQ(EPF_COMPRESSED_ATITC_RGB, r.desc.Format);
     EXPECT_EQ(f.data, face(*r.tex, 0));
 
     f.flags = 21;
-    EXPECT_FALSE(loadAll(atc(), testkit::WriteATC(f), "t.pvr").header);
+    EXPECT_FALSE(loadAll(atc(), authoring::WriteATC(f), "t.pvr").header);
     EXPECT_FALSE(log.hasError());
 }
 
@@ -357,7 +357,7 @@ TEST(TextureContainerTest, KTXWithAndWithoutImageSizeWordsLoadTheSame)
 {
     STextureDesc want(ETT_2D, EPF_COMPRESSED_ETC_RGB, ETL_LINEAR, 0, 8, 8, 1, true);
     TestTexture probe("p", want);
-    testkit::KTXFile f;
+    authoring::KTXFile f;
     f.width = f.height = 8;
     f.mipMapLevels = probe.getLevelCount();
     f.keyValue = std::string("\x0C\0\0\0KTXorient\0\0\0", 16);
@@ -367,9 +367,9 @@ TEST(TextureContainerTest, KTXWithAndWithoutImageSizeWordsLoadTheSame)
         all += f.levels.back();
     }
     f.data = all;
-    Result plain = loadAll(etc(), testkit::WriteKTX(f), "e.ktx");
+    Result plain = loadAll(etc(), authoring::WriteKTX(f), "e.ktx");
     f.imageSizeWords = true;
-    Result sized = loadAll(etc(), testkit::WriteKTX(f), "e.ktx");
+    Result sized = loadAll(etc(), authoring::WriteKTX(f), "e.ktx");
     for (Result* r : {&plain, &sized}) {
         ASSERT_TRUE(r->header);
         ASSERT_TRUE(r->data);
@@ -381,10 +381,10 @@ TEST(TextureContainerTest, KTXWithAndWithoutImageSizeWordsLoadTheSame)
 
 TEST(TextureContainerTest, KTXBigEndianDataIsNotSwapped)
 {
-    testkit::KTXFile f;
+    authoring::KTXFile f;
     f.bigEndian = true;
     f.data = "\x01\x02\x03\x04\x05\x06\x07\x08";
-    Result r = loadAll(etc(), testkit::WriteKTX(f), "be.ktx");
+    Result r = loadAll(etc(), authoring::WriteKTX(f), "be.ktx");
     ASSERT_TRUE(r.header);
     EXPECT_EQ(4u, r.desc.Width);
     EXPECT_FALSE(r.desc.HasMipmaps);
@@ -394,12 +394,12 @@ TEST(TextureContainerTest, KTXBigEndianDataIsNotSwapped)
 
 TEST(TextureContainerTest, KTXRefusals)
 {
-    testkit::KTXFile f;
+    authoring::KTXFile f;
     f.data = pattern(8, 1);
-    std::string bytes = testkit::WriteKTX(f);
+    std::string bytes = authoring::WriteKTX(f);
     bytes[60] = (char)0xF0; // key/value block past the end
     EXPECT_FALSE(loadAll(etc(), bytes, "k.ktx").header);
-    bytes = testkit::WriteKTX(f);
+    bytes = authoring::WriteKTX(f);
     bytes[1] = 'Q';
     EXPECT_FALSE(loadAll(etc(), bytes, "k.ktx").header);
     // Any name goes to this loader by extension; a non-KTX file fails its header.
@@ -408,7 +408,7 @@ TEST(TextureContainerTest, KTXRefusals)
 
 TEST(TextureContainerTest, DDSCompressedMipmappedAndCube)
 {
-    testkit::DDSFile f;
+    authoring::DDSFile f;
     f.width = f.height = 8;
     f.pixelFormatFlags = 0x4;
     f.fourCC = "DXT5";
@@ -418,19 +418,19 @@ TEST(TextureContainerTest, DDSCompressedMipmappedAndCube)
     f.data = pattern(chainSize(want), 30);
     f.flags |= 0x80000;
     f.pitchOrLinearSize = 64;
-    Result r = loadAll(dds(), testkit::WriteDDS(f), "m.dds");
+    Result r = loadAll(dds(), authoring::WriteDDS(f), "m.dds");
     ASSERT_TRUE(r.header);
     ASSERT_TRUE(r.data);
     EXPECT_EQ(EPF_COMPRESSED_RGBA_S3TC_DXT5, r.desc.Format);
     EXPECT_EQ(f.data, face(*r.tex, 0));
 
-    testkit::DDSFile c;
+    authoring::DDSFile c;
     c.pixelFormatFlags = 0x4;
     c.fourCC = "DXT1";
     c.caps2 = 0x200 | 0xFC00;
     for (int i = 0; i < 6; ++i)
         c.data += pattern(8, 40 + i);
-    r = loadAll(dds(), testkit::WriteDDS(c), "c.dds");
+    r = loadAll(dds(), authoring::WriteDDS(c), "c.dds");
     ASSERT_TRUE(r.data);
     EXPECT_EQ(ETT_CUBE_MAP, r.desc.Type);
     EXPECT_EQ(EPF_COMPRESSED_RGBA_S3TC_DXT1, r.desc.Format);
@@ -440,7 +440,7 @@ TEST(TextureContainerTest, DDSCompressedMipmappedAndCube)
 
 TEST(TextureContainerTest, DDSUncompressedByMasksWithPaddedPitch)
 {
-    testkit::DDSFile f;
+    authoring::DDSFile f;
     f.width = 2;
     f.height = 2;
     f.flags |= 0x8;
@@ -451,18 +451,18 @@ TEST(TextureContainerTest, DDSUncompressedByMasksWithPaddedPitch)
     f.masks[2] = 0x000000FF;
     f.masks[3] = 0xFF000000;
     f.data = std::string("ABCDEFGH----abcdefgh----", 24);
-    Result r = loadAll(dds(), testkit::WriteDDS(f), "u.dds");
+    Result r = loadAll(dds(), authoring::WriteDDS(f), "u.dds");
     ASSERT_TRUE(r.header);
     EXPECT_EQ(pixel_format::getFormat(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000), r.desc.Format);
     ASSERT_TRUE(r.data);
     EXPECT_EQ("ABCDEFGHabcdefgh", face(*r.tex, 0));
 
     // Luminance: the red mask stands for all three.
-    testkit::DDSFile l;
+    authoring::DDSFile l;
     l.pixelFormatFlags = 0x20000;
     l.masks[0] = 0xFF;
     l.data = pattern(16, 2);
-    r = loadAll(dds(), testkit::WriteDDS(l), "l.dds");
+    r = loadAll(dds(), authoring::WriteDDS(l), "l.dds");
     ASSERT_TRUE(r.data);
     EXPECT_EQ(EPF_L8, r.desc.Format);
     EXPECT_EQ(l.data, face(*r.tex, 0));
@@ -471,13 +471,13 @@ TEST(TextureContainerTest, DDSUncompressedByMasksWithPaddedPitch)
 TEST(TextureContainerTest, DDSRefusals)
 {
     testkit::ImageLogRecorder log;
-    testkit::DDSFile base;
+    authoring::DDSFile base;
     base.pixelFormatFlags = 0x4;
     base.fourCC = "DXT1";
     base.data = pattern(8, 1);
     struct Case {
         const char* what;
-        testkit::DDSFile file;
+        authoring::DDSFile file;
         const char* message;
         bool headerPasses;
     };
@@ -536,7 +536,7 @@ TEST(TextureContainerTest, DDSRefusals)
     }
     for (const Case& c : cases) {
         log.clear();
-        Result r = loadAll(dds(), testkit::WriteDDS(c.file), "d.dds");
+        Result r = loadAll(dds(), authoring::WriteDDS(c.file), "d.dds");
         EXPECT_EQ(c.headerPasses, r.header) << c.what;
         EXPECT_FALSE(r.data) << c.what;
         if (c.message)
@@ -549,26 +549,26 @@ TEST(TextureContainerTest, DDSRefusals)
 TEST(TextureContainerTest, EveryTruncationFailsCleanly)
 {
     testkit::ImageLogRecorder log;
-    testkit::PVRFile p = rgbaMipPVR();
-    testkit::PVRFile pw = p;
+    authoring::PVRFile p = rgbaMipPVR();
+    authoring::PVRFile pw = p;
     pw.wrapped = true;
-    testkit::ATCFile a;
+    authoring::ATCFile a;
     a.data = pattern(16, 3);
-    testkit::KTXFile k;
+    authoring::KTXFile k;
     k.keyValue = "abcd";
     k.data = pattern(8, 4);
-    testkit::DDSFile d;
+    authoring::DDSFile d;
     d.pixelFormatFlags = 0x4;
     d.fourCC = "DXT3";
     d.data = pattern(16, 5);
     struct Case {
         LoaderPtr loader;
         std::string bytes;
-    } cases[] = {{pvr(), testkit::WritePVR(p)},
-                 {pvr(), testkit::WritePVR(pw)},
-                 {atc(), testkit::WriteATC(a)},
-                 {etc(), testkit::WriteKTX(k)},
-                 {dds(), testkit::WriteDDS(d)}};
+    } cases[] = {{pvr(), authoring::WritePVR(p)},
+                 {pvr(), authoring::WritePVR(pw)},
+                 {atc(), authoring::WriteATC(a)},
+                 {etc(), authoring::WriteKTX(k)},
+                 {dds(), authoring::WriteDDS(d)}};
     for (const Case& c : cases) {
         Result whole = loadAll(c.loader, c.bytes, "w");
         ASSERT_TRUE(whole.data);

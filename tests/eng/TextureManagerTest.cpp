@@ -6,7 +6,7 @@
 #include "support/ImageLogRecorder.h"
 #include "support/TempDir.h"
 #include "support/TestTexture.h"
-#include "support/TextureFileWriter.h"
+#include "authoring/TextureFileWriter.h"
 #include "support/VideoTestDriver.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +55,12 @@ boost::intrusive_ptr<io::IReadFile> memFile(const std::string& bytes, const char
 
 std::string pvrBytes()
 {
-    testkit::PVRFile f;
+    authoring::PVRFile f;
     f.width = 2;
     f.height = 2;
     f.flags = 18;
     f.data = std::string("0123456789abcdef", 16);
-    return testkit::WritePVR(f);
+    return authoring::WritePVR(f);
 }
 
 } // namespace
@@ -245,7 +245,7 @@ TEST(TextureManagerTest, FilesAreFoundByNameOnce)
     Fixture fx;
     testkit::TempDir dir;
     const std::string path = dir.file("f.pvr");
-    ASSERT_TRUE(testkit::WriteFileBytes(path, pvrBytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(path, pvrBytes()));
     fx.manager.setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
     testkit::ImageLogRecorder log;
     boost::intrusive_ptr<ITexture> a = fx.manager.getTexture(path.c_str());
@@ -265,7 +265,7 @@ TEST(TextureManagerTest, FilesAreFoundByNameOnce)
     EXPECT_FALSE(fx.manager.createImageFromFile(dir.file("missing.png").c_str()));
     EXPECT_TRUE(log.contains("Could not open file of image", ELL_WARNING));
     // A file no loader claims by content is handed to the KTX loader by name and refused.
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("x.dat"), std::string(80, 'q')));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("x.dat"), std::string(80, 'q')));
     log.clear();
     EXPECT_FALSE(fx.manager.getTexture(dir.file("x.dat").c_str()));
     EXPECT_TRUE(log.contains("corrupt header", ELL_ERROR));

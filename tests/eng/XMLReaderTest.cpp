@@ -406,7 +406,7 @@ TEST(XMLReaderTest, AgreesWithXmllintAndIconv)
     for (const std::string& doc : docs) {
         SCOPED_TRACE(doc);
         std::string base = dir.file("d" + std::to_string(idx++));
-        ASSERT_TRUE(testkit::WriteFileBytes(base + ".xml", doc));
+        ASSERT_TRUE(authoring::WriteFileBytes(base + ".xml", doc));
         ASSERT_EQ(std::system(("xmllint --noout " + base + ".xml 2>/dev/null").c_str()), 0);
 
         IXMLReaderUTF8* ref = utf8(doc);
@@ -425,7 +425,7 @@ TEST(XMLReaderTest, AgreesWithXmllintAndIconv)
             bool be = std::strstr(enc, "BE") != nullptr;
             std::string mark = is32 ? (be ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4))
                                     : (be ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2));
-            std::string bytes = mark + testkit::ReadFileBytes(out);
+            std::string bytes = mark + authoring::ReadFileBytes(out);
             EXPECT_EQ(bytes, is32 ? toUtf32(doc, be, true) : toUtf16(doc, be, true));
             IXMLReader* w = wide(bytes);
             std::vector<Node> got = collect(w);
@@ -442,7 +442,7 @@ TEST(XMLReaderTest, AgreesWithXmllintAndIconv)
     // what xmllint refuses, the reader still ends cleanly
     for (const std::string& bad : {std::string("<a b='1"), std::string("<!>"), std::string("<a><b></a>")}) {
         std::string f = dir.file("bad.xml");
-        ASSERT_TRUE(testkit::WriteFileBytes(f, bad));
+        ASSERT_TRUE(authoring::WriteFileBytes(f, bad));
         EXPECT_NE(std::system(("xmllint --noout " + f + " 2>/dev/null").c_str()), 0);
         IXMLReaderUTF8* r = utf8(bad);
         collect(r, 100);

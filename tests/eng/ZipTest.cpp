@@ -44,7 +44,7 @@ std::string writeZip(const std::string& path, const std::vector<std::pair<std::s
         z->drop();
     }
     w->drop();
-    return testkit::ReadFileBytes(path);
+    return authoring::ReadFileBytes(path);
 }
 
 bool haveTool(const char* name)
@@ -138,7 +138,7 @@ TEST(ZipTest, WriterOutputPassesUnzipAndReadsBack)
         EXPECT_EQ(std::system(("unzip -tq " + path + " >/dev/null").c_str()), 0);
         std::string out = dir.file("out");
         ASSERT_EQ(std::system(("unzip -q " + path + " -d " + out).c_str()), 0);
-        EXPECT_EQ(testkit::ReadFileBytes(out + "/d/e/big.bin"), big);
+        EXPECT_EQ(authoring::ReadFileBytes(out + "/d/e/big.bin"), big);
     }
 
     IReadFile* f = createReadFile(path.c_str());
@@ -199,8 +199,8 @@ TEST(ZipTest, ReadsDebianZip)
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "line " + std::to_string(i) + "\n";
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/Sub/Text.txt"), text));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("src/raw.bin"), "rawdata"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("src/Sub/Text.txt"), text));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("src/raw.bin"), "rawdata"));
     std::string zipped = dir.file("d.zip");
     std::string stored = dir.file("s.zip");
     ASSERT_EQ(std::system(("cd " + dir.file("src") + " && zip -qX -r " + zipped + " Sub raw.bin").c_str()), 0);
@@ -479,7 +479,7 @@ TEST(ZipTest, WriterRefusesMoreEntriesThanTheFormatHolds)
     EXPECT_EQ((unsigned char)end[9], 0xFF);
     if (haveTool("unzip")) {
         std::string path = dir.file("many.zip");
-        ASSERT_TRUE(testkit::WriteFileBytes(path, bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(path, bytes));
         EXPECT_EQ(std::system(("unzip -tq " + path + " >/dev/null").c_str()), 0);
     }
 

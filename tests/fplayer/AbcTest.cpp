@@ -2,8 +2,8 @@
 #include "fplayer/src/fplayer/abc_def.h"
 #include "fplayer/src/fplayer/as_3_function.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
-#include "support/AbcWriter.h"
-#include "support/SwfMedia.h"
+#include "authoring/AbcWriter.h"
+#include "authoring/SwfMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::AbcWriter;
+using authoring::AbcWriter;
 using scripttest::ScriptRig;
-namespace tags = testkit::swftags;
+namespace tags = authoring::swftags;
 typedef std::vector<uint8_t> Bytes;
 
 namespace {

@@ -4,9 +4,9 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
-#include "support/ActionAssembler.h"
+#include "authoring/ActionAssembler.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::ActionAssembler;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
+using authoring::ActionAssembler;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
 typedef ActionAssembler A;
 
 using scripttest::ScriptRig;

@@ -1,6 +1,6 @@
 #include "fplayer/src/fplayer/bitmap_font.h"
 #include "fplayer/src/fplayer/player.h"
-#include "support/BitmapFontWriter.h"
+#include "authoring/BitmapFontWriter.h"
 #include "support/MemoryRenderHandler.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 using namespace fplayer;
-using testkit::BitmapFontWriter;
+using authoring::BitmapFontWriter;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/BitmapRecorder.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfMedia.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
 typedef std::vector<uint8_t> Bytes;
 
 namespace {

@@ -114,7 +114,7 @@ TEST(MathObject, ScriptsReachItInAnyCaseAndItIsHiddenFromEnumeration)
 
 TEST(Stage, SizeFollowsTheRootMovieAndNothingElseAnswers)
 {
-    testkit::SwfWriter::MovieHeader h;
+    authoring::SwfWriter::MovieHeader h;
     h.width = 550 * 20;
     h.height = 400 * 20;
     ScriptRig rig(tags::showFrame(), 1, h);
@@ -137,9 +137,9 @@ TEST(Stage, SizeFollowsTheRootMovieAndNothingElseAnswers)
     EXPECT_EQ((Lines{"extra", "height", "width"}), names);
 
     // Another movie becomes the player's root: the stage answers with its size.
-    testkit::SwfWriter::MovieHeader small;
+    authoring::SwfWriter::MovieHeader small;
     small.width = 100 * 20;
-    rig.files.add("small.swf", testkit::SwfWriter::movie(small, tags::showFrame(), false));
+    rig.files.add("small.swf", authoring::SwfWriter::movie(small, tags::showFrame(), false));
     smart_ptr<root> other = rig.p->load_file("small.swf");
     as_value w;
     rig.p->get_stage()->get_member(ut_stringi("width"), &w);

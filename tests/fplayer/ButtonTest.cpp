@@ -11,8 +11,8 @@
 
 using namespace fplayer;
 using scripttest::ScriptRig;
-namespace tags = testkit::swftags;
-typedef testkit::ActionAssembler A;
+namespace tags = authoring::swftags;
+typedef authoring::ActionAssembler A;
 
 namespace {
 
@@ -35,7 +35,7 @@ tags::ButtonCondAction condAction(uint16_t conditions, const std::string& text)
 tags::Bytes buttonMovie(const tags::Bytes& buttonTags)
 {
     return tags::cat({tags::defineShape(1, 0, 2000, 0, 2000), buttonTags,
-                      tags::placeObject(2, 1, testkit::SwfWriter::Matrix{}), tags::showFrame()});
+                      tags::placeObject(2, 1, authoring::SwfWriter::Matrix{}), tags::showFrame()});
 }
 
 tags::ButtonRecord record(uint16_t character, bool up, bool hit, int32_t x = 0)

@@ -1,9 +1,9 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
-#include "support/GscWriter.h"
+#include "authoring/GscWriter.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::GscWriter;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
+using authoring::GscWriter;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
 typedef std::vector<uint8_t> Bytes;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/PlayerTestKit.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
 
 namespace {
 

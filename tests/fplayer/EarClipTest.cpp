@@ -189,7 +189,7 @@ TEST(PathCombining, RingIsOnePolygonWithAHole)
 // A shape's outline through the second tesselator.
 TEST(PathCombining, ShapeFeedsTheCombiningTesselator)
 {
-    using namespace testkit::swfshapes;
+    using namespace authoring::swfshapes;
     const Bytes tag = defineShape(32, 1, Bounds{0, 1000, 0, 1000}, {solid(1, 2, 3)}, {Line{}}, [](Outline& o) {
         o.styles(0, 1, 1).polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
     });

@@ -119,7 +119,7 @@ TEST(PlatformFileTest, OpensThroughTheFileFunctions)
     EXPECT_EQ(missing.get_error(), ut_file::TU_FILE_OPEN_ERROR);
     uint8_t b;
     EXPECT_EQ(missing.read_bytes(&b, 1), 0);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("m.swf"), "FWS\x08"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("m.swf"), "FWS\x08"));
     ut_file f(dir.file("m.swf").c_str(), "rb");
     ASSERT_EQ(f.get_error(), 0);
     char sig[5] = {};

@@ -1,7 +1,7 @@
 #include "fplayer/src/fplayer/effect.h"
 #include "fplayer/src/fplayer/filter_engine.h"
 #include "fplayer/src/fplayer/stream.h"
-#include "support/SwfFilters.h"
+#include "authoring/SwfFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::swftags::FilterRecord;
-using testkit::swftags::filterList;
+using authoring::swftags::FilterRecord;
+using authoring::swftags::filterList;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "support/DejaVuFont.h"
 #include "support/MemoryRenderHandler.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 #include "support/SwfMovieReader.h"
 #include "support/PlayerTestKit.h"
 
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 using namespace fplayer;
-using namespace testkit::swffonts;
+using namespace authoring::swffonts;
 using testkit::readMovie;
 
 namespace {
@@ -28,7 +28,7 @@ font* font_of(const smart_ptr<movie_def_impl>& m, int id = 1)
 struct Movies {
     smart_ptr<player> p{new player(nullptr)};
     std::vector<smart_ptr<movie_def_impl>> kept;
-    font* read(const testkit::SwfWriter::Bytes& tags, bool load_shapes = false)
+    font* read(const authoring::SwfWriter::Bytes& tags, bool load_shapes = false)
     {
         kept.push_back(readMovie(p, tags, load_shapes));
         return font_of(kept.back());
@@ -139,7 +139,7 @@ TEST(Font, DefineFontOffsetsGiveTheGlyphCount)
     info.italic = true;
     info.codes = {'x', 'y'};
     smart_ptr<movie_def_impl> m = readMovie(
-        p, testkit::swftags::cat({defineFont(1, {glyphSquare(100), glyphSquare(200)}), defineFontInfo(info)}),
+        p, authoring::swftags::cat({defineFont(1, {glyphSquare(100), glyphSquare(200)}), defineFontInfo(info)}),
         true);
     font* fnt = font_of(m);
     ASSERT_NE(nullptr, fnt);
@@ -162,7 +162,7 @@ TEST(Font, FontInfoForNoGlyphsReadsNameAndFlags)
         info.bold = true;
         info.wideCodes = true;
         Font2 f;
-        smart_ptr<movie_def_impl> m = readMovie(p, testkit::swftags::cat({defineFont2(f), defineFontInfo(info)}));
+        smart_ptr<movie_def_impl> m = readMovie(p, authoring::swftags::cat({defineFont2(f), defineFontInfo(info)}));
         font* fnt = font_of(m);
         ASSERT_NE(nullptr, fnt);
         EXPECT_STREQ("Renamed", fnt->get_name().c_str());
@@ -192,7 +192,7 @@ TEST(Font, AlignZonesMarkTheFinerEm)
     r.maskX = true;
     smart_ptr<movie_def_impl> plain = readMovie(p, defineFont2(f));
     smart_ptr<movie_def_impl> zoned =
-        readMovie(p, testkit::swftags::cat({defineFont2(f), defineFontAlignZones(1, 2, {r, r})}));
+        readMovie(p, authoring::swftags::cat({defineFont2(f), defineFontAlignZones(1, 2, {r, r})}));
     ASSERT_NE(nullptr, font_of(zoned));
     EXPECT_EQ(2, font_of(zoned)->get_zone_record_count());
     EXPECT_EQ(2, font_of(zoned)->get_csm_table_hint());

@@ -9,7 +9,7 @@
 
 using namespace fplayer;
 using menutest::MenuRig;
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 using testkit::RecordingState;
 
 namespace {

@@ -12,7 +12,7 @@
 
 using namespace fplayer;
 using menutest::MenuRig;
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "support/ImageCompare.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfFonts.h"
-#include "support/SwfMedia.h"
-#include "support/SwfShapes.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfMedia.h"
+#include "authoring/SwfShapes.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,16 @@
 
 using namespace eng;
 using namespace fplayer;
-using namespace testkit::swfshapes;
-namespace tags = testkit::swftags;
+using namespace authoring::swfshapes;
+namespace tags = authoring::swftags;
 
 namespace {
 
 constexpr int W = 96, H = 64;
 
-testkit::SwfWriter::Matrix at_twips(int32_t x, int32_t y)
+authoring::SwfWriter::Matrix at_twips(int32_t x, int32_t y)
 {
-    testkit::SwfWriter::Matrix m;
+    authoring::SwfWriter::Matrix m;
     m.translateX = x;
     m.translateY = y;
     return m;
@@ -47,7 +47,7 @@ Drawing rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     return [=](Outline& o) { o.styles(1, 0, 0).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); };
 }
 
-testkit::SwfWriter::Bytes menu_movie()
+authoring::SwfWriter::Bytes menu_movie()
 {
     // The bar: red to blue across the whole width, 16 px high.
     Fill bar;
@@ -59,13 +59,13 @@ testkit::SwfWriter::Bytes menu_movie()
     bar.matrix.translateX = W * 10;
     bar.matrix.translateY = 160;
     // A 2 x 2 bitmap (premultiplied ARGB: red, green / blue, white), 8 px per bitmap pixel.
-    const testkit::SwfWriter::Bytes argb = {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255};
+    const authoring::SwfWriter::Bytes argb = {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255};
     Fill picture;
     picture.type = 0x43;
     picture.bitmapId = 2;
     picture.matrix.hasScale = true;
     picture.matrix.scaleX = picture.matrix.scaleY = 160;
-    testkit::swffonts::EditText text;
+    authoring::swffonts::EditText text;
     text.id = 5;
     text.xmin = 0;
     text.xmax = 64 * 20;
@@ -75,7 +75,7 @@ testkit::SwfWriter::Bytes menu_movie()
     text.fontId = 4;
     text.height = 240;
     text.colour = std::vector<uint8_t>{255, 255, 255, 255};
-    testkit::swffonts::Font2 font;
+    authoring::swffonts::Font2 font;
     font.id = 4;
     tags::Place field;
     field.depth = 3;
@@ -87,16 +87,16 @@ testkit::SwfWriter::Bytes menu_movie()
     tags::ButtonRecord up;
     up.character = 6;
     up.hit = true;
-    testkit::SwfWriter::MovieHeader h;
+    authoring::SwfWriter::MovieHeader h;
     h.width = W * 20;
     h.height = H * 20;
-    return testkit::SwfWriter::movie(
+    return authoring::SwfWriter::movie(
         h,
         tags::cat({defineShape(32, 1, Bounds{0, W * 20, 0, 320}, {bar}, {},
                                                                       rectangle(0, 0, W * 20, 320)),
                    tags::defineBitsLossless(36, 2, 5, 2, 2, argb),
                    defineShape(32, 3, Bounds{0, 320, 0, 320}, {picture}, {}, rectangle(0, 0, 320, 320)),
-                   testkit::swffonts::defineFont2(font), testkit::swffonts::defineEditText(text),
+                   authoring::swffonts::defineFont2(font), authoring::swffonts::defineEditText(text),
                    defineShape(32, 6, Bounds{0, 320, 0, 200}, {solid(0, 200, 0)}, {}, rectangle(0, 0, 320, 200)),
                    tags::defineButton2(7, true, {up}, {}), tags::placeObject(1, 1, at_twips(0, 0)),
                    tags::placeObject(3, 2, at_twips(1440, 400)), tags::place(field),

@@ -2,7 +2,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuRecorders.h"
 #include "support/PlayerTestKit.h"
 
@@ -23,7 +23,7 @@ struct MenuRig : Initialized {
     testkit::MemoryMovies files;
     MENU menu;
 
-    explicit MenuRig(const testkit::SwfWriter::Bytes& movie)
+    explicit MenuRig(const authoring::SwfWriter::Bytes& movie)
     {
         files.add("menus/m.swf", movie);
         loaded = menu.Load("menus/m.swf", nullptr);

@@ -1,6 +1,6 @@
 #include "MenuRig.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
-#include "support/ActionAssembler.h"
+#include "authoring/ActionAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 using namespace fplayer;
 using menutest::MenuRig;
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 using testkit::RecordingState;
-typedef testkit::ActionAssembler A;
+typedef authoring::ActionAssembler A;
 
 namespace {
 

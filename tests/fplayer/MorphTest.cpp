@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace fplayer;
-using namespace testkit::swfshapes;
+using namespace authoring::swfshapes;
 
 namespace {
 

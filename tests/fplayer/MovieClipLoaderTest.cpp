@@ -38,9 +38,9 @@ struct LoaderRig {
     {
         events().clear();
         // The loaded child has three frames, so a replaced clip shows _totalframes 3.
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.frameCount = 3;
-        rig.files.add("child.swf", testkit::SwfWriter::movie(
+        rig.files.add("child.swf", authoring::SwfWriter::movie(
                                        h, tags::cat({tags::showFrame(), tags::showFrame(), tags::showFrame()}), false));
         loader = callMember(rig.env(), as_value(rig.p->get_global()), "MovieClipLoader", {});
         const as_c_function_ptr handlers[] = {recordEvent<0>, recordEvent<1>, recordEvent<2>, recordEvent<3>,

@@ -3,7 +3,7 @@
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
+using authoring::SwfWriter;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fplayer/src/fplayer/standard_members.h"
 #include "support/PlayerTestKit.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "support/DejaVuFont.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 #include "support/TextFieldMovie.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -432,11 +432,11 @@ TEST_P(RenderMesa, StaticTextDrawsFromOneGlyphTexture)
     context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, false, nullptr));
     {
         testkit::MemoryMovies files;
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.width = W * 20;
         h.height = H * 20;
         h.frameCount = 1;
-        files.add("text.swf", testkit::SwfWriter::movie(h, testkit::swftags::showFrame(), false));
+        files.add("text.swf", authoring::SwfWriter::movie(h, authoring::swftags::showFrame(), false));
         smart_ptr<player> p(new player(context.get_ptr()));
         smart_ptr<root> r = p->load_file("text.swf");
         ASSERT_TRUE(r);
@@ -503,7 +503,7 @@ TEST_P(RenderMesa, TextFieldShowsItsColouredSpan)
     smart_ptr<player_context> context(new player_context());
     context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, false, nullptr));
     {
-        testkit::swffonts::EditText e;
+        authoring::swffonts::EditText e;
         e.xmax = W * 20;
         e.ymax = H * 20;
         e.multiline = true;

@@ -63,7 +63,7 @@ TEST(ScriptClassesMovie, FrameScriptUsesBroadcasterTimerStageStringsMathAndGeome
     callMethod(getVar(s, "p"), "m", "transformPoint", 1).push({A::str("x")}).op(0x4E).op(0x26);
     s.op(0x07).end();
 
-    testkit::SwfWriter::MovieHeader h;
+    authoring::SwfWriter::MovieHeader h;
     h.width = 550 * 20;
     h.height = 400 * 20;
     ScriptRig rig(tags::cat({tags::doAction(s.bytes()), tags::showFrame()}), 1, h);
@@ -116,9 +116,9 @@ TEST(ScriptClassesMovie, FrameScriptUsesColorTextFormatKeyNetConnectionDateAndAL
     s.op(0x07).end();
 
     ScriptRig rig(tags::cat({tags::doAction(s.bytes()), tags::showFrame()}), 1);
-    testkit::SwfWriter::MovieHeader child;
+    authoring::SwfWriter::MovieHeader child;
     child.frameCount = 2;
-    rig.files.add("child.swf", testkit::SwfWriter::movie(child, tags::cat({tags::showFrame(), tags::showFrame()}),
+    rig.files.add("child.swf", authoring::SwfWriter::movie(child, tags::cat({tags::showFrame(), tags::showFrame()}),
                                                          false));
     rig.r->advance(0.04f);
     rig.r->advance(0.04f);

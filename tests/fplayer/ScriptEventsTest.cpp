@@ -228,9 +228,9 @@ tags::Bytes clipActions(int version, const std::vector<std::pair<uint32_t, std::
 
 struct ClipActionRig : ScriptRig {
     ClipActionRig(int version, const tags::Bytes& actions) : ScriptRig(movieOf(actions), 1, headerOf(version)) {}
-    static testkit::SwfWriter::MovieHeader headerOf(int version)
+    static authoring::SwfWriter::MovieHeader headerOf(int version)
     {
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.version = (uint8_t)version;
         return h;
     }

@@ -194,7 +194,7 @@ TEST(ScriptGlobals, AssetPropFlagsBySwfVersion)
         int expected; // flags of a member that had 1|2, after ASSetPropFlags(o, null, 4)
     };
     for (const Case c : {Case{5, 4}, Case{8, 7}}) {
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.version = c.version;
         ScriptRig rig(tags::showFrame(), 1, h);
         as_object* o = new as_object(rig.p.get_ptr());

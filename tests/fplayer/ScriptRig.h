@@ -4,9 +4,9 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
-#include "support/ActionAssembler.h"
+#include "authoring/ActionAssembler.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <string>
 #include <vector>
@@ -14,8 +14,8 @@
 namespace scripttest {
 
 using namespace fplayer;
-typedef testkit::ActionAssembler A;
-namespace tags = testkit::swftags;
+typedef authoring::ActionAssembler A;
+namespace tags = authoring::swftags;
 
 // A player with an in-memory movie; scripts run on its root clip's environment.
 struct ScriptRig {
@@ -25,10 +25,10 @@ struct ScriptRig {
     smart_ptr<root> r;
 
     explicit ScriptRig(const tags::Bytes& body = tags::showFrame(), uint16_t frames = 1,
-                       testkit::SwfWriter::MovieHeader h = testkit::SwfWriter::MovieHeader())
+                       authoring::SwfWriter::MovieHeader h = authoring::SwfWriter::MovieHeader())
     {
         h.frameCount = frames;
-        files.add("m.swf", testkit::SwfWriter::movie(h, body, false));
+        files.add("m.swf", authoring::SwfWriter::movie(h, body, false));
         r = p->load_file("m.swf");
     }
     ~ScriptRig()

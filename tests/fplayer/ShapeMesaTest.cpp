@@ -18,7 +18,7 @@
 
 using namespace eng;
 using namespace fplayer;
-using namespace testkit::swfshapes;
+using namespace authoring::swfshapes;
 
 namespace {
 

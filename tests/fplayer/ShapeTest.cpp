@@ -3,7 +3,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 #include "ShapeTestKit.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 
 using namespace fplayer;
-using namespace testkit::swfshapes;
-using testkit::SwfWriter;
+using namespace authoring::swfshapes;
+using authoring::SwfWriter;
 
 namespace {
 
@@ -342,7 +342,7 @@ TEST(MeshCache, BadRecordsDropTheCache)
 // A movie's DefineShape3, placed and displayed by the player, reaches the render handler.
 TEST(ShapeLoader, PlacedShapeDrawsThroughThePlayer)
 {
-    namespace tags = testkit::swftags;
+    namespace tags = authoring::swftags;
     testkit::MemoryMovies files;
     shapetest::ShapeRecorder rh;
     SwfWriter::MovieHeader h;

@@ -5,7 +5,7 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "support/RecordingRenderHandler.h"
-#include "support/SwfShapes.h"
+#include "authoring/SwfShapes.h"
 
 #include <cmath>
 #include <string>
@@ -17,7 +17,7 @@ using fplayer::point;
 
 // Opens the one tag in `bytes` and hands the stream, positioned after the tag header, to `read`.
 template <class READ>
-void read_tag(const testkit::SwfWriter::Bytes& bytes, READ&& read)
+void read_tag(const authoring::SwfWriter::Bytes& bytes, READ&& read)
 {
     fplayer::ut_file file(fplayer::ut_file::memory_buffer, (int)bytes.size(), bytes.data());
     fplayer::stream in(&file, false);
@@ -34,7 +34,7 @@ inline fplayer::smart_ptr<fplayer::movie_def_impl> movie_def()
 }
 
 // Reads a DefineShape* tag (id first) into a fresh shape.
-inline fplayer::smart_ptr<fplayer::shape_character_def> read_shape(const testkit::SwfWriter::Bytes& tag,
+inline fplayer::smart_ptr<fplayer::shape_character_def> read_shape(const authoring::SwfWriter::Bytes& tag,
                                                                    fplayer::movie_definition_sub* m = nullptr)
 {
     fplayer::smart_ptr<fplayer::shape_character_def> sh(new fplayer::shape_character_def(nullptr));

@@ -1,7 +1,7 @@
 #include "ScriptRig.h"
 #include "fplayer/src/fplayer/button.h"
 #include "support/RecordingSoundHandler.h"
-#include "support/SwfMedia.h"
+#include "authoring/SwfMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace fplayer;
-namespace tags = testkit::swftags;
+namespace tags = authoring::swftags;
 typedef std::vector<std::string> Lines;
 typedef std::vector<uint8_t> Bytes;
 
@@ -120,7 +120,7 @@ TEST(SoundTags, ButtonEventsPlayTheirEntries)
     // Entries: roll out none, roll over sound 3, press none, release sound 4.
     SoundRig s(tags::cat({tags::defineSound(3, 3, 0, false, false, 1, {9}), tags::defineSound(4, 3, 0, false, false, 1, {8}),
                           tags::defineShape(1, 0, 2000, 0, 2000), tags::defineButton2(2, false, {up, hit}, {}),
-                          tags::defineButtonSound(2, {0, 3, 0, 4}, 2), tags::placeObject(2, 1, testkit::SwfWriter::Matrix{}),
+                          tags::defineButtonSound(2, {0, 3, 0, 4}, 2), tags::placeObject(2, 1, authoring::SwfWriter::Matrix{}),
                           tags::showFrame()}));
     character* button = s.rig.movie()->get_display_list().get_character_at_depth(1);
     ASSERT_NE(nullptr, button);

@@ -18,9 +18,9 @@
 
 using namespace fplayer;
 using scripttest::ScriptRig;
-using testkit::SwfWriter;
-namespace tags = testkit::swftags;
-typedef testkit::ActionAssembler A;
+using authoring::SwfWriter;
+namespace tags = authoring::swftags;
+typedef authoring::ActionAssembler A;
 
 namespace {
 

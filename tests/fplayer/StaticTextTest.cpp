@@ -4,7 +4,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "support/DejaVuFont.h"
 #include "support/GlyphRecorder.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 #include "support/SwfMovieReader.h"
 #include "support/PlayerTestKit.h"
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace fplayer;
-using namespace testkit::swffonts;
+using namespace authoring::swffonts;
 using testkit::readMovie;
 
 namespace {
@@ -28,14 +28,14 @@ struct TextRig {
     smart_ptr<player> p;
     smart_ptr<root> r;
 
-    explicit TextRig(float scale = 1.0f, const testkit::SwfWriter::Bytes& tags = {})
+    explicit TextRig(float scale = 1.0f, const authoring::SwfWriter::Bytes& tags = {})
     {
         register_fontfile_callback(testkit::dejaVuForEveryName);
         context->set_glyph_provider(new glyph_provider(256, 256, false, scale, false, nullptr));
         p = new player(context.get_ptr());
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.frameCount = 1;
-        files.add("t.swf", testkit::SwfWriter::movie(h, testkit::swftags::cat({tags, testkit::swftags::showFrame()}),
+        files.add("t.swf", authoring::SwfWriter::movie(h, authoring::swftags::cat({tags, authoring::swftags::showFrame()}),
                                                      false));
         r = p->load_file("t.swf");
     }
@@ -85,7 +85,7 @@ TEST(StaticText, StyleRecordsAndGlyphCountsAlternate)
     second.glyphs = {{5, 90}};
     t.records = {first, second};
     smart_ptr<movie_def_impl> m =
-        readMovie(p.get_ptr(), testkit::swftags::cat({defineText(t), csmTextSettings(2, 1, 2, 1.5f, -0.5f)}));
+        readMovie(p.get_ptr(), authoring::swftags::cat({defineText(t), csmTextSettings(2, 1, 2, 1.5f, -0.5f)}));
     auto* def = static_cast<text_character_def*>(m->get_character_def(2));
     ASSERT_NE(nullptr, def);
     array<text_glyph_record>& recs = def->records();
@@ -131,7 +131,7 @@ TEST(StaticText, GlyphScaleFollowsHeightProviderScaleAndZones)
 {
     ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";
     ZoneRecord z;
-    const testkit::SwfWriter::Bytes zoned = testkit::swftags::cat(
+    const authoring::SwfWriter::Bytes zoned = authoring::swftags::cat(
         {defineFont2(Font2{1, 75, "Z", false, false, false, false, false, false, false, {'A'}, {}, {}, {}}),
          defineFontAlignZones(1, 0, {z})});
     struct Case {

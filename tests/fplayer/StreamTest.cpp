@@ -1,7 +1,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
+using authoring::SwfWriter;
 
 namespace {
 

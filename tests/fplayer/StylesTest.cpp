@@ -8,8 +8,8 @@
 #include <memory>
 
 using namespace fplayer;
-using namespace testkit::swfshapes;
-using testkit::SwfWriter;
+using namespace authoring::swfshapes;
+using authoring::SwfWriter;
 
 namespace {
 

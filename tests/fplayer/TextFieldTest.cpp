@@ -8,8 +8,8 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/GlyphRecorder.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <vector>
 
 using namespace fplayer;
-using namespace testkit::swffonts;
+using namespace authoring::swffonts;
 
 namespace {
 
@@ -55,10 +55,10 @@ struct FieldRig {
 
     explicit FieldRig(const EditText& e, const Font2& f = evenFont())
     {
-        testkit::SwfWriter::MovieHeader h;
+        authoring::SwfWriter::MovieHeader h;
         h.frameCount = 1;
-        files.add("f.swf", testkit::SwfWriter::movie(
-                               h, testkit::swftags::cat({defineFont2(f), defineEditText(e), testkit::swftags::showFrame()}),
+        files.add("f.swf", authoring::SwfWriter::movie(
+                               h, authoring::swftags::cat({defineFont2(f), defineEditText(e), authoring::swftags::showFrame()}),
                                false));
         r = p->load_file("f.swf");
     }

@@ -2,7 +2,7 @@
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/stream.h"
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace fplayer;
-using testkit::SwfWriter;
+using authoring::SwfWriter;
 
 namespace {
 

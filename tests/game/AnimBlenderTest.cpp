@@ -48,7 +48,7 @@ protected:
     CSceneNodeAnimator* Animator(const std::vector<TrackSpec>& tracks, int lengthMs = 1000)
     {
         const std::string path = dir.file("a" + std::to_string(files++) + ".bdae");
-        EXPECT_TRUE(testkit::WriteFileBytes(path, testkit::TracksFileBytes(tracks, lengthMs)));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, testkit::TracksFileBytes(tracks, lengthMs)));
         CSceneNodeAnimator* animator = animfiles::BuildAnimator(path.c_str());
         EXPECT_NE(animator, nullptr);
         return animator;
@@ -56,7 +56,7 @@ protected:
     eng::collada::CRootSceneNode* Skeleton(const std::vector<std::string>& nodes)
     {
         const std::string path = dir.file("s" + std::to_string(files++) + ".bdae");
-        EXPECT_TRUE(testkit::WriteFileBytes(path, testkit::NodesFileBytes(nodes)));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, testkit::NodesFileBytes(nodes)));
         return eng::collada::CColladaDatabase::constructScene(nullptr, path.c_str(), nullptr);
     }
     static TrackSpec Still(const std::string& target, int type, std::vector<float> value)

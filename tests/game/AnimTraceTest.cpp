@@ -35,10 +35,10 @@ protected:
         clip.End = 1000;
         b.image().AnimationClips.Clips.push_back(clip);
         path = dir.file("trace.bdae");
-        ASSERT_TRUE(testkit::WriteFileBytes(path, b.bytes()));
+        ASSERT_TRUE(authoring::WriteFileBytes(path, b.bytes()));
         testkit::SceneDatabaseBuilder empty;
         emptyPath = dir.file("empty.bdae");
-        ASSERT_TRUE(testkit::WriteFileBytes(emptyPath, empty.bytes()));
+        ASSERT_TRUE(authoring::WriteFileBytes(emptyPath, empty.bytes()));
         traces = std::make_unique<AnimTraceMgr>();
     }
     void TearDown() override

@@ -47,7 +47,7 @@ struct AvatarBodyTextureTest : ::testing::Test {
     ~AvatarBodyTextureTest() override { files->changeWorkingDirectoryTo(oldCwd.c_str()); }
     void Write(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes)) << name;
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), bytes)) << name;
     }
     SBodyTexture Compose(const Layers& layers)
     {

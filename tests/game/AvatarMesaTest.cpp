@@ -17,7 +17,7 @@
 #include "support/ImageFixtures.h"
 #include "support/MesaDisplayFixture.h"
 #include "support/SceneDatabaseBuilder.h"
-#include "support/TableWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 #include "support/TexturedQuad.h"
 
@@ -107,11 +107,11 @@ protected:
     template <class T>
     void Table(const char* name, const std::vector<T>& rows)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(std::string("tables/") + name + ".csv"), testkit::WriteCsv(rows)));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(std::string("tables/") + name + ".csv"), authoring::WriteCsv(rows)));
     }
     void File(const std::string& name, const testkit::ImageBytes& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), std::string(bytes.begin(), bytes.end()))) << name;
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), std::string(bytes.begin(), bytes.end()))) << name;
     }
 
     // The body: the skinned bar (material "body"), the fin of a modular skin (material "skirt"),
@@ -163,8 +163,8 @@ protected:
     // and body item 60 (a body layer).
     void WriteFish()
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file("model/avatar/fish_f01.bdae"), BodyBytes()));
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file("model/item/hat.bdae"), HatBytes()));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file("model/avatar/fish_f01.bdae"), BodyBytes()));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file("model/item/hat.bdae"), HatBytes()));
         // Red skin; a half-transparent blue vest blended over it (layer 3, mode 1); a green hat.
         File("texture/avatar/fish_f_body_00.tga", testkit::solidTga(128, 128, 255, 0, 0));
         File("texture/avatar/vest.tga", testkit::solidTga(128, 128, 0, 0, 255, 128));
@@ -288,7 +288,7 @@ TEST_P(AvatarMesaTest, ALevelSwitchKeepsTheLooks)
     WriteFish();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("model/avatar/fish_f01_l.bdae"), BodyBytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("model/avatar/fish_f01_l.bdae"), BodyBytes()));
     CAvatarModel avatar;
     Build(avatar);
     if (HasFatalFailure())

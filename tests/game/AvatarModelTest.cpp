@@ -16,12 +16,12 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/ISceneNode.h"
-#include "support/BeffWriter.h"
+#include "authoring/BeffWriter.h"
 #include "support/CsvTables.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ModelFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
-#include "support/TableWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -491,11 +491,11 @@ TEST_F(AvatarModelTest, CsvTablesBuildTheFish)
     hat.id = 300;
     hat.c1 = 1;
     hat.c2_14[0] = "model/item/pad.bdae";
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturedisplayinfo.csv"), testkit::WriteCsv(std::vector<CreatureDisplayInfo>{display})));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturedisplayinfoextra.csv"), testkit::WriteCsv(std::vector<CreatureDisplayInfoExtra>{extra})));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/creaturemodeldata.csv"), testkit::WriteCsv(std::vector<CreatureModelData>{model})));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemdisplayinfo.csv"), testkit::WriteCsv(std::vector<ItemDisplayInfo>{head})));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/itemmodeldata.csv"), testkit::WriteCsv(std::vector<ItemModelData>{hat})));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/creaturedisplayinfo.csv"), authoring::WriteCsv(std::vector<CreatureDisplayInfo>{display})));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/creaturedisplayinfoextra.csv"), authoring::WriteCsv(std::vector<CreatureDisplayInfoExtra>{extra})));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/creaturemodeldata.csv"), authoring::WriteCsv(std::vector<CreatureModelData>{model})));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/itemdisplayinfo.csv"), authoring::WriteCsv(std::vector<ItemDisplayInfo>{head})));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/itemmodeldata.csv"), authoring::WriteCsv(std::vector<ItemModelData>{hat})));
     CAvatarModel avatar;
     ASSERT_EQ(avatar.GenerateApperance(900, 0, 0, 0, 7, false, "idle", ANIM_BLEND_NONE), 1);
     EXPECT_EQ(avatar.GetBodyLayer(0), "fish_f_body_05.tga");
@@ -546,7 +546,7 @@ TEST_F(AvatarModelTest, ALevelSwitchTakesTheExtraModelsAlong)
 TEST_F(AvatarModelTest, EffectsThatLoadHangOnTheirNodesAndScaleWithTheAvatar)
 {
     EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("fx/glow.beff"), testkit::BeffWriter().Bytes()));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("fx/glow.beff"), authoring::BeffWriter().Bytes()));
     CreatureModelData body;
     body.id = 5;
     body.c1 = 2;

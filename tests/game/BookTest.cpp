@@ -7,7 +7,7 @@
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuPackFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 

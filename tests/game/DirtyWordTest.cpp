@@ -4,7 +4,7 @@
 
 #include "support/FileContent.h"
 #include "support/TempDir.h"
-#include "support/WordListWriter.h"
+#include "authoring/WordListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ protected:
     void TearDown() override { strfiles::SetLoader(nullptr); }
     void Put(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), bytes));
     }
     void WriteLists()
     {
         Put("strings/dirtyword.bin",
-            testkit::BuildWordListUtf8({"bad", "evil", "dog food", "big fat cat", "坏蛋", "笨", "一二三四五六七八九",
+            authoring::BuildWordListUtf8({"bad", "evil", "dog food", "big fat cat", "坏蛋", "笨", "一二三四五六七八九",
                                         "both", "Supercalifragilisticexpia", kLongPhraseWord + " food",
                                         "one two three four"}));
-        Put("strings/nameword.bin", testkit::BuildWordListUtf8({"admin", "both", "gm"}));
+        Put("strings/nameword.bin", authoring::BuildWordListUtf8({"admin", "both", "gm"}));
     }
     std::string Filter(CDirtyWordMgr& m, const std::string& text, bool forName, bool removeLineBreaks, bool* hit)
     {
@@ -123,7 +123,7 @@ TEST_F(DirtyWordTest, OutputIsCutToTheBuffer)
 
 TEST_F(DirtyWordTest, MalformedListsStayEmpty)
 {
-    const std::string good = testkit::BuildWordListUtf8({"bad", "evil"});
+    const std::string good = authoring::BuildWordListUtf8({"bad", "evil"});
     const int level = Logger::instance()->GetLevel();
     Logger::instance()->SetLevel(0);
     for (size_t n = 0; n < good.size(); ++n) {

@@ -13,8 +13,8 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
-#include "support/MenuMovie.h"
-#include "support/PackWriter.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 
@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         GameDisplayFixture::SetUp();
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("ui/TST.swf", dialogMovie());
         ASSERT_TRUE(pack.write(dir.file("ui.zip")));
         ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("ui.zip").c_str(), true, false));

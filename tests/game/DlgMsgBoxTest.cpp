@@ -12,9 +12,9 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuPackFixture.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-using testkit::MenuMovie;
-namespace sf = testkit::swffonts;
+using authoring::MenuMovie;
+namespace sf = authoring::swffonts;
 
 namespace {
 

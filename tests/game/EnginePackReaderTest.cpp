@@ -2,7 +2,7 @@
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "support/FileContent.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <zlib.h>
 
 using testkit::ContentOf;
-using testkit::PackDirectory;
-using testkit::PackEntry;
-using testkit::PackMethod;
-using testkit::PackOptions;
-using testkit::PackWriter;
+using authoring::PackDirectory;
+using authoring::PackEntry;
+using authoring::PackMethod;
+using authoring::PackOptions;
+using authoring::PackWriter;
 using testkit::ReadAll;
 
 namespace {
@@ -61,7 +61,7 @@ std::vector<PackEntry> Corpus(bool reef, bool descriptor)
     for (const auto& it : items) {
         PackEntry e;
         e.name = it.name;
-        e.data = testkit::TestBytes(it.size, seed++, it.text);
+        e.data = authoring::TestBytes(it.size, seed++, it.text);
         e.method = it.method;
         e.reef = reef;
         e.descriptor = descriptor;
@@ -98,7 +98,7 @@ TEST(EnginePackReader, AgreesWithTheBaseReader)
         std::string bytes = w.build(o);
         if (std::string(v.label) == "scan")
             bytes[w.directoryOffset()] = 'X';
-        ASSERT_TRUE(testkit::WriteFileBytes(path, bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(path, bytes));
         testing::internal::CaptureStdout();
         CPackResReader* base = BaseReader(path);
         auto* eng = new eng::io::CPackReader(path.c_str(), true, true);
@@ -127,7 +127,7 @@ TEST(EnginePackReader, AgreesWithTheBaseReader)
 TEST(EnginePackReader, UnusableCompressedDirectoryLeavesItEmpty)
 {
     PackWriter w;
-    w.add("a", "AAAA").add("b", testkit::TestBytes(500, 2, true), PackMethod::Deflate);
+    w.add("a", "AAAA").add("b", authoring::TestBytes(500, 2, true), PackMethod::Deflate);
     PackOptions o;
     o.directory = PackDirectory::Compressed;
     o.localHeadersInCompressed = true;
@@ -146,14 +146,14 @@ TEST(EnginePackReader, UnusableCompressedDirectoryLeavesItEmpty)
                          reinterpret_cast<const Bytef*>(bytes.data() + bytes.size() - 8 - zsize), zsize),
               Z_OK);
     block[usize - 22] = 'X';
-    const std::string z = testkit::DeflateZlib(block);
+    const std::string z = authoring::DeflateZlib(block);
     std::string rebuilt = bytes.substr(0, bytes.size() - 8 - zsize) + z;
     for (uint32_t v : {usize, static_cast<uint32_t>(z.size())})
         for (int i = 0; i < 4; ++i)
             rebuilt.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 
     testkit::TempDir dir;
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("p.bin"), rebuilt));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("p.bin"), rebuilt));
     testing::internal::CaptureStdout();
     auto* eng = new eng::io::CPackReader(dir.file("p.bin").c_str(), true, true);
     CPackResReader* base = BaseReader(dir.file("p.bin"));
@@ -223,7 +223,7 @@ TEST(EnginePackReader, PatchesOverrideAndAdd)
 TEST(EnginePackReader, StoredWindowsFromTwoThreads)
 {
     testkit::TempDir dir;
-    const std::string a = testkit::TestBytes(2 << 20, 5), b = testkit::TestBytes(2 << 20, 6);
+    const std::string a = authoring::TestBytes(2 << 20, 5), b = authoring::TestBytes(2 << 20, 6);
     PackWriter w;
     w.add("a", a).add("b", b);
     ASSERT_TRUE(w.write(dir.file("res.bin")));
@@ -250,13 +250,13 @@ TEST(EnginePackReader, StoredWindowsFromTwoThreads)
 
 TEST(EnginePackReader, CorruptEntriesGiveNull)
 {
-    const std::string text = testkit::TestBytes(10000, 8, true);
+    const std::string text = authoring::TestBytes(10000, 8, true);
     PackWriter w;
     PackEntry bad;
     bad.name = "bad";
     bad.data = text;
     bad.method = PackMethod::Deflate;
-    bad.raw = testkit::DeflateRaw(text);
+    bad.raw = authoring::DeflateRaw(text);
     bad.raw[bad.raw.size() / 3] ^= 0x33;
     w.add(bad);
     PackEntry lz;

@@ -3,7 +3,7 @@
 #include "Game/game/CGamePhysics.h"
 #include "base/io/PackPatchReader.h"
 #include "base/io/ReadResFile.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/PhyWriter.h"
 #include "support/TerrainWorld.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 typedef PhyVec V;
 using testkit::PhyWriter;
-using testkit::TilePath;
-using testkit::TrnTileData;
+using authoring::TilePath;
+using authoring::TrnTileData;
 
 // The game physics over a test's own terrain.
 class TestPhysics : public CGamePhysics {
@@ -36,7 +36,7 @@ class ModelShapesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("rock.phy", OneBox(0));
         pack.add("rock_h.phy", PhyWriter().Shape(3, 0, 0, V(0, 0, 0), V(1, 1, 1)).Shape(4, 0, 0, V(0, 0, 0), V(1, 1, 1)).Bytes());
         pack.add("rock_s.phy", PhyWriter().Shape(2, 0, 0, V(0, 0, 0), V(1, 1, 1)).Bytes());

@@ -121,7 +121,7 @@ TEST_F(HyperlinkMesa, ShowsAFullRingOfParsedMessagesAndOpensThePlayerCard)
     context->set_glyph_provider(new glyph_provider(512, 512, false, 1.0f, false, nullptr));
     testkit::MemoryMovies files;
     const std::string movie = testkit::ChatMovie(true);
-    files.add("chat.swf", testkit::SwfWriter::Bytes(movie.begin(), movie.end()));
+    files.add("chat.swf", authoring::SwfWriter::Bytes(movie.begin(), movie.end()));
     smart_ptr<player> p(new player(context.get_ptr()));
     smart_ptr<root> r = p->load_file("chat.swf");
     ASSERT_TRUE(r);

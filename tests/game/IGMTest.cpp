@@ -11,8 +11,8 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
-#include "support/MenuMovie.h"
-#include "support/PackWriter.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         GameDisplayFixture::SetUp();
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("ui/IGM.swf", igmMovie());
             ASSERT_TRUE(pack.write(dir.file("igm.zip")));
         ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("igm.zip").c_str(), true, false));

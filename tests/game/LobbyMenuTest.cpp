@@ -16,7 +16,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 

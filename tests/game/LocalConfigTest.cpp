@@ -31,7 +31,7 @@ protected:
         char value[512] = "untouched";
         return LGM::GetLocalConfig(key, value) ? value : "<missing>";
     }
-    std::string File() { return testkit::ReadFileBytes(dir.file("LocalConfig.cnfg")); }
+    std::string File() { return authoring::ReadFileBytes(dir.file("LocalConfig.cnfg")); }
 
     testkit::TempDir dir;
 };
@@ -49,7 +49,7 @@ TEST_F(LocalConfigTest, MissingFileGivesNoSettings)
 TEST_F(LocalConfigTest, ReadsKeyAndValueAtTheFirstSpace)
 {
     const std::string longValue(600, 'v');
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("LocalConfig.cnfg"),
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("LocalConfig.cnfg"),
                                         "sound_bgm 80\n"
                                         "a b c\n"
                                         "nospace\n"

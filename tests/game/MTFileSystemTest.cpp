@@ -8,14 +8,14 @@
 #include <string>
 
 #include "support/FileContent.h"
-#include "support/PackWriter.h"
-#include "support/PakWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/PakWriter.h"
 #include "support/TempDir.h"
 
 using namespace eng;
 using namespace eng::io;
-using testkit::PackMethod;
-using testkit::PackWriter;
+using authoring::PackMethod;
+using authoring::PackWriter;
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
     }
     void Put(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), bytes));
     }
 
     testkit::TempDir dir;
@@ -81,7 +81,7 @@ TEST_F(MTFileSystemTest, PackBeforeZipBeforePakBeforeFolderBeforeDisk)
     PackWriter zip; // a plain zip archive
     zip.add("same.txt", "zip");
     ASSERT_TRUE(zip.write(dir.file("a.zip")));
-    Put("c.pak", testkit::BuildPak({{"same.txt", "pak"}}));
+    Put("c.pak", authoring::BuildPak({{"same.txt", "pak"}}));
     Put("fold/same.txt", "folder");
     Put("same.txt", "disk");
 

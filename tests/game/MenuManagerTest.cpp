@@ -7,8 +7,8 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GameDisplayFixture.h"
-#include "support/MenuMovie.h"
-#include "support/PackWriter.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 
@@ -92,7 +92,7 @@ protected:
     void SetUp() override
     {
         GameDisplayFixture::SetUp();
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("ui/TST.swf", menuMovie());
         pack.add("ui/TS2.swf", menuMovie("TS2"));
         pack.add("ui/BAD.swf", menuMovie("OTHER"));

@@ -9,7 +9,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/RowVector.h"
 
-#include "support/TableWriter.h"
+#include "authoring/TableWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -282,8 +282,8 @@ protected:
         std::vector<T> rows = {Distinct<T>(3), Distinct<T>(1), Distinct<T>(2)};
         std::string name = std::string("tables/") + T::Schema().TableName();
         if (T::Schema().IsStringTable()) name += "_ko";
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name + ".tbl"), testkit::WriteTable(rows)));
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name + ".csv"), testkit::WriteCsv(rows)));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name + ".tbl"), authoring::WriteTable(rows)));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name + ".csv"), authoring::WriteCsv(rows)));
 
         auto* table = DatabaseMgr::GetTable<T>();
         ASSERT_EQ(table->GetNumRows(), 3) << type;
@@ -322,7 +322,7 @@ TEST_F(RowTablesTest, LookupsByIdAndSerialNumberOnAGameTable)
     rows[1].text = "clownfish";
     rows[2].id = 200;
     rows[2].text = "turtle";
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/String_Creature_ko.tbl"), testkit::WriteTable(rows)));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/String_Creature_ko.tbl"), authoring::WriteTable(rows)));
     auto* t = DatabaseMgr::GetTable<String_Creature>();
     String_Creature out;
     ASSERT_TRUE(t->GetEntryBySN(1, &out));
@@ -336,9 +336,9 @@ TEST_F(RowTablesTest, ALevelTableMissingALetterIsRefused)
 {
     std::string format = GameLevel::Schema().Format();
     format.pop_back();
-    testkit::TableWriter w(format);
+    authoring::TableWriter w(format);
     w.AddRecord(1, std::string(400, '\0'));
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/gamelevel.tbl"), w.Build()));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/gamelevel.tbl"), w.Build()));
     testing::internal::CaptureStdout();
     auto* t = DatabaseMgr::GetTable<GameLevel>();
     DatabaseMgr::GetTable<GameLevel>();

@@ -3,12 +3,12 @@
 // four edge lines.
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/ScrollBase.h"
-#include "support/MenuMovie.h"
+#include "authoring/MenuMovie.h"
 #include "support/MenuMovieFixture.h"
 
 #include <gtest/gtest.h>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/thread/Logger.h"
 
 #include "support/FileContent.h"
-#include "support/StringPackWriter.h"
+#include "authoring/StringPackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
     }
     void Put(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteFileBytes(dir.file(name), bytes));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file(name), bytes));
     }
     void LoadLanguage(int lang, const std::string& bytes)
     {
@@ -59,7 +59,7 @@ TEST_F(StringManagerTest, MarkerTextsForEveryMissingCase)
 {
     std::vector<std::string> ten;
     for (int k = 0; k < 10; ++k) ten.push_back("p1s" + std::to_string(k));
-    LoadLanguage(0, testkit::BuildStringPacks({Pack0("EN"), ten, {}}, {2}));
+    LoadLanguage(0, authoring::BuildStringPacks({Pack0("EN"), ten, {}}, {2}));
 
     struct Case {
         int id;
@@ -79,7 +79,7 @@ TEST_F(StringManagerTest, MarkerTextsForEveryMissingCase)
 TEST_F(StringManagerTest, NoPacksGiveErr)
 {
     EXPECT_STREQ(CStringManager::GetString(0), "ERR!!");
-    LoadLanguage(0, testkit::BuildStringPacks({}));  // count 1: no packs
+    LoadLanguage(0, authoring::BuildStringPacks({}));  // count 1: no packs
     EXPECT_EQ(CStringManager::m_nPacks, 0);
     EXPECT_STREQ(CStringManager::GetString(0), "ERR!!");
     EXPECT_STREQ(CStringManager::GetString(1 << 12), "ERR!!");
@@ -90,9 +90,9 @@ TEST_F(StringManagerTest, NamesResolveThroughTheNameMap)
     EXPECT_STREQ(CStringManager::GetString("title"), "ID ERR!!");  // no map yet
     EXPECT_EQ(mgr->Init(), 0);
     Put("strings/string_mapping.dat",
-        testkit::BuildStringMapping({{(1 << 12) | 1, "title"}, {3, "ok"}, {(1 << 12) | 0, "title"}}));
+        authoring::BuildStringMapping({{(1 << 12) | 1, "title"}, {3, "ok"}, {(1 << 12) | 0, "title"}}));
     ASSERT_EQ(mgr->Init(), 1);
-    LoadLanguage(0, testkit::BuildStringPacks({Pack0("EN"), {"zero", "one"}}));
+    LoadLanguage(0, authoring::BuildStringPacks({Pack0("EN"), {"zero", "one"}}));
     EXPECT_STREQ(CStringManager::GetString("title"), "one");  // first pair wins
     EXPECT_STREQ(CStringManager::GetString("ok"), "EN text 3");
     EXPECT_STREQ(CStringManager::GetString("missing"), "ID ERR!!");
@@ -101,12 +101,12 @@ TEST_F(StringManagerTest, NamesResolveThroughTheNameMap)
 
 TEST_F(StringManagerTest, LanguageSwitchReloadsPacks)
 {
-    LoadLanguage(0, testkit::BuildStringPacks({Pack0("EN"), {"a"}, {"b"}}));
+    LoadLanguage(0, authoring::BuildStringPacks({Pack0("EN"), {"a"}, {"b"}}));
     CStringPack* packs = CStringManager::m_pPacks;
-    LoadLanguage(1, testkit::BuildStringPacks({Pack0("FR"), {"c"}, {"d"}}));
+    LoadLanguage(1, authoring::BuildStringPacks({Pack0("FR"), {"c"}, {"d"}}));
     EXPECT_EQ(CStringManager::m_pPacks, packs);  // same number: reused
     EXPECT_STREQ(CStringManager::GetString(2 << 12), "d");
-    LoadLanguage(2, testkit::BuildStringPacks({Pack0("DE"), {"e"}, {"f"}, {"g"}}));
+    LoadLanguage(2, authoring::BuildStringPacks({Pack0("DE"), {"e"}, {"f"}, {"g"}}));
     EXPECT_EQ(CStringManager::m_nPacks, 4);
     EXPECT_STREQ(CStringManager::GetString(3 << 12), "g");
 
@@ -118,8 +118,8 @@ TEST_F(StringManagerTest, LanguageSwitchReloadsPacks)
 
 TEST_F(StringManagerTest, MalformedPackFilesAreRefusedAndKeepTheTexts)
 {
-    LoadLanguage(0, testkit::BuildStringPacks({Pack0("EN"), {"kept"}}));
-    const std::string good = testkit::BuildStringPacks({{"x", "y"}, {"z"}});
+    LoadLanguage(0, authoring::BuildStringPacks({Pack0("EN"), {"kept"}}));
+    const std::string good = authoring::BuildStringPacks({{"x", "y"}, {"z"}});
     auto with = [&](size_t at, uint32_t v, int bytes = 4) {
         std::string s = good;
         for (int k = 0; k < bytes; ++k) s[at + k] = char((v >> (8 * k)) & 0xFF);
@@ -153,7 +153,7 @@ TEST_F(StringManagerTest, MalformedPackFilesAreRefusedAndKeepTheTexts)
 
 TEST_F(StringManagerTest, NameMapChecksItsOffsets)
 {
-    std::string map = testkit::BuildStringMapping({{1, "a"}, {2, "b"}});
+    std::string map = authoring::BuildStringMapping({{1, "a"}, {2, "b"}});
     const int level = Logger::instance()->GetLevel();
     Logger::instance()->SetLevel(0);
     // Cut anywhere before the last name's first byte (a missing final zero is harmless).
@@ -225,7 +225,7 @@ TEST_F(StringManagerTest, FormatDateByLanguage)
         {10, "2024/5/3", "5/3"},
     };
     for (const Case& c : cases) {
-        LoadLanguage(c.lang, testkit::BuildStringPacks({Pack0(c.lang == 1 ? "FR" : "EN")}));
+        LoadLanguage(c.lang, authoring::BuildStringPacks({Pack0(c.lang == 1 ? "FR" : "EN")}));
         char buf[64];
         CStringManager::FormatDate(2024, 5, 3, buf, sizeof buf);
         EXPECT_STREQ(buf, c.withYear) << c.lang;
@@ -242,7 +242,7 @@ TEST_F(StringManagerTest, FormatDateWithoutMonthNamesAndFromSeconds)
     CStringManager::FormatDate(2024, 5, 3, buf, 6);
     EXPECT_STREQ(buf, "ERR!!");
 
-    LoadLanguage(0, testkit::BuildStringPacks({Pack0("EN")}));
+    LoadLanguage(0, authoring::BuildStringPacks({Pack0("EN")}));
     const char* tz = std::getenv("TZ");
     std::string saved = tz ? tz : "";
     setenv("TZ", "UTC", 1);

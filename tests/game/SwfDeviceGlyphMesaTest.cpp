@@ -14,8 +14,8 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfFonts.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfTags.h"
 #include "support/TextFieldMovie.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ protected:
         set_render_handler(Handler.get());
         smart_ptr<player_context> context(new player_context());
         context->set_glyph_provider(new glyph_provider(256, 256, false, 1.0f, true, nullptr));
-        testkit::swffonts::EditText e;
+        authoring::swffonts::EditText e;
         e.xmax = W * 20;
         e.ymax = H * 20;
         e.fontId = 1;

@@ -1,7 +1,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/SwfHooks.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <ft2build.h>
@@ -19,9 +19,9 @@ protected:
     void SetUp() override
     {
         std::memcpy(savedPath, g_AppPath, sizeof savedPath);
-        const std::string font = testkit::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        const std::string font = authoring::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         ASSERT_FALSE(font.empty());
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("ui/fontEN.ttf", font);
         ASSERT_TRUE(pack.write(dir.file("fnt.bin")));
         SetApplicationResourceDir(dir.path().c_str());

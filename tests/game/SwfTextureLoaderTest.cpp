@@ -8,7 +8,7 @@
 #include "fplayer/src/fplayer/geometry.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ImageFixtures.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GameDisplayFixture::SetUp();
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         for (const char* name : {"ui/IGM/bg.png", "ui/IGM/bg_half.png", "ui/IGM/full.png", "ui/IGM/half_half.png",
                                  "texture/fx/glow.png", "texture/fx/glow_half.png", "ui/icons/chat1.png"})
             pack.add(name, Png());

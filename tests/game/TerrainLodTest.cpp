@@ -12,8 +12,8 @@
 namespace {
 
 typedef PhyVec V;
-using testkit::TilePath;
-using testkit::TrnTileData;
+using authoring::TilePath;
+using authoring::TrnTileData;
 
 class TerrainLodTest : public testing::Test {
 protected:

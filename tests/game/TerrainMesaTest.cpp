@@ -24,8 +24,8 @@ namespace {
 
 constexpr int W = 64, H = 64;
 typedef PhyVec V;
-using testkit::TilePath;
-using testkit::TrnTileData;
+using authoring::TilePath;
+using authoring::TrnTileData;
 
 class TerrainMesaTest : public testing::TestWithParam<platform::GLApi> {
 protected:
@@ -65,8 +65,8 @@ protected:
                     c.texture[1] = 1;
                 }
                 m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-                m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"), testkit::RawImage(128, mask));
-                m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"), testkit::RawImage(128, shadow));
+                m_world.Files().Add(TilePath("reef", "layers", x, y, "_0.msk"), authoring::RawImage(128, mask));
+                m_world.Files().Add(TilePath("reef", "layers", x, y, ".shw"), authoring::RawImage(128, shadow));
             }
         m_world.Files().WriteFolder(m_world.Dir().path());
     }

@@ -29,8 +29,8 @@ namespace {
 constexpr int W = 64, H = 64;
 typedef PhyVec V;
 using eng::video::SColor;
-using testkit::TilePath;
-using testkit::TrnTileData;
+using authoring::TilePath;
+using authoring::TrnTileData;
 
 ILoadingFile* OpenWorld(const char* path, int mode)
 {

@@ -3,7 +3,7 @@
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
-#include "support/TerrainWorldWriter.h"
+#include "authoring/TerrainWorldWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using testkit::TrnTileData;
+using authoring::TrnTileData;
 
 STrnFile Parsed(const std::string& bytes, bool* ok = nullptr)
 {
@@ -193,8 +193,8 @@ TEST(TerrainTile, MasksShareTheFirstSideAndCarryTheSeaLight)
     TerrainTiled::s_sealightData[2 * 256 + 4] = 77;
     BuiltTile b(0, 0, TrnTileData().Bytes());
     STerrainTile& t = b.tile;
-    const std::string m0 = testkit::RawImage(128, [](int x, int z) { return (uint8_t)(x + z); });
-    const std::string m1 = testkit::RawImage(256, [](int x, int) { return (uint8_t)x; });
+    const std::string m0 = authoring::RawImage(128, [](int x, int z) { return (uint8_t)(x + z); });
+    const std::string m1 = authoring::RawImage(256, [](int x, int) { return (uint8_t)x; });
     auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
     EXPECT_EQ(t.LoadMSK(0, bytes(m0), m0.size(), "m0", 128), 128);
     EXPECT_EQ(t.m_maskSide, 128);

@@ -17,8 +17,8 @@
 
 namespace {
 
-using testkit::TilePath;
-using testkit::TrnTileData;
+using authoring::TilePath;
+using authoring::TrnTileData;
 typedef PhyVec V;
 
 ILoadingFile* OpenWorld(const char* path, int mode)
@@ -279,7 +279,7 @@ TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)
     ASSERT_TRUE(world.Files().WritePack(packDir.file("map.bin")));
     ASSERT_TRUE(CGameWorld::OpenWorldPack(packDir.file("map.bin").c_str()));
     // Only the pack holds the world: the folder stays empty.
-    testkit::WorldFiles none;
+    authoring::WorldFiles none;
     std::swap(world.Files(), none);
     TerrainTiled& t = Make();
     Settle(V(80, 0, 80));

@@ -36,7 +36,7 @@ TEST(ClientAppTest, HeadlessRunStopsAfterItsFramesAndLeavesNothingOpen)
 TEST(ClientAppTest, FailsWithoutAUserDirectory)
 {
     testkit::TempDir tmp;
-    ASSERT_TRUE(testkit::WriteFileBytes(tmp.file("file"), "x"));
+    ASSERT_TRUE(authoring::WriteFileBytes(tmp.file("file"), "x"));
     ClientOptions o;
     o.headless = true;
     o.frames = 1;

@@ -24,8 +24,8 @@
 #include "vkrn_client/DeviceIdentity.h"
 #include "vkrn_client/KeychainStore.h"
 
-#include "support/PackWriter.h"
-#include "support/StringPackWriter.h"
+#include "authoring/PackWriter.h"
+#include "authoring/StringPackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -191,8 +191,8 @@ TEST_F(DisplayFileSystemTest, StringPackInsideAPackIsFoundThroughTheDevice)
     ASSERT_NE(fs, nullptr) << "the device runs over the game's file system";
 
     const char* name = CStringManager::fileStringName[0];
-    testkit::PackWriter w;
-    w.add(name, testkit::BuildStringPacks({{"hello", "world"}}), testkit::PackMethod::Deflate);
+    authoring::PackWriter w;
+    w.add(name, authoring::BuildStringPacks({{"hello", "world"}}), authoring::PackMethod::Deflate);
     ASSERT_TRUE(w.write(dir.file("packs/ui.pack")));
     auto* reader = new eng::io::CPackReader(dir.file("packs/ui.pack").c_str());
     ASSERT_TRUE(fs->addPackFileArchive(reader, false));

@@ -17,7 +17,7 @@
 #include "support/FileContent.h"
 #include "support/ImageFixtures.h"
 #include "support/MesaDisplayFixture.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
 #include "support/TexturedQuad.h"
@@ -50,12 +50,12 @@ protected:
         const std::string path = dir.file(zipped ? "wrapped.bdae" : "quad.bdae");
         std::string bytes = zipped ? std::string() : quadDatabase("quad-node");
         if (zipped) {
-            testkit::PackWriter zip;
+            authoring::PackWriter zip;
             zip.add(CResFileManager::QuantizedName, quadDatabase("quantized-node"));
             zip.add(CResFileManager::NotQuantizedName, quadDatabase("not-quantized-node"));
             bytes = zip.build();
         }
-        EXPECT_TRUE(testkit::WriteFileBytes(path, bytes));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, bytes));
         return path;
     }
 

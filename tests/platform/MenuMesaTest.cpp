@@ -13,9 +13,9 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GLES2Materials.h"
 #include "support/ImageFixtures.h"
-#include "support/MenuMovie.h"
-#include "support/PackWriter.h"
-#include "support/SwfShapes.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/PackWriter.h"
+#include "authoring/SwfShapes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-using testkit::MenuMovie;
+using authoring::MenuMovie;
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr int W = 96, H = 64;
 // A box of the given colour, w x h stage units.
 uint16_t ColourBox(MenuMovie& m, int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
-    using namespace testkit::swfshapes;
+    using namespace authoring::swfshapes;
     const uint16_t id = m.takeId();
     const int32_t x1 = w * 20, y1 = h * 20;
     m.add(defineShape(2, id, Bounds{0, x1, 0, y1}, {solid(r, g, b)}, {}, [&](Outline& o) {
@@ -127,7 +127,7 @@ protected:
         display = Display::Create();
         ASSERT_TRUE(display->Open(W, H, nullptr));
         effects = std::make_unique<testkit::Scoped2DEffects>(display->GetEngDevice()->getVideoDriver());
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("ui/TST.swf", MenuMovieBytes());
         pack.add("texture/2d/UImask.png", Png(2, 2, 0, 0, 0, 128));
         pack.add("ui/icons/yellow.png", Png(4, 4, 255, 255, 0, 255));

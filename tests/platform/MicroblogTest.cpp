@@ -199,7 +199,7 @@ TEST_F(MicroblogTest, TencentShareWithAndWithoutPicture)
     EXPECT_EQ(tcWbApi->requests[0].params.count("pic"), 0u);
 
     std::string picture = dir.path() + "/shot.png";
-    testkit::WriteFileBytes(picture, "PNGDATA");
+    authoring::WriteFileBytes(picture, "PNGDATA");
     TryShareTencentWBSDK(picture.c_str(), "with pic", &OnShare, &g_paramB);
     ASSERT_EQ(tcWbApi->requests.size(), 2u);
     EXPECT_EQ(tcWbApi->requests[1].api, "t/add_pic");
@@ -342,7 +342,7 @@ TEST_F(MicroblogTest, SinaStoredAuthorisation)
     // Only when all three keys are present.
     ResetMicroblogForTesting();
     platform::LocalPlatformConfig::LoadText("[sina]\napp_key = 4455\n");
-    testkit::WriteFileBytes(dir.path() + "/SinaWeiboAuthData.json",
+    authoring::WriteFileBytes(dir.path() + "/SinaWeiboAuthData.json",
                             R"({"AccessTokenKey": "t", "UserIDKey": "u", "refresh_token": "r"})");
     TryLoginSinaWBSDK(&OnLogin, &g_paramA);
     EXPECT_EQ(sinaweibo->accessToken, "");
@@ -350,7 +350,7 @@ TEST_F(MicroblogTest, SinaStoredAuthorisation)
     // Logging out keeps the stored entry.
     TryLogoutSinaWBSDK();
     EXPECT_EQ(sinaweibo->logOuts, 1);
-    EXPECT_FALSE(testkit::ReadFileBytes(dir.path() + "/SinaWeiboAuthData.json").empty());
+    EXPECT_FALSE(authoring::ReadFileBytes(dir.path() + "/SinaWeiboAuthData.json").empty());
 }
 
 TEST_F(MicroblogTest, SinaLoginFailuresAreReported)

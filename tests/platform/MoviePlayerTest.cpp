@@ -15,7 +15,7 @@ protected:
     {
         std::memcpy(savedPath, g_AppPath, sizeof savedPath);
         SetApplicationResourceDir(dir.path().c_str());
-        testkit::WriteFileBytes(dir.path() + "/logo.m4v", "movie");
+        authoring::WriteFileBytes(dir.path() + "/logo.m4v", "movie");
     }
     void TearDown() override
     {

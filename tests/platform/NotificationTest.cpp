@@ -224,7 +224,7 @@ TEST_F(NotificationTest, DamagedStoreStartsEmpty)
             "body": 5, "userInfo": {}}]})",
     };
     for (const char* text : damaged) {
-        testkit::WriteFileBytes(store, text);
+        authoring::WriteFileBytes(store, text);
         EXPECT_FALSE(LocalNotificationCenter::Instance().SetStorePath(store)) << text;
         EXPECT_TRUE(LocalNotificationCenter::Instance().Scheduled().empty());
     }
@@ -233,12 +233,12 @@ TEST_F(NotificationTest, DamagedStoreStartsEmpty)
         many += std::string(i ? "," : "") +
                 R"({"fireDate": 1, "timeZone": "", "alertAction": "", "sound": "", "badge": 1, "body": "", "userInfo": {}})";
     many += "]}";
-    testkit::WriteFileBytes(store, many);
+    authoring::WriteFileBytes(store, many);
     EXPECT_FALSE(LocalNotificationCenter::Instance().SetStorePath(store));
     // The damaged file is replaced at the next change.
     ScheduleLocalNotification(10, "fresh", false);
     std::vector<LocalNotification> back;
-    ASSERT_TRUE(LocalNotificationCenter::Parse(testkit::ReadFileBytes(store), back));
+    ASSERT_TRUE(LocalNotificationCenter::Parse(authoring::ReadFileBytes(store), back));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].alertBody, "fresh");
 }
@@ -334,7 +334,7 @@ namespace {
 TEST_F(NotificationTest, StartupReadsConfigurationAndStores)
 {
     testkit::TempDir dir;
-    testkit::WriteFileBytes(dir.path() + "/platform.conf", "[notifications]\ndevice_token = c0ffee\n");
+    authoring::WriteFileBytes(dir.path() + "/platform.conf", "[notifications]\ndevice_token = c0ffee\n");
     platform::StartPeriphery(dir.path(), dir.path() + "/documents/");
     EXPECT_STREQ(g_deviceToken, "c0ffee");
 

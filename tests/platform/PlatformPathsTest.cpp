@@ -100,7 +100,7 @@ TEST(PlatformPathsTest, DefaultsComeFromExecutableAndEnvironment)
 TEST(PlatformPathsTest, BlockedDirectoriesAreErrors)
 {
     testkit::TempDir tmp;
-    ASSERT_TRUE(testkit::WriteFileBytes(tmp.file("file"), "x"));
+    ASSERT_TRUE(authoring::WriteFileBytes(tmp.file("file"), "x"));
     PlatformPaths blocked;
     EXPECT_FALSE(blocked.Init(tmp.file("res"), tmp.file("file/user")));
     EXPECT_TRUE(blocked.UserDir().empty());
@@ -108,7 +108,7 @@ TEST(PlatformPathsTest, BlockedDirectoriesAreErrors)
 
     PlatformPaths paths;
     ASSERT_TRUE(paths.Init(tmp.file("res"), tmp.file("user")));
-    ASSERT_TRUE(testkit::WriteFileBytes(tmp.file("user/caches"), "not a directory"));
+    ASSERT_TRUE(authoring::WriteFileBytes(tmp.file("user/caches"), "not a directory"));
     EXPECT_EQ(paths.CachesDir(), "");
     EXPECT_EQ(paths.TmpDir(), tmp.file("user/tmp/"));
 }

@@ -6,9 +6,9 @@
 #include "vur/src/VurUtils.h"
 
 #include "support/ManualAudioOutput.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         const std::string wav =
-            testkit::WavPcm(1, 32000, 16, testkit::Pcm16Bytes(std::vector<int16_t>(32000, 12000)));
-        testkit::PackWriter pack;
+            authoring::WavPcm(1, 32000, 16, authoring::Pcm16Bytes(std::vector<int16_t>(32000, 12000)));
+        authoring::PackWriter pack;
         pack.add("hit.wav", wav);
         ASSERT_TRUE(pack.write(dir.file("snd.bin")));
         SetApplicationResourceDir(dir.path().c_str());

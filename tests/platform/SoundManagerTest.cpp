@@ -7,9 +7,9 @@
 #include "vur/src/VurEngine.h"
 
 #include "support/ManualAudioOutput.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         const std::string longWav = Wav(32000);
         for (int i = 0; i < 20; ++i)
             pack.add("s" + std::to_string(i) + ".wav", longWav);
@@ -48,7 +48,7 @@ protected:
     }
     static std::string Wav(size_t frames)
     {
-        return testkit::WavPcm(1, 32000, 16, testkit::Pcm16Bytes(std::vector<int16_t>(frames, 12000)));
+        return authoring::WavPcm(1, 32000, 16, authoring::Pcm16Bytes(std::vector<int16_t>(frames, 12000)));
     }
     static std::string File(int i) { return "s" + std::to_string(i) + ".wav"; }
     int Peak()
@@ -325,7 +325,7 @@ TEST_F(SoundManagerTest, TheGameRegistersTheBankTableOnceTheTablesAreLive)
     DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_CSV);
     CZipFTable::s_table_path = dir.path() + "/";
     // limits: the count in the low half, the policy in bit 16
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("tables/c_sound_bank.csv"), "7,fx,65538\r\n3,ui,4\r\n"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/c_sound_bank.csv"), "7,fx,65538\r\n3,ui,4\r\n"));
     Game::InitStaticAfterDataLive();
     ASSERT_EQ(sound->Banks().size(), 2u);
     EXPECT_EQ(sound->Banks()[0].id, 3u);

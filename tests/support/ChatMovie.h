@@ -5,12 +5,13 @@
 // font of no glyphs that the device glyph provider draws, in white), the time column
 // "txtchat01", "bgchat", the drag clip "btnScroll" and the lines "lineTop", "lineBottom" and
 // "lockedDisplayLine".
-#include "support/MenuMovie.h"
-#include "support/SwfFonts.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/SwfFonts.h"
 
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 inline std::string ChatMovie(bool deviceFont = false)
 {

@@ -1,11 +1,12 @@
 #pragma once
 // A font pack as the game ships it: "fnt.bin" holding DejaVu Sans as the English face.
 #include "support/TempDir.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 // Writes <dir>/fnt.bin; false when DejaVu Sans is missing (scripts/setup.sh installs it) or the
 // write fails.

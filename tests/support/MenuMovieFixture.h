@@ -5,12 +5,13 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/GameDisplayFixture.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 class MenuMovieFixture : public GameDisplayFixture {
 protected:

@@ -7,12 +7,13 @@
 #include "eng/io/IFileSystem.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/GameDisplayFixture.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 class MenuPackFixture : public GameDisplayFixture {
 protected:

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/SwfWriter.h"
+#include "authoring/SwfWriter.h"
 
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@ class ut_file;
 }
 
 namespace testkit {
+using namespace authoring;
 
 // Captures the player's log while alive ("E:" error lines, "M:" message lines).
 class PlayerLog {

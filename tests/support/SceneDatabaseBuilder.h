@@ -5,7 +5,7 @@
 #include "eng/collada/CColladaFactory.h"
 #include "eng/collada/IMesh.h"
 #include "eng/collada/SCollada.h"
-#include "support/BdaeWriter.h"
+#include "authoring/BdaeWriter.h"
 
 #include <cstring>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace testkit {
+using namespace authoring;
 
 class SceneDatabaseBuilder {
 public:

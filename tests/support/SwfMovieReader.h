@@ -4,12 +4,13 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/tag_loader.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 #include <cstring>
 #include <memory>
 
 namespace testkit {
+using namespace authoring;
 
 inline fplayer::smart_ptr<fplayer::movie_def_impl> readMovie(fplayer::player* p, const SwfWriter::Bytes& tags,
                                                              bool loadFontShapes = false)

@@ -1,4 +1,6 @@
 #pragma once
+#include "authoring/FileBytes.h"
+
 #include <string>
 
 namespace testkit {
@@ -20,9 +22,8 @@ private:
     std::string m_path;
 };
 
-// Writes bytes to a file, creating parent directories; returns false on failure.
-bool WriteFileBytes(const std::string& path, const std::string& bytes);
-// Reads a whole file; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+// The kit writes and reads its files through the authoring library's helpers.
+using authoring::ReadFileBytes;
+using authoring::WriteFileBytes;
 
 } // namespace testkit

@@ -7,13 +7,14 @@
 #include "eng/core/cameraMatrix.h"
 #include "eng/scene/SViewFrustum.h"
 #include "support/TempDir.h"
-#include "support/TerrainWorldWriter.h"
+#include "authoring/TerrainWorldWriter.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 // The frustum of a camera at eye looking at target (field of view 1 radian, square, depth 1 to far).
 inline eng::scene::SViewFrustum FrustumLookingAt(const PhyVec& eye, const PhyVec& target, float far = 500)

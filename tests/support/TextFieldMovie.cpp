@@ -3,9 +3,10 @@
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "support/PlayerTestKit.h"
-#include "support/SwfTags.h"
+#include "authoring/SwfTags.h"
 
 namespace testkit {
+using namespace authoring;
 
 LoadedTextField loadTextField(fplayer::player& p, const swffonts::EditText& e)
 {

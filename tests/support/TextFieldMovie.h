@@ -2,13 +2,14 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/root.h"
-#include "support/SwfFonts.h"
+#include "authoring/SwfFonts.h"
 
 namespace fplayer {
 class player;
 }
 
 namespace testkit {
+using namespace authoring;
 
 // The movie's root and an instance of its text field (both null when the movie does not load).
 struct LoadedTextField {

@@ -3,7 +3,7 @@
 #include "Game/strings/StringFiles.h"
 #include "Game/strings/StringManager.h"
 #include "support/FileContent.h"
-#include "support/StringPackWriter.h"
+#include "authoring/StringPackWriter.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace testkit {
+using namespace authoring;
 
 class UiStrings {
 public:

@@ -129,14 +129,14 @@ TEST_F(LoginDataTest, CorruptOrForeignItemFilesReadAsAbsent)
     std::string path = KeychainStore::ItemPath(id);
     for (const char* bytes : corrupt) {
         SCOPED_TRACE(bytes);
-        testkit::WriteFileBytes(path, std::string(bytes));
+        authoring::WriteFileBytes(path, std::string(bytes));
         KeychainStore::Item item{{"keep", "me"}};
         EXPECT_FALSE(KeychainStore::Find(id, item));
         EXPECT_EQ(item.size(), 1u);
         std::string uid, secret, name;
         EXPECT_FALSE(vkrn::LoadLoginData("db", uid, secret, name));
     }
-    testkit::WriteFileBytes(path, std::string("reef-keychain 1\n") + std::string(KeychainStore::kMaxItemBytes, 'a'));
+    authoring::WriteFileBytes(path, std::string("reef-keychain 1\n") + std::string(KeychainStore::kMaxItemBytes, 'a'));
     KeychainStore::Item item;
     EXPECT_FALSE(KeychainStore::Find(id, item));
 }

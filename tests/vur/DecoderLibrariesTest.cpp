@@ -3,7 +3,7 @@
 #include "vur/src/VurEngine.h"
 #include "vur/src/VurStream.h"
 
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(VorbisStreamIo, StdioFunctionsOverACursor)
 
 TEST(DecoderLibraries, UndecodableStreamsGiveZeroParameters)
 {
-    const std::string inputs[] = {"", "OggS", std::string(5000, '\x4f'), testkit::WavPcm(1, 8000, 8, "abc"),
+    const std::string inputs[] = {"", "OggS", std::string(5000, '\x4f'), authoring::WavPcm(1, 8000, 8, "abc"),
                                   "MPCK" + std::string(100, '\xff')};
     DecoderInterface* vorbis = DecoderStbVorbisFactory(nullptr);
     DecoderInterface* mpc = DecoderMPC8Factory(nullptr);

@@ -2,7 +2,7 @@
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace vur;
-using namespace testkit;
+using namespace authoring;
 
 namespace {
 

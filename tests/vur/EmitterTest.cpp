@@ -3,7 +3,7 @@
 #include "vur/src/VurEmitter.h"
 #include "vur/src/VurStream.h"
 
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -536,7 +536,7 @@ protected:
         return h;
     }
 
-    const std::string m_wav = testkit::WavPcm(1, 8000, 16, testkit::Pcm16Bytes(testkit::TestSignal16(1000, 1, 7)));
+    const std::string m_wav = authoring::WavPcm(1, 8000, 16, authoring::Pcm16Bytes(authoring::TestSignal16(1000, 1, 7)));
     VurEngine* m_engine = nullptr;
     VoiceCore* m_core = nullptr;
     DataHandle m_data;

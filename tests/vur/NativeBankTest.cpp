@@ -1,24 +1,24 @@
 #include "BankCursor.h"
 #include "vur/src/VurEngine.h"
 
-#include "support/VxnWriter.h"
+#include "authoring/VxnWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using testkit::VxnWriter;
+using authoring::VxnWriter;
 
 namespace {
 
 // One playlist of one sequential group over the given segments, one state "Calm".
-VxnWriter SimpleBank(std::vector<testkit::VxnSegment> segments)
+VxnWriter SimpleBank(std::vector<authoring::VxnSegment> segments)
 {
     VxnWriter w;
     w.playlists = {{0, 1}};
-    w.groups = {testkit::VxnGroup{}};
+    w.groups = {authoring::VxnGroup{}};
     for (size_t i = 0; i < segments.size(); ++i) {
-        testkit::VxnElement e;
+        authoring::VxnElement e;
         e.element = static_cast<int>(i);
         e.segment = static_cast<int>(i);
         w.elements.push_back(e);
@@ -30,9 +30,9 @@ VxnWriter SimpleBank(std::vector<testkit::VxnSegment> segments)
 
 TEST(NativeBank, ImplicitCuesGiveEverySegmentStartEntryExitAndEnd)
 {
-    VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(1, 100), testkit::ConstantPcmSegment(2, 100, 1, {40}),
-                              testkit::ConstantPcmSegment(3, 100, 1, {10, 60}),
-                              testkit::ConstantPcmSegment(4, 100, 1, {10, 20, 30})});
+    VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(1, 100), authoring::ConstantPcmSegment(2, 100, 1, {40}),
+                              authoring::ConstantPcmSegment(3, 100, 1, {10, 60}),
+                              authoring::ConstantPcmSegment(4, 100, 1, {10, 20, 30})});
     BankCursor c(w.Build());
     ASSERT_TRUE(c.Parsed());
     const auto& cues = c.Bank().m_tables.cues;
@@ -50,7 +50,7 @@ TEST(NativeBank, ImplicitCuesGiveEverySegmentStartEntryExitAndEnd)
 
 TEST(NativeBank, UnknownChunksAreSkippedBySize)
 {
-    VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(7, 64)});
+    VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(7, 64)});
     auto chunks = w.Chunks();
     chunks.insert(chunks.begin() + 2, {"Junk", std::string(13, 'x')});
     chunks.insert(chunks.end() - 1, {"Zzzz", ""});
@@ -61,7 +61,7 @@ TEST(NativeBank, UnknownChunksAreSkippedBySize)
 
 TEST(NativeBank, StateNamesMatchExactly)
 {
-    VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(5, 64)});
+    VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(5, 64)});
     w.states = {{0, "Calm"}, {0, "Battle"}};
     BankCursor c(w.Build());
     ASSERT_TRUE(c.Parsed());
@@ -130,7 +130,7 @@ TEST(NativeBank, MalformedBanksFailTheParse)
         {"segment of no frames", [](VxnWriter& w) { w.segments[0].frames = 0; return w.Build(); }},
     };
     for (const Case& c : cases) {
-        VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(5, 64)});
+        VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(5, 64)});
         BankCursor cursor(c.make(w));
         EXPECT_FALSE(cursor.Parsed()) << c.what;
         EXPECT_FALSE(cursor->HasData()) << c.what;
@@ -144,7 +144,7 @@ TEST(NativeBank, UnplayableFormatsGiveNoTrack)
         uint16_t tag, channels, blockAlign;
     } cases[] = {{3, 1, 2}, {1, 0, 2}, {1, 9, 18}, {1, 2, 2}, {17, 1, 4}};
     for (const Case& c : cases) {
-        VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(5, 64)});
+        VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(5, 64)});
         w.formatTag = c.tag;
         w.channels = c.channels;
         w.blockAlign = c.blockAlign;
@@ -155,7 +155,7 @@ TEST(NativeBank, UnplayableFormatsGiveNoTrack)
 
 TEST(NativeBank, TheEngineLoadsBanksAsDecoderTypeFour)
 {
-    VxnWriter w = SimpleBank({testkit::ConstantPcmSegment(5, 64)});
+    VxnWriter w = SimpleBank({authoring::ConstantPcmSegment(5, 64)});
     std::string good = w.Build();
     std::string bad = good.substr(0, 40);
     vur::VurEngine* engine = vur::VurEngine::GetVurEngine();

@@ -3,7 +3,7 @@
 #include "vur/src/VurStream.h"
 
 #include "support/ManualAudioOutput.h"
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     // A looping (or not) emitter of a 32,000 Hz mono WAV of one constant sample.
     EmitterHandle PlayConstant(int16_t value, bool loop)
     {
-        wav = testkit::WavPcm(1, 32000, 16, testkit::Pcm16Bytes(std::vector<int16_t>(32000, value)));
+        wav = authoring::WavPcm(1, 32000, 16, authoring::Pcm16Bytes(std::vector<int16_t>(32000, value)));
         StreamMemoryBufferParams params{wav.data(), static_cast<int>(wav.size()), true, false};
         DataHandle data = engine->LoadDataSource(0, &params, 1, nullptr, 0);
         EmitterHandle e = engine->CreateEmitter(data, 0, nullptr);

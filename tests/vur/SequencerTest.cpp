@@ -1,7 +1,7 @@
 #include "BankCursor.h"
 
-#include "support/VxnWriter.h"
-#include "support/WavWriter.h"
+#include "authoring/VxnWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +9,24 @@
 #include <limits>
 #include <set>
 
-using testkit::VxnWriter;
+using authoring::VxnWriter;
 
 namespace {
 
 typedef std::vector<std::pair<int, int>> RunList;
 
 // A segment whose frame f holds base + f, so that positions can be read off the output.
-testkit::VxnSegment Ramp(int base, int frames, std::vector<int> cues = {})
+authoring::VxnSegment Ramp(int base, int frames, std::vector<int> cues = {})
 {
     std::vector<int16_t> samples(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f)
         samples[static_cast<size_t>(f)] = static_cast<int16_t>(base + f);
-    return testkit::VxnSegment{testkit::Pcm16Bytes(samples), frames, std::move(cues)};
+    return authoring::VxnSegment{authoring::Pcm16Bytes(samples), frames, std::move(cues)};
 }
 
-testkit::VxnElement Element(int playlist, int index, int segment, int loops = 1, int group = 0)
+authoring::VxnElement Element(int playlist, int index, int segment, int loops = 1, int group = 0)
 {
-    testkit::VxnElement e;
+    authoring::VxnElement e;
     e.playlist = playlist;
     e.element = index;
     e.group = group;
@@ -36,13 +36,13 @@ testkit::VxnElement Element(int playlist, int index, int segment, int loops = 1,
 }
 
 // Playlist i plays segment i for ever; every state i names playlist i; every change takes rule 0.
-VxnWriter StatesBank(const std::vector<testkit::VxnSegment>& segments, const testkit::VxnRule& rule)
+VxnWriter StatesBank(const std::vector<authoring::VxnSegment>& segments, const authoring::VxnRule& rule)
 {
     VxnWriter w;
     const int n = static_cast<int>(segments.size());
     for (int i = 0; i < n; ++i) {
         w.playlists.push_back({0, -1});
-        testkit::VxnGroup g;
+        authoring::VxnGroup g;
         g.playlist = i;
         w.groups.push_back(g);
         w.elements.push_back(Element(i, 0, i, -1));
@@ -68,10 +68,10 @@ TEST(Sequencer, APlaylistLoopingTwicePlaysItsGroupTwiceThenEnds)
 {
     VxnWriter w;
     w.playlists = {{0, 2}};
-    w.groups = {testkit::VxnGroup{}};
+    w.groups = {authoring::VxnGroup{}};
     for (int i = 0; i < 3; ++i) {
         w.elements.push_back(Element(0, i, i));
-        w.segments.push_back(testkit::ConstantPcmSegment(static_cast<int16_t>(100 * (i + 1)), 300));
+        w.segments.push_back(authoring::ConstantPcmSegment(static_cast<int16_t>(100 * (i + 1)), 300));
     }
     w.states = {{0, "Only"}};
     BankCursor c(w.Build());
@@ -87,13 +87,13 @@ TEST(Sequencer, ARandomGroupWithFullHistoryPlaysEachElementOncePerPass)
     for (int history : {-1, 0}) {
         VxnWriter w;
         w.playlists = {{0, 12}};
-        testkit::VxnGroup g;
+        authoring::VxnGroup g;
         g.kind = 1;
         g.history = history;
         w.groups = {g};
         for (int i = 0; i < 3; ++i) {
             w.elements.push_back(Element(0, i, i));
-            w.segments.push_back(testkit::ConstantPcmSegment(static_cast<int16_t>(10 * (i + 1)), 40));
+            w.segments.push_back(authoring::ConstantPcmSegment(static_cast<int16_t>(10 * (i + 1)), 40));
         }
         w.states = {{0, "Only"}};
         std::srand(7);
@@ -123,12 +123,12 @@ TEST(Sequencer, ZeroWeightsDrawNothing)
 {
     VxnWriter w;
     w.playlists = {{0, 1}};
-    testkit::VxnGroup g;
+    authoring::VxnGroup g;
     g.kind = 1;
     w.groups = {g};
     w.elements = {Element(0, 0, 0)};
     w.elements[0].weight = 0;
-    w.segments = {testkit::ConstantPcmSegment(9, 40)};
+    w.segments = {authoring::ConstantPcmSegment(9, 40)};
     w.states = {{0, "Only"}};
     BankCursor c(w.Build());
     ASSERT_TRUE(c.Parsed());
@@ -138,7 +138,7 @@ TEST(Sequencer, ZeroWeightsDrawNothing)
 
 TEST(Sequencer, ExitPointSixAlignsTheNewEntryCueWithTheOldExitCue)
 {
-    testkit::VxnRule rule;
+    authoring::VxnRule rule;
     rule.exitPoint = 6;
     BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());
     ASSERT_TRUE(c.Parsed());
@@ -159,7 +159,7 @@ TEST(Sequencer, ExitPointSixAlignsTheNewEntryCueWithTheOldExitCue)
 
 TEST(Sequencer, AZeroFadeOutStopsTheOldSegmentAtTheSwitch)
 {
-    testkit::VxnRule rule; // exit point 0, no fades
+    authoring::VxnRule rule; // exit point 0, no fades
     BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());
     std::vector<int16_t> first = c.Next(100);
     EXPECT_EQ(first.back(), 299);
@@ -172,9 +172,9 @@ TEST(Sequencer, AZeroFadeOutStopsTheOldSegmentAtTheSwitch)
 
 TEST(Sequencer, AFadeOutLowersTheOldSegmentWhileTheNewOnePlays)
 {
-    testkit::VxnRule rule;
+    authoring::VxnRule rule;
     rule.fadeOut = 100.0f / 32000.0f; // 100 frames
-    BankCursor c(StatesBank({testkit::ConstantPcmSegment(8000, 1000), testkit::ConstantPcmSegment(100, 1000)}, rule)
+    BankCursor c(StatesBank({authoring::ConstantPcmSegment(8000, 1000), authoring::ConstantPcmSegment(100, 1000)}, rule)
                      .Build());
     c.Next(64);
     c->SetInteractiveMusicState("B");
@@ -187,9 +187,9 @@ TEST(Sequencer, AFadeOutLowersTheOldSegmentWhileTheNewOnePlays)
 
 TEST(Sequencer, TwoQueuedStatesTakeOneDecodeEach)
 {
-    testkit::VxnRule rule;
-    BankCursor c(StatesBank({testkit::ConstantPcmSegment(1, 500), testkit::ConstantPcmSegment(2, 500),
-                             testkit::ConstantPcmSegment(3, 500)},
+    authoring::VxnRule rule;
+    BankCursor c(StatesBank({authoring::ConstantPcmSegment(1, 500), authoring::ConstantPcmSegment(2, 500),
+                             authoring::ConstantPcmSegment(3, 500)},
                             rule)
                      .Build());
     EXPECT_EQ(Runs(c.Next(64)), (RunList{{1, 64}}));
@@ -203,7 +203,7 @@ TEST(Sequencer, TwoQueuedStatesTakeOneDecodeEach)
 
 TEST(Sequencer, AChangeWithoutARuleSwitchesAtTheSegmentEndWithoutFades)
 {
-    VxnWriter w = StatesBank({testkit::ConstantPcmSegment(1, 100), testkit::ConstantPcmSegment(2, 100)}, {});
+    VxnWriter w = StatesBank({authoring::ConstantPcmSegment(1, 100), authoring::ConstantPcmSegment(2, 100)}, {});
     for (auto& t : w.transitions)
         t.rule = -1;
     BankCursor c(w.Build());
@@ -224,10 +224,10 @@ TEST(Sequencer, RewindingRepeatsTheSameBytes)
     for (bool ima : {false, true}) {
         VxnWriter w = StatesBank({Ramp(0, 3000)}, {});
         if (ima) {
-            const std::vector<int16_t> signal = testkit::TestSignal16(3000, 1, 5);
+            const std::vector<int16_t> signal = authoring::TestSignal16(3000, 1, 5);
             w.formatTag = 17;
             w.blockAlign = 256;
-            w.segments[0].data = testkit::ImaAdpcmEncode(signal, 1, 256);
+            w.segments[0].data = authoring::ImaAdpcmEncode(signal, 1, 256);
         }
         BankCursor c(w.Build());
         ASSERT_TRUE(c.Parsed()) << ima;
@@ -247,29 +247,29 @@ TEST(Sequencer, RewindingRepeatsTheSameBytes)
 
 TEST(Sequencer, ImaAdpcmSegmentsDecodeAsTheReference)
 {
-    const std::vector<int16_t> signal = testkit::TestSignal16(1500, 2, 3);
+    const std::vector<int16_t> signal = authoring::TestSignal16(1500, 2, 3);
     VxnWriter w;
     w.formatTag = 17;
     w.channels = 2;
     w.blockAlign = 512;
     w.playlists = {{0, 1}};
-    w.groups = {testkit::VxnGroup{}};
+    w.groups = {authoring::VxnGroup{}};
     w.elements = {Element(0, 0, 0)};
     w.states = {{0, "Only"}};
-    testkit::VxnSegment s;
-    s.data = testkit::ImaAdpcmEncode(signal, 2, 512);
+    authoring::VxnSegment s;
+    s.data = authoring::ImaAdpcmEncode(signal, 2, 512);
     s.frames = 1500;
     w.segments = {s};
     BankCursor c(w.Build());
     ASSERT_TRUE(c.Parsed());
-    EXPECT_EQ(c.All(333), testkit::ImaAdpcmDecodeReference(s.data, 2, 512, 1500));
+    EXPECT_EQ(c.All(333), authoring::ImaAdpcmDecodeReference(s.data, 2, 512, 1500));
 }
 
 TEST(Sequencer, ResetStartsTheBankAgain)
 {
     VxnWriter w;
     w.playlists = {{0, 1}};
-    w.groups = {testkit::VxnGroup{}};
+    w.groups = {authoring::VxnGroup{}};
     w.elements = {Element(0, 0, 0)};
     w.segments = {Ramp(0, 100)};
     w.states = {{0, "Only"}};
@@ -287,7 +287,7 @@ namespace {
 TEST(Sequencer, UndefinedExitPointsActAsNow)
 {
     for (int exitPoint : {0, 1, 2, 3}) {
-        testkit::VxnRule rule;
+        authoring::VxnRule rule;
         rule.exitPoint = exitPoint;
         BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());
         c.Next(100);
@@ -298,15 +298,15 @@ TEST(Sequencer, UndefinedExitPointsActAsNow)
 
 TEST(Sequencer, ASynchronousRuleBetweenUnlikePlaylistsKeepsItsOwnPosition)
 {
-    testkit::VxnRule rule;
+    authoring::VxnRule rule;
     rule.synchronous = 1;
     VxnWriter w = StatesBank({Ramp(0, 1000), Ramp(10000, 1000)}, rule);
     // Playlist 1 gets a second group: its groups no longer match playlist 0's.
-    testkit::VxnGroup extra;
+    authoring::VxnGroup extra;
     extra.playlist = 1;
     extra.kind = 1;
     w.groups.push_back(extra);
-    testkit::VxnElement e = Element(1, 1, 0, 1, 1);
+    authoring::VxnElement e = Element(1, 1, 0, 1, 1);
     w.elements.push_back(e);
     BankCursor c(w.Build());
     ASSERT_TRUE(c.Parsed());
@@ -326,7 +326,7 @@ TEST(Sequencer, AbsurdRuleTimesAreBounded)
     const float values[] = {3e38f, -3e38f, std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity()};
     for (float v : values) {
-        testkit::VxnRule rule;
+        authoring::VxnRule rule;
         rule.exitPoint = 6;
         rule.fadeIn = rule.fadeInPoint = rule.fadeOut = rule.fadeOutDelay = v;
         BankCursor c(StatesBank({Ramp(0, 1000, {200, 800}), Ramp(10000, 1000, {300, 700})}, rule).Build());

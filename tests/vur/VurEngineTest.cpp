@@ -3,14 +3,14 @@
 #include "vur/src/VurFileSystem.h"
 #include "vur/src/VurStream.h"
 
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace vur;
-using namespace testkit;
+using namespace authoring;
 
 namespace {
 

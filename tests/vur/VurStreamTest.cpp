@@ -3,7 +3,7 @@
 #include "vur/src/VurStream.h"
 
 #include "base/io/PackPatchReader.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST(VurMemoryStream, CopyAndOwnership)
 TEST_F(VurFileTest, FileCursorSeekReadAndEnd)
 {
     std::string data = Bytes(100);
-    ASSERT_TRUE(testkit::WriteFileBytes(m_dir.file("a.bin"), data));
+    ASSERT_TRUE(authoring::WriteFileBytes(m_dir.file("a.bin"), data));
     StreamPtr stream(StreamCFileFactory(const_cast<char*>("a.bin")));
     ASSERT_EQ(stream->GetType(), 1);
     ASSERT_EQ(stream->Size(), 100);
@@ -161,8 +161,8 @@ TEST_F(VurFileTest, FileCursorSeekReadAndEnd)
 
 TEST_F(VurFileTest, DirectoryStackAndModes)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(m_dir.file("sfx/a.wav"), "inner"));
-    ASSERT_TRUE(testkit::WriteFileBytes(m_dir.file("a.wav"), "outer!"));
+    ASSERT_TRUE(authoring::WriteFileBytes(m_dir.file("sfx/a.wav"), "inner"));
+    ASSERT_TRUE(authoring::WriteFileBytes(m_dir.file("a.wav"), "outer!"));
     FileSystemInterface* fs = FileSystemInterface::GetInstance();
     EXPECT_EQ(fs->PushDirectory(static_cast<char*>(nullptr)), -1);
     EXPECT_EQ(fs->PushDirectory("sfx/"), 0);
@@ -186,11 +186,11 @@ TEST_F(VurFileTest, DirectoryStackAndModes)
 TEST_F(VurFileTest, ArchiveEntriesAndLimitedFile)
 {
     std::string entry = Bytes(1000);
-    testkit::PackWriter pack;
+    authoring::PackWriter pack;
     pack.add("snd/a.wav", entry);
     pack.add("b.wav", "packed");
     ASSERT_TRUE(pack.write(m_dir.file("snd.bin")));
-    ASSERT_TRUE(testkit::WriteFileBytes(m_dir.file("b.wav"), "from disk"));
+    ASSERT_TRUE(authoring::WriteFileBytes(m_dir.file("b.wav"), "from disk"));
 
     IReadResFile* packFile = createReadFile(m_dir.file("snd.bin").c_str());
     ASSERT_NE(packFile, nullptr);

@@ -3,9 +3,9 @@
 #include "vur/src/VurUtils.h"
 
 #include "base/io/PackPatchReader.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
-#include "support/WavWriter.h"
+#include "authoring/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace vur;
+using namespace authoring;
 using namespace testkit;
 
 namespace {
