@@ -39,16 +39,16 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(5, BodyWriter().i32(0x3103).str());
     add(18, BodyWriter().i32(16385).i32(3).str());
     add(36, BodyWriter().i32(20482).i32(2).u32(5).u8(1).u32(6).u8(0).str());
-    add(38, BodyWriter().u32(1).i64(0x480A00000005LL).text("Fin").u32(1).u32(2).u8(0).u8(0).i32(4).str());
-    add(40, BodyWriter().i32(16385).i64(0x480A00000005LL).str());
+    add(38, BodyWriter().u32(1).guid(0x480A00000005ULL).text("Fin").u32(1).u32(2).u8(0).u8(0).i32(4).str());
+    add(40, BodyWriter().i32(16385).guid(0x480A00000005ULL).str());
     add(43, BodyWriter().u16(2).f32(1).f32(2).f32(3).u8(1).u8(0).str());
-    add(45, BodyWriter().i64(1).u16(2).u32(3).u32(4).u32(5).str());
-    add(47, BodyWriter().i32(1).text("7").i64(9).text("Fin").u32(1).u32(2).u8(0).u8(0).str());
+    add(45, BodyWriter().guid(1).u16(2).u32(3).u32(4).u32(5).str());
+    add(47, BodyWriter().i32(1).userId("7").guid(9).text("Fin").u32(1).u32(2).u8(0).u8(0).str());
     add(95, BodyWriter().u32(3).u32(1).u32(2).u32(3).str());
-    add(99, BodyWriter().u8(1).i32(1).text("7").u8(1).str());
+    add(99, BodyWriter().u8(1).i32(1).userId("7").u8(1).str());
     add(101, BodyWriter().i32(4).i32(2).u8(1).i32(6).i32(0xFFFE).str());
-    add(131, BodyWriter().text("7").u32(0).str());
-    add(1536, BodyWriter().i64(1).u32(0).f32(1).f32(2).f32(3).f32(0.5f).str());
-    add(1540, BodyWriter().i64(1).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(1).i32(2).i32(3).i32(4).str());
+    add(131, BodyWriter().userId("7").u32(0).str());
+    add(1536, BodyWriter().guid(1).u32(0).f32(1).f32(2).f32(3).f32(0.5f).str());
+    add(1540, BodyWriter().guid(1).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(1).i32(2).i32(3).i32(4).str());
     add(2369, BodyWriter().text("warning").u8(1).u8(0).str());
 }

@@ -74,12 +74,6 @@ protected:
         session->HandlePacket(&p);
     }
     std::vector<std::string> Shown() const { return interrupts->m_shown; }
-    static std::string UserIdBytes(const char* id)
-    {
-        CNetPacket<64> p;
-        _UserId(id).pack(p);
-        return std::string((const char*)p.Data(), p.Size());
-    }
     static vkrn::User User(const char* id)
     {
         vkrn::User u;
@@ -119,7 +113,7 @@ TEST_F(GameSessionTest, EveryPrefixOfABodyIsHandled)
         {43, BodyWriter().u16(3).f32(1).f32(2).f32(3).u8(1).u8(1).str()},
         {101, BodyWriter().i32(4).i32(2).u8(1).i32(6).i32(0x7FFE).i32(3).str()},
         {1540, BodyWriter().i64(5).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(7).i32(8).i32(10).i32(11).str()},
-        {99, BodyWriter().u8(1).i32(2).raw(UserIdBytes("7")).u8(1).raw(UserIdBytes("8")).u8(0).str()},
+        {99, BodyWriter().u8(1).i32(2).userId("7").u8(1).userId("8").u8(0).str()},
         {36, BodyWriter().i32(20482).i32(1).u32(5).u8(1).str()},
         {2369, BodyWriter().text("hello").u8(1).u8(0).str()},
     };
@@ -146,11 +140,11 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendCheckReady(true); }, 2410, BodyWriter().u8(1).str()},
         {[&] { session->SendReadyInPlayGround(); }, 2413, ""},
         {[&] { session->SendGameRoomInvite(); }, 2414, BodyWriter().u8(1).str()},
-        {[&] { session->SendSelectCharacter(0); }, 39, BodyWriter().i64(0x480A00000007LL).str()},
-        {[&] { session->SendSelectCharacter(9); }, 39, BodyWriter().i64(9).str()},
-        {[&] { session->SendLogoutCharacter(9); }, 41, BodyWriter().i64(9).str()},
+        {[&] { session->SendSelectCharacter(0); }, 39, BodyWriter().guid(0x480A00000007ULL).str()},
+        {[&] { session->SendSelectCharacter(9); }, 39, BodyWriter().guid(9).str()},
+        {[&] { session->SendLogoutCharacter(9); }, 41, BodyWriter().guid(9).str()},
         {[&] { session->SendLoadMapFinish(); }, 44, BodyWriter().u16(12).u8(1).u8(0).str()},
-        {[&] { session->SendGetOtherAccountCharacters("42", 3); }, 130, BodyWriter().raw(UserIdBytes("42")).i32(3).str()},
+        {[&] { session->SendGetOtherAccountCharacters("42", 3); }, 130, BodyWriter().userId("42").i32(3).str()},
         {[&] { session->SendCreateCharacter("Fin", 1, 2, 3, 4, 5, 6, 7); }, 33,
          BodyWriter().text("Fin").u8(1).u8(2).u16(3).u8(4).u8(5).u8(6).u8(7).str()},
         {[&] { session->SendCreateCharacter(longName.c_str(), 1, 2, 3, 4, 5, 6, 7); }, 33,
@@ -402,7 +396,7 @@ TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
 {
     session->m_gameRoom.m_roomId = 3;
     session->m_gameRoom.AddUser(User("7"));
-    Receive(99, BodyWriter().u8(1).i32(1000000).raw(UserIdBytes("7")).u8(1).raw(UserIdBytes("8")).u8(1).str());
+    Receive(99, BodyWriter().u8(1).i32(1000000).userId("7").u8(1).userId("8").u8(1).str());
     EXPECT_EQ(1, session->m_gameRoom.GetGameRoomUser(_UserId("7"))->m_ready);
     EXPECT_TRUE(game->m_allReady);
     // A short room-information body keeps the defaults.

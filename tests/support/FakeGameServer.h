@@ -72,6 +72,11 @@ public:
     bool SendUserLeaveRoom(const std::string& userId, int32_t roomId, uint8_t role);
     bool SendKeepAliveRet(uint32_t echoed) { return Send(KEEPALIVE_RET, LobbyBody().U32(echoed)); }
     bool SendLogoutRet(int32_t result) { return Send(LOGOUT_RET, LobbyBody().I32(result)); }
+    // A game packet (codes 1 to 4095) with its body.
+    bool SendPlay(uint16_t code, const std::string& body)
+    {
+        return Send(code, std::vector<uint8_t>(body.begin(), body.end()));
+    }
 
     bool skipKeepAlives = true;
     bool answerKeepAlives = false;

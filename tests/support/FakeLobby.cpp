@@ -161,4 +161,20 @@ bool FakeLobby::SendJoinRoomRet(int32_t result, uint32_t roomId, const std::stri
     return Send(JOIN_ROOM_RET, b);
 }
 
+bool FakeLobby::SendSearchRoomRet(int32_t result, const std::vector<RoomRecord>& rooms, uint32_t tag)
+{
+    LobbyBody b;
+    b.I32(result).U32(static_cast<uint32_t>(rooms.size()));
+    for (const RoomRecord& room : rooms) {
+        // Id, number, lobby address and port, owner, three numbers, the attributes, flags, number.
+        b.U32(room.roomId).I32(0).Str("").U16(0).UserId("").I32(0).I32(0).I32(0);
+        b.U32(static_cast<uint32_t>(room.intAttrs.size()));
+        for (const auto& [key, value] : room.intAttrs)
+            b.U32(key).U8(1).I32(value);
+        b.U32(0).I32(0);
+    }
+    b.U32(tag);
+    return Send(SEARCH_ROOM_RET, b);
+}
+
 } // namespace testkit

@@ -141,6 +141,14 @@ public:
         JOIN_ROOM_RET = 0x2132,
         LEAVE_ROOM = 0x1234,
         LEAVE_ROOM_RET = 0x2134,
+        SEARCH_ROOM = 0x1235,
+        SEARCH_ROOM_RET = 0x2135,
+    };
+
+    // A room of a search reply: its id and integer attributes (key 1 is the room kind).
+    struct RoomRecord {
+        uint32_t roomId = 0;
+        std::vector<std::pair<uint32_t, int32_t>> intAttrs;
     };
 
     FakeLobby() = default;
@@ -161,6 +169,8 @@ public:
     bool SendLogoutRet(int32_t result) { return Send(LOGOUT_RET, LobbyBody().I32(result)); }
     bool SendKickout(int32_t code, const std::string& ip) { return Send(KICKOUT, LobbyBody().I32(code).Str(ip)); }
     bool SendLeaveRoomRet(int32_t result) { return Send(LEAVE_ROOM_RET, LobbyBody().I32(result)); }
+    // The answer to a room search (the tag comes back as the search sent it).
+    bool SendSearchRoomRet(int32_t result, const std::vector<RoomRecord>& rooms, uint32_t tag);
     // A join reply; the room record carries roomId and, for result 0x2123,
     // the lobby that holds the room.
     bool SendJoinRoomRet(int32_t result, uint32_t roomId, const std::string& gsHost, uint16_t gsPort,

@@ -29,6 +29,15 @@ public:
     BodyWriter& u32(uint32_t v) { return put(v); }
     BodyWriter& i64(int64_t v) { return put(v); }
     BodyWriter& f32(float v) { return put(v); }
+    // An object id.
+    BodyWriter& guid(uint64_t v) { return put(v); }
+    // A platform user id: a 16-bit count of at most 11 and the id's bytes with its terminator.
+    BodyWriter& userId(const std::string& id)
+    {
+        const std::string bytes = (id + '\0').substr(0, 11);
+        u16(uint16_t(bytes.size()));
+        return raw(bytes);
+    }
     BodyWriter& raw(const std::string& s)
     {
         m_bytes += s;

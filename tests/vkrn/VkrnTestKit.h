@@ -1,42 +1,18 @@
 #pragma once
-// Shared set-up of the platform client tests: a scratch keychain, the lobby
-// configuration pointed at a fake lobby, and a bounded pump of the client.
+// Shared set-up of the platform client tests: the client environment of the test kit and a
+// bounded pump of the client.
 #include "base/thread/OS.h"
-#include "support/TempDir.h"
-#include "vkrn_client/DeviceIdentity.h"
-#include "vkrn_client/KeychainStore.h"
-#include "vkrn_client/LobbySession.h"
+#include "support/VkrnClientEnv.h"
 #include "vkrn_client/vkrn_client.h"
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 namespace vkrntest {
+
+using testkit::ClientEnv;
 
 // Pumps the client once per 2 ms until pred holds or timeoutMs passed.
 inline bool PumpUntil(vkrn::vkrn_client& client, const std::function<bool()>& pred, int timeoutMs = 4000)
 {
-    auto start = std::chrono::steady_clock::now();
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-        client.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testkit::PumpUntil([&client] { client.Update(); }, pred, timeoutMs);
 }
-
-// A scratch keychain and a lobby configuration that connects straight to host:port.
-struct ClientEnv {
-    testkit::TempDir dir;
-    ClientEnv(uint16_t port, const char* host = "127.0.0.1")
-    {
-        vkrn::KeychainStore::SetDirectory(dir.path());
-        vkrn::ResetDeviceIdentityCache();
-        vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", "", "", host, port, "reefdb");
-    }
-    ~ClientEnv() { vkrn::KeychainStore::SetDirectory(""); }
-};
 
 } // namespace vkrntest

@@ -1,5 +1,6 @@
 #include "Game/Network/CGameSession.h"
 
+#include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
@@ -119,9 +120,8 @@ void CGameSession::HandleGError(INetPacket& p)
 {
     int32_t code = 0;
     p >> code;
-    // Error codes have no texts of their own.
     if (IGM* igm = IGM::s_instance.get())
-        igm->ReportError("Undefined Error");
+        igm->ReportError(GetErrorMessage(code));
 }
 
 void CGameSession::HandleServerInfo(INetPacket& p)

@@ -257,8 +257,10 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
         return;
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
         return;
+    // The game mode's name stands for the mode until the modes carry their names.
     const std::string text = FillText(UiText(513).c_str(), {std::to_string(info.m_gameId)});
-    ShowChatLine(2, inviter, inviterName, std::string(inviterName ? inviterName : "") + text);
+    CGM::s_instance->m_topTips.push_back(std::string(inviterName ? inviterName : "") + text);
+    (void)inviter;
 }
 
 void CGameSession::OnChangeGameModeRet(int result)

@@ -47,6 +47,8 @@ public:
     std::vector<FriendCard> m_friendCards;
     int m_friendListRefreshes = 0;
     std::vector<std::string> m_chatLines;
+    // The top tip bar's messages (an invitation: the inviter's name and the invitation text).
+    std::vector<std::string> m_topTips;
     bool m_bShow = true;
     // The overlay's friend list dialog, once the overlay makes one.
     DlgBase* m_pDlgFriendList = nullptr;
