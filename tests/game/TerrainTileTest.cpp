@@ -1,5 +1,5 @@
 #include "Common/terrain/BinTree.h"
-#include "Game/app/WorldStandins.h"
+#include "Game/app/Standins.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
@@ -178,9 +178,9 @@ TEST(TerrainTile, AFlatTileDrawsTwoTrianglesPerChunk)
 
 TEST(TerrainTile, ABadFileGivesTheDefaultTile)
 {
-    CGameWorld::s_sceneKind = 4;
+    Game::m_curMapId = 4;
     BuiltTile b(1, 1, "not a tile");
-    CGameWorld::s_sceneKind = 0;
+    Game::m_curMapId = 0;
     ASSERT_TRUE(b.tile.IsTerrainLoaded());
     EXPECT_EQ(b.tile.Vertex(10, 10).pos[1], -7.0f);
     EXPECT_TRUE(b.tile.m_chunks[0].HasWater());

@@ -3,7 +3,8 @@
 #include "Common/thread/GameThreadId.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/Standins.h"
-#include "Game/app/WorldStandins.h"
+#include "Game/game/GameWorld.h"
+#include "Game/game/MapReplace.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "support/PhyWriter.h"
 #include "support/ScopedLoadingThread.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -70,8 +72,8 @@ TEST_F(TiledTerrainTest, TheFirstWindowLoadsAtOnceAndWrapsAroundTheWorld)
 
 TEST_F(TiledTerrainTest, AViewerJustLeftOfZeroIsOnTileMinusOne)
 {
-    CGameWorld::s_current.m_maxX = 0;
-    CGameWorld::s_current.m_maxY = 0;
+    world.World().m_tileMaxX = 0;
+    world.World().m_tileMaxZ = 0;
     TerrainTiled& t = Make();
     t.UpdateTiles(V(-0.5f, 0, 0.5f));
     EXPECT_NE(t.GetTerrainTile(-1, 0), nullptr);
@@ -241,7 +243,7 @@ TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)
     world.Files().Add("world/entity_replace/arena_sea.txt", "Rock01  rock02\r\nTREE tree_b");
     world.Files().Add("world/entity_replace/arena_sea.cfg", "a b");
     _mapReplace["arena"] = "arena_sea";
-    CGameWorld::s_worldFileName = "arena.bin";
+    std::strcpy(Game::m_loadedWorldName, "arena.bin");
     TerrainTiled& t = Make();
     EXPECT_STREQ(t.GetEntityNameWithReplaceMap("rock01"), "rock02");
     EXPECT_STREQ(t.GetEntityNameWithReplaceMap("tree"), "tree_b");
@@ -250,7 +252,7 @@ TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)
     ASSERT_TRUE(t.Initialize());
     EXPECT_STREQ(t.GetEntityNameWithReplaceMap("a"), "b");
     EXPECT_STREQ(t.GetEntityNameWithReplaceMap("rock01"), "rock01");
-    CGameWorld::s_worldFileName = "other";
+    std::strcpy(Game::m_loadedWorldName, "other");
     ASSERT_TRUE(t.Initialize());
     EXPECT_STREQ(t.GetEntityNameWithReplaceMap("a"), "a");
 }
@@ -259,14 +261,13 @@ TEST_F(TiledTerrainTest, UnsupportedLayoutsAreRefused)
 {
     TerrainTiled& t = Make();
     for (int change = 0; change < 3; ++change) {
-        CGameWorld w = CGameWorld::s_current;
-        (change == 0 ? w.m_chunkLog : change == 1 ? w.m_cellLog : w.m_cellSize) = 4;
-        CGameWorld::s_current = w;
+        CGameWorld& w = world.World();
+        (change == 0 ? w.m_patchShift : change == 1 ? w.m_cellShift : w.m_cellSize) = 4;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(t.Initialize());
         EXPECT_NE(testing::internal::GetCapturedStdout().find("not supported"), std::string::npos);
-        CGameWorld::s_current.m_chunkLog = CGameWorld::s_current.m_cellLog = 3;
-        CGameWorld::s_current.m_cellSize = 1;
+        w.m_patchShift = w.m_cellShift = 3;
+        w.m_cellSize = 1;
     }
 }
 
@@ -277,7 +278,10 @@ TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)
     world.Files().Add(TilePath("reef", "terrain", 1, 1, ".trn"), tile.Bytes());
     testkit::TempDir packDir;
     ASSERT_TRUE(world.Files().WritePack(packDir.file("map.bin")));
-    ASSERT_TRUE(CGameWorld::OpenWorldPack(packDir.file("map.bin").c_str()));
+    SetApplicationResourceDir(packDir.path().c_str());
+    Game::m_pWorldReader = GameResMgr::CreateZipPatchReader("map.bin", false);
+    ASSERT_NE(Game::m_pWorldReader, nullptr);
+    SetApplicationResourceDir(world.Dir().path().c_str());
     // Only the pack holds the world: the folder stays empty.
     authoring::WorldFiles none;
     std::swap(world.Files(), none);

@@ -2,7 +2,9 @@
 // A world served from a temporary folder for a test: the resource directory, the current
 // world's description and the replace names are set for the test's life and put back after.
 #include "Game/app/GameThread.h"
-#include "Game/app/WorldStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/game/GameWorld.h"
+#include "Game/game/MapReplace.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/core/cameraMatrix.h"
 #include "eng/scene/SViewFrustum.h"
@@ -10,6 +12,7 @@
 #include "authoring/TerrainWorldWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -39,19 +42,18 @@ public:
     // A world "reef" with tiles x in [0, maxX) and y in [0, maxY).
     TerrainWorld(int maxX, int maxY)
     {
-        CGameWorld w;
-        w.m_maxX = maxX;
-        w.m_maxY = maxY;
-        w.m_mapName = "reef";
-        CGameWorld::s_current = w;
+        Game::UnloadCurrentWorld();
+        Game::m_pWorld = new CGameWorld();
+        Game::m_pWorld->m_tileMaxX = maxX;
+        Game::m_pWorld->m_tileMaxZ = maxY;
+        std::strcpy(Game::m_pWorld->m_name, "reef");
         SetApplicationResourceDir(m_dir.path().c_str());
     }
     ~TerrainWorld()
     {
         m_terrain.reset();
-        CGameWorld::CloseWorldPack();
-        CGameWorld::s_current = CGameWorld();
-        CGameWorld::s_worldFileName.clear();
+        Game::ReleaseWorldReader();
+        Game::UnloadCurrentWorld();
         _mapReplace.clear();
         TerrainTiled::TileLoadDelay = 0;
         SetApplicationResourceDir("");
@@ -69,6 +71,8 @@ public:
     }
 
     WorldFiles& Files() { return m_files; }
+    // The loaded world's record.
+    CGameWorld& World() { return *Game::m_pWorld; }
     const TempDir& Dir() const { return m_dir; }
     TerrainTiled* Terrain() const { return m_terrain.get(); }
     void Reset() { m_terrain.reset(); }

@@ -68,6 +68,34 @@ std::string TrnTileData::Bytes() const
     return out;
 }
 
+std::string WldFile::Bytes() const
+{
+    std::string out(8, '\0');
+    const auto u32 = [&out](uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            out += char(v >> (8 * b));
+    };
+    const auto i16 = [&out](int16_t v) {
+        out += char(uint16_t(v) & 0xFF);
+        out += char(uint16_t(v) >> 8);
+    };
+    const uint32_t gridOffset = 32, nameOffset = gridOffset + gridBytes;
+    u32(uint32_t(name.size()));
+    u32(nameOffset);
+    u32(gridBytes);
+    u32(gridOffset);
+    i16(minX);
+    i16(maxX);
+    i16(minZ);
+    i16(maxZ);
+    std::string values;
+    for (int32_t v : grid)
+        for (int b = 0; b < 4; ++b)
+            values += char(uint32_t(v) >> (8 * b));
+    out += values.substr(0, gridBytes);
+    return out + name;
+}
+
 std::string RawImage(int side, const std::function<uint8_t(int, int)>& texel)
 {
     std::string out((size_t)side * side, '\0');

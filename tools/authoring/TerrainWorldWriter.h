@@ -45,6 +45,19 @@ std::string RawImage(int side, const std::function<uint8_t(int x, int z)>& texel
 // "world/<map>/<dir>/XXXX_YYYY<suffix>"
 std::string TilePath(const std::string& map, const char* dir, int x, int y, const char* suffix);
 
+// A ".wld" world file: the 32-byte header, then the grid block, then the name (the header
+// points at both). gridBytes of the three grid values are written.
+struct WldFile {
+    std::string name = "reef";
+    int16_t minX = 0;
+    int16_t maxX = 0;
+    int16_t minZ = 0;
+    int16_t maxZ = 0;
+    int32_t grid[3] = {3, 3, 1};
+    uint32_t gridBytes = 12;
+    std::string Bytes() const;
+};
+
 // Files of a world by path, written to a folder or packed.
 class WorldFiles {
 public:

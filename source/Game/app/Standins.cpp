@@ -17,7 +17,6 @@
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/engine_ext/CResFileCache.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
-#include "Game/app/WorldStandins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/WeatherSystem.h"
@@ -393,13 +392,6 @@ void Game::RenderUI()
     for (BaseMenu* menu : menus)
         if (menu)
             menu->Render();
-}
-
-ILoadingFile* Game::OpenWorldFile(const char* path, bool)
-{
-    if (ILoadingFile* file = CGameWorld::OpenWorldFile(path))
-        return file;
-    return OpenLoadingFile(path, 0);
 }
 
 void Game::DoInit()

@@ -23,6 +23,7 @@
 #include <string>
 
 class ILoadingFile;
+class CGameWorld;
 class WeatherSystem;
 class SceneMgr;
 namespace eng {
@@ -160,8 +161,25 @@ public:
     void UpdateUI(int dt);
     // Draws IGM, LGM, WGM and CGM.
     void RenderUI();
-    // A world file from the open world pack, else from the resource directory or the engine's file system.
+    // ---- the world ----
+    // A file of the world from the "map.bin" reader when there is one, else from the resource
+    // directory; null when missing. The flag is not used.
     static ILoadingFile* OpenWorldFile(const char* path, bool fromWorldPack);
+    // Loads a ".wld" file and builds the world's scene skeleton; true without doing anything when
+    // that file is the world loaded; false (nothing recorded) when it cannot be opened or is refused.
+    static bool LoadGameWorld(const char* path);
+    // Reads a world file over the loaded world's record, leaving the scene; with no world a full load.
+    static bool ChangeGameWorld(const char* path);
+    // Removes the world's scene and record; always true. The reader keeps its use.
+    static bool UnloadCurrentWorld();
+    // Whether the file at path is the world loaded (its base name compared whole).
+    static bool IsWorldLoaded(const char* path);
+    static void ReleaseWorldReader();
+    // The loaded world's record, the base name of its file, the "map.bin" reader, the map id.
+    static CGameWorld* m_pWorld;
+    static char m_loadedWorldName[128];
+    static CPackPatchReader* m_pWorldReader;
+    static int m_curMapId;
 
     void DoInit() override;
     void DoLoad(void*) override {}

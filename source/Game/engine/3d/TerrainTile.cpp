@@ -4,7 +4,8 @@
 #include "Common/thread/CLoadingThread.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
-#include "Game/app/WorldStandins.h"
+#include "Game/game/GameWorld.h"
+#include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTextures.h"
@@ -134,16 +135,14 @@ int STerrainTile::GetVertexIndex(int column, int row)
 
 bool STerrainTile::IsTileOutofMap(int x, int y)
 {
-    const CGameWorld& w = CGameWorld::s_current;
-    return (w.m_minX < w.m_maxX && (x < w.m_minX || x >= w.m_maxX)) ||
-           (w.m_minY < w.m_maxY && (y < w.m_minY || y >= w.m_maxY));
+    return CGameWorld::Loaded().IsTileOutside(x, y);
 }
 
 std::string STerrainTile::FilePath(const char* dir, const char* suffix) const
 {
     char name[64];
     std::snprintf(name, sizeof(name), "%04d_%04d", m_x, m_y);
-    return "world/" + CGameWorld::s_current.m_mapName + "/" + dir + "/" + name + suffix;
+    return std::string("world/") + CGameWorld::Loaded().m_name + "/" + dir + "/" + name + suffix;
 }
 
 EntityGroup* STerrainTile::GetEntityGroup() const
@@ -295,7 +294,7 @@ void STerrainTile::LoadTRN(const uint8_t* bytes, size_t size)
 
 void STerrainTile::GenerateDefault()
 {
-    const int kind = CGameWorld::s_sceneKind;
+    const int kind = Game::m_curMapId;
     const float level = kind == 1 ? -1.0f : kind == 4 ? 3.0f : 0.0f;
     m_layerFlags = 0;
     m_waterTexIndex = -1;
@@ -341,7 +340,7 @@ void STerrainTile::BuildChunk(int i, const STrnFile* file)
         c.m_waterLevel = file->chunks[i].waterLevel * 0.01f;
     } else {
         c.m_flags = kChunkWater;
-        c.m_waterLevel = CGameWorld::s_sceneKind == 1 ? -1.0f : CGameWorld::s_sceneKind == 4 ? 3.0f : 0.0f;
+        c.m_waterLevel = Game::m_curMapId == 1 ? -1.0f : Game::m_curMapId == 4 ? 3.0f : 0.0f;
     }
     TerrainTextures::AssignChunkTextures(*this, i, file);
 }

@@ -5,7 +5,8 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
-#include "Game/app/WorldStandins.h"
+#include "Game/game/GameWorld.h"
+#include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/impl/TerrainImpl.h"
@@ -85,7 +86,7 @@ TerrainTiled::TerrainTiled(eng::video::IVideoDriver* driver, eng::scene::CSceneM
         STerrainChunk::ResetParameterIds();
         STerrainTile::s_shadowTexId = 0xFFFF;
     }
-    m_sceneKind = CGameWorld::s_sceneKind;
+    m_sceneKind = Game::m_curMapId;
     m_sharedIndices.assign(kSharedIndices, 0);
     CreateSlotStreams();
     SceneMgr* sceneMgr = GameSceneMgr();
@@ -124,14 +125,14 @@ TerrainTiled::~TerrainTiled()
 
 bool TerrainTiled::Initialize()
 {
-    const CGameWorld& world = CGameWorld::s_current;
-    if (world.m_chunkLog != kChunkLog || world.m_cellLog != kCellLog || world.m_cellSize != 1) {
-        LOG_E("world %s: %d x %d chunks of cell size %d are not supported", world.m_mapName.c_str(),
-              1 << std::clamp(world.m_chunkLog, 0, 15), 1 << std::clamp(world.m_cellLog, 0, 15), world.m_cellSize);
+    const CGameWorld& world = CGameWorld::Loaded();
+    if (world.m_patchShift != kChunkLog || world.m_cellShift != kCellLog || world.m_cellSize != 1) {
+        LOG_E("world %s: %d x %d chunks of cell size %d are not supported", world.m_name,
+              1 << std::clamp(world.m_patchShift, 0, 15), 1 << std::clamp(world.m_cellShift, 0, 15), world.m_cellSize);
         return false;
     }
-    m_a = world.m_chunkLog;
-    m_b = world.m_cellLog;
+    m_a = world.m_patchShift;
+    m_b = world.m_cellShift;
     m_cellSize = world.m_cellSize;
     for (eng::scene::ISceneNode* node : {m_groundNode, m_waterNode})
         if (auto* ours = dynamic_cast<TerrainNodeBase*>(node))
@@ -178,7 +179,7 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
             return 0;
         SettleWindow();
     }
-    const bool sameKind = m_sceneKind == CGameWorld::s_sceneKind;
+    const bool sameKind = m_sceneKind == Game::m_curMapId;
     if (id == m_windowId && sameKind) {
         TileLoadDelay = 0;
         return loaded;
@@ -196,12 +197,12 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
     m_entityPool->CleanAll(1);
     m_entityPool->IncreaseAllLife();
     m_windowPending = true;
-    const CGameWorld& w = CGameWorld::s_current;
+    const CGameWorld& w = CGameWorld::Loaded();
     for (int pass = 0; pass < 2; ++pass) {
         for (int row = -1; row <= 1; ++row) {
             for (int col = -1; col <= 1; ++col) {
-                const int x = WrapInto(tx + col, w.m_minX, w.m_maxX);
-                const int y = WrapInto(ty + row, w.m_minY, w.m_maxY);
+                const int x = WrapInto(tx + col, w.m_tileMinX, w.m_tileMaxX);
+                const int y = WrapInto(ty + row, w.m_tileMinZ, w.m_tileMaxZ);
                 if (pass == 0)
                     GetTile(x, y, SlotOf(tx + col, ty + row));
                 else
@@ -210,7 +211,7 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
         }
     }
     m_windowId = id;
-    m_sceneKind = CGameWorld::s_sceneKind;
+    m_sceneKind = Game::m_curMapId;
     return 0;
 }
 
@@ -249,7 +250,7 @@ void TerrainTiled::DropTile(int slot)
 void TerrainTiled::GetTile(int x, int y, int slot)
 {
     STerrainTile* held = m_tiles[slot];
-    if (held && held->m_x == x && held->m_y == y && m_sceneKind == CGameWorld::s_sceneKind)
+    if (held && held->m_x == x && held->m_y == y && m_sceneKind == Game::m_curMapId)
         return;
     DropTile(slot);
     auto* tile = new STerrainTile(x, y);
@@ -459,7 +460,7 @@ void TerrainTiled::LoadReplaceMapForWorld()
 {
     if (_mapReplace.empty())
         return;
-    std::string key = CGameWorld::s_worldFileName;
+    std::string key = Game::m_loadedWorldName;
     const size_t dot = key.rfind('.');
     if (dot != std::string::npos)
         key.resize(dot);

@@ -1,0 +1,3 @@
+#include "Game/game/MapReplace.h"
+
+EntityReplaceNames _mapReplace;
