@@ -2,6 +2,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
 #include "Game/app/Standins.h"
+#include "Game/game/ResourceUpdater.h"
 #include "Game/app/UiDispatcher.h"
 #include "eng/video/IVideoDriver.h"
 

@@ -222,3 +222,13 @@ float NormAngle(float x, float y)
         return a + kTwoPi;
     return a;
 }
+
+bool IsPlainFileName(const char* name)
+{
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        if (*c < 0x20 || *c == 0x7F || *c == '/' || *c == '\\')
+            return false;
+    return true;
+}

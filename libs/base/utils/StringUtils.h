@@ -29,6 +29,10 @@ int limitStringCN2EU1_utf8(char* utf8, int width);
 // inside a UTF-8 character.
 size_t Utf8FitLength(const char* utf8, size_t maxBytes);
 
+// A name that stays inside the directory it is joined to: not empty, not "." or "..", without
+// '/' or '\\' and without control characters.
+bool IsPlainFileName(const char* name);
+
 // Non-empty pieces between separators, in order.
 std::vector<kqv::string_t<32>> SplitString(const char* text, char separator);
 

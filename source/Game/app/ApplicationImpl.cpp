@@ -1,4 +1,5 @@
 #include "Game/app/ApplicationImpl.h"
+#include "Game/game/ResourceUpdater.h"
 
 #include "Game/app/ShellServices.h"
 #include "Game/app/Standins.h"

@@ -31,6 +31,9 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/game/CGamePhysics.h"
+#include "Game/game/ResourceUpdater.h"
+#include "Common/profile/OnlineConfig.h"
+#include "vkrn_client/mail/MailList.h"
 #include "Game/strings/StringManager.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
@@ -47,76 +50,13 @@
 #include <cstring>
 #include <fstream>
 
-// ---- ResourceUpdater ----
-
-void ResourceUpdater::update(eng::video::IVideoDriver*)
-{
-    // Nothing to download: the packs are current.
-    if (ApplicationImpl* app = ApplicationImpl::Instance())
-        app->SetState(ApplicationImpl::STATE_OPEN_PACKS);
-}
-
-// ---- GameResMgr ----
-
 namespace {
 // The lobby's message board, which follows the keyboard.
 constexpr unsigned kLobbyMessageBoard = 57;
-
-struct SharedPack {
-    CPackPatchReader* reader;
-    int uses;
-};
-std::mutex s_packMutex;
-std::map<std::string, SharedPack> s_packs;
+// The data tables' pack, held from the second start-up phase to the shut-down.
+CPackPatchReader* s_tableZipReader = nullptr;
+bool s_staticAfterDataLiveDone = false;
 } // namespace
-
-GameResMgr::GameResMgr() : m_opened(false) {}
-GameResMgr::~GameResMgr() {}
-
-int GameResMgr::Create_Res_Bin_Reader(eng::IDevice*)
-{
-    m_opened = true;
-    return 1;
-}
-
-CPackPatchReader* GameResMgr::CreateZipPatchReader(const char* packName, bool ignoreCase)
-{
-    if (!packName || !*packName)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(s_packMutex);
-    auto it = s_packs.find(packName);
-    if (it != s_packs.end()) {
-        ++it->second.uses;
-        return it->second.reader;
-    }
-    const std::string path = std::string(g_AppPath) + packName;
-    IReadResFile* file = createReadFile(path.c_str());
-    if (!file) {
-        LOG_W("pack %s cannot be opened", path.c_str());
-        return nullptr;
-    }
-    auto* reader = new CPackPatchReader(file, ignoreCase);
-    file->drop();
-    s_packs[packName] = SharedPack{reader, 1};
-    return reader;
-}
-
-void GameResMgr::DropZipPatchReader(CPackPatchReader*& reader)
-{
-    if (!reader)
-        return;
-    std::lock_guard<std::mutex> lock(s_packMutex);
-    for (auto it = s_packs.begin(); it != s_packs.end(); ++it) {
-        if (it->second.reader != reader)
-            continue;
-        if (--it->second.uses == 0) {
-            reader->drop();
-            s_packs.erase(it);
-        }
-        break;
-    }
-    reader = nullptr;
-}
 
 // ---- Game ----
 
@@ -211,6 +151,8 @@ void Game::InitMini(eng::IDevice* device, Display* display)
         Singleton<CCustomMaterialManager>::newInstance()->Init(*driver->getMaterialRendererManager());
     Singleton<FontMgr>::newInstance()->Init();
     Singleton<IconMgr>::newInstance();
+    GameResMgr::instance()->Create_Res_Bin_Reader_Mini(device);
+    ReadClientConfig();
 }
 
 void Game::InitStatic(eng::IDevice* device)
@@ -224,31 +166,31 @@ void Game::InitStatic(eng::IDevice* device)
     RoradeVO::Initialize(menus);
     if (!TextParserImpl::s_instance)
         Singleton<TextParserImpl>::newInstance()->Init();
-    if (!VurSoundManager::s_instance)
-        Singleton<VurSoundManager>::newInstance();
-    SetGroupVolumeFromSetting(1, "sound_bgm", 50);
-    SetGroupVolumeFromSetting(2, "sound_sfx", 80);
     // Languages 6 to 8 space their glyphs a little wider.
     const int language = CStringManager::m_nLanguage;
     if (language >= 6 && language <= 8)
         TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
+    RollTextMgr::instance();
+    Singleton<CMailMgr>::newInstance();
+    if (!VurSoundManager::s_instance)
+        Singleton<VurSoundManager>::newInstance();
+    LoadLocalSettings();
+    Singleton<OnlineConfig>::newInstance();
     CGamePhysics::OpenZipPhysics();
+    // Again, now over the packs the update may have patched.
+    ReadClientConfig();
+    GameResMgr::instance()->SetClientVersionStr(g_version.c_str());
+    InitStaticAfterDataLive();
+    OfferWorldViewOncePerVersion();
 }
 
 void Game::InitStaticAfterDataLive()
 {
+    if (s_staticAfterDataLiveDone)
+        return;
+    s_staticAfterDataLiveDone = true;
+    s_tableZipReader = GameResMgr::CreateZipPatchReader("misc.bin", false);
     CSoundUtility::AddAllBanks();
-}
-
-void Game::SetGroupVolumeFromSetting(int group, const char* key, int fallback)
-{
-    char value[32] = {};
-    int percent = fallback;
-    if (LGM::GetLocalConfig(key, value, sizeof(value)))
-        percent = atoi(value);
-    else
-        LGM::SetLocalConfig(key, std::to_string(fallback).c_str());
-    VurSoundManager::s_instance->SetGroupVolume(group, float(percent), 0);
 }
 
 namespace {
@@ -269,7 +211,11 @@ void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
+    GameResMgr::DropZipPatchReader(s_tableZipReader);
+    s_staticAfterDataLiveDone = false;
     CGamePhysics::CloseZipPhysics();
+    ReleaseWorldReader();
+    ResourceUpdater::Release();
     CLoadingThread::SetFileOpener(nullptr);
     if (CMultiThread* mt = CMultiThread::s_instance.get()) {
         CMultiThread::s_instance = nullptr;
@@ -288,6 +234,8 @@ void Game::DeleteStatic()
     DeleteSingleton<IconMgr>();
     DeleteSingleton<RollTextMgr>();
     DeleteSingleton<ReefgemPlusWebService>();
+    DeleteSingleton<CMailMgr>();
+    DeleteSingleton<OnlineConfig>();
     if (GameResMgr* res = GameResMgr::s_instance.get()) {
         GameResMgr::s_instance = nullptr;
         delete res;

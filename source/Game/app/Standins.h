@@ -15,6 +15,7 @@
 #include "eng/core/vector3d.h"
 #include <memory>
 #include <vector>
+#include "Game/game/GameResMgr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,31 +33,7 @@ class IVideoDriver;
 }
 } // namespace eng
 
-// Stands for the game core's resource updater: the packs are taken as current at once.
-class ResourceUpdater {
-public:
-    static void update(eng::video::IVideoDriver* driver);
-};
-
 class CPackPatchReader;
-
-// Stands for the game core's resource manager: mounts nothing yet.
-class GameResMgr : public Singleton<GameResMgr> {
-public:
-    GameResMgr();
-    virtual ~GameResMgr();
-    int Create_Res_Bin_Reader(eng::IDevice* device);
-    bool HasOpened() const { return m_opened; }
-
-    // A reader over the pack of that name in the resource directory, shared with a use count;
-    // null (logged) when the pack cannot be opened.
-    static CPackPatchReader* CreateZipPatchReader(const char* packName, bool ignoreCase);
-    // Gives back one use; the reader closes at the last one. The pointer is cleared.
-    static void DropZipPatchReader(CPackPatchReader*& reader);
-
-private:
-    bool m_opened;
-};
 
 // Stands for the game core's Game: an application that completes the loading thread's jobs,
 // steps the input and its scene manager and draws the scene each frame.
@@ -70,6 +47,16 @@ public:
     // Start-up steps that need the data tables (the packs are open by then).
     static void InitStaticAfterDataLive();
     static void DeleteStatic();
+    // "game.conf" into the process-wide configuration, "version.conf" (first call only) and
+    // "channel.conf" into the client configuration values, from "conf.bin" with its patches.
+    static void ReadClientConfig();
+    // The local settings the start-up guarantees: volumes, viewport, movement options, tips.
+    static void LoadLocalSettings();
+    // The world-view introduction is offered once per client version.
+    static void OfferWorldViewOncePerVersion();
+    static void SaveVolumeToConfig();
+    static void SaveViewportSettingsToConfig();
+    static void SaveInGameTipToConfig(bool on);
     static bool IsHaveInstance();
     // The documents directory with its trailing separator (empty: the working directory).
     static std::string GetDocumentDirectory();
@@ -217,8 +204,6 @@ public:
     std::atomic<int> m_touchIdleCountDown{0};
 
 private:
-    // A sound group's volume from a local setting, writing the default back when it is missing.
-    static void SetGroupVolumeFromSetting(int group, const char* key, int fallback);
     // Screen pixels from the platform's points.
     static int Scaled(int v);
 

@@ -9,6 +9,8 @@ std::string _app_sale_channel = "unknown";
 std::string _iap_pay_channel = "unknown";
 std::string _app_lobby_region = "cn";
 std::string _app_release_region = "cn";
+bool _app_in_china = true;
+bool _app_use_data_split = false;
 
 ConnectionManager* GetConnectionManager()
 {

@@ -1,0 +1,381 @@
+// The download protocol's files and the updater's rounds against a local responder.
+#include "Game/app/Standins.h"
+#include "Game/game/PatchFileManager.h"
+#include "Game/game/ResourceDownload.h"
+#include "Game/game/ResourceUpdater.h"
+#include "base/config/Config.h"
+#include "base/md5/MD5.h"
+#include "support/HttpResponder.h"
+#include "support/TempDir.h"
+#include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testkit::HttpReply;
+using testkit::HttpRequestSeen;
+using testkit::ReadFileBytes;
+using testkit::WriteFileBytes;
+
+std::string Md5Of(const std::string& bytes)
+{
+    MD5 md5;
+    md5.feed(bytes.data(), int(bytes.size()));
+    return md5.hex();
+}
+
+std::string ListEntry(const std::string& name, const std::string& url, const std::string& content,
+                      const std::string& extra = "")
+{
+    return "{\"name\":\"" + name + "\",\"url\":\"" + url + "\",\"contentLength\":" + std::to_string(content.size()) +
+           ",\"md5\":\"" + Md5Of(content) + "\"" + extra + "}";
+}
+
+std::string ListOf(const std::vector<std::string>& entries)
+{
+    std::string json = "{\"fileList\":[";
+    for (size_t i = 0; i < entries.size(); ++i)
+        json += (i ? "," : "") + entries[i];
+    return json + "]}";
+}
+
+TEST(DownloadProtocol, FileListRepliesBecomeEntriesAndPatches)
+{
+    struct Case {
+        const char* json;
+        size_t entries;
+        uint32_t firstLength;
+        int patches;
+    } cases[] = {
+        {R"({"fileList":[{"name":"a.bin","url":"u/a.bin","contentLength":1.9,"md5":"m"}]})", 1, 1, 0},
+        {R"({"fileList":[{"name":"a.bin","contentLength":-4}]})", 1, 0, 0},
+        {R"({"fileList":[{"name":"a.bin","contentLength":5e10}]})", 1, 4294967295u, 0},
+        {R"({"fileList":[{"name":"a.bin","contentLength":"12"}]})", 1, 0, 0},
+        {R"({"fileList":[{"name":"p.bin","isPatch":"true","ownerName":"res.bin"},{"name":"q.bin","isPatch":"false","ownerName":"res.bin"}]})", 2, 0, 1},
+        {R"({"fileList":{"name":"a.bin"}})", 0, 0, 0},
+        {R"({"other":[]})", 0, 0, 0},
+        {R"([1,2])", 0, 0, 0},
+        {R"({"fileList":[{"name":"../evil.bin"},{"name":"sub/x.bin"},{"name":""},7,{"name":"ok.bin"}]})", 1, 0, 0},
+        {R"({"fileList":[{"name":"p.bin","isPatch":"true","ownerName":"../res.bin"}]})", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<DownLoadFileInfo> list;
+        PatchFileManager patches;
+        ASSERT_TRUE(initFileListFromText(c.json, list, patches)) << c.json;
+        ASSERT_EQ(list.size(), c.entries) << c.json;
+        if (!list.empty()) {
+            EXPECT_EQ(list[0].contentLength, c.firstLength) << c.json;
+            EXPECT_EQ(list[0].currentPos, 0u);
+        }
+        EXPECT_EQ(patches.GetPatchFileListSizeByName("res.bin"), c.patches) << c.json;
+    }
+    std::vector<DownLoadFileInfo> list;
+    PatchFileManager patches;
+    EXPECT_FALSE(initFileListFromText("not json", list, patches));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(DownloadProtocol, ProgressRecordsRoundTripAndSkipLinesWithoutAValue)
+{
+    testkit::TempDir dir;
+    const DownLoadFileInfo info("a.bin", "http://h/x/a.bin", 300, "0123abcd", 120);
+    EXPECT_EQ(info.getSaveContent(),
+              "name->a.bin\nfileUrl->http://h/x/a.bin\ncontentLength->300\ncurrentPos->120\nmd5->0123abcd\n");
+    ASSERT_TRUE(WriteFileBytes(dir.file("a.bin.info"), info.getSaveContent()));
+    auto record = loalLocalFileInfo(dir.file("a.bin.info"));
+    EXPECT_EQ(record["contentLength"], "300");
+    EXPECT_EQ(record["currentPos"], "120");
+    EXPECT_EQ(record["md5"], "0123abcd");
+    ASSERT_TRUE(WriteFileBytes(dir.file("b.info"), "  md5->\r\n\ncurrentPos->5\ncurrentPos-->>9 tail\n"));
+    record = loalLocalFileInfo(dir.file("b.info"));
+    EXPECT_EQ(record.count("md5"), 0u);
+    EXPECT_EQ(stringToUnsignLong(record["currentPos"]), 9u);
+    EXPECT_TRUE(loalLocalFileInfo(dir.file("absent.info")).empty());
+    EXPECT_EQ(stringToUnsignLong("  42x"), 42u);
+    EXPECT_EQ(stringToUnsignLong("x"), 0u);
+}
+
+TEST(DownloadProtocol, TheSavedListIsItsTrimmedLinesJoined)
+{
+    testkit::TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.file("fileList.info"), "  {\"fileList\":\r\n\n\t[{\"name\":\"a.bin\"}]}  \n"));
+    EXPECT_EQ(ReadSavedFileList(dir.file("fileList.info")), "{\"fileList\":[{\"name\":\"a.bin\"}]}");
+    EXPECT_EQ(ReadSavedFileList(dir.file("none")), "");
+}
+
+TEST(DownloadProtocol, FileMd5MatchesMd5sum)
+{
+    testkit::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += char(i * 7 + (i >> 8));
+    ASSERT_TRUE(WriteFileBytes(dir.file("big.bin"), bytes));
+    std::string reference;
+    if (std::FILE* p = popen(("md5sum '" + dir.file("big.bin") + "'").c_str(), "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof(line), p))
+            reference.assign(line, 32);
+        pclose(p);
+    }
+    ASSERT_EQ(reference.size(), 32u);
+    EXPECT_EQ(getLocalFileMd5(dir.file("big.bin")), reference);
+    EXPECT_EQ(getLocalFileMd5(dir.file("missing.bin")), "-1");
+}
+
+TEST(DownloadProtocol, TheFileListAddressCarriesTheEncodedQuery)
+{
+    Config::instance()->UpdateConfig("[network]|download_url_1 = http://h/list|download_url_2 = http://g/list");
+    const std::string sale = _app_sale_channel;
+    _app_sale_channel = "a&b c";
+    g_version = "1.0.2";
+    EXPECT_EQ(getFileListUrl(2).rfind("http://g/list?_app_sale_channel=a%26b%20c&_iap_pay_channel=", 0), 0u);
+    EXPECT_NE(getFileListUrl(1).find("&Ver=1.0.2&release_region="), std::string::npos);
+    EXPECT_EQ(getFileListUrl(1).substr(getFileListUrl(1).size() - 19), "&action=getFileList");
+    _app_sale_channel = sale;
+    g_version = "";
+    EXPECT_EQ(DownloadSaveName("/d/", "http://h/x/a.bin"), "/d/a.bin");
+    EXPECT_EQ(DownloadSaveName("/d/", "a.bin"), "/d/a.bin");
+}
+
+// ---- the updater ----
+
+std::atomic<uint32_t> s_fakeNow{0};
+uint32_t FakeNow()
+{
+    return s_fakeNow;
+}
+
+class ResourceUpdaterTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        s_fakeNow = 1000;
+        ResourceUpdater::Release();
+        ResourceUpdater::SetClock(&FakeNow);
+        Game::SetDocumentDirectory(docs.path());
+        _app_in_china = false;
+        _app_use_data_split = false;
+        Config::instance()->UpdateConfig("[network]|download_url_1 = " + server.url("/list1") +
+                                         "|download_url_2 = " + server.url("/list2"));
+        server.SetFallback([this](const HttpRequestSeen& r) {
+            auto it = files.find(r.path);
+            if (it == files.end())
+                return HttpReply::NoBody(404);
+            return wholeReplies ? HttpReply::Text(200, it->second) : HttpReply::Ranged(it->second, r);
+        });
+    }
+    void TearDown() override
+    {
+        ResourceUpdater::Release();
+        ResourceUpdater::SetClock(nullptr);
+        _app_in_china = true;
+        _app_use_data_split = false;
+        Game::SetDocumentDirectory("");
+    }
+    // Frames until the updater hands over (9 or 10) or a real-time bound passes.
+    int Run(const std::function<void()>& eachFrame = {})
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ResourceUpdater::updateState < 9 && std::chrono::steady_clock::now() < deadline) {
+            ResourceUpdater::update(nullptr);
+            if (eachFrame)
+                eachFrame();
+            // The full bar stays a second of the updater's clock.
+            if (ResourceUpdater::updateState == 8)
+                s_fakeNow += 100;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ResourceUpdater::updateState;
+    }
+    void ServeList(const std::string& json)
+    {
+        server.Route("/list1", HttpReply::Json(json));
+        server.Route("/list2", HttpReply::Json(json));
+    }
+    std::vector<HttpRequestSeen> DataRequests(const std::string& path) const
+    {
+        std::vector<HttpRequestSeen> out;
+        for (const HttpRequestSeen& r : server.Requests())
+            if (r.path == path)
+                out.push_back(r);
+        return out;
+    }
+    std::string Record(const std::string& name, uint32_t length, uint32_t pos, const std::string& md5)
+    {
+        return DownLoadFileInfo(name, server.url("/data/" + name), length, md5, pos).getSaveContent();
+    }
+
+    testkit::TempDir docs;
+    testkit::HttpResponder server;
+    std::map<std::string, std::string> files;
+    bool wholeReplies = false;
+};
+
+TEST_F(ResourceUpdaterTest, AllCurrentFilesFetchNothingAndDrawNoBar)
+{
+    const std::string content = "current pack";
+    files["/data/a.bin"] = content;
+    ServeList(ListOf({ListEntry("a.bin", server.url("/data/a.bin"), content)}));
+    ASSERT_TRUE(WriteFileBytes(docs.file("a.bin"), content));
+    ASSERT_TRUE(WriteFileBytes(docs.file("a.bin.info"), Record("a.bin", uint32_t(content.size()), uint32_t(content.size()), Md5Of(content))));
+    EXPECT_EQ(Run(), 9);
+    EXPECT_TRUE(DataRequests("/data/a.bin").empty());
+    EXPECT_FALSE(ResourceUpdater::hasResourceUpdated);
+    EXPECT_TRUE(ResourceUpdater::instance->IsWaiting());
+    EXPECT_NE(ReadFileBytes(docs.file("fileList.info")).find("a.bin"), std::string::npos);
+}
+
+TEST_F(ResourceUpdaterTest, MissingPartialAndStaleFilesAreFetchedFromTheRightPlace)
+{
+    const std::string content(5000, 'x');
+    const std::string changed = content.substr(0, 4000) + std::string(1000, 'y');
+    struct Case {
+        const char* what;
+        std::function<void(ResourceUpdaterTest&)> before;
+        const char* firstRange;
+    } cases[] = {
+        {"record without data file", [&](ResourceUpdaterTest& t) {
+             WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 5000, Md5Of(changed)));
+         }, "bytes=0-"},
+        {"data file without record", [&](ResourceUpdaterTest& t) {
+             WriteFileBytes(t.docs.file("a.bin"), changed.substr(0, 100));
+         }, "bytes=0-"},
+        {"partial file resumes", [&](ResourceUpdaterTest& t) {
+             WriteFileBytes(t.docs.file("a.bin"), changed.substr(0, 1200));
+             WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 1200, Md5Of(changed)));
+         }, "bytes=1200-"},
+        {"changed md5 in the list", [&](ResourceUpdaterTest& t) {
+             WriteFileBytes(t.docs.file("a.bin"), content);
+             WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 5000, Md5Of(content)));
+         }, "bytes=0-"},
+        {"200 to a range", [&](ResourceUpdaterTest& t) {
+             t.wholeReplies = true;
+             WriteFileBytes(t.docs.file("a.bin"), changed.substr(0, 700));
+             WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 700, Md5Of(changed)));
+         }, "bytes=700-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        std::remove(docs.file("a.bin").c_str());
+        std::remove(docs.file("a.bin.info").c_str());
+        wholeReplies = false;
+        SetUp();
+        files["/data/a.bin"] = changed;
+        ServeList(ListOf({ListEntry("a.bin", server.url("/data/a.bin"), changed)}));
+        c.before(*this);
+        const size_t seen = DataRequests("/data/a.bin").size();
+        EXPECT_EQ(Run(), 9);
+        const auto requests = DataRequests("/data/a.bin");
+        ASSERT_EQ(requests.size(), seen + 1);
+        EXPECT_EQ(requests.back().Header("Range"), c.firstRange);
+        EXPECT_EQ(requests.back().Header("Referer"), server.url("/data/a.bin"));
+        EXPECT_EQ(ReadFileBytes(docs.file("a.bin")), changed);
+        EXPECT_EQ(loalLocalFileInfo(docs.file("a.bin.info"))["currentPos"], "5000");
+        EXPECT_TRUE(ResourceUpdater::hasResourceUpdated);
+    }
+}
+
+TEST_F(ResourceUpdaterTest, PatchesJoinTheirOwnersList)
+{
+    files["/data/res_p1.bin"] = "patch";
+    ServeList(ListOf({ListEntry("res_p1.bin", server.url("/data/res_p1.bin"), "patch",
+                                ",\"isPatch\":\"true\",\"ownerName\":\"res.bin\"")}));
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(ReadFileBytes(docs.file("res_p1.bin")), "patch");
+    EXPECT_EQ(ResourceUpdater::patchFileManager.GetPatchFileListSizeByName("res.bin"), 1);
+}
+
+TEST_F(ResourceUpdaterTest, WithoutAReplyTheSavedListIsUsedAfter15Seconds)
+{
+    const auto slow = [](const HttpRequestSeen&) {
+        HttpReply r = HttpReply::Json("{\"fileList\":[]}");
+        r.delayMS = 1500;
+        return r;
+    };
+    server.Route("/list1", slow);
+    server.Route("/list2", slow);
+    files["/data/a.bin"] = "saved list file";
+    ASSERT_TRUE(WriteFileBytes(docs.file("fileList.info"),
+                               ListOf({ListEntry("a.bin", server.url("/data/a.bin"), "saved list file")})));
+    for (int i = 0; i < 20; ++i)
+        ResourceUpdater::update(nullptr);
+    EXPECT_EQ(ResourceUpdater::updateState, 1);
+    s_fakeNow += 15001;
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(ReadFileBytes(docs.file("a.bin")), "saved list file");
+    EXPECT_EQ(ResourceUpdater::instance->TotalBytes(), 0u);
+}
+
+TEST_F(ResourceUpdaterTest, WithDataSplitTheUpdateIsAbandonedAfter30Seconds)
+{
+    _app_use_data_split = true;
+    const auto slow = [](const HttpRequestSeen&) {
+        HttpReply r;
+        r.delayMS = 2000;
+        return r;
+    };
+    server.Route("/list1", slow);
+    server.Route("/list2", slow);
+    ResourceUpdater::update(nullptr);
+    s_fakeNow += 15001;
+    ResourceUpdater::update(nullptr);
+    EXPECT_EQ(ResourceUpdater::updateState, 1);
+    s_fakeNow += 15000;
+    EXPECT_EQ(Run(), 10);
+}
+
+TEST_F(ResourceUpdaterTest, OnlyTheFirstAcceptedReplyFillsTheList)
+{
+    _app_in_china = true;
+    files["/data/a.bin"] = "from one";
+    files["/data/b.bin"] = "from two";
+    server.Route("/list1", HttpReply::Json(ListOf({ListEntry("a.bin", server.url("/data/a.bin"), "from one")})));
+    server.Route("/list2", HttpReply::Json(ListOf({ListEntry("b.bin", server.url("/data/b.bin"), "from two")})));
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(DataRequests("/data/a.bin").size() + DataRequests("/data/b.bin").size(), 1u);
+}
+
+TEST_F(ResourceUpdaterTest, AReplyLaterThanTheTimeOutChangesNothing)
+{
+    files["/data/a.bin"] = "late";
+    HttpReply late = HttpReply::Json(ListOf({ListEntry("a.bin", server.url("/data/a.bin"), "late")}));
+    late.delayMS = 300;
+    server.Route("/list1", late);
+    server.Route("/list2", late);
+    ResourceUpdater::update(nullptr);
+    s_fakeNow += 15001;
+    EXPECT_EQ(Run(), 9);
+    ASSERT_TRUE(server.WaitForRequests(2, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(ResourceUpdater::instance->DownloadList().empty());
+    EXPECT_TRUE(DataRequests("/data/a.bin").empty());
+}
+
+TEST_F(ResourceUpdaterTest, AFileThatNeverValidatesEndsTheUpdateAfterBoundedRounds)
+{
+    files["/data/a.bin"] = "served bytes";
+    ServeList("{\"fileList\":[{\"name\":\"a.bin\",\"url\":\"" + server.url("/data/a.bin") +
+              "\",\"contentLength\":12,\"md5\":\"00000000000000000000000000000000\"}]}");
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(DataRequests("/data/a.bin").size(), size_t(ResourceUpdater::kMaxRounds));
+}
+
+TEST_F(ResourceUpdaterTest, ANameThatLeavesTheDocumentsDirectoryIsRefused)
+{
+    files["/data/evil.bin"] = "evil";
+    ServeList(ListOf({ListEntry("../evil.bin", server.url("/data/evil.bin"), "evil")}));
+    EXPECT_EQ(Run(), 9);
+    EXPECT_TRUE(DataRequests("/data/evil.bin").empty());
+}
+
+} // namespace
