@@ -105,7 +105,6 @@ public:
     // Starts the match state for the hero; the world is loaded at the next frame.
     void EnterGame(unsigned long long) { Note("EnterGame"); }
     void RestartSubstate() { m_worldLoadPending = true; }
-    void UnloadCurrentWorld() { m_loadedMapId = 0; }
     void CatchLoadingInterrupt(int reason) { Note("CatchLoadingInterrupt " + std::to_string(reason)); }
     void ResetDependAccountData() { Note("ResetDependAccountData"); }
     void SetLogoutCharacter() { Note("SetLogoutCharacter"); }
@@ -130,7 +129,6 @@ public:
     bool m_changingSeat = false;
     uint8_t m_mapFlagA = 0;
     uint8_t m_mapFlagB = 0;
-    uint16_t m_curMapId = 0;
     uint16_t m_loadedMapId = 0;
     std::string m_zoneText;
     std::string m_worldName;
@@ -157,7 +155,8 @@ public:
     static bool LoadGameWorld(const char* path);
     // Reads a world file over the loaded world's record, leaving the scene; with no world a full load.
     static bool ChangeGameWorld(const char* path);
-    // Removes the world's scene and record; always true. The reader keeps its use.
+    // Removes the world's scene and record (and the map the server was told is loaded); always
+    // true. The reader keeps its use.
     static bool UnloadCurrentWorld();
     // Whether the file at path is the world loaded (its base name compared whole).
     static bool IsWorldLoaded(const char* path);

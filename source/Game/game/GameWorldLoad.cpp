@@ -196,6 +196,8 @@ bool Game::ChangeGameWorld(const char* path)
 
 bool Game::UnloadCurrentWorld()
 {
+    if (Game* game = getInstance())
+        game->m_loadedMapId = 0;
     if (SceneMgr* scene = WorldSceneMgr())
         scene->DestroyRootEntity();
     delete m_pWorld;

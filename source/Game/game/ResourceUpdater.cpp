@@ -107,10 +107,10 @@ bool DownLoadWorkingThread::startDownload()
     request.AddHeader("Range", "bytes=" + std::to_string(m_info.currentPos) + "-");
     if (!m_client.IsValid())
         m_client.Initialize();
-    m_busy = true;
+    ++m_busy;
     if (m_client.RequestAsync(request, this, false, nullptr))
         return true;
-    m_busy = false;
+    --m_busy;
     return false;
 }
 
@@ -163,10 +163,9 @@ void DownLoadWorkingThread::OnRequestComplete(bool, const HttpResponse&, void*)
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
-    DownLoadStateListener* listener = m_listener;
-    const DownLoadFileInfo info = m_info;
-    m_busy = false;
-    listener->stateChanged(info, 6);
+    m_listener->stateChanged(m_info, 6);
+    // Last: the updater may be released once no completion is running.
+    --m_busy;
 }
 
 // ---- the updater ----
@@ -192,7 +191,7 @@ void ResourceUpdater::Release()
 {
     if (ResourceUpdater* self = instance) {
         const auto deadline = std::chrono::steady_clock::now() + kReleaseWait;
-        while ((self->m_worker.m_busy || self->m_listRequestsOpen > 0) && std::chrono::steady_clock::now() < deadline)
+        while ((self->m_worker.m_busy > 0 || self->m_listRequestsOpen > 0) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         instance = nullptr;
         delete self;

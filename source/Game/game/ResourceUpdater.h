@@ -53,8 +53,8 @@ public:
     std::atomic<uint32_t> m_currentPos{0};
     std::FILE* m_file = nullptr;
     std::atomic<int> m_state{kStarted};
-    // The request in flight, so that the updater is not released under it.
-    std::atomic<bool> m_busy{false};
+    // Requests whose completion has not returned yet, so that the updater is not released under one.
+    std::atomic<int> m_busy{0};
 };
 
 class ResourceUpdater : public DownLoadStateListener, public HttpHandler {

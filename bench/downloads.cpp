@@ -1,0 +1,99 @@
+// Resource downloads: a file fetched by the updater's worker (each chunk flushed and its progress
+// record rewritten) from a local responder against `curl -C -` from the same responder (wall
+// clock, best of 3), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
+//   ninja -C build-bench bench_downloads && build-bench/bench/bench_downloads [MB]
+#include "Game/game/ResourceDownload.h"
+#include "Game/game/ResourceUpdater.h"
+#include "base/thread/Logger.h"
+#include "support/HttpResponder.h"
+#include "support/TempDir.h"
+
+#include "Ratio.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+class DoneListener : public DownLoadStateListener {
+public:
+    void stateChanged(DownLoadFileInfo, int kind) override
+    {
+        if (kind == 6)
+            done = true;
+    }
+    std::atomic<bool> done{false};
+};
+
+double WallSeconds(const std::function<void()>& fn, int runs = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = WallClock::now();
+        fn();
+        best = std::min(best, std::chrono::duration<double>(WallClock::now() - t0).count());
+    }
+    return best;
+}
+
+std::string Bytes(size_t size)
+{
+    std::string out(size, '\0');
+    uint32_t x = 12345;
+    for (char& c : out) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const size_t mb = argc > 1 ? size_t(std::atoi(argv[1])) : 100;
+    Logger::instance()->SetLevel(-1);
+    testkit::TempDir dir;
+    const std::string content = Bytes(mb << 20);
+
+    testkit::HttpResponder server;
+    server.Route("/data/pack.bin", [&content](const testkit::HttpRequestSeen& r) {
+        return testkit::HttpReply::Ranged(content, r);
+    });
+    ResourceUpdater::storageFilePath = dir.path() + "/";
+    const double ours = WallSeconds([&] {
+        std::remove(dir.file("pack.bin").c_str());
+        DoneListener listener;
+        DownLoadWorkingThread worker;
+        worker.m_listener = &listener;
+        worker.m_info = DownLoadFileInfo("pack.bin", server.url("/data/pack.bin"), uint32_t(content.size()), "", 0);
+        worker.openDownloadFile();
+        worker.startDownload();
+        while (!listener.done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const std::string curlFile = dir.file("curl.bin");
+    const double curl = WallSeconds([&] {
+        std::remove(curlFile.c_str());
+        bench::Shell("curl -s -C - -o '" + curlFile + "' '" + server.url("/data/pack.bin") + "'");
+    });
+    std::printf("download %zu MB: ours %.3f s (%.0f MB/s), curl -C - %.3f s (%.0f MB/s), ratio %.2f\n", mb, ours,
+                double(mb) / ours, curl, double(mb) / curl, ours / curl);
+
+    const std::string path = dir.file("md5.bin");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+    std::string digest;
+    const double md5Ours = bench::BestSeconds([&] { digest = getLocalFileMd5(path); }, 3);
+    const double md5Peer = bench::BestProcessSeconds("md5sum '" + path + "' > /dev/null", 3);
+    bench::Report("file MD5", md5Ours, "md5sum", md5Peer);
+    return 0;
+}
