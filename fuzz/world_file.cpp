@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a ".wld" world file over a new record and over one already filled.
 #include "driver/Seeds.h"
 #include "Game/game/GameWorld.h"
-#include "support/TerrainWorldWriter.h"
+#include "authoring/TerrainWorldWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::WldFile aquarium;
+    authoring::WldFile aquarium;
     aquarium.name = "aquarium";
     aquarium.maxX = 2;
     aquarium.maxZ = 2;
     seeds.push_back(aquarium.Bytes());
-    testkit::WldFile shortGrid;
+    authoring::WldFile shortGrid;
     shortGrid.name = "sea_01";
     shortGrid.minX = -4;
     shortGrid.gridBytes = 4;

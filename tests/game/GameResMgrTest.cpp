@@ -4,7 +4,7 @@
 #include "Game/game/ResourceUpdater.h"
 #include "base/io/PackPatchReader.h"
 #include "support/FileContent.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 #include "vkrn_client/ClientSettings.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using testkit::PackWriter;
+using authoring::PackWriter;
 
 // A resource directory and a documents directory, a fresh pack manager and patch list.
 class GameResMgrTest : public ::testing::Test {

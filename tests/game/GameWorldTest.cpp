@@ -8,7 +8,7 @@
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "support/GameDisplayFixture.h"
 #include "support/TempDir.h"
-#include "support/TerrainWorldWriter.h"
+#include "authoring/TerrainWorldWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using testkit::WldFile;
+using authoring::WldFile;
 
 bool ReadWld(const std::string& bytes, CGameWorld& world)
 {
@@ -213,7 +213,7 @@ TEST_F(WorldLoadTest, UnloadForgetsTheWorldAndTheNextLoadProceeds)
 
 TEST_F(WorldLoadTest, WorldFilesComeFromMapBinWhenItOpens)
 {
-    testkit::WorldFiles files;
+    authoring::WorldFiles files;
     WldFile f;
     f.name = "packed";
     files.Add("world/sea.wld", f.Bytes());

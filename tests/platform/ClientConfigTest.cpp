@@ -11,7 +11,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include "support/ManualAudioOutput.h"
-#include "support/PackWriter.h"
+#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ protected:
     }
     void WriteConf(const std::string& channel, const std::string& version = "[Version]\nGGI = 7001\nVer = 1.2.3\n")
     {
-        testkit::PackWriter pack;
+        authoring::PackWriter pack;
         pack.add("game.conf", "[network]\ndownload_url_1 = http://127.0.0.1:1/list\n");
         if (!version.empty())
             pack.add("version.conf", version);
