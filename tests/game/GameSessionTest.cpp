@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
@@ -403,6 +404,24 @@ TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
     Receive(101, BodyWriter().i32(4).i32(2).u8(1).str());
     EXPECT_EQ(8, g_waitingroom_max_player_num);
     EXPECT_EQ(0, s_cur_chatChannelConfig);
+}
+
+TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* chat = new DlgChatControl(cgm, "chat");
+    cgm->SetDlg(CGM::DLG_CHAT_CONTROL, chat);
+    const int mask = (1 << 2) | (1 << 5) | (1 << 14);
+    const std::pair<int, bool> modes[] = {{3, true}, {38, false}, {41, true}, {2, false}};
+    for (const auto& [mode, channel5] : modes) {
+        Receive(101, BodyWriter().i32(mode).i32(2).u8(1).i32(6).i32(mask).str());
+        EXPECT_EQ(channel5, chat->m_channelValid[5]) << mode;
+        EXPECT_TRUE(chat->m_channelValid[2]);
+        EXPECT_FALSE(chat->m_channelValid[3]);
+        EXPECT_FALSE(chat->m_channelValid[14]);
+    }
+    EXPECT_EQ(6, g_waitingroom_max_player_num);
+    EXPECT_EQ(mask, s_cur_chatChannelConfig);
 }
 
 // ---- characters and maps ----

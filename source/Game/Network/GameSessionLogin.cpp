@@ -17,6 +17,9 @@
 #include "base/thread/System.h"
 #include "vkrn_client/User.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool g_bObserverMode = false;
 bool g_bPlayWithFriend = false;
 bool g_bJoinRoomFromHall = false;
@@ -93,6 +96,14 @@ const char* LoginFailureMessage(int result)
     case 8513: return "UserFull";
     default: return nullptr;
     }
+}
+
+// The game modes whose rooms may use chat channel 5 (the team channel).
+bool ModeAllowsChannel5(int mode)
+{
+    static const int kModes[] = {3,  6,  7,  10, 11, 12, 13, 14, 15, 16, 19, 20, 22,
+                                 23, 25, 26, 27, 28, 29, 30, 32, 33, 39, 40, 41};
+    return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
 }
 
 void ClearFishView()
@@ -541,7 +552,8 @@ void CGameSession::HandleRoomInfo(INetPacket& p)
     if (CGM* cgm = CGM::s_instance.get())
         if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
             for (int channel = 1; channel <= 15; ++channel)
-                chat->SetChannelValid(channel, channel < 14 && channel != 5 && (mask >> channel) & 1);
+                chat->SetChannelValid(channel, channel < 14 && ((mask >> channel) & 1) &&
+                                                   (channel != 5 || ModeAllowsChannel5(mode)));
     s_cur_chatChannelConfig = mask;
 }
 
