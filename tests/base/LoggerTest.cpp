@@ -1,3 +1,4 @@
+#include "base/network/SocketOps.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
@@ -9,7 +10,9 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
 #include <syslog.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -59,7 +62,7 @@ TEST(LoggerTest, RanksOfLetters)
     struct {
         char letter;
         int rank;
-    } cases[] = {{'S', 0}, {'C', 0}, {'E', 1}, {'W', 2}, {'N', 3}, {'I', 4}, {'A', 5}, {'x', 5}};
+    } cases[] = {{'S', 0}, {'C', 0}, {'E', 1}, {'W', 2}, {'N', 3}, {'I', 4}, {'A', 5}, {'x', 5}, {'D', 7}};
     for (auto c : cases)
         EXPECT_EQ(Logger::Rank(c.letter), c.rank) << c.letter;
 }
@@ -283,4 +286,25 @@ TEST(LoggerThreadTest, ConsoleEchoCarriesTimeAndColourOnlyWhenAsked)
         std::string text = authoring::ReadFileBytes(log->LogFilePath(TodayUtc()));
         EXPECT_TRUE(std::regex_match(text, std::regex("N\\|" + kStamp + "\\|note\n"))) << text;
     }
+}
+
+// A receive that would block ends every drain of a non-blocking socket: at the default level
+// it writes (and formats) nothing; raised to the debug level it is there.
+TEST(LoggerTest, WouldBlockReceiveIsADebugLine)
+{
+    LevelGuard guard;
+    Logger::instance()->SetColour(false);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+    char buf[8];
+    long r = 0;
+    Logger::instance()->SetLevel(6);
+    EXPECT_EQ(Capture([&] { r = net::Recv(fds[0], buf, sizeof buf, 0); }), "");
+    EXPECT_EQ(r, -2);
+    Logger::instance()->SetLevel(7);
+    const std::string out = Capture([&] { r = net::Recv(fds[0], buf, sizeof buf, 0); });
+    EXPECT_TRUE(std::regex_match(out, std::regex("D\\|" + kStamp + "\\|recv\\(\\) return: \\[EWOULDBLOCK\\]\n"))) << out;
+    EXPECT_EQ(r, -2);
+    close(fds[0]);
+    close(fds[1]);
 }

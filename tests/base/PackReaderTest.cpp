@@ -604,21 +604,13 @@ TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
     r->drop();
 }
 
-TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
+// The CRC-32 a pack records is never compared: a packing tool may leave it zero or take it over
+// other bytes. Members changed after the pack was built (so their CRCs no longer match) read as
+// they lie, in every directory variant, with and without descriptors.
+TEST(PackReader, RecordedCrcsAreNeverCompared)
 {
-    // One member of each kind is damaged after the pack was built; a stored deflate block keeps
-    // the damage inflatable, so only the CRC can tell.
     const std::string stored = "stored member " + authoring::TestBytes(3000, 7, true);
     const std::string deflated = "deflated member " + authoring::TestBytes(3000, 8, true);
-    const std::string lzma = "lzma member " + authoring::TestBytes(3000, 9, true);
-    struct Kind {
-        const char* name;
-        std::string needle; // bytes of the member as they lie in the pack
-    } kinds[] = {
-        {"s.bin", stored},
-        {"d.bin", deflated},
-        {"l.bin", authoring::LzmaMarked(lzma)},
-    };
     for (PackDirectory dir : {PackDirectory::Plain, PackDirectory::Compressed, PackDirectory::None}) {
         for (bool descriptor : {false, true}) {
             SCOPED_TRACE(testing::Message() << "directory " << int(dir) << " descriptor " << descriptor);
@@ -627,29 +619,48 @@ TEST(PackReader, AFlippedByteFailsItsEntryByCrcWhileTheOthersRead)
             d.name = "d.bin";
             d.data = deflated;
             d.method = PackMethod::Deflate;
-            d.raw = authoring::DeflateRaw(deflated, 0);
-            w.add("s.bin", stored, PackMethod::Stored).add(d).add("l.bin", lzma, PackMethod::Lzma);
-            w.add("good.s", stored).add("good.d", deflated, PackMethod::Deflate).add("good.l", lzma, PackMethod::Lzma);
+            d.raw = authoring::DeflateRaw(deflated, 0); // stored deflate blocks: a changed byte still inflates
+            w.add("s.bin", stored, PackMethod::Stored).add(d);
             for (PackEntry& e : w.entries())
                 e.descriptor = descriptor;
             PackOptions o;
             o.directory = dir;
             std::string bytes = w.build(o);
-            for (const Kind& k : kinds) {
-                const size_t at = bytes.find(k.needle);
-                ASSERT_NE(at, std::string::npos) << k.name;
-                bytes[at + k.needle.size() / 2] ^= 0x20;
+            std::string changedStored = stored, changedDeflated = deflated;
+            for (std::string* member : {&changedStored, &changedDeflated}) {
+                const size_t at = bytes.find(*member);
+                ASSERT_NE(at, std::string::npos);
+                const size_t middle = member->size() / 2;
+                bytes[at + middle] ^= 0x20;
+                (*member)[middle] ^= 0x20;
             }
             CPackResReader* r = ReaderOver(bytes);
-            for (const Kind& k : kinds) {
-                testing::internal::CaptureStdout();
-                EXPECT_EQ(r->openFile(k.name), nullptr) << k.name;
-                EXPECT_NE(testing::internal::GetCapturedStdout().find("CRC"), std::string::npos) << k.name;
-            }
-            EXPECT_EQ(OpenAll(r, "good.s"), stored);
-            EXPECT_EQ(OpenAll(r, "good.d"), deflated);
-            EXPECT_EQ(OpenAll(r, "good.l"), lzma);
+            EXPECT_EQ(OpenAll(r, "s.bin"), changedStored);
+            EXPECT_EQ(OpenAll(r, "d.bin"), changedDeflated);
             r->drop();
         }
     }
+}
+
+// A record of a compressed directory whose offset lies past the end of the pack fails that
+// entry alone; the other entries still open.
+TEST(PackReader, ARecordPastTheEndFailsOnlyItsEntry)
+{
+    PackWriter w;
+    w.add("first", "FIRST").add("big", authoring::TestBytes(10000, 5)).add("last", "LAST");
+    PackOptions o;
+    o.directory = PackDirectory::Compressed;
+    const std::string bytes = w.build(o);
+    // Only the first entry's data stays; "last" now starts far past the end.
+    const std::string cut = bytes.substr(0, 5) + bytes.substr(w.directoryOffset());
+    ASSERT_GT(w.offsets()[2], cut.size());
+    CPackResReader* r = QuietReaderOver(cut);
+    EXPECT_EQ(r->getFileCount(), 3);
+    EXPECT_EQ(OpenAll(r, "first"), "FIRST");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(r->openFile("big"), nullptr);
+    EXPECT_EQ(r->openFile("last"), nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Pack entry last lies outside its pack"), std::string::npos) << log;
+    r->drop();
 }

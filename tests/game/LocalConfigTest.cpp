@@ -73,6 +73,17 @@ TEST_F(LocalConfigTest, ReadsKeyAndValueAtTheFirstSpace)
     EXPECT_EQ(longValue, big);
 }
 
+// A space followed by the line feed is an empty value; a last line that ends at its space
+// (no line feed) has nothing after the space and is skipped.
+TEST_F(LocalConfigTest, EmptyValueNeedsItsLineFeed)
+{
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("LocalConfig.cnfg"), "empty \nlast "));
+    LGM::_LoadLocalConfig();
+    EXPECT_EQ("", Get("empty"));
+    EXPECT_EQ("<missing>", Get("last"));
+    EXPECT_EQ(1u, LGM::s_localCfgMap.size());
+}
+
 TEST_F(LocalConfigTest, SavesInByteOrderAndSurvivesARestart)
 {
     LGM::SetLocalConfig("sound_sfx", "80");

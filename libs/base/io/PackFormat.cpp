@@ -31,36 +31,6 @@ bool ReadExact(const packfmt::ReadAt& readAt, long offset, void* buffer, size_t 
     return readAt(offset, buffer, size) == static_cast<long>(size);
 }
 
-// Compares the CRC-32 of an entry's bytes with the one its archive recorded.
-bool CrcMatches(const SPackResFileEntry& e, uint32_t actual, const char* name)
-{
-    if (!e.hasCrc || actual == e.crc)
-        return true;
-    LOG_E("Pack entry %s fails its CRC check (%08X, recorded %08X)", name, actual, e.crc);
-    return false;
-}
-
-uint32_t Crc(uint32_t crc, const void* data, size_t size)
-{
-    return static_cast<uint32_t>(crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
-}
-
-// CRC-32 of size bytes at offset, read in pieces; false when they cannot be read.
-bool CrcOfRange(const packfmt::ReadAt& readAt, long offset, long size, uint32_t& crc)
-{
-    constexpr long kPiece = 256 * 1024;
-    std::unique_ptr<unsigned char[]> piece(new unsigned char[static_cast<size_t>(std::min(size, kPiece)) + 1]);
-    crc = 0;
-    for (long done = 0; done < size;) {
-        const long n = std::min(size - done, kPiece);
-        if (!ReadExact(readAt, offset + done, piece.get(), static_cast<size_t>(n)))
-            return false;
-        crc = Crc(crc, piece.get(), static_cast<size_t>(n));
-        done += n;
-    }
-    return true;
-}
-
 size_t NameSlot(size_t length) { return (length + 4) & ~static_cast<size_t>(3); }
 
 void LowerInto(char* dst, const char* src, size_t length)
@@ -157,8 +127,6 @@ void ScanLocalHeaders(long fileSize, const packfmt::ReadAt& readAt, packfmt::Dir
         p.entry.method = lh.method;
         p.entry.uncompressedSize = lh.uncompressedSize;
         p.entry.compressedSize = lh.compressedSize;
-        p.entry.crc = lh.crc;
-        p.entry.hasCrc = true;
         p.rawName = name.get();
         p.nameLength = lh.nameLength;
         pending.push_back(p);
@@ -196,10 +164,9 @@ bool ParseRecords(const unsigned char* recs, size_t recsSize, uint32_t count, lo
         p.entry.method = static_cast<int16_t>(U16(r + 10));
         p.entry.uncompressedSize = U32(r + 24);
         p.entry.compressedSize = U32(r + 20);
-        p.entry.crc = U32(r + 16);
-        p.entry.hasCrc = true;
         p.entry.headerSize = 0;
-        if (offset > packfmt::kMaxPos || offset >= static_cast<uint64_t>(fileSize))
+        // An offset past the end fails that entry when it is opened, not the whole directory.
+        if (offset > packfmt::kMaxPos)
             return false;
         if (!compressed) {
             packfmt::LocalHeader lh{};
@@ -243,7 +210,6 @@ bool readLocalHeader(const ReadAt& readAt, long fileSize, long offset, LocalHead
     if (sig == kSigReef)
         method ^= 0xFFFF;
     out.method = static_cast<int16_t>(method);
-    out.crc = U32(h + 14);
     out.compressedSize = U32(h + 18);
     out.uncompressedSize = U32(h + 22);
     out.nameLength = U16(h + 26);
@@ -253,7 +219,6 @@ bool readLocalHeader(const ReadAt& readAt, long fileSize, long offset, LocalHead
         unsigned char d[12];
         if (!ReadExact(readAt, offset + headerSize, d, 12))
             return false;
-        out.crc = U32(d);
         out.compressedSize = U32(d + 4);
         out.uncompressedSize = U32(d + 8);
         headerSize += 12;
@@ -409,8 +374,6 @@ EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry
             LOG_E("Pack entry %s does not inflate to %u bytes (zlib %d)", name, usize, code);
             return result;
         }
-        if (!CrcMatches(e, Crc(0, out.get(), usize), name))
-            return result;
         result.kind = EntryData::Memory;
         result.data = out.release();
         result.size = usize;
@@ -442,8 +405,6 @@ EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry
                 LOG_E("Pack entry %s cannot be read", name);
                 return result;
             }
-            if (!CrcMatches(e, Crc(Crc(0, packed, static_cast<size_t>(m)), marker, 6), name))
-                return result;
             if (U32(reinterpret_cast<unsigned char*>(packed) + 5) == 0)
                 return result; // an empty LZMA file is refused without a message
             int outSize = 0;
@@ -458,13 +419,6 @@ EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry
             return result;
         }
     }
-    uint32_t crc = 0;
-    if (e.hasCrc && !CrcOfRange(readAt, data, n, crc)) {
-        LOG_E("Pack entry %s cannot be read", name);
-        return result;
-    }
-    if (!CrcMatches(e, crc, name))
-        return result;
     result.kind = EntryData::Window;
     result.start = data;
     result.size = n;

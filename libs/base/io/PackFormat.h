@@ -15,8 +15,6 @@ struct SPackResFileEntry {
     int16_t method;           // 0 stored, 8 deflate (already un-inverted)
     uint32_t uncompressedSize;
     uint32_t compressedSize;
-    uint32_t crc;             // CRC-32 of the entry's content as stored (inflated for deflate)
-    bool hasCrc;              // the archive recorded one (a single patch file has none)
 };
 
 // Trailer that marks a stored entry as an LZMA file.
@@ -67,7 +65,6 @@ struct LocalHeader {
     uint32_t uncompressedSize;
     uint32_t compressedSize;
     uint16_t nameLength;
-    uint32_t crc;
 };
 // Reads the local header at offset (with its descriptor when flag bit 3 says so).
 bool readLocalHeader(const ReadAt& readAt, long fileSize, long offset, LocalHeader& out);

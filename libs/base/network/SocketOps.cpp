@@ -43,7 +43,8 @@ long net::Recv(int fd, char* buf, unsigned long len, int flags)
         return static_cast<long>(r);
     int err = errno;
     if (err == EWOULDBLOCK || err == EAGAIN) {
-        LOG_W("recv() return: [EWOULDBLOCK]");
+        // The normal end of every drain of a non-blocking socket: not worth a line by default.
+        LOG_D("recv() return: [EWOULDBLOCK]");
         return -2;
     }
     LOG_W("recv() error: [%d]", err);

@@ -45,6 +45,7 @@ int Logger::Rank(char letter)
     case 'W': return 2;
     case 'N': return 3;
     case 'I': return 4;
+    case 'D': return 7;
     default: return 5;
     }
 }

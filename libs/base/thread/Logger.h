@@ -12,8 +12,9 @@
 
 // Process-wide log front end. Letters: 'E' error (with source position),
 // 'W' warning, 'N' notice, 'I' information, 'S' bare line, 'C' notice that is
-// always written. A line is written when its rank ('S'/'C' 0, 'E' 1, 'W' 2,
-// 'N' 3, 'I' 4, others 5) is not above the level (6 at start).
+// always written, 'D' debug. A line is written when its rank ('S'/'C' 0, 'E' 1,
+// 'W' 2, 'N' 3, 'I' 4, others 5, 'D' 7) is not above the level (6 at start), so
+// debug lines cost nothing until the level is raised to 7.
 //
 // Unless the logger thread has been started, each accepted line goes to
 // standard output at once, on the calling thread, after its colour prefix (only when standard
@@ -93,4 +94,5 @@ private:
 #define LOG_N(...) Logger::Log(__FILE__, __func__, __LINE__, 'N', __VA_ARGS__)
 #define LOG_I(...) Logger::Log(__FILE__, __func__, __LINE__, 'I', __VA_ARGS__)
 #define LOG_S(...) Logger::Log(__FILE__, __func__, __LINE__, 'S', __VA_ARGS__)
+#define LOG_D(...) Logger::Log(__FILE__, __func__, __LINE__, 'D', __VA_ARGS__)
 #define LOG_C(...) Logger::Log(__FILE__, __func__, __LINE__, 'C', __VA_ARGS__)

@@ -63,6 +63,9 @@ void LGM::_LoadLocalConfig()
         const size_t space = line.find(' ');
         if (line.empty() || space == std::string::npos)
             continue;
+        // "key \n" holds an empty value; a last "key " without its line feed holds nothing.
+        if (space + 1 == line.size() && in.eof())
+            continue;
         // A repeated key keeps the later value.
         s_localCfgMap[kqv::string_t<32>(std::string_view(line).substr(0, space))] =
             kqv::string_t<16>(std::string_view(line).substr(space + 1));

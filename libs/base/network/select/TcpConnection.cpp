@@ -49,7 +49,7 @@ int TcpConnection::ReadData()
         if (r == 0)
             return -1;
         if (r == -2) {
-            LOG_W("TcpConnection::TryRecvEx(): got EWOULDBLOCK form [%s:%d]", m_host.c_str(), m_port);
+            LOG_D("TcpConnection::TryRecvEx(): got EWOULDBLOCK form [%s:%d]", m_host.c_str(), m_port);
             break;
         }
         if (r < 0) {
