@@ -149,15 +149,16 @@ TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
     auto* t = DatabaseMgr::GetTable<CacheRow>();
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("!!!!cache_row Data Table Format is different with DataBase Format"), std::string::npos);
-    EXPECT_EQ(t->GetNumRows(), 0);  // rows held, not the header's count
+    EXPECT_EQ(t->GetNumRows(), 1);  // the file's record count: the table counts as loaded
     EXPECT_EQ(t->GetEntry(1), nullptr);
 
     // A good file appearing later is not read: the table was loaded (and refused) once.
-    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x"), Row(2, 2, "y")}));
     testing::internal::CaptureStdout();
     DatabaseMgr::GetTable<CacheRow>();
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Data Table Format"), std::string::npos);
-    EXPECT_EQ(t->GetNumRows(), 0);
+    EXPECT_EQ(t->GetNumRows(), 1);
+    EXPECT_EQ(t->GetEntry(1), nullptr);
 }
 
 TEST_F(TableCacheTest, FormatLengthDifferentFromFormatStringIsRefused)
@@ -168,7 +169,8 @@ TEST_F(TableCacheTest, FormatLengthDifferentFromFormatStringIsRefused)
     authoring::TableWriter::Patch32(bad, authoring::TableWriter::kFormatLength, 3 + 1);
     Put("cache_row.tbl", bad);
     auto* t = DatabaseMgr::GetTable<CacheRow>();
-    EXPECT_EQ(t->GetNumRows(), 0);
+    EXPECT_EQ(t->GetNumRows(), 1);  // the file's record count
+    EXPECT_EQ(t->GetEntry(1), nullptr);
 }
 
 TEST_F(TableCacheTest, MissingFileIsNotLookedForOnEveryCall)
@@ -184,7 +186,7 @@ TEST_F(TableCacheTest, MissingFileIsNotLookedForOnEveryCall)
     EXPECT_EQ(t->GetNumRows(), 1);
 }
 
-TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportRowsHeld)
+TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportTheRecordCount)
 {
     authoring::TableWriter w("uis");
     for (auto r : {Row(5, 1, "first"), Row(5, 2, "second"), Row(7, 3, "seven")})
@@ -192,13 +194,17 @@ TEST_F(TableCacheTest, RepeatedIdsKeepTheLastRecordAndReportRowsHeld)
     Put("cache_row.tbl", w.Build());
     auto* t = DatabaseMgr::GetTable<CacheRow>(false);
     EXPECT_FALSE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
-    EXPECT_EQ(t->GetNumRows(), 2);
+    EXPECT_EQ(t->GetNumRows(), 3);  // the records, not the two distinct rows
     ASSERT_NE(t->GetEntry(5), nullptr);
     EXPECT_EQ(t->GetEntry(5)->name, "second");
+    CacheRow out;
+    EXPECT_TRUE(t->GetEntryBySN(1, &out));
+    EXPECT_EQ(out.id, 7u);
+    EXPECT_FALSE(t->GetEntryBySN(2, &out));  // no third row to hand out
     // Counts as loaded: not read again.
     Remove("cache_row.tbl");
     EXPECT_FALSE(t->LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
-    EXPECT_EQ(t->GetNumRows(), 2);
+    EXPECT_EQ(t->GetNumRows(), 3);
 }
 
 TEST_F(TableCacheTest, ReloadFlagReadsTheFileAgain)
@@ -471,4 +477,25 @@ TEST_F(TableCacheTest, ShortRecordsLeaveTrailingColumnsAtTheRowsOwnDefaults)
             EXPECT_EQ(got->scale, c.scale);
         }
     }
+}
+
+// A field that would pass the end of a short record is skipped; a later field that still fits
+// after the last one read is read from there.
+TEST_F(TableCacheTest, AFieldPastTheRecordEndIsSkippedAndLaterFieldsThatFitAreRead)
+{
+    authoring::TableWriter w(DefaultsRow::Schema().Format());
+    w.SetRecordSize(12);  // id, level, then 4 bytes: too few for the text (6), enough for the scale
+    std::string rec;
+    authoring::TableWriter::Put32(rec, 1);
+    authoring::TableWriter::Put32(rec, 30);
+    authoring::TableWriter::PutFloat(rec, 4.0f);
+    w.AddRecord(1, rec);
+    Put("defaults_row.tbl", w.Build());
+    CFileTableCache<DefaultsRow> table;
+    ASSERT_TRUE(table.LoadData(nullptr, LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+    const DefaultsRow* got = table.GetEntry(1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->level, 30u);
+    EXPECT_EQ(got->name, "unnamed");
+    EXPECT_EQ(got->scale, 4.0f);
 }

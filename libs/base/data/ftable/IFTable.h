@@ -242,7 +242,8 @@ void IFTable::DecodeSameLayout(const uint8_t* data, size_t length, T& row) const
         DecodeWholeRecord(data, ftable::CopyPlan<T>(), row);
         return;
     }
-    // A short record fills what it holds, column by column.
+    // A short record fills what it holds, column by column: a field that would pass the record's
+    // end keeps its value and the position stays, so a later, narrower field may still fit.
     size_t pos = 0;
     for (const ftable::Column<T>& c : T::Schema().Columns()) {
         const size_t width = size_t(ftable::RecordWidth(c.letter));
@@ -250,11 +251,10 @@ void IFTable::DecodeSameLayout(const uint8_t* data, size_t length, T& row) const
             size_t n = std::min<size_t>(c.count, (length - pos) / width);
             if (n) std::memcpy(c.addr(row, 0), data + pos, n * width);
             pos += n * width;
-            if (n < c.count) return;
             continue;
         }
         for (unsigned e = 0; e < c.count; ++e) {
-            if (pos + width > length) return;
+            if (pos + width > length) continue;
             uint32_t off;
             uint16_t len;
             std::memcpy(&off, data + pos, 4);

@@ -15,6 +15,7 @@
 #include "base/thread/Mutex.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -65,8 +66,9 @@ public:
     ~CTableCache() override = default;
 
     bool IsStringTable() const override { return T::Schema().IsStringTable(); }
-    // Rows held.
-    virtual int GetNumRows() const { return int(m_rows.size()); }
+    // Rows held; after a binary load, the record count of the file (also when its ids repeat or
+    // its format was refused), so the table counts as loaded.
+    virtual int GetNumRows() const { return m_fileRecords >= 0 ? m_fileRecords : int(m_rows.size()); }
     virtual bool GetEntry(int id, T* out) const
     {
         const T* row = GetEntry(id);
@@ -121,6 +123,7 @@ public:
     {
         m_rows.clear();
         m_ids.clear();
+        m_fileRecords = -1;
         m_nColumns = int(T::Schema().Format().size());
     }
     int GetNumColumns() const { return m_nColumns; }
@@ -171,6 +174,8 @@ protected:
     }
 
     int m_nColumns;
+    // Record count of the table file last opened by a binary load; -1 when none was.
+    int m_fileRecords = -1;
     std::vector<int> m_ids;
     ftable::RowVector<T> m_rows;
     MULTILANG m_loadedLang = MULTILANG_EN;
@@ -212,6 +217,7 @@ public:
             file += ".tbl";
         }
         if (!m_reader.OpenFile(file.c_str())) return false;
+        this->m_fileRecords = int(std::min<unsigned>(m_reader.GetRecordCount(), INT_MAX));
         if (m_reader.GetFormat() != schema.Format()) {
             Logger::Log(__FILE__, "LoadData", __LINE__, 'E',
                         "!!!!%s Data Table Format is different with DataBase Format\n", schema.TableName());
