@@ -27,6 +27,13 @@ bool readExactly(FileReader* reader, void* buffer, u64 size)
     return size == 0 || (size <= u64(0x7fffffff) && reader->read(buffer, long(size)) == long(size));
 }
 
+// Reads what the file holds of size bytes; the rest of the (zeroed) buffer stays as it is.
+void readSome(FileReader* reader, void* buffer, u64 size)
+{
+    if (size != 0 && size <= u64(0x7fffffff))
+        reader->read(buffer, long(size));
+}
+
 std::vector<u32> wordsOf(const u8* bytes, u32 count)
 {
     std::vector<u32> words(count);
@@ -77,10 +84,12 @@ bool File::checkHeader(u64 actualSize)
 {
     if (!Header.hasMagic())
         return fail("not a scene database (bad magic)");
-    if (Header.Flags & FileHeader::RelocatedFlag)
-        return fail("file claims to be relocated already");
-    if (actualSize > MaxFileSize || Header.FileSize != actualSize)
-        return fail("file size does not match its header");
+    // The header's size bounds the file's offsets; a file of another length is read as far as
+    // the header says (what it lacks stays zero).
+    if (actualSize > MaxFileSize || Header.FileSize > MaxFileSize)
+        return fail("file too large");
+    if (u64(Header.FileSize) > actualSize + MaxMissingBytes)
+        return fail("file far shorter than its header says");
     if (Header.OffsetTablePos != FileHeader::Size)
         return fail("offset table is not after the header");
     const u64 fixed = u64(FileHeader::Size) + 4ull * Header.OffsetCount + Header.ExternalBlockSize +
@@ -109,9 +118,10 @@ int File::Init(FileReader* reader, DependencyLoader* dependencies)
     std::vector<u8> table(4 * size_t(Header.OffsetCount));
     Bytes.assign(head, head + FileHeader::Size);
     Bytes.resize(imageSize);
-    if (!reader->seek(FileHeader::Size, false) || !readExactly(reader, table.data(), table.size()) ||
-        !readExactly(reader, Bytes.data() + FileHeader::Size, imageSize - FileHeader::Size))
+    if (!reader->seek(FileHeader::Size, false))
         return fail("file ends early"), 1;
+    readSome(reader, table.data(), table.size());
+    readSome(reader, Bytes.data() + FileHeader::Size, imageSize - FileHeader::Size);
     if (!readSegments(reader, imageSize))
         return 1;
     Data = Bytes.data();
@@ -129,7 +139,9 @@ int File::Init(const void* buffer, u32 size)
     Data = static_cast<const u8*>(buffer);
     Size = size;
     Header = FileHeader::parse(Data);
-    if (!checkHeader(size) || !segmentsFromBuffer())
+    // In place there is nothing to fill a shorter file with: every position must lie in the bytes.
+    if (!checkHeader(size) || (Header.FileSize > size && (fail("file shorter than its header says"), true)) ||
+        !segmentsFromBuffer())
         return 1;
     TableShift = 0;
     return relocate(wordsOf(Data + FileHeader::Size, Header.OffsetCount));
@@ -190,11 +202,12 @@ bool File::readSegments(FileReader* reader, u32 imageSize)
     Bytes.resize(size_t(imageSize) + Header.ExternalBlockSize - 8 * count);
     for (u32 i = 0; i < count; ++i)
         SegmentPos.push_back(imageSize + (SegmentOffset[i] - SegmentOffset[0]));
-    if (!Header.SeparateSegments)
-        return readExactly(reader, Bytes.data() + imageSize, Bytes.size() - imageSize) || fail("file ends early");
+    if (!Header.SeparateSegments) {
+        readSome(reader, Bytes.data() + imageSize, Bytes.size() - imageSize);
+        return true;
+    }
     for (u32 i = 0; i < count; ++i)
-        if (!readExactly(reader, Bytes.data() + SegmentPos[i], SegmentSize[i]))
-            return fail("file ends early");
+        readSome(reader, Bytes.data() + SegmentPos[i], SegmentSize[i]);
     return true;
 }
 
@@ -216,6 +229,11 @@ int File::relocate(const std::vector<u32>& table)
     Relocated = true;
     registerSpace();
     Fields.clear();
+    // A file marked as relocated already is taken as it stands: none of its fields is resolved.
+    if (Header.Flags & FileHeader::RelocatedFlag) {
+        Valid = true;
+        return 0;
+    }
     Fields.reserve(table.size());
     // Entry 0 designates a field that stays as stored.
     for (size_t i = 1; i < table.size(); ++i)
@@ -236,14 +254,15 @@ int File::relocate(const std::vector<u32>& table)
 bool File::relocateEntry(u32 entry)
 {
     const u32 r = entry - Header.Base;
+    // A field in the other address space is not this file's to change; a word of the segment
+    // table is left alone as well.
+    if (r > Header.FileSize || inSegmentTable(r))
+        return true;
     u32 pos = 0;
     bool inSegment = false;
-    if (r > Header.FileSize || !fieldPosition(r, pos, inSegment))
+    if (!fieldPosition(r, pos, inSegment))
         return fail("offset table entry outside the file");
     const u32 value = readLE32(Data + pos);
-    // Every record and string starts on a word.
-    if (value % 4 != 0)
-        return fail("pointer not on a 4-byte boundary");
     u32 ref = 0;
     const u32 vr = value - Header.Base;
     if (inSegment && vr > blockStart() && vr <= Header.FileSize) {
@@ -256,12 +275,16 @@ bool File::relocateEntry(u32 entry)
     return true;
 }
 
-// Where a listed field lies in the view; it must be aligned and whole.
+bool File::inSegmentTable(u32 r) const
+{
+    const u32 start = blockStart();
+    return Header.ExternalBlockSize != 0 && r >= start && u64(r) < start + 8ull * Header.ExternalSegmentCount;
+}
+
+// Where a listed field lies in the view; it must be whole (fields need not be aligned).
 bool File::fieldPosition(u32 r, u32& pos, bool& inSegment) const
 {
     inSegment = false;
-    if (r % 4 != 0)
-        return false;
     if (r + 4 <= FileHeader::Size) {
         pos = r;
         return true;

@@ -50,6 +50,8 @@ public:
     static const u32 LinkedBit = 0x80000000u;
     // Files above this size are refused.
     static const u32 MaxFileSize = 1u << 30;
+    // A file shorter than its header says is zero-filled up to this many bytes, not more.
+    static const u32 MaxMissingBytes = 16u << 20;
     // Position of the root record's pointer in the header.
     static const u32 RootField = 32;
 
@@ -95,6 +97,7 @@ private:
     bool checkSegmentTable(const std::vector<u32>& entries);
     int relocate(const std::vector<u32>& table);
     bool relocateEntry(u32 entry);
+    bool inSegmentTable(u32 r) const;
     bool fieldPosition(u32 r, u32& pos, bool& inSegment) const;
     bool valuePosition(u32 r, u32& pos) const;
     bool translateValue(u32 v, u32& ref);

@@ -268,21 +268,113 @@ TEST_F(FileTest, RelocationTable)
     EXPECT_EQ(inPlace.data(), reinterpret_cast<const u8*>(bytes.data()));
 }
 
-// A pointer to a place that is not on a 4-byte boundary refuses the file, read apart or in place.
-TEST_F(FileTest, UnalignedPointerIsRefused)
+// Fields and the strings they point at need not lie on 4-byte boundaries; read apart and in place.
+TEST_F(FileTest, UnalignedFieldsAndStringsAreRead)
 {
     BdaeWriter writer;
     Loc root = writer.block(8);
     writer.setRoot(root);
-    writer.pointerValue(root, writer.addressOf(root.word(1)) + 2);
+    Loc room = writer.block(16);
+    const char text[] = {3, 0, 0, 0, 'a', 'b', 'c', 0};
+    writer.putBytes(Loc{Loc::Body, room.Off + 1}, text, sizeof text);
+    const Loc field{Loc::Body, root.Off + 2};
+    const Loc chars{Loc::Body, room.Off + 5};
+    writer.pointer(field, chars);
     const std::string bytes = writer.bytes();
+    const u32 count = u32(writer.entryCount());
     res::File apart, inPlace;
     BytesReader reader(bytes);
-    testkit::ImageLogRecorder log;
-    EXPECT_EQ(apart.Init(&reader), 1);
-    EXPECT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 1);
-    EXPECT_FALSE(apart.isValid() || inPlace.isValid());
-    EXPECT_TRUE(log.contains("4-byte boundary", ELL_ERROR));
+    ASSERT_EQ(apart.Init(&reader), 0);
+    ASSERT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), 0);
+    for (auto [file, shift] : {std::pair<res::File*, u32>{&apart, 4 * count}, {&inPlace, 0}}) {
+        u32 ref = 0;
+        ASSERT_TRUE(file->fieldRef(writer.offsetOf(field) - shift, ref));
+        EXPECT_EQ(ref, writer.offsetOf(chars) - shift);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->data()) + ref), "abc");
+    }
+}
+
+// Files the loader takes as the format has them, where a stricter reading would refuse them.
+TEST_F(FileTest, FilesOfOtherWritersLoad)
+{
+    auto minimal = [](BdaeWriter& w) {
+        Loc root = w.block(8);
+        w.setRoot(root);
+        w.pointer(root, w.block(8));
+    };
+    // Marked as relocated: taken as it stands, nothing resolved.
+    {
+        BdaeWriter w;
+        minimal(w);
+        std::string bytes = w.bytes();
+        bytes[7] = char(0x80);
+        res::File file;
+        BytesReader reader(bytes);
+        EXPECT_EQ(file.Init(&reader), 0);
+        EXPECT_TRUE(file.isValid());
+        u32 ref = 0;
+        EXPECT_FALSE(file.fieldRef(32, ref));
+    }
+    // A header size other than the file's: trailing bytes are ignored, missing ones read as zero.
+    for (int delta : {16, -4}) {
+        SCOPED_TRACE(delta);
+        BdaeWriter w;
+        minimal(w);
+        w.block(8); // last bytes that nothing points at
+        std::string bytes = w.bytes();
+        bytes.resize(size_t(long(bytes.size()) + delta), 'z');
+        res::File file;
+        BytesReader reader(bytes);
+        ASSERT_EQ(file.Init(&reader), 0);
+        u32 ref = 0;
+        EXPECT_TRUE(file.fieldRef(32, ref));
+        // In place every position must lie in the caller's bytes.
+        res::File inPlace;
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(inPlace.Init(bytes.data(), u32(bytes.size())), delta < 0 ? 1 : 0);
+    }
+    // An entry whose field lies in the other address space is not this file's to change.
+    {
+        BdaeWriter w;
+        minimal(w);
+        w.ExtraEntries.push_back(0x7ffffff0);
+        const std::string bytes = w.bytes();
+        res::File file;
+        BytesReader reader(bytes);
+        EXPECT_EQ(file.Init(&reader), 0);
+    }
+}
+
+// A writer may list the words of the external segment table in the offset table: those entries
+// are skipped and the database reads as without them.
+TEST_F(FileTest, EntriesInTheSegmentTableAreSkipped)
+{
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate);
+        SceneDatabaseBuilder builder;
+        builder.DataInSegments = true;
+        fill(builder);
+        BdaeWriter writer;
+        writer.SeparateSegments = separate;
+        builder.write(writer);
+        const u32 segments = authoring::read32(writer.bytes(), 48);
+        ASSERT_GT(segments, 0u);
+        const size_t first = writer.ExtraEntries.size();
+        writer.ExtraEntries.resize(first + 2 * segments);
+        const std::string laidOut = writer.bytes();
+        const u32 table = u32(laidOut.size()) - authoring::read32(laidOut, 44) - authoring::read32(laidOut, 56);
+        for (u32 k = 0; k < 2 * segments; ++k)
+            writer.ExtraEntries[first + k] = table + 4 * k;
+        const std::string bytes = writer.bytes();
+        for (bool inPlace : {false, true}) {
+            res::File file;
+            BytesReader reader(bytes);
+            ASSERT_EQ(inPlace ? file.Init(bytes.data(), u32(bytes.size())) : file.Init(&reader), 0) << inPlace;
+            std::shared_ptr<SCollada> d = readDatabase(file);
+            ASSERT_TRUE(d) << inPlace;
+            expectFilled(*d);
+        }
+    }
 }
 
 // A database in the second address space, named as the dependency of one in the first,
@@ -332,11 +424,9 @@ TEST_F(FileTest, BadFilesAreRefused)
         std::function<void(std::string&)> bytes;
     } rows[] = {
         {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }},
-        {"truncated", nullptr, [](std::string& b) { b.resize(b.size() - 4); }},
-        {"relocated flag", nullptr, [](std::string& b) { b[7] = char(0x80); }},
         {"offset count", nullptr, [](std::string& b) { authoring::patch32(b, 16, 0x10000000); }},
-        {"entry outside", [](BdaeWriter& w) { w.ExtraEntries.push_back(0x7ffffff0); }, nullptr},
-        {"entry unaligned", [&](BdaeWriter& w) { w.ExtraEntries.push_back(body + 2); }, nullptr},
+        {"header size far past the file", nullptr,
+         [](std::string& b) { authoring::patch32(b, 8, u32(b.size()) + res::File::MaxMissingBytes + 4); }},
         {"entry in the table", [](BdaeWriter& w) { w.ExtraEntries.push_back(64); }, nullptr},
         {"entry twice", [](BdaeWriter& w) { w.ExtraEntries.push_back(32); }, nullptr},
         {"value outside", [&](BdaeWriter& w) { w.WordOverrides[body] = 0x7fff0000; }, nullptr},
