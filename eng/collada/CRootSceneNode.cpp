@@ -113,9 +113,9 @@ scene::ISceneNode* CRootSceneNode::getLight(const char* name) const
 
 IParticleSystemSceneNode* CRootSceneNode::getParticleSystem(const char* name) const
 {
-    for (IParticleSystemSceneNode* particles : ParticleSystems)
+    for (const auto& particles : ParticleSystems)
         if (name && strcasecmp(particles->getUID(), name) == 0)
-            return particles;
+            return particles.get();
     return nullptr;
 }
 
@@ -215,7 +215,7 @@ void CRootSceneNode::onPostLoad()
     for (auto& skin : pending)
         attachNow(skin.get());
     bindCameraTargets();
-    for (IParticleSystemSceneNode* particles : ParticleSystems)
+    for (const auto& particles : ParticleSystems)
         particles->attach(this);
     updateAbsolutePosition(true);
     computeBoundingBox(Box);

@@ -85,7 +85,8 @@ private:
     };
     scene::ISceneNode* findLight(const SURLToResolve& url) const;
 
-    std::vector<IParticleSystemSceneNode*> ParticleSystems;
+    // Held: a system taken out of the tree (and dropped there) stays valid for the lookups.
+    std::vector<boost::intrusive_ptr<IParticleSystemSceneNode>> ParticleSystems;
     void attachNow(IMesh* mesh);
     void bindCameraTargets();
     std::vector<boost::intrusive_ptr<IMesh>> PendingSkins;

@@ -200,7 +200,7 @@ u32 CSkinnedMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video:
     SourceReleasePending = step == EPBS_RENDER && (r & 4);
     if (!SkinningEnabled) {
         const scene::CMeshBuffer* out = Buffers[buffer].OutputBuffer.get();
-        return out && out->DriverBinding && out->DriverBinding->BatchReference ? 8 : r;
+        return out && out->DriverBinding && out->DriverBinding->getBatch() ? 8 : r;
     }
     refresh(buffer);
     return Buffers[buffer].Technique->onPrepareBufferForRendering(step, driver, Buffers[buffer], sourceBuffer(buffer));

@@ -190,15 +190,17 @@ void CGUIEditBox::breakText()
     core::stringw line, word, gap;
     s32 lineWidth = 0;
     s32 lineStartPos = 0;
-    const s32 size = (s32)Text.size();
+    s32 size = (s32)Text.size();
     for (s32 i = 0; i < size; ++i) {
         wchar_t c = Text[i];
         bool lineBreak = false;
-        s32 breakEnd = i; // the last character of the break: a CR LF keeps both in the text
         if (c == L'\r') {
             lineBreak = true;
-            if (i + 1 < size && Text[i + 1] == L'\n')
-                breakEnd = i + 1;
+            // A CR LF pair is one break: the LF leaves the text, so positions count one character.
+            if (i + 1 < size && Text[i + 1] == L'\n') {
+                Text.erase(size_t(i) + 1, 1);
+                --size;
+            }
         } else if (c == L'\n') {
             lineBreak = true;
         }
@@ -232,13 +234,12 @@ void CGUIEditBox::breakText()
             line += word;
             BrokenText.push_back(line);
             BrokenTextPositions.push_back(lineStartPos);
-            lineStartPos = breakEnd + 1;
+            lineStartPos = i + 1;
             line.clear();
             word.clear();
             gap.clear();
             lineWidth = 0;
         }
-        i = breakEnd;
     }
     line += gap;
     line += word;

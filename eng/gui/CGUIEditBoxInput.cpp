@@ -209,15 +209,19 @@ bool CGUIEditBox::processKey(const SEvent& event)
 {
     if (!event.KeyInput.PressedDown)
         return false;
+    // Return hands editBoxEnter to the parent, which may remove this box: it stays alive until
+    // the key is done.
+    grab();
     bool changed = false;
     const bool handled = event.KeyInput.Control ? processControlKey(event, changed) : processPlainKey(event, changed);
-    if (!handled)
-        return false;
-    if (changed)
-        breakText();
-    clampToText();
-    calculateScrollPos();
-    return true;
+    if (handled) {
+        if (changed)
+            breakText();
+        clampToText();
+        calculateScrollPos();
+    }
+    drop();
+    return handled;
 }
 
 bool CGUIEditBox::processMouse(const SEvent& event)

@@ -53,8 +53,16 @@ bool CMemoryReadFile::seek(long finalPos, bool relativeMovement)
 
 IReadFile* CMemoryReadFile::clone(bool keepPosition) const
 {
-    CMemoryReadFile* c = new CMemoryReadFile(Buffer, Len, Filename.c_str(), false);
-    c->Owner = Owner;
+    CMemoryReadFile* c = nullptr;
+    if (Owner || Len == 0) {
+        c = new CMemoryReadFile(Buffer, Len, Filename.c_str(), false);
+        c->Owner = Owner;
+    } else {
+        // A clone may outlive the caller's bytes (a background load reads it later): it keeps a copy.
+        char* copy = new char[size_t(Len)];
+        std::memcpy(copy, Buffer, size_t(Len));
+        c = new CMemoryReadFile(copy, Len, Filename.c_str(), true);
+    }
     if (keepPosition)
         c->Pos = Pos;
     return c;

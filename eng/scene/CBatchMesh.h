@@ -3,6 +3,7 @@
 #include "eng/os/EEndian.h"
 #include "eng/scene/IMesh.h"
 
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -154,6 +155,8 @@ protected:
     u32 BoundingBoxTime;
     u32 SegmentStride;
     bool BoundingBoxDirty;
+    // Expires with the mesh: the driver bindings of dynamic sources hold it weakly.
+    std::shared_ptr<const int> Alive = std::make_shared<const int>(0);
 
 private:
     bool loadBatches(SBatchArchiveInput& in, video::IVideoDriver* driver, collada::CColladaDatabase* database,

@@ -178,8 +178,7 @@ void CBatchMesh::linkSegments(u32 batchIndex, video::IVideoDriver* driver)
         if (!s.Source->DriverBinding && driver)
             s.Source->DriverBinding = driver->createBinding();
         if (s.Source->DriverBinding) {
-            s.Source->DriverBinding->BatchReference = this;
-            s.Source->DriverBinding->SegmentIndex = s.Index;
+            s.Source->DriverBinding->setBatch(this, Alive, s.Index);
         }
     }
 }

@@ -219,14 +219,15 @@ E_DRIVER_ALLOCATION_RESULT IVideoDriver::getProcessBuffer(E_PROCESS_BUFFER_TYPE 
         if (!*binding)
             *binding = createBinding();
         CDriverBinding* b = *binding;
-        if (!b->BatchReference)
+        scene::CBatchMesh* batch = b->getBatch();
+        if (!batch)
             return b->getProcessBuffer(this, vertexStart, vertexEnd, attributeMask, streams, allocate);
 
         // The geometry lives in a compiled batch: point the streams at its segment.
         boost::intrusive_ptr<CVertexStreams> batchStreams;
         u32 firstVertex = 0;
         if (!streams || !CDriverBinding::ResolveBatchSegment ||
-            !CDriverBinding::ResolveBatchSegment(b->BatchReference, b->SegmentIndex, batchStreams, firstVertex) ||
+            !CDriverBinding::ResolveBatchSegment(batch, b->SegmentIndex, batchStreams, firstVertex) ||
             !batchStreams) {
             os::Printer::logf(ELL_ERROR, "getProcessBuffer: batch segment %u cannot be reached",
                               (unsigned)b->SegmentIndex);
@@ -253,7 +254,7 @@ E_DRIVER_ALLOCATION_RESULT IVideoDriver::getProcessBuffer(E_PROCESS_BUFFER_TYPE 
     }
     if (type == EPBT_TEMPORARY) {
         if (binding && *binding && (((*binding)->ProcessBuffer && (*binding)->ProcessBuffer->getData()) ||
-                                    (*binding)->BatchReference))
+                                    (*binding)->getBatch()))
             return EDAR_NOTHING;
         if (ReusableProcessBuffers.empty()) {
             boost::intrusive_ptr<IBuffer> b = createBuffer(EBT_VERTEX, EBU_MEMORY, 0, nullptr, true);

@@ -1,6 +1,8 @@
 #pragma once
 #include "eng/video/CVertexStreams.h"
 
+#include <memory>
+
 namespace eng {
 namespace scene {
 class CBatchMesh;
@@ -37,8 +39,16 @@ public:
     u32 VertexEnd = 0;
     u32 AttributeMask = 0;
     u16 Stride = 0;
-    // Set by a batch mesh that holds this geometry; the segment within it.
-    scene::CBatchMesh* BatchReference = nullptr;
+    // Set by a batch mesh that holds this geometry, with a token that expires with the mesh: a
+    // binding that outlives its batch mesh no longer reaches it.
+    void setBatch(scene::CBatchMesh* batch, std::weak_ptr<const void> alive, u32 segment)
+    {
+        BatchReference = batch;
+        BatchAlive = std::move(alive);
+        SegmentIndex = segment;
+    }
+    scene::CBatchMesh* getBatch() const { return BatchAlive.expired() ? nullptr : BatchReference; }
+    // The segment within the batch mesh.
     u32 SegmentIndex = 0;
 
     // How the driver reaches the vertex data of a batch segment: the streams of
@@ -56,6 +66,8 @@ private:
     CDriverBinding& operator=(const CDriverBinding&) = delete;
 
     IVideoDriver* Driver;
+    scene::CBatchMesh* BatchReference = nullptr;
+    std::weak_ptr<const void> BatchAlive;
 };
 
 namespace detail {

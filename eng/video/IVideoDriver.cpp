@@ -281,8 +281,12 @@ void IVideoDriver::registerGlobals()
         const u16 id = add(name, ESPT_LIGHT, ESPVT_LIGHT, (u8)std::min<u32>(i, 255), added);
         if (i == 0)
             FirstDynamicLightParameter = id;
-        // Lights are addressed as first id + index: a hole ends the usable range.
-        if (id == 0xFFFF || FirstDynamicLightParameter == 0xFFFF || id != FirstDynamicLightParameter + i) {
+        if (i < DynamicLightParameters.size())
+            DynamicLightParameters[i] = id;
+        else
+            DynamicLightParameters.push_back(id);
+        if (id == 0xFFFF) {
+            DynamicLightParameters.resize(i);
             os::Printer::logf(ELL_WARNING, "video driver: only %u dynamic lights could be registered", i);
             DynamicLightCapacity = (u16)i;
             break;
@@ -400,7 +404,7 @@ void IVideoDriver::addDynamicLight(const boost::intrusive_ptr<CLight>& light)
     if (DynamicLightCount >= DynamicLightCapacity || !GlobalMaterialParameterManager ||
         FirstDynamicLightParameter == 0xFFFF)
         return;
-    GlobalMaterialParameterManager->setParameter((u16)(FirstDynamicLightParameter + DynamicLightCount), 0, light);
+    GlobalMaterialParameterManager->setParameter(getDynamicLightParameter(DynamicLightCount), 0, light);
     DynamicLights.resize(DynamicLightCount);
     DynamicLights.push_back(light);
     ++DynamicLightCount;
@@ -410,7 +414,7 @@ void IVideoDriver::deleteAllDynamicLights()
 {
     if (GlobalMaterialParameterManager && FirstDynamicLightParameter != 0xFFFF)
         for (u16 i = 0; i < DynamicLightCount; ++i)
-            GlobalMaterialParameterManager->setParameter((u16)(FirstDynamicLightParameter + i), 0, DefaultLight);
+            GlobalMaterialParameterManager->setParameter(getDynamicLightParameter(i), 0, DefaultLight);
     DynamicLightCount = 0;
     DynamicLights.clear();
 }
@@ -509,8 +513,9 @@ void IVideoDriver::clearImplementationDependentData()
     releaseMaterialSnapshot();
     CGlobalMaterialParameterManager* g = GlobalMaterialParameterManager;
     if ((InternalFlags & EIF_OWNS_PARAMETER_MANAGER) && g && FirstDynamicLightParameter != 0xFFFF) {
-        for (u32 i = 0; i < DynamicLightCapacity; ++i)
-            g->dropInternal((u16)(FirstDynamicLightParameter + i));
+        for (u16 id : DynamicLightParameters)
+            g->dropInternal(id);
+        DynamicLightParameters.clear();
         FirstDynamicLightParameter = 0xFFFF;
         if (SceneAmbientLightParameter != 0xFFFF)
             g->dropInternal(SceneAmbientLightParameter);

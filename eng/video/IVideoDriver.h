@@ -361,6 +361,11 @@ public:
         return GlobalMaterialParameterManager;
     }
     u16 getFirstDynamicLightParameter() const { return FirstDynamicLightParameter; }
+    // The global parameter of dynamic light i (0xFFFF past the capacity).
+    u16 getDynamicLightParameter(u32 i) const
+    {
+        return i < DynamicLightParameters.size() ? DynamicLightParameters[i] : (u16)0xFFFF;
+    }
     u16 getSceneAmbientLightParameter() const { return SceneAmbientLightParameter; }
     // The colour id of fog i; density and start/end follow it.
     u16 getFogParameter(u32 i) const { return i < 4 ? FogParameters[i] : (u16)0xFFFF; }
@@ -443,6 +448,9 @@ protected:
     core::SSharedString Name;
     core::SSharedString Information;
     u16 FirstDynamicLightParameter;
+    // One per light slot: a later init that adds slots finds other parameters registered in
+    // between, so the ids need not follow each other.
+    std::vector<u16> DynamicLightParameters;
     u16 DynamicLightCount;
     u16 DynamicLightCapacity;
     u16 MaxLightCount;

@@ -6,6 +6,7 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "eng/scene/CDummyTransformationSceneNode.h"
 #include "authoring/BeffWriter.h"
+#include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,29 @@ TEST_F(EffectManagerTest, MenuEffectsAreDrawnThroughTheMenuSceneAndThenTakenOut)
     EXPECT_EQ(camera->getPosition(), V3(-10, 0, 0));
     EXPECT_EQ(camera->getTarget(), V3(0, 0, 0));
     EXPECT_EQ(manager.GetMenuEffects(), (std::vector<int>{a, -1, c})) << "stale entries stay";
+}
+
+// The menu scene is framed by the screen size, not by the current target's size or a reduced
+// viewport; the viewport the frame had comes back afterwards.
+TEST_F(EffectManagerTest, MenuEffectsAreFramedByTheScreen)
+{
+    testkit::ScopedScreenSize screen(960, 640);
+    boost::intrusive_ptr<eng::scene::CSceneManager> menu(
+        new eng::scene::CSceneManager(&rig.driver, nullptr, nullptr, nullptr, nullptr), false);
+    auto* camera = new eng::scene::CCameraSceneNode(-1, V3(0, 5, 5), V3(0, 0, 1));
+    menu->getRootSceneNode()->addChild(camera);
+    menu->setActiveCamera(camera);
+    camera->drop();
+    manager.SetMenuScene(menu.get());
+    manager.ShowEffectInMenu(manager.CreateEffectInstance(shortEffect.c_str()));
+    eng::video::IRenderTarget* target = rig.driver.getCurrentRenderTarget();
+    const eng::core::rect<int> reduced(10, 20, 110, 70);
+    target->setViewport(reduced);
+    rig.driver.Viewports.clear();
+    manager.RenderEffectInMenu();
+    EXPECT_FLOAT_EQ(camera->getAspectRatio(), 1.5f);
+    ASSERT_EQ(rig.driver.Viewports.size(), 2u);
+    EXPECT_EQ(rig.driver.Viewports[0], eng::core::rect<int>(0, 0, 960, 640));
+    EXPECT_EQ(rig.driver.Viewports[1], reduced);
+    EXPECT_EQ(target->getViewport(), reduced);
 }

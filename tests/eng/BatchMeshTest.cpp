@@ -136,7 +136,7 @@ TEST_F(BatchMeshTest, MixedBatchSortsStaticSegmentsFirstAndMovesTheirData)
 
     // The source learns where its geometry went, and the driver can reach it.
     ASSERT_NE(source.DriverBinding, nullptr);
-    EXPECT_EQ(source.DriverBinding->BatchReference, mesh.get());
+    EXPECT_EQ(source.DriverBinding->getBatch(), mesh.get());
     EXPECT_EQ(source.DriverBinding->SegmentIndex, 1u);
     boost::intrusive_ptr<video::CVertexStreams> streams;
     u32 firstVertex = 0;
@@ -144,6 +144,12 @@ TEST_F(BatchMeshTest, MixedBatchSortsStaticSegmentsFirstAndMovesTheirData)
     EXPECT_EQ(streams, buffer->VertexStreams);
     EXPECT_EQ(firstVertex, 6u);
     EXPECT_FALSE(video::CDriverBinding::ResolveBatchSegment(mesh.get(), 3, streams, firstVertex));
+    // The source outlives the batch mesh: its binding no longer reaches the mesh, and the driver
+    // gives the source a process buffer of its own.
+    mesh.reset();
+    EXPECT_EQ(source.DriverBinding->getBatch(), nullptr);
+    boost::intrusive_ptr<video::CVertexStreams> own = testkit::makeIndexedMeshBuffer(&driver, {V(0, 0, 0)}, {0})->VertexStreams;
+    EXPECT_NE(driver.getProcessBuffer(video::EPBT_BINDING, 0, 1, 1, own, &source.DriverBinding, true), video::EDAR_BATCH);
     delete source.DriverBinding;
     source.DriverBinding = nullptr;
 }

@@ -157,11 +157,11 @@ TEST(DriverConstructionTest, RepeatedInitRegistersNothingTwice)
     driver.reinit(4, 2);
     EXPECT_EQ(g.getParameterCount(), count);
     EXPECT_EQ(g.getUseCount(driver.getSceneAmbientLightParameter()), uses);
-    // More lights later: only a consecutive range can be addressed as first id + index.
+    // More lights later: the new slots get parameters of their own, wherever their ids fall.
     driver.reinit(4, 4);
-    EXPECT_LE(driver.getDynamicLightCapacity(), 4);
+    EXPECT_EQ(driver.getDynamicLightCapacity(), 4);
     for (u16 i = 0; i < driver.getDynamicLightCapacity(); ++i)
-        EXPECT_EQ(g.getId(("DynamicLight" + std::to_string(i)).c_str()), driver.getFirstDynamicLightParameter() + i);
+        EXPECT_EQ(g.getId(("DynamicLight" + std::to_string(i)).c_str()), driver.getDynamicLightParameter(i));
 }
 
 TEST(DriverConstructionTest, DynamicLightsKeepTheFirstOnesAndResetOnlyUsedSlots)

@@ -112,23 +112,52 @@ TEST(GuiEditBox, LimitRefusesTypingAndOversizedPastes)
     EXPECT_STREQ(L"ab", g.box->getText());
 }
 
-TEST(GuiEditBox, MultiLineKeepsCRLFAndEndStopsBeforeTheBreak)
+TEST(GuiEditBox, MultiLineTakesCRLFAsOneBreakAndEndStopsBeforeIt)
 {
     EditFixture f(L"ab\r\ncd");
     f.box->setMultiLine(true);
     f.box->breakText();
-    EXPECT_STREQ(L"ab\r\ncd", f.box->getText()); // breaking never deletes the line feed
+    EXPECT_STREQ(L"ab\rcd", f.box->getText()); // the line feed of the pair leaves the text
     EXPECT_EQ(std::vector<core::stringw>({L"ab ", L"cd"}), f.box->getBrokenText());
-    EXPECT_EQ(std::vector<s32>({0, 4}), f.box->getBrokenTextPositions());
+    EXPECT_EQ(std::vector<s32>({0, 3}), f.box->getBrokenTextPositions());
     f.press(KEY_END);
     EXPECT_EQ(2, f.box->getCursor());
-    f.press(KEY_DOWN);
-    EXPECT_EQ(6, f.box->getCursor()); // column 2 of "cd": its end
+    f.press(KEY_RIGHT);
+    EXPECT_EQ(3, f.box->getCursor()); // one step crosses the break: no place between CR and LF
+    f.press(KEY_END);
+    EXPECT_EQ(5, f.box->getCursor());
     f.press(KEY_RETURN);
-    EXPECT_STREQ(L"ab\r\ncd\n", f.box->getText());
+    EXPECT_STREQ(L"ab\rcd\n", f.box->getText());
     EXPECT_EQ(0, f.parent->Enters);
-    EXPECT_EQ((s32)f.box->getBrokenText().size() - 1, 2);
-    EXPECT_EQ(7, f.box->getBrokenTextPositions().back()); // the last, empty line at the text length
+    EXPECT_EQ(std::vector<s32>({0, 3, 6}), f.box->getBrokenTextPositions()); // the empty last line
+}
+
+// A parent that removes the box when told of Return: the box finishes the key without touching
+// freed memory (the sanitizer build sees it).
+TEST(GuiEditBox, ReturnSurvivesAParentThatRemovesTheBox)
+{
+    struct Remover : IGUIElement {
+        explicit Remover(IGUIElement* parent) : IGUIElement(EGUIET_ELEMENT, nullptr, parent, -1, rect<s32>(0, 0, 500, 500))
+        {
+            drop();
+        }
+        bool onEvent(const SEvent& e) override
+        {
+            if (e.EventType == EET_GUI_EVENT && e.GUIEvent.EventType == EGET_EDITBOX_ENTER) {
+                e.GUIEvent.Caller->remove();
+                ++Removed;
+            }
+            return false;
+        }
+        int Removed = 0;
+    };
+    Clipboard clipboard;
+    testkit::GuiTestEnvironment t(960, 640, &clipboard);
+    auto* remover = new Remover(t.root());
+    IGUIEditBox* box = t.Environment->addEditBox(L"abc", rect<s32>(0, 0, 200, 100), true, remover);
+    EXPECT_TRUE(box->onEvent(key(KEY_RETURN)));
+    EXPECT_EQ(1, remover->Removed);
+    EXPECT_TRUE(remover->getChildren().empty());
 }
 
 TEST(GuiEditBox, WordWrapLinesAndLineKeys)

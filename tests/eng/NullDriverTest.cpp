@@ -1,5 +1,7 @@
 #include "eng/IDevice.h"
 #include "eng/io/CAttributes.h"
+#include "eng/video/CGlobalMaterialParameterManager.h"
+#include "eng/video/CLight.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/CNullDriver.h"
 #include "eng/video/CNullShader.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace eng;
 using namespace eng::video;
@@ -188,6 +192,29 @@ TEST_F(NullDriverTest, ADriverOverAnotherSharesItsManagersAndRegistersNothing)
     // The first driver's managers are whole.
     EXPECT_TRUE(driver->getTextureManager()->addTexture("later", STextureDesc(ETT_2D, EPF_A8R8G8B8, ETL_LINEAR, 0, 4, 4),
                                                         false));
+}
+
+// A second init with more dynamic lights registers the new slots after the globals of the first
+// one: every slot is usable and reaches its own parameter.
+TEST_F(NullDriverTest, ASecondInitWithMoreDynamicLightsUsesThemAll)
+{
+    ASSERT_EQ(driver->getDynamicLightCapacity(), 1);
+    driver->init(8, 4, 0);
+    EXPECT_EQ(driver->getDynamicLightCapacity(), 4);
+    CGlobalMaterialParameterManager& g = *driver->getGlobalMaterialParameterManager();
+    std::vector<boost::intrusive_ptr<CLight>> lights;
+    for (int i = 0; i < 4; ++i) {
+        lights.push_back(CLight::allocate());
+        driver->addDynamicLight(lights.back());
+    }
+    EXPECT_EQ(driver->getDynamicLightCount(), 4);
+    for (u32 i = 0; i < 4; ++i) {
+        const u16 id = driver->getDynamicLightParameter(i);
+        EXPECT_EQ(id, g.getId(("DynamicLight" + std::to_string(i)).c_str()));
+        boost::intrusive_ptr<CLight> stored;
+        ASSERT_TRUE(g.getParameter(id, 0, stored)) << i;
+        EXPECT_EQ(stored, lights[i]) << i;
+    }
 }
 
 TEST(NullDriverNoDeviceTest, WorksWithoutADevice)

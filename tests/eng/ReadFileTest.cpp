@@ -10,7 +10,9 @@
 #include <boost/intrusive_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -111,6 +113,23 @@ TEST_F(DiskFixture, SeekTableForEveryReadFileKind)
     EXPECT_TRUE(window->seek(3, true));
     EXPECT_TRUE(window->seek(30, true));
     EXPECT_EQ(window->getPos(), 10);
+}
+
+// A clone of a file over the caller's bytes holds its own copy: it reads the same after the
+// caller has reused (or freed) them.
+TEST(MemoryReadFileTest, ACloneOfBorrowedBytesOutlivesThem)
+{
+    std::vector<char> bytes(std::begin("borrowed"), std::end("borrowed") - 1);
+    auto f = Adopt(createMemoryReadFile(bytes.data(), long(bytes.size()), "b.txt", false));
+    f->seek(3);
+    auto c = Adopt(f->clone(true));
+    f = nullptr;
+    std::fill(bytes.begin(), bytes.end(), 'x');
+    bytes.clear();
+    bytes.shrink_to_fit();
+    EXPECT_EQ(ReadAll(c.get(), 10), "rowed");
+    c->seek(0);
+    EXPECT_EQ(ReadAll(c.get(), 3), "bor");
 }
 
 TEST(MemoryReadFileTest, BufferCloneAndOwnership)

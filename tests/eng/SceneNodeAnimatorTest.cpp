@@ -146,6 +146,25 @@ TEST_F(SceneNodeAnimatorTest, BindingByTargetType)
     animator->drop();
 }
 
+// A particle system taken out of the tree (its last other holder) stays valid for the root's
+// lookups and post-load pass.
+TEST_F(SceneNodeAnimatorTest, TheRootHoldsItsParticleSystems)
+{
+    builder.addNode("mover");
+    CColladaDatabase db = open(builder, "held.bdae");
+    CRootSceneNode* root = db.constructScene(nullptr, false);
+    ASSERT_NE(root, nullptr);
+    auto* smoke = new ParameterParticles("smoke");
+    root->addChild(smoke);
+    root->addParticleSystem(smoke);
+    smoke->drop();
+    smoke->remove();
+    EXPECT_EQ(root->getParticleSystem("smoke"), smoke);
+    EXPECT_STREQ(root->getParticleSystem("smoke")->getUID(), "smoke");
+    root->onPostLoad();
+    root->drop();
+}
+
 TEST_F(SceneNodeAnimatorTest, UnbindingAndCompatibleTargets)
 {
     builder.addNode("mover");

@@ -526,8 +526,8 @@ TEST_F(VideoProcessBufferTest, BatchedGeometryPointsTheStreamsAtItsSegment)
     g_batchStreams->setupStreams(b, 0xFFFFFFFF);
 
     CDriverBinding* binding = driver.createBinding();
-    binding->BatchReference = reinterpret_cast<scene::CBatchMesh*>(&g_resolverOk);
-    binding->SegmentIndex = 3;
+    auto alive = std::make_shared<int>(0);
+    binding->setBatch(reinterpret_cast<scene::CBatchMesh*>(&g_resolverOk), alive, 3);
     CDriverBinding::ResolveBatchSegment = nullptr;
     EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 10, 20, 0x20001, streams, &binding, true), EDAR_FAILED);
     CDriverBinding::ResolveBatchSegment = Resolve;

@@ -2,6 +2,7 @@
 #include "EffectEditor/Efflib/EffTypes.h"
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "EffectEditor/Efflib/IEmitter.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "eng/os/Printer.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
@@ -259,17 +260,17 @@ void EffectManager::DrawMenuScene()
 {
     eng::video::IVideoDriver* driver = m_menuScene->getVideoDriver();
     eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
-    const eng::core::dimension2d<int> size = target->getSize();
+    // Menu effects are laid out on the whole screen, whatever part of it the frame draws into.
     eng::scene::ICameraSceneNode* camera = m_menuScene->getActiveCamera();
     camera->setTarget(eng::core::vector3d<float>(0, 0, 0));
     camera->setPosition(eng::core::vector3d<float>(-10, 0, 0));
-    if (size.Height > 0)
-        camera->setAspectRatio((float)size.Width / (float)size.Height);
+    if (SCREEN_HEIGHT > 0)
+        camera->setAspectRatio((float)SCREEN_WIDTH / (float)SCREEN_HEIGHT);
     camera->setUpVector(eng::core::vector3d<float>(0, 1, 0));
     camera->updateAbsolutePosition();
     driver->clearBuffers(ClearDepth);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
-    target->setViewport(eng::core::rect<int>(0, 0, size.Width, size.Height));
+    target->setViewport(eng::core::rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
     m_menuScene->update(0);
     m_menuScene->drawAll();
     driver->flush();
