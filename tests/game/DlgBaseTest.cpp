@@ -256,6 +256,23 @@ TEST_F(DlgBaseTest, RejectionsCloseAndRestoreByType)
     }
 }
 
+// Closing the other dialog shows this one again from inside its own rejection walk (the other
+// restores it): the walk goes on over its own list, without touching freed nodes.
+TEST_F(DlgBaseTest, ARejectionThatShowsThisDialogAgainIsSafe)
+{
+    a->RegisterRejection(b, RejectionParam::CLOSE_AND_RESTORE);
+    a->RegisterRejection(c, RejectionParam::CLOSE);
+    b->ShowNotEffect(true);
+    c->ShowNotEffect(true);
+    b->RegisterRejection(a, RejectionParam::CLOSE_AND_RESTORE);
+    a->Show(true);
+    EXPECT_TRUE(a->IsShow());
+    EXPECT_FALSE(b->IsShow());
+    EXPECT_FALSE(c->IsShow());
+    a->Show(false);
+    EXPECT_TRUE(b->IsShow()) << "the kept entry restores it";
+}
+
 TEST_F(DlgBaseTest, ShowingTwiceKeepsRejectionsAndSoundButMovesToTheEnd)
 {
     a->Show(true);

@@ -316,8 +316,12 @@ TEST_F(DlgMsgBoxTest, HoldButtonsAnswerOnlyAfterTheirTime)
     box->Update(300);
     EXPECT_TRUE(answers.log.empty());
 
-    // Held long enough, it answers.
+    // Held long enough, it answers; moving within the button keeps the hold.
     box->onPressed(nullptr, Clip("btnYes"), 0, c);
+    c.x = box->GetChrCenterSwfX(Clip("btnYes"));
+    c.y = box->GetChrCenterSwfY(Clip("btnYes"));
+    ASSERT_GT(c.x, 40.f); // far from the origin, where a position in other units would land
+    box->onDragged(nullptr, Clip("btnYes"), 0, c);
     box->Update(499);
     EXPECT_TRUE(answers.log.empty());
     box->Update(1);

@@ -3,13 +3,16 @@
 // bound dialog, whose display callback draws the background mask and an icon into its clip.
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/SwfHooks.h"
 #include "Game/platform/linux/EngGLView.h"
 #include "eng/IDevice.h"
 #include "eng/io/IFileSystem.h"
+#include "fplayer/src/fplayer/tag_loader.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/GLES2Materials.h"
 #include "support/ImageFixtures.h"
@@ -183,6 +186,23 @@ protected:
 #define EXPECT_PX(p, R, G, B) EXPECT_TRUE(Near(p, R, G, B)) << (p).r << "," << (p).g << "," << (p).b
 
 } // namespace
+
+// The client's start-up sets the player up before any menu loads: the player gets the menus'
+// hooks then, not only the driver.
+TEST_F(MenuMesaTest, TheStartUpGivesThePlayerTheMenuHooks)
+{
+    RoradeVO::Finalize();
+    fplayer::register_texture_loader_callback(nullptr);
+    fplayer::register_font_loader_callback(nullptr);
+    Game::InitStatic(display->GetEngDevice());
+    menu.Init(0);
+    EXPECT_TRUE(menu.GetMovie());
+    EXPECT_EQ(fplayer::get_texture_loader_callback(), &SwfTextureLoader);
+    EXPECT_EQ(fplayer::get_font_loader_callback(), &swf_font_loader);
+    EXPECT_STREQ(fplayer::get_unique_fontname(), "Fontin");
+    menu.Release();
+    Game::DeleteStatic();
+}
 
 TEST_F(MenuMesaTest, MovieFromAPackIsDrawnAndTouchesReachItsDialog)
 {

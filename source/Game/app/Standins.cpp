@@ -27,6 +27,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
@@ -160,10 +161,8 @@ void Game::InitStatic(eng::IDevice* device)
     Singleton<CMultiThread>::newInstance();
     Singleton<CLoadingThread>::newInstance();
     CLoadingThread::SetFileOpener(&OpenLoadingFile);
-    // The menu framework's first menu manager sets up the Flash player once per process.
-    RoradeVO::InitializationParameters menus;
-    menus.m_videoDriver = device ? device->getVideoDriver() : nullptr;
-    RoradeVO::Initialize(menus);
+    // The Flash player is set up once per process, with the menus' own hooks.
+    BaseMenu::InitPlayer(device);
     if (!TextParserImpl::s_instance)
         Singleton<TextParserImpl>::newInstance()->Init();
     // Languages 6 to 8 space their glyphs a little wider.

@@ -39,9 +39,9 @@ boost::intrusive_ptr<eng::video::CMaterial> BaseMenu::m_circleMtl;
 
 namespace {
 
-void FillInitParameters(RoradeVO::InitializationParameters& p)
+void FillInitParameters(RoradeVO::InitializationParameters& p, eng::IDevice* device)
 {
-    p.m_videoDriver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    p.m_videoDriver = device ? device->getVideoDriver() : nullptr;
     p.m_textureLoader = &SwfTextureLoader;
     p.m_iconLoader = &SwfIconLoader;
     p.m_fontLoader = &swf_font_loader;
@@ -84,11 +84,16 @@ void BaseMenu::ViewportToDisplay()
     ViewportToScreen(m_rezoVE);
 }
 
-bool BaseMenu::DoLoadSWF()
+void BaseMenu::InitPlayer(eng::IDevice* device)
 {
     RoradeVO::InitializationParameters params;
-    FillInitParameters(params);
+    FillInitParameters(params, device);
     RoradeVO::Initialize(params);
+}
+
+bool BaseMenu::DoLoadSWF()
+{
+    InitPlayer(s_engDevice);
     s_curSwfName = m_name.c_str();
     fplayer::register_log_callback(&my_log_callback);
     fplayer::register_file_opener_callback(&swf_file_opener);

@@ -25,6 +25,7 @@ class BaseMenuState;
 class DlgBase;
 class Model;
 namespace eng {
+class IDevice;
 namespace scene {
 class CMeshBuffer;
 }
@@ -123,6 +124,9 @@ public:
     int ReplayControllerEvents(RoradeVO* movie, int dt);
     // The capture rules for a movie event; false when the event must not reach the dialogs.
     static bool ApplyCapture(const RoradeVO::Event& event);
+    // Sets the Flash player up once per process with the menus' loaders, glyph sizes, text scale
+    // and fonts, drawing through the device's driver (none: movies play without drawing).
+    static void InitPlayer(eng::IDevice* device);
 
     static fplayer::character* GetCapture(int i);
     static fplayer::character* GetCaptureReleased(int i);

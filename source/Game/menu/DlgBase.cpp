@@ -267,7 +267,11 @@ void DlgBase::DoDlgRejection(bool opening)
                 r.dlg->Show(true);
         return;
     }
-    for (auto it = m_rejections.begin(); it != m_rejections.end();) {
+    // Hiding another dialog can show this one again, which walks the list anew: walk a list of
+    // our own and put back what stays.
+    std::list<RejectionParam> entries;
+    entries.swap(m_rejections);
+    for (auto it = entries.begin(); it != entries.end();) {
         DlgBase* other = it->dlg;
         if (other && other->IsShow()) {
             other->Show(false);
@@ -276,8 +280,16 @@ void DlgBase::DoDlgRejection(bool opening)
                 continue;
             }
         }
-        it = m_rejections.erase(it);
+        it = entries.erase(it);
     }
+    for (const RejectionParam& added : m_rejections) {
+        bool known = false;
+        for (const RejectionParam& kept : entries)
+            known = known || kept.dlg == added.dlg;
+        if (!known)
+            entries.push_back(added);
+    }
+    m_rejections.swap(entries);
 }
 
 void DlgBase::UpdateGeneral(int ms)

@@ -524,8 +524,8 @@ bool DlgMsgBox::onDragged(char* path, const fplayer::character* ch, int controll
         return false;
     if (IsHoldButton(ch)) {
         fplayer::character* btn = const_cast<fplayer::character*>(ch);
-        const float x0 = (float)GetCharacterWorldPosX(btn) / 20.0f;
-        const float y0 = (float)GetCharacterWorldPosY(btn) / 20.0f;
+        const float x0 = (float)GetCharacterWorldPosX(btn); // already in pixels
+        const float y0 = (float)GetCharacterWorldPosY(btn);
         const float w = GetClipMember(btn, "_width"), h = GetClipMember(btn, "_height");
         if (cursor.x < x0 || cursor.x > x0 + w || cursor.y < y0 || cursor.y > y0 + h)
             onReleased(path, ch, controller, cursor);
