@@ -77,7 +77,7 @@ TEST_F(LocalConfigTest, ReadsKeyAndValueAtTheFirstSpace)
 // (no line feed) has nothing after the space and is skipped.
 TEST_F(LocalConfigTest, EmptyValueNeedsItsLineFeed)
 {
-    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("LocalConfig.cnfg"), "empty \nlast "));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("LocalConfig.cnfg"), "empty \nlast "));
     LGM::_LoadLocalConfig();
     EXPECT_EQ("", Get("empty"));
     EXPECT_EQ("<missing>", Get("last"));
