@@ -149,7 +149,9 @@ std::string ClientUsage(const char* program)
            "                  the layout size; menus keep 3:2 and are letterboxed)\n"
            "  --model NAME    machine model to report (default: uname's machine)\n"
            "  --gles 1|2      use only OpenGL ES 1.1 or 2.0 (default: 2.0, else 1.1)\n"
-           "  --help          show this text\n";
+           "  --help          show this text\n"
+           "scripts/run.sh starts the client on the content kit's demo data and the local server;\n"
+           "with --data DIR it runs on real content and the servers the user directory configures.\n";
 }
 
 } // namespace platform

@@ -1,0 +1,58 @@
+// The local server's readers of what a client sends: the HTTP request reader fed in two
+// pieces, and every lobby request of the answer table read from a body. The first byte picks
+// the lobby request, the second where the HTTP request is cut.
+#include "authoring/LobbyBody.h"
+#include "driver/Seeds.h"
+#include "local_server/HttpAnswers.h"
+#include "local_server/HttpRequestReader.h"
+#include "local_server/LobbyAnswers.h"
+#include "local_server/Scenario.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint16_t kFuzzedLobbyCodes[] = {0x1203, 0x1211, 0x1212, 0x1213, 0x1214, 0x1299};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    static const localserver::Scenario scenario;
+    const uint16_t code = kFuzzedLobbyCodes[data[0] % (sizeof kFuzzedLobbyCodes / sizeof kFuzzedLobbyCodes[0])];
+    const std::vector<uint8_t> body(data + 2, data + size);
+    const localserver::LobbyOutcome outcome = localserver::AnswerLobby(scenario, code, body);
+    if (outcome.malformed && !outcome.replies.empty())
+        __builtin_trap();
+
+    const char* text = reinterpret_cast<const char*>(data + 2);
+    const size_t n = size - 2, cut = n ? data[1] % (n + 1) : 0;
+    localserver::HttpRequestReader reader;
+    localserver::HttpRequestReader::State state = reader.Feed(text, cut);
+    if (state == localserver::HttpRequestReader::State::NeedMore)
+        state = reader.Feed(text + cut, n - cut);
+    if (state == localserver::HttpRequestReader::State::Done) {
+        const localserver::HttpAnswer answer = localserver::AnswerHttp(scenario, {}, reader.Ask());
+        if (reader.Ask().body.size() > localserver::HttpRequestReader::kMaxBody || answer.status == 0)
+            __builtin_trap();
+    }
+    return 0;
+}
+
+void ReefFuzzSeeds(std::vector<std::string>& seeds)
+{
+    auto lobby = [](uint8_t pick, const authoring::LobbyBody& body) {
+        const std::vector<uint8_t>& b = body.bytes();
+        return std::string(1, char(pick)) + std::string(1, '\0') + std::string(b.begin(), b.end());
+    };
+    seeds.push_back(lobby(1, authoring::LobbyBody().Str("SN").Str("EN").U32(1001).Str("").Str("").I64(0).U8(5).Str(
+                                 "unknown").Str("00:11")));
+    seeds.push_back(lobby(2, authoring::LobbyBody().Str("").UserId("10001").U32(1001).Str("1.2.3").U8(5)));
+    seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
+}

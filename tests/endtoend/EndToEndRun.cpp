@@ -1,0 +1,139 @@
+#include "EndToEndRun.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/platform/linux/ClientApp.h"
+#include "content_kit/KitFiles.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <fstream>
+#include <regex>
+
+namespace testkit {
+
+namespace {
+
+std::string ProjectDir()
+{
+    const char* dir = std::getenv("REEF_SOURCE_DIR");
+    return dir ? dir : REEF_SOURCE_DIR_DEFAULT;
+}
+
+} // namespace
+
+EndToEndRun::EndToEndRun()
+{
+    m_dataDir = m_dir.file("data");
+    m_userDir = m_dir.file("user");
+    m_serverLog = m_dir.file("server.log");
+    kit::DataFiles files = kit::BuildDataFiles();
+    m_ok = kit::AddProjectData(ProjectDir() + "/data", files) && kit::WriteDataDir(files, m_dataDir);
+}
+
+EndToEndRun::~EndToEndRun()
+{
+    StopServer();
+}
+
+bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>& extraArgs)
+{
+    std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    if (!m_server.Start(argv, m_dir.file("server.out"))) {
+        error = "cannot start " + argv[0];
+        return false;
+    }
+    // Ready, failed or gone: whichever comes first, within a bound.
+    std::string ready, failed;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ready.empty() && failed.empty() && std::chrono::steady_clock::now() < end) {
+        ready = WaitForLine(m_serverLog, "ready ", 0);
+        failed = WaitForLine(m_serverLog, "failed: ", 0);
+        if (ready.empty() && failed.empty() && !m_server.Running()) {
+            // It may have written why just before it ended.
+            failed = WaitForLine(m_serverLog, "failed: ", 0);
+            if (failed.empty())
+                failed = "ended before it was ready (status " + std::to_string(m_server.Wait(0)) + ")";
+        }
+        else if (ready.empty() && failed.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::smatch m;
+    static const std::regex kReady("ready http=[0-9.]+:([0-9]+) lobby=[0-9.]+:([0-9]+)");
+    if (ready.empty() || !std::regex_search(ready, m, kReady)) {
+        error = !failed.empty() ? "the server " + failed : "the server did not report ready within 5 s";
+        m_server.Stop();
+        return false;
+    }
+    m_httpPort = uint16_t(std::stoi(m[1]));
+    m_lobbyPort = uint16_t(std::stoi(m[2]));
+    return true;
+}
+
+std::vector<std::string> EndToEndRun::ServerLines() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(m_serverLog);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int EndToEndRun::StopServer()
+{
+    return m_server.Stop();
+}
+
+void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
+{
+    m_script.emplace(frame, std::move(action));
+}
+
+void EndToEndRun::TapAt(uint64_t frame, unsigned x, unsigned y)
+{
+    At(frame, [x, y](Frame&) {
+        if (ApplicationImpl* app = ApplicationImpl::Instance())
+            app->HandleTouchScreenEvent(0, TOUCH_BEGAN, x, y);
+    });
+    At(frame + 2, [x, y](Frame&) {
+        if (ApplicationImpl* app = ApplicationImpl::Instance())
+            app->HandleTouchScreenEvent(0, TOUCH_ENDED, x, y);
+    });
+}
+
+void EndToEndRun::CaptureAt(uint64_t frame, RgbaImage& out)
+{
+    At(frame, [&out](Frame& f) { f.read(out); });
+}
+
+int EndToEndRun::RunClient(uint64_t frames, int width, int height)
+{
+    platform::ClientOptions options;
+    options.headless = true;
+    options.frames = frames;
+    options.width = width;
+    options.height = height;
+    options.dataDir = m_dataDir;
+    options.userDir = m_userDir;
+    platform::ClientApp app(options);
+    uint64_t frame = 0;
+    Frame context;
+    context.read = [&app, width, height](RgbaImage& image) {
+        image.width = width;
+        image.height = height;
+        return app.View().readPixels(image.pixels);
+    };
+    // Simulated time: each sleep ends a frame, and the script acts on the frame just drawn.
+    app.Loop().SetTimeSource([&frame] { return uint32_t(frame * 33); },
+                             [&](uint32_t) {
+                                 ++frame;
+                                 context.number = frame;
+                                 auto [from, to] = m_script.equal_range(frame);
+                                 for (auto it = from; it != to; ++it)
+                                     it->second(context);
+                             });
+    return app.Run();
+}
+
+} // namespace testkit

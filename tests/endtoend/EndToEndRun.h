@@ -1,0 +1,63 @@
+#pragma once
+// One end-to-end run: the content kit's data directory, the local server in a process of its
+// own (on free loopback ports, logging to a file the test reads) and the real client in this
+// process, headless, through the platform layer's own entry point (ClientApp). Frames run on
+// simulated time (33 ms each); the script acts between frames on the game thread: touches
+// through the application's touch entry, frames read back from the headless frame buffer.
+#include "support/ChildProcess.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class EndToEndRun {
+public:
+    // Writes the kit's data directory; Ok() says whether that worked.
+    EndToEndRun();
+    ~EndToEndRun();
+
+    bool Ok() const { return m_ok; }
+    const std::string& DataDir() const { return m_dataDir; }
+    // The client's user directory (its configuration goes here before RunClient).
+    const std::string& UserDir() const { return m_userDir; }
+
+    // Starts reef_server with the extra arguments and waits (bounded) for its "ready" line;
+    // false with what went wrong in `error`.
+    bool StartServer(std::string& error, const std::vector<std::string>& extraArgs = {});
+    uint16_t HttpPort() const { return m_httpPort; }
+    uint16_t LobbyPort() const { return m_lobbyPort; }
+    // The server's log lines so far.
+    std::vector<std::string> ServerLines() const;
+    // Stops the server; its exit status.
+    int StopServer();
+
+    // What the script may do between frames (game thread).
+    struct Frame {
+        uint64_t number = 0;
+        std::function<bool(RgbaImage&)> read; // the frame just drawn
+    };
+    void At(uint64_t frame, std::function<void(Frame&)> action);
+    // A touch down at `frame` and up two frames later, in screen pixels.
+    void TapAt(uint64_t frame, unsigned x, unsigned y);
+    // The frame drawn by `frame`, into `out`.
+    void CaptureAt(uint64_t frame, RgbaImage& out);
+
+    // Runs the client for `frames` frames; its exit status.
+    int RunClient(uint64_t frames, int width = 480, int height = 320);
+
+private:
+    bool m_ok = false;
+    TempDir m_dir;
+    std::string m_dataDir, m_userDir, m_serverLog;
+    ChildProcess m_server;
+    uint16_t m_httpPort = 0, m_lobbyPort = 0;
+    std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
+};
+
+} // namespace testkit

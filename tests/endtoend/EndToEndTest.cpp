@@ -1,0 +1,145 @@
+// The real client, the content kit's data and the local server together. Each test is its own
+// ctest entry (EndToEnd.<name>) and runs in a few seconds.
+#include "EndToEndRun.h"
+
+#include "Game/menu/MenuLGM.h"
+#include "base/md5/MD5.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/VkrnRecordingObserver.h"
+#include "vkrn_client/DeviceIdentity.h"
+#include "vkrn_client/KeychainStore.h"
+#include "vkrn_client/LobbyDiscovery.h"
+#include "vkrn_client/LobbySession.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using testkit::EndToEndRun;
+
+namespace {
+
+std::string Reference(const std::string& name)
+{
+    const char* dir = std::getenv("REEF_SOURCE_DIR");
+    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
+}
+
+// The first server log line that holds every one of `parts`, or empty.
+std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts)
+{
+    for (const std::string& line : lines) {
+        if (std::all_of(parts.begin(), parts.end(),
+                        [&](const std::string& p) { return line.find(p) != std::string::npos; }))
+            return line;
+    }
+    return "";
+}
+
+std::string Md5Hex(const std::string& text)
+{
+    MD5 md5;
+    md5.feed(text.data(), int(text.size()));
+    return md5.hex();
+}
+
+} // namespace
+
+// Start-up runs its states on the kit's data and the lobby menu shows its first screen.
+TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    bool menuLoaded = false;
+    testkit::RgbaImage frame;
+    run.At(30, [&](EndToEndRun::Frame&) {
+        LGM* lgm = LGM::s_instance.get();
+        menuLoaded = lgm && lgm->GetMovie() && lgm->GetMovie()->Find("LGM");
+    });
+    run.CaptureAt(30, frame);
+    ASSERT_EQ(run.RunClient(32), 0);
+
+    EXPECT_TRUE(menuLoaded) << "the lobby menu did not load ui/LGM.swf from the kit's data";
+    const std::string mismatch =
+        testkit::matchReference(frame, Reference("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The client does not reach the server before its session is built: the server saw nothing.
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_TRUE(LineWith(lines, {"connected"}).empty()) << "unexpected connection";
+}
+
+// The client library's discovery, region list, registration and two-step login against the
+// local server, checked field by field in the server's log.
+TEST(EndToEnd, LobbyLoginOverTheLocalServer)
+{
+    EndToEndRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    const std::string base = "http://127.0.0.1:" + std::to_string(run.HttpPort());
+
+    std::vector<vkrn::RegionConfigure> regions;
+    ASSERT_TRUE(vkrn::GetRegionConfig((base + "/regions").c_str(), "", 1001, "1.2.3", "EN", regions));
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].name, "Local reef");
+    EXPECT_EQ(regions[0].url_1, base + "/lobby");
+
+    testkit::TempDir keys;
+    vkrn::KeychainStore::SetDirectory(keys.path());
+    vkrn::ResetDeviceIdentityCache();
+    vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", regions[0].url_1.c_str(), "", "", 0, "reefdb");
+    {
+        vkrn::vkrn_client client(false);
+        testkit::VkrnRecordingObserver observer;
+        client.AddObserver(&observer);
+        ASSERT_EQ(client.Start("devtok", "", _UserId(), "", "", 0, true, false), 1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (observer.Count("OnLoginRet 0") == 0 && std::chrono::steady_clock::now() < end) {
+            client.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(observer.Count("OnLoginRet 0"), 1u) << "no login within 5 s";
+    }
+    vkrn::KeychainStore::SetDirectory("");
+
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(LineWith(lines, {"GET /regions?ggi=1001&version=1.2.3&lang=EN", "-> 200"}), "");
+    EXPECT_NE(LineWith(lines, {"GET /lobby?ggi=1001&version=1.2.3&lang=EN", "-> 200"}), "");
+    EXPECT_NE(LineWith(lines, {"0x1211 CL_REGISTER", "language=\"EN\"", "ggi=1001"}), "");
+    EXPECT_NE(LineWith(lines, {"0x1212 CL_LOGIN_0", "user=\"10001\"", "ggi=1001", "version=\"1.2.3\""}), "");
+    // The proof is the digest of the registered secret and the challenge.
+    EXPECT_NE(LineWith(lines, {"0x1213 CL_LOGIN_1", "proof=\"" + Md5Hex("local-secretlocal-challenge") + "\""}), "");
+    EXPECT_NE(LineWith(lines, {"-> 0x2113"}), "");
+}
+
+// A port already taken and an address off the loopback interface end the server at once,
+// with a message saying why.
+TEST(EndToEnd, ServerRefusesATakenPortAndAnOutsideAddress)
+{
+    EndToEndRun first;
+    std::string error;
+    ASSERT_TRUE(first.StartServer(error)) << error;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"--http-port", std::to_string(first.HttpPort())}, "Address already in use"},
+        {{"--host", "0.0.0.0"}, "only 127.0.0.0/8 is served"},
+        {{"--host", "10.1.2.3"}, "only 127.0.0.0/8 is served"},
+    };
+    for (const Case& c : cases) {
+        EndToEndRun second;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(second.StartServer(error, c.args));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+}

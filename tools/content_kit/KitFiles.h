@@ -1,0 +1,32 @@
+#pragma once
+// The content kit: every file of a demo data directory, made from code alone. Nothing here reads
+// the clock, the locale or the machine, so the same build always writes the same bytes.
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// One file of the data directory: its path below the directory and its bytes.
+struct DataFile {
+    std::string path;
+    std::string bytes;
+};
+typedef std::vector<DataFile> DataFiles;
+
+// Each part of the kit adds its files; one function per kind keeps each easy to extend.
+void AddMovies(DataFiles& out);
+void AddStrings(DataFiles& out);
+void AddPacks(DataFiles& out);
+
+// Every file the kit makes, in a fixed order.
+DataFiles BuildDataFiles();
+
+// The project's own resources (effect databases, shader programs) below `projectData`, so that
+// the data directory also serves as the client's resource directory; false (logged) when the
+// directory cannot be read.
+bool AddProjectData(const std::string& projectData, DataFiles& out);
+
+// Writes every file below `dir` (made as needed); false (logged) on the first failure.
+bool WriteDataDir(const DataFiles& files, const std::string& dir);
+
+} // namespace kit

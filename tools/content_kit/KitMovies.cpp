@@ -1,0 +1,78 @@
+// The five menu movies: one table of clips per movie. A screen that binds more clips adds
+// them to its movie's table ("screen.child" nests).
+#include "KitFiles.h"
+#include "ScreenMovie.h"
+
+namespace kit {
+
+namespace {
+
+// The lobby side: one clip per screen slot, the clips hidden at start and the step indicator.
+const ScreenMovieSpec kLobbyMovie = {
+    "LGM",
+    {"Dlglogin",         "bghallgroup",       "moudlelocalaquarium", "modulelanguage",   "moduleoption",
+     "waitgame",         "moduleaquarium",    "moduleshop",          "modephoto",        "moudlelSearchRoom",
+     "modelchoosemode01", "moduleadjust",     "moduleperformance",   "moduleabout",      "modegrow",
+     "modelserver",      "moudleCreatehome",  "moduleprepaidgold",   "btncover",         "modelshopbuy",
+     "modeltask",        "modellottery",      "modelcollection",     "hecheng",          "bgfishinfo",
+     "xintanchu",        "hechengtanchu",     "modelgetreefgem",     "modeserver",       "bgvisit",
+     "ModeAfterSelectFish", "specialitem",    "bgMessageSystem",     "modechooseteam",   "modematch",
+     "modeltrophy",      "modelsynthetic",    "modecurtain",         "modelGrowup",      "modelcheckpoint",
+     "moduleRank",       "ModeBreakFish",     "modulelist",          "modulemore",       "moduleMail",
+     "bgMessageSystem01", "bginformation",    "bgxingbie",           "paihangbang",      "bisaicaidan",
+     "gerenpaihang",     "modulegamesetting", "moduleSign",          "modechoosegame",   "bg_newnew",
+     "chatpanel",        "animStep"}};
+
+// The match side: the HUD, the match screens and the results.
+const ScreenMovieSpec kMatchMovie = {
+    "IGM",
+    {"bgmodetarget",       "dlgHud",          "modelrank",          "HUD_PAIMING",
+     "moduleoption",       "modulegameover",  "modulesettlement",   "modulebosssettle",
+     "dlgpodium",          "moudlepause",     "modulesettlement01", "buttonSwitch",
+     "directpad",          "modetarget",      "modelchatbubble",    "moduleCountdown",
+     "modelchatbubbleicegroup", "moudelobserveresult", "modechoose", "moduleFamilysettlement",
+     "moduleSinglesettle", "reconnectscreen", "moduleplayerover",   "moduleteamover",
+     "moduleteamrank",     "HUD_SHOP",        "modulemyhead",       "modulelanguage",
+     "reefgemlogo",        "moduleapstart",   "moduleapover",       "waitgame",
+     "loadreefgem",        "moduleavatar",    "moduleList",         "moduleinfo",
+     "bggamedialogbox",    "modefriend",      "moduleaquarium",     "moduleAPteamrank",
+     "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
+     "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
+     "modellvup",          "modelteach"}};
+
+// The overlay shared by both sides.
+const ScreenMovieSpec kOverlayMovie = {
+    "CGM",
+    {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "DlgMsgBox",      "dlgvip",
+     "btncover",      "dlgPlayerLink", "DlgTeach",      "animachievement", "dlgtip",        "modellvup",
+     "moudelinvite",  "modeltuition", "modenewteach",   "modeGuild",      "bgGuildgroup",   "bgmyguildgroup",
+     "modesendflower", "dlghorn",     "moduleconsume",  "bgshouchong",    "bgchongzhi",     "bggonggao",
+     "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
+     "bganimegroup.bgtip", "bganimegroup.bgghost", "bganimegroup.bgRedEggGroup",
+     "bganimegroup.bgBlueEggGroup"}};
+
+// The world introduction shown before the first server selection.
+const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}};
+
+// The loading screen.
+const ScreenMovieSpec kLoadingMovie = {"loading", {"DlgLoading", "moudlelocalaquarium"}};
+
+struct MovieFile {
+    const char* path;
+    const ScreenMovieSpec* spec;
+};
+
+const MovieFile kMovieFiles[] = {
+    {"ui/LGM.swf", &kLobbyMovie},   {"ui/IGM.swf", &kMatchMovie},       {"ui/CGM.swf", &kOverlayMovie},
+    {"ui/WGM.swf", &kWorldMovie},   {"ui/loading.swf", &kLoadingMovie},
+};
+
+} // namespace
+
+void AddMovies(DataFiles& out)
+{
+    for (const MovieFile& movie : kMovieFiles)
+        out.push_back({movie.path, ScreenMovie(*movie.spec)});
+}
+
+} // namespace kit

@@ -1,0 +1,44 @@
+// The resource packs the start-up opens. Each pack is one table of entries; a feature that
+// reads a file from a pack adds it to its pack here.
+#include "KitFiles.h"
+
+#include "authoring/PackWriter.h"
+
+namespace kit {
+
+namespace {
+
+struct PackFile {
+    const char* pack;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+// Every pack carries a short note, so that none is empty and each says where it came from.
+std::string Note(const char* pack)
+{
+    return std::string("reef content kit: ") + pack + "\n";
+}
+
+std::vector<PackFile> Packs()
+{
+    return {
+        {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
+        {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}},
+        {"misc.bin", {{"kit/misc.txt", Note("misc.bin")}}},
+        {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}}},
+    };
+}
+
+} // namespace
+
+void AddPacks(DataFiles& out)
+{
+    for (const PackFile& p : Packs()) {
+        authoring::PackWriter pack;
+        for (const auto& [name, bytes] : p.entries)
+            pack.add(name, bytes, authoring::PackMethod::Deflate);
+        out.push_back({p.pack, pack.build()});
+    }
+}
+
+} // namespace kit

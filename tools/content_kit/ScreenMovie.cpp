@@ -1,0 +1,138 @@
+#include "ScreenMovie.h"
+
+#include "authoring/MenuMovie.h"
+#include "authoring/SwfFonts.h"
+#include "authoring/SwfShapes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace kit {
+
+namespace {
+
+using authoring::MenuMovie;
+namespace shapes = authoring::swfshapes;
+namespace fonts = authoring::swffonts;
+
+constexpr int32_t kTwips = 20;
+
+// A named clip and the clips nested in it, in first-mention order.
+struct ScreenNode {
+    std::string name;
+    std::vector<std::unique_ptr<ScreenNode>> children;
+
+    ScreenNode& Child(const std::string& childName)
+    {
+        for (auto& c : children)
+            if (c->name == childName)
+                return *c;
+        children.push_back(std::make_unique<ScreenNode>());
+        children.back()->name = childName;
+        return *children.back();
+    }
+};
+
+// A calm colour per name, the same on every machine.
+shapes::Colour PanelColour(const std::string& name)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    static const shapes::Colour palette[] = {{46, 94, 140, 255},  {38, 120, 110, 255}, {92, 74, 140, 255},
+                                             {140, 96, 46, 255},  {60, 110, 60, 255},  {120, 56, 72, 255},
+                                             {50, 84, 104, 255}, {100, 100, 50, 255}};
+    return palette[h % (sizeof(palette) / sizeof(palette[0]))];
+}
+
+class ScreenMovieBuilder {
+public:
+    explicit ScreenMovieBuilder(const ScreenMovieSpec& spec) : m_spec(spec)
+    {
+        m_font = m_movie.takeId();
+        fonts::Font2 font; // no glyphs: the device glyph provider draws the text
+        font.id = m_font;
+        font.name = "_sans";
+        m_movie.add(fonts::defineFont2(font));
+    }
+
+    std::string Build()
+    {
+        ScreenNode root;
+        for (const std::string& path : m_spec.screens) {
+            ScreenNode* node = &root;
+            for (size_t start = 0; start <= path.size();) {
+                const size_t dot = path.find('.', start);
+                const size_t end = dot == std::string::npos ? path.size() : dot;
+                node = &node->Child(path.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        const uint16_t rootClip = m_movie.clip(MenuMovie::menuFrames(), Children(root, 0));
+        const MenuMovie::Bytes bytes =
+            m_movie.movie({{rootClip, m_spec.root, 1}}, {MenuMovie::Frame()}, m_spec.stageWidth, m_spec.stageHeight);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    std::vector<MenuMovie::Child> Children(const ScreenNode& node, int level)
+    {
+        std::vector<MenuMovie::Child> out;
+        uint16_t depth = 1;
+        for (const auto& c : node.children)
+            out.push_back({Screen(*c, level), c->name, depth++});
+        return out;
+    }
+
+    // A panel in the middle of the stage (nested screens sit a little lower) with its label.
+    uint16_t Screen(const ScreenNode& node, int level)
+    {
+        const int32_t w = m_spec.stageWidth * kTwips, h = m_spec.stageHeight * kTwips;
+        const int32_t x0 = w / 6, x1 = w - w / 6, y0 = h / 6 + level * 40 * kTwips, y1 = h - h / 6;
+        const uint16_t panel = m_movie.takeId();
+        const shapes::Colour colour = PanelColour(node.name);
+        shapes::Line border;
+        border.width = 2 * kTwips;
+        border.colour = {230, 230, 230, 255};
+        m_movie.add(shapes::defineShape(
+            32, panel, {x0, x1, y0, y1}, {shapes::solid(colour.r, colour.g, colour.b)}, {border},
+            [&](shapes::Outline& o) {
+                o.styles(1, 0, 1).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+                o.end();
+            }));
+        fonts::EditText label;
+        label.id = m_movie.takeId();
+        label.xmin = x0 + 10 * kTwips;
+        label.xmax = x1 - 10 * kTwips;
+        label.ymin = y0 + 8 * kTwips;
+        label.ymax = y0 + 40 * kTwips;
+        label.fontId = m_font;
+        label.height = 20 * kTwips;
+        label.colour = std::vector<uint8_t>{255, 255, 255, 255};
+        label.readOnly = true;
+        label.noSelect = true;
+        label.text = node.name;
+        m_movie.add(fonts::defineEditText(label));
+        std::vector<MenuMovie::Child> children = {{panel, "", 1}, {label.id, "", 2}};
+        uint16_t depth = 3;
+        for (MenuMovie::Child& c : Children(node, level + 1)) {
+            c.depth = depth++;
+            children.push_back(c);
+        }
+        return m_movie.clip(MenuMovie::menuFrames(), children);
+    }
+
+    const ScreenMovieSpec& m_spec;
+    MenuMovie m_movie;
+    uint16_t m_font = 0;
+};
+
+} // namespace
+
+std::string ScreenMovie(const ScreenMovieSpec& spec)
+{
+    return ScreenMovieBuilder(spec).Build();
+}
+
+} // namespace kit

@@ -1,0 +1,20 @@
+#pragma once
+// A menu movie of plain screens: the root clip holds one clip per named screen (a dotted name
+// nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
+// its name as a label in the device font, and has the menu frames ("show", "hide", "focus_in",
+// "focus_out") the menus play.
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct ScreenMovieSpec {
+    std::string root;                 // the root clip's name ("LGM", "IGM", ...)
+    std::vector<std::string> screens; // clip paths below the root, in depth order
+    int stageWidth = 960;
+    int stageHeight = 640;
+};
+
+std::string ScreenMovie(const ScreenMovieSpec& spec);
+
+} // namespace kit

@@ -1,0 +1,265 @@
+#include "LocalServer.h"
+
+#include "HttpRequestReader.h"
+#include "LobbyAnswers.h"
+#include "authoring/Wire.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace localserver {
+
+namespace wire = authoring::wire;
+
+namespace {
+
+// The lobby stream as the client expects it: handshake mode 2, run-length coding both ways.
+constexpr uint8_t kLobbyMode = 2;
+constexpr int kLobbyCoding = 1;
+
+int Listen(const std::string& host, uint16_t port, uint16_t& bound, std::string& error)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        error = host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    bound = ntohs(a.sin_port);
+    return fd;
+}
+
+} // namespace
+
+struct LocalServer::Connection {
+    int fd = -1;
+    unsigned id = 0;
+    bool lobby = false;
+    bool closed = false;
+    std::string out;
+    // HTTP
+    HttpRequestReader http;
+    // Lobby
+    bool shaken = false;
+    std::string handshake;
+    wire::Decoder decoder{kLobbyCoding};
+    wire::Encoder encoder{kLobbyCoding};
+};
+
+bool IsLoopbackAddress(const std::string& host)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, host.c_str(), &a) != 1)
+        return false;
+    return (ntohl(a.s_addr) >> 24) == 127;
+}
+
+LocalServer::LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log)
+    : m_options(options), m_scenario(scenario), m_log(log)
+{
+}
+
+LocalServer::~LocalServer()
+{
+    for (auto& c : m_connections)
+        if (c->fd >= 0)
+            ::close(c->fd);
+    if (m_httpListener >= 0)
+        ::close(m_httpListener);
+    if (m_lobbyListener >= 0)
+        ::close(m_lobbyListener);
+}
+
+bool LocalServer::Open(std::string& error)
+{
+    if (!IsLoopbackAddress(m_options.host)) {
+        error = "refusing to listen on " + m_options.host + ": only 127.0.0.0/8 is served";
+        return false;
+    }
+    m_address.host = m_options.host;
+    m_httpListener = Listen(m_options.host, m_options.httpPort, m_address.httpPort, error);
+    if (m_httpListener < 0)
+        return false;
+    m_lobbyListener = Listen(m_options.host, m_options.lobbyPort, m_address.lobbyPort, error);
+    if (m_lobbyListener < 0)
+        return false;
+    m_log.Line("ready http=" + m_address.host + ":" + std::to_string(m_address.httpPort) +
+               " lobby=" + m_address.host + ":" + std::to_string(m_address.lobbyPort));
+    return true;
+}
+
+void LocalServer::Run(const std::atomic<bool>& stop)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_options.seconds);
+    while (!stop.load()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            m_log.Line("stopping: the run time of " + std::to_string(m_options.seconds) + " s is over");
+            break;
+        }
+        std::vector<pollfd> fds = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}};
+        for (auto& c : m_connections)
+            fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN)
+            Accept(m_httpListener, false);
+        if (fds[1].revents & POLLIN)
+            Accept(m_lobbyListener, true);
+        const size_t polled = fds.size() - 2;
+        for (size_t i = 0; i < polled && i < m_connections.size(); ++i)
+            if (fds[i + 2].revents)
+                Serve(*m_connections[i]);
+        std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
+    }
+    m_log.Line("stopped");
+}
+
+void LocalServer::Accept(int listener, bool lobby)
+{
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    const unsigned id = m_nextId++;
+    if (m_connections.size() >= kMaxClients) {
+        m_log.Line(std::string(lobby ? "lobby " : "http ") + std::to_string(id) + " refused: " +
+                   std::to_string(kMaxClients) + " connections are open");
+        ::close(fd);
+        return;
+    }
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    c->id = id;
+    c->lobby = lobby;
+    m_log.Line(std::string(lobby ? "lobby " : "http ") + std::to_string(id) + " connected");
+    m_connections.push_back(std::move(c));
+}
+
+void LocalServer::Send(Connection& c, const std::string& bytes)
+{
+    c.out += bytes;
+    while (!c.out.empty()) {
+        const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        c.out.erase(0, size_t(n));
+    }
+}
+
+void LocalServer::Close(Connection& c, const char* why)
+{
+    if (c.closed)
+        return;
+    m_log.Line(std::string(c.lobby ? "lobby " : "http ") + std::to_string(c.id) + " closed: " + why);
+    ::close(c.fd);
+    c.fd = -1;
+    c.closed = true;
+}
+
+void LocalServer::Serve(Connection& c)
+{
+    if (!c.out.empty())
+        Send(c, "");
+    char buffer[16384];
+    const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (n == 0) {
+        Close(c, "by the client");
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            Close(c, std::strerror(errno));
+        return;
+    }
+    if (c.lobby) {
+        ServeLobby(c, buffer, size_t(n));
+    } else {
+        if (c.http.Feed(buffer, size_t(n)) == HttpRequestReader::State::NeedMore)
+            return;
+        ServeHttp(c);
+    }
+}
+
+void LocalServer::ServeHttp(Connection& c)
+{
+    if (c.http.Feed("", 0) == HttpRequestReader::State::Bad) {
+        m_log.Line("http " + std::to_string(c.id) + " bad request: " + c.http.Error());
+        Send(c, HttpResponseBytes({400, "text/plain", c.http.Error() + "\n"}));
+    } else {
+        const HttpAsk& ask = c.http.Ask();
+        const HttpAnswer answer = AnswerHttp(m_scenario, m_address, ask);
+        m_log.Line("http " + std::to_string(c.id) + " " + ask.method + " " + ask.target + " -> " +
+                   std::to_string(answer.status));
+        Send(c, HttpResponseBytes(answer));
+    }
+    // One request per connection; what is not sent yet is given a moment.
+    for (int i = 0; i < 50 && !c.out.empty(); ++i) {
+        pollfd p{c.fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+        Send(c, "");
+    }
+    Close(c, "answered");
+}
+
+void LocalServer::ServeLobby(Connection& c, const char* data, size_t n)
+{
+    const std::string who = "lobby " + std::to_string(c.id);
+    if (!c.shaken) {
+        // The client's eight-byte handshake comes first; the server answers with its own.
+        c.handshake.append(data, n);
+        if (c.handshake.size() < 8)
+            return;
+        if (c.handshake.compare(0, 4, "xhdl") != 0) {
+            Close(c, "no handshake: not the platform stream");
+            return;
+        }
+        m_log.Line(who + " <- handshake mode=" + std::to_string(uint8_t(c.handshake[4])) +
+                   " send=" + std::to_string(uint8_t(c.handshake[5])) + " recv=" + std::to_string(uint8_t(c.handshake[6])));
+        const std::vector<uint8_t> ours = wire::Handshake(kLobbyMode, kLobbyCoding, kLobbyCoding);
+        Send(c, std::string(ours.begin(), ours.end()));
+        c.shaken = true;
+        const std::string rest = c.handshake.substr(8);
+        c.decoder.Feed(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+    } else {
+        c.decoder.Feed(reinterpret_cast<const uint8_t*>(data), n);
+    }
+    wire::Packet packet;
+    while (!c.closed && c.decoder.Next(packet)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%04X", packet.opcode);
+        const LobbyOutcome outcome = AnswerLobby(m_scenario, packet.opcode, packet.body);
+        m_log.Line(who + " <- " + code + " " + outcome.name + (outcome.fields.empty() ? "" : " " + outcome.fields) +
+                   (outcome.malformed ? " (malformed, unanswered)" : ""));
+        for (const LobbyReply& reply : outcome.replies) {
+            std::snprintf(code, sizeof code, "0x%04X", reply.opcode);
+            m_log.Line(who + " -> " + code);
+            const std::vector<uint8_t> coded = c.encoder.Encode(wire::Frames(reply.opcode, reply.body));
+            Send(c, std::string(coded.begin(), coded.end()));
+        }
+    }
+    if (c.decoder.Broken())
+        Close(c, "the stream does not decode");
+    else if (c.decoder.PendingPlain() > kMaxInput)
+        Close(c, "too much input waiting");
+}
+
+} // namespace localserver

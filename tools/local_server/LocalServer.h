@@ -1,0 +1,66 @@
+#pragma once
+// The local server: the HTTP services and the lobby on the loopback interface, answered from
+// a scenario. One thread polls every socket. Bounded: at most kMaxClients connections at once
+// (more are closed at once), kMaxInput bytes waiting per connection, and a run time after
+// which it stops by itself.
+#include "HttpAnswers.h"
+#include "Scenario.h"
+#include "ServerLog.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace localserver {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1"; // must lie in 127.0.0.0/8
+    uint16_t httpPort = 0;          // 0: any free port
+    uint16_t lobbyPort = 0;
+    unsigned seconds = 3600;        // stops by itself after this long
+};
+
+class LocalServer {
+public:
+    static constexpr size_t kMaxClients = 16;
+    static constexpr size_t kMaxInput = 1 << 20;
+
+    LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log);
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    // Binds both listeners; false with the reason (an address outside 127.0.0.0/8, a port in use).
+    bool Open(std::string& error);
+    const ServerAddress& Address() const { return m_address; }
+
+    // Serves until `stop` is set or the run time is over.
+    void Run(const std::atomic<bool>& stop);
+
+    struct Connection;
+
+private:
+    void Accept(int listener, bool lobby);
+    void Serve(Connection& c);
+    void ServeHttp(Connection& c);
+    void ServeLobby(Connection& c, const char* data, size_t n);
+    void Send(Connection& c, const std::string& bytes);
+    void Close(Connection& c, const char* why);
+
+    ServerOptions m_options;
+    const Scenario& m_scenario;
+    ServerLog& m_log;
+    ServerAddress m_address;
+    int m_httpListener = -1;
+    int m_lobbyListener = -1;
+    unsigned m_nextId = 1;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+};
+
+// True for a dotted address inside 127.0.0.0/8.
+bool IsLoopbackAddress(const std::string& host);
+
+} // namespace localserver

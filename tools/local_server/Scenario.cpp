@@ -1,0 +1,106 @@
+#include "Scenario.h"
+
+#include "base/thread/Logger.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace localserver {
+
+namespace {
+
+// The defaults: a local region, one lobby, and a player who is let in at once.
+const std::pair<const char*, const char*> kScenarioDefaults[] = {
+    {"discovery.result", "1"},
+    {"discovery.message", ""},
+    {"discovery.dbserver", "local"},
+    {"discovery.new_version", ""},
+    {"region.code", "local"},
+    {"region.name", "Local reef"},
+    {"region.language", "en"},
+    {"region.db", "local"},
+    {"region.status", "1"},
+    {"lobby.register_result", "0"},
+    {"lobby.login_result", "0"},
+    {"lobby.challenge", "local-challenge"},
+    {"lobby.user_id", "10001"},
+    {"lobby.secret", "local-secret"},
+    {"lobby.account", "diver"},
+    {"lobby.nickname", "Diver"},
+    {"lobby.portrait", "p/10001.png"},
+    {"lobby.device_sn", "LOCAL-SN-1"},
+    {"lobby.login_value", "7"},
+    {"lobby.logout_result", "0"},
+};
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+Scenario::Scenario()
+{
+    for (const auto& [key, value] : kScenarioDefaults)
+        m_values[key] = value;
+}
+
+bool Scenario::SetLine(const std::string& raw, std::string& error)
+{
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#')
+        return true;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        error = "not \"key = value\": " + line;
+        return false;
+    }
+    const std::string key = Trim(line.substr(0, eq));
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        error = "unknown key: " + key;
+        return false;
+    }
+    it->second = Trim(line.substr(eq + 1));
+    return true;
+}
+
+bool Scenario::LoadFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.size() > 4096 || !SetLine(line, error)) {
+            error = path + ":" + std::to_string(number) + ": " + (error.empty() ? "line too long" : error);
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::string& Scenario::Text(const std::string& key) const
+{
+    static const std::string none;
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        LOG_E("scenario: no key %s", key.c_str());
+        return none;
+    }
+    return it->second;
+}
+
+int64_t Scenario::Number(const std::string& key) const
+{
+    return std::strtoll(Text(key).c_str(), nullptr, 10);
+}
+
+} // namespace localserver

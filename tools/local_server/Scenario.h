@@ -1,0 +1,30 @@
+#pragma once
+// What the local server answers: one value per key, each with a readable default. A scenario
+// file ("key = value" lines, "#" comments) overrides some of them.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace localserver {
+
+class Scenario {
+public:
+    Scenario();
+
+    // Reads a scenario file over the defaults; false (with the reason in `error`) for a line
+    // that is not "key = value", an unknown key or a file that cannot be read.
+    bool LoadFile(const std::string& path, std::string& error);
+    // One "key = value" line (comments and blank lines are accepted and ignored).
+    bool SetLine(const std::string& line, std::string& error);
+
+    const std::string& Text(const std::string& key) const;
+    int64_t Number(const std::string& key) const;
+
+    // Every key and its value, in key order.
+    const std::map<std::string, std::string>& Values() const { return m_values; }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+} // namespace localserver

@@ -1,0 +1,19 @@
+#pragma once
+// The local server's log: every request and packet it receives and what it sent back, one
+// line each, to a file (flushed per line, for the tests that read it) and to the console.
+#include <fstream>
+#include <string>
+
+namespace localserver {
+
+class ServerLog {
+public:
+    // An empty path logs to the console only; false when the file cannot be made.
+    bool Open(const std::string& path);
+    void Line(const std::string& line);
+
+private:
+    std::ofstream m_file;
+};
+
+} // namespace localserver

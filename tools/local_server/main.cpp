@@ -1,0 +1,97 @@
+// reef_server: the local server for the demo run and the end-to-end tests.
+//   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--scenario FILE] [--log FILE]
+//               [--seconds N]
+// Prints "ready http=HOST:PORT lobby=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
+#include "LocalServer.h"
+
+#include "base/thread/Logger.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<bool> s_serverStop{false};
+
+void StopServer(int)
+{
+    s_serverStop.store(true);
+}
+
+bool ReadPort(const char* text, uint16_t& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < 0 || v > 65535)
+        return false;
+    out = uint16_t(v);
+    return true;
+}
+
+const char kServerUsage[] =
+    "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--scenario FILE] [--log FILE]\n"
+    "                   [--seconds N]\n"
+    "  Serves lobby discovery and the region list over HTTP and the lobby session on the loopback\n"
+    "  interface, answering from the scenario file (defaults otherwise); logs every request and packet.";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    localserver::ServerOptions options;
+    std::string scenarioPath, logPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = value != nullptr;
+        if (arg == "--help") {
+            LOG_N("%s", kServerUsage);
+            return 0;
+        } else if (arg == "--host" && ok) {
+            options.host = value;
+        } else if (arg == "--http-port" && ok) {
+            ok = ReadPort(value, options.httpPort);
+        } else if (arg == "--lobby-port" && ok) {
+            ok = ReadPort(value, options.lobbyPort);
+        } else if (arg == "--scenario" && ok) {
+            scenarioPath = value;
+        } else if (arg == "--log" && ok) {
+            logPath = value;
+        } else if (arg == "--seconds" && ok) {
+            options.seconds = unsigned(std::strtoul(value, nullptr, 10));
+            ok = options.seconds > 0;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            LOG_E("bad argument %s\n%s", arg.c_str(), kServerUsage);
+            return 2;
+        }
+        ++i;
+    }
+    localserver::Scenario scenario;
+    std::string error;
+    if (!scenarioPath.empty() && !scenario.LoadFile(scenarioPath, error)) {
+        LOG_E("scenario: %s", error.c_str());
+        return 2;
+    }
+    localserver::ServerLog log;
+    if (!log.Open(logPath)) {
+        LOG_E("cannot write the log %s", logPath.c_str());
+        return 1;
+    }
+    std::signal(SIGTERM, &StopServer);
+    std::signal(SIGINT, &StopServer);
+    std::signal(SIGPIPE, SIG_IGN);
+    localserver::LocalServer server(options, scenario, log);
+    if (!server.Open(error)) {
+        LOG_E("reef_server: %s", error.c_str());
+        log.Line("failed: " + error);
+        return 1;
+    }
+    server.Run(s_serverStop);
+    return 0;
+}
