@@ -18,30 +18,10 @@ public:
 
     FieldLog& Str(const char* name) { return Text(name, m_reader.Str(m_text)); }
     FieldLog& UserId(const char* name) { return Text(name, m_reader.UserId(m_text)); }
-    FieldLog& U8(const char* name)
-    {
-        uint8_t v = 0;
-        const bool ok = m_reader.U8(v);
-        return Number(name, ok, v);
-    }
-    FieldLog& U32(const char* name)
-    {
-        uint32_t v = 0;
-        const bool ok = m_reader.U32(v);
-        return Number(name, ok, v);
-    }
-    FieldLog& I32(const char* name)
-    {
-        int32_t v = 0;
-        const bool ok = m_reader.I32(v);
-        return Number(name, ok, v);
-    }
-    FieldLog& I64(const char* name)
-    {
-        int64_t v = 0;
-        const bool ok = m_reader.I64(v);
-        return Number(name, ok, v);
-    }
+    FieldLog& U8(const char* name) { return Read<uint8_t>(name, &LobbyBodyReader::U8); }
+    FieldLog& U32(const char* name) { return Read<uint32_t>(name, &LobbyBodyReader::U32); }
+    FieldLog& I32(const char* name) { return Read<int32_t>(name, &LobbyBodyReader::I32); }
+    FieldLog& I64(const char* name) { return Read<int64_t>(name, &LobbyBodyReader::I64); }
     bool Ok() const { return m_ok; }
     const std::string& Fields() const { return m_fields; }
     // The last text read.
@@ -56,9 +36,10 @@ private:
         return *this;
     }
     template <class T>
-    FieldLog& Number(const char* name, bool ok, T v)
+    FieldLog& Read(const char* name, bool (LobbyBodyReader::*read)(T&))
     {
-        if (Step(ok))
+        T v = 0;
+        if (Step((m_reader.*read)(v)))
             Append(name, std::to_string(v));
         return *this;
     }
