@@ -27,8 +27,9 @@ EndToEndRun::EndToEndRun()
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");
-    kit::DataFiles files = kit::BuildDataFiles();
-    m_ok = kit::AddProjectData(ProjectDir() + "/data", files) && kit::WriteDataDir(files, m_dataDir);
+    kit::DataFiles project;
+    m_ok = kit::AddProjectData(ProjectDir() + "/data", project) &&
+           kit::WriteDataDir(kit::BuildDataFiles(project), m_dataDir);
 }
 
 EndToEndRun::~EndToEndRun()

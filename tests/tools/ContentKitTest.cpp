@@ -17,10 +17,12 @@ TEST(ContentKitTest, WritingTwiceGivesIdenticalBytes)
     testkit::TempDir dir;
     const std::string source = std::string(std::getenv("REEF_SOURCE_DIR")) + "/data";
     for (const char* out : {"a", "b"}) {
-        kit::DataFiles files = kit::BuildDataFiles();
-        ASSERT_TRUE(kit::AddProjectData(source, files));
-        ASSERT_TRUE(kit::WriteDataDir(files, dir.file(out)));
+        kit::DataFiles project;
+        ASSERT_TRUE(kit::AddProjectData(source, project));
+        ASSERT_TRUE(kit::WriteDataDir(kit::BuildDataFiles(project), dir.file(out)));
     }
+    kit::DataFiles project;
+    kit::AddProjectData(source, project);
     size_t compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("a"))) {
         if (!entry.is_regular_file())
@@ -30,23 +32,23 @@ TEST(ContentKitTest, WritingTwiceGivesIdenticalBytes)
             << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, kit::BuildDataFiles().size() + [&] {
-        kit::DataFiles project;
-        kit::AddProjectData(source, project);
-        return project.size();
-    }());
+    EXPECT_EQ(compared, kit::BuildDataFiles(project).size());
 }
 
 TEST(ContentKitTest, HoldsTheFilesTheStartUpOpens)
 {
-    std::set<std::string> paths;
+    std::set<std::string> packs, resources;
     for (const kit::DataFile& f : kit::BuildDataFiles()) {
-        EXPECT_TRUE(paths.insert(f.path).second) << "written twice: " << f.path;
+        EXPECT_TRUE(packs.insert(f.path).second) << "written twice: " << f.path;
         EXPECT_FALSE(f.bytes.empty()) << f.path;
     }
-    for (const char* path : {"ui/LGM.swf", "ui/IGM.swf", "ui/CGM.swf", "ui/WGM.swf", "ui/loading.swf", "res.bin",
-                             "tex.bin", "misc.bin", "snd.bin", "strings/EN.bar", "strings/VIE.bar"})
-        EXPECT_EQ(paths.count(path), 1u) << path;
+    for (const char* path : {"res.bin", "tex.bin", "misc.bin", "snd.bin"})
+        EXPECT_EQ(packs.count(path), 1u) << path;
+    for (const kit::DataFile& f : kit::ResourcePackFiles())
+        EXPECT_TRUE(resources.insert(f.path).second) << "written twice: " << f.path;
+    for (const char* path : {"ui/LGM.swf", "ui/IGM.swf", "ui/CGM.swf", "ui/WGM.swf", "ui/loading.swf",
+                             "strings/EN.bar", "strings/VIE.bar"})
+        EXPECT_EQ(resources.count(path), 1u) << path;
 }
 
 TEST(ContentKitTest, AMissingProjectDataDirectoryFails)

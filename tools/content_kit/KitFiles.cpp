@@ -9,12 +9,21 @@
 
 namespace kit {
 
-DataFiles BuildDataFiles()
+DataFiles ResourcePackFiles()
 {
     DataFiles files;
     AddMovies(files);
     AddStrings(files);
-    AddPacks(files);
+    return files;
+}
+
+DataFiles BuildDataFiles(const DataFiles& project)
+{
+    DataFiles resources = ResourcePackFiles();
+    resources.insert(resources.end(), project.begin(), project.end());
+    DataFiles files;
+    AddPacks(resources, files);
+    files.insert(files.end(), project.begin(), project.end());
     return files;
 }
 

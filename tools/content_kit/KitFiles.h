@@ -16,10 +16,15 @@ typedef std::vector<DataFile> DataFiles;
 // Each part of the kit adds its files; one function per kind keeps each easy to extend.
 void AddMovies(DataFiles& out);
 void AddStrings(DataFiles& out);
-void AddPacks(DataFiles& out);
+// The packs; "res.bin" holds `resources` (once it has files the client reads from packs only).
+void AddPacks(const DataFiles& resources, DataFiles& out);
 
-// Every file the kit makes, in a fixed order.
-DataFiles BuildDataFiles();
+// What "res.bin" holds: the menu movies and the language packs.
+DataFiles ResourcePackFiles();
+
+// Every file the kit makes, in a fixed order: the packs, with `project` (the project's own
+// resources, see AddProjectData) inside "res.bin" and beside it.
+DataFiles BuildDataFiles(const DataFiles& project = {});
 
 // The project's own resources (effect databases, shader programs) below `projectData`, so that
 // the data directory also serves as the client's resource directory; false (logged) when the

@@ -1,5 +1,6 @@
 // The resource packs the start-up opens. Each pack is one table of entries; a feature that
-// reads a file from a pack adds it to its pack here.
+// reads a file from a pack adds it to its pack here. Once "res.bin" has files the client reads
+// from the packs only, so it also carries the movies, the language packs and the project data.
 #include "KitFiles.h"
 
 #include "authoring/PackWriter.h"
@@ -31,12 +32,15 @@ std::vector<PackFile> Packs()
 
 } // namespace
 
-void AddPacks(DataFiles& out)
+void AddPacks(const DataFiles& resources, DataFiles& out)
 {
     for (const PackFile& p : Packs()) {
         authoring::PackWriter pack;
         for (const auto& [name, bytes] : p.entries)
             pack.add(name, bytes, authoring::PackMethod::Deflate);
+        if (std::string(p.pack) == "res.bin")
+            for (const DataFile& f : resources)
+                pack.add(f.path, f.bytes, authoring::PackMethod::Deflate);
         out.push_back({p.pack, pack.build()});
     }
 }

@@ -17,8 +17,11 @@ int main(int argc, char** argv)
         LOG_N("usage: reef_kit DIR  (writes the content kit's data directory below DIR)");
         return argc == 2 ? 0 : 2;
     }
-    kit::DataFiles files = kit::BuildDataFiles();
-    if (!kit::AddProjectData(REEF_PROJECT_DATA, files) || !kit::WriteDataDir(files, argv[1]))
+    kit::DataFiles project;
+    if (!kit::AddProjectData(REEF_PROJECT_DATA, project))
+        return 1;
+    const kit::DataFiles files = kit::BuildDataFiles(project);
+    if (!kit::WriteDataDir(files, argv[1]))
         return 1;
     LOG_N("content kit: %zu files written below %s", files.size(), argv[1]);
     return 0;
