@@ -11,6 +11,9 @@
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
+#include "Game/app/MenuStandins.h"
+#include "Game/menu/IGM.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,6 +57,12 @@ protected:
         Drop<UIWaitMgr>();
         Drop<Aquarium>();
         Drop<WaitingRoomViewModel>();
+        // The match state the map load started made the match's menus and loading screen.
+        if (IGM* igm = IGM::s_instance.get()) {
+            igm->Release();
+            Drop<IGM>();
+        }
+        Drop<STOREM>();
         delete game;
     }
     template <class T>

@@ -112,7 +112,7 @@ void CGameSession::OnTeamMatching(uint32_t)
     if (!waiting)
         return;
     if (Game* game = Game::getInstance())
-        game->m_forMatching = true;
+        game->SetMatchState(true);
     waiting->EnterState(2);
     waiting->Show(true);
     if (auto* modes = LobbyDlg<DlgNewGameMode>(38); modes && modes->IsShow())

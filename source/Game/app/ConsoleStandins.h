@@ -16,6 +16,11 @@ public:
     // Deletes every unit but the local player's fish.
     static void DeleteAllObjects();
     static std::map<uint64_t, Unit*> s_units;
+    // Makes the drawn-object manager the registry's client.
+    static void AddClient();
+    static void Update(int dt);
+    // The registry calls are recorded in ObjectMgr's registry log.
+    static void ClearAllObjects();
 };
 
 extern bool g_use_default_server;

@@ -65,7 +65,6 @@ REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
 REEF_PLACEHOLDER_DLG(DlgCreatRoom)
-REEF_PLACEHOLDER_DLG(DlgRecharge)
 REEF_PLACEHOLDER_DLG(DlgTask)
 REEF_PLACEHOLDER_DLG(DlgLottery)
 REEF_PLACEHOLDER_DLG(DlgGallery)
@@ -92,6 +91,22 @@ REEF_PLACEHOLDER_DLG(DlgRankHomepage)
 REEF_PLACEHOLDER_DLG(DlgRankHonor)
 REEF_PLACEHOLDER_DLG(DlgGameLevel)
 REEF_PLACEHOLDER_DLG(DlgNewCompetition)
+
+// The lobby's recharge dialog (slot 42): told to reload its tiers after a resume.
+class DlgRecharge : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetNeedRefresh(bool refresh) { m_bNeedRefresh = refresh; }
+    bool m_bNeedRefresh = false;
+};
+
+// The overlay's top tip line (slot 10): clearing a message of a type.
+class DlgTopTipMsg : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ClearMsg(int type) { m_cleared.push_back(type); }
+    std::vector<int> m_cleared;
+};
 
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
@@ -149,6 +164,8 @@ public:
     int m_state = 0;
     int m_refreshes = 0;
     bool m_canAcceptInvite = true;
+    // Reached from a match.
+    bool m_bAfterMatch = false;
     std::vector<std::string> m_calls;
     static inline int s_failedSeatChanges = 0;
 };

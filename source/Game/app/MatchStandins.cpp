@@ -8,3 +8,4 @@ MatchUnit* MatchActors::s_focusedUnit = nullptr;
 MatchUnit* MatchActors::s_focusedHero = nullptr;
 bool MatchActors::s_observer = false;
 float MatchActors::s_markerScale = 0;
+PlayGround* PlayGround::s_current = nullptr;

@@ -14,6 +14,9 @@ public:
     bool IsLevel5MarkerActive() const { return m_level5Marker; }
     void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
     void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
+    // The special item's cool-down animation, 0..1.
+    void SetSpecialItemAnimFrame(float frame) { m_specialItemAnimFrame = frame; }
+    float m_specialItemAnimFrame = 0;
 
     bool m_level5Marker = false;
     eng::core::vector3d<float> m_level5TimerPos;
@@ -35,6 +38,8 @@ public:
         m_padCursor = cursor;
     }
     void ShowTouchStick(bool show, bool) { ShowNotEffect(show); }
+    void ResetTouchStick() { m_touchIndex = -1; ++m_resets; }
+    int m_resets = 0;
 
     // Where the stick was last centred under a finger.
     static float s_touchStickCenterX;
@@ -72,6 +77,16 @@ struct MatchUnit {
     // Whether the player's fish takes control input (the message box turns it off while shown).
     bool control = true;
     void SetControl(bool on) { control = on; }
+};
+
+// Stands for the arena of a match (none until the actors exist): over, paused by the server.
+class PlayGround {
+public:
+    void Render() { ++m_renders; }
+    static PlayGround* s_current;
+    bool m_bMatchOver = false;
+    bool m_bPausedByServer = false;
+    int m_renders = 0;
 };
 
 // Stands for the match's actors and scene: all null until a match exists.

@@ -5,6 +5,7 @@
 #include "base/network/NetPacket.h"
 
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Logger.h"
@@ -41,6 +42,43 @@ std::vector<int> SfxUI::TakePlayed()
     std::vector<int> played;
     played.swap(s_played);
     return played;
+}
+
+void UIWaitMgr::CancelWait(const void* owner)
+{
+    for (auto it = m_waits.begin(); it != m_waits.end();)
+        it = it->second.owner == owner ? m_waits.erase(it) : std::next(it);
+}
+
+UINetCheck::~UINetCheck()
+{
+    delete m_pCallback;
+}
+
+void UINetCheck::CheckNetWork(int*, CallbackFuncBase* callback, bool, bool)
+{
+    ++m_checks;
+    delete m_pCallback;
+    m_pCallback = callback;
+}
+
+void UINetCheck::Finish(int result)
+{
+    CallbackFuncBase* callback = m_pCallback;
+    m_pCallback = nullptr;
+    if (callback)
+        callback->Execute(&result);
+    delete callback;
+}
+
+void InitStoreMemberOnIPhone()
+{
+    LOG_I("store set up");
+}
+
+void ReleaseStoreMemberOnIPhone()
+{
+    LOG_I("store released");
 }
 
 void GamepadMgr::RemoveCtlFromCtls(Ctl ctl)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CallbackFuncBase;
 class DlgBase;
 struct _UserId;
 namespace vkrn {
@@ -32,6 +33,8 @@ public:
     static void Play2DSfx(UI_SOUND_INDEX index, fplayer::character* ch, unsigned long long delay);
     // The sounds played since the last call, oldest first (game thread).
     static std::vector<int> TakePlayed();
+    // Forgets the sounds waiting to be played.
+    static void ClearSoundPlaylist() { TakePlayed(); }
 };
 
 // Stands for the server-wait indicator: the waits by id, each with its deadline (0: none)
@@ -42,6 +45,8 @@ public:
         uint32_t deadline = 0;
         bool indicator = false;
         std::function<void()> onTimeout;
+        // Who started the wait (null: nobody in particular).
+        const void* owner = nullptr;
     };
     void Begin(int id) { m_waits[id]; }
     bool IsWaiting() const { return !m_waits.empty(); }
@@ -50,12 +55,40 @@ public:
     void TerminateAll(bool) { CancelAll(); }
     void StartWait(int id, unsigned timeoutMs, bool indicator, std::function<void()> onTimeout);
     void CancelWait(int id) { m_waits.erase(id); }
+    // Ends the waits an owner started.
+    void CancelWait(const void* owner);
+    // The application left the foreground (interrupted) and came back.
+    void InterruptAll() { m_bInterrupted = true; }
+    void ResumeAll() { m_bInterrupted = false; }
+    void RenderWait() {}
+    bool m_bInterrupted = false;
     void CancelAll() { m_waits.clear(); }
     // Ends the waits whose time passed (monotonic ms) and runs their time-outs.
     void Update(uint32_t now);
 
     std::map<int, Wait> m_waits;
 };
+
+// Stands for the network check: takes over the callback it is handed and keeps it until the
+// check ends (Finish hands it the result, 3 when the network is fine).
+class UINetCheck : public Singleton<UINetCheck> {
+public:
+    ~UINetCheck() override;
+    void CheckNetWork(int*, CallbackFuncBase* callback, bool, bool);
+    void Finish(int result);
+    int m_checks = 0;
+    CallbackFuncBase* m_pCallback = nullptr;
+};
+
+// Stands for the in-app purchase facade: counts its updates.
+class CStoreFacade {
+public:
+    void update() { ++m_updates; }
+    int m_updates = 0;
+};
+// The store's platform objects (made and released on the UI thread).
+void InitStoreMemberOnIPhone();
+void ReleaseStoreMemberOnIPhone();
 
 // Stands for the game-controller manager: the open dialogs (most recent last), the control
 // set and the focused control. Handing controls over keeps nothing, as in the real one.
@@ -66,6 +99,8 @@ public:
     void settleNeighOfCtls(bool) { ++m_settleCount; }
     void RemoveCtlFromCtls(Ctl ctl);
     void AddCtlToCtls(std::vector<Ctl>&) {}
+    void Update(int) {}
+    void Render() {}
     // The ancestors of ctl below the dialog's clip include the parent of scroll.
     bool IsCtlInScroll(fplayer::character* ctl, fplayer::character* scroll, DlgBase* dlg);
     void RemoveOpenDlg(DlgBase* dlg);
@@ -101,7 +136,14 @@ public:
     bool IsDrawFocusMask() const { return m_drawFocusMask; }
     // Forgets the response characters that lie in the dialog's clip.
     void ClearResponseCh(DlgBase* dlg);
-    void Finish(bool) { ++m_finishCount; }
+    void Finish(bool) { ++m_finishCount; m_finished = true; }
+    // A tutorial is shown, and whether it has ended; the element of its current step.
+    bool IsShow() const { return m_shown; }
+    bool IsFinished() const { return m_finished; }
+    int GetCurElementId() const { return m_curElementId; }
+    bool IsTuitionMode() const { return m_tuitionMode; }
+    void Reset() { ++m_resetCount; }
+    void Update(int) {}
 
     // The tutorial script parser's record of the last click.
     static fplayer::character* s_lastClicked;
@@ -113,6 +155,11 @@ public:
     int m_type = 0;
     int m_nextCount = 0;
     int m_finishCount = 0;
+    bool m_shown = false;
+    bool m_finished = false;
+    int m_curElementId = 0;
+    bool m_tuitionMode = false;
+    int m_resetCount = 0;
     std::vector<fplayer::character*> m_responseChs;
 
 private:
@@ -133,7 +180,10 @@ class Aquarium : public Singleton<Aquarium> {
 public:
     ~Aquarium() override;
     int GetSelectTargetIndex() const { return m_selectTargetIndex; }
-    void FishSwimBack() {}
+    void FishSwimBack() { ++m_swimBacks; }
+    void Init() { ++m_inits; }
+    void Reset() { ++m_resets; }
+    void Update(int) {}
     // Replaces the fish with the record's; false (fish kept as read so far) for a cut record.
     bool InitAquariumFromCreatePacket(INetPacket& p);
     void InitAquarium() { ++m_inits; }
@@ -150,6 +200,8 @@ public:
     unsigned long long m_selected = 0;
     bool m_visiting = false;
     int m_inits = 0;
+    int m_swimBacks = 0;
+    int m_resets = 0;
 };
 
 // Stands for the outside channel's login (release region "tw" only): null until one exists.

@@ -16,14 +16,15 @@ class WGM : public BaseMenu, public Singleton<WGM> {
 public:
     void Init(unsigned) override { g_bShowWorldView = false; }
 };
-// The store menu manager.
+// The loading screen's menu manager (STOREM, "ui/loading.swf"): made when a match starts
+// loading, destroyed when play starts.
 class STOREM : public BaseMenu, public Singleton<STOREM> {};
 // The common menu manager. AddFriend (the player card of a user at a screen rectangle) only
 // records what it is asked to open.
 class CGM : public BaseMenu, public Singleton<CGM> {
 public:
     // The slots others look into.
-    enum { DLG_CHAT_TEXT = 1, DLG_CHAT_CONTROL = 2, DLG_FRIEND_LIST = 3, DLG_MSGBOX = 4 };
+    enum { DLG_CHAT_TEXT = 1, DLG_CHAT_CONTROL = 2, DLG_FRIEND_LIST = 3, DLG_MSGBOX = 4, DLG_TOP_TIP = 10 };
     struct FriendCard {
         eng::core::rect<int> at;
         std::string user;
@@ -36,6 +37,10 @@ public:
 
     // The overlay is drawn over every screen while it exists.
     bool IsShow() const { return m_bShow; }
+    // The chat icon (kept hidden while the account reloads).
+    void ShowChatIcon() {}
+    // Closes every overlay dialog but keep (all with null).
+    void CloseAllDlg(DlgBase* keep) override;
 
     void RefreshFriendList() { ++m_friendListRefreshes; }
     // A chat line: recorded as "type channel receiver text".

@@ -17,6 +17,8 @@ bool ObjectMgr::s_hideAll = false;
 bool ObjectMgr::s_exists = false;
 std::map<uint64_t, SubstanceObject*> ObjectMgr::s_sceneObjects;
 std::map<uint64_t, SubstanceObject*> ObjectMgr::s_objects;
+uint64_t ObjectMgr::s_heroGuid = 0;
+std::vector<std::string> ObjectMgr::s_registryLog;
 
 namespace {
 SubstanceObject* Lookup(const std::map<uint64_t, SubstanceObject*>& objects, uint64_t guid)

@@ -181,4 +181,14 @@ public:
     static bool s_exists;
     static std::map<uint64_t, SubstanceObject*> s_sceneObjects;
     static std::map<uint64_t, SubstanceObject*> s_objects;
+
+    // The hero's object id the match was entered with.
+    static uint64_t s_heroGuid;
+    static void Update(int) {}
+    static void Render() {}
+    static void RenderShadow() {}
+    static void RemoveAllUnits() { s_registryLog.push_back("ObjectMgr::RemoveAllUnits"); }
+    static void RefreshAllUnitsName() {}
+    // The registry calls in order (tests look at it).
+    static std::vector<std::string> s_registryLog;
 };

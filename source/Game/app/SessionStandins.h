@@ -33,8 +33,13 @@ public:
     int Key(int step) const { return static_cast<int>(reinterpret_cast<uintptr_t>(this) & 0x3FFFFFFF) + step; }
     void Show(const std::string& message) { m_shown.push_back(message); }
     void LoginOverTime() { Show("LoginOverTime"); }
+    // An interrupt code replayed after a match's loading, and a lost network.
+    void SetState(int code) { m_states.push_back(code); }
+    void NotHasNetwork() { ++m_noNetworkCount; }
 
     std::vector<std::string> m_shown;
+    std::vector<int> m_states;
+    int m_noNetworkCount = 0;
 };
 
 // Stands for the lobby's data holder of games, teams and matching: it keeps the current game
@@ -43,6 +48,8 @@ class DataFromServer : public Singleton<DataFromServer> {
 public:
     bool IsInCurTeam(const _UserId& id) const;
     void Note(const std::string& call) { m_calls.push_back(call); }
+    void ClearAllTeams() { Note("ClearAllTeams"); }
+    void ClearTeamsForReturnRoom() { Note("ClearTeamsForReturnRoom"); }
 
     GameInfo m_curGame;
     std::vector<_UserId> m_team;

@@ -3,6 +3,7 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/GameThread.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"
 #include "base/thread/Logger.h"
 #include "Game/app/UiDispatcher.h"

@@ -153,6 +153,8 @@ public:
     bool IsWindowPending() const { return m_windowPending; }
     uint32_t GetWindowId() const { return m_windowId; }
     eng::video::IVideoDriver* GetDriver() const { return m_driver; }
+    // Objects of tiles that left the window, kept for reuse.
+    EntityPool* GetEntityPool() const { return m_entityPool.get(); }
     // Wraps v into [min, max) when the range is proper.
     static int WrapInto(int v, int min, int max);
 

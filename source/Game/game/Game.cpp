@@ -1,0 +1,409 @@
+#include "Game/game/Game.h"
+
+#include "Common/profile/Profile.h"
+#include "Common/profile/SmootherManager.h"
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/app/ChatStandins.h"
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/DeviceInfo.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/app/ShellServices.h"
+#include "Game/app/Standins.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/CCustomColladaFactory.h"
+#include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
+#include "Game/engine/3d/WeatherSystem.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/TTFMgr.h"
+#include "Game/engine/event/CEventManager.h"
+#include "Game/engine_ext/CResFileCache.h"
+#include "Game/game/CGamePhysics.h"
+#include "Game/game/EventableObject/EventableObject.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
+#include "Game/menu/TextParserImpl.h"
+#include "Game/strings/StringManager.h"
+#include "base/config/Config.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "eng/IDevice.h"
+#include "eng/video/IVideoDriver.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+float camDist = 0;
+float camAngle = 0;
+float _camDistDefault = 0;
+float _camDistScaleUnit = 0;
+float _camDistDefaultIpad = 0;
+float _camDistScaleUnitIpad = 0;
+float _camSpringFactor = 0;
+std::map<uint32_t, float> _camAngleModeMap;
+std::map<uint32_t, float> _camDistanceModeMap;
+
+int Game::m_frameTime = 0;
+uint32_t (*Game::s_clock)() = &System::CurrentTimeMillis;
+bool Game::m_bShowInterface = true;
+bool Game::s_enable_fps = false;
+bool Game::s_enable_net_lag = false;
+bool Game::s_enable_gps = false;
+bool Game::m_bDisableObjPhy = false;
+FileItemMap Game::m_fileItemMap[2];
+
+const char* const Game::s_optionKeys[OPTION_COUNT] = {"AutoAdjustHCamera", "AutoAdjustVCamera", "ScreenRotate",
+                                                      "DisplayLootMessage", "ReverseY", "DisplayGuildNames",
+                                                      "DisplayPingMessage"};
+const bool Game::s_optionDefaults[OPTION_COUNT] = {false, false, false, true, false, true, false};
+
+namespace {
+// The map pack the world files come from, held for the whole run.
+CPackPatchReader* s_mapPackReader = nullptr;
+
+// Takes the registered instance, clears the slot and deletes it.
+template <class T>
+void DestroySingletonOf()
+{
+    if (T* instance = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete instance;
+    }
+}
+
+float ClampCameraAngle(float angle)
+{
+    return std::min(89.0f, std::max(0.0f, angle));
+}
+
+// "mode,value,mode,value,...": a last item without a partner is ignored.
+void ReadCameraModeList(const char* key, std::map<uint32_t, float>& out, bool angles)
+{
+    const std::string list = Config::instance()->GetString("cam", key, "").c_str();
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = list.find(',', start);
+        const size_t end = comma == std::string::npos ? list.size() : comma;
+        items.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    if (list.empty())
+        items.clear();
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        const float value = (float)std::atoi(items[i + 1].c_str());
+        out[(uint32_t)std::atoi(items[i].c_str())] = angles ? ClampCameraAngle(value) : value;
+    }
+}
+} // namespace
+
+void Game::SetClockForTesting(uint32_t (*clock)())
+{
+    s_clock = clock ? clock : &System::CurrentTimeMillis;
+}
+
+Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display)
+{
+    clearAll();
+}
+
+bool Game::IsHaveInstance()
+{
+    return Singleton<Game>::s_instance.get() != nullptr;
+}
+
+Game* Game::getInstance()
+{
+    return Singleton<Game>::s_instance.get();
+}
+
+void Game::clearAll()
+{
+    m_pSceneMgr = nullptr;
+    m_pStateMachine = nullptr;
+    m_pStore = nullptr;
+    m_pWeather = nullptr;
+    m_pIGM = nullptr;
+    m_pLGM = nullptr;
+    m_bResumePending = false;
+    m_bChangeMap = false;
+    m_bKeyboardChanged = false;
+    m_keyboardHeight = 0;
+    m_bIdleLoggedOut = false;
+    m_bReturnToRoom = m_bStayInRoom = m_bLogout = m_bLogoutCharacter = false;
+    m_curMapId = 0;
+    m_nextMapId = 0;
+    m_worldFile[0] = 0;
+    m_startPos = eng::core::vector3d<float>(0, 0, 0);
+    m_lastFrameClock = (int)Now();
+    m_updateCount = 0;
+    m_renderCount = 0;
+    System::SRand();
+    m_bShowInterface = true;
+    ResetAuraStatus();
+    g_vecInterruptState.clear();
+    RequestQuit(false);
+}
+
+void Game::ResetAuraStatus() {}
+
+void Game::ResetSpecialTurnParam()
+{
+    g_bToShopMenuDirectly = false;
+    g_bToGameHallDirectly = false;
+}
+
+void Game::ResetInGameData()
+{
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendReqListCharacter();
+}
+
+void Game::RestartSubstate()
+{
+    m_worldLoadPending = true;
+    m_nextMapId = m_curMapId;
+    m_worldFile[0] = 0;
+    if (!m_worldName.empty())
+        std::snprintf(m_worldFile, sizeof(m_worldFile), "world/%s.wld", m_worldName.c_str());
+    GameState* state = m_pStateMachine ? m_pStateMachine->GetCurrentState() : nullptr;
+    if (auto* match = dynamic_cast<GS_GamePlay*>(state))
+        match->SetSubstate(GS_GamePlay::SUB_START);
+}
+
+int Game::GetGameModeID()
+{
+    // Reading a missing attribute 2 adds it as the integer 0.
+    const RoomAttributeValue& mode = m_gameInfo.m_attrs[2];
+    return mode.m_type != 0 ? mode.m_int : 0;
+}
+
+void Game::DoInit()
+{
+    m_bInitDone = true;
+    m_storedUserId.clear();
+    InitStaticAfterDataLive();
+    Singleton<CResFileCache>::newInstance();
+    Singleton<CEventManager>::newInstance();
+    m_pStateMachine = new CStateMachine();
+    EventableObjectMgr::newInstance();
+    CGameSession::newInstance();
+    Singleton<CProfile>::newInstance();
+    eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
+    // The effect materials and the particle textures live in the resource packs.
+    if (device)
+        EffInstance::Init(device, "EfflibEffects.bdae", "texture/", &eng::collada::s_customColladaFactory);
+    EffectManager* effects = EffInstance::Get() ? Singleton<EffectManager>::newInstance() : nullptr;
+    Singleton<CGamePhysics>::newInstance();
+    if (!m_pSceneMgr && device) {
+        m_pSceneMgr = new SceneMgr(m_display);
+        // The scene's camera until a world places its own; the root entity owns it.
+        auto* camera = new EntityCamera(m_pSceneMgr->m_rootEntity);
+        eng::core::vector3d<float> eye(0, 2, 8);
+        eng::core::vector3d<float> target(0, 0, 0);
+        camera->m_camera->SetPosition(&eye);
+        camera->m_camera->SetTarget(&target);
+        camera->m_target = target;
+        m_pSceneMgr->SetActiveCamera(camera);
+        m_pSceneMgr->SetViewPort(m_pSceneMgr->GetViewPort());
+    }
+    if (effects && m_pSceneMgr)
+        effects->SetMenuScene(m_pSceneMgr->GetMenuSceneMgr());
+    if (CStringManager* strings = CStringManager::Get())
+        strings->RefreshPacks();
+    Singleton<SmootherManager>::newInstance();
+    if (!TextParserImpl::s_instance)
+        Singleton<TextParserImpl>::newInstance()->Init();
+
+    m_pIGM = nullptr;
+    CGM::newInstance();
+    LGM* lgm = LGM::newInstance();
+    InterruptMgr::newInstance();
+    TuitionMgr::newInstance();
+    UnlockFunctionMgr::newInstance();
+    CRankMgr::newInstance();
+    GamepadMgr::newInstance();
+    UIWaitMgr::newInstance();
+    UINetCheck::newInstance();
+    ModelPool::newInstance();
+    m_pLGM = lgm;
+
+    if (!m_pWeather)
+        m_pWeather = new WeatherSystem();
+    ReadGameOptions();
+    m_serverTimeOffset = 0;
+    m_serverTimeWord = 0;
+    GameState::InitGamePointers();
+    CEventManager::s_instance->Init();
+    CEventManager::s_instance->Enable(true);
+    ReadCameraConfig();
+    if (!s_mapPackReader)
+        s_mapPackReader = GameResMgr::CreateZipPatchReader("map.bin", false);
+
+    m_pStateMachine->SetState(new GS_Menu());
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->CloseAllDlg(nullptr);
+    m_zoneName.clear();
+    ResetAuraStatus();
+    g_vecInterruptState.clear();
+    m_bTutorialLevel = false;
+    if (!m_curUser)
+        SetCurUser(new GameRoomUser());
+    if (!m_pGameLevelMgr)
+        m_pGameLevelMgr = new GameLevelMgr();
+}
+
+void Game::ReadGameOptions()
+{
+    std::copy(s_optionDefaults, s_optionDefaults + OPTION_COUNT, m_gameOptions);
+    for (int i = 0; i < OPTION_COUNT; ++i) {
+        char value[32] = {};
+        if (LGM::GetLocalConfig(s_optionKeys[i], value, sizeof(value))) {
+            m_gameOptions[i] = std::atoi(value) != 0;
+            if (i == OPTION_GUILD_NAMES)
+                ObjectMgr::RefreshAllUnitsName();
+        } else {
+            LGM::SetLocalConfig(s_optionKeys[i], m_gameOptions[i] ? "1" : "0");
+        }
+    }
+}
+
+void Game::ReadCameraConfig()
+{
+    Config* config = Config::instance();
+    camDist = (float)config->GetInteger("cam", IsDevice_iPad() ? "cameraDistIpad" : "cameraDistIphone", 42);
+    _camDistDefault = config->GetInteger("cam", "cameraDistDefault", 2500) * 0.01f;
+    _camDistScaleUnit = config->GetInteger("cam", "cameraDistScaleUnit", 310) * 0.01f;
+    _camDistDefaultIpad = config->GetInteger("cam", "cameraDistDefaultIpad", 3500) * 0.01f;
+    _camDistScaleUnitIpad = config->GetInteger("cam", "cameraDistScaleUnitIpad", 310) * 0.01f;
+    _camSpringFactor = config->GetInteger("cam", "cameraSpringFactor", 20) * 0.001f;
+    camAngle = ClampCameraAngle((float)config->GetInteger("cam", "cameraAngle", 45));
+    ReadCameraModeList("cameraAngleModeList", _camAngleModeMap, true);
+    ReadCameraModeList("cameraDistModeList", _camDistanceModeMap, false);
+}
+
+Game::~Game()
+{
+    if (m_pStore) {
+        ReleaseStoreMembersInMainThread();
+        delete m_pStore;
+        m_pStore = nullptr;
+    }
+    GameResMgr::DropZipPatchReader(s_mapPackReader);
+    delete m_pWeather;
+    m_pWeather = nullptr;
+    if (m_bInitDone)
+        DestroyManagers();
+    // The effects leave their scenes before the scenes and the library go.
+    DestroySingletonOf<EffectManager>();
+    DestroySingletonOf<AnimTraceMgr>();
+    SceneMgr::s_renderEnable = true;
+    delete m_pSceneMgr;
+    m_pSceneMgr = nullptr;
+    EffInstance::Destroy();
+    DestroySingletonOf<CGamePhysics>();
+    DestroySingletonOf<CResFileCache>();
+    delete m_pGameLevelMgr;
+    m_pGameLevelMgr = nullptr;
+    LGM::ReleaseLocalConfig();
+}
+
+void Game::DestroyManagers()
+{
+    DestroySingletonOf<UIWaitMgr>();
+    DestroySingletonOf<UINetCheck>();
+    if (LGM* lgm = LGM::s_instance.get()) {
+        LGM::s_instance = nullptr;
+        lgm->Release();
+        delete lgm;
+    }
+    if (IGM* igm = IGM::s_instance.get()) {
+        IGM::s_instance = nullptr;
+        igm->Release();
+        delete igm;
+    }
+    DestroySingletonOf<InterruptMgr>();
+    DestroySingletonOf<CGM>();
+    DestroySingletonOf<TuitionMgr>();
+    DestroySingletonOf<UnlockFunctionMgr>();
+    DestroySingletonOf<CRankMgr>();
+    DestroySingletonOf<GamepadMgr>();
+    DestroySingletonOf<ModelPool>();
+    DestroySingletonOf<TextParserImpl>();
+    m_pLGM = nullptr;
+    m_pIGM = nullptr;
+    RoradeVO::Finalize();
+    // The states' DeInitState still uses the registries, the session and the effects.
+    delete m_pStateMachine;
+    m_pStateMachine = nullptr;
+    // The registries are emptied while the objects' users live.
+    ObjectServer::ClearAllObjects();
+    ObjectMgr::RemoveAllUnits();
+    DestroySingletonOf<CEventManager>();
+    DestroySingletonOf<EventableObjectMgr>();
+    DestroySingletonOf<CGameSession>();
+    DestroySingletonOf<IconMgr>();
+    DestroySingletonOf<FontMgr>();
+    DestroySingletonOf<CCustomMaterialManager>();
+    DestroySingletonOf<CProfile>();
+    DestroySingletonOf<SmootherManager>();
+    m_bInitDone = false;
+}
+
+void Game::CleanCaches(bool full)
+{
+    TerrainTiled* terrain = m_pSceneMgr ? m_pSceneMgr->GetTerrainTiled() : nullptr;
+    if (EntityPool* pool = terrain ? terrain->GetEntityPool() : nullptr)
+        pool->CleanAll(0);
+    if (CResFileCache* files = CResFileCache::s_instance.get())
+        files->CleanNoNeedCache();
+    eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
+    if (device && full && m_pIGM && device->getVideoDriver())
+        device->getVideoDriver()->removeUnused();
+}
+
+const char* Game::GetVersion()
+{
+    return g_version.c_str();
+}
+
+const char* Game::GetGGI()
+{
+    return g_ggi.c_str();
+}
+
+int Game::GetLanguage() const
+{
+    return CStringManager::m_nLanguage;
+}
+
+void Game::SetLanguage(int language)
+{
+    CStringManager::m_nLanguage = language;
+    if (language >= 6 && language <= 8)
+        TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
+}
+
+bool Game::LoadClientStringTables(int, int)
+{
+    return true;
+}

@@ -1,0 +1,384 @@
+#pragma once
+// The one application object of the client: owns the game-state machine, the scene manager,
+// the weather and the lobby- and match-side menu managers, creates the game's manager
+// singletons in a fixed order and runs every frame.
+#include "Game/app/Application.h"
+#include "base/io/ExternalFile.h"
+#include "Game/Network/GameRoom.h"
+#include "base/proto/GameRecords.h"
+#include "base/proto/UserId.h"
+#include "base/thread/Singleton.h"
+#include "eng/core/vector3d.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGameWorld;
+class CPackPatchReader;
+class CStateMachine;
+class CStoreFacade;
+class DlgBase;
+class GameLevelMgr;
+class IGM;
+class ILoadingFile;
+class LGM;
+class SceneMgr;
+class WeatherSystem;
+namespace eng {
+class IDevice;
+namespace video {
+class SColor;
+}
+} // namespace eng
+
+// Camera tuning read from the "cam" section at start-up.
+extern float camDist;
+extern float camAngle;
+extern float _camDistDefault;
+extern float _camDistScaleUnit;
+extern float _camDistDefaultIpad;
+extern float _camDistScaleUnitIpad;
+extern float _camSpringFactor;
+extern std::map<uint32_t, float> _camAngleModeMap;
+extern std::map<uint32_t, float> _camDistanceModeMap;
+
+// Frame state shared with the arena (slow motion) and the menus.
+extern float s_frameTimeScale;
+extern int s_oldFrameTime;
+extern float d_avgUpdateTime;
+extern float d_avgRenderTime;
+extern bool _move_on_UI;
+
+// Match exits and the lobby's navigation after them.
+extern bool g_bJoinRoomFromHall;
+extern bool g_bSendSynAccountModeInfo;
+extern bool g_bAcceptInvite;
+extern std::string g_strInviteName;
+extern int g_roomId;
+extern bool g_bTimeOutLogOut;
+// Interrupt codes caught while a match loads (5 a lost network, 6 a lost session), no code
+// twice; replayed by the match state once the loading allows it.
+extern std::atomic<bool> g_bLoadingInterrupt;
+extern std::vector<int> g_vecInterruptState;
+
+// The next smoothed frame time: the measured one clamped to 0..132 ms, weighted 1/8.
+int SmoothFrameTime(int oldSmoothed, int measured);
+
+// The cool-down in seconds of the special item at each index of the mode's list.
+extern int _special_item_cd[64];
+
+// The power that some modes cost and its recovery count-down (filled by the session).
+struct st_user_power {
+    bool modeCostsPower = false;
+    bool countDownActive = false;
+    int power = 0;
+    int maxPower = 0;
+    // Real time (ms) of the next recovery, and what remains until then.
+    int64_t nextRecoveryTime = 0;
+    int64_t remainingTime = 0;
+};
+
+// The special item's cool-down and use request.
+struct _st_use_special_item {
+    int elapsed = 0;
+    bool duringCD = false;
+    bool requestedUse = false;
+    void startCD() { duringCD = true; }
+    void endCD()
+    {
+        duringCD = false;
+        elapsed = 0;
+    }
+    bool isDuringCD() const { return duringCD; }
+};
+
+// Screen pixels <-> the 960 x 640 menu layout.
+float ScnXToSwfX(float x);
+float ScnYToSwfY(float y);
+float SwfXToScnX(float x);
+float SwfYToScnY(float y);
+
+class Game : public Application, public Singleton<Game> {
+public:
+    // The seven game options kept in the local settings.
+    enum { OPTION_COUNT = 7, OPTION_SCREEN_ROTATE = 2, OPTION_GUILD_NAMES = 5 };
+    static const char* const s_optionKeys[OPTION_COUNT];
+    static const bool s_optionDefaults[OPTION_COUNT];
+
+    Game(ApplicationImplBase* owner, Display* display);
+    ~Game() override;
+
+    // ---- start-up and statics ----
+    static void InitMini(eng::IDevice* device, Display* display);
+    // "game.conf" into the process-wide configuration, "version.conf" (first call only) and
+    // "channel.conf" into the client configuration values, from "conf.bin" with its patches.
+    static void ReadClientConfig();
+    // The local settings the start-up guarantees: volumes, viewport, movement options, tips.
+    static void LoadLocalSettings();
+    // The world-view introduction is offered once per client version.
+    static void OfferWorldViewOncePerVersion();
+    static void SaveVolumeToConfig();
+    static void SaveViewportSettingsToConfig();
+    static void SaveInGameTipToConfig(bool on);
+    static void InitStatic(eng::IDevice* device);
+    // Start-up steps that need the data tables (the packs are open by then).
+    static void InitStaticAfterDataLive();
+    static void DeleteStatic();
+    // A world file from the open world pack, else from the resource directory or the engine's file system.
+    static ILoadingFile* OpenWorldFile(const char* path, bool fromWorldPack);
+    static bool IsHaveInstance();
+    static Game* getInstance();
+    // The documents directory with its trailing separator (empty: the working directory).
+    static std::string GetDocumentDirectory();
+    static void SetDocumentDirectory(const std::string& dir);
+    // The download caches' archive names by kind: 1 (web) "http", 0 (user) the platform's database
+    // identity, any other kind null; and their index maps.
+    static const char* GetExIoFilePackName(int kind);
+    static FileItemMap m_fileItemMap[2];
+    static bool IsEditorMode() { return false; }
+    // The millisecond clock of the frame, the touches and the server time; a test may put its
+    // own in place (null restores the system clock).
+    static uint32_t Now() { return s_clock(); }
+    static void SetClockForTesting(uint32_t (*clock)());
+    static const char* GetVersion();
+    static const char* GetGGI();
+    void SetLanguage(int language);
+    bool LoadClientStringTables(int language, int flag);
+
+    void clearAll();
+    void DoInit() override;
+    void CleanCaches(bool full) override;
+
+    // ---- frame ----
+    void DoLoad(void*) override {}
+    void DoFrame() override;
+    void DoRender() override;
+    void DoUpdateMusic() override {}
+    void FrameUpdate(int dt);
+    void FrameRender();
+    void GameRender();
+    // Menu update and drawing, called by the game states.
+    void UpdateUI(int dt);
+    void RenderUI();
+    void SetOrientation(bool orientation) override;
+    void OnHide() override;
+    void OnShow() override;
+    void OnShowCallback(void* result);
+    void OnKeyPressed(int) override {}
+    void OnKeyReleased(int) override {}
+    void OnPointerDragged(int id, int x, int y) override;
+    void OnPointerPressed(int id, int x, int y) override;
+    void OnPointerReleased(int id, int x, int y) override;
+    void OnPointerCancelled(int id, int x, int y) override;
+    void OnWindowSizeChanged(int w, int h) override;
+    int GetLanguage() const override;
+    void OnKeyboardShow(int, int) override {}
+    void OnKeyboardHide(int, int) override {}
+    // Records the keyboard height (UI or game thread); the game thread applies it at once, else
+    // at its next frame.
+    void OnKeyboardChange(int height) override;
+    void GameKeyboardChangeInGameThread();
+    int64_t GetServerTime() const;
+    void SetServerTimeOffset(int offset) { m_serverTimeOffset = offset; }
+    void ResetNetTimeOut() {}
+    void ResetTouchIdleCountDown() { m_touchIdleCountDown = 60000; }
+    void DrawPostEffect() {}
+    void ProfileRender();
+    void DebugInfoRender();
+    static void EnableFps() { s_enable_fps = !s_enable_fps; }
+    static void EnableLag() { s_enable_net_lag = !s_enable_net_lag; }
+    static void EnableGPS() { s_enable_gps = !s_enable_gps; }
+    static bool s_enable_fps, s_enable_net_lag, s_enable_gps;
+    static bool m_bDisableObjPhy;
+    // Smoothed frame time of the current frame (ms).
+    static int m_frameTime;
+    // Draw and update the menus; toggled by an input operation.
+    static bool m_bShowInterface;
+    // Clock of the last touch press (0 after a double tap or a drag).
+    static std::atomic<uint32_t> m_lastTouchPressTime;
+
+    // ---- match entry, exit and logout ----
+    bool EnterGame(unsigned long long heroGuid);
+    void SetReturnToRoom(bool leaveRoom);
+    void SetLogout();
+    void SetLogoutCharacter();
+    void MsgCallbackSetLogout(void*);
+    void UpdateUnLoadGameplay(int dt);
+    void BackToGameStart(bool resetLobby);
+    void EnterWaitingRoom(bool afterMatch);
+    void ShowBackToMMDlg(DlgBase* from, bool now);
+    void CallbackBackToMM(void* result);
+    void GoToMainMenuFromGamePlay(bool matchOver);
+    void LeaveTeam();
+    void SetMatchState(bool forMatching) { m_bForMatching = forMatching; }
+    bool IsForMatching() const { return m_bForMatching; }
+    bool IsInGame() const;
+    bool IsCompleteLogin() const { return true; }
+    void SetWarning(const char* text, bool logout, bool b);
+    void OnLostConnect();
+    void CatchLoadingInterrupt(int code);
+    void CheckTimeOutLogOut();
+    void OnExitReefgemPlus();
+    // The idle logout at the end of a frame in play.
+    void CheckIdleLogout();
+    // ---- the world ----
+    // Loads a ".wld" file and builds the world's scene skeleton; true without doing anything when
+    // that file is the world loaded; false (nothing recorded) when it cannot be opened or is refused.
+    static bool LoadGameWorld(const char* path);
+    // Reads a world file over the loaded world's record, leaving the scene; with no world a full load.
+    static bool ChangeGameWorld(const char* path);
+    // Removes the world's scene and record (and the map the server was told is loaded); always
+    // true. The reader keeps its use.
+    static bool UnloadCurrentWorld();
+    // Whether the file at path is the world loaded (its base name compared whole).
+    static bool IsWorldLoaded(const char* path);
+    static void ReleaseWorldReader();
+    // The loaded world's record, the base name of its file, the "map.bin" reader, the map id.
+    static CGameWorld* m_pWorld;
+    static char m_loadedWorldName[128];
+    static CPackPatchReader* m_pWorldReader;
+    static int m_curMapId;
+
+    // ---- accessors ----
+    CStoreFacade* GetStore() const { return m_pStore; }
+    SceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
+    // Takes the scene manager over (tests give the game one without the start-up steps).
+    void SetSceneMgr(SceneMgr* sceneMgr) { m_pSceneMgr = sceneMgr; }
+    WeatherSystem* GetWeatherSystem() const { return m_pWeather; }
+    CStateMachine* GetStateMachine() const { return m_pStateMachine; }
+    void SetIGM(IGM* igm) { m_pIGM = igm; }
+    void SetLGM(LGM* lgm) { m_pLGM = lgm; }
+    IGM* GetIGM() const { return m_pIGM; }
+    LGM* GetLGM() const { return m_pLGM; }
+    int GetGameModeID();
+    bool GetGameOption(int index) const { return index >= 0 && index < OPTION_COUNT && m_gameOptions[index]; }
+    void ResetAuraStatus();
+    void ResetSpecialTurnParam();
+    GameLevelMgr* GetGameLevelMgr() const { return m_pGameLevelMgr; }
+    // Index of the equipped special item in the mode's list (0 when none).
+    int GetCurSpecialItemListIdx() const { return 0; }
+    // The frame's power recovery and special-item cool-down steps.
+    void UpdatePowerRecovery();
+    void UpdateSpecialItemCoolDown(int dt);
+    st_user_power m_userPower;
+    _st_use_special_item m_specialItem;
+
+    int m_lastFrameClock = 0;
+    int m_lastFrameTime = 0;
+    int m_updateCount = 0;
+    int m_renderCount = 0;
+    bool m_bChangeMap = false;
+    uint32_t m_nextMapId = 0;
+    char m_worldFile[128] = {};
+    eng::core::vector3d<float> m_startPos;
+    CStateMachine* m_pStateMachine = nullptr;
+    std::string m_zoneName;
+    int m_serverTimeOffset = 0;
+    int m_serverTimeWord = 0;
+    bool m_gameOptions[OPTION_COUNT] = {};
+    bool m_orientation = false;
+    SceneMgr* m_pSceneMgr = nullptr;
+    WeatherSystem* m_pWeather = nullptr;
+    IGM* m_pIGM = nullptr;
+    LGM* m_pLGM = nullptr;
+    bool m_bReturnToRoom = false;
+    bool m_bStayInRoom = false;
+    bool m_bLogout = false;
+    bool m_bLogoutCharacter = false;
+    // The two bytes after the exit flags, cleared when an exit is carried out.
+    bool m_bExitByte0 = false;
+    bool m_bExitByte1 = false;
+    CStoreFacade* m_pStore = nullptr;
+    int m_unloadTimer = 0;
+    // Written by touches on the UI thread, counted down by the frame in play.
+    std::atomic<int> m_touchIdleCountDown{0};
+    // Set by OnShow on the UI thread, consumed by the next frame.
+    std::atomic<bool> m_bResumePending{false};
+    std::atomic<bool> m_bKeyboardChanged{false};
+    std::atomic<int> m_keyboardHeight{0};
+    bool m_bTutorialLevel = false;
+    GameInfo m_gameInfo;
+    bool m_bForMatching = false;
+    bool m_bIdleLoggedOut = false;
+    // The room of the match to resume after a reconnect.
+    struct st_Unfinished_Game_info {
+        GameInfo game;
+        uint32_t roomId = 0;
+    } m_unfinishedGame;
+    DlgBase* m_pBackToMMDlg = nullptr;
+    bool m_bMapLoadFlag = false;
+    // Read by the chat text dialog: 1 once the lobby start was reached.
+    int m_chatTextFlag = 0;
+    GameLevelMgr* m_pGameLevelMgr = nullptr;
+    // Set when the account's data was reloaded; the lobby clears it once it shows the aquarium again.
+    bool m_bAccountReloaded = false;
+    // While set the lobby does not bring the home aquarium up.
+    bool m_bBusy = false;
+    // The game mode the player chose last.
+    int m_curGameModeType = 0;
+    // The user id cleared by DoInit; nothing in the game core reads it.
+    std::string m_storedUserId;
+
+    // ---- what the game session reads and writes of the game ----
+    static const char* GetDeviceToken() { return ""; }
+    // The local player's room record (owned by the game).
+    GameRoomUser* GetCurUser() const { return m_curUser.get(); }
+    void SetCurUser(GameRoomUser* user) { m_curUser.reset(user); }
+    // Asks for the character list again.
+    void ResetInGameData();
+    // The map-load handler has filled the map id, world name and start position: the match
+    // state starts loading.
+    void RestartSubstate();
+    void ResetDependAccountData() { Note("ResetDependAccountData"); }
+    void GetMapInfo(std::vector<int>& ids) { m_mapIds = ids; }
+    void Note(const std::string& call) { m_sessionCalls.push_back(call); }
+
+    std::string m_warning;
+    std::unique_ptr<GameRoomUser> m_curUser;
+    _UserId m_dataOwner;
+    bool m_roomRequest = false;
+    bool m_allReady = false;
+    bool m_reselectCharacter = false;
+    bool m_characterLogout = false;
+    bool m_logoutPending = false;
+    bool m_newVersionCheck = false;
+    bool m_mapLeft = false;
+    bool m_worldLoadPending = false;
+    bool m_changingSeat = false;
+    uint8_t m_mapFlagA = 0;
+    uint8_t m_mapFlagB = 0;
+    uint16_t m_loadedMapId = 0;
+    std::string m_zoneText;
+    std::string m_worldName;
+    int m_gameModeId = 0;
+    int m_userNumMax = 0;
+    int m_userNumMin = 0;
+    std::vector<int> m_mapIds;
+    std::vector<std::string> m_sessionCalls;
+
+private:
+    // Tears down what DoInit made, in an order that keeps each object's users alive.
+    void DestroyManagers();
+    void ReadGameOptions();
+    void ResumeAfterShow();
+    static void ReadCameraConfig();
+    // Starts an exit carried out by a later frame (the loading screen, sounds faded out).
+    void StartExit(bool& flag);
+    void CarryOutExitInLobby();
+    // A match state is current (the menu state is paused below it).
+    bool IsMatchStateCurrent() const;
+    static int Scaled(int v);
+
+    static uint32_t (*s_clock)();
+    // DoInit ran: the managers it made are this object's to destroy.
+    bool m_bInitDone = false;
+};
+
+
+
+
+

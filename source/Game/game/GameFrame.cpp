@@ -1,0 +1,470 @@
+// One frame of the game: frame-time smoothing, resume work, the update pass, the sound update
+// and the render pass; and the shell's events (touches, keyboard, hide and show, resize).
+#include "Game/game/Game.h"
+
+#include "Common/profile/Profile.h"
+#include "Common/thread/CLoadingThread.h"
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/app/ChatStandins.h"
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/app/ShellServices.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/2d/RollTextMgr.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/WeatherSystem.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/TTFMgr.h"
+#include "Game/engine/event/CEventManager.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Common/thread/GameThreadId.h"
+#include "base/thread/OS.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "eng/IDevice.h"
+#include "eng/core/matrix4.h"
+#include "eng/os/Timer.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int _special_item_cd[64] = {};
+float s_frameTimeScale = 1.0f;
+int s_oldFrameTime = 33;
+float d_avgUpdateTime = 0;
+float d_avgRenderTime = 0;
+bool _move_on_UI = false;
+std::atomic<uint32_t> Game::m_lastTouchPressTime{System::CurrentTimeMillis()};
+
+namespace {
+// The overlay's full-screen dialogs: friend list, chat control, guild creation, list and home page.
+const unsigned cgmFullScreenDlg[] = {3, 2, 15, 16, 17};
+// The lobby's message board, which follows the keyboard.
+constexpr unsigned kLobbyMessageBoard = 57;
+// The input operation that shows or hides the menus.
+constexpr int kToggleInterfaceOperation = 22;
+// The longest frame the update pass takes (ms).
+constexpr int kMaxFrameMs = 132;
+
+bool CgmFullScreenOverlayOpen()
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm)
+        return false;
+    for (unsigned id : cgmFullScreenDlg) {
+        DlgBase* dlg = cgm->GetDlg(id);
+        if (dlg && dlg->IsShow())
+            return true;
+    }
+    return false;
+}
+
+// One green debug line with a black shadow.
+void DrawDebugLine(const char* text, int x, int y, int size, float scale)
+{
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->drawText2d(text, eng::core::position2d<int>(x, y), eng::video::SColor(0, 255, 0, 255), size, scale,
+                          FontMgr::FONT_TTF, FONT_STYLE_SHADOW, eng::video::SColor(0, 0, 0, 255), false, false, nullptr,
+                          true);
+}
+
+float MillisSince(uint32_t start)
+{
+    return (float)(System::CurrentTimeMillis() - start);
+}
+} // namespace
+
+int SmoothFrameTime(int oldSmoothed, int measured)
+{
+    const int dt = std::min(kMaxFrameMs, std::max(0, measured));
+    return (oldSmoothed * 7 + dt + 4) >> 3;
+}
+
+float ScnXToSwfX(float x)
+{
+    return x / scaling_X_swf - res_2_fullscreenres_offset_X_swf;
+}
+
+float ScnYToSwfY(float y)
+{
+    return y / scaling_Y_swf - res_2_fullscreenres_offset_Y_swf;
+}
+
+float SwfXToScnX(float x)
+{
+    return x * scaling_X_swf + res_2_screen_offset_X_swf;
+}
+
+float SwfYToScnY(float y)
+{
+    return y * scaling_Y_swf + res_2_screen_offset_Y_swf;
+}
+
+void Game::DoFrame()
+{
+    _move_on_UI = false;
+    eng::os::Timer::tick();
+    const int now = (int)Now();
+    m_frameTime = SmoothFrameTime(s_oldFrameTime, now - m_lastFrameClock);
+    m_lastFrameClock = now;
+    s_oldFrameTime = m_frameTime;
+    if (m_bResumePending.exchange(false))
+        ResumeAfterShow();
+    if (m_bReturnToRoom || m_bLogout || m_bLogoutCharacter)
+        UpdateUnLoadGameplay(m_frameTime);
+    if (CEventManager* events = CEventManager::s_instance.get())
+        events->Update(m_frameTime);
+    UpdatePowerRecovery();
+    UpdateSpecialItemCoolDown(m_frameTime);
+    UpdateMusic();
+    const uint32_t t0 = System::CurrentTimeMillis();
+    if (m_bKeyboardChanged)
+        GameKeyboardChangeInGameThread();
+    FrameUpdate((int)(m_frameTime * s_frameTimeScale));
+    d_avgUpdateTime += (MillisSince(t0) - d_avgUpdateTime) / (float)std::max(1, m_updateCount);
+    CSoundUtility::Update(m_frameTime);
+    if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+        sound->Update(m_frameTime);
+    m_lastFrameTime = m_frameTime;
+    if (IconMgr* icons = IconMgr::s_instance.get())
+        icons->updateTexture();
+    if (TTFMgr* text = TTFMgr::s_instance.get())
+        text->updateTexture();
+    if (!g_bDisableRender.load()) {
+        const uint32_t r0 = System::CurrentTimeMillis();
+        FrameRender();
+        d_avgRenderTime += (MillisSince(r0) - d_avgRenderTime) / (float)std::max(1, m_renderCount);
+    }
+    CheckIdleLogout();
+}
+
+void Game::UpdatePowerRecovery()
+{
+    st_user_power& p = m_userPower;
+    if (!p.modeCostsPower || !p.countDownActive)
+        return;
+    if (p.power >= p.maxPower) {
+        p.countDownActive = false;
+        return;
+    }
+    p.remainingTime = p.nextRecoveryTime - (int64_t)eng::os::Timer::getRealTime();
+    if (p.remainingTime > 0)
+        return;
+    p.nextRecoveryTime = 0;
+    p.remainingTime = 0;
+    p.countDownActive = false;
+    // The session has no account-config request yet: the power comes with the account.
+    LOG_N("power recovered");
+}
+
+void Game::UpdateSpecialItemCoolDown(int dt)
+{
+    if (!m_specialItem.isDuringCD())
+        return;
+    m_specialItem.elapsed += dt;
+    const int i = GetCurSpecialItemListIdx();
+    if (i < 0 || i >= 64)
+        return;
+    const float coolDownMs = _special_item_cd[i] * 1000.0f;
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (hud && _special_item_cd[i] != 0)
+        hud->SetSpecialItemAnimFrame(m_specialItem.elapsed / coolDownMs);
+    if (m_specialItem.elapsed >= coolDownMs)
+        m_specialItem.endCD();
+}
+
+// The work of a return to the foreground, once, on the game thread.
+void Game::ResumeAfterShow()
+{
+    // The callback is made only when the network check takes it over.
+    if (UINetCheck* check = UINetCheck::s_instance.get())
+        check->CheckNetWork(nullptr, new CallbackFuncMember<Game>(&Game::OnShowCallback, this), true, false);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->ResumeAll();
+    if (m_pLGM) {
+        if (DlgRecharge* recharge = dynamic_cast<DlgRecharge*>(m_pLGM->GetDlg(LGM::DLG_RECHARGE));
+            recharge && recharge->IsShow())
+            recharge->SetNeedRefresh(true);
+    }
+    if (m_pIGM) {
+        if (auto* stick = dynamic_cast<TouchStick*>(m_pIGM->GetDlg(IGM::DLG_TOUCH_STICK)))
+            stick->ResetTouchStick();
+    }
+    if (LGM* lgm = LGM::s_instance.get())
+        lgm->OnInterruptReturn();
+}
+
+void Game::FrameUpdate(int dt)
+{
+    CProfile* profile = CProfile::s_instance.get();
+    if (profile)
+        profile->profileBegin("Update", "UpdateTotal");
+    ++m_updateCount;
+    if (CLoadingThread::s_instance)
+        CLoadingThread::ProcessFinished();
+    if (EffectManager* effects = EffectManager::s_instance.get())
+        effects->Update((unsigned)dt);
+    if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get())
+        traces->Update(dt);
+    if (RollTextMgr* rolls = RollTextMgr::s_instance.get())
+        rolls->Update(dt);
+    if (m_pWeather)
+        m_pWeather->Update();
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->Update(dt);
+    if (CStoreFacade* store = GetStore())
+        store->update();
+    if (m_pStateMachine)
+        m_pStateMachine->UpdateCurrentState(dt);
+    if (profile)
+        profile->profileEnd("UpdateTotal");
+}
+
+void Game::DoRender()
+{
+    FrameRender();
+}
+
+void Game::FrameRender()
+{
+    ++m_renderCount;
+    if (!m_display || !m_display->BeginRender(true, true, eng::video::SColor(0, 0, 0, 255)))
+        return;
+    EffInstance::s_emitterUpdated = 0;
+    EffInstance::s_emitterRendered = 0;
+    const bool paused = m_bIsAppPaused.load();
+    if (!paused)
+        GameRender();
+    DrawPostEffect();
+    ProfileRender();
+    DebugInfoRender();
+    if (!paused) {
+        m_display->EndRender();
+        // Icons asked for from now on are the next frame's; the others may be replaced.
+        if (IconMgr* icons = IconMgr::s_instance.get())
+            icons->RemoveAllIcons();
+    }
+}
+
+void Game::GameRender()
+{
+    if (!g_showUIOnly && m_pSceneMgr) {
+        m_pSceneMgr->Render(nullptr);
+        ObjectMgr::RenderShadow();
+        eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
+        if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
+            driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
+    }
+    if (m_bShowInterface && m_pStateMachine)
+        m_pStateMachine->RenderCurrentState();
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->render();
+    if (EffectManager* effects = EffectManager::s_instance.get())
+        effects->RenderEffectInMenu();
+}
+
+void Game::UpdateUI(int dt)
+{
+    CEventManager* events = CEventManager::s_instance.get();
+    if (events && events->IsPressed((EVENT_OPERATION_DEFINE)kToggleInterfaceOperation))
+        m_bShowInterface = !m_bShowInterface;
+    CGM* cgm = CGM::s_instance.get();
+    if (cgm)
+        cgm->ShowChatIcon();
+    if (!m_bShowInterface)
+        return;
+    // The menus may switch the 3D scene off again for this frame.
+    SceneMgr::s_renderEnable = true;
+    if (cgm)
+        cgm->Update(dt);
+    if (m_pIGM)
+        m_pIGM->Update(dt);
+    if (m_pLGM) {
+        if (WGM* wgm = WGM::s_instance.get())
+            wgm->Update(dt);
+        m_pLGM->Update(dt);
+    }
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->Update(OS::GetTimeMS());
+    BaseMenu::ResetEventedMenu();
+    if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
+        tuition->Update(dt);
+    if (GamepadMgr* pads = GamepadMgr::s_instance.get())
+        pads->Update(dt);
+}
+
+void Game::RenderUI()
+{
+    if (!CgmFullScreenOverlayOpen()) {
+        if (m_pIGM)
+            m_pIGM->Render();
+        if (m_pLGM)
+            m_pLGM->Render();
+    }
+    if (m_pLGM) {
+        if (WGM* wgm = WGM::s_instance.get())
+            wgm->Render();
+    }
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->Render();
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->RenderWait();
+    if (GamepadMgr* pads = GamepadMgr::s_instance.get())
+        pads->Render();
+}
+
+void Game::SetOrientation(bool orientation)
+{
+    if (m_gameOptions[OPTION_SCREEN_ROTATE])
+        m_orientation = orientation;
+}
+
+void Game::OnHide()
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->InterruptAll();
+}
+
+void Game::OnShow()
+{
+    // The start screen (lobby dialog 0) does its own checks.
+    DlgBase* start = m_pLGM ? m_pLGM->GetDlg(0) : nullptr;
+    m_bResumePending = !(start && start->IsShow());
+    char value[32] = {};
+    if (LGM::GetLocalConfig("vp_scale_x", value, sizeof(value)))
+        s_needResetViewport = 4;
+}
+
+void Game::OnShowCallback(void* result)
+{
+    const int status = result ? *static_cast<int*>(result) : 0;
+    if (status == 3)
+        return;
+    if (!g_beforeLogin)
+        OnLostConnect();
+}
+
+void Game::OnWindowSizeChanged(int w, int h)
+{
+    if (m_display)
+        m_display->Resize(w, h);
+    const eng::core::dimension2d<int> size(w, h);
+    if (IGM* igm = IGM::s_instance.get())
+        igm->OnResize(size);
+    if (LGM* lgm = LGM::s_instance.get())
+        lgm->OnResize(size);
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->OnResize(size);
+    if (m_pSceneMgr)
+        m_pSceneMgr->SetViewPort(eng::core::rect<int>(0, 0, w, h));
+}
+
+int64_t Game::GetServerTime() const
+{
+    return (int64_t)Now() + m_serverTimeOffset;
+}
+
+void Game::OnKeyboardChange(int height)
+{
+    m_keyboardHeight = height;
+    m_bKeyboardChanged = true;
+    if (IsGameThread())
+        GameKeyboardChangeInGameThread();
+}
+
+void Game::GameKeyboardChangeInGameThread()
+{
+    // Cleared before the height is read, so a change arriving meanwhile waits for the next frame.
+    m_bKeyboardChanged = false;
+    const int h = std::max(m_keyboardHeight.load(), (int)(SCREEN_HEIGHT * 0.45f));
+    CGM* cgm = CGM::s_instance.get();
+    auto* chat = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
+    if (chat && chat->IsShow())
+        chat->OnKeyboardHeightChange(h);
+    auto* board = m_pLGM ? dynamic_cast<DlgMessageBoard*>(m_pLGM->GetDlg(kLobbyMessageBoard)) : nullptr;
+    if (board && board->IsShow())
+        board->OnKeyboardHeightChange(h);
+    CCustomControl* active = CCustomControl::GetActiveControl();
+    // The view is shifted up so the active box stays above the keyboard.
+    adjustEAGLView(active ? std::max(0, active->GetBottom() - (SCREEN_HEIGHT - h)) : 0);
+    if (active)
+        active->OnKeyboardHeightChange(h);
+}
+
+int Game::Scaled(int v)
+{
+    return (int)((float)v * Screen_Scale);
+}
+
+void Game::OnPointerPressed(int id, int x, int y)
+{
+    const uint32_t now = Now();
+    // Unsigned difference: a clock that wrapped still gives the right gap.
+    const bool doubleTap = now - m_lastTouchPressTime.load() < 500u;
+    m_lastTouchPressTime = doubleTap ? 0 : now;
+    CTouchPad::TouchBegin(Scaled(x), Scaled(y), doubleTap, id);
+}
+
+void Game::OnPointerDragged(int id, int x, int y)
+{
+    CTouchPad::TouchBegin(Scaled(x), Scaled(y), false, id);
+    m_lastTouchPressTime = 0;
+}
+
+void Game::OnPointerReleased(int id, int x, int y)
+{
+    CTouchPad::TouchEnd(Scaled(x), Scaled(y), id);
+}
+
+void Game::OnPointerCancelled(int id, int x, int y)
+{
+    CTouchPad::TouchEnd(Scaled(x), Scaled(y), id);
+}
+
+void Game::ProfileRender()
+{
+    if (!s_enable_fps || !m_display)
+        return;
+    eng::IDevice* device = m_display->GetEngDevice();
+    eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    const SubstanceObject* hero = ObjectMgr::GetHero();
+    char line[128];
+    std::snprintf(line, sizeof(line), "FPS: %d, pos: (%f,%f)", driver->getFPS(), hero ? hero->m_position.X : 0.0f,
+                  hero ? hero->m_position.Z : 0.0f);
+    DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 12, 1.0f);
+}
+
+void Game::DebugInfoRender()
+{
+    const SubstanceObject* hero = ObjectMgr::GetHero();
+    if (!hero || !s_enable_gps)
+        return;
+    char line[128];
+    std::snprintf(line, sizeof(line), "Pos: %d %.1f %.1f %.1f", m_curMapId, hero->m_position.X, hero->m_position.Y,
+                  hero->m_position.Z);
+    DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 16, 1.5f);
+}

@@ -1,0 +1,420 @@
+#include "Game/game/GameStates/GS_GamePlay.h"
+
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/app/ShellServices.h"
+#include "Common/profile/SmootherManager.h"
+#include "Game/engine/CKeyPad.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/EventableObject/EventableObject.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
+#include "base/thread/Logger.h"
+#include "base/thread/OS.h"
+#include "eng/IDevice.h"
+#include "eng/video/C2DDriver.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool g_bWaitOtherPlayerLoading = false;
+bool g_showMCInfoText = false;
+int g_displayPlayerNum = 0;
+
+namespace {
+const char kLoadingPicture[] = "texture/2d/bg.tga";
+// The driver option that gives new textures their mipmaps; the loading picture has none.
+constexpr int kMipmapOption = 16;
+int s_displayPlayerNb = 0;
+
+eng::video::IVideoDriver* MatchDriver()
+{
+    Game* game = Game::getInstance();
+    eng::IDevice* device = game ? game->GetEngDevice() : nullptr;
+    return device ? device->getVideoDriver() : nullptr;
+}
+
+void RemoveUnusedTextures()
+{
+    if (eng::video::IVideoDriver* driver = MatchDriver())
+        driver->removeUnused();
+}
+
+SceneMgr* MatchScene()
+{
+    Game* game = Game::getInstance();
+    return game ? game->GetSceneMgr() : nullptr;
+}
+
+// Modes whose match waits paused until the player is ready.
+bool PausesAtStart(int mode)
+{
+    return mode == 19 || mode == 20 || mode == 23 || mode == 25;
+}
+
+template <class T>
+void DestroyMatchStateSingleton()
+{
+    if (T* instance = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete instance;
+    }
+}
+
+void ClearTopTip()
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr)
+        tip->ClearMsg(2);
+}
+
+void UpdateOverlay(int dt)
+{
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->Update(dt);
+    ClearTopTip();
+}
+} // namespace
+
+GS_GamePlay::GS_GamePlay() : m_pEvents(new EventableObjectHolder(0))
+{
+    substate = SUB_CREATED;
+}
+
+GS_GamePlay::~GS_GamePlay()
+{
+    delete m_pEvents;
+    m_pLoadingTexture = nullptr;
+}
+
+void GS_GamePlay::InitState()
+{
+    SceneMgr::s_renderEnable = true;
+    LOG_N("GS_GamePlay::InitState()\n");
+    DisplayIndicator(true, false);
+    s_displayPlayerNb = g_displayPlayerNum;
+    m_timer = 0;
+}
+
+void GS_GamePlay::UpdateState(int dt)
+{
+    switch (substate) {
+    case SUB_START:
+        UpdateStart(dt);
+        break;
+    case SUB_LOAD:
+        UpdateLoad();
+        UpdateOverlay(dt);
+        break;
+    case SUB_LOADED:
+        UpdateLoaded(dt);
+        break;
+    case SUB_PLAY:
+        UpdateStartPlay(dt);
+        break;
+    case SUB_LEAVING:
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->Update(dt);
+        break;
+    default:
+        break;
+    }
+    if (STOREM* loading = STOREM::s_instance.get())
+        loading->Update(dt);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->Update(OS::GetTimeMS());
+    ReplayInterrupts();
+}
+
+void GS_GamePlay::UpdateStart(int dt)
+{
+    Game* game = Game::getInstance();
+    if (m_timer == 0) {
+        if (game)
+            game->m_curMapId = game->m_nextMapId;
+        LoadLoadingTexture();
+        m_timer = 1;
+    }
+    if (m_timer == 1) {
+        if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+            sound->StopAllSounds(1000);
+        SfxUI::ClearSoundPlaylist();
+        SfxUI::EnableUISound(false);
+        m_timer += dt;
+    } else if (m_timer <= kLoadingScreenMs) {
+        m_timer += dt;
+    }
+    if (m_timer > kLoadingScreenMs)
+        LeaveLoadingScreen();
+    UpdateOverlay(dt);
+}
+
+// The lobby's menus give way to the match's.
+void GS_GamePlay::LeaveLoadingScreen()
+{
+    Model::s_EnableLodHide = true;
+    Game* game = Game::getInstance();
+    if (game)
+        game->SetLGM(nullptr);
+    if (LGM* lgm = LGM::s_instance.get()) {
+        LGM::s_instance = nullptr;
+        lgm->Release();
+        delete lgm;
+    }
+    if (ModelPool* pool = ModelPool::s_instance.get()) {
+        for (auto& entry : pool->m_models)
+            delete entry.second.model;
+        pool->m_models.clear();
+    }
+    RemoveUnusedTextures();
+    // The match's menus, made here unless they exist already.
+    IGM* igm = IGM::instance();
+    if (game)
+        game->SetIGM(igm);
+    m_timer = 0;
+    SetSubstate(SUB_LOAD);
+}
+
+void GS_GamePlay::UpdateLoad()
+{
+    Game* game = Game::getInstance();
+    if (!game)
+        return;
+    if (!m_bWorldLoaded) {
+        bool loaded = true;
+        if (game->m_bChangeMap)
+            loaded = game->ChangeGameWorld(game->m_worldFile);
+        else if (game->m_worldFile[0] && !Game::IsWorldLoaded(game->m_worldFile))
+            loaded = game->LoadGameWorld(game->m_worldFile);
+        game->m_curMapId = game->m_nextMapId;
+        // A world that failed is tried again next frame.
+        if (!loaded)
+            return;
+        if (SceneMgr* scene = MatchScene()) {
+            if (TerrainTiled* terrain = scene->GetTerrainTiled())
+                terrain->UpdateTiles(PhyVec(game->m_startPos.X, game->m_startPos.Y, game->m_startPos.Z));
+        }
+        ObjectServer::AddClient();
+        game->CleanCaches(true);
+        game->m_loadedMapId = (uint16_t)game->m_curMapId;
+        game->m_worldLoadPending = false;
+        if (CGameSession* session = CGameSession::s_instance.get())
+            session->SendLoadMapFinish();
+        m_bWorldLoaded = true;
+    }
+    if (ObjectMgr::GetHero()) {
+        SetSubstate(SUB_LOADED);
+        m_timer = 0;
+    }
+}
+
+void GS_GamePlay::UpdateLoaded(int dt)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelWait(this);
+    SceneMgr* scene = MatchScene();
+    TerrainTiled* terrain = scene ? scene->GetTerrainTiled() : nullptr;
+    if (terrain)
+        terrain->RequestLODUpdate();
+    m_pEvents->Update(dt);
+    if (scene)
+        scene->Update(dt);
+    UpdatePlay(dt);
+    ObjectServer::Update(dt);
+    m_timer += 1;
+    if (m_timer >= 2 && (!terrain || !terrain->IsWindowPending()))
+        StartPlay();
+}
+
+void GS_GamePlay::StartPlay()
+{
+    Game* game = Game::getInstance();
+    g_showMCInfoText = true;
+    SetSubstate(SUB_PLAY);
+    m_bPlayStarted = false;
+    CKeyPad::resetKeys();
+    if (game)
+        game->ResetTouchIdleCountDown();
+    m_timer = 0;
+    ReleaseLoadingTexture();
+    RemoveUnusedTextures();
+    if (game)
+        game->m_bChangeMap = false;
+    BaseMenu::s_enableMenuEvent = true;
+    BaseMenu::ResetCaptured();
+    SfxUI::EnableUISound(true);
+    DisplayIndicator(false, false);
+    CTouchPad::ResetForInterrupt();
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session)
+        return;
+    GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+    const bool storyLevel = levels && levels->IsCurGameLevelStoryMode();
+    PlayGround* arena = PlayGround::s_current;
+    // The session has no pause request yet; the modes that wait paused are recognised here.
+    if (game && PausesAtStart(game->GetGameModeID()) && !storyLevel && !MatchActors::s_observer && arena &&
+        !arena->m_bPausedByServer)
+        LOG_N("mode %d starts paused", game->GetGameModeID());
+    session->SendReadyInPlayGround();
+}
+
+void GS_GamePlay::UpdateStartPlay(int dt)
+{
+    if (!m_bPlayStarted && !g_bWaitOtherPlayerLoading) {
+        m_bPlayStarted = true;
+        DestroyMatchStateSingleton<STOREM>();
+        IGM* igm = IGM::s_instance.get();
+        if (DlgBase* hud = igm ? igm->GetDlg(IGM::DLG_HUD) : nullptr) {
+            if (!hud->IsShow())
+                hud->Show(true);
+        }
+    }
+    UpdatePlay(dt);
+    m_pEvents->Update(dt);
+    if (SceneMgr* scene = MatchScene())
+        scene->Update(dt);
+    ObjectServer::Update(dt);
+}
+
+void GS_GamePlay::UpdatePlay(int dt)
+{
+    if (Game* game = Game::getInstance())
+        game->UpdateUI(dt);
+    ObjectMgr::Update(dt);
+    if (SmootherManager* smoothers = SmootherManager::s_instance.get())
+        smoothers->Update((unsigned)dt);
+    if (SceneMgr* scene = MatchScene()) {
+        if (EntityCamera* camera = scene->GetActiveCamera())
+            camera->Update(dt);
+    }
+    BaseMenu::ResetReleaseCaptured();
+}
+
+void GS_GamePlay::ReplayInterrupts()
+{
+    if (!g_bLoadingInterrupt || g_vecInterruptState.empty())
+        return;
+    CGM* cgm = CGM::s_instance.get();
+    DlgBase* box = cgm ? cgm->GetDlg(CGM::DLG_MSGBOX) : nullptr;
+    if (box && box->IsShow())
+        return;
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelWait(this);
+    const int code = g_vecInterruptState.front();
+    g_vecInterruptState.erase(g_vecInterruptState.begin());
+    g_bLoadingInterrupt = !g_vecInterruptState.empty();
+    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+        interrupts->SetState(code);
+}
+
+void GS_GamePlay::RenderState()
+{
+    Game* game = Game::getInstance();
+    switch (substate) {
+    case SUB_CREATED:
+        return;
+    case SUB_PLAY:
+        ObjectMgr::Render();
+        if (game && Game::m_bShowInterface)
+            game->RenderUI();
+        if (STOREM* loading = STOREM::s_instance.get())
+            loading->Render();
+        if (PlayGround* arena = PlayGround::s_current)
+            arena->Render();
+        return;
+    default:
+        RenderLoadingScreen();
+        return;
+    }
+}
+
+void GS_GamePlay::RenderLoadingScreen()
+{
+    if (eng::video::IVideoDriver* driver = MatchDriver()) {
+        driver->beginScene2D();
+        if (m_pLoadingTexture) {
+            const auto size = m_pLoadingTexture->getSize();
+            eng::video::C2DDriver::draw2DImage(
+                driver, m_pLoadingTexture, eng::core::rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+                eng::core::rect<int>(1, 1, (int)size.Width - 2, (int)size.Height - 2), nullptr, nullptr, true);
+        }
+        driver->endScene2D();
+    }
+    if (STOREM* loading = STOREM::s_instance.get())
+        loading->Render();
+    if (CGM* cgm = CGM::s_instance.get())
+        cgm->Render();
+}
+
+void GS_GamePlay::LoadLoadingTexture()
+{
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->ClearAllAutoText();
+    if (!STOREM::s_instance) {
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->CloseAllDlg(cgm->GetDlg(CGM::DLG_MSGBOX));
+        g_bWaitOtherPlayerLoading = false;
+        STOREM::newInstance()->Init(0);
+    }
+    Game* game = Game::getInstance();
+    eng::video::IVideoDriver* driver = MatchDriver();
+    if (m_pLoadingTexture || !game || !game->m_worldFile[0] || !driver || !driver->getTextureManager())
+        return;
+    const bool saved = driver->getOption(kMipmapOption);
+    driver->setOption(kMipmapOption, false);
+    m_pLoadingTexture = driver->getTextureManager()->getTexture(kLoadingPicture, nullptr);
+    driver->setOption(kMipmapOption, saved);
+}
+
+void GS_GamePlay::LoadLogoutTexture()
+{
+    DisplayIndicator(true, false);
+    substate = SUB_LEAVING;
+    if (SceneMgr* scene = MatchScene())
+        scene->SetViewPort(eng::core::rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
+    LoadLoadingTexture();
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (tuition && tuition->IsShow() && !tuition->IsFinished() && tuition->GetCurElementId() >= 701 &&
+        tuition->GetCurElementId() <= 717)
+        tuition->Finish(true);
+}
+
+void GS_GamePlay::ReleaseLoadingTexture()
+{
+    if (!m_pLoadingTexture)
+        return;
+    eng::video::IVideoDriver* driver = MatchDriver();
+    if (driver && driver->getTextureManager())
+        driver->getTextureManager()->removeTexture(m_pLoadingTexture.get());
+    m_pLoadingTexture = nullptr;
+}
+
+void GS_GamePlay::DeInitState()
+{
+    ReleaseLoadingTexture();
+    BaseMenu::s_enableMenuEvent = true;
+    RemoveUnusedTextures();
+    DestroyMatchStateSingleton<STOREM>();
+    ObjectServer::ClearAllObjects();
+    ObjectMgr::RemoveAllUnits();
+    LOG_N("GS_GamePlay::DeInitState()\n");
+}

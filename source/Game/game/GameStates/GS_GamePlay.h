@@ -1,0 +1,63 @@
+#pragma once
+// One match, from the loading screen to the exit. Sub-states: 1 created (waiting for the
+// map), 0 start, 2 loading the world, 3 loaded (waiting for the tiles), 4 playing, 6 leaving.
+#include "Game/game/GameStates/GameState.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+
+class EventableObjectHolder;
+namespace eng {
+namespace video {
+class ITexture;
+}
+} // namespace eng
+
+// The server says other players are still loading; play starts on the first frame it is clear.
+extern bool g_bWaitOtherPlayerLoading;
+extern bool g_showMCInfoText;
+extern int g_displayPlayerNum;
+
+class GS_GamePlay : public GameState {
+public:
+    enum { SUB_START = 0, SUB_CREATED = 1, SUB_LOAD = 2, SUB_LOADED = 3, SUB_PLAY = 4, SUB_LEAVING = 6 };
+    // The loading screen lasts at least this long before the world load starts (ms).
+    static constexpr int kLoadingScreenMs = 1000;
+
+    GS_GamePlay();
+    ~GS_GamePlay() override;
+    void UpdateState(int dt) override;
+    void RenderState() override;
+    void InitState() override;
+    void DeInitState() override;
+
+    void LoadLogoutTexture();
+    void LoadLoadingTexture();
+    void UpdateLoad();
+    void UpdatePlay(int dt);
+
+    EventableObjectHolder* GetEvents() const { return m_pEvents; }
+    bool IsWorldLoaded() const { return m_bWorldLoaded; }
+    bool IsPlayStarted() const { return m_bPlayStarted; }
+    int GetTimer() const { return m_timer; }
+    bool HasLoadingTexture() const { return m_pLoadingTexture != nullptr; }
+
+    EventableObjectHolder* m_pEvents;
+    uint64_t m_heroGuid = 0;
+
+private:
+    void UpdateStart(int dt);
+    void UpdateLoaded(int dt);
+    void UpdateStartPlay(int dt);
+    void StartPlay();
+    void LeaveLoadingScreen();
+    void ReplayInterrupts();
+    void RenderLoadingScreen();
+    void ReleaseLoadingTexture();
+
+    int m_timer = 0;
+    boost::intrusive_ptr<eng::video::ITexture> m_pLoadingTexture;
+    bool m_bWorldLoaded = false;
+    bool m_bPlayStarted = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// A game state: the lobby side or one match. The state machine runs the current one.
+class GameState {
+public:
+    virtual ~GameState() {}
+    virtual void UpdateState(int dt) = 0;
+    virtual void RenderState() = 0;
+    virtual void PauseState() {}
+    virtual void ResumeState() {}
+    virtual void InitState() = 0;
+    virtual void DeInitState() = 0;
+
+    void SetSubstate(int s) { substate = s; }
+    int GetSubstate() const { return substate; }
+    static void InitGamePointers() {}
+
+    int substate = 0;
+};

@@ -1,0 +1,219 @@
+// Start-up and shut-down of the game's process-wide services: the minimal start and the statics
+// made before the game object and released after it.
+#include "Game/game/Game.h"
+#include "Game/app/Standins.h"
+
+#include "Common/thread/CLoadingThread.h"
+#include "Common/thread/CMultiThread.h"
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/app/AppBridges.h"
+#include "Game/app/ApplicationImpl.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "base/thread/OS.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/ScreenMetrics.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/app/ShellServices.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
+#include "Game/engine_ext/CResFileCache.h"
+#include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/WeatherSystem.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/2d/RollTextMgr.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/event/CEventManager.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/TextParserImpl.h"
+#include "Game/game/CGamePhysics.h"
+#include "Game/game/ResourceUpdater.h"
+#include "Common/profile/OnlineConfig.h"
+#include "vkrn_client/mail/MailList.h"
+#include "Game/strings/StringManager.h"
+#include "base/io/PackPatchReader.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+#include "eng/IDevice.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/io/IReadFile.h"
+#include "eng/video/IVideoDriver.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/vkrn_client.h"
+#include "Game/menu/BaseMenu.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+// The data tables' pack, held from the second start-up phase to the shut-down.
+CPackPatchReader* s_tableZipReader = nullptr;
+bool s_staticAfterDataLiveDone = false;
+} // namespace
+
+namespace {
+// An engine file as the loading thread reads it.
+class EngLoadingFile : public ILoadingFile {
+public:
+    explicit EngLoadingFile(eng::io::IReadFile* file) : m_file(file) {}
+    long getSize() const override { return m_file->getSize(); }
+    int read(void* buffer, int size) override { return size > 0 ? m_file->read(buffer, (eng::u32)size) : 0; }
+    void release() override
+    {
+        m_file->drop();
+        delete this;
+    }
+
+private:
+    eng::io::IReadFile* m_file;
+};
+
+ILoadingFile* OpenGameLoadingFile(const char* path, int mode)
+{
+    if (mode == 1 || mode == 2)
+        return Game::OpenWorldFile(path, mode == 2);
+    eng::IDevice* device = s_engDevice;
+    if (!device || !device->getFileSystem())
+        return nullptr;
+    eng::io::IReadFile* file = device->getFileSystem()->createAndOpenFile(path);
+    return file ? new EngLoadingFile(file) : nullptr;
+}
+} // namespace
+
+
+const char* Game::GetExIoFilePackName(int kind)
+{
+    return kind == 1 ? "http" : kind == 0 ? vkrn::vkrn_client::GetDbIdentity() : nullptr;
+}
+
+void Game::InitMini(eng::IDevice* device, Display* display)
+{
+    Application::m_display = display;
+    eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (driver && driver->getMaterialRendererManager())
+        Singleton<CCustomMaterialManager>::newInstance()->Init(*driver->getMaterialRendererManager());
+    Singleton<FontMgr>::newInstance()->Init();
+    Singleton<IconMgr>::newInstance();
+    GameResMgr::instance()->Create_Res_Bin_Reader_Mini(device);
+    ReadClientConfig();
+}
+
+void Game::InitStatic(eng::IDevice* device)
+{
+    Singleton<CMultiThread>::newInstance();
+    Singleton<CLoadingThread>::newInstance();
+    CLoadingThread::SetFileOpener(&OpenGameLoadingFile);
+    // The Flash player is set up once per process, with the menus' own hooks.
+    BaseMenu::InitPlayer(device);
+    if (!TextParserImpl::s_instance)
+        Singleton<TextParserImpl>::newInstance()->Init();
+    // Languages 6 to 8 space their glyphs a little wider.
+    const int language = CStringManager::m_nLanguage;
+    if (language >= 6 && language <= 8)
+        TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
+    RollTextMgr::instance();
+    Singleton<CMailMgr>::newInstance();
+    if (!VurSoundManager::s_instance)
+        Singleton<VurSoundManager>::newInstance();
+    LoadLocalSettings();
+    Singleton<OnlineConfig>::newInstance();
+    CGamePhysics::OpenZipPhysics();
+    // Again, now over the packs the update may have patched.
+    ReadClientConfig();
+    GameResMgr::instance()->SetClientVersionStr(g_version.c_str());
+    InitStaticAfterDataLive();
+    OfferWorldViewOncePerVersion();
+}
+
+void Game::InitStaticAfterDataLive()
+{
+    if (s_staticAfterDataLiveDone)
+        return;
+    s_staticAfterDataLiveDone = true;
+    s_tableZipReader = GameResMgr::CreateZipPatchReader("misc.bin", false);
+    CSoundUtility::AddAllBanks();
+}
+
+namespace {
+
+// Takes the registered instance, clears it and deletes it.
+template <class T>
+void DeleteStaticSingleton()
+{
+    if (T* instance = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete instance;
+    }
+}
+
+} // namespace
+
+void Game::DeleteStatic()
+{
+    DlgBase::ReleaseBgMask();
+    RoradeVO::Finalize();
+    GameResMgr::DropZipPatchReader(s_tableZipReader);
+    s_staticAfterDataLiveDone = false;
+    CGamePhysics::CloseZipPhysics();
+    ReleaseWorldReader();
+    ResourceUpdater::Release();
+    CLoadingThread::SetFileOpener(nullptr);
+    if (CMultiThread* mt = CMultiThread::s_instance.get()) {
+        CMultiThread::s_instance = nullptr;
+        delete mt;
+    }
+    if (CLoadingThread* lt = CLoadingThread::s_instance.get()) {
+        CLoadingThread::s_instance = nullptr;
+        delete lt;
+    }
+    if (VurSoundManager* sound = VurSoundManager::s_instance.get()) {
+        VurSoundManager::s_instance = nullptr;
+        delete sound;
+    }
+    DeleteStaticSingleton<TextParserImpl>();
+    DeleteStaticSingleton<FontMgr>();
+    DeleteStaticSingleton<IconMgr>();
+    DeleteStaticSingleton<RollTextMgr>();
+    DeleteStaticSingleton<ReefgemPlusWebService>();
+    DeleteStaticSingleton<CMailMgr>();
+    DeleteStaticSingleton<OnlineConfig>();
+    if (GameResMgr* res = GameResMgr::s_instance.get()) {
+        GameResMgr::s_instance = nullptr;
+        delete res;
+    }
+    DeleteStaticSingleton<CCustomMaterialManager>();
+    if (CEventManager* events = CEventManager::s_instance.get()) {
+        CEventManager::s_instance = nullptr;
+        delete events;
+    }
+    s_hasOpenResPack = false;
+    Application::m_display = nullptr;
+}
+
+namespace {
+std::mutex s_documentsMutex;
+std::string s_documentsDir;
+} // namespace
+
+std::string Game::GetDocumentDirectory()
+{
+    std::lock_guard<std::mutex> lock(s_documentsMutex);
+    return s_documentsDir;
+}
+
+void Game::SetDocumentDirectory(const std::string& dir)
+{
+    std::lock_guard<std::mutex> lock(s_documentsMutex);
+    s_documentsDir = dir;
+    if (!s_documentsDir.empty() && s_documentsDir.back() != '/')
+        s_documentsDir += '/';
+}

@@ -1,0 +1,362 @@
+// The game object's start-up, teardown and frame, without a display.
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/engine/event/CEventManager.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/config/Config.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "eng/os/Timer.h"
+#include "support/ScopedScreenSize.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t s_fakeNow = 0;
+uint32_t FakeClock()
+{
+    return s_fakeNow;
+}
+
+std::string Setting(const char* key)
+{
+    char value[32] = {};
+    return LGM::GetLocalConfig(key, value, sizeof(value)) ? value : "(none)";
+}
+
+void DropConfig()
+{
+    delete Singleton<Config>::s_instance.get();
+    Singleton<Config>::s_instance = nullptr;
+}
+
+// A game made and initialised without a display; the settings live in a temporary directory.
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Game::SetDocumentDirectory(documents.path());
+        LGM::ReleaseLocalConfig();
+        ObjectMgr::s_registryLog.clear();
+    }
+    void TearDown() override
+    {
+        delete game;
+        // Start-up looks the sound banks up in the data tables, which made the table manager.
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        DropConfig();
+        Game::SetDocumentDirectory("");
+        ObjectMgr::s_registryLog.clear();
+    }
+    void Start()
+    {
+        game = new Game(nullptr, nullptr);
+        game->DoInit();
+    }
+
+    testkit::TempDir documents;
+    Game* game = nullptr;
+};
+
+TEST_F(GameObjectTest, NoInstanceBeforeTheFirstConstruction)
+{
+    EXPECT_EQ(Game::getInstance(), nullptr);
+    EXPECT_FALSE(Game::IsHaveInstance());
+    game = new Game(nullptr, nullptr);
+    EXPECT_EQ(Game::getInstance(), game);
+}
+
+TEST_F(GameObjectTest, StartUpWritesTheOptionDefaultsIntoAnEmptyStore)
+{
+    Start();
+    const char* expected[] = {"0", "0", "0", "1", "0", "1", "0"};
+    for (int i = 0; i < Game::OPTION_COUNT; ++i) {
+        EXPECT_EQ(Setting(Game::s_optionKeys[i]), expected[i]) << Game::s_optionKeys[i];
+        EXPECT_EQ(game->GetGameOption(i), expected[i][0] == '1') << i;
+    }
+}
+
+TEST_F(GameObjectTest, StoredOptionsWinAndANonNumberReadsAsOff)
+{
+    LGM::SetLocalConfig("ReverseY", "1");
+    LGM::SetLocalConfig("DisplayLootMessage", "yes");
+    Start();
+    EXPECT_TRUE(game->GetGameOption(4));
+    EXPECT_FALSE(game->GetGameOption(3));
+    EXPECT_EQ(Setting("DisplayLootMessage"), "yes");
+}
+
+TEST_F(GameObjectTest, CameraTuningIsScaledClampedAndReadInPairs)
+{
+    Config::instance()->UpdateConfig("[cam]\ncameraAngle = 120\ncameraDistDefault = 3000\n"
+                                     "cameraAngleModeList = 1,30,2,95,3\ncameraDistModeList = 5,40\n");
+    _camAngleModeMap.clear();
+    _camDistanceModeMap.clear();
+    Start();
+    EXPECT_FLOAT_EQ(camAngle, 89.0f);
+    EXPECT_FLOAT_EQ(_camDistDefault, 30.0f);
+    EXPECT_FLOAT_EQ(_camDistScaleUnit, 3.1f);
+    EXPECT_FLOAT_EQ(_camSpringFactor, 0.02f);
+    EXPECT_FLOAT_EQ(camDist, 42.0f);
+    EXPECT_EQ(_camAngleModeMap, (std::map<uint32_t, float>{{1, 30.0f}, {2, 89.0f}}));
+    EXPECT_EQ(_camDistanceModeMap, (std::map<uint32_t, float>{{5, 40.0f}}));
+}
+
+TEST_F(GameObjectTest, StartUpMakesTheMenuStateAndTheLobbySide)
+{
+    Start();
+    ASSERT_NE(game->GetStateMachine(), nullptr);
+    EXPECT_NE(dynamic_cast<GS_Menu*>(game->GetStateMachine()->GetCurrentState()), nullptr);
+    EXPECT_EQ(game->GetLGM(), LGM::s_instance.get());
+    EXPECT_EQ(game->GetIGM(), nullptr);
+    EXPECT_NE(CGM::s_instance.get(), nullptr);
+    EXPECT_NE(InterruptMgr::s_instance.get(), nullptr);
+    EXPECT_NE(WaitingRoomViewModel::s_instance.get(), nullptr);
+    EXPECT_EQ(game->m_curMapId, 3u);
+    EXPECT_FALSE(game->IsInGame());
+}
+
+// Built and torn down twice (the sanitizer build checks for leaks and use after free).
+TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunTwice)
+{
+    for (int round = 0; round < 2; ++round) {
+        Start();
+        ObjectMgr::s_registryLog.clear();
+        delete game;
+        game = nullptr;
+        // The menu state's own teardown empties them first; the registries are emptied
+        // again, server objects before units.
+        const auto& log = ObjectMgr::s_registryLog;
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "ObjectServer::ClearAllObjects");
+        EXPECT_EQ(log.back(), "ObjectMgr::RemoveAllUnits");
+        EXPECT_EQ(LGM::s_instance.get(), nullptr);
+        EXPECT_EQ(CGM::s_instance.get(), nullptr);
+        EXPECT_EQ(CGameSession::s_instance.get(), nullptr);
+        EXPECT_EQ(Aquarium::s_instance.get(), nullptr);
+        EXPECT_EQ(WaitingRoomViewModel::s_instance.get(), nullptr);
+        EXPECT_FALSE(Game::IsHaveInstance());
+    }
+}
+
+TEST(FrameTimeTest, TheMeasuredTimeIsClampedAndWeightedOneEighth)
+{
+    const struct {
+        int old, measured, smoothed;
+    } cases[] = {{33, 500, 45}, {33, 132, 45}, {33, 33, 33}, {33, -20, 29}, {45, 0, 39}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SmoothFrameTime(c.old, c.measured), c.smoothed) << c.old << " " << c.measured;
+}
+
+class GameInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Game::SetClockForTesting(&FakeClock);
+        s_fakeNow = 100000;
+        game = new Game(nullptr, nullptr);
+        CTouchPad::Init();
+        CTouchPad::Start();
+        CTouchPad::ResetForInterrupt();
+    }
+    void TearDown() override
+    {
+        CTouchPad::ResetForInterrupt();
+        CTouchPad::Stop();
+        delete game;
+        Game::SetClockForTesting(nullptr);
+    }
+
+    Game* game = nullptr;
+    testkit::ScopedScreenSize screen{960, 640};
+};
+
+TEST_F(GameInputTest, ADoubleTapIsASecondPressWithin500Ms)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<char, uint32_t>> steps; // 'p' press, 'd' drag, after that many ms
+        bool lastIsDouble;
+    } cases[] = {
+        {"499 ms apart", {{'p', 0}, {'p', 499}}, true},
+        {"500 ms apart", {{'p', 0}, {'p', 500}}, false},
+        {"a third press soon after", {{'p', 0}, {'p', 100}, {'p', 100}}, false},
+        {"a drag between", {{'p', 0}, {'d', 50}, {'p', 50}}, false},
+    };
+    for (const auto& c : cases) {
+        s_fakeNow += 10000;
+        Game::m_lastTouchPressTime = 0;
+        for (const auto& [kind, after] : c.steps) {
+            s_fakeNow += after;
+            if (kind == 'p') {
+                game->OnPointerReleased(1, 10, 10);
+                game->OnPointerPressed(1, 10, 10);
+            } else {
+                game->OnPointerDragged(1, 12, 10);
+            }
+        }
+        EXPECT_EQ(CTouchPad::IsDoubleTap(0), c.lastIsDouble) << c.name;
+        game->OnPointerReleased(1, 10, 10);
+    }
+}
+
+TEST_F(GameInputTest, ServerTimeIsTheLocalClockPlusTheOffset)
+{
+    game->SetServerTimeOffset(-5000);
+    EXPECT_EQ(game->GetServerTime(), 95000);
+}
+
+TEST_F(GameInputTest, OrientationIsKeptOnlyWithScreenRotationOn)
+{
+    game->SetOrientation(true);
+    EXPECT_FALSE(game->m_orientation);
+    game->m_gameOptions[Game::OPTION_SCREEN_ROTATE] = true;
+    game->SetOrientation(true);
+    EXPECT_TRUE(game->m_orientation);
+}
+
+// A dialog without a clip whose shown state is a flag.
+class FlagDlg : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    bool IsShow() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    bool m_shown = false;
+};
+
+// Draws nothing; logs its Render calls.
+template <class Menu>
+class RenderLog : public Menu {
+public:
+    RenderLog(std::vector<std::string>& log, const char* name) : m_log(log), m_name(name) {}
+    void Render() override { m_log.push_back(m_name); }
+
+private:
+    std::vector<std::string>& m_log;
+    const char* m_name;
+};
+
+TEST_F(GameInputTest, AFullScreenOverlayHidesTheLobbyAndMatchMenus)
+{
+    std::vector<std::string> log;
+    RenderLog<IGM> igm(log, "IGM");
+    RenderLog<LGM> lgm(log, "LGM");
+    auto* wgm = new RenderLog<WGM>(log, "WGM");
+    auto* cgm = new RenderLog<CGM>(log, "CGM");
+    game->SetIGM(&igm);
+    game->SetLGM(&lgm);
+    const struct {
+        unsigned dlg;
+        bool fullScreen;
+    } cases[] = {{3, true}, {2, true}, {15, true}, {16, true}, {17, true}, {4, false}, {10, false}};
+    for (const auto& c : cases) {
+        auto* dlg = new FlagDlg(cgm, "overlay");
+        cgm->SetDlg(c.dlg, dlg);
+        dlg->Show(true);
+        ASSERT_TRUE(dlg->IsShow());
+        log.clear();
+        game->RenderUI();
+        const std::vector<std::string> all{"IGM", "LGM", "WGM", "CGM"};
+        const std::vector<std::string> overlayOnly{"WGM", "CGM"};
+        EXPECT_EQ(log, c.fullScreen ? overlayOnly : all) << c.dlg;
+        // The manager deletes the dialog it gives up.
+        cgm->SetDlg(c.dlg, nullptr);
+    }
+    // Without a shown overlay dialog everything is drawn.
+    log.clear();
+    game->RenderUI();
+    EXPECT_EQ(log.size(), 4u);
+    game->SetIGM(nullptr);
+    game->SetLGM(nullptr);
+    delete cgm;
+    delete wgm;
+}
+
+TEST_F(GameInputTest, PowerRecoveryEndsItsCountDownWhenDueOrFull)
+{
+    const int64_t now = (int64_t)eng::os::Timer::getRealTime();
+    const struct {
+        int power, maxPower;
+        int64_t dueIn;
+        bool stillActive;
+        bool recovered; // the recovery time is cleared
+    } cases[] = {{3, 5, 60000, true, false}, {3, 5, -1, false, true}, {5, 5, 60000, false, false}};
+    for (const auto& c : cases) {
+        st_user_power& p = game->m_userPower;
+        p.modeCostsPower = true;
+        p.countDownActive = true;
+        p.power = c.power;
+        p.maxPower = c.maxPower;
+        p.nextRecoveryTime = now + c.dueIn;
+        game->UpdatePowerRecovery();
+        EXPECT_EQ(p.countDownActive, c.stillActive) << c.power << " " << c.dueIn;
+        EXPECT_EQ(p.nextRecoveryTime == 0, c.recovered) << c.power << " " << c.dueIn;
+    }
+}
+
+TEST_F(GameInputTest, TheSpecialItemCoolDownDrivesTheHudAndEnds)
+{
+    IGM* igm = IGM::newInstance();
+    auto* hud = new DlgHUD(igm, "hud");
+    igm->SetDlg(IGM::DLG_HUD, hud);
+    _special_item_cd[0] = 2;
+    game->m_specialItem.startCD();
+    game->UpdateSpecialItemCoolDown(1000);
+    EXPECT_FLOAT_EQ(hud->m_specialItemAnimFrame, 0.5f);
+    EXPECT_TRUE(game->m_specialItem.isDuringCD());
+    game->UpdateSpecialItemCoolDown(1000);
+    EXPECT_FALSE(game->m_specialItem.isDuringCD());
+    EXPECT_EQ(game->m_specialItem.elapsed, 0);
+    // Not running: nothing advances.
+    game->UpdateSpecialItemCoolDown(1000);
+    EXPECT_EQ(game->m_specialItem.elapsed, 0);
+    _special_item_cd[0] = 0;
+    igm->Release();
+    delete igm;
+    IGM::s_instance = nullptr;
+}
+
+TEST_F(GameInputTest, TheResumeCheckIsMadeOnlyWhenANetworkCheckTakesIt)
+{
+    // Nobody to hand the check to: no callback is made (the sanitizer would see a leak).
+    game->OnShow();
+    game->DoFrame();
+    EXPECT_FALSE(game->m_bResumePending.load());
+
+    auto* check = UINetCheck::newInstance();
+    auto* interrupts = InterruptMgr::newInstance();
+    const bool savedBeforeLogin = g_beforeLogin;
+    g_beforeLogin = false;
+    game->OnShow();
+    game->DoFrame();
+    EXPECT_EQ(check->m_checks, 1);
+    check->Finish(3);
+    EXPECT_EQ(interrupts->m_noNetworkCount, 0);
+    game->OnShow();
+    game->DoFrame();
+    check->Finish(1);
+    EXPECT_EQ(interrupts->m_noNetworkCount, 1);
+    g_beforeLogin = savedBeforeLogin;
+    delete interrupts;
+    InterruptMgr::s_instance = nullptr;
+    delete check;
+    UINetCheck::s_instance = nullptr;
+}
+
+} // namespace

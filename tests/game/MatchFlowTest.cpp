@@ -1,0 +1,313 @@
+// A match walked frame by frame with stand-in peers: entry, loading, play and the exits.
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SceneStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "support/FileContent.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "authoring/TerrainWorldWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t s_matchNow = 0;
+uint32_t MatchClock()
+{
+    return s_matchNow;
+}
+
+// The lobby's waiting room with a flag for its shown state (it has no clip here).
+class FlagWaiting : public DlgWaiting {
+public:
+    using DlgWaiting::DlgWaiting;
+    bool IsShow() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    bool m_shown = false;
+};
+
+class MatchFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Game::UnloadCurrentWorld();
+        SetApplicationResourceDir(content.path().c_str());
+        Game::SetDocumentDirectory(documents.path());
+        Game::SetClockForTesting(&MatchClock);
+        s_matchNow = 50000;
+        game = new Game(nullptr, nullptr);
+        game->DoInit();
+        session = CGameSession::s_instance.get();
+        session->m_loginOk = true;
+        // The game packets sent, by name.
+        session->m_sendTap = [this](const INetPacket& p) {
+            const std::map<int, const char*> names = {
+                {41, "LogoutCharacter"}, {44, "LoadMapFinish"}, {2410, "CheckReady"}, {2413, "ReadyInPlayGround"}};
+            const auto it = names.find(p.GetOpcode());
+            sent.push_back(it != names.end() ? it->second : std::to_string(p.GetOpcode()));
+        };
+    }
+    void TearDown() override
+    {
+        delete game;
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        Game::SetClockForTesting(nullptr);
+        Game::SetDocumentDirectory("");
+        Game::UnloadCurrentWorld();
+        Game::ReleaseWorldReader();
+        SetApplicationResourceDir("");
+        ObjectMgr::s_hero = nullptr;
+        PlayGround::s_current = nullptr;
+        g_bWaitOtherPlayerLoading = false;
+        MatchActors::s_observer = false;
+    }
+    CStateMachine* Machine() { return game->GetStateMachine(); }
+    GS_GamePlay* Match() { return dynamic_cast<GS_GamePlay*>(Machine()->GetCurrentState()); }
+    bool InMenu() { return dynamic_cast<GS_Menu*>(Machine()->GetCurrentState()) != nullptr; }
+    void WriteWorld() { ASSERT_TRUE(testkit::WriteFileBytes(content.file("world/reef.wld"), authoring::WldFile().Bytes())); }
+    void Frame(int dt = 33) { game->FrameUpdate(dt); }
+    // What the session's map-load handler does.
+    void EnterMatch(int mode)
+    {
+        game->m_gameInfo.m_attrs[2].m_type = 1;
+        game->m_gameInfo.m_attrs[2].m_int = mode;
+        ASSERT_TRUE(game->EnterGame(0xC80A00000001ull));
+        std::snprintf(game->m_worldFile, sizeof(game->m_worldFile), "world/reef.wld");
+        game->m_nextMapId = 7;
+        Match()->SetSubstate(GS_GamePlay::SUB_START);
+    }
+    // Runs frames until the match state leaves sub-state `from` (at most `limit`).
+    int FramesWhile(int from, int limit = 200)
+    {
+        int frames = 0;
+        while (Match() && Match()->substate == from && frames < limit) {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+    void WalkToPlay(int mode)
+    {
+        WriteWorld();
+        EnterMatch(mode);
+        ObjectMgr::s_hero = &hero;
+        for (int i = 0; i < 100 && Match()->substate != GS_GamePlay::SUB_PLAY; ++i)
+            Frame();
+        ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
+    }
+    // One frame of the real frame, 33 ms after the last.
+    void TimedFrame()
+    {
+        s_matchNow += 33;
+        game->DoFrame();
+    }
+    std::vector<std::string> Sent() const { return sent; }
+
+    char savedAppPath[1024] = {};
+    testkit::TempDir content;
+    testkit::TempDir documents;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    std::vector<std::string> sent;
+    SubstanceObject hero;
+};
+
+TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
+{
+    EnterMatch(21);
+    EXPECT_EQ(Machine()->GetTop(), 1);
+    ASSERT_NE(Match(), nullptr);
+    Frame();
+    EXPECT_NE(STOREM::s_instance.get(), nullptr);
+    EXPECT_NE(LGM::s_instance.get(), nullptr);
+    // The loading screen shows for a little over a second before the lobby's menus go.
+    const int start = FramesWhile(GS_GamePlay::SUB_START) + 1;
+    EXPECT_GE(start * 33, 1000);
+    EXPECT_LE(start * 33, 1100);
+    EXPECT_EQ(LGM::s_instance.get(), nullptr);
+    EXPECT_EQ(game->GetLGM(), nullptr);
+    ASSERT_NE(IGM::s_instance.get(), nullptr);
+    EXPECT_EQ(game->GetIGM(), IGM::s_instance.get());
+    EXPECT_TRUE(game->IsInGame());
+
+    // Without its world file the load is tried again every frame.
+    Frame();
+    Frame();
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOAD);
+    EXPECT_TRUE(Sent().empty());
+    WriteWorld();
+    Frame();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"LoadMapFinish"});
+    EXPECT_EQ(game->m_curMapId, 7u);
+    // Loaded, but the hero has not been made yet.
+    Frame();
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOAD);
+    EXPECT_EQ(Sent().size(), 1u);
+
+    ObjectMgr::s_hero = &hero;
+    Frame();
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOADED);
+    Frame();
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOADED);
+    Frame();
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"LoadMapFinish", "ReadyInPlayGround"}));
+    EXPECT_EQ(game->m_touchIdleCountDown.load(), 60000);
+
+    // Play starts once the others have loaded: the loading screen goes.
+    g_bWaitOtherPlayerLoading = true;
+    Frame();
+    EXPECT_FALSE(Match()->IsPlayStarted());
+    EXPECT_NE(STOREM::s_instance.get(), nullptr);
+    g_bWaitOtherPlayerLoading = false;
+    Frame();
+    EXPECT_TRUE(Match()->IsPlayStarted());
+    EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+}
+
+TEST_F(MatchFlowTest, AStartedMatchInTheSameWorldIsNotLoadedAgain)
+{
+    WriteWorld();
+    ASSERT_TRUE(game->LoadGameWorld("world/reef.wld"));
+    std::remove(content.file("world/reef.wld").c_str());
+    EnterMatch(21);
+    FramesWhile(GS_GamePlay::SUB_START);
+    Frame();
+    // The world was already there: no load, yet the load is finished towards the server.
+    EXPECT_TRUE(Match()->IsWorldLoaded());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"LoadMapFinish"});
+}
+
+TEST_F(MatchFlowTest, AnExitIsCarriedOutAfterASecondOfFrames)
+{
+    WalkToPlay(21);
+    s_oldFrameTime = 33;
+    game->m_lastFrameClock = (int)s_matchNow;
+    for (int i = 0; i < 12; ++i)
+        TimedFrame();
+    game->SetReturnToRoom(false);
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LEAVING);
+    EXPECT_NE(STOREM::s_instance.get(), nullptr);
+    EXPECT_EQ(Sent().back(), "LogoutCharacter");
+    EXPECT_TRUE(game->m_bStayInRoom);
+    // 31 frames of 33 ms bring the wait to 1,023 ms; the next frame carries the exit out.
+    for (int i = 0; i < 31; ++i) {
+        TimedFrame();
+        ASSERT_NE(Match(), nullptr) << "frame " << i;
+    }
+    TimedFrame();
+    EXPECT_TRUE(InMenu());
+    EXPECT_EQ(Machine()->GetTop(), 0);
+    EXPECT_EQ(Machine()->GetPending(), nullptr);
+    EXPECT_EQ(IGM::s_instance.get(), nullptr);
+    EXPECT_EQ(game->GetLGM(), LGM::s_instance.get());
+    EXPECT_NE(game->GetLGM(), nullptr);
+    EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+    EXPECT_FALSE(game->m_bReturnToRoom);
+    EXPECT_EQ(game->m_curMapId, 3u);
+}
+
+TEST_F(MatchFlowTest, ALogoutEndsTheSession)
+{
+    WalkToPlay(21);
+    game->SetLogout();
+    for (int i = 0; i < 40 && !InMenu(); ++i)
+        game->UpdateUnLoadGameplay(33);
+    ASSERT_TRUE(InMenu());
+    EXPECT_FALSE(game->m_bLogout);
+    EXPECT_NE(game->GetLGM(), nullptr);
+}
+
+TEST_F(MatchFlowTest, ALostConnectionWhileLoadingIsQueuedOnceAndReplayed)
+{
+    auto* interrupts = InterruptMgr::s_instance.get();
+    ASSERT_NE(interrupts, nullptr);
+    // In the lobby nothing is queued.
+    game->OnLostConnect();
+    EXPECT_TRUE(g_vecInterruptState.empty());
+    EXPECT_EQ(interrupts->m_noNetworkCount, 1);
+
+    EnterMatch(21);
+    game->OnLostConnect();
+    game->OnLostConnect();
+    game->CatchLoadingInterrupt(6);
+    EXPECT_EQ(g_vecInterruptState, (std::vector<int>{5, 6}));
+    EXPECT_TRUE(g_bLoadingInterrupt.load());
+    // The match state replays one code per frame.
+    Frame();
+    EXPECT_EQ(interrupts->m_states, std::vector<int>{5});
+    Frame();
+    EXPECT_EQ(interrupts->m_states, (std::vector<int>{5, 6}));
+    EXPECT_FALSE(g_bLoadingInterrupt.load());
+    EXPECT_TRUE(g_vecInterruptState.empty());
+}
+
+TEST_F(MatchFlowTest, TheWaitingRoomIsShownOrReadinessReportedByRoomAndMode)
+{
+    const struct {
+        const char* name;
+        bool forMatching;
+        bool observer;
+        int mode;
+        bool afterMatch;
+        bool ready;   // the ready check is sent
+        int state;    // the waiting room's state afterwards (-1 untouched)
+        bool shown;
+    } cases[] = {
+        {"matching, after a match", true, false, 21, true, false, 1, true},
+        {"matching, waiting room not shown", true, false, 21, false, false, -1, false},
+        {"matching, mode 24", true, false, 24, false, false, -1, false},
+        {"ready-at-once mode", false, false, 8, false, true, -1, false},
+        {"ready-at-once mode, observer", false, true, 8, false, false, 0, true},
+        {"room, after a match", false, false, 21, true, false, 0, true},
+        {"room, mode 24", false, false, 24, false, true, -1, false},
+    };
+    for (const auto& c : cases) {
+        auto* wait = new FlagWaiting(game->GetLGM(), "waiting");
+        wait->m_state = -1;
+        game->GetLGM()->SetDlg(29, wait);
+        game->SetMatchState(c.forMatching);
+        MatchActors::s_observer = c.observer;
+        game->m_gameInfo.m_attrs[2].m_int = c.mode;
+        sent.clear();
+        game->EnterWaitingRoom(c.afterMatch);
+        EXPECT_EQ(!Sent().empty() && Sent().back() == "CheckReady", c.ready) << c.name;
+        EXPECT_EQ(wait->m_state, c.state) << c.name;
+        EXPECT_EQ(wait->IsShow(), c.shown) << c.name;
+        game->GetLGM()->SetDlg(29, nullptr);
+    }
+}
+
+TEST_F(MatchFlowTest, CancellingTheMainMenuQuestionShowsTheAskingDialogAgain)
+{
+    FlagWaiting asking(game->GetLGM(), "asking");
+    g_bAcceptInvite = true;
+    g_strInviteName = "friend";
+    g_roomId = 12;
+    game->ShowBackToMMDlg(&asking, false);
+    int cancel = 0;
+    game->CallbackBackToMM(&cancel);
+    EXPECT_TRUE(asking.IsShow());
+    EXPECT_FALSE(g_bAcceptInvite);
+    EXPECT_TRUE(g_strInviteName.empty());
+    EXPECT_EQ(g_roomId, 0);
+}
+
+} // namespace
