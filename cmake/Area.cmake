@@ -1,13 +1,14 @@
-# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...])
+# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...] [ALONE file ...])
 # Collects every .cpp/.c below DIR into the static library NAME. Paths under EXCLUDE
-# (relative to the source root) belong to another area.
+# (relative to the source root) belong to another area. ALONE files (relative to the source root) are
+# compiled on their own in unity builds (they include another library's implementation, macros and all).
 #
 # Headers are included as "PREFIX/..." (e.g. "base/thread/Logger.h"). Each area gets a header tree
 # of its own, build/include/NAME/PREFIX, made of links to DIR; an area's include path holds its own
 # tree and, through its DEPS, only the trees of the areas it may use. An include that crosses the
 # dependency graph does not compile.
 function(reef_area name dir)
-  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;ALONE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   foreach(_ex IN LISTS A_EXCLUDE)
@@ -17,6 +18,10 @@ function(reef_area name dir)
   _reef_header_tree(${_tree}/${A_PREFIX} ${CMAKE_SOURCE_DIR}/${dir} "${A_EXCLUDE}")
   if(_src)
     add_library(${name} STATIC ${_src})
+    foreach(_alone IN LISTS A_ALONE)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${_alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+    reef_unity(${name})
     target_include_directories(${name} PUBLIC ${_tree})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   else()
@@ -106,6 +111,7 @@ function(reef_test area)
   foreach(_g IN LISTS _groups)
     string(REGEX REPLACE "^${area}_" "" _upper ${_g})
     add_executable(test_${_g} ${_src_${_g}})
+    reef_unity(test_${_g})
     target_link_libraries(test_${_g} PRIVATE ${_upper} testkit_${_upper} GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${_g} COMMAND test_${_g} --gtest_brief=1)
     set_tests_properties(${_g} PROPERTIES TIMEOUT 300

@@ -39,5 +39,15 @@ inline f32 reciprocal_squareroot(f32 x) { return 1.0f / std::sqrt(x); }
 inline f64 reciprocal_squareroot(f64 x) { return 1.0 / std::sqrt(x); }
 inline f32 reciprocal(f32 x) { return 1.0f / x; }
 
+inline bool isPowerOfTwo(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
+// floor(log2(v)); 0 for 0.
+inline u32 floorLog2(u32 v)
+{
+    u32 r = 0;
+    while (v >>= 1)
+        ++r;
+    return r;
+}
+
 } // namespace core
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "eng/io/CPakReader.h"
 
 #include "eng/os/Printer.h"
+#include "eng/io/ArchiveNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,18 +9,10 @@
 namespace eng {
 namespace io {
 
-void deriveEntryNames(const core::stringc& stored, bool ignorePaths, core::stringc& path, core::stringc& simple);
 
 namespace {
 
-u32 le32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
 
-void lowerAscii(core::stringc& s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-}
 
 // More entries than any real PAK holds; a larger directory is refused.
 const u32 kMaxEntries = 1u << 20;
@@ -49,8 +42,8 @@ bool CPakReader::scanLocalHeader()
     if (File->read(raw, sizeof raw) != (s32)sizeof raw)
         return false;
     std::memcpy(header.tag, raw, 4);
-    header.offset = le32(raw + 4);
-    header.length = le32(raw + 8);
+    header.offset = archiveLE32(raw + 4);
+    header.length = archiveLE32(raw + 8);
     if (header.tag[0] != 'P' || header.tag[1] != 'A')
         return false;
 
@@ -79,8 +72,8 @@ bool CPakReader::scanLocalHeader()
         if (IgnoreCase)
             lowerAscii(entry.pakFileName);
         deriveEntryNames(entry.pakFileName, IgnorePaths, entry.path, entry.simpleFileName);
-        entry.pos = le32(e + 56);
-        entry.length = le32(e + 60);
+        entry.pos = archiveLE32(e + 56);
+        entry.length = archiveLE32(e + 60);
         if ((s64)entry.pos + (s64)entry.length > archiveSize) {
             os::Printer::log("PAK entry runs past the end of the archive:", entry.pakFileName.c_str(), ELL_ERROR);
             continue; // the other entries stay usable

@@ -1,6 +1,7 @@
 #include "eng/io/CZipReader.h"
 
 #include "eng/os/Printer.h"
+#include "eng/io/ArchiveNames.h"
 
 #include <zlib.h>
 
@@ -15,14 +16,7 @@ namespace {
 bool readExact(IReadFile* f, void* buf, u32 n) { return f->read(buf, n) == (s32)n; }
 
 u16 le16(const u8* p) { return (u16)(p[0] | (p[1] << 8)); }
-u32 le32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
 
-void lowerAscii(core::stringc& s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-}
 
 // Lookup key of a name given to findFile.
 core::stringc lookupKey(const char* filename, bool ignoreCase, bool ignorePaths, bool stripDotSlash)
@@ -70,7 +64,6 @@ const u32 kPackSig = 0x46454552; // "REEF"
 
 } // namespace
 
-void deriveEntryNames(const core::stringc& stored, bool ignorePaths, core::stringc& path, core::stringc& simple);
 
 void deriveEntryNames(const core::stringc& stored, bool ignorePaths, core::stringc& path, core::stringc& simple)
 {
@@ -129,7 +122,7 @@ bool CZipReader::scanLocalHeader()
 
     SZipFileEntry entry;
     SZIPFileHeader& h = entry.header;
-    h.Sig = le32(raw);
+    h.Sig = archiveLE32(raw);
     if (h.Sig != kZipSig && h.Sig != kPackSig)
         return false; // the central directory, or no archive at all
     h.VersionToExtract = (s16)le16(raw + 4);
@@ -139,9 +132,9 @@ bool CZipReader::scanLocalHeader()
         h.CompressionMethod = (s16)(h.CompressionMethod ^ 0xFFFF);
     h.LastModFileTime = (s16)le16(raw + 10);
     h.LastModFileDate = (s16)le16(raw + 12);
-    h.DataDescriptorCRC32 = le32(raw + 14);
-    h.DataDescriptorCompressedSize = le32(raw + 18);
-    h.DataDescriptorUncompressedSize = le32(raw + 22);
+    h.DataDescriptorCRC32 = archiveLE32(raw + 14);
+    h.DataDescriptorCompressedSize = archiveLE32(raw + 18);
+    h.DataDescriptorUncompressedSize = archiveLE32(raw + 22);
     h.FilenameLength = (s16)le16(raw + 26);
     h.ExtraFieldLength = (s16)le16(raw + 28);
 
@@ -176,9 +169,9 @@ bool CZipReader::scanLocalHeader()
             os::Printer::log("Zip data descriptor cut short in", archiveName, ELL_ERROR);
             return false;
         }
-        h.DataDescriptorCRC32 = le32(desc);
-        h.DataDescriptorCompressedSize = le32(desc + 4);
-        h.DataDescriptorUncompressedSize = le32(desc + 8);
+        h.DataDescriptorCRC32 = archiveLE32(desc);
+        h.DataDescriptorCompressedSize = archiveLE32(desc + 4);
+        h.DataDescriptorUncompressedSize = archiveLE32(desc + 8);
     }
 
     entry.fileDataPosition = File->getPos();
@@ -362,7 +355,7 @@ bool CZipReader::isValid(IReadFile* file)
     bool ok = false;
     if (file->seek(0)) {
         u8 sig[4];
-        ok = readExact(file, sig, 4) && le32(sig) == kZipSig;
+        ok = readExact(file, sig, 4) && archiveLE32(sig) == kZipSig;
     }
     file->seek(pos);
     return ok;

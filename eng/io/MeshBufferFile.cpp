@@ -65,7 +65,7 @@ bool readExact(IReadFile* f, void* buf, u32 n) { return n == 0 || f->read(buf, n
 
 long remaining(IReadFile* f) { return f->getSize() - f->getPos(); }
 
-bool fail(const char* what)
+bool failRecord(const char* what)
 {
     os::Printer::log("Bad mesh-buffer record:", what, ELL_ERROR);
     return false;
@@ -128,21 +128,21 @@ bool writeVertexBlock(IWriteFile* file, const SVertexBlockSource& src, bool bigE
     std::vector<u32> offsets;
     u32 stride = 0;
     if (!computeVertexRecordLayout(src.Streams, offsets, stride))
-        return fail("vertex streams without a record layout");
+        return failRecord("vertex streams without a record layout");
     // the reader rebuilds the slots from the headers: position first, ascending
     // attributes, one scale/offset pair per further quantisable attribute
     u32 quantisable = 0;
     for (size_t i = 0; i < src.Streams.size(); ++i) {
         u32 a = src.Streams[i].Attribute;
         if ((i == 0 && a != 0) || (i > 0 && a <= src.Streams[i - 1].Attribute) || a >= kMaxStreams)
-            return fail("stream attributes out of order");
+            return failRecord("stream attributes out of order");
         if (a >= 1 && a <= 16)
             ++quantisable;
         if (src.VertexCount > 0 && !src.Streams[i].Data)
-            return fail("stream without data");
+            return failRecord("stream without data");
     }
     if (src.Pairs.size() != quantisable + 1)
-        return fail("scale and offset pairs do not match the streams");
+        return failRecord("scale and offset pairs do not match the streams");
 
     Out o{{}, bigEndian};
     o.u32v((u32)src.Streams.size());
@@ -193,14 +193,14 @@ bool readVertexBlock(IReadFile* file, bool bigEndian, const SRecordDataAllocator
         return false;
     u8 word[4];
     if (!readExact(file, word, 4))
-        return fail("vertex block cut short");
+        return failRecord("vertex block cut short");
     const u32 h = fromRecord<u32>(word, bigEndian);
     if (h == 0 || h > kMaxStreams)
-        return fail("stream header count out of range");
+        return failRecord("stream header count out of range");
 
     std::vector<u8> raw((size_t)h * 12);
     if (!readExact(file, raw.data(), (u32)raw.size()))
-        return fail("stream headers cut short");
+        return failRecord("stream headers cut short");
     u32 quantisable = 0;
     for (u32 i = 0; i < h; ++i) {
         const u8* p = raw.data() + i * 12;
@@ -213,13 +213,13 @@ bool readVertexBlock(IReadFile* file, bool bigEndian, const SRecordDataAllocator
         const u32 vs = getVertexValueTypeSize(hd.ValueType);
         if ((i == 0 && hd.Attribute != 0) || (i > 0 && hd.Attribute <= out.Headers.back().Attribute) ||
             hd.Attribute >= kMaxStreams)
-            return fail("stream headers out of order");
+            return failRecord("stream headers out of order");
         if (vs == 0 || hd.ComponentCount == 0 || hd.ComponentCount > kMaxComponents)
-            return fail("stream value type or component count");
+            return failRecord("stream value type or component count");
         if (i > 0 && hd.Stride != out.Headers[0].Stride)
-            return fail("streams disagree on the record stride");
+            return failRecord("streams disagree on the record stride");
         if ((u64)hd.Offset + (u64)vs * hd.ComponentCount > hd.Stride)
-            return fail("stream outside its vertex record");
+            return failRecord("stream outside its vertex record");
         if (hd.Attribute >= 1 && hd.Attribute <= 16)
             ++quantisable;
         out.Headers.push_back(hd);
@@ -228,7 +228,7 @@ bool readVertexBlock(IReadFile* file, bool bigEndian, const SRecordDataAllocator
 
     std::vector<u8> pairs((size_t)(quantisable + 1) * 24);
     if (!readExact(file, pairs.data(), (u32)pairs.size()))
-        return fail("scale and offset pairs cut short");
+        return failRecord("scale and offset pairs cut short");
     for (u32 i = 0; i <= quantisable; ++i) {
         const u8* p = pairs.data() + i * 24;
         SScaleOffset so;
@@ -239,25 +239,25 @@ bool readVertexBlock(IReadFile* file, bool bigEndian, const SRecordDataAllocator
     }
 
     if (!readExact(file, word, 4))
-        return fail("vertex count cut short");
+        return failRecord("vertex count cut short");
     out.VertexCount = fromRecord<u32>(word, bigEndian);
     const u64 dataSize = (u64)out.VertexCount * out.Stride;
     if (dataSize > (u64)std::max<long>(0, remaining(file)) || dataSize > 0x7FFFFFFFu)
-        return fail("vertex data runs past the end of the file");
+        return failRecord("vertex data runs past the end of the file");
 
     u8* dst = alloc ? alloc((u32)dataSize) : nullptr;
     if (!dst && dataSize > 0)
-        return fail("no room for the vertex data");
+        return failRecord("no room for the vertex data");
     out.Data = dst;
     if (!bigEndian) {
         if (!readExact(file, dst, (u32)dataSize))
-            return fail("vertex data cut short");
+            return failRecord("vertex data cut short");
         return true;
     }
     std::vector<u8> rec(out.Stride);
     for (u32 v = 0; v < out.VertexCount; ++v) {
         if (!readExact(file, rec.data(), out.Stride))
-            return fail("vertex data cut short");
+            return failRecord("vertex data cut short");
         u8* d = dst + (size_t)v * out.Stride;
         std::memset(d, 0, out.Stride);
         for (const SVertexStreamHeader& hd : out.Headers) {
@@ -276,7 +276,7 @@ bool writePrimitiveBlock(IWriteFile* file, const SPrimitiveBlock& src, bool bigE
     const bool indexed = src.IndexType != 255;
     const u32 is = getIndexTypeByteSize(src.IndexType);
     if (indexed && (is == 0 || (src.IndexCount > 0 && !src.Indices)))
-        return fail("index type without a record form");
+        return failRecord("index type without a record form");
     Out o{{}, bigEndian};
     o.u32v(src.PrimitiveType);
     o.u32v(src.IndexType);
@@ -298,7 +298,7 @@ bool readPrimitiveBlock(IReadFile* file, bool bigEndian, const SRecordDataAlloca
         return false;
     u8 head[24];
     if (!readExact(file, head, 24))
-        return fail("primitive block cut short");
+        return failRecord("primitive block cut short");
     u32 v[6];
     for (int i = 0; i < 6; ++i)
         v[i] = fromRecord<u32>(head + 4 * i, bigEndian);
@@ -307,27 +307,27 @@ bool readPrimitiveBlock(IReadFile* file, bool bigEndian, const SRecordDataAlloca
     out.FirstVertex = v[4];
     out.VertexEnd = v[5];
     if (out.PrimitiveType > 0xFFFF)
-        return fail("primitive type");
+        return failRecord("primitive type");
 
     if (out.IndexType == 255) {
         if (out.VertexEnd < out.FirstVertex)
-            return fail("vertex range");
+            return failRecord("vertex range");
         out.IndexCount = out.VertexEnd - out.FirstVertex;
         return true;
     }
     const u32 is = getIndexTypeByteSize(out.IndexType);
     if (is == 0)
-        return fail("index type");
+        return failRecord("index type");
     out.IndexCount = v[2];
     const u64 size = (u64)out.IndexCount * is;
     if (size > (u64)std::max<long>(0, remaining(file)) || size > 0x7FFFFFFFu)
-        return fail("index data runs past the end of the file");
+        return failRecord("index data runs past the end of the file");
     u8* dst = alloc ? alloc((u32)size) : nullptr;
     if (!dst && size > 0)
-        return fail("no room for the index data");
+        return failRecord("no room for the index data");
     out.Indices = dst;
     if (!readExact(file, dst, (u32)size))
-        return fail("index data cut short");
+        return failRecord("index data cut short");
     if (bigEndian && is > 1)
         for (u32 i = 0; i < out.IndexCount; ++i) {
             u8* p = dst + (size_t)i * is;
@@ -358,7 +358,7 @@ bool readMeshBufferRecord(IReadFile* file, bool bigEndian, const SRecordDataAllo
                           SPrimitiveBlock& primitives)
 {
     if (!file || !readExact(file, &setting, 1))
-        return fail("setting byte missing");
+        return failRecord("setting byte missing");
     return readVertexBlock(file, bigEndian, vertexAlloc, vertices) &&
            readPrimitiveBlock(file, bigEndian, indexAlloc, primitives);
 }

@@ -17,21 +17,21 @@ namespace ps {
 
 namespace {
 
-using P = GNPSParticle;
+using GNPSP = GNPSParticle;
 
 template <class RenderData>
-IParticleSystem<P>* create()
+IParticleSystem<GNPSP>* createGNPS()
 {
-    return PSManager::createParticleSystem<P, GNPSGenerationModel<P>, GNPSSizeModel<P>, GNPSColorModel<P>,
-                                           PEmitterModel<P>, GNPSMotionModel<P>, PForcesModel<P>, GNPSSpinModel<P>,
-                                           GNPSLifeModel<P>, RenderData>();
+    return PSManager::createParticleSystem<GNPSP, GNPSGenerationModel<GNPSP>, GNPSSizeModel<GNPSP>, GNPSColorModel<GNPSP>,
+                                           PEmitterModel<GNPSP>, GNPSMotionModel<GNPSP>, PForcesModel<GNPSP>, GNPSSpinModel<GNPSP>,
+                                           GNPSLifeModel<GNPSP>, RenderData>();
 }
 
 } // namespace
 
 IParticleSystem<GNPSParticle>* createGNPSParticleSystem(bool billboards)
 {
-    return billboards ? create<BillboardRenderData<P>>() : create<MeshRenderData<P>>();
+    return billboards ? createGNPS<BillboardRenderData<GNPSP>>() : createGNPS<MeshRenderData<GNPSP>>();
 }
 
 } // namespace ps

@@ -16,13 +16,13 @@ namespace ps {
 
 namespace {
 
-using P = SParticle;
+using StandardP = SParticle;
 
 template <class RenderData>
-IParticleSystem<P>* create()
+IParticleSystem<StandardP>* createStandard()
 {
-    return PSManager::createParticleSystem<P, PGenerationModel<P>, PSizeModel<P>, PColorModel<P>, PEmitterModel<P>,
-                                           PMotionModel<P>, PForcesModel<P>, PSpinModel<P>, PLifeModel<P>,
+    return PSManager::createParticleSystem<StandardP, PGenerationModel<StandardP>, PSizeModel<StandardP>, PColorModel<StandardP>, PEmitterModel<StandardP>,
+                                           PMotionModel<StandardP>, PForcesModel<StandardP>, PSpinModel<StandardP>, PLifeModel<StandardP>,
                                            RenderData>();
 }
 
@@ -30,7 +30,7 @@ IParticleSystem<P>* create()
 
 IParticleSystem<SParticle>* createSParticleSystem(bool billboards)
 {
-    return billboards ? create<BillboardRenderData<P>>() : create<MeshRenderData<P>>();
+    return billboards ? createStandard<BillboardRenderData<StandardP>>() : createStandard<MeshRenderData<StandardP>>();
 }
 
 } // namespace ps

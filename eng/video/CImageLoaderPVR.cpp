@@ -14,7 +14,7 @@ namespace {
 using namespace container;
 
 const u8 BtexMarker[8] = {'B', 'T', 'E', 'X', 'p', 'v', 'r', 0};
-const u32 HeaderLength = 52;
+const u32 PvrHeaderLength = 52;
 
 enum {
     PVR_MIPMAPS = 0x100,
@@ -25,7 +25,7 @@ enum {
 };
 
 struct SPVRHeader {
-    u32 HeaderLength;
+    u32 PvrHeaderLength;
     u32 Height;
     u32 Width;
     u32 MipMapCount;
@@ -43,7 +43,7 @@ struct SPVRHeader {
 
 void parseHeader(const u8* b, SPVRHeader& h)
 {
-    h.HeaderLength = readLE32(b + 0);
+    h.PvrHeaderLength = readLE32(b + 0);
     h.Height = readLE32(b + 4);
     h.Width = readLE32(b + 8);
     h.MipMapCount = readLE32(b + 12);
@@ -59,18 +59,18 @@ bool isPVRTag(const u8* tag) { return std::memcmp(tag, "PVR!", 4) == 0; }
 // Reads and checks the header; the file is left at the texel data.
 bool readHeader(io::IReadFile* file, SPVRHeader& h)
 {
-    u8 b[HeaderLength];
+    u8 b[PvrHeaderLength];
     if (!file->seek(0, false) || file->read(b, 8) != 8)
         return false;
     h.Wrapped = std::memcmp(b, BtexMarker, 8) == 0;
     if (h.Wrapped) {
-        if (file->read(b, HeaderLength) != (s32)HeaderLength)
+        if (file->read(b, PvrHeaderLength) != (s32)PvrHeaderLength)
             return false;
-    } else if (file->read(b + 8, HeaderLength - 8) != (s32)(HeaderLength - 8)) {
+    } else if (file->read(b + 8, PvrHeaderLength - 8) != (s32)(PvrHeaderLength - 8)) {
         return false;
     }
     parseHeader(b, h);
-    if (!isPVRTag(h.Tag) || h.HeaderLength != HeaderLength)
+    if (!isPVRTag(h.Tag) || h.PvrHeaderLength != PvrHeaderLength)
         return false;
     if ((h.Flags & PVR_MIPMAPS) && h.MipMapCount == 0)
         return false;
@@ -181,12 +181,12 @@ bool CImageLoaderPVR::isALoadableFileFormat(io::IReadFile* file) const
     if (!file)
         return false;
     const long pos = file->getPos();
-    u8 b[HeaderLength];
-    const s32 got = file->read(b, HeaderLength);
+    u8 b[PvrHeaderLength];
+    const s32 got = file->read(b, PvrHeaderLength);
     file->seek(pos, false);
     if (got >= 8 && std::memcmp(b, BtexMarker, 8) == 0)
         return true;
-    return got == (s32)HeaderLength && readLE32(b) == HeaderLength && isPVRTag(b + 44);
+    return got == (s32)PvrHeaderLength && readLE32(b) == PvrHeaderLength && isPVRTag(b + 44);
 }
 
 boost::intrusive_ptr<CImage> CImageLoaderPVR::loadImage(io::IReadFile* file) const

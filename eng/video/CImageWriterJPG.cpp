@@ -28,7 +28,7 @@ struct SDestination {
     JOCTET* Buffer;
 };
 
-struct SErrorManager {
+struct SJpegWriteErrors {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
 };
@@ -62,17 +62,17 @@ void termDestination(j_compress_ptr cinfo)
 }
 
 // A library error ends this write, not the process.
-void errorExit(j_common_ptr cinfo)
+void jpegWriteErrorExit(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     os::Printer::log("JPEG FATAL ERROR", text, ELL_ERROR);
-    std::longjmp(reinterpret_cast<SErrorManager*>(cinfo->err)->Jump, 1);
+    std::longjmp(reinterpret_cast<SJpegWriteErrors*>(cinfo->err)->Jump, 1);
 }
 
 void silentMessage(j_common_ptr) {}
 
-bool encode(jpeg_compress_struct& cinfo, SErrorManager& err, SDestination& dest, const CImage& image, u32 quality,
+bool encode(jpeg_compress_struct& cinfo, SJpegWriteErrors& err, SDestination& dest, const CImage& image, u32 quality,
             std::vector<u8>& row)
 {
     if (setjmp(err.Jump))
@@ -122,9 +122,9 @@ bool CImageWriterJPG::writeImage(io::IWriteFile* file, const boost::intrusive_pt
 
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof(cinfo));
-    SErrorManager err;
+    SJpegWriteErrors err;
     cinfo.err = jpeg_std_error(&err.Base);
-    err.Base.error_exit = errorExit;
+    err.Base.error_exit = jpegWriteErrorExit;
     err.Base.output_message = silentMessage;
     SDestination dest;
     std::memset(&dest, 0, sizeof(dest));

@@ -15,13 +15,13 @@ namespace video {
 
 namespace {
 
-void pngError(png_structp png, png_const_charp message)
+void pngWriteError(png_structp png, png_const_charp message)
 {
     os::Printer::log("PNG FATAL ERROR", message ? message : "", ELL_ERROR);
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp) {}
+void pngWriteWarning(png_structp, png_const_charp) {}
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length)
 {
@@ -116,7 +116,7 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, const boost::intrusive_pt
     else if (target == EPF_L16)
         transforms = PNG_TRANSFORM_SWAP_ENDIAN; // stored little-endian, PNG is big-endian
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteError, pngWriteWarning);
     if (!png) {
         os::Printer::log("PNGWriter: Internal PNG create write struct failure\n", file->getFileName(), ELL_ERROR);
         return false;

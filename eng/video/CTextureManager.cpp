@@ -7,6 +7,7 @@
 #include "eng/os/Printer.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/PixelFormatConvert.h"
+#include "eng/core/engMath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,15 +25,8 @@ const char* const PlaceHolderBaseNames[EPH_COUNT] = {"eng::texture-not-found", "
 // Texel bytes in memory order (red, green, blue, alpha).
 const u8 PlaceHolderTexels[EPH_COUNT][4] = {{0xFF, 0x00, 0x80, 0xFF}, {0x37, 0xD7, 0x37, 0xFF}};
 
-bool isPowerOfTwo(u32 v) { return v && !(v & (v - 1)); }
-
-u32 floorLog2(u32 v)
-{
-    u32 r = 0;
-    while (v >>= 1)
-        ++r;
-    return r;
-}
+using core::floorLog2;
+using core::isPowerOfTwo;
 
 const char* layoutName(E_TEXTURE_LAYOUT layout)
 {

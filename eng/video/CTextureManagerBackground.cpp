@@ -12,6 +12,7 @@
 #include "eng/video/CTextureManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/TextureContainerUtil.h"
+#include "eng/core/engMath.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ namespace video {
 
 namespace {
 
-bool isPowerOfTwo(u32 v) { return v && !(v & (v - 1)); }
+using core::isPowerOfTwo;
 
 // The description of the substitute: at most 8 texels on the larger side, mipmapped.
 STextureDesc substituteDesc(const STextureDesc& desc)

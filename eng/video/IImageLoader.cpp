@@ -4,6 +4,7 @@
 #include "eng/os/Printer.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/PixelFormatConvert.h"
+#include "eng/core/engMath.h"
 
 #include <algorithm>
 #include <new>
@@ -13,13 +14,7 @@ namespace video {
 
 namespace {
 
-u32 floorLog2(u32 v)
-{
-    u32 r = 0;
-    while (v >>= 1)
-        ++r;
-    return r;
-}
+using core::floorLog2;
 
 u32 atLeastOne(u32 v) { return v ? v : 1; }
 

@@ -12,7 +12,7 @@ namespace video {
 
 namespace {
 
-int floorLog2(u32 v)
+int mipLog2(u32 v)
 {
     if (v == 0)
         return -1;
@@ -38,9 +38,9 @@ ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& d
       ScaleHint(0.0f), MaxLevel(0.0f), LastUseFrame(0)
 {
     if (desc.HasMipmaps) {
-        int m = floorLog2(Width);
-        m = std::max(m, floorLog2(Height));
-        m = std::max(m, floorLog2(Depth));
+        int m = mipLog2(Width);
+        m = std::max(m, mipLog2(Height));
+        m = std::max(m, mipLog2(Depth));
         LevelCount = (u8)std::max(1, 1 + m);
     }
     setDescBits(0, 2, (u32)desc.Type);

@@ -12,6 +12,7 @@
 #include "eng/video/IShaderManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/Matrix4Pool.h"
+#include "eng/core/engMath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -427,7 +428,7 @@ const boost::intrusive_ptr<CLight>& IVideoDriver::getDynamicLight(u16 index) con
 
 namespace {
 
-bool isPowerOfTwo(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
+using core::isPowerOfTwo;
 
 } // namespace
 

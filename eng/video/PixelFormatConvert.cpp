@@ -4,6 +4,7 @@
 #include "eng/os/Printer.h"
 #include "eng/video/PixelFormatPacked.h"
 #include "eng/video/TextureDecompress.h"
+#include "eng/core/engMath.h"
 
 #include <cstddef>
 #include <cstring>
@@ -27,7 +28,7 @@ void logError(const char* text, const char* hint = nullptr)
         os::Printer::log(text, ELL_ERROR);
 }
 
-inline bool isPowerOfTwo(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
+using core::isPowerOfTwo;
 
 // Switches the process-buffer heap's fall-back on for a scope.
 class SExcessScope {

@@ -6,6 +6,7 @@
 #include "eng/video/IImageLoader.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/PixelFormat.h"
+#include "eng/core/engMath.h"
 
 #include <cstring>
 
@@ -21,13 +22,7 @@ const u64 MaxFaceChainBytes = 256ull * 1024 * 1024;
 inline u32 readLE32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
 inline u32 readBE32(const u8* p) { return (u32)p[3] | ((u32)p[2] << 8) | ((u32)p[1] << 16) | ((u32)p[0] << 24); }
 
-inline u32 floorLog2(u32 v)
-{
-    u32 r = 0;
-    while (v >>= 1)
-        ++r;
-    return r;
-}
+using core::floorLog2;
 
 // Reads exactly size bytes at an absolute position.
 inline bool readAt(io::IReadFile* file, long pos, void* dst, u32 size)

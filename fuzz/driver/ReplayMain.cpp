@@ -1,8 +1,8 @@
 // Feeds saved inputs to a fuzz target's entry point, so any compiler's build replays them:
-// replay [--seeds] [--write-seeds DIR] <file or directory>... Every regular file below a directory is
-// one input, in name order; --seeds also feeds the target's own seeds, --write-seeds DIR only writes
-// them to DIR (the fuzzer's starting corpus).
-#include "driver/Seeds.h"
+// fuzz_replay <target> [--seeds] [--write-seeds DIR] <file or directory>... Every regular file below a
+// directory is one input, in name order; --seeds also feeds the target's own seeds, --write-seeds DIR
+// only writes them to DIR (the fuzzer's starting corpus).
+#include "driver/Targets.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-__attribute__((weak)) void ReefFuzzSeeds(std::vector<std::string>& seeds);
-
 namespace {
+
+const ReefFuzzTarget* g_target = nullptr;
 
 void Collect(const std::filesystem::path& where, std::vector<std::filesystem::path>& out)
 {
@@ -38,8 +36,8 @@ void Collect(const std::filesystem::path& where, std::vector<std::filesystem::pa
 std::vector<std::string> Seeds()
 {
     std::vector<std::string> seeds;
-    if (ReefFuzzSeeds)
-        ReefFuzzSeeds(seeds);
+    if (g_target->seeds)
+        g_target->seeds(seeds);
     return seeds;
 }
 
@@ -63,18 +61,26 @@ int WriteSeeds(const std::filesystem::path& dir)
 void Feed(const std::string& bytes)
 {
     // libFuzzer never passes a null pointer; an empty string's data() is not one either.
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    g_target->one(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <target> [--seeds] [--write-seeds DIR] <file or directory>...\n", argv[0]);
+        FindFuzzTarget("");
+        return 2;
+    }
+    g_target = FindFuzzTarget(argv[1]);
+    if (!g_target)
+        return 2;
+    if (g_target->init)
+        g_target->init(&argc, &argv);
     std::vector<std::filesystem::path> inputs;
     bool seeds = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--write-seeds" && i + 1 < argc)
             return WriteSeeds(argv[i + 1]);

@@ -8,7 +8,7 @@
 namespace {
 std::mutex s_mutex;
 std::vector<std::string> s_opened;
-constexpr size_t kMaxRecorded = 256;
+constexpr size_t kMaxOpenedUrls = 256;
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 } // namespace
@@ -46,7 +46,7 @@ bool LocalUrlOpener::Open(const std::string& url)
     }
     LOG_N("open URL elsewhere: %s", url.c_str());
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_opened.size() >= kMaxRecorded)
+    if (s_opened.size() >= kMaxOpenedUrls)
         s_opened.erase(s_opened.begin());
     s_opened.push_back(url);
     return true;

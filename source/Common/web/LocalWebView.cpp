@@ -4,12 +4,12 @@
 
 namespace {
 // Bounds what a long session keeps for inspection.
-constexpr size_t kMaxRecorded = 1024;
+constexpr size_t kMaxWebViewRecords = 1024;
 
 template <class T>
 void Record(std::vector<T>& list, const T& item)
 {
-    if (list.size() >= kMaxRecorded)
+    if (list.size() >= kMaxWebViewRecords)
         list.erase(list.begin());
     list.push_back(item);
 }

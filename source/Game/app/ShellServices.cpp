@@ -16,27 +16,27 @@ std::atomic<bool> s_showIndicator{false};
 std::atomic<bool> s_isCenterIndicator{false};
 std::atomic<bool> s_defaultImageReleased{false};
 
-std::mutex& HooksMutex()
+std::mutex& ShellHooksMutex()
 {
     static std::mutex m;
     return m;
 }
-ShellViewHooks& Hooks()
+ShellViewHooks& ShellHooks()
 {
     static ShellViewHooks hooks;
     return hooks;
 }
-ShellViewHooks CopyHooks()
+ShellViewHooks CopyShellHooks()
 {
-    std::lock_guard<std::mutex> lock(HooksMutex());
-    return Hooks();
+    std::lock_guard<std::mutex> lock(ShellHooksMutex());
+    return ShellHooks();
 }
 } // namespace
 
 void SetShellViewHooks(const ShellViewHooks& hooks)
 {
-    std::lock_guard<std::mutex> lock(HooksMutex());
-    Hooks() = hooks;
+    std::lock_guard<std::mutex> lock(ShellHooksMutex());
+    ShellHooks() = hooks;
 }
 
 void ResetShellServices()
@@ -54,7 +54,7 @@ void DisplayIndicator(bool show, bool centred)
     s_isCenterIndicator = centred;
     s_showIndicator = show;
     UiDispatcher::Instance().RunAndWait([] {
-        ShellViewHooks hooks = CopyHooks();
+        ShellViewHooks hooks = CopyShellHooks();
         if (hooks.displayIndicator)
             hooks.displayIndicator(s_showIndicator.load(), s_isCenterIndicator.load());
     });
@@ -73,7 +73,7 @@ bool IsIndicatorCentred()
 void InitRelatedToDevice()
 {
     UiDispatcher::Instance().RunAndWait([] {
-        ShellViewHooks hooks = CopyHooks();
+        ShellViewHooks hooks = CopyShellHooks();
         const std::string lang = hooks.preferredLanguage ? hooks.preferredLanguage() : PreferredDeviceLanguage();
         ChooseDeviceLanguage(lang.c_str());
     });
@@ -84,7 +84,7 @@ void hideDefaultImageView()
     if (s_defaultImageReleased.load())
         return;
     UiDispatcher::Instance().RunAndWait([] {
-        ShellViewHooks hooks = CopyHooks();
+        ShellViewHooks hooks = CopyShellHooks();
         if (hooks.setDefaultImageVisible)
             hooks.setDefaultImageVisible(false);
     });
@@ -95,7 +95,7 @@ void showDefaultImageView()
     if (s_defaultImageReleased.load())
         return;
     UiDispatcher::Instance().RunAndWait([] {
-        ShellViewHooks hooks = CopyHooks();
+        ShellViewHooks hooks = CopyShellHooks();
         if (hooks.setDefaultImageVisible)
             hooks.setDefaultImageVisible(true);
     });
@@ -106,7 +106,7 @@ void ClearDefaultImageView()
     if (s_defaultImageReleased.exchange(true))
         return;
     UiDispatcher::Instance().RunAndWait([] {
-        ShellViewHooks hooks = CopyHooks();
+        ShellViewHooks hooks = CopyShellHooks();
         if (hooks.clearDefaultImage)
             hooks.clearDefaultImage();
     });

@@ -45,8 +45,8 @@ int LGM::s_msgDelay = 0;
 
 namespace {
 
-constexpr int kTextKickedAway = 25;
-constexpr int kTextKickedElsewhere = 26;
+constexpr int kLgmTextKickedAway = 25;
+constexpr int kLgmTextKickedElsewhere = 26;
 
 // The lobby's screens: slot, how to make it. Created in this order.
 struct SlotMaker {
@@ -125,7 +125,7 @@ const std::vector<SlotMaker>& LobbySlots()
 }
 
 // Shown over every screen, so hidden until a screen asks for them.
-const char* const kHiddenClips[] = {"modulegamesetting", "moudlelSearchRoom", "moduleSign",
+const char* const kLgmHiddenClips[] = {"modulegamesetting", "moudlelSearchRoom", "moduleSign",
                                     "moduleRank",        "LGM.modechoosegame", "LGM.bg_newnew",
                                     "LGM.modulemore",    "LGM.moduleMail",     "LGM.bgMessageSystem01"};
 
@@ -183,7 +183,7 @@ void LGM::InitLGM()
     }
     if (!m_rezoVE)
         return;
-    for (const char* name : kHiddenClips)
+    for (const char* name : kLgmHiddenClips)
         if (fplayer::character* clip = m_rezoVE->Find(name))
             clip->m_visible = false;
 }
@@ -255,7 +255,7 @@ void LGM::ReceivePlayerKicked(bool flag)
 {
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->TerminateAll(true);
-    const int text = flag ? kTextKickedElsewhere : kTextKickedAway;
+    const int text = flag ? kLgmTextKickedElsewhere : kLgmTextKickedAway;
     if (DlgMsgBox* box = OverlayMsgBox()) {
         box->ShowMsg(CStringManager::GetString(text), new CallbackFuncGlobal(&Kicked), 10, 2, 1, false, false, true,
                      false, false, "", "", false, false);

@@ -288,7 +288,7 @@ int LobbySession::HandleGuildUpdateMember(const TCGuildUpdateMember& msg)
 // ---- facade requests ----
 
 namespace {
-const char* Text(const char* s) { return s ? s : ""; }
+const char* GuildText(const char* s) { return s ? s : ""; }
 } // namespace
 
 int vkrn_client::SendGuildOperation(uint32_t kind, const _UserId& target, uint32_t p1, uint32_t p2, const char* text)
@@ -300,7 +300,7 @@ int vkrn_client::SendGuildOperation(uint32_t kind, const _UserId& target, uint32
     req.m_target = target;
     req.m_p1 = p1;
     req.m_p2 = p2;
-    req.m_text = Text(text);
+    req.m_text = GuildText(text);
     return m_lobby->SendCmd(req) ? 1 : 0;
 }
 
@@ -312,7 +312,7 @@ int vkrn_client::GetGuildList(unsigned first, unsigned count, const char* name)
     req.m_userId = m_cur_user.m_userId;
     req.m_first = first;
     req.m_count = count;
-    req.m_name = Text(name);
+    req.m_name = GuildText(name);
     return m_lobby->SendCmd(req) ? 1 : 0;
 }
 
@@ -413,7 +413,7 @@ int vkrn_client::SendGuildReportIfPending()
 void vkrn_client::OnLobbyGuildListRet(int result, uint32_t first, uint32_t total, const char* nameFilter,
                                       const std::vector<GUILD_BRIEF_INFO>& guilds)
 {
-    FanOut([&](KQVPlusObserver& o) { o.OnGetGuildListRet(result, first, total, Text(nameFilter), guilds); });
+    FanOut([&](KQVPlusObserver& o) { o.OnGetGuildListRet(result, first, total, GuildText(nameFilter), guilds); });
 }
 
 void vkrn_client::OnLobbyGuildInfoRet(int result, const GUILD& guild, const std::map<_UserId, GuildMemberInfo>& members)
@@ -480,7 +480,7 @@ void vkrn_client::RemoveGuildMember(const _UserId& id)
 void vkrn_client::OnLobbyGuildNotify(int result, const _UserId& acting, GUILD_OPERATE_TYPE kind, const _UserId& target,
                                      int p1, int p2, const char* text)
 {
-    const char* t = Text(text);
+    const char* t = GuildText(text);
     FanOut([&](KQVPlusObserver& o) { o.OnGuildNotify(result, acting, kind, target, p1, p2, t); });
     if (result != 0)
         return;

@@ -37,7 +37,7 @@ std::string vkrn_client::s_language;
 int vkrn_client::s_instance_count = 0;
 
 namespace {
-const char* Safe(const char* text) { return text ? text : ""; }
+const char* SafeText(const char* text) { return text ? text : ""; }
 // Web-portal base address used before discovery has named one.
 const char* const kDefaultReefgemPlusUrl = "http://localhost/reefgemplus/";
 } // namespace
@@ -148,30 +148,30 @@ int vkrn_client::Start(const char* deviceToken, const char* name, const _UserId&
 
     std::string secret;
     if (passwordHashed) {
-        secret = Safe(password);
+        secret = SafeText(password);
     } else {
         MD5 md5;
-        md5.feed(Safe(password), static_cast<int>(std::strlen(Safe(password))));
+        md5.feed(SafeText(password), static_cast<int>(std::strlen(SafeText(password))));
         secret = md5.hex();
     }
 
     m_use_lobby = useLobby;
     m_register_refusals = 0;
-    m_server_address = Safe(serverAddress);
+    m_server_address = SafeText(serverAddress);
     if (!useLobby) {
-        _user_id = userId.empty() ? _UserId(Safe(name)) : userId;
+        _user_id = userId.empty() ? _UserId(SafeText(name)) : userId;
         _token = secret;
         _server_address = m_server_address;
         _server_port = serverPort;
     }
 
     // Another player: forget the previous one's guild and game attributes.
-    if (m_cur_user.m_account != Safe(name) || userId != m_cur_user.m_userId) {
+    if (m_cur_user.m_account != SafeText(name) || userId != m_cur_user.m_userId) {
         ClearGuild();
         m_cur_user.m_attrs.clear();
     }
     if (!m_multi_threaded) {
-        m_cur_user.m_account = Safe(name);
+        m_cur_user.m_account = SafeText(name);
         m_cur_user.m_secret = secret;
         m_cur_user.m_userId = userId;
     }
@@ -343,9 +343,9 @@ void vkrn_client::OnLobbyLoginRet(int result, const char* account, const _UserId
                                   const char* portrait, const char* deviceSerial, uint32_t value)
 {
     if (result == 0) {
-        m_cur_user.m_account = Safe(account);
+        m_cur_user.m_account = SafeText(account);
         m_cur_user.m_userId = id;
-        m_cur_user.m_name = Safe(nickname);
+        m_cur_user.m_name = SafeText(nickname);
         m_cur_user.m_loginValue = value;
         SaveLoginInfoIphone(LobbySession::m_db_identity.c_str(), m_cur_user.m_userId.c_str(),
                             m_cur_user.m_secret.c_str(), m_cur_user.m_account.c_str());
@@ -358,7 +358,7 @@ void vkrn_client::OnLobbyLoginRet(int result, const char* account, const _UserId
                 RequestGameNames();
         }
     }
-    m_cur_user.SetPortraitUrl(Safe(portrait));
+    m_cur_user.SetPortraitUrl(SafeText(portrait));
     FanOut([&](KQVPlusObserver& o) { o.OnLoginRet(result); });
 }
 
@@ -379,7 +379,7 @@ void vkrn_client::OnLobbyRegisterRet(int result, const _UserId& id, const char* 
     m_register_refusals = 0;
     LOG_N("vkrn_client::OnLobbyRegisterRet(): uid[%s]\n", id.c_str());
     m_cur_user.m_userId = id;
-    m_cur_user.m_secret = Safe(secret);
+    m_cur_user.m_secret = SafeText(secret);
     Login();
     if (deviceSerial && *deviceSerial)
         SaveDeviceSNiPhone(deviceSerial);
@@ -422,7 +422,7 @@ void vkrn_client::OnLobbyRefreshUserInfoRet(int result, uint32_t mask, const _Us
     if (!target)
         return;
     if (mask & USER_MASK_NAME)
-        target->m_name = Safe(name);
+        target->m_name = SafeText(name);
     if (mask & USER_MASK_PORTRAIT)
         target->SetPortraitUrl(portraitUrl);
     if (mask & USER_MASK_FLOWER) {
@@ -519,10 +519,10 @@ void vkrn_client::SetServerConfig(unsigned ggi, const char* version, const char*
                                   const char* dbIdentity)
 {
     s_ggi = ggi;
-    s_version = Safe(version);
-    s_language = Safe(language);
-    LobbySession::SetServerConfig(ggi, Safe(version), Safe(language), Safe(lobbyUrl), Safe(lobbyUrl2), Safe(lobbyAddr),
-                                  lobbyPort, Safe(dbIdentity));
+    s_version = SafeText(version);
+    s_language = SafeText(language);
+    LobbySession::SetServerConfig(ggi, SafeText(version), SafeText(language), SafeText(lobbyUrl), SafeText(lobbyUrl2), SafeText(lobbyAddr),
+                                  lobbyPort, SafeText(dbIdentity));
 }
 
 const char* vkrn_client::GetReefgemPlusUrl()
@@ -542,7 +542,7 @@ bool vkrn_client::GetRegionConfig(const char* url1, const char* url2, int ggi, c
 
 bool vkrn_client::RequestUserPortraitData(const char* key)
 {
-    m_portraits->requests.EnqueueUniquely(Safe(key));
+    m_portraits->requests.EnqueueUniquely(SafeText(key));
     return true;
 }
 
@@ -560,14 +560,14 @@ void vkrn_client::DelLoginInfo(const char* identity) { vkrn::DelLoginInfo(identi
 
 void vkrn_client::SaveLoginInfoForReefgemPlusLogin(const char* name, const _UserId& userId, const char* secret)
 {
-    if (m_cur_user.m_account != Safe(name) || userId != m_cur_user.m_userId) {
+    if (m_cur_user.m_account != SafeText(name) || userId != m_cur_user.m_userId) {
         ClearGuild();
         m_cur_user.m_attrs.clear();
     }
-    m_cur_user.m_account = Safe(name);
+    m_cur_user.m_account = SafeText(name);
     m_cur_user.m_userId = userId;
-    m_cur_user.m_secret = Safe(secret);
-    vkrn::SaveLoginData(LobbySession::m_db_identity.c_str(), userId.c_str(), Safe(secret), Safe(name));
+    m_cur_user.m_secret = SafeText(secret);
+    vkrn::SaveLoginData(LobbySession::m_db_identity.c_str(), userId.c_str(), SafeText(secret), SafeText(name));
 }
 
 void vkrn_client::SendUpdateGuildInfoReqest(unsigned guildId)

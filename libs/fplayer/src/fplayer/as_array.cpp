@@ -4,6 +4,8 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/fplayer/as_native.h"
+#include "fplayer/src/fplayer/action_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +16,6 @@ namespace fplayer {
 
 namespace {
 
-int to_int(const as_value& v)
-{
-    const double d = v.to_number();
-    if (std::isnan(d))
-        return 0;
-    return d >= 2147483647.0 ? 2147483647 : (d <= -2147483648.0 ? (-2147483647 - 1) : (int)d);
-}
 
 // Decimal digits only (the empty name counts); -1 otherwise or when too large.
 int digits_index(const char* name)
@@ -43,11 +38,6 @@ as_array* this_array(const fn_call& fn)
     return fn.this_ptr && fn.this_ptr->is(16) ? static_cast<as_array*>(fn.this_ptr) : nullptr;
 }
 
-void set_result(const fn_call& fn, const as_value& v)
-{
-    if (fn.result)
-        *fn.result = v;
-}
 
 // Orders a before b; merges into a copy so a comparator that is not a strict order cannot
 // corrupt the elements.
@@ -78,7 +68,7 @@ void sort_copy(array<as_value>& elements, Less less)
 
 void array_to_string(const fn_call& fn)
 {
-    set_result(fn, fn.this_ptr ? as_value(fn.this_ptr->to_string()) : as_value(""));
+    set_value_result(fn, fn.this_ptr ? as_value(fn.this_ptr->to_string()) : as_value(""));
 }
 
 void array_push(const fn_call& fn)
@@ -86,7 +76,7 @@ void array_push(const fn_call& fn)
     if (as_array* a = this_array(fn)) {
         for (int i = 0; i < fn.nargs; i++)
             a->push(fn.arg(i));
-        set_result(fn, as_value(a->size()));
+        set_value_result(fn, as_value(a->size()));
     }
 }
 
@@ -94,7 +84,7 @@ void array_pop(const fn_call& fn)
 {
     as_array* a = this_array(fn);
     if (a && a->size() > 0) {
-        set_result(fn, a->m_elements.back());
+        set_value_result(fn, a->m_elements.back());
         a->m_elements.resize(a->size() - 1);
     }
 }
@@ -103,7 +93,7 @@ void array_shift(const fn_call& fn)
 {
     as_array* a = this_array(fn);
     if (a && a->size() > 0) {
-        set_result(fn, a->m_elements[0]);
+        set_value_result(fn, a->m_elements[0]);
         for (int i = 1; i < a->size(); i++)
             a->m_elements[i - 1] = a->m_elements[i];
         a->m_elements.resize(a->size() - 1);
@@ -119,7 +109,7 @@ void array_unshift(const fn_call& fn)
         for (int i = 0; i < a->size(); i++)
             next.push_back(a->m_elements[i]);
         a->m_elements = next;
-        set_result(fn, as_value(a->size()));
+        set_value_result(fn, as_value(a->size()));
     }
 }
 
@@ -145,13 +135,13 @@ void array_concat(const fn_call& fn)
             if (o->is(16))
                 for (int k = 0; k < static_cast<as_array*>(o)->size(); k++)
                     out->push(static_cast<as_array*>(o)->m_elements[k]);
-    set_result(fn, as_value(out.get_ptr()));
+    set_value_result(fn, as_value(out.get_ptr()));
 }
 
 void array_join(const fn_call& fn)
 {
     if (as_array* a = this_array(fn))
-        set_result(fn, as_value(a->join(fn.nargs > 0 ? text_of(fn.arg(0)) : ",")));
+        set_value_result(fn, as_value(a->join(fn.nargs > 0 ? text_of(fn.arg(0)) : ",")));
 }
 
 int clamp_bound(int v, int length)
@@ -171,7 +161,7 @@ void array_slice(const fn_call& fn)
     smart_ptr<as_array> out(new as_array(fn.env->get_player()));
     for (int i = begin; i < end; i++)
         out->push(a->m_elements[i]);
-    set_result(fn, as_value(out.get_ptr()));
+    set_value_result(fn, as_value(out.get_ptr()));
 }
 
 void array_splice(const fn_call& fn)
@@ -195,7 +185,7 @@ void array_splice(const fn_call& fn)
             kept.push_back(a->m_elements[i]);
     }
     a->m_elements = kept;
-    set_result(fn, as_value(removed.get_ptr()));
+    set_value_result(fn, as_value(removed.get_ptr()));
 }
 
 void array_sort(const fn_call& fn)
@@ -208,13 +198,13 @@ void array_sort(const fn_call& fn)
         a->sort(fn.arg(0), fn.env);
     else
         a->sort(fn.nargs > 0 ? to_int(fn.arg(0)) : 0);
-    set_result(fn, as_value((as_object*)a));
+    set_value_result(fn, as_value((as_object*)a));
 }
 
 void array_length(const fn_call& fn)
 {
     if (as_array* a = this_array(fn))
-        set_result(fn, as_value(a->size()));
+        set_value_result(fn, as_value(a->size()));
 }
 
 } // namespace
@@ -368,7 +358,7 @@ void as_global_array_ctor(const fn_call& fn)
         for (int i = 0; i < fn.nargs; i++)
             a->push(fn.arg(i));
     }
-    set_result(fn, as_value((as_object*)a.get_ptr()));
+    set_value_result(fn, as_value((as_object*)a.get_ptr()));
 }
 
 as_function* array_init(player* p)

@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/as_string.h"
 #include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/fplayer/as_native.h"
 
 #include <climits>
 #include <cmath>
@@ -14,11 +15,6 @@ namespace fplayer {
 
 namespace {
 
-void set_result(const fn_call& fn, const as_value& v)
-{
-    if (fn.result)
-        *fn.result = v;
-}
 
 const double kNaN = std::nan("");
 
@@ -63,23 +59,23 @@ void as_number_to_string(const fn_call& fn)
     if (fn.nargs >= 1) {
         const int radix = as_integer(fn.arg(0));
         const int value = as_integer(fn.this_value);
-        set_result(fn, as_value(radix >= 2 && radix <= 36 ? radix_text(value, radix) : ut_string()));
+        set_value_result(fn, as_value(radix >= 2 && radix <= 36 ? radix_text(value, radix) : ut_string()));
         return;
     }
     if (std::isnan(d)) {
-        set_result(fn, as_value("NaN"));
+        set_value_result(fn, as_value("NaN"));
         return;
     }
     char buffer[50];
     std::snprintf(buffer, sizeof(buffer), "%.14g", d);
-    set_result(fn, as_value(buffer));
+    set_value_result(fn, as_value(buffer));
 }
 
 void as_number_valueof(const fn_call&) {}
 
 void as_boolean_to_string(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.this_value.to_bool() ? "true" : "false"));
+    set_value_result(fn, as_value(fn.this_value.to_bool() ? "true" : "false"));
 }
 
 void as_boolean_valueof(const fn_call&) {}
@@ -87,17 +83,17 @@ void as_boolean_valueof(const fn_call&) {}
 void as_global_string_ctor(const fn_call& fn)
 {
     ut_string text;
-    set_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_string(text) : ut_string()));
+    set_value_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_string(text) : ut_string()));
 }
 
 void as_global_number_ctor(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_number() : 0.0));
+    set_value_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_number() : 0.0));
 }
 
 void as_global_boolean_ctor(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_bool() : false));
+    set_value_result(fn, as_value(fn.nargs == 1 ? fn.arg(0).to_bool() : false));
 }
 
 void as_global_parse_float(const fn_call& fn)
@@ -105,7 +101,7 @@ void as_global_parse_float(const fn_call& fn)
     double d = kNaN;
     if (fn.nargs != 1 || !string_to_number(&d, fn.arg(0).to_string()))
         d = kNaN;
-    set_result(fn, as_value(d));
+    set_value_result(fn, as_value(d));
 }
 
 void as_global_parse_int(const fn_call& fn)
@@ -114,12 +110,12 @@ void as_global_parse_int(const fn_call& fn)
         log_error("parseInt: radix is not yet supported\n");
     int n = 0;
     const bool ok = fn.nargs >= 1 && string_to_number(&n, fn.arg(0).to_string());
-    set_result(fn, as_value(ok ? (double)n : kNaN));
+    set_value_result(fn, as_value(ok ? (double)n : kNaN));
 }
 
 void as_global_isnan(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.nargs != 1 || std::isnan(fn.arg(0).to_number())));
+    set_value_result(fn, as_value(fn.nargs != 1 || std::isnan(fn.arg(0).to_number())));
 }
 
 void register_number_methods()

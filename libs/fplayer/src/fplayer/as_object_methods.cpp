@@ -6,16 +6,12 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/character_def.h"
 #include "fplayer/src/fplayer/standard_members.h"
+#include "fplayer/src/fplayer/as_native.h"
 
 namespace fplayer {
 
 namespace {
 
-void set_result(const fn_call& fn, const as_value& v)
-{
-    if (fn.result)
-        *fn.result = v;
-}
 
 // A name argument; a value that is not a string names nothing.
 ut_string name_arg(const fn_call& fn, int n)
@@ -29,16 +25,16 @@ ut_string name_arg(const fn_call& fn, int n)
 void as_object_addproperty(const fn_call& fn)
 {
     if (fn.nargs != 3 || fn.this_ptr == nullptr) {
-        set_result(fn, as_value(false));
+        set_value_result(fn, as_value(false));
         return;
     }
     fn.this_ptr->set_member(ut_stringi(name_arg(fn, 0)), as_value(new as_property(fn.arg(1), fn.arg(2))));
-    set_result(fn, as_value(true));
+    set_value_result(fn, as_value(true));
 }
 
 void as_object_registerclass(const fn_call& fn)
 {
-    set_result(fn, as_value(false));
+    set_value_result(fn, as_value(false));
     if (fn.nargs != 2)
         return;
     character* target = fn.env ? fn.env->get_target() : nullptr;
@@ -51,13 +47,13 @@ void as_object_registerclass(const fn_call& fn)
     as_object* ctor = fn.arg(1).to_object();
     if (ctor && ctor->is(4)) {
         def->set_registered_class_constructor(fn.arg(1));
-        set_result(fn, as_value(true));
+        set_value_result(fn, as_value(true));
     }
 }
 
 void as_object_hasownproperty(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.nargs == 1 && fn.this_ptr && fn.this_ptr->has_own_member(name_arg(fn, 0))));
+    set_value_result(fn, as_value(fn.nargs == 1 && fn.this_ptr && fn.this_ptr->has_own_member(name_arg(fn, 0))));
 }
 
 void as_object_watch(const fn_call& fn)
@@ -65,12 +61,12 @@ void as_object_watch(const fn_call& fn)
     bool ok = false;
     if (fn.nargs >= 2 && fn.this_ptr)
         ok = fn.this_ptr->watch(name_arg(fn, 0), fn.arg(1).to_function(), fn.nargs >= 3 ? fn.arg(2) : as_value());
-    set_result(fn, as_value(ok));
+    set_value_result(fn, as_value(ok));
 }
 
 void as_object_unwatch(const fn_call& fn)
 {
-    set_result(fn, as_value(fn.nargs == 1 && fn.this_ptr && fn.this_ptr->unwatch(name_arg(fn, 0))));
+    set_value_result(fn, as_value(fn.nargs == 1 && fn.this_ptr && fn.this_ptr->unwatch(name_arg(fn, 0))));
 }
 
 void as_object_add_event_listener(const fn_call&) {}

@@ -19,9 +19,6 @@ namespace {
 fontfile_callback s_fontfile = nullptr;
 device_glyph_callback s_device_glyph = nullptr;
 
-// First code point the preloaded face is not asked for (CJK and beyond).
-const unsigned CJK_START = 0x2E80;
-
 int next_power_of_two(int n, int minimum)
 {
     int p = minimum;

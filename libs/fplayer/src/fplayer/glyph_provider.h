@@ -13,6 +13,9 @@ struct FT_FaceRec_;
 
 namespace fplayer {
 
+// First code point the preloaded face is not asked for (CJK and beyond).
+const unsigned CJK_START = 0x2E80;
+
 class bitmap_info;
 class glyph_provider;
 struct device_glyph;

@@ -16,8 +16,6 @@ namespace fplayer {
 
 namespace {
 
-const unsigned CJK_START = 0x2E80;
-
 // floor(sqrt(255 i)): the glow's falloff is shaped by applying it twice.
 struct sqrt_table_t {
     uint8_t v[256];

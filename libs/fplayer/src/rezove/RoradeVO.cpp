@@ -31,7 +31,7 @@ ut_file* file_opener(const char* path)
     return new ut_file(path, "rb");
 }
 
-sprite_instance* as_sprite(character* ch)
+sprite_instance* sprite_or_null(character* ch)
 {
     return ch && ch->is(2) ? static_cast<sprite_instance*>(ch) : nullptr;
 }
@@ -237,7 +237,7 @@ character* RoradeVO::Find(const char* path, character* from)
                     return e.m_character;
                 rest = dot + 1;
             }
-            if (sprite_instance* s = as_sprite(e.m_character)) {
+            if (sprite_instance* s = sprite_or_null(e.m_character)) {
                 display_list& list = s->get_display_list();
                 for (int k = 0; k < list.size(); k++)
                     entries.push_back(SearchEntry{list.get_character(k), rest});
@@ -260,7 +260,7 @@ void RoradeVO::CollectCharacters(character* ch, const char* pattern, int options
         return;
     if ((options & COLLECT_VISIBLE) && !ch->m_visible)
         return;
-    sprite_instance* s = as_sprite(ch);
+    sprite_instance* s = sprite_or_null(ch);
     if ((options & COLLECT_ENABLED) && s && !s->get_enabled())
         return;
     const ut_string& name = ch->get_name();
@@ -276,7 +276,7 @@ void RoradeVO::CollectCharacters(character* ch, const char* pattern, int options
 
 bool RoradeVO::GotoFrame(character* ch, const char* label, bool play, const char* nextLabel)
 {
-    sprite_instance* s = as_sprite(ch);
+    sprite_instance* s = sprite_or_null(ch);
     if (s == nullptr || label == nullptr || !s->goto_labeled_frame(label))
         return false;
     int next = 0;
@@ -289,7 +289,7 @@ bool RoradeVO::GotoFrame(character* ch, const char* label, bool play, const char
 
 bool RoradeVO::GotoFrame(character* ch, int frame, bool play, int targetFrame)
 {
-    sprite_instance* s = as_sprite(ch);
+    sprite_instance* s = sprite_or_null(ch);
     if (s == nullptr)
         return false;
     s->goto_frame(frame);
@@ -311,7 +311,7 @@ bool RoradeVO::PlayAnim(character* ch, const char* label, int, const char* nextL
 
 bool RoradeVO::IsAnimOver(character* ch)
 {
-    sprite_instance* s = as_sprite(ch);
+    sprite_instance* s = sprite_or_null(ch);
     return s && s->get_current_frame() >= s->get_frame_count() - 1;
 }
 
@@ -344,9 +344,9 @@ bool RoradeVO::InvokeASCallback(character* ch, const char* method, const as_valu
 {
     if (ch == nullptr)
         return false;
-    sprite_instance* owner = as_sprite(ch);
+    sprite_instance* owner = sprite_or_null(ch);
     if (owner == nullptr)
-        owner = as_sprite(ch->get_parent());
+        owner = sprite_or_null(ch->get_parent());
     if (owner == nullptr)
         return false;
     as_environment* env = owner->get_environment();

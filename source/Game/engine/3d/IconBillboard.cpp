@@ -7,17 +7,11 @@
 #include "eng/IDevice.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/IVideoDriver.h"
+#include "Game/engine/3d/ModelSupport.h"
 
 #include <cstdio>
 
-namespace {
-
-eng::video::IVideoDriver* Driver()
-{
-    return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-}
-
-} // namespace
+using modelsupport::Driver;
 
 IconBillboard::IconBillboard(const char* iconName)
 {

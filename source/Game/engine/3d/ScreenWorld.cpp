@@ -3,6 +3,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CCameraSceneNode.h"
+#include "Game/engine/3d/Model.h"
 
 #include <cmath>
 
@@ -52,11 +53,6 @@ bool HitPlane(const eng::core::line3d<float>& ray, const eng::core::vector3d<flo
         return false;
     out = ray.start + d * t;
     return true;
-}
-
-const SceneMgr* GameSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ISceneNode.h"
 #include "eng/video/IVideoDriver.h"
+#include "Game/engine/3d/Model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ bool TerrainTiled::s_enableWireframe = false;
 int TerrainTiled::TileLoadDelay = 0;
 
 namespace {
-SceneMgr* GameSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-
 // A world coordinate's tile, as a signed 16-bit value.
 int TileOf(float v)
 {

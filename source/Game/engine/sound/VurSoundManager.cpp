@@ -14,7 +14,7 @@ namespace {
 
 const uint32_t kSerialMask = 0x3FFF;
 const uint32_t kInUse = 1u << 14;
-const uint32_t kLooping = 1u << 27;
+const uint32_t kVurLooping = 1u << 27;
 const uint32_t kFreeState = 0x3F0000;
 const int32_t kLastSerial = 16382;
 
@@ -218,7 +218,7 @@ int VurSoundManager::StartPlaying(int slot, bool loop, int fadeInMs)
     if (m_engine->IsAlive(item.handle))
         m_engine->Play(item.handle, loop, Seconds(fadeInMs));
     m_serial = m_serial >= kLastSerial ? 1 : m_serial + 1;
-    item.state = (item.state & ~(kSerialMask | kLooping)) | uint32_t(m_serial) | (loop ? kLooping : 0);
+    item.state = (item.state & ~(kSerialMask | kVurLooping)) | uint32_t(m_serial) | (loop ? kVurLooping : 0);
     return slot << 16 | m_serial;
 }
 
@@ -279,7 +279,7 @@ bool VurSoundManager::IsValidKey(int key) const { return SlotOf(key) >= 0; }
 bool VurSoundManager::IsLoop(int key) const
 {
     const int slot = SlotOf(key);
-    return slot >= 0 && (m_items[slot].state & kLooping);
+    return slot >= 0 && (m_items[slot].state & kVurLooping);
 }
 
 void VurSoundManager::StopSoundItem(int slot, int fadeOutMs)
@@ -382,7 +382,7 @@ void VurSoundManager::Update(int frameMs)
     m_engine->Update(Seconds(frameMs));
     for (int i = 0; i < kSlots; ++i) {
         SoundItem& item = m_items[i];
-        if ((item.state & kInUse) && !(item.state & kLooping) && m_engine->IsDone(item.handle))
+        if ((item.state & kInUse) && !(item.state & kVurLooping) && m_engine->IsDone(item.handle))
             FreeSlot(i, kFreeState);
     }
 }

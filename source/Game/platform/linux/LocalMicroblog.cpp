@@ -6,13 +6,13 @@
 
 namespace platform {
 namespace {
-constexpr size_t kMaxRecorded = 1024;
+constexpr size_t kMaxMicroblogRecords = 1024;
 constexpr size_t kMaxPending = 256;
 
 template <class T>
 void Record(std::vector<T>& list, const T& item)
 {
-    if (list.size() >= kMaxRecorded)
+    if (list.size() >= kMaxMicroblogRecords)
         list.erase(list.begin());
     list.push_back(item);
 }

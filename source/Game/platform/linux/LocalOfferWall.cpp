@@ -4,7 +4,7 @@
 
 namespace platform {
 namespace {
-constexpr size_t kMaxRecorded = 256;
+constexpr size_t kMaxOfferWallCalls = 256;
 }
 
 LocalAdComponent::LocalAdComponent(std::string name) : network(std::move(name)) {}
@@ -17,7 +17,7 @@ void LocalAdComponent::Set(const std::string& key, const std::string& value)
 void LocalAdComponent::Call(const std::string& operation)
 {
     LOG_N("%s: %s", network.c_str(), operation.c_str());
-    if (calls.size() >= kMaxRecorded)
+    if (calls.size() >= kMaxOfferWallCalls)
         calls.erase(calls.begin());
     calls.push_back(operation);
 }

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Configures and builds one of the project's build directories; the one place their settings live.
+#   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests
+#   scripts/build.sh sanitize [targets]   build/asan: clang, -O1, AddressSanitizer + UBSan, the tests and,
+#                                         with the fuzzer coverage every library gets there, the fuzzer
+#   scripts/build.sh tsan     [targets]   build/tsan: gcc, Debug, ThreadSanitizer
+# Without targets everything of the directory is built. These builds are made to build quickly (line
+# tables for debug information, lld, unity batches); a developer build configured by
+# hand (README) keeps full debug information. Prints the directory's name as its last line.
+# Each phase's wall and CPU seconds are appended to <dir>/phases.txt (scripts/ci-times.sh reads them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/phase.sh
+
+kind=${1:?usage: scripts/build.sh plain|sanitize|tsan [targets]}
+shift
+quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_TESTS=ON)
+env_cc=()
+case $kind in
+  plain)
+    dir=build/test
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=OFF -DREEF_FUZZ=OFF) ;;
+  sanitize)
+    dir=build/asan
+    env_cc=(CC=clang CXX=clang++)
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
+           -DREEF_TSAN=OFF) ;;
+  tsan)
+    dir=build/tsan
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=ON -DREEF_FUZZ=OFF) ;;
+  *)
+    echo "scripts/build.sh: unknown build $kind" >&2
+    exit 2 ;;
+esac
+
+bash scripts/setup.sh >&2
+mkdir -p "$dir"
+phase "$dir" configure env "${env_cc[@]}" cmake -S . -B "$dir" -G Ninja "${flags[@]}" "${quick[@]}" >&2
+build=(cmake --build "$dir" -j"$(nproc)")
+[ $# -gt 0 ] && build+=(--target "$@")
+phase "$dir" build "${build[@]}" >&2
+echo "$dir"
