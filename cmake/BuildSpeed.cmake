@@ -29,8 +29,8 @@ if(REEF_LINKER)
 endif()
 
 # reef_unity(TARGET): TARGET's sources compiled in batches of 16 when REEF_UNITY is on. The areas'
-# libraries are; the tests are not (their file-local fixtures and helpers share names freely, and the
-# precompiled GoogleTest headers already take most of their cost).
+# libraries and the authoring library are; the tests and the test kit are not: nearly every test file
+# opens the engine's namespaces with `using namespace`, which would leak into the next file of a batch.
 function(reef_unity target)
   if(REEF_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

@@ -1,5 +1,6 @@
 #include "authoring/PackWriter.h"
 #include "authoring/FileBytes.h"
+#include "authoring/LittleEndian.h"
 
 #include <lzma.h>
 #include <stdexcept>
@@ -8,18 +9,6 @@
 namespace authoring {
 
 namespace {
-
-void Put16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
 
 std::string Stored(const PackEntry& e)
 {

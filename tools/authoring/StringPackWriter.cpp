@@ -1,15 +1,9 @@
 #include "authoring/StringPackWriter.h"
+#include "authoring/LittleEndian.h"
 
 #include <cstdint>
 
 namespace authoring {
-namespace {
-void Put32(std::string& out, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k) out += char((v >> (8 * k)) & 0xFF);
-}
-}  // namespace
-
 std::string BuildStringPacks(const std::vector<std::vector<std::string>>& packs, const std::vector<int>& unloaded)
 {
     std::vector<std::string> bodies;

@@ -7,7 +7,7 @@ namespace swffonts {
 
 namespace {
 
-Bytes tagOf(uint16_t type, SwfWriter& body)
+Bytes longTagOf(uint16_t type, SwfWriter& body)
 {
     SwfWriter w;
     w.tag(type, body.data(), true);
@@ -98,7 +98,7 @@ Bytes defineFont2(const Font2& f)
         code(b, c, f.wideCodes);
     if (f.layout)
         layout(b, *f.layout, f.wideCodes);
-    return tagOf(f.tagType, b);
+    return longTagOf(f.tagType, b);
 }
 
 Font2 asciiFont(int16_t advance)
@@ -121,7 +121,7 @@ Bytes defineFont(uint16_t id, const std::vector<Bytes>& shapes)
     }
     for (const Bytes& s : shapes)
         b.bytes(s);
-    return tagOf(10, b);
+    return longTagOf(10, b);
 }
 
 Bytes defineFontRaw(uint16_t id, const std::vector<uint16_t>& offsets)
@@ -130,7 +130,7 @@ Bytes defineFontRaw(uint16_t id, const std::vector<uint16_t>& offsets)
     b.u16(id);
     for (uint16_t o : offsets)
         b.u16(o);
-    return tagOf(10, b);
+    return longTagOf(10, b);
 }
 
 Bytes defineFontInfo(const FontInfo& f)
@@ -149,7 +149,7 @@ Bytes defineFontInfo(const FontInfo& f)
         b.u8(1); // language
     for (uint16_t c : f.codes)
         code(b, c, f.wideCodes);
-    return tagOf(f.tagType, b);
+    return longTagOf(f.tagType, b);
 }
 
 Bytes defineFontAlignZones(uint16_t id, uint8_t csmHint, const std::vector<ZoneRecord>& records)
@@ -168,7 +168,7 @@ Bytes defineFontAlignZones(uint16_t id, uint8_t csmHint, const std::vector<ZoneR
         b.ub(r.maskY ? 1 : 0, 1);
         b.ub(0, 6);
     }
-    return tagOf(73, b);
+    return longTagOf(73, b);
 }
 
 Bytes defineText(const Text& t)
@@ -199,7 +199,7 @@ Bytes defineText(const Text& t)
         b.align();
     }
     b.u8(0);
-    return tagOf(t.tagType, b);
+    return longTagOf(t.tagType, b);
 }
 
 Bytes defineEditText(const EditText& e)
@@ -229,7 +229,7 @@ Bytes defineEditText(const EditText& e)
     b.string(e.variable);
     if (e.text)
         b.string(*e.text);
-    return tagOf(37, b);
+    return longTagOf(37, b);
 }
 
 Bytes csmTextSettings(uint16_t id, uint8_t useFlashType, uint8_t gridFit, float thickness, float sharpness)
@@ -242,7 +242,7 @@ Bytes csmTextSettings(uint16_t id, uint8_t useFlashType, uint8_t gridFit, float 
     b.float32(thickness);
     b.float32(sharpness);
     b.u8(0);
-    return tagOf(74, b);
+    return longTagOf(74, b);
 }
 
 } // namespace swffonts

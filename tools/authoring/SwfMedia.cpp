@@ -1,16 +1,8 @@
 #include "authoring/SwfMedia.h"
+#include "authoring/SwfTags.h"
 
 namespace authoring {
 namespace swftags {
-
-namespace {
-Bytes tagOf(uint16_t type, SwfWriter& body)
-{
-    SwfWriter w;
-    w.tag(type, body.data());
-    return w.data();
-}
-} // namespace
 
 Bytes defineBitsLossless(uint16_t type, uint16_t id, uint8_t format, uint16_t width, uint16_t height,
                          const Bytes& block, uint8_t tableSize)

@@ -6,12 +6,6 @@ namespace authoring {
 namespace swftags {
 
 namespace {
-Bytes tagOf(uint16_t type, SwfWriter& body)
-{
-    SwfWriter w;
-    w.tag(type, body.data());
-    return w.data();
-}
 
 void entries(SwfWriter& w, const std::vector<std::pair<uint16_t, std::string>>& list)
 {

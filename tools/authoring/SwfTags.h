@@ -12,6 +12,13 @@ namespace swftags {
 
 typedef SwfWriter::Bytes Bytes;
 
+// The tag of `type` around the bytes written to `body`.
+inline Bytes tagOf(uint16_t type, SwfWriter& body)
+{
+    SwfWriter w;
+    w.tag(type, body.data());
+    return w.data();
+}
 Bytes showFrame();
 Bytes end();
 Bytes cat(const std::vector<Bytes>& tags);

@@ -1,20 +1,9 @@
 #include "authoring/WavWriter.h"
+#include "authoring/LittleEndian.h"
 
 namespace authoring {
 
 namespace {
-
-void Put16(std::string& s, uint32_t v)
-{
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-}
-
-void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
 
 const int kSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
                         25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,

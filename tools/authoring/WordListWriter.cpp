@@ -1,14 +1,10 @@
 #include "authoring/WordListWriter.h"
+#include "authoring/LittleEndian.h"
 
 #include <cstdint>
 
 namespace authoring {
 namespace {
-void Put32(std::string& out, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k) out += char((v >> (8 * k)) & 0xFF);
-}
-
 std::u16string FromUtf8(const std::string& s)
 {
     std::u16string out;

@@ -22,8 +22,6 @@ using eng::scene::ITimelineController;
 using namespace modelsupport;
 
 namespace {
-// "daes": the skinned-mesh node, first character in the lowest byte.
-constexpr eng::u32 kSkinnedNodeType = 0x73656164;
 constexpr float kMinRadius = 2.0f;
 
 // The skinned-mesh node with the largest box diagonal (the first on ties), or null.

@@ -19,8 +19,6 @@ using eng::scene::ITimelineController;
 using namespace modelsupport;
 
 namespace {
-// "daes": the skinned-mesh node.
-constexpr eng::u32 kSkinnedNodeType = 0x73656164;
 // Past the switch distance plus this band a far model comes back near only this much closer.
 constexpr float kLodBand = 2.0f;
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the model's files share: the engine services it reaches through the display, and
 // walks over the controllers of a scene's own animators.
+#include "eng/core/engTypes.h"
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,9 @@ class IVideoDriver;
 } // namespace eng
 
 namespace modelsupport {
+
+// "daes": the skinned-mesh node, first character in the lowest byte.
+constexpr eng::u32 kSkinnedNodeType = 0x73656164;
 
 eng::video::IVideoDriver* Driver();
 // The engine scene manager of the game's scene manager, else the device's.
