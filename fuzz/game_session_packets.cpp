@@ -6,12 +6,26 @@
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
 #include "support/PacketRecordWriter.h"
+#include "vkrn_client/GameServerSession.h"
+#include "vkrn_client/LobbySession.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+// The platform client's handler tables are made once per process by the first session; they are
+// freed at exit, before the tables themselves go, so the leak check sees only what inputs leaked.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::atexit([] {
+        NetPacketProcessor::ClearHandlers(vkrn::GameServerSession::_handlers);
+        NetPacketProcessor::ClearHandlers(vkrn::LobbySession::_handlers);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
