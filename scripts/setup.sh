@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build ccache pkg-config g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build ccache pkg-config g++ clang lld libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the client calls
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libfreetype-dev libcurl4-openssl-dev
   libjsoncpp-dev libboost-dev libfontconfig-dev libglu1-mesa-dev libmpcdec-dev libstb-dev liblzma-dev
