@@ -4,9 +4,10 @@
 #   scripts/build.sh sanitize [targets]   build/asan: clang, -O1, AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: gcc, Debug, ThreadSanitizer
-# Without targets everything of the directory is built. These builds are made to build quickly (line
-# tables for debug information, lld, unity batches); a developer build configured by
-# hand (README) keeps full debug information. Prints the directory's name as its last line.
+# Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
+# cores). These builds are made to build quickly (line tables for debug information, lld, unity
+# batches); a developer build configured by hand (README) keeps full debug information.
+# Prints the directory's name as its last line.
 # Each phase's wall and CPU seconds are appended to <dir>/phases.txt (scripts/ci-times.sh reads them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +38,7 @@ esac
 bash scripts/setup.sh >&2
 mkdir -p "$dir"
 phase "$dir" configure env "${env_cc[@]}" cmake -S . -B "$dir" -G Ninja "${flags[@]}" "${quick[@]}" >&2
-build=(cmake --build "$dir" -j"$(nproc)")
+build=(cmake --build "$dir" -j"${REEF_JOBS:-$(nproc)}")
 [ $# -gt 0 ] && build+=(--target "$@")
 phase "$dir" build "${build[@]}" >&2
 echo "$dir"
