@@ -40,6 +40,7 @@
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
 #include "base/config/Config.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/IDevice.h"
@@ -398,7 +399,12 @@ int Game::GetLanguage() const
 
 void Game::SetLanguage(int language)
 {
+    if (language < 0 || language >= MULTILANG_COUNT) {
+        LOG_W("language %d unknown; the language stays", language);
+        return;
+    }
     CStringManager::m_nLanguage = language;
+    DatabaseMgr::m_curLang = (MULTILANG)language;
     if (language >= 6 && language <= 8)
         TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
 }

@@ -146,7 +146,7 @@ public:
     static void SetClockForTesting(uint32_t (*clock)());
     static const char* GetVersion();
     static const char* GetGGI();
-    void SetLanguage(int language);
+    static void SetLanguage(int language);
     bool LoadClientStringTables(int language, int flag);
 
     void clearAll();

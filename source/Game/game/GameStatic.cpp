@@ -38,6 +38,11 @@
 #include "Common/profile/OnlineConfig.h"
 #include "vkrn_client/mail/MailList.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/DirtyWordMgr.h"
+#include "base/data/ftable/CZipFTable.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
+#include "base/config/Config.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -58,6 +63,11 @@ namespace {
 // The data tables' pack, held from the second start-up phase to the shut-down.
 CPackPatchReader* s_tableZipReader = nullptr;
 bool s_staticAfterDataLiveDone = false;
+// The log level the static start-up found, given back at the shut-down.
+int s_levelBeforeStatic = -1;
+// The text managers the start-up made (one made before it belongs to its maker).
+CStringManager* s_ownStrings = nullptr;
+CDirtyWordMgr* s_ownDirtyWords = nullptr;
 } // namespace
 
 namespace {
@@ -109,17 +119,16 @@ void Game::InitMini(eng::IDevice* device, Display* display)
 
 void Game::InitStatic(eng::IDevice* device)
 {
-    Singleton<CMultiThread>::newInstance();
-    Singleton<CLoadingThread>::newInstance();
-    CLoadingThread::SetFileOpener(&OpenGameLoadingFile);
+    Logger* logger = Logger::instance();
+    s_levelBeforeStatic = logger->GetLevel();
+    logger->SetLevel(0);
     // The Flash player is set up once per process, with the menus' own hooks.
     BaseMenu::InitPlayer(device);
     if (!TextParserImpl::s_instance)
         Singleton<TextParserImpl>::newInstance()->Init();
-    // Languages 6 to 8 space their glyphs a little wider.
-    const int language = CStringManager::m_nLanguage;
-    if (language >= 6 && language <= 8)
-        TTF_HORIZON_OFFSET = scaling_X >= 2.0f ? 2 : 1;
+    SetLanguage(CStringManager::m_nLanguage);
+    Singleton<CMultiThread>::newInstance();
+    Singleton<AnimTraceMgr>::newInstance();
     RollTextMgr::instance();
     Singleton<CMailMgr>::newInstance();
     if (!VurSoundManager::s_instance)
@@ -130,6 +139,17 @@ void Game::InitStatic(eng::IDevice* device)
     // Again, now over the packs the update may have patched.
     ReadClientConfig();
     GameResMgr::instance()->SetClientVersionStr(g_version.c_str());
+    if (!CStringManager::Get())
+        s_ownStrings = new CStringManager();
+    if (!CStringManager::Get()->Init())
+        LOG_E("the string name map could not be read");
+    if (!CDirtyWordMgr::Get())
+        s_ownDirtyWords = new CDirtyWordMgr();
+    InitNetPackPools();
+    Singleton<CLoadingThread>::newInstance();
+    CLoadingThread::SetFileOpener(&OpenGameLoadingFile);
+    // The units' state-to-animation map is built here (and freed in DeleteStatic) by the
+    // animation manager of the match objects, which does not exist yet.
     InitStaticAfterDataLive();
     OfferWorldViewOncePerVersion();
 }
@@ -140,7 +160,12 @@ void Game::InitStaticAfterDataLive()
         return;
     s_staticAfterDataLiveDone = true;
     s_tableZipReader = GameResMgr::CreateZipPatchReader("misc.bin", false);
+    ftable::SetTableArchive(s_tableZipReader);
+    // A table manager made earlier (a test's CSV tables) keeps its source.
+    if (!DatabaseMgr::s_instance)
+        DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_BINARY);
     CSoundUtility::AddAllBanks();
+    SfxUI::EnableUISound(true);
 }
 
 namespace {
@@ -161,42 +186,41 @@ void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
+    LGM::ReleaseLocalConfig();
+    DeleteStaticSingleton<VurSoundManager>();
+    DeleteStaticSingleton<CMailMgr>();
+    DeleteStaticSingleton<RollTextMgr>();
+    DeleteStaticSingleton<AnimTraceMgr>();
+    ClearNetPackPools();
+    delete s_ownStrings;
+    s_ownStrings = nullptr;
+    delete s_ownDirtyWords;
+    s_ownDirtyWords = nullptr;
+    DeleteStaticSingleton<DatabaseMgr>();
+    ftable::SetTableArchive(nullptr);
     GameResMgr::DropZipPatchReader(s_tableZipReader);
     s_staticAfterDataLiveDone = false;
     CGamePhysics::CloseZipPhysics();
     ReleaseWorldReader();
     ResourceUpdater::Release();
     CLoadingThread::SetFileOpener(nullptr);
-    if (CMultiThread* mt = CMultiThread::s_instance.get()) {
-        CMultiThread::s_instance = nullptr;
-        delete mt;
-    }
-    if (CLoadingThread* lt = CLoadingThread::s_instance.get()) {
-        CLoadingThread::s_instance = nullptr;
-        delete lt;
-    }
-    if (VurSoundManager* sound = VurSoundManager::s_instance.get()) {
-        VurSoundManager::s_instance = nullptr;
-        delete sound;
-    }
+    DeleteStaticSingleton<CLoadingThread>();
     DeleteStaticSingleton<TextParserImpl>();
     DeleteStaticSingleton<FontMgr>();
     DeleteStaticSingleton<IconMgr>();
-    DeleteStaticSingleton<RollTextMgr>();
     DeleteStaticSingleton<ReefgemPlusWebService>();
-    DeleteStaticSingleton<CMailMgr>();
     DeleteStaticSingleton<OnlineConfig>();
-    if (GameResMgr* res = GameResMgr::s_instance.get()) {
-        GameResMgr::s_instance = nullptr;
-        delete res;
-    }
+    DeleteStaticSingleton<GameResMgr>();
+    DeleteStaticSingleton<CMultiThread>();
+    delete Singleton<Config>::s_instance.exchange(nullptr);
     DeleteStaticSingleton<CCustomMaterialManager>();
-    if (CEventManager* events = CEventManager::s_instance.get()) {
-        CEventManager::s_instance = nullptr;
-        delete events;
-    }
+    DeleteStaticSingleton<CEventManager>();
     s_hasOpenResPack = false;
     Application::m_display = nullptr;
+    if (s_levelBeforeStatic >= 0) {
+        Logger::instance()->SetLevel(s_levelBeforeStatic);
+        s_levelBeforeStatic = -1;
+    }
 }
 
 namespace {

@@ -1,0 +1,108 @@
+// The process-wide services the static start-up makes around the game object, and the shut-down
+// that gives every one of them back.
+#include "Game/app/GameThread.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/Standins.h"
+#include "Game/data/SoundRows.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/Game.h"
+#include "Game/strings/DirtyWordMgr.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/CZipFTable.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/thread/Logger.h"
+
+#include "authoring/PackWriter.h"
+#include "authoring/TableWriter.h"
+#include "support/ManualAudioOutput.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GameStaticTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedLevel = Logger::instance()->GetLevel();
+        savedLanguage = CStringManager::m_nLanguage;
+        testkit::ManualAudioOutput::Install();
+        SetApplicationResourceDir(bundle.path().c_str());
+    }
+    void TearDown() override
+    {
+        SetApplicationResourceDir("");
+        testkit::ManualAudioOutput::Uninstall();
+        CStringManager::m_nLanguage = savedLanguage;
+        DatabaseMgr::m_curLang = MULTILANG_EN;
+        Logger::instance()->SetLevel(savedLevel);
+    }
+    // "misc.bin" with the sound-bank table in binary form.
+    void WriteMiscPack()
+    {
+        authoring::PackWriter pack;
+        pack.add("tables/c_sound_bank.tbl", authoring::WriteTable(std::vector<SoundBank>{{5, "ui", 3}}));
+        ASSERT_TRUE(pack.write(bundle.file("misc.bin")));
+    }
+
+    testkit::TempDir bundle;
+    int savedLevel = 6;
+    int savedLanguage = 0;
+};
+
+} // namespace
+
+// Twice in one process, as a test run or a restart does: each start-up makes the text, word,
+// table and sound services, reads the tables from "misc.bin", and each shut-down takes them all
+// back and gives the log its level again.
+TEST_F(GameStaticTest, StartUpMakesTheServicesAndShutDownTakesThemBack)
+{
+    WriteMiscPack();
+    Logger::instance()->SetLevel(5);
+    CStringManager::m_nLanguage = 8;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Game::InitStatic(nullptr);
+        EXPECT_EQ(Logger::instance()->GetLevel(), 0);
+        EXPECT_NE(CStringManager::Get(), nullptr);
+        EXPECT_NE(CDirtyWordMgr::Get(), nullptr);
+        ASSERT_NE(DatabaseMgr::s_instance.get(), nullptr);
+        EXPECT_EQ(DatabaseMgr::s_instance->GetSourceMode(), DatabaseMgr::SOURCE_BINARY);
+        EXPECT_EQ(DatabaseMgr::m_curLang.load(), MULTILANG_ZH);
+        EXPECT_NE(ftable::GetTableArchive(), nullptr);
+        ASSERT_NE(VurSoundManager::s_instance.get(), nullptr);
+        ASSERT_EQ(VurSoundManager::s_instance->Banks().size(), 1u) << "the bank table comes from the pack";
+        EXPECT_EQ(VurSoundManager::s_instance->Banks()[0].id, 5u);
+        EXPECT_TRUE(SfxUI::IsUISoundEnabled());
+
+        Game::DeleteStatic();
+        EXPECT_EQ(CStringManager::Get(), nullptr);
+        EXPECT_EQ(CDirtyWordMgr::Get(), nullptr);
+        EXPECT_EQ(DatabaseMgr::s_instance.get(), nullptr) << "the table manager is not left behind";
+        EXPECT_EQ(ftable::GetTableArchive(), nullptr);
+        EXPECT_EQ(VurSoundManager::s_instance.get(), nullptr);
+        EXPECT_EQ(Logger::instance()->GetLevel(), 5);
+    }
+}
+
+// Services their makers own before the start-up stay theirs: the start-up uses them and the
+// shut-down leaves them alone.
+TEST_F(GameStaticTest, ServicesMadeBeforeTheStartUpStayTheirMakers)
+{
+    CStringManager strings;
+    Game::InitStatic(nullptr);
+    EXPECT_EQ(CStringManager::Get(), &strings);
+    Game::DeleteStatic();
+    EXPECT_EQ(CStringManager::Get(), &strings);
+}
+
+TEST_F(GameStaticTest, AnUnknownLanguageChangesNothing)
+{
+    Game::SetLanguage(6);
+    for (int bad : {-1, (int)MULTILANG_COUNT}) {
+        Game::SetLanguage(bad);
+        EXPECT_EQ(CStringManager::m_nLanguage, 6);
+        EXPECT_EQ(DatabaseMgr::m_curLang.load(), MULTILANG_JA);
+    }
+}
