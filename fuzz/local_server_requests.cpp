@@ -1,8 +1,9 @@
 // The local server's readers of what a client sends: the HTTP request reader fed in two
-// pieces, and every lobby request of the answer table read from a body. The first byte picks
-// the lobby request, the second where the HTTP request is cut.
+// pieces, and every lobby and game-service request of the answer tables read from a body. The
+// first byte picks the request, the second where the HTTP request is cut.
 #include "authoring/LobbyBody.h"
 #include "driver/Seeds.h"
+#include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
 #include "local_server/LobbyAnswers.h"
@@ -15,7 +16,16 @@
 
 namespace {
 
-const uint16_t kFuzzedLobbyCodes[] = {0x1203, 0x1211, 0x1212, 0x1213, 0x1214, 0x1299};
+struct FuzzedRequest {
+    uint16_t code;
+    bool game; // a request to the game service
+};
+
+const FuzzedRequest kFuzzedRequests[] = {
+    {0x1203, false}, {0x1211, false}, {0x1212, false}, {0x1213, false}, {0x1214, false}, {0x1299, false},
+    {0x1232, false}, {0x1234, false}, {0x1235, false}, {0x1303, true},  {0x1304, true},  {0x1305, true},
+    {37, true},      {39, true},      {41, true},      {44, true},      {5, true},
+};
 
 } // namespace
 
@@ -24,9 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     static const localserver::Scenario scenario;
-    const uint16_t code = kFuzzedLobbyCodes[data[0] % (sizeof kFuzzedLobbyCodes / sizeof kFuzzedLobbyCodes[0])];
+    const FuzzedRequest& request = kFuzzedRequests[data[0] % (sizeof kFuzzedRequests / sizeof kFuzzedRequests[0])];
     const std::vector<uint8_t> body(data + 2, data + size);
-    const localserver::LobbyOutcome outcome = localserver::AnswerLobby(scenario, code, body);
+    localserver::GameClient client;
+    const localserver::LobbyOutcome outcome =
+        request.game ? localserver::AnswerGame(scenario, client, request.code, body)
+                     : localserver::AnswerLobby(scenario, request.code, body, {"127.0.0.1", 1, 2, 3});
     if (outcome.malformed && !outcome.replies.empty())
         __builtin_trap();
 
@@ -53,6 +66,11 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(lobby(1, authoring::LobbyBody().Str("SN").Str("EN").U32(1001).Str("").Str("").I64(0).U8(5).Str(
                                  "unknown").Str("00:11")));
     seeds.push_back(lobby(2, authoring::LobbyBody().Str("").UserId("10001").U32(1001).Str("1.2.3").U8(5)));
+    seeds.push_back(lobby(8, authoring::LobbyBody().U32(0).U32(1).U32(1).U8(1).U8(1).I32(2).Str("").U32(30).U32(0)));
+    seeds.push_back(lobby(6, authoring::LobbyBody().U32(70).U8(0).U8(0).U32(0)));
+    seeds.push_back(lobby(9, authoring::LobbyBody().UserId("10001").Str("key").I32(80).Str("1.2.3").Str("EN")));
+    seeds.push_back(lobby(13, authoring::LobbyBody().I64(0x480A00000005LL)));
+    seeds.push_back(lobby(15, authoring::LobbyBody().U16(1).U8(0).U8(0)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
 }

@@ -4,6 +4,7 @@
 #include "Game/platform/linux/ClientApp.h"
 #include "content_kit/KitFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -21,6 +22,16 @@ std::string ProjectDir()
 }
 
 } // namespace
+
+std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts)
+{
+    for (const std::string& line : lines) {
+        if (std::all_of(parts.begin(), parts.end(),
+                        [&](const std::string& p) { return line.find(p) != std::string::npos; }))
+            return line;
+    }
+    return "";
+}
 
 EndToEndRun::EndToEndRun()
 {

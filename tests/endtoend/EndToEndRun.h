@@ -16,6 +16,9 @@
 
 namespace testkit {
 
+// The first of `lines` that holds every one of `parts`, or empty.
+std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts);
+
 class EndToEndRun {
 public:
     // Writes the kit's data directory; Ok() says whether that worked.

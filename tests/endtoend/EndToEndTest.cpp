@@ -20,6 +20,7 @@
 #include <thread>
 
 using testkit::EndToEndRun;
+using testkit::LineWith;
 
 namespace {
 
@@ -27,17 +28,6 @@ std::string Reference(const std::string& name)
 {
     const char* dir = std::getenv("REEF_SOURCE_DIR");
     return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
-}
-
-// The first server log line that holds every one of `parts`, or empty.
-std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts)
-{
-    for (const std::string& line : lines) {
-        if (std::all_of(parts.begin(), parts.end(),
-                        [&](const std::string& p) { return line.find(p) != std::string::npos; }))
-            return line;
-    }
-    return "";
 }
 
 std::string Md5Hex(const std::string& text)

@@ -1,9 +1,11 @@
 // The local server's parts: the scenario, the HTTP request reader and answers, the lobby
 // answers. The whole server against the real client runs in the end-to-end tests.
+#include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
 #include "local_server/LobbyAnswers.h"
 #include "local_server/LocalServer.h"
+#include "local_server/RoomAnswers.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -127,6 +129,190 @@ TEST(LocalServerTest, LobbyRequestsAreAnsweredFromTheTableAndShortBodiesAreNot)
     o = AnswerLobby(s, 0x7777, {});
     EXPECT_EQ(o.name, "unknown");
     EXPECT_TRUE(o.replies.empty());
+}
+
+// A search body: start, the conditions (key, comparison, integer value), text, count, tag.
+std::vector<uint8_t> SearchBody(const std::vector<std::pair<uint32_t, int32_t>>& conditions, uint32_t tag)
+{
+    authoring::LobbyBody b;
+    b.U32(0).U32(uint32_t(conditions.size()));
+    for (const auto& [key, value] : conditions)
+        b.U32(key).U8(1).U8(1).I32(value);
+    b.Str("").U32(30).U32(tag);
+    return b.bytes();
+}
+
+// The room ids of a search reply, with its result and tag; false when it does not read.
+bool ReadSearchReply(const std::vector<uint8_t>& body, int32_t& result, std::vector<uint32_t>& rooms, uint32_t& tag)
+{
+    authoring::LobbyBodyReader r(body);
+    uint32_t count = 0;
+    if (!r.I32(result) || !r.U32(count) || count > 4)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0, attrs = 0, skip32 = 0;
+        uint16_t port = 0;
+        std::string text;
+        int32_t n = 0;
+        if (!r.U32(id) || !r.I32(n) || !r.Str(text) || !r.U16(port) || !r.UserId(text) || !r.I32(n) || !r.I32(n) ||
+            !r.I32(n) || !r.U32(attrs) || attrs > 8)
+            return false;
+        for (uint32_t a = 0; a < attrs; ++a) {
+            uint8_t type = 0;
+            if (!r.U32(skip32) || !r.U8(type) || type == 0 || !r.I32(n))
+                return false;
+        }
+        if (!r.U32(skip32) || !r.I32(n))
+            return false;
+        rooms.push_back(id);
+    }
+    return r.U32(tag) && r.Remaining() == 0;
+}
+
+TEST(LocalServerTest, RoomSearchesAnswerTheRoomOfTheKindAskedFor)
+{
+    Scenario s;
+    struct Case {
+        std::vector<std::pair<uint32_t, int32_t>> conditions;
+        std::vector<uint32_t> rooms;
+    };
+    const Case cases[] = {
+        {{{1, 1}}, {70}},
+        {{{2, 5}, {1, 2}}, {80}},
+        {{{1, 3}}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const LobbyOutcome o = AnswerLobby(s, 0x1235, SearchBody(c.conditions, 77));
+        EXPECT_EQ(o.name, "CL_SEARCH_ROOM");
+        ASSERT_EQ(o.replies.size(), 1u);
+        EXPECT_EQ(o.replies[0].opcode, 0x2135);
+        int32_t result = -1;
+        std::vector<uint32_t> rooms;
+        uint32_t tag = 0;
+        ASSERT_TRUE(ReadSearchReply(o.replies[0].body, result, rooms, tag)) << o.fields;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(rooms, c.rooms) << o.fields;
+        EXPECT_EQ(tag, 77u);
+    }
+    // Every cut of a body, and a condition count no search has, go unanswered.
+    const std::vector<uint8_t> body = SearchBody({{1, 1}}, 0);
+    for (size_t n = 0; n < body.size(); ++n)
+        EXPECT_TRUE(AnswerLobby(s, 0x1235, std::vector<uint8_t>(body.begin(), body.begin() + long(n))).malformed) << n;
+    EXPECT_TRUE(AnswerLobby(s, 0x1235, authoring::LobbyBody().U32(0).U32(0xFFFFFFFF).bytes()).malformed);
+}
+
+TEST(LocalServerTest, AJoinSendsTheClientToTheGameServiceAndAnUnknownRoomIsRefused)
+{
+    Scenario s;
+    const ServerAddress a{"127.0.0.9", 4000, 4001, 4002};
+    struct Case {
+        uint32_t room;
+        int32_t result;
+        std::string host;
+        uint16_t port;
+        std::string key;
+    };
+    const Case cases[] = {
+        {70, 0, "127.0.0.9", 4002, "local-room-key"},
+        {80, 0, "127.0.0.9", 4002, "local-room-key"},
+        {81, 10, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const LobbyOutcome o =
+            AnswerLobby(s, 0x1232, authoring::LobbyBody().U32(c.room).U8(0).U8(0).U32(0).bytes(), a);
+        ASSERT_EQ(o.replies.size(), 1u) << c.room;
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        int32_t result = -1;
+        std::string host, key;
+        uint16_t port = 0;
+        uint32_t room = 0;
+        ASSERT_TRUE(r.I32(result) && r.Str(host) && r.U16(port) && r.Str(key) && r.U32(room));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(room, c.room);
+    }
+    EXPECT_TRUE(AnswerLobby(s, 0x1232, authoring::LobbyBody().U32(70).U8(0).bytes(), a).malformed);
+}
+
+std::vector<uint16_t> Codes(const LobbyOutcome& o)
+{
+    std::vector<uint16_t> codes;
+    for (const LobbyReply& r : o.replies)
+        codes.push_back(r.opcode);
+    return codes;
+}
+
+TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
+{
+    Scenario s;
+    GameClient client;
+    const std::vector<uint8_t> login =
+        authoring::LobbyBody().UserId("10001").Str("local-room-key").I32(80).Str("1.2.3").Str("EN").bytes();
+    LobbyOutcome o = AnswerGame(s, client, 0x1303, login);
+    EXPECT_EQ(Codes(o), (std::vector<uint16_t>{0x3103, 0x3106}));
+    EXPECT_TRUE(client.loggedIn);
+    EXPECT_EQ(client.roomId, 80u);
+    // A login into a room the scenario does not have is refused, and no member list follows.
+    GameClient stranger;
+    o = AnswerGame(s, stranger,
+                   0x1303, authoring::LobbyBody().UserId("10001").Str("k").I32(99).Str("v").Str("EN").bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{0x3103}));
+    EXPECT_FALSE(stranger.loggedIn);
+
+    // The fish list: one fish whose entry says where it ends, then the room's grade.
+    o = AnswerGame(s, client, 37, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38}));
+    {
+        const std::vector<uint8_t>& body = o.replies[0].body;
+        authoring::LobbyBodyReader r(body);
+        uint32_t count = 0, end = 0;
+        int64_t guid = 0;
+        std::string name;
+        ASSERT_TRUE(r.U32(count) && r.I64(guid) && r.U32(end) && r.Str(name));
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(uint64_t(guid), 0x480A00000005ULL);
+        EXPECT_EQ(name, "Finn");
+        EXPECT_EQ(end, body.size() - 4);
+    }
+    // The fish's login sends it to the map; a fish the account does not have is refused.
+    o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 43}));
+    int32_t result = 0;
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[0].body).I32(result));
+    EXPECT_EQ(result, kCharacterLoginOk);
+    uint16_t map = 0;
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[1].body).U16(map));
+    EXPECT_EQ(map, 1);
+    o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(12).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40}));
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[0].body).I32(result));
+    EXPECT_NE(result, kCharacterLoginOk);
+
+    o = AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes());
+    EXPECT_EQ(o.fields, "map=1 flag_a=0 flag_b=0");
+    EXPECT_EQ(Codes(o), (std::vector<uint16_t>{45}));
+    EXPECT_TRUE(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).bytes()).malformed);
+    EXPECT_EQ(AnswerGame(s, client, 1000, {}).name, "unknown");
+}
+
+TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("game.kick_after = 44", error));
+    ASSERT_TRUE(s.SetLine("game.kick_code = 0x3103", error));
+    GameClient client;
+    EXPECT_EQ(Codes(AnswerGame(s, client, 37, {})), (std::vector<uint16_t>{38}));
+    const LobbyOutcome o = AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 5}));
+    int32_t code = 0;
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[1].body).I32(code));
+    EXPECT_EQ(code, 0x3103);
+    // A malformed request is not followed by the kick.
+    EXPECT_TRUE(AnswerGame(s, client, 44, {}).replies.empty());
 }
 
 TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)

@@ -13,6 +13,7 @@ struct ServerAddress {
     std::string host = "127.0.0.1";
     uint16_t httpPort = 0;
     uint16_t lobbyPort = 0;
+    uint16_t gamePort = 0;
 };
 
 struct HttpAnswer {

@@ -2,6 +2,7 @@
 // The local server's lobby answers: one table of the client's requests (operation code, name,
 // how its body reads, what is answered). Reading a request never trusts the body: a short or
 // malformed body is logged and left unanswered.
+#include "HttpAnswers.h"
 #include "Scenario.h"
 
 #include <cstdint>
@@ -23,6 +24,13 @@ struct LobbyOutcome {
     std::vector<LobbyReply> replies;
 };
 
-LobbyOutcome AnswerLobby(const Scenario& scenario, uint16_t opcode, const std::vector<uint8_t>& body);
+class FieldLog;
+
+// One request's answer: reads its fields, adds its replies; false when the body does not read.
+using LobbyAnswer = bool (*)(const Scenario&, const ServerAddress&, FieldLog&, std::vector<LobbyReply>&);
+
+// `address` is where the answers that point at the server's services send the client.
+LobbyOutcome AnswerLobby(const Scenario& scenario, uint16_t opcode, const std::vector<uint8_t>& body,
+                         const ServerAddress& address = {});
 
 } // namespace localserver

@@ -1,7 +1,7 @@
 #include "LocalServer.h"
 
+#include "GameServerAnswers.h"
 #include "HttpRequestReader.h"
-#include "LobbyAnswers.h"
 #include "authoring/Wire.h"
 
 #include <arpa/inet.h>
@@ -21,9 +21,21 @@ namespace wire = authoring::wire;
 
 namespace {
 
-// The lobby stream as the client expects it: handshake mode 2, run-length coding both ways.
-constexpr uint8_t kLobbyMode = 2;
-constexpr int kLobbyCoding = 1;
+// The streams as the client expects them: handshake mode 2; the lobby codes run lengths both
+// ways, the game service sends run lengths in zip blocks.
+constexpr uint8_t kStreamMode = 2;
+constexpr int kRunLengthCoding = 1;
+constexpr int kZipBlockCoding = 2;
+
+const char* ServiceName(LocalServer::Service service)
+{
+    switch (service) {
+    case LocalServer::Service::Http: return "http ";
+    case LocalServer::Service::Lobby: return "lobby ";
+    case LocalServer::Service::Game: return "game ";
+    }
+    return "";
+}
 
 int Listen(const std::string& host, uint16_t port, uint16_t& bound, std::string& error)
 {
@@ -54,16 +66,19 @@ int Listen(const std::string& host, uint16_t port, uint16_t& bound, std::string&
 struct LocalServer::Connection {
     int fd = -1;
     unsigned id = 0;
-    bool lobby = false;
+    Service service = Service::Http;
     bool closed = false;
     std::string out;
     // HTTP
     HttpRequestReader http;
-    // Lobby
+    // Lobby and game service
     bool shaken = false;
     std::string handshake;
-    wire::Decoder decoder{kLobbyCoding};
-    wire::Encoder encoder{kLobbyCoding};
+    wire::Decoder decoder{kRunLengthCoding};
+    wire::Encoder encoder{kRunLengthCoding};
+    GameClient game;
+
+    int SendCoding() const { return service == Service::Game ? kZipBlockCoding : kRunLengthCoding; }
 };
 
 bool IsLoopbackAddress(const std::string& host)
@@ -88,6 +103,8 @@ LocalServer::~LocalServer()
         ::close(m_httpListener);
     if (m_lobbyListener >= 0)
         ::close(m_lobbyListener);
+    if (m_gameListener >= 0)
+        ::close(m_gameListener);
 }
 
 bool LocalServer::Open(std::string& error)
@@ -103,8 +120,12 @@ bool LocalServer::Open(std::string& error)
     m_lobbyListener = Listen(m_options.host, m_options.lobbyPort, m_address.lobbyPort, error);
     if (m_lobbyListener < 0)
         return false;
+    m_gameListener = Listen(m_options.host, m_options.gamePort, m_address.gamePort, error);
+    if (m_gameListener < 0)
+        return false;
     m_log.Line("ready http=" + m_address.host + ":" + std::to_string(m_address.httpPort) +
-               " lobby=" + m_address.host + ":" + std::to_string(m_address.lobbyPort));
+               " lobby=" + m_address.host + ":" + std::to_string(m_address.lobbyPort) +
+               " game=" + m_address.host + ":" + std::to_string(m_address.gamePort));
     return true;
 }
 
@@ -116,32 +137,36 @@ void LocalServer::Run(const std::atomic<bool>& stop)
             m_log.Line("stopping: the run time of " + std::to_string(m_options.seconds) + " s is over");
             break;
         }
-        std::vector<pollfd> fds = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}};
+        std::vector<pollfd> fds = {
+            {m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
         for (auto& c : m_connections)
             fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
         if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
             break;
+        constexpr size_t kListeners = 3;
         if (fds[0].revents & POLLIN)
-            Accept(m_httpListener, false);
+            Accept(m_httpListener, Service::Http);
         if (fds[1].revents & POLLIN)
-            Accept(m_lobbyListener, true);
-        const size_t polled = fds.size() - 2;
+            Accept(m_lobbyListener, Service::Lobby);
+        if (fds[2].revents & POLLIN)
+            Accept(m_gameListener, Service::Game);
+        const size_t polled = fds.size() - kListeners;
         for (size_t i = 0; i < polled && i < m_connections.size(); ++i)
-            if (fds[i + 2].revents)
+            if (fds[i + kListeners].revents)
                 Serve(*m_connections[i]);
         std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
     }
     m_log.Line("stopped");
 }
 
-void LocalServer::Accept(int listener, bool lobby)
+void LocalServer::Accept(int listener, Service service)
 {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
     const unsigned id = m_nextId++;
     if (m_connections.size() >= kMaxClients) {
-        m_log.Line(std::string(lobby ? "lobby " : "http ") + std::to_string(id) + " refused: " +
+        m_log.Line(ServiceName(service) + std::to_string(id) + " refused: " +
                    std::to_string(kMaxClients) + " connections are open");
         ::close(fd);
         return;
@@ -149,8 +174,9 @@ void LocalServer::Accept(int listener, bool lobby)
     auto c = std::make_unique<Connection>();
     c->fd = fd;
     c->id = id;
-    c->lobby = lobby;
-    m_log.Line(std::string(lobby ? "lobby " : "http ") + std::to_string(id) + " connected");
+    c->service = service;
+    c->encoder = wire::Encoder(c->SendCoding());
+    m_log.Line(ServiceName(service) + std::to_string(id) + " connected");
     m_connections.push_back(std::move(c));
 }
 
@@ -169,7 +195,7 @@ void LocalServer::Close(Connection& c, const char* why)
 {
     if (c.closed)
         return;
-    m_log.Line(std::string(c.lobby ? "lobby " : "http ") + std::to_string(c.id) + " closed: " + why);
+    m_log.Line(ServiceName(c.service) + std::to_string(c.id) + " closed: " + why);
     ::close(c.fd);
     c.fd = -1;
     c.closed = true;
@@ -190,8 +216,8 @@ void LocalServer::Serve(Connection& c)
             Close(c, std::strerror(errno));
         return;
     }
-    if (c.lobby) {
-        ServeLobby(c, buffer, size_t(n));
+    if (c.service != Service::Http) {
+        ServeStream(c, buffer, size_t(n));
     } else {
         if (c.http.Feed(buffer, size_t(n)) == HttpRequestReader::State::NeedMore)
             return;
@@ -220,9 +246,9 @@ void LocalServer::ServeHttp(Connection& c)
     Close(c, "answered");
 }
 
-void LocalServer::ServeLobby(Connection& c, const char* data, size_t n)
+void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
 {
-    const std::string who = "lobby " + std::to_string(c.id);
+    const std::string who = ServiceName(c.service) + std::to_string(c.id);
     if (!c.shaken) {
         // The client's eight-byte handshake comes first; the server answers with its own.
         c.handshake.append(data, n);
@@ -234,7 +260,8 @@ void LocalServer::ServeLobby(Connection& c, const char* data, size_t n)
         }
         m_log.Line(who + " <- handshake mode=" + std::to_string(uint8_t(c.handshake[4])) +
                    " send=" + std::to_string(uint8_t(c.handshake[5])) + " recv=" + std::to_string(uint8_t(c.handshake[6])));
-        const std::vector<uint8_t> ours = wire::Handshake(kLobbyMode, kLobbyCoding, kLobbyCoding);
+        const std::vector<uint8_t> ours =
+            wire::Handshake(kStreamMode, uint8_t(c.SendCoding()), uint8_t(kRunLengthCoding));
         Send(c, std::string(ours.begin(), ours.end()));
         c.shaken = true;
         const std::string rest = c.handshake.substr(8);
@@ -244,22 +271,29 @@ void LocalServer::ServeLobby(Connection& c, const char* data, size_t n)
     }
     wire::Packet packet;
     while (!c.closed && c.decoder.Next(packet)) {
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%04X", packet.opcode);
-        const LobbyOutcome outcome = AnswerLobby(m_scenario, packet.opcode, packet.body);
-        m_log.Line(who + " <- " + code + " " + outcome.name + (outcome.fields.empty() ? "" : " " + outcome.fields) +
-                   (outcome.malformed ? " (malformed, unanswered)" : ""));
-        for (const LobbyReply& reply : outcome.replies) {
-            std::snprintf(code, sizeof code, "0x%04X", reply.opcode);
-            m_log.Line(who + " -> " + code);
-            const std::vector<uint8_t> coded = c.encoder.Encode(wire::Frames(reply.opcode, reply.body));
-            Send(c, std::string(coded.begin(), coded.end()));
-        }
+        const LobbyOutcome outcome = c.service == Service::Game
+                                         ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
+                                         : AnswerLobby(m_scenario, packet.opcode, packet.body, m_address);
+        Reply(c, who, outcome, packet.opcode);
     }
     if (c.decoder.Broken())
         Close(c, "the stream does not decode");
     else if (c.decoder.PendingPlain() > kMaxInput)
         Close(c, "too much input waiting");
+}
+
+void LocalServer::Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode)
+{
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%04X", opcode);
+    m_log.Line(who + " <- " + code + " " + outcome.name + (outcome.fields.empty() ? "" : " " + outcome.fields) +
+               (outcome.malformed ? " (malformed, unanswered)" : ""));
+    for (const LobbyReply& reply : outcome.replies) {
+        std::snprintf(code, sizeof code, "0x%04X", reply.opcode);
+        m_log.Line(who + " -> " + code);
+        const std::vector<uint8_t> coded = c.encoder.Encode(wire::Frames(reply.opcode, reply.body));
+        Send(c, std::string(coded.begin(), coded.end()));
+    }
 }
 
 } // namespace localserver

@@ -1,9 +1,10 @@
 #pragma once
-// The local server: the HTTP services and the lobby on the loopback interface, answered from
-// a scenario. One thread polls every socket. Bounded: at most kMaxClients connections at once
+// The local server: the HTTP services, the lobby and the game service on the loopback
+// interface, answered from a scenario. One thread polls every socket. Bounded: at most kMaxClients connections at once
 // (more are closed at once), kMaxInput bytes waiting per connection, and a run time after
 // which it stops by itself.
 #include "HttpAnswers.h"
+#include "LobbyAnswers.h"
 #include "Scenario.h"
 #include "ServerLog.h"
 
@@ -20,6 +21,7 @@ struct ServerOptions {
     std::string host = "127.0.0.1"; // must lie in 127.0.0.0/8
     uint16_t httpPort = 0;          // 0: any free port
     uint16_t lobbyPort = 0;
+    uint16_t gamePort = 0;
     unsigned seconds = 3600;        // stops by itself after this long
 };
 
@@ -33,7 +35,7 @@ public:
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
 
-    // Binds both listeners; false with the reason (an address outside 127.0.0.0/8, a port in use).
+    // Binds the listeners; false with the reason (an address outside 127.0.0.0/8, a port in use).
     bool Open(std::string& error);
     const ServerAddress& Address() const { return m_address; }
 
@@ -41,12 +43,15 @@ public:
     void Run(const std::atomic<bool>& stop);
 
     struct Connection;
+    enum class Service { Http, Lobby, Game };
 
 private:
-    void Accept(int listener, bool lobby);
+    void Accept(int listener, Service service);
     void Serve(Connection& c);
     void ServeHttp(Connection& c);
-    void ServeLobby(Connection& c, const char* data, size_t n);
+    // The platform stream of the lobby and the game service: handshake, then packets.
+    void ServeStream(Connection& c, const char* data, size_t n);
+    void Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode);
     void Send(Connection& c, const std::string& bytes);
     void Close(Connection& c, const char* why);
 
@@ -56,6 +61,7 @@ private:
     ServerAddress m_address;
     int m_httpListener = -1;
     int m_lobbyListener = -1;
+    int m_gameListener = -1;
     unsigned m_nextId = 1;
     std::vector<std::unique_ptr<Connection>> m_connections;
 };

@@ -31,6 +31,31 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.device_sn", "LOCAL-SN-1"},
     {"lobby.login_value", "7"},
     {"lobby.logout_result", "0"},
+    // The two rooms: the home aquarium and one game room; the join sends the client to this
+    // server's game service.
+    {"rooms.aquarium_id", "70"},
+    {"rooms.game_id", "80"},
+    {"rooms.game_mode", "5"},
+    {"rooms.capacity", "8"},
+    {"rooms.search_result", "0"},
+    {"rooms.join_result", "0"},
+    {"rooms.join_key", "local-room-key"},
+    // The game service: one fish, and the map a selected fish is sent to.
+    {"game.login_result", "0"},
+    {"game.character_guid", "0x480A00000005"},
+    {"game.character_name", "Finn"},
+    {"game.character_body", "1"},
+    {"game.character_level", "3"},
+    {"game.character_family", "1"},
+    {"game.character_display", "1"},
+    {"game.difficulty_grade", "0"},
+    {"game.map_id", "1"},
+    {"game.map_x", "0"},
+    {"game.map_y", "0"},
+    {"game.map_z", "0"},
+    // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
+    {"game.kick_after", "0"},
+    {"game.kick_code", "0"},
 };
 
 std::string Trim(const std::string& s)
@@ -100,7 +125,9 @@ const std::string& Scenario::Text(const std::string& key) const
 
 int64_t Scenario::Number(const std::string& key) const
 {
-    return std::strtoll(Text(key).c_str(), nullptr, 10);
+    const std::string& text = Text(key);
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    return int64_t(std::strtoull(text.c_str(), nullptr, hex ? 16 : 10));
 }
 
 } // namespace localserver

@@ -18,6 +18,7 @@ public:
     bool SetLine(const std::string& line, std::string& error);
 
     const std::string& Text(const std::string& key) const;
+    // A decimal value, or a hexadecimal one after "0x".
     int64_t Number(const std::string& key) const;
 
     // Every key and its value, in key order.

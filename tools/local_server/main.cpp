@@ -1,7 +1,7 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
-//   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--scenario FILE] [--log FILE]
-//               [--seconds N]
-// Prints "ready http=HOST:PORT lobby=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
+//   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]
+//               [--log FILE] [--seconds N]
+// Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
 #include "base/thread/Logger.h"
@@ -32,10 +32,11 @@ bool ReadPort(const char* text, uint16_t& out)
 }
 
 const char kServerUsage[] =
-    "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--scenario FILE] [--log FILE]\n"
-    "                   [--seconds N]\n"
-    "  Serves lobby discovery and the region list over HTTP and the lobby session on the loopback\n"
-    "  interface, answering from the scenario file (defaults otherwise); logs every request and packet.";
+    "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]\n"
+    "                   [--log FILE] [--seconds N]\n"
+    "  Serves lobby discovery and the region list over HTTP, the lobby session and its rooms, and the\n"
+    "  game service on the loopback interface, answering from the scenario file (defaults otherwise);\n"
+    "  logs every request and packet.";
 
 } // namespace
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
             ok = ReadPort(value, options.httpPort);
         } else if (arg == "--lobby-port" && ok) {
             ok = ReadPort(value, options.lobbyPort);
+        } else if (arg == "--game-port" && ok) {
+            ok = ReadPort(value, options.gamePort);
         } else if (arg == "--scenario" && ok) {
             scenarioPath = value;
         } else if (arg == "--log" && ok) {

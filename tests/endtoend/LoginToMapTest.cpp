@@ -1,0 +1,137 @@
+// The real client from the lobby login to the match map over the local server: registration
+// and login, the home aquarium's search and join, the fish list, the game room's search and
+// join, the fish's login, the map load and the enter-map answer. The screens that start a
+// login (with its choice of login mode on a first start) and a game-room search are not built
+// yet: the script asks the session for them, as those screens do, and everything else runs on
+// the client's own frames.
+#include "EndToEndRun.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "vkrn_client/LobbySession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+
+namespace {
+
+constexpr uint64_t kServedFish = 0x480A00000005ULL;
+
+// What the client showed of its road, read on the game thread.
+struct RoadSeen {
+    uint64_t fishFrame = 0;   // the aquarium held the served fish
+    uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
+    uint64_t playFrame = 0;   // the match state plays
+    uint32_t aquariumRoom = 0;
+    uint32_t gameRoom = 0;
+    uint64_t characterGuid = 0;
+    uint64_t heroGuid = 0;
+    uint16_t loadedMap = 0;
+    size_t interrupts = 0;
+};
+
+GS_GamePlay* MatchState(Game* game)
+{
+    CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
+    return machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
+}
+
+} // namespace
+
+TEST(EndToEnd, LoginToMap)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    constexpr uint64_t kLoginFrame = 30;
+    constexpr uint64_t kLastFrame = 1500;
+    RoadSeen seen;
+    bool searched = false;
+    run.At(kLoginFrame, [&](EndToEndRun::Frame&) {
+        vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
+        if (CGameSession* session = CGameSession::s_instance.get())
+            session->StartSession("", _UserId(), "", false);
+    });
+    // A first start without an account stops at the choice of login mode; the guest login
+    // starts again.
+    run.At(kLoginFrame + 30, [&](EndToEndRun::Frame&) {
+        if (CGameSession* session = CGameSession::s_instance.get(); session && !session->m_online)
+            session->StartSession("", _UserId(), "", false);
+    });
+    for (uint64_t f = kLoginFrame + 1; f < kLastFrame; ++f) {
+        run.At(f, [&](EndToEndRun::Frame& frame) {
+            // Frames run on simulated time; the server answers in real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            CGameSession* session = CGameSession::s_instance.get();
+            Game* game = Game::getInstance();
+            if (!session || !game)
+                return;
+            Aquarium* aquarium = Aquarium::s_instance.get();
+            if (!seen.fishFrame && aquarium && !aquarium->m_fish.empty()) {
+                seen.fishFrame = frame.number;
+                seen.aquariumRoom = session->m_aquariumRoom.m_roomId;
+            }
+            if (seen.fishFrame && !searched) {
+                // The game-mode screen's search: rooms of the game kind.
+                RoomSearchAttributes search;
+                search.m_attrs.resize(1);
+                search.m_attrs[0].m_key = 1;
+                search.m_attrs[0].m_value.m_int = 2;
+                search.m_attrs[0].m_comparison = 1;
+                searched = session->SearchRoom(search, 0, 30, 0) != 0;
+            }
+            if (!seen.inMapFrame && session->m_inMap) {
+                seen.inMapFrame = frame.number;
+                seen.gameRoom = session->m_gameRoom.m_roomId;
+                seen.characterGuid = session->m_characterGuid;
+                seen.heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
+                seen.loadedMap = game->m_loadedMapId;
+            }
+            GS_GamePlay* match = MatchState(game);
+            if (!seen.playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
+                seen.playFrame = frame.number;
+            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                seen.interrupts = interrupts->m_shown.size();
+        });
+    }
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    std::string log;
+    for (const std::string& line : lines)
+        log += line + "\n";
+
+    EXPECT_NE(seen.fishFrame, 0u) << "the aquarium never held the served fish";
+    EXPECT_EQ(seen.aquariumRoom, 70u);
+    EXPECT_TRUE(searched);
+    ASSERT_NE(seen.inMapFrame, 0u) << "the client never entered the map; the server's log:\n" << log;
+    EXPECT_EQ(seen.gameRoom, 80u);
+    EXPECT_EQ(seen.characterGuid, kServedFish);
+    EXPECT_EQ(seen.heroGuid, kServedFish);
+    EXPECT_EQ(seen.loadedMap, 1);
+    EXPECT_NE(seen.playFrame, 0u) << "the match never started to play";
+    EXPECT_EQ(seen.interrupts, 0u);
+
+    EXPECT_NE(LineWith(lines, {"CL_LOGIN_1"}), "");
+    EXPECT_NE(LineWith(lines, {"CL_SEARCH_ROOM", "key=1", "value=1"}), "");
+    EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=70"}), "");
+    EXPECT_NE(LineWith(lines, {"CG_LOGIN", "key=\"local-room-key\"", "room=70"}), "");
+    EXPECT_NE(LineWith(lines, {"0x0025 CHARACTER_LIST"}), "");
+    EXPECT_NE(LineWith(lines, {"CL_SEARCH_ROOM", "key=1", "value=2"}), "");
+    EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=80"}), "");
+    EXPECT_NE(LineWith(lines, {"CG_LOGIN", "room=80"}), "");
+    EXPECT_NE(LineWith(lines, {"0x0027 CHARACTER_LOGIN", "guid=" + std::to_string(kServedFish)}), "");
+    EXPECT_NE(LineWith(lines, {"0x002C LOAD_MAP_FINISH", "map=1 flag_a=0 flag_b=0"}), "");
+    EXPECT_NE(LineWith(lines, {"-> 0x002D"}), "");
+}

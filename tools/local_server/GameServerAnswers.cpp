@@ -1,0 +1,179 @@
+#include "GameServerAnswers.h"
+
+#include "RequestFields.h"
+#include "RoomAnswers.h"
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+LobbyBody& F32(LobbyBody& b, float v)
+{
+    return b.Raw(&v, sizeof v);
+}
+
+uint64_t FishGuid(const Scenario& s)
+{
+    return uint64_t(s.Number("game.character_guid"));
+}
+
+// One fish record of the list: its object id, then the character entry, which opens with the
+// body position at which it ends.
+void WriteFish(LobbyBody& b, const Scenario& s)
+{
+    const int64_t guid = int64_t(FishGuid(s));
+    b.I64(guid);
+    LobbyBody entry;
+    entry.Str(s.Text("game.character_name"))
+        .I32(int32_t(s.Number("game.character_body")))
+        .I32(int32_t(s.Number("game.character_level")))
+        .I32(int32_t(s.Number("game.character_family")))
+        .I32(0)
+        .I32(int32_t(s.Number("game.character_display")));
+    for (int i = 0; i < 4; ++i) // body, hair style, hair colour, face
+        entry.I32(0);
+    entry.U32(0); // physics flags
+    for (int i = 0; i < 3; ++i)
+        F32(entry, 0.0f);
+    entry.I32(0).I32(0);
+    for (int i = 0; i < 27; ++i) // equipment
+        entry.I32(0);
+    for (int i = 0; i < 4; ++i) // weapon
+        entry.I32(0);
+    entry.I32(0);
+    const size_t end = b.bytes().size() + 4 + entry.bytes().size();
+    b.U32(uint32_t(end)).Raw(entry.bytes().data(), entry.bytes().size());
+}
+
+bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    const std::string user = f.LastText();
+    f.Str("key").I32("room");
+    const uint32_t room = uint32_t(f.LastNumber());
+    f.Str("version").Str("language");
+    if (!f.Ok())
+        return false;
+    const int32_t result = ScenarioRoomKind(s, room) ? int32_t(s.Number("game.login_result")) : 10;
+    out.push_back({0x3103, LobbyBody().I32(result).U32(room).U32(0).U32(0).U32(0).U8(0).bytes()});
+    if (result != 0)
+        return true;
+    c.userId = user;
+    c.roomId = room;
+    c.loggedIn = true;
+    // The room's members: the client alone.
+    out.push_back({0x3106, LobbyBody()
+                               .U8(1)
+                               .I32(int32_t(room))
+                               .U32(1)
+                               .UserId(user)
+                               .I32(0)
+                               .Str(s.Text("lobby.nickname"))
+                               .Str(s.Text("lobby.portrait"))
+                               .U8(0)
+                               .Str("")
+                               .bytes()});
+    return true;
+}
+
+bool GameLogout(const Scenario&, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
+{
+    c.loggedIn = false;
+    out.push_back({0x3104, LobbyBody().I32(0).bytes()});
+    return true;
+}
+
+bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("time");
+    if (!f.Ok())
+        return false;
+    out.push_back({0x3105, LobbyBody().U32(uint32_t(f.LastNumber())).bytes()});
+    return true;
+}
+
+bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
+{
+    LobbyBody b;
+    b.U32(1);
+    WriteFish(b, s);
+    b.I32(int32_t(s.Number("game.difficulty_grade")));
+    out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
+    return true;
+}
+
+// The fish's login, then the map it goes to.
+bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I64("guid");
+    if (!f.Ok())
+        return false;
+    const bool known = uint64_t(f.LastNumber()) == FishGuid(s);
+    out.push_back({GAME_CHARACTER_LOGIN_RET,
+                   LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
+    if (!known)
+        return true;
+    LobbyBody map;
+    map.U16(uint16_t(s.Number("game.map_id")));
+    for (const char* key : {"game.map_x", "game.map_y", "game.map_z"})
+        F32(map, float(s.Number(key)));
+    map.U8(0).U8(0);
+    out.push_back({GAME_LOAD_MAP, map.bytes()});
+    return true;
+}
+
+bool CharacterLogout(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I64("guid");
+    if (!f.Ok())
+        return false;
+    out.push_back({GAME_CHARACTER_LOGOUT_RET, {}});
+    return true;
+}
+
+bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U16("map");
+    const uint16_t map = uint16_t(f.LastNumber());
+    f.U8("flag_a").U8("flag_b");
+    if (!f.Ok())
+        return false;
+    out.push_back({GAME_ENTER_MAP_RET,
+                   LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
+    return true;
+}
+
+struct GameRequest {
+    uint16_t opcode;
+    const char* name;
+    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
+};
+
+const GameRequest kGameRequests[] = {
+    {GAME_CHARACTER_LIST, "CHARACTER_LIST", &CharacterList},
+    {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
+    {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},
+    {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
+    {0x1303, "CG_LOGIN", &GameLogin},
+    {0x1304, "CG_LOGOUT", &GameLogout},
+    {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
+};
+
+} // namespace
+
+LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
+                        const std::vector<uint8_t>& body)
+{
+    LobbyOutcome outcome = AnswerFromTable<LobbyOutcome>(
+        kGameRequests, opcode, body, [&](const GameRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
+            return r.answer(scenario, client, f, out);
+        });
+    // The scripted kick follows the request it names.
+    if (!outcome.malformed && opcode != 0 && opcode == scenario.Number("game.kick_after"))
+        outcome.replies.push_back({GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});
+    return outcome;
+}
+
+} // namespace localserver

@@ -1,0 +1,37 @@
+#pragma once
+// The local server's game service: the login that follows a room join, then the account's
+// fish list, the fish's login, the map it is sent to and the enter-map answer, all from the
+// scenario. One table of the client's requests, as for the lobby; a scripted kick may follow
+// one of them.
+#include "LobbyAnswers.h"
+
+namespace localserver {
+
+// What the game service knows of one connection.
+struct GameClient {
+    std::string userId;
+    uint32_t roomId = 0;
+    bool loggedIn = false;
+};
+
+LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
+                        const std::vector<uint8_t>& body);
+
+// Game packet codes the service uses.
+enum GamePacket : uint16_t {
+    GAME_KICKED = 5,
+    GAME_CHARACTER_LIST = 37,
+    GAME_CHARACTER_LIST_RET = 38,
+    GAME_CHARACTER_LOGIN = 39,
+    GAME_CHARACTER_LOGIN_RET = 40,
+    GAME_CHARACTER_LOGOUT = 41,
+    GAME_CHARACTER_LOGOUT_RET = 42,
+    GAME_LOAD_MAP = 43,
+    GAME_LOAD_MAP_FINISH = 44,
+    GAME_ENTER_MAP_RET = 45,
+};
+
+// The result a fish's login carries when it went through.
+constexpr int32_t kCharacterLoginOk = 16385;
+
+} // namespace localserver

@@ -1,0 +1,116 @@
+#include "RoomAnswers.h"
+
+#include "RequestFields.h"
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// Conditions of one search at most; a longer list is not a request this server answers.
+constexpr uint32_t kMaxSearchConditions = 32;
+// The join result for a room that is not there.
+constexpr int32_t kRoomNotThere = 10;
+
+// A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
+// two numbers, the integer attributes (kind, and the game mode for a game room), flags, number.
+void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
+{
+    const int32_t kind = ScenarioRoomKind(s, roomId);
+    b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
+    b.U32(kind == ROOM_KIND_GAME ? 2 : 1);
+    b.U32(1).U8(1).I32(kind);
+    if (kind == ROOM_KIND_GAME)
+        b.U32(2).U8(1).I32(int32_t(s.Number("rooms.game_mode")));
+    b.U32(0).I32(0);
+}
+
+// Reads the search's conditions; the kind asked for (attribute 1), 0 when none asks.
+bool ReadSearchConditions(FieldLog& f, int32_t& kind)
+{
+    f.U32("conditions");
+    if (!f.Ok() || f.LastNumber() > kMaxSearchConditions)
+        return false;
+    const int64_t count = f.LastNumber();
+    kind = 0;
+    for (int64_t i = 0; i < count && f.Ok(); ++i) {
+        f.U32("key");
+        const int64_t key = f.LastNumber();
+        f.U8("compare").U8("type");
+        if (!f.Ok())
+            return false;
+        if (f.LastNumber() == 0) {
+            f.Str("text");
+        } else {
+            f.I32("value");
+            if (key == 1)
+                kind = int32_t(f.LastNumber());
+        }
+    }
+    return f.Ok();
+}
+
+} // namespace
+
+int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId)
+{
+    if (roomId != 0 && roomId == uint64_t(s.Number("rooms.aquarium_id")))
+        return ROOM_KIND_AQUARIUM;
+    if (roomId != 0 && roomId == uint64_t(s.Number("rooms.game_id")))
+        return ROOM_KIND_GAME;
+    return 0;
+}
+
+bool AnswerSearchRoom(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    int32_t kind = 0;
+    f.U32("start");
+    if (!f.Ok() || !ReadSearchConditions(f, kind))
+        return false;
+    f.Str("search").U32("count").U32("tag");
+    if (!f.Ok())
+        return false;
+    const uint32_t tag = uint32_t(f.LastNumber());
+    std::vector<uint32_t> rooms;
+    if (kind == ROOM_KIND_AQUARIUM)
+        rooms.push_back(uint32_t(s.Number("rooms.aquarium_id")));
+    else if (kind == ROOM_KIND_GAME)
+        rooms.push_back(uint32_t(s.Number("rooms.game_id")));
+    LobbyBody b;
+    b.I32(int32_t(s.Number("rooms.search_result"))).U32(uint32_t(rooms.size()));
+    for (uint32_t room : rooms)
+        WriteRoomRecord(b, s, room);
+    b.U32(tag);
+    out.push_back({0x2135, b.bytes()});
+    return true;
+}
+
+bool AnswerJoinRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("room");
+    const uint32_t roomId = uint32_t(f.LastNumber());
+    f.U8("role").U8("flag").U32("key");
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    if (ScenarioRoomKind(s, roomId) == 0) {
+        b.I32(kRoomNotThere).Str("").U16(0).Str("");
+    } else {
+        b.I32(int32_t(s.Number("rooms.join_result"))).Str(a.host).U16(a.gamePort).Str(s.Text("rooms.join_key"));
+    }
+    WriteRoomRecord(b, s, roomId);
+    out.push_back({0x2132, b.bytes()});
+    return true;
+}
+
+bool AnswerLeaveRoom(const Scenario&, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("room");
+    if (!f.Ok())
+        return false;
+    out.push_back({0x2134, LobbyBody().I32(0).bytes()});
+    return true;
+}
+
+} // namespace localserver

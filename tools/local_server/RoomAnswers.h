@@ -1,0 +1,19 @@
+#pragma once
+// The lobby's room requests: the search (by the room kind the client asks for), the join (it
+// sends the client to this server's game service) and the leave. Two rooms exist: the home
+// aquarium (kind 1) and one game room (kind 2) of the scenario's game mode.
+#include "LobbyAnswers.h"
+
+namespace localserver {
+
+// Room kinds, as the client reads attribute 1 of a room.
+enum RoomKind : int32_t { ROOM_KIND_AQUARIUM = 1, ROOM_KIND_GAME = 2 };
+
+bool AnswerSearchRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerJoinRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerLeaveRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
+
+// The kind of a scenario room id; 0 for a room the scenario does not have.
+int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId);
+
+} // namespace localserver
