@@ -7,11 +7,13 @@
 #include "EndToEndRun.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/MenuLGM.h"
 #include "vkrn_client/LobbySession.h"
 
 #include <gtest/gtest.h>
@@ -55,22 +57,12 @@ TEST(EndToEnd, LoginToMap)
     ASSERT_TRUE(run.StartServer(error)) << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
-    constexpr uint64_t kLoginFrame = 30;
     constexpr uint64_t kLastFrame = 1500;
     RoadSeen seen;
     bool searched = false;
-    run.At(kLoginFrame, [&](EndToEndRun::Frame&) {
-        vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
-        if (CGameSession* session = CGameSession::s_instance.get())
-            session->StartSession("", _UserId(), "", false);
-    });
-    // A first start without an account stops at the choice of login mode; the guest login
-    // starts again.
-    run.At(kLoginFrame + 30, [&](EndToEndRun::Frame&) {
-        if (CGameSession* session = CGameSession::s_instance.get(); session && !session->m_online)
-            session->StartSession("", _UserId(), "", false);
-    });
-    for (uint64_t f = kLoginFrame + 1; f < kLastFrame; ++f) {
+    uint64_t loginFrame = 0;
+    bool guestLogin = false;
+    for (uint64_t f = 1; f < kLastFrame; ++f) {
         run.At(f, [&](EndToEndRun::Frame& frame) {
             // Frames run on simulated time; the server answers in real time.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -78,6 +70,22 @@ TEST(EndToEnd, LoginToMap)
             Game* game = Game::getInstance();
             if (!session || !game)
                 return;
+            if (!loginFrame) {
+                // The login screen starts the session once the lobby menu is up.
+                LGM* lgm = LGM::s_instance.get();
+                if (!lgm || !lgm->GetMovie())
+                    return;
+                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
+                session->StartSession("", _UserId(), "", false);
+                loginFrame = frame.number;
+                return;
+            }
+            // A first start without an account stops at the choice of login mode; the guest
+            // login starts again.
+            if (!guestLogin && g_bShowHasChooseLoginMode) {
+                guestLogin = true;
+                session->StartSession("", _UserId(), "", false);
+            }
             Aquarium* aquarium = Aquarium::s_instance.get();
             if (!seen.fishFrame && aquarium && !aquarium->m_fish.empty()) {
                 seen.fishFrame = frame.number;
@@ -112,6 +120,7 @@ TEST(EndToEnd, LoginToMap)
     for (const std::string& line : lines)
         log += line + "\n";
 
+    EXPECT_TRUE(guestLogin) << "the first start did not stop at the choice of login mode";
     EXPECT_NE(seen.fishFrame, 0u) << "the aquarium never held the served fish";
     EXPECT_EQ(seen.aquariumRoom, 70u);
     EXPECT_TRUE(searched);
