@@ -47,15 +47,30 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
 
+    // The start-up's steps wait on threads in real time while frames run on simulated time, so
+    // the menu comes up after a varying number of frames; the frame compared is the same number
+    // of frames after it came up (18, as on an idle machine where it comes up at frame 12).
+    constexpr uint64_t kFramesAfterMenu = 18;
+    constexpr uint64_t kLastFrame = 300;
     bool menuLoaded = false;
+    uint64_t menuFrame = 0;
+    bool captured = false;
     testkit::RgbaImage frame;
-    run.At(30, [&](EndToEndRun::Frame&) {
-        LGM* lgm = LGM::s_instance.get();
-        menuLoaded = lgm && lgm->GetMovie() && lgm->GetMovie()->Find("LGM");
-    });
-    run.CaptureAt(30, frame);
-    ASSERT_EQ(run.RunClient(32), 0);
+    for (uint64_t f = 1; f < kLastFrame; ++f) {
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            LGM* lgm = LGM::s_instance.get();
+            if (!menuFrame && lgm && lgm->GetMovie() && lgm->GetMovie()->Find("LGM"))
+                menuFrame = now.number;
+            if (menuFrame && !captured && now.number == menuFrame + kFramesAfterMenu) {
+                menuLoaded = lgm && lgm->GetMovie() && lgm->GetMovie()->Find("LGM");
+                captured = now.read(frame);
+            }
+        });
+    }
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
+    ASSERT_TRUE(captured) << "the lobby menu did not come up within " << kLastFrame << " frames";
     EXPECT_TRUE(menuLoaded) << "the lobby menu did not load ui/LGM.swf from the kit's data";
     const std::string mismatch =
         testkit::matchReference(frame, Reference("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
