@@ -140,6 +140,7 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendChangeRoomSeat(2); }, 108, BodyWriter().u32(3).str()},
         {[&] { session->SendCheckReady(true); }, 2410, BodyWriter().u8(1).str()},
         {[&] { session->SendReadyInPlayGround(); }, 2413, ""},
+        {[&] { session->SendPauseGame(1); }, 2419, BodyWriter().i32(1).str()},
         {[&] { session->SendGameRoomInvite(); }, 2414, BodyWriter().u8(1).str()},
         {[&] { session->SendSelectCharacter(0); }, 39, BodyWriter().guid(0x480A00000007ULL).str()},
         {[&] { session->SendSelectCharacter(9); }, 39, BodyWriter().guid(9).str()},

@@ -142,6 +142,8 @@ public:
     void SendChangeRoomSeat(int seat);
     void SendCheckReady(bool ready);
     void SendReadyInPlayGround();
+    // 1 pauses the match, 0 resumes it.
+    void SendPauseGame(int pause);
     void SendGameRoomInvite();
 
     // ---- characters and map loading ----

@@ -595,6 +595,11 @@ void CGameSession::SendReadyInPlayGround()
     Send(2413);
 }
 
+void CGameSession::SendPauseGame(int pause)
+{
+    Send(2419, int32_t(pause));
+}
+
 void CGameSession::SendGameRoomInvite()
 {
     Send(2414, uint8_t(1));
