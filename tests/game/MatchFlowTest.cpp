@@ -59,7 +59,8 @@ protected:
         // The game packets sent, by name.
         session->m_sendTap = [this](const INetPacket& p) {
             const std::map<int, const char*> names = {
-                {41, "LogoutCharacter"}, {44, "LoadMapFinish"}, {2410, "CheckReady"}, {2413, "ReadyInPlayGround"}};
+                {41, "LogoutCharacter"}, {44, "LoadMapFinish"}, {2410, "CheckReady"}, {2413, "ReadyInPlayGround"},
+                {2419, "PauseGame"}};
             const auto it = names.find(p.GetOpcode());
             sent.push_back(it != names.end() ? it->second : std::to_string(p.GetOpcode()));
         };
@@ -180,6 +181,44 @@ TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
     Frame();
     EXPECT_TRUE(Match()->IsPlayStarted());
     EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+}
+
+// The tower modes start paused unless the server paused the arena already or the player only
+// watches; other modes only report that the player is ready.
+TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
+{
+    const struct {
+        int mode;
+        bool arena;
+        bool pausedByServer;
+        bool observer;
+        bool pause;
+    } cases[] = {
+        {23, true, false, false, true},  {19, true, false, false, true},  {25, true, false, false, true},
+        {21, true, false, false, false}, {23, false, false, false, false}, {23, true, true, false, false},
+        {20, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PlayGround arena;
+        arena.m_bPausedByServer = c.pausedByServer;
+        PlayGround::s_current = c.arena ? &arena : nullptr;
+        MatchActors::s_observer = c.observer;
+        WalkToPlay(c.mode);
+        const std::vector<std::string> ready{"LoadMapFinish", "ReadyInPlayGround"};
+        const std::vector<std::string> paused{"LoadMapFinish", "PauseGame", "ReadyInPlayGround"};
+        EXPECT_EQ(Sent(), c.pause ? paused : ready);
+        s_oldFrameTime = 33;
+        game->m_lastFrameClock = (int)s_matchNow;
+        game->SetReturnToRoom(false);
+        for (int i = 0; i < 100 && !InMenu(); ++i)
+            TimedFrame();
+        ASSERT_TRUE(InMenu());
+        sent.clear();
+        PlayGround::s_current = nullptr;
+        MatchActors::s_observer = false;
+        ObjectMgr::s_hero = nullptr;
+    }
 }
 
 TEST_F(MatchFlowTest, AStartedMatchInTheSameWorldIsNotLoadedAgain)

@@ -270,10 +270,9 @@ void GS_GamePlay::StartPlay()
     GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
     const bool storyLevel = levels && levels->IsCurGameLevelStoryMode();
     PlayGround* arena = PlayGround::s_current;
-    // The session has no pause request yet; the modes that wait paused are recognised here.
     if (game && PausesAtStart(game->GetGameModeID()) && !storyLevel && !MatchActors::s_observer && arena &&
         !arena->m_bPausedByServer)
-        LOG_N("mode %d starts paused", game->GetGameModeID());
+        session->SendPauseGame(1);
     session->SendReadyInPlayGround();
 }
 
