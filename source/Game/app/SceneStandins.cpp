@@ -2,8 +2,10 @@
 
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +125,28 @@ void EntityPool::IncreaseAllLife()
 }
 
 EntityTerrain::EntityTerrain(Entity* parent) : Entity(parent), m_terrain(new TerrainTiled()) {}
+
+EntitySkybox::~EntitySkybox()
+{
+    delete m_skyModel;
+    delete m_hillModel;
+}
+
+void EntitySkybox::HideSkybox(bool visible)
+{
+    m_visible = !visible;
+    for (eng::scene::ISceneNode* node : GetSceneNodes())
+        node->setVisible(m_visible);
+}
+
+std::vector<eng::scene::ISceneNode*> EntitySkybox::GetSceneNodes() const
+{
+    std::vector<eng::scene::ISceneNode*> nodes;
+    for (const Model* model : {m_skyModel, m_hillModel})
+        if (model && model->GetRootNode())
+            nodes.push_back(model->GetRootNode());
+    return nodes;
+}
 
 EntityTerrain::~EntityTerrain()
 {

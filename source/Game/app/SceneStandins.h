@@ -11,6 +11,7 @@
 
 class Camera;
 class EntityPool;
+class Model;
 class TerrainTiled;
 struct STerrainTile;
 namespace eng {
@@ -115,11 +116,18 @@ public:
     TerrainTiled* m_terrain;
 };
 
+// The sky and the distant hills: two models (none until loaded) that the frame draws first.
 class EntitySkybox : public Entity {
 public:
     explicit EntitySkybox(Entity* parent = nullptr) : Entity(parent) {}
-    // Hides a visible sky box (true) or shows a hidden one (false).
-    void HideSkybox(bool visible) { m_visible = !visible; }
+    ~EntitySkybox() override;
+    // Hides a visible sky box (true) or shows a hidden one (false), its models with it.
+    void HideSkybox(bool visible);
+    // The root scene nodes of the loaded models.
+    std::vector<eng::scene::ISceneNode*> GetSceneNodes() const;
+
+    Model* m_skyModel = nullptr;
+    Model* m_hillModel = nullptr;
 };
 
 class EntityHouse : public Entity {

@@ -19,6 +19,8 @@
 
 class CGameWorld;
 class CPackPatchReader;
+class CProfile;
+class EntitySkybox;
 class CStateMachine;
 class CStoreFacade;
 class DlgBase;
@@ -31,6 +33,7 @@ class WeatherSystem;
 namespace eng {
 class IDevice;
 namespace video {
+class IVideoDriver;
 class SColor;
 }
 } // namespace eng
@@ -67,6 +70,8 @@ extern std::vector<int> g_vecInterruptState;
 
 // The next smoothed frame time: the measured one clamped to 0..132 ms, weighted 1/8.
 int SmoothFrameTime(int oldSmoothed, int measured);
+// Each '\n'-separated line of the text, line k at (x, y + k * step).
+void PaintMutiText(const char* text, const eng::video::SColor& colour, int x, int y, int width, int step);
 
 // The cool-down in seconds of the special item at each index of the mode's list.
 extern int _special_item_cd[64];
@@ -188,6 +193,8 @@ public:
     void ResetTouchIdleCountDown() { m_touchIdleCountDown = 60000; }
     void DrawPostEffect() {}
     void ProfileRender();
+    void ProfileCounterRender(CProfile& profile, eng::video::IVideoDriver& driver);
+    void RenderSkyPass(EntitySkybox& sky);
     void DebugInfoRender();
     static void EnableFps() { s_enable_fps = !s_enable_fps; }
     static void EnableLag() { s_enable_net_lag = !s_enable_net_lag; }
@@ -269,6 +276,9 @@ public:
 
     int m_lastFrameClock = 0;
     int m_lastFrameTime = 0;
+    // The profiler's table as last taken over, and when (ms).
+    std::string m_profileText;
+    uint32_t m_profileTextTime = 0;
     int m_updateCount = 0;
     int m_renderCount = 0;
     bool m_bChangeMap = false;

@@ -44,10 +44,14 @@
 #include "eng/IDevice.h"
 #include "eng/core/matrix4.h"
 #include "eng/os/Timer.h"
+#include "eng/scene/CSceneManager.h"
+#include "eng/scene/ICameraSceneNode.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 int _special_item_cd[64] = {};
 float s_frameTimeScale = 1.0f;
@@ -94,6 +98,21 @@ float MillisSince(uint32_t start)
     return (float)(System::CurrentTimeMillis() - start);
 }
 } // namespace
+
+void PaintMutiText(const char* text, const eng::video::SColor& colour, int x, int y, int width, int step)
+{
+    FontMgr* fonts = FontMgr::s_instance.get();
+    if (!fonts || !text)
+        return;
+    for (int k = 0; *text; ++k) {
+        const char* end = std::strchr(text, '\n');
+        const std::string line(text, end ? size_t(end - text) : std::strlen(text));
+        fonts->drawText2d(line.c_str(), eng::core::position2d<int>(x, y + k * step), colour, 12, 1.0f,
+                          FontMgr::FONT_TTF, FONT_STYLE_SHADOW, eng::video::SColor(0, 0, 0, 255), false, false, nullptr,
+                          true);
+        text = end ? end + 1 : text + line.size();
+    }
+}
 
 int SmoothFrameTime(int oldSmoothed, int measured)
 {
@@ -271,11 +290,17 @@ void Game::FrameRender()
 void Game::GameRender()
 {
     if (!g_showUIOnly && m_pSceneMgr) {
+        EntitySkybox* sky = m_pSceneMgr->GetSkybox();
+        const bool skyPass = sky && sky->IsVisible();
+        if (skyPass)
+            RenderSkyPass(*sky);
         m_pSceneMgr->Render(nullptr);
         ObjectMgr::RenderShadow();
         eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
         if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
             driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
+        if (skyPass)
+            sky->HideSkybox(false);
     }
     if (m_bShowInterface && m_pStateMachine)
         m_pStateMachine->RenderCurrentState();
@@ -283,6 +308,22 @@ void Game::GameRender()
         fonts->render();
     if (EffectManager* effects = EffectManager::s_instance.get())
         effects->RenderEffectInMenu();
+}
+
+// The sky and the hills first, with the far value at 0 so that nothing of the world is hidden
+// behind them; the whole-scene pass then skips the hidden sky box.
+void Game::RenderSkyPass(EntitySkybox& sky)
+{
+    eng::scene::ICameraSceneNode* camera = m_pSceneMgr->GetActiveCameraSceneNode();
+    const float farValue = camera ? camera->getFarValue() : 0.0f;
+    if (camera)
+        camera->setFarValue(0.0f);
+    std::vector<eng::scene::ISceneNode*> nodes = sky.GetSceneNodes();
+    if (!nodes.empty())
+        m_pSceneMgr->Render(&nodes);
+    sky.HideSkybox(true);
+    if (camera)
+        camera->setFarValue(farValue);
 }
 
 void Game::UpdateUI(int dt)
@@ -445,17 +486,57 @@ void Game::OnPointerCancelled(int id, int x, int y)
 
 void Game::ProfileRender()
 {
-    if (!s_enable_fps || !m_display)
-        return;
-    eng::IDevice* device = m_display->GetEngDevice();
+    eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
     eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
     if (!driver)
         return;
-    const SubstanceObject* hero = ObjectMgr::GetHero();
+    CProfile* profile = CProfile::s_instance.get();
+    if (profile && profile->m_bEnabled) {
+        ProfileCounterRender(*profile, *driver);
+        return;
+    }
+    if (!s_enable_fps)
+        return;
     char line[128];
+    std::snprintf(line, sizeof(line), "interval: %d", m_lastFrameTime);
+    DrawDebugLine(line, (int)(140 * scaling_X), (int)(60 * scaling_Y), 12, 1.0f);
+    const SubstanceObject* hero = ObjectMgr::GetHero();
     std::snprintf(line, sizeof(line), "FPS: %d, pos: (%f,%f)", driver->getFPS(), hero ? hero->m_position.X : 0.0f,
                   hero ? hero->m_position.Z : 0.0f);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 12, 1.0f);
+}
+
+void Game::ProfileCounterRender(CProfile& profile, eng::video::IVideoDriver& driver)
+{
+    profile.dumpOutputToBuffer();
+    eng::scene::CSceneManager* scene = m_pSceneMgr ? m_pSceneMgr->GetEngSceneMgr() : nullptr;
+    const struct {
+        const char* name;
+        float value;
+    } counters[] = {
+        {"FPS", (float)driver.getFPS()},
+        {"TRI", (float)driver.getPrimitiveCountDrawn()},
+        {"Draw", (float)driver.getDrawCallCount()},
+        {"Draw 2D", (float)driver.getDrawCall2DCount()},
+        {"Tex Bind", (float)driver.getTextureBindingCount()},
+        {"cull test", scene ? (float)scene->getParameters().getInt("calls") : 0.0f},
+        {"emitter updated", (float)EffInstance::s_emitterUpdated},
+        {"emitter rendered", (float)EffInstance::s_emitterRendered},
+    };
+    int y = 10;
+    for (const auto& counter : counters) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "%s : %3.1f\n", counter.name, counter.value);
+        DrawDebugLine(line, 240, y, 16, 1.0f);
+        y += 10;
+    }
+    // The section table changes every frame; it is taken over once a second to stay readable.
+    const uint32_t now = System::CurrentTimeMillis();
+    if (m_profileText.empty() || now - m_profileTextTime >= 1000) {
+        m_profileText = profile.getOutputBuffer();
+        m_profileTextTime = now;
+    }
+    PaintMutiText(m_profileText.c_str(), eng::video::SColor(0, 255, 0, 255), 320, 5, 100, 10);
 }
 
 void Game::DebugInfoRender()
