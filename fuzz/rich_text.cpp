@@ -1,6 +1,8 @@
 // Rich-text markup of chat, mail and script texts: the parser's output, its handed-over records
 // and the reparse the chat performs while the parser asks for it (bounded here).
 #include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/TextParserImpl.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "driver/Seeds.h"
@@ -17,11 +19,12 @@ TextParserImpl* Parser()
         DatabaseMgr::instance();
         TextParserImpl* p = Singleton<TextParserImpl>::newInstance();
         p->Init();
-        static SubstanceObject hero;
-        hero.m_name = "\x12name\x13&nbsp";
-        hero.m_values.assign(8, 0);
-        hero.m_values[4] = 2;
-        ObjectMgr::s_hero = &hero;
+        auto* hero = new Hero(KIND_HERO);
+        hero->m_name = "\x12name\x13&nbsp";
+        hero->SetU32Value(4, 2);
+        hero->SetGUID(1);
+        ObjectMgr::instance()->SetHeroGuid(1);
+        ObjectMgr::instance()->AddUnit(hero);
         return p;
     }();
     return parser;

@@ -1,4 +1,5 @@
 #include "Game/app/SceneStandins.h"
+#include "support/ActorPackets.h"
 #include "Game/engine/3d/Camera.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "support/GameDisplayFixture.h"
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         camera.reset();
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
         GameDisplayFixture::TearDown();
     }
     // Where the light node's rotation turns (0, 0, -1): v + 2w (q x v) + 2 q x (q x v).
@@ -90,9 +91,7 @@ TEST_F(CameraTest, LightFollowsTheCameraAtTheHeroHeight)
     camera->SetPosition(&p);
     EXPECT_EQ(camera->GetLightNode()->getPosition(), p);
 
-    SubstanceObject hero;
-    hero.m_position = vector3d<float>(0, 10, 0);
-    ObjectMgr::s_hero = &hero;
+    testkit::PlaceTestHero(vector3d<float>(0, 10, 0));
     camera->SetPosition(&p);
     vector3d<float> at;
     camera->GetPosition(&at);

@@ -2,6 +2,10 @@
 // reach them through the manager, with their click sounds; showing and hiding, rejections,
 // sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
 #include "Common/screen/ScreenMetrics.h"
+#include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SceneStandins.h"
@@ -18,6 +22,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cstring>
@@ -524,15 +530,16 @@ TEST_F(DlgBaseTest, PressOnASlideToBReleaseClicksB)
 // The hero walks away from the world object a dialog belongs to.
 TEST_F(DlgBaseTest, InteractionEndsOutOfReach)
 {
-    SubstanceObject hero, scene, fish;
-    hero.m_meleeAttackRange = 10; // reach 6.6
-    scene.m_interactRange = 500;  // 5 units
-    fish.m_values.assign(60, 0);
-    ObjectMgr::s_hero = &hero;
-    ObjectMgr::s_exists = true;
+    testkit::PlaceTestHero({0, 0, 0})->m_meleeAttackRange = 10; // reach 6.6
+    ObjectMgr* objects = ObjectMgr::instance();
     const uint64_t sceneGuid = 0x080Aull << 32 | 1, fishGuid = 0x000Aull << 32 | 2;
-    ObjectMgr::s_sceneObjects[sceneGuid] = &scene;
-    ObjectMgr::s_objects[fishGuid] = &fish;
+    SceneObject scene;
+    scene.m_interactRange = 500; // 5 units
+    scene.SetGUID(sceneGuid);
+    objects->AddSceneObject(&scene);
+    auto fish = std::make_unique<GameUnit>(KIND_NPC);
+    fish->SetGUID(fishGuid);
+    objects->AddUnit(fish.get());
     struct Case {
         uint64_t guid;
         float distance;
@@ -543,25 +550,23 @@ TEST_F(DlgBaseTest, InteractionEndsOutOfReach)
                           {fishGuid, 7.0f, 0, false}, {fishGuid, 7.0f, 0x480A, true}, {fishGuid, 26.0f, 0x180A, true}, {fishGuid, 27.0f, 0x180A, false},
                           {0x0001ull << 32, 99.0f, 0, true}};
     for (const Case& k : cases) {
-        fish.m_values[0] = k.bits;
-        const float two = 2.0f, five = 5.0f; // reach grows by 2 x 5 + 10
-        std::memcpy(&fish.m_values[53], &two, 4);
-        std::memcpy(&fish.m_values[54], &five, 4);
-        scene.m_position = fish.m_position = eng::core::vector3d<float>(k.distance, 0, 0);
+        fish->SetU32Value(0, k.bits);
+        fish->SetF32Value(53, 2.0f); // reach grows by 2 x 5 + 10
+        fish->SetF32Value(54, 5.0f);
+        scene.m_position = fish->m_position = eng::core::vector3d<float>(k.distance, 0, 0);
         a->ShowNotEffect(true);
         a->SetInteractiveGuid(k.guid);
         a->UpdateInteractive();
         EXPECT_EQ(k.stays, a->IsShow()) << std::hex << k.guid << " " << k.distance;
         EXPECT_EQ(k.stays ? k.guid : 0, a->GetInteractiveGuid());
     }
-    ObjectMgr::s_objects.clear();
+    fish.reset();
     a->SetInteractiveGuid(fishGuid); // the object is gone: the dialog forgets it and stays
     a->UpdateInteractive();
     EXPECT_TRUE(a->IsShow());
     EXPECT_EQ(0u, a->GetInteractiveGuid());
-    ObjectMgr::s_sceneObjects.clear();
-    ObjectMgr::s_exists = false;
-    ObjectMgr::s_hero = nullptr;
+    objects->RemoveSceneObject(&scene);
+    testkit::DropActorRegistries();
 }
 
 TEST_F(DlgBaseTest, ScreenHelpers)

@@ -7,6 +7,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "base/network/NetPacket.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/game/Game.h"
@@ -53,7 +56,6 @@ protected:
     {
         Game::SetDocumentDirectory(documents.path());
         LGM::ReleaseLocalConfig();
-        ObjectMgr::s_registryLog.clear();
     }
     void TearDown() override
     {
@@ -62,7 +64,6 @@ protected:
         delete DatabaseMgr::s_instance.exchange(nullptr);
         DropConfig();
         Game::SetDocumentDirectory("");
-        ObjectMgr::s_registryLog.clear();
     }
     void Start()
     {
@@ -137,15 +138,17 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
 {
     for (int round = 0; round < 2; ++round) {
         Start();
-        ObjectMgr::s_registryLog.clear();
+        ASSERT_NE(ObjectServer::s_instance.get(), nullptr);
+        ASSERT_NE(ObjectMgr::s_instance.get(), nullptr);
+        // Units held by both registries, one of them also near the hero: each is freed once.
+        CNetPacket<64> empty;
+        ObjectServer::s_instance->AddClient(ObjectMgr::s_instance.get());
+        ObjectServer::s_instance->SpawnUnit(MakeGuid(KIND_NPC, 7), empty, true);
+        ObjectServer::s_instance->SpawnUnit(MakeGuid(KIND_PLAYER, 8), empty, false);
         delete game;
         game = nullptr;
-        // The menu state's own teardown empties them first; the registries are emptied
-        // again, server objects before units.
-        const auto& log = ObjectMgr::s_registryLog;
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log[log.size() - 2], "ObjectServer::ClearAllObjects");
-        EXPECT_EQ(log.back(), "ObjectMgr::RemoveAllUnits");
+        EXPECT_EQ(ObjectServer::s_instance.get(), nullptr);
+        EXPECT_EQ(ObjectMgr::s_instance.get(), nullptr);
         EXPECT_EQ(LGM::s_instance.get(), nullptr);
         EXPECT_EQ(CGM::s_instance.get(), nullptr);
         EXPECT_EQ(CGameSession::s_instance.get(), nullptr);

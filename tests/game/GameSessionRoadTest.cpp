@@ -2,6 +2,8 @@
 // login, the room searches and joins, the fake game servers the character list, the character
 // login, the map load and the enter-map reply. The session is pumped by the game's frame.
 #include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
@@ -52,6 +54,8 @@ protected:
     }
     void TearDown() override
     {
+        Drop<ObjectServer>();
+        Drop<ObjectMgr>();
         Drop<CGameSession>();
         Drop<InterruptMgr>();
         Drop<UIWaitMgr>();

@@ -2,7 +2,8 @@
 // and map loading, and the callbacks of modes and users.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/ConsoleStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
@@ -46,6 +47,8 @@ protected:
     }
     void TearDown() override
     {
+        Drop<ObjectServer>();
+        Drop<ObjectMgr>();
         Drop<CGameSession>();
         Drop<InterruptMgr>();
         Drop<UIWaitMgr>();
@@ -178,11 +181,17 @@ TEST_F(GameSessionTest, KicksKeepTheMatchOnlyForTheirCodesWithAHeroInTheMap)
         {0x3105, true, true, 0},  {0x3107, true, true, 0},  {0x3105, false, false, 1},
         {0x3103, true, false, 2}, {0x3102, true, false, 1}, {0, true, false, 1},
     };
+    session->m_characterGuid = 0x480A00000001ULL;
     for (const auto& row : rows) {
         session->m_gameRoom.m_roomId = 1;
-        if (row.hero)
+        if (row.hero) {
             Receive(43, BodyWriter().u16(1).f32(0).f32(0).f32(0).str());
-        else
+            // The server creates the hero's object in the map.
+            ObjectServer::instance()->AddClient(ObjectMgr::instance());
+            CNetPacket<64> create;
+            ObjectServer::instance()->SpawnUnit(session->m_characterGuid, create, false);
+            ASSERT_NE(nullptr, ObjectMgr::FindHero());
+        } else
             session->ReleaseHero();
         session->m_inMap = true;
         LGM::s_msgDelay = 0;
@@ -482,30 +491,36 @@ TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
     Receive(43, body);
     Hero* first = session->GetHero();
     ASSERT_NE(nullptr, first);
-    EXPECT_EQ(first, ObjectMgr::GetHero());
+    // The drawn-object manager holds the hero once the server creates its object.
+    EXPECT_EQ(0x480A00000001ULL, ObjectMgr::instance()->GetHeroGuid());
+    EXPECT_EQ(nullptr, ObjectMgr::FindHero());
     EXPECT_EQ(4, game->m_curMapId);
     EXPECT_TRUE(game->m_worldLoadPending);
     Receive(43, body);
-    EXPECT_EQ(session->GetHero(), ObjectMgr::GetHero());
+    ObjectServer::instance()->AddClient(ObjectMgr::instance());
+    CNetPacket<64> create;
+    EXPECT_EQ(session->GetHero(), ObjectServer::instance()->SpawnUnit(0x480A00000001ULL, create, false));
+    EXPECT_EQ(session->GetHero(), ObjectMgr::FindHero());
     // The packets that reach the hero after a reload find the new one.
     Receive(265, BodyWriter().u32(1).u32(2).str());
     Receive(1540, BodyWriter().i64(0x480A00000001LL).f32(5).f32(6).f32(7).str());
     EXPECT_EQ(6.f, session->GetHero()->m_position.Y);
     session->ReleaseHero();
-    EXPECT_EQ(nullptr, ObjectMgr::GetHero());
+    EXPECT_EQ(nullptr, ObjectMgr::FindHero());
+    EXPECT_EQ(nullptr, ObjectServer::FindUnit(0x480A00000001ULL));
 }
 
 TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
 {
-    Unit creature(0x180A);
-    creature.SetGUID(40);
-    Player fish(0x480A);
-    fish.SetGUID(41);
-    Receive(1536, BodyWriter().i64(40).u32(0).f32(9).f32(9).f32(9).f32(1).str());
-    EXPECT_EQ(0.f, creature.m_position.X);
-    Receive(1536, BodyWriter().i64(41).u32(0).f32(9).f32(8).f32(7).f32(1).str());
-    EXPECT_EQ(9.f, fish.m_position.X);
-    EXPECT_EQ(1, fish.m_teleports);
+    CNetPacket<64> empty;
+    Unit* creature = ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_UNIT, 40), empty, true);
+    Unit* fish = ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_PLAYER, 41), empty, true);
+    ASSERT_TRUE(creature && fish);
+    Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_UNIT, 40))).u32(0).f32(9).f32(9).f32(9).f32(1).str());
+    EXPECT_EQ(0.f, creature->m_position.X);
+    Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 41))).u32(0).f32(9).f32(8).f32(7).f32(1).str());
+    EXPECT_EQ(9.f, fish->m_position.X);
+    EXPECT_EQ(1, static_cast<Player*>(fish)->m_teleports);
 }
 
 // ---- modes and users ----

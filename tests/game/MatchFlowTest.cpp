@@ -1,5 +1,6 @@
 // A match walked frame by frame with stand-in peers: entry, loading, play and the exits.
 #include "Game/app/DialogStandins.h"
+#include "support/ActorPackets.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -74,7 +75,7 @@ protected:
         Game::UnloadCurrentWorld();
         Game::ReleaseWorldReader();
         SetApplicationResourceDir("");
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
         PlayGround::s_current = nullptr;
         g_bWaitOtherPlayerLoading = false;
         MatchActors::s_observer = false;
@@ -108,7 +109,7 @@ protected:
     {
         WriteWorld();
         EnterMatch(mode);
-        ObjectMgr::s_hero = &hero;
+        testkit::PlaceTestHero({0, 0, 0}, 0xC80A00000001ull);
         for (int i = 0; i < 100 && Match()->substate != GS_GamePlay::SUB_PLAY; ++i)
             Frame();
         ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
@@ -127,7 +128,6 @@ protected:
     Game* game = nullptr;
     CGameSession* session = nullptr;
     std::vector<std::string> sent;
-    SubstanceObject hero;
 };
 
 TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
@@ -162,7 +162,7 @@ TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
     EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOAD);
     EXPECT_EQ(Sent().size(), 1u);
 
-    ObjectMgr::s_hero = &hero;
+    testkit::PlaceTestHero({0, 0, 0}, 0xC80A00000001ull);
     Frame();
     EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LOADED);
     Frame();

@@ -1,4 +1,5 @@
 #include "Game/app/SceneStandins.h"
+#include "support/ActorPackets.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -38,7 +39,7 @@ protected:
         sceneMgr.reset();
         SceneMgr::s_renderEnable = true;
         EntityHouse::CurrentHeroHouse = nullptr;
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
         GameDisplayFixture::TearDown();
     }
     // The camera at eye looking at target, the ground plane through the target.

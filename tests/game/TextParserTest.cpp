@@ -1,4 +1,6 @@
 #include "Game/app/SceneStandins.h"
+#include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/data/StringRows.h"
@@ -47,14 +49,14 @@ protected:
     {
         m_parser = Singleton<TextParserImpl>::newInstance();
         m_parser->Init();
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
     }
     void TearDown() override
     {
         TextParserImpl::ClearSegments(m_segments);
         TextParserImpl::s_instance = nullptr;
         delete m_parser;
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
     }
     // Parses the markup (signs as in RichText) and returns the output with signs again.
     std::string Parse(const std::string& source, bool* reparse = nullptr)
@@ -68,15 +70,13 @@ protected:
     }
     void SetHero(const char* name, uint32_t sex)
     {
-        m_hero.m_name = name;
-        m_hero.m_values.assign(8, 0);
-        m_hero.m_values[4] = sex;
-        ObjectMgr::s_hero = &m_hero;
+        Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+        hero->m_name = name;
+        hero->SetU32Value(4, sex);
     }
 
     TextParserImpl* m_parser = nullptr;
     TextParserImpl::SegmentList m_segments;
-    SubstanceObject m_hero;
 };
 
 struct GoldenCase {

@@ -1,4 +1,6 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
+#include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/WeatherSystem.h"
@@ -21,7 +23,7 @@ protected:
     void TearDown() override
     {
         DatabaseMgr::GetTable<Weather>(false, true);
-        ObjectMgr::s_hero = nullptr;
+        testkit::DropActorRegistries();
     }
     static void Add(uint32_t id, std::initializer_list<const char*> names)
     {
@@ -34,7 +36,6 @@ protected:
     }
 
     WeatherSystem weather;
-    SubstanceObject hero;
 };
 
 TEST_F(WeatherTest, AChangeStartsTheRowsEffectsAndKeepsTheOldOnesFading)
@@ -66,8 +67,7 @@ TEST_F(WeatherTest, EffectsFollowTheHeroAndFinishedOnesGo)
     // Without a hero nothing follows and nothing is dropped.
     weather.Update();
     EXPECT_NE(weather.m_fading[0], nullptr);
-    hero.m_position.set(5, 6, 7);
-    ObjectMgr::s_hero = &hero;
+    testkit::PlaceTestHero({5, 6, 7});
     weather.Update();
     EXPECT_EQ(weather.m_effects[2]->GetPosition(), eng::core::vector3d<float>(5, 6, 7));
     // The old effects have no emitters left running: finished, deleted.

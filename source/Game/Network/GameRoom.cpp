@@ -1,4 +1,5 @@
 #include "Game/Network/GameRoom.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
@@ -188,7 +189,8 @@ void GameRoom::RemoveUser(const vkrn::User& user)
                            [&](const GameRoomUser* u) { return u->m_userId == user.m_userId; });
     if (it != m_users.end()) {
         CGameSession* session = CGameSession::s_instance.get();
-        if (session && session->m_client.GetCurUser().IsObserver() && (*it)->m_guid == ObjectMgr::GetFocusHeroGuid())
+        if (session && session->m_client.GetCurUser().IsObserver() && ObjectMgr::s_instance &&
+            (*it)->m_guid == ObjectMgr::s_instance->GetFocusHeroGuid())
             if (IGM* igm = IGM::s_instance.get())
                 if (DlgBase* death = igm->GetDlg(IGM::DLG_DEATH_AND_REBORN); death && death->IsShow())
                     death->Show(false);

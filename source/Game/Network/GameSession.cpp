@@ -1,4 +1,5 @@
 #include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
@@ -84,19 +85,15 @@ void CGameSession::ReleaseHero()
 
 void CGameSession::SetHero(std::unique_ptr<Hero> hero)
 {
-    // The object manager only borrows the hero: it forgets the old one before it goes.
-    if (m_hero && ObjectMgr::s_hero == m_hero.get())
-        ObjectMgr::s_hero = nullptr;
+    // The session owns its hero; the registries forget one as it goes.
     m_hero = std::move(hero);
-    if (m_hero)
-        ObjectMgr::s_hero = m_hero.get();
 }
 
 void CGameSession::HandleKicked(INetPacket& p)
 {
     int32_t code = 0;
     p >> code;
-    if (!ObjectMgr::GetHero())
+    if (!ObjectMgr::FindHero())
         m_inMap = false;
     if (!IsMatchKeepingKick(code))
         m_inMap = false;

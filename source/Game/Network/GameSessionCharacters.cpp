@@ -1,10 +1,11 @@
 // The account on the game server: login, the character list, selecting a character, loading
 // a map, and the packets that reposition units.
 #include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -256,7 +257,7 @@ void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
 {
     uint64_t guid = 0;
     p >> guid;
-    Unit* unit = ObjectMgr::GetUnit(guid);
+    Unit* unit = ObjectMgr::FindUnit(guid);
     auto* player = dynamic_cast<Player*>(unit);
     if (!player)
         return;
@@ -382,7 +383,8 @@ void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
     p >> a >> b;
     if (Game* game = Game::getInstance())
         game->m_mapLeft = true;
-    ObjectServer::DeleteAllObjects();
+    if (ObjectServer* server = ObjectServer::s_instance.get())
+        server->DeleteAllObjects();
 }
 
 // ---- units ----
@@ -393,7 +395,7 @@ void CGameSession::HandleTeleport(INetPacket& p)
     uint32_t dropped = 0;
     float x = 0, y = 0, z = 0, rotation = 0;
     p >> guid >> dropped >> x >> y >> z >> rotation;
-    auto* player = dynamic_cast<Player*>(ObjectServer::GetUnit(guid));
+    auto* player = dynamic_cast<Player*>(ObjectServer::FindUnit(guid));
     if (!IsPlayerKind(player))
         return;
     player->PreTeleport();
@@ -411,7 +413,7 @@ void CGameSession::HandleSpellTeleport(INetPacket& p)
     uint64_t guid = 0;
     float x = 0, y = 0, z = 0, angle = 0;
     p >> guid >> x >> y >> z >> angle;
-    Unit* unit = ObjectMgr::GetUnit(guid);
+    Unit* unit = ObjectMgr::FindUnit(guid);
     if (!unit)
         return;
     const double a = angle * 57.29578 * 0.017453292519943295;
@@ -427,8 +429,8 @@ void CGameSession::HandleSpellCharge(INetPacket& p)
     uint64_t caster = 0, target = 0;
     uint8_t dropped = 0;
     p >> caster >> target >> dropped;
-    Unit* from = ObjectMgr::GetUnit(caster);
-    Unit* to = ObjectMgr::GetUnit(target);
+    Unit* from = ObjectMgr::FindUnit(caster);
+    Unit* to = ObjectMgr::FindUnit(target);
     if (from && to)
         from->m_direction = to->m_position - from->m_position;
 }
@@ -442,7 +444,7 @@ void CGameSession::HandlePlayerRevive(INetPacket& p)
     p >> guid >> x >> y >> z >> dir[0] >> dir[1] >> dir[2];
     for (int32_t& v : values)
         p >> v;
-    Unit* unit = ObjectServer::GetUnit(guid);
+    Unit* unit = ObjectServer::FindUnit(guid);
     if (!unit)
         return;
     const size_t indexes[4] = {7, 8, 10, 11};
@@ -452,7 +454,8 @@ void CGameSession::HandlePlayerRevive(INetPacket& p)
     std::memcpy(fdir, dir, sizeof fdir);
     unit->m_direction = {fdir[0], fdir[1], fdir[2]};
     unit->SetPosition(x, y, z);
-    ++unit->m_revives;
+    if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
+        ++gameUnit->m_revives;
 }
 
 void CGameSession::HandlePlayerAttributeRespon(INetPacket& p)

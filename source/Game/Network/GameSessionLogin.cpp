@@ -468,7 +468,7 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
     auto* player = new Player(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(p);
-    player->m_playGround = nullptr;
+    player->m_pPlayGround = nullptr;
     player->Init();
     member->m_guid = guid;
     member->m_attr5 = static_cast<uint8_t>(player->GetUInt32Value(5));

@@ -83,7 +83,9 @@ struct MatchUnit {
 class PlayGround {
 public:
     void Render() { ++m_renders; }
+    void Update(int dt) { m_elapsed += dt; }
     static PlayGround* s_current;
+    int m_elapsed = 0;
     bool m_bMatchOver = false;
     bool m_bPausedByServer = false;
     int m_renders = 0;

@@ -8,45 +8,8 @@
 #include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
-#include <cstring>
 
 EntityHouse* EntityHouse::CurrentHeroHouse = nullptr;
-SubstanceObject* ObjectMgr::s_hero = nullptr;
-int ObjectMgr::s_displayNpcNb = 200000;
-int ObjectMgr::s_displayPlayerNb = 10;
-bool ObjectMgr::s_enable = true;
-bool ObjectMgr::s_hideAll = false;
-bool ObjectMgr::s_exists = false;
-std::map<uint64_t, SubstanceObject*> ObjectMgr::s_sceneObjects;
-std::map<uint64_t, SubstanceObject*> ObjectMgr::s_objects;
-uint64_t ObjectMgr::s_heroGuid = 0;
-std::vector<std::string> ObjectMgr::s_registryLog;
-
-namespace {
-SubstanceObject* Lookup(const std::map<uint64_t, SubstanceObject*>& objects, uint64_t guid)
-{
-    auto it = objects.find(guid);
-    return it == objects.end() ? nullptr : it->second;
-}
-} // namespace
-
-SubstanceObject* ObjectMgr::GetSceneObject(uint64_t guid)
-{
-    return Lookup(s_sceneObjects, guid);
-}
-
-SubstanceObject* ObjectMgr::GetObject(uint64_t guid)
-{
-    return Lookup(s_objects, guid);
-}
-
-float SubstanceObject::GetFloatValue(size_t i) const
-{
-    float f = 0;
-    if (i < m_values.size())
-        std::memcpy(&f, &m_values[i], sizeof f);
-    return f;
-}
 
 Entity::Entity(Entity* parent, int id) : m_id(id)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the game core's scene entities, the tiled terrain and the object
-// manager: only what the game's scene manager and camera call. Their own code replaces them.
+// Stand-ins for the game core's scene entities and the tiled terrain: only what the game's
+// scene manager and camera call. Their own code replaces them.
 #include "eng/core/matrix4.h"
 #include "eng/core/vector3d.h"
 
@@ -142,61 +142,4 @@ class EntityEffect : public Entity {
 public:
     explicit EntityEffect(Entity* parent = nullptr) : Entity(parent) {}
     virtual int UpdateFade(unsigned) { return 1; }
-};
-
-class SubstanceObject {
-public:
-    virtual ~SubstanceObject() {}
-    virtual eng::core::vector3d<float> GetPosition() const { return m_position; }
-    // A unit's melee reach.
-    virtual float GetMeleeAttackRange() const { return m_meleeAttackRange; }
-    // Update value i as a float; 0 past the values.
-    float GetFloatValue(size_t i) const;
-    // Update value i as an unsigned word (value 4 of the hero is its sex); 0 past the values.
-    uint32_t GetUInt32Value(size_t i) const { return i < m_values.size() ? m_values[i] : 0; }
-
-    eng::core::vector3d<float> m_position;
-    float m_meleeAttackRange = 0;
-    // Word 0 holds the object's type bits.
-    std::vector<uint32_t> m_values;
-    // A scene object's interaction range, in distance units x 100.
-    unsigned m_interactRange = 0;
-    // The player's name (empty for creatures and scene objects).
-    std::string m_name;
-};
-
-class Unit;
-class ObjectMgr {
-public:
-    // A unit of the match by object id, or null.
-    static Unit* GetUnit(uint64_t guid);
-    // The watched unit's object id (the hero's outside observer mode).
-    static uint64_t GetFocusHeroGuid();
-    // The local hero, or null (there is none until the actors exist).
-    static SubstanceObject* GetHero() { return s_hero; }
-    // Scene objects and other objects by identifier; null when unknown.
-    static SubstanceObject* GetSceneObject(uint64_t guid);
-    static SubstanceObject* GetObject(uint64_t guid);
-
-    static SubstanceObject* s_hero;
-    // How many creatures and players are shown, whether drawn objects update, all hidden.
-    static int s_displayNpcNb;
-    static int s_displayPlayerNb;
-    static bool s_enable;
-    static bool s_hideAll;
-    static void SwitchHideAll() { s_hideAll = !s_hideAll; }
-    // False until the actors exist.
-    static bool s_exists;
-    static std::map<uint64_t, SubstanceObject*> s_sceneObjects;
-    static std::map<uint64_t, SubstanceObject*> s_objects;
-
-    // The hero's object id the match was entered with.
-    static uint64_t s_heroGuid;
-    static void Update(int) {}
-    static void Render() {}
-    static void RenderShadow() {}
-    static void RemoveAllUnits() { s_registryLog.push_back("ObjectMgr::RemoveAllUnits"); }
-    static void RefreshAllUnitsName() {}
-    // The registry calls in order (tests look at it).
-    static std::vector<std::string> s_registryLog;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Least forms of what the game session calls in subsystems not built yet: the interrupt
-// messages, the lobby's data holder and fish view, and the actors a map load makes. Each
+// messages, the lobby's data holder and fish view, and the items of a member's list. Each
 // records what it is asked so the session's effects can be checked; the subsystems' own code
 // replaces them.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
@@ -59,7 +59,6 @@ public:
     std::vector<std::string> m_calls;
 };
 
-class Player;
 // Stands for the waiting room's fish view: it keeps the fish it is given.
 class WaitingRoomViewModel : public Singleton<WaitingRoomViewModel> {
 public:
@@ -82,50 +81,6 @@ public:
     uint64_t m_guid = 0;
     int32_t m_stack = 1;
 };
-
-// A unit of the match: its object id, kind word (update value 0) and position.
-class Unit : public SubstanceObject {
-public:
-    explicit Unit(uint32_t kind);
-    ~Unit() override;
-    uint64_t GetGUID() const { return m_guid; }
-    void SetGUID(uint64_t guid);
-    void SetPosition(float x, float y, float z) { m_position = {x, y, z}; }
-    void SetActive(bool active) { m_active = active; }
-    void SetU32Value(size_t index, uint32_t value);
-
-    uint64_t m_guid = 0;
-    bool m_active = false;
-    bool m_visible = true;
-    float m_rotateY = 0;
-    eng::core::vector3d<float> m_direction;
-    int m_teleports = 0;
-    int m_revives = 0;
-};
-
-// A player's fish: its character record is the appearance bytes that follow its id.
-class Player : public Unit {
-public:
-    explicit Player(uint32_t kind) : Unit(kind) {}
-    // Reads the character record: name, race, level (value 3) and values 4 and 5.
-    void LoadFromCharacterListPacket(IStreamBuffer& p);
-    void Init() { m_inited = true; }
-    void PreTeleport() { ++m_teleports; }
-
-    uint32_t m_race = 0;
-    void* m_playGround = nullptr;
-    bool m_inited = false;
-};
-
-// The local player's fish.
-class Hero : public Player {
-public:
-    explicit Hero(uint32_t kind) : Player(kind) {}
-    void LoadFromCharacterStatsPacket(INetPacket& p);
-    uint32_t m_mapId = 0;
-    std::vector<uint32_t> m_stats;
-};
-
 
 // Stands for the menu bar's floating money changes: recorded as "kind delta delay".
 class MenuBar {

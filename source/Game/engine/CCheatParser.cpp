@@ -1,4 +1,7 @@
 #include "Game/engine/CCheatParser.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/screen/ScreenMetrics.h"
@@ -262,7 +265,7 @@ const struct {
     {"skill", &AtLeastTwo},
     {"npcnum", &NpcCount},
     {"pcnum", &PlayerCount},
-    {"allnpc", CHEAT_CALL(ObjectMgr::SwitchHideAll())},
+    {"allnpc", CHEAT_CALL(ObjectMgr::instance()->SwitchHideAll())},
     {"skybox", &Skybox},
     {"objphy", CHEAT_TOGGLE(Game::m_bDisableObjPhy)},
     {"batchseg", &BatchSegment},

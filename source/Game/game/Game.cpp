@@ -1,4 +1,7 @@
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/profile/SmootherManager.h"
@@ -204,6 +207,8 @@ void Game::DoInit()
     m_storedUserId.clear();
     InitStaticAfterDataLive();
     Singleton<CResFileCache>::newInstance();
+    ObjectServer::newInstance();
+    ObjectMgr::newInstance();
     Singleton<CEventManager>::newInstance();
     m_pStateMachine = new CStateMachine();
     EventableObjectMgr::newInstance();
@@ -281,7 +286,7 @@ void Game::ReadGameOptions()
         if (LGM::GetLocalConfig(s_optionKeys[i], value, sizeof(value))) {
             m_gameOptions[i] = std::atoi(value) != 0;
             if (i == OPTION_GUILD_NAMES)
-                ObjectMgr::RefreshAllUnitsName();
+                ObjectMgr::instance()->RefreshAllUnitsName();
         } else {
             LGM::SetLocalConfig(s_optionKeys[i], m_gameOptions[i] ? "1" : "0");
         }
@@ -357,9 +362,13 @@ void Game::DestroyManagers()
     delete m_pStateMachine;
     m_pStateMachine = nullptr;
     // The registries are emptied while the objects' users live.
-    ObjectServer::ClearAllObjects();
-    ObjectMgr::RemoveAllUnits();
+    if (ObjectServer* server = ObjectServer::s_instance.get())
+        server->ClearAllObjects();
+    if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+        objects->RemoveAllUnits();
     DestroySingletonOf<CEventManager>();
+    DestroySingletonOf<ObjectServer>();
+    DestroySingletonOf<ObjectMgr>();
     DestroySingletonOf<EventableObjectMgr>();
     DestroySingletonOf<CGameSession>();
     DestroySingletonOf<IconMgr>();

@@ -1,6 +1,8 @@
 // One frame of the game: frame-time smoothing, resume work, the update pass, the sound update
 // and the render pass; and the shell's events (touches, keyboard, hide and show, resize).
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/thread/CLoadingThread.h"
@@ -295,7 +297,8 @@ void Game::GameRender()
         if (skyPass)
             RenderSkyPass(*sky);
         m_pSceneMgr->Render(nullptr);
-        ObjectMgr::RenderShadow();
+        if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+            objects->RenderShadow();
         eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
         if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
             driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
@@ -500,7 +503,7 @@ void Game::ProfileRender()
     char line[128];
     std::snprintf(line, sizeof(line), "interval: %d", m_lastFrameTime);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(60 * scaling_Y), 12, 1.0f);
-    const SubstanceObject* hero = ObjectMgr::GetHero();
+    const SubstanceObject* hero = ObjectMgr::FindHero();
     std::snprintf(line, sizeof(line), "FPS: %d, pos: (%f,%f)", driver->getFPS(), hero ? hero->m_position.X : 0.0f,
                   hero ? hero->m_position.Z : 0.0f);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 12, 1.0f);
@@ -541,7 +544,7 @@ void Game::ProfileCounterRender(CProfile& profile, eng::video::IVideoDriver& dri
 
 void Game::DebugInfoRender()
 {
-    const SubstanceObject* hero = ObjectMgr::GetHero();
+    const SubstanceObject* hero = ObjectMgr::FindHero();
     if (!hero || !s_enable_gps)
         return;
     char line[128];

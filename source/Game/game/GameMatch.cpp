@@ -1,6 +1,8 @@
 // Moving between the lobby and a match: entering, the exits carried out by a later frame,
 // the main-menu question, warnings, lost connections and the idle logout.
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
@@ -11,6 +13,7 @@
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/ShellServices.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/GameLevelMgr.h"
@@ -119,7 +122,7 @@ bool Game::EnterGame(unsigned long long heroGuid)
         waiting->Show(false);
     if (m_pLGM)
         m_pLGM->EnableEnter(true);
-    ObjectMgr::s_heroGuid = heroGuid;
+    ObjectMgr::instance()->SetHeroGuid(heroGuid);
     auto* match = new GS_GamePlay();
     match->m_heroGuid = heroGuid;
     if (!m_pStateMachine)
@@ -151,7 +154,7 @@ void Game::SetReturnToRoom(bool leaveRoom)
     if (m_bForMatching || leaveRoom)
         LeavePlatformRoom();
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->SendLogoutCharacter(ObjectMgr::s_heroGuid);
+        session->SendLogoutCharacter(ObjectMgr::s_instance ? ObjectMgr::s_instance->GetHeroGuid() : 0);
     m_bStayInRoom = !(m_bForMatching || leaveRoom);
 }
 
@@ -484,7 +487,7 @@ void Game::CheckIdleLogout()
     m_touchIdleCountDown -= m_frameTime;
     const PlayGround* arena = PlayGround::s_current;
     if ((arena && (arena->m_bMatchOver || arena->m_bPausedByServer)) || MatchActors::s_observer ||
-        m_bTutorialLevel || !ObjectMgr::GetHero() || m_touchIdleCountDown >= 0 || g_bTimeOutLogOut)
+        m_bTutorialLevel || !ObjectMgr::FindHero() || m_touchIdleCountDown >= 0 || g_bTimeOutLogOut)
         return;
     g_bTimeOutLogOut = true;
     BackToGameStart(false);

@@ -1,4 +1,7 @@
 #include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/SceneObjects.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/DlgBase.h"
 
 #include <cmath>
@@ -22,12 +25,13 @@ bool HasBits(uint32_t value, uint32_t bits)
 // A dialog that belongs to a world object closes when the hero moves out of that object's reach.
 void DlgBase::UpdateInteractive()
 {
-    if (!m_interactiveGuid || !ObjectMgr::s_exists)
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!m_interactiveGuid || !objects)
         return;
-    const SubstanceObject* hero = ObjectMgr::GetHero();
+    const SubstanceObject* hero = objects->GetHero();
     const uint32_t type = (uint32_t)(m_interactiveGuid >> 32);
     if (HasBits(type, 0x080A)) {
-        const SubstanceObject* object = ObjectMgr::GetSceneObject(m_interactiveGuid);
+        const SubstanceObject* object = objects->GetSceneObject(m_interactiveGuid);
         if (!object) {
             OverInteractive();
             return;
@@ -38,7 +42,7 @@ void DlgBase::UpdateInteractive()
     }
     if (!HasBits(type, 0x000A))
         return;
-    const SubstanceObject* object = ObjectMgr::GetObject(m_interactiveGuid);
+    const auto* object = dynamic_cast<const SubstanceObject*>(objects->GetObject(m_interactiveGuid));
     if (!object) {
         m_interactiveGuid = 0;
         return;
@@ -46,7 +50,7 @@ void DlgBase::UpdateInteractive()
     if (!hero)
         return;
     float reach = 0.66f * hero->GetMeleeAttackRange();
-    const uint32_t bits = object->m_values.empty() ? 0 : object->m_values[0];
+    const uint32_t bits = object->GetKind();
     if (HasBits(bits, 0x180A))
         reach += object->GetFloatValue(53) * object->GetFloatValue(54) + 10.0f;
     else if (HasBits(bits, 0x480A))

@@ -1,6 +1,8 @@
 // Tags that shape text: bold, underline, line break, the font family, the popularity and sex
 // conditions, the random choice, and the tags that are accepted and do nothing.
 #include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/menu/TextParserValues.h"
 #include "base/thread/System.h"
@@ -132,7 +134,7 @@ void TextParserImpl::HandlerTag_sex(bool isEnd)
     if (const kqv::string_t<32>* value = MainValue()) {
         const char* text = value->c_str();
         condition->m_value = (std::strchr(text, 'f') || std::strchr(text, 'F')) ? 2 : 1;
-        if (SubstanceObject* hero = ObjectMgr::GetHero())
+        if (SubstanceObject* hero = ObjectMgr::FindHero())
             condition->m_met = hero->GetUInt32Value(4) == (uint32_t)condition->m_value;
     }
     AppendSegment(condition);

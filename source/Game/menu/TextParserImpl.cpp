@@ -1,4 +1,6 @@
 #include "Game/menu/TextParserImpl.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/app/SceneStandins.h"
 
@@ -118,7 +120,7 @@ void TextParserImpl::GetRaceString(kqv::string_basic&) {}
 void TextParserImpl::GetNameString(kqv::string_basic& text)
 {
     text.clear();
-    if (SubstanceObject* hero = ObjectMgr::GetHero())
+    if (SubstanceObject* hero = ObjectMgr::FindHero())
         text.assign(hero->m_name.c_str(), (int)hero->m_name.size());
 }
 

@@ -1,4 +1,6 @@
 #include "Game/engine/3d/Camera.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/Display.h"
@@ -83,7 +85,7 @@ void Camera::SetPosition(eng::core::vector3d<float>* p)
     if (!m_lightNode)
         return;
     eng::core::vector3d<float> lightAt = *p;
-    if (SubstanceObject* hero = ObjectMgr::GetHero())
+    if (SubstanceObject* hero = ObjectMgr::FindHero())
         lightAt.Y = hero->GetPosition().Y + 1.6f;
     m_lightNode->setPosition(lightAt);
 }

@@ -1,6 +1,8 @@
 // The model's near and far scenes: which one distance asks for, switching between them,
 // and hiding and showing by distance.
 #include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
@@ -166,7 +168,7 @@ void Model::ApplyDistanceRules()
     eng::scene::ICameraSceneNode* camera = engScene ? engScene->getActiveCamera() : nullptr;
     if (!camera || !m_root)
         return;
-    const vector3d<float> eye = ObjectMgr::GetHero() ? ObjectMgr::GetHero()->GetPosition() : camera->getAbsolutePosition();
+    const vector3d<float> eye = ObjectMgr::FindHero() ? ObjectMgr::FindHero()->GetPosition() : camera->getAbsolutePosition();
     const float d2 = eye.getDistanceFromSQ(m_root->getAbsolutePosition());
     if (s_EnableLodHide && FadeState() == 0 && !m_fadeLock) {
         const float hideDistance = 1000.0f * m_height * m_radius * m_scale.Y * m_scale.Y;

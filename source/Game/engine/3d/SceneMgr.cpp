@@ -1,4 +1,6 @@
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/SceneStandins.h"
@@ -292,7 +294,7 @@ void SceneMgr::Update(int dt)
         }
         ++i;
     }
-    if (ObjectMgr::GetHero()) {
+    if (ObjectMgr::FindHero()) {
         for (EntityHouse* house : m_houses)
             house->Update(dt);
     }

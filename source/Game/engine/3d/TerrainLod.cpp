@@ -1,6 +1,8 @@
 // The tiled terrain's per-frame step: culling, level-of-detail factors, bin-tree updates and
 // the batching of the visible chunks into the shared index buffer.
 #include "Common/profile/Profile.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Common/terrain/BinTree.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/engine/3d/TerrainFiles.h"
@@ -97,7 +99,7 @@ void TerrainTiled::UpdateLod(const PhyVec& eye, const PhyVec& target, float fov,
     if (!m_forceUpdate && still)
         return;
     bool heroMoved = g_lodFactorDirty;
-    if (SubstanceObject* hero = ObjectMgr::GetHero()) {
+    if (SubstanceObject* hero = ObjectMgr::FindHero()) {
         const PhyVec at = hero->GetPosition();
         if (at != m_hero) {
             m_hero = at;

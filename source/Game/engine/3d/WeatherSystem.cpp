@@ -1,4 +1,6 @@
 #include "Game/engine/3d/WeatherSystem.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/app/SceneStandins.h"
@@ -51,7 +53,7 @@ void WeatherSystem::SetWeather(WEATHER_TYPE id)
 
 void WeatherSystem::Update()
 {
-    SubstanceObject* hero = ObjectMgr::GetHero();
+    SubstanceObject* hero = ObjectMgr::FindHero();
     if (!hero)
         return;
     const eng::core::vector3d<float> at = hero->GetPosition();

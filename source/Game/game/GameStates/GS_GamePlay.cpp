@@ -1,4 +1,7 @@
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
@@ -213,7 +216,7 @@ void GS_GamePlay::UpdateLoad()
             if (TerrainTiled* terrain = scene->GetTerrainTiled())
                 terrain->UpdateTiles(PhyVec(game->m_startPos.X, game->m_startPos.Y, game->m_startPos.Z));
         }
-        ObjectServer::AddClient();
+        ObjectServer::instance()->AddClient(ObjectMgr::instance());
         game->CleanCaches(true);
         game->m_loadedMapId = (uint16_t)game->m_curMapId;
         game->m_worldLoadPending = false;
@@ -221,7 +224,7 @@ void GS_GamePlay::UpdateLoad()
             session->SendLoadMapFinish();
         m_bWorldLoaded = true;
     }
-    if (ObjectMgr::GetHero()) {
+    if (ObjectMgr::FindHero()) {
         SetSubstate(SUB_LOADED);
         m_timer = 0;
     }
@@ -239,7 +242,7 @@ void GS_GamePlay::UpdateLoaded(int dt)
     if (scene)
         scene->Update(dt);
     UpdatePlay(dt);
-    ObjectServer::Update(dt);
+    ObjectServer::instance()->Update(dt);
     m_timer += 1;
     if (m_timer >= 2 && (!terrain || !terrain->IsWindowPending()))
         StartPlay();
@@ -291,14 +294,14 @@ void GS_GamePlay::UpdateStartPlay(int dt)
     m_pEvents->Update(dt);
     if (SceneMgr* scene = MatchScene())
         scene->Update(dt);
-    ObjectServer::Update(dt);
+    ObjectServer::instance()->Update(dt);
 }
 
 void GS_GamePlay::UpdatePlay(int dt)
 {
     if (Game* game = Game::getInstance())
         game->UpdateUI(dt);
-    ObjectMgr::Update(dt);
+    ObjectMgr::instance()->Update(dt);
     if (SmootherManager* smoothers = SmootherManager::s_instance.get())
         smoothers->Update((unsigned)dt);
     if (SceneMgr* scene = MatchScene()) {
@@ -332,7 +335,7 @@ void GS_GamePlay::RenderState()
     case SUB_CREATED:
         return;
     case SUB_PLAY:
-        ObjectMgr::Render();
+        ObjectMgr::instance()->Render();
         if (game && Game::m_bShowInterface)
             game->RenderUI();
         if (STOREM* loading = STOREM::s_instance.get())
@@ -413,7 +416,7 @@ void GS_GamePlay::DeInitState()
     BaseMenu::s_enableMenuEvent = true;
     RemoveUnusedTextures();
     DestroyMatchStateSingleton<STOREM>();
-    ObjectServer::ClearAllObjects();
-    ObjectMgr::RemoveAllUnits();
+    ObjectServer::instance()->ClearAllObjects();
+    ObjectMgr::instance()->RemoveAllUnits();
     LOG_N("GS_GamePlay::DeInitState()\n");
 }

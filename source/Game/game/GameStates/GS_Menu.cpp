@@ -1,4 +1,7 @@
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -157,7 +160,7 @@ void GS_Menu::InitState()
         const int music = sound->Play2D(kMenuMusic, 0, true, 1, 1000, false);
         sound->SetHandlerPitch(music, 1.0f);
     }
-    ObjectServer::AddClient();
+    ObjectServer::instance()->AddClient(ObjectMgr::instance());
     if (Aquarium* aquarium = Aquarium::s_instance.get())
         aquarium->Reset();
     else
@@ -186,8 +189,8 @@ void GS_Menu::UpdateState(int dt)
 {
     if (substate != 0)
         return;
-    ObjectServer::Update(dt);
-    ObjectMgr::Update(dt);
+    ObjectServer::instance()->Update(dt);
+    ObjectMgr::instance()->Update(dt);
     if (SceneMgr* scene = MenuScene())
         scene->Update(dt);
     if (Game* game = Game::getInstance())
@@ -202,7 +205,7 @@ void GS_Menu::UpdateState(int dt)
 
 void GS_Menu::RenderState()
 {
-    ObjectMgr::Render();
+    ObjectMgr::instance()->Render();
     if (Game* game = Game::getInstance())
         game->RenderUI();
 }
@@ -226,6 +229,6 @@ void GS_Menu::DeInitState()
         Aquarium::s_instance = nullptr;
         delete aquarium;
     }
-    ObjectServer::ClearAllObjects();
-    ObjectMgr::RemoveAllUnits();
+    ObjectServer::instance()->ClearAllObjects();
+    ObjectMgr::instance()->RemoveAllUnits();
 }

@@ -1,0 +1,43 @@
+#include "Game/game/entities/Actors/SubstanceObject.h"
+
+#include "Game/game/Game.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+
+#include <algorithm>
+
+Entity3D::Entity3D()
+{
+    m_entityType = 2;
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        m_parent = nullptr;
+    }
+}
+
+SubstanceObject::SubstanceObject(int kind) : Object(kind) {}
+
+SubstanceObject::~SubstanceObject()
+{
+    UnLoadModelsAndAnimations();
+}
+
+float SubstanceObject::GetDistanceFrom(const SubstanceObject* other) const
+{
+    return other ? GetPosition().getDistanceFrom(other->GetPosition()) : 0.0f;
+}
+
+void SubstanceObject::UnLoadModelsAndAnimations()
+{
+    if (!m_pModel)
+        return;
+    Model* model = m_pModel;
+    m_pModel = nullptr;
+    m_bModelFlag = false;
+    // Without a scene nothing would delete a queued model.
+    if (Game::IsHaveInstance() && Game::getInstance()->GetSceneMgr())
+        model->QueueForDeletion();
+    else
+        delete model;
+}

@@ -1,0 +1,220 @@
+#pragma once
+// A creature that moves in a match: other players' fish, computer-controlled creatures,
+// thrown items in flight and the hero all derive from it.
+#include "Game/engine/3d/TerrainTiled.h"
+#include "Game/game/entities/Actors/SubstanceObject.h"
+#include "Game/game/entities/Actors/UnitManagers.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class INetPacket;
+
+// Update values a unit reads.
+enum UnitValue : unsigned {
+    UNIT_STATUS = 3,
+    UNIT_DISPLAY_ID = 6,
+    UNIT_HEALTH = 7,
+    UNIT_MAX_HEALTH = 8,
+    UNIT_POWER = 10,
+    UNIT_MAX_POWER = 11,
+    UNIT_SPEED = 19,
+    UNIT_SPEED_BONUS = 20,
+    UNIT_STATE_FLAGS = 23,
+    UNIT_WEAPON_FIRST = 24,
+    UNIT_TRACKING_RANGE = 45,
+    UNIT_TARGET_SIZE_FACTOR = 53,
+    UNIT_TARGET_SIZE = 54,
+};
+
+// Bits of the unit's alpha state.
+enum UnitAlphaBit { ALPHA_FLASH = 2, ALPHA_SNEAK = 4, ALPHA_HIDDEN = 8 };
+
+// One row of the alpha table: alpha set at once (-1 keep), target alpha, technique (-1 keep).
+struct UnitAlphaRow {
+    int setAlpha;
+    int targetAlpha;
+    int technique;
+};
+extern const UnitAlphaRow ALPHA_DATA_GLES_1[4];
+extern const UnitAlphaRow ALPHA_DATA_GLES_2[4];
+
+class Unit : public SubstanceObject {
+public:
+    // Bits of the unit's flags word.
+    enum { UF_DEAD = 1u << 0, UF_IN_COMBAT = 1u << 1, UF_TELEPORTED = 1u << 4 };
+
+    explicit Unit(int kind);
+    ~Unit() override;
+
+    // Life cycle.
+    virtual void Init();
+    virtual void SubInit() {}
+    virtual void OnDead();
+    virtual void OnRevive();
+    void UnLoadModelsAndAnimations() override;
+    void LoadModelsAndAnimations() override = 0;
+
+    // Per frame.
+    void Update(int dt) override;
+    virtual void UpdateReborn(int dt);
+    virtual void SubUpdate(int dt);
+    virtual void UpdatePosition(int) {}
+    virtual void UpdateDisplay() {}
+    virtual void UpdateClientElements(int) {}
+    virtual void UpdateAnim(int) {}
+    virtual void UpdateEffect(int) {}
+    virtual void UpdateSpellChantTime(int) {}
+    void Render() override;
+    virtual void RenderCreatureStatus() {}
+
+    // Packets.
+    void LoadFromCreatePacket(INetPacket& packet) override;
+    virtual void LoadFromUpdateStatusPacket(INetPacket& packet);
+    // One aura record (29 bytes); false when the packet holds no whole record.
+    bool LoadAndAddAura(INetPacket& packet);
+
+    // State queries.
+    virtual bool IsDead() const { return (m_unitFlags & UF_DEAD) != 0; }
+    // While set the unit plays its fake death and must not be deleted yet.
+    virtual bool IsInFakeDeathCinematic() const { return false; }
+    bool IsInCombat() const { return (m_unitFlags & UF_IN_COMBAT) != 0; }
+    virtual void SetInCombat(bool) {}
+    virtual void StopAttack() { m_attackState = 0; }
+    bool IsOutOfControlByAuraState() const { return HasOneOfFlag(UNIT_STATE_FLAGS, 0x12); }
+    bool IsMoving() const;
+    bool IsSitting() const { return m_pStateMgr->GetState(StateManager::STATE_MOVE) == 16; }
+    virtual bool IsSwimming() const { return true; }
+    virtual bool IsHostile(const Unit*) const { return false; }
+    virtual bool CanAttack(const Unit* other) const;
+    int GetRelationShip(const Unit* other) const;
+    void SetActive(bool active) override;
+
+    // Targets and enemies.
+    Unit* GetTarget() const;
+    void SetTargetGuid(uint64_t guid) { m_targetGuid = guid; }
+    uint64_t GetTargetGuid() const { return m_targetGuid; }
+    eng::core::vector3d<float> GetCombatPosition() const;
+    eng::core::vector3d<float> GetSpawnPosition() const { return m_spawnPos; }
+    void SetSpawnPosition(const eng::core::vector3d<float>& position) { m_spawnPos = position; }
+    void AddEnemy(Unit* unit);
+    bool HasEnemy(const Unit* unit) const;
+    void RemoveEnemy(Unit* unit);
+    size_t EnemyCount() const { return m_enemies.size(); }
+
+    // Hit reactions played after a delay.
+    void SetDefendResult(int result, uint64_t attacker, int delayMs, int soundId);
+    void UpdateDefendResult(int dt);
+
+    // Transparency.
+    bool SetUnitAlphaState(int bit, bool on);
+    void UpdateAlpha(int dt);
+    int GetAlpha() const { return m_alpha; }
+    int GetAlphaState() const { return m_alphaState; }
+
+    // Name plate and head icon.
+    void UpdateUnitName();
+    void RenderName() override;
+    void StopRenderName();
+    eng::core::vector3d<float> GetNamePlateOffset() const { return m_namePlateOffset; }
+    void StartHeadIconScale() { m_headIconTimer = 1; }
+    void UpdateHeadIconScale(int dt);
+    float GetHeadIconScale() const { return m_headIconScale; }
+
+    // Dialog, cinematic, stand state and the rest.
+    void ShowDialog(bool show, const char* text);
+    void SetCinematic(bool on) { m_cinematic = on; }
+    bool IsCinematic() const { return m_cinematic; }
+    virtual void SetStandState(int state) { m_standState = state; }
+    int GetStandState() const { return m_standState; }
+    virtual void LoadSoundSolution() {}
+    virtual void SetSecAnm(const char* name) { m_secAnm = name ? name : ""; }
+    virtual void SetPrimAnm(const char* name) { m_primAnm = name ? name : ""; }
+    void ResetIdleAnimTimer();
+    void CancelTask();
+    virtual void ResetCameraAngle() {}
+    virtual void UpdateFollowCamera() {}
+    virtual void UpdateFollowCameraTarget() {}
+    const WATER_INFO& GetWaterInfo() const { return m_water; }
+    StateManager* GetStateManager() const { return m_pStateMgr.get(); }
+    AnimationManager* GetAnimationManager() const { return m_pAnimMgr.get(); }
+
+    // Animation.
+    std::string m_primAnm;
+    std::string m_curPrimAnm;
+    std::string m_secAnm;
+    std::string m_curSecAnm;
+    float m_primAnmSpeed = 1.0f;
+    float m_runAnimScale = 0.0f;
+    int m_primBlend = 150;
+    int m_secBlend = 0;
+    std::string m_primAnmBlock;
+    bool m_primPlaying = false;
+    std::string m_pendingSecAnm;
+    bool m_bPendingSecAnm = false;
+
+    bool m_forceCollision = false;
+    int m_weaponNodes[3] = {-1, -1, -1};
+    int m_team = 0;
+    bool m_deathPose = true;
+    bool m_rotationDirty = true;
+    float m_sizeFactor = 1.0f;
+    int m_standState = 0;
+
+    // Transparency.
+    int m_alphaState = 1;
+    int m_alphaRow = -1;
+    int m_alpha = 255;
+
+    WATER_INFO m_water;
+
+    // Targeting.
+    uint64_t m_targetGuid = 0;
+    bool m_moveToTarget = false;
+    bool m_moveToPosition = false;
+    eng::core::vector3d<float> m_moveToPoint;
+
+    bool m_cinematic = false;
+    eng::core::vector3d<float> m_spawnPos;
+    const char* m_dialogText = nullptr;
+    bool m_dialogShown = false;
+
+    // The timer cell set by Init, and the idle-animation timer.
+    int m_initTimer = -1;
+    uint32_t m_idleStart = 0;
+    int m_idleElapsed = 0;
+    int m_idleDelay = 0;
+
+    bool m_forceGroundUpdate = true;
+    // 0 none, 1 melee, 2 ranged.
+    int m_attackState = 0;
+    uint32_t m_unitFlags = 0;
+    bool m_teleported = false;
+    eng::core::vector3d<float> m_namePlateOffset;
+
+    struct DefendResult {
+        uint64_t attacker = 0;
+        int result = 0;
+        int delay = 0;
+        int soundId = 0;
+    } m_defend;
+
+    bool m_canMove = true;
+    int m_lastDt = 0;
+    int m_loadJob = -1;
+    int m_headIconTimer = 0;
+    float m_headIconScale = 1.2f;
+    // Fall parameters of a unit that walked off a ledge.
+    int m_fallParams[2] = {5, 64};
+    // Aura visuals read from create packets (none are shown without the spell effects).
+    int m_aurasRead = 0;
+
+protected:
+    void ApplyAlphaRow();
+
+    std::unique_ptr<StateManager> m_pStateMgr;
+    std::unique_ptr<AnimationManager> m_pAnimMgr;
+    std::map<uint64_t, Unit*> m_enemies;
+};

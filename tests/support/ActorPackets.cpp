@@ -1,0 +1,85 @@
+#include "support/ActorPackets.h"
+
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "support/PacketRecordWriter.h"
+
+#include <cstring>
+
+namespace testkit {
+
+UpdateValueBlockWriter& UpdateValueBlockWriter::f32(unsigned slot, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return u32(slot, bits);
+}
+
+std::string UpdateValueBlockWriter::str() const
+{
+    const uint32_t count =
+        m_bits >= 0 ? uint32_t(m_bits) : (m_values.empty() ? 0u : uint32_t(m_values.rbegin()->first + 1));
+    BodyWriter w;
+    w.u32(count);
+    if (count == 0)
+        return w.str();
+    std::vector<uint32_t> words((count + 31) / 32, 0);
+    for (const auto& [slot, value] : m_values)
+        if (slot < count)
+            words[slot / 32] |= 1u << (slot % 32);
+    for (uint32_t word : words)
+        w.u32(word);
+    for (const auto& [slot, value] : m_values)
+        if (slot < count)
+            w.u32(value);
+    return w.str();
+}
+
+std::string WriteUnitCreateLayer(const UnitCreateLayer& layer)
+{
+    static const unsigned order[] = {1, 3, 4, 5, 6, 7, 10, 8, 11, 24, 25, 26, 27, 28, 29};
+    BodyWriter w;
+    for (unsigned slot : order) {
+        auto it = layer.values.find(slot);
+        w.u32(it == layer.values.end() ? 0 : it->second);
+    }
+    w.u8(layer.disappeared).u8(layer.dead).u8(layer.inCombat);
+    w.u32(layer.auraCount >= 0 ? uint32_t(layer.auraCount) : uint32_t(layer.auras.size()));
+    for (const AuraRecord& aura : layer.auras)
+        w.guid(aura.caster).u32(0).u32(aura.visual).i32(aura.value).u32(0).u8(0).u32(0);
+    return w.str();
+}
+
+std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health, uint32_t power, uint32_t maxHealth,
+                                uint32_t maxPower)
+{
+    return BodyWriter().guid(guid).u32(status).u32(health).u32(power).u32(maxHealth).u32(maxPower).str();
+}
+
+Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid)
+{
+    ObjectMgr* mgr = ObjectMgr::instance();
+    // A hero placed again replaces the one before (which leaves the registries as it goes).
+    delete mgr->GetUnit(guid);
+    auto* hero = new Hero(KIND_HERO);
+    hero->SetGUID(guid);
+    hero->SetPosition(at);
+    mgr->SetHeroGuid(guid);
+    mgr->AddUnit(hero);
+    return hero;
+}
+
+void DropActorRegistries()
+{
+    if (ObjectServer* server = ObjectServer::s_instance.get()) {
+        ObjectServer::s_instance = nullptr;
+        delete server;
+    }
+    if (ObjectMgr* mgr = ObjectMgr::s_instance.get()) {
+        ObjectMgr::s_instance = nullptr;
+        delete mgr;
+    }
+}
+
+} // namespace testkit

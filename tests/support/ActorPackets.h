@@ -1,0 +1,68 @@
+#pragma once
+// Writers of the object bodies the server sends during a match (the client only reads them):
+// the update-value block and the create-packet layers of objects and units; and a fixture
+// helper that puts a hero into the drawn-object manager.
+#include "Game/game/entities/Actors/Object.h"
+#include "eng/core/vector3d.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Hero;
+
+namespace testkit {
+
+// An update-value block: the bit count, the mask words and a value per set bit.
+class UpdateValueBlockWriter {
+public:
+    UpdateValueBlockWriter& u32(unsigned slot, uint32_t value)
+    {
+        m_values[slot] = value;
+        return *this;
+    }
+    UpdateValueBlockWriter& f32(unsigned slot, float value);
+    // The bit count written (default: one past the highest slot).
+    UpdateValueBlockWriter& bits(uint32_t count)
+    {
+        m_bits = count;
+        return *this;
+    }
+    std::string str() const;
+
+private:
+    std::map<unsigned, uint32_t> m_values;
+    int64_t m_bits = -1;
+};
+
+// One aura of a unit's create packet.
+struct AuraRecord {
+    uint64_t caster = 0;
+    uint32_t visual = 0;
+    int32_t value = 0;
+};
+
+// The unit layer of a create packet (the object layer carries nothing).
+struct UnitCreateLayer {
+    // Values 1, 3, 4, 5, 6, 7, 10, 8, 11, 24..29, in that order.
+    std::map<unsigned, uint32_t> values;
+    bool disappeared = false;
+    bool dead = false;
+    bool inCombat = false;
+    std::vector<AuraRecord> auras;
+    // The aura count written (default: the number of records).
+    int64_t auraCount = -1;
+};
+std::string WriteUnitCreateLayer(const UnitCreateLayer& layer);
+
+// A status body: the GUID then values 3, 7, 10, 8, 11.
+std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health, uint32_t power, uint32_t maxHealth,
+                                uint32_t maxPower);
+
+// Makes a hero held by the drawn-object manager (which owns it) at a position.
+Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid = MakeGuid(KIND_PLAYER, 1));
+// Deletes both object registries and what they hold.
+void DropActorRegistries();
+
+} // namespace testkit
