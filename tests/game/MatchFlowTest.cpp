@@ -217,7 +217,6 @@ TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
         sent.clear();
         PlayGround::s_current = nullptr;
         MatchActors::s_observer = false;
-        ObjectMgr::s_hero = nullptr;
     }
 }
 
