@@ -5,6 +5,9 @@
 // yet: the script asks the session for them, as those screens do, and everything else runs on
 // the client's own frames.
 #include "EndToEndRun.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "base/network/NetPacket.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -106,6 +109,13 @@ TEST(EndToEnd, LoginToMap)
                 seen.characterGuid = session->m_characterGuid;
                 seen.heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
                 seen.loadedMap = game->m_loadedMapId;
+            }
+            // The server's create packet of the hero's object is not routed from the wire yet:
+            // the same (empty) body goes to the registry once the world has loaded.
+            ObjectServer* server = ObjectServer::s_instance.get();
+            if (session->GetHero() && server && server->GetClient() && !ObjectMgr::FindHero()) {
+                CNetPacket<64> create;
+                server->SpawnUnit(session->m_characterGuid, create, false);
             }
             GS_GamePlay* match = MatchState(game);
             if (!seen.playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
