@@ -397,6 +397,72 @@ TEST_F(GameSessionTest, FollowSearchRefusalsComeInOrder)
     EXPECT_EQ(9u, session->m_gameRoom.m_roomId);
 }
 
+// The passport and difficulty rules: the passport is tested before mode 24, the difficulty
+// before the invitation rule; observers skip both.
+TEST_F(GameSessionTest, FollowSearchRefusesAMissingPassportAndAnEasyRoomForAnExperiencedPlayer)
+{
+    const int savedGrade = g_gameroomDifficultGrade;
+    g_gameroomDifficultGrade = 5;
+    game->SetCurUser(new GameRoomUser());
+    game->m_mapPassport[5].needsPassport = 1;
+    game->m_mapPassport[24].needsPassport = 1;
+    RoomAttributeValue text;
+    text.m_type = 0;
+    text.m_text = "easy";
+    struct Row {
+        int mode;
+        int difficulty; // attribute 7: -1 none, -2 a text
+        int a6;
+        int level;
+        bool passportHeld;
+        bool observer;
+        const char* message; // nullptr: no refusal, the join is asked for
+    };
+    const Row rows[] = {
+        {5, -1, 0, 1, false, false, "CanNotJoinGame 3"},
+        {5, -1, 0, 1, true, false, nullptr},
+        {5, -1, 0, 1, false, true, nullptr},
+        {24, -1, 0, 1, false, false, "CanNotJoinGame 3"},
+        {7, 1, 0, 10, false, false, "CanNotJoinGame 2"},
+        {7, -2, 0, 10, false, false, "CanNotJoinGame 2"},
+        {7, 1, 1, 10, false, false, "CanNotJoinGame 2"},
+        {7, 2, 0, 10, false, false, nullptr},
+        {7, 0, 0, 10, false, false, nullptr},
+        {7, 1, 0, 5, false, false, nullptr},
+        {11, 1, 0, 10, false, false, nullptr},
+        {7, 1, 0, 10, false, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        UserLocation l;
+        l.m_room.m_roomId = 9;
+        l.m_room.m_attrs[1].m_int = 2;
+        l.m_room.m_attrs[2].m_int = row.mode;
+        l.m_room.m_attrs[6].m_int = row.a6;
+        if (row.difficulty == -2)
+            l.m_room.m_attrs[7] = text;
+        else if (row.difficulty >= 0)
+            l.m_room.m_attrs[7].m_int = row.difficulty;
+        game->GetCurUser()->m_level = row.level;
+        game->GetCurUser()->m_specialItems.clear();
+        if (row.passportHeld)
+            game->GetCurUser()->m_specialItems[row.mode] = true;
+        g_bObserverMode = row.observer;
+        interrupts->m_shown.clear();
+        session->m_gameRoom.Reset();
+        session->OnSearchRoomByUserRet(0, {l}, 0);
+        const std::string what = "mode " + std::to_string(row.mode) + " difficulty " + std::to_string(row.difficulty) +
+                                 " level " + std::to_string(row.level);
+        if (row.message) {
+            EXPECT_EQ(std::vector<std::string>{row.message}, Shown()) << what;
+        } else {
+            // The join is asked for (the unconnected client refuses to send it).
+            EXPECT_EQ(std::vector<std::string>{"SendMsgFailed"}, Shown()) << what;
+            EXPECT_EQ(9u, session->m_gameRoom.m_roomId) << what;
+        }
+    }
+    g_gameroomDifficultGrade = savedGrade;
+}
+
 TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
 {
     Receive(95, BodyWriter().u32(0xFFFFFFFF).u32(3).u32(4).u8(1).str());
@@ -540,6 +606,67 @@ TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
     session->OnTeamInviteRet(16, User("5"));
     EXPECT_EQ(notices, box->GetQueue().size());
     EXPECT_EQ("VersionNotMatch 0", game->m_sessionCalls.back());
+}
+
+// A team invitation reaches the overlay's invitation box with its description by the kind of
+// game; a join, an accepted answer and a team update clear the box.
+TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgInviteMsg(nullptr, "moudelinvite", nullptr);
+    cgm->SetDlg(CGM::DLG_INVITE_MSG, box);
+    struct Row {
+        std::vector<std::pair<unsigned, int>> attrs;
+        std::string description;
+        bool flag;
+    };
+    const Row rows[] = {
+        {{{10, 1}}, "ui1321", false}, {{{10, 3}}, "ui1323", false}, {{{10, 4}, {11, 7}}, "ui1324", true},
+        {{{10, 4}}, "", true},        {{{10, 6}}, "ui1326", true},  {{{10, 9}}, "", false},
+        {{}, "", false},
+    };
+    for (const Row& row : rows) {
+        box->Reset();
+        GameInfo info;
+        info.m_gameId = 12;
+        for (const auto& [key, value] : row.attrs)
+            info.m_attrs[key].m_int = value;
+        session->OnTeamInvite(_UserId("77"), "Ann", info);
+        ASSERT_EQ(1, box->GetInviteMsgNum());
+        const DlgInviteMsg::Invitation& got = box->m_invitations[0];
+        EXPECT_EQ(1, got.type);
+        EXPECT_EQ((std::vector<std::string>{"", "77", "Ann", "12", row.description}), got.lines);
+        EXPECT_EQ(row.flag, got.flag);
+        EXPECT_TRUE(got.attrs == info.m_attrs);
+    }
+    EXPECT_EQ("Annui513", cgm->m_topTips.back());
+
+    // In a game room nothing arrives.
+    session->m_gameRoom.m_roomId = 4;
+    session->OnTeamInvite(_UserId("77"), "Ann", GameInfo());
+    EXPECT_EQ(1, box->GetInviteMsgNum());
+    session->m_gameRoom.Reset();
+
+    // The aquarium's join keeps the box, another room's clears it.
+    session->m_aquariumRoom.m_roomId = 3;
+    session->OnJoinRoomRet(0, 3, USER_ROLE(0));
+    EXPECT_EQ(1, box->GetInviteMsgNum());
+    session->OnJoinRoomRet(11, 8, USER_ROLE(0));
+    EXPECT_EQ(0, box->GetInviteMsgNum());
+
+    session->OnTeamInvite(_UserId("77"), "Ann", GameInfo());
+    TeamInfo team;
+    session->OnTeamUpdate(team);
+    EXPECT_EQ(1, box->GetInviteMsgNum());
+    team.m_teamId = 2;
+    session->OnTeamUpdate(team);
+    EXPECT_EQ(0, box->GetInviteMsgNum());
+
+    session->OnTeamInvite(_UserId("77"), "Ann", GameInfo());
+    session->OnTeamInviteReplyRet(0, User("77"), false, GameInfo());
+    EXPECT_EQ(1, box->GetInviteMsgNum());
+    session->OnTeamInviteReplyRet(0, User("77"), true, GameInfo());
+    EXPECT_EQ(0, box->GetInviteMsgNum());
 }
 
 TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)

@@ -1,6 +1,7 @@
 #pragma once
 // The client's picture of a room on the game server: its members in order of arrival. The
 // local player's record belongs to the game and is shared by both rooms.
+#include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
 #include "eng/video/ITexture.h"
 
@@ -77,6 +78,16 @@ private:
     void ReleaseItems();
     void ReleasePortrait();
 };
+
+// A room attribute as an integer: 0 for a missing or text attribute (`present` says which).
+inline int RoomIntAttr(const RoomAttributes& attrs, unsigned key, bool* present = nullptr)
+{
+    auto it = attrs.find(key);
+    const bool has = it != attrs.end() && it->second.m_type != 0;
+    if (present)
+        *present = has;
+    return has ? it->second.m_int : 0;
+}
 
 class GameRoom {
 public:

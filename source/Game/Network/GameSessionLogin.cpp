@@ -10,6 +10,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
+#include "Game/game/GameModeRules.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
@@ -67,13 +68,6 @@ void ShowAquariumIfHidden()
         aquarium->Show(true);
 }
 
-// A room attribute as an integer; missing or text attributes read as 0.
-int IntAttr(const RoomAttributes& attrs, unsigned key)
-{
-    auto it = attrs.find(key);
-    return it == attrs.end() || it->second.m_type == 0 ? 0 : it->second.m_int;
-}
-
 bool IntAttrIs(const RoomAttributes& attrs, unsigned key, int value)
 {
     auto it = attrs.find(key);
@@ -104,6 +98,50 @@ bool ModeAllowsChannel5(int mode)
     static const int kModes[] = {3,  6,  7,  10, 11, 12, 13, 14, 15, 16, 19, 20, 22,
                                  23, 25, 26, 27, 28, 29, 30, 32, 33, 39, 40, 41};
     return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
+}
+
+// Modes whose rooms any player may join whatever the room's difficulty.
+bool ModeIgnoresDifficulty(int mode)
+{
+    static const int kModes[] = {11, 12, 13, 20, 25, 28, 33};
+    return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
+}
+
+// The mode needs a passport the current user does not hold.
+bool LacksPassport(int mode)
+{
+    Game* game = Game::getInstance();
+    const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
+    if (!user || !game->m_mapPassport[mode].needsPassport)
+        return false;
+    return user->m_specialItems.find(mode) == user->m_specialItems.end();
+}
+
+// Why following a user into this room is refused (the reasons in the order they are tested),
+// or -1 when it is not.
+int FollowRefusal(const RoomAttributes& attrs, bool observer)
+{
+    const int kind = RoomIntAttr(attrs, 1);
+    const int mode = RoomIntAttr(attrs, 2);
+    if (IntAttrIs(attrs, 18, 2) && observer)
+        return 7;
+    if (mode == 9 || mode == 17 || mode == 18)
+        return 1;
+    if (observer)
+        return -1;
+    if (kind == 3 || kind == 4)
+        return kind == 3 ? 5 : 6;
+    if (LacksPassport(mode))
+        return 3;
+    if (mode == 24)
+        return 4;
+    auto difficulty = attrs.find(7);
+    if (!ModeIgnoresDifficulty(mode) && !IsUserLevelLimited() && difficulty != attrs.end() &&
+        !IntAttrIs(attrs, 7, 0) && IsEasyRoom(difficulty->second))
+        return 2;
+    if (!IntAttrIs(attrs, 6, 0) && !g_bBeInvitedByInRoomPlayer)
+        return 0;
+    return -1;
 }
 
 void ClearFishView()
@@ -192,7 +230,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
         return;
     }
     int sent = 1;
-    switch (IntAttr(rooms[0].m_attrs, 1)) {
+    switch (RoomIntAttr(rooms[0].m_attrs, 1)) {
     case 1:
         ClearFishView();
         m_gameRoom.Reset();
@@ -269,20 +307,9 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
     }
     const RoomProperty& room = locations[0].m_room;
     const RoomAttributes& attrs = room.m_attrs;
-    const int kind = IntAttr(attrs, 1);
-    const int mode = IntAttr(attrs, 2);
+    const int kind = RoomIntAttr(attrs, 1);
     const bool observer = g_bObserverMode;
-    int reason = -1;
-    if (IntAttrIs(attrs, 18, 2) && observer)
-        reason = 7;
-    else if (mode == 9 || mode == 17 || mode == 18)
-        reason = 1;
-    else if (!observer && (kind == 3 || kind == 4))
-        reason = kind == 3 ? 5 : 6;
-    else if (!observer && mode == 24)
-        reason = 4;
-    else if (!observer && !IntAttrIs(attrs, 6, 0) && !g_bBeInvitedByInRoomPlayer)
-        reason = 0;
+    const int reason = FollowRefusal(attrs, observer);
     if (reason >= 0) {
         Interrupt(("CanNotJoinGame " + std::to_string(reason)).c_str());
         return;
@@ -323,6 +350,8 @@ int CGameSession::JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag)
 void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
 {
     CancelWait(WAIT_JOIN);
+    if (roomId != m_aquariumRoom.m_roomId)
+        sessionui::ResetInviteBox();
     if (result == 0) {
         g_bJoinGameFromFriendList = false;
         if (roomId == m_aquariumRoom.m_roomId) {

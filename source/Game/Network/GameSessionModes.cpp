@@ -44,13 +44,26 @@ void WaitingRoomBackToRoom()
     }
 }
 
-int IntAttr(const RoomAttributes& attrs, unsigned key, bool* present = nullptr)
+// A team invitation's description line, by the kind of game in attribute 10.
+std::string TeamInviteDescription(const RoomAttributes& attrs)
 {
-    auto it = attrs.find(key);
-    const bool has = it != attrs.end() && it->second.m_type != 0;
-    if (present)
-        *present = has;
-    return has ? it->second.m_int : 0;
+    switch (RoomIntAttr(attrs, 10)) {
+    case 1: return UiText(1321);
+    case 2: return UiText(1322);
+    case 3: return UiText(1323);
+    case 4: {
+        bool hasValue = false;
+        const int value = RoomIntAttr(attrs, 11, &hasValue);
+        if (!hasValue)
+            return "";
+        char line[128];
+        FillText(line, sizeof line, UiText(1324).c_str(), {value});
+        return line;
+    }
+    case 5: return UiText(1325);
+    case 6: return UiText(1326);
+    default: return "";
+    }
 }
 
 } // namespace
@@ -158,6 +171,8 @@ void CGameSession::OnTeamUpdate(const TeamInfo& team)
     for (const TeamMemberInfo& m : team.m_members)
         Data().m_team.push_back(m.m_userId);
     Data().Note("UpdateOurTeamInfo");
+    if (team.m_teamId != 0)
+        sessionui::ResetInviteBox();
 }
 
 void CGameSession::OnUserJoinTeam(const TeamMemberInfo& member)
@@ -235,9 +250,12 @@ void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, b
         ShowNotice(UiText(TextFor(result, kTexts)));
         return;
     }
-    if (CGM::s_instance)
+    if (CGM::s_instance) {
         ShowChatLine(200, inviter.m_userId, inviter.GetName(),
                      FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}));
+        if (accepted)
+            sessionui::ResetInviteBox();
+    }
     if (!accepted)
         return;
     if (Game* game = Game::getInstance()) {
@@ -258,9 +276,15 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
         return;
     // The game mode's name stands for the mode until the modes carry their names.
-    const std::string text = FillText(UiText(513).c_str(), {std::to_string(info.m_gameId)});
-    CGM::s_instance->m_topTips.push_back(std::string(inviterName ? inviterName : "") + text);
-    (void)inviter;
+    const std::string mode = std::to_string(info.m_gameId);
+    const std::string name = inviterName ? inviterName : "";
+    CGM::s_instance->m_topTips.push_back(name + FillText(UiText(513).c_str(), {mode}));
+    DlgInviteMsg* box = sessionui::InviteBox();
+    if (!box)
+        return;
+    const int kind = RoomIntAttr(info.m_attrs, 10);
+    box->SetInviteMsg(1, {"", inviter.c_str(), name, mode, TeamInviteDescription(info.m_attrs)}, kind >= 4 && kind <= 6,
+                      info.m_attrs);
 }
 
 void CGameSession::OnChangeGameModeRet(int result)
@@ -269,7 +293,7 @@ void CGameSession::OnChangeGameModeRet(int result)
         return;
     const GameInfo& info = DataFromServer::instance()->m_curGame;
     bool isInt = false;
-    const int m = IntAttr(info.m_attrs, 2, &isInt);
+    const int m = RoomIntAttr(info.m_attrs, 2, &isInt);
     const int k = info.m_kind;
     const bool matching = !isInt || m <= 2 || m == 4 || m == 5 || m == 17 || m == 18 || m == 21 || m == 24 ||
                           m == 31 || (m >= 34 && m <= 38) || m > 41 || ((m == 3 || m == 6 || m == 22) && k == 2);

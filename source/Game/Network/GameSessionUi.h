@@ -29,6 +29,19 @@ inline DlgWaiting* WaitingRoom()
     return LobbyDlg<DlgWaiting>(29);
 }
 
+// The overlay's invitation box, while the overlay has one.
+inline DlgInviteMsg* InviteBox()
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? dynamic_cast<DlgInviteMsg*>(cgm->GetDlg(CGM::DLG_INVITE_MSG)) : nullptr;
+}
+
+inline void ResetInviteBox()
+{
+    if (DlgInviteMsg* box = InviteBox())
+        box->Reset();
+}
+
 // A notice in the overlay's message box.
 inline void ShowNotice(const std::string& text)
 {

@@ -56,6 +56,25 @@ public:
         using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
     };
 
+// The overlay's invitation box: it holds the invitations received until it is reset.
+class DlgInviteMsg : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    struct Invitation {
+        int type = 0;
+        std::vector<std::string> lines;
+        bool flag = false;
+        RoomAttributes attrs;
+    };
+    void SetInviteMsg(int type, const std::vector<std::string>& lines, bool flag, const RoomAttributes& attrs)
+    {
+        m_invitations.push_back({type, lines, flag, attrs});
+    }
+    void Reset() { m_invitations.clear(); }
+    int GetInviteMsgNum() const { return int(m_invitations.size()); }
+    std::vector<Invitation> m_invitations;
+};
+
 REEF_PLACEHOLDER_DLG(DlgAbout)
 REEF_PLACEHOLDER_DLG(DlgSetting)
 REEF_PLACEHOLDER_DLG(DlgSettingViewport)

@@ -24,7 +24,14 @@ class STOREM : public BaseMenu, public Singleton<STOREM> {};
 class CGM : public BaseMenu, public Singleton<CGM> {
 public:
     // The slots others look into.
-    enum { DLG_CHAT_TEXT = 1, DLG_CHAT_CONTROL = 2, DLG_FRIEND_LIST = 3, DLG_MSGBOX = 4, DLG_TOP_TIP = 10 };
+    enum {
+        DLG_CHAT_TEXT = 1,
+        DLG_CHAT_CONTROL = 2,
+        DLG_FRIEND_LIST = 3,
+        DLG_MSGBOX = 4,
+        DLG_TOP_TIP = 10,
+        DLG_INVITE_MSG = 12
+    };
     struct FriendCard {
         eng::core::rect<int> at;
         std::string user;

@@ -87,6 +87,14 @@ struct st_user_power {
     int64_t remainingTime = 0;
 };
 
+// What a game mode asks of the player who enters it: a passport (bought with gold when the
+// currency byte is 1, else with the premium currency) at its price.
+struct _st_passport_info {
+    uint8_t needsPassport = 0;
+    uint8_t currency = 0;
+    int32_t price = 0;
+};
+
 // The special item's cool-down and use request.
 struct _st_use_special_item {
     int elapsed = 0;
@@ -349,6 +357,8 @@ public:
 
     std::string m_warning;
     std::unique_ptr<GameRoomUser> m_curUser;
+    // Passports by game mode id; a mode without an entry needs none.
+    std::map<int, _st_passport_info> m_mapPassport;
     _UserId m_dataOwner;
     bool m_roomRequest = false;
     bool m_allReady = false;
