@@ -3,6 +3,7 @@
 // first byte picks the request, the second where the HTTP request is cut.
 #include "authoring/LobbyBody.h"
 #include "driver/Seeds.h"
+#include "local_server/DownloadAnswers.h"
 #include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
@@ -53,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const localserver::HttpAnswer answer = localserver::AnswerHttp(scenario, {}, reader.Ask());
         if (reader.Ask().body.size() > localserver::HttpRequestReader::kMaxBody || answer.status == 0)
             __builtin_trap();
+        // The download service over an empty directory: lists, names and ranges as sent.
+        static localserver::DownloadService downloads;
+        std::string note;
+        if (localserver::DownloadService::Serves(reader.Ask()) &&
+            downloads.Answer(scenario, {}, reader.Ask(), note).compare(0, 9, "HTTP/1.1 ") != 0)
+            __builtin_trap();
     }
     return 0;
 }
@@ -73,4 +80,6 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(lobby(15, authoring::LobbyBody().U16(1).U8(0).U8(0)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
+    seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");
+    seeds.push_back(std::string("\x00\x05", 2) + "GET /files/misc.bin HTTP/1.1\r\nRange: bytes=4096-\r\n\r\n");
 }

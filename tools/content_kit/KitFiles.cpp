@@ -23,6 +23,7 @@ DataFiles BuildDataFiles(const DataFiles& project)
     resources.insert(resources.end(), project.begin(), project.end());
     DataFiles files;
     AddPacks(resources, files);
+    AddStartPacks(files);
     files.insert(files.end(), project.begin(), project.end());
     return files;
 }

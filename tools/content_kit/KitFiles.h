@@ -19,6 +19,26 @@ void AddStrings(DataFiles& out);
 // The packs; "res.bin" holds `resources` (once it has files the client reads from packs only).
 void AddPacks(const DataFiles& resources, DataFiles& out);
 
+// A pack of the kit with `added` after its own entries.
+std::string PackBytes(const char* name, const DataFiles& added = {});
+
+// The configuration pack "conf.bin": "game.conf" (its "network" section points the file list at
+// `downloadBase` + "/files/list"), "version.conf" and "channel.conf".
+std::string ConfPack(const std::string& downloadBase);
+// Where the kit's configuration looks for updates: nowhere reachable, so that the client starts
+// without an update unless a run points it at a server (ConfPack with that server's address).
+constexpr const char* kNoDownloadBase = "http://127.0.0.1:0";
+// "conf.bin" and "init.bin" (the update screen's pictures).
+void AddStartPacks(DataFiles& out);
+// The version after the kit's: a changed pack and a patch pack over "res.bin", as the local
+// server's download service serves them (see UpdatePatches).
+DataFiles UpdateFiles();
+// The patch packs of UpdateFiles as "name:owner" items, comma-separated.
+std::string UpdatePatches();
+// A file only the update's patch pack holds, and its bytes.
+constexpr const char* kUpdatePatchFile = "kit/patched.txt";
+std::string UpdatePatchText();
+
 // What "res.bin" holds: the menu movies and the language packs.
 DataFiles ResourcePackFiles();
 

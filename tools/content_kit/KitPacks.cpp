@@ -32,17 +32,24 @@ std::vector<PackFile> Packs()
 
 } // namespace
 
+std::string PackBytes(const char* name, const DataFiles& added)
+{
+    authoring::PackWriter pack;
+    for (const PackFile& p : Packs()) {
+        if (std::string(p.pack) != name)
+            continue;
+        for (const auto& [entry, bytes] : p.entries)
+            pack.add(entry, bytes, authoring::PackMethod::Deflate);
+    }
+    for (const DataFile& f : added)
+        pack.add(f.path, f.bytes, authoring::PackMethod::Deflate);
+    return pack.build();
+}
+
 void AddPacks(const DataFiles& resources, DataFiles& out)
 {
-    for (const PackFile& p : Packs()) {
-        authoring::PackWriter pack;
-        for (const auto& [name, bytes] : p.entries)
-            pack.add(name, bytes, authoring::PackMethod::Deflate);
-        if (std::string(p.pack) == "res.bin")
-            for (const DataFile& f : resources)
-                pack.add(f.path, f.bytes, authoring::PackMethod::Deflate);
-        out.push_back({p.pack, pack.build()});
-    }
+    for (const PackFile& p : Packs())
+        out.push_back({p.pack, PackBytes(p.pack, std::string(p.pack) == "res.bin" ? resources : DataFiles())});
 }
 
 } // namespace kit

@@ -79,7 +79,12 @@ HttpRequestReader::State HttpRequestReader::ReadHead(size_t headEnd)
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
             return Fail("header without a colon");
-        if (!SameLetters(TrimSpaces(line.substr(0, colon)), "content-length"))
+        const std::string name = TrimSpaces(line.substr(0, colon));
+        if (SameLetters(name, "range")) {
+            m_ask.range = TrimSpaces(line.substr(colon + 1));
+            continue;
+        }
+        if (!SameLetters(name, "content-length"))
             continue;
         const std::string value = TrimSpaces(line.substr(colon + 1));
         if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)

@@ -12,6 +12,7 @@ struct HttpAsk {
     std::string target; // as sent, query included
     std::string path;   // without the query
     std::string query;  // after '?', empty when none
+    std::string range;  // the "Range" header's value, empty when none
     std::string body;
 };
 

@@ -114,6 +114,8 @@ bool LocalServer::Open(std::string& error)
         return false;
     }
     m_address.host = m_options.host;
+    if (!m_downloads.Load(m_options.updatesDir, m_scenario, error))
+        return false;
     m_httpListener = Listen(m_options.host, m_options.httpPort, m_address.httpPort, error);
     if (m_httpListener < 0)
         return false;
@@ -230,6 +232,13 @@ void LocalServer::ServeHttp(Connection& c)
     if (c.http.Feed("", 0) == HttpRequestReader::State::Bad) {
         m_log.Line("http " + std::to_string(c.id) + " bad request: " + c.http.Error());
         Send(c, HttpResponseBytes({400, "text/plain", c.http.Error() + "\n"}));
+    } else if (DownloadService::Serves(c.http.Ask())) {
+        const HttpAsk& ask = c.http.Ask();
+        std::string note;
+        const std::string response = m_downloads.Answer(m_scenario, m_address, ask, note);
+        m_log.Line("http " + std::to_string(c.id) + " " + ask.method + " " + ask.target +
+                   (ask.range.empty() ? "" : " range=" + ask.range) + " -> " + note);
+        Send(c, response);
     } else {
         const HttpAsk& ask = c.http.Ask();
         const HttpAnswer answer = AnswerHttp(m_scenario, m_address, ask);

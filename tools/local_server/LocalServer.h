@@ -3,6 +3,7 @@
 // interface, answered from a scenario. One thread polls every socket. Bounded: at most kMaxClients connections at once
 // (more are closed at once), kMaxInput bytes waiting per connection, and a run time after
 // which it stops by itself.
+#include "DownloadAnswers.h"
 #include "HttpAnswers.h"
 #include "LobbyAnswers.h"
 #include "Scenario.h"
@@ -23,6 +24,7 @@ struct ServerOptions {
     uint16_t lobbyPort = 0;
     uint16_t gamePort = 0;
     unsigned seconds = 3600;        // stops by itself after this long
+    std::string updatesDir;         // the files the download service offers (empty: none)
 };
 
 class LocalServer {
@@ -64,6 +66,7 @@ private:
     int m_gameListener = -1;
     unsigned m_nextId = 1;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    DownloadService m_downloads;
 };
 
 // True for a dotted address inside 127.0.0.0/8.

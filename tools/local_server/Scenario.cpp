@@ -56,6 +56,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
+    // The download service: the patch packs among the offered files ("name:owner", comma-separated),
+    // and a file whose first sending is cut halfway (empty: none).
+    {"download.patches", "res_p1.bin:res.bin"},
+    {"download.cut", ""},
 };
 
 std::string Trim(const std::string& s)

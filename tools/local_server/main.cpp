@@ -1,6 +1,6 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
 //   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]
-//               [--log FILE] [--seconds N]
+//               [--log FILE] [--seconds N] [--updates DIR]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
@@ -33,10 +33,10 @@ bool ReadPort(const char* text, uint16_t& out)
 
 const char kServerUsage[] =
     "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]\n"
-    "                   [--log FILE] [--seconds N]\n"
-    "  Serves lobby discovery and the region list over HTTP, the lobby session and its rooms, and the\n"
-    "  game service on the loopback interface, answering from the scenario file (defaults otherwise);\n"
-    "  logs every request and packet.";
+    "                   [--log FILE] [--seconds N] [--updates DIR]\n"
+    "  Serves lobby discovery, the region list and the files of DIR for download over HTTP, the lobby\n"
+    "  session and its rooms, and the game service on the loopback interface, answering from the\n"
+    "  scenario file (defaults otherwise); logs every request and packet.";
 
 } // namespace
 
@@ -61,6 +61,8 @@ int main(int argc, char** argv)
             ok = ReadPort(value, options.gamePort);
         } else if (arg == "--scenario" && ok) {
             scenarioPath = value;
+        } else if (arg == "--updates" && ok) {
+            options.updatesDir = value;
         } else if (arg == "--log" && ok) {
             logPath = value;
         } else if (arg == "--seconds" && ok) {

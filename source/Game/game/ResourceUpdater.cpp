@@ -333,6 +333,9 @@ bool ResourceUpdater::startDownLoadThread()
     m_worker.m_listener = this;
     m_worker.openDownloadFile();
     m_worker.m_state = DownLoadWorkingThread::kStarted;
+    // Set before the request: a small file may be complete, and the state moved on, before
+    // the request call returns.
+    updateState = 5;
     if (!m_worker.startDownload()) {
         LOG_E("download of %s cannot be requested", m_worker.m_info.name.c_str());
         stateChanged(m_worker.m_info, 6);
@@ -380,10 +383,8 @@ void ResourceUpdater::FinishRound()
         std::lock_guard<std::mutex> lock(s_fileListLock);
         m_list.clear();
     }
-    if (startDownLoadThread()) {
-        updateState = 5;
+    if (startDownLoadThread())
         return;
-    }
     timeStampForBeginningOfTheFinishedRendering = Now();
     updateState = 8;
 }
@@ -413,7 +414,6 @@ void ResourceUpdater::Step()
         break;
     case 4:
         if (startDownLoadThread()) {
-            updateState = 5;
             hasResourceUpdated = true;
         } else {
             updateState = 7;
@@ -470,12 +470,15 @@ void ResourceUpdater::initProgressBarImageResource()
 static void drawBackground(eng::video::IVideoDriver* driver)
 {
     using eng::core::rect;
+    driver->beginScene2D();
     eng::video::C2DDriver::draw2DRectangle(driver, eng::video::SColor(0x0C, 0x07, 0x00, 0xFF),
                                            rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), nullptr);
     IconMgr* icons = IconMgr::s_instance.get();
     RenderIcon* icon = icons ? icons->AddIcon("texture/2d/1.png", false) : nullptr;
-    if (!icon || !icon->texture)
+    if (!icon || !icon->texture) {
+        driver->endScene2D();
         return;
+    }
     s_gameShow = icon->texture;
     for (int axis = 0; axis < 2; ++axis) {
         const auto mode = axis == 0 ? s_gameShow->getWrapU() : s_gameShow->getWrapV();
@@ -487,6 +490,7 @@ static void drawBackground(eng::video::IVideoDriver* driver)
     const rect<int> dest = res_2_screen_offset_X_swf > 0 ? rect<int>(offX, 0, SCREEN_WIDTH - offX, SCREEN_HEIGHT)
                                                           : rect<int>(0, offY, SCREEN_WIDTH, SCREEN_HEIGHT - offY);
     eng::video::C2DDriver::draw2DImage(driver, s_gameShow, dest, icon->srcRect, nullptr, nullptr, false);
+    driver->endScene2D();
 }
 
 float ResourceUpdater::Fraction() const
@@ -512,6 +516,7 @@ void ResourceUpdater::drawProgressBar(eng::video::IVideoDriver* driver)
                                                shift ? ShiftedSource(image.source) : image.source, nullptr, nullptr,
                                                false);
     };
+    driver->beginScene2D();
     const ProgressImage& frame = m_images[0];
     int x0 = -1, yMid = -1, width = -1;
     if (frame.texture) {
@@ -542,8 +547,10 @@ void ResourceUpdater::drawProgressBar(eng::video::IVideoDriver* driver)
                           eng::core::position2d<int>(SCREEN_WIDTH / 2, base + 17 * int(s)),
                           eng::video::SColor(0, 0, 0, 0xFF), 12, 1.0f, FontMgr::FONT_TTF, FONT_STYLE_PLAIN,
                           eng::video::SColor(0, 0, 0, 0xFF), true, true, nullptr, true);
-        fonts->render();
     }
+    if (fonts)
+        fonts->render();
+    driver->endScene2D();
 }
 
 void ResourceUpdater::Draw(eng::video::IVideoDriver* driver)

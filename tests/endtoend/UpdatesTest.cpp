@@ -1,0 +1,160 @@
+// The real client brings its packs up to date at start-up from the local server's download
+// service: the file list, a changed pack (its first sending cut halfway, then resumed) and a
+// patch pack, the update screen's bar, and the packs opened afterwards with both in force.
+#include "EndToEndRun.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/app/Standins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameResMgr.h"
+#include "Game/game/ResourceUpdater.h"
+#include "authoring/FileBytes.h"
+#include "base/io/IReadResFile.h"
+#include "base/io/PackPatchReader.h"
+#include "base/md5/MD5.h"
+#include "content_kit/KitFiles.h"
+#include "eng/IDevice.h"
+#include "eng/io/IFileSystem.h"
+#include "eng/io/IReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+
+namespace {
+
+std::string UpdateReference(const std::string& name)
+{
+    const char* dir = std::getenv("REEF_SOURCE_DIR");
+    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
+}
+
+std::string Md5Of(const std::string& bytes)
+{
+    MD5 md5;
+    md5.feed(bytes.data(), int(bytes.size()));
+    return md5.hex();
+}
+
+// A file of the mounted packs (patches included), or "(missing)".
+std::string MountedFileText(const char* name)
+{
+    eng::IDevice* device = s_engDevice;
+    eng::io::IReadFile* file = device && device->getFileSystem() ? device->getFileSystem()->createAndOpenFile(name) : nullptr;
+    if (!file)
+        return "(missing)";
+    std::string text(size_t(file->getSize()), '\0');
+    file->read(text.data(), eng::u32(text.size()));
+    file->drop();
+    return text;
+}
+
+// Whether the shared reader of a pack holds a file.
+bool PackHolds(const char* pack, const char* name)
+{
+    CPackPatchReader* reader = GameResMgr::CreateZipPatchReader(pack, false);
+    IReadResFile* file = reader ? reader->openFile(name) : nullptr;
+    const bool found = file != nullptr;
+    if (file)
+        file->drop();
+    GameResMgr::DropZipPatchReader(reader);
+    return found;
+}
+
+} // namespace
+
+TEST(EndToEnd, UpdatesPacksAtStartUp)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    testkit::TempDir work;
+    const std::string updates = work.file("updates");
+    const kit::DataFiles next = kit::UpdateFiles();
+    ASSERT_TRUE(kit::WriteDataDir(next, updates));
+    ASSERT_TRUE(authoring::WriteFileBytes(work.file("scenario.txt"),
+                                          "download.cut = misc.bin\ndownload.patches = " + kit::UpdatePatches() + "\n"));
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--updates", updates, "--scenario", work.file("scenario.txt")})) << error;
+    // The kit's configuration, pointed at this run's server.
+    const std::string base = "http://127.0.0.1:" + std::to_string(run.HttpPort());
+    ASSERT_TRUE(kit::WriteDataDir({{"conf.bin", kit::ConfPack(base)}}, run.DataDir()));
+
+    constexpr uint64_t kLastFrame = 2500;
+    std::vector<int> appStates;
+    std::set<int> updaterStates;
+    bool barCaptured = false;
+    testkit::RgbaImage bar;
+    std::string documents, patched;
+    bool changedPackOpen = false;
+    for (uint64_t f = 1; f < kLastFrame; ++f) {
+        run.At(f, [&](EndToEndRun::Frame& frame) {
+            // Frames run on simulated time; the transfers and the full bar's second in real time.
+            // Once the game runs on the updated packs the rest of the frames need no wait.
+            if (documents.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            ApplicationImpl* app = ApplicationImpl::Instance();
+            if (!app)
+                return;
+            const int state = app->GetState();
+            if (appStates.empty() || appStates.back() != state)
+                appStates.push_back(state);
+            const int updater = ResourceUpdater::updateState.load();
+            if (state == ApplicationImpl::STATE_UPDATE_RES)
+                updaterStates.insert(updater);
+            if (state == ApplicationImpl::STATE_UPDATE_RES && getenv("DBG"))
+                printf("DBG %d %zu\n", updater, MountedFileText("texture/2d/1.png").size());
+            // The finished bar stays up a second before the hand-over: the frame just drawn shows it.
+            if (!barCaptured && state == ApplicationImpl::STATE_UPDATE_RES && updater == 8)
+                barCaptured = frame.read(bar);
+            if (documents.empty() && state >= ApplicationImpl::STATE_RUNNING && Game::getInstance()) {
+                documents = Game::GetDocumentDirectory();
+                patched = MountedFileText(kit::kUpdatePatchFile);
+                changedPackOpen = PackHolds("misc.bin", "kit/update.txt");
+            }
+        });
+    }
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    std::string log;
+    for (const std::string& line : lines)
+        log += line + "\n";
+
+    // Start-up: the update, then the packs.
+    const auto updateAt = std::find(appStates.begin(), appStates.end(), int(ApplicationImpl::STATE_UPDATE_RES));
+    ASSERT_NE(updateAt, appStates.end());
+    const auto packsAt = std::find(updateAt, appStates.end(), int(ApplicationImpl::STATE_OPEN_PACKS));
+    EXPECT_NE(packsAt, appStates.end()) << "the update never handed over to the packs";
+    EXPECT_TRUE(updaterStates.count(2)) << "no file list was taken";
+    std::string seen;
+    for (int state : updaterStates)
+        seen += " " + std::to_string(state);
+    EXPECT_TRUE(updaterStates.count(8)) << "the update did not finish; its states:" << seen << "\n" << log;
+    EXPECT_FALSE(updaterStates.count(10));
+
+    // The server's side: the list, the cut sending, its resume and the patch.
+    const size_t miscSize = next[0].bytes.size();
+    EXPECT_NE(LineWith(lines, {"GET /files/list?", "action=getFileList", "-> 200 list of 2"}), "") << log;
+    EXPECT_NE(LineWith(lines, {"GET /files/misc.bin", "range=bytes=0-", "cut at " + std::to_string(miscSize / 2)}), "")
+        << log;
+    EXPECT_NE(LineWith(lines, {"GET /files/misc.bin", "range=bytes=" + std::to_string(miscSize / 2) + "-", "206 from"}),
+              "")
+        << log;
+    EXPECT_NE(LineWith(lines, {"GET /files/res_p1.bin", "-> 206 from 0"}), "") << log;
+
+    // The client's side: both files whole in the documents directory, and in force.
+    ASSERT_FALSE(documents.empty()) << "the game never ran";
+    for (const kit::DataFile& file : next)
+        EXPECT_EQ(Md5Of(authoring::ReadFileBytes(documents + file.path)), Md5Of(file.bytes)) << file.path;
+    EXPECT_EQ(patched, kit::UpdatePatchText()) << "the patch pack is not laid over res.bin";
+    EXPECT_TRUE(changedPackOpen) << "misc.bin is not the downloaded copy";
+
+    ASSERT_TRUE(barCaptured) << "the finished bar was never drawn";
+    const std::string mismatch = testkit::matchReference(bar, UpdateReference("updater_progress.png"), "updater_progress", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

@@ -1,0 +1,104 @@
+// What the start-up reads before and during the update: the configuration pack, the update
+// screen's pictures, and the kit's next version that the local server offers for download.
+#include "KitFiles.h"
+
+#include "authoring/PackWriter.h"
+#include "authoring/PngWriter.h"
+
+namespace kit {
+
+namespace {
+
+// The configuration; the camera values are the client's own defaults.
+std::string GameConf(const std::string& downloadBase)
+{
+    return "[cam]\n"
+           "cameraDistIphone = 42\n"
+           "cameraDistIpad = 42\n"
+           "cameraDistDefault = 2500\n"
+           "cameraDistScaleUnit = 310\n"
+           "cameraDistDefaultIpad = 3500\n"
+           "cameraDistScaleUnitIpad = 310\n"
+           "cameraSpringFactor = 20\n"
+           "cameraAngle = 45\n"
+           "\n[network]\n"
+           "download_url_1 = " + downloadBase + "/files/list\n"
+           "download_url_2 = " + downloadBase + "/files/list\n"
+           "\n[AutoUseGameItem]\n"
+           "randomRangeMin = 10\n"
+           "randomRangeMax = 30\n"
+           "maxThrowItemDist = 20\n"
+           "\n[NewbieTask]\n"
+           "Newbie_task_1_stage_start = 1\n"
+           "Newbie_task_1_stage_end = 3\n";
+}
+
+const char kVersionConf[] = "[Version]\nGGI = 1001\nVer = 1.2.3\n";
+
+// Data split on: a pack the update brings replaces the bundle's copy.
+const char kChannelConf[] = "app_sale_channel = local\n"
+                            "iap_pay_channel = local\n"
+                            "app_release_region = local\n"
+                            "app_use_data_split = true\n"
+                            "app_in_china = 0\n"
+                            "app_proxy_type = proxy_none\n";
+
+// The update screen: 1 the background, 2 the bar's frame, 3 its tip, 4 the tile that fills it,
+// 5 the ornament at its left end.
+DataFiles UpdateScreenPictures()
+{
+    return {
+        {"texture/2d/1.png", authoring::PngSolid(16, 16, 0x10305080)},
+        {"texture/2d/2.png", authoring::PngSolid(400, 24, 0x808080FF)},
+        {"texture/2d/3.png", authoring::PngSolid(12, 16, 0xFFE040FF)},
+        {"texture/2d/4.png", authoring::PngSolid(8, 16, 0x30C040FF)},
+        {"texture/2d/5.png", authoring::PngSolid(24, 24, 0xC03030FF)},
+    };
+}
+
+std::string PackOf(const DataFiles& files)
+{
+    authoring::PackWriter pack;
+    for (const DataFile& f : files)
+        pack.add(f.path, f.bytes, authoring::PackMethod::Deflate);
+    return pack.build();
+}
+
+} // namespace
+
+std::string ConfPack(const std::string& downloadBase)
+{
+    return PackOf({{"game.conf", GameConf(downloadBase)},
+                   {"version.conf", kVersionConf},
+                   {"channel.conf", kChannelConf}});
+}
+
+void AddStartPacks(DataFiles& out)
+{
+    out.push_back({"conf.bin", ConfPack(kNoDownloadBase)});
+    out.push_back({"init.bin", PackOf(UpdateScreenPictures())});
+}
+
+std::string UpdatePatchText()
+{
+    return "reef content kit: brought by the update's patch of res.bin\n";
+}
+
+DataFiles UpdateFiles()
+{
+    // The changed pack is large enough to be sent in several pieces.
+    std::string notes;
+    for (int i = 0; notes.size() < 96 * 1024; ++i)
+        notes += "update note " + std::to_string(i) + "\n";
+    return {
+        {"misc.bin", PackBytes("misc.bin", {{"kit/update.txt", notes}})},
+        {"res_p1.bin", PackOf({{kUpdatePatchFile, UpdatePatchText()}})},
+    };
+}
+
+std::string UpdatePatches()
+{
+    return "res_p1.bin:res.bin";
+}
+
+} // namespace kit
