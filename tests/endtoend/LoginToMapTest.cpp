@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 using testkit::EndToEndRun;
@@ -42,12 +44,86 @@ struct RoadSeen {
     uint64_t heroGuid = 0;
     uint16_t loadedMap = 0;
     size_t interrupts = 0;
+    // The script's own steps.
+    uint64_t loginFrame = 0;
+    bool guestLogin = false;
+    bool searched = false;
 };
 
 GS_GamePlay* MatchState(Game* game)
 {
     CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
     return machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
+}
+
+// The road as the screens would walk it: the login once the lobby menu is up, the guest login
+// when the first start stops at the login-mode choice, the game-room search once the fish is
+// there; what the client showed goes to `seen`, and `after` runs last on every frame.
+using AfterRoadStep = std::function<void(EndToEndRun::Frame&, CGameSession&, Game&)>;
+void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
+                     AfterRoadStep after = nullptr)
+{
+    for (uint64_t f = 1; f < lastFrame; ++f) {
+        run.At(f, [seen, discovery, after](EndToEndRun::Frame& frame) {
+            // Frames run on simulated time; the server answers in real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            CGameSession* session = CGameSession::s_instance.get();
+            Game* game = Game::getInstance();
+            if (!session || !game)
+                return;
+            if (!seen->loginFrame) {
+                // The login screen starts the session once the lobby menu is up.
+                LGM* lgm = LGM::s_instance.get();
+                if (!lgm || !lgm->GetMovie())
+                    return;
+                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
+                session->StartSession("", _UserId(), "", false);
+                seen->loginFrame = frame.number;
+                return;
+            }
+            // A first start without an account stops at the choice of login mode; the guest
+            // login starts again.
+            if (!seen->guestLogin && g_bShowHasChooseLoginMode) {
+                seen->guestLogin = true;
+                session->StartSession("", _UserId(), "", false);
+            }
+            Aquarium* aquarium = Aquarium::s_instance.get();
+            if (!seen->fishFrame && aquarium && !aquarium->m_fish.empty()) {
+                seen->fishFrame = frame.number;
+                seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
+            }
+            if (seen->fishFrame && !seen->searched) {
+                // The game-mode screen's search: rooms of the game kind.
+                RoomSearchAttributes search;
+                search.m_attrs.resize(1);
+                search.m_attrs[0].m_key = 1;
+                search.m_attrs[0].m_value.m_int = 2;
+                search.m_attrs[0].m_comparison = 1;
+                seen->searched = session->SearchRoom(search, 0, 30, 0) != 0;
+            }
+            if (!seen->inMapFrame && session->m_inMap) {
+                seen->inMapFrame = frame.number;
+                seen->gameRoom = session->m_gameRoom.m_roomId;
+                seen->characterGuid = session->m_characterGuid;
+                seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
+                seen->loadedMap = game->m_loadedMapId;
+            }
+            // The server's create packet of the hero's object is not routed from the wire yet:
+            // the same (empty) body goes to the registry once the world has loaded.
+            ObjectServer* server = ObjectServer::s_instance.get();
+            if (session->GetHero() && server && server->GetClient() && !ObjectMgr::FindHero()) {
+                CNetPacket<64> create;
+                server->SpawnUnit(session->m_characterGuid, create, false);
+            }
+            GS_GamePlay* match = MatchState(game);
+            if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
+                seen->playFrame = frame.number;
+            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                seen->interrupts = interrupts->m_shown.size();
+            if (after)
+                after(frame, *session, *game);
+        });
+    }
 }
 
 } // namespace
@@ -62,78 +138,17 @@ TEST(EndToEnd, LoginToMap)
 
     constexpr uint64_t kLastFrame = 1500;
     RoadSeen seen;
-    bool searched = false;
-    uint64_t loginFrame = 0;
-    bool guestLogin = false;
-    for (uint64_t f = 1; f < kLastFrame; ++f) {
-        run.At(f, [&](EndToEndRun::Frame& frame) {
-            // Frames run on simulated time; the server answers in real time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            CGameSession* session = CGameSession::s_instance.get();
-            Game* game = Game::getInstance();
-            if (!session || !game)
-                return;
-            if (!loginFrame) {
-                // The login screen starts the session once the lobby menu is up.
-                LGM* lgm = LGM::s_instance.get();
-                if (!lgm || !lgm->GetMovie())
-                    return;
-                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
-                session->StartSession("", _UserId(), "", false);
-                loginFrame = frame.number;
-                return;
-            }
-            // A first start without an account stops at the choice of login mode; the guest
-            // login starts again.
-            if (!guestLogin && g_bShowHasChooseLoginMode) {
-                guestLogin = true;
-                session->StartSession("", _UserId(), "", false);
-            }
-            Aquarium* aquarium = Aquarium::s_instance.get();
-            if (!seen.fishFrame && aquarium && !aquarium->m_fish.empty()) {
-                seen.fishFrame = frame.number;
-                seen.aquariumRoom = session->m_aquariumRoom.m_roomId;
-            }
-            if (seen.fishFrame && !searched) {
-                // The game-mode screen's search: rooms of the game kind.
-                RoomSearchAttributes search;
-                search.m_attrs.resize(1);
-                search.m_attrs[0].m_key = 1;
-                search.m_attrs[0].m_value.m_int = 2;
-                search.m_attrs[0].m_comparison = 1;
-                searched = session->SearchRoom(search, 0, 30, 0) != 0;
-            }
-            if (!seen.inMapFrame && session->m_inMap) {
-                seen.inMapFrame = frame.number;
-                seen.gameRoom = session->m_gameRoom.m_roomId;
-                seen.characterGuid = session->m_characterGuid;
-                seen.heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
-                seen.loadedMap = game->m_loadedMapId;
-            }
-            // The server's create packet of the hero's object is not routed from the wire yet:
-            // the same (empty) body goes to the registry once the world has loaded.
-            ObjectServer* server = ObjectServer::s_instance.get();
-            if (session->GetHero() && server && server->GetClient() && !ObjectMgr::FindHero()) {
-                CNetPacket<64> create;
-                server->SpawnUnit(session->m_characterGuid, create, false);
-            }
-            GS_GamePlay* match = MatchState(game);
-            if (!seen.playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
-                seen.playFrame = frame.number;
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                seen.interrupts = interrupts->m_shown.size();
-        });
-    }
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
     for (const std::string& line : lines)
         log += line + "\n";
 
-    EXPECT_TRUE(guestLogin) << "the first start did not stop at the choice of login mode";
+    EXPECT_TRUE(seen.guestLogin) << "the first start did not stop at the choice of login mode";
     EXPECT_NE(seen.fishFrame, 0u) << "the aquarium never held the served fish";
     EXPECT_EQ(seen.aquariumRoom, 70u);
-    EXPECT_TRUE(searched);
+    EXPECT_TRUE(seen.searched);
     ASSERT_NE(seen.inMapFrame, 0u) << "the client never entered the map; the server's log:\n" << log;
     EXPECT_EQ(seen.gameRoom, 80u);
     EXPECT_EQ(seen.characterGuid, kServedFish);
@@ -153,4 +168,40 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"0x0027 CHARACTER_LOGIN", "guid=" + std::to_string(kServedFish)}), "");
     EXPECT_NE(LineWith(lines, {"0x002C LOAD_MAP_FINISH", "map=1 flag_a=0 flag_b=0"}), "");
     EXPECT_NE(LineWith(lines, {"-> 0x002D"}), "");
+}
+
+// The server's scripted kick right after the map load names another device: the client leaves
+// the map and logs out.
+TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../kick.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "game.kick_after = 44\ngame.kick_code = 0x3103\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    RoadSeen seen;
+    uint64_t kickedFrame = 0;
+    bool inMapAfterKick = true;
+    int noticeDelay = 0;
+    ScriptRoadToMap(run, discovery, 1500, &seen, [&](EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        if (!kickedFrame && game.m_bLogout) {
+            kickedFrame = frame.number;
+            inMapAfterKick = session.m_inMap;
+            noticeDelay = LGM::s_msgDelay;
+        }
+    });
+    ASSERT_EQ(run.RunClient(1500), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(LineWith(lines, {"0x002C LOAD_MAP_FINISH"}), "");
+    EXPECT_NE(LineWith(lines, {"-> 0x0005"}), "");
+    ASSERT_NE(kickedFrame, 0u) << "the kick did not log the player out";
+    EXPECT_FALSE(inMapAfterKick);
+    EXPECT_EQ(noticeDelay, 2) << "the notice is not the one for another device";
 }
