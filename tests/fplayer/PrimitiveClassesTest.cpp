@@ -149,9 +149,11 @@ TEST(NumberMethods, RadixAndDefaultText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, text(callMember(rig.env(), as_value(c.value), "toString", c.args))) << c.value;
-    EXPECT_TRUE(callMember(rig.env(), as_value(5), "valueOf", {}).is_undefined());
+    EXPECT_EQ(5.0, callMember(rig.env(), as_value(5), "valueOf", {}).to_number());
     EXPECT_EQ("false", text(callMember(rig.env(), as_value(false), "toString", {})));
-    EXPECT_TRUE(callMember(rig.env(), as_value(true), "valueOf", {}).is_undefined());
+    const as_value truth = callMember(rig.env(), as_value(true), "valueOf", {});
+    EXPECT_EQ(as_value::BOOLEAN, truth.get_type());
+    EXPECT_TRUE(truth.to_bool());
 }
 
 TEST(PrimitiveGlobals, ConstructorsGivePrimitivesAndParsesReadWholeTexts)

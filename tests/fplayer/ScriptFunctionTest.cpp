@@ -89,7 +89,7 @@ TEST(ScriptFunctions, Function2PreloadsRegistersInFlagOrder)
     script.callFunction("h", {A::i32(7), A::i32(8)}).op(0x17).end();
     rig.run(script);
     const std::string root = rig.movie()->to_string();
-    EXPECT_EQ((Lines{root, root, "arg", root, "undefined", "q", ","}), rig.traces());
+    EXPECT_EQ((Lines{root, root, "arg", root, "undefined", "q", "7,8"}), rig.traces());
     EXPECT_EQ(0, rig.env()->local_registers().size());
 }
 

@@ -464,9 +464,14 @@ TEST(MovieClipMethods, LoadMovieReplacesTheClipKeepingItsPlace)
     // unloadMovie removes the clip.
     rig.call(loaded, "unloadMovie");
     EXPECT_EQ(nullptr, rig.clip("box"));
-    // The root movie cannot be replaced.
+    // Loaded over the root movie, the movie becomes the player's root.
     rig.call(rig.movie(), "loadMovie", {as_value("other.swf")});
-    EXPECT_EQ(Lines{"character can't replace _root\n"}, rig.errors());
+    EXPECT_TRUE(rig.errors().empty());
+    root* taken = rig.p->get_root();
+    ASSERT_NE(nullptr, taken);
+    EXPECT_NE(rig.r.get_ptr(), taken);
+    taken->advance(1.0f);
+    EXPECT_EQ((Lines{"other here", "other here"}), rig.traces());
 }
 
 namespace {

@@ -141,6 +141,26 @@ ActionAssembler& ActionAssembler::defineFunction(const std::string& name, const 
     return *this;
 }
 
+ActionAssembler& ActionAssembler::tryBlocks(const ActionAssembler& tryBody, const std::string& catchName,
+                                           const ActionAssembler* catchBody, const ActionAssembler* finallyBody)
+{
+    const Bytes t = tryBody.bytes();
+    const Bytes c = catchBody ? catchBody->bytes() : Bytes();
+    const Bytes f = finallyBody ? finallyBody->bytes() : Bytes();
+    Bytes data;
+    data.push_back(uint8_t((catchBody ? 1 : 0) | (finallyBody ? 2 : 0)));
+    for (size_t size : {t.size(), c.size(), f.size()}) {
+        data.push_back(uint8_t(size & 0xFF));
+        data.push_back(uint8_t(size >> 8));
+    }
+    const Bytes z = zstring(catchName);
+    data.insert(data.end(), z.begin(), z.end());
+    record(0x8F, data);
+    for (const Bytes* block : {&t, &c, &f})
+        m_bytes.insert(m_bytes.end(), block->begin(), block->end());
+    return *this;
+}
+
 ActionAssembler& ActionAssembler::defineFunction2(const std::string& name, uint8_t registers, uint16_t flags,
                                                   const std::vector<std::pair<uint8_t, std::string>>& params,
                                                   const ActionAssembler& body)

@@ -53,6 +53,10 @@ public:
     ActionAssembler& defineFunction2(const std::string& name, uint8_t registers, uint16_t flags,
                                      const std::vector<std::pair<uint8_t, std::string>>& params,
                                      const ActionAssembler& body);
+    // A Try record and its blocks (assembled separately, without an End); a null block is absent.
+    // The caught value goes to the variable `catchName`.
+    ActionAssembler& tryBlocks(const ActionAssembler& tryBody, const std::string& catchName,
+                               const ActionAssembler* catchBody, const ActionAssembler* finallyBody);
     // Calls: arguments are pushed last first, then the count and the name.
     ActionAssembler& callFunction(const std::string& name, const std::vector<Item>& args);
 

@@ -6,7 +6,9 @@
 //   fplayer_conformance --run MOVIE_DIR     (child: prints the trace lines of one movie)
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/action_buffer.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/listener.h"
 #include "fplayer/src/fplayer/root.h"
 
 #include <algorithm>
@@ -55,10 +57,15 @@ void collect(bool error, const char* message)
         std::fputs(message, stderr);
 }
 
-// While the movie loads, the loader's messages are not traces: they are shown as errors.
-void collect_while_loading(bool, const char* message)
+// While the movie loads, the loader's own notes are not traces: they are shown as errors. Traces
+// of scripts that run during the load are collected.
+void collect_while_loading(bool error, const char* message)
 {
-    collect(true, message);
+    static const char* const LOADER_NOTES[] = {"*** no tag loader", "warning: hit stream-end tag", "add_frame_name("};
+    for (const char* note : LOADER_NOTES)
+        if (std::strncmp(message, note, std::strlen(note)) == 0)
+            error = true;
+    collect(error, message);
 }
 
 // Only the log reaches the collected output: what the player prints straight to standard output
@@ -90,7 +97,23 @@ struct movie_settings {
     int frames = 1;
     bool approximate = false;
     double epsilon = 0;
+    std::vector<std::regex> number_patterns; // numbers in their groups compare within epsilon
 };
+
+// The characters of a TOML basic string (its backslash escapes resolved).
+std::string toml_string(const std::string& quoted)
+{
+    std::string out;
+    for (size_t i = 0; i < quoted.size(); i++) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size()) {
+            const char c = quoted[++i];
+            out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        } else {
+            out += quoted[i];
+        }
+    }
+    return out;
+}
 
 movie_settings read_settings(const std::string& dir)
 {
@@ -103,9 +126,112 @@ movie_settings read_settings(const std::string& dir)
         s.approximate = true;
         if (std::regex_search(toml, m, std::regex(R"(epsilon\s*=\s*([0-9.eE+-]+))")))
             s.epsilon = std::atof(m[1].str().c_str());
+        if (std::regex_search(toml, m, std::regex(R"(number_patterns\s*=\s*\[(.*)\])"))) {
+            const std::string list = m[1].str();
+            const std::regex item(R"re("((?:[^"\\]|\\.)*)")re");
+            for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it)
+                s.number_patterns.emplace_back(toml_string((*it)[1].str()));
+        }
     }
     return s;
 }
+
+// One entry of a movie's input.json.
+struct input_event {
+    std::string kind;
+    int x = 0, y = 0;
+    std::string name;       // key, control code or text
+    uint32_t codepoint = 0; // TextInput
+};
+
+// The first character of a JSON string's text (UTF-8, or a \\u escape).
+uint32_t first_codepoint(const std::string& text)
+{
+    if (text.size() >= 6 && text[0] == '\\' && text[1] == 'u')
+        return (uint32_t)std::strtoul(text.substr(2, 4).c_str(), nullptr, 16);
+    if (text.size() >= 2 && text[0] == '\\')
+        return text[1] == 'n' ? '\n' : text[1] == 't' ? '\t' : text[1] == 'r' ? '\r' : (unsigned char)text[1];
+    const unsigned char* b = (const unsigned char*)text.c_str();
+    if (b[0] < 0x80)
+        return b[0];
+    const int extra = b[0] >= 0xF0 ? 3 : b[0] >= 0xE0 ? 2 : 1;
+    uint32_t c = b[0] & (0x3F >> extra);
+    for (int i = 1; i <= extra && i < (int)text.size(); i++)
+        c = (c << 6) | (b[i] & 0x3F);
+    return c;
+}
+
+std::vector<input_event> read_input_events(const std::string& path)
+{
+    std::vector<input_event> events;
+    const std::string json = read_file(path);
+    const std::regex object(R"(\{[^{}]*\})");
+    const std::regex type(R"re("type"\s*:\s*"(\w+)")re");
+    const std::regex pos(R"("pos"\s*:\s*\[\s*(-?[\d.]+)\s*,\s*(-?[\d.]+)\s*\])");
+    const std::regex text(R"re("(key|code|codepoint|text)"\s*:\s*"((?:[^"\\]|\\.)*)")re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), object); it != std::sregex_iterator(); ++it) {
+        const std::string o = it->str();
+        std::smatch m;
+        input_event e;
+        if (std::regex_search(o, m, type))
+            e.kind = m[1].str();
+        if (std::regex_search(o, m, pos)) {
+            e.x = (int)std::atof(m[1].str().c_str());
+            e.y = (int)std::atof(m[2].str().c_str());
+        }
+        if (std::regex_search(o, m, text)) {
+            e.name = m[2].str();
+            e.codepoint = first_codepoint(e.name);
+        }
+        events.push_back(e);
+    }
+    return events;
+}
+
+// Advances the player's current root (a script may have replaced the first one) and feeds it
+// input through the player's own entry points: the mouse state and the focused text field.
+struct movie_driver {
+    fplayer::smart_ptr<fplayer::player> p;
+    fplayer::smart_ptr<fplayer::root> r;
+    int buttons = 0;
+
+    void advance()
+    {
+        if (fplayer::root* current = p->get_root())
+            r = current;
+        r->advance(r->get_frame_time());
+    }
+
+    // A typed character or editing key reaches what listens for key presses on the root: the
+    // focused text field and clips with key-press handlers.
+    void type_key(int key)
+    {
+        fplayer::event_id ev(fplayer::event_id::KEY_PRESS);
+        ev.m_key_code = (uint8_t)(key > 255 ? 0 : key);
+        if (ev.m_key_code != 0)
+            r->get_keypress_listener().notify(ev);
+    }
+
+    void apply(const input_event& e)
+    {
+        static const struct {
+            const char* name;
+            int key;
+        } CONTROL_KEYS[] = {{"Backspace", 8}, {"Delete", 46}, {"Enter", 13}, {"Left", 37}, {"Right", 39},
+                            {"Up", 38},       {"Down", 40},   {"Home", 36},  {"End", 35}, {"Tab", 9}};
+        if (e.kind == "MouseMove" || e.kind == "MouseDown" || e.kind == "MouseUp") {
+            buttons = e.kind == "MouseDown" ? 1 : e.kind == "MouseUp" ? 0 : buttons;
+            r->notify_mouse_state(e.x, e.y, buttons);
+        } else if (e.kind == "TextInput") {
+            type_key((int)e.codepoint);
+        } else if (e.kind == "TextControl") {
+            for (const auto& k : CONTROL_KEYS)
+                if (e.name == k.name)
+                    type_key(k.key);
+        }
+        // Key downs and ups, the clipboard and input methods have no entry point in the player.
+    }
+};
 
 int run_movie(const std::string& dir)
 {
@@ -119,9 +245,19 @@ int run_movie(const std::string& dir)
     if (!r)
         return 2;
     fplayer::register_log_callback(collect);
-    const float frame = r->get_frame_time();
-    for (int i = 0; i < s.frames; i++)
-        r->advance(frame);
+    movie_driver driver{p, r};
+    driver.advance();
+    int frames = 1;
+    for (const input_event& e : read_input_events(dir + "/input.json")) {
+        if (e.kind == "Wait") {
+            driver.advance();
+            frames++;
+        } else {
+            driver.apply(e);
+        }
+    }
+    for (; frames < s.frames; frames++)
+        driver.advance();
     std::fflush(g_traces);
     return 0;
 }
@@ -136,6 +272,23 @@ std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
+// The expected output's lines end in LF or CR LF alike. A traced text's own carriage returns end
+// lines as the reference player prints them (a traced CR LF is two line ends).
+std::string expected_with_line_feeds(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+std::string traced_with_line_feeds(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
 // Equal lines, or with approximations the same text around numbers that agree within epsilon.
 bool lines_match(const std::string& got, const std::string& want, const movie_settings& s)
 {
@@ -143,6 +296,17 @@ bool lines_match(const std::string& got, const std::string& want, const movie_se
         return true;
     if (!s.approximate)
         return false;
+    for (const std::regex& pattern : s.number_patterns) {
+        std::smatch w, g;
+        if (!std::regex_search(want, w, pattern))
+            continue;
+        if (!std::regex_search(got, g, pattern) || g.size() != w.size())
+            return false;
+        for (size_t i = 1; i < w.size(); i++)
+            if (!(std::fabs(std::atof(g[i].str().c_str()) - std::atof(w[i].str().c_str())) <= s.epsilon))
+                return false;
+        return true;
+    }
     static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
     if (std::regex_replace(got, number, "#") != std::regex_replace(want, number, "#"))
         return false;
@@ -185,10 +349,8 @@ bool movie_passes(const std::string& self, const std::string& dir)
     std::string output;
     if (!child_output(self, dir, &output))
         return false;
-    // A carriage return in a traced text ends a line as the reference player prints it.
-    std::replace(output.begin(), output.end(), '\r', '\n');
-    const std::vector<std::string> got = split_lines(output);
-    const std::vector<std::string> want = split_lines(read_file(dir + "/output.txt"));
+    const std::vector<std::string> got = split_lines(traced_with_line_feeds(output));
+    const std::vector<std::string> want = split_lines(expected_with_line_feeds(read_file(dir + "/output.txt")));
     if (got.size() != want.size())
         return false;
     const movie_settings s = read_settings(dir);

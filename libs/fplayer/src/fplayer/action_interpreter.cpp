@@ -25,62 +25,108 @@ const int MAX_ACTIONS_PER_RUN = 2000000;
 
 int read_s16(const unsigned char* p) { return (int16_t)(p[0] | (p[1] << 8)); }
 
+enum primitive_hint { PREFER_NUMBER, PREFER_TEXT };
+
+// An object meeting a number or a text turns into what its script valueOf or toString returns;
+// objects without such script methods keep their own conversions.
+as_value primitive_of(run_state& s, const as_value& v, primitive_hint hint)
+{
+    as_object* o = v.get_type() == as_value::OBJECT ? v.to_object() : nullptr;
+    if (o == nullptr)
+        return v;
+    static const char* const ORDER[2][2] = {{"valueOf", "toString"}, {"toString", "valueOf"}};
+    for (const char* name : ORDER[hint]) {
+        as_value f;
+        if (!o->get_member(ut_stringi(name), &f) || f.to_object() == nullptr || !f.to_object()->is(6))
+            continue;
+        const as_value r = call_method(f, s.env, v, 0, s.env->get_top_index(), name);
+        if (r.get_type() != as_value::OBJECT || r.is_null())
+            return r;
+    }
+    return v;
+}
+
+bool is_plain_primitive(const as_value& v)
+{
+    return v.is_string() || v.get_type() == as_value::NUMBER || v.get_type() == as_value::BOOLEAN;
+}
+
+// Loose equality: an object compared with a number, a text or a boolean is compared through its
+// primitive (a text for texts, a number otherwise).
+bool loosely_equal(run_state& s, const as_value& y, const as_value& x)
+{
+    const bool y_object = y.get_type() == as_value::OBJECT && !y.is_null();
+    const bool x_object = x.get_type() == as_value::OBJECT && !x.is_null();
+    if (y_object == x_object || !(is_plain_primitive(y) || is_plain_primitive(x)))
+        return y == x;
+    const as_value& object = y_object ? y : x;
+    const as_value& other = y_object ? x : y;
+    as_value p = primitive_of(s, object, PREFER_NUMBER);
+    if (p.get_type() == as_value::OBJECT && !p.is_null()) {
+        ut_string text;
+        p = other.is_string() ? as_value(ut_string(object.to_string(text))) : as_value(object.to_number());
+    }
+    return p == other;
+}
+
+double number_of(run_state& s, const as_value& v) { return primitive_of(s, v, PREFER_NUMBER).to_number(); }
+
+// a < b: two texts compare by their bytes, anything else as numbers (NaN compares false).
+bool compare_less(run_state& s, const as_value& a, const as_value& b)
+{
+    const as_value pa = primitive_of(s, a, PREFER_NUMBER);
+    const as_value pb = primitive_of(s, b, PREFER_NUMBER);
+    if (pa.is_string() && pb.is_string())
+        return std::strcmp(string_operand(pa), string_operand(pb)) < 0;
+    return pa.to_number() < pb.to_number();
+}
+
 void do_arithmetic(run_state& s, int code)
 {
     as_environment* env = s.env;
     env->ensure_depth(2);
-    as_value& y = s.top(1);
-    const as_value& x = s.top(0);
+    const as_value y = s.top(1);
+    const as_value x = s.top(0);
     double xn, yn;
     switch (code) {
-    case 0x0A: xn = x.to_number(); yn = y.to_number(); s.binary(yn + xn); break;
-    case 0x0B: s.binary(y.to_number() - x.to_number()); break;
-    case 0x0C: s.binary(y.to_number() * x.to_number()); break;
-    case 0x0D: s.binary(y.to_number() / x.to_number()); break;
-    case 0x0E: case 0x49: case 0x66: s.binary(y == x); break;
-    case 0x0F: xn = x.to_number(); s.binary(y.to_number() < xn); break;
+    case 0x0A: xn = number_of(s, x); yn = number_of(s, y); s.binary(yn + xn); break;
+    case 0x0B: yn = number_of(s, y); s.binary(yn - number_of(s, x)); break;
+    case 0x0C: yn = number_of(s, y); s.binary(yn * number_of(s, x)); break;
+    case 0x0D: yn = number_of(s, y); s.binary(yn / number_of(s, x)); break;
+    case 0x0E: case 0x49: s.binary(loosely_equal(s, y, x)); break;
+    case 0x66: s.binary(y.strictly_equals(x)); break;
+    case 0x0F: xn = number_of(s, x); s.binary(number_of(s, y) < xn); break;
     case 0x10: s.binary(y.to_bool() && x.to_bool()); break;
     case 0x11: s.binary(y.to_bool() || x.to_bool()); break;
     case 0x3F: {
-        xn = x.to_number();
-        yn = y.to_number();
+        xn = number_of(s, x);
+        yn = number_of(s, y);
         s.binary(xn == 0 ? as_value() : as_value(std::fmod(yn, xn)));
         break;
     }
-    case 0x47:
-        if (y.is_string() || x.is_string()) {
-            ut_string joined = string_of(y);
-            joined += string_of(x).c_str();
+    case 0x47: {
+        const as_value px = primitive_of(s, x, PREFER_NUMBER);
+        const as_value py = primitive_of(s, y, PREFER_NUMBER);
+        if (py.is_string() || px.is_string()) {
+            ut_string joined = string_of(py);
+            joined += string_of(px).c_str();
             s.binary(as_value(joined));
         } else {
-            xn = x.to_number();
-            s.binary(y.to_number() + xn);
+            xn = px.to_number();
+            s.binary(py.to_number() + xn);
         }
         break;
-    case 0x48:
-        if (y.is_string())
-            s.binary(std::strcmp(string_operand(y), string_operand(x)) < 0);
-        else {
-            xn = x.to_number();
-            s.binary(y.to_number() < xn);
-        }
-        break;
-    case 0x67:
-        if (y.is_string())
-            s.binary(std::strcmp(string_operand(y), string_operand(x)) > 0);
-        else {
-            yn = y.to_number();
-            s.binary(yn > x.to_number());
-        }
-        break;
+    }
+    case 0x48: s.binary(compare_less(s, y, x)); break;
+    case 0x67: s.binary(compare_less(s, x, y)); break;
     }
 }
 
 void do_bitwise(run_state& s, int code)
 {
     s.env->ensure_depth(2);
-    const int y = to_int(s.top(1));
-    const int x = to_int(s.top(0));
+    const int32_t y = to_int32_wrapped(s.top(1).to_number());
+    const int32_t x = to_int32_wrapped(s.top(0).to_number());
     const int shift = x & 31;
     int32_t r = 0;
     switch (code) {
@@ -89,7 +135,7 @@ void do_bitwise(run_state& s, int code)
     case 0x62: r = y ^ x; break;
     case 0x63: r = (int32_t)((uint32_t)y << shift); break;
     case 0x64: r = y >> shift; break;
-    case 0x65: r = (int32_t)(to_uint32(s.top(1).to_number()) >> shift); break;
+    case 0x65: r = (int32_t)((uint32_t)y >> shift); break;
     }
     s.binary((double)r);
 }
@@ -257,15 +303,27 @@ void do_clip_properties(run_state& s, int code)
         env->drop(1);
         break;
     }
-    case 0x9E: {
-        env->ensure_depth(1);
-        character* t = s.target();
-        if (t && t->is(2))
-            static_cast<sprite_instance*>(t)->call_frame_actions(as_value(s.top(0)));
-        env->drop(1);
-        break;
     }
+}
+
+// Call: runs the actions of the frame that top0 names, without going there.
+// A frame may name its clip first ("/clip:5", "clip:label"); an object names it by its toString.
+void do_call_frame(run_state& s, int)
+{
+    s.env->ensure_depth(1);
+    as_value frame = s.top(0);
+    s.env->drop(1);
+    character* t = s.target();
+    if (frame.get_type() == as_value::OBJECT)
+        frame = as_value(string_of(primitive_of(s, frame, PREFER_TEXT)));
+    ut_string path, name;
+    if (frame.is_string() && std::strchr(frame.to_string(), ':') &&
+        as_environment::parse_path(ut_string(frame.to_string()), &path, &name)) {
+        t = s.character_target(as_value(path));
+        frame = as_value(name);
     }
+    if (t && t->is(2))
+        static_cast<sprite_instance*>(t)->call_frame_actions(frame);
 }
 
 void do_drag(run_state& s, int code)
@@ -306,7 +364,6 @@ void do_trace(run_state& s)
     s.env->drop(1);
 }
 
-// Codes below 0x80; false for a code this loop skips.
 // CloneSprite: the source is a character value or the variable its name gives.
 void clone_sprite(run_state& s)
 {
@@ -324,50 +381,32 @@ void clone_sprite(run_state& s)
     s.env->drop(3);
 }
 
-bool do_short_action(run_state& s, int code)
+void do_string_extract_action(run_state& s, int) { do_string_extract(s); }
+void do_trace_action(run_state& s, int) { do_trace(s); }
+void do_clone_sprite(run_state& s, int) { clone_sprite(s); }
+
+void do_get_time(run_state& s, int)
 {
-    switch (code) {
-    case 0x04: case 0x05: case 0x06: case 0x07: do_timeline(s, code); return true;
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11:
-    case 0x3F: case 0x47: case 0x48: case 0x49: case 0x66: case 0x67:
-        do_arithmetic(s, code);
-        return true;
-    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: do_bitwise(s, code); return true;
-    case 0x13: case 0x29: case 0x68: case 0x21: do_string_compare(s, code); return true;
-    case 0x15: do_string_extract(s); return true;
-    case 0x12: case 0x50: case 0x51: case 0x18: case 0x4A: case 0x4B: case 0x14: case 0x32: case 0x33: case 0x30:
-        do_unary(s, code);
-        return true;
-    case 0x17: case 0x4C: case 0x4D: do_stack(s, code); return true;
-    case 0x1C: case 0x1D: case 0x20: do_variables(s, code); return true;
-    case 0x22: case 0x23: case 0x25: case 0x9E: do_clip_properties(s, code); return true;
-    case 0x27: case 0x28: do_drag(s, code); return true;
-    case 0x26: do_trace(s); return true;
-    case 0x34: {
-        player* p = s.env->get_player();
-        const int64_t start = p ? p->get_start_time() : 0;
-        s.env->push(as_value((double)(uint64_t)(ut_timer::get_ticks() - start)));
-        return true;
-    }
-    case 0x24:
-        clone_sprite(s);
-        return true;
-    case 0x3E:
-        s.env->ensure_depth(1);
-        if (s.retval)
-            *s.retval = s.top(0);
-        s.env->drop(1);
-        s.finished = true;
-        return true;
-    case 0x08: case 0x2A: case 0x2C: case 0x31: case 0x35: case 0x37: case 0x45:
-        log_error("todo opcode: %02X\n", code);
-        return true;
-    case 0x09:
-        if (sound_handler* sh = get_sound_handler())
-            sh->sound_stop_all();
-        return true;
-    }
-    return false;
+    player* p = s.env->get_player();
+    const int64_t start = p ? p->get_start_time() : 0;
+    s.env->push(as_value((double)(uint64_t)(ut_timer::get_ticks() - start)));
+}
+
+void do_return(run_state& s, int)
+{
+    s.env->ensure_depth(1);
+    if (s.retval)
+        *s.retval = s.top(0);
+    s.env->drop(1);
+    s.finished = true;
+}
+
+void do_not_carried_out(run_state&, int code) { log_error("todo opcode: %02X\n", code); }
+
+void do_stop_sounds(run_state&, int)
+{
+    if (sound_handler* sh = get_sound_handler())
+        sh->sound_stop_all();
 }
 
 void push_table_string(run_state& s, int index)
@@ -472,7 +511,7 @@ int push_item(run_state& s, int at, int end)
     }
 }
 
-void do_push(run_state& s)
+void do_push(run_state& s, int)
 {
     const int end = s.next;
     int at = s.pc + 3;
@@ -482,7 +521,7 @@ void do_push(run_state& s)
         log_error("error: push item runs past its record\n");
 }
 
-void do_goto_frame2(run_state& s)
+void do_goto_frame2(run_state& s, int)
 {
     s.env->ensure_depth(1);
     const bool play = s.data_length() >= 1 && s.data()[0] != 0;
@@ -527,79 +566,178 @@ const char* data_string(const run_state& s, int offset)
     return std::memchr(p, 0, s.data_length() - offset) ? p : nullptr;
 }
 
-bool do_long_action(run_state& s, int code)
+void do_goto_frame(run_state& s, int)
 {
-    as_environment* env = s.env;
-    character* t = s.target();
-    switch (code) {
-    case 0x96: do_push(s); return true;
-    case 0x81:
-        if (t && s.data_length() >= 2)
-            t->goto_frame(s.data()[0] | (s.data()[1] << 8));
-        return true;
-    case 0x8C:
-        if (const char* label = data_string(s, 0))
-            if (t)
-                t->goto_labeled_frame(label);
-        return true;
-    case 0x8D: env->ensure_depth(1); env->drop(1); return true;
-    case 0x9F: do_goto_frame2(s); return true;
-    case 0x83: {
-        const char* url = data_string(s, 0);
-        const char* target = url ? data_string(s, (int)std::strlen(url) + 1) : nullptr;
-        if (url && target)
-            do_get_url(s, url, as_value(target));
-        return true;
-    }
-    case 0x9A: {
-        env->ensure_depth(2);
-        const as_value target = s.top(0);
-        const ut_string url = string_of(s.top(1));
-        env->drop(2);
-        do_get_url(s, url.c_str(), target);
-        return true;
-    }
-    case 0x87: {
-        if (s.data_length() < 1)
-            return true;
-        env->ensure_depth(1);
-        const int r = s.data()[0];
-        as_value* reg = s.is_function2 ? s.local_register(r) : (r < 4 ? &env->global_register(r) : nullptr);
-        if (reg)
-            *reg = s.top(0);
-        else
-            log_error("store_register[%d] -- register out of bounds!", r);
-        return true;
-    }
-    case 0x8B:
-        if (const char* path = data_string(s, 0))
-            env->set_target(as_value(path), s.entry_target);
-        return true;
-    case 0x88: s.buf.process_decl_dict(s.pc, s.next, env->get_player()); return true;
-    case 0x99:
+    if (character* t = s.target())
         if (s.data_length() >= 2)
-            s.jump(read_s16(s.data()));
-        return true;
-    case 0x9D: {
-        env->ensure_depth(1);
-        const bool c = s.top(0).to_bool();
-        env->drop(1);
-        if (c && s.data_length() >= 2) {
-            s.jump(read_s16(s.data()));
-            if (!s.finished && s.next > s.stop)
-                log_error("branch to offset %d -- this section only runs to %d\n", s.next, s.stop);
+            t->goto_frame(s.data()[0] | (s.data()[1] << 8));
+}
+
+void do_goto_label(run_state& s, int)
+{
+    if (const char* label = data_string(s, 0))
+        if (character* t = s.target())
+            t->goto_labeled_frame(label);
+}
+
+void do_wait_for_frame2(run_state& s, int)
+{
+    s.env->ensure_depth(1);
+    s.env->drop(1);
+}
+
+void do_get_url_action(run_state& s, int)
+{
+    const char* url = data_string(s, 0);
+    const char* target = url ? data_string(s, (int)std::strlen(url) + 1) : nullptr;
+    if (url && target)
+        do_get_url(s, url, as_value(target));
+}
+
+void do_get_url2(run_state& s, int)
+{
+    s.env->ensure_depth(2);
+    const as_value target = s.top(0);
+    const ut_string url = string_of(s.top(1));
+    s.env->drop(2);
+    do_get_url(s, url.c_str(), target);
+}
+
+void do_store_register(run_state& s, int)
+{
+    if (s.data_length() < 1)
+        return;
+    as_environment* env = s.env;
+    env->ensure_depth(1);
+    const int r = s.data()[0];
+    as_value* reg = s.is_function2 ? s.local_register(r) : (r < 4 ? &env->global_register(r) : nullptr);
+    if (reg)
+        *reg = s.top(0);
+    else
+        log_error("store_register[%d] -- register out of bounds!", r);
+}
+
+void do_set_target(run_state& s, int)
+{
+    if (const char* path = data_string(s, 0))
+        s.env->set_target(as_value(path), s.entry_target);
+}
+
+void do_constant_pool(run_state& s, int) { s.buf.process_decl_dict(s.pc, s.next, s.env->get_player()); }
+
+void do_jump(run_state& s, int)
+{
+    if (s.data_length() >= 2)
+        s.jump(read_s16(s.data()));
+}
+
+void do_if(run_state& s, int)
+{
+    s.env->ensure_depth(1);
+    const bool c = s.top(0).to_bool();
+    s.env->drop(1);
+    if (c && s.data_length() >= 2) {
+        s.jump(read_s16(s.data()));
+        if (!s.finished && s.next > s.stop)
+            log_error("branch to offset %d -- this section only runs to %d\n", s.next, s.stop);
+    }
+}
+
+void do_with(run_state& s, int)
+{
+    s.env->ensure_depth(1);
+    if (s.with_stack.size() < MAX_WITH_DEPTH && s.data_length() >= 2)
+        s.with_stack.push_back(with_stack_entry(s.top(0).to_object(), s.next + (s.data()[0] | (s.data()[1] << 8))));
+    s.env->drop(1);
+}
+
+// Every action code this interpreter carries out, once, with its record form: codes from 0x80 up
+// carry a 16-bit length and data. Codes missing here are passed over.
+typedef void (*action_handler)(run_state&, int);
+enum action_form : uint8_t { SHORT_RECORD, LONG_RECORD };
+struct action_entry {
+    uint8_t code;
+    action_form form;
+    action_handler run;
+};
+
+constexpr action_entry ACTION_TABLE[] = {
+    {0x04, SHORT_RECORD, do_timeline}, {0x05, SHORT_RECORD, do_timeline},
+    {0x06, SHORT_RECORD, do_timeline}, {0x07, SHORT_RECORD, do_timeline},
+    {0x08, SHORT_RECORD, do_not_carried_out}, {0x09, SHORT_RECORD, do_stop_sounds},
+    {0x0A, SHORT_RECORD, do_arithmetic}, {0x0B, SHORT_RECORD, do_arithmetic},
+    {0x0C, SHORT_RECORD, do_arithmetic}, {0x0D, SHORT_RECORD, do_arithmetic},
+    {0x0E, SHORT_RECORD, do_arithmetic}, {0x0F, SHORT_RECORD, do_arithmetic},
+    {0x10, SHORT_RECORD, do_arithmetic}, {0x11, SHORT_RECORD, do_arithmetic},
+    {0x12, SHORT_RECORD, do_unary}, {0x13, SHORT_RECORD, do_string_compare},
+    {0x14, SHORT_RECORD, do_unary}, {0x15, SHORT_RECORD, do_string_extract_action},
+    {0x17, SHORT_RECORD, do_stack}, {0x18, SHORT_RECORD, do_unary},
+    {0x1C, SHORT_RECORD, do_variables}, {0x1D, SHORT_RECORD, do_variables},
+    {0x20, SHORT_RECORD, do_variables}, {0x21, SHORT_RECORD, do_string_compare},
+    {0x22, SHORT_RECORD, do_clip_properties}, {0x23, SHORT_RECORD, do_clip_properties},
+    {0x24, SHORT_RECORD, do_clone_sprite}, {0x25, SHORT_RECORD, do_clip_properties},
+    {0x26, SHORT_RECORD, do_trace_action}, {0x27, SHORT_RECORD, do_drag},
+    {0x28, SHORT_RECORD, do_drag}, {0x29, SHORT_RECORD, do_string_compare},
+    {0x2A, SHORT_RECORD, exception_action_throw}, {0x2B, SHORT_RECORD, object_action_type_test},
+    {0x2C, SHORT_RECORD, do_not_carried_out}, {0x30, SHORT_RECORD, do_unary},
+    {0x31, SHORT_RECORD, do_not_carried_out}, {0x32, SHORT_RECORD, do_unary},
+    {0x33, SHORT_RECORD, do_unary}, {0x34, SHORT_RECORD, do_get_time},
+    {0x35, SHORT_RECORD, do_not_carried_out}, {0x37, SHORT_RECORD, do_not_carried_out},
+    {0x3A, SHORT_RECORD, object_action_delete}, {0x3B, SHORT_RECORD, object_action_delete},
+    {0x3C, SHORT_RECORD, object_action_local}, {0x3D, SHORT_RECORD, object_action_call},
+    {0x3E, SHORT_RECORD, do_return}, {0x3F, SHORT_RECORD, do_arithmetic},
+    {0x40, SHORT_RECORD, object_action_new}, {0x41, SHORT_RECORD, object_action_local},
+    {0x42, SHORT_RECORD, object_action_literal}, {0x43, SHORT_RECORD, object_action_literal},
+    {0x44, SHORT_RECORD, object_action_type_test}, {0x45, SHORT_RECORD, do_not_carried_out},
+    {0x46, SHORT_RECORD, object_action_enumerate}, {0x47, SHORT_RECORD, do_arithmetic},
+    {0x48, SHORT_RECORD, do_arithmetic}, {0x49, SHORT_RECORD, do_arithmetic},
+    {0x4A, SHORT_RECORD, do_unary}, {0x4B, SHORT_RECORD, do_unary},
+    {0x4C, SHORT_RECORD, do_stack}, {0x4D, SHORT_RECORD, do_stack},
+    {0x4E, SHORT_RECORD, object_action_member}, {0x4F, SHORT_RECORD, object_action_member},
+    {0x50, SHORT_RECORD, do_unary}, {0x51, SHORT_RECORD, do_unary},
+    {0x52, SHORT_RECORD, object_action_call}, {0x53, SHORT_RECORD, object_action_new},
+    {0x54, SHORT_RECORD, object_action_type_test}, {0x55, SHORT_RECORD, object_action_enumerate},
+    {0x60, SHORT_RECORD, do_bitwise}, {0x61, SHORT_RECORD, do_bitwise},
+    {0x62, SHORT_RECORD, do_bitwise}, {0x63, SHORT_RECORD, do_bitwise},
+    {0x64, SHORT_RECORD, do_bitwise}, {0x65, SHORT_RECORD, do_bitwise},
+    {0x66, SHORT_RECORD, do_arithmetic}, {0x67, SHORT_RECORD, do_arithmetic},
+    {0x68, SHORT_RECORD, do_string_compare}, {0x69, SHORT_RECORD, object_action_extends},
+    {0x81, LONG_RECORD, do_goto_frame}, {0x83, LONG_RECORD, do_get_url_action},
+    {0x87, LONG_RECORD, do_store_register}, {0x88, LONG_RECORD, do_constant_pool},
+    {0x8B, LONG_RECORD, do_set_target}, {0x8C, LONG_RECORD, do_goto_label},
+    {0x8D, LONG_RECORD, do_wait_for_frame2}, {0x8E, LONG_RECORD, object_action_define_function},
+    {0x8F, LONG_RECORD, exception_action_try}, {0x94, LONG_RECORD, do_with},
+    {0x96, LONG_RECORD, do_push}, {0x99, LONG_RECORD, do_jump},
+    {0x9A, LONG_RECORD, do_get_url2}, {0x9B, LONG_RECORD, object_action_define_function},
+    {0x9D, LONG_RECORD, do_if}, {0x9E, LONG_RECORD, do_call_frame},
+    {0x9F, LONG_RECORD, do_goto_frame2},
+};
+
+// Each code once, in ascending order, in the form its value gives it.
+constexpr bool action_table_is_sound()
+{
+    int previous = 0;
+    for (const action_entry& e : ACTION_TABLE) {
+        if (e.code <= previous || (e.form == LONG_RECORD) != (e.code >= 0x80))
+            return false;
+        previous = e.code;
+    }
+    return true;
+}
+static_assert(action_table_is_sound(), "the action table lists a code twice, out of order or in the wrong form");
+
+const action_entry* find_action_entry(int code)
+{
+    struct by_code {
+        const action_entry* entries[256] = {};
+        by_code()
+        {
+            for (const action_entry& e : ACTION_TABLE)
+                entries[e.code] = &e;
         }
-        return true;
-    }
-    case 0x94: {
-        env->ensure_depth(1);
-        if (s.with_stack.size() < MAX_WITH_DEPTH && s.data_length() >= 2)
-            s.with_stack.push_back(with_stack_entry(s.top(0).to_object(), s.next + (s.data()[0] | (s.data()[1] << 8))));
-        env->drop(1);
-        return true;
-    }
-    }
-    return false;
+    };
+    static const by_code table;
+    return table.entries[code & 0xFF];
 }
 
 int s_run_depth = 0;
@@ -634,24 +772,27 @@ void action_buffer::execute(as_environment* env, int start, int count, as_value*
             s.ended = true;
             break;
         }
+        const action_entry* entry = find_action_entry(code);
         if (code < 0x80) {
             s.next = s.pc + 1;
-            if (!do_short_action(s, code))
-                do_object_action(s, code);
         } else {
             if (s.pc + 3 > length || s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8)) > length) {
                 log_error("error: action %02X at %d runs past the action buffer\n", code, s.pc);
                 break;
             }
             s.next = s.pc + 3 + (b[s.pc + 1] | (b[s.pc + 2] << 8));
-            if (!do_long_action(s, code))
-                do_object_action(s, code);
         }
+        if (entry)
+            entry->run(s, code);
+        if (script_throw_pending() && !s.finished)
+            catch_pending_throw(s);
         s.pc = s.next;
+        settle_try_blocks(s);
     }
     if (!s.ended)
         env->set_target(s.entry_target);
-    s_run_depth--;
+    if (--s_run_depth == 0)
+        drop_uncaught_throw();
 }
 
 } // namespace fplayer

@@ -427,38 +427,63 @@ void enumerate(run_state& s, bool by_value)
 
 } // namespace
 
-bool do_object_action(run_state& s, int code)
+void object_action_call(run_state& s, int code)
+{
+    if (code == 0x3D)
+        call_function(s);
+    else
+        call_method_action(s);
+}
+
+void object_action_new(run_state& s, int code)
+{
+    if (code == 0x40)
+        new_object(s);
+    else
+        new_method(s);
+}
+
+void object_action_member(run_state& s, int code)
+{
+    if (code == 0x4E)
+        get_member(s);
+    else
+        set_member(s);
+}
+
+void object_action_literal(run_state& s, int code)
+{
+    if (code == 0x42)
+        init_array(s);
+    else
+        init_object(s);
+}
+
+void object_action_define_function(run_state& s, int code) { define_function(s, code == 0x8E); }
+
+// DefineLocal and DefineLocal2: outside a function the variable belongs to the timeline.
+void object_action_local(run_state& s, int code)
 {
     as_environment* env = s.env;
-    switch (code) {
-    case 0x3D: call_function(s); return true;
-    case 0x52: call_method_action(s); return true;
-    case 0x40: new_object(s); return true;
-    case 0x53: new_method(s); return true;
-    case 0x4E: get_member(s); return true;
-    case 0x4F: set_member(s); return true;
-    case 0x42: init_array(s); return true;
-    case 0x43: init_object(s); return true;
-    case 0x9B: define_function(s, false); return true;
-    case 0x8E: define_function(s, true); return true;
-    case 0x3C:
-        env->ensure_depth(2);
-        env->set_local(ut_string(s.string_operand(s.top(1))), s.top(0));
-        env->drop(2);
-        return true;
-    case 0x41:
-        env->ensure_depth(1);
-        env->declare_local(ut_string(s.string_operand(s.top(0))));
-        env->drop(1);
-        return true;
-    case 0x3A: delete_member(s, false); return true;
-    case 0x3B: delete_member(s, true); return true;
-    case 0x46: enumerate(s, false); return true;
-    case 0x55: enumerate(s, true); return true;
-    case 0x44: case 0x54: case 0x2B: type_tests(s, code); return true;
-    case 0x69: extends(s); return true;
+    const bool assigns = code == 0x3C;
+    env->ensure_depth(assigns ? 2 : 1);
+    const ut_string name(s.string_operand(s.top(assigns ? 1 : 0)));
+    if (env->in_function()) {
+        if (assigns)
+            env->set_local(name, s.top(0));
+        else
+            env->declare_local(name);
+    } else if (assigns) {
+        env->set_member(ut_stringi(name.c_str()), s.top(0));
+    } else if (!env->get_member(ut_stringi(name.c_str()), nullptr)) {
+        env->set_member(ut_stringi(name.c_str()), as_value());
     }
-    return false;
+    env->drop(assigns ? 2 : 1);
 }
+
+void object_action_delete(run_state& s, int code) { delete_member(s, code == 0x3B); }
+void object_action_enumerate(run_state& s, int code) { enumerate(s, code == 0x55); }
+void object_action_type_test(run_state& s, int code) { type_tests(s, code); }
+void object_action_extends(run_state& s, int) { extends(s); }
 
 } // namespace fplayer

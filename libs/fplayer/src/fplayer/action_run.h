@@ -6,6 +6,7 @@
 #include "fplayer/src/base/ut_misc.h"
 
 #include <cmath>
+#include <vector>
 
 namespace fplayer {
 
@@ -32,12 +33,36 @@ inline ut_string string_of(const as_value& v)
     return v.to_string(scratch);
 }
 
-inline uint32_t to_uint32(double d)
+// A Try record in force: the try block runs up to the catch block, which runs up to the finally
+// block, which runs up to the end.
+struct try_block {
+    enum stage_id : uint8_t { IN_TRY, IN_CATCH, IN_FINALLY };
+    int start = 0;
+    int catch_start = 0;
+    int finally_start = 0;
+    int end = 0;
+    int stack_size = 0; // what the stack held at the Try; a throw leaves it so
+    bool has_catch = false;
+    bool catch_in_register = false;
+    uint8_t catch_register = 0;
+    ut_string catch_name;
+    stage_id stage = IN_TRY;
+    bool rethrow = false; // a finally block entered by a throw throws again when it ends
+    as_value thrown;
+};
+
+// The 32-bit integer of the bit operators: the number truncated and wrapped modulo 2^32.
+inline uint32_t to_uint32_wrapped(double d)
 {
-    if (std::isnan(d) || d <= 0)
+    if (!std::isfinite(d))
         return 0;
-    return d >= 4294967295.0 ? 4294967295u : (uint32_t)d;
+    double m = std::fmod(std::trunc(d), 4294967296.0);
+    if (m < 0)
+        m += 4294967296.0;
+    return (uint32_t)m;
 }
+
+inline int32_t to_int32_wrapped(double d) { return (int32_t)to_uint32_wrapped(d); }
 
 // Everything one run of a section needs: the environment, its bounds and its with-stack.
 struct run_state {
@@ -46,6 +71,7 @@ struct run_state {
     int stop;
     as_value* retval;
     array<with_stack_entry> with_stack;
+    std::vector<try_block> tries;
     bool is_function2;
     character* entry_target;
     int pc = 0;
@@ -101,7 +127,25 @@ struct run_state {
     }
 };
 
-// Object and function actions; false for a code they do not cover.
-bool do_object_action(run_state& s, int code);
+// Try, Throw and the unwinding between runs (action_exceptions.cpp).
+void exception_action_try(run_state& s, int code);
+void exception_action_throw(run_state& s, int code);
+bool script_throw_pending();
+void catch_pending_throw(run_state& s);
+void settle_try_blocks(run_state& s);
+// The outermost run ended with a value still thrown: logged and dropped.
+void drop_uncaught_throw();
+
+// Object and function actions; the interpreter's opcode table enters them with their code.
+void object_action_call(run_state& s, int code);
+void object_action_new(run_state& s, int code);
+void object_action_member(run_state& s, int code);
+void object_action_literal(run_state& s, int code);
+void object_action_define_function(run_state& s, int code);
+void object_action_local(run_state& s, int code);
+void object_action_delete(run_state& s, int code);
+void object_action_enumerate(run_state& s, int code);
+void object_action_type_test(run_state& s, int code);
+void object_action_extends(run_state& s, int code);
 
 } // namespace fplayer

@@ -115,12 +115,15 @@ void array_unshift(const fn_call& fn)
 
 void array_reverse(const fn_call& fn)
 {
-    if (as_array* a = this_array(fn))
-        for (int i = 0, j = a->size() - 1; i < j; i++, j--) {
-            as_value t = a->m_elements[i];
-            a->m_elements[i] = a->m_elements[j];
-            a->m_elements[j] = t;
-        }
+    as_array* a = this_array(fn);
+    if (a == nullptr)
+        return;
+    for (int i = 0, j = a->size() - 1; i < j; i++, j--) {
+        as_value t = a->m_elements[i];
+        a->m_elements[i] = a->m_elements[j];
+        a->m_elements[j] = t;
+    }
+    set_value_result(fn, as_value((as_object*)a));
 }
 
 void array_concat(const fn_call& fn)
@@ -130,18 +133,22 @@ void array_concat(const fn_call& fn)
         return;
     smart_ptr<as_array> out(new as_array(fn.env->get_player()));
     out->m_elements = a->m_elements;
-    for (int i = 0; i < fn.nargs; i++)
-        if (as_object* o = fn.arg(i).to_object())
-            if (o->is(16))
-                for (int k = 0; k < static_cast<as_array*>(o)->size(); k++)
-                    out->push(static_cast<as_array*>(o)->m_elements[k]);
+    for (int i = 0; i < fn.nargs; i++) {
+        as_object* o = fn.arg(i).to_object();
+        if (o && o->is(16)) {
+            for (int k = 0; k < static_cast<as_array*>(o)->size(); k++)
+                out->push(static_cast<as_array*>(o)->m_elements[k]);
+        } else {
+            out->push(fn.arg(i));
+        }
+    }
     set_value_result(fn, as_value(out.get_ptr()));
 }
 
 void array_join(const fn_call& fn)
 {
     if (as_array* a = this_array(fn))
-        set_value_result(fn, as_value(a->join(fn.nargs > 0 ? text_of(fn.arg(0)) : ",")));
+        set_value_result(fn, as_value(a->join(fn.nargs > 0 && !fn.arg(0).is_undefined() ? string_of(fn.arg(0)).c_str() : ",")));
 }
 
 int clamp_bound(int v, int length)
@@ -223,11 +230,16 @@ const char* as_array::to_string()
 ut_string as_array::join(const char* separator) const
 {
     ut_string out;
+    // An array that holds itself (directly or deeper) joins to an empty text the second time.
+    if (m_joining)
+        return out;
+    m_joining = true;
     for (int i = 0; i < m_elements.size(); i++) {
         if (i > 0)
             out += separator;
-        out += text_of(m_elements[i]);
+        out += string_of(m_elements[i]).c_str();
     }
+    m_joining = false;
     return out;
 }
 

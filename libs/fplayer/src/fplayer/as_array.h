@@ -29,13 +29,16 @@ public:
 
     int size() const { return m_elements.size(); }
     void push(const as_value& v) { m_elements.push_back(v); }
-    // Texts of string elements joined by `separator`; other elements give empty texts.
+    // The texts of the elements joined by `separator`.
     ut_string join(const char* separator) const;
     void sort(int options);
     void sort(const as_value& compare, as_environment* env);
 
     array<as_value> m_elements;
     ut_string m_text_cache;
+
+private:
+    mutable bool m_joining = false;
 };
 
 void as_global_array_ctor(const fn_call& fn);

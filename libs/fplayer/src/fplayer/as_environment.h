@@ -57,6 +57,8 @@ public:
     void set_variable_raw(const ut_string& name, const as_value& v, const array<with_stack_entry>& with_stack);
     static bool parse_path(const ut_string& text, ut_string* path, ut_string* var);
 
+    // True inside a function call: locals live in the call's frame, not on the timeline.
+    bool in_function() const { return m_local_frames.size() > 0; }
     void add_frame_barrier() { m_local_frames.push_back(frame_slot()); }
     void add_local(const ut_string& name, const as_value& v);
     void set_local(const ut_string& name, const as_value& v);

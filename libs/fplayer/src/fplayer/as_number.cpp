@@ -62,23 +62,18 @@ void as_number_to_string(const fn_call& fn)
         set_value_result(fn, as_value(radix >= 2 && radix <= 36 ? radix_text(value, radix) : ut_string()));
         return;
     }
-    if (std::isnan(d)) {
-        set_value_result(fn, as_value("NaN"));
-        return;
-    }
     char buffer[50];
-    std::snprintf(buffer, sizeof(buffer), "%.14g", d);
-    set_value_result(fn, as_value(buffer));
+    set_value_result(fn, as_value(as_value_number_text(d, buffer)));
 }
 
-void as_number_valueof(const fn_call&) {}
+void as_number_valueof(const fn_call& fn) { set_value_result(fn, as_value(fn.this_value.to_number())); }
 
 void as_boolean_to_string(const fn_call& fn)
 {
     set_value_result(fn, as_value(fn.this_value.to_bool() ? "true" : "false"));
 }
 
-void as_boolean_valueof(const fn_call&) {}
+void as_boolean_valueof(const fn_call& fn) { set_value_result(fn, as_value(fn.this_value.to_bool())); }
 
 void as_global_string_ctor(const fn_call& fn)
 {

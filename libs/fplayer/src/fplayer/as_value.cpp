@@ -27,6 +27,16 @@ struct string_writer : ut_string {
 
 } // namespace
 
+const char* as_value_number_text(double d, char (&buffer)[50])
+{
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d > 0 ? "Infinity" : "-Infinity";
+    std::snprintf(buffer, sizeof(buffer), "%.14g", d);
+    return buffer;
+}
+
 double as_value_string_to_number(const char* text)
 {
     if (!text || !*text)
@@ -281,13 +291,8 @@ const ut_string& as_value::to_string(ut_string& out) const
         string_writer::assign(out, m_payload.b ? "true" : "false");
         return out;
     case NUMBER: {
-        if (std::isnan(m_payload.d)) {
-            string_writer::assign(out, "NaN");
-            return out;
-        }
         char buffer[50];
-        std::snprintf(buffer, sizeof(buffer), "%.14g", m_payload.d);
-        string_writer::assign(out, buffer);
+        string_writer::assign(out, as_value_number_text(m_payload.d, buffer));
         return out;
     }
     case SHARED_STRING:
@@ -453,9 +458,7 @@ bool as_value::operator==(const as_value& b) const
     case BOOLEAN:
         if (b.m_type == BOOLEAN)
             return m_payload.b == b.m_payload.b;
-        if (b.m_type == NUMBER)
-            return m_payload.b == b.to_bool();
-        if (b.is_string())
+        if (b.m_type == NUMBER || b.is_string())
             return to_number() == b.to_number();
         return false;
     case NUMBER:
@@ -489,6 +492,25 @@ bool as_value::operator==(const as_value& b) const
     default:
         return false;
     }
+}
+
+bool as_value::strictly_equals(const as_value& b) const
+{
+    if (m_type == PROPERTY) {
+        as_value x;
+        if (m_payload.p.prop)
+            m_payload.p.prop->get(m_payload.p.target, &x);
+        return x.m_type != PROPERTY && x.strictly_equals(b);
+    }
+    if (b.m_type == PROPERTY)
+        return b.strictly_equals(*this);
+    if (is_string() != b.is_string())
+        return false;
+    if (!is_string() && m_type != b.m_type)
+        return false;
+    if (m_type == OBJECT)
+        return m_payload.obj == b.m_payload.obj;
+    return *this == b;
 }
 
 as_property::as_property(const as_value& getter, const as_value& setter)

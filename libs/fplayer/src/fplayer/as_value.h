@@ -82,6 +82,8 @@ public:
     void set_property(const as_value& v);
 
     bool operator==(const as_value& b) const;
+    // Equal values of the same type, without conversions (undefined and null differ).
+    bool strictly_equals(const as_value& b) const;
     bool operator!=(const as_value& b) const { return !(*this == b); }
 
     type get_type() const { return (type)m_type; }
@@ -133,5 +135,7 @@ public:
 
 // Whole-text number conversion: leading blanks allowed, nothing after the number; NaN on failure.
 double as_value_string_to_number(const char* text);
+// The text scripts see for a number: "NaN", "Infinity", "-Infinity" or up to 14 digits.
+const char* as_value_number_text(double d, char (&buffer)[50]);
 
 } // namespace fplayer

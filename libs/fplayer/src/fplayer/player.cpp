@@ -170,6 +170,7 @@ player::player(player_context* context) : m_context(context)
 player::~player()
 {
     clear_unused_instances();
+    m_taken_root = nullptr;
     m_current_root = static_cast<root*>(nullptr);
     m_global = nullptr;
     m_stage = nullptr;
@@ -239,6 +240,12 @@ smart_ptr<root> player::load_file(const char* path)
 void player::set_root(root* r)
 {
     m_current_root = r;
+}
+
+void player::take_root(root* r)
+{
+    m_taken_root = r;
+    set_root(r);
 }
 
 character* player::take_parked(array<smart_ptr<character>>& pool, character* parent, int id)

@@ -75,6 +75,8 @@ public:
     smart_ptr<root> load_file(const char* path);
     root* get_root() const { return m_current_root.get_ptr(); }
     void set_root(root* r);
+    // A movie a script loaded over the root movie becomes the root; the player keeps it alive.
+    void take_root(root* r);
     as_object* get_global() const { return m_global.get_ptr(); }
     // Tick count when the scripts were initialised; GetTime counts from here.
     int64_t get_start_time() const { return m_start_time; }
@@ -119,6 +121,7 @@ private:
     int64_t m_start_time = 0;
     smart_ptr<as_object> m_stage;
     weak_ptr<root> m_current_root;
+    smart_ptr<root> m_taken_root;
     ut_string m_workdir;
     stringi_hash<smart_ptr<character_def>> m_library;
     array<ut_stringi> m_loading; // paths being read, so an import cycle is caught

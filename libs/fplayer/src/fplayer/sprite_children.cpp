@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
@@ -115,6 +116,8 @@ character* sprite_instance::replace_me(movie_definition* md)
 {
     fplayer_assert(md);
     sprite_instance* parent = as_sprite(get_parent());
+    if (parent == nullptr && get_parent() == nullptr && md->is(8) && get_player())
+        return replace_root(md);
     if (parent == nullptr || !md->is(8)) {
         log_error("character can't replace _root\n");
         return nullptr;
@@ -127,6 +130,16 @@ character* sprite_instance::replace_me(movie_definition* md)
     parent->get_display_list().replace_display_object(ch.get_ptr(), m_depth, nullptr, nullptr, nullptr, m_ratio,
                                                       m_clip_depth);
     return ch.get_ptr();
+}
+
+// A movie loaded over a root movie: it becomes the player's root, with this one's root left behind.
+character* sprite_instance::replace_root(movie_definition* md)
+{
+    smart_ptr<root> fresh(md->create_instance());
+    if (!fresh)
+        return nullptr;
+    get_player()->take_root(fresh.get_ptr());
+    return fresh->get_root_movie();
 }
 
 canvas* sprite_instance::get_canvas()

@@ -15,6 +15,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -83,7 +84,10 @@ void sprite_instance::get_mouse_state(int* x, int* y, int* buttons)
 
 character_def* sprite_instance::find_exported_resource(const ut_string& name)
 {
-    return m_def->get_exported_resource(name);
+    if (character_def* found = m_def->get_exported_resource(name))
+        return found;
+    character* parent = get_parent();
+    return parent && parent->is(2) ? static_cast<sprite_instance*>(parent)->find_exported_resource(name) : nullptr;
 }
 
 bool sprite_instance::can_handle_mouse_event()
@@ -632,10 +636,13 @@ void sprite_instance::call_frame_actions(const as_value& value)
 {
     int frame = -1;
     if (value.is_string()) {
-        if (!m_def->get_labeled_frame(ut_stringi(value.to_string()), &frame))
-            frame = (int)as_value_string_to_number(value.to_string());
+        if (!m_def->get_labeled_frame(ut_stringi(value.to_string()), &frame)) {
+            const double n = as_value_string_to_number(value.to_string());
+            frame = n >= 1 && n <= get_frame_count() ? (int)n - 1 : -1;
+        }
     } else {
-        frame = (int)value.to_number() - 1;
+        const double n = value.to_number();
+        frame = n >= 1 && n <= get_frame_count() ? (int)n - 1 : -1;
     }
     if (frame < 0 || frame >= get_frame_count()) {
         ut_string text;

@@ -121,6 +121,7 @@ public:
     character* attach_movie(const char* export_name, const char* name, int depth);
     character* replace_me(character_def* def);
     character* replace_me(movie_definition* md);
+    character* replace_root(movie_definition* md);
     // The scripted drawing's canvas, made and placed on the highest depth on first use.
     canvas* get_canvas();
     bool has_canvas() const { return m_canvas != nullptr; }
