@@ -7,6 +7,7 @@
 #include "Game/app/Standins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameResMgr.h"
+#include "Game/game/GameWorld.h"
 #include "Game/game/ResourceUpdater.h"
 #include "authoring/FileBytes.h"
 #include "base/io/IReadResFile.h"
@@ -90,7 +91,7 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     std::set<int> updaterStates;
     bool barCaptured = false;
     testkit::RgbaImage bar;
-    std::string documents, patched;
+    std::string documents, patched, world;
     bool changedPackOpen = false;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
         run.At(f, [&](EndToEndRun::Frame& frame) {
@@ -107,8 +108,6 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
             const int updater = ResourceUpdater::updateState.load();
             if (state == ApplicationImpl::STATE_UPDATE_RES)
                 updaterStates.insert(updater);
-            if (state == ApplicationImpl::STATE_UPDATE_RES && getenv("DBG"))
-                printf("DBG %d %zu\n", updater, MountedFileText("texture/2d/1.png").size());
             // The finished bar stays up a second before the hand-over: the frame just drawn shows it.
             if (!barCaptured && state == ApplicationImpl::STATE_UPDATE_RES && updater == 8)
                 barCaptured = frame.read(bar);
@@ -117,6 +116,8 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                 patched = MountedFileText(kit::kUpdatePatchFile);
                 changedPackOpen = PackHolds("misc.bin", "kit/update.txt");
             }
+            if (world.empty() && Game::m_pWorld)
+                world = Game::m_pWorld->m_name;
         });
     }
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
@@ -153,6 +154,7 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
         EXPECT_EQ(Md5Of(authoring::ReadFileBytes(documents + file.path)), Md5Of(file.bytes)) << file.path;
     EXPECT_EQ(patched, kit::UpdatePatchText()) << "the patch pack is not laid over res.bin";
     EXPECT_TRUE(changedPackOpen) << "misc.bin is not the downloaded copy";
+    EXPECT_EQ(world, "aquarium") << "the menu state did not load its world from map.bin";
 
     ASSERT_TRUE(barCaptured) << "the finished bar was never drawn";
     const std::string mismatch = testkit::matchReference(bar, UpdateReference("updater_progress.png"), "updater_progress", 8, 0.01);

@@ -14,6 +14,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <map>
+
 using namespace localserver;
 
 namespace {
@@ -183,4 +185,30 @@ TEST(ContentKitUpdateTest, TheConfigurationPointsTheFileListAtTheGivenServer)
     game->drop();
     pack->drop();
     EXPECT_NE(text.find("download_url_1 = http://127.0.0.1:4321/files/list\n"), std::string::npos) << text;
+}
+
+// The packs the start-up reads before the update, and the worlds the states load.
+TEST(ContentKitUpdateTest, TheStartPacksHoldTheUpdateScreenAndTheWorlds)
+{
+    std::map<std::string, std::string> packs;
+    for (const kit::DataFile& f : kit::BuildDataFiles())
+        packs[f.path] = f.bytes;
+    const struct {
+        const char* pack;
+        std::vector<const char*> files;
+    } expected[] = {
+        {"conf.bin", {"game.conf", "version.conf", "channel.conf"}},
+        {"init.bin", {"texture/2d/1.png", "texture/2d/2.png", "texture/2d/3.png", "texture/2d/4.png", "texture/2d/5.png"}},
+        {"map.bin", {"world/aquarium.wld", "world/reef.wld"}},
+    };
+    for (const auto& e : expected) {
+        ASSERT_EQ(packs.count(e.pack), 1u) << e.pack;
+        std::string& bytes = packs[e.pack];
+        IReadResFile* file = createMemoryReadFile(bytes.data(), long(bytes.size()), e.pack, false);
+        auto* pack = new CPackResReader(file, false, false);
+        file->drop();
+        for (const char* name : e.files)
+            EXPECT_GE(pack->findFile(name), 0) << e.pack << ": " << name;
+        pack->drop();
+    }
 }

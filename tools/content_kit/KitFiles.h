@@ -28,7 +28,9 @@ std::string ConfPack(const std::string& downloadBase);
 // Where the kit's configuration looks for updates: nowhere reachable, so that the client starts
 // without an update unless a run points it at a server (ConfPack with that server's address).
 constexpr const char* kNoDownloadBase = "http://127.0.0.1:0";
-// "conf.bin" and "init.bin" (the update screen's pictures).
+// "map.bin": the worlds (".wld" files and their tiles).
+std::string MapPack();
+// "conf.bin", "init.bin" (the update screen's pictures) and "map.bin".
 void AddStartPacks(DataFiles& out);
 // The version after the kit's: a changed pack and a patch pack over "res.bin", as the local
 // server's download service serves them (see UpdatePatches).

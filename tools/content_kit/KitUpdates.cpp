@@ -77,6 +77,7 @@ void AddStartPacks(DataFiles& out)
 {
     out.push_back({"conf.bin", ConfPack(kNoDownloadBase)});
     out.push_back({"init.bin", PackOf(UpdateScreenPictures())});
+    out.push_back({"map.bin", MapPack()});
 }
 
 std::string UpdatePatchText()
