@@ -6,6 +6,7 @@
 //   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB]
 #include "base/network/Compress.h"
 #include "base/network/Connection.h"
+#include "base/network/NetPacket.h"
 #include "base/network/RecvBuffer.h"
 #include "base/network/SendBuffer.h"
 #include "base/network/Session.h"
@@ -421,6 +422,21 @@ void LatencyBench()
     }
 }
 
+// The memory the packet pools hold at the end of the run, per class that was used.
+void PoolReport()
+{
+    std::printf("packet pools at the end of the run (budget %zu bytes a class)\n", kNetPacketPoolBudget);
+    size_t total = 0;
+    for (const NetPackPoolStat& s : NetPackPoolStats()) {
+        if (s.peak == 0)
+            continue;
+        std::printf("  CNetPacket<%u> %6d kept of %6d %9zu bytes   allocated %6d, at most %6d\n", s.inlineBytes, s.kept,
+                    s.capacity, s.keptBytes, s.allocated, s.peak);
+        total += s.keptBytes;
+    }
+    std::printf("  all pools hold %zu bytes\n", total);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,5 +448,6 @@ int main(int argc, char** argv)
     CoderBench(mb);
     LoopbackBench(mb / 4 ? mb / 4 : 1);
     LatencyBench();
+    PoolReport();
     return 0;
 }

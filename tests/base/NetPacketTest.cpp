@@ -33,28 +33,60 @@ TEST(PacketPoolTest, SizeClassTable)
     }
 }
 
-TEST(PacketPoolTest, PoolKeepsSixteenAndReturnsTheLastFirst)
+// Fills the pool of class N from a burst one packet larger than it holds: the pool keeps as many as
+// fit the budget (and never fewer than the class's fewest), frees the rest, and hands out the last
+// one kept first.
+template <unsigned N>
+void CheckPoolKeepsItsBudget(unsigned request)
 {
+    SCOPED_TRACE(N);
     ClearNetPackPools();
+    using Packet = CNetPacket<N>;
+    const int capacity = Packet::s_packet_pool.Capacity();
+    EXPECT_GE(capacity, NetPacketPoolLeast(N));
+    EXPECT_TRUE(capacity == NetPacketPoolLeast(N) ||
+                static_cast<size_t>(capacity) * sizeof(Packet) <= kNetPacketPoolBudget);
     std::vector<INetPacket*> live;
-    for (int i = 0; i < 17; ++i)
-        live.push_back(NEW_NETPACKET(10, 1));
-    int allocated = CNetPacket<32>::s_cur_cnt;
+    for (int i = 0; i <= capacity; ++i) {
+        live.push_back(NEW_NETPACKET(request, 1));
+        ASSERT_EQ(live.back()->InlineSize(), N);
+    }
+    const int allocated = Packet::s_cur_cnt;
     for (auto*& p : live)
         INetPacket::Free(p);
-    EXPECT_EQ(CNetPacket<32>::s_packet_pool.Count(), 16);
-    // The seventeenth went back to the heap.
-    EXPECT_EQ(CNetPacket<32>::s_cur_cnt, allocated - 1);
+    EXPECT_EQ(Packet::s_packet_pool.Count(), capacity);
+    EXPECT_EQ(Packet::s_cur_cnt, allocated - 1);
+    size_t kept = 0;
+    for (const NetPackPoolStat& st : NetPackPoolStats())
+        if (st.inlineBytes == N)
+            kept = st.keptBytes;
+    EXPECT_EQ(kept, static_cast<size_t>(capacity) * sizeof(Packet));
     void* last = nullptr;
-    ASSERT_TRUE(CNetPacket<32>::s_packet_pool.Take(last));
-    ASSERT_TRUE(CNetPacket<32>::s_packet_pool.GiveBack(last));
-    INetPacket* again = NEW_NETPACKET(10, 7);
+    ASSERT_TRUE(Packet::s_packet_pool.Take(last));
+    ASSERT_TRUE(Packet::s_packet_pool.GiveBack(last));
+    INetPacket* again = NEW_NETPACKET(request, 7);
     EXPECT_EQ(static_cast<void*>(again), last);
     EXPECT_EQ(again->GetOpcode(), 7);
     EXPECT_EQ(again->Size(), 0u);
     INetPacket::Free(again);
     ClearNetPackPools();
-    EXPECT_EQ(CNetPacket<32>::s_packet_pool.Count(), 0);
+    EXPECT_EQ(Packet::s_packet_pool.Count(), 0);
+}
+
+TEST(PacketPoolTest, EachClassKeepsSparesUpToItsBudget)
+{
+    CheckPoolKeepsItsBudget<32>(10);
+    CheckPoolKeepsItsBudget<64>(64);
+    CheckPoolKeepsItsBudget<128>(100);
+    CheckPoolKeepsItsBudget<256>(200);
+    CheckPoolKeepsItsBudget<512>(500);
+    CheckPoolKeepsItsBudget<1024>(1000);
+    CheckPoolKeepsItsBudget<4096>(2048);
+    CheckPoolKeepsItsBudget<8192>(5000);
+    CheckPoolKeepsItsBudget<32768>(9000);
+    CheckPoolKeepsItsBudget<65536>(40000);
+    CheckPoolKeepsItsBudget<131072>(100000);
+    CheckPoolKeepsItsBudget<262144>(1000000);
 }
 
 // Inside a batch the counters stand still; when the outermost batch ends they show every packet
@@ -68,15 +100,15 @@ TEST(PacketPoolTest, ACountBatchAppliesItsChangesWhenTheOutermostEnds)
     CNetPacket<64>::s_max_cnt = cur;
     std::vector<INetPacket*> made;
     {
-        PacketCountBatch outer;
+        PacketBatch outer;
         {
-            PacketCountBatch inner;
+            PacketBatch inner;
             for (int i = 0; i < 40; ++i)
                 made.push_back(NEW_NETPACKET(50, 1));
         }
         EXPECT_EQ(INetPacket::s_total_cnt, total);
         EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur);
-        INetPacket::Free(made.back()); // into the empty pool: still allocated
+        INetPacket::Free(made.back()); // kept for the pool: still allocated
         made.pop_back();
     }
     EXPECT_EQ(INetPacket::s_total_cnt, total + 39);
@@ -88,7 +120,7 @@ TEST(PacketPoolTest, ACountBatchAppliesItsChangesWhenTheOutermostEnds)
     for (INetPacket*& p : made)
         INetPacket::Free(p);
     EXPECT_EQ(INetPacket::s_total_cnt, total);
-    EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur + 16); // the pool keeps sixteen
+    EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur + 40); // the pool keeps them all
     ClearNetPackPools();
     EXPECT_EQ(CNetPacket<64>::s_cur_cnt, cur);
 }

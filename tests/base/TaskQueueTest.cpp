@@ -540,6 +540,26 @@ TEST(ThreadSafePoolTest, TakeGiveBackAndEmpty)
     EXPECT_EQ(pool.Count(), 0);
 }
 
+// Many at once: a give-back stores while there is room, in order, and a take hands out the most
+// recent ones with the most recent last.
+TEST(ThreadSafePoolTest, ManyAtOnceStopAtRoomAndKeepTheOrder)
+{
+    ThreadSafePool<int, 5> pool;
+    const int items[] = {1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(pool.GiveBackMany(items, 3), 3);
+    EXPECT_EQ(pool.GiveBackMany(items + 3, 4), 2); // 6 and 7 are the caller's to free
+    EXPECT_EQ(pool.GiveBackMany(items + 5, 2), 0);
+    EXPECT_EQ(pool.Count(), 5);
+    int out[8] = {};
+    EXPECT_EQ(pool.TakeMany(out, 2), 2);
+    EXPECT_EQ(out[0], 4);
+    EXPECT_EQ(out[1], 5);
+    EXPECT_EQ(pool.TakeMany(out, 8), 3);
+    EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pool.TakeMany(out, 8), 0);
+    EXPECT_EQ(pool.Count(), 0);
+}
+
 // Two threads pass objects through a small pool while each also finds it empty or full at
 // times: every object ends up exactly once with the taker, in the pool or with the freer, so
 // the unlocked look at the count never loses or doubles one.

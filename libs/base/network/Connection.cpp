@@ -252,7 +252,7 @@ void ConnectionBase::OnRead()
     ++m_readCount;
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
-            PacketCountBatch counts;
+            PacketBatch pooled;
             RecvBatch batch(*s);
             // Every packet this read completes carries the same time: one clock read, not one each.
             const uint32_t now = OS::GetTimeMS();

@@ -1,31 +1,102 @@
 #include "base/network/NetPacket.h"
 
+#include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
+#include <array>
 #include <iterator>
+#include <utility>
 
 std::atomic<int32_t> INetPacket::s_total_cnt{0};
 
 namespace {
-thread_local PacketCountBatch* t_countBatch = nullptr;
+
+thread_local PacketBatch* t_packetBatch = nullptr;
+
+// Calls fn.template operator()<N>() for every packet class, smallest first.
+template <class F>
+void ForEachPacketClass(F&& fn)
+{
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (fn.template operator()<kNetPacketClasses[I]>(), ...);
+    }(std::make_index_sequence<kNetPacketClassCount>{});
 }
 
-PacketCountBatch::PacketCountBatch() : m_outer(t_countBatch == nullptr)
+// A class's pool as the batches reach it, by class index.
+struct PacketPoolOps {
+    int (*takeMany)(void** out, int max);
+    int (*giveBackMany)(void* const* items, int count);
+    void (*keepOrFree)(void* const* items, int count);
+};
+
+template <unsigned N>
+int TakeManyPackets(void** out, int max)
+{
+    return CNetPacket<N>::s_packet_pool.TakeMany(out, max);
+}
+
+template <unsigned N>
+int GiveBackManyPackets(void* const* items, int count)
+{
+    return CNetPacket<N>::s_packet_pool.GiveBackMany(items, count);
+}
+
+constexpr auto kPacketPoolOps = []<size_t... I>(std::index_sequence<I...>) {
+    return std::array<PacketPoolOps, sizeof...(I)>{PacketPoolOps{&TakeManyPackets<kNetPacketClasses[I]>,
+                                                                 &GiveBackManyPackets<kNetPacketClasses[I]>,
+                                                                 &CNetPacket<kNetPacketClasses[I]>::KeepOrFree}...};
+}(std::make_index_sequence<kNetPacketClassCount>{});
+
+} // namespace
+
+PacketBatch::PacketBatch() : m_outer(t_packetBatch == nullptr)
 {
     if (m_outer)
-        t_countBatch = this;
+        t_packetBatch = this;
 }
 
-PacketCountBatch::~PacketCountBatch()
+PacketBatch::~PacketBatch()
 {
     if (!m_outer)
         return;
-    t_countBatch = nullptr;
+    // The stashes first: what the pools refuse is freed and counted in this batch.
+    for (unsigned cls = 0; cls < kNetPacketClassCount; ++cls)
+        if (m_stash[cls].count > 0)
+            kPacketPoolOps[cls].keepOrFree(m_stash[cls].items, m_stash[cls].count);
+    t_packetBatch = nullptr;
     for (unsigned i = 0; i < m_count; ++i)
         Apply(*m_entries[i].counter, m_entries[i].delta, m_entries[i].peak);
 }
 
-void PacketCountBatch::Apply(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
+bool PacketBatch::TakeSpare(unsigned cls, void*& p)
+{
+    PacketBatch* b = t_packetBatch;
+    if (!b)
+        return kPacketPoolOps[cls].takeMany(&p, 1) == 1;
+    Stash& st = b->m_stash[cls];
+    if (st.count == 0)
+        st.count = kPacketPoolOps[cls].takeMany(st.items, kStash);
+    if (st.count == 0)
+        return false;
+    p = st.items[--st.count];
+    return true;
+}
+
+bool PacketBatch::KeepSpare(unsigned cls, void* p)
+{
+    PacketBatch* b = t_packetBatch;
+    if (!b)
+        return kPacketPoolOps[cls].giveBackMany(&p, 1) == 1;
+    Stash& st = b->m_stash[cls];
+    if (st.count == kStash) {
+        kPacketPoolOps[cls].keepOrFree(st.items, st.count);
+        st.count = 0;
+    }
+    st.items[st.count++] = p;
+    return true;
+}
+
+void PacketBatch::Apply(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
 {
     if (delta == 0)
         return;
@@ -37,9 +108,9 @@ void PacketCountBatch::Apply(std::atomic<int32_t>& counter, int32_t delta, std::
     }
 }
 
-void PacketCountBatch::Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
+void PacketBatch::Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak)
 {
-    PacketCountBatch* b = t_countBatch;
+    PacketBatch* b = t_packetBatch;
     if (b) {
         for (unsigned i = 0; i < b->m_count; ++i) {
             if (b->m_entries[i].counter == &counter) {
@@ -61,10 +132,10 @@ INetPacket::INetPacket(uint16_t opcode) : INetPacket(opcode, OS::GetTimeMS()) {}
 
 INetPacket::INetPacket(uint16_t opcode, uint32_t createTime) : m_opcode(opcode), m_createTime(createTime)
 {
-    PacketCountBatch::Add(s_total_cnt, 1);
+    PacketBatch::Add(s_total_cnt, 1);
 }
 
-INetPacket::~INetPacket() { PacketCountBatch::Add(s_total_cnt, -1); }
+INetPacket::~INetPacket() { PacketBatch::Add(s_total_cnt, -1); }
 
 void INetPacket::Free(INetPacket*& packet)
 {
@@ -106,19 +177,36 @@ INetPacket* NEW_NETPACKET(unsigned int size, unsigned short opcode)
 
 void InitNetPackPools() {}
 
+namespace {
+
+template <unsigned N>
+NetPackPoolStat PoolStatOf()
+{
+    const int kept = CNetPacket<N>::s_packet_pool.Count();
+    return NetPackPoolStat{N,
+                           kept,
+                           CNetPacket<N>::s_packet_pool.Capacity(),
+                           static_cast<size_t>(kept) * sizeof(CNetPacket<N>),
+                           CNetPacket<N>::s_cur_cnt.load(std::memory_order_relaxed),
+                           CNetPacket<N>::s_max_cnt.load(std::memory_order_relaxed)};
+}
+
+} // namespace
+
+std::vector<NetPackPoolStat> NetPackPoolStats()
+{
+    std::vector<NetPackPoolStat> out;
+    ForEachPacketClass([&]<unsigned N>() { out.push_back(PoolStatOf<N>()); });
+    return out;
+}
+
 void ClearNetPackPools()
 {
-    CNetPacket<32>::ClearPool();
-    CNetPacket<64>::ClearPool();
-    CNetPacket<128>::ClearPool();
-    CNetPacket<256>::ClearPool();
-    CNetPacket<512>::ClearPool();
-    CNetPacket<1024>::ClearPool();
-    CNetPacket<2048>::ClearPool();
-    CNetPacket<4096>::ClearPool();
-    CNetPacket<8192>::ClearPool();
-    CNetPacket<32768>::ClearPool();
-    CNetPacket<65536>::ClearPool();
-    CNetPacket<131072>::ClearPool();
-    CNetPacket<262144>::ClearPool();
+    ForEachPacketClass([]<unsigned N>() {
+        const NetPackPoolStat st = PoolStatOf<N>();
+        if (st.peak > 0)
+            LOG_N("Peak of CNetPacket<%u> Pool:(%d / %d), %d kept in %zu bytes", N, st.peak, st.capacity, st.kept,
+                  st.keptBytes);
+        CNetPacket<N>::ClearPool();
+    });
 }

@@ -5,22 +5,50 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <new>
+#include <vector>
+
+// The packet classes, smallest first: the size classes of NEW_NETPACKET and the stack packet of
+// Session::SendCmd.
+inline constexpr unsigned kNetPacketClasses[] = {32,   64,    128,   256,   512,    1024,  2048,
+                                                 4096, 8192, 32768, 65536, 131072, 262144};
+inline constexpr unsigned kNetPacketClassCount = std::size(kNetPacketClasses);
+
+// The class's place in kNetPacketClasses; kNetPacketClassCount for a size that is no class.
+constexpr unsigned NetPacketClassIndex(unsigned n)
+{
+    for (unsigned i = 0; i < kNetPacketClassCount; ++i)
+        if (kNetPacketClasses[i] == n)
+            return i;
+    return kNetPacketClassCount;
+}
 
 // While one lives on a thread, the packet counters that thread changes are summed in it and
-// applied once when it ends: a burst of packets made on the network worker, or freed on the game
-// thread, then moves the counters' shared lines between the two once, not once per packet. A
-// nested one leaves the outer one in charge.
-class PacketCountBatch {
+// applied once when it ends, and the packets it makes and frees are taken from and given back to
+// their pools a stash at a time: a burst of packets made on the network worker, or freed on the
+// game thread, then moves the shared lines of the counters and the pools between the two once per
+// stash, not once per packet. A nested one leaves the outer one in charge.
+class PacketBatch {
 public:
-    PacketCountBatch();
-    ~PacketCountBatch();
-    PacketCountBatch(const PacketCountBatch&) = delete;
-    PacketCountBatch& operator=(const PacketCountBatch&) = delete;
+    PacketBatch();
+    ~PacketBatch();
+    PacketBatch(const PacketBatch&) = delete;
+    PacketBatch& operator=(const PacketBatch&) = delete;
 
     // Adds delta to the counter, now or when this thread's batch ends; a rise also raises
     // `peak` (when given) to the counter's new value.
     static void Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak = nullptr);
+
+    // The memory of a spare packet of the class (an index into kNetPacketClasses), through this
+    // thread's batch or straight from the pool; false when there is none.
+    static bool TakeSpare(unsigned cls, void*& p);
+    // Keeps the memory of a freed packet of the class: in this thread's batch, or straight in the
+    // pool; false when the pool is full (the caller frees it).
+    static bool KeepSpare(unsigned cls, void* p);
+
+    // Packets taken from or given back to a pool at once.
+    static constexpr int kStash = 32;
 
 private:
     struct Entry {
@@ -28,10 +56,15 @@ private:
         std::atomic<int32_t>* peak;
         int32_t delta;
     };
+    struct Stash {
+        void* items[kStash];
+        int count = 0;
+    };
     static void Apply(std::atomic<int32_t>& counter, int32_t delta, std::atomic<int32_t>* peak);
 
     Entry m_entries[16];
     unsigned m_count = 0;
+    Stash m_stash[kNetPacketClassCount];
     bool m_outer;
 };
 
@@ -60,10 +93,23 @@ private:
     uint32_t m_createTime;
 };
 
-// Spare packets kept per size class.
-constexpr int NetPacketPoolCapacity(unsigned n)
+// Bytes of spare packets each size class may keep. The network worker makes received packets and
+// the game thread frees them: a pool deep enough for a burst spares the worker an allocation and
+// the game thread a free into the worker's allocator arena, for every packet.
+constexpr size_t kNetPacketPoolBudget = size_t(1) << 22;
+
+// The fewest spares a class keeps, whatever the budget.
+constexpr int NetPacketPoolLeast(unsigned n)
 {
     return n <= 128 ? 16 : n <= 256 ? 8 : n <= 512 ? 4 : n <= 1024 ? 2 : 1;
+}
+
+// Spare packets kept per size class: as many as fit the budget, at least the fewest.
+constexpr int NetPacketPoolCapacity(unsigned n)
+{
+    const size_t fit = kNetPacketPoolBudget / (sizeof(INetPacket) + n);
+    const int least = NetPacketPoolLeast(n);
+    return fit > static_cast<size_t>(least) ? static_cast<int>(fit) : least;
 }
 
 template <unsigned N>
@@ -83,21 +129,31 @@ public:
     // Heap packets come from and go back to the class's pool; stack packets never touch it.
     static void* operator new(size_t size)
     {
+        static_assert(sizeof(CNetPacket) == sizeof(INetPacket) + N, "the budget counts whole packets");
         void* p = nullptr;
-        if (size == sizeof(CNetPacket) && s_packet_pool.Take(p))
+        if (size == sizeof(CNetPacket) && TakeSpare(p))
             return p;
         p = ::operator new(size);
-        PacketCountBatch::Add(s_cur_cnt, 1, &s_max_cnt);
+        PacketBatch::Add(s_cur_cnt, 1, &s_max_cnt);
         return p;
     }
     static void operator delete(void* p, size_t size)
     {
         if (!p)
             return;
-        if (size == sizeof(CNetPacket) && s_packet_pool.GiveBack(p))
+        if (size == sizeof(CNetPacket) && KeepSpare(p))
             return;
-        PacketCountBatch::Add(s_cur_cnt, -1);
+        PacketBatch::Add(s_cur_cnt, -1);
         ::operator delete(p);
+    }
+
+    // Puts spare packets into the pool while it has room and frees the rest.
+    static void KeepOrFree(void* const* items, int count)
+    {
+        for (int i = s_packet_pool.GiveBackMany(items, count); i < count; ++i) {
+            PacketBatch::Add(s_cur_cnt, -1);
+            ::operator delete(items[i]);
+        }
     }
 
     // Frees the pooled packets of this class.
@@ -105,7 +161,7 @@ public:
     {
         void* p = nullptr;
         while (s_packet_pool.Take(p)) {
-            PacketCountBatch::Add(s_cur_cnt, -1);
+            PacketBatch::Add(s_cur_cnt, -1);
             ::operator delete(p);
         }
     }
@@ -118,6 +174,23 @@ protected:
     void _Resize(unsigned long needed) override { ResizeInline(needed, m_inline, N); }
 
 private:
+    static constexpr unsigned kClass = NetPacketClassIndex(N);
+
+    static bool TakeSpare(void*& p)
+    {
+        if constexpr (kClass < kNetPacketClassCount)
+            return PacketBatch::TakeSpare(kClass, p);
+        else
+            return s_packet_pool.Take(p);
+    }
+    static bool KeepSpare(void* p)
+    {
+        if constexpr (kClass < kNetPacketClassCount)
+            return PacketBatch::KeepSpare(kClass, p);
+        else
+            return s_packet_pool.GiveBack(p);
+    }
+
     alignas(8) uint8_t m_inline[N];
 };
 
@@ -127,5 +200,17 @@ INetPacket* NEW_NETPACKET(unsigned int size, unsigned short opcode);
 INetPacket* NEW_NETPACKET(unsigned int size, unsigned short opcode, uint32_t createTime);
 // The pools are static objects; nothing to do.
 void InitNetPackPools();
-// Frees every pooled packet of every class.
+// Frees every pooled packet of every class, after logging what each class's pool held.
 void ClearNetPackPools();
+
+// What one size class's pool holds now.
+struct NetPackPoolStat {
+    unsigned inlineBytes; // the class
+    int kept;             // spare packets in the pool
+    int capacity;
+    size_t keptBytes;     // memory the pool holds
+    int32_t allocated;    // packets of the class allocated, spares included
+    int32_t peak;         // the most ever allocated at once
+};
+// Every class, smallest first.
+std::vector<NetPackPoolStat> NetPackPoolStats();

@@ -65,8 +65,8 @@ int NetPacketProcessor::Update()
         return 0;
     if (m_recvQueue.Swap() <= 0)
         return 0;
-    // The packets this frame frees change the shared counters once, at its end.
-    PacketCountBatch counts;
+    // The packets this frame frees reach their pools and the shared counters a stash at a time.
+    PacketBatch pooled;
     int count = 0;
     INetPacket* packet = nullptr;
     while (IsActive() == 1 && m_recvQueue.Pop(packet)) {

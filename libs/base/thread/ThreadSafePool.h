@@ -50,6 +50,38 @@ public:
         return true;
     }
 
+    // Up to max of the most recently stored items under one taking of the lock, the most recent
+    // last in out; their number.
+    int TakeMany(T* out, int max)
+    {
+        if (max <= 0 || m_count.load(std::memory_order_relaxed) <= 0)
+            return 0;
+        ScopedLock<Lock> guard(m_lock);
+        const int n = m_count.load(std::memory_order_relaxed);
+        const int k = n < max ? n : max;
+        for (int i = 0; i < k; ++i) {
+            out[i] = std::move(m_items[n - k + i]);
+            m_items[n - k + i] = T{};
+        }
+        m_count.store(n - k, std::memory_order_relaxed);
+        return k;
+    }
+
+    // Stores items in order (the last becomes the most recent) while there is room, under one taking
+    // of the lock; the number stored. The caller frees the rest, items[stored] onwards.
+    int GiveBackMany(const T* items, int count)
+    {
+        if (count <= 0 || m_count.load(std::memory_order_relaxed) >= N)
+            return 0;
+        ScopedLock<Lock> guard(m_lock);
+        const int n = m_count.load(std::memory_order_relaxed);
+        const int k = N - n < count ? N - n : count;
+        for (int i = 0; i < k; ++i)
+            m_items[n + i] = items[i];
+        m_count.store(n + k, std::memory_order_relaxed);
+        return k;
+    }
+
     // Takes every item out and hands it to freeFn (outside the lock).
     template <class F>
     void Empty(F&& freeFn)
