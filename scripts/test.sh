@@ -32,4 +32,11 @@ esac
 dir=$(bash scripts/build.sh "$kind" "${targets[@]}" | tail -n 1)
 cd "$dir"
 # ctest starts the costliest tests first (their COST, then the times it kept from the last run).
-phase . test ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log
+status=0
+phase . test ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?
+if [ "$status" -ne 0 ]; then
+  # The failed cases by name last, where a short tail of the output still shows them.
+  echo "Failed test cases:"
+  grep -E '^\[  FAILED  \] [A-Za-z0-9_/]+\.[A-Za-z0-9_/]+' ctest.log | sort -u || true
+fi
+exit "$status"

@@ -6,8 +6,9 @@ namespace video {
 
 // The engine's one pixel-format type. Byte-aligned names list components in
 // memory order; bit-field names list fields from the top bit of the
-// little-endian word down.
-enum E_PIXEL_FORMAT {
+// little-endian word down. Fixed underlying type: values read from files may lie outside the list
+// and are checked where they are used.
+enum E_PIXEL_FORMAT : u32 {
     EPF_L8 = 0,
     EPF_L16 = 1,
     EPF_A8 = 2,

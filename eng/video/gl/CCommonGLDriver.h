@@ -9,6 +9,7 @@
 #include "eng/video/gl/CGLResourceBases.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <cstdint>
 
 namespace eng {
 namespace video {
@@ -138,6 +139,12 @@ public:
     // Brings a vertex buffer up to date and binds it; the base of its array pointers
     // (its memory for client-side data, null for a GL buffer).
     const u8* bindVertexBuffer(IBuffer* buffer);
+    // An array pointer from that base: for a GL buffer the offset itself travels as the pointer
+    // (null plus an offset is not valid arithmetic).
+    static const u8* arrayPointer(const u8* base, u32 offset)
+    {
+        return base ? base + offset : reinterpret_cast<const u8*>(static_cast<uintptr_t>(offset));
+    }
     u32 lastUnit() const { return (TextureUnitCount ? TextureUnitCount : 1) - 1; }
     const SPixelFormatRow& formatRow(E_PIXEL_FORMAT f) const { return PixelFormats[(u32)f < PixelFormatRows ? (u32)f : 0]; }
     // The window frame buffer's GL name, set at start-up.

@@ -107,7 +107,7 @@ bool CFixedDriver::bindStream(const SVertexStream* s, const u8*& pointer)
 {
     if (!s)
         return false;
-    pointer = bindVertexBuffer(s->Buffer.get()) + s->Offset;
+    pointer = arrayPointer(bindVertexBuffer(s->Buffer.get()), s->Offset);
     return true;
 }
 

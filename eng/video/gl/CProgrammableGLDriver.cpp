@@ -201,7 +201,8 @@ void CProgrammableGLDriverES2::setupArrays(const CGLSLShader* shader, const CVer
         const u32 type = stream->Type < 7 ? VertexAttributeTypeMap[stream->Type] : 0;
         const bool normalized = stream->Type != EVAVT_FLOAT && a.Attribute != EVA_POSITION &&
                                 a.Attribute != EVA_SKIN_INDICES;
-        gl.VertexAttribPointer(a.Index, stream->Count, type, normalized, stream->Stride, base + stream->Offset);
+        gl.VertexAttribPointer(a.Index, stream->Count, type, normalized, stream->Stride,
+                                 arrayPointer(base, stream->Offset));
         if (a.Index < 32)
             enabled |= 1u << a.Index;
     }

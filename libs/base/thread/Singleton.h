@@ -84,3 +84,14 @@ protected:
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 };
+
+// An owner's teardown of a singleton slot: unregisters the instance, then deletes it. Works for any class
+// with an `s_instance` slot, registered through Singleton or not.
+template <class T>
+void DestroySingletonOf()
+{
+    if (T* instance = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete instance;
+    }
+}

@@ -2,6 +2,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "base/thread/Singleton.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/profile/SmootherManager.h"
@@ -83,16 +84,6 @@ const bool Game::s_optionDefaults[OPTION_COUNT] = {false, false, false, true, fa
 namespace {
 // The map pack the world files come from, held for the whole run.
 CPackPatchReader* s_mapPackReader = nullptr;
-
-// Takes the registered instance, clears the slot and deletes it.
-template <class T>
-void DestroySingletonOf()
-{
-    if (T* instance = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete instance;
-    }
-}
 
 float ClampCameraAngle(float angle)
 {
@@ -319,6 +310,9 @@ Game::~Game()
     m_pWeather = nullptr;
     if (m_bInitDone)
         DestroyManagers();
+    // A match entered without the start-up (tests, tools) still made its state machine.
+    delete m_pStateMachine;
+    m_pStateMachine = nullptr;
     // The effects leave their scenes before the scenes and the library go.
     DestroySingletonOf<EffectManager>();
     DestroySingletonOf<AnimTraceMgr>();

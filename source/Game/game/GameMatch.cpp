@@ -3,6 +3,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "base/thread/Singleton.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
@@ -51,15 +52,6 @@ constexpr int kInterruptNoNetwork = 5;
 const int kReadyAtOnceModes[] = {8, 9, 14, 15, 16, 17, 18, 19, 23};
 // The mode that always reports readiness after the room is shown.
 constexpr int kReadyCheckMode = 24;
-
-template <class T>
-void DestroyMatchSingleton()
-{
-    if (T* instance = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete instance;
-    }
-}
 
 DlgMsgBox* OverlayMessageBox()
 {
@@ -198,7 +190,7 @@ void Game::UpdateUnLoadGameplay(int dt)
             pool->m_models.clear();
         }
         m_pLGM = LGM::newInstance();
-        DestroyMatchSingleton<STOREM>();
+        DestroySingletonOf<STOREM>();
         if (m_pStateMachine) {
             m_pStateMachine->PopState(true);
             m_pStateMachine->DestroyUselessState();

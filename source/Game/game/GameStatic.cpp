@@ -1,6 +1,7 @@
 // Start-up and shut-down of the game's process-wide services: the minimal start and the statics
 // made before the game object and released after it.
 #include "Game/game/Game.h"
+#include "base/thread/Singleton.h"
 #include "Game/app/Standins.h"
 
 #include "Common/thread/CLoadingThread.h"
@@ -168,35 +169,21 @@ void Game::InitStaticAfterDataLive()
     SfxUI::EnableUISound(true);
 }
 
-namespace {
-
-// Takes the registered instance, clears it and deletes it.
-template <class T>
-void DeleteStaticSingleton()
-{
-    if (T* instance = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete instance;
-    }
-}
-
-} // namespace
-
 void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
     LGM::ReleaseLocalConfig();
-    DeleteStaticSingleton<VurSoundManager>();
-    DeleteStaticSingleton<CMailMgr>();
-    DeleteStaticSingleton<RollTextMgr>();
-    DeleteStaticSingleton<AnimTraceMgr>();
+    DestroySingletonOf<VurSoundManager>();
+    DestroySingletonOf<CMailMgr>();
+    DestroySingletonOf<RollTextMgr>();
+    DestroySingletonOf<AnimTraceMgr>();
     ClearNetPackPools();
     delete s_ownStrings;
     s_ownStrings = nullptr;
     delete s_ownDirtyWords;
     s_ownDirtyWords = nullptr;
-    DeleteStaticSingleton<DatabaseMgr>();
+    DestroySingletonOf<DatabaseMgr>();
     ftable::SetTableArchive(nullptr);
     GameResMgr::DropZipPatchReader(s_tableZipReader);
     s_staticAfterDataLiveDone = false;
@@ -204,17 +191,17 @@ void Game::DeleteStatic()
     ReleaseWorldReader();
     ResourceUpdater::Release();
     CLoadingThread::SetFileOpener(nullptr);
-    DeleteStaticSingleton<CLoadingThread>();
-    DeleteStaticSingleton<TextParserImpl>();
-    DeleteStaticSingleton<FontMgr>();
-    DeleteStaticSingleton<IconMgr>();
-    DeleteStaticSingleton<ReefgemPlusWebService>();
-    DeleteStaticSingleton<OnlineConfig>();
-    DeleteStaticSingleton<GameResMgr>();
-    DeleteStaticSingleton<CMultiThread>();
+    DestroySingletonOf<CLoadingThread>();
+    DestroySingletonOf<TextParserImpl>();
+    DestroySingletonOf<FontMgr>();
+    DestroySingletonOf<IconMgr>();
+    DestroySingletonOf<ReefgemPlusWebService>();
+    DestroySingletonOf<OnlineConfig>();
+    DestroySingletonOf<GameResMgr>();
+    DestroySingletonOf<CMultiThread>();
     delete Singleton<Config>::s_instance.exchange(nullptr);
-    DeleteStaticSingleton<CCustomMaterialManager>();
-    DeleteStaticSingleton<CEventManager>();
+    DestroySingletonOf<CCustomMaterialManager>();
+    DestroySingletonOf<CEventManager>();
     s_hasOpenResPack = false;
     Application::m_display = nullptr;
     if (s_levelBeforeStatic >= 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // The game's operations and the key-pad keys they read.
 
-enum EVENT_OPERATION_DEFINE {
+// Fixed underlying type: callers pass any int and the conversion checks the range.
+enum EVENT_OPERATION_DEFINE : int {
     EVENT_OPERATION_NONE = 0,
     EVENT_OPERATION_FIRST = 1,
     EVENT_OPERATION_LAST = 24

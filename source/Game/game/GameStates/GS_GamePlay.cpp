@@ -2,6 +2,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "base/thread/Singleton.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
@@ -72,15 +73,6 @@ SceneMgr* MatchScene()
 bool PausesAtStart(int mode)
 {
     return mode == 19 || mode == 20 || mode == 23 || mode == 25;
-}
-
-template <class T>
-void DestroyMatchStateSingleton()
-{
-    if (T* instance = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete instance;
-    }
 }
 
 void ClearTopTip()
@@ -283,7 +275,7 @@ void GS_GamePlay::UpdateStartPlay(int dt)
 {
     if (!m_bPlayStarted && !g_bWaitOtherPlayerLoading) {
         m_bPlayStarted = true;
-        DestroyMatchStateSingleton<STOREM>();
+        DestroySingletonOf<STOREM>();
         IGM* igm = IGM::s_instance.get();
         if (DlgBase* hud = igm ? igm->GetDlg(IGM::DLG_HUD) : nullptr) {
             if (!hud->IsShow())
@@ -415,7 +407,7 @@ void GS_GamePlay::DeInitState()
     ReleaseLoadingTexture();
     BaseMenu::s_enableMenuEvent = true;
     RemoveUnusedTextures();
-    DestroyMatchStateSingleton<STOREM>();
+    DestroySingletonOf<STOREM>();
     ObjectServer::instance()->ClearAllObjects();
     ObjectMgr::instance()->RemoveAllUnits();
     LOG_N("GS_GamePlay::DeInitState()\n");
