@@ -1,9 +1,11 @@
 // Hostile object bodies: an update-value block read into an object of any kind, a create packet
-// spawning a unit of any kind and then reading a block, and a status packet. The first byte
+// spawning a unit of any kind and then reading a block, an item row, and a status packet. The first byte
 // picks the body, the next two the kind.
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/data/ItemRows.h"
+#include "base/data/ftable/TableCache.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
 #include "support/ActorPackets.h"
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ObjectServer* server = ObjectServer::instance();
     ObjectMgr* objects = ObjectMgr::instance();
     server->AddClient(objects);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         GameUnit unit(static_cast<int>(kind));
         unit.LoadUpdateValueFromPacket(p);
@@ -41,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             server->Update(1000);
         }
         break;
+    case 2: {
+        ItemPrototype row;
+        CTableCache<ItemPrototype>::UnpackEntry(&p, &row);
+        break;
+    }
     default:
         server->SpawnUnit(MakeGuid(KIND_NPC, 1), p, true);
         server->UpdateObjectStatus(p);
@@ -64,5 +71,6 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     layer.auras = {{5, 11, 1}};
     add(1, 5, WriteUnitCreateLayer(layer) + UpdateValueBlockWriter().u32(7, 20).str());
     add(1, 6, WriteUnitCreateLayer(UnitCreateLayer()));
-    add(2, 5, WriteUnitStatusBody(MakeGuid(KIND_NPC, 1), 1, 0, 2, 3, 4));
+    add(2, 0, std::string(96 * 4, '\1') + BodyWriter().text("a").u32(3).str());
+    add(3, 5, WriteUnitStatusBody(MakeGuid(KIND_NPC, 1), 1, 0, 2, 3, 4));
 }

@@ -96,6 +96,7 @@ TEST(UnitLifeTest, DeathAndRevival)
     unit.SetU32Value(UNIT_MAX_POWER, 30);
     unit.AddEnemy(&enemy);
     unit.SetTargetGuid(enemy.GetGUID());
+    unit.m_water = {4, 10.0f, 0}; // swimming, 10 below the surface
     unit.OnDead();
     EXPECT_TRUE(unit.IsDead());
     EXPECT_EQ("dead_water", unit.m_secAnm);

@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+class IStreamBuffer;
+
 namespace ftable {
 
 // Bytes a letter takes in a binary record; 0 for an unknown letter.
@@ -106,6 +108,10 @@ constexpr Column<T> Col(const char* name)
 }
 
 #define FT_COL(Row, member, letter) ::ftable::Col<Row, &Row::member, letter>(#member)
+
+// Reads one column's packet form into its member (a std::string for texts); false, leaving the
+// member and the read position as they were, when its bytes do not all remain.
+bool UnpackColumn(IStreamBuffer& in, char letter, void* member);
 
 // One column of the flattened list: array runs are expanded element by element.
 template <class T>

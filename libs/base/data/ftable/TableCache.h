@@ -11,6 +11,7 @@
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/Columns.h"
 #include "base/data/ftable/RowVector.h"
+#include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
 #include "base/thread/Mutex.h"
 
@@ -118,6 +119,19 @@ public:
         return true;
     }
     virtual bool PrepareData(int) { return true; }
+
+    // A row in its packet form: every column in order, numbers little-endian in their record
+    // width, texts as packet strings. A column is read only while its bytes remain; otherwise it
+    // keeps its value. Always true.
+    static bool UnpackEntry(IStreamBuffer* in, T* row)
+    {
+        if (!in || !row)
+            return true;
+        for (const auto& slot : T::Schema().Slots())
+            if (!ftable::UnpackColumn(*in, slot.letter, slot.At(*row)))
+                break;
+        return true;
+    }
 
     void Cleanup()
     {

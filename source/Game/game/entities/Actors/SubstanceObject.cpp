@@ -41,3 +41,13 @@ void SubstanceObject::UnLoadModelsAndAnimations()
     else
         delete model;
 }
+
+void DPhysicsInfo::preUpdate(const eng::core::vector3d<float>& from, int dt)
+{
+    const float seconds = static_cast<float>(dt) / 1000.0f;
+    newPosition = from + speedDirection * (speed * seconds);
+    if (HasGravity()) {
+        fallSpeed += gravity.Y * seconds;
+        newPosition.Y += fallSpeed * seconds;
+    }
+}

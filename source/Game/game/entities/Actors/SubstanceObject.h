@@ -18,13 +18,25 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
 };
 
-// Position, new position, speed and its direction, and gravity of an actor.
+// New position, speed and its direction, and gravity of an actor (its position is the actor's).
 struct DPhysicsInfo {
-    eng::core::vector3d<float> position;
     eng::core::vector3d<float> newPosition;
     eng::core::vector3d<float> speedDirection;
     float speed = 0;
-    bool gravity = false;
+    // (0, -18, 0) while falling or jumping, else zero; the fall speed it built up.
+    eng::core::vector3d<float> gravity;
+    float fallSpeed = 0;
+    bool changed = false;
+
+    bool HasGravity() const { return gravity.Y > 0.000001f || gravity.Y < -0.000001f; }
+    void setGravity() { gravity = {0, -18.0f, 0}; }
+    void clearGravity()
+    {
+        gravity = {0, 0, 0};
+        fallSpeed = 0;
+    }
+    // The new position one step of dt ms ahead of a position.
+    void preUpdate(const eng::core::vector3d<float>& from, int dt);
 };
 
 class SubstanceObject : public Object, public Entity3D {
@@ -38,7 +50,11 @@ public:
     virtual void RenderName() {}
 
     virtual eng::core::vector3d<float> GetPosition() const { return m_position; }
-    virtual void SetPosition(const eng::core::vector3d<float>& position) { m_position = position; }
+    virtual void SetPosition(const eng::core::vector3d<float>& position)
+    {
+        m_position = position;
+        m_physics.newPosition = position;
+    }
     void SetPosition(float x, float y, float z) { SetPosition(eng::core::vector3d<float>(x, y, z)); }
     const eng::core::vector3d<float>& GetDirection() const { return m_direction; }
     virtual void SetDirection(const eng::core::vector3d<float>& direction, int) { m_direction = direction; }
@@ -69,7 +85,11 @@ public:
     eng::core::vector3d<float> m_position;
     eng::core::vector3d<float> m_direction;
     float m_rotateY = 0;
+    float m_rotatePitch = 0;
     DPhysicsInfo m_physics;
+    float m_driftSpeed = 0;
+    uint16_t m_collisionTag = 0;
+    uint32_t m_physicsFlags = 0;
     float m_meleeAttackRange = 0;
     // A scene object's interaction range, in distance units x 100.
     unsigned m_interactRange = 0;

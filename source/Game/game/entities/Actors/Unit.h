@@ -11,6 +11,10 @@
 #include <string>
 
 class INetPacket;
+struct MoveInfo;
+
+// The arena's ground height (set by the play-ground information).
+extern float _ground_y;
 
 // Update values a unit reads.
 enum UnitValue : unsigned {
@@ -61,7 +65,7 @@ public:
     void Update(int dt) override;
     virtual void UpdateReborn(int dt);
     virtual void SubUpdate(int dt);
-    virtual void UpdatePosition(int) {}
+    virtual void UpdatePosition(int dt);
     virtual void UpdateDisplay() {}
     virtual void UpdateClientElements(int) {}
     virtual void UpdateAnim(int) {}
@@ -86,7 +90,8 @@ public:
     bool IsOutOfControlByAuraState() const { return HasOneOfFlag(UNIT_STATE_FLAGS, 0x12); }
     bool IsMoving() const;
     bool IsSitting() const { return m_pStateMgr->GetState(StateManager::STATE_MOVE) == 16; }
-    virtual bool IsSwimming() const { return true; }
+    virtual bool IsSwimming() const;
+    bool IsDiving() const;
     virtual bool IsHostile(const Unit*) const { return false; }
     virtual bool CanAttack(const Unit* other) const;
     int GetRelationShip(const Unit* other) const;
@@ -122,6 +127,29 @@ public:
     void StartHeadIconScale() { m_headIconTimer = 1; }
     void UpdateHeadIconScale(int dt);
     float GetHeadIconScale() const { return m_headIconScale; }
+
+    // Movement, ground and collision.
+    bool MoveTowardsTarget(float dt);
+    bool MoveTowardsPosition(eng::core::vector3d<float> point, float dt);
+    virtual void SetMoveToTarget(bool on, bool);
+    virtual void SetMoveToPosition(bool on, bool);
+    int UpdateGround();
+    virtual bool UpdateCollision(bool walking, bool noMove);
+    void SetCollisionData(bool hit, bool wall, const eng::core::vector3d<float>& normal,
+                          const eng::core::vector3d<float>& contact, const eng::core::vector3d<float>& reflected);
+    virtual int GetPhysicsLevel() const { return 0; }
+    void LandOnGround();
+    void SetForceMoveToPosition(const eng::core::vector3d<float>& target, float speed, uint64_t guid);
+    void UpdateForceMoveToPosition(int dt);
+    bool IsForceMoving() const { return m_forceMove.active; }
+    void SetUnitTeleported();
+    void InitMoveInfo(MoveInfo& info) const;
+    virtual eng::core::vector3d<float> GetPatrolPosition() const { return GetSpawnPosition(); }
+    virtual bool BlockDirChange() const { return false; }
+    virtual void SetOriginDirection(const eng::core::vector3d<float>&) {}
+    virtual bool MeleeAttackInRange() const { return false; }
+    // Walls and floors the hero climbs (units per unit moved); other units climb 3.
+    float GetClimbFactor() const;
 
     // Dialog, cinematic, stand state and the rest.
     void ShowDialog(bool show, const char* text);
@@ -202,6 +230,25 @@ public:
     } m_defend;
 
     bool m_canMove = true;
+    bool m_noFacing = false;
+    // The hero's steering angle (radians), carried in movement records.
+    float m_steerAngle = 0;
+    bool m_slide = false;
+    struct CollisionResult {
+        bool hit = false;
+        bool wall = false;
+        eng::core::vector3d<float> normal;
+        eng::core::vector3d<float> contact;
+        eng::core::vector3d<float> reflected;
+    } m_collision;
+    struct ForceMove {
+        bool active = false;
+        eng::core::vector3d<float> target;
+        eng::core::vector3d<float> sample;
+        int stuckMs = 0;
+        float speed = 0;
+        uint64_t guid = 0;
+    } m_forceMove;
     int m_lastDt = 0;
     int m_loadJob = -1;
     int m_headIconTimer = 0;

@@ -9,10 +9,13 @@ class StateManager {
 public:
     enum STATE_TYPE { STATE_POSTURE = 0, STATE_MOVE = 1, STATE_TYPE_COUNT = 2 };
     explicit StateManager(Unit* unit) : m_unit(unit) {}
+    // States below 0x100 are movement states.
     void SetState(int state, int argument)
     {
         m_lastState = state;
         m_lastArgument = argument;
+        if (state < 0x100)
+            m_states[STATE_MOVE] = state;
     }
     void SetCustomState(int state, int blendMs, int soundId)
     {
