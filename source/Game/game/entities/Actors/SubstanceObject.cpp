@@ -5,6 +5,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 
 #include <algorithm>
+#include <cmath>
 
 Entity3D::Entity3D()
 {
@@ -26,6 +27,20 @@ SubstanceObject::~SubstanceObject()
 float SubstanceObject::GetDistanceFrom(const SubstanceObject* other) const
 {
     return other ? GetPosition().getDistanceFrom(other->GetPosition()) : 0.0f;
+}
+
+bool SubstanceObject::IsFacing(const SubstanceObject* other, float degrees) const
+{
+    if (!other)
+        return false;
+    eng::core::vector3d<float> way = other->GetPosition() - GetPosition();
+    eng::core::vector3d<float> facing = m_direction;
+    way.Y = facing.Y = 0;
+    const float lengths = way.getLength() * facing.getLength();
+    if (lengths <= 0)
+        return false;
+    const float cosine = way.dotProduct(facing) / lengths;
+    return cosine >= std::cos(degrees * 0.5f * 3.14159265f / 180.0f);
 }
 
 void SubstanceObject::UnLoadModelsAndAnimations()

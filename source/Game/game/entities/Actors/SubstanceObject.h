@@ -62,6 +62,8 @@ public:
     float GetSpeed() const { return m_physics.speed; }
     void SetSpeed(float speed) { m_physics.speed = speed; }
     float GetDistanceFrom(const SubstanceObject* other) const;
+    // Whether the other object lies inside this one's facing cone of that many degrees.
+    bool IsFacing(const SubstanceObject* other, float degrees) const;
     virtual float GetSize() const { return 1.0f; }
     // A unit's melee reach.
     virtual float GetMeleeAttackRange() const { return m_meleeAttackRange; }

@@ -24,12 +24,6 @@ constexpr uint32_t kAuraRecordBytes = 29;
 // No unit may stay registered for more auras than a packet could name.
 constexpr uint32_t kMaxUnitAuras = 256;
 
-void PlayUnitSound(unsigned id, const eng::core::vector3d<float>& at)
-{
-    if (id > 0)
-        CSoundUtility::PlaySoundItem(id, &at, 0, false, 1.0f);
-}
-
 unsigned UnitSoundByName(const char* file)
 {
     return CSoundUtility::GetSoundItemByName(file, nullptr);
@@ -223,6 +217,7 @@ void Unit::OnDead()
     m_targetGuid = 0;
     m_enemies.clear();
     m_deathPose = true;
+    Play3DSfx(int(GetSoundIDByState(8)));
 }
 
 void Unit::OnRevive()
@@ -277,7 +272,7 @@ void Unit::Update(int dt)
     }
     if (HasOneOfFlag(UNIT_STATE_FLAGS, 0x180)) {
         if (SetUnitAlphaState(ALPHA_SNEAK, true))
-            PlayUnitSound(UnitSoundByName("sound/sfx_skill_sneak.wav"), GetPosition());
+            Play3DSfx("sound/sfx_skill_sneak.wav");
     } else {
         SetUnitAlphaState(ALPHA_SNEAK, false);
     }
@@ -358,12 +353,12 @@ void Unit::UpdateDefendResult(int dt)
     case 6:
     case 7:
     case 12:
-        m_pStateMgr->SetCustomState(0x4000, 150, 0);
+        m_pStateMgr->SetCustomState(0x4000, 150, int(GetSoundIDByState(10)));
         break;
     default:
         break;
     }
-    PlayUnitSound(static_cast<unsigned>(std::max(m_defend.soundId, 0)), GetPosition());
+    Play3DSfx(m_defend.soundId);
     m_defend = {};
 }
 

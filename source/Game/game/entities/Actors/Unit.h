@@ -1,6 +1,7 @@
 #pragma once
 // A creature that moves in a match: other players' fish, computer-controlled creatures,
 // thrown items in flight and the hero all derive from it.
+#include "Game/data/SoundRows.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/Actors/UnitManagers.h"
@@ -9,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class INetPacket;
 struct MoveInfo;
@@ -68,9 +71,9 @@ public:
     virtual void UpdatePosition(int dt);
     virtual void UpdateDisplay() {}
     virtual void UpdateClientElements(int) {}
-    virtual void UpdateAnim(int) {}
+    virtual void UpdateAnim(int dt);
     virtual void UpdateEffect(int) {}
-    virtual void UpdateSpellChantTime(int) {}
+    virtual void UpdateSpellChantTime(int dt);
     void Render() override;
     virtual void RenderCreatureStatus() {}
 
@@ -147,7 +150,10 @@ public:
     virtual eng::core::vector3d<float> GetPatrolPosition() const { return GetSpawnPosition(); }
     virtual bool BlockDirChange() const { return false; }
     virtual void SetOriginDirection(const eng::core::vector3d<float>&) {}
-    virtual bool MeleeAttackInRange() const { return false; }
+    virtual bool MeleeAttackInRange() const;
+    virtual bool MeleeAttackOutRange() const;
+    virtual bool RangeAttackInRange() const;
+    virtual bool OutOfTrackingRange() const;
     // Walls and floors the hero climbs (units per unit moved); other units climb 3.
     float GetClimbFactor() const;
 
@@ -155,11 +161,37 @@ public:
     void ShowDialog(bool show, const char* text);
     void SetCinematic(bool on) { m_cinematic = on; }
     bool IsCinematic() const { return m_cinematic; }
-    virtual void SetStandState(int state) { m_standState = state; }
+    virtual bool SetStandState(int state);
     int GetStandState() const { return m_standState; }
-    virtual void LoadSoundSolution() {}
+    // Combat, animation and sounds.
+    virtual void StartMeleeAttack();
+    virtual void StartRangeAttack();
+    void EnableRangeAttack();
+    void GetWeaponNodeWhenFold();
     virtual void SetSecAnm(const char* name) { m_secAnm = name ? name : ""; }
-    virtual void SetPrimAnm(const char* name) { m_primAnm = name ? name : ""; }
+    virtual void SetPrimAnm(const char* name)
+    {
+        m_primAnm = name ? name : "";
+        m_primAnmSpeed = 1.0f;
+    }
+    void SetPrimAnimBlock(const char* name) { m_primAnmBlock = name ? name : ""; }
+    void SetCustomAnimState(int animId, int, bool, int, int, int);
+    virtual std::string GetWeaponTypeName(int) const { return {}; }
+    virtual std::string GetSoundByWeaponSlot(int, int) const { return {}; }
+    static const char* GetSoundStringByWeaponType(int type, int state);
+    virtual void LoadSoundSolution();
+    unsigned GetSoundIDByState(int state) const;
+    // The pitch of this unit's 3D sounds (creatures sound higher the bigger they are scaled).
+    float GetSfxPitch() const;
+    // The creature's display scale in percent (100 when it has no display row).
+    unsigned GetScaleRate() const;
+    void Play3DSfx(const char* soundName);
+    void Play3DSfx(int soundId);
+    enum CastBarType { CAST_NONE = 0, CAST_CAST = 1, CAST_CHANNEL = 2 };
+    void SetSpellCastTime(unsigned start, unsigned end, int type, unsigned castId);
+    // The text of a combat number: "+n" for heals and gains, the number alone otherwise; an
+    // event of type 0 keeps its text.
+    static std::string CombatNumberText(unsigned type, int value, const std::string& current);
     void ResetIdleAnimTimer();
     void CancelTask();
     virtual void ResetCameraAngle() {}
@@ -253,6 +285,13 @@ public:
     int m_loadJob = -1;
     int m_headIconTimer = 0;
     float m_headIconScale = 1.2f;
+    SoundSolution m_soundSolution;
+    struct CastBar {
+        int type = 0;
+        unsigned progress = 0;
+        unsigned end = 0;
+        unsigned castId = 0;
+    } m_castBar;
     // Fall parameters of a unit that walked off a ledge.
     int m_fallParams[2] = {5, 64};
     // Aura visuals read from create packets (none are shown without the spell effects).

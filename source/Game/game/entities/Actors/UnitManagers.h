@@ -49,8 +49,11 @@ public:
     explicit AnimationManager(Unit* unit) : m_unit(unit) {}
     void Update(int) { ++m_updates; }
     void Reset() { ++m_resets; }
+    // The animation-state manager's unit state.
+    void SetUnitState(int state) { m_unitState = state; }
 
     Unit* m_unit;
+    int m_unitState = 0;
     int m_updates = 0;
     int m_resets = 0;
 };
