@@ -239,7 +239,9 @@ TEST(Actions, RecordsAreReadOnlyToTheirTagsEnd)
 TEST(Actions, EventHandlerNames)
 {
     EXPECT_STREQ("onEnterFrame", event_id(12).get_function_name().c_str());
-    EXPECT_STREQ("onRelease_Outside", event_id(3).get_function_name().c_str());
+    EXPECT_STREQ("onReleaseOutside", event_id(3).get_function_name().c_str());
+    EXPECT_STREQ("onRollOver", event_id(4).get_function_name().c_str());
+    EXPECT_STREQ("onDragOut", event_id(7).get_function_name().c_str());
     clear_standard_fnames();
     EXPECT_STREQ("onLoadStart", event_id(26).get_function_name().c_str());
 }

@@ -177,7 +177,7 @@ TEST(MovieDefTest, ControlTagsGoToTheirFramesAndAreOwned)
     w.tag(1, {});
     w.tag(12, {});
     w.tag(1, {});
-    // Past the header's three frames: there is no list to hold these.
+    // Past the header's three frames: the lists grow to hold these.
     w.tag(12, {});
     w.tag(59, {8, 0});
     w.tag(1, {});
@@ -186,16 +186,19 @@ TEST(MovieDefTest, ControlTagsGoToTheirFramesAndAreOwned)
     {
         testkit::PlayerLog log;
         auto m = load(SwfWriter::movie(h, w.data(), true));
-        ASSERT_EQ(3, m->get_frame_count());
+        ASSERT_EQ(4, m->get_frame_count());
         EXPECT_EQ(2, m->get_playlist(0).size());
         EXPECT_EQ(0, m->get_playlist(1).size());
         EXPECT_EQ(1, m->get_playlist(2).size());
+        EXPECT_EQ(1, m->get_playlist(3).size());
         ASSERT_NE(nullptr, m->get_init_actions(0));
         EXPECT_EQ(1, m->get_init_actions(0)->size());
-        EXPECT_EQ(nullptr, m->get_init_actions(3));
+        ASSERT_NE(nullptr, m->get_init_actions(3));
+        EXPECT_EQ(1, m->get_init_actions(3)->size());
+        EXPECT_EQ(nullptr, m->get_init_actions(4));
         EXPECT_TRUE(m->has_init_actions());
-        EXPECT_EQ(4, g_live_tags); // the two dropped tags are already gone
-        EXPECT_EQ(2, log.count("beyond the frame count"));
+        EXPECT_EQ(6, g_live_tags);
+        EXPECT_EQ(0, log.count("beyond the frame count"));
     }
     EXPECT_EQ(0, g_live_tags);
 }

@@ -67,7 +67,7 @@ TEST(ObjectMethods, BuiltInMethodsAnswerBeforeOwnMembers)
     EXPECT_EQ(Lines{"function"}, rig.traces());
 }
 
-TEST(ObjectMethods, WatchGetsNameOldNewAndUserDataAndTheAssignedValueIsStored)
+TEST(ObjectMethods, WatchGetsNameOldNewAndUserDataAndItsResultIsStored)
 {
     ScriptRig rig;
     A s;
@@ -98,7 +98,8 @@ TEST(ObjectMethods, WatchGetsNameOldNewAndUserDataAndTheAssignedValueIsStored)
     s.push({A::i32(1), A::str("x")});
     callMethod(s, "o", "watch", 2).op(0x26);
     rig.run(s.end());
-    EXPECT_EQ((Lines{"true", "x1twou", "two", "true", "false", "3", "false"}), rig.traces());
+    // The watch function's result (99) is what the member stores.
+    EXPECT_EQ((Lines{"true", "x1twou", "99", "true", "false", "3", "false"}), rig.traces());
 }
 
 TEST(ObjectMethods, ThisOutsideAFunctionIsTheTargetClip)

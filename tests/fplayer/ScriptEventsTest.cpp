@@ -50,7 +50,7 @@ std::string member(as_object* o, const char* name)
 
 } // namespace
 
-TEST(ScriptWatch, WatchGetsNameOldNewAndUserDataAndTheAssignedValueIsStored)
+TEST(ScriptWatch, WatchGetsNameOldNewAndUserDataAndItsResultIsStored)
 {
     ScriptRig rig;
     g_calls.clear();
@@ -60,14 +60,14 @@ TEST(ScriptWatch, WatchGetsNameOldNewAndUserDataAndTheAssignedValueIsStored)
     o->set_member(ut_stringi("x"), as_value(2.0));
     o->set_member(ut_stringi("y"), as_value(3.0)); // not watched
     EXPECT_EQ(g_calls, Lines({"this|x|1|2|u"}));
-    EXPECT_EQ(member(o.get_ptr(), "x"), "2");
+    EXPECT_EQ(member(o.get_ptr(), "x"), "from-watch");
 
     // A watch on a member not yet present sees undefined as the old value.
     g_calls.clear();
     o->watch(ut_string("z"), native(rig.p.get_ptr(), record).to_function(), as_value());
     o->set_member(ut_stringi("z"), as_value("new"));
     EXPECT_EQ(g_calls, Lines({"this|z|undefined|new|undefined"}));
-    EXPECT_EQ(member(o.get_ptr(), "z"), "new");
+    EXPECT_EQ(member(o.get_ptr(), "z"), "from-watch");
 }
 
 TEST(ScriptWatch, WatchThatUnwatchesItselfStillStoresAndRunsOnce)

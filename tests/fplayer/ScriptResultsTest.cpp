@@ -368,3 +368,45 @@ TEST(ScriptResults, OpcodeWalk)
             EXPECT_EQ(below + c.stackChange, env->get_stack_size() - 1) << std::hex << int(c.code);
     }
 }
+
+TEST(ScriptResults, AConstantPoolAfterAPushKeepsThePushedStrings)
+{
+    ScriptRig rig;
+    action_buffer buf = ScriptRig::bufferOf(A().trace(A::str("pushed")).constantPool({"pooled"}).trace(A::c8(0)).end());
+    rig.run(buf);
+    rig.run(buf);
+    EXPECT_EQ((Lines{"pushed", "pooled", "pushed", "pooled"}), rig.traces());
+}
+
+TEST(ScriptResults, FramesPastTheHeadersCountArePlayed)
+{
+    const tags::Bytes body = tags::cat({tags::showFrame(), tags::frameLabel("late"),
+                                        tags::doAction(A().trace(A::str("frame 2")).op(0x07).end().bytes()),
+                                        tags::showFrame()});
+    ScriptRig rig(body, 1);
+    for (int i = 0; i < 3; i++)
+        rig.r->advance(rig.r->get_frame_time());
+    EXPECT_EQ((Lines{"frame 2"}), rig.traces());
+    EXPECT_EQ(2, rig.movie()->get_frame_count());
+    EXPECT_TRUE(rig.movie()->goto_labeled_frame("late"));
+}
+
+TEST(ScriptResults, WatchResultsAndNumericKeysAreStored)
+{
+    ScriptRig rig;
+    A a;
+    a.push({A::str("o"), A::i32(0), A::str("Object")}).op(0x40).op(0x1D);
+    // o.watch("x", function (name, old, value) { return value * 2; })
+    A watcher;
+    watcher.push({A::str("value")}).op(0x1C).push({A::i32(2)}).op(0x0C).op(0x3E);
+    a.defineFunction("", {"name", "old", "value"}, watcher);
+    a.push({A::str("x"), A::i32(2), A::str("o")}).op(0x1C).push({A::str("watch")}).op(0x52).op(0x17);
+    // o.x = 5; o[1] = "one"; o[1.5] = "half"
+    a.push({A::str("o")}).op(0x1C).push({A::str("x"), A::i32(5)}).op(0x4F);
+    a.push({A::str("o")}).op(0x1C).push({A::i32(1), A::str("one")}).op(0x4F);
+    a.push({A::str("o")}).op(0x1C).push({A::f64(1.5), A::str("half")}).op(0x4F);
+    for (const A::Item& key : {A::str("x"), A::str("1"), A::i32(1), A::str("1.5")})
+        a.push({A::str("o")}).op(0x1C).push({key}).op(0x4E).op(0x26);
+    rig.run(a.end());
+    EXPECT_EQ((Lines{"10", "one", "one", "half"}), rig.traces());
+}

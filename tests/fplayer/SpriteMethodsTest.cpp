@@ -6,6 +6,7 @@
 #include "fplayer/src/fplayer/as_function.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
+#include "fplayer/src/fplayer/listener.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,62 @@ TEST(MovieClipMethods, LoadMovieReplacesTheClipKeepingItsPlace)
     EXPECT_NE(rig.r.get_ptr(), taken);
     taken->advance(1.0f);
     EXPECT_EQ((Lines{"other here", "other here"}), rig.traces());
+}
+
+TEST(MovieClipMethods, AnEmptyClipAttachesTheMoviesSymbolsAndHasFarBounds)
+{
+    ClipRig rig;
+    as_object* empty = rig.invoke(rig.movie(), "createEmptyMovieClip", {as_value("e"), as_value(30)}).to_object();
+    ASSERT_NE(nullptr, empty);
+    rig.call(empty, "attachMovie", {as_value("sym"), as_value("inner"), as_value(1)});
+    EXPECT_NE(nullptr, rig.clip("e.inner"));
+
+    as_object* other = rig.invoke(rig.movie(), "createEmptyMovieClip", {as_value("f"), as_value(31)}).to_object();
+    ASSERT_NE(nullptr, other);
+    other->set_member(ut_stringi("_x"), as_value(40)); // the far edges are not carried through transforms
+    as_object* bounds = rig.invoke(other, "getBounds").to_object();
+    ASSERT_NE(nullptr, bounds);
+    for (const char* edge : {"xMin", "yMin", "xMax", "yMax"})
+        EXPECT_EQ("6710886.35", rig.member(bounds, edge)) << edge;
+    EXPECT_EQ("0", rig.member(other, "_width"));
+}
+
+TEST(MovieClipMethods, ClipsEnumerateMembersThenChildrenAndAreMovieClips)
+{
+    ClipRig rig;
+    sprite_instance* holder = rig.clip("holder");
+    holder->set_member(ut_stringi("mark"), as_value(1));
+    as_environment* e = rig.env();
+    const int depth = e->get_stack_size();
+    action_buffer::enumerate(e, holder);
+    Lines names;
+    for (int i = e->get_stack_size() - 1; i >= depth && !e->top(e->get_stack_size() - 1 - i).is_null(); i--) {
+        ut_string text;
+        names.push_back(e->top(e->get_stack_size() - 1 - i).to_string(text).c_str());
+    }
+    e->drop(e->get_stack_size() - depth);
+    EXPECT_EQ((Lines{"inner", "mark"}), names); // the last pushed first
+
+    rig.run(A()
+                .push({A::str("_root")}).op(0x1C).push({A::str("MovieClip")}).op(0x1C).op(0x54).op(0x26)
+                .push({A::str("_root")}).op(0x1C).push({A::str("Object")}).op(0x1C).op(0x54).op(0x26)
+                .push({A::i32(0), A::str("Object")}).op(0x40).push({A::str("MovieClip")}).op(0x1C).op(0x54).op(0x26)
+                .end());
+    EXPECT_EQ((Lines{"true", "true", "false"}), rig.traces());
+}
+
+TEST(MovieClipMethods, AClipWithOnKeyPressHearsKeyPresses)
+{
+    ClipRig rig;
+    sprite_instance* box = rig.clip("box");
+    rig.run(A().push({A::str("box")}).op(0x1C).push({A::str("onKeyPress")})
+                .defineFunction("", {}, A().trace(A::str("key"))).op(0x4F).end());
+    event_id ev(event_id::KEY_PRESS);
+    ev.m_key_code = 'a';
+    rig.r->get_keypress_listener().notify(ev);
+    EXPECT_EQ(Lines{"key"}, rig.traces());
+    EXPECT_TRUE(box->has_keypress_event());
+    EXPECT_FALSE(rig.clip("other")->has_keypress_event());
 }
 
 namespace {

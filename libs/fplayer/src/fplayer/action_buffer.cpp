@@ -94,10 +94,9 @@ void action_buffer::process_decl_dict(int pc, int end, player*) const
     const unsigned char* b = data();
     end = end < get_length() ? end : get_length();
     const int count = pc + 5 <= end ? b[pc + 3] | (b[pc + 4] << 8) : 0;
-    array<ut_string*>& table = m_store->m_string_table;
-    // Strings a Push already appended keep their indexes: the pool only ever grows the table.
-    if (table.size() < count)
-        table.resize(count);
+    // The pool has a table of its own: strings a Push interned keep their indexes.
+    array<ut_string*>& table = m_store->m_constant_pool;
+    table.resize(count);
     int at = pc + 5;
     for (int i = 0; i < count; i++) {
         const void* zero = at < end ? std::memchr(b + at, 0, end - at) : nullptr;
@@ -134,8 +133,8 @@ array<ut_stringi>& function_names()
 const ut_stringi& event_id::get_function_name() const
 {
     static const char* const NAMES[EVENT_COUNT] = {
-        "INVALID", "onPress", "onRelease", "onRelease_Outside", "onRoll_Over", "onRoll_Out", "onDrag_Over",
-        "onDrag_Out", "onKeyPress", "onInitialize", "onLoad", "onUnload", "onEnterFrame", "onMouseDown",
+        "INVALID", "onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+        "onDragOut", "onKeyPress", "onInitialize", "onLoad", "onUnload", "onEnterFrame", "onMouseDown",
         "onMouseUp", "onMouseMove", "onKeyDown", "onKeyUp", "onData", "onConstruct", "onSetFocus",
         "onKillFocus", "onLoadComplete", "onLoadError", "onLoadInit", "onLoadProgress", "onLoadStart"};
     array<ut_stringi>& names = function_names();

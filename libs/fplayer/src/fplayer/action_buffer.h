@@ -19,7 +19,8 @@ struct with_stack_entry;
 // The bytes and string table behind every copy of one action buffer.
 struct counted_buffer {
     membuf m_bytes;
-    array<ut_string*> m_string_table; // interned, never owned here
+    array<ut_string*> m_string_table;  // interned Push strings, never owned here
+    array<ut_string*> m_constant_pool; // the ConstantPool's strings, interned
     int m_ref_count = 1;
 };
 

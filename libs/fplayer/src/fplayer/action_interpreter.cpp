@@ -71,14 +71,12 @@ bool loosely_equal(run_state& s, const as_value& y, const as_value& x)
 
 double number_of(run_state& s, const as_value& v) { return primitive_of(s, v, PREFER_NUMBER).to_number(); }
 
-// a < b: two texts compare by their bytes, anything else as numbers (NaN compares false).
-bool compare_less(run_state& s, const as_value& a, const as_value& b)
+// a < b on primitives: two texts compare by their bytes, anything else as numbers (NaN is false).
+bool primitives_less(const as_value& a, const as_value& b)
 {
-    const as_value pa = primitive_of(s, a, PREFER_NUMBER);
-    const as_value pb = primitive_of(s, b, PREFER_NUMBER);
-    if (pa.is_string() && pb.is_string())
-        return std::strcmp(string_operand(pa), string_operand(pb)) < 0;
-    return pa.to_number() < pb.to_number();
+    if (a.is_string() && b.is_string())
+        return std::strcmp(string_operand(a), string_operand(b)) < 0;
+    return a.to_number() < b.to_number();
 }
 
 void do_arithmetic(run_state& s, int code)
@@ -89,13 +87,13 @@ void do_arithmetic(run_state& s, int code)
     const as_value x = s.top(0);
     double xn, yn;
     switch (code) {
-    case 0x0A: xn = number_of(s, x); yn = number_of(s, y); s.binary(yn + xn); break;
+    case 0x0A: yn = number_of(s, y); xn = number_of(s, x); s.binary(yn + xn); break;
     case 0x0B: yn = number_of(s, y); s.binary(yn - number_of(s, x)); break;
     case 0x0C: yn = number_of(s, y); s.binary(yn * number_of(s, x)); break;
     case 0x0D: yn = number_of(s, y); s.binary(yn / number_of(s, x)); break;
     case 0x0E: case 0x49: s.binary(loosely_equal(s, y, x)); break;
     case 0x66: s.binary(y.strictly_equals(x)); break;
-    case 0x0F: xn = number_of(s, x); s.binary(number_of(s, y) < xn); break;
+    case 0x0F: yn = number_of(s, y); s.binary(yn < number_of(s, x)); break;
     case 0x10: s.binary(y.to_bool() && x.to_bool()); break;
     case 0x11: s.binary(y.to_bool() || x.to_bool()); break;
     case 0x3F: {
@@ -105,8 +103,8 @@ void do_arithmetic(run_state& s, int code)
         break;
     }
     case 0x47: {
-        const as_value px = primitive_of(s, x, PREFER_NUMBER);
         const as_value py = primitive_of(s, y, PREFER_NUMBER);
+        const as_value px = primitive_of(s, x, PREFER_NUMBER);
         if (py.is_string() || px.is_string()) {
             ut_string joined = string_of(py);
             joined += string_of(px).c_str();
@@ -117,8 +115,13 @@ void do_arithmetic(run_state& s, int code)
         }
         break;
     }
-    case 0x48: s.binary(compare_less(s, y, x)); break;
-    case 0x67: s.binary(compare_less(s, x, y)); break;
+    case 0x48: case 0x67: {
+        // The left operand turns into a primitive first, as scripts see from their valueOf calls.
+        const as_value py = primitive_of(s, y, PREFER_NUMBER);
+        const as_value px = primitive_of(s, x, PREFER_NUMBER);
+        s.binary(code == 0x48 ? primitives_less(py, px) : primitives_less(px, py));
+        break;
+    }
     }
 }
 
@@ -409,9 +412,8 @@ void do_stop_sounds(run_state&, int)
         sh->sound_stop_all();
 }
 
-void push_table_string(run_state& s, int index)
+void push_table_string(run_state& s, const array<ut_string*>& table, int index)
 {
-    const array<ut_string*>& table = s.buf.store()->m_string_table;
     if (index < 0 || index >= table.size() || table[index] == nullptr) {
         log_error("error: dict_lookup(%d) is out of bounds!\n", index);
         s.env->push(as_value(0));
@@ -497,12 +499,12 @@ int push_item(run_state& s, int at, int end)
         return at + 9;
     }
     case 7: s.env->push(as_value((double)(int32_t)(v[0] | (v[1] << 8) | (v[2] << 16) | ((uint32_t)v[3] << 24)))); return at + 5;
-    case 8: push_table_string(s, v[0]); return at + 2;
-    case 9: push_table_string(s, v[0] | (v[1] << 8)); return at + 3;
+    case 8: push_table_string(s, s.buf.store()->m_constant_pool, v[0]); return at + 2;
+    case 9: push_table_string(s, s.buf.store()->m_constant_pool, v[0] | (v[1] << 8)); return at + 3;
     case 10: {
         const int index = v[0] | (v[1] << 8);
-        push_table_string(s, index);
         const array<ut_string*>& table = s.buf.store()->m_string_table;
+        push_table_string(s, table, index);
         if (index < table.size() && table[index] && at + 1 + table[index]->length() + 1 <= end)
             return at + 1 + table[index]->length() + 1;
         return -1;

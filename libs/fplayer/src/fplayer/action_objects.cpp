@@ -190,6 +190,18 @@ void new_method(run_state& s)
     env->push(as_value(r.get_ptr()));
 }
 
+// A key that is a whole number in the int range: the index path of arrays and plain objects.
+bool index_key(const as_value& key, int* index)
+{
+    if (key.get_type() != as_value::NUMBER)
+        return false;
+    const double d = key.to_number();
+    if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != std::floor(d))
+        return false;
+    *index = (int)d;
+    return true;
+}
+
 void get_member(run_state& s)
 {
     as_environment* env = s.env;
@@ -199,8 +211,9 @@ void get_member(run_state& s)
         as_value& slot = s.top(1);
         slot.set_undefined();
         const as_value key = s.top(0);
-        if (key.get_type() == as_value::NUMBER && !std::isnan(key.to_number())) {
-            o->get_member(s.to_int(key), &slot);
+        int index = 0;
+        if (index_key(key, &index)) {
+            o->get_member(index, &slot);
         } else {
             const ut_string name = s.string_of(key);
             if (!o->get_member(ut_stringi(name.c_str()), &slot)) {
@@ -231,10 +244,11 @@ void set_member(run_state& s)
     smart_ptr<as_object> o(s.top(2).to_object());
     if (o) {
         const as_value& key = s.top(1);
-        if (key.get_type() == as_value::NUMBER && !std::isnan(key.to_number()))
-            o->set_member(s.to_int(key), s.top(0));
+        int index = 0;
+        if (index_key(key, &index))
+            o->set_member(index, s.top(0));
         else
-            o->set_member(ut_stringi(s.string_operand(key)), s.top(0));
+            o->set_member(ut_stringi(s.string_of(key).c_str()), s.top(0));
     }
     env->drop(3);
 }

@@ -77,6 +77,20 @@ double as_object::to_number()
     return as_value_string_to_number(to_string());
 }
 
+bool as_object::set_member(int index, const as_value& value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", index);
+    return set_member(ut_stringi(text), value);
+}
+
+bool as_object::get_member(int index, as_value* out)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", index);
+    return get_member(ut_stringi(text), out);
+}
+
 bool as_object::set_member(const ut_stringi& name, const as_value& value)
 {
     const ut_string* key = intern(name);
@@ -93,8 +107,7 @@ bool as_object::set_member(const ut_stringi& name, const as_value& value)
         }
     }
     // The value may live on a script stack that the watch's script grows (and moves): keep a copy.
-    const as_value assigned(value);
-    call_watch(*key, assigned);
+    const as_value assigned = call_watch(*key, value);
     notify_set_member(name, assigned);
     auto it = m_members.find(k);
     if (it != m_members.end()) {
@@ -106,13 +119,13 @@ bool as_object::set_member(const ut_stringi& name, const as_value& value)
     return true;
 }
 
-void as_object::call_watch(const ut_string& key, const as_value& value)
+as_value as_object::call_watch(const ut_string& key, const as_value& value)
 {
     if (!m_watch)
-        return;
+        return value;
     auto it = m_watch->find(ut_stringi(key));
     if (it == m_watch->end() || !it->second.m_func)
-        return;
+        return value;
     // The watch may unwatch or rewatch while it runs: hold what the call needs.
     smart_ptr<as_object> fn(it->second.m_func);
     const as_value user_data = it->second.m_user_data;
@@ -124,7 +137,7 @@ void as_object::call_watch(const ut_string& key, const as_value& value)
     env.push(value);
     env.push(old_value);
     env.push(as_value(key.c_str()));
-    call_method(as_value(fn.get_ptr()), &env, as_value(this), 4, env.get_top_index(), key.c_str());
+    return call_method(as_value(fn.get_ptr()), &env, as_value(this), 4, env.get_top_index(), key.c_str());
 }
 
 bool as_object::get_member(const ut_stringi& name, as_value* out)
@@ -230,7 +243,8 @@ bool as_object::is_instance_of(const as_function* ctor) const
             return true;
         if (ctor->is(5)) {
             const as_c_function_ptr native = static_cast<const as_c_function*>(ctor)->m_func;
-            if (own ? own->is(5) && static_cast<const as_c_function*>(own)->m_func == native : native == object_ctor)
+            if (own ? own->is(5) && static_cast<const as_c_function*>(own)->m_func == native
+                    : native == object_ctor || native == o->native_class())
                 return true;
         }
     }

@@ -5,6 +5,9 @@
 
 namespace fplayer {
 
+struct fn_call;
+typedef void (*as_c_function_ptr)(const fn_call& fn);
+
 class as_environment;
 class as_function;
 struct event_id;
@@ -33,8 +36,9 @@ public:
     virtual const char* _typeof() { return "object"; }
     virtual bool set_member(const ut_stringi& name, const as_value& value);
     virtual bool get_member(const ut_stringi& name, as_value* out);
-    virtual bool set_member(int, const as_value&) { return false; }
-    virtual bool get_member(int, as_value*) { return false; }
+    // Numeric keys: plain objects keep them as their decimal text.
+    virtual bool set_member(int index, const as_value& value);
+    virtual bool get_member(int index, as_value* out);
     // Calls the member named after the event with the event's arguments; false when there is none.
     virtual bool on_event(const event_id& ev);
     virtual as_object* get_proto() const { return m_proto.get_ptr(); }
@@ -49,6 +53,8 @@ public:
     virtual void this_alive();
     // Pushes the names of the enumerable members (for..in).
     virtual void enumerate(as_environment* env);
+    // The native constructor this object's class answers instanceof for; null for Object.
+    virtual as_c_function_ptr native_class() const { return nullptr; }
     // Objects with a script environment of their own (clips) return it.
     virtual as_environment* get_environment() { return nullptr; }
     // Called once per frame for objects in the root's timer listener list.
@@ -79,7 +85,8 @@ public:
     int32_t m_alive_stamp = 0;
 
 private:
-    void call_watch(const ut_string& key, const as_value& value);
+    // The value to store: what the watch function returns, or `value` without a watch.
+    as_value call_watch(const ut_string& key, const as_value& value);
 };
 
 } // namespace fplayer

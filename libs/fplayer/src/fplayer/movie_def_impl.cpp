@@ -308,10 +308,24 @@ root* movie_def_impl::create_instance()
     return r;
 }
 
+// Movies may hold more frames than their header counts: the frame lists grow to the frame being
+// loaded, up to the largest count a header can give.
+bool movie_def_impl::reach_loading_frame()
+{
+    if (m_loading_frame < 0 || m_loading_frame > 0xFFFF)
+        return false;
+    if (m_loading_frame >= m_playlist.size()) {
+        m_playlist.resize(m_loading_frame + 1);
+        m_init_action_list.resize(m_loading_frame + 1);
+        m_frame_count = m_loading_frame + 1;
+    }
+    return true;
+}
+
 void movie_def_impl::add_execute_tag(execute_tag* tag)
 {
     // Frames beyond the header's count have no list: the tag is dropped rather than written outside.
-    if (m_loading_frame < 0 || m_loading_frame >= m_playlist.size()) {
+    if (!reach_loading_frame()) {
         log_error("movie_def_impl::add_execute_tag() -- frame %d is beyond the frame count %d; tag dropped\n",
                   m_loading_frame, m_frame_count);
         drop_tag(tag);
@@ -322,7 +336,7 @@ void movie_def_impl::add_execute_tag(execute_tag* tag)
 
 void movie_def_impl::add_init_action(int /*sprite_id*/, execute_tag* tag)
 {
-    if (m_loading_frame < 0 || m_loading_frame >= m_init_action_list.size()) {
+    if (!reach_loading_frame()) {
         log_error("movie_def_impl::add_init_action() -- frame %d is beyond the frame count %d; tag dropped\n",
                   m_loading_frame, m_frame_count);
         delete tag;

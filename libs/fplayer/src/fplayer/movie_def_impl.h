@@ -91,6 +91,7 @@ public:
     float get_y_max() const { return m_frame_size.m_y_max; }
 
 private:
+    bool reach_loading_frame();
     void finish_loading();
     bool is_pending_import(int id) const;
 

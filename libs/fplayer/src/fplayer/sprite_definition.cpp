@@ -115,9 +115,22 @@ void sprite_definition::add_init_action(int, execute_tag* tag)
     delete tag;
 }
 
+// Movies may hold more frames than their header counts: the frame lists grow to the frame being
+// loaded, up to the largest count a header can give.
+bool sprite_definition::reach_loading_frame()
+{
+    if (m_loading_frame < 0 || m_loading_frame > 0xFFFF)
+        return false;
+    if (m_loading_frame >= m_playlist.size()) {
+        m_playlist.resize(m_loading_frame + 1);
+        m_frame_count = m_loading_frame + 1;
+    }
+    return true;
+}
+
 void sprite_definition::add_execute_tag(execute_tag* tag)
 {
-    if (m_loading_frame < 0 || m_loading_frame >= m_playlist.size()) {
+    if (!reach_loading_frame()) {
         log_error("sprite_definition::add_execute_tag() -- frame %d is beyond the frame count %d; tag dropped\n",
                   m_loading_frame, m_frame_count);
         drop_tag(tag);

@@ -49,6 +49,7 @@ public:
     int get_create_font_shapes() const override { return 0; }
 
 private:
+    bool reach_loading_frame();
     movie_definition_sub* m_movie; // the containing movie outlives its sprites
     array<array<execute_tag*>> m_playlist;
     hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;

@@ -11,6 +11,7 @@
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sound_handler.h"
+#include "fplayer/src/fplayer/sprite_methods.h"
 #include "fplayer/src/fplayer/standard_members.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -508,7 +509,21 @@ bool sprite_instance::on_event(const event_id& ev)
     return true;
 }
 
-void sprite_instance::notify_set_member(const ut_stringi& name, const as_value&)
+void sprite_instance::enumerate(as_environment* env)
+{
+    as_object::enumerate(env);
+    for (int i = 0; i < m_display_list.size(); i++) {
+        const ut_string& name = m_display_list.get_character(i)->get_name();
+        if (name.length() > 0)
+            env->push(as_value(name.c_str()));
+    }
+}
+
+as_c_function_ptr sprite_instance::native_class() const { return as_global_movieclip_ctor; }
+
+bool sprite_instance::has_keypress_event() { return as_object::get_member(ut_stringi("onKeyPress"), nullptr); }
+
+void sprite_instance::notify_set_member(const ut_stringi& name, const as_value& value)
 {
     static const char* const FN_NAMES[] = {"onKeyPress", "onRelease", "onDragOver", "onDragOut",
                                            "onPress", "onReleaseOutside", "onRollout", "onRollover"};
@@ -522,6 +537,9 @@ void sprite_instance::notify_set_member(const ut_stringi& name, const as_value&)
     for (const char* fn : FN_NAMES)
         if (name == fn)
             m_has_mouse_handler = true;
+    if (name == "onKeyPress" && !value.is_undefined())
+        if (root* r = get_root())
+            r->get_keypress_listener().add(this);
 }
 
 void sprite_instance::update_world_matrix()

@@ -33,6 +33,10 @@ public:
     bool on_event(const event_id& ev) override;
     void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
     void this_alive() override;
+    // The member names, then the name of every named child.
+    void enumerate(as_environment* env) override;
+    as_c_function_ptr native_class() const override;
+    bool has_keypress_event() override;
     void dump(ut_string& indent) override;
     using as_object::dump;
     void advance(float delta) override;

@@ -309,16 +309,21 @@ void sprite_get_bounds(const fn_call& fn)
     }
     rect r;
     s->get_bound(&r);
-    if (character* parent = s->get_parent())
-        transform_rect(parent->get_world_matrix(), &r);
-    matrix inverse;
-    inverse.set_inverse(space->get_world_matrix());
-    transform_rect(inverse, &r);
+    // Nothing drawn: every edge reads the largest coordinate (2^27 - 1 twips), untransformed.
+    const bool empty = r.m_x_min > r.m_x_max || r.m_y_min > r.m_y_max;
+    if (!empty) {
+        if (character* parent = s->get_parent())
+            transform_rect(parent->get_world_matrix(), &r);
+        matrix inverse;
+        inverse.set_inverse(space->get_world_matrix());
+        transform_rect(inverse, &r);
+    }
+    const double far_edge = 134217727.0 / 20.0;
     as_object* bounds = new as_object(s->get_player());
-    bounds->set_member(ut_stringi("xMin"), as_value(r.m_x_min / 20.0));
-    bounds->set_member(ut_stringi("yMin"), as_value(r.m_y_min / 20.0));
-    bounds->set_member(ut_stringi("xMax"), as_value(r.m_x_max / 20.0));
-    bounds->set_member(ut_stringi("yMax"), as_value(r.m_y_max / 20.0));
+    bounds->set_member(ut_stringi("xMin"), as_value(empty ? far_edge : r.m_x_min / 20.0));
+    bounds->set_member(ut_stringi("yMin"), as_value(empty ? far_edge : r.m_y_min / 20.0));
+    bounds->set_member(ut_stringi("xMax"), as_value(empty ? far_edge : r.m_x_max / 20.0));
+    bounds->set_member(ut_stringi("yMax"), as_value(empty ? far_edge : r.m_y_max / 20.0));
     set_result(fn, as_value(bounds));
 }
 
