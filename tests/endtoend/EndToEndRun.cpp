@@ -40,7 +40,7 @@ EndToEndRun::EndToEndRun()
     m_serverLog = m_dir.file("server.log");
     kit::DataFiles project;
     m_ok = kit::AddProjectData(ProjectDir() + "/data", project) &&
-           kit::WriteDataDir(kit::BuildDataFiles(project), m_dataDir);
+           kit::WriteDataDir(kit::BuildDataFiles(project), m_dataDir) && SetNetwork("none");
 }
 
 EndToEndRun::~EndToEndRun()
@@ -83,6 +83,18 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
     return true;
 }
 
+bool EndToEndRun::PointClientAtServer()
+{
+    const std::string base = "http://127.0.0.1:" + std::to_string(m_httpPort);
+    return m_httpPort != 0 && kit::WriteDataDir({{"conf.bin", kit::ConfPack(base)}}, m_dataDir) &&
+           SetNetwork("wifi");
+}
+
+bool EndToEndRun::SetNetwork(const std::string& reachability)
+{
+    return kit::WriteDataDir({{"platform.conf", "[network]\nreachability = " + reachability + "\n"}}, m_userDir);
+}
+
 std::vector<std::string> EndToEndRun::ServerLines() const
 {
     std::vector<std::string> lines;
@@ -119,8 +131,40 @@ void EndToEndRun::CaptureAt(uint64_t frame, RgbaImage& out)
     At(frame, [&out](Frame& f) { f.read(out); });
 }
 
+namespace {
+
+// LANGUAGE set for one run, the previous value back afterwards.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const std::string& language)
+    {
+        if (language.empty())
+            return;
+        if (const char* old = std::getenv("LANGUAGE"))
+            m_old = old;
+        m_set = true;
+        setenv("LANGUAGE", language.c_str(), 1);
+    }
+    ~ScopedLanguage()
+    {
+        if (!m_set)
+            return;
+        if (m_old.empty())
+            unsetenv("LANGUAGE");
+        else
+            setenv("LANGUAGE", m_old.c_str(), 1);
+    }
+
+private:
+    std::string m_old;
+    bool m_set = false;
+};
+
+} // namespace
+
 int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 {
+    ScopedLanguage language(m_language);
     platform::ClientOptions options;
     options.headless = true;
     options.frames = frames;

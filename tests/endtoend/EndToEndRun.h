@@ -34,6 +34,14 @@ public:
     // false with what went wrong in `error`.
     bool StartServer(std::string& error, const std::vector<std::string>& extraArgs = {});
     uint16_t HttpPort() const { return m_httpPort; }
+    // Points the client at the started server: the data's configuration names its region
+    // service, and the user directory's platform configuration reports a network (the server is
+    // on the loopback interface, whatever the machine's other interfaces are). False when the
+    // files cannot be written. Until then the client finds no network, so its own start road
+    // stops at the network check and a test may drive the session itself.
+    bool PointClientAtServer();
+    // The reachability the platform reports to the client ("wifi", "cellular", "none").
+    bool SetNetwork(const std::string& reachability);
     uint16_t LobbyPort() const { return m_lobbyPort; }
     // The server's log lines so far.
     std::vector<std::string> ServerLines() const;
@@ -51,13 +59,17 @@ public:
     // The frame drawn by `frame`, into `out`.
     void CaptureAt(uint64_t frame, RgbaImage& out);
 
+    // The device language the client finds (LANGUAGE for the run); empty leaves the
+    // environment's, which normally gives none here, so that the language screen waits.
+    void SetDeviceLanguage(const std::string& language) { m_language = language; }
+
     // Runs the client for `frames` frames; its exit status.
     int RunClient(uint64_t frames, int width = 480, int height = 320);
 
 private:
     bool m_ok = false;
     TempDir m_dir;
-    std::string m_dataDir, m_userDir, m_serverLog;
+    std::string m_dataDir, m_userDir, m_serverLog, m_language;
     ChildProcess m_server;
     uint16_t m_httpPort = 0, m_lobbyPort = 0;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;

@@ -2,6 +2,8 @@
 // ctest entry (EndToEnd.<name>) and runs in a few seconds.
 #include "EndToEndRun.h"
 
+#include "Game/app/DialogStandins.h"
+#include "Game/app/SessionStandins.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/md5/MD5.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -35,6 +37,13 @@ std::string Md5Hex(const std::string& text)
     MD5 md5;
     md5.feed(text.data(), int(text.size()));
     return md5.hex();
+}
+
+// Gives the client's network threads real time between simulated frames.
+void PaceFrames(EndToEndRun& run, uint64_t from, uint64_t to)
+{
+    for (uint64_t f = from; f <= to; ++f)
+        run.At(f, [](EndToEndRun::Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
 }
 
 } // namespace
@@ -147,4 +156,47 @@ TEST(EndToEnd, ServerRefusesATakenPortAndAnOutsideAddress)
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
+}
+
+// The real client's start road over the local server: the connecting screen hands over to the
+// network check, the region list comes from the service the data's configuration names, the
+// discovery gives the lobby, and the session's first question (register this device?) brings up
+// the login screen's choice of login mode.
+TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok());
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    PaceFrames(run, 1, 120);
+    int loginModeOffers = 0;
+    bool loginShown = false;
+    std::vector<std::string> shown;
+    run.At(120, [&](EndToEndRun::Frame&) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        loginShown = login && login->IsShow();
+        loginModeOffers = login ? login->m_chooseLoginModeCalls : 0;
+        if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+            shown = interrupts->m_shown;
+    });
+    testkit::RgbaImage frame;
+    run.CaptureAt(120, frame);
+    ASSERT_EQ(run.RunClient(122), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_EQ(loginModeOffers, 1) << "the lobby's registration question did not reach the login screen; "
+                                  << "the server's log:\n" << testing::PrintToString(lines);
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_NE(LineWith(lines, {"GET /regions?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
+    EXPECT_NE(LineWith(lines, {"GET /lobby?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
+    // The lobby was reached; with no login kept on the device the client asks before registering.
+    EXPECT_NE(LineWith(lines, {"lobby ", "connected"}), "") << testing::PrintToString(lines);
+    const std::string mismatch =
+        testkit::matchReference(frame, Reference("startroad_login_screen.png"), "startroad_login_screen", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -7,6 +7,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SceneStandins.h"
+#include "Game/app/ShellServices.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
@@ -346,15 +347,19 @@ TEST_F(GameInputTest, TheResumeCheckIsMadeOnlyWhenANetworkCheckTakesIt)
     auto* interrupts = InterruptMgr::newInstance();
     const bool savedBeforeLogin = g_beforeLogin;
     g_beforeLogin = false;
+    unsigned flags = UINetCheck::kReachable;
+    ShellViewHooks hooks;
+    hooks.reachabilityFlags = [&flags] { return flags; };
+    SetShellViewHooks(hooks);
     game->OnShow();
     game->DoFrame();
-    EXPECT_EQ(check->m_checks, 1);
-    check->Finish(3);
     EXPECT_EQ(interrupts->m_noNetworkCount, 0);
+    flags = 0;
     game->OnShow();
     game->DoFrame();
-    check->Finish(1);
     EXPECT_EQ(interrupts->m_noNetworkCount, 1);
+    EXPECT_EQ(check->m_pCallback, nullptr);
+    SetShellViewHooks(ShellViewHooks());
     g_beforeLogin = savedBeforeLogin;
     delete interrupts;
     InterruptMgr::s_instance = nullptr;

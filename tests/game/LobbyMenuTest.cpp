@@ -6,6 +6,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/engine/2d/RollTextMgr.h"
@@ -13,10 +14,16 @@
 #include "Game/engine/CTouchPad.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgServerRegion.h"
+#include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/LobbySession.h"
 #include "authoring/MenuMovie.h"
+#include "base/config/Config.h"
+#include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
@@ -95,6 +102,7 @@ protected:
         DeleteInstance<WGM>();
         DeleteInstance<CGM>();
         DeleteInstance<CGameSession>();
+        DeleteInstance<UINetCheck>();
         delete game;
         ResetLobbyFlags();
         MenuPackFixture::TearDown();
@@ -188,16 +196,20 @@ TEST_F(LobbyMenuTest, StartUpFlowWalksToTheHomeAquarium)
     lgm->Update(33);
     EXPECT_TRUE(g_bShowServerSelect);
     EXPECT_TRUE(Shown(4));
-    EXPECT_EQ(1, select->m_showConnectionCalls);
+    EXPECT_GT(select->GetFrameCounter(), 0);
     EXPECT_TRUE(g_showLocalAquarium);
     EXPECT_FALSE(s_cheatEnable);
 
-    // The server screen is done: the network check runs once while the region screen is hidden.
-    g_bShowServerSelect = false;
+    // The connecting panel hands over on its second frame; the network check then runs once
+    // while the region screen is hidden (no network here: nothing connects).
+    lgm->Update(33);
+    EXPECT_FALSE(g_bShowServerSelect);
+    EXPECT_EQ(0, select->GetFrameCounter());
     select->ShowNotEffect(false);
     lgm->Update(33);
+    EXPECT_TRUE(g_bHasCheckNetwork);
+    EXPECT_FALSE(region->IsShow());
     lgm->Update(33);
-    EXPECT_EQ(1, region->m_checkNetWorkCalls);
     EXPECT_FALSE(g_beforeLogin);
 
     // A login asked for: the web portal's login page; while it is open the movie waits.
@@ -406,14 +418,21 @@ TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelTheMessageBoardAndTheActi
 TEST_F(LobbyMenuTest, WorldIntroductionComesBeforeTheServers)
 {
     EXPECT_FALSE(lgm->Is3dRenderEnable());
+    s_selected_lobby = "beta";
     lgm->Update(33);
-    EXPECT_FALSE(g_bShowServerSelect); // the introduction was asked for instead
-    // The world menu has no introduction screens yet: it is over as soon as it starts, and the
-    // same frame lets it go.
+    // The world menu has no introduction screens yet: it is over as soon as it starts, and it
+    // ends as an ordinary start does, asking for the server choice of section "gold".
     EXPECT_FALSE(g_bShowWorldView);
+    EXPECT_TRUE(g_bShowServerSelect);
+    EXPECT_TRUE(g_showLocalAquarium);
+    EXPECT_STREQ("gold", s_selected_lobby.c_str());
+    EXPECT_TRUE(lgm->Is3dRenderEnable());
+    // The connecting panel hands over, and the world menu goes.
+    lgm->Update(33);
+    lgm->Update(33);
+    EXPECT_FALSE(g_bShowServerSelect);
     EXPECT_EQ(nullptr, WGM::s_instance.get());
     EXPECT_FALSE(g_beforeLogin);
-    EXPECT_TRUE(lgm->Is3dRenderEnable());
 }
 
 TEST_F(LobbyMenuTest, KickWithoutAMessageBoxLogsOutAndKeepsTheNotice)
@@ -483,3 +502,90 @@ TEST_F(LobbyMenuTest, ReturningToTheMainMenuResetsTheLobbyFlow)
 }
 
 } // namespace
+
+namespace {
+
+// The lobby endpoints the platform client was last given.
+std::string ConfiguredLobby()
+{
+    return vkrn::LobbySession::m_lobby_url + "|" + vkrn::LobbySession::m_lobby_url_2 + "|" +
+           vkrn::LobbySession::m_lobby_addr + ":" + std::to_string(vkrn::LobbySession::m_lobby_port);
+}
+
+std::string RegionJson(int count, const std::string& base)
+{
+    std::string json = "[";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i + 1);
+        json += std::string(i ? "," : "") + "{\"region\":\"r" + n + "\",\"name\":\"Reef " + n + "\",\"url_1\":\"" +
+                base + "/d" + n + "\",\"url_2\":\"\",\"status\":1}";
+    }
+    return json + "]";
+}
+
+} // namespace
+
+// The region screen's answer to the network check: the region service or the fixed lobby keys
+// of the configuration section in force, then the login screen and the session's start.
+TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
+{
+    testkit::HttpResponder regions;
+    regions.Route("/one", testkit::HttpReply::Json(RegionJson(1, "http://x")));
+    regions.Route("/three", testkit::HttpReply::Json(RegionJson(3, "http://x")));
+    regions.Route("/broken", testkit::HttpReply::Text(500, "no"));
+    struct Case {
+        const char* name;
+        int network;
+        std::string config; // keys of the case's own section
+        std::string lobby;  // what the platform client is given ("" when nothing)
+        bool loginShown;
+        bool regionShown;
+        std::string interrupt;
+    };
+    const Case cases[] = {
+        {"no network", 4, "region_url_1 = " + regions.url("/one"), "", false, false, "no network"},
+        {"one region", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true, false, ""},
+        // The first address is tried first only outside China; an empty one takes the other's.
+        {"second address alone", 3, "region_url_2 = " + regions.url("/one"), "http://x/d1||:0", true, false, ""},
+        {"several regions", 3, "region_url_1 = " + regions.url("/three"), "", false, true, ""},
+        {"region service fails", 3, "region_url_1 = " + regions.url("/broken"), "", false, false,
+         "ConnectGameLobbyFailed"},
+        {"fixed keys", 3, "lobby_url_1_cn = http://l1|lobby_addr = 10.1.1.1|lobby_port = 70000|db = reefdb",
+         "http://l1||10.1.1.1:4464", true, false, ""},
+    };
+    auto* region = Dlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
+    ASSERT_NE(nullptr, region);
+    const bool savedInChina = _app_in_china;
+    const std::string savedRegion = _app_lobby_region;
+    _app_in_china = false;
+    _app_lobby_region = "cn";
+    int section = 0;
+    for (const Case& c : cases) {
+        auto* interrupts = InterruptMgr::newInstance();
+        _app_lobby_region = "cn";
+        vkrn::LobbySession::SetServerConfig(0, "", "", "", "", "", 0, "");
+        // Each case reads a section of its own, so no key of another case is in the way.
+        s_selected_lobby = ("case" + std::to_string(++section)).c_str();
+        std::string text = "[" + std::string(s_selected_lobby.c_str()) + "]|" + c.config;
+        Config::instance()->UpdateConfig(text.c_str());
+        lgm->GetDlg(LGM::DLG_LOGIN)->ShowNotEffect(false);
+        region->ShowNotEffect(false);
+
+        int answer = c.network;
+        region->NetCheckCallback(&answer);
+
+        EXPECT_EQ(c.lobby.empty() ? std::string("||:0") : c.lobby, ConfiguredLobby()) << c.name;
+        EXPECT_EQ(c.loginShown, Shown(LGM::DLG_LOGIN)) << c.name;
+        EXPECT_EQ(c.regionShown, region->IsShow()) << c.name;
+        const std::string shown = interrupts->m_noNetworkCount ? "no network"
+                                  : interrupts->m_shown.empty() ? ""
+                                                                : interrupts->m_shown.front();
+        EXPECT_EQ(c.interrupt, shown) << c.name;
+        delete interrupts;
+        InterruptMgr::s_instance = nullptr;
+    }
+    EXPECT_EQ(3, region->GetCurServerNum()); // the last list received is kept
+    _app_in_china = savedInChina;
+    _app_lobby_region = savedRegion;
+    s_selected_lobby = "gold";
+}

@@ -69,6 +69,11 @@ protected:
     void TearDown() override
     {
         delete game;
+        // The lobby's frames start the world introduction, which lasts until the server choice.
+        if (WGM* wgm = WGM::s_instance.get()) {
+            WGM::s_instance = nullptr;
+            delete wgm;
+        }
         delete DatabaseMgr::s_instance.exchange(nullptr);
         Game::SetClockForTesting(nullptr);
         Game::SetDocumentDirectory("");

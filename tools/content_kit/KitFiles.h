@@ -23,7 +23,8 @@ void AddPacks(const DataFiles& resources, DataFiles& out);
 std::string PackBytes(const char* name, const DataFiles& added = {});
 
 // The configuration pack "conf.bin": "game.conf" (its "network" section points the file list at
-// `downloadBase` + "/files/list"), "version.conf" and "channel.conf".
+// `downloadBase` + "/files/list", and the lobby section "gold" the region service at
+// `downloadBase` + "/regions"), "version.conf" and "channel.conf".
 std::string ConfPack(const std::string& downloadBase);
 // Where the kit's configuration looks for updates: nowhere reachable, so that the client starts
 // without an update unless a run points it at a server (ConfPack with that server's address).

@@ -24,6 +24,8 @@ std::string GameConf(const std::string& downloadBase)
            "\n[network]\n"
            "download_url_1 = " + downloadBase + "/files/list\n"
            "download_url_2 = " + downloadBase + "/files/list\n"
+           "\n[gold]\n"
+           "region_url_1 = " + downloadBase + "/regions\n"
            "\n[AutoUseGameItem]\n"
            "randomRangeMin = 10\n"
            "randomRangeMax = 30\n"

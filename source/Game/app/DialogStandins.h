@@ -142,22 +142,6 @@ public:
     explicit DlgSearchRoom(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "moudlelSearchRoom") {}
 };
 
-class DlgServerSelect : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Shows the connection page of the server list.
-    void ShowConnection() { ++m_showConnectionCalls; }
-    int m_showConnectionCalls = 0;
-};
-
-class DlgServerRegion : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Checks that the network is reachable before the login.
-    void CheckNetWork() { ++m_checkNetWorkCalls; }
-    int m_checkNetWorkCalls = 0;
-};
-
 class DlgHall : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;

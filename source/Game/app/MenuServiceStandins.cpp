@@ -50,27 +50,6 @@ void UIWaitMgr::CancelWait(const void* owner)
         it = it->second.owner == owner ? m_waits.erase(it) : std::next(it);
 }
 
-UINetCheck::~UINetCheck()
-{
-    delete m_pCallback;
-}
-
-void UINetCheck::CheckNetWork(int*, CallbackFuncBase* callback, bool, bool)
-{
-    ++m_checks;
-    delete m_pCallback;
-    m_pCallback = callback;
-}
-
-void UINetCheck::Finish(int result)
-{
-    CallbackFuncBase* callback = m_pCallback;
-    m_pCallback = nullptr;
-    if (callback)
-        callback->Execute(&result);
-    delete callback;
-}
-
 void InitStoreMemberOnIPhone()
 {
     LOG_I("store set up");

@@ -4,6 +4,7 @@
 // indicator, the tutorial, the feature-unlock manager and the aquarium's target selection.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
 #include "Game/menu/NeighborOfCtl.h"
+#include "Game/menu/UINetCheck.h"
 #include "base/thread/Singleton.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -67,17 +68,6 @@ public:
     void Update(uint32_t now);
 
     std::map<int, Wait> m_waits;
-};
-
-// Stands for the network check: takes over the callback it is handed and keeps it until the
-// check ends (Finish hands it the result, 3 when the network is fine).
-class UINetCheck : public Singleton<UINetCheck> {
-public:
-    ~UINetCheck() override;
-    void CheckNetWork(int*, CallbackFuncBase* callback, bool, bool);
-    void Finish(int result);
-    int m_checks = 0;
-    CallbackFuncBase* m_pCallback = nullptr;
 };
 
 // Stands for the in-app purchase facade: counts its updates.
@@ -211,6 +201,9 @@ public:
     // Forgets the channel's stored login.
     void removeLocalInfo() { ++m_removedLocalInfo; }
     virtual void onGameSessionLoginSuccess() { ++m_loginSuccesses; }
+    // Opens the channel's login page.
+    void getCode() { ++m_getCodeCalls; }
+    int m_getCodeCalls = 0;
     int m_removedLocalInfo = 0;
     int m_loginSuccesses = 0;
 };

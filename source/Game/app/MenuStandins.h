@@ -11,10 +11,11 @@
 #include <vector>
 
 extern bool g_bShowWorldView;
-// The world menu manager. Its introduction has no screens yet, so it is over as soon as it starts.
+// The world menu manager. Its introduction has no screens yet, so it is over as soon as it
+// starts, and ends as an ordinary (not developer) start: the server choice for section "gold".
 class WGM : public BaseMenu, public Singleton<WGM> {
 public:
-    void Init(unsigned) override { g_bShowWorldView = false; }
+    void Init(unsigned) override;
 };
 // The loading screen's menu manager (STOREM, "ui/loading.swf"): made when a match starts
 // loading, destroyed when play starts.

@@ -36,6 +36,7 @@ public:
     // An interrupt code replayed after a match's loading, and a lost network.
     void SetState(int code) { m_states.push_back(code); }
     void NotHasNetwork() { ++m_noNetworkCount; }
+    void ConnectGameLobbyFailed() { Show("ConnectGameLobbyFailed"); }
 
     std::vector<std::string> m_shown;
     std::vector<int> m_states;

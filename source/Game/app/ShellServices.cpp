@@ -60,6 +60,12 @@ void DisplayIndicator(bool show, bool centred)
     });
 }
 
+unsigned NetworkReachabilityFlags()
+{
+    ShellViewHooks hooks = CopyShellHooks();
+    return hooks.reachabilityFlags ? hooks.reachabilityFlags() : 0;
+}
+
 bool IsIndicatorShown()
 {
     return s_showIndicator.load();

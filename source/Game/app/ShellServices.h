@@ -32,6 +32,10 @@ void adjustEAGLView(int);
 // as on devices, reported as accepted at once.
 bool SaveImageToPhotoAlbumByPath(const char* path);
 
+// The platform's reachability flags (bit 1 reachable, bit 18 cellular), read on the calling
+// thread; 0 (no network) when the platform gives none.
+unsigned NetworkReachabilityFlags();
+
 // What the platform's view does on the UI thread. Unset hooks do nothing.
 struct ShellViewHooks {
     // The indicator's new state (shown, centred).
@@ -40,6 +44,8 @@ struct ShellViewHooks {
     std::function<std::string()> preferredLanguage;
     std::function<void(bool)> setDefaultImageVisible;
     std::function<void()> clearDefaultImage;
+    // Any thread: the reachability flags above.
+    std::function<unsigned()> reachabilityFlags;
 };
 void SetShellViewHooks(const ShellViewHooks& hooks);
 // Back to the state at process start (tests).

@@ -23,10 +23,13 @@ public:
 
     // Asks the portal for its initial data after the lobby login.
     void requestInitialData() { ++m_initialDataRequests; }
+    // Registers a device that has no serial yet with the portal.
+    void registerDevice() { ++m_registerDeviceRequests; }
     // A platform notification (type recorded).
     void onNotification(unsigned type, const class ObjAttrs&) { m_notifications.push_back(type); }
 
     int m_initialDataRequests = 0;
+    int m_registerDeviceRequests = 0;
     std::vector<unsigned> m_notifications;
     bool m_adwallEnabled = false;
     bool m_chinaUnionPayEnabled = false;

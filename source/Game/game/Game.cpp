@@ -43,6 +43,7 @@
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
+#include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"

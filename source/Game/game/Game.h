@@ -29,6 +29,9 @@ class IGM;
 class ILoadingFile;
 class LGM;
 class SceneMgr;
+namespace vkrn {
+struct RegionConfigure;
+}
 class WeatherSystem;
 namespace eng {
 class IDevice;
@@ -271,6 +274,9 @@ public:
     LGM* GetLGM() const { return m_pLGM; }
     int GetGameModeID();
     bool GetGameOption(int index) const { return index >= 0 && index < OPTION_COUNT && m_gameOptions[index]; }
+    // The lobby regions of the last region request (empty until one succeeded); they outlive
+    // the region screen.
+    std::vector<vkrn::RegionConfigure>& GetServerRegions() { return m_serverRegions; }
     void ResetAuraStatus();
     void ResetSpecialTurnParam();
     GameLevelMgr* GetGameLevelMgr() const { return m_pGameLevelMgr; }
@@ -298,6 +304,7 @@ public:
     int m_serverTimeOffset = 0;
     int m_serverTimeWord = 0;
     bool m_gameOptions[OPTION_COUNT] = {};
+    std::vector<vkrn::RegionConfigure> m_serverRegions;
     bool m_orientation = false;
     SceneMgr* m_pSceneMgr = nullptr;
     WeatherSystem* m_pWeather = nullptr;

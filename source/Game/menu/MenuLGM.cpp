@@ -9,6 +9,8 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgServerRegion.h"
+#include "Game/menu/DlgServerSelect.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "eng/video/ITexture.h"

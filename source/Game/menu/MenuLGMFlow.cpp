@@ -13,6 +13,8 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgServerRegion.h"
+#include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/ClientSettings.h"
@@ -118,15 +120,16 @@ bool LGM::UpdateBeforeLobby()
         return true;
     }
     if (g_bShowServerSelect) {
+        // Shown once: its connecting panel then hands over by itself two frames later.
         auto* select = dynamic_cast<DlgServerSelect*>(GetDlg(DLG_SERVER_SELECT));
-        if (select && !select->IsShow())
+        if (select && !select->IsShow()) {
             select->ShowNotEffect(true);
-        if (g_bShowConnectServerOnly) {
-            g_showLocalAquarium = true;
-            if (select)
+            if (g_bShowConnectServerOnly) {
+                g_showLocalAquarium = true;
                 select->ShowConnection();
-        } else {
-            s_cheatEnable = true;
+            } else {
+                s_cheatEnable = true;
+            }
         }
         return true;
     }

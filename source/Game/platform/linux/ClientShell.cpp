@@ -1,4 +1,5 @@
 #include "Game/platform/linux/ClientShell.h"
+#include "Game/platform/linux/NetworkReachability.h"
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DeviceInfo.h"
@@ -70,6 +71,7 @@ void ClientShell::InstallHooks(const ShellConfig& config)
 {
     ShellViewHooks view;
     view.displayIndicator = [this](bool show, bool centred) { m_indicator.Display(show, centred); };
+    view.reachabilityFlags = &ReadReachabilityFlags;
     SetShellViewHooks(view);
     m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
     g_sharedInstanceUIView = &m_text;

@@ -24,7 +24,7 @@ std::unique_ptr<YouMiWallDelegate> g_YoumiWallDelegate;
 std::atomic<bool> s_hasShowAdBanner{false};
 
 namespace {
-constexpr uint32_t kPollMS = 40;
+constexpr uint32_t kOfferWallPollMS = 40;
 
 std::string Config(const char* name)
 {
@@ -37,7 +37,7 @@ std::string PlayerIdentifier()
     return hooks.playerIdentifier ? hooks.playerIdentifier() : std::string();
 }
 
-void ResetTouch()
+void ResetOfferWallTouch()
 {
     if (GetPeripheryHooks().resetTouchForInterrupt)
         GetPeripheryHooks().resetTouchForInterrupt();
@@ -334,16 +334,16 @@ void showAdWall()
         g_bShowAdWall = false;
         g_softInterrupt = true;
         platform::SetRenderDisabledForPeriphery(true);
-        ResetTouch();
+        ResetOfferWallTouch();
         if (hooks.stopAllSounds)
             hooks.stopAllSounds(200);
         g_adPowerWall->showAdWall();
     }
     if (g_bInAdWall.load()) {
-        platform::UiTimers::Instance().Schedule(kPollMS, [] { showAdWall(); });
+        platform::UiTimers::Instance().Schedule(kOfferWallPollMS, [] { showAdWall(); });
         return;
     }
-    ResetTouch();
+    ResetOfferWallTouch();
     if (hooks.playTitleMusic)
         hooks.playTitleMusic();
     g_adPowerWall.reset();
