@@ -26,9 +26,10 @@ std::string PackBytes(const char* name, const DataFiles& added = {});
 // `downloadBase` + "/files/list", and the lobby section "gold" the region service at
 // `downloadBase` + "/regions"), "version.conf" and "channel.conf".
 std::string ConfPack(const std::string& downloadBase);
-// Where the kit's configuration looks for updates: nowhere reachable, so that the client starts
-// without an update unless a run points it at a server (ConfPack with that server's address).
-constexpr const char* kNoDownloadBase = "http://127.0.0.1:0";
+// Where the kit's configuration looks for updates: no server (the file list's address has no host
+// and fails at once), so that the client starts without an update unless a run points it at a
+// server (ConfPack with that server's address).
+constexpr const char* kNoDownloadBase = "";
 // "map.bin": the worlds (".wld" files and their tiles).
 std::string MapPack();
 // "conf.bin", "init.bin" (the update screen's pictures) and "map.bin".
