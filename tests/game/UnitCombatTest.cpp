@@ -4,6 +4,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
 
@@ -25,7 +26,7 @@ protected:
     // A drawn unit the attacker targets.
     Unit* Target(uint32_t kind, vec at)
     {
-        auto* unit = new GameUnit(static_cast<int>(kind));
+        Unit* unit = kind == KIND_PLAYER ? new Player(KIND_PLAYER) : new GameUnit(static_cast<int>(kind));
         unit->SetGUID(MakeGuid(kind, ++m_serial));
         unit->SetPosition(at);
         ObjectMgr::instance()->AddUnit(unit);

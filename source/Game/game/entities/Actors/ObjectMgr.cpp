@@ -24,6 +24,12 @@ bool ActorLowerCmpDistToHero(const Unit* a, const Unit* b)
     return a->m_distToHero < b->m_distToHero;
 }
 
+// The player list holds the players of kind exactly 0x480A; every other unit is an NPC there.
+Player* ListedPlayer(Unit* unit)
+{
+    return unit->GetKind() == KIND_PLAYER ? dynamic_cast<Player*>(unit) : nullptr;
+}
+
 SceneMgr* ObjectMgrScene()
 {
     return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
@@ -83,8 +89,7 @@ bool ObjectMgr::AddUnit(Unit* unit)
         unit->ResetCameraAngle();
         if (IGM* igm = IGM::s_instance.get())
             igm->InitIGM();
-    } else if (unit->GetKind() == KIND_PLAYER) {
-        auto* player = static_cast<Player*>(unit);
+    } else if (Player* player = ListedPlayer(unit)) {
         m_players.insert(std::upper_bound(m_players.begin(), m_players.end(), player, ActorLowerCmpDistToHero), player);
         RecomputeAdmitDist(true);
     } else {
@@ -108,7 +113,7 @@ void ObjectMgr::RecomputeAdmitDist(bool players)
 
 void ObjectMgr::EraseFromList(Unit* unit)
 {
-    const bool player = unit->GetKind() == KIND_PLAYER;
+    const bool player = ListedPlayer(unit) != nullptr;
     auto eraseFrom = [unit](auto& list) {
         // The lists stay nearly sorted: look from the unit's place first, then everywhere.
         auto from = std::lower_bound(list.begin(), list.end(), unit, ActorLowerCmpDistToHero);
@@ -469,9 +474,9 @@ void ObjectMgr::SetFocusUnit(Unit* unit)
     m_focusUnitGuid = unit->GetGUID();
     unit->UpdateFollowCameraTarget();
     unit->UpdateFollowCamera();
-    if (unit->IsKind(KIND_PLAYER))
+    if (auto* player = unit->IsKind(KIND_PLAYER) ? dynamic_cast<Player*>(unit) : nullptr)
         if (Hero* hero = GetHero())
-            hero->SyncFocusHeroInfo(static_cast<Player*>(unit));
+            hero->SyncFocusHeroInfo(player);
 }
 
 Player* ObjectMgr::GetFocusHero()

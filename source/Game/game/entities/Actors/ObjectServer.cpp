@@ -21,7 +21,19 @@ ObjectServer::~ObjectServer()
     delete m_playGround;
     m_playGround = nullptr;
     DeleteAllObjects();
-    m_creatures.clear();
+    ReleaseRemaining();
+}
+
+void ObjectServer::ReleaseRemaining()
+{
+    // The units left are of the hero's kind: the session's hero and the units the drawn-object
+    // manager holds have their owners; any other would be lost, so it goes here.
+    std::map<uint64_t, Unit*> left;
+    left.swap(m_creatures);
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    for (auto& [guid, unit] : left)
+        if (!IsSessionHero(unit) && !(mgr && mgr->GetUnit(unit->GetGUID()) == unit))
+            delete unit;
     m_sceneObjects.clear();
     m_ethereals.clear();
 }
@@ -220,9 +232,7 @@ void ObjectServer::ClearAllObjects()
     DeleteAllObjects();
     delete m_playGround;
     m_playGround = new PlayGround();
-    m_creatures.clear();
-    m_sceneObjects.clear();
-    m_ethereals.clear();
+    ReleaseRemaining();
     m_client = nullptr;
 }
 

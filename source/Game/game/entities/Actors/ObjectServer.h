@@ -53,6 +53,8 @@ protected:
 
 private:
     Unit* MakeUnit(unsigned long long guid, uint32_t kind);
+    // Empties the registries after DeleteAllObjects, freeing what has no other owner.
+    void ReleaseRemaining();
     void FaceAlongGoal(Unit* unit);
     void SweepDisappeared(const Unit* hero);
     void DistancePass(Unit* hero, int dt);

@@ -37,34 +37,27 @@ float UnitDistance(const Unit& a, const Unit& b)
 
 // ---- ranges and attacks ----
 
+// Melee reach towards a target: the base range scaled, plus the target's size (a creature's size
+// times its factor, once for a factor of 0 or less; 1 for a player).
+static float MeleeReachTowards(const Unit& target, float base)
+{
+    if (target.IsKind(KIND_NPC)) {
+        const float factor = target.GetFloatValue(UNIT_TARGET_SIZE_FACTOR);
+        return base + target.GetFloatValue(UNIT_TARGET_SIZE) * (factor > 0 ? factor : 1.0f);
+    }
+    return target.IsKind(KIND_PLAYER) ? base + 1.0f : base;
+}
+
 bool Unit::MeleeAttackInRange() const
 {
     const Unit* target = GetTarget();
-    if (!target)
-        return false;
-    float reach = GetMeleeAttackRange() * 0.66f;
-    if (target->IsKind(KIND_NPC)) {
-        const float factor = target->GetFloatValue(UNIT_TARGET_SIZE_FACTOR);
-        reach += target->GetFloatValue(UNIT_TARGET_SIZE) * (factor > 0 ? factor : 1.0f);
-    } else if (target->IsKind(KIND_PLAYER)) {
-        reach += 1.0f;
-    }
-    return reach >= UnitDistance(*this, *target);
+    return target && MeleeReachTowards(*target, GetMeleeAttackRange() * 0.66f) >= UnitDistance(*this, *target);
 }
 
 bool Unit::MeleeAttackOutRange() const
 {
     const Unit* target = GetTarget();
-    if (!target)
-        return true;
-    float reach = GetMeleeAttackRange();
-    if (target->IsKind(KIND_NPC)) {
-        const float factor = target->GetFloatValue(UNIT_TARGET_SIZE_FACTOR);
-        reach += target->GetFloatValue(UNIT_TARGET_SIZE) * (factor > 0 ? factor : 1.0f);
-    } else if (target->IsKind(KIND_PLAYER)) {
-        reach += 1.0f;
-    }
-    return UnitDistance(*this, *target) > reach;
+    return !target || UnitDistance(*this, *target) > MeleeReachTowards(*target, GetMeleeAttackRange());
 }
 
 bool Unit::RangeAttackInRange() const
