@@ -20,7 +20,8 @@ namespace video {
 class IVideoDriver;
 class IShaderManager;
 
-enum E_SHADER_STAGE { ESS_VERTEX = 0, ESS_FRAGMENT = 1, ESS_COUNT = 2 };
+// Fixed underlying type: a stage index from a caller is range-checked where it is used.
+enum E_SHADER_STAGE : u32 { ESS_VERTEX = 0, ESS_FRAGMENT = 1, ESS_COUNT = 2 };
 
 // One vertex attribute a shader reads.
 struct SShaderVertexAttributeDef {

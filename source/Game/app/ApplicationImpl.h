@@ -10,7 +10,8 @@ class IVideoDriver;
 } // namespace eng
 
 // Platform touch phases as the GL view reports them.
-enum TouchEventType { TOUCH_BEGAN = 0, TOUCH_ENDED = 1, TOUCH_MOVED = 2, TOUCH_CANCELLED = 3 };
+// Fixed underlying type: the platform passes any code and unknown ones are ignored.
+enum TouchEventType : int { TOUCH_BEGAN = 0, TOUCH_ENDED = 1, TOUCH_MOVED = 2, TOUCH_CANCELLED = 3 };
 
 // Language selection state of start-up.
 extern bool g_multiLang;
