@@ -32,7 +32,11 @@ std::string ConfPack(const std::string& downloadBase);
 constexpr const char* kNoDownloadBase = "";
 // "map.bin": the worlds (".wld" files and their tiles).
 std::string MapPack();
-// "conf.bin", "init.bin" (the update screen's pictures) and "map.bin".
+// The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the
+// names the client opens.
+std::string KitFontBytes();
+std::string FontPack();
+// "conf.bin", "init.bin" (the update screen's pictures), "map.bin" and "fnt.bin".
 void AddStartPacks(DataFiles& out);
 // The version after the kit's: a changed pack and a patch pack over "res.bin", as the local
 // server's download service serves them (see UpdatePatches).

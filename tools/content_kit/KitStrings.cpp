@@ -1,6 +1,7 @@
 // The language packs: every language the client knows gets a pack file; English is written
 // from the table below, the other languages repeat it. A screen that shows a text adds its id
-// and English text to the table.
+// and English text to the table; an id without one reads "Text <id>", so that a screen with a
+// text still to be written shows something readable.
 #include "KitFiles.h"
 
 #include "authoring/StringPackWriter.h"
@@ -16,14 +17,73 @@ struct KitText {
     const char* text;
 };
 
+// Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
+    {3, "Yes"},
+    {4, "No"},
+    {5, "OK"},
+    {6, "January"},
+    {7, "February"},
+    {8, "March"},
+    {9, "April"},
+    {10, "May"},
+    {11, "June"},
+    {12, "July"},
+    {13, "August"},
+    {14, "September"},
+    {15, "October"},
+    {16, "November"},
+    {17, "December"},
     {25, "You were disconnected from the server."},
     {26, "Your account was signed in on another device."},
+    {135, "Yes"},
+    {136, "No"},
+    {459, "You have been away too long and were signed out."},
+    {513, "invites you to play %s."},
+    {515, "Guild"},
+    {535, "%s the invitation."},
+    {656, "Your invitation was sent."},
+    {657, "Your invitation could not be sent."},
+    {753, "The settings could not be saved."},
+    {810, "Servers"},
+    {822, "Choose a server"},
+    {893, "accepted"},
+    {894, "declined"},
+    {1009, "joined the room."},
+    {1010, "is watching the room."},
+    {1081, "This fish cannot be chosen now."},
+    {1321, "Join the room and play together."},
+    {1322, "Team up for a team match."},
+    {1323, "Team up for a guild match."},
+    {1324, "Team up for stage %d."},
+    {1325, "Team up against the boss."},
+    {1326, "Team up for the arena."},
+    {1339, "Your fish has grown up!"},
+    {1410, "The player is already in a team."},
+    {1411, "The team is full."},
+    {1414, "The player is not online."},
+    {1415, "The player is busy in a match."},
+    {1416, "The invitation has expired."},
+    {1417, "The room is full."},
+    {1418, "The room is already playing."},
+    {1419, "The room does not exist any more."},
+    {1420, "The room cannot be joined now."},
+    {1423, "The team was dissolved."},
+    {1471, "Connecting to the server..."},
+    {1475, "The player's version differs from yours."},
+    {1476, "The invitation could not be sent."},
+    {1477, "The invitation could not be answered."},
+    {1479, "You cannot join this room."},
+    {1480, "Members must have been in the guild for %d days."},
+    {1577, "The player does not take invitations now."},
+    {1578, "The player's level does not fit this mode."},
+    {1579, "Your level does not fit this mode."},
 };
 
-// Packs per file and texts per pack; an id without a text of its own reads "#<id>".
+// Packs per file and texts per pack: the first pack holds the menus' texts, which run past
+// index 2000.
 constexpr int kStringPacks = 4;
-constexpr int kTextsPerPack = 512;
+constexpr int kTextsInPack[kStringPacks] = {2200, 512, 512, 512};
 
 const char* const kLanguageFiles[] = {"strings/EN.bar", "strings/FR.bar", "strings/DE.bar",  "strings/IT.bar",
                                       "strings/SP.bar", "strings/BR.bar", "strings/JP.bar",  "strings/KR.bar",
@@ -36,10 +96,10 @@ std::string EnglishPacks()
         known[t.id] = t.text;
     std::vector<std::vector<std::string>> packs(kStringPacks);
     for (int pack = 0; pack < kStringPacks; ++pack) {
-        for (int index = 0; index < kTextsPerPack; ++index) {
+        for (int index = 0; index < kTextsInPack[pack]; ++index) {
             const int id = (pack << 12) | index;
             const auto it = known.find(id);
-            packs[size_t(pack)].push_back(it != known.end() ? it->second : "#" + std::to_string(id));
+            packs[size_t(pack)].push_back(it != known.end() ? it->second : "Text " + std::to_string(id));
         }
     }
     return authoring::BuildStringPacks(packs);

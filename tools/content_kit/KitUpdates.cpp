@@ -80,6 +80,7 @@ void AddStartPacks(DataFiles& out)
     out.push_back({"conf.bin", ConfPack(kNoDownloadBase)});
     out.push_back({"init.bin", PackOf(UpdateScreenPictures())});
     out.push_back({"map.bin", MapPack()});
+    out.push_back({"fnt.bin", FontPack()});
 }
 
 std::string UpdatePatchText()
