@@ -9,11 +9,20 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <json/reader.h>
 #include <json/value.h>
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace localserver;
 
@@ -324,3 +333,117 @@ TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)
 }
 
 } // namespace
+
+namespace {
+
+// The idle test's clock: moved by hand.
+LocalServer::TimePoint s_idleTestNow;
+LocalServer::TimePoint IdleTestClock()
+{
+    return s_idleTestNow;
+}
+
+int ConnectTo(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the peer has closed `fd` (waits a little for it).
+bool ClosedByPeer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 1000) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// Serves until the server holds `n` connections (bounded).
+bool StepUntilConnections(LocalServer& server, size_t n)
+{
+    for (int i = 0; i < 200 && server.Connections() != n; ++i)
+        server.Step(5);
+    return server.Connections() == n;
+}
+
+} // namespace
+
+TEST(LocalServerTest, ASilentConnectionIsClosedAfterTheIdleTimeAndFreesItsSlot)
+{
+    s_idleTestNow = LocalServer::TimePoint() + std::chrono::hours(1);
+    testkit::TempDir dir;
+    ServerOptions options;
+    options.idleSeconds = 60;
+    Scenario scenario;
+    ServerLog log;
+    ASSERT_TRUE(log.Open(dir.file("server.log")));
+    LocalServer server(options, scenario, log, &IdleTestClock);
+    std::string error;
+    ASSERT_TRUE(server.Open(error)) << error;
+
+    // Every slot taken: the silent one first, then the ones that keep talking.
+    std::vector<int> fds;
+    for (size_t i = 0; i < LocalServer::kMaxClients; ++i) {
+        fds.push_back(ConnectTo(server.Address().lobbyPort));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(StepUntilConnections(server, i + 1));
+    }
+    const auto talk = [&] {
+        for (size_t i = 1; i < fds.size(); ++i)
+            ASSERT_EQ(::send(fds[i], "x", 1, MSG_NOSIGNAL), 1);
+        for (int i = 0; i < 20; ++i)
+            server.Step(5);
+    };
+    s_idleTestNow += std::chrono::seconds(40);
+    talk();
+    EXPECT_EQ(server.Connections(), LocalServer::kMaxClients);
+    // A late one is refused while every slot is held.
+    const int late = ConnectTo(server.Address().lobbyPort);
+    ASSERT_GE(late, 0);
+    for (int i = 0; i < 20; ++i)
+        server.Step(5);
+    EXPECT_EQ(server.Connections(), LocalServer::kMaxClients);
+    EXPECT_TRUE(ClosedByPeer(late));
+    ::close(late);
+
+    // 60 s after the silent one's last word it goes; the others spoke 20 s ago and stay.
+    s_idleTestNow += std::chrono::seconds(20);
+    talk();
+    EXPECT_EQ(server.Connections(), LocalServer::kMaxClients - 1);
+    EXPECT_TRUE(ClosedByPeer(fds[0]));
+    const int next = ConnectTo(server.Address().lobbyPort);
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(StepUntilConnections(server, LocalServer::kMaxClients));
+    ::close(next);
+    for (int fd : fds)
+        ::close(fd);
+
+    std::ifstream in(dir.file("server.log"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("lobby 1 closed: idle for 60 s"), std::string::npos) << text;
+    EXPECT_EQ(text.find("lobby 2 closed"), std::string::npos) << text;
+}
+
+TEST(LocalServerTest, TheServerStopsOnceItsRunTimeIsOver)
+{
+    s_idleTestNow = LocalServer::TimePoint() + std::chrono::hours(1);
+    ServerOptions options;
+    options.seconds = 30;
+    Scenario scenario;
+    ServerLog log;
+    LocalServer server(options, scenario, log, &IdleTestClock);
+    std::string error;
+    ASSERT_TRUE(server.Open(error)) << error;
+    EXPECT_TRUE(server.Step(0));
+    s_idleTestNow += std::chrono::seconds(29);
+    EXPECT_TRUE(server.Step(0));
+    s_idleTestNow += std::chrono::seconds(1);
+    EXPECT_FALSE(server.Step(0));
+}

@@ -77,6 +77,7 @@ struct LocalServer::Connection {
     wire::Decoder decoder{kRunLengthCoding};
     wire::Encoder encoder{kRunLengthCoding};
     GameClient game;
+    LocalServer::TimePoint heard; // when it last sent something (or connected)
 
     int SendCoding() const { return service == Service::Game ? kZipBlockCoding : kRunLengthCoding; }
 };
@@ -89,8 +90,9 @@ bool IsLoopbackAddress(const std::string& host)
     return (ntohl(a.s_addr) >> 24) == 127;
 }
 
-LocalServer::LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log)
-    : m_options(options), m_scenario(scenario), m_log(log)
+LocalServer::LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log, Clock clock)
+    : m_options(options), m_scenario(scenario), m_log(log), m_clock(clock),
+      m_end(clock() + std::chrono::seconds(options.seconds))
 {
 }
 
@@ -133,32 +135,45 @@ bool LocalServer::Open(std::string& error)
 
 void LocalServer::Run(const std::atomic<bool>& stop)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_options.seconds);
-    while (!stop.load()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            m_log.Line("stopping: the run time of " + std::to_string(m_options.seconds) + " s is over");
-            break;
-        }
-        std::vector<pollfd> fds = {
-            {m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
-        for (auto& c : m_connections)
-            fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-        if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
-            break;
-        constexpr size_t kListeners = 3;
-        if (fds[0].revents & POLLIN)
-            Accept(m_httpListener, Service::Http);
-        if (fds[1].revents & POLLIN)
-            Accept(m_lobbyListener, Service::Lobby);
-        if (fds[2].revents & POLLIN)
-            Accept(m_gameListener, Service::Game);
-        const size_t polled = fds.size() - kListeners;
-        for (size_t i = 0; i < polled && i < m_connections.size(); ++i)
-            if (fds[i + kListeners].revents)
-                Serve(*m_connections[i]);
-        std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
+    while (!stop.load() && Step(100)) {
     }
     m_log.Line("stopped");
+}
+
+bool LocalServer::Step(int waitMs)
+{
+    if (m_clock() >= m_end) {
+        m_log.Line("stopping: the run time of " + std::to_string(m_options.seconds) + " s is over");
+        return false;
+    }
+    std::vector<pollfd> fds = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
+    for (auto& c : m_connections)
+        fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+    if (::poll(fds.data(), fds.size(), waitMs) < 0 && errno != EINTR)
+        return false;
+    constexpr size_t kListeners = 3;
+    if (fds[0].revents & POLLIN)
+        Accept(m_httpListener, Service::Http);
+    if (fds[1].revents & POLLIN)
+        Accept(m_lobbyListener, Service::Lobby);
+    if (fds[2].revents & POLLIN)
+        Accept(m_gameListener, Service::Game);
+    const size_t polled = fds.size() - kListeners;
+    for (size_t i = 0; i < polled && i < m_connections.size(); ++i)
+        if (fds[i + kListeners].revents)
+            Serve(*m_connections[i]);
+    CloseIdle();
+    std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
+    return true;
+}
+
+void LocalServer::CloseIdle()
+{
+    const TimePoint now = m_clock();
+    const auto limit = std::chrono::seconds(m_options.idleSeconds);
+    for (auto& c : m_connections)
+        if (!c->closed && now - c->heard >= limit)
+            Close(*c, "idle for " + std::to_string(m_options.idleSeconds) + " s");
 }
 
 void LocalServer::Accept(int listener, Service service)
@@ -177,6 +192,7 @@ void LocalServer::Accept(int listener, Service service)
     c->fd = fd;
     c->id = id;
     c->service = service;
+    c->heard = m_clock();
     c->encoder = wire::Encoder(c->SendCoding());
     m_log.Line(ServiceName(service) + std::to_string(id) + " connected");
     m_connections.push_back(std::move(c));
@@ -193,7 +209,7 @@ void LocalServer::Send(Connection& c, const std::string& bytes)
     }
 }
 
-void LocalServer::Close(Connection& c, const char* why)
+void LocalServer::Close(Connection& c, const std::string& why)
 {
     if (c.closed)
         return;
@@ -218,6 +234,7 @@ void LocalServer::Serve(Connection& c)
             Close(c, std::strerror(errno));
         return;
     }
+    c.heard = m_clock();
     if (c.service != Service::Http) {
         ServeStream(c, buffer, size_t(n));
     } else {

@@ -1,8 +1,9 @@
 #pragma once
 // The local server: the HTTP services, the lobby and the game service on the loopback
 // interface, answered from a scenario. One thread polls every socket. Bounded: at most kMaxClients connections at once
-// (more are closed at once), kMaxInput bytes waiting per connection, and a run time after
-// which it stops by itself.
+// (more are closed at once), kMaxInput bytes waiting per connection, a connection that sends
+// nothing for the idle time is closed (its slot is free again), and a run time after which it
+// stops by itself.
 #include "DownloadAnswers.h"
 #include "HttpAnswers.h"
 #include "LobbyAnswers.h"
@@ -10,6 +11,7 @@
 #include "ServerLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,7 @@ struct ServerOptions {
     uint16_t lobbyPort = 0;
     uint16_t gamePort = 0;
     unsigned seconds = 3600;        // stops by itself after this long
+    unsigned idleSeconds = 120;     // closes a connection that sends nothing for this long
     std::string updatesDir;         // the files the download service offers (empty: none)
 };
 
@@ -32,7 +35,12 @@ public:
     static constexpr size_t kMaxClients = 16;
     static constexpr size_t kMaxInput = 1 << 20;
 
-    LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log);
+    typedef std::chrono::steady_clock::time_point TimePoint;
+    typedef TimePoint (*Clock)();
+
+    // `clock` gives the time the run and idle limits are measured on (a test passes its own).
+    LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log,
+                Clock clock = &std::chrono::steady_clock::now);
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
@@ -43,6 +51,10 @@ public:
 
     // Serves until `stop` is set or the run time is over.
     void Run(const std::atomic<bool>& stop);
+    // One round: waits up to `waitMs` for sockets, serves them and closes the idle connections;
+    // false once the run time is over.
+    bool Step(int waitMs);
+    size_t Connections() const { return m_connections.size(); }
 
     struct Connection;
     enum class Service { Http, Lobby, Game };
@@ -55,11 +67,14 @@ private:
     void ServeStream(Connection& c, const char* data, size_t n);
     void Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode);
     void Send(Connection& c, const std::string& bytes);
-    void Close(Connection& c, const char* why);
+    void Close(Connection& c, const std::string& why);
+    void CloseIdle();
 
     ServerOptions m_options;
     const Scenario& m_scenario;
     ServerLog& m_log;
+    Clock m_clock;
+    TimePoint m_end;
     ServerAddress m_address;
     int m_httpListener = -1;
     int m_lobbyListener = -1;

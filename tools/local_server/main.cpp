@@ -1,6 +1,6 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
 //   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]
-//               [--log FILE] [--seconds N] [--updates DIR]
+//               [--log FILE] [--seconds N] [--idle N] [--updates DIR]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
@@ -33,10 +33,11 @@ bool ReadPort(const char* text, uint16_t& out)
 
 const char kServerUsage[] =
     "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]\n"
-    "                   [--log FILE] [--seconds N] [--updates DIR]\n"
+    "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR]\n"
     "  Serves lobby discovery, the region list and the files of DIR for download over HTTP, the lobby\n"
     "  session and its rooms, and the game service on the loopback interface, answering from the\n"
-    "  scenario file (defaults otherwise); logs every request and packet.";
+    "  scenario file (defaults otherwise); logs every request and packet. Stops after --seconds (3600)\n"
+    "  and closes a connection that sends nothing for --idle seconds (120).";
 
 } // namespace
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
         } else if (arg == "--seconds" && ok) {
             options.seconds = unsigned(std::strtoul(value, nullptr, 10));
             ok = options.seconds > 0;
+        } else if (arg == "--idle" && ok) {
+            options.idleSeconds = unsigned(std::strtoul(value, nullptr, 10));
+            ok = options.idleSeconds > 0;
         } else {
             ok = false;
         }
