@@ -116,7 +116,8 @@ void* ISceneNodeAnimator::lookupTarget(int i, scene::ISceneNode* node, CApplicat
         return nullptr;
     if (type == 14) {
         auto* morph = dynamic_cast<CMorphingMesh*>(root->getMorphingMesh(uri));
-        return morph ? morph->getTargetWeight(channel->Component) : nullptr;
+        // The sub-index counts the record's targets; the mesh's target 0 is the base.
+        return morph ? morph->getTargetWeight(u32(channel->Component) + 1) : nullptr;
     }
     if (type == 16) {
         auto* light = dynamic_cast<CLightSceneNode*>(root->getLight(uri));

@@ -2,6 +2,8 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CMorphingMesh.h"
 #include "eng/collada/CResFileManager.h"
+#include "eng/collada/CRootSceneNode.h"
+#include "eng/collada/CSceneNodeAnimator.h"
 #include "eng/collada/IMesh.h"
 #include "eng/video/IBuffer.h"
 #include "support/OneBufferMesh.h"
@@ -174,6 +176,39 @@ TEST_F(MorphingMeshTest, OwnBuffersShareTheBaseButPositionsAndNormals)
     ExpectNear(Out(*m, 1), V(4, 5, 6) + V(0, 10, 0) * 0.5f + V(100, 0, 0) * 0.5f);
     m->releaseProcessBuffer(&driver, 0);
     EXPECT_FALSE(m->isHeld(0));
+}
+
+// A weight track's sub-index counts the record's targets; the base before them is not one.
+TEST_F(MorphingMeshTest, WeightTracksDriveTheirMorphTargetInABuiltScene)
+{
+    SController& c = builder.image().Controllers.emplace_back();
+    c.Id = "morph";
+    c.Kind = 1;
+    c.Morph = std::make_shared<SMorph>(SMorph{"#base", 1, {"#t1", "#t2"}, {0.0f, 0.0f}});
+    SNode& holder = builder.addNode("holder");
+    builder.addInstance(holder, EIK_CONTROLLER, "#morph");
+    builder.addAnimation<float>("second", 14, {0}, {0.5f}, "morph").Channel.Component = 1;
+    builder.addAnimation<float>("first", 14, {0}, {0.25f}, "morph").Channel.Component = 0;
+    builder.addAnimation<float>("beyond", 14, {0}, {1.0f}, "morph").Channel.Component = 2;
+    path = builder.registerAs("bound-morph.bdae");
+    db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
+    CRootSceneNode* root = db->constructScene(&driver, true);
+    ASSERT_NE(root, nullptr);
+    auto* m = dynamic_cast<CMorphingMesh*>(root->getMorphingMesh("morph"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(root->getAnimators().size(), 1u);
+    auto* animator = dynamic_cast<CSceneNodeAnimator*>(root->getAnimators()[0]);
+    ASSERT_NE(animator, nullptr);
+    ASSERT_EQ(animator->getTargetCount(), 3);
+    EXPECT_EQ(animator->getTarget(0), m->getTargetWeight(2));
+    EXPECT_EQ(animator->getTarget(1), m->getTargetWeight(1));
+    EXPECT_EQ(animator->getTarget(2), nullptr) << "the record has two targets";
+
+    animator->computeAnimationValues(0);
+    m->onPrepareBufferForRendering(EPBS_RENDER, &driver, 0);
+    ExpectNear(Out(*m, 0), meshes["base"][0] + meshes["t1"][0] * 0.25f + meshes["t2"][0] * 0.5f);
+    m->releaseProcessBuffer(&driver, 0);
+    root->drop();
 }
 
 TEST_F(MorphingMeshTest, MissingBaseGivesAnEmptyMesh)
