@@ -260,15 +260,55 @@ TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)
 TEST_F(TiledTerrainTest, UnsupportedLayoutsAreRefused)
 {
     TerrainTiled& t = Make();
-    for (int change = 0; change < 3; ++change) {
+    struct Case {
+        int patchShift, cellShift, cellSize;
+        const char* log;
+    } cases[] = {{4, 3, 1, "not supported"}, {3, 2, 1, "not supported"}, {3, 3, 0, "cell size 0"},
+                 {3, 3, TerrainTiled::kMaxCellSize + 1, "cell size 513"}};
+    for (const Case& c : cases) {
         CGameWorld& w = world.World();
-        (change == 0 ? w.m_patchShift : change == 1 ? w.m_cellShift : w.m_cellSize) = 4;
+        w.m_patchShift = c.patchShift;
+        w.m_cellShift = c.cellShift;
+        w.m_cellSize = c.cellSize;
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(t.Initialize());
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("not supported"), std::string::npos);
-        w.m_patchShift = w.m_cellShift = 3;
-        w.m_cellSize = 1;
+        EXPECT_FALSE(t.Initialize()) << c.log;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.log), std::string::npos);
     }
+}
+
+// Cells of two world units: tiles span 128 units, and the window, the heights, the boxes and the
+// segment test all take positions through the cell.
+TEST_F(TiledTerrainTest, AWorldOfLargerCellsScalesEveryPosition)
+{
+    world.World().m_cellSize = 2;
+    TrnTileData tile(1, 0);
+    tile.SetAllHeights([](int c, int) { return (float)c; });
+    world.Files().Add(TilePath("reef", "terrain", 1, 0, ".trn"), tile.Bytes());
+    TerrainTiled& t = Make();
+    ASSERT_EQ(t.m_cellSize, 2);
+    EXPECT_EQ(Settle(V(139, 0, 3)), 1);
+    EXPECT_EQ(t.GetWindowId(), STerrainTile::GetUniqueIDByGrid(1, 0));
+    EXPECT_TRUE(t.IsTileLoaded(130, 120));
+    STerrainTile* loaded = t.GetTerrainTile(1, 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->m_terrainBox.MinEdge.X, 128);
+    EXPECT_FLOAT_EQ(loaded->m_terrainBox.MaxEdge.Z, 128);
+    EXPECT_FLOAT_EQ(loaded->Vertex(3, 5).pos[0], 134);
+    EXPECT_FLOAT_EQ(loaded->Vertex(3, 5).pos[2], 10);
+    const eng::core::aabbox3d<float>& chunk = loaded->Chunk(9)->m_box;
+    EXPECT_FLOAT_EQ(chunk.MinEdge.X, 144);
+    EXPECT_FLOAT_EQ(chunk.MaxEdge.X, 162);
+    EXPECT_FLOAT_EQ(chunk.MinEdge.Z, 16);
+    EXPECT_FLOAT_EQ(chunk.MaxEdge.Z, 34);
+    // Cell column 5.5 of the tile lies at x 139: its height is 5.5.
+    EXPECT_NEAR(t.GetHeight(139, 3, nullptr, nullptr), 5.5f, 1e-4f);
+    _Intersect_Segment s;
+    s.start.set(139, 50, 3);
+    s.end.set(139, -5, 3);
+    CPhysicsGeom::ComputeIntersectLine(s);
+    float d = 0;
+    ASSERT_TRUE(t.IsIntersectSegment(s, d, nullptr, nullptr, true, false, false, 0));
+    EXPECT_NEAR(d, 44.5f, 1e-3f);
 }
 
 TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)

@@ -81,10 +81,10 @@ bool ReadWorldFile(const std::string& path, std::vector<uint8_t>& out)
 
 // ---- identity ----
 
-STerrainTile::STerrainTile(int x, int y) : m_x(x), m_y(y)
+STerrainTile::STerrainTile(int x, int y, int cellSize) : m_x(x), m_y(y), m_cellSize(cellSize)
 {
-    const float x0 = (float)(x * kTileSize), z0 = (float)(y * kTileSize);
-    m_box = eng::core::aabbox3d<float>(x0, kEmptyBottom, z0, x0 + kTileSize, kEmptyTop, z0 + kTileSize);
+    const float x0 = (float)(x * TileSize()), z0 = (float)(y * TileSize());
+    m_box = eng::core::aabbox3d<float>(x0, kEmptyBottom, z0, x0 + TileSize(), kEmptyTop, z0 + TileSize());
     m_terrainBox = m_box;
 }
 
@@ -309,8 +309,8 @@ void STerrainTile::BuildFrom(const STrnFile* file, float defaultWater)
 {
     if (!m_vertices)
         TakeBuffers();
-    const float x0 = (float)(m_x * kTileSize), z0 = (float)(m_y * kTileSize);
-    m_box = eng::core::aabbox3d<float>(x0, kEmptyBottom, z0, x0 + kTileSize, kEmptyTop, z0 + kTileSize);
+    const float x0 = (float)(m_x * TileSize()), z0 = (float)(m_y * TileSize());
+    m_box = eng::core::aabbox3d<float>(x0, kEmptyBottom, z0, x0 + TileSize(), kEmptyTop, z0 + TileSize());
     for (int i = 0; i < kChunks; ++i)
         BuildChunk(i, file);
     FillVertices(file, defaultWater);
@@ -332,9 +332,11 @@ void STerrainTile::BuildChunk(int i, const STrnFile* file)
     c.m_indices = m_indices + (size_t)kChunkIndices * i;
     c.m_indexCount = 0;
     const int cx = i % kChunksPerSide, cz = i / kChunksPerSide;
-    const float x = (float)(m_x * kTileSize + cx * kChunkCells);
-    const float z = (float)(m_y * kTileSize + cz * kChunkCells);
-    c.m_box = eng::core::aabbox3d<float>(x, kEmptyBottom, z, x + kChunkCells + 1, kEmptyTop, z + kChunkCells + 1);
+    const float x = (float)(m_x * TileSize() + cx * ChunkSize());
+    const float z = (float)(m_y * TileSize() + cz * ChunkSize());
+    // One cell wider than the chunk.
+    const float side = (float)(ChunkSize() + m_cellSize);
+    c.m_box = eng::core::aabbox3d<float>(x, kEmptyBottom, z, x + side, kEmptyTop, z + side);
     if (file) {
         c.m_flags = file->chunks[i].flags & ~1u;
         c.m_waterLevel = file->chunks[i].waterLevel * 0.01f;
@@ -352,8 +354,8 @@ void STerrainTile::FillVertices(const STrnFile* file, float defaultWater)
         for (int k = 0; k < kSide; ++k) {
             const int v = VertexIndex(k, j);
             STerrainVertex& out = m_vertices[v];
-            out.pos[0] = (float)(m_x * kTileSize + k);
-            out.pos[2] = (float)(m_y * kTileSize + j);
+            out.pos[0] = (float)(m_x * TileSize() + k * m_cellSize);
+            out.pos[2] = (float)(m_y * TileSize() + j * m_cellSize);
             out.uv0[0] = k * layerStep;
             out.uv0[1] = j * layerStep;
             out.uv1[0] = (float)k / kCells;
@@ -556,7 +558,7 @@ void STerrainTile::LoadTilePhy()
         return;
     m_lastGeom = first;
     PhyMatrix place;
-    place.setTranslation(PhyVec((float)(m_x * kTileSize), 0, (float)(m_y * kTileSize)));
+    place.setTranslation(PhyVec((float)(m_x * TileSize()), 0, (float)(m_y * TileSize())));
     first->SetSerilParentTransform(place, nullptr);
     m_geoms.push_back(first);
     m_box.addInternalBox(first->m_chainBox);
@@ -614,17 +616,18 @@ bool STerrainTile::HitGround(const _Intersect_Segment& segment, const _Intersect
                              _Intersect_Info* hit, bool testWater, bool lift)
 {
     const float ox = m_terrainBox.MinEdge.X, oz = m_terrainBox.MinEdge.Z;
-    auto range = [](float lo, float hi, int& first, int& last) {
-        first = std::max(0, (int)std::floor(lo / kChunkCells));
-        last = std::min(kChunksPerSide, (int)std::floor(hi / kChunkCells) + 1);
+    const float cell = (float)m_cellSize, chunk = (float)ChunkSize();
+    auto range = [chunk](float lo, float hi, int& first, int& last) {
+        first = std::max(0, (int)std::floor(lo / chunk));
+        last = std::min(kChunksPerSide, (int)std::floor(hi / chunk) + 1);
     };
     int cx0, cx1, cz0, cz1;
     range(segment.boxMin.X - ox, segment.boxMax.X - ox, cx0, cx1);
     range(segment.boxMin.Z - oz, segment.boxMax.Z - oz, cz0, cz1);
-    const int lx0 = std::max(0, (int)std::floor(segment.boxMin.X - ox));
-    const int lx1 = std::min(kCells - 1, (int)std::floor(segment.boxMax.X - ox));
-    const int lz0 = std::max(0, (int)std::floor(segment.boxMin.Z - oz));
-    const int lz1 = std::min(kCells - 1, (int)std::floor(segment.boxMax.Z - oz));
+    const int lx0 = std::max(0, (int)std::floor((segment.boxMin.X - ox) / cell));
+    const int lx1 = std::min(kCells - 1, (int)std::floor((segment.boxMax.X - ox) / cell));
+    const int lz0 = std::max(0, (int)std::floor((segment.boxMin.Z - oz) / cell));
+    const int lz1 = std::min(kCells - 1, (int)std::floor((segment.boxMax.Z - oz) / cell));
     const float raise = lift ? 0.5f : 0.0f;
     auto at = [&](int x, int z) {
         const STerrainVertex& v = Vertex(x, z);
@@ -639,8 +642,8 @@ bool STerrainTile::HitGround(const _Intersect_Segment& segment, const _Intersect
             if (testWater && c.HasWater() && ray.dir.Y != 0) {
                 const float t = (c.m_waterLevel - ray.origin.Y) / ray.dir.Y;
                 const PhyVec p = ray.origin + ray.dir * t;
-                const float x = ox + cx * kChunkCells, z = oz + cz * kChunkCells;
-                if (t >= 0 && t <= best && p.X >= x && p.X <= x + kChunkCells && p.Z >= z && p.Z <= z + kChunkCells) {
+                const float x = ox + cx * chunk, z = oz + cz * chunk;
+                if (t >= 0 && t <= best && p.X >= x && p.X <= x + chunk && p.Z >= z && p.Z <= z + chunk) {
                     best = t;
                     any = true;
                     if (hit) {

@@ -2,6 +2,7 @@
 // One terrain tile of the streamed sea floor: its files, vertex array, chunks, bin trees,
 // masks and collision shapes.
 #include "Game/engine/3d/TerrainChunk.h"
+#include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/physics/PhysicsGeom.h"
 #include "base/thread/ThreadSafeVector.h"
 #include "eng/video/CVertexStreams.h"
@@ -46,7 +47,8 @@ struct STerrainTile {
     enum : uint32_t { STATE_TERRAIN = 1, STATE_MASK0 = 2, STATE_MASK1 = 4, STATE_SHADOW = 8 };
     enum { JOB_TRN = 1, JOB_MASK0 = 2, JOB_MASK1 = 4, JOB_SHADOW = 8 };
 
-    STerrainTile(int x, int y);
+    // cellSize: world units per cell, from the world description.
+    STerrainTile(int x, int y, int cellSize = 1);
     ~STerrainTile();
     STerrainTile(const STerrainTile&) = delete;
     STerrainTile& operator=(const STerrainTile&) = delete;
@@ -85,6 +87,9 @@ struct STerrainTile {
     STerrainChunk* Chunk(int i) { return m_chunks + i; }
     const STerrainVertex& Vertex(int column, int row) const { return m_vertices[GetVertexIndex(column, row)]; }
     bool IsTerrainLoaded() const { return (m_stateFlags & STATE_TERRAIN) != 0; }
+    // World units across the tile and across one chunk.
+    int TileSize() const { return m_cellSize * terrain::kTileSize; }
+    int ChunkSize() const { return m_cellSize * terrain::kChunkCells; }
 
     // Side of the last mask a completion applied.
     static int s_lastMaskSide;
@@ -93,6 +98,7 @@ struct STerrainTile {
 
     int m_x;
     int m_y;
+    int m_cellSize = 1;
     uint16_t* m_indices = nullptr;
     STerrainVertex* m_vertices = nullptr;
     boost::intrusive_ptr<eng::video::CVertexStreams> m_streams;

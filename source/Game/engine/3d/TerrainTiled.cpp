@@ -38,13 +38,12 @@ bool TerrainTiled::s_hideWater = true;
 bool TerrainTiled::s_enableWireframe = false;
 int TerrainTiled::TileLoadDelay = 0;
 
-namespace {
-// A world coordinate's tile, as a signed 16-bit value.
-int TileOf(float v)
+// A world coordinate's tile, as a signed 16-bit value. Taken through the cell, as the heights
+// do, so that a world of larger cells finds the tile that holds the point.
+int TerrainTiled::TileOf(float v) const
 {
-    return (int16_t)((int)std::floor(v) >> (kChunkLog + kCellLog));
+    return (int16_t)((int)std::floor(v / m_cellSize) >> (kChunkLog + kCellLog));
 }
-} // namespace
 
 namespace {
 eng::video::IVideoDriver* GameDriver()
@@ -122,9 +121,16 @@ TerrainTiled::~TerrainTiled()
 bool TerrainTiled::Initialize()
 {
     const CGameWorld& world = CGameWorld::Loaded();
-    if (world.m_patchShift != kChunkLog || world.m_cellShift != kCellLog || world.m_cellSize != 1) {
-        LOG_E("world %s: %d x %d chunks of cell size %d are not supported", world.m_name,
-              1 << std::clamp(world.m_patchShift, 0, 15), 1 << std::clamp(world.m_cellShift, 0, 15), world.m_cellSize);
+    // The tile's bin trees and chunk tables are built for 8 x 8 chunks of 8 x 8 cells; the cell
+    // may have any size.
+    if (world.m_patchShift != kChunkLog || world.m_cellShift != kCellLog) {
+        LOG_E("world %s: %d x %d chunks of %d x %d cells are not supported", world.m_name,
+              1 << std::clamp(world.m_patchShift, 0, 15), 1 << std::clamp(world.m_patchShift, 0, 15),
+              1 << std::clamp(world.m_cellShift, 0, 15), 1 << std::clamp(world.m_cellShift, 0, 15));
+        return false;
+    }
+    if (world.m_cellSize < 1 || world.m_cellSize > kMaxCellSize) {
+        LOG_E("world %s: cell size %d is not supported", world.m_name, world.m_cellSize);
         return false;
     }
     m_a = world.m_patchShift;
@@ -249,7 +255,7 @@ void TerrainTiled::GetTile(int x, int y, int slot)
     if (held && held->m_x == x && held->m_y == y && m_sceneKind == Game::m_curMapId)
         return;
     DropTile(slot);
-    auto* tile = new STerrainTile(x, y);
+    auto* tile = new STerrainTile(x, y, m_cellSize);
     tile->m_generation = ++m_generation;
     tile->m_slot = slot;
     m_tiles[slot] = tile;

@@ -55,6 +55,8 @@ public:
         uint32_t count = 0;
     };
     static constexpr uint32_t kNoWindow = 0x7FFF7FFF;
+    // Largest cell (world units) whose tile positions stay in range for every 16-bit tile.
+    static constexpr int kMaxCellSize = 512;
 
     // True when the video driver is the OpenGL ES 1.1 one.
     static bool s_isGles1;
@@ -176,6 +178,7 @@ private:
     void CreateNodes(eng::scene::CSceneManager* scene, Display* display);
     void DrawPass(eng::video::IVideoDriver* driver, int pass, int layer);
     int FindSlot(int x, int y) const;
+    int TileOf(float v) const;
     void SettleWindow();
     void LinkNeighbours(STerrainTile* tile);
     void LoadReplaceMapForWorld();
