@@ -553,7 +553,8 @@ TEST_F(DlgBaseTest, InteractionEndsOutOfReach)
         fish->SetU32Value(0, k.bits);
         fish->SetF32Value(53, 2.0f); // reach grows by 2 x 5 + 10
         fish->SetF32Value(54, 5.0f);
-        scene.m_position = fish->m_position = eng::core::vector3d<float>(k.distance, 0, 0);
+        scene.SetPosition(k.distance, 0, 0);
+        fish->SetPosition(k.distance, 0, 0);
         a->ShowNotEffect(true);
         a->SetInteractiveGuid(k.guid);
         a->UpdateInteractive();

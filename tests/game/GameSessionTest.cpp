@@ -570,7 +570,7 @@ TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
     // The packets that reach the hero after a reload find the new one.
     Receive(265, BodyWriter().u32(1).u32(2).str());
     Receive(1540, BodyWriter().i64(0x480A00000001LL).f32(5).f32(6).f32(7).str());
-    EXPECT_EQ(6.f, session->GetHero()->m_position.Y);
+    EXPECT_EQ(6.f, session->GetHero()->GetPosition().Y);
     session->ReleaseHero();
     EXPECT_EQ(nullptr, ObjectMgr::FindHero());
     EXPECT_EQ(nullptr, ObjectServer::FindUnit(0x480A00000001ULL));
@@ -583,9 +583,9 @@ TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
     Unit* fish = ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_PLAYER, 41), empty, true);
     ASSERT_TRUE(creature && fish);
     Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_UNIT, 40))).u32(0).f32(9).f32(9).f32(9).f32(1).str());
-    EXPECT_EQ(0.f, creature->m_position.X);
+    EXPECT_EQ(0.f, creature->GetPosition().X);
     Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 41))).u32(0).f32(9).f32(8).f32(7).f32(1).str());
-    EXPECT_EQ(9.f, fish->m_position.X);
+    EXPECT_EQ(9.f, fish->GetPosition().X);
     EXPECT_EQ(1, static_cast<Player*>(fish)->m_teleports);
 }
 

@@ -69,10 +69,10 @@ TEST_F(UnitCombatTest, RangedAttacksWantTheTargetAheadBetween4And12)
         vec at;
         bool inRange;
     } rows[] = {{{8, 0, 0}, true}, {{4, 0, 0}, false}, {{12, 0, 0}, false}, {{-8, 0, 0}, false}, {{6, 0, 5}, true},
-                {{5, 0, 6}, false}};
+                {{5, 0, 6}, true},   {{-1, 0, 8}, false}};
     for (const auto& row : rows) {
         GameUnit archer(KIND_NPC);
-        archer.SetDirection({1, 0, 0}, 0);
+        archer.SetDirectionAtOnce({1, 0, 0});
         archer.SetTargetGuid(Target(KIND_UNIT, row.at)->GetGUID());
         EXPECT_EQ(row.inRange, archer.RangeAttackInRange()) << row.at.X << "," << row.at.Z;
     }
@@ -85,9 +85,9 @@ TEST_F(UnitCombatTest, AttacksEnterTheirStates)
     unit.StartMeleeAttack();
     EXPECT_FALSE(unit.m_moveToTarget);
     EXPECT_EQ(1, unit.m_attackState);
-    EXPECT_EQ(96, unit.GetStateManager()->m_lastState);
+    EXPECT_EQ(96, unit.GetStateManager()->GetNextState(STATE_TYPE_POSTURE));
     unit.StartRangeAttack();
-    EXPECT_EQ(104, unit.GetStateManager()->m_lastState);
+    EXPECT_EQ(104, unit.GetStateManager()->GetNextState(STATE_TYPE_POSTURE));
     EXPECT_EQ(1, unit.m_attackState) << "a unit without a ranged weapon name stays in melee";
 }
 
@@ -134,10 +134,10 @@ TEST_F(UnitCombatTest, StandStatesChangeOnlyOnAChange)
     GameUnit unit(KIND_NPC);
     EXPECT_FALSE(unit.SetStandState(0));
     EXPECT_TRUE(unit.SetStandState(2));
-    EXPECT_EQ(120, unit.GetStateManager()->m_lastState);
+    EXPECT_EQ(120, unit.GetStateManager()->GetNextState(STATE_TYPE_POSTURE));
     EXPECT_TRUE(unit.SetStandState(7));
     EXPECT_EQ(7, unit.GetStandState());
-    EXPECT_EQ(120, unit.GetStateManager()->m_lastState) << "no state for other values";
+    EXPECT_EQ(120, unit.GetStateManager()->GetNextState(STATE_TYPE_POSTURE)) << "no state for other values";
 }
 
 TEST_F(UnitCombatTest, CreaturesSoundHigherTheBiggerTheyAre)

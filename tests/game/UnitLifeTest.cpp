@@ -12,21 +12,18 @@ TEST(UnitLifeTest, DefendResultsStartTheirReactionAfterTheDelay)
 {
     const struct {
         int result;
-        int customState;
-        int state;
-    } rows[] = {{14, 0, 0},      {16, 0, 0},      {1, 0, 0x4800},      {0x8002, 0x5000, 0}, {0x8003, 0x4000, 0},
-                {0x8004, 0x5800, 0}, {7, 0x4000, 0}, {12, 0x4000, 0},   {9, 0, 0},           {0, 0, 0},
-                {13, 0, 0}};
+        int action;
+    } rows[] = {{14, 0},     {16, 0},     {1, 0x4800},  {0x8002, 0x5000}, {0x8003, 0x4000}, {0x8004, 0x5800},
+                {7, 0x4000}, {12, 0x4000}, {9, 0},      {0, 0},           {13, 0}};
     for (const auto& row : rows) {
         GameUnit unit(KIND_NPC);
         unit.SetDefendResult(row.result, 99, 300, 0);
         unit.UpdateDefendResult(100);
         const bool dropped = row.result == 14 || row.result == 16;
         EXPECT_EQ(dropped ? 0u : 99u, unit.m_defend.attacker) << row.result;
-        EXPECT_EQ(0, unit.GetStateManager()->m_customState) << row.result << " waits for its delay";
+        EXPECT_EQ(0, unit.GetStateManager()->GetNextState(STATE_TYPE_ACTION)) << row.result << " waits for its delay";
         unit.UpdateDefendResult(250);
-        EXPECT_EQ(row.customState, unit.GetStateManager()->m_customState) << row.result;
-        EXPECT_EQ(row.state, unit.GetStateManager()->m_lastState) << row.result;
+        EXPECT_EQ(row.action, unit.GetStateManager()->GetNextState(STATE_TYPE_ACTION)) << row.result;
         EXPECT_EQ(0u, unit.m_defend.attacker) << row.result << " cleared once played";
     }
 }
@@ -37,7 +34,7 @@ TEST(UnitLifeTest, ALaterDefendResultReplacesAPendingOne)
     unit.SetDefendResult(4, 1, 300, 0);
     unit.SetDefendResult(3, 2, 10, 0);
     unit.UpdateDefendResult(20);
-    EXPECT_EQ(0x4000, unit.GetStateManager()->m_customState);
+    EXPECT_EQ(0x4000, unit.GetStateManager()->GetNextState(STATE_TYPE_ACTION));
 }
 
 TEST(UnitLifeTest, TheFlashAlphaStaysTransparentFor400ms)

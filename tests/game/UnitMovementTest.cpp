@@ -17,6 +17,13 @@ namespace {
 
 using vec = eng::core::vector3d<float>;
 
+// The movement state once the requests of this frame have become current.
+int SettledMovement(GameUnit& unit)
+{
+    unit.GetStateManager()->Update(0);
+    return unit.GetStateManager()->GetState(STATE_TYPE_MOVEMENT);
+}
+
 GameUnit& Walker(GameUnit& unit, float speed)
 {
     unit.SetF32Value(UNIT_SPEED, speed);
@@ -32,14 +39,14 @@ TEST(UnitMovementTest, AUnitWalksToAPointAtItsSpeedAndStops)
     unit.m_unitFlags |= Unit::UF_IN_COMBAT; // in combat it walks to its move-to point
     unit.m_moveToPoint = {30, 0, 0};
     unit.UpdatePosition(1000);
-    EXPECT_EQ(1, unit.GetStateManager()->GetState(StateManager::STATE_MOVE));
+    EXPECT_EQ(1, SettledMovement(unit));
     unit.UpdatePosition(1000);
     EXPECT_FLOAT_EQ(10.0f, unit.GetPosition().X) << "10 units a second";
     for (int i = 0; i < 3; ++i)
         unit.UpdatePosition(1000);
     EXPECT_EQ(vec(30, 0, 0), unit.GetPosition());
     EXPECT_FALSE(unit.m_moveToPosition) << "arrived";
-    EXPECT_EQ(5, unit.GetStateManager()->GetState(StateManager::STATE_MOVE));
+    EXPECT_EQ(5, SettledMovement(unit));
 }
 
 TEST(UnitMovementTest, OutOfControlUnitsAndUnitsThatMayNotMoveStayPut)
@@ -76,7 +83,7 @@ TEST(UnitMovementTest, AForcedMoveArrivesOrGivesUpWhenStuck)
     for (int i = 0; i < 3; ++i)
         runner.UpdatePosition(1000);
     EXPECT_FALSE(runner.IsForceMoving());
-    EXPECT_EQ(5, runner.GetStateManager()->GetState(StateManager::STATE_MOVE));
+    EXPECT_EQ(5, SettledMovement(runner));
 
     GameUnit stuck(KIND_NPC);
     stuck.SetForceMoveToPosition({100, 0, 0}, 50.0f, 7);
@@ -88,7 +95,7 @@ TEST(UnitMovementTest, AForcedMoveArrivesOrGivesUpWhenStuck)
     }
     EXPECT_FALSE(stuck.IsForceMoving());
     EXPECT_EQ(120, elapsed) << "more than 100 ms stuck";
-    EXPECT_EQ(vec(1, 0, 0), stuck.GetDirection()) << "facing its target";
+    EXPECT_EQ(vec(1, 0, 0), stuck.GetDirectionTar()) << "turning to its target";
 }
 
 TEST(UnitMovementTest, WaterDepthDecidesSwimmingAndDiving)
@@ -137,7 +144,7 @@ TEST(UnitMovementTest, TheMovementRecordCarriesTheHerosSteeringOnlyWithAHero)
     GameUnit unit(KIND_PLAYER);
     unit.SetGUID(42);
     unit.SetPosition({1, 2, 3});
-    unit.m_rotateY = 0.5f;
+    unit.m_physics.yaw = 0.5f;
     unit.SetSpeedDirection({0, 0, 1});
     MoveInfo info;
     unit.InitMoveInfo(info);

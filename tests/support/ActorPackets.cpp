@@ -36,10 +36,23 @@ std::string UpdateValueBlockWriter::str() const
     return w.str();
 }
 
+std::string WriteSubstanceCreateLayer(const SubstanceCreateLayer& layer)
+{
+    BodyWriter w;
+    w.u32(layer.heightQuery).guid(layer.createValue);
+    for (float f : layer.position)
+        w.f32(f);
+    for (float f : layer.direction)
+        w.f32(f);
+    w.u32(layer.disableReason);
+    return w.str();
+}
+
 std::string WriteUnitCreateLayer(const UnitCreateLayer& layer)
 {
     static const unsigned order[] = {1, 3, 4, 5, 6, 7, 10, 8, 11, 24, 25, 26, 27, 28, 29};
     BodyWriter w;
+    w.raw(WriteSubstanceCreateLayer(layer.body));
     for (unsigned slot : order) {
         auto it = layer.values.find(slot);
         w.u32(it == layer.values.end() ? 0 : it->second);

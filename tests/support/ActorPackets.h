@@ -43,8 +43,20 @@ struct AuraRecord {
     int32_t value = 0;
 };
 
-// The unit layer of a create packet (the object layer carries nothing).
+// The body layer of a create packet (the object layer carries nothing): ground-query mask,
+// a value kept for subclasses, position, direction and the disable reason.
+struct SubstanceCreateLayer {
+    uint32_t heightQuery = 0;
+    uint64_t createValue = 0;
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 1};
+    uint32_t disableReason = 0;
+};
+std::string WriteSubstanceCreateLayer(const SubstanceCreateLayer& layer);
+
+// The unit layer of a create packet, after the body layer.
 struct UnitCreateLayer {
+    SubstanceCreateLayer body;
     // Values 1, 3, 4, 5, 6, 7, 10, 8, 11, 24..29, in that order.
     std::map<unsigned, uint32_t> values;
     bool disappeared = false;

@@ -261,7 +261,7 @@ void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
     auto* player = dynamic_cast<Player*>(unit);
     if (!player)
         return;
-    const auto position = player->m_position;
+    const auto position = player->GetPosition();
     player->SetGUID(guid);
     player->LoadFromCharacterListPacket(p);
     if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
@@ -269,7 +269,7 @@ void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
             fish->m_name = player->m_name;
             fish->m_race = player->m_race;
         }
-    player->m_position = position;
+    player->SetPosition(position);
 }
 
 void CGameSession::HandleAccountAddCharacter(INetPacket& p)
@@ -399,7 +399,7 @@ void CGameSession::HandleTeleport(INetPacket& p)
     if (!IsPlayerKind(player))
         return;
     player->PreTeleport();
-    player->m_rotateY = rotation;
+    player->SetRotateY(rotation);
     player->SetPosition(x, y, z);
     if (player == m_hero.get())
         if (Game* game = Game::getInstance())
@@ -417,7 +417,7 @@ void CGameSession::HandleSpellTeleport(INetPacket& p)
     if (!unit)
         return;
     const double a = angle * 57.29578 * 0.017453292519943295;
-    unit->m_direction = {static_cast<float>(-std::sin(a)), 0.f, static_cast<float>(std::cos(a))};
+    unit->SetDirectionAtOnce({static_cast<float>(-std::sin(a)), 0.f, static_cast<float>(std::cos(a))});
     unit->SetPosition(x, y, z);
     if (unit == m_hero.get())
         if (Game* game = Game::getInstance())
@@ -432,7 +432,7 @@ void CGameSession::HandleSpellCharge(INetPacket& p)
     Unit* from = ObjectMgr::FindUnit(caster);
     Unit* to = ObjectMgr::FindUnit(target);
     if (from && to)
-        from->m_direction = to->m_position - from->m_position;
+        from->SetDirectionAtOnce(to->GetPosition() - from->GetPosition());
 }
 
 void CGameSession::HandlePlayerRevive(INetPacket& p)
@@ -452,7 +452,7 @@ void CGameSession::HandlePlayerRevive(INetPacket& p)
         unit->SetU32Value(indexes[i], static_cast<uint32_t>(values[i]));
     float fdir[3];
     std::memcpy(fdir, dir, sizeof fdir);
-    unit->m_direction = {fdir[0], fdir[1], fdir[2]};
+    unit->SetDirectionAtOnce({fdir[0], fdir[1], fdir[2]});
     unit->SetPosition(x, y, z);
     if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
         ++gameUnit->m_revives;

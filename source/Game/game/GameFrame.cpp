@@ -504,8 +504,8 @@ void Game::ProfileRender()
     std::snprintf(line, sizeof(line), "interval: %d", m_lastFrameTime);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(60 * scaling_Y), 12, 1.0f);
     const SubstanceObject* hero = ObjectMgr::FindHero();
-    std::snprintf(line, sizeof(line), "FPS: %d, pos: (%f,%f)", driver->getFPS(), hero ? hero->m_position.X : 0.0f,
-                  hero ? hero->m_position.Z : 0.0f);
+    std::snprintf(line, sizeof(line), "FPS: %d, pos: (%f,%f)", driver->getFPS(), hero ? hero->GetPosition().X : 0.0f,
+                  hero ? hero->GetPosition().Z : 0.0f);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 12, 1.0f);
 }
 
@@ -548,7 +548,7 @@ void Game::DebugInfoRender()
     if (!hero || !s_enable_gps)
         return;
     char line[128];
-    std::snprintf(line, sizeof(line), "Pos: %d %.1f %.1f %.1f", m_curMapId, hero->m_position.X, hero->m_position.Y,
-                  hero->m_position.Z);
+    std::snprintf(line, sizeof(line), "Pos: %d %.1f %.1f %.1f", m_curMapId, hero->GetPosition().X, hero->GetPosition().Y,
+                  hero->GetPosition().Z);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 16, 1.5f);
 }

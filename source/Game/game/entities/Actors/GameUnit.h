@@ -20,6 +20,8 @@ public:
 
     bool m_bDead = false;
     bool m_bFakeDeathCinematic = false;
+    // Computer-controlled (creatures and stand-in players).
+    bool m_isAI = false;
     bool m_bFocus = false;
     int m_teamId = -1;
     PlayGround* m_pPlayGround = nullptr;

@@ -19,11 +19,6 @@ int ObjectMgr::s_displayPlayerNb = 10;
 int ObjectMgr::s_displayUnitAddNb = 10;
 
 namespace {
-bool ActorLowerCmpDistToHero(const Unit* a, const Unit* b)
-{
-    return a->m_distToHero < b->m_distToHero;
-}
-
 // The player list holds the players of kind exactly 0x480A; every other unit is an NPC there.
 Player* ListedPlayer(Unit* unit)
 {

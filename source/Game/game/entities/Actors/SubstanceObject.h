@@ -18,26 +18,45 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
 };
 
-// New position, speed and its direction, and gravity of an actor (its position is the actor's).
+// An actor's position, facing and motion: the facing turns towards a target direction at a
+// turn rate, the position steps along the velocity, and gravity bends the velocity.
 struct DPhysicsInfo {
-    eng::core::vector3d<float> newPosition;
+    eng::core::vector3d<float> position;
     eng::core::vector3d<float> speedDirection;
     float speed = 0;
-    // (0, -18, 0) while falling or jumping, else zero; the fall speed it built up.
     eng::core::vector3d<float> gravity;
-    float fallSpeed = 0;
-    bool changed = false;
+    eng::core::vector3d<float> direction{0, 0, 1};
+    eng::core::vector3d<float> targetDirection{0, 0, 1};
+    int turnDelay = 0;
+    // Degrees per second; 0 or less glides linearly towards the target in 300 ms.
+    float turnRate = 720;
+    float yaw = 0;
+    float pitch = 0;
+    eng::core::vector3d<float> extraDisplacement;
+    eng::core::vector3d<float> stepDisplacement;
+    eng::core::vector3d<float> nextPosition;
+    bool dirty = false;
+    bool enabled = true;
 
-    bool HasGravity() const { return gravity.Y > 0.000001f || gravity.Y < -0.000001f; }
+    bool HasGravity() const { return gravity.getLength() > 0.000001f; }
     void setGravity() { gravity = {0, -18.0f, 0}; }
-    void clearGravity()
-    {
-        gravity = {0, 0, 0};
-        fallSpeed = 0;
-    }
-    // The new position one step of dt ms ahead of a position.
-    void preUpdate(const eng::core::vector3d<float>& from, int dt);
+    void clearGravity() { gravity = {0, 0, 0}; }
+    // Turns the facing and computes the next position, dt ms ahead.
+    void preUpdate(float dt);
+    // Commits the next position and lets gravity act on the velocity.
+    void postUpdate(float dt);
+    // Yaw and pitch of the current direction.
+    void UpdateAngles();
+    static float YawOf(const eng::core::vector3d<float>& v);
+    static float PitchOf(const eng::core::vector3d<float>& v);
+
+private:
+    void Turn(float dt);
 };
+
+// The terrain tile (column, row) under a position; false when the position is not finite or
+// falls outside the range a tile index can hold.
+bool TerrainTileIndexAt(float x, float z, int cellSize, int shift, int& column, int& row);
 
 class SubstanceObject : public Object, public Entity3D {
 public:
@@ -47,20 +66,35 @@ public:
     void Update(int) override {}
     virtual void Render() {}
     virtual void RenderShadow() {}
-    virtual void RenderName() {}
+    virtual void RenderName();
 
-    virtual eng::core::vector3d<float> GetPosition() const { return m_position; }
-    virtual void SetPosition(const eng::core::vector3d<float>& position)
-    {
-        m_position = position;
-        m_physics.newPosition = position;
-    }
+    virtual eng::core::vector3d<float> GetPosition() const { return m_physics.position; }
+    virtual void SetPosition(const eng::core::vector3d<float>& position);
     void SetPosition(float x, float y, float z) { SetPosition(eng::core::vector3d<float>(x, y, z)); }
-    const eng::core::vector3d<float>& GetDirection() const { return m_direction; }
-    virtual void SetDirection(const eng::core::vector3d<float>& direction, int) { m_direction = direction; }
-    void SetSpeedDirection(const eng::core::vector3d<float>& direction) { m_physics.speedDirection = direction; }
-    float GetSpeed() const { return m_physics.speed; }
-    void SetSpeed(float speed) { m_physics.speed = speed; }
+    eng::core::vector3d<float> GetDirection() const { return m_physics.direction; }
+    eng::core::vector3d<float> GetDirectionTar() const { return m_physics.targetDirection; }
+    // Turns towards v (from the next frame on, after delay ms).
+    virtual void SetDirection(const eng::core::vector3d<float>& v, int delay);
+    // Faces v at once: direction and target direction, yaw and pitch.
+    void SetDirectionAtOnce(const eng::core::vector3d<float>& v);
+    virtual void SetSpeedDirection(const eng::core::vector3d<float>& direction) { m_physics.speedDirection = direction; }
+    eng::core::vector3d<float> GetSpeedDirection() const { return m_physics.speedDirection; }
+    eng::core::vector3d<float> GetVelocity() const { return m_physics.speedDirection * m_physics.speed; }
+    virtual float GetSpeed() const { return m_physics.speed; }
+    virtual void SetSpeed(float speed) { m_physics.speed = speed < 0 ? 0.0f : speed; }
+    void SetRotateY(float radians);
+    void RotateY(float radians);
+    void SetRotatePitch(float radians);
+    float GetRotationY() const { return m_physics.yaw; }
+    float GetRotationPitch() const { return m_physics.pitch; }
+    void UpdateRotationY() { m_physics.yaw = DPhysicsInfo::YawOf(m_physics.direction); }
+    void UpdateRotationPitch() { m_physics.pitch = DPhysicsInfo::PitchOf(m_physics.direction); }
+    void LoadFromCreatePacket(INetPacket& packet) override;
+    void DisableMe(unsigned reason)
+    {
+        m_disableReason = reason;
+        RefreshViewState();
+    }
     float GetDistanceFrom(const SubstanceObject* other) const;
     // Whether the other object lies inside this one's facing cone of that many degrees.
     bool IsFacing(const SubstanceObject* other, float degrees) const;
@@ -71,7 +105,7 @@ public:
     virtual void SetActive(bool active) { m_bActive = active; }
     bool IsActive() const { return m_bActive; }
     bool IsDisappear() const { return m_bDisappear; }
-    void Disappear() { m_bDisappear = true; }
+    virtual void Disappear();
     Model* GetModel() const { return m_pModel; }
     // Squared distance to the hero, the key of the display lists.
     float m_distToHero = 0;
@@ -84,13 +118,13 @@ public:
     virtual void LoadModelsAndAnimations() {}
     virtual void UnLoadModelsAndAnimations();
 
-    eng::core::vector3d<float> m_position;
-    eng::core::vector3d<float> m_direction;
-    float m_rotateY = 0;
-    float m_rotatePitch = 0;
     DPhysicsInfo m_physics;
+    unsigned m_disableReason = 0;
+    // The create packet's second value, kept for subclasses.
+    uint64_t m_createValue = 0;
     float m_driftSpeed = 0;
     uint16_t m_collisionTag = 0;
+    // The create packet's first value: the mask of this object's ground-height queries.
     uint32_t m_physicsFlags = 0;
     float m_meleeAttackRange = 0;
     // A scene object's interaction range, in distance units x 100.
@@ -110,3 +144,6 @@ public:
     bool m_bActive = false;
     bool m_bChanged = false;
 };
+
+// Sorts nearest to the hero first.
+bool ActorLowerCmpDistToHero(const SubstanceObject* a, const SubstanceObject* b);

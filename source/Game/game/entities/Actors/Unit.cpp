@@ -9,6 +9,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
+#include "base/thread/Logger.h"
 
 #include <algorithm>
 
@@ -16,7 +17,6 @@ const UnitAlphaRow ALPHA_DATA_GLES_1[4] = {{-1, 255, -1}, {-200, -1, 2}, {-1, 12
 const UnitAlphaRow ALPHA_DATA_GLES_2[4] = {{-1, 255, -1}, {-200, -1, 2}, {-1, 16, 7}, {-1, 0, 2}};
 
 namespace {
-constexpr uint32_t kUnitDeadState = 144;
 // The create packet fills these values in this order.
 constexpr unsigned kCreateValueOrder[] = {1, 3, 4, 5, 6, 7, 10, 8, 11, 24, 25, 26, 27, 28, 29};
 constexpr unsigned kStatusValueOrder[] = {3, 7, 10, 8, 11};
@@ -28,11 +28,18 @@ unsigned UnitSoundByName(const char* file)
 {
     return CSoundUtility::GetSoundItemByName(file, nullptr);
 }
+
+// A hit reaction: the action with its sound and the default blend.
+void UnitPlayDefendState(StateManager& states, int id, int sound)
+{
+    states.SetCustomState(id, 0, 0, 0, 150, 0, sound, 0, 0, -1);
+}
 } // namespace
 
 Unit::Unit(int kind)
     : SubstanceObject(kind), m_pStateMgr(std::make_unique<StateManager>(this)),
-      m_pAnimMgr(std::make_unique<AnimationManager>(this))
+      m_pAnimMgr(std::make_unique<AnimationManager>(this)),
+      m_pAnimStateMgr(std::make_unique<AnimationStateManager>(this, 2))
 {
     m_idleDelay = static_cast<int>(System::Rand(10000, 25000));
 }
@@ -69,10 +76,10 @@ void Unit::UnLoadModelsAndAnimations()
 
 bool Unit::IsMoving() const
 {
-    const int move = m_pStateMgr->GetState(StateManager::STATE_MOVE);
-    if (move == 24 || move == 32 || move == 48)
+    const int posture = m_pStateMgr->GetState(STATE_TYPE_POSTURE);
+    if (posture == POSTURE_STATE_WALK || posture == POSTURE_STATE_RUN || posture == POSTURE_STATE_DROP)
         return true;
-    return move == 80 && m_pStateMgr->GetState(StateManager::STATE_POSTURE) != 5;
+    return posture == POSTURE_STATE_SWIM && m_pStateMgr->GetState(STATE_TYPE_MOVEMENT) != MOVEMENT_STATE_STOP;
 }
 
 bool Unit::CanAttack(const Unit* other) const
@@ -172,7 +179,7 @@ void Unit::LoadFromCreatePacket(INetPacket& packet)
     if (packet.Read(&combat, 1))
         SetInCombat(combat != 0);
     if (IsDead())
-        m_pStateMgr->SetState(kUnitDeadState, 0);
+        m_pStateMgr->SetState(POSTURE_STATE_DEAD, 0);
     uint32_t auras = 0;
     if (packet.Read(&auras, 4)) {
         // The count is the server's; the records are read only while the packet holds them.
@@ -339,21 +346,21 @@ void Unit::UpdateDefendResult(int dt)
     const int full = m_defend.result;
     switch (full & ~0x8000) {
     case 1:
-        m_pStateMgr->SetState(0x4800, 0);
+        m_pStateMgr->SetState(ACTION_STATE_DODGE, 0);
         break;
     case 2:
-        m_pStateMgr->SetCustomState(0x5000, 150,
-                                    m_bModelFlag ? 0 : int(UnitSoundByName("sound/sfx_weapon_fist_impact_flesh_1.wav")));
+        UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_PARRY,
+                            m_bModelFlag ? 0 : int(UnitSoundByName("sound/sfx_weapon_fist_impact_flesh_1.wav")));
         break;
     case 4:
-        m_pStateMgr->SetCustomState(0x5800, 150, int(UnitSoundByName("sound/sfx_shield_block_1.wav")));
+        UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_BLOCK, int(UnitSoundByName("sound/sfx_shield_block_1.wav")));
         break;
     case 3:
     case 5:
     case 6:
     case 7:
     case 12:
-        m_pStateMgr->SetCustomState(0x4000, 150, int(GetSoundIDByState(10)));
+        UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_HURT, int(GetSoundIDByState(10)));
         break;
     default:
         break;

@@ -92,7 +92,9 @@ public:
     virtual void StopAttack() { m_attackState = 0; }
     bool IsOutOfControlByAuraState() const { return HasOneOfFlag(UNIT_STATE_FLAGS, 0x12); }
     bool IsMoving() const;
-    bool IsSitting() const { return m_pStateMgr->GetState(StateManager::STATE_MOVE) == 16; }
+    bool IsSitting() const { return m_pStateMgr->GetState(STATE_TYPE_POSTURE) == POSTURE_STATE_SIT; }
+    // Called by the state machine in a frame in which a state became current.
+    virtual void OnStateChange() {}
     virtual bool IsSwimming() const;
     bool IsDiving() const;
     virtual bool IsHostile(const Unit*) const { return false; }
@@ -200,6 +202,7 @@ public:
     const WATER_INFO& GetWaterInfo() const { return m_water; }
     StateManager* GetStateManager() const { return m_pStateMgr.get(); }
     AnimationManager* GetAnimationManager() const { return m_pAnimMgr.get(); }
+    AnimationStateManager* GetAnimationStateManager() const { return m_pAnimStateMgr.get(); }
 
     // Animation.
     std::string m_primAnm;
@@ -292,8 +295,8 @@ public:
         unsigned end = 0;
         unsigned castId = 0;
     } m_castBar;
-    // Fall parameters of a unit that walked off a ledge.
-    int m_fallParams[2] = {5, 64};
+    // The movement and posture a landing ends in (a unit that walked off a ledge stops and stands).
+    int m_afterLandingStates[2] = {MOVEMENT_STATE_STOP, POSTURE_STATE_LANDSTAND};
     // Aura visuals read from create packets (none are shown without the spell effects).
     int m_aurasRead = 0;
 
@@ -302,5 +305,6 @@ protected:
 
     std::unique_ptr<StateManager> m_pStateMgr;
     std::unique_ptr<AnimationManager> m_pAnimMgr;
+    std::unique_ptr<AnimationStateManager> m_pAnimStateMgr;
     std::map<uint64_t, Unit*> m_enemies;
 };

@@ -11,9 +11,7 @@
 
 namespace {
 // States the unit's state manager enters for attacks and stand states.
-constexpr int kMeleeAttackState = 96;
-constexpr int kRangeAttackState = 104;
-constexpr int kStandStates[3] = {8, 16, 120};
+constexpr int kStandStates[3] = {POSTURE_STATE_STAND, POSTURE_STATE_SIT, POSTURE_STATE_SLEEP};
 constexpr const char* kNoPrimary = "999";
 
 const CreatureDisplayInfo* UnitDisplayRow(const Unit& unit)
@@ -78,7 +76,7 @@ bool Unit::OutOfTrackingRange() const
 void Unit::StartMeleeAttack()
 {
     SetMoveToTarget(false, true);
-    m_pStateMgr->SetState(kMeleeAttackState, 0);
+    m_pStateMgr->SetState(POSTURE_STATE_MELEE_READY, 0);
     m_attackState = 1;
 }
 
@@ -88,7 +86,7 @@ void Unit::StartRangeAttack()
     SetSpeedDirection({0, 0, 0});
     if (m_attackState != 2)
         Play3DSfx("sound/sfx_weapon_arrow_drawn_1.wav");
-    m_pStateMgr->SetState(kRangeAttackState, 0);
+    m_pStateMgr->SetState(POSTURE_STATE_RANGE_READY, 0);
     EnableRangeAttack();
 }
 
@@ -215,7 +213,7 @@ void Unit::SetCustomAnimState(int animId, int, bool, int, int, int)
     const CreatureAnimation* row = table ? table->GetEntry(animId) : nullptr;
     if (!row)
         return;
-    m_pAnimMgr->SetUnitState(5);
+    m_pAnimStateMgr->SetUnitState(5);
     SetPrimAnm(row->c1.c_str());
     if (row->c2_4[0] != 0)
         SetSecAnm(row->c1.c_str());

@@ -11,9 +11,6 @@
 float _ground_y = 0;
 
 namespace {
-// Movement states of the state manager.
-enum UnitMoveState { MOVE_STATE_MOVING = 1, MOVE_STATE_STANDING = 5, MOVE_STATE_FALLEN = 32, MOVE_STATE_JUMPING = 40,
-                     MOVE_STATE_FALLING = 48, MOVE_STATE_LANDING = 56 };
 // In water a unit floats from this far below the surface.
 constexpr float kFloatDepth = 1.3f - 0.4333333f;
 constexpr uint16_t kTeleportAckCode = 1537;
@@ -55,14 +52,14 @@ void Unit::UpdatePosition(int dt)
         return;
     SetSpeed(GetFloatValue(UNIT_SPEED) * (GetFloatValue(UNIT_SPEED_BONUS) + 1.0f));
     UpdateForceMoveToPosition(dt);
-    m_physics.preUpdate(GetPosition(), dt);
-    m_physics.newPosition.Y += static_cast<float>(dt) * m_driftSpeed;
+    m_physics.preUpdate(static_cast<float>(dt));
+    m_physics.nextPosition.Y += static_cast<float>(dt) * m_driftSpeed;
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
-    if (m_physics.newPosition != GetPosition() || m_forceGroundUpdate || (mgr && mgr->IsCollisionChanged())) {
+    if (m_physics.nextPosition != GetPosition() || m_forceGroundUpdate || (mgr && mgr->IsCollisionChanged())) {
         m_forceGroundUpdate = false;
         UpdateGround();
     }
-    SetPosition(m_physics.newPosition);
+    m_physics.postUpdate(static_cast<float>(dt));
     if (m_physics.HasGravity())
         return;
     const float step = static_cast<float>(dt);
@@ -79,7 +76,7 @@ void Unit::UpdatePosition(int dt)
     const Unit* target = GetTarget();
     const bool walking = m_moveToTarget || m_moveToPosition;
     if (target && m_bFaceTarget &&
-        (!walking || m_pStateMgr->GetState(StateManager::STATE_POSTURE) == MOVE_STATE_STANDING || m_primPlaying))
+        (!walking || m_pStateMgr->GetState(STATE_TYPE_MOVEMENT) == MOVEMENT_STATE_STOP || m_primPlaying))
         SetDirection(target->GetPosition() - GetPosition(), 0);
 }
 
@@ -94,7 +91,7 @@ bool Unit::MoveTowardsTarget(float dt)
     const float d = way.getLength();
     const Unit* target = GetTarget();
     if (d == 0) {
-        m_pStateMgr->SetState(MOVE_STATE_STANDING, 0);
+        m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
         m_forceGroundUpdate = true;
         return true;
     }
@@ -103,7 +100,7 @@ bool Unit::MoveTowardsTarget(float dt)
         SetDirection(way, 0);
     if (d > GetSpeed() * dt / 1000.0f && !MeleeAttackInRange()) {
         SetSpeedDirection(way);
-        m_pStateMgr->SetState(MOVE_STATE_MOVING, 0);
+        m_pStateMgr->SetState(MOVEMENT_STATE_FORWARD, 0);
         return false;
     }
     if (!target) {
@@ -113,7 +110,7 @@ bool Unit::MoveTowardsTarget(float dt)
         SetPosition(at);
     }
     SetSpeedDirection({0, 0, 0});
-    m_pStateMgr->SetState(MOVE_STATE_STANDING, 0);
+    m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
     m_forceGroundUpdate = true;
     return true;
 }
@@ -130,7 +127,7 @@ bool Unit::MoveTowardsPosition(eng::core::vector3d<float> point, float dt)
         if (m_bFaceTarget)
             SetDirection(Normalised(way), 0);
         SetSpeedDirection(Normalised(way));
-        m_pStateMgr->SetState(MOVE_STATE_MOVING, 0);
+        m_pStateMgr->SetState(MOVEMENT_STATE_FORWARD, 0);
         return false;
     }
     WATER_INFO water;
@@ -144,14 +141,14 @@ bool Unit::MoveTowardsPosition(eng::core::vector3d<float> point, float dt)
 void Unit::SetMoveToTarget(bool on, bool)
 {
     if (on != m_moveToTarget)
-        m_pStateMgr->SetState(on ? MOVE_STATE_MOVING : MOVE_STATE_STANDING, 0);
+        m_pStateMgr->SetState(on ? MOVEMENT_STATE_FORWARD : MOVEMENT_STATE_STOP, 0);
     m_moveToTarget = on;
 }
 
 void Unit::SetMoveToPosition(bool on, bool)
 {
     if (on != m_moveToPosition) {
-        m_pStateMgr->SetState(on ? MOVE_STATE_MOVING : MOVE_STATE_STANDING, 0);
+        m_pStateMgr->SetState(on ? MOVEMENT_STATE_FORWARD : MOVEMENT_STATE_STOP, 0);
         if (!on)
             SetSpeedDirection({0, 0, 0});
     }
@@ -162,7 +159,7 @@ void Unit::SetMoveToPosition(bool on, bool)
 
 int Unit::UpdateGround()
 {
-    eng::core::vector3d<float>& next = m_physics.newPosition;
+    eng::core::vector3d<float>& next = m_physics.nextPosition;
     float h = UnitGroundHeight(*this, next.X, next.Z, next.Y, this, m_water);
     if (FloatsInWater(m_water, GetPosition().Y))
         h = GetPosition().Y;
@@ -189,7 +186,7 @@ bool Unit::UpdateCollision(bool walking, bool noMove)
         return false;
     CGamePhysics* physics = CGamePhysics::s_instance.get();
     const eng::core::vector3d<float> p0 = GetPosition();
-    const eng::core::vector3d<float> n = m_physics.newPosition;
+    const eng::core::vector3d<float> n = m_physics.nextPosition;
     int code = 0;
     _Intersect_Info hit;
     PhyVec moved = p0;
@@ -198,18 +195,18 @@ bool Unit::UpdateCollision(bool walking, bool noMove)
                              GetPhysicsLevel(), GetClimbFactor(), -1.0f);
     m_collisionTag = 0;
     if (moved != p0)
-        m_physics.changed = true;
+        m_physics.dirty = true;
     bool pushAway = false;
     bool steep = false;
     if (walking && !m_forceMove.active && n.Y - moved.Y > 1.0f) {
         // Walked off a ledge: fall from where the step would have gone.
         moved.Y = n.Y;
         SetPosition(moved);
-        if (m_pStateMgr->GetState(StateManager::STATE_MOVE) != MOVE_STATE_LANDING) {
+        if (m_pStateMgr->GetState(STATE_TYPE_POSTURE) != POSTURE_STATE_LANDING) {
             m_physics.setGravity();
-            m_pStateMgr->SetState(MOVE_STATE_FALLING, 0);
-            m_fallParams[0] = 5;
-            m_fallParams[1] = 64;
+            m_pStateMgr->SetState(POSTURE_STATE_DROP, 0);
+            m_afterLandingStates[0] = MOVEMENT_STATE_STOP;
+            m_afterLandingStates[1] = POSTURE_STATE_LANDSTAND;
         }
     } else {
         SetPosition(moved);
@@ -229,11 +226,11 @@ bool Unit::UpdateCollision(bool walking, bool noMove)
     bool result = false;
     if (m_physics.HasGravity() && code == 1) {
         m_physics.clearGravity();
-        const int state = m_pStateMgr->GetState(StateManager::STATE_MOVE);
-        if (state == MOVE_STATE_JUMPING)
-            m_pStateMgr->SetState(MOVE_STATE_LANDING, 0);
-        else if (state == MOVE_STATE_FALLING)
-            m_pStateMgr->SetState(MOVE_STATE_FALLEN, 0);
+        const int state = m_pStateMgr->GetState(STATE_TYPE_POSTURE);
+        if (state == POSTURE_STATE_JUMP)
+            m_pStateMgr->SetState(POSTURE_STATE_LANDING, 0);
+        else if (state == POSTURE_STATE_DROP)
+            m_pStateMgr->SetState(POSTURE_STATE_RUN, 0);
         result = (steep && !IsDead()) || pushAway;
     } else {
         result = pushAway;
@@ -259,7 +256,7 @@ void Unit::LandOnGround()
         at.Y = h;
     }
     SetPosition(at);
-    m_pStateMgr->SetState(MOVE_STATE_STANDING, 0);
+    m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
     if (GetKind() == KIND_HERO)
         SetSpeed(0);
 }
@@ -289,10 +286,10 @@ void Unit::UpdateForceMoveToPosition(int dt)
         m_forceMove.active = false;
         SetSpeed(0);
         SetSpeedDirection({0, 0, 0});
-        m_pStateMgr->SetState(MOVE_STATE_STANDING, 0);
+        m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
     } else {
         SetSpeed(m_forceMove.speed);
-        m_pStateMgr->SetState(MOVE_STATE_MOVING, 0);
+        m_pStateMgr->SetState(MOVEMENT_STATE_FORWARD, 0);
         if (!stuck) {
             m_forceMove.stuckMs = 0;
             m_forceMove.sample = at;
@@ -320,8 +317,8 @@ void Unit::InitMoveInfo(MoveInfo& info) const
     info.x = at.X;
     info.y = at.Y;
     info.z = at.Z;
-    info.yaw = m_rotateY;
-    info.pitch = m_rotatePitch;
+    info.yaw = m_physics.yaw;
+    info.pitch = m_physics.pitch;
     info.spare = 0;
     const Unit* hero = ObjectMgr::s_instance ? ObjectMgr::s_instance->GetHeroUnit() : nullptr;
     info.heroDirection = hero ? hero->m_steerAngle : -1000.0f;
