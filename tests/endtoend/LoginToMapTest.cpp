@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -204,4 +205,47 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
     ASSERT_NE(kickedFrame, 0u) << "the kick did not log the player out";
     EXPECT_FALSE(inMapAfterKick);
     EXPECT_EQ(noticeDelay, 2) << "the notice is not the one for another device";
+}
+
+// The server goes away while the player is in the home aquarium: the client sees both its
+// connections drop (the lobby's and the aquarium's game service) and each loss is reported once,
+// however many frames follow.
+TEST(EndToEnd, TheLostServerIsReportedOncePerConnection)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    constexpr uint64_t kLastFrame = 900;
+    RoadSeen seen;
+    uint64_t stoppedFrame = 0, lostFrame = 0;
+    int serverStatus = -1;
+    bool onlineBeforeStop = false;
+    size_t lostReports = 0;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        if (!stoppedFrame && seen.fishFrame) {
+            onlineBeforeStop = session.m_online;
+            serverStatus = run.StopServer();
+            stoppedFrame = frame.number;
+        }
+        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+        if (!stoppedFrame || !interrupts)
+            return;
+        lostReports = size_t(std::count(interrupts->m_shown.begin(), interrupts->m_shown.end(), "ConnectLost"));
+        if (!lostFrame && lostReports)
+            lostFrame = frame.number;
+    });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(stoppedFrame, 0u) << "the client never reached the home aquarium";
+    EXPECT_TRUE(onlineBeforeStop);
+    EXPECT_EQ(serverStatus, 0) << "the server did not stop cleanly on SIGTERM";
+    EXPECT_NE(LineWith(run.ServerLines(), {"stopped"}), "");
+    ASSERT_NE(lostFrame, 0u) << "the lost connection was never reported";
+    EXPECT_LT(lostFrame - stoppedFrame, 150u) << "the lost connection was reported late";
+    EXPECT_LT(lostFrame + 300, kLastFrame) << "too few frames followed to see a second report";
+    EXPECT_NE(LineWith(run.ServerLines(), {"CG_LOGIN", "room=70"}), "");
+    EXPECT_EQ(lostReports, 2u);
 }
