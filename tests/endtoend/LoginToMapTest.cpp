@@ -44,6 +44,7 @@ struct RoadSeen {
     uint64_t characterGuid = 0;
     uint64_t heroGuid = 0;
     uint16_t loadedMap = 0;
+    std::string worldName;
     size_t interrupts = 0;
     // The script's own steps.
     uint64_t loginFrame = 0;
@@ -108,6 +109,7 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
                 seen->characterGuid = session->m_characterGuid;
                 seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
                 seen->loadedMap = game->m_loadedMapId;
+                seen->worldName = game->m_worldName;
             }
             // The server's create packet of the hero's object is not routed from the wire yet:
             // the same (empty) body goes to the registry once the world has loaded.
@@ -155,6 +157,7 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_EQ(seen.characterGuid, kServedFish);
     EXPECT_EQ(seen.heroGuid, kServedFish);
     EXPECT_EQ(seen.loadedMap, 1);
+    EXPECT_EQ(seen.worldName, "reef") << "the kit's map table does not name map 1's world";
     EXPECT_NE(seen.playFrame, 0u) << "the match never started to play";
     EXPECT_EQ(seen.interrupts, 0u);
 

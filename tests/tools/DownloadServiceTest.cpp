@@ -201,6 +201,7 @@ TEST(ContentKitUpdateTest, TheStartPacksHoldTheUpdateScreenAndTheWorlds)
         {"init.bin", {"texture/2d/1.png", "texture/2d/2.png", "texture/2d/3.png", "texture/2d/4.png", "texture/2d/5.png"}},
         {"map.bin", {"world/aquarium.wld", "world/reef.wld"}},
         {"fnt.bin", {"ui/fontEN.ttf", "ui/Fontin.ttf", "ui/fontin.ttf"}},
+        {"misc.bin", {"tables/map_info.tbl"}},
     };
     for (const auto& e : expected) {
         ASSERT_EQ(packs.count(e.pack), 1u) << e.pack;

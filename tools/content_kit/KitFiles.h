@@ -16,6 +16,9 @@ typedef std::vector<DataFile> DataFiles;
 // Each part of the kit adds its files; one function per kind keeps each easy to extend.
 void AddMovies(DataFiles& out);
 void AddStrings(DataFiles& out);
+// The data tables ("tables/<name>.tbl", in "misc.bin"); a row that does not fit its table is
+// left out (logged).
+void AddTables(DataFiles& out);
 // The packs; "res.bin" holds `resources` (once it has files the client reads from packs only).
 void AddPacks(const DataFiles& resources, DataFiles& out);
 

@@ -1,6 +1,7 @@
 // The resource packs the start-up opens. Each pack is one table of entries; a feature that
 // reads a file from a pack adds it to its pack here. Once "res.bin" has files the client reads
-// from the packs only, so it also carries the movies, the language packs and the project data.
+// from the packs only, so it also carries the movies, the language packs and the project data;
+// "misc.bin" carries the data tables.
 #include "KitFiles.h"
 
 #include "authoring/PackWriter.h"
@@ -22,10 +23,15 @@ std::string Note(const char* pack)
 
 std::vector<PackFile> Packs()
 {
+    PackFile misc = {"misc.bin", {{"kit/misc.txt", Note("misc.bin")}}};
+    DataFiles tables;
+    AddTables(tables);
+    for (DataFile& t : tables)
+        misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     return {
         {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
         {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}},
-        {"misc.bin", {{"kit/misc.txt", Note("misc.bin")}}},
+        misc,
         {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}}},
     };
 }

@@ -1,0 +1,85 @@
+// The data tables the kit's game reads ("tables/<name>.tbl" in "res.bin"): one entry per table
+// with its column letters and its rows, each cell as text (numbers in decimal). A feature that
+// reads a table adds its rows here.
+#include "KitFiles.h"
+
+#include "authoring/TableWriter.h"
+#include "base/thread/Logger.h"
+
+#include <cstdlib>
+
+namespace kit {
+
+namespace {
+
+struct KitTable {
+    const char* name;
+    const char* format; // one letter per column: u, i (32-bit), f (float), s (text)
+    std::vector<std::vector<std::string>> rows; // the first cell is the row's id
+};
+
+const std::vector<KitTable>& KitTablesList()
+{
+    static const std::vector<KitTable> tables = {
+        // Maps: 1 the sea map of a match, 3 the home aquarium. The world's name is written in
+        // columns 9 and 10, since readers differ on which of the two names the world file.
+        {"map_info",
+         "uuuuufffussuuufuuuss",
+         {
+             {"1", "0", "0", "0", "0", "0", "0", "0", "0", "reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", ""},
+             {"3", "0", "0", "0", "0", "0", "0", "0", "0", "aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
+              "Aquarium", ""},
+         }},
+    };
+    return tables;
+}
+
+// The record of one row; false (logged) when the row does not fit the table's columns.
+bool KitTableRecord(authoring::TableWriter& w, const KitTable& table, const std::vector<std::string>& row,
+                    std::string& out)
+{
+    const std::string format = table.format;
+    if (row.size() != format.size()) {
+        LOG_E("content kit: table %s: a row of %zu cells for %zu columns", table.name, row.size(), format.size());
+        return false;
+    }
+    for (size_t i = 0; i < format.size(); ++i) {
+        const std::string& cell = row[i];
+        switch (format[i]) {
+        case 'u':
+            authoring::TableWriter::Put32(out, uint32_t(std::strtoul(cell.c_str(), nullptr, 10)));
+            break;
+        case 'i':
+            authoring::TableWriter::Put32(out, uint32_t(int32_t(std::strtol(cell.c_str(), nullptr, 10))));
+            break;
+        case 'f':
+            authoring::TableWriter::PutFloat(out, std::strtof(cell.c_str(), nullptr));
+            break;
+        case 's':
+            authoring::TableWriter::Put32(out, cell.empty() ? 0 : w.TextBase() + w.AddText(cell));
+            authoring::TableWriter::Put16(out, uint16_t(cell.size()));
+            break;
+        default:
+            LOG_E("content kit: table %s: column letter %c is not written", table.name, format[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void AddTables(DataFiles& out)
+{
+    for (const KitTable& table : KitTablesList()) {
+        authoring::TableWriter w(table.format);
+        for (const std::vector<std::string>& row : table.rows) {
+            std::string record;
+            if (KitTableRecord(w, table, row, record))
+                w.AddRecord(uint32_t(std::strtoul(row[0].c_str(), nullptr, 10)), record);
+        }
+        out.push_back({std::string("tables/") + table.name + ".tbl", w.Build()});
+    }
+}
+
+} // namespace kit
