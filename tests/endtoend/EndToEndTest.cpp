@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/VkrnRecordingObserver.h"
@@ -65,6 +66,12 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     uint64_t menuFrame = 0;
     bool captured = false;
     testkit::RgbaImage frame;
+    // Texts the menus and the session show, read as the client reads them once its language is
+    // loaded: past index 512 of the first pack too.
+    const std::vector<std::pair<int, std::string>> kTexts = {
+        {5, "OK"}, {25, "You were disconnected from the server."}, {513, "invites you to play %s."},
+        {1471, "Connecting to the server..."}, {1579, "Your level does not fit this mode."}, {2000, "Text 2000"}};
+    std::vector<std::string> texts;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
         run.At(f, [&](EndToEndRun::Frame& now) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -74,6 +81,8 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
             if (menuFrame && !captured && now.number == menuFrame + kFramesAfterMenu) {
                 menuLoaded = lgm && lgm->GetMovie() && lgm->GetMovie()->Find("LGM");
                 captured = now.read(frame);
+                for (const auto& [id, english] : kTexts)
+                    texts.push_back(CStringManager::GetString(id));
             }
         });
     }
@@ -81,6 +90,9 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
 
     ASSERT_TRUE(captured) << "the lobby menu did not come up within " << kLastFrame << " frames";
     EXPECT_TRUE(menuLoaded) << "the lobby menu did not load ui/LGM.swf from the kit's data";
+    ASSERT_EQ(texts.size(), kTexts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], kTexts[i].second) << "text " << kTexts[i].first;
     const std::string mismatch =
         testkit::matchReference(frame, Reference("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
