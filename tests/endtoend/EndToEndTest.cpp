@@ -4,6 +4,9 @@
 
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
@@ -189,17 +192,17 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     PaceFrames(run, 1, kLastFrame);
     uint64_t offeredFrame = 0;
     bool loginShown = false;
-    std::vector<std::string> shown;
+    int shown = -1;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             LGM* lgm = LGM::s_instance.get();
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (offeredFrame || !login || login->m_chooseLoginModeCalls == 0)
+            if (offeredFrame || !login || !g_bShowHasChooseLoginMode)
                 return;
             offeredFrame = now.number;
             loginShown = login->IsShow();
             if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                shown = interrupts->m_shown;
+                shown = interrupts->m_lastState;
         });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -207,7 +210,7 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     EXPECT_NE(offeredFrame, 0u) << "the session's registration question did not reach the login screen; "
                                 << "the server's log:\n" << testing::PrintToString(lines);
     EXPECT_TRUE(loginShown);
-    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(-1, shown);
     EXPECT_NE(LineWith(lines, {"GET /regions?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     EXPECT_NE(LineWith(lines, {"GET /lobby?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     // The lobby was reached; with no login kept on the device the client asks before registering.

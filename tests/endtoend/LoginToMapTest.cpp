@@ -16,6 +16,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "vkrn_client/LobbySession.h"
 
@@ -122,7 +123,7 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
             if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
                 seen->playFrame = frame.number;
             if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                seen->interrupts = interrupts->m_shown.size();
+                seen->interrupts = interrupts->m_lastState < 0 ? 0 : 1;
             if (after)
                 after(frame, *session, *game);
         });

@@ -16,6 +16,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/config/Config.h"
@@ -353,11 +354,11 @@ TEST_F(GameInputTest, TheResumeCheckIsMadeOnlyWhenANetworkCheckTakesIt)
     SetShellViewHooks(hooks);
     game->OnShow();
     game->DoFrame();
-    EXPECT_EQ(interrupts->m_noNetworkCount, 0);
+    EXPECT_EQ(interrupts->m_lastState, -1);
     flags = 0;
     game->OnShow();
     game->DoFrame();
-    EXPECT_EQ(interrupts->m_noNetworkCount, 1);
+    EXPECT_EQ(interrupts->m_lastState, 5);
     EXPECT_EQ(check->m_pCallback, nullptr);
     SetShellViewHooks(ShellViewHooks());
     g_beforeLogin = savedBeforeLogin;

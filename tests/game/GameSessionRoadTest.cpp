@@ -14,6 +14,7 @@
 #include "support/VkrnClientEnv.h"
 
 #include "Game/app/MenuStandins.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST_F(GameSessionRoadTest, LogsInJoinsTheAquariumAndAGameRoomAndEntersTheMap)
     ASSERT_NE(nullptr, session->GetHero());
     EXPECT_EQ(kFish, session->GetHero()->GetGUID());
     EXPECT_EQ(2, game->m_loadedMapId);
-    EXPECT_TRUE(InterruptMgr::s_instance->m_shown.empty());
+    EXPECT_EQ(-1, InterruptMgr::s_instance->m_lastState);
 }
 
 } // namespace

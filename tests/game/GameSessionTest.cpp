@@ -10,6 +10,7 @@
 #include "Game/app/Standins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -77,7 +79,26 @@ protected:
         p.Append(body.data(), body.size());
         session->HandlePacket(&p);
     }
-    std::vector<std::string> Shown() const { return interrupts->m_shown; }
+    // The interruption on screen, by its entry point's name (empty for none).
+    std::vector<std::string> Shown() const
+    {
+        static const std::map<int, std::string> kNames = {
+            {2, "ConnectHttpFailed"}, {3, "ConnectGameLobbyFailed"}, {4, "ConnectGameServerFailed"},
+            {6, "ConnectLost"}, {11, "UserNotExist"}, {12, "InvideUidToken"}, {13, "VersionLow"},
+            {14, "NewVersion"}, {15, "UserFull"}, {16, "WrongPara"}, {18, "LoginAtOtherPlace"},
+            {20, "SeverMaintain"}, {21, "SendMsgFailed"}, {22, "RoomNotExist"}, {24, "SearchUserRoomFailed"},
+            {25, "RoomUserFull"}, {27, "JoinRoomFailed"}, {28, "TargetVersionNotMatch 1"},
+            {29, "TargetVersionNotMatch 0"}};
+        const int state = interrupts->m_lastState;
+        if (state < 0)
+            return {};
+        if (state == 30)
+            return {"CanNotJoinGame " + std::to_string(interrupts->m_joinGameReason)};
+        auto it = kNames.find(state);
+        return {it == kNames.end() ? std::to_string(state) : it->second};
+    }
+    // Takes the message down, as a confirmation would.
+    void ClearShown() { interrupts->m_lastState = -1; }
     static vkrn::User User(const char* id)
     {
         vkrn::User u;
@@ -309,7 +330,7 @@ TEST_F(GameSessionTest, LoginFailuresShowTheirMessage)
         {8468, "InvideUidToken"}, {8469, "InvideUidToken"}, {8513, "UserFull"}, {77, nullptr},
     };
     for (const auto& [code, message] : rows) {
-        interrupts->m_shown.clear();
+        ClearShown();
         session->m_loginOk = true;
         session->OnLoginRet(code);
         EXPECT_FALSE(session->m_loginOk);
@@ -329,9 +350,12 @@ TEST_F(GameSessionTest, SearchRepliesActOnPageZeroOnly)
     // The first room is joined; without a lobby the client refuses the request.
     session->OnSearchRoomRet(0, {aquarium, other}, 0);
     EXPECT_EQ(70u, session->m_aquariumRoom.m_roomId);
-    session->OnSearchRoomRet(0, {}, 0);
-    session->OnSearchRoomRet(3, {}, 0);
-    EXPECT_EQ((std::vector<std::string>{"SendMsgFailed", "JoinRoomFailed", "JoinRoomFailed"}), Shown());
+    EXPECT_EQ(std::vector<std::string>{"SendMsgFailed"}, Shown());
+    for (int result : {0, 3}) {
+        ClearShown();
+        session->OnSearchRoomRet(result, {}, 0);
+        EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown()) << result;
+    }
 }
 
 TEST_F(GameSessionTest, JoinResultsKeepOrResetTheGameRoom)
@@ -342,11 +366,12 @@ TEST_F(GameSessionTest, JoinResultsKeepOrResetTheGameRoom)
         const char* message;
     } rows[] = {
         {8513, true, "RoomUserFull"},      {8498, true, "RoomUserFull"},   {51, true, "ConnectGameServerFailed"},
-        {10, false, "RoomNotExist"},       {12548, false, "RoomNotExist"}, {14, false, "CanNotJoinRoom"},
+        // A room that cannot be joined shows the missing room's message.
+        {10, false, "RoomNotExist"},       {12548, false, "RoomNotExist"}, {14, false, "RoomNotExist"},
         {15, false, "TargetVersionNotMatch 1"}, {99, false, "ConnectGameServerFailed"},
     };
     for (const auto& row : rows) {
-        interrupts->m_shown.clear();
+        ClearShown();
         session->m_gameRoom.m_roomId = 5;
         g_bObserverMode = true;
         session->OnJoinRoomRet(row.result, 5, USER_ROLE(0));
@@ -388,11 +413,11 @@ TEST_F(GameSessionTest, FollowSearchRefusalsComeInOrder)
         {location(2, 24, 0), "CanNotJoinGame 4"},    {location(2, 5, 1), "CanNotJoinGame 0"},
     };
     for (const auto& row : rows) {
-        interrupts->m_shown.clear();
+        ClearShown();
         session->OnSearchRoomByUserRet(0, {row.where}, 0);
         EXPECT_EQ(std::vector<std::string>{row.message}, Shown());
     }
-    interrupts->m_shown.clear();
+    ClearShown();
     session->OnSearchRoomByUserRet(0, {location(2, 5, 0)}, 0);
     EXPECT_EQ(9u, session->m_gameRoom.m_roomId);
 }
@@ -447,7 +472,7 @@ TEST_F(GameSessionTest, FollowSearchRefusesAMissingPassportAndAnEasyRoomForAnExp
         if (row.passportHeld)
             game->GetCurUser()->m_specialItems[row.mode] = true;
         g_bObserverMode = row.observer;
-        interrupts->m_shown.clear();
+        ClearShown();
         session->m_gameRoom.Reset();
         session->OnSearchRoomByUserRet(0, {l}, 0);
         const std::string what = "mode " + std::to_string(row.mode) + " difficulty " + std::to_string(row.difficulty) +
@@ -508,7 +533,7 @@ TEST_F(GameSessionTest, AGameServerLoginWithoutAResultFails)
     Receive(18, "");
     EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
-    interrupts->m_shown.clear();
+    ClearShown();
     Receive(18, BodyWriter().i32(16385).i32(5).str());
     EXPECT_TRUE(Shown().empty());
 }

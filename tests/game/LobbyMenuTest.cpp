@@ -12,6 +12,7 @@
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/CKeyPad.h"
 #include "Game/engine/CTouchPad.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgServerRegion.h"
@@ -540,18 +541,17 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
         std::string lobby;  // what the platform client is given ("" when nothing)
         bool loginShown;
         bool regionShown;
-        std::string interrupt;
+        int interrupt; // the interruption state shown, -1 none
     };
     const Case cases[] = {
-        {"no network", 4, "region_url_1 = " + regions.url("/one"), "", false, false, "no network"},
-        {"one region", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true, false, ""},
+        {"no network", 4, "region_url_1 = " + regions.url("/one"), "", false, false, 5},
+        {"one region", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true, false, -1},
         // The first address is tried first only outside China; an empty one takes the other's.
-        {"second address alone", 3, "region_url_2 = " + regions.url("/one"), "http://x/d1||:0", true, false, ""},
-        {"several regions", 3, "region_url_1 = " + regions.url("/three"), "", false, true, ""},
-        {"region service fails", 3, "region_url_1 = " + regions.url("/broken"), "", false, false,
-         "ConnectGameLobbyFailed"},
+        {"second address alone", 3, "region_url_2 = " + regions.url("/one"), "http://x/d1||:0", true, false, -1},
+        {"several regions", 3, "region_url_1 = " + regions.url("/three"), "", false, true, -1},
+        {"region service fails", 3, "region_url_1 = " + regions.url("/broken"), "", false, false, 3},
         {"fixed keys", 3, "lobby_url_1_cn = http://l1|lobby_addr = 10.1.1.1|lobby_port = 70000|db = reefdb",
-         "http://l1||10.1.1.1:4464", true, false, ""},
+         "http://l1||10.1.1.1:4464", true, false, -1},
     };
     auto* region = Dlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
     ASSERT_NE(nullptr, region);
@@ -577,10 +577,7 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
         EXPECT_EQ(c.lobby.empty() ? std::string("||:0") : c.lobby, ConfiguredLobby()) << c.name;
         EXPECT_EQ(c.loginShown, Shown(LGM::DLG_LOGIN)) << c.name;
         EXPECT_EQ(c.regionShown, region->IsShow()) << c.name;
-        const std::string shown = interrupts->m_noNetworkCount ? "no network"
-                                  : interrupts->m_shown.empty() ? ""
-                                                                : interrupts->m_shown.front();
-        EXPECT_EQ(c.interrupt, shown) << c.name;
+        EXPECT_EQ(c.interrupt, interrupts->m_lastState) << c.name;
         delete interrupts;
         InterruptMgr::s_instance = nullptr;
     }

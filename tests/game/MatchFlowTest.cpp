@@ -12,6 +12,7 @@
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/FileContent.h"
@@ -285,7 +286,7 @@ TEST_F(MatchFlowTest, ALostConnectionWhileLoadingIsQueuedOnceAndReplayed)
     // In the lobby nothing is queued.
     game->OnLostConnect();
     EXPECT_TRUE(g_vecInterruptState.empty());
-    EXPECT_EQ(interrupts->m_noNetworkCount, 1);
+    EXPECT_EQ(interrupts->m_lastState, 5);
 
     EnterMatch(21);
     game->OnLostConnect();
@@ -295,9 +296,9 @@ TEST_F(MatchFlowTest, ALostConnectionWhileLoadingIsQueuedOnceAndReplayed)
     EXPECT_TRUE(g_bLoadingInterrupt.load());
     // The match state replays one code per frame.
     Frame();
-    EXPECT_EQ(interrupts->m_states, std::vector<int>{5});
+    EXPECT_EQ(interrupts->m_state, 5);
     Frame();
-    EXPECT_EQ(interrupts->m_states, (std::vector<int>{5, 6}));
+    EXPECT_EQ(interrupts->m_state, 6);
     EXPECT_FALSE(g_bLoadingInterrupt.load());
     EXPECT_TRUE(g_vecInterruptState.empty());
 }

@@ -17,7 +17,7 @@ enum MULTILANG : int {
 };
 
 // Lower-case codes used in string-table file names, 8 bytes each.
-extern const char _s_LangISO6391Str[MULTILANG_COUNT][8];
+extern const char s_LangISO6391Str[MULTILANG_COUNT][8];
 
 // The code of a language, "en" for a value outside 0..10.
 const char* LangCode(MULTILANG lang);

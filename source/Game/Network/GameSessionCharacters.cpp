@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/menu/InterruptMgr.h"
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
@@ -123,7 +124,7 @@ void CGameSession::HandleLoginResp(INetPacket& p)
     if (p.Remaining() < 4 || (p >> result, result != 16385)) {
         WebLog(WEBLOG_GS_LOGIN, result, "", 0);
         if (InterruptMgr* im = InterruptMgr::s_instance.get())
-            im->Show("JoinRoomFailed");
+            im->JoinRoomFailed();
         if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
             waits->CancelAll();
         return;
@@ -297,7 +298,7 @@ void CGameSession::HandleCharacterLoginResp(INetPacket& p)
     if (result != 16385) {
         WebLog(WEBLOG_CHARACTER_LOGIN, result, "", 0);
         if (InterruptMgr* im = InterruptMgr::s_instance.get())
-            im->Show("JoinRoomFailed");
+            im->JoinRoomFailed();
         return;
     }
     Game* game = Game::getInstance();

@@ -24,5 +24,7 @@ extern int g_days_judge_guild_member;
 extern bool _need_commit_change_name_quest;
 extern bool _need_commit_bindSns;
 
-// The steps of the interrupt manager's wait keys.
+// The session's waits: the login (the interruption manager's login wait) and the room steps,
+// whose wait ids are kSessionWaitBase + step.
 enum SessionWaitStep { WAIT_LOGIN = 1, WAIT_SEARCH = 2, WAIT_SEARCH_BY_NAME = 3, WAIT_JOIN = 4 };
+constexpr int kSessionWaitBase = 0x53455300;

@@ -11,7 +11,10 @@
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/game/GameModeRules.h"
+#include "Game/menu/Channel.h"
+#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
@@ -40,15 +43,18 @@ using sessionui::WaitingRoom;
 
 namespace {
 
-void Interrupt(const char* message)
+typedef void (InterruptMgr::*InterruptEntry)();
+
+void Interrupt(InterruptEntry entry)
 {
     if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        im->Show(message);
+        (im->*entry)();
 }
 
+// The login wait is the interruption manager's own; the room waits are the session's.
 int WaitKey(SessionWaitStep step)
 {
-    return InterruptMgr::instance()->Key(step);
+    return step == WAIT_LOGIN ? InterruptMgr::LOGIN_WAIT_ID : kSessionWaitBase + step;
 }
 
 void StartWait(SessionWaitStep step, bool indicator)
@@ -60,6 +66,12 @@ void CancelWait(SessionWaitStep step)
 {
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->CancelWait(WaitKey(step));
+}
+
+void TargetVersionInterrupt(bool newer)
+{
+    if (InterruptMgr* im = InterruptMgr::s_instance.get())
+        im->TargetVersionNotMatch(newer);
 }
 
 void ShowAquariumIfHidden()
@@ -76,18 +88,18 @@ bool IntAttrIs(const RoomAttributes& attrs, unsigned key, int value)
     return it->second.m_type != 0 && it->second.m_int == value;
 }
 
-// The message of a failed lobby login, in the order the codes are tested.
-const char* LoginFailureMessage(int result)
+// The interruption of a failed lobby login, in the order the codes are tested.
+InterruptEntry LoginFailureInterrupt(int result)
 {
     switch (result) {
-    case 2: return "WrongPara";
-    case 4: return "VersionLow";
-    case 49: return "ConnectHttpFailed";
-    case 50: return "ConnectGameLobbyFailed";
-    case 65: return "SeverMaintain";
-    case 8467: return "UserNotExist";
-    case 8468: case 8469: return "InvideUidToken";
-    case 8513: return "UserFull";
+    case 2: return &InterruptMgr::WrongPara;
+    case 4: return &InterruptMgr::VersionLow;
+    case 49: return &InterruptMgr::ConnectHttpFailed;
+    case 50: return &InterruptMgr::ConnectGameLobbyFailed;
+    case 65: return &InterruptMgr::SeverMaintain;
+    case 8467: return &InterruptMgr::UserNotExist;
+    case 8468: case 8469: return &InterruptMgr::InvideUidToken;
+    case 8513: return &InterruptMgr::UserFull;
     default: return nullptr;
     }
 }
@@ -169,8 +181,8 @@ void CGameSession::OnLoginRet(int result)
     CancelWait(WAIT_LOGIN);
     if (result != 0) {
         m_loginOk = false;
-        if (const char* message = LoginFailureMessage(result))
-            Interrupt(message);
+        if (InterruptEntry entry = LoginFailureInterrupt(result))
+            Interrupt(entry);
         return;
     }
     m_online = true;
@@ -207,7 +219,7 @@ void CGameSession::SearchAndJoinAquariumRoom()
     StartWait(WAIT_SEARCH, false);
     if (!ReefgemPlus::SearchRoom(search, 9, 1, 0)) {
         CancelWait(WAIT_SEARCH);
-        Interrupt("SendMsgFailed");
+        Interrupt(&InterruptMgr::SendMsgFailed);
     }
 }
 
@@ -215,7 +227,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
 {
     if (result != 0) {
         if (page == 0)
-            Interrupt("JoinRoomFailed");
+            Interrupt(&InterruptMgr::JoinRoomFailed);
         return;
     }
     if (page != 0) {
@@ -226,7 +238,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     }
     CancelWait(WAIT_SEARCH);
     if (rooms.empty()) {
-        Interrupt("JoinRoomFailed");
+        Interrupt(&InterruptMgr::JoinRoomFailed);
         return;
     }
     int sent = 1;
@@ -251,7 +263,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     }
     if (!sent) {
         CancelWait(WAIT_JOIN);
-        Interrupt("SendMsgFailed");
+        Interrupt(&InterruptMgr::SendMsgFailed);
     }
 }
 
@@ -263,7 +275,7 @@ int CGameSession::SearchRoom(const RoomSearchAttributes& attrs, unsigned a, unsi
         return sent;
     if (page == 0)
         CancelWait(WAIT_SEARCH);
-    Interrupt("SendMsgFailed");
+    Interrupt(&InterruptMgr::SendMsgFailed);
     return 0;
 }
 
@@ -275,7 +287,7 @@ int CGameSession::SearchRoomByUserName(const char* name, unsigned page)
         return sent;
     if (page == 0)
         CancelWait(WAIT_SEARCH_BY_NAME);
-    Interrupt("SendMsgFailed");
+    Interrupt(&InterruptMgr::SendMsgFailed);
     return 0;
 }
 
@@ -283,7 +295,7 @@ int CGameSession::SearchRoomByFriends(unsigned page)
 {
     if (int sent = ReefgemPlus::SearchRoomByFriends(page))
         return sent;
-    Interrupt("SendMsgFailed");
+    Interrupt(&InterruptMgr::SendMsgFailed);
     return 0;
 }
 
@@ -300,7 +312,7 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
         ~ResetInvite() { g_bBeInvitedByInRoomPlayer = false; }
     } resetInvite;
     if (locations.empty() || IntAttrIs(locations[0].m_room.m_attrs, 1, 1)) {
-        Interrupt("SearchUserRoomFailed");
+        Interrupt(&InterruptMgr::SearchUserRoomFailed);
         if (g_bPlayWithFriend)
             ShowAquariumIfHidden();
         return;
@@ -311,11 +323,12 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
     const bool observer = g_bObserverMode;
     const int reason = FollowRefusal(attrs, observer);
     if (reason >= 0) {
-        Interrupt(("CanNotJoinGame " + std::to_string(reason)).c_str());
+        if (InterruptMgr* im = InterruptMgr::s_instance.get())
+            im->CanNotJoinGame(reason);
         return;
     }
     if (g_bPlayWithFriend && room.m_num1 > 0 && room.m_num2 >= room.m_num1) {
-        Interrupt("RoomUserFull");
+        Interrupt(&InterruptMgr::RoomUserFull);
         return;
     }
     ClearFishView();
@@ -330,7 +343,7 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
     StartWait(WAIT_JOIN, true);
     if (!m_client.JoinRoom(room.m_roomId, USER_ROLE(observer ? 1 : 0), false)) {
         CancelWait(WAIT_JOIN);
-        Interrupt("SendMsgFailed");
+        Interrupt(&InterruptMgr::SendMsgFailed);
         if (g_bPlayWithFriend)
             ShowAquariumIfHidden();
     } else if (g_bPlayWithFriend) {
@@ -371,24 +384,24 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
         const char* version = m_client.GetNewVersion();
         if (game && game->m_newVersionCheck && version && *version) {
             game->m_newVersionCheck = false;
-            Interrupt("NewVersion");
+            Interrupt(&InterruptMgr::NewVersion);
         }
         return;
     }
     if (result == 4) {
         m_loginOk = false;
-        Interrupt("VersionLow");
+        Interrupt(&InterruptMgr::VersionLow);
     } else if (result == 8498 || result == 8513) {
-        Interrupt("RoomUserFull");
+        Interrupt(&InterruptMgr::RoomUserFull);
     } else if (result == 51) {
-        Interrupt("ConnectGameServerFailed");
+        Interrupt(&InterruptMgr::ConnectGameServerFailed);
     } else {
         m_gameRoom.Reset();
         switch (result) {
-        case 10: case 12548: Interrupt("RoomNotExist"); break;
-        case 14: Interrupt("CanNotJoinRoom"); break;
-        case 15: Interrupt("TargetVersionNotMatch 1"); break;
-        case 16: Interrupt("TargetVersionNotMatch 0"); break;
+        case 10: case 12548: Interrupt(&InterruptMgr::RoomNotExist); break;
+        case 14: Interrupt(&InterruptMgr::CanNotJoinRoom); break;
+        case 15: TargetVersionInterrupt(true); break;
+        case 16: TargetVersionInterrupt(false); break;
         case 11:
             if (!g_bPlayWithFriend && !g_bJoinRoomFromHall) {
                 if (auto* modes = LobbyDlg<DlgNewGameMode>(38))
@@ -400,9 +413,9 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
                 g_bJoinGameFromHallRoomList = false;
                 g_bJoinFullUserRoomFailed = true;
             }
-            Interrupt("RoomUserFull");
+            Interrupt(&InterruptMgr::RoomUserFull);
             break;
-        default: Interrupt("ConnectGameServerFailed"); break;
+        default: Interrupt(&InterruptMgr::ConnectGameServerFailed); break;
         }
     }
     g_bObserverMode = false;
@@ -453,7 +466,7 @@ void CGameSession::OnKickout(int)
         game->CatchLoadingInterrupt(18);
     m_client.Stop();
     m_online = false;
-    Interrupt("LoginAtOtherPlace");
+    Interrupt(&InterruptMgr::LoginAtOtherPlace);
 }
 
 void CGameSession::OnConnectionLost(int)
@@ -463,7 +476,7 @@ void CGameSession::OnConnectionLost(int)
     if (game)
         game->CatchLoadingInterrupt(6);
     LOG_N("!!!CGameSession::OnConnectionLost");
-    Interrupt("ConnectLost");
+    Interrupt(&InterruptMgr::ConnectLost);
     if (game)
         game->m_dataOwner.Clear();
 }

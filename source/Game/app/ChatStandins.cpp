@@ -1,5 +1,7 @@
 #include "Game/app/ChatStandins.h"
 
+#include "base/thread/Logger.h"
+
 namespace {
 std::vector<TrophyCall> s_trophyCalls;
 } // namespace
@@ -36,4 +38,15 @@ std::vector<TrophyCall> TakeTrophyCalls()
     std::vector<TrophyCall> calls;
     calls.swap(s_trophyCalls);
     return calls;
+}
+
+bool TryToLoginSns(int network, SnsLoginCallback, void*)
+{
+    LOG_N("social network %d: no login component here", network);
+    return false;
+}
+
+void LoginGameWithSns(int network, SnsLoginData*)
+{
+    LOG_W("social network %d: no portal login with its credentials here", network);
 }

@@ -37,3 +37,13 @@ struct TrophyCall {
 void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool);
 // The trophy calls since the last take, oldest first.
 std::vector<TrophyCall> TakeTrophyCalls();
+
+struct SnsLoginData;
+// A social network's login component reports here: success, network, its data (owned by the
+// component), an error text, and the caller's user data.
+typedef void (*SnsLoginCallback)(bool ok, int network, SnsLoginData* data, const std::string* error, void* user);
+// Starts a social network's own login; no network offers one here, so it never starts (false)
+// and the caller falls back to the portal's page.
+bool TryToLoginSns(int network, SnsLoginCallback callback, void* user);
+// Logs in to the portal with a social network's credentials: nothing to do without one.
+void LoginGameWithSns(int network, SnsLoginData* data);

@@ -173,13 +173,6 @@ public:
     static inline int s_failedSeatChanges = 0;
 };
 
-class DlgLoginNew : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowChooseLoginMode() { ++m_chooseLoginModeCalls; }
-    int m_chooseLoginModeCalls = 0;
-};
-
 class DlgNewGameMode : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;

@@ -24,6 +24,8 @@ extern std::atomic<bool> g_inReefGemPlus;
 // The portal page to open: set by the requesting menu on the game thread before it raises
 // g_showReefGemPlus, read on the UI thread after.
 extern std::string g_strReefGemPage;
+// The page's query text, set with the page.
+extern std::string g_strReefGemParams;
 extern std::atomic<bool> g_bShowAdWall;
 extern std::atomic<bool> g_bGoToEmail;
 extern std::atomic<bool> g_isMotionUpdateEnabled;

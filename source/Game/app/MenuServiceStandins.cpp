@@ -191,4 +191,3 @@ void Aquarium::AutoSelectFish()
         session->m_characterGuid = m_selected;
 }
 
-ChannelVODere* g_pChannel = nullptr;

@@ -194,17 +194,3 @@ public:
     int m_resets = 0;
 };
 
-// Stands for the outside channel's login (release region "tw" only): null until one exists.
-class ChannelVODere {
-public:
-    virtual ~ChannelVODere() = default;
-    // Forgets the channel's stored login.
-    void removeLocalInfo() { ++m_removedLocalInfo; }
-    virtual void onGameSessionLoginSuccess() { ++m_loginSuccesses; }
-    // Opens the channel's login page.
-    void getCode() { ++m_getCodeCalls; }
-    int m_getCodeCalls = 0;
-    int m_removedLocalInfo = 0;
-    int m_loginSuccesses = 0;
-};
-extern ChannelVODere* g_pChannel;

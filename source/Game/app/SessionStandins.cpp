@@ -5,13 +5,6 @@
 
 #include <algorithm>
 
-int g_iOverTime = 30000;
-
-void InterruptMgr::SetOverTimeUIWait(int key, bool withIndicator)
-{
-    UIWaitMgr::instance()->StartWait(key, (unsigned)g_iOverTime, withIndicator, [this] { LoginOverTime(); });
-}
-
 bool DataFromServer::IsInCurTeam(const _UserId& id) const
 {
     return std::find(m_team.begin(), m_team.end(), id) != m_team.end();

@@ -1,7 +1,6 @@
 #pragma once
-// Least forms of what the game session calls in subsystems not built yet: the interrupt
-// messages, the lobby's data holder and fish view, and the items of a member's list. Each
-// records what it is asked so the session's effects can be checked; the subsystems' own code
+// Least forms of what the game session calls in subsystems not built yet: the lobby's data
+// holder and fish view, and the items of a member's list. Each records what it is asked so the session's effects can be checked; the subsystems' own code
 // replaces them.
 #include "Game/game/entities/Actors/Player.h"
 #include "base/proto/GameRecords.h"
@@ -20,28 +19,6 @@ struct ItemPrototype;
 namespace vkrn {
 class User;
 }
-
-// The default wait time-out (ms).
-extern int g_iOverTime;
-
-// Stands for the interrupt manager: each message is recorded by name (with its argument).
-class InterruptMgr : public Singleton<InterruptMgr> {
-public:
-    // Starts a wait under key that times out after g_iOverTime.
-    void SetOverTimeUIWait(int key, bool withIndicator);
-    // The key of a wait of this manager (its address plus the step).
-    int Key(int step) const { return static_cast<int>(reinterpret_cast<uintptr_t>(this) & 0x3FFFFFFF) + step; }
-    void Show(const std::string& message) { m_shown.push_back(message); }
-    void LoginOverTime() { Show("LoginOverTime"); }
-    // An interrupt code replayed after a match's loading, and a lost network.
-    void SetState(int code) { m_states.push_back(code); }
-    void NotHasNetwork() { ++m_noNetworkCount; }
-    void ConnectGameLobbyFailed() { Show("ConnectGameLobbyFailed"); }
-
-    std::vector<std::string> m_shown;
-    std::vector<int> m_states;
-    int m_noNetworkCount = 0;
-};
 
 // Stands for the lobby's data holder of games, teams and matching: it keeps the current game
 // and records the team calls.

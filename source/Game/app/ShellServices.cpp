@@ -66,6 +66,16 @@ unsigned NetworkReachabilityFlags()
     return hooks.reachabilityFlags ? hooks.reachabilityFlags() : 0;
 }
 
+bool LoadUrlInWebView(const std::string& url)
+{
+    bool loaded = false;
+    UiDispatcher::Instance().RunAndWait([&url, &loaded] {
+        ShellViewHooks hooks = CopyShellHooks();
+        loaded = hooks.loadWebViewUrl && hooks.loadWebViewUrl(url);
+    });
+    return loaded;
+}
+
 bool IsIndicatorShown()
 {
     return s_showIndicator.load();

@@ -36,6 +36,9 @@ bool SaveImageToPhotoAlbumByPath(const char* path);
 // thread; 0 (no network) when the platform gives none.
 unsigned NetworkReachabilityFlags();
 
+// Loads url in the application's web view on the UI thread; false when there is none.
+bool LoadUrlInWebView(const std::string& url);
+
 // What the platform's view does on the UI thread. Unset hooks do nothing.
 struct ShellViewHooks {
     // The indicator's new state (shown, centred).
@@ -46,6 +49,8 @@ struct ShellViewHooks {
     std::function<void()> clearDefaultImage;
     // Any thread: the reachability flags above.
     std::function<unsigned()> reachabilityFlags;
+    // Loads an address in the application's web view; false when there is none.
+    std::function<bool(const std::string&)> loadWebViewUrl;
 };
 void SetShellViewHooks(const ShellViewHooks& hooks);
 // Back to the state at process start (tests).

@@ -47,3 +47,24 @@ int ReefgemPlusWebService::getNoticeImageAsync(const std::string& url, ImageCall
         return 0;
     return m_client.RequestAsync(url, new ImageDownload(url, callback, context), true, nullptr) ? 1 : 0;
 }
+
+bool ReefgemPlusWebService::getConfig(const char* name, ParamList& out, ParamList*)
+{
+    auto it = m_configs.find(name ? name : "");
+    if (it == m_configs.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool ReefgemPlusWebService::login(const ParamList& params, ParamList* out)
+{
+    m_logins.push_back(params);
+    if (!m_loginAnswered) {
+        LOG_E("ReefgemPlusWebService::request: failed");
+        return false;
+    }
+    if (out)
+        *out = m_loginReply;
+    return true;
+}

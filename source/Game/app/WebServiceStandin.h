@@ -2,6 +2,9 @@
 // Stands for the web-portal client: the notice-image download the icon manager asks for, over
 // the HTTP client, and the remote configuration's switches. The portal's own code replaces it.
 #include "base/http/HttpClient.h"
+#include "base/http/ParamList.h"
+
+#include <map>
 #include "base/thread/Singleton.h"
 
 #include <string>
@@ -25,11 +28,24 @@ public:
     void requestInitialData() { ++m_initialDataRequests; }
     // Registers a device that has no serial yet with the portal.
     void registerDevice() { ++m_registerDeviceRequests; }
+    // Logs a player action by name.
+    void logAction(const char* name) { m_loggedActions.push_back(name ? name : ""); }
     // A platform notification (type recorded).
     void onNotification(unsigned type, const class ObjAttrs&) { m_notifications.push_back(type); }
 
     int m_initialDataRequests = 0;
+    // The remote configuration by name (sync): false while the portal has not given it.
+    bool getConfig(const char* name, ParamList& out, ParamList* extra);
+    // The outside-channel login (sync): false while the portal has given no answer.
+    bool login(const ParamList& params, ParamList* out);
+
     int m_registerDeviceRequests = 0;
+    // The configurations and the login answer the portal gives (tests fill them).
+    std::map<std::string, ParamList> m_configs;
+    bool m_loginAnswered = false;
+    ParamList m_loginReply;
+    std::vector<ParamList> m_logins;
+    std::vector<std::string> m_loggedActions;
     std::vector<unsigned> m_notifications;
     bool m_adwallEnabled = false;
     bool m_chinaUnionPayEnabled = false;

@@ -2,6 +2,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
 #include "Common/profile/Profile.h"

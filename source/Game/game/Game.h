@@ -332,6 +332,7 @@ public:
     // The room of the match to resume after a reconnect.
     struct st_Unfinished_Game_info {
         GameInfo game;
+        std::vector<TeamInfo> teams;
         uint32_t roomId = 0;
     } m_unfinishedGame;
     DlgBase* m_pBackToMMDlg = nullptr;

@@ -3,6 +3,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
 #include "Game/app/ConsoleStandins.h"

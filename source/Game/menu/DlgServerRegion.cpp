@@ -9,7 +9,10 @@
 #include "Game/app/WebServiceStandin.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/Channel.h"
+#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgServerSelect.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/strings/StringManager.h"
@@ -246,7 +249,7 @@ void DlgServerRegion::NetCheckCallback(void* result)
     const unsigned ggi = static_cast<unsigned>(std::strtoul(Game::GetGGI(), nullptr, 10));
     Game* game = Game::getInstance();
     const int languageIndex = game ? game->GetLanguage() : 0;
-    const char* language = _s_LangISO6391Str[languageIndex >= 0 && languageIndex < MULTILANG_COUNT ? languageIndex : 0];
+    const char* language = s_LangISO6391Str[languageIndex >= 0 && languageIndex < MULTILANG_COUNT ? languageIndex : 0];
     const char* version = Game::GetVersion();
     LOG_N("lobby section [%s]: region service %s", s_selected_lobby.c_str(), primary.c_str());
     if (!primary.empty() || !secondary.empty()) {
@@ -306,7 +309,7 @@ void DlgServerRegion::UseFixedLobbyKeys(unsigned ggi, const char* version, const
 void DlgServerRegion::ConnectToServer()
 {
     if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-        interrupts->SetOverTimeUIWait(interrupts->Key(WAIT_LOGIN), false);
+        interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
     g_showLocalAquarium = false;
     g_bHasCheckNetwork = false;
     ShowNotEffect(false);

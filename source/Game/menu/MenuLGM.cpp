@@ -1,19 +1,21 @@
 #include "Game/menu/MenuLGM.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/Network/CGameSession.h"
 #include "Game/app/SceneStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/Channel.h"
+#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/strings/StringManager.h"
-#include "fplayer/src/fplayer/character.h"
 #include "eng/video/ITexture.h"
+#include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
 #include <functional>

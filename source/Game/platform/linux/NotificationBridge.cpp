@@ -30,7 +30,6 @@ kqv::string_t<512> s_localNotificationString;
 bool s_cancelPastLocalNotification = false;
 
 std::atomic<bool> g_showReefGemPlusError{false};
-std::string g_strReefGemParams;
 WebView g_webView;
 
 std::string g_emailAddress;

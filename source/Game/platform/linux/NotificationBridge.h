@@ -23,9 +23,8 @@ extern double s_localNotificationTimeSecondsSinceNow;
 extern kqv::string_t<512> s_localNotificationString;
 extern bool s_cancelPastLocalNotification;
 
-// g_inReefGemPlus and g_strReefGemPage live with the game thread's flags.
+// g_inReefGemPlus, g_strReefGemPage and g_strReefGemParams live with the game thread's flags.
 extern std::atomic<bool> g_showReefGemPlusError;
-extern std::string g_strReefGemParams;
 extern WebView g_webView;
 
 // The mail the friend list asks for (set before it raises g_bGoToEmail).

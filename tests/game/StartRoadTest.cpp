@@ -1,0 +1,533 @@
+// The start road's screens over a writer-made "ui/LGM.swf": the interruption manager's states
+// and follow-ups in the overlay's message box, the login screen's buttons by region variant,
+// its terms box, welcome line and resume answer, the developer switch of the world
+// introduction, and the outside channel's login pages.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/app/Standins.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/engine/CCheatParser.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/Channel.h"
+#include "Game/menu/CheatController.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "authoring/MenuMovie.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/MenuPackFixture.h"
+#include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
+#include "vkrn_client/ClientSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using authoring::MenuMovie;
+
+namespace {
+
+// "Dlglogin" with its splash areas, welcome box, login-mode panel (five buttons; the third
+// has two frames only), the terms box with a three-frame light and the terms text at
+// (100, 500) px, 100 x 20 px.
+uint16_t LoginScreenClip(MenuMovie& m, uint16_t plain)
+{
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t text = m.textField(0, 2000, 0, 400);
+    std::vector<MenuMovie::Child> icons = {{box, "", 1}, {text, "text", 2}};
+    uint16_t depth = 3;
+    for (const char* icon : {"bgsina", "bgtengxun", "bgqq", "bgweixin"})
+        icons.push_back({plain, icon, depth++});
+    const uint16_t button = m.clip(MenuMovie::buttonFrames({}), icons);
+    const uint16_t twoFrames = m.clip({MenuMovie::Frame(), MenuMovie::Frame()}, icons);
+    const uint16_t group = m.clip({MenuMovie::Frame()}, {{button, "btnlanding03", 1, 0, 4000},
+                                                          {button, "btnlanding04", 2, 0, 6000}});
+    const uint16_t panel = m.clip({MenuMovie::Frame()}, {{text, "txtTip", 1},
+                                                          {text, "txtinfo", 2, 0, 400},
+                                                          {button, "btnlanding01", 3, 0, 1000},
+                                                          {button, "btnlanding02", 4, 0, 2000},
+                                                          {twoFrames, "btnlanding05", 5, 0, 3000},
+                                                          {group, "bg02", 6, 4000, 0}});
+    const uint16_t welcome = m.clip({MenuMovie::Frame()}, {{text, "text", 1}, {text, "text01", 2, 0, 400}});
+    const uint16_t light = m.clip({MenuMovie::Frame(), MenuMovie::Frame(), MenuMovie::Frame()}, {{box, "", 1}});
+    const uint16_t agreement = m.clip({MenuMovie::Frame()}, {{box, "", 1}, {light, "bglight", 2}});
+    const uint16_t deluxe = m.clip({MenuMovie::Frame()}, {{plain, "bgDeluxe_cn", 1}, {plain, "bgDeluxe_en", 2}});
+    return m.clip(MenuMovie::menuFrames(), {{plain, "displaycallback_splash", 1},
+                                            {plain, "displaycallback_splashen", 2},
+                                            {welcome, "bgbox", 3},
+                                            {panel, "bgbox02", 4, 2000, 2000},
+                                            {agreement, "btnAgreement", 5, 2000, 9000},
+                                            {text, "txtAgreement", 6, 2000, 10000},
+                                            {plain, "bgnormal", 7},
+                                            {plain, "bg01", 8},
+                                            {plain, "bgboard", 9},
+                                            {plain, "animtefish", 10},
+                                            {deluxe, "animdeluxe", 11}});
+}
+
+std::string StartRoadMovie()
+{
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t plain = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
+    const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
+    std::vector<MenuMovie::Child> children = {{LoginScreenClip(m, plain), "Dlglogin", 1}};
+    uint16_t depth = 2;
+    for (const char* name : {"modelserver", "modeserver", "moduleoption"})
+        children.push_back({screen, name, depth++});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{root, "LGM", 1}}, {MenuMovie::Frame()}, 960, 640);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+template <class T>
+void DropInstance()
+{
+    if (T* p = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete p;
+    }
+}
+
+// The screen metrics of a 960 x 640 screen for one test; the old ones come back after.
+class ScopedMenuScreen {
+public:
+    ScopedMenuScreen()
+        : m_saved{scaling_X, scaling_Y, scaling_X_swf, scaling_Y_swf, res_2_screen_offset_X_swf,
+                  res_2_screen_offset_Y_swf, res_2_fullscreenres_offset_X_swf, res_2_fullscreenres_offset_Y_swf,
+                  Screen_Scale},
+          m_width(SCREEN_WIDTH), m_height(SCREEN_HEIGHT)
+    {
+        SetScreenMetrics(960, 640, 1.0f);
+    }
+    ~ScopedMenuScreen()
+    {
+        float* metrics[] = {&scaling_X, &scaling_Y, &scaling_X_swf, &scaling_Y_swf, &res_2_screen_offset_X_swf,
+                            &res_2_screen_offset_Y_swf, &res_2_fullscreenres_offset_X_swf,
+                            &res_2_fullscreenres_offset_Y_swf, &Screen_Scale};
+        for (size_t i = 0; i < std::size(metrics); ++i)
+            *metrics[i] = m_saved[i];
+        SCREEN_WIDTH = m_width;
+        SCREEN_HEIGHT = m_height;
+    }
+
+private:
+    float m_saved[9];
+    int m_width, m_height;
+};
+
+RoradeVO::Cursor CursorAt(float x, float y)
+{
+    RoradeVO::Cursor c;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+class StartRoadTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        Mount({{"ui/LGM.swf", StartRoadMovie()}});
+        savedRegion = _app_lobby_region;
+        _app_lobby_region = "us";
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        web = ReefgemPlusWebService::newInstance();
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+        interrupts = InterruptMgr::newInstance();
+        waits = UIWaitMgr::newInstance();
+        login = dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN));
+        ResetFlags();
+    }
+    void TearDown() override
+    {
+        lgm->Release();
+        DropInstance<LGM>();
+        DropInstance<CGM>();
+        DropInstance<InterruptMgr>();
+        DropInstance<UIWaitMgr>();
+        DropInstance<ReefgemPlusWebService>();
+        DropInstance<CGameSession>();
+        DropInstance<DataFromServer>();
+        DropInstance<CheatController>();
+        delete game;
+        ResetFlags();
+        _app_lobby_region = savedRegion;
+        MenuPackFixture::TearDown();
+    }
+    static void ResetFlags()
+    {
+        g_bShowLogin = g_bConnecting = g_bHasCheckNetwork = g_bShowWelcome = false;
+        g_showReefGemPlus = false;
+        g_strReefGemPage.clear();
+        g_strReefGemParams.clear();
+        s_cheatEnable = false;
+    }
+    // The overlay manager with its message box (no movie: the queue alone).
+    DlgMsgBox* MakeOverlayBox()
+    {
+        CGM* cgm = CGM::newInstance();
+        auto* box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        return box;
+    }
+    fplayer::character* Clip(const char* path) { return lgm->GetMovie()->Find(path); }
+    std::string TextOf(const char* path)
+    {
+        auto* field = static_cast<fplayer::edit_text_character*>(Clip(path));
+        return field ? field->get_text_value().c_str() : "";
+    }
+    void Click(fplayer::character* ch, float x = 900, float y = 10)
+    {
+        login->onClicked(nullptr, ch, 0, CursorAt(x, y));
+    }
+
+    testkit::UiStrings strings{2100};
+    std::string savedRegion;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    ReefgemPlusWebService* web = nullptr;
+    LGM* lgm = nullptr;
+    InterruptMgr* interrupts = nullptr;
+    UIWaitMgr* waits = nullptr;
+    DlgLoginNew* login = nullptr;
+};
+
+// ---- interruptions ----
+
+// Each entry point's text, box kind and what confirming it leads to.
+TEST_F(StartRoadTest, InterruptionsShowTheirTextInTheirBoxAndLeadBackOnConfirm)
+{
+    enum Box { LABELLED, CONFIRM, TWO };
+    enum Follow { FULL, PARTIAL, LOGIN, DOWNLOAD };
+    const struct {
+        const char* name;
+        void (*raise)(InterruptMgr&);
+        int state, text;
+        Box box;
+        Follow follow;
+    } rows[] = {
+        {"login time-out", [](InterruptMgr& m) { m.LoginOverTime(nullptr); }, 1, 200, LABELLED, FULL},
+        {"no network", [](InterruptMgr& m) { m.NotHasNetwork(); }, 5, 189, LABELLED, FULL},
+        {"lost", [](InterruptMgr& m) { m.ConnectLost(); }, 6, 206, LABELLED, FULL},
+        {"no user", [](InterruptMgr& m) { m.UserNotExist(); }, 11, 198, CONFIRM, LOGIN},
+        {"other place", [](InterruptMgr& m) { m.LoginAtOtherPlace(); }, 18, 195, CONFIRM, LOGIN},
+        {"user full", [](InterruptMgr& m) { m.UserFull(); }, 15, 194, LABELLED, PARTIAL},
+        {"room", [](InterruptMgr& m) { m.CanNotJoinRoom(); }, 22, 328, CONFIRM, PARTIAL},
+        {"join failed", [](InterruptMgr& m) { m.JoinRoomFailed(); }, 27, 314, LABELLED, PARTIAL},
+        {"older target", [](InterruptMgr& m) { m.TargetVersionNotMatch(false); }, 29, 755, CONFIRM, PARTIAL},
+        {"new version", [](InterruptMgr& m) { m.NewVersion(); }, 14, 1020, TWO, DOWNLOAD},
+    };
+    DlgMsgBox* box = MakeOverlayBox();
+    for (const auto& row : rows) {
+        box->Clear();
+        ResetFlags();
+        login->ShowNotEffect(false);
+        row.raise(*interrupts);
+        EXPECT_EQ(row.state, interrupts->m_state) << row.name;
+        ASSERT_EQ(1u, box->GetQueue().size()) << row.name;
+        const DlgMsgBox::tag_MsgItem& item = box->GetQueue().back();
+        EXPECT_EQ("ui" + std::to_string(row.text), item.text) << row.name;
+        EXPECT_EQ(row.box == TWO ? 30 : 10, item.buttons) << row.name;
+        EXPECT_EQ(row.box == LABELLED ? 9 : 1, item.style) << row.name;
+        if (row.box == LABELLED)
+            EXPECT_STREQ("ui202", item.yesLabel) << row.name;
+
+        int answer = InterruptMgr::ANSWER_CONFIRM;
+        item.callback->Execute(&answer);
+        EXPECT_EQ(row.follow == LOGIN, g_bShowLogin) << row.name;
+        EXPECT_EQ(row.follow == PARTIAL, g_bConnecting) << row.name;
+        EXPECT_EQ(row.follow == PARTIAL || row.follow == FULL, login->IsShow()) << row.name;
+        EXPECT_EQ(-1, interrupts->m_lastState) << row.name;
+    }
+}
+
+TEST_F(StartRoadTest, AJoinRefusalShowsTheTextOfItsReason)
+{
+    const std::pair<int, int> rows[] = {{0, 890}, {1, 889}, {5, 1463}, {7, 2073}, {-1, 934}, {8, 934}};
+    DlgMsgBox* box = MakeOverlayBox();
+    for (const auto& [reason, text] : rows) {
+        box->Clear();
+        interrupts->m_lastState = -1;
+        interrupts->CanNotJoinGame(reason);
+        ASSERT_EQ(1u, box->GetQueue().size()) << reason;
+        EXPECT_EQ("ui" + std::to_string(text), box->GetQueue().back().text) << reason;
+    }
+}
+
+TEST_F(StartRoadTest, AnInterruptionIsShownOnceUntilConfirmed)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    interrupts->SendMsgFailed();
+    interrupts->SendMsgFailed();
+    EXPECT_EQ(1u, box->GetQueue().size());
+    // Another answer than the confirmation runs nothing and keeps the message up.
+    int other = 20;
+    box->GetQueue().back().callback->Execute(&other);
+    interrupts->SendMsgFailed();
+    EXPECT_EQ(1u, box->GetQueue().size());
+    int confirm = InterruptMgr::ANSWER_CONFIRM;
+    box->GetQueue().back().callback->Execute(&confirm);
+    interrupts->SendMsgFailed();
+    EXPECT_EQ(2u, box->GetQueue().size());
+}
+
+TEST_F(StartRoadTest, WithoutTheOverlayTheStateIsStillRecorded)
+{
+    interrupts->RoomUserFull();
+    EXPECT_EQ(25, interrupts->m_state);
+    EXPECT_EQ(25, interrupts->m_lastState);
+    // A state set for later shows nothing.
+    interrupts->SetState(6);
+    EXPECT_EQ(25, interrupts->m_lastState);
+}
+
+TEST_F(StartRoadTest, ALostConnectionEndsEveryWaitBeforeItsMessage)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    g_bStartGameOverTimerCount = true;
+    size_t shownWhenTimedOut = 99;
+    waits->StartWait(7, 1000, true, nullptr);
+    interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
+    EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    shownWhenTimedOut = box->GetQueue().size();
+    interrupts->ConnectLost();
+    EXPECT_FALSE(waits->IsWaiting());
+    EXPECT_FALSE(g_bStartGameOverTimerCount);
+    EXPECT_EQ(0u, shownWhenTimedOut);
+    EXPECT_EQ(1u, box->GetQueue().size());
+}
+
+TEST_F(StartRoadTest, TheLoginWaitTimesOutIntoTheLoginTimeOut)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
+    ASSERT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    EXPECT_TRUE(waits->m_waits[InterruptMgr::LOGIN_WAIT_ID].indicator);
+    waits->Update(waits->m_waits[InterruptMgr::LOGIN_WAIT_ID].deadline);
+    EXPECT_EQ(1, interrupts->m_state);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("ui200", box->GetQueue().back().text);
+    // The lobby's login reply ends the wait first.
+    interrupts->m_lastState = -1;
+    interrupts->m_state = 0;
+    interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
+    session->OnLoginRet(1);
+    EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+}
+
+TEST_F(StartRoadTest, ConfirmingAVersionTooLowShowsItAgain)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    interrupts->VersionLow();
+    int confirm = InterruptMgr::ANSWER_CONFIRM;
+    box->GetQueue().back().callback->Execute(&confirm);
+    EXPECT_EQ(2u, box->GetQueue().size());
+    EXPECT_EQ("ui196", box->GetQueue().back().text);
+    EXPECT_FALSE(g_bShowLogin);
+    EXPECT_FALSE(login->IsShow());
+}
+
+// ---- login screen ----
+
+TEST_F(StartRoadTest, TheLoginButtonsActByRegionVariant)
+{
+    const struct {
+        const char* region;
+        int button;
+        const char* action;
+        const char* page;
+        const char* params;
+    } rows[] = {
+        {"us", DlgLoginNew::BTN_SNS_1, "click_login_new_facebook", "login_with_sns", "sns=facebook"},
+        {"us", DlgLoginNew::BTN_SNS_2, "click_login_new_twitter", "login_with_sns", "sns=twitter"},
+        {"us", DlgLoginNew::BTN_SNS_3, "click_login_new_facebook", "login_with_sns", "sns=facebook"},
+        {"us", DlgLoginNew::BTN_OLD_USER, "click_login_new_olduser", "login", "kept"},
+        {"cn", DlgLoginNew::BTN_SNS_1, "click_login_new_sinaweibo", "login_with_sns", "sns=sina"},
+        {"cn", DlgLoginNew::BTN_SNS_2, "click_login_new_tencentweibo", "login_with_sns", "sns=tencent"},
+        {"cn", DlgLoginNew::BTN_SNS_3, "click_login_new_facebook", "login_with_sns", "sns=facebook"},
+    };
+    for (const auto& row : rows) {
+        _app_lobby_region = row.region;
+        web->m_loggedActions.clear();
+        g_showReefGemPlus = false;
+        g_strReefGemPage.clear();
+        g_strReefGemParams = "kept";
+        Click(login->GetLoginButton(row.button));
+        const std::string what = std::string(row.region) + " " + std::to_string(row.button);
+        EXPECT_EQ(std::vector<std::string>{row.action}, web->m_loggedActions) << what;
+        EXPECT_TRUE(g_showReefGemPlus.load()) << what;
+        EXPECT_EQ(row.page, g_strReefGemPage) << what;
+        EXPECT_EQ(row.params, g_strReefGemParams) << what;
+    }
+}
+
+TEST_F(StartRoadTest, ShowingTheScreenOffersTheSocialButtonsOfTheRegion)
+{
+    for (const char* region : {"cn", "us"}) {
+        _app_lobby_region = region;
+        login->Show(true);
+        const bool china = std::string(region) == "cn";
+        EXPECT_EQ(china, login->GetLoginButton(DlgLoginNew::BTN_SNS_1)->m_visible) << region;
+        EXPECT_EQ(china, login->GetLoginButton(DlgLoginNew::BTN_SNS_2)->m_visible) << region;
+        EXPECT_EQ(!china, login->GetLoginButton(DlgLoginNew::BTN_SNS_3)->m_visible) << region;
+        EXPECT_FALSE(login->IsChooseLoginModeShown());
+        login->Show(false);
+    }
+}
+
+TEST_F(StartRoadTest, QuickLoginStartsTheSessionUnderTheLoginWait)
+{
+    login->Show(true);
+    login->ShowChooseLoginMode();
+    ASSERT_TRUE(login->IsChooseLoginModeShown());
+    Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK));
+    EXPECT_EQ(std::vector<std::string>{"click_login_new_autologin"}, web->m_loggedActions);
+    EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    EXPECT_FALSE(login->IsChooseLoginModeShown());
+    EXPECT_FALSE(g_showReefGemPlus.load());
+}
+
+TEST_F(StartRoadTest, UntickedTermsRefuseTheLoginsAndDimOnlyThreeFrameButtons)
+{
+    login->Show(true);
+    login->ShowChooseLoginMode();
+    Click(Clip("Dlglogin.btnAgreement"));
+    EXPECT_FALSE(login->IsTermsAccepted());
+    EXPECT_EQ(2, login->GetLoginButton(DlgLoginNew::BTN_QUICK)->get_current_frame());
+    EXPECT_EQ(0, login->GetLoginButton(DlgLoginNew::BTN_SNS_3)->get_current_frame());
+
+    Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK));
+    EXPECT_TRUE(web->m_loggedActions.empty());
+    EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    // The terms text opens the terms page, whatever was tapped on it.
+    Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK), 110, 505);
+    EXPECT_EQ("terms_of_service", g_strReefGemPage);
+
+    Click(Clip("Dlglogin.btnAgreement"));
+    EXPECT_TRUE(login->IsTermsAccepted());
+    EXPECT_EQ(0, login->GetLoginButton(DlgLoginNew::BTN_QUICK)->get_current_frame());
+}
+
+TEST_F(StartRoadTest, TheWelcomeLineFollowsTheConnectionAndGivesWayToThePanel)
+{
+    session->m_client.GetCurUser().m_name = "Nemo";
+    login->Show(true);
+    login->Update(33);
+    EXPECT_TRUE(Clip("Dlglogin.bgbox")->m_visible);
+    EXPECT_EQ("Nemo  ui553", TextOf("Dlglogin.bgbox.text"));
+    g_bConnecting = true;
+    login->Update(33);
+    EXPECT_EQ("Nemo  ui188", TextOf("Dlglogin.bgbox.text01"));
+    login->ShowChooseLoginMode();
+    login->Update(33);
+    EXPECT_FALSE(Clip("Dlglogin.bgbox")->m_visible);
+    login->Show(false);
+    EXPECT_FALSE(g_bConnecting);
+}
+
+TEST_F(StartRoadTest, OnlyAConfirmedResumeRestartsTheUnfinishedMatch)
+{
+    login->ShowNotEffect(true);
+    int no = 20;
+    login->CallbackResumeUnfinishedGame(&no);
+    EXPECT_TRUE(login->IsShow());
+    int yes = InterruptMgr::ANSWER_CONFIRM;
+    login->CallbackResumeUnfinishedGame(&yes);
+    // The return to the start closes the lobby's screens.
+    EXPECT_FALSE(login->IsShow());
+}
+
+TEST_F(StartRoadTest, TheDeveloperSequenceStartsOverAfterAWrongCorner)
+{
+    ScopedMenuScreen screen;
+    CheatController* cheat = CheatController::newInstance();
+    cheat->Init();
+    const RoradeVO::Cursor topLeft = CursorAt(10, 10), bottomLeft = CursorAt(10, 630), topRight = CursorAt(950, 10);
+    for (const RoradeVO::Cursor& c : {bottomLeft, bottomLeft, topRight, bottomLeft, bottomLeft, topLeft})
+        cheat->OnClick(c);
+    EXPECT_FALSE(cheat->IsPass());
+    cheat->OnClick(topLeft);
+    EXPECT_TRUE(cheat->IsPass());
+    EXPECT_TRUE(s_cheatEnable);
+    // Later touches change nothing.
+    cheat->OnClick(topRight);
+    EXPECT_TRUE(cheat->IsPass());
+    EXPECT_EQ(0, cheat->GetPosition());
+}
+
+TEST_F(StartRoadTest, TheWorldIntroductionEndsByTheDeveloperSwitch)
+{
+    ScopedMenuScreen screen;
+    for (bool developer : {false, true}) {
+        DropInstance<CheatController>();
+        CheatController* cheat = CheatController::newInstance();
+        cheat->Init();
+        if (developer)
+            for (const RoradeVO::Cursor& c : {CursorAt(5, 635), CursorAt(5, 635), CursorAt(5, 5), CursorAt(5, 5)})
+                cheat->OnClick(c);
+        g_bShowConnectServerOnly = true;
+        g_showLocalAquarium = false;
+        WGM intro;
+        intro.Init(0);
+        EXPECT_TRUE(g_bShowServerSelect);
+        EXPECT_EQ(!developer, g_bShowConnectServerOnly) << developer;
+        EXPECT_EQ(!developer, g_showLocalAquarium) << developer;
+        WGM::s_instance = nullptr;
+    }
+    g_bShowConnectServerOnly = true;
+    g_bShowServerSelect = g_showLocalAquarium = false;
+}
+
+// ---- outside channel ----
+
+TEST_F(StartRoadTest, TheOutsideChannelOpensTheFirstLoginThenTheRelogin)
+{
+    testkit::ClientEnv env(1);
+    ChannelVODere channel;
+    channel.getCode();
+    EXPECT_TRUE(g_showReefGemPlus.load());
+    const std::string first = g_strReefGemPage;
+    EXPECT_EQ(0u, first.find(std::string(ChannelVODere::kLoginServer) +
+                             "/login_webpage.html?response_type=code&client_id=4820395716628403571&password="));
+    EXPECT_EQ(std::string::npos, first.find("&key="));
+    const size_t password = first.find("&password=") + 10;
+    EXPECT_EQ(16u, first.find("&redirect_uri=") - password);
+    EXPECT_NE(std::string::npos, first.find("&redirect_uri=http%3A%2F%2Fplus.reefgem.net%2Fplus%2Fapi%2Fvodere.php"));
+
+    // A failed exchange keeps nothing; a successful one keeps the credentials.
+    EXPECT_FALSE(channel.login("c0de"));
+    web->m_loginAnswered = true;
+    web->m_loginReply.set("vodere_uid", "77", true);
+    web->m_loginReply.set("vodere_key", "k&y", true);
+    EXPECT_TRUE(channel.login("c0de"));
+    ASSERT_EQ(2u, web->m_logins.size());
+    EXPECT_EQ("login_method=vodere&isg_code=c0de", std::string(web->m_logins[1].toQueryString().c_str()));
+    std::string uid, key, type;
+    ASSERT_TRUE(vkrn::vkrn_client::LoadLoginData("vodere", uid, key, type));
+    EXPECT_EQ("77", uid);
+    EXPECT_EQ("k&y", key);
+    EXPECT_EQ("", type);
+
+    // Only the client id given: the default redirect stays.
+    web->m_configs["vodere_info"].set("vodere_client_id", "42", true);
+    channel.getCode();
+    EXPECT_EQ(std::string(ChannelVODere::kLoginServer) +
+                  "/login_relogin.html?response_type=code&client_id=42&key=k%26y&redirect_uri="
+                  "http%3A%2F%2Fplus.reefgem.net%2Fplus%2Fapi%2Fvodere.php",
+              g_strReefGemPage);
+}
+
+} // namespace
