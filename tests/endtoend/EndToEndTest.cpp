@@ -4,7 +4,9 @@
 
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
@@ -176,7 +178,8 @@ TEST(EndToEnd, ServerRefusesATakenPortAndAnOutsideAddress)
 // The real client's start road over the local server: the connecting screen hands over to the
 // network check, the region list comes from the service the data's configuration names, the
 // discovery gives the lobby, and the session's first question (register this device?) brings up
-// the login screen's choice of login mode.
+// the login screen's choice of login mode. Quick login then registers the device and logs in to
+// the lobby under the login wait, which the login reply ends.
 TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
 {
     EndToEndRun run;
@@ -188,21 +191,36 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
 
     // The road waits on the server in real time while frames run on simulated time: the state
     // is read once the login-mode choice has come up, however many frames that took.
-    constexpr uint64_t kLastFrame = 600;
+    constexpr uint64_t kLastFrame = 900;
     PaceFrames(run, 1, kLastFrame);
-    uint64_t offeredFrame = 0;
-    bool loginShown = false;
+    uint64_t offeredFrame = 0, tappedFrame = 0, loggedInFrame = 0;
+    bool loginShown = false, panelShown = false, waitingAfterTap = false, waitingAfterLogin = true;
     int shown = -1;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             LGM* lgm = LGM::s_instance.get();
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (offeredFrame || !login || !g_bShowHasChooseLoginMode)
+            CGameSession* session = CGameSession::s_instance.get();
+            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+            if (!login || !session)
                 return;
-            offeredFrame = now.number;
-            loginShown = login->IsShow();
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                shown = interrupts->m_lastState;
+            if (!offeredFrame) {
+                if (!g_bShowHasChooseLoginMode)
+                    return;
+                offeredFrame = now.number;
+                loginShown = login->IsShow();
+                panelShown = login->IsChooseLoginModeShown();
+                if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                    shown = interrupts->m_lastState;
+            } else if (!tappedFrame) {
+                RoradeVO::Cursor cursor;
+                login->onClickedGeneral(nullptr, login->GetLoginButton(DlgLoginNew::BTN_QUICK), 0, cursor);
+                tappedFrame = now.number;
+                waitingAfterTap = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+            } else if (!loggedInFrame && session->m_loginOk) {
+                loggedInFrame = now.number;
+                waitingAfterLogin = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+            }
         });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -210,9 +228,16 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     EXPECT_NE(offeredFrame, 0u) << "the session's registration question did not reach the login screen; "
                                 << "the server's log:\n" << testing::PrintToString(lines);
     EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(panelShown);
     EXPECT_EQ(-1, shown);
     EXPECT_NE(LineWith(lines, {"GET /regions?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     EXPECT_NE(LineWith(lines, {"GET /lobby?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     // The lobby was reached; with no login kept on the device the client asks before registering.
     EXPECT_NE(LineWith(lines, {"lobby ", "connected"}), "") << testing::PrintToString(lines);
+
+    EXPECT_TRUE(waitingAfterTap);
+    EXPECT_NE(loggedInFrame, 0u) << "quick login did not log in; the server's log:\n"
+                                 << testing::PrintToString(lines);
+    EXPECT_FALSE(waitingAfterLogin);
+    EXPECT_NE(LineWith(lines, {"CL_REGISTER"}), "") << testing::PrintToString(lines);
 }

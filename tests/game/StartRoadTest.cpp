@@ -16,9 +16,11 @@
 #include "Game/menu/CheatController.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "authoring/MenuMovie.h"
+#include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -26,9 +28,12 @@
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 #include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/DeviceIdentity.h"
+#include "vkrn_client/LobbyDiscovery.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,15 +79,46 @@ uint16_t LoginScreenClip(MenuMovie& m, uint16_t plain)
                                             {deluxe, "animdeluxe", 11}});
 }
 
+// "modeserver": six 300 x 50 px rows in "bgservergroup" at stage (100, 200), the list's touch
+// area over the two visible rows and a scroll-bar group.
+uint16_t RegionScreenClip(MenuMovie& m, uint16_t plain)
+{
+    const uint16_t wide = m.shape(0, 6000, 0, 1000);
+    const uint16_t text = m.textField(0, 6000, 0, 400);
+    const uint16_t line = m.clip({MenuMovie::Frame(), MenuMovie::Frame()}, {{wide, "", 1}});
+    const uint16_t row = m.clip({MenuMovie::Frame()}, {{line, "btnline", 1},
+                                                        {text, "txtservername", 2},
+                                                        {text, "txtstate", 3, 0, 500},
+                                                        {plain, "bgsignal", 4}});
+    std::vector<MenuMovie::Child> rows;
+    for (int i = 0; i < 6; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "bgchoose%02d", i + 1);
+        rows.push_back({row, name, uint16_t(i + 1), 0, i * 1000});
+    }
+    const uint16_t group = m.clip({MenuMovie::Frame()}, rows);
+    const uint16_t area = m.clip({MenuMovie::Frame()}, {{m.shape(0, 6000, 0, 2000), "", 1}});
+    const uint16_t thumb = m.clip({MenuMovie::Frame()}, {{m.shape(0, 200, 0, 500), "", 1}});
+    const uint16_t bar = m.clip({MenuMovie::Frame()},
+                                {{m.shape(0, 200, 0, 2000), "", 1}, {thumb, "bgScrollbar", 2}, {thumb, "btnBar", 3}});
+    return m.clip(MenuMovie::menuFrames(), {{plain, "btn", 1},
+                                            {text, "txtname", 2},
+                                            {text, "txtchoose", 3, 0, 400},
+                                            {group, "bgservergroup", 4, 2000, 4000},
+                                            {area, "btnscroll", 5, 2000, 4000},
+                                            {bar, "bgScrollbargroup", 6, 8400, 4000}});
+}
+
 std::string StartRoadMovie()
 {
     MenuMovie m;
     const uint16_t box = m.shape(0, 2000, 0, 800);
     const uint16_t plain = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
     const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
-    std::vector<MenuMovie::Child> children = {{LoginScreenClip(m, plain), "Dlglogin", 1}};
-    uint16_t depth = 2;
-    for (const char* name : {"modelserver", "modeserver", "moduleoption"})
+    std::vector<MenuMovie::Child> children = {{LoginScreenClip(m, plain), "Dlglogin", 1},
+                                              {RegionScreenClip(m, plain), "modeserver", 2}};
+    uint16_t depth = 3;
+    for (const char* name : {"modelserver", "moduleoption"})
         children.push_back({screen, name, depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
     const MenuMovie::Bytes bytes = m.movie({{root, "LGM", 1}}, {MenuMovie::Frame()}, 960, 640);
@@ -489,6 +525,144 @@ TEST_F(StartRoadTest, TheWorldIntroductionEndsByTheDeveloperSwitch)
     }
     g_bShowConnectServerOnly = true;
     g_bShowServerSelect = g_showLocalAquarium = false;
+}
+
+// ---- region list ----
+
+uint32_t g_regionClock = 1000;
+uint32_t RegionListClock()
+{
+    return g_regionClock;
+}
+
+class RegionListTest : public StartRoadTest {
+protected:
+    void SetUp() override
+    {
+        StartRoadTest::SetUp();
+        BookImpl::s_clock = &RegionListClock;
+        region = dynamic_cast<DlgServerRegion*>(lgm->GetDlg(LGM::DLG_SERVER_REGION));
+        ASSERT_NE(nullptr, region);
+        for (int i = 1; i <= 5; ++i) {
+            vkrn::RegionConfigure entry;
+            entry.region = "r" + std::to_string(i);
+            entry.name = "Reef " + std::to_string(i);
+            game->GetServerRegions().push_back(entry);
+        }
+        region->ShowNotEffect(true);
+        region->Show(true);
+        area = Clip("modeserver.btnscroll");
+    }
+    void TearDown() override
+    {
+        BookImpl::s_clock = &System::CurrentTimeMillis;
+        StartRoadTest::TearDown();
+    }
+    void Touch(bool (DlgBase::*general)(char*, const fplayer::character*, int, const RoradeVO::Cursor&), float y)
+    {
+        RoradeVO::Cursor c = CursorAt(150, y);
+        c.state = 1;
+        (region->*general)(nullptr, area, 0, c);
+    }
+    // Drags the list by dy px over ms and lets it settle.
+    void Drag(float dy, uint32_t ms)
+    {
+        Touch(&DlgBase::onPressedGeneral, 240);
+        for (int step = 1; step <= 4; ++step) {
+            g_regionClock += ms / 4;
+            Touch(&DlgBase::onDraggedGeneral, 240 + dy * step / 4);
+        }
+        Touch(&DlgBase::onReleasedGeneral, 240 + dy);
+        for (int i = 0; i < 200; ++i) {
+            g_regionClock += 20;
+            region->Update(20);
+        }
+    }
+    // Taps the list at stage y; the region saved afterwards (empty when none).
+    std::string TapAt(float y)
+    {
+        Touch(&DlgBase::onPressedGeneral, y);
+        Touch(&DlgBase::onReleasedGeneral, y);
+        Touch(&DlgBase::onClickedGeneral, y);
+        kqv::string_t<32> saved;
+        return vkrn::LoadLoginRegion(saved) ? saved.c_str() : "";
+    }
+    // The region named by the shown row under stage y.
+    std::string RowRegionAt(float y)
+    {
+        for (int i = 1; i <= 6; ++i) {
+            const std::string row = "modeserver.bgchoose0" + std::to_string(i);
+            if (!Clip(row.c_str())->m_visible ||
+                !DlgBase::IsCursorOnChr(Clip((row + ".btnline").c_str()), 0, CursorAt(150, y)))
+                continue;
+            const std::string name = TextOf((row + ".txtservername").c_str());
+            return "r" + name.substr(name.rfind(' ') + 1);
+        }
+        return "";
+    }
+
+    testkit::ClientEnv env{1};
+    DlgServerRegion* region = nullptr;
+    fplayer::character* area = nullptr;
+};
+
+TEST_F(RegionListTest, ATappedRowPicksTheRegionItShowsAfterAScroll)
+{
+    for (int i = 6; i <= 12; ++i) {
+        vkrn::RegionConfigure entry;
+        entry.region = "r" + std::to_string(i);
+        entry.name = "Reef " + std::to_string(i);
+        game->GetServerRegions().push_back(entry);
+    }
+    region->Show(true);
+    EXPECT_TRUE(Clip("modeserver.bgScrollbargroup")->m_visible);
+    EXPECT_EQ("r1", RowRegionAt(210));
+    // Far enough that the rows are bound again from a later first entry.
+    for (int i = 0; i < 4 && region->GetBook().m_firstItemIdx == 0; ++i)
+        Drag(-150, 200);
+    ASSERT_GT(region->GetBook().m_firstItemIdx, 0);
+    const std::string shown = RowRegionAt(210);
+    ASSERT_NE("", shown);
+    ASSERT_NE("r1", shown);
+    EXPECT_EQ(shown, TapAt(210));
+    // The restart checks the network again.
+    EXPECT_FALSE(g_bHasCheckNetwork);
+}
+
+TEST_F(RegionListTest, ADragEndingOnARowPicksNothing)
+{
+    Touch(&DlgBase::onPressedGeneral, 240);
+    g_regionClock += 50;
+    Touch(&DlgBase::onDraggedGeneral, 215);
+    Touch(&DlgBase::onReleasedGeneral, 215);
+    Touch(&DlgBase::onClickedGeneral, 215);
+    kqv::string_t<32> saved;
+    EXPECT_FALSE(vkrn::LoadLoginRegion(saved));
+}
+
+TEST_F(RegionListTest, TheRegionInForceFromTheSettingsOnlyCloses)
+{
+    vkrn::SaveLoginRegion("r1");
+    region->SetLastDlg(lgm->GetDlg(23));
+    g_bHasCheckNetwork = true;
+    EXPECT_EQ("r1", TapAt(210));
+    EXPECT_FALSE(region->IsShow());
+    EXPECT_TRUE(g_bHasCheckNetwork);
+    // From the first start the same region restarts the start procedure.
+    region->SetLastDlg(nullptr);
+    region->ShowNotEffect(true);
+    region->Show(true);
+    EXPECT_EQ("r1", TapAt(210));
+    EXPECT_FALSE(g_bHasCheckNetwork);
+}
+
+TEST_F(RegionListTest, TwoRegionsFitWithoutTheScrollBar)
+{
+    game->GetServerRegions().resize(2);
+    region->Show(true);
+    EXPECT_FALSE(Clip("modeserver.bgScrollbargroup")->m_visible);
+    EXPECT_FALSE(Clip("modeserver.bgchoose03")->m_visible);
+    EXPECT_EQ("r2", RowRegionAt(260));
 }
 
 // ---- outside channel ----

@@ -3,6 +3,8 @@
 #include "KitFiles.h"
 #include "ScreenMovie.h"
 
+#include "authoring/PngWriter.h"
+
 namespace kit {
 
 namespace {
@@ -21,7 +23,16 @@ const ScreenMovieSpec kLobbyMovie = {
      "moduleRank",       "ModeBreakFish",     "modulelist",          "modulemore",       "moduleMail",
      "bgMessageSystem01", "bginformation",    "bgxingbie",           "paihangbang",      "bisaicaidan",
      "gerenpaihang",     "modulegamesetting", "moduleSign",          "modechoosegame",   "bg_newnew",
-     "chatpanel",        "animStep"}};
+     "chatpanel",        "animStep",
+     // The start road's screens: the server list, the region list and the login screen.
+     "modelserver.btnserver01", "modelserver.btnserver02", "modelserver.btnserver03", "modelserver.btnserver04",
+     "modelserver.bgconnection", "modeserver.bgservergroup.bgchoose01", "modeserver.bgservergroup.bgchoose02",
+     "modeserver.bgservergroup.bgchoose03", "modeserver.bgservergroup.bgchoose04",
+     "modeserver.bgservergroup.bgchoose05", "modeserver.bgservergroup.bgchoose06", "modeserver.btnscroll",
+     "modeserver.bgScrollbargroup.btnBar", "Dlglogin.displaycallback_splash", "Dlglogin.displaycallback_splashen",
+     "Dlglogin.bgbox", "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
+     "Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
+     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement"}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {
@@ -73,6 +84,8 @@ void AddMovies(DataFiles& out)
 {
     for (const MovieFile& movie : kMovieFiles)
         out.push_back({movie.path, ScreenMovie(*movie.spec)});
+    // The login screen's splash picture.
+    out.push_back({"ui/copy_texture/splash_en.png", authoring::PngSolid(64, 32, 0x205080FF)});
 }
 
 } // namespace kit

@@ -9,6 +9,7 @@
 #include "Game/app/WebServiceStandin.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgServerSelect.h"
@@ -37,6 +38,9 @@ constexpr int kRegionTitleText = 810;
 constexpr int kRegionChooseText = 822;
 // The lobby's settings screen, from which the list is opened to switch the region.
 constexpr unsigned kSettingSlot = 23;
+// Rows the list shows at once; the scroll bar shows only for more regions.
+constexpr int kRegionVisibleRows = 2;
+constexpr int kRegionScrollBarMode = 2;
 
 std::string LobbyKey(const char* key)
 {
@@ -87,6 +91,8 @@ bool DlgServerRegion::Init()
         ScaleSwfAndSetPos(background, true, true);
     m_txtName = FindUnder("txtname");
     m_txtChoose = FindUnder("txtchoose");
+    m_group = FindUnder("bgservergroup");
+    m_scrollBarGroup = FindUnder("bgScrollbargroup");
     for (int i = 0; i < kRows; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "bgchoose%02d", i + 1);
@@ -99,6 +105,8 @@ bool DlgServerRegion::Init()
     _InitText();
     if (m_pDlgChr)
         m_pDlgChr->m_visible = false;
+    m_book.m_pTouchArea = FindUnder("btnscroll");
+    m_book.m_pBarButton = FindUnder("btnBar");
     return true;
 }
 
@@ -120,16 +128,49 @@ void DlgServerRegion::Show(bool show)
 {
     if (show) {
         _InitText();
-        ShowRows();
+        InitServerRegionBook(GetCurServerNum());
     }
     DlgBase::Show(show);
 }
 
-void DlgServerRegion::ShowRows()
+void DlgServerRegion::InitServerRegionBook(int count)
 {
+    fplayer::character* touchArea = m_book.m_pTouchArea;
+    fplayer::character* barButton = m_book.m_pBarButton;
+    m_book.ResetBook();
+    m_book.m_pTouchArea = touchArea;
+    m_book.m_pBarButton = barButton;
+    m_book.SetCommonInfo(m_pMenu, this, &DlgServerRegion::SetServerRegionItem, &DlgServerRegion::ClearServerRegion,
+                         false);
+    AddBook(&m_book);
+    m_book.m_itemCount = count;
+    m_book.m_bEnabled = count > 0;
+    m_book.SetAxis(2);
+    m_book.m_pListClip = m_group;
+    m_book.m_pSlotClip0 = m_items[0].row;
+    m_book.m_pSlotClip1 = m_items[1].row;
+    m_book.m_slotCount = m_book.m_slotRows = kRows;
+    m_book.m_perRow = 1;
+    m_book.m_visibleRows = kRegionVisibleRows;
+    m_book.m_pScrollBarClip = m_scrollBarGroup;
     ClearServerRegion();
-    for (int row = 0; row < kRows; ++row)
-        SetServerRegionItem(row, row);
+    if (m_group && m_items[0].row && m_items[1].row) {
+        const float pitch = GetClipMember(m_items[1].row, "_y") - GetClipMember(m_items[0].row, "_y");
+        m_book.m_scrollBar.Init(kRegionScrollBarMode, m_pMenu, m_scrollBarGroup, pitch * kRegionVisibleRows,
+                                pitch * static_cast<float>(count));
+        m_book.UpdateAnimstartAndItemwidth();
+        m_book.InitAnimStart();
+        m_book.InitFirstItemIdx();
+        m_book.UpdateMoveScope();
+        m_book.Rebind();
+        m_group->goto_frame(0);
+        m_group->m_visible = true;
+    } else {
+        // Without the list's clips the rows show the first regions unscrolled.
+        for (int row = 0; row < kRows; ++row)
+            SetServerRegionItem(row, row);
+    }
+    RegionRowVisible(m_scrollBarGroup, count > kRegionVisibleRows);
 }
 
 int DlgServerRegion::GetCurServerNum() const
@@ -137,15 +178,17 @@ int DlgServerRegion::GetCurServerNum() const
     return m_pRegions ? static_cast<int>(m_pRegions->size()) : 0;
 }
 
-int DlgServerRegion::SetServerRegionItem(int row, int index)
+int DlgServerRegion::SetServerRegionItem(int row, int index, int)
 {
     if (row < 0 || row >= kRows)
         return index + 1;
     _st_server_item& item = m_items[row];
-    if (index < 0 || index >= GetCurServerNum()) {
+    if (index < 0 || index >= m_book.m_itemCount || index >= GetCurServerNum()) {
+        item.index = -1;
         RegionRowVisible(item.row, false);
         return index + 1;
     }
+    item.index = index;
     RegionRowVisible(item.row, true);
     if (item.name)
         SetText(item.name, (*m_pRegions)[index].name.c_str());
@@ -154,13 +197,10 @@ int DlgServerRegion::SetServerRegionItem(int row, int index)
 
 void DlgServerRegion::ClearServerRegion()
 {
-    for (_st_server_item& item : m_items)
+    for (_st_server_item& item : m_items) {
+        item.index = -1;
         RegionRowVisible(item.row, false);
-}
-
-fplayer::character* DlgServerRegion::ScrollArea()
-{
-    return FindUnder("btnscroll");
+    }
 }
 
 bool DlgServerRegion::onPressed(char*, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
@@ -186,12 +226,16 @@ bool DlgServerRegion::onClicked(char*, const fplayer::character* ch, int control
 {
     if (!ch || ch != ScrollArea())
         return false;
+    // A drag or a fling that ends on a row does not pick it.
+    if (m_book.m_pListClip && m_book.m_moveState != BookImpl::MOVE_CLICKED)
+        return true;
     for (int row = 0; row < kRows; ++row) {
         const _st_server_item& item = m_items[row];
+        // The row shows the entry it was bound to: in a scrolled list, the first shown one + row.
         if (!item.row || !item.row->m_visible || !item.line || !IsCursorOnChr(item.line, controller, cursor) ||
-            row >= GetCurServerNum())
+            item.index < 0 || item.index >= GetCurServerNum())
             continue;
-        const std::string chosen = (*m_pRegions)[row].region;
+        const std::string chosen = (*m_pRegions)[item.index].region;
         kqv::string_t<32> saved;
         const bool hasSaved = vkrn::LoadLoginRegion(saved);
         if (hasSaved && chosen == saved.c_str() && m_pLastDlg &&

@@ -3,6 +3,7 @@
 // from the region service (or the fixed lobby keys of the client configuration), the choice of
 // a region, the lobby endpoints handed to the platform client, the login screen and the start
 // of the session. Shown only when the player must pick one of several regions.
+#include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
 
 #include <vector>
@@ -40,9 +41,12 @@ public:
     // The entry whose region is the saved login region, or -1.
     int GetSavedServerIdxInConfig(std::vector<vkrn::RegionConfigure>& regions);
     int GetCurServerNum() const;
+    // (Re)builds the scrolled list for count regions.
+    void InitServerRegionBook(int count);
     // Binds row `row` to region `index` (hidden when out of the list); returns index + 1.
-    int SetServerRegionItem(int row, int index);
+    int SetServerRegionItem(int row, int index, int perRow = 1);
     void ClearServerRegion();
+    const Book<DlgServerRegion>& GetBook() const { return m_book; }
 
     struct _st_server_item {
         BaseMenu* menu = nullptr;
@@ -51,6 +55,8 @@ public:
         fplayer::character* name = nullptr;
         fplayer::character* state = nullptr;
         fplayer::character* signal = nullptr;
+        // The region the row shows, -1 when none.
+        int index = -1;
         void init(BaseMenu* owner, fplayer::character* clip);
     };
 
@@ -59,12 +65,14 @@ private:
     bool TakeRegionFromService(const char* primary, const char* secondary, unsigned ggi, const char* version,
                                const char* language);
     void UseFixedLobbyKeys(unsigned ggi, const char* version, const char* language);
-    void ShowRows();
-    fplayer::character* ScrollArea();
+    fplayer::character* ScrollArea() const { return m_book.m_pTouchArea; }
 
     _st_server_item m_items[kRows];
     fplayer::character* m_txtName = nullptr;
     fplayer::character* m_txtChoose = nullptr;
     unsigned m_ggi = 0;
     std::vector<vkrn::RegionConfigure>* m_pRegions = nullptr;
+    Book<DlgServerRegion> m_book;
+    fplayer::character* m_group = nullptr;
+    fplayer::character* m_scrollBarGroup = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "Game/app/Standins.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/menu/NativeTextView.h"
+#include "Game/platform/linux/NotificationBridge.h"
 #include "Game/platform/linux/PeripheryStartup.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
@@ -72,6 +73,8 @@ void ClientShell::InstallHooks(const ShellConfig& config)
     ShellViewHooks view;
     view.displayIndicator = [this](bool show, bool centred) { m_indicator.Display(show, centred); };
     view.reachabilityFlags = &ReadReachabilityFlags;
+    // The application's web view exists while a portal page is open.
+    view.loadWebViewUrl = [](const std::string& url) { return g_webView.IsValid() && g_webView.Load(url); };
     SetShellViewHooks(view);
     m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
     g_sharedInstanceUIView = &m_text;
