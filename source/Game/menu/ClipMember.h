@@ -24,3 +24,9 @@ inline void SetClipVisible(fplayer::character* clip, bool visible)
     if (clip)
         clip->m_visible = visible;
 }
+
+inline void SetClipFrame(fplayer::character* clip, int frame)
+{
+    if (clip)
+        clip->goto_frame(frame);
+}

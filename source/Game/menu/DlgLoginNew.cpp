@@ -11,6 +11,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -81,18 +82,6 @@ const char* LoginUiText(int id)
     return text ? text : "";
 }
 
-void LoginClipVisible(fplayer::character* ch, bool visible)
-{
-    if (ch)
-        ch->m_visible = visible;
-}
-
-void LoginClipFrame(fplayer::character* ch, int frame)
-{
-    if (ch)
-        ch->goto_frame(frame);
-}
-
 int CurrentLanguage()
 {
     Game* game = Game::getInstance();
@@ -134,9 +123,9 @@ bool DlgLoginNew::Init()
     m_txtTip = m_modePanel ? FindUnder("txtTip", m_modePanel) : nullptr;
     m_txtInfo = m_modePanel ? FindUnder("txtinfo", m_modePanel) : nullptr;
     m_bg01 = FindUnder("bg01");
-    LoginClipVisible(m_welcome, false);
-    LoginClipVisible(m_modePanel, false);
-    LoginClipVisible(m_bg01, false);
+    SetClipVisible(m_welcome, false);
+    SetClipVisible(m_modePanel, false);
+    SetClipVisible(m_bg01, false);
     for (int i = 0; i < LOGIN_BUTTON_COUNT; ++i) {
         InitButtonChr(m_loginButtons[i], kLoginButtonPaths[i], m_modePanel, true, ADJUST_NONE);
         m_buttonTexts[i] = m_loginButtons[i] ? FindUnder("text", m_loginButtons[i]) : nullptr;
@@ -146,10 +135,10 @@ bool DlgLoginNew::Init()
     for (int i = BTN_SNS_1; i <= BTN_SNS_2; ++i) {
         if (!m_loginButtons[i])
             continue;
-        LoginClipVisible(FindUnder("bgsina", m_loginButtons[i]), i == BTN_SNS_1);
-        LoginClipVisible(FindUnder("bgtengxun", m_loginButtons[i]), i == BTN_SNS_2);
-        LoginClipVisible(FindUnder("bgqq", m_loginButtons[i]), false);
-        LoginClipVisible(FindUnder("bgweixin", m_loginButtons[i]), false);
+        SetClipVisible(FindUnder("bgsina", m_loginButtons[i]), i == BTN_SNS_1);
+        SetClipVisible(FindUnder("bgtengxun", m_loginButtons[i]), i == BTN_SNS_2);
+        SetClipVisible(FindUnder("bgqq", m_loginButtons[i]), false);
+        SetClipVisible(FindUnder("bgweixin", m_loginButtons[i]), false);
     }
     m_splash = FindUnder("displaycallback_splash");
     m_splashEn = FindUnder("displaycallback_splashen");
@@ -160,13 +149,13 @@ bool DlgLoginNew::Init()
                                    m_deluxe})
         if (ch)
             RegisterChNewPos(ch, ADJUST_TOP);
-    LoginClipVisible(m_deluxe, _app_sale_channel == "ios_overseasPaid");
+    SetClipVisible(m_deluxe, _app_sale_channel == "ios_overseasPaid");
     m_agreement = FindUnder("btnAgreement");
     m_agreementLight = m_agreement ? FindUnder("bglight", m_agreement) : nullptr;
     m_txtAgreement = FindUnder("txtAgreement");
     if (!m_agreementLight)
         LOG_E("login screen: the terms light is missing");
-    LoginClipVisible(m_agreementLight, true);
+    SetClipVisible(m_agreementLight, true);
     if (m_agreementLight)
         m_agreementLight->goto_frame(std::max(0, m_agreementLight->get_frame_count() - 1));
     if (m_pDlgChr)
@@ -187,8 +176,8 @@ void DlgLoginNew::_InitText()
     for (int i = 0; i < LOGIN_BUTTON_COUNT; ++i)
         if (m_buttonTexts[i])
             SetText(m_buttonTexts[i], LoginUiText(kLoginButtonTexts[i]));
-    LoginClipVisible(m_deluxeCn, CurrentLanguage() == kChineseLanguage);
-    LoginClipVisible(m_deluxeEn, CurrentLanguage() == kEnglishLanguage);
+    SetClipVisible(m_deluxeCn, CurrentLanguage() == kChineseLanguage);
+    SetClipVisible(m_deluxeEn, CurrentLanguage() == kEnglishLanguage);
     if (m_txtAgreement)
         SetText(m_txtAgreement, LoginUiText(kAgreementText));
 }
@@ -197,11 +186,11 @@ void DlgLoginNew::Show(bool show)
 {
     if (show) {
         const bool china = ChineseRegionVariant();
-        LoginClipVisible(m_loginButtons[BTN_SNS_3], !china);
-        LoginClipVisible(m_loginButtons[BTN_SNS_1], china);
-        LoginClipVisible(m_loginButtons[BTN_SNS_2], china);
+        SetClipVisible(m_loginButtons[BTN_SNS_3], !china);
+        SetClipVisible(m_loginButtons[BTN_SNS_1], china);
+        SetClipVisible(m_loginButtons[BTN_SNS_2], china);
         _InitText();
-        LoginClipVisible(m_modePanel, false);
+        SetClipVisible(m_modePanel, false);
         DataFromServer::instance()->ClearAllTeams();
     } else {
         g_bConnecting = false;
@@ -214,10 +203,10 @@ void DlgLoginNew::Update(int ms)
 {
     DlgBase::Update(ms);
     if (IsChooseLoginModeShown()) {
-        LoginClipVisible(m_welcome, false);
+        SetClipVisible(m_welcome, false);
         return;
     }
-    LoginClipVisible(m_welcome, true);
+    SetClipVisible(m_welcome, true);
     CGameSession* session = CGameSession::s_instance.get();
     std::string line = session ? session->m_client.GetCurUserName() : "";
     line += "  ";
@@ -299,7 +288,7 @@ void DlgLoginNew::OnLoginButton(int button)
             interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
         if (CGameSession* session = CGameSession::s_instance.get())
             session->StartSession("", _UserId(""), "", false);
-        LoginClipVisible(m_modePanel, false);
+        SetClipVisible(m_modePanel, false);
         DelelteAllCtlAndOthers(true, true);
         return;
     }
@@ -323,7 +312,7 @@ void DlgLoginNew::ToggleTerms()
     m_agreementLight->goto_frame(0);
     m_agreementLight->set_play_state(fplayer::character::PLAY);
     for (fplayer::character* button : m_loginButtons)
-        LoginClipFrame(button, 0);
+        SetClipFrame(button, 0);
 }
 
 void DlgLoginNew::SNSLoginCallback(bool ok, int network, SnsLoginData* data, const std::string*, void*)

@@ -47,18 +47,6 @@ std::string LobbyKey(const char* key)
     return Config::instance()->GetString(s_selected_lobby, key, "").c_str();
 }
 
-void RegionRowVisible(fplayer::character* ch, bool visible)
-{
-    if (ch)
-        ch->m_visible = visible;
-}
-
-void RegionRowFrame(fplayer::character* ch, int frame)
-{
-    if (ch)
-        ch->goto_frame(frame);
-}
-
 template <class Dlg>
 Dlg* LobbyScreen(unsigned slot)
 {
@@ -78,8 +66,8 @@ void DlgServerRegion::_st_server_item::init(BaseMenu* owner, fplayer::character*
     name = RoradeVO::Find("txtservername", row);
     state = RoradeVO::Find("txtstate", row);
     signal = RoradeVO::Find("bgsignal", row);
-    RegionRowFrame(line, 0);
-    RegionRowFrame(signal, 0);
+    SetClipFrame(line, 0);
+    SetClipFrame(signal, 0);
 }
 
 DlgServerRegion::DlgServerRegion(BaseMenu* menu, const char* clipName) : DlgBase(menu, clipName) {}
@@ -170,7 +158,7 @@ void DlgServerRegion::InitServerRegionBook(int count)
         for (int row = 0; row < kRows; ++row)
             SetServerRegionItem(row, row);
     }
-    RegionRowVisible(m_scrollBarGroup, count > kRegionVisibleRows);
+    SetClipVisible(m_scrollBarGroup, count > kRegionVisibleRows);
 }
 
 int DlgServerRegion::GetCurServerNum() const
@@ -185,11 +173,11 @@ int DlgServerRegion::SetServerRegionItem(int row, int index, int)
     _st_server_item& item = m_items[row];
     if (index < 0 || index >= m_book.m_itemCount || index >= GetCurServerNum()) {
         item.index = -1;
-        RegionRowVisible(item.row, false);
+        SetClipVisible(item.row, false);
         return index + 1;
     }
     item.index = index;
-    RegionRowVisible(item.row, true);
+    SetClipVisible(item.row, true);
     if (item.name)
         SetText(item.name, (*m_pRegions)[index].name.c_str());
     return index + 1;
@@ -199,7 +187,7 @@ void DlgServerRegion::ClearServerRegion()
 {
     for (_st_server_item& item : m_items) {
         item.index = -1;
-        RegionRowVisible(item.row, false);
+        SetClipVisible(item.row, false);
     }
 }
 
@@ -209,7 +197,7 @@ bool DlgServerRegion::onPressed(char*, const fplayer::character* ch, int control
         return false;
     for (_st_server_item& item : m_items)
         if (item.line && IsCursorOnChr(item.line, controller, cursor))
-            RegionRowFrame(item.line, 1);
+            SetClipFrame(item.line, 1);
     return true;
 }
 
@@ -218,7 +206,7 @@ bool DlgServerRegion::onReleased(char*, const fplayer::character* ch, int, const
     if (!ch || ch != ScrollArea())
         return false;
     for (_st_server_item& item : m_items)
-        RegionRowFrame(item.line, 0);
+        SetClipFrame(item.line, 0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ShellServices.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
@@ -14,18 +15,6 @@ const char* const _lobbyname[DlgServerSelect::kServerCount] = {"dev", "alpha", "
 namespace {
 
 constexpr int kConnectingTextId = 1471;
-
-void ServerSelectShowClip(fplayer::character* ch, bool visible)
-{
-    if (ch)
-        ch->m_visible = visible;
-}
-
-void ServerSelectFrame(fplayer::character* ch, int frame)
-{
-    if (ch)
-        ch->goto_frame(frame);
-}
 
 } // namespace
 
@@ -40,7 +29,7 @@ bool DlgServerSelect::Init()
         m_buttons[i] = FindUnder(name);
         m_anims[i] = m_buttons[i] ? FindUnder("animlojoin", m_buttons[i]) : nullptr;
         m_names[i] = m_buttons[i] ? FindUnder("txtserver", m_buttons[i]) : nullptr;
-        ServerSelectFrame(m_anims[i], 0);
+        SetClipFrame(m_anims[i], 0);
     }
     m_connection = FindUnder("bgconnection");
     m_connectionText = m_connection ? FindUnder("text", m_connection) : nullptr;
@@ -62,7 +51,7 @@ void DlgServerSelect::_InitText()
 
 void DlgServerSelect::Show(bool show)
 {
-    ServerSelectShowClip(m_connection, false);
+    SetClipVisible(m_connection, false);
     DlgBase::Show(show);
 }
 
@@ -70,9 +59,9 @@ void DlgServerSelect::ShowConnection()
 {
     DisplayIndicator(true, false);
     m_frameCounter = 1;
-    ServerSelectShowClip(m_connection, true);
+    SetClipVisible(m_connection, true);
     for (fplayer::character* button : m_buttons)
-        ServerSelectShowClip(button, false);
+        SetClipVisible(button, false);
 }
 
 void DlgServerSelect::Update(int ms)
@@ -101,7 +90,7 @@ bool DlgServerSelect::onPressed(char*, const fplayer::character* ch, int, const 
     const int i = ServerButtonOf(ch);
     if (i < 0)
         return false;
-    ServerSelectFrame(m_anims[i], 1);
+    SetClipFrame(m_anims[i], 1);
     return true;
 }
 
@@ -110,7 +99,7 @@ bool DlgServerSelect::onReleased(char*, const fplayer::character* ch, int, const
     const int i = ServerButtonOf(ch);
     if (i < 0)
         return false;
-    ServerSelectFrame(m_anims[i], 0);
+    SetClipFrame(m_anims[i], 0);
     return true;
 }
 
