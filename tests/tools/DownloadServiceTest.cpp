@@ -199,9 +199,10 @@ TEST(ContentKitUpdateTest, TheStartPacksHoldTheUpdateScreenAndTheWorlds)
     } expected[] = {
         {"conf.bin", {"game.conf", "version.conf", "channel.conf"}},
         {"init.bin", {"texture/2d/1.png", "texture/2d/2.png", "texture/2d/3.png", "texture/2d/4.png", "texture/2d/5.png"}},
-        {"map.bin", {"world/aquarium.wld", "world/reef.wld"}},
+        {"map.bin", {"world/aquarium.wld", "world/reef.wld", "world/reef/terrain/0000_0000.trn"}},
         {"fnt.bin", {"ui/fontEN.ttf", "ui/Fontin.ttf", "ui/fontin.ttf"}},
         {"misc.bin", {"tables/map_info.tbl"}},
+        {"tex.bin", {"texture/tiles/sand.png"}},
     };
     for (const auto& e : expected) {
         ASSERT_EQ(packs.count(e.pack), 1u) << e.pack;

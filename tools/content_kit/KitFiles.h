@@ -35,6 +35,8 @@ std::string ConfPack(const std::string& downloadBase);
 constexpr const char* kNoDownloadBase = "";
 // "map.bin": the worlds (".wld" files and their tiles).
 std::string MapPack();
+// The pictures the worlds' tiles name (in "tex.bin").
+DataFiles WorldTextures();
 // The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the
 // names the client opens.
 std::string KitFontBytes();

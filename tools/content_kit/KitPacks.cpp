@@ -28,9 +28,12 @@ std::vector<PackFile> Packs()
     AddTables(tables);
     for (DataFile& t : tables)
         misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
+    PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
+    for (DataFile& t : WorldTextures())
+        tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     return {
         {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
-        {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}},
+        tex,
         misc,
         {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}}},
     };
