@@ -295,23 +295,23 @@ TEST_F(GameInputTest, AFullScreenOverlayHidesTheLobbyAndMatchMenus)
 
 TEST_F(GameInputTest, PowerRecoveryEndsItsCountDownWhenDueOrFull)
 {
-    const int64_t now = (int64_t)eng::os::Timer::getRealTime();
+    const uint32_t now = uint32_t(eng::os::Timer::getRealTime());
     const struct {
-        int power, maxPower;
-        int64_t dueIn;
+        uint32_t power, maxPower;
+        int32_t dueIn;
         bool stillActive;
         bool recovered; // the recovery time is cleared
     } cases[] = {{3, 5, 60000, true, false}, {3, 5, -1, false, true}, {5, 5, 60000, false, false}};
     for (const auto& c : cases) {
-        st_user_power& p = game->m_userPower;
-        p.modeCostsPower = true;
-        p.countDownActive = true;
-        p.power = c.power;
+        _st_user_power& p = game->m_userPower;
+        p.costsPower = 1;
+        p.countdownActive = 1;
+        p.curPower = c.power;
         p.maxPower = c.maxPower;
-        p.nextRecoveryTime = now + c.dueIn;
+        p.nextRecoverTime = now + uint32_t(c.dueIn);
         game->UpdatePowerRecovery();
-        EXPECT_EQ(p.countDownActive, c.stillActive) << c.power << " " << c.dueIn;
-        EXPECT_EQ(p.nextRecoveryTime == 0, c.recovered) << c.power << " " << c.dueIn;
+        EXPECT_EQ(p.countdownActive != 0, c.stillActive) << c.power << " " << c.dueIn;
+        EXPECT_EQ(p.nextRecoverTime == 0, c.recovered) << c.power << " " << c.dueIn;
     }
 }
 

@@ -491,7 +491,11 @@ TEST_F(GameSessionTest, FollowSearchRefusesAMissingPassportAndAnEasyRoomForAnExp
 TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
 {
     Receive(95, BodyWriter().u32(0xFFFFFFFF).u32(3).u32(4).u8(1).str());
-    EXPECT_EQ((std::vector<int>{3, 4}), game->m_mapIds);
+    std::vector<int> ids;
+    for (const _st_map_info& map : game->m_vecMapInfo)
+        ids.push_back(map.mapId);
+    // Two ids are repeated to the four entries the room-creation screen shows at least.
+    EXPECT_EQ((std::vector<int>{3, 4, 3, 4}), ids);
 }
 
 TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)

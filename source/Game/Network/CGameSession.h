@@ -174,6 +174,16 @@ public:
     int m_droppedReconnects = 0;
     // Requests of other features the lobby already calls.
     void SendGameControlModeConfig(int mode);
+    // ---- before a match: stores, purchases, challenge times, level and mode achievements ----
+    // The stored store of that id, or null.
+    Store* GetStoreInMap(int id);
+    void AddNewStoreInMap(int id, const Store& store) { m_stores[id] = store; }
+    void SendGetSpecificStore(unsigned storeId);
+    void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
+    void SendSelectAccountItems(const _UserId& user, unsigned protoId);
+    void SendBuyGameModeChallengeTimes(unsigned modeId);
+    void SendGetGameLevelAchievements(int storyType);
+    void SendGetModeSpecificAchievements(int mode);
     void SendCompleteNewbieQuest(const _UserId& user, unsigned questId);
 
     // ---- state ----

@@ -2,6 +2,7 @@
 // The screens the session speaks to, each only while it exists.
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuStandins.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
@@ -42,13 +43,34 @@ inline void ResetInviteBox()
         box->Reset();
 }
 
-// A notice in the overlay's message box.
-inline void ShowNotice(const std::string& text)
+// The overlay's message box, while the overlay has one.
+inline DlgMsgBox* OverlayMsgBox()
 {
     CGM* cgm = CGM::s_instance.get();
-    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
-    if (box)
-        box->ShowMsg(text.c_str(), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
+    return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+}
+
+// A text in the message box's notice form (layout 10) or offer form (layout 30). The box owns
+// the callback once it is shown; without a box the callback is deleted and false returned.
+inline bool ShowBoxForm(int layout, const std::string& text, CallbackFuncBase* callback)
+{
+    DlgMsgBox* box = OverlayMsgBox();
+    if (!box) {
+        delete callback;
+        return false;
+    }
+    box->ShowMsg(text.c_str(), callback, layout, 2, 1, false, false, true, false, false, "", "", false, false);
+    return true;
+}
+
+inline bool ShowNotice(const std::string& text, CallbackFuncBase* callback = nullptr)
+{
+    return ShowBoxForm(10, text, callback);
+}
+
+inline bool ShowOffer(const std::string& text, CallbackFuncBase* callback)
+{
+    return ShowBoxForm(30, text, callback);
 }
 
 } // namespace sessionui

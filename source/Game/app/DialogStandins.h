@@ -79,7 +79,6 @@ REEF_PLACEHOLDER_DLG(DlgAbout)
 REEF_PLACEHOLDER_DLG(DlgSetting)
 REEF_PLACEHOLDER_DLG(DlgSettingViewport)
 REEF_PLACEHOLDER_DLG(DlgSettingPerformance)
-REEF_PLACEHOLDER_DLG(DlgSelectSpecialItem)
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
@@ -123,8 +122,22 @@ public:
 class DlgTopTipMsg : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ClearMsg(int type) { m_cleared.push_back(type); }
+    void ClearMsg(int type)
+    {
+        m_cleared.push_back(type);
+        if (m_shownType == type)
+            m_shownType = -1;
+    }
+    void SetTopTipMsg(const char* text, int type)
+    {
+        m_text = text ? text : "";
+        m_shownType = type;
+    }
+    // The type of the message shown (-1: none).
+    int GetShownType() const { return m_shownType; }
     std::vector<int> m_cleared;
+    std::string m_text;
+    int m_shownType = -1;
 };
 
 // A full-screen cover that blocks touches while it is shown.
@@ -177,7 +190,19 @@ class DlgNewGameMode : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SearchRoom(int page) { m_searches.push_back(page); }
+    // The screen shows its tutorial pages (their mode list is the game's page-1 list).
+    bool IsOnTutorialPages() const { return m_tutorialPages; }
     std::vector<int> m_searches;
+    bool m_tutorialPages = false;
+};
+
+// The pre-match special-item choice: the counts of the special items it offers.
+class DlgSelectSpecialItem : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    static void ClearSpecialItem() { s_saved.clear(); }
+    static void SaveSpecialItem(int protoId, int count) { s_saved.push_back({protoId, count}); }
+    static inline std::vector<std::pair<int, int>> s_saved;
 };
 
 class DlgMail : public LobbyPlaceholderDlg {
@@ -221,6 +246,11 @@ public:
         m_lastModeType = modeType;
     }
     void ShowTipAndBtns(bool show) { m_tipAndBtns = show; }
+    // The purchase screens a currency shortage leads to.
+    void CallbackToBuyCoins(void*) { m_purchaseScreens.push_back("coins"); }
+    void CallbackToBuyKeys(void*) { m_purchaseScreens.push_back("keys"); }
+    void CallbackToRecharge(void*) { m_purchaseScreens.push_back("recharge"); }
+    std::vector<std::string> m_purchaseScreens;
     int m_enterGameModeCalls = 0;
     int m_lastModeType = -1;
     bool m_tipAndBtns = false;

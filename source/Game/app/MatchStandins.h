@@ -16,7 +16,9 @@ public:
     void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
     // The special item's cool-down animation, 0..1.
     void SetSpecialItemAnimFrame(float frame) { m_specialItemAnimFrame = frame; }
+    void RefreshPveTarShow() { ++m_pveTargetRefreshes; }
     float m_specialItemAnimFrame = 0;
+    int m_pveTargetRefreshes = 0;
 
     bool m_level5Marker = false;
     eng::core::vector3d<float> m_level5TimerPos;
@@ -84,7 +86,9 @@ class PlayGround {
 public:
     void Render() { ++m_renders; }
     void Update(int dt) { m_elapsed += dt; }
+    void SendFinishGameCmdToServer() { ++m_finishCommands; }
     static PlayGround* s_current;
+    int m_finishCommands = 0;
     int m_elapsed = 0;
     bool m_bMatchOver = false;
     bool m_bPausedByServer = false;

@@ -134,6 +134,7 @@ public:
     bool IsTuitionMode() const { return m_tuitionMode; }
     void Reset() { ++m_resetCount; }
     void Update(int) {}
+    void StartTuition(int id, bool) { m_started.push_back(id); }
 
     // The tutorial script parser's record of the last click.
     static fplayer::character* s_lastClicked;
@@ -150,10 +151,18 @@ public:
     int m_curElementId = 0;
     bool m_tuitionMode = false;
     int m_resetCount = 0;
+    std::vector<int> m_started;
     std::vector<fplayer::character*> m_responseChs;
 
 private:
     bool IsResponse(const fplayer::character* ch) const;
+};
+
+// Stands for the tutorial script parser: the tutorials it has loaded.
+class TuitionParser {
+public:
+    static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
+    static inline std::set<int> s_loaded;
 };
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.

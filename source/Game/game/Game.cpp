@@ -120,6 +120,8 @@ void Game::SetClockForTesting(uint32_t (*clock)())
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display)
 {
+    for (int i = 0; i < 13; ++i)
+        m_pveTargets[i].mode = PveTargetMode[i];
     clearAll();
 }
 
@@ -157,11 +159,16 @@ void Game::clearAll()
     System::SRand();
     m_bShowInterface = true;
     ResetAuraStatus();
+    m_mapInviteTime.clear();
+    m_vecInviteOrder.clear();
     g_vecInterruptState.clear();
     RequestQuit(false);
 }
 
-void Game::ResetAuraStatus() {}
+void Game::ResetAuraStatus()
+{
+    std::fill(std::begin(m_auraOwned), std::end(m_auraOwned), false);
+}
 
 void Game::ResetSpecialTurnParam()
 {
@@ -302,6 +309,8 @@ void Game::ReadCameraConfig()
 
 Game::~Game()
 {
+    for (AchievementRecord* ach : m_vecGameLevelAch)
+        delete ach;
     if (m_pStore) {
         ReleaseStoreMembersInMainThread();
         delete m_pStore;

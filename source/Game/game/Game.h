@@ -5,6 +5,9 @@
 #include "Game/app/Application.h"
 #include "base/io/ExternalFile.h"
 #include "Game/Network/GameRoom.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/game/GameModes.h"
+#include "base/utils/kqvString.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
@@ -25,6 +28,7 @@ class CStateMachine;
 class CStoreFacade;
 class DlgBase;
 class GameLevelMgr;
+struct GameLevelRecord;
 class IGM;
 class ILoadingFile;
 class LGM;
@@ -79,38 +83,9 @@ void PaintMutiText(const char* text, const eng::video::SColor& colour, int x, in
 // The cool-down in seconds of the special item at each index of the mode's list.
 extern int _special_item_cd[64];
 
-// The power that some modes cost and its recovery count-down (filled by the session).
-struct st_user_power {
-    bool modeCostsPower = false;
-    bool countDownActive = false;
-    int power = 0;
-    int maxPower = 0;
-    // Real time (ms) of the next recovery, and what remains until then.
-    int64_t nextRecoveryTime = 0;
-    int64_t remainingTime = 0;
-};
-
-// What a game mode asks of the player who enters it: a passport (bought with gold when the
-// currency byte is 1, else with the premium currency) at its price.
-struct _st_passport_info {
-    uint8_t needsPassport = 0;
-    uint8_t currency = 0;
-    int32_t price = 0;
-};
-
-// The special item's cool-down and use request.
-struct _st_use_special_item {
-    int elapsed = 0;
-    bool duringCD = false;
-    bool requestedUse = false;
-    void startCD() { duringCD = true; }
-    void endCD()
-    {
-        duringCD = false;
-        elapsed = 0;
-    }
-    bool isDuringCD() const { return duringCD; }
-};
+// The modes of the PvE target slots, and the level up to which survival levels are offered.
+extern int PveTargetMode[13];
+extern int g_check_survive_single_mode_level_user_level;
 
 // Screen pixels <-> the 960 x 640 menu layout.
 float ScnXToSwfX(float x);
@@ -280,13 +255,135 @@ public:
     void ResetAuraStatus();
     void ResetSpecialTurnParam();
     GameLevelMgr* GetGameLevelMgr() const { return m_pGameLevelMgr; }
-    // Index of the equipped special item in the mode's list (0 when none).
-    int GetCurSpecialItemListIdx() const { return 0; }
     // The frame's power recovery and special-item cool-down steps.
     void UpdatePowerRecovery();
     void UpdateSpecialItemCoolDown(int dt);
-    st_user_power m_userPower;
+    _st_user_power m_userPower;
     _st_use_special_item m_specialItem;
+
+    // ---- game modes and maps ----
+    // The mode list arrived: the records, in order, into the full list and both pages' lists.
+    void SetGameModeList(const std::vector<_st_game_mode_data>& records);
+    // The list the lookups read: the mode-choice screen's page list while it is shown, else all.
+    const std::vector<_st_game_mode_data>& GetGameModeInfo();
+    const _st_game_mode_data* GetGameModeInfoWithMax(unsigned modeId, int maxUsers);
+    // The variant with the most players (the first of several).
+    const _st_game_mode_data* GetGameModeInfoInMax(unsigned modeId);
+    const kqv::string_t<256>& GetGameModeName(const RoomAttributes& attrs, int maxUsers, bool second);
+    const char* GetGameModeName(const GameInfo& info, bool second);
+    GameLevelRecord* GetGameLevelByAttr(const RoomAttributes& attrs) const;
+    void SetGameModeID(int modeId);
+    uint8_t GetGameModeUserNumMax() const { return m_gameInfo.m_byte2; }
+    void SetGameModeUserNumMax(int n) { m_gameInfo.m_byte2 = static_cast<uint8_t>(n); }
+    uint8_t GetGameModeUserNumMin() const { return m_gameInfo.m_byte3; }
+    void SetGameModeUserNumMin(int n) { m_gameInfo.m_byte3 = static_cast<uint8_t>(n); }
+    // Rebuilds the maps offered for room creation from the server's map ids.
+    void GetMapInfo(std::vector<int>& ids);
+
+    std::vector<_st_game_mode_data> m_vecGameModes;
+    std::map<int, std::vector<_st_game_mode_data>> m_mapGameModes;
+    std::vector<int> m_vecGateModes;
+    int m_gateTaskId = 0;
+    std::map<unsigned, AchievementRecord> m_mapModeAchievement;
+    std::vector<_st_map_info> m_vecMapInfo;
+    kqv::string_t<256> m_modeName;
+
+    // ---- rooms: search, creation, joining and invitations ----
+    void SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int mapId, GameLevelRecord* level,
+                                uint32_t searchFlags);
+    void PrepareGameInfo(GameInfo& info, const _st_game_mode_data* record, const GameLevelRecord* level);
+    void SetGameInfoEx(const GameInfo& info, bool forMatching);
+    void QuickStartGame(bool chooseFish, bool createMap);
+    void JoinCertainGameRoom(const char* userName, uint32_t roomId, bool observer, bool second);
+    void AcceptUserInvite(const _UserId& inviter, const char* inviterName, uint32_t modeId, uint32_t roomId);
+    void AcceptInviteGame();
+    void SendInviteMsg(const _UserId& user, bool team);
+    // Rate limit of invitations: one per user per 31 s, the last 51 users remembered.
+    bool CheckInviteTime(const _UserId& user);
+    void ResetInviteTime(const _UserId& user);
+    void VersionNotMatch(bool first, bool withCallback);
+    void CallbackVersionNotMatch(void*);
+    void SetChangingSeat(bool on) { m_changingSeat = on; }
+    bool IsChangingSeat() const { return m_changingSeat; }
+    bool IsDuringMakingTeamOrMatching() const;
+    // The seconds clock of the invitation limit; a test may put its own in place.
+    static void SetSecondsClockForTesting(long (*clock)());
+
+    bool m_bGameInfoChanged = false;
+    bool m_bVisitingOtherAquarium = false;
+    std::map<_UserId, long> m_mapInviteTime;
+    std::vector<_UserId> m_vecInviteOrder;
+
+    // ---- power, challenge times ----
+    bool CheckHasEnoughPower(int modeId, bool offer, GameLevelRecord* level);
+    void TipPowerShortage() { GetPowerGoods(true); }
+    void GetPowerGoods(bool shortage);
+    void CallbackBuyPower(void* button);
+    bool CheckHasChalngTimes(int modeId, GameLevelRecord* level) const;
+    void TipChalngTimesNotEnough(int modeId, DlgBase* from);
+    void CallbackBuyChalngTime(void* button);
+    // The current user owns the aura item of slot 5.
+    bool IsPrivilegedUser() const;
+
+    struct st_challenge_times {
+        uint32_t limit = 0;
+        uint32_t used = 0;
+        uint32_t maxNormal = 0;
+        uint32_t maxVip = 0;
+        uint32_t priceNormal = 0;
+        uint32_t priceSpecial = 0;
+    };
+    std::map<unsigned, st_challenge_times> m_mapChalngTimes;
+    uint32_t m_chalngPrice = 0;
+    uint32_t m_chalngMode = 0;
+    // The power goods of the last offer, by store id (looked up when used).
+    int m_powerStoreId = 0;
+    int m_powerMoneyType = 0;
+    int m_powerPrice = 0;
+    bool m_bPowerStoreRequested = false;
+    // Whether the user owns each of the seven aura items.
+    bool m_auraOwned[7] = {};
+
+    // ---- single-player levels ----
+    GameLevelRecord* GetUnlockGameLevel(int chapter, int modeFilter);
+    int GetUnlockGameLevelIndex(int chapter, int modeFilter);
+    AchievementRecord* GetUnlockGameLevelAchievement(int chapter, int modeFilter);
+    bool IsFinishAllGameLevel(int chapter, int modeFilter);
+    int GetGameLevelTotalNum(int chapter, int modeId, bool flag);
+    bool HasGameLevel(int chapter, int modeId) { return GetGameLevelTotalNum(chapter, modeId, false) > 0; }
+    void StartGameLevel(GameLevelRecord* level);
+    bool IsStoryGameLevel() const { return m_selectedChapter > 0; }
+    void ResetGameLevelData();
+    void UpdateGameLevelState();
+    void PushBackGameLevel(AchievementRecord* ach) { m_vecGameLevelAch.push_back(ach); }
+    void GetGameLevelAch();
+    void CheckGameLevelAchievementComplete(int achievementId);
+    int GetStPveAchieveIdx(int modeId) const;
+    void SendGetPveAchieve();
+    void CheckPveTargetAchievementComplete(int achievementId);
+    AchievementRecord* GetCurUnlockPveTargetAchievement(int modeId);
+    void CheckModeAchieveCompleted(int achievementId);
+
+    struct st_pve_target {
+        int mode = 0;
+        std::vector<AchievementRecord> achievements;
+        int value = 0;
+    };
+    std::vector<AchievementRecord*> m_vecGameLevelAch;
+    st_pve_target m_pveTargets[13];
+    bool m_bPveTargetDone = false;
+    std::map<int, int> m_mapLevelState;
+    int m_selectedChapter = 0;
+
+    // ---- special items ----
+    bool IsSpecialItemEnable(int prototypeId);
+    // Index of the equipped special item in the mode's list (0 when none).
+    int GetCurSpecialItemListIdx();
+    void AutoEquipSpecialItem();
+    bool IsCanUseSpecialItem();
+    std::map<int, bool> m_mapSpecialItemEnabled;
+    // The bag (not owned here; the session fills it).
+    std::vector<GameRoomUserItem*> m_bagItems;
 
     int m_lastFrameClock = 0;
     int m_lastFrameTime = 0;
@@ -360,7 +457,6 @@ public:
     // state starts loading.
     void RestartSubstate();
     void ResetDependAccountData() { Note("ResetDependAccountData"); }
-    void GetMapInfo(std::vector<int>& ids) { m_mapIds = ids; }
     void Note(const std::string& call) { m_sessionCalls.push_back(call); }
 
     std::string m_warning;
@@ -385,7 +481,6 @@ public:
     int m_gameModeId = 0;
     int m_userNumMax = 0;
     int m_userNumMin = 0;
-    std::vector<int> m_mapIds;
     std::vector<std::string> m_sessionCalls;
 
 private:
@@ -402,6 +497,7 @@ private:
     static int Scaled(int v);
 
     static uint32_t (*s_clock)();
+    static long (*s_secondsClock)();
     // DoInit ran: the managers it made are this object's to destroy.
     bool m_bInitDone = false;
 };

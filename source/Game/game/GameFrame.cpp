@@ -182,19 +182,20 @@ void Game::DoFrame()
 
 void Game::UpdatePowerRecovery()
 {
-    st_user_power& p = m_userPower;
-    if (!p.modeCostsPower || !p.countDownActive)
+    _st_user_power& p = m_userPower;
+    if (!p.costsPower || !p.countdownActive)
         return;
-    if (p.power >= p.maxPower) {
-        p.countDownActive = false;
+    if (p.curPower >= p.maxPower) {
+        p.countdownActive = 0;
         return;
     }
-    p.remainingTime = p.nextRecoveryTime - (int64_t)eng::os::Timer::getRealTime();
-    if (p.remainingTime > 0)
+    // The recovery time is a 32-bit clock value: the difference is taken in that width.
+    p.remainTime = int32_t(p.nextRecoverTime - uint32_t(eng::os::Timer::getRealTime()));
+    if (p.remainTime > 0)
         return;
-    p.nextRecoveryTime = 0;
-    p.remainingTime = 0;
-    p.countDownActive = false;
+    p.nextRecoverTime = 0;
+    p.remainTime = 0;
+    p.countdownActive = 0;
     // The session has no account-config request yet: the power comes with the account.
     LOG_N("power recovered");
 }

@@ -245,6 +245,14 @@ void GameLevelMgr::UpdateLevelState(GameLevelRecord* level)
         level->completed = 1;
 }
 
+std::vector<int> GameLevelMgr::GetChapters() const
+{
+    std::vector<int> chapters;
+    for (const auto& entry : m_levels)
+        chapters.push_back(entry.first);
+    return chapters;
+}
+
 void GameLevelMgr::UpdateLevel()
 {
     if (m_curLevel) {

@@ -2,6 +2,7 @@
 // Single-player levels: the "gamelevel" rows held in play order per story type (chapter), with
 // the player's stars, completion and chapter locks.
 #include "Game/data/WorldRows.h"
+#include "Game/game/GameModes.h"
 
 #include <cstdint>
 #include <map>
@@ -101,6 +102,8 @@ public:
 
     GameLevelRecord* GetGameLevel(int storyType, int sequenceIdx);
     const LevelList& GetVecGameLevel(int storyType);
+    // The story types (chapters) held, ascending.
+    std::vector<int> GetChapters() const;
 
     void SetGameLevelStoryTypeAndIdx(int storyType, int sequenceIdx);
     int GetCurGameLevelStoryType() const { return m_curStoryType; }
@@ -137,6 +140,12 @@ public:
     std::map<int32_t, _st_game_level_mark>& GetChapterMarks() { return m_chapterMarks; }
     const std::vector<int32_t>& GetItemSpawnPossibility() const { return m_itemSpawn; }
     const std::map<uint32_t, int32_t>& GetTypeValues() const { return m_typeValues; }
+    // Power a level costs, by story type x 1000 + level number; a level missing here cannot be played.
+    std::map<int32_t, _st_gamemode_cost_power>& GetLevelPowerCosts() { return m_levelPowerCosts; }
+    // The level states the server sent, by the same key.
+    std::map<int32_t, int32_t>& GetLevelStates() { return m_levelStates; }
+    // The last level played was won (set by the level-result packet).
+    bool m_bLastLevelWon = false;
 
     // Carried for the screens and the game; created and reset here.
     int32_t m_value3 = -1;
@@ -163,4 +172,6 @@ private:
     std::map<int32_t, _st_game_level_limit> m_chapterLimits;
     std::map<int32_t, _st_game_level_mark> m_chapterMarks;
     std::vector<int32_t> m_itemSpawn;
+    std::map<int32_t, _st_gamemode_cost_power> m_levelPowerCosts;
+    std::map<int32_t, int32_t> m_levelStates;
 };

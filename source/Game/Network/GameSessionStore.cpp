@@ -1,0 +1,41 @@
+// Requests of the lobby's pre-match checks: the power goods, purchases, the special item taken
+// into a match, challenge times and the achievements of levels and modes.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionSend.h"
+
+Store* CGameSession::GetStoreInMap(int id)
+{
+    const auto it = m_stores.find(id);
+    return it == m_stores.end() ? nullptr : &it->second;
+}
+
+void CGameSession::SendGetSpecificStore(unsigned storeId)
+{
+    Send(127, uint32_t(storeId));
+}
+
+void CGameSession::SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount,
+                                      unsigned extra)
+{
+    Send(88, buyer, uint32_t(storeId), int32_t(option), uint32_t(discount), uint32_t(extra));
+}
+
+void CGameSession::SendSelectAccountItems(const _UserId& user, unsigned protoId)
+{
+    Send(143, user, uint32_t(protoId));
+}
+
+void CGameSession::SendBuyGameModeChallengeTimes(unsigned modeId)
+{
+    Send(243, uint32_t(modeId));
+}
+
+void CGameSession::SendGetGameLevelAchievements(int storyType)
+{
+    Send(191, int32_t(storyType));
+}
+
+void CGameSession::SendGetModeSpecificAchievements(int mode)
+{
+    Send(132, int32_t(mode));
+}

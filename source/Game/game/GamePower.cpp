@@ -1,0 +1,283 @@
+// Power, challenge times and the currency check: whether the player may start a match or buy
+// something, the offers shown when not, and the purchases sent on confirmation.
+#include "Game/game/Game.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/data/CDbStringMgr.h"
+#include "Game/data/ShopRows.h"
+#include "Game/data/StringRows.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <algorithm>
+
+DlgBase* g_pCallbackBaseDlg = nullptr;
+int g_power_store_id = 1073;
+
+namespace {
+
+enum : unsigned { kDlgModeChoiceForPower = 38 };
+// Aura slot whose item makes a user privileged.
+constexpr int kPrivilegeAuraSlot = 5;
+constexpr size_t kOfferTextBytes = 512;
+constexpr size_t kChallengeTextBytes = 256;
+
+const char* PowerUiText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+DlgAquarium* AquariumScreen()
+{
+    return sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+}
+
+CallbackFuncBase* AquariumCallback(void (DlgAquarium::*member)(void*))
+{
+    if (!LGM::s_instance)
+        return nullptr;
+    return new CallbackFuncMember<DlgAquarium>(member, AquariumScreen());
+}
+
+// The level's entry in the level manager's power costs (key story type x 1000 + level number).
+const _st_gamemode_cost_power* LevelPowerCost(GameLevelMgr& levels, const GameLevelRecord& level)
+{
+    const auto& costs = levels.GetLevelPowerCosts();
+    const auto it = costs.find(level.StoryType() * 1000 + level.SequenceIdx());
+    return it == costs.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+int GetPrice(int price, int discount)
+{
+    const float discounted = float(price) * float(discount) / 100.0f + 0.4f;
+    return std::max(1, int(discounted));
+}
+
+int LevelSurchargePercent(uint32_t d)
+{
+    if (d == 0)
+        return 100;
+    if (d <= 5)
+        return 100 + 16 * int(d);
+    if (d <= 10)
+        return 120 + 12 * int(d);
+    if (d <= 20)
+        return 140 + 10 * int(d);
+    return 240 + 5 * int(std::min<uint32_t>(d, 1u << 24));
+}
+
+int StoreNameId(const Store& store) { return store.c47; }
+int StoreGoodsAmount(const Store& store) { return store.goods2[0]; }
+int StoreDiscount(const Store& store) { return int(store.c52); }
+uint32_t StoreRequiredLevel(const Store& store) { return store.c53; }
+bool StoreCostsPremium(const Store& store) { return store.c54 != 0; }
+int StorePrice(const Store& store) { return int(store.c55_56[0]); }
+
+int MoneyBalance(int type)
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    Game* game = Game::getInstance();
+    switch (type) {
+    case 0: return session ? int(session->m_client.GetCurUser().m_currency2) : 0;
+    case 1: return session ? int(session->m_client.GetCurUser().m_currency1) : 0;
+    case 2: return game && game->GetCurUser() ? game->GetCurUser()->m_keys : 0;
+    default: return 0;
+    }
+}
+
+bool IsMoneyEnough(int type, int amount, bool offer, DlgBase* from, CallbackFuncBase* callback)
+{
+    if ((type < 0 || type > 2) || MoneyBalance(type) >= amount) {
+        delete callback;
+        return true;
+    }
+    g_pCallbackBaseDlg = from;
+    if (!sessionui::OverlayMsgBox()) {
+        delete callback;
+        return false;
+    }
+    if (type == 0 || type == 2) {
+        delete callback;
+        const int text = type == 0 ? (offer ? 1332 : 234) : (offer ? 1333 : 235);
+        CallbackFuncBase* buy =
+            AquariumCallback(type == 0 ? &DlgAquarium::CallbackToBuyCoins : &DlgAquarium::CallbackToBuyKeys);
+        if (offer)
+            sessionui::ShowOffer(PowerUiText(text), buy);
+        else
+            sessionui::ShowNotice(PowerUiText(text), buy);
+        return false;
+    }
+    if (!callback)
+        callback = AquariumCallback(&DlgAquarium::CallbackToRecharge);
+    if (!offer) {
+        sessionui::ShowNotice(PowerUiText(293), callback);
+        return false;
+    }
+    DlgMsgBox::tag_MsgItem item;
+    item.text = PowerUiText(233);
+    item.yesLabel = PowerUiText(1319);
+    item.okLabel = PowerUiText(1239);
+    item.customLabels = 1;
+    item.buttons = 6;
+    item.textAlign = 2;
+    item.style = 1;
+    item.callback = callback;
+    sessionui::OverlayMsgBox()->ShowMsg(item, false);
+    return false;
+}
+
+bool _st_user_power::IsPowerEnough(int modeId)
+{
+    if (!costsPower || !checkEnabled)
+        return true;
+    lastMode = modeId;
+    const auto it = modeCosts.find(modeId);
+    if (it == modeCosts.end() || !it->second.costs)
+        return true;
+    return curPower >= uint32_t(it->second.cost);
+}
+
+bool Game::IsPrivilegedUser() const
+{
+    return m_auraOwned[kPrivilegeAuraSlot];
+}
+
+bool Game::CheckHasEnoughPower(int modeId, bool offer, GameLevelRecord* level)
+{
+    if (g_bObserverMode)
+        return true;
+    if (!level && m_pGameLevelMgr)
+        level = m_pGameLevelMgr->GetCurGameLevel();
+    if (level) {
+        const _st_gamemode_cost_power* cost = m_pGameLevelMgr ? LevelPowerCost(*m_pGameLevelMgr, *level) : nullptr;
+        if (!cost)
+            return false;
+        return !cost->costs || int64_t(m_userPower.curPower) >= int64_t(cost->cost);
+    }
+    const bool enough = m_userPower.IsPowerEnough(modeId);
+    if (!enough && offer)
+        GetPowerGoods(false);
+    return enough;
+}
+
+void Game::GetPowerGoods(bool shortage)
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    Store* store = session ? session->GetStoreInMap(g_power_store_id) : nullptr;
+    if (!store) {
+        if (m_powerStoreId != 0 && m_powerStoreId != g_power_store_id) {
+            m_powerStoreId = 0;
+            m_bPowerStoreRequested = false;
+        }
+        if (!m_bPowerStoreRequested && session) {
+            m_bPowerStoreRequested = true;
+            session->SendGetSpecificStore(unsigned(g_power_store_id));
+        }
+        return;
+    }
+    m_powerStoreId = int(store->id);
+    m_powerMoneyType = StoreCostsPremium(*store) ? 3 : 2;
+    int price = GetPrice(StorePrice(*store), StoreDiscount(*store));
+    const GameRoomUser* user = GetCurUser();
+    const uint32_t userLevel = user ? uint32_t(user->m_level) : 0;
+    if (!IsPrivilegedUser() && userLevel < StoreRequiredLevel(*store))
+        price = int(int64_t(StorePrice(*store)) * LevelSurchargePercent(StoreRequiredLevel(*store) - userLevel) / 100);
+    m_powerPrice = price;
+    const std::string priceText =
+        FillText(PowerUiText(StoreCostsPremium(*store) ? 873 : 874), {price}, kOfferTextBytes);
+    std::string name;
+    CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(*store), name, MULTILANG(CStringManager::m_nLanguage),
+                                              false);
+    if (!sessionui::OverlayMsgBox())
+        return;
+    const std::string offer =
+        FillText(PowerUiText(875), {priceText, name, StoreGoodsAmount(*store)}, kOfferTextBytes);
+    const std::string text = shortage ? (std::string(PowerUiText(876)) + offer).substr(0, kOfferTextBytes) : offer;
+    sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyPower, this));
+}
+
+void Game::CallbackBuyPower(void* button)
+{
+    if (!button || *static_cast<int*>(button) != 10)
+        return;
+    CGameSession* session = CGameSession::s_instance.get();
+    Store* store = session ? session->GetStoreInMap(m_powerStoreId) : nullptr;
+    if (!store)
+        return;
+    const int type = m_powerMoneyType == 3 ? 1 : 0;
+    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(kDlgModeChoiceForPower);
+    if (IsMoneyEnough(type, m_powerPrice, true, modeChoice, nullptr))
+        session->SendBuyAccountItem(session->m_client.GetCurUser().m_userId, store->id, 0,
+                                    unsigned(StoreDiscount(*store)), 0);
+}
+
+bool Game::CheckHasChalngTimes(int modeId, GameLevelRecord* level) const
+{
+    if (level)
+        return true;
+    const auto it = m_mapChalngTimes.find(unsigned(modeId));
+    return it == m_mapChalngTimes.end() || it->second.used < it->second.limit;
+}
+
+void Game::TipChalngTimesNotEnough(int modeId, DlgBase* from)
+{
+    const auto it = m_mapChalngTimes.find(unsigned(modeId));
+    if (it == m_mapChalngTimes.end())
+        return;
+    const st_challenge_times& times = it->second;
+    m_chalngPrice = IsPrivilegedUser() ? times.priceSpecial : times.priceNormal;
+    m_chalngMode = unsigned(modeId);
+    g_pCallbackBaseDlg = from;
+    CGameSession* session = CGameSession::s_instance.get();
+    const GameRoomUser* user = GetCurUser();
+    const bool vip = user && user->m_vipLevel != -1;
+    const bool canBuy = !(session && session->IsCurUserInGame()) && from &&
+                        (vip ? times.maxVip : times.maxNormal) > times.limit;
+    DlgMsgBox* box = sessionui::OverlayMsgBox();
+    const auto record = std::find_if(m_vecGameModes.begin(), m_vecGameModes.end(),
+                                     [modeId](const _st_game_mode_data& r) { return r.modeId == unsigned(modeId); });
+    if (!box || record == m_vecGameModes.end())
+        return;
+    const char* modeName = CStringManager::GetString(record->shortNameKey.c_str());
+    const std::string name = modeName ? modeName : "";
+    DlgMsgBox::tag_MsgItem item;
+    item.text = canBuy ? FillText(PowerUiText(2040), {name, std::to_string(m_chalngPrice), 1}, kChallengeTextBytes)
+                       : FillText(PowerUiText(2041), {name}, kChallengeTextBytes);
+    const auto left = [&times](uint32_t max) { return max > times.used ? int(max - times.used) : 0; };
+    item.vipText = FillText(PowerUiText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
+    item.yesLabel = PowerUiText(20);
+    item.okLabel = PowerUiText(40);
+    item.customLabels = 1;
+    item.buttons = canBuy ? 30 : 10;
+    item.textAlign = 2;
+    item.style = 10;
+    item.callback = canBuy ? new CallbackFuncMember<Game>(&Game::CallbackBuyChalngTime, this) : nullptr;
+    box->ShowMsg(item, false);
+}
+
+void Game::CallbackBuyChalngTime(void* button)
+{
+    if (!button || *static_cast<int*>(button) != 10)
+        return;
+    if (!IsMoneyEnough(1, int(m_chalngPrice), LGM::s_instance != nullptr, g_pCallbackBaseDlg, nullptr))
+        return;
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendBuyGameModeChallengeTimes(m_chalngMode);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->StartWait(244, unsigned(g_iOverTime), true, [] {
+            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                interrupts->LoginOverTime();
+        });
+}

@@ -1,0 +1,171 @@
+// The special item a player takes into a match: which items a mode allows, the automatic pick
+// that remembers the player's last choice, and whether the equipped item can be used now.
+#include "Game/game/Game.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/data/ItemRows.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/data/ftable/DatabaseMgr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int _special_item_list[42][64] = {};
+
+namespace {
+
+constexpr int kSpecialItemModes = 42;
+constexpr int kSpecialItemSlots = 64;
+constexpr const char* kAutoEquipKeySuffix = "auto_equip_special_item";
+// Prototypes whose counts the selection screen always shows (0 when missing from the bag).
+constexpr int kShownSpecialItems[] = {0, 316, 319, 462, 463};
+
+const ItemPrototype* SpecialItemProto(int protoId)
+{
+    CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>(true, false, false);
+    return table ? table->GetEntry(protoId) : nullptr;
+}
+
+bool IsSpecialItemProto(const ItemPrototype* proto)
+{
+    return proto && proto->subKind == 0 && proto->kind == 9;
+}
+
+// The allowed list of a mode; null for modes without one.
+const int* SpecialItemListOf(int mode)
+{
+    return mode >= 0 && mode < kSpecialItemModes ? _special_item_list[mode] : nullptr;
+}
+
+std::string AutoEquipKey(const GameRoomUser& user)
+{
+    return std::string(user.m_userId.c_str()) + kAutoEquipKeySuffix;
+}
+
+} // namespace
+
+bool IsSpecialItemUsable(int effectKind, const SpecialItemUseState& hero)
+{
+    static const int kBlockingAuras[] = {5, 17, 23, 37, 45, 69, 71, 84, 89};
+    bool usable = true;
+    switch (effectKind) {
+    case 11: usable = hero.energy < hero.maxEnergy; break;
+    case 42:
+    case 43:
+    case 60:
+        usable = std::none_of(std::begin(kBlockingAuras), std::end(kBlockingAuras),
+                              [&hero](int aura) { return hero.gameItemAuras.count(aura) != 0; });
+        break;
+    case 56: usable = hero.health < hero.maxHealth; break;
+    case 57: usable = hero.auraFlag; break;
+    default: break;
+    }
+    if (usable && hero.arenaBlocksSameKind && hero.firstItemSlot >= 0 && hero.firstItemSlot <= 93)
+        usable = hero.firstItemSlot != effectKind;
+    return usable;
+}
+
+static int SpecialItemModeOf(GameInfo& info)
+{
+    const RoomAttributeValue& mode = info.m_attrs[2];
+    return mode.m_type != 0 ? mode.m_int : 0;
+}
+
+bool Game::IsSpecialItemEnable(int prototypeId)
+{
+    const int mode = SpecialItemModeOf(m_gameInfo);
+    const int* list = SpecialItemListOf(mode);
+    if (!m_mapSpecialItemEnabled[mode] || prototypeId == 0 || !list)
+        return false;
+    return std::find(list, list + kSpecialItemSlots, prototypeId) != list + kSpecialItemSlots;
+}
+
+int Game::GetCurSpecialItemListIdx()
+{
+    const int mode = SpecialItemModeOf(m_gameInfo);
+    const int* list = SpecialItemListOf(mode);
+    const GameRoomUser* user = GetCurUser();
+    if (!m_mapSpecialItemEnabled[mode] || !list || !user)
+        return 0;
+    for (int i = 0; i < kSpecialItemSlots; ++i)
+        if (list[i] != 0 && list[i] == user->m_selectedSpecialItem)
+            return i;
+    return 0;
+}
+
+void Game::AutoEquipSpecialItem()
+{
+    GameRoomUser* user = GetCurUser();
+    if (!user)
+        return;
+    if (!IsSpecialItemEnable(user->m_selectedSpecialItem))
+        user->m_selectedSpecialItem = user->m_selectedSpecialItemCount = 0;
+    if (m_bagItems.empty())
+        return;
+    static const GameRoomUserItem s_bagOrder;
+    std::sort(m_bagItems.begin(), m_bagItems.end(),
+              [](const GameRoomUserItem* a, const GameRoomUserItem* b) { return s_bagOrder(a, b); });
+    DlgSelectSpecialItem::ClearSpecialItem();
+    for (int id : kShownSpecialItems)
+        DlgSelectSpecialItem::SaveSpecialItem(id, 0);
+    const std::string key = AutoEquipKey(*user);
+    char remembered[16] = {};
+    const bool hasSetting = LGM::GetLocalConfig(key.c_str(), remembered);
+    const bool autoPick = !hasSetting || std::atoi(remembered) != 0;
+    if (hasSetting && autoPick && g_lastSpecialItemProtoId == -1)
+        g_lastSpecialItemProtoId = std::atoi(remembered);
+    bool found = false;
+    for (const GameRoomUserItem* entry : m_bagItems) {
+        const Item* item = entry ? entry->m_item : nullptr;
+        const ItemPrototype* proto = item ? item->GetProto() : nullptr;
+        if (!IsSpecialItemProto(proto))
+            continue;
+        const int id = int(proto->id);
+        DlgSelectSpecialItem::SaveSpecialItem(id, item->m_stack);
+        if (!IsSpecialItemEnable(id))
+            continue;
+        if (id == g_lastSpecialItemProtoId) {
+            g_lastSpecialItemProtoId = -1;
+            if (!autoPick)
+                continue;
+        } else if (!autoPick || found || (user->m_selectedSpecialItem != 0 && user->m_selectedSpecialItemCount != 0 &&
+                                          (user->m_selectedSpecialItem != id ||
+                                           user->m_selectedSpecialItemCount == item->m_stack))) {
+            continue;
+        }
+        user->m_selectedSpecialItem = id;
+        user->m_selectedSpecialItemCount = item->m_stack;
+        found = true;
+    }
+    if (g_lastSpecialItemProtoId != -1) {
+        g_lastSpecialItemProtoId = -1;
+        LGM::SetLocalConfig(key.c_str(), std::to_string(user->m_selectedSpecialItem).c_str());
+        LGM::_SaveLocalConfig();
+    }
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendSelectAccountItems(user->m_userId, unsigned(user->m_selectedSpecialItem));
+}
+
+bool Game::IsCanUseSpecialItem()
+{
+    Hero* hero = ObjectMgr::FindHero();
+    const GameRoomUser* user = GetCurUser();
+    if (!hero || !user)
+        return false;
+    const ItemPrototype* proto = SpecialItemProto(user->m_selectedSpecialItem);
+    // Column 9 of the row is the effect kind.
+    const int effectKind = proto ? int(proto->c4_13[5]) : 0;
+    SpecialItemUseState state;
+    state.energy = hero->GetFloatValue(UNIT_POWER);
+    state.maxEnergy = hero->GetFloatValue(UNIT_MAX_POWER);
+    state.health = hero->GetInt32Value(UNIT_HEALTH);
+    state.maxHealth = hero->GetInt32Value(UNIT_MAX_HEALTH);
+    return IsSpecialItemUsable(effectKind, state);
+}

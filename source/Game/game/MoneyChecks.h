@@ -1,0 +1,32 @@
+#pragma once
+// The currency check every purchase makes, with its notice or offer, and the prices of goods.
+#include <cstdint>
+
+class CallbackFuncBase;
+class DlgBase;
+struct Store;
+
+// The dialog a purchase returns to (read by the recharge, coin and key screens).
+extern DlgBase* g_pCallbackBaseDlg;
+// The store entry of the power goods.
+extern int g_power_store_id;
+
+// Money types: 0 gold, 1 premium currency, 2 keys; any other type is always enough. A shortage
+// shows the notice (or, with offer, the purchase offer) while the overlay's message box exists.
+// The callback is the message box's once handed to it, else deleted here.
+bool IsMoneyEnough(int type, int amount, bool offer, DlgBase* from, CallbackFuncBase* callback);
+// The player's balance of a money type (0 for types without one).
+int MoneyBalance(int type);
+
+// A discounted price in single precision: max(1, int(price * discount / 100 + 0.4)).
+int GetPrice(int price, int discount);
+// The surcharge percent for a user levelsBelow levels below the goods' level (100 at 0).
+int LevelSurchargePercent(uint32_t levelsBelow);
+
+// The fields of a store entry that the offers read.
+int StoreNameId(const Store& store);
+int StoreGoodsAmount(const Store& store);
+int StoreDiscount(const Store& store);
+uint32_t StoreRequiredLevel(const Store& store);
+bool StoreCostsPremium(const Store& store);
+int StorePrice(const Store& store);
