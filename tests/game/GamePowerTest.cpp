@@ -1,0 +1,261 @@
+// Power, challenge times and the currency check: what passes, the offers shown when not, and the
+// purchases sent on confirmation.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Sent {
+    uint16_t code;
+    std::string body;
+};
+
+class GamePowerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+        };
+        session->m_client.GetCurUser().m_userId = "10001";
+        user = new GameRoomUser();
+        user->m_level = 10;
+        game->SetCurUser(user);
+        cgm = CGM::newInstance();
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    }
+    void TearDown() override
+    {
+        if (CGM* c = CGM::s_instance.get()) {
+            CGM::s_instance = nullptr;
+            delete c;
+        }
+        if (CGameSession* s = CGameSession::s_instance.get()) {
+            CGameSession::s_instance = nullptr;
+            delete s;
+        }
+        delete game;
+        g_bObserverMode = false;
+        g_power_store_id = 1073;
+    }
+    // The power goods: 5 power for `price` at `discount` percent, for users of `level`.
+    void AddPowerStore(int price, uint32_t discount, uint32_t level, bool premium)
+    {
+        Store store;
+        store.id = uint32_t(g_power_store_id);
+        store.goods2[0] = 5;
+        store.c52 = discount;
+        store.c53 = level;
+        store.c54 = premium ? 1 : 0;
+        store.c55_56[0] = uint32_t(price);
+        session->AddNewStoreInMap(g_power_store_id, store);
+    }
+    std::vector<uint16_t> Codes() const
+    {
+        std::vector<uint16_t> codes;
+        for (const Sent& s : sent)
+            codes.push_back(s.code);
+        return codes;
+    }
+    void Confirm()
+    {
+        ASSERT_FALSE(box->GetQueue().empty());
+        int button = 10;
+        box->GetQueue().back().callback->Execute(&button);
+    }
+
+    testkit::UiStrings strings{2100};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    GameRoomUser* user = nullptr;
+    CGM* cgm = nullptr;
+    DlgMsgBox* box = nullptr;
+    std::vector<Sent> sent;
+};
+
+TEST_F(GamePowerTest, ModePowerPassesWhileChecksAreOffOrTheModeIsFree)
+{
+    _st_user_power& p = game->m_userPower;
+    p.costsPower = 1;
+    p.modeCosts[4] = {1, 10};
+    p.modeCosts[6] = {0, 10};
+    EXPECT_TRUE(game->CheckHasEnoughPower(4, true, nullptr)); // checks off
+    p.checkEnabled = 1;
+    EXPECT_TRUE(game->CheckHasEnoughPower(6, true, nullptr));
+    EXPECT_TRUE(game->CheckHasEnoughPower(5, true, nullptr));
+    EXPECT_FALSE(game->CheckHasEnoughPower(4, false, nullptr));
+    EXPECT_EQ(4, p.lastMode);
+    EXPECT_TRUE(sent.empty()); // no offer asked for
+    p.curPower = 10;
+    EXPECT_TRUE(game->CheckHasEnoughPower(4, true, nullptr));
+    g_bObserverMode = true;
+    p.curPower = 0;
+    EXPECT_TRUE(game->CheckHasEnoughPower(4, true, nullptr));
+}
+
+TEST_F(GamePowerTest, LevelPowerComesFromTheLevelCostsWithoutAnOffer)
+{
+    GameLevelMgr levels;
+    game->m_pGameLevelMgr = &levels;
+    GameLevelRecord level;
+    level.Col(GameLevelRecord::COL_STORY_TYPE) = 2;
+    level.Col(GameLevelRecord::COL_SEQUENCE) = 7;
+    game->m_userPower.curPower = 4;
+    EXPECT_FALSE(game->CheckHasEnoughPower(0, true, &level)); // a level without costs cannot be played
+    levels.GetLevelPowerCosts()[2007] = {1, 5};
+    EXPECT_FALSE(game->CheckHasEnoughPower(0, true, &level));
+    levels.GetLevelPowerCosts()[2007] = {1, 4};
+    EXPECT_TRUE(game->CheckHasEnoughPower(0, true, &level));
+    levels.GetLevelPowerCosts()[2007] = {0, 99};
+    EXPECT_TRUE(game->CheckHasEnoughPower(0, true, &level));
+    EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_TRUE(sent.empty());
+    game->m_pGameLevelMgr = nullptr;
+}
+
+TEST_F(GamePowerTest, PricesWithDiscountAndLevelSurcharge)
+{
+    EXPECT_EQ(1, GetPrice(1, 50));
+    EXPECT_EQ(1, GetPrice(0, 100));
+    EXPECT_EQ(50, GetPrice(100, 50));
+    EXPECT_EQ(2, GetPrice(8, 20)); // 1.6 + 0.4
+    EXPECT_EQ(16, GetPrice(33, 50)); // 16.5 + 0.4
+    const struct {
+        uint32_t below;
+        int percent;
+    } rows[] = {{0, 100}, {1, 116}, {3, 148}, {5, 180}, {6, 192}, {7, 204}, {10, 240}, {11, 250}, {20, 340},
+                {21, 345}, {25, 365}};
+    for (const auto& r : rows)
+        EXPECT_EQ(r.percent, LevelSurchargePercent(r.below)) << r.below;
+}
+
+TEST_F(GamePowerTest, ThePowerOfferIsFetchedOnceThenShownAndBought)
+{
+    game->m_userPower.costsPower = game->m_userPower.checkEnabled = 1;
+    game->m_userPower.modeCosts[4] = {1, 10};
+    EXPECT_FALSE(game->CheckHasEnoughPower(4, true, nullptr));
+    EXPECT_FALSE(game->CheckHasEnoughPower(4, true, nullptr));
+    EXPECT_EQ((std::vector<uint16_t>{127}), Codes()); // asked for once
+    EXPECT_TRUE(box->GetQueue().empty());
+
+    const struct {
+        int userLevel;
+        uint32_t goodsLevel;
+        bool privileged;
+        int price;
+    } rows[] = {{10, 10, false, 50}, {7, 10, false, 148}, {3, 10, false, 204}, {5, 30, false, 365}, {3, 10, true, 50}};
+    for (const auto& r : rows) {
+        AddPowerStore(100, 50, r.goodsLevel, true);
+        user->m_level = r.userLevel;
+        game->m_auraOwned[5] = r.privileged;
+        game->TipPowerShortage();
+        EXPECT_EQ(r.price, game->m_powerPrice) << r.userLevel;
+    }
+    EXPECT_EQ(3, game->m_powerMoneyType);
+    ASSERT_FALSE(box->GetQueue().empty());
+    EXPECT_EQ("ui876ui875", box->GetQueue().back().text); // the shortage line, then the offer
+    // Confirmed with too little premium currency: the recharge offer instead of the purchase.
+    sent.clear();
+    Confirm();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ("ui233", box->GetQueue().back().text);
+    session->m_client.GetCurUser().m_currency1 = 50;
+    box->Clear();
+    game->GetPowerGoods(false);
+    EXPECT_EQ("ui875", box->GetQueue().back().text);
+    Confirm();
+    EXPECT_EQ((std::vector<uint16_t>{88}), Codes());
+}
+
+TEST_F(GamePowerTest, AStoreWithAnotherIdIsAskedForAgain)
+{
+    AddPowerStore(10, 100, 0, false);
+    game->GetPowerGoods(false);
+    EXPECT_EQ(2, game->m_powerMoneyType);
+    g_power_store_id = 1074;
+    game->GetPowerGoods(false);
+    game->GetPowerGoods(false);
+    EXPECT_EQ((std::vector<uint16_t>{127}), Codes());
+    EXPECT_EQ(0, game->m_powerStoreId);
+}
+
+TEST_F(GamePowerTest, MoneyChecksByType)
+{
+    session->m_client.GetCurUser().m_currency2 = 30; // gold
+    session->m_client.GetCurUser().m_currency1 = 5;  // premium
+    user->m_keys = 2;
+    const struct {
+        int type, amount;
+        bool offer, enough;
+        const char* text;
+    } rows[] = {{0, 30, false, true, nullptr},    {0, 31, false, false, "ui234"}, {0, 31, true, false, "ui1332"},
+                {2, 3, false, false, "ui235"},    {2, 3, true, false, "ui1333"},  {1, 6, false, false, "ui293"},
+                {1, 6, true, false, "ui233"},     {5, 1000, false, true, nullptr}, {-1, 1, false, true, nullptr}};
+    for (const auto& r : rows) {
+        box->Clear();
+        EXPECT_EQ(r.enough, IsMoneyEnough(r.type, r.amount, r.offer, nullptr, nullptr)) << r.type << " " << r.amount;
+        if (r.text) {
+            ASSERT_FALSE(box->GetQueue().empty());
+            EXPECT_EQ(r.text, box->GetQueue().back().text) << r.type;
+        } else {
+            EXPECT_TRUE(box->GetQueue().empty()) << r.type;
+        }
+    }
+    game->SetCurUser(nullptr);
+    EXPECT_FALSE(IsMoneyEnough(2, 1, false, nullptr, nullptr));
+    // Without the message box a shortage is still false, and the callback is not leaked.
+    cgm->SetDlg(CGM::DLG_MSGBOX, nullptr); // deletes the box
+    box = nullptr;
+    EXPECT_FALSE(IsMoneyEnough(1, 6, true, nullptr, new CallbackFuncGlobal()));
+}
+
+TEST_F(GamePowerTest, ChallengeTimesAndTheirPurchase)
+{
+    _st_game_mode_data mode;
+    mode.modeId = 12;
+    game->SetGameModeList({mode});
+    game->m_mapChalngTimes[12] = {3, 3, 5, 3, 10, 4};
+    GameLevelRecord level;
+    EXPECT_TRUE(game->CheckHasChalngTimes(12, &level));
+    EXPECT_FALSE(game->CheckHasChalngTimes(12, nullptr));
+    EXPECT_TRUE(game->CheckHasChalngTimes(13, nullptr));
+    // Without a return dialog the purchase is never offered.
+    game->TipChalngTimesNotEnough(12, nullptr);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ(nullptr, box->GetQueue().back().callback);
+    // A VIP user whose maximum equals the limit gets the tip without purchase.
+    user->m_vipLevel = 1;
+    game->TipChalngTimesNotEnough(12, box);
+    EXPECT_EQ(nullptr, box->GetQueue().back().callback);
+    user->m_vipLevel = -1;
+    game->m_auraOwned[5] = true;
+    game->TipChalngTimesNotEnough(12, box);
+    EXPECT_EQ(4u, game->m_chalngPrice);
+    ASSERT_NE(nullptr, box->GetQueue().back().callback);
+    session->m_client.GetCurUser().m_currency1 = 4;
+    Confirm();
+    ASSERT_EQ((std::vector<uint16_t>{243}), Codes());
+    EXPECT_EQ(std::string("\x0C\x00\x00\x00", 4), sent[0].body);
+    // A mode missing from the mode list shows no tip.
+    box->Clear();
+    game->m_mapChalngTimes[13] = {1, 1, 2, 2, 1, 1};
+    game->TipChalngTimesNotEnough(13, box);
+    EXPECT_TRUE(box->GetQueue().empty());
+}
+
+} // namespace
