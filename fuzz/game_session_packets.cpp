@@ -61,6 +61,9 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(95, BodyWriter().u32(3).u32(1).u32(2).u32(3).str());
     add(99, BodyWriter().u8(1).i32(1).userId("7").u8(1).str());
     add(101, BodyWriter().i32(4).i32(2).u8(1).i32(6).i32(0xFFFE).str());
+    // A store: id, presence, id, one goods entry, name, discount and required level, one price.
+    add(128, BodyWriter().i32(1073).i32(1).u32(1073).u32(1).i32(5).i32(0).i32(9).i32(5).u32(0).text("Power").u32(0)
+                 .u32(1).u32(50).u32(10).i32(1).u32(100).u32(0).str());
     add(131, BodyWriter().userId("7").u32(0).str());
     add(1536, BodyWriter().guid(1).u32(0).f32(1).f32(2).f32(3).f32(0.5f).str());
     add(1540, BodyWriter().guid(1).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(1).i32(2).i32(3).i32(4).str());

@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,31 @@ TEST_F(GamePowerTest, ThePowerOfferIsFetchedOnceThenShownAndBought)
     EXPECT_EQ("ui875", box->GetQueue().back().text);
     Confirm();
     EXPECT_EQ((std::vector<uint16_t>{88}), Codes());
+}
+
+TEST_F(GamePowerTest, TheServersStoreRecordIsKeptByItsId)
+{
+    // Store 1073: 5 power, name text 9, discount 50, level 10, premium price 100.
+    const std::string record = testkit::BodyWriter().i32(1).u32(1073).u32(1).i32(9).i32(0).i32(17).i32(5).u32(0)
+                                   .text("Power").u32(0).u32(1).u32(50).u32(10).i32(1).u32(100).u32(0).str();
+    const auto receive = [&](const std::string& body) {
+        CNetPacket<256> p(128);
+        p.Append(body.data(), body.size());
+        session->HandlePacket(&p);
+    };
+    receive(testkit::BodyWriter().i32(1073).str() + record);
+    ASSERT_NE(nullptr, session->GetStoreInMap(1073));
+    game->GetPowerGoods(false);
+    EXPECT_EQ(50, game->m_powerPrice);
+    EXPECT_EQ(3, game->m_powerMoneyType);
+    user->m_level = 7;
+    game->GetPowerGoods(false);
+    EXPECT_EQ(148, game->m_powerPrice);
+    // A record announcing more goods than a store holds is not kept; nor is id 0.
+    receive(testkit::BodyWriter().i32(1074).i32(1).u32(1074).u32(11).str());
+    receive(testkit::BodyWriter().i32(0).str() + record);
+    EXPECT_EQ(nullptr, session->GetStoreInMap(1074));
+    EXPECT_EQ(nullptr, session->GetStoreInMap(0));
 }
 
 TEST_F(GamePowerTest, AStoreWithAnotherIdIsAskedForAgain)

@@ -307,6 +307,43 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     EXPECT_EQ(AnswerGame(s, client, 1000, {}).name, "unknown");
 }
 
+TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("store.power_price = 30", error));
+    GameClient client;
+    LobbyOutcome o = AnswerGame(s, client, 127, authoring::LobbyBody().U32(1073).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{128}));
+    {
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        int32_t id = 0, present = 0, value = 0, premium = 0;
+        uint32_t storeId = 0, goods = 0, prices = 0, discount = 0, level = 0, price = 0, skip = 0;
+        std::string text;
+        ASSERT_TRUE(r.I32(id) && r.I32(present) && r.U32(storeId) && r.U32(goods) && r.I32(value));
+        EXPECT_EQ(id, 1073);
+        EXPECT_EQ(present, 1);
+        EXPECT_EQ(goods, 1u);
+        int32_t amount = 0;
+        ASSERT_TRUE(r.I32(value) && r.I32(value) && r.I32(amount) && r.U32(skip) && r.Str(text) && r.U32(skip));
+        EXPECT_EQ(amount, 5);
+        ASSERT_TRUE(r.U32(prices) && r.U32(discount) && r.U32(level) && r.I32(premium) && r.U32(price) && r.U32(skip));
+        EXPECT_EQ(prices, 1u);
+        EXPECT_EQ(price, 30u);
+        EXPECT_EQ(r.Remaining(), 0u);
+    }
+    // Another store is answered with id 0.
+    o = AnswerGame(s, client, 127, authoring::LobbyBody().U32(5).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{128}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0).bytes());
+    o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).I32(0).U32(100).U32(0).bytes());
+    EXPECT_EQ(o.fields, "buyer=\"10001\" store=1073 option=0 discount=100 extra=0");
+    EXPECT_TRUE(o.replies.empty());
+    EXPECT_FALSE(o.malformed);
+    EXPECT_TRUE(AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).bytes()).malformed);
+    EXPECT_EQ(AnswerGame(s, client, 243, authoring::LobbyBody().U32(12).bytes()).fields, "mode=12");
+}
+
 TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)
 {
     Scenario s;

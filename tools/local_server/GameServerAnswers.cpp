@@ -145,6 +145,47 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
+// The store asked for: the power goods of the scenario, or id 0 for any other store.
+bool GetSpecificStore(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("store");
+    if (!f.Ok())
+        return false;
+    const uint32_t id = uint32_t(f.LastNumber());
+    LobbyBody b;
+    if (id == 0 || id != uint64_t(s.Number("store.power_id"))) {
+        b.I32(0);
+    } else {
+        // Presence, id, one goods entry (kind, item, amount), name text id, text, two values,
+        // one price, the discount percent and the required level, then the price entry.
+        b.I32(int32_t(id)).I32(1).U32(id).U32(1).I32(0).I32(0).I32(0).I32(int32_t(s.Number("store.power_amount")));
+        b.U32(0).Str("").U32(0).U32(1).U32(uint32_t(s.Number("store.power_discount")));
+        b.U32(uint32_t(s.Number("store.power_level")));
+        b.I32(int32_t(s.Number("store.power_premium"))).U32(uint32_t(s.Number("store.power_price"))).U32(0);
+    }
+    out.push_back({GAME_SPECIFIC_STORE, b.bytes()});
+    return true;
+}
+
+// Purchases and selections are taken and logged; their effects on the account are not played.
+bool BuyAccountItem(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.UserId("buyer").U32("store").I32("option").U32("discount").U32("extra");
+    return f.Ok();
+}
+
+bool SelectAccountItems(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.UserId("user").U32("item");
+    return f.Ok();
+}
+
+bool BuyChallengeTimes(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U32("mode");
+    return f.Ok();
+}
+
 struct GameRequest {
     uint16_t opcode;
     const char* name;
@@ -156,6 +197,10 @@ const GameRequest kGameRequests[] = {
     {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
     {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
+    {GAME_BUY_ACCOUNT_ITEM, "BUY_ACCOUNT_ITEM", &BuyAccountItem},
+    {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
+    {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
+    {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},

@@ -29,6 +29,11 @@ enum GamePacket : uint16_t {
     GAME_LOAD_MAP = 43,
     GAME_LOAD_MAP_FINISH = 44,
     GAME_ENTER_MAP_RET = 45,
+    GAME_BUY_ACCOUNT_ITEM = 88,
+    GAME_GET_SPECIFIC_STORE = 127,
+    GAME_SPECIFIC_STORE = 128,
+    GAME_SELECT_ACCOUNT_ITEMS = 143,
+    GAME_BUY_CHALLENGE_TIMES = 243,
 };
 
 // The result a fish's login carries when it went through.

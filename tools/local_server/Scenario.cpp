@@ -54,6 +54,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.map_y", "0"},
     {"game.map_z", "0"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
+    {"store.power_id", "1073"},
+    {"store.power_amount", "5"},
+    {"store.power_price", "100"},
+    {"store.power_discount", "100"},
+    {"store.power_level", "1"},
+    {"store.power_premium", "1"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
     // The download service: the patch packs among the offered files ("name:owner", comma-separated),

@@ -231,6 +231,7 @@ protected:
     void HandleTeleport(INetPacket& p);
     void HandlePlayerRevive(INetPacket& p);
     void HandleGameRoomInvite(INetPacket& p);
+    void HandleGetSpecificStore(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket&) {}
     void HandleObjectCombat(INetPacket&) {}

@@ -2,11 +2,30 @@
 // into a match, challenge times and the achievements of levels and modes.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
+#include "Game/data/AchievementRecord.h"
+#include "base/thread/Logger.h"
 
 Store* CGameSession::GetStoreInMap(int id)
 {
     const auto it = m_stores.find(id);
     return it == m_stores.end() ? nullptr : &it->second;
+}
+
+void CGameSession::HandleGetSpecificStore(INetPacket& p)
+{
+    if (p.Remaining() < 4)
+        return;
+    int32_t id = 0;
+    p >> id;
+    if (id == 0)
+        return;
+    // The record repeats its presence flag and id before its fields.
+    Store store;
+    if (!LoadStoreFromBody(store, p)) {
+        LOG_E("CGameSession::HandleGetSpecificStore, store %d: the record does not fit a store", id);
+        return;
+    }
+    AddNewStoreInMap(id, store);
 }
 
 void CGameSession::SendGetSpecificStore(unsigned storeId)

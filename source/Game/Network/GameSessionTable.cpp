@@ -47,6 +47,7 @@ struct CGameSessionRows : CGameSession {
             {100, 100, &CGameSessionRows::HandleRoomReady},
             {101, 101, &CGameSessionRows::HandleRoomInfo},
             {109, 109, &CGameSessionRows::HandleChangeRoomSeat},
+            {128, 128, &CGameSessionRows::HandleGetSpecificStore},
             {131, 131, &CGameSessionRows::HandleGetAccountCharacters},
             {164, 164, &CGameSessionRows::HandleGameMatchCanceled},
             {257, 257, &CGameSessionRows::HandleGError},
