@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"

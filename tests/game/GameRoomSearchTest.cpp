@@ -6,6 +6,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/app/Standins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"

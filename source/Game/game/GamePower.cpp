@@ -7,7 +7,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/SessionStandins.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
@@ -278,6 +278,6 @@ void Game::CallbackBuyChalngTime(void* button)
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->StartWait(244, unsigned(g_iOverTime), true, [] {
             if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                interrupts->LoginOverTime();
+                interrupts->LoginOverTime(nullptr);
         });
 }

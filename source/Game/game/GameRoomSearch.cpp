@@ -8,7 +8,6 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/MenuLGM.h"
@@ -147,8 +146,7 @@ void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int ma
     if (!session)
         return;
     session->m_client.LeaveRoom();
-    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-        interrupts->SetOverTimeUIWait(interrupts->Key(WAIT_SEARCH), true);
+    // The session's search starts the over-time wait of the room search, with its indicator.
     const unsigned first = create ? 3 : searchFlags;
     const unsigned second = create ? 1 : (AttrIsInt(m_gameInfo.m_attrs, 2, 1) ? 4 : 1);
     if (session->SearchRoom(attrs, first, second, 0) != 1)
