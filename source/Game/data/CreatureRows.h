@@ -56,6 +56,9 @@ struct NPCAppearance {
     uint32_t c4{};  // column 4
     std::string c5{};  // column 5
 
+    // A translucent creature is drawn at alpha 0.7.
+    bool translucent() const { return c1_2[1] == 1; }
+
     static const ftable::RowSchema<NPCAppearance>& Schema();
 };
 
@@ -122,6 +125,12 @@ struct CreatureAnimation {
     uint32_t id{};  // column 0
     std::string c1{};  // column 1
     uint32_t c2_4[3]{};  // columns 2-4
+
+    // The name in the model's animation set, whether it loops, and the weapon state a unit
+    // switches to while it plays (0 keeps the current one).
+    const std::string& name() const { return c1; }
+    bool loops() const { return c2_4[0] != 0; }
+    uint32_t weaponState() const { return c2_4[1]; }
 
     static const ftable::RowSchema<CreatureAnimation>& Schema();
 };

@@ -31,6 +31,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/game/entities/Actors/AnimationManager.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
@@ -149,8 +150,7 @@ void Game::InitStatic(eng::IDevice* device)
     InitNetPackPools();
     Singleton<CLoadingThread>::newInstance();
     CLoadingThread::SetFileOpener(&OpenGameLoadingFile);
-    // The units' state-to-animation map is built here (and freed in DeleteStatic) by the
-    // animation manager of the match objects, which does not exist yet.
+    AnimationManager::InitStateAnimMap();
     InitStaticAfterDataLive();
     OfferWorldViewOncePerVersion();
 }
@@ -173,6 +173,7 @@ void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
+    AnimationManager::DestroyStateAnimMap();
     LGM::ReleaseLocalConfig();
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();

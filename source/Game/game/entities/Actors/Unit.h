@@ -4,7 +4,8 @@
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
-#include "Game/game/entities/Actors/UnitManagers.h"
+#include "Game/game/entities/Actors/AnimationManager.h"
+#include "Game/game/entities/Actors/StateManager.h"
 
 #include <cstdint>
 #include <map>
@@ -179,6 +180,8 @@ public:
     void SetPrimAnimBlock(const char* name) { m_primAnmBlock = name ? name : ""; }
     void SetCustomAnimState(int animId, int, bool, int, int, int);
     virtual std::string GetWeaponTypeName(int) const { return {}; }
+    virtual int GetWeaponDisplayInfo(int) const { return -1; }
+    virtual int GetWeaponIdlePos() const { return 1; }
     virtual std::string GetSoundByWeaponSlot(int, int) const { return {}; }
     static const char* GetSoundStringByWeaponType(int type, int state);
     virtual void LoadSoundSolution();
@@ -220,6 +223,12 @@ public:
 
     bool m_forceCollision = false;
     int m_weaponNodes[3] = {-1, -1, -1};
+    // Weapons in the main hand, off hand and third slot (-1 none, -2 ask GetWeaponDisplayInfo).
+    int m_weaponDisplayIds[3] = {-1, -1, -1};
+    bool m_showWeapons = false;
+    bool m_weaponChangePending = false;
+    // No hurt animation while set.
+    bool m_hurtSilenced = false;
     int m_team = 0;
     bool m_deathPose = true;
     bool m_rotationDirty = true;

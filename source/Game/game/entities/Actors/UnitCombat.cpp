@@ -214,9 +214,9 @@ void Unit::SetCustomAnimState(int animId, int, bool, int, int, int)
     if (!row)
         return;
     m_pAnimStateMgr->SetUnitState(5);
-    SetPrimAnm(row->c1.c_str());
-    if (row->c2_4[0] != 0)
-        SetSecAnm(row->c1.c_str());
+    SetPrimAnm(row->name().c_str());
+    if (row->loops())
+        SetSecAnm(row->name().c_str());
 }
 
 bool Unit::SetStandState(int state)
