@@ -1,13 +1,16 @@
 // A body's facing and motion: turning at its rate after its delay, gliding, gravity, the
 // create packet's placement, facing tests and the tile under a position.
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,28 @@ TEST(SubstanceBodyTest, TileIndexOfAPosition)
     EXPECT_EQ(0, column);
 }
 
+TEST(SubstanceBodyTest, TheModelRotationIsTheInverseOfTheFacingsYawAndPitch)
+{
+    const float h = std::sqrt(0.5f);
+    const struct {
+        vec direction;
+        float x, y, z, w;
+    } rows[] = {
+        {{0, 0, 1}, 0, 0, 0, 1},
+        {{1, 0, 0}, 0, -h, 0, h},
+        {{0, 0, -1}, 0, -1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        const eng::core::quaternion q = SubstanceObject::ModelRotationFor(row.direction);
+        // q and -q are the same rotation.
+        const float sign = (q.W < 0 || (q.W == 0 && q.Y > 0)) ? -1.0f : 1.0f;
+        EXPECT_NEAR(row.x, sign * q.X, 1e-5f) << row.direction.X << "," << row.direction.Z;
+        EXPECT_NEAR(row.y, sign * q.Y, 1e-5f) << row.direction.X << "," << row.direction.Z;
+        EXPECT_NEAR(row.z, sign * q.Z, 1e-5f) << row.direction.X << "," << row.direction.Z;
+        EXPECT_NEAR(row.w, sign * q.W, 1e-5f) << row.direction.X << "," << row.direction.Z;
+    }
+}
+
 TEST(SubstanceBodyTest, NearestToTheHeroSortsFirst)
 {
     GameUnit near(KIND_NPC), far(KIND_NPC);
@@ -257,6 +282,89 @@ TEST(SubstanceBodyTest, NearestToTheHeroSortsFirst)
     EXPECT_TRUE(ActorLowerCmpDistToHero(&near, &far));
     EXPECT_FALSE(ActorLowerCmpDistToHero(&far, &near));
     EXPECT_FALSE(ActorLowerCmpDistToHero(&near, &near));
+}
+
+// A body the hero has a quest with.
+class QuestFish : public GameUnit {
+public:
+    QuestFish() : GameUnit(KIND_NPC) {}
+    bool IsHeroQuestRelation() const override { return true; }
+};
+
+class SubstanceShadowTest : public ::testing::Test {
+protected:
+    void SetUp() override { hero = testkit::PlaceTestHero({0, 0, 0}); }
+    void TearDown() override { testkit::DropActorRegistries(); }
+    Hero* hero = nullptr;
+};
+
+TEST_F(SubstanceShadowTest, ColourAndMaterialByCase)
+{
+    GameUnit target(KIND_NPC), highlighted(KIND_NPC), plain(KIND_NPC);
+    QuestFish quest;
+    Player player(KIND_PLAYER);
+    target.SetGUID(MakeGuid(KIND_NPC, 5));
+    hero->SetTargetGuid(target.GetGUID());
+    highlighted.m_highlighted = true;
+    const struct {
+        const char* what;
+        SubstanceObject* body;
+        int colour;
+        ShadowLook::Material material;
+    } rows[] = {
+        {"target", &target, hero->GetRelationShip(&target), ShadowLook::SHADOW_RING},
+        {"highlighted", &highlighted, 1, ShadowLook::SHADOW_RING},
+        {"quest", &quest, 4, ShadowLook::SHADOW_RING},
+        {"plain", &plain, 3, ShadowLook::SHADOW_PLAIN},
+        {"player", &player, 3, ShadowLook::SHADOW_FISH},
+    };
+    for (const auto& row : rows) {
+        const ShadowLook look = row.body->ChooseShadowLook(15, 2);
+        EXPECT_EQ(row.colour, look.colour) << row.what;
+        EXPECT_EQ(row.material, look.material) << row.what;
+    }
+    EXPECT_FLOAT_EQ(1.5f, highlighted.ChooseShadowLook(15, 2).scale);
+    EXPECT_FLOAT_EQ((1 - 0.8f * 15 / 20) * 2, plain.ChooseShadowLook(15, 2).scale) << "lower bodies cast bigger shadows";
+    EXPECT_EQ(255, k_faction_color[1][0]);
+    EXPECT_EQ(87, k_faction_color[3][1]);
+}
+
+TEST_F(SubstanceShadowTest, ASelectedRingShrinksTo07AndGrowsBackIn600ms)
+{
+    GameUnit target(KIND_NPC);
+    target.SetGUID(MakeGuid(KIND_NPC, 6));
+    target.m_footprintDiameter = 1.2f; // ring size 1
+    hero->SetTargetGuid(target.GetGUID());
+    target.OnSelect(target.GetGUID());
+    std::vector<float> scales;
+    for (int t = 0; t < 1000; t += 33)
+        scales.push_back(target.ChooseShadowLook(15, 2).scale);
+    EXPECT_NEAR(0.7f, scales.front(), 0.02f);
+    const size_t grown = size_t(std::find_if(scales.begin(), scales.end(), [](float s) { return s >= 0.999f; }) -
+                                scales.begin());
+    for (size_t i = 1; i < grown; ++i)
+        EXPECT_GT(scales[i], scales[i - 1]) << "grows every frame until full, frame " << i;
+    EXPECT_NEAR(600, int(grown) * 33, 40) << "about 600 ms";
+    EXPECT_FLOAT_EQ(1.0f, scales.back());
+    target.OnSelect(1);
+    EXPECT_EQ(0, target.m_selectPulse) << "another object selected";
+}
+
+TEST_F(SubstanceShadowTest, TheQuestRingPulsesBetween115And13)
+{
+    QuestFish quest;
+    quest.m_footprintDiameter = 1.2f;
+    float low = 10, high = 0;
+    int resets = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        const float scale = quest.ChooseShadowLook(15, 2).scale;
+        low = std::min(low, scale);
+        high = std::max(high, scale);
+        resets += quest.m_questPulse == 0;
+    }
+    EXPECT_NEAR(1.15f, low, 0.01f);
+    EXPECT_NEAR(1.3f, high, 0.01f);
+    EXPECT_EQ(2, resets) << "a 1200 ms period over 80 frames of 33 ms";
 }
 
 } // namespace

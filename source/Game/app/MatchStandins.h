@@ -7,6 +7,8 @@
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"
 
+#include <vector>
+
 // Stands for the HUD (slot 0): its level-5 marker and where the manager put the markers.
 class DlgHUD : public PlaceholderDlg {
 public:
@@ -82,8 +84,12 @@ struct MatchUnit {
 };
 
 // Stands for the arena of a match (none until the actors exist): over, paused by the server.
+class GameUnit;
+
 class PlayGround {
 public:
+    // Every unit of the match.
+    std::vector<GameUnit*> m_unitList;
     void Render() { ++m_renders; }
     void Update(int dt) { m_elapsed += dt; }
     void SendFinishGameCmdToServer() { ++m_finishCommands; }

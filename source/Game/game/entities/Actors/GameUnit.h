@@ -14,6 +14,8 @@ public:
     explicit GameUnit(int kind);
     void LoadModelsAndAnimations() override {}
     bool IsDead() const override { return Unit::IsDead() || m_bDead; }
+    // Not while gone or in a fake death, nor in the big-fish modes.
+    bool CastsShadow() const override;
     bool IsInFakeDeathCinematic() const override { return m_bFakeDeathCinematic; }
     void SetFocus();
     int GetTeamId() const { return m_teamId; }
@@ -22,6 +24,12 @@ public:
     bool m_bFakeDeathCinematic = false;
     // Computer-controlled (creatures and stand-in players).
     bool m_isAI = false;
+    // Growth level 0 to 5.
+    int m_level = 1;
+    // Out of play.
+    bool m_gone = false;
+    // Whether a move to `to` would be seen (a unit off screen jumps instead of gliding).
+    virtual bool NeedSmooth(const eng::core::vector3d<float>& from, const eng::core::vector3d<float>& to) const;
     bool m_bFocus = false;
     int m_teamId = -1;
     PlayGround* m_pPlayGround = nullptr;

@@ -5,6 +5,9 @@
 #include "Game/engine/3d/SceneMgr.h"
 
 #include "Game/engine/FontMgr.h"
+#include "Game/game/CGamePhysics.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Unit.h"
 #include "base/network/NetPacket.h"
 
 #include <algorithm>
@@ -179,6 +182,114 @@ void SubstanceObject::RenderName()
     }
     const eng::video::SColor colour(0xFFFED8A2u);
     m_nameText[0] = fonts->drawText3dBegin(m_name.c_str(), at, colour, colour, 0, FontMgr::FONT(0), 16);
+}
+
+// ---- the model ----
+
+eng::core::quaternion SubstanceObject::ModelRotationFor(const eng::core::vector3d<float>& d)
+{
+    float yaw = std::atan2(d.X, d.Z) * kSubstanceRadToDeg;
+    if (yaw < 0)
+        yaw += 360.0f;
+    float pitch = std::atan2(std::sqrt(d.X * d.X + d.Z * d.Z), d.Y) * kSubstanceRadToDeg - 90.0f;
+    if (pitch < 0)
+        pitch += 360.0f;
+    const float x = pitch / kSubstanceRadToDeg * 0.5f, y = yaw / kSubstanceRadToDeg * 0.5f;
+    const float sr = std::sin(x), cr = std::cos(x), sp = std::sin(y), cp = std::cos(y);
+    // Euler angles (x, y, 0) as a quaternion.
+    eng::core::quaternion q(sr * cp, cr * sp, -sr * sp, cr * cp);
+    q.normalize();
+    return eng::core::quaternion(-q.X, -q.Y, -q.Z, q.W);
+}
+
+void SubstanceObject::UpdateModel(int)
+{
+    if (!m_pModel || !m_pModel->GetRootNode())
+        return;
+    if (m_physics.dirty) {
+        m_physics.dirty = false;
+        m_pModel->SetRotation(ModelRotationFor(m_physics.direction));
+    }
+    m_pModel->SetPosition(m_physics.position);
+}
+
+// ---- the shadow pass ----
+
+const uint8_t k_faction_color[5][4] = {
+    {0, 255, 0, 255}, {255, 255, 0, 255}, {255, 0, 0, 255}, {87, 87, 87, 255}, {58, 255, 255, 255}};
+
+ShadowLook SubstanceObject::ChooseShadowLook(float clearance, float boxDiagonal)
+{
+    ShadowLook look;
+    const Unit* hero = ObjectMgr::s_instance ? ObjectMgr::s_instance->GetHeroUnit() : nullptr;
+    const bool heroTarget = hero && hero->GetTargetGuid() != 0 && hero->GetTargetGuid() == m_guid;
+    const float ring = m_footprintDiameter / 1.2f;
+    if (heroTarget) {
+        look.scale = ring;
+        int& w = m_selectPulse;
+        if (w <= 600) {
+            w += m_pulseStep;
+            look.scale *= 1.0f + float(600 - w) / 600.0f;
+        } else if (w >= 1200 && w <= 1800) {
+            w -= m_pulseStep;
+            look.scale *= 1.0f + 0.3f * float(w - 1200) / -600.0f;
+        }
+        const Unit* self = dynamic_cast<const Unit*>(this);
+        look.colour = self ? std::clamp(hero->GetRelationShip(self), 0, 2) : 3;
+        look.material = ShadowLook::SHADOW_RING;
+        return look;
+    }
+    if (m_highlighted) {
+        look.scale = 1.5f;
+        look.colour = 1;
+        look.material = ShadowLook::SHADOW_RING;
+        return look;
+    }
+    if (IsHeroQuestRelation()) {
+        const int q = m_questPulse += m_pulseStep;
+        if (q <= 600) {
+            look.scale = ring * (1.0f + 0.29999995f * float(1200 - q) / 1200.0f);
+        } else if (q > 1200) {
+            m_questPulse = 0;
+            look.scale = ring * 1.3f;
+        } else {
+            look.scale = ring * (1.15f + 0.29999995f * float(q - 600) / 1200.0f);
+        }
+        look.colour = 4;
+        look.material = ShadowLook::SHADOW_RING;
+        return look;
+    }
+    m_selectPulse = m_questPulse = 0;
+    look.scale = (1.0f - 0.8f * clearance / 20.0f) * boxDiagonal;
+    look.colour = 3;
+    look.material = IsKind(KIND_PLAYER) ? ShadowLook::SHADOW_FISH : ShadowLook::SHADOW_PLAIN;
+    return look;
+}
+
+void SubstanceObject::RenderShadow()
+{
+    if (m_wasCulled != m_culled)
+        CulledCallback(m_culled);
+    m_wasCulled = m_culled;
+    if (m_culled || !ObjectMgr::FindHero() || !CastsShadow())
+        return;
+    CGamePhysics* physics = CGamePhysics::s_instance.get();
+    const eng::core::vector3d<float> at = GetPosition();
+    PhyVec normal;
+    WATER_INFO water;
+    const float ground = physics ? physics->GetHeight(at.X, at.Z, at.Y + 0.5f, m_physicsFlags, &normal, this, &water,
+                                                      nullptr)
+                                 : at.Y;
+    if (at.Y < ground || water.state > 3)
+        return;
+    const float clearance = std::clamp(at.Y - (ground + 0.5f), 10.0f, 20.0f);
+    float diagonal = 0;
+    if (m_pModel) {
+        const eng::core::aabbox3d<float> box = m_pModel->GetBoundingBox();
+        diagonal = box.MaxEdge.getDistanceFrom(box.MinEdge);
+    }
+    // The disc itself is drawn by the object manager's shadow mesh, which is not built yet.
+    ChooseShadowLook(clearance, diagonal);
 }
 
 bool ActorLowerCmpDistToHero(const SubstanceObject* a, const SubstanceObject* b)

@@ -3,6 +3,7 @@
 // registries and units need; the actors' own code completes it in place.
 #include "Game/app/SceneStandins.h"
 #include "Game/game/entities/Actors/Object.h"
+#include "eng/core/quaternion.h"
 #include "eng/core/vector3d.h"
 
 #include <cstdint>
@@ -58,6 +59,18 @@ private:
 // falls outside the range a tile index can hold.
 bool TerrainTileIndexAt(float x, float z, int cellSize, int shift, int& column, int& row);
 
+// How one shadow pass draws a body's disc: its scale in x and z, its colour (an index of the
+// faction colours) and whether it is the focus ring or a plain shadow.
+struct ShadowLook {
+    enum Material { SHADOW_PLAIN, SHADOW_FISH, SHADOW_RING };
+    float scale = 0;
+    int colour = 3;
+    Material material = SHADOW_PLAIN;
+};
+
+// The five disc colours (RGBA bytes) by index: relationships 0-2, plain shadow, quest.
+extern const uint8_t k_faction_color[5][4];
+
 class SubstanceObject : public Object, public Entity3D {
 public:
     explicit SubstanceObject(int kind = KIND_SUBSTANCE);
@@ -65,7 +78,14 @@ public:
 
     void Update(int) override {}
     virtual void Render() {}
-    virtual void RenderShadow() {}
+    virtual void RenderShadow();
+    // The disc of this frame at a clearance above the ground (10 to 20), for a body whose
+    // bounding box has that diagonal; advances the select and quest pulses.
+    ShadowLook ChooseShadowLook(float clearance, float boxDiagonal);
+    virtual void OnSelect(uint64_t guid) { m_selectPulse = guid == m_guid ? 1800 : 0; }
+    virtual bool IsHeroQuestRelation() const { return false; }
+    // Whether a shadow is drawn under this body at all (units alive and in play).
+    virtual bool CastsShadow() const { return false; }
     virtual void RenderName();
 
     virtual eng::core::vector3d<float> GetPosition() const { return m_physics.position; }
@@ -113,7 +133,10 @@ public:
     virtual void EndHeadIconHandle() {}
     virtual void RefreshViewState() {}
     virtual void CulledCallback(bool) {}
-    virtual void UpdateModel(int) {}
+    // Puts the body's position and (when it turned) its facing on the model.
+    virtual void UpdateModel(int dt);
+    // The model's rotation for a facing: Euler angles (pitch, yaw, 0), normalised and inverted.
+    static eng::core::quaternion ModelRotationFor(const eng::core::vector3d<float>& direction);
     // Loads the model and animations (registering the model under the scene root).
     virtual void LoadModelsAndAnimations() {}
     virtual void UnLoadModelsAndAnimations();
@@ -143,6 +166,14 @@ public:
     bool m_bDisappear = false;
     bool m_bActive = false;
     bool m_bChanged = false;
+    // Shadow pass: the ring's size, its pulses (ms) and the highlight; culling of the last pass.
+    float m_footprintDiameter = 0;
+    int m_selectPulse = 0;
+    int m_questPulse = 0;
+    int m_pulseStep = 33;
+    bool m_highlighted = false;
+    bool m_culled = false;
+    bool m_wasCulled = false;
 };
 
 // Sorts nearest to the hero first.

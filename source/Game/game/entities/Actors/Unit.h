@@ -94,6 +94,7 @@ public:
     bool IsOutOfControlByAuraState() const { return HasOneOfFlag(UNIT_STATE_FLAGS, 0x12); }
     bool IsMoving() const;
     bool IsSitting() const { return m_pStateMgr->GetState(STATE_TYPE_POSTURE) == POSTURE_STATE_SIT; }
+    bool CastsShadow() const override { return !IsDead(); }
     // Called by the state machine in a frame in which a state became current.
     virtual void OnStateChange() {}
     virtual bool IsSwimming() const;
