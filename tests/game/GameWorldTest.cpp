@@ -252,7 +252,7 @@ protected:
     Entity* Child(const char* name) const
     {
         for (Entity* e : sceneMgr->m_rootEntity->m_children)
-            if (e->GetName() == name)
+            if (e->m_name == name)
                 return e;
         return nullptr;
     }

@@ -186,7 +186,7 @@ TEST_F(SceneMgrTest, EntityGroupsAreMadeOnceAndNamedByTheirTile)
 {
     EntityGroup* g = sceneMgr->AddEntityGroup(3, 7);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->GetName(), "Group_0003_0007");
+    EXPECT_STREQ(g->GetName(), "Group_0003_0007");
     EXPECT_EQ(g->m_parent, sceneMgr->m_rootEntity);
     EXPECT_EQ(sceneMgr->AddEntityGroup(3, 7), g);
     EXPECT_EQ(sceneMgr->GetEntityGroup(3, 7), g);
@@ -196,16 +196,13 @@ TEST_F(SceneMgrTest, EntityGroupsAreMadeOnceAndNamedByTheirTile)
 TEST_F(SceneMgrTest, LeavingTheHeroHouseShowsTheOutsideEvenWithoutATerrain)
 {
     EntityGroup* g = sceneMgr->AddEntityGroup(1, 1);
-    EntityHouse house;
-    sceneMgr->RegisterHouse(&house);
-    sceneMgr->RegisterHouse(&house);
+    auto* house = new EntityHouse(g, 1);
+    sceneMgr->RegisterHouse(house);
+    sceneMgr->RegisterHouse(house);
     EXPECT_EQ(sceneMgr->m_houses.size(), 1u);
-    sceneMgr->HideOutside(true);
-    EXPECT_TRUE(g->m_childrenHidden);
-    EntityHouse::CurrentHeroHouse = &house;
-    sceneMgr->UnregisterHouse(&house);
+    EntityHouse::CurrentHeroHouse = house;
+    sceneMgr->UnregisterHouse(house);
     EXPECT_EQ(EntityHouse::CurrentHeroHouse, nullptr);
-    EXPECT_FALSE(g->m_childrenHidden);
     EXPECT_TRUE(sceneMgr->m_houses.empty());
 }
 

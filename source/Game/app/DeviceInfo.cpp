@@ -12,6 +12,7 @@
 std::string s_machineName;
 bool g_isDeviceiPad = false;
 bool g_isDevice2Gor3G = false;
+bool g_isLowerDevice = false;
 int g_sdkVersionMajor = 0;
 int g_sdkVersionMinor = 0;
 

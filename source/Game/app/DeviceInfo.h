@@ -6,6 +6,8 @@
 extern std::string s_machineName;
 extern bool g_isDeviceiPad;
 extern bool g_isDevice2Gor3G;
+// Lower-performance devices: entity groups place no effects.
+extern bool g_isLowerDevice;
 extern int g_sdkVersionMajor;
 extern int g_sdkVersionMinor;
 

@@ -142,13 +142,15 @@ void SceneMgr::CreateRootEntity()
         return;
     // Made before it is the root: it must not attach itself to anything.
     Entity* root = new Entity(nullptr, -1);
-    if (root->m_parent) {
-        auto& siblings = root->m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-        root->m_parent = nullptr;
-    }
+    if (root->m_parent)
+        root->m_parent->DetachChild(root);
     root->SetName("Root");
     m_rootEntity = root;
+}
+
+eng::scene::ISceneNode* SceneMgr::GetRootSceneNode() const
+{
+    return m_sceneMgr ? m_sceneMgr->getRootSceneNode() : nullptr;
 }
 
 void SceneMgr::DestroyRootEntity()
@@ -197,6 +199,17 @@ const eng::core::CMatrix4<float>* SceneMgr::GetCameraRotMtx() const
 TerrainTiled* SceneMgr::GetTerrainTiled() const
 {
     return m_terrain ? m_terrain->GetTerrainTiled() : nullptr;
+}
+
+void SceneMgr::AddFadingEffect(EntityEffect* effect)
+{
+    if (effect && std::find(m_fadingEffects.begin(), m_fadingEffects.end(), effect) == m_fadingEffects.end())
+        m_fadingEffects.push_back(effect);
+}
+
+void SceneMgr::RemoveFadingEffect(EntityEffect* effect)
+{
+    m_fadingEffects.erase(std::remove(m_fadingEffects.begin(), m_fadingEffects.end(), effect), m_fadingEffects.end());
 }
 
 void SceneMgr::RegisterHouse(EntityHouse* house)

@@ -55,6 +55,9 @@ public:
 
     // A model already queued is not queued again.
     void AddToDeleteModel(Model* model);
+    // Effects whose fade runs; each listed once.
+    void AddFadingEffect(EntityEffect* effect);
+    void RemoveFadingEffect(EntityEffect* effect);
     void RegisterHouse(EntityHouse* house);
     void UnregisterHouse(EntityHouse* house);
     void HideOutside(bool hide);
@@ -66,6 +69,8 @@ public:
     void RenderMenuSceneMgr();
 
     eng::scene::CSceneManager* GetEngSceneMgr() const { return m_sceneMgr; }
+    // The world scene's root node, null without a scene.
+    eng::scene::ISceneNode* GetRootSceneNode() const;
     eng::scene::CSceneManager* GetMenuSceneMgr() const { return m_menuSceneMgr; }
 
     std::vector<Model*> m_modelsToDelete;

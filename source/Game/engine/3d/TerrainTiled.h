@@ -157,6 +157,8 @@ public:
     eng::video::IVideoDriver* GetDriver() const { return m_driver; }
     // Objects of tiles that left the window, kept for reuse.
     EntityPool* GetEntityPool() const { return m_entityPool.get(); }
+    // Whether a new window wants its tiles' objects whole at once (a jump, not a step).
+    bool IsLoadAll() const { return m_jump; }
     // Wraps v into [min, max) when the range is proper.
     static int WrapInto(int v, int min, int max);
 

@@ -116,7 +116,12 @@ public:
     int16_t m_tag = 0;
     int m_type;
 
+    // The tile object record that placed this chain: 14 bits, read back signed; -1 for none.
+    void SetEntityIndex(int index) { m_entityIndex = (int16_t)(((index & 0x3FFF) ^ 0x2000) - 0x2000); }
+    int GetEntityIndex() const { return m_entityIndex; }
+
 protected:
+    int16_t m_entityIndex = -1;
     // A copy of this one shape (no links), sharing its data.
     virtual CPhysicsGeom* CloneShape() const = 0;
     // The local segment's box against the half extents.

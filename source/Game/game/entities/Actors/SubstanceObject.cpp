@@ -31,16 +31,6 @@ eng::core::vector3d<float> SubstanceUnit(const eng::core::vector3d<float>& v)
 }
 } // namespace
 
-Entity3D::Entity3D()
-{
-    m_entityType = 2;
-    if (m_parent) {
-        auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-        m_parent = nullptr;
-    }
-}
-
 SubstanceObject::SubstanceObject(int kind) : Object(kind) {}
 
 SubstanceObject::~SubstanceObject()

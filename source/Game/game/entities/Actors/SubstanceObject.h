@@ -1,7 +1,7 @@
 #pragma once
 // The drawable actor base: a server object that is also a 3D entity. The least form the
 // registries and units need; the actors' own code completes it in place.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity3D.h"
 #include "Game/game/entities/Actors/Object.h"
 #include "eng/core/quaternion.h"
 #include "eng/core/vector3d.h"
@@ -10,14 +10,6 @@
 #include <string>
 
 class Model;
-
-// A 3D entity of the scene (kind 2). Actors are owned by their registries, never by the
-// entity tree, so one stays out of the tree.
-class Entity3D : public Entity {
-public:
-    Entity3D();
-    void SetVisible(bool visible) { m_visible = visible; }
-};
 
 // An actor's position, facing and motion: the facing turns towards a target direction at a
 // turn rate, the position steps along the velocity, and gravity bends the velocity.
@@ -77,8 +69,8 @@ public:
     ~SubstanceObject() override;
 
     void Update(int) override {}
-    virtual void Render() {}
-    virtual void RenderShadow();
+    void Render() override {}
+    void RenderShadow() override;
     // The disc of this frame at a clearance above the ground (10 to 20), for a body whose
     // bounding box has that diagonal; advances the select and quest pulses.
     ShadowLook ChooseShadowLook(float clearance, float boxDiagonal);
@@ -87,9 +79,12 @@ public:
     // Whether a shadow is drawn under this body at all (units alive and in play).
     virtual bool CastsShadow() const { return false; }
     virtual void RenderName();
+    // An actor's visibility is its own flag, whether or not its model is loaded.
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
 
-    virtual eng::core::vector3d<float> GetPosition() const { return m_physics.position; }
-    virtual void SetPosition(const eng::core::vector3d<float>& position);
+    eng::core::vector3d<float> GetPosition() const override { return m_physics.position; }
+    void SetPosition(const eng::core::vector3d<float>& position) override;
     void SetPosition(float x, float y, float z) { SetPosition(eng::core::vector3d<float>(x, y, z)); }
     eng::core::vector3d<float> GetDirection() const { return m_physics.direction; }
     eng::core::vector3d<float> GetDirectionTar() const { return m_physics.targetDirection; }
@@ -159,7 +154,7 @@ public:
     int m_nameCount = -1;
     // The two 3D name texts (0 none).
     intptr_t m_nameText[2] = {0, 0};
-    Model* m_pModel = nullptr;
+    bool m_visible = true;
     // Set by the model loaders once the model is the actor's own.
     bool m_bModelFlag = false;
     bool m_bFaceTarget = false;

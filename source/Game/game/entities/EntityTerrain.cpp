@@ -1,0 +1,53 @@
+#include "Game/game/entities/EntityTerrain.h"
+
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTiled.h"
+#include "Game/game/Game.h"
+#include "Game/app/SceneStandins.h"
+
+namespace {
+SceneMgr* TerrainSceneMgr()
+{
+    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+}
+} // namespace
+
+EntityTerrain::EntityTerrain(Entity* parent, int id) : Entity(parent, id), m_terrain(new TerrainTiled())
+{
+    m_entityType = KIND_TERRAIN;
+    if (SceneMgr* sceneMgr = TerrainSceneMgr())
+        sceneMgr->SetTerrain(this);
+}
+
+EntityTerrain::~EntityTerrain()
+{
+    if (SceneMgr* sceneMgr = TerrainSceneMgr(); sceneMgr && sceneMgr->GetTerrain() == this)
+        sceneMgr->SetTerrain(nullptr);
+    delete m_terrain;
+    m_terrain = nullptr;
+}
+
+bool EntityTerrain::Init()
+{
+    return m_terrain->Initialize();
+}
+
+void EntityTerrain::Update(int dt)
+{
+    SceneMgr* sceneMgr = TerrainSceneMgr();
+    if (EntityCamera* camera = sceneMgr && sceneMgr->GetActiveCameraSceneNode() ? sceneMgr->GetActiveCamera() : nullptr)
+        m_terrain->UpdateTiles(camera->m_target);
+    m_terrain->UpdateWaterAnim(dt);
+}
+
+eng::core::vector3d<float> EntityTerrain::GetPosition() const
+{
+    eng::core::vector3d<float> center;
+    m_terrain->GetCenter(center);
+    return center;
+}
+
+void EntityTerrain::SetVisible(bool visible)
+{
+    m_terrain->SetVisible(visible);
+}
