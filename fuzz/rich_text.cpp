@@ -1,6 +1,6 @@
 // Rich-text markup of chat, mail and script texts: the parser's output, its handed-over records
 // and the reparse the chat performs while the parser asks for it (bounded here).
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/TextParserImpl.h"

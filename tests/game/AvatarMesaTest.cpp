@@ -2,7 +2,7 @@
 // drawn on Mesa (headless EGL) by both driver generations: its composed body texture on the
 // skinned body and on a modular-skin fin, its head item on the head dummy, and its bent pose.
 #include "support/ResFileManagerListener.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/app/Standins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"

@@ -3,7 +3,7 @@
 #include "support/ResFileManagerListener.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectImpl.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityCamera.h"
 #include "Game/app/Standins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"

@@ -1,4 +1,4 @@
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "support/ActorPackets.h"
 #include "Game/engine/3d/Camera.h"
 #include "eng/scene/ICameraSceneNode.h"

@@ -1,7 +1,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Common/terrain/BinTree.h"
 #include "Game/app/ConsoleStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -1,6 +1,6 @@
 // The game's scene factory, resource factory and custom material table.
 #include "support/ResFileManagerListener.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/CCustomResFactory.h"

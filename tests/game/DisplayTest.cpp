@@ -1,5 +1,5 @@
 #include "Game/app/GameThread.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/video/CTextureManager.h"

@@ -8,7 +8,7 @@
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgShowEffect.h"

@@ -1,6 +1,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntityTerrain.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"

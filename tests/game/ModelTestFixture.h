@@ -3,7 +3,11 @@
 // scene manager and camera, and a temporary folder as the working directory where the fish
 // (model/fish/shark_h and _l, anim/idle, swim and bite) is written.
 #include "Game/app/DeviceInfo.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity3D.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntityGroup.h"
+#include "Game/game/entities/EntitySkybox.h"
+#include "Game/game/entities/EntityTerrain.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"

@@ -1,4 +1,7 @@
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntityGroup.h"
+#include "Game/game/entities/EntityHouse.h"
+#include "Game/game/entities/EntityTerrain.h"
 #include "support/ActorPackets.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"

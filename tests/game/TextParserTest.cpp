@@ -1,4 +1,4 @@
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "support/ActorPackets.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/data/ItemRows.h"

@@ -1,7 +1,7 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "support/ActorPackets.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/WeatherSystem.h"
 #include "base/data/ftable/DatabaseMgr.h"

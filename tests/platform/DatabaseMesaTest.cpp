@@ -1,7 +1,7 @@
 // A writer-built scene database, plain and zip-wrapped, built through the game's factory
 // and drawn on Mesa (headless EGL) with a textured effect of each profile, read back.
 #include "support/ResFileManagerListener.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"

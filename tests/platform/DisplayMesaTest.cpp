@@ -2,7 +2,7 @@
 // a scene drawn through SceneMgr with the game's camera, read back.
 #include "support/ResFileManagerListener.h"
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The game's display opened on Mesa (headless EGL) for one driver generation, a
 // W x H view, the game's camera and pixel checks on what is read back.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityCamera.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"

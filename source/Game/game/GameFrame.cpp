@@ -17,7 +17,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntitySkybox.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"

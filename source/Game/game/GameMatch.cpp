@@ -13,7 +13,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/event/CEventManager.h"

@@ -16,7 +16,7 @@
 #include "base/thread/OS.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/engine_ext/CResFileCache.h"

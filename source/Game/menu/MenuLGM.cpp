@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/CallbackFunc.h"

@@ -1,6 +1,6 @@
 // Tags that shape text: bold, underline, line break, the font family, the popularity and sex
 // conditions, the random choice, and the tags that are accepted and do nothing.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/TextParserImpl.h"

@@ -1,6 +1,6 @@
 #include "Game/engine/3d/CCustomColladaFactory.h"
 
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/video/CMaterialRendererManager.h"

@@ -2,7 +2,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneLights.h"
 #include "eng/IDevice.h"

@@ -3,7 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/CCustomResFactory.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "base/thread/Logger.h"

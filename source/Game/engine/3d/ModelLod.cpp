@@ -1,6 +1,6 @@
 // The model's near and far scenes: which one distance asks for, switching between them,
 // and hiding and showing by distance.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"

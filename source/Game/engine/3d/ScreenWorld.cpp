@@ -1,5 +1,5 @@
 // Conversions between screen points and world positions through the game's active camera.
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CCameraSceneNode.h"

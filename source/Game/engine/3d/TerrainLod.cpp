@@ -4,7 +4,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Common/terrain/BinTree.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityGroup.h"
 #include "Game/engine/3d/TerrainFiles.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "base/thread/Logger.h"

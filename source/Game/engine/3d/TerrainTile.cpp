@@ -2,7 +2,8 @@
 
 #include "Common/terrain/BinTree.h"
 #include "Common/thread/CLoadingThread.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
+#include "Game/game/entities/EntityGroup.h"
 #include "Game/app/Standins.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"

@@ -3,7 +3,7 @@
 #include "Game/game/entities/Actors/Player.h"
 
 #include "EffectEditor/Efflib/EffectImpl.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
 #include "Game/data/WorldRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

@@ -12,7 +12,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/EntityCamera.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
 #include "Common/profile/SmootherManager.h"

@@ -4,7 +4,9 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntitySkybox.h"
 #include "eng/scene/ICameraSceneNode.h"
 
 float EntitySkybox::s_farPlaneDist = 250.0f;

@@ -3,7 +3,9 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/Game.h"
-#include "Game/app/SceneStandins.h"
+#include "Game/game/entities/Entity.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntityTerrain.h"
 
 namespace {
 SceneMgr* TerrainSceneMgr()
