@@ -80,6 +80,7 @@ bool ReadWorldFile(const std::string& path, std::vector<uint8_t>& out)
     return ok;
 }
 
+
 // ---- identity ----
 
 STerrainTile::STerrainTile(int x, int y, int cellSize) : m_x(x), m_y(y), m_cellSize(cellSize)

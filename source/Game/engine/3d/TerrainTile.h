@@ -43,6 +43,10 @@ struct STerrainSlotBuffers {
     boost::intrusive_ptr<eng::video::CVertexStreams> streams;
 };
 
+// Reads a whole file of the world (at most 64 MiB); false (logged for a bad size) when it
+// cannot be opened or read.
+bool ReadWorldFile(const std::string& path, std::vector<uint8_t>& out);
+
 struct STerrainTile {
     enum : uint32_t { STATE_TERRAIN = 1, STATE_MASK0 = 2, STATE_MASK1 = 4, STATE_SHADOW = 8 };
     enum { JOB_TRN = 1, JOB_MASK0 = 2, JOB_MASK1 = 4, JOB_SHADOW = 8 };

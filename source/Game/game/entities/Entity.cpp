@@ -1,5 +1,6 @@
 #include "Game/game/entities/Entity.h"
 
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Game.h"
@@ -11,7 +12,7 @@
 namespace {
 Entity* SceneRootEntity()
 {
-    SceneMgr* sceneMgr = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    SceneMgr* sceneMgr = GameSceneMgr();
     return sceneMgr ? sceneMgr->m_rootEntity : nullptr;
 }
 } // namespace

@@ -1,17 +1,11 @@
 #include "Game/game/entities/EntityEffect.h"
 
 #include "EffectEditor/Efflib/EffectImpl.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 
 #include <algorithm>
-
-namespace {
-SceneMgr* EffectSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-} // namespace
 
 EntityEffect::EntityEffect(Entity* parent, int id) : Entity(parent, id)
 {
@@ -24,7 +18,7 @@ EntityEffect::~EntityEffect()
         m_parent->DetachChild(this);
     DropEffect();
     m_id = -1;
-    if (SceneMgr* sceneMgr = EffectSceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->RemoveFadingEffect(this);
 }
 
@@ -156,7 +150,7 @@ void EntityEffect::StartFade(unsigned time, int state)
         m_effect->SwitchNodesTech(true);
     m_fadeTime = time;
     UpdateFade(0);
-    if (SceneMgr* sceneMgr = EffectSceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->AddFadingEffect(this);
     m_fadeState = state;
 }

@@ -25,35 +25,10 @@
 #include <cstdlib>
 
 namespace {
-// Tile object files are small; a larger one is refused before it is read.
-constexpr long kMaxTileObjectFile = 16L * 1024 * 1024;
-
-SceneMgr* GroupSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-
 TerrainTiled* GroupTerrain()
 {
-    SceneMgr* sceneMgr = GroupSceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     return sceneMgr ? sceneMgr->GetTerrainTiled() : nullptr;
-}
-
-bool ReadTileObjectFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    ILoadingFile* file = Game::OpenWorldFile(path, false);
-    if (!file)
-        return false;
-    const long size = file->getSize();
-    bool ok = size >= 0 && size <= kMaxTileObjectFile;
-    if (ok) {
-        bytes.resize((size_t)size);
-        ok = size == 0 || file->read(bytes.data(), (int)size) == (int)size;
-    }
-    if (!ok)
-        LOG_E("tile objects %s: unreadable (%ld bytes)", path, size);
-    file->release();
-    return ok;
 }
 
 // The record's world matrix: its rotation, scaled per axis unless the scale is exactly one.
@@ -120,7 +95,7 @@ bool EntityGroup::Load(const char* path, bool loadAll)
     if (!path)
         return false;
     std::vector<uint8_t> bytes;
-    if (!ReadTileObjectFile(path, bytes))
+    if (!ReadWorldFile(path, bytes))
         return false;
     if (!m_file.Parse(std::move(bytes), path))
         return false;
@@ -378,7 +353,7 @@ void EntityGroup::PlaceEntity(Entity* entity, int record)
     if (box.MinEdge.X < x0 || box.MaxEdge.X > x0 + tile || box.MinEdge.Z < z0 || box.MaxEdge.Z > z0 + tile)
         entity->m_flags &= ~(uint32_t)EF_INSIDE_TILE;
     entity->m_tile = m_tile;
-    SceneMgr* sceneMgr = GroupSceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     model->RegisterModel(sceneMgr ? sceneMgr->GetRootSceneNode() : nullptr);
     TakeGeometry(entity, record);
 }
@@ -434,7 +409,7 @@ void EntityGroup::EnableModelLight(bool on)
 
 void EntityGroup::UpdateModelLOD()
 {
-    SceneMgr* sceneMgr = GroupSceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     eng::scene::ICameraSceneNode* camera = sceneMgr ? sceneMgr->GetActiveCameraSceneNode() : nullptr;
     if (!camera)
         return;

@@ -10,23 +10,16 @@
 
 EntityHouse* EntityHouse::CurrentHeroHouse = nullptr;
 
-namespace {
-SceneMgr* HouseSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-} // namespace
-
 EntityHouse::EntityHouse(Entity* parent, int id) : Entity3D(parent, id)
 {
     m_entityType = KIND_HOUSE;
-    if (SceneMgr* sceneMgr = HouseSceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->RegisterHouse(this);
 }
 
 EntityHouse::~EntityHouse()
 {
-    if (SceneMgr* sceneMgr = HouseSceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->UnregisterHouse(this);
     if (CurrentHeroHouse == this)
         CurrentHeroHouse = nullptr;
@@ -125,7 +118,7 @@ int EntityHouse::ShapeFlagsAt(const eng::core::vector3d<float>& p) const
 
 void EntityHouse::Enter(int flags)
 {
-    SceneMgr* sceneMgr = HouseSceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     if (flags & SHAPE_HIDES_OUTSIDE) {
         if (m_state == STATE_INSIDE_CLOSED)
             return;
@@ -161,7 +154,7 @@ void EntityHouse::Update(int)
     }
     if (flags < 0) {
         CurrentHeroHouse = nullptr;
-        if (SceneMgr* sceneMgr = HouseSceneMgr())
+        if (SceneMgr* sceneMgr = GameSceneMgr())
             sceneMgr->HideOutside(false);
         ShowInside(false);
         m_state = STATE_OUTSIDE;

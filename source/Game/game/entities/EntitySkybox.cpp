@@ -12,11 +12,6 @@
 float EntitySkybox::s_farPlaneDist = 250.0f;
 
 namespace {
-SceneMgr* SkySceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-
 void SetNodeVisible(Model* model, bool visible)
 {
     if (model && model->GetRootNode())
@@ -27,13 +22,13 @@ void SetNodeVisible(Model* model, bool visible)
 EntitySkybox::EntitySkybox(Entity* parent, int id) : Entity(parent, id)
 {
     m_entityType = KIND_SKYBOX;
-    if (SceneMgr* sceneMgr = SkySceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->SetSkybox(this);
 }
 
 EntitySkybox::~EntitySkybox()
 {
-    if (SceneMgr* sceneMgr = SkySceneMgr(); sceneMgr && sceneMgr->GetSkybox() == this)
+    if (SceneMgr* sceneMgr = GameSceneMgr(); sceneMgr && sceneMgr->GetSkybox() == this)
         sceneMgr->SetSkybox(nullptr);
     delete m_skyModel;
     delete m_hillModel;
@@ -41,7 +36,7 @@ EntitySkybox::~EntitySkybox()
 
 void EntitySkybox::Update(int)
 {
-    SceneMgr* sceneMgr = SkySceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     eng::scene::ICameraSceneNode* camera = sceneMgr ? sceneMgr->GetActiveCameraSceneNode() : nullptr;
     if (!camera)
         return;
@@ -59,7 +54,7 @@ bool EntitySkybox::IsVisible() const
 
 eng::core::vector3d<float> EntitySkybox::GetPosition() const
 {
-    SceneMgr* sceneMgr = SkySceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     EntityCamera* camera = sceneMgr ? sceneMgr->GetActiveCamera() : nullptr;
     return camera ? camera->GetPosition() : Entity::GetPosition();
 }
@@ -76,7 +71,7 @@ Model* EntitySkybox::LoadBoxModel(const char* fileName)
 
 void EntitySkybox::SetupBoxModel(Model& model, float scale, int layer)
 {
-    SceneMgr* sceneMgr = SkySceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     if (eng::scene::ISceneNode* root = sceneMgr ? sceneMgr->GetRootSceneNode() : nullptr)
         model.AddToParentNode(root);
     // It sits at the camera: the sky pass draws with a far value of 0, which would cull it.

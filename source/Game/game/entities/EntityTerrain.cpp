@@ -1,5 +1,6 @@
 #include "Game/game/entities/EntityTerrain.h"
 
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/Game.h"
@@ -7,23 +8,16 @@
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityTerrain.h"
 
-namespace {
-SceneMgr* TerrainSceneMgr()
-{
-    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-}
-} // namespace
-
 EntityTerrain::EntityTerrain(Entity* parent, int id) : Entity(parent, id), m_terrain(new TerrainTiled())
 {
     m_entityType = KIND_TERRAIN;
-    if (SceneMgr* sceneMgr = TerrainSceneMgr())
+    if (SceneMgr* sceneMgr = GameSceneMgr())
         sceneMgr->SetTerrain(this);
 }
 
 EntityTerrain::~EntityTerrain()
 {
-    if (SceneMgr* sceneMgr = TerrainSceneMgr(); sceneMgr && sceneMgr->GetTerrain() == this)
+    if (SceneMgr* sceneMgr = GameSceneMgr(); sceneMgr && sceneMgr->GetTerrain() == this)
         sceneMgr->SetTerrain(nullptr);
     delete m_terrain;
     m_terrain = nullptr;
@@ -36,7 +30,7 @@ bool EntityTerrain::Init()
 
 void EntityTerrain::Update(int dt)
 {
-    SceneMgr* sceneMgr = TerrainSceneMgr();
+    SceneMgr* sceneMgr = GameSceneMgr();
     if (EntityCamera* camera = sceneMgr && sceneMgr->GetActiveCameraSceneNode() ? sceneMgr->GetActiveCamera() : nullptr)
         m_terrain->UpdateTiles(camera->m_target);
     m_terrain->UpdateWaterAnim(dt);
