@@ -1,4 +1,5 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/EntityCamera.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DeviceInfo.h"

@@ -1,4 +1,5 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/EntityCamera.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
