@@ -2,6 +2,7 @@
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/platform/linux/ClientApp.h"
+#include "Game/platform/linux/TouchInput.h"
 #include "content_kit/KitFiles.h"
 
 #include <algorithm>
@@ -114,16 +115,17 @@ void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
     m_script.emplace(frame, std::move(action));
 }
 
+void EndToEndRun::Touch(bool down, float x, float y)
+{
+    using platform::TouchPhase;
+    platform::DeliverTouches(ApplicationImpl::Instance(), {{platform::TouchMapper::kMouseTouchId,
+                                                            down ? TouchPhase::Began : TouchPhase::Ended, x, y}});
+}
+
 void EndToEndRun::TapAt(uint64_t frame, unsigned x, unsigned y)
 {
-    At(frame, [x, y](Frame&) {
-        if (ApplicationImpl* app = ApplicationImpl::Instance())
-            app->HandleTouchScreenEvent(0, TOUCH_BEGAN, x, y);
-    });
-    At(frame + 2, [x, y](Frame&) {
-        if (ApplicationImpl* app = ApplicationImpl::Instance())
-            app->HandleTouchScreenEvent(0, TOUCH_ENDED, x, y);
-    });
+    At(frame, [x, y](Frame&) { Touch(true, (float)x, (float)y); });
+    At(frame + 2, [x, y](Frame&) { Touch(false, (float)x, (float)y); });
 }
 
 void EndToEndRun::CaptureAt(uint64_t frame, RgbaImage& out)

@@ -56,6 +56,8 @@ public:
     void At(uint64_t frame, std::function<void(Frame&)> action);
     // A touch down at `frame` and up two frames later, in screen pixels.
     void TapAt(uint64_t frame, unsigned x, unsigned y);
+    // The mouse's touch down (or up) now, as the platform's window hands it over.
+    static void Touch(bool down, float x, float y);
     // The frame drawn by `frame`, into `out`.
     void CaptureAt(uint64_t frame, RgbaImage& out);
 

@@ -2,6 +2,7 @@
 // ctest entry (EndToEnd.<name>) and runs in a few seconds.
 #include "EndToEndRun.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
@@ -178,8 +179,8 @@ TEST(EndToEnd, ServerRefusesATakenPortAndAnOutsideAddress)
 // The real client's start road over the local server: the connecting screen hands over to the
 // network check, the region list comes from the service the data's configuration names, the
 // discovery gives the lobby, and the session's first question (register this device?) brings up
-// the login screen's choice of login mode. Quick login then registers the device and logs in to
-// the lobby under the login wait, which the login reply ends.
+// the login screen's choice of login mode. Quick login, tapped on the screen, then registers the
+// device and logs in to the lobby under the login wait, which the login reply ends.
 TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
 {
     EndToEndRun run;
@@ -193,7 +194,8 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     // is read once the login-mode choice has come up, however many frames that took.
     constexpr uint64_t kLastFrame = 900;
     PaceFrames(run, 1, kLastFrame);
-    uint64_t offeredFrame = 0, tappedFrame = 0, loggedInFrame = 0;
+    uint64_t offeredFrame = 0, pressedFrame = 0, tappedFrame = 0, loggedInFrame = 0;
+    float tapX = 0, tapY = 0;
     bool loginShown = false, panelShown = false, waitingAfterTap = false, waitingAfterLogin = true;
     int shown = -1;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -212,10 +214,20 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
                 panelShown = login->IsChooseLoginModeShown();
                 if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
                     shown = interrupts->m_lastState;
+            } else if (!pressedFrame) {
+                // The button's centre on the screen (in points), touched as the mouse would.
+                fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+                tapX = (DlgBase::GetChrCenterSwfX(quick) * scaling_X_swf + res_2_screen_offset_X_swf) / Screen_Scale;
+                tapY = (DlgBase::GetChrCenterSwfY(quick) * scaling_Y_swf + res_2_screen_offset_Y_swf) / Screen_Scale;
+                EndToEndRun::Touch(true, tapX, tapY);
+                pressedFrame = now.number;
             } else if (!tappedFrame) {
-                RoradeVO::Cursor cursor;
-                login->onClickedGeneral(nullptr, login->GetLoginButton(DlgLoginNew::BTN_QUICK), 0, cursor);
+                if (now.number < pressedFrame + 2)
+                    return;
+                EndToEndRun::Touch(false, tapX, tapY);
                 tappedFrame = now.number;
+            } else if (tappedFrame + 1 == now.number) {
+                // The touch reaches the menu on the frame after it ends.
                 waitingAfterTap = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
             } else if (!loggedInFrame && session->m_loginOk) {
                 loggedInFrame = now.number;

@@ -32,7 +32,19 @@ const ScreenMovieSpec kLobbyMovie = {
      "modeserver.bgScrollbargroup.btnBar", "Dlglogin.displaycallback_splash", "Dlglogin.displaycallback_splashen",
      "Dlglogin.bgbox", "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
      "Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
-     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement"}};
+     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement"},
+    // The login screen's panel, buttons and terms check box lie apart, as a player taps them.
+    {{"Dlglogin.bgbox", {200, 150, 760, 250}},
+     {"Dlglogin.bgbox02", {200, 150, 760, 470}},
+     {"Dlglogin.bgbox02.btnlanding01", {220, 200, 380, 280}},
+     {"Dlglogin.bgbox02.btnlanding02", {400, 200, 560, 280}},
+     {"Dlglogin.bgbox02.btnlanding05", {580, 200, 740, 280}},
+     {"Dlglogin.bgbox02.bg02", {220, 300, 740, 450}},
+     {"Dlglogin.bgbox02.bg02.btnlanding03", {240, 330, 480, 420}},
+     {"Dlglogin.bgbox02.bg02.btnlanding04", {500, 330, 720, 420}},
+     {"Dlglogin.btnAgreement", {200, 500, 240, 540}},
+     {"Dlglogin.btnAgreement.bglight", {205, 505, 235, 535}},
+     {"Dlglogin.txtAgreement", {250, 500, 760, 540}}}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {
@@ -49,7 +61,8 @@ const ScreenMovieSpec kMatchMovie = {
      "bggamedialogbox",    "modefriend",      "moduleaquarium",     "moduleAPteamrank",
      "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
      "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
-     "modellvup",          "modelteach"}};
+     "modellvup",          "modelteach"},
+    {}};
 
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {
@@ -60,13 +73,14 @@ const ScreenMovieSpec kOverlayMovie = {
      "modesendflower", "dlghorn",     "moduleconsume",  "bgshouchong",    "bgchongzhi",     "bggonggao",
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
      "bganimegroup.bgtip", "bganimegroup.bgghost", "bganimegroup.bgRedEggGroup",
-     "bganimegroup.bgBlueEggGroup"}};
+     "bganimegroup.bgBlueEggGroup"},
+    {}};
 
 // The world introduction shown before the first server selection.
-const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}};
+const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}, {}};
 
 // The loading screen.
-const ScreenMovieSpec kLoadingMovie = {"loading", {"DlgLoading", "moudlelocalaquarium"}};
+const ScreenMovieSpec kLoadingMovie = {"loading", {"DlgLoading", "moudlelocalaquarium"}, {}};
 
 struct MovieFile {
     const char* path;

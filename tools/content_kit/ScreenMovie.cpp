@@ -4,6 +4,7 @@
 #include "authoring/SwfFonts.h"
 #include "authoring/SwfShapes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -69,27 +70,35 @@ public:
                 start = end + 1;
             }
         }
-        const uint16_t rootClip = m_movie.clip(MenuMovie::menuFrames(), Children(root, 0));
+        const uint16_t rootClip = m_movie.clip(MenuMovie::menuFrames(), Children(root, 0, ""));
         const MenuMovie::Bytes bytes =
             m_movie.movie({{rootClip, m_spec.root, 1}}, {MenuMovie::Frame()}, m_spec.stageWidth, m_spec.stageHeight);
         return std::string(bytes.begin(), bytes.end());
     }
 
 private:
-    std::vector<MenuMovie::Child> Children(const ScreenNode& node, int level)
+    std::vector<MenuMovie::Child> Children(const ScreenNode& node, int level, const std::string& prefix)
     {
         std::vector<MenuMovie::Child> out;
         uint16_t depth = 1;
         for (const auto& c : node.children)
-            out.push_back({Screen(*c, level), c->name, depth++});
+            out.push_back({Screen(*c, level, prefix + c->name), c->name, depth++});
         return out;
     }
 
-    // A panel in the middle of the stage (nested screens sit a little lower) with its label.
-    uint16_t Screen(const ScreenNode& node, int level)
+    // A panel in the middle of the stage (nested screens sit a little lower) with its label,
+    // unless the spec places it.
+    uint16_t Screen(const ScreenNode& node, int level, const std::string& path)
     {
         const int32_t w = m_spec.stageWidth * kTwips, h = m_spec.stageHeight * kTwips;
-        const int32_t x0 = w / 6, x1 = w - w / 6, y0 = h / 6 + level * 40 * kTwips, y1 = h - h / 6;
+        int32_t x0 = w / 6, x1 = w - w / 6, y0 = h / 6 + level * 40 * kTwips, y1 = h - h / 6;
+        const auto placed = m_spec.boxes.find(path);
+        if (placed != m_spec.boxes.end()) {
+            x0 = placed->second.x0 * kTwips;
+            y0 = placed->second.y0 * kTwips;
+            x1 = placed->second.x1 * kTwips;
+            y1 = placed->second.y1 * kTwips;
+        }
         const uint16_t panel = m_movie.takeId();
         const shapes::Colour colour = PanelColour(node.name);
         shapes::Line border;
@@ -104,7 +113,7 @@ private:
         fonts::EditText label;
         label.id = m_movie.takeId();
         label.xmin = x0 + 10 * kTwips;
-        label.xmax = x1 - 10 * kTwips;
+        label.xmax = std::max(label.xmin, x1 - 10 * kTwips);
         label.ymin = y0 + 8 * kTwips;
         label.ymax = y0 + 40 * kTwips;
         label.fontId = m_font;
@@ -116,7 +125,7 @@ private:
         m_movie.add(fonts::defineEditText(label));
         std::vector<MenuMovie::Child> children = {{panel, "", 1}, {label.id, "", 2}};
         uint16_t depth = 3;
-        for (MenuMovie::Child& c : Children(node, level + 1)) {
+        for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
             c.depth = depth++;
             children.push_back(c);
         }

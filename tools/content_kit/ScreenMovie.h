@@ -3,14 +3,23 @@
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
 // its name as a label in the device font, and has the menu frames ("show", "hide", "focus_in",
 // "focus_out") the menus play.
+#include <map>
 #include <string>
 #include <vector>
 
 namespace kit {
 
+// A screen's rectangle on the stage, in pixels.
+struct ScreenBox {
+    int x0, y0, x1, y1;
+};
+
 struct ScreenMovieSpec {
     std::string root;                 // the root clip's name ("LGM", "IGM", ...)
     std::vector<std::string> screens; // clip paths below the root, in depth order
+    // Screens placed where a user taps them apart (by path); the others are centred panels,
+    // so overlapping siblings would take each other's touches.
+    std::map<std::string, ScreenBox> boxes;
     int stageWidth = 960;
     int stageHeight = 640;
 };
