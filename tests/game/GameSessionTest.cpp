@@ -533,7 +533,7 @@ TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)
 
 TEST_F(GameSessionTest, AGameServerLoginWithoutAResultFails)
 {
-    UIWaitMgr::s_instance->Begin(3);
+    UIWaitMgr::s_instance->StartWait(3, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
     Receive(18, "");
     EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
@@ -565,7 +565,7 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     aquarium->InitAquariumFromCreatePacket(list);
     session->m_characterGuid = kind | 5;
     // Another result removes nothing but ends the wait.
-    UIWaitMgr::s_instance->Begin(36);
+    UIWaitMgr::s_instance->StartWait(36, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
     Receive(36, BodyWriter().i32(1).i32(1).u32(5).u8(1).str());
     EXPECT_EQ(2u, aquarium->m_fish.size());
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting(36));

@@ -268,7 +268,7 @@ protected:
         IGMTest::SetUp();
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        UIWaitMgr::newInstance()->Begin(7);
+        UIWaitMgr::newInstance()->StartWait(7, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
         LGM::s_msgDelay = 0;
     }
     void TearDown() override

@@ -438,7 +438,7 @@ TEST_F(LobbyMenuTest, WorldIntroductionComesBeforeTheServers)
 
 TEST_F(LobbyMenuTest, KickWithoutAMessageBoxLogsOutAndKeepsTheNotice)
 {
-    UIWaitMgr::newInstance()->Begin(7);
+    UIWaitMgr::newInstance()->StartWait(7, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
     lgm->ReceivePlayerKicked(true);
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
     EXPECT_EQ(2, LGM::s_msgDelay);

@@ -335,7 +335,7 @@ TEST_F(StartRoadTest, ALostConnectionEndsEveryWaitBeforeItsMessage)
     DlgMsgBox* box = MakeOverlayBox();
     g_bStartGameOverTimerCount = true;
     size_t shownWhenTimedOut = 99;
-    waits->StartWait(7, 1000, true, nullptr);
+    waits->StartWait(7, 1000, "", nullptr, nullptr, nullptr, nullptr, true);
     interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
     EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
     shownWhenTimedOut = box->GetQueue().size();
@@ -351,8 +351,10 @@ TEST_F(StartRoadTest, TheLoginWaitTimesOutIntoTheLoginTimeOut)
     DlgMsgBox* box = MakeOverlayBox();
     interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);
     ASSERT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
-    EXPECT_TRUE(waits->m_waits[InterruptMgr::LOGIN_WAIT_ID].indicator);
-    waits->Update(waits->m_waits[InterruptMgr::LOGIN_WAIT_ID].deadline);
+    // Equal to the time-out is still in time; a millisecond more is not.
+    waits->Update(g_iOverTime);
+    EXPECT_EQ(0, interrupts->m_state);
+    waits->Update(1);
     EXPECT_EQ(1, interrupts->m_state);
     ASSERT_EQ(1u, box->GetQueue().size());
     EXPECT_EQ("ui200", box->GetQueue().back().text);

@@ -44,12 +44,6 @@ std::vector<int> SfxUI::TakePlayed()
     return played;
 }
 
-void UIWaitMgr::CancelWait(const void* owner)
-{
-    for (auto it = m_waits.begin(); it != m_waits.end();)
-        it = it->second.owner == owner ? m_waits.erase(it) : std::next(it);
-}
-
 void InitStoreMemberOnIPhone()
 {
     LOG_I("store set up");
@@ -99,30 +93,6 @@ void TuitionMgr::ClearResponseCh(DlgBase* dlg)
 bool TuitionMgr::IsResponse(const fplayer::character* ch) const
 {
     return std::find(m_responseChs.begin(), m_responseChs.end(), ch) != m_responseChs.end();
-}
-
-void UIWaitMgr::StartWait(int id, unsigned timeoutMs, bool indicator, std::function<void()> onTimeout)
-{
-    Wait& w = m_waits[id];
-    w.deadline = (OS::GetTimeMS() + timeoutMs) | 1u;
-    w.indicator = indicator;
-    w.onTimeout = std::move(onTimeout);
-}
-
-void UIWaitMgr::Update(uint32_t now)
-{
-    std::vector<std::function<void()>> expired;
-    for (auto it = m_waits.begin(); it != m_waits.end();) {
-        if (it->second.deadline && (int32_t)(now - it->second.deadline) >= 0) {
-            expired.push_back(std::move(it->second.onTimeout));
-            it = m_waits.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& f : expired)
-        if (f)
-            f();
 }
 
 Aquarium::~Aquarium()

@@ -1,10 +1,11 @@
 #pragma once
-// Stand-ins for what the menu base uses of services not built yet: the UI click sounds and
-// server waits of the menu framework's other share, its game-controller manager and special
+// Stand-ins for what the menu base uses of services not built yet: the UI click sounds of the
+// menu framework's other share, its game-controller manager and special
 // indicator, the tutorial, the feature-unlock manager and the aquarium's target selection.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "base/thread/Singleton.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -36,38 +37,6 @@ public:
     static std::vector<int> TakePlayed();
     // Forgets the sounds waiting to be played.
     static void ClearSoundPlaylist() { TakePlayed(); }
-};
-
-// Stands for the server-wait indicator: the waits by id, each with its deadline (0: none)
-// and what runs when it passes; whether the overlay shows the wait is recorded.
-class UIWaitMgr : public Singleton<UIWaitMgr> {
-public:
-    struct Wait {
-        uint32_t deadline = 0;
-        bool indicator = false;
-        std::function<void()> onTimeout;
-        // Who started the wait (null: nobody in particular).
-        const void* owner = nullptr;
-    };
-    void Begin(int id) { m_waits[id]; }
-    bool IsWaiting() const { return !m_waits.empty(); }
-    bool IsWaiting(int id) const { return m_waits.count(id) != 0; }
-    void Terminate(int id, bool) { CancelWait(id); }
-    void TerminateAll(bool) { CancelAll(); }
-    void StartWait(int id, unsigned timeoutMs, bool indicator, std::function<void()> onTimeout);
-    void CancelWait(int id) { m_waits.erase(id); }
-    // Ends the waits an owner started.
-    void CancelWait(const void* owner);
-    // The application left the foreground (interrupted) and came back.
-    void InterruptAll() { m_bInterrupted = true; }
-    void ResumeAll() { m_bInterrupted = false; }
-    void RenderWait() {}
-    bool m_bInterrupted = false;
-    void CancelAll() { m_waits.clear(); }
-    // Ends the waits whose time passed (monotonic ms) and runs their time-outs.
-    void Update(uint32_t now);
-
-    std::map<int, Wait> m_waits;
 };
 
 // Stands for the in-app purchase facade: counts its updates.

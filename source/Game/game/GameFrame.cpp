@@ -352,7 +352,7 @@ void Game::UpdateUI(int dt)
         m_pLGM->Update(dt);
     }
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->Update(OS::GetTimeMS());
+        waits->Update(dt);
     BaseMenu::ResetEventedMenu();
     if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
         tuition->Update(dt);

@@ -194,7 +194,9 @@ void InterruptMgr::CallbackInterrupt(void* answer)
 
 void InterruptMgr::SetOverTimeUIWait(int waitId, bool withCover)
 {
-    // The indicator always shows; the cover only decides where it sits.
+    // The overlay has no cover clip yet: the wait runs without an anchor.
     (void)withCover;
-    UIWaitMgr::instance()->StartWait(waitId, static_cast<unsigned>(g_iOverTime), true, [this] { LoginOverTime(nullptr); });
+    UIWaitMgr::instance()->StartWait(waitId, static_cast<uint64_t>(g_iOverTime), "", nullptr, nullptr,
+                                     new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, this), nullptr,
+                                     true);
 }

@@ -46,6 +46,8 @@ bool g_showMCInfoText = false;
 int g_displayPlayerNum = 0;
 
 namespace {
+// The wait the match state owns: loading ends it, and so does an interrupt replayed after loading.
+constexpr int kMatchStateWaitId = 0x4D4154;
 const char kLoadingPicture[] = "texture/2d/bg.tga";
 // The driver option that gives new textures their mipmaps; the loading picture has none.
 constexpr int kMipmapOption = 16;
@@ -137,7 +139,7 @@ void GS_GamePlay::UpdateState(int dt)
     if (STOREM* loading = STOREM::s_instance.get())
         loading->Update(dt);
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->Update(OS::GetTimeMS());
+        waits->Update(dt);
     ReplayInterrupts();
 }
 
@@ -226,7 +228,7 @@ void GS_GamePlay::UpdateLoad()
 void GS_GamePlay::UpdateLoaded(int dt)
 {
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->CancelWait(this);
+        waits->CancelWait(kMatchStateWaitId);
     SceneMgr* scene = MatchScene();
     TerrainTiled* terrain = scene ? scene->GetTerrainTiled() : nullptr;
     if (terrain)
@@ -313,7 +315,7 @@ void GS_GamePlay::ReplayInterrupts()
     if (box && box->IsShow())
         return;
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->CancelWait(this);
+        waits->CancelWait(kMatchStateWaitId);
     const int code = g_vecInterruptState.front();
     g_vecInterruptState.erase(g_vecInterruptState.begin());
     g_bLoadingInterrupt = !g_vecInterruptState.empty();
