@@ -7,6 +7,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
@@ -275,9 +276,10 @@ void Game::CallbackBuyChalngTime(void* button)
         return;
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendBuyGameModeChallengeTimes(m_chalngMode);
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->StartWait(244, unsigned(g_iOverTime), true, [] {
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                interrupts->LoginOverTime(nullptr);
-        });
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
+        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+        CallbackFuncBase* onOverTime =
+            interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
+        waits->StartWait(244, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
+    }
 }
