@@ -28,11 +28,37 @@ if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
 endif()
 
-# reef_unity(TARGET): TARGET's sources compiled in batches of 16 when REEF_UNITY is on. The areas'
-# libraries and the authoring library are; the tests and the test kit are not: nearly every test file
-# opens the engine's namespaces with `using namespace`, which would leak into the next file of a batch.
+# reef_unity(TARGET [BATCH N]): TARGET's sources compiled in batches (16 by default) when REEF_UNITY is
+# on: the areas' libraries, the test kit, the authoring library and the test executables. A file's
+# file-local names must not clash with another file's of the same target.
 function(reef_unity target)
-  if(REEF_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
+  if(NOT U_BATCH)
+    set(U_BATCH 16)
   endif()
+  if(REEF_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${U_BATCH})
+  endif()
+endfunction()
+
+# reef_unity_alone_if_open(TARGET): for a target of test-like files (tests, fuzz targets), the files that
+# open a namespace at file scope (`using namespace ...`) are compiled on their own: in a batch the
+# directive would reach the files after them and make their names ambiguous.
+function(reef_unity_alone_if_open target)
+  if(NOT REEF_UNITY)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_s IN LISTS _sources)
+    if(NOT IS_ABSOLUTE ${_s})
+      set(_s ${_dir}/${_s})
+    endif()
+    if(_s MATCHES "\\.cpp$" AND EXISTS ${_s})
+      file(STRINGS ${_s} _open REGEX "^using namespace ")
+      if(_open)
+        set_source_files_properties(${_s} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()

@@ -1,5 +1,6 @@
 // Runs arbitrary bytes as an action buffer on the root clip of a one-frame movie, twice, so
 // the second run sees the first one's Push rewrites and constant pool.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
@@ -15,15 +16,13 @@
 
 namespace {
 
-void quiet(bool, const char*) {}
-
 // "FWS" version 8, an empty frame rectangle, 12 fps, one frame: ShowFrame, End.
-const std::vector<uint8_t> g_movie = {'F', 'W', 'S', 8, 20, 0, 0, 0, 0x00, 0, 12, 1, 0, 0x40, 0x00, 0x00, 0x00};
+const std::vector<uint8_t> kActionBufferMovie = {'F', 'W', 'S', 8, 20, 0, 0, 0, 0x00, 0, 12, 1, 0, 0x40, 0x00, 0x00, 0x00};
 
-fplayer::ut_file* open_movie(const char*)
+fplayer::ut_file* open_action_buffer_movie(const char*)
 {
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(),
-                                const_cast<uint8_t*>(g_movie.data()));
+    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)kActionBufferMovie.size(),
+                                const_cast<uint8_t*>(kActionBufferMovie.data()));
 }
 
 } // namespace
@@ -32,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536)
         return 0;
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fplayer::register_log_callback(fuzzmovie::quiet);
+    fplayer::register_file_opener_callback(open_action_buffer_movie);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)

@@ -1,5 +1,6 @@
 // A ".fnt" bitmap font over arbitrary bytes, read both preloaded and from the open file: every
 // code of the first few hundred is decoded, measured and put into the RGBA glyph cache.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/bitmap_font.h"
 #include "driver/Seeds.h"
@@ -13,8 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 std::string s_path;
 
@@ -42,7 +41,7 @@ void walk(bool preload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     if (s_path.empty()) {
         const char* dir = std::getenv("REEF_TEST_TMP");
         s_path = std::string(dir ? dir : "/tmp") + "/fuzz_bitmap_font_" + std::to_string(getpid()) + ".fnt";

@@ -13,9 +13,9 @@
 namespace {
 
 // Serves the fuzz input under every name.
-class MemoryFileSystem : public eng::io::CFileSystem {
+class NameMapFileSystem : public eng::io::CFileSystem {
 public:
-    MemoryFileSystem(const uint8_t* data, size_t size) : Data(data), Size(size) {}
+    NameMapFileSystem(const uint8_t* data, size_t size) : Data(data), Size(size) {}
     eng::io::IReadFile* createAndOpenFile(const char* fileName) override
     {
         return eng::io::createMemoryReadFile(Data, (long)Size, fileName, false);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    MemoryFileSystem* fs = new MemoryFileSystem(data + 1, size - 1);
+    NameMapFileSystem* fs = new NameMapFileSystem(data + 1, size - 1);
     fs->addObfuscationFileMap("names.map", data[0], "prefix/");
     fs->drop();
     eng::io::CFileSystem::ObfuscationMap.clear();

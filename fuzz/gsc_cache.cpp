@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as the character cache file (".gsc") of a movie with shapes, through
 // create_movie with cache files on, then draws the movie with the cached meshes.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
@@ -17,14 +18,12 @@
 
 namespace {
 
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
+std::vector<uint8_t> s_gscMovie;
 std::vector<uint8_t> g_cache;
 
 fplayer::ut_file* open_file(const char* path)
 {
-    const std::vector<uint8_t>& bytes = std::strstr(path, ".gsc") ? g_cache : g_movie;
+    const std::vector<uint8_t>& bytes = std::strstr(path, ".gsc") ? g_cache : s_gscMovie;
     return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)bytes.size(), bytes.data());
 }
 
@@ -44,9 +43,9 @@ std::vector<uint8_t> movie()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     fplayer::register_file_opener_callback(open_file);
-    g_movie = movie();
+    s_gscMovie = movie();
     g_cache.assign(data, data + size);
     testkit::RecordingRenderHandler render;
     fplayer::set_use_cache_files(true);
@@ -63,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
     using authoring::GscWriter;
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     fplayer::register_file_opener_callback(open_file);
-    g_movie = movie();
+    s_gscMovie = movie();
     g_cache.clear();
     // The movie's own cache once its shapes were drawn (so they hold meshes).
     {

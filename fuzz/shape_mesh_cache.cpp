@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a shape's record of the ".gsc" mesh cache, then draws the shape
 // from whatever was accepted and writes the cache back.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 fplayer::smart_ptr<fplayer::canvas> sample_shape()
 {
@@ -37,7 +36,7 @@ void draw(fplayer::shape_character_def* sh, float scale)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     std::unique_ptr<uint8_t[]> block(new uint8_t[size ? size : 1]);
     if (size)
         std::memcpy(block.get(), data, size);

@@ -1,5 +1,6 @@
 // DefineEditText over arbitrary tag bytes, after a font of its own: every text-field definition
 // found is placed under the root, laid out as plain text and as HTML, edited and drawn.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/action_buffer.h"
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
 
 void exercise(fplayer::edit_text_character* f)
 {
@@ -45,14 +37,14 @@ void exercise(fplayer::edit_text_character* f)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fplayer::register_log_callback(fuzzmovie::quiet);
+    fplayer::register_file_opener_callback(fuzzmovie::open_movie);
     const authoring::swffonts::Font2 font = authoring::swffonts::asciiFont();
     authoring::SwfWriter::MovieHeader h;
     h.frameCount = 1;
     const authoring::SwfWriter::Bytes tags = authoring::swftags::cat(
         {authoring::swffonts::defineFont2(font), authoring::SwfWriter::Bytes(data, data + size), authoring::swftags::showFrame()});
-    g_movie = authoring::SwfWriter::movie(h, tags, false);
+    fuzzmovie::movie() = authoring::SwfWriter::movie(h, tags, false);
     testkit::RecordingRenderHandler handler;
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");

@@ -1,5 +1,6 @@
 // A SWF filter list over arbitrary bytes, inside one tag; the kept filters then run over a small
 // raster (both pixel sizes) made from the bytes that follow.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/effect.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 void run_filters(const fplayer::effect& e, const uint8_t* data, size_t size)
 {
@@ -40,7 +39,7 @@ void run_filters(const fplayer::effect& e, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     // A long tag header of type 70 around the input.
     std::vector<uint8_t> bytes = {(uint8_t)(70 << 6 | 0x3F), (uint8_t)(70 >> 2), 0, 0, 0, 0};
     const uint32_t n = (uint32_t)size;

@@ -1,6 +1,7 @@
 // Font tags (DefineFont, DefineFont2/3, DefineFontInfo/2, DefineFontAlignZones) over arbitrary tag
 // bytes in a one-frame movie, read with outlines and without; every font found then answers glyph,
 // kerning and metric queries.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_font.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
@@ -12,8 +13,6 @@
 #include <cstdint>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 void query(fplayer::font* f)
 {
@@ -30,7 +29,7 @@ void query(fplayer::font* f)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     const authoring::SwfWriter::Bytes tags(data, data + size);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     for (bool outlines : {false, true}) {

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as one DefineShape 1-4 or DefineMorphShape 1-2 tag (the first byte picks
 // the type, the rest is the body), then tesselates and draws it at a few scales and ratios,
 // hit-tests it, and runs the path-combining tesselator over it.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_morph2.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 const int kTypes[] = {2, 22, 32, 83, 46, 84};
 
@@ -47,7 +46,7 @@ void exercise(fplayer::shape_character_def* sh)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     if (size < 1)
         return 0;
     const int type = kTypes[data[0] % 6];

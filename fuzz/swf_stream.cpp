@@ -1,5 +1,6 @@
 // Walks arbitrary bytes as a movie: "FWS"/"CWS" header, frame rectangle, then nested tags
 // read with every kind of stream read and the value records (matrix, colour transform, rectangle, colour).
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/geometry.h"
@@ -13,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-void quiet(bool, const char*) {}
 
 // The SWF value records, each over whatever bytes follow.
 void read_value_types(fplayer::stream& s, int type)
@@ -66,7 +65,7 @@ void walk(fplayer::stream& s, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
+    fplayer::register_log_callback(fuzzmovie::quiet);
     std::unique_ptr<uint8_t[]> block(new uint8_t[size ? size : 1]);
     if (size)
         std::memcpy(block.get(), data, size);

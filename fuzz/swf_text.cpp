@@ -1,6 +1,7 @@
 // Static text (DefineText, DefineText2, CSMTextSettings) in an arbitrary movie: the movie is read
 // and played, its texts are drawn on a recording render handler, and every text definition's
 // records are drawn once more with a glow, a blur and an override colour.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
 
 void draw_texts(fplayer::root* r)
 {
@@ -45,9 +37,9 @@ void draw_texts(fplayer::root* r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
-    g_movie.assign(data, data + size);
+    fplayer::register_log_callback(fuzzmovie::quiet);
+    fplayer::register_file_opener_callback(fuzzmovie::open_movie);
+    fuzzmovie::movie().assign(data, data + size);
     testkit::RecordingRenderHandler handler;
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");

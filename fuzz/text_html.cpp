@@ -1,5 +1,6 @@
 // The text-field HTML reader over arbitrary marked-up text: a field with a font lays it out (tags
 // between 0x12 and 0x13, pictures through a stand-in icon loader), then draws it.
+#include "driver/MovieInput.h"
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-void quiet(bool, const char*) {}
-
-std::vector<uint8_t> g_movie;
-
-fplayer::ut_file* open_movie(const char*)
-{
-    return new fplayer::ut_file(fplayer::ut_file::memory_buffer, (int)g_movie.size(), g_movie.data());
-}
-
 // Web pictures arrive on every second question.
 eng::video::ITexture* icons(const char*, fplayer::rect& uv, int& w, int& h)
 {
@@ -45,10 +37,10 @@ eng::video::ITexture* icons(const char*, fplayer::rect& uv, int& w, int& h)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fplayer::register_log_callback(quiet);
-    fplayer::register_file_opener_callback(open_movie);
+    fplayer::register_log_callback(fuzzmovie::quiet);
+    fplayer::register_file_opener_callback(fuzzmovie::open_movie);
     fplayer::register_icon_loader_callback(icons);
-    if (g_movie.empty()) {
+    if (fuzzmovie::movie().empty()) {
         const authoring::swffonts::Font2 font = authoring::swffonts::asciiFont();
         authoring::swffonts::EditText field;
         field.xmin = 0;
@@ -57,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         field.layout = authoring::swffonts::EditText::Layout{2, 100, 100, -50, 20};
         authoring::SwfWriter::MovieHeader h;
         h.frameCount = 1;
-        g_movie = authoring::SwfWriter::movie(
+        fuzzmovie::movie() = authoring::SwfWriter::movie(
             h, authoring::swftags::cat({authoring::swffonts::defineFont2(font), authoring::swffonts::defineEditText(field),
                                       authoring::swftags::showFrame()}),
             false);

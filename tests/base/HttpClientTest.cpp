@@ -4,6 +4,9 @@
 
 #include "support/HttpResponder.h"
 
+#include "support/Elapsed.h"
+#include "support/HttpText.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,15 +18,9 @@ using testkit::HttpResponder;
 
 namespace {
 
-std::string S(const HttpStr& s)
-{
-    return httpstr::ToStd(s);
-}
+using testkit::S;
 
-long long ElapsedMS(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
-}
+using testkit::ElapsedMS;
 
 class HttpClientTest : public ::testing::Test {
 protected:

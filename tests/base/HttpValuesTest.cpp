@@ -3,6 +3,8 @@
 #include "base/http/HttpUtils.h"
 #include "base/http/ParamList.h"
 
+#include "support/HttpText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +12,7 @@
 
 namespace {
 
-std::string S(const HttpStr& s)
-{
-    return httpstr::ToStd(s);
-}
+using testkit::S;
 
 TEST(HttpUtilsTest, EncodeUrlTable)
 {

@@ -3,6 +3,8 @@
 #include "base/thread/RwLock.h"
 #include "base/thread/Singleton.h"
 
+#include "support/Elapsed.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,10 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long ElapsedMS(Clock::time_point since)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
+using testkit::ElapsedMS;
 
 // Waits (bounded) until pred holds.
 template <class P>

@@ -2,6 +2,8 @@
 #include "base/proto/UserId.h"
 #include "base/utils/kqvString.h"
 
+#include "support/BufferBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const IStreamBuffer& b) { return std::vector<uint8_t>(b.Data(), b.Data() + b.Size()); }
+using testkit::BufferBytes;
 
 TEST(PacketPoolTest, SizeClassTable)
 {
@@ -149,7 +151,7 @@ TEST(PacketBufferTest, GrowthDoublesOrTakesTheNeed)
     std::vector<uint8_t> hundred(100, 2);
     b.Append(hundred.data(), 100);
     EXPECT_EQ(b.Capacity(), 100u);
-    EXPECT_EQ(Bytes(b), hundred);
+    EXPECT_EQ(BufferBytes(b), hundred);
     b.Clear();
     EXPECT_EQ(b.Capacity(), 0u);
     b << uint8_t(9);
@@ -162,7 +164,7 @@ TEST(PacketBufferTest, NumbersAreLittleEndian)
     p << uint8_t(0x01) << int16_t(-2) << uint32_t(0x04030201) << uint64_t(0x0807060504030201ull) << 1.5f;
     std::vector<uint8_t> want = {0x01, 0xFE, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x01, 0x02, 0x03,
                                  0x04, 0x05, 0x06, 0x07, 0x08, 0x00, 0x00, 0xC0, 0x3F};
-    EXPECT_EQ(Bytes(p), want);
+    EXPECT_EQ(BufferBytes(p), want);
     uint8_t a = 0;
     int16_t b = 0;
     uint32_t c = 0;
@@ -211,7 +213,7 @@ TEST(PacketBufferTest, TextRoundTripAndTooLongTextRefused)
 {
     CNetPacket<32> p;
     p << std::string("abc") << kqv::string_t<32>("de");
-    EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{3, 0, 'a', 'b', 'c', 2, 0, 'd', 'e'}));
+    EXPECT_EQ(BufferBytes(p), (std::vector<uint8_t>{3, 0, 'a', 'b', 'c', 2, 0, 'd', 'e'}));
     std::string a;
     kqv::string_t<8> b;
     p >> a >> b;
@@ -236,7 +238,7 @@ TEST(PacketBufferTest, UserIdWireForm)
     _UserId two("42");
     p << eleven << two;
     std::vector<uint8_t> want = {11, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', 3, 0, '4', '2', 0};
-    EXPECT_EQ(Bytes(p), want);
+    EXPECT_EQ(BufferBytes(p), want);
     _UserId a, b;
     p >> a >> b;
     EXPECT_EQ(a, "12345678901");
@@ -308,7 +310,7 @@ TEST(PacketBufferTest, MapMergesAndKeepsTheLastValue)
 
     CNetPacket<64> w;
     w << std::map<uint32_t, uint8_t>{{9, 1}, {2, 2}};
-    EXPECT_EQ(Bytes(w), (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 2, 9, 0, 0, 0, 1}));
+    EXPECT_EQ(BufferBytes(w), (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 2, 9, 0, 0, 0, 1}));
 }
 
 struct Versioned {

@@ -18,7 +18,7 @@ using authoring::PackWriter;
 
 namespace {
 
-std::string OpenAll(CPackResReader* r, const char* name)
+std::string ReadPatched(CPackResReader* r, const char* name)
 {
     IReadResFile* f = r->openFile(name);
     if (!f)
@@ -69,16 +69,16 @@ TEST_F(PatchPack, PatchWinsAndAddsEntries)
     EXPECT_EQ(r->getPatchCount(), 0);
     ASSERT_TRUE(r->addPackPatchFile(dir.file("p1.bin").c_str(), true, true));
     EXPECT_EQ(r->getFileCount(), 3);
-    EXPECT_EQ(OpenAll(r, "a"), "patch1 a");
-    EXPECT_EQ(OpenAll(r, "b"), "base b");
-    EXPECT_EQ(OpenAll(r, "C"), "patch1 c");
+    EXPECT_EQ(ReadPatched(r, "a"), "patch1 a");
+    EXPECT_EQ(ReadPatched(r, "b"), "base b");
+    EXPECT_EQ(ReadPatched(r, "C"), "patch1 c");
     // Replaced entries no longer open by index through the base.
     EXPECT_EQ(r->openFile(r->findFile("a")), nullptr);
 
     ASSERT_TRUE(r->addPackPatchFile(dir.file("p2.bin").c_str(), true, true));
     EXPECT_EQ(r->getFileCount(), 3);
-    EXPECT_EQ(OpenAll(r, "a"), "patch2 a");
-    EXPECT_EQ(OpenAll(r, "c"), "patch1 c");
+    EXPECT_EQ(ReadPatched(r, "a"), "patch2 a");
+    EXPECT_EQ(ReadPatched(r, "c"), "patch1 c");
     EXPECT_EQ(r->getFileInfo(r->findFile("a"))->offset, CPackPatchReader::PatchReference(1, 0));
     r->drop();
 }
@@ -98,7 +98,7 @@ TEST_F(PatchPack, ManyReplacedAndNewEntries)
     for (int i = 0; i < 600; ++i) {
         const std::string name = "file" + std::to_string(i);
         const std::string want = i % 2 == 0 ? "patch" + std::to_string(i) : i < 300 ? "base" + std::to_string(i) : "<null>";
-        ASSERT_EQ(OpenAll(r, name.c_str()), want) << name;
+        ASSERT_EQ(ReadPatched(r, name.c_str()), want) << name;
     }
     // Every name is listed once.
     std::vector<std::string> names;
@@ -131,7 +131,7 @@ TEST_F(PatchPack, ReferenceEncoding)
     const SPackResFileEntry* e = r->getFileInfo(r->findFile(name5));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(static_cast<uint32_t>(e->offset), 0x80000000u | (2u << 16) | 5u);
-    EXPECT_EQ(OpenAll(r, "p2_3"), "203");
+    EXPECT_EQ(ReadPatched(r, "p2_3"), "203");
     r->drop();
 }
 
@@ -154,16 +154,16 @@ TEST_F(PatchPack, SinglePatchFiles)
     EXPECT_EQ(r->findFile("ghost"), -1);
     EXPECT_EQ(r->getFileCount(), 5);
     // The file is read under the registered name.
-    EXPECT_EQ(OpenAll(r, "LEVEL_NEW.MAP"), "new level");
+    EXPECT_EQ(ReadPatched(r, "LEVEL_NEW.MAP"), "new level");
     EXPECT_EQ(r->getFileInfo(r->findFile("level_new.map"))->offset, -1);
-    EXPECT_EQ(OpenAll(r, "packed.dat"), authoring::TestBytes(5000, 3, true));
-    EXPECT_EQ(OpenAll(r, "short"), std::string("\x00\x4B\x00\x51\xFF\x56", 6));
+    EXPECT_EQ(ReadPatched(r, "packed.dat"), authoring::TestBytes(5000, 3, true));
+    EXPECT_EQ(ReadPatched(r, "short"), std::string("\x00\x4B\x00\x51\xFF\x56", 6));
 
     // Replacing an existing entry with a single file.
     ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/other"), "patched other"));
     EXPECT_TRUE(r->addSinglePatchFile("Other", dir.file("docs/other").c_str(), true, true));
     EXPECT_EQ(r->getFileCount(), 5);
-    EXPECT_EQ(OpenAll(r, "other"), "patched other");
+    EXPECT_EQ(ReadPatched(r, "other"), "patched other");
 
     // A file that vanished after registration opens as null.
     std::remove(dir.file("docs/other").c_str());
@@ -185,12 +185,12 @@ TEST_F(PatchPack, EmptyBaseTakesEveryPatchEntry)
     EXPECT_TRUE(r->addPackPatchFile(dir.file("junk.bin").c_str(), true, true)); // opens, changes nothing
     ASSERT_TRUE(r->addPackPatchFile(dir.file("p.bin").c_str(), true, true));
     EXPECT_EQ(r->getFileCount(), 3);
-    EXPECT_EQ(OpenAll(r, "one"), "1");
-    EXPECT_EQ(OpenAll(r, "two"), "2");
-    EXPECT_EQ(OpenAll(r, "three"), "3");
+    EXPECT_EQ(ReadPatched(r, "one"), "1");
+    EXPECT_EQ(ReadPatched(r, "two"), "2");
+    EXPECT_EQ(ReadPatched(r, "three"), "3");
     r->drop();
 
     CPackPatchReader nullBase(nullptr, true, true);
     ASSERT_TRUE(nullBase.addPackPatchFile(dir.file("p.bin").c_str(), true, true));
-    EXPECT_EQ(OpenAll(&nullBase, "two"), "2");
+    EXPECT_EQ(ReadPatched(&nullBase, "two"), "2");
 }

@@ -6,6 +6,8 @@
 #include "base/proto/UserId.h"
 #include "base/proto/UserRecords.h"
 
+#include "support/BufferBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const IStreamBuffer& b) { return std::vector<uint8_t>(b.Data(), b.Data() + b.Size()); }
+using testkit::BufferBytes;
 
 TEST(ProtoObjAttrTest, GoldenWireForms)
 {
@@ -30,7 +32,7 @@ TEST(ProtoObjAttrTest, GoldenWireForms)
     for (const Case& c : cases) {
         CNetPacket<32> p;
         c.v.pack(p);
-        EXPECT_EQ(Bytes(p), c.bytes);
+        EXPECT_EQ(BufferBytes(p), c.bytes);
         ObjAttrValue back;
         back.unpack(p);
         EXPECT_EQ(back.m_type, c.v.m_type);
@@ -48,7 +50,7 @@ TEST(ProtoObjAttrTest, MapOrderAndDuplicateKeys)
     m[2] = ObjAttrValue::Make<uint8_t>(4, 2);
     CNetPacket<64> p;
     p << m;
-    EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 4, 2, 9, 0, 0, 0, 4, 1}));
+    EXPECT_EQ(BufferBytes(p), (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 4, 2, 9, 0, 0, 0, 4, 1}));
 
     CNetPacket<64> q;
     q << uint32_t(2) << uint32_t(4) << ObjAttrValue::Make<int32_t>(2, 10) << uint32_t(4)
@@ -177,7 +179,7 @@ TEST(ProtoRoomTest, RoomPropertyWireOrder)
     std::vector<uint8_t> want = {0x11, 0, 0, 0, 0x21, 0, 0, 0, 1, 0, 'h', 3, 2, 2, 0, '7', 0, 2, 0, 0, 0, 3, 0,
                                  0,    0, 4, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 6, 0, 0, 0, 8, 0, 0, 0, 5, 0,
                                  0,    0};
-    EXPECT_EQ(Bytes(p), want);
+    EXPECT_EQ(BufferBytes(p), want);
     RoomProperty back;
     p >> back;
     EXPECT_EQ(back.m_lobbyPort, 0x0203);
@@ -193,7 +195,7 @@ TEST(ProtoRoomTest, RoomPropertyWireOrder)
     s.m_value.m_text = "ab";
     CNetPacket<32> q;
     q << s;
-    EXPECT_EQ(Bytes(q), (std::vector<uint8_t>{1, 0, 0, 0, 3, 0, 2, 0, 'a', 'b'}));
+    EXPECT_EQ(BufferBytes(q), (std::vector<uint8_t>{1, 0, 0, 0, 3, 0, 2, 0, 'a', 'b'}));
 }
 
 TEST(ProtoGameTest, GameInfoEqualityIgnoresCarriedBytes)
@@ -333,7 +335,7 @@ TEST(ProtoUserTest, UserInfoWireOrder)
                                  1,  2, 3, 0, 0, 0, 1, 0, '4', 0, 0, 0, 0};
     // end offset: 4 + 4 + 3 + 3 + 3 + 1 + 1 + 4 + 3 + 4 = 30
     want[0] = 30;
-    EXPECT_EQ(Bytes(p), want);
+    EXPECT_EQ(BufferBytes(p), want);
 }
 
 TEST(ProtoBitMaskTest, InitAndWalk)

@@ -36,7 +36,7 @@ Q Mul(const Q& a, const Q& b)
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 Q Conj(const Q& q) { return {q.w, -q.x, -q.y, -q.z}; }
-Q Unit(double angle, double ax, double ay, double az)
+Q UnitQuat(double angle, double ax, double ay, double az)
 {
     const double n = std::sqrt(ax * ax + ay * ay + az * az), s = std::sin(angle / 2) / n;
     return {std::cos(angle / 2), ax * s, ay * s, az * s};
@@ -230,10 +230,10 @@ TEST_F(AnimBlenderTest, CombinerTurnsTheUpperBodyWithTheRootDifference)
 {
     eng::collada::CRootSceneNode* root = Skeleton({kBones[0], kBones[1], kBones[2], kBones[3]});
     ASSERT_NE(root, nullptr);
-    const Q r = Unit(0.7, 0, 1, 0), u = Unit(-0.4, 1, 2, 0.5), s = Unit(0.3, 0, 0, 1), head = Unit(1.1, 1, 0, 0);
+    const Q r = UnitQuat(0.7, 0, 1, 0), u = UnitQuat(-0.4, 1, 2, 0.5), s = UnitQuat(0.3, 0, 0, 1), head = UnitQuat(1.1, 1, 0, 0);
     const std::vector<float> p = {0.5f, 1.5f, -0.25f};
     auto* combine = new CMySceneNodeAnimatorCombine();
-    Add(*combine, Animator({Still("Bip01-node", kRotation, Floats(r)), Still("Bip01_Spine-node", kRotation, Floats(Unit(2, 1, 1, 1))),
+    Add(*combine, Animator({Still("Bip01-node", kRotation, Floats(r)), Still("Bip01_Spine-node", kRotation, Floats(UnitQuat(2, 1, 1, 1))),
                             Still("Bip01_L_Thigh-node", kTranslation, {7, 8, 9})}));
     Add(*combine, Animator({Still("Bip01-node", kRotation, Floats(u)), Still("Bip01_Spine-node", kRotation, Floats(s)),
                             Still("Bip01_Spine-node", kTranslation, p), Still("Bip01_Head-node", kRotation, Floats(head)),
@@ -268,7 +268,7 @@ TEST_F(AnimBlenderTest, CombinerWithOneChildIsThatChild)
 {
     eng::collada::CRootSceneNode* root = Skeleton({kBones[0], kBones[1]});
     ASSERT_NE(root, nullptr);
-    const Q r = Unit(0.7, 0, 1, 0);
+    const Q r = UnitQuat(0.7, 0, 1, 0);
     auto* combine = new CMySceneNodeAnimatorCombine();
     Add(*combine, Animator({Still("Bip01-node", kRotation, Floats(r)), Still("Bip01_Spine-node", kTranslation, {1, 2, 3})}));
     combine->compile();

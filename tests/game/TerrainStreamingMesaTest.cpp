@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int W = 64, H = 64;
+constexpr int StreamW = 64, StreamH = 64;
 typedef PhyVec V;
 using eng::video::SColor;
 using authoring::TilePath;
@@ -57,7 +57,7 @@ class TerrainStreamingMesaTest : public testing::TestWithParam<platform::GLApi> 
 protected:
     void SetUp() override
     {
-        m_device = std::make_unique<testkit::MesaDataDevice>(GetParam(), W, H);
+        m_device = std::make_unique<testkit::MesaDataDevice>(GetParam(), StreamW, StreamH);
         m_driver = m_device->getVideoDriver();
         if (!m_driver)
             GTEST_SKIP() << "no headless OpenGL ES context";
@@ -134,7 +134,7 @@ protected:
     SColor CentrePixel()
     {
         const std::vector<eng::u8> px = m_device->pixels();
-        const size_t i = (size_t(H / 2) * W + size_t(W / 2)) * 4;
+        const size_t i = (size_t(StreamH / 2) * StreamW + size_t(StreamW / 2)) * 4;
         return SColor(px[i], px[i + 1], px[i + 2], px[i + 3]);
     }
     static bool Near(SColor a, SColor b)

@@ -315,8 +315,10 @@ protected:
         CTouchPad::ResetForInterrupt();
         g_recoverFromInterrupt = false;
         CTouchPad::Stop();
-        CTouchPad::Update(0);
         GameDisplayFixture::TearDown();
+        // With the display gone the next update drops the sub-viewport mapping, so that later
+        // tests' touches are not mapped through this test's view.
+        CTouchPad::Update(0);
     }
 };
 

@@ -89,11 +89,11 @@ struct TestGL {
     const eng::video::GLES1Functions* gl1;
 };
 
-struct Rgba {
+struct ViewRgba {
     int r, g, b, a;
 };
 
-::testing::AssertionResult AllPixels(const std::vector<uint8_t>& px, Rgba want, int tolerance = 1)
+::testing::AssertionResult AllPixels(const std::vector<uint8_t>& px, ViewRgba want, int tolerance = 1)
 {
     if (px.empty())
         return ::testing::AssertionFailure() << "no pixels";
