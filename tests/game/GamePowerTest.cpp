@@ -14,14 +14,13 @@
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 
+#include "support/SentPackets.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Sent {
-    uint16_t code;
-    std::string body;
-};
+using Sent = testkit::SentPacket;
 
 class GamePowerTest : public ::testing::Test {
 protected:

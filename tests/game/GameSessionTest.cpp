@@ -17,6 +17,8 @@
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/User.h"
 
+#include "support/SentPackets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +30,7 @@ namespace {
 
 using testkit::BodyWriter;
 
-struct Sent {
-    uint16_t code;
-    std::string body;
-};
+using Sent = testkit::SentPacket;
 
 class GameSessionTest : public ::testing::Test {
 protected:
