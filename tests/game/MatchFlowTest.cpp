@@ -76,6 +76,8 @@ protected:
             delete wgm;
         }
         delete DatabaseMgr::s_instance.exchange(nullptr);
+        // The match's target markers outlive the game; later tests expect none.
+        DestroySingletonOf<CHudTargetMgr>();
         Game::SetClockForTesting(nullptr);
         Game::SetDocumentDirectory("");
         Game::UnloadCurrentWorld();

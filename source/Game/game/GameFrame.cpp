@@ -61,7 +61,8 @@ int s_oldFrameTime = 33;
 float d_avgUpdateTime = 0;
 float d_avgRenderTime = 0;
 bool _move_on_UI = false;
-std::atomic<uint32_t> Game::m_lastTouchPressTime{System::CurrentTimeMillis()};
+// 0: no press to pair with (the first press after start-up is never a double tap).
+std::atomic<uint32_t> Game::m_lastTouchPressTime{0};
 
 namespace {
 // The overlay's full-screen dialogs: friend list, chat control, guild creation, list and home page.
@@ -467,7 +468,8 @@ void Game::OnPointerPressed(int id, int x, int y)
 {
     const uint32_t now = Now();
     // Unsigned difference: a clock that wrapped still gives the right gap.
-    const bool doubleTap = now - m_lastTouchPressTime.load() < 500u;
+    const uint32_t last = m_lastTouchPressTime.load();
+    const bool doubleTap = last != 0 && now - last < 500u;
     m_lastTouchPressTime = doubleTap ? 0 : now;
     CTouchPad::TouchBegin(Scaled(x), Scaled(y), doubleTap, id);
 }
