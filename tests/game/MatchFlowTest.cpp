@@ -58,8 +58,10 @@ protected:
         game->DoInit();
         session = CGameSession::s_instance.get();
         session->m_loginOk = true;
-        // The game packets sent, by name.
+        // The game packets sent, by name; the hero's own once-a-second move report is left out.
         session->m_sendTap = [this](const INetPacket& p) {
+            if (p.GetOpcode() == 2375)
+                return;
             const std::map<int, const char*> names = {
                 {41, "LogoutCharacter"}, {44, "LoadMapFinish"}, {2410, "CheckReady"}, {2413, "ReadyInPlayGround"},
                 {2419, "PauseGame"}};

@@ -1,6 +1,6 @@
 #include "Game/game/entities/Entity.h"
 #include "support/ActorPackets.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/data/StringRows.h"

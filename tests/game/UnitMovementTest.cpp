@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 

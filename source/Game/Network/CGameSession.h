@@ -159,6 +159,15 @@ public:
     void ReleaseHero();
     Hero* GetHero() const { return m_hero.get(); }
 
+    // ---- the hero's movement ----
+    // The player-state packet the state calls for (336, 337, 339, 343 or 344; none for a
+    // jump, drop or landing); the hero's heartbeat restarts after one goes out.
+    void SendPlayerState(int state, Hero* hero, bool keepPosture);
+    // Game packet 338: the hero turned.
+    void SendStartTurn(Hero* hero);
+    // The packet a state is reported with; 0 for none.
+    static uint16_t PlayerStateOpcode(int state, bool diving, bool keepPosture);
+
     // ---- user queries ----
     bool IsCurUserInGame() const { return m_gameRoom.m_roomId != 0; }
     const char* GetUserNameByUid(const _UserId& id);

@@ -21,6 +21,11 @@ public:
     void RefreshPveTarShow() { ++m_pveTargetRefreshes; }
     float m_specialItemAnimFrame = 0;
     int m_pveTargetRefreshes = 0;
+    // The hero's controller asked for the special item; the hero's move count-down ended.
+    void useSpecialItem() { ++m_specialItemUses; }
+    void TimerCountDownFinish() { ++m_countDownFinishes; }
+    int m_specialItemUses = 0;
+    int m_countDownFinishes = 0;
 
     bool m_level5Marker = false;
     eng::core::vector3d<float> m_level5TimerPos;
@@ -43,6 +48,19 @@ public:
     }
     void ShowTouchStick(bool show, bool) { ShowNotEffect(show); }
     void ResetTouchStick() { m_touchIndex = -1; ++m_resets; }
+    // The pull scheme's pad: shown where the finger holds, hidden otherwise; flag 0x100.
+    void SetPullStick(bool on) { m_flags = on ? (m_flags | 0x100u) : (m_flags & ~0x100u); }
+    void SetPullPadPos(float x, float y)
+    {
+        m_pullPadShown = true;
+        m_pullPadX = x;
+        m_pullPadY = y;
+    }
+    void HidePullPad() { m_pullPadShown = false; }
+    unsigned m_flags = 0;
+    bool m_pullPadShown = false;
+    float m_pullPadX = 0;
+    float m_pullPadY = 0;
     int m_resets = 0;
 
     // Where the stick was last centred under a finger.
@@ -83,9 +101,10 @@ struct MatchUnit {
     void SetControl(bool on) { control = on; }
 };
 
-// Stands for the arena of a match (none until the actors exist): over, paused by the server.
 class GameUnit;
 
+// Stands for the arena of a match (none until the actors exist): over, paused by the server,
+// playing, in overtime, its round running and how long its end phase has lasted.
 class PlayGround {
 public:
     // Every unit of the match.
@@ -93,11 +112,19 @@ public:
     void Render() { ++m_renders; }
     void Update(int dt) { m_elapsed += dt; }
     void SendFinishGameCmdToServer() { ++m_finishCommands; }
+    bool Playing() const { return m_bPlaying; }
+    void SetInOverTime(bool on) { m_bOverTime = on; }
+    void SetGamePauseState(bool paused) { m_bPausedByServer = paused; }
+    void SetGameOver(bool over) { m_bMatchOver = over; }
     static PlayGround* s_current;
     int m_finishCommands = 0;
     int m_elapsed = 0;
     bool m_bMatchOver = false;
     bool m_bPausedByServer = false;
+    bool m_bPlaying = false;
+    bool m_bOverTime = false;
+    bool m_bRunning = false;
+    int m_endPhaseMs = 0;
     int m_renders = 0;
 };
 

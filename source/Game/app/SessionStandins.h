@@ -2,7 +2,7 @@
 // Least forms of what the game session calls in subsystems not built yet: the lobby's data
 // holder and fish view, and the items of a member's list. Each records what it is asked so the session's effects can be checked; the subsystems' own code
 // replaces them.
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"

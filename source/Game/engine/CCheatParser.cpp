@@ -1,7 +1,7 @@
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/screen/ScreenMetrics.h"

@@ -1,7 +1,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 

@@ -2,7 +2,7 @@
 // and the render pass; and the shell's events (touches, keyboard, hide and show, resize).
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "Common/profile/Profile.h"
 #include "Common/thread/CLoadingThread.h"

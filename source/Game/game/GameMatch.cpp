@@ -2,7 +2,7 @@
 // the main-menu question, warnings, lost connections and the idle logout.
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 

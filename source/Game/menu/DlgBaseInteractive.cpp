@@ -1,7 +1,7 @@
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/DlgBase.h"
 
 #include <cmath>

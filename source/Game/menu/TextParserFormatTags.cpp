@@ -2,7 +2,7 @@
 // conditions, the random choice, and the tags that are accepted and do nothing.
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/menu/TextParserValues.h"
 #include "base/thread/System.h"

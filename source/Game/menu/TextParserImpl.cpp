@@ -1,6 +1,6 @@
 #include "Game/menu/TextParserImpl.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "Game/game/entities/Entity.h"
 

@@ -2,7 +2,7 @@
 // and hiding and showing by distance.
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"

@@ -1,6 +1,6 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/game/entities/Entity.h"

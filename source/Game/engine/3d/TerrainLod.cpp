@@ -2,7 +2,7 @@
 // the batching of the visible chunks into the shared index buffer.
 #include "Common/profile/Profile.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Common/terrain/BinTree.h"
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/engine/3d/TerrainFiles.h"

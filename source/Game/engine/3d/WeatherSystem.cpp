@@ -1,6 +1,6 @@
 #include "Game/engine/3d/WeatherSystem.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/game/entities/Entity.h"

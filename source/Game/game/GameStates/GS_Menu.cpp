@@ -1,7 +1,7 @@
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/MenuServiceStandins.h"

@@ -4,6 +4,7 @@
 // The actors' own code completes them in place.
 #include "Game/game/entities/Actors/Unit.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,71 @@ public:
     bool IsInFakeDeathCinematic() const override { return m_bFakeDeathCinematic; }
     void SetFocus();
     int GetTeamId() const { return m_teamId; }
+
+    // ---- movement the players and the hero steer ----
+    using vec3 = eng::core::vector3d<float>;
+    virtual void SetMovingStatus(bool moving) { m_moving = moving; }
+    bool GetMovingStatus() const { return m_moving; }
+    virtual float GetUnitSpeed() const { return m_unitSpeed; }
+    virtual float GetUnitServerSpeed() const { return GetUnitSpeed(); }
+    void SetUnitSpeed(float speed) { m_unitSpeed = speed; }
+    // Turns towards the target; reports the move when it turned more than 15 degrees or the
+    // moving flag changed.
+    void MoveTo(const vec3& target, bool, bool moving, int);
+    // The turn between two directions in degrees, as the move reports measure it.
+    static float TurnDegrees(const vec3& a, const vec3& b);
+    // Game packet 2375, only from the local hero while the round is not over.
+    virtual void SendMoveMessage();
+    // Game packet 2377.
+    void SendMoveWithTargetMessage();
+    // One movement step; true when the force-collision flag changed.
+    virtual bool UpdateNormalMoving(int) { return false; }
+    // Takes over a server position; the fish swims there until it arrives.
+    virtual void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
+                              bool moveState, INetPacket& packet);
+    virtual void SetLevel(int level) { m_level = level; }
+    int GetLevel() const { return m_level; }
+    // Fever time (ms) of a level, from the players' or the other units' table.
+    int GetFeverTime(int level) const;
+    bool HasEffect(unsigned bit) const { return bit < m_effects.size() && m_effects.test(bit); }
+    // True for the local player's fish.
+    bool IsLocalHero() const { return IsKindOf(GetUInt32Value(0), KIND_HERO); }
+    bool RoundIsOver() const;
+
+    bool m_moving = false;
+    bool m_wantsToMove = false;
+    float m_unitSpeed = 0;
+    float m_speedFactor = 1.0f;
+    // Where the fish swims, its copy the server saw, and the last direction reported.
+    vec3 m_moveDir;
+    vec3 m_serverMoveDir;
+    vec3 m_lastSentDir;
+    float m_lastSentSpeed = 0;
+    vec3 m_targetDir{0, 0, -1};
+    vec3 m_moveTarget;
+    vec3 m_clickTarget;
+    uint8_t m_moveState = 0;
+    // Ms since the fish stopped; 1001 marks a fish at rest.
+    int m_stopTimer = 1001;
+    bool m_moveWithTarget = false;
+    bool m_forceSend = false;
+    // Straight moves run to the target point without the collision step.
+    bool m_straightMove = false;
+    // Movement blocked by the two aura-derived holds.
+    bool m_auraHold[2] = {false, false};
+    bool m_skipCollision = false;
+    // A server position the fish swims to.
+    struct PendingSync {
+        bool pending = false;
+        vec3 point;
+        vec3 dir;
+        float speed = 0;
+    } m_sync;
+    int m_level = 0;
+    int m_speedLevel = 0;
+    std::bitset<128> m_effects;
+    uint64_t m_escapeGuid = 0;
+    uint64_t m_chaseGuid = 0;
 
     bool m_bDead = false;
     bool m_bFakeDeathCinematic = false;

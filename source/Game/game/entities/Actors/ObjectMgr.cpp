@@ -7,7 +7,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"

@@ -8,6 +8,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Common/thread/CLoadingThread.h"
 #include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "base/thread/Logger.h"
 

@@ -2,7 +2,7 @@
 #include "Game/data/MoveInfo.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "base/network/NetPacket.h"
 

@@ -1,0 +1,274 @@
+#include "Game/game/entities/Actors/Hero.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/TextFiller.h"
+#include "base/network/NetPacket.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr uint16_t kLandingCode = 340;
+constexpr float kHeroPi = 3.14159265f;
+// Posture (state type 0) of a fish at rest, and the states of a swimming one.
+constexpr int kHeroStanding = 5;
+constexpr int kHeroForward = 1;
+constexpr int kHeroSwim = 80;
+
+DlgHUD* HeroHud()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr;
+}
+
+TouchStick* HeroTouchStick()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
+}
+
+// Brings an angle difference into (-range, range].
+float HeroWrap(float a, float range)
+{
+    a = std::remainder(a, 2 * range);
+    return a <= -range ? a + 2 * range : a;
+}
+
+PlayGround* HeroPlayGround(const GameUnit& unit)
+{
+    if (unit.m_pPlayGround)
+        return unit.m_pPlayGround;
+    return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+}
+} // namespace
+
+Hero::Hero(int kind) : Player(kind)
+{
+    SetFlag(1, 2);
+    int type = 0;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (session) {
+        const std::string key = FillText("%s_move_ctrl_type", {session->m_client.GetCurUser().m_userId.m_id});
+        char value[16];
+        if (LGM::GetLocalConfig(key.c_str(), value))
+            type = std::atoi(value);
+    }
+    m_ctrlType = -1;
+    ApplyCtrlType(type);
+    m_preferredCtrlType = type;
+    char roll[16], pitch[16];
+    if (type == MOVE_DEVICE_MOTION && LGM::GetLocalConfig("move_ctrl_devicemotion_ref_roll", roll)) {
+        CTouchPad::m_deviceAttitudeEularAngleRefer[0] = std::atoi(roll) * 0.017453292f;
+        const bool hasPitch = LGM::GetLocalConfig("move_ctrl_devicemotion_ref_pitch", pitch);
+        CTouchPad::m_deviceAttitudeEularAngleRefer[1] = hasPitch ? std::atoi(pitch) * 0.017453292f : 0.0f;
+        CTouchPad::m_deviceAttitudeEularAngleRefer[2] = 0;
+    }
+    m_control = true;
+    SetMovingStatus(false);
+}
+
+Hero::~Hero() = default;
+
+void Hero::LoadFromCharacterStatsPacket(INetPacket& p)
+{
+    m_stats.clear();
+    uint32_t v = 0;
+    while (m_stats.size() < 64 && p.Remaining() >= 4) {
+        p >> v;
+        m_stats.push_back(v);
+    }
+}
+
+void Hero::ApplyCtrlType(int type)
+{
+    if (type != m_ctrlType) {
+        if (type == MOVE_DEVICE_MOTION)
+            CTouchPad::EnableDeviceMotion(true);
+        else if (m_ctrlType == MOVE_DEVICE_MOTION)
+            CTouchPad::EnableDeviceMotion(false);
+    }
+    m_ctrlType = type;
+    if (TouchStick* stick = HeroTouchStick())
+        stick->SetPullStick(type == MOVE_PULL);
+}
+
+void Hero::SetMoveCtrlSolution(int type)
+{
+    ApplyCtrlType(type);
+    if (!IsDashGameMode())
+        m_preferredCtrlType = type;
+}
+
+void Hero::SetControl(bool on)
+{
+    m_control = on || (m_ctrlType == MOVE_TO_TARGET_DIR && !IsGameObserver());
+}
+
+void Hero::SetMovingStatus(bool moving)
+{
+    Player::SetMovingStatus(moving);
+    m_pStateMgr->SetStateOf(StateManager::STATE_POSTURE, moving ? kHeroForward : kHeroStanding);
+    m_pStateMgr->SetStateOf(StateManager::STATE_MOVE, kHeroSwim);
+}
+
+// ---- the frame ----
+
+void Hero::Update(int dt)
+{
+    if (IsGameObserver()) {
+        m_control = false;
+        SetVisible(false);
+    }
+    PlayGround* ground = HeroPlayGround(*this);
+    if (!ground)
+        return;
+    if (ground->m_bOverTime && !ground->m_bPausedByServer) {
+        m_speedSetMs += dt;
+        if (HasEffect(14) || HasEffect(15) || HasEffect(73) || HasEffect(76))
+            m_speedLevel = std::min(m_speedSetMs / _speedSetIncreaseTime, 8);
+    }
+    DlgHUD* hud = HeroHud();
+    if (!IsDashGameMode() && CTouchPad::joyStickKeycode != m_controllerKey && (CTouchPad::joyStickKeycode & 0x40) &&
+        hud)
+        hud->useSpecialItem();
+    const bool held = m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16);
+    if (m_control && !held && ground->Playing() && !ground->m_bPausedByServer && !m_gamepadBlocked) {
+        UpdateGamePad(dt);
+        if (hud)
+            hud->TimerCountDownFinish();
+    } else if (held && m_moving) {
+        StopMove();
+    }
+    Player::Update(dt);
+    UpdateMoveheart(dt);
+    SendMoveOnTick();
+    if (IsGameObserver()) {
+        StopRenderName();
+    } else {
+        UpdateUnitName();
+    }
+}
+
+void Hero::SendMoveOnTick()
+{
+    const Game* game = Game::getInstance();
+    if (!game)
+        return;
+    const uint32_t t = static_cast<uint32_t>(static_cast<uint64_t>(game->GetServerTime()) / STATE_HEART_TIME);
+    if (t <= m_moveSecond && !m_forceSend)
+        return;
+    m_moveSecond = t;
+    m_forceSend = false;
+    const bool easing = !m_moving && m_stopTimer >= 1 && static_cast<float>(m_stopTimer) <= stopTime;
+    if (m_moveWithTarget || easing)
+        SendMoveWithTargetMessage();
+    else
+        SendMoveMessage();
+}
+
+void Hero::UpdateMoveheart(int dt)
+{
+    m_turnMs += dt;
+    const bool standing = m_pStateMgr->GetState(StateManager::STATE_POSTURE) == kHeroStanding;
+    if (!standing || m_forceHeartbeat) {
+        m_heartbeatMs += dt;
+        if (m_heartbeatMs >= static_cast<int>(STATE_HEART_TIME)) {
+            if (CGameSession* session = CGameSession::s_instance.get())
+                session->SendPlayerState(HeroFullState(), this, true);
+            return;
+        }
+    }
+    if (m_turnMs <= 100)
+        return;
+    const float dy = HeroWrap(m_rotateY - m_lastSent.yaw, kHeroPi);
+    const float dp = HeroWrap(m_rotatePitch - m_lastSent.pitch, kHeroPi / 2);
+    bool turned = std::fabs(dy) > 0.17453294f || std::fabs(dp) > 0.08726647f;
+    if (!standing && IsMoving() && std::fabs(m_steerAngle - m_lastSentSteer) > 5.0f)
+        turned = true;
+    if (turned)
+        if (CGameSession* session = CGameSession::s_instance.get())
+            session->SendStartTurn(this);
+}
+
+int Hero::HeroFullState() const
+{
+    return m_pStateMgr->GetState(StateManager::STATE_POSTURE) | m_pStateMgr->GetState(StateManager::STATE_MOVE);
+}
+
+void Hero::OnHeartbeatSent(const MoveInfo& sent)
+{
+    m_lastSent = sent;
+    m_lastSentSteer = m_steerAngle;
+    m_heartbeatMs = 0;
+    m_turnMs = 0;
+}
+
+void Hero::SendLandingOnGround()
+{
+    MoveInfo info;
+    InitMoveInfo(info);
+    if (CGameSession* session = CGameSession::s_instance.get()) {
+        CNetPacket<64> out(kLandingCode);
+        info.write(out);
+        session->SendGamePacket(out);
+    }
+    m_heartbeatMs = 0;
+    m_turnMs = 0;
+}
+
+void Hero::StopMove()
+{
+    if (!m_moving || CTouchPad::isJoyStickEnable)
+        return;
+    SetMovingStatus(false);
+    SendMoveMessage();
+    if (m_speedUpRunning && m_speedUpCostsEnergy)
+        m_speedUpRunning = false;
+    if (TouchStick* stick = HeroTouchStick())
+        stick->HidePullPad();
+}
+
+void Hero::UpdatePosition(int dt)
+{
+    PlayGround* ground = HeroPlayGround(*this);
+    if (!ground)
+        return;
+    if (ground->Playing() || (ground->m_bMatchOver && ground->m_endPhaseMs < _i_client_camera_control_time))
+        Player::UpdatePosition(dt);
+}
+
+float Hero::GetUnitSpeed() const
+{
+    if (m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16) || m_gamepadBlocked)
+        return 0;
+    const int level = ClampLevelIndex(m_level);
+    float s = (m_level == 0 && !m_creatureFlag) ? _speed_item : _fishSpeed[level];
+    const int speedLevel = m_speedLevel < 0 ? 0 : (m_speedLevel > 8 ? 8 : m_speedLevel);
+    s *= _speedLevels[speedLevel];
+    if (!m_moveWithTarget)
+        s = s * (stopTime - static_cast<float>(m_stopTimer)) / stopTime;
+    if (s < 0)
+        s = 0;
+    if (_b_active_attribute && m_attributeSpeed != 0)
+        s = s * static_cast<float>(m_attributeSpeed) / 1000.0f;
+    return s;
+}
+
+int Hero::GetPing() const
+{
+    return CGameSession::s_instance ? m_ping : 0x7FFFFFFF;
+}
+
+void Hero::UseGameItem(int slot, int itemType, const vec3& at)
+{
+    m_lastThrow = {slot, itemType, at};
+    ++m_throws;
+}

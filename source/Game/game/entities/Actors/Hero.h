@@ -1,0 +1,165 @@
+#pragma once
+// The local player's fish: steered by touches, tilt, keys or a game controller under one of
+// eight schemes, and reporting its moves to the game server on a heartbeat.
+#include "Game/data/MoveInfo.h"
+#include "Game/game/entities/Actors/Player.h"
+
+#include <cstdint>
+#include <vector>
+
+class DlgHUD;
+class Model;
+
+class Hero : public Player {
+public:
+    enum MOVE_CTRL_TYPE {
+        MOVE_CLICK_TARGET_POS = 0,
+        MOVE_PULL = 1,
+        MOVE_DPAD = 2,
+        MOVE_DPAD_2 = 3,
+        MOVE_DEVICE_MOTION = 4,
+        MOVE_CLICK_MOVE_POS = 5,
+        MOVE_DRAW_LINE = 6,
+        MOVE_TO_TARGET_DIR = 7,
+    };
+
+    explicit Hero(int kind);
+    ~Hero() override;
+    void LoadFromCharacterStatsPacket(INetPacket& p);
+    // Copies what the screens show of the player the camera follows.
+    void SyncFocusHeroInfo(Player* player) { m_syncedFocus = player ? player->GetGUID() : 0; }
+    uint32_t m_mapId = 0;
+    std::vector<uint32_t> m_stats;
+    uint64_t m_syncedFocus = 0;
+
+    void SetMoveCtrlSolution(int type);
+    int GetMoveCtrlSolution() const { return m_ctrlType; }
+    void SetControl(bool on);
+    void SetMovingStatus(bool moving) override;
+    bool HasControl() const { return m_control; }
+
+    void Update(int dt) override;
+    // The movement heartbeat, run inside the unit update.
+    void UpdateMoveheart(int dt);
+    void UpdateGamePad(int dt);
+    void StopMove();
+    void UpdatePosition(int dt) override;
+    float GetUnitSpeed() const override;
+    float GetUnitServerSpeed() const override { return GetUnitSpeed(); }
+    int GetPing() const override;
+    // Game packet 340 when the hero lands from a jump.
+    void SendLandingOnGround();
+    void StopAutoAction() { m_autoAction = {0, 0, 0, -1}; }
+    void AddEnemy(Unit*) {}
+    void RemoveEnemy(Unit*) {}
+
+    // The schemes.
+    void UpdateMove_CLICK_TARGET_POS_Solution(int dt);
+    void UpdateMove_Pull_Solution(int dt);
+    void UpdateMove_DPad_Solution(int dt);
+    void UpdateMoveDeviceMotion(int dt);
+    void UpdateMove_CLICK_MOVE_POS_Solution(int dt);
+    void UpdateMove_Draw_Line_Solution(int dt);
+    void UpdateMove_To_Target_Dir_Solution(int dt);
+    void Update_GameController_Solution();
+    // Gestures: a tap (index or -1, its end point out), a swipe, the steering hold.
+    int UpdateGameItemUse(int dt, int& x, int& y);
+    void UpdateTouchSpeedup(int dt, int first);
+    void UpdateGameplayMove(int dt, int& x, int& y, bool start);
+    void UpdateGameplayMoveDrawLine(int dt);
+    void DisplayTouchEffect(int dt);
+    // Requests the speed-up.
+    void SpeedUp() { ++m_speedUpRequests; }
+    // Throws the slot-0 item ahead of the fish.
+    void AutoUseGameItem();
+    // Throws the item of a HUD slot at a scene point.
+    virtual void UseGameItem(int slot, int itemType, const vec3& at);
+    // Called by the game session after a player-state or start-turn packet went out.
+    void OnHeartbeatSent(const MoveInfo& sent);
+    // The posture and movement states together, as the player-state packet chooses from.
+    int HeroFullState() const;
+
+    // Sent-record bookkeeping of the heartbeat.
+    int m_heartbeatMs = 0;
+    int m_turnMs = 0;
+    // The per-second move counter (server seconds), apart from the heartbeat's milliseconds.
+    uint32_t m_moveSecond = 0;
+    bool m_forceHeartbeat = false;
+    MoveInfo m_lastSent;
+    float m_lastSentSteer = 0;
+
+    bool m_control = true;
+    int m_ctrlType = 0;
+    int m_preferredCtrlType = 0;
+    bool m_deviceMotionSteer = true;
+    bool m_throwRequest = false;
+    vec3 m_throwAt;
+    bool m_gamepadBlocked = false;
+    int m_controllerKey = 0;
+    bool m_controllerStickDisabled = false;
+    int m_holdMs = 0;
+    // Scheme 0.
+    bool m_touchDown = false;
+    bool m_swiping = false;
+    int m_touchStartX = 0;
+    int m_touchStartY = 0;
+    // Scheme 6.
+    std::vector<vec3> m_path;
+    int m_pathIndex = -1;
+    int m_lineFirst[2] = {-1, -1};
+    int m_lineLast[2] = {-1, -1};
+    vec3 m_waypoint;
+    // Dash modes.
+    int m_idleMs = 0;
+    int m_dashMs = 0;
+    bool m_dashReady = false;
+    bool m_autoDash = false;
+    bool m_dashQueued = false;
+    vec3 m_dashAt;
+    bool m_longPress = false;
+    vec3 m_longPressAt;
+    int m_touchEffect = -1;
+    int m_pressMs = 0;
+    int m_speedSetMs = 0;
+    // Ms the HUD's forced-move tip shows as left.
+    int m_forceMoveTipMs = 0;
+    int m_speedUpRequests = 0;
+    bool m_speedUpRunning = false;
+    bool m_speedUpCostsEnergy = false;
+    struct AutoAction {
+        int a, b, c, d;
+    } m_autoAction{0, 0, 0, -1};
+    // The item types of the HUD slots (-1 empty).
+    int m_itemTypes[4] = {-1, -1, -1, -1};
+    Model* m_guide = nullptr;
+    // A fish of level 0 without its creature flag swims at the item fish's speed.
+    bool m_creatureFlag = true;
+    // The character attributes' speed value (per mille; 0 none).
+    int m_attributeSpeed = 0;
+    struct Throw {
+        int slot = -1;
+        int itemType = -1;
+        vec3 at;
+    } m_lastThrow;
+    int m_throws = 0;
+
+protected:
+    // A scene point of a screen point; false when nothing is under it.
+    virtual bool ScenePoint(int x, int y, vec3& out) const;
+
+private:
+    // Switches the scheme with the device-motion and HUD pull-stick follow-ups.
+    void ApplyCtrlType(int type);
+    void SendMoveOnTick();
+    // Starts moving along d and reports it when the turn warrants.
+    void StartMovingAlong(const vec3& d);
+    void DoPendingThrow();
+    bool PassesForwardTest(const vec3& point) const;
+    void UpdateDashIdle(int dt);
+    void RequestThrowAt(int x, int y);
+    void TapToMove(int x, int y);
+    void SwipeSteer(int x, int y);
+    void EndPath();
+    void DashStep(int dt);
+    void ShowTouchEffect(const vec3& at);
+};

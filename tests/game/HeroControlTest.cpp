@@ -1,0 +1,343 @@
+// The hero steered by a scripted touch pad, tilt and controller under its schemes, and the
+// movement reports it sends: heartbeat, start-turn, move and landing packets.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/data/MoveInfo.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "base/network/NetPacket.h"
+#include "support/ScopedScreenSize.h"
+#include "support/ScriptedTouchPad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vec = eng::core::vector3d<float>;
+
+// The scene seen from above: a screen pixel is a scene unit, the hero's spot at the centre.
+class ScriptedHero : public Hero {
+public:
+    ScriptedHero() : Hero(KIND_HERO) { SetU32Value(0, KIND_HERO); }
+
+protected:
+    bool ScenePoint(int x, int y, vec& out) const override
+    {
+        out = {static_cast<float>(x - 240), 0, static_cast<float>(y - 160)};
+        return true;
+    }
+};
+
+struct SentPacket {
+    uint16_t code;
+    std::string body;
+};
+
+class HeroControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
+        };
+        std::memset(CTouchPad::m_deviceAttitudeEularAngleRefer, 0, sizeof(CTouchPad::m_deviceAttitudeEularAngleRefer));
+        ground.m_bPlaying = true;
+        // The tap detector needs the in-match menus; here without a movie.
+        igm = std::make_unique<IGM>();
+    }
+    void TearDown() override
+    {
+        igm.reset();
+        CGameSession::s_instance = nullptr;
+        delete session;
+        CTouchPad::m_deviceAttitudeEularAngleRefer[0] = 0.5235988f;
+    }
+    std::unique_ptr<ScriptedHero> MakeHero(int scheme)
+    {
+        auto hero = std::make_unique<ScriptedHero>();
+        hero->m_pPlayGround = &ground;
+        hero->SetMoveCtrlSolution(scheme);
+        hero->m_itemTypes[0] = 5;
+        hero->m_deviceMotionSteer = scheme == Hero::MOVE_DEVICE_MOTION;
+        return hero;
+    }
+    std::vector<uint16_t> Codes() const
+    {
+        std::vector<uint16_t> codes;
+        for (const SentPacket& p : sent)
+            codes.push_back(p.code);
+        return codes;
+    }
+    size_t CountOf(uint16_t code) const
+    {
+        size_t n = 0;
+        for (const SentPacket& p : sent)
+            n += p.code == code ? 1 : 0;
+        return n;
+    }
+    // Runs the game pad step for some frames of 50 ms.
+    static void Frames(Hero& hero, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            hero.UpdateGamePad(50);
+    }
+
+    testkit::ScopedScreenSize screen{480, 320};
+    testkit::ScriptedTouchPad pad;
+    CGameSession* session = nullptr;
+    std::unique_ptr<IGM> igm;
+    PlayGround ground;
+    std::vector<SentPacket> sent;
+};
+
+TEST_F(HeroControlTest, AShortTapThrowsTheFirstSlotsItemAndALongHoldOnlyWhereAnyDurationCounts)
+{
+    struct Case {
+        int scheme;
+        int holdMs;
+        int dragPx;
+        bool throws;
+    } cases[] = {
+        {Hero::MOVE_DPAD, 100, 0, true},           {Hero::MOVE_DPAD, 600, 0, false},
+        {Hero::MOVE_DRAW_LINE, 100, 0, true},      {Hero::MOVE_DRAW_LINE, 600, 0, false},
+        {Hero::MOVE_DEVICE_MOTION, 600, 0, true},  {Hero::MOVE_DEVICE_MOTION, 100, 40, false},
+        {Hero::MOVE_PULL, 100, 0, true},
+    };
+    for (const Case& c : cases) {
+        auto hero = MakeHero(c.scheme);
+        pad.Press(100, 100, 0);
+        hero->UpdateGamePad(0);
+        pad.Hold(c.holdMs);
+        pad.Drag(100 + c.dragPx, 100);
+        hero->UpdateGamePad(c.holdMs);
+        pad.Lift(100 + c.dragPx, 100);
+        hero->UpdateGamePad(0);
+        pad.Idle();
+        hero->UpdateGamePad(0);
+        EXPECT_EQ(c.throws ? 1 : 0, hero->m_throws) << "scheme " << c.scheme << " held " << c.holdMs;
+        if (c.throws) {
+            EXPECT_EQ(5, hero->m_lastThrow.itemType);
+            EXPECT_EQ(vec(-140, 0, -60), hero->m_lastThrow.at) << "at the tap's scene point";
+        }
+    }
+}
+
+TEST_F(HeroControlTest, SchemeZeroSteersBySwipesFromAThirtiethOfTheScreenAndMovesToTaps)
+{
+    auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
+    pad.Press(240, 160, 0);
+    Frames(*hero, 1);
+    pad.Hold(120);
+    pad.Drag(250, 160); // 10 px: 100 x 900 is below 320 squared
+    Frames(*hero, 1);
+    EXPECT_FALSE(hero->GetMovingStatus());
+    pad.Drag(251, 160); // 11 px steers
+    Frames(*hero, 1);
+    EXPECT_TRUE(hero->GetMovingStatus());
+    EXPECT_EQ(vec(1, 0, 0), hero->m_moveDir);
+    EXPECT_EQ(1u, CountOf(2375));
+    pad.Lift(251, 160);
+    Frames(*hero, 1);
+    pad.Idle();
+    EXPECT_TRUE(hero->GetMovingStatus()) << "auto move keeps swimming after a swipe";
+
+    sent.clear();
+    pad.Press(240, 260, 0);
+    Frames(*hero, 1);
+    pad.Lift(240, 260);
+    Frames(*hero, 1);
+    pad.Idle();
+    EXPECT_EQ(vec(0, 0, 100), hero->m_clickTarget);
+    EXPECT_EQ(vec(0, 0, 1), hero->m_moveDir);
+    EXPECT_EQ(1u, CountOf(2375)) << "a tap reports the new course";
+
+    pad.Press(242, 161, 0); // within 3 units of the fish
+    Frames(*hero, 1);
+    pad.Lift(242, 161);
+    Frames(*hero, 1);
+    pad.Idle();
+    EXPECT_FALSE(hero->GetMovingStatus());
+    EXPECT_EQ(2u, CountOf(2375)) << "the stop is reported";
+}
+
+TEST_F(HeroControlTest, ATurnIsReportedOnlyPastFifteenDegrees)
+{
+    struct Case {
+        float degrees;
+        size_t reports;
+    } cases[] = {{15.0f, 0}, {15.1f, 1}, {-15.1f, 1}, {3.0f, 0}};
+    for (const Case& c : cases) {
+        sent.clear();
+        auto hero = MakeHero(Hero::MOVE_DPAD);
+        hero->SetMovingStatus(true);
+        hero->m_moveDir = hero->m_lastSentDir = {0, 0, 1};
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        CTouchPad::isJoyStickEnable = true;
+        CTouchPad::m_JoyStick_Data[0] = std::sin(a);
+        CTouchPad::m_JoyStick_Data[1] = std::cos(a);
+        hero->Update_GameController_Solution();
+        EXPECT_EQ(c.reports, CountOf(2375)) << c.degrees;
+        EXPECT_NEAR(std::sin(a), hero->m_moveDir.X, 1e-5f) << "the fish turns either way";
+    }
+}
+
+TEST_F(HeroControlTest, TiltStartsAResterOnlyPastTheStartThreshold)
+{
+    struct Case {
+        float h;
+        bool movingBefore;
+        bool movingAfter;
+        bool turned;
+    } cases[] = {{0.002f, false, false, false},
+                 {0.005f, false, true, true},
+                 {0.002f, true, true, true},
+                 {0.0002f, true, true, false}};
+    for (const Case& c : cases) {
+        auto hero = MakeHero(Hero::MOVE_DEVICE_MOTION);
+        if (c.movingBefore) {
+            hero->SetMovingStatus(true);
+            hero->m_moveDir = {0, 0, -1};
+        }
+        CTouchPad::m_deviceAttitudeEularAngle[0] = std::asin(std::sqrt(c.h)); // roll only: h = sin squared
+        hero->UpdateMoveDeviceMotion(50);
+        EXPECT_EQ(c.movingAfter, hero->GetMovingStatus()) << c.h;
+        EXPECT_EQ(c.turned, hero->m_moveDir == vec(0, 0, 1)) << c.h;
+    }
+}
+
+TEST_F(HeroControlTest, TheDashSchemeNeverDashesBehindTheFish)
+{
+    struct Case {
+        int y;
+        bool dashes;
+    } cases[] = {{153, false}, {151, true}, {200, false}};
+    for (const Case& c : cases) {
+        sent.clear();
+        auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
+        hero->m_targetDir = {0, 0, -1};
+        pad.Press(340, c.y, 0);
+        hero->UpdateMove_To_Target_Dir_Solution(50);
+        pad.Lift(340, c.y);
+        hero->UpdateMove_To_Target_Dir_Solution(50);
+        pad.Idle();
+        EXPECT_EQ(c.dashes, hero->m_dashReady) << c.y;
+        EXPECT_EQ(c.dashes, hero->GetMovingStatus()) << c.y;
+        // The turn towards the point, then the dash itself.
+        EXPECT_EQ(c.dashes ? 2u : 0u, CountOf(2375)) << c.y;
+    }
+}
+
+TEST_F(HeroControlTest, TheHeartbeatReportsTheStateEverySecondWhileTheHeroIsNotStanding)
+{
+    auto hero = MakeHero(Hero::MOVE_DPAD);
+    hero->SetGUID(MakeGuid(KIND_HERO, 9));
+    hero->SetMovingStatus(true);
+    hero->SetSpeed(6.0f);
+    hero->SetSpeedDirection({1, 0, 0});
+    for (int t = 0; t < 2500; t += 100)
+        hero->UpdateMoveheart(100);
+    ASSERT_EQ((std::vector<uint16_t>{344, 344}), Codes()) << "swimming: at 1,000 and 2,000 ms";
+    MoveInfo expected;
+    hero->InitMoveInfo(expected);
+    CNetPacket<64> body(344);
+    expected.write(body);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), sent[0].body);
+    EXPECT_EQ(500, hero->m_heartbeatMs);
+
+    sent.clear();
+    hero->SetMovingStatus(false);
+    for (int t = 0; t < 3000; t += 100)
+        hero->UpdateMoveheart(100);
+    EXPECT_TRUE(sent.empty()) << "standing still sends no state";
+}
+
+TEST_F(HeroControlTest, AStartTurnGoesOutAfterMoreThanTenDegreesOnceTheTurnTimerPassed100Ms)
+{
+    struct Case {
+        float yaw, pitch;
+        int afterMs;
+        bool sends;
+    } cases[] = {{0.18f, 0, 150, true},  {0.17f, 0, 150, false}, {0, 0.09f, 150, true},
+                 {0, 0.08f, 150, false}, {0.18f, 0, 100, false}, {6.2f, 0, 150, false}};
+    for (const Case& c : cases) {
+        sent.clear();
+        auto hero = MakeHero(Hero::MOVE_DPAD);
+        hero->m_rotateY = c.yaw;
+        hero->m_rotatePitch = c.pitch;
+        for (int t = 0; t < c.afterMs; t += 50)
+            hero->UpdateMoveheart(50);
+        EXPECT_EQ(c.sends ? 1u : 0u, CountOf(338)) << c.yaw << " " << c.pitch << " after " << c.afterMs;
+        if (c.sends)
+            EXPECT_EQ(0, hero->m_turnMs) << "restarted";
+    }
+}
+
+TEST_F(HeroControlTest, ThePlayerStateOpcodeFollowsThePosture)
+{
+    struct Case {
+        int state;
+        bool diving;
+        bool keep;
+        uint16_t opcode;
+    } cases[] = {{8 | 5, false, true, 337},  {24 | 1, false, true, 336}, {32 | 1, false, true, 336},
+                 {40, false, true, 0},       {56, false, true, 0},       {48, false, true, 0},
+                 {80 | 5, false, true, 337}, {80 | 1, false, true, 344}, {112, false, true, 343},
+                 {96, false, true, 337},     {16, false, true, 0},       {8 | 1, true, false, 336},
+                 {8 | 1, false, false, 339}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.opcode, CGameSession::PlayerStateOpcode(c.state, c.diving, c.keep)) << c.state;
+}
+
+TEST_F(HeroControlTest, LandingSendsTheMovementRecordOnceAndRestartsTheHeartbeat)
+{
+    auto hero = MakeHero(Hero::MOVE_DPAD);
+    hero->SetGUID(MakeGuid(KIND_HERO, 4));
+    hero->SetPosition({1, 2, 3});
+    hero->m_heartbeatMs = 700;
+    hero->m_turnMs = 90;
+    hero->SendLandingOnGround();
+    ASSERT_EQ((std::vector<uint16_t>{340}), Codes());
+    ASSERT_EQ(29u, sent[0].body.size()) << "at rest: no speed or direction";
+    uint64_t guid = 0;
+    float z = 0;
+    std::memcpy(&guid, sent[0].body.data(), 8);
+    std::memcpy(&z, sent[0].body.data() + 16, 4);
+    EXPECT_EQ(hero->GetGUID(), guid);
+    EXPECT_EQ(3.0f, z);
+    EXPECT_EQ(0, hero->m_heartbeatMs);
+    EXPECT_EQ(0, hero->m_turnMs);
+}
+
+TEST_F(HeroControlTest, TheHerosSpeedComesFromItsLevelAndSpeedLevelAndSlowsAfterAStop)
+{
+    const float savedSpeed = _fishSpeed[5];
+    const float savedLevel = _speedLevels[8];
+    _fishSpeed[5] = 20.0f;
+    _speedLevels[8] = 1.5f;
+    struct Case {
+        int level, speedLevel, stopTimer;
+        bool itemFish;
+        float expected;
+    } cases[] = {{5, 8, 0, false, 30.0f}, {9, 12, 0, false, 30.0f}, {5, 8, 500, false, 15.0f},
+                 {0, 0, 0, true, 1.0f},   {-3, 0, 0, false, 10.0f}};
+    for (const Case& c : cases) {
+        auto hero = MakeHero(Hero::MOVE_DPAD);
+        hero->m_level = c.level;
+        hero->m_speedLevel = c.speedLevel;
+        hero->m_stopTimer = c.stopTimer;
+        hero->m_creatureFlag = !c.itemFish;
+        EXPECT_FLOAT_EQ(c.expected, hero->GetUnitSpeed()) << c.level << " " << c.speedLevel;
+    }
+    _fishSpeed[5] = savedSpeed;
+    _speedLevels[8] = savedLevel;
+}
+
+} // namespace
