@@ -17,6 +17,9 @@
 #include "authoring/SwfFonts.h"
 #include "support/UiStringsFixture.h"
 
+#include "Game/game/entities/Actors/Hero.h"
+#include "support/ActorPackets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -444,19 +447,18 @@ TEST_F(DlgMsgBoxTest, TheLongTextScrollsFreely)
 
 TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
 {
-    MatchUnit hero;
-    MatchActors::s_hero = &hero;
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
     Show("lobby", "A");
-    EXPECT_TRUE(hero.control); // no match running
+    EXPECT_TRUE(hero->HasControl()); // no match running
     box->CancelMsg(nullptr);
     IGM* igm = IGM::newInstance();
     Show("match", "B");
-    EXPECT_FALSE(hero.control);
+    EXPECT_FALSE(hero->HasControl());
     Click("btnYes");
-    EXPECT_TRUE(hero.control);
+    EXPECT_TRUE(hero->HasControl());
     IGM::s_instance = nullptr;
     delete igm;
-    MatchActors::s_hero = nullptr;
+    testkit::DropActorRegistries();
 }
 
 TEST_F(DlgMsgBoxTest, OpeningInAMatchClosesTheScreensOfTwoMatchSlots)

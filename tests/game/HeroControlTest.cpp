@@ -50,6 +50,7 @@ protected:
         };
         std::memset(CTouchPad::m_deviceAttitudeEularAngleRefer, 0, sizeof(CTouchPad::m_deviceAttitudeEularAngleRefer));
         ground.m_bPlaying = true;
+        ground.m_itemRecords[5].directional = 0; // thrown to a point
         // The tap detector needs the in-match menus; here without a movie.
         igm = std::make_unique<IGM>();
     }
@@ -75,6 +76,14 @@ protected:
         for (const SentPacket& p : sent)
             codes.push_back(p.code);
         return codes;
+    }
+    std::vector<SentPacket> Of(uint16_t code) const
+    {
+        std::vector<SentPacket> out;
+        for (const SentPacket& p : sent)
+            if (p.code == code)
+                out.push_back(p);
+        return out;
     }
     size_t CountOf(uint16_t code) const
     {
@@ -122,11 +131,17 @@ TEST_F(HeroControlTest, AShortTapThrowsTheFirstSlotsItemAndALongHoldOnlyWhereAny
         hero->UpdateGamePad(0);
         pad.Idle();
         hero->UpdateGamePad(0);
-        EXPECT_EQ(c.throws ? 1 : 0, hero->m_throws) << "scheme " << c.scheme << " held " << c.holdMs;
+        const std::vector<SentPacket> throws = Of(2392);
+        ASSERT_EQ(c.throws ? 1u : 0u, throws.size()) << "scheme " << c.scheme << " held " << c.holdMs;
         if (c.throws) {
-            EXPECT_EQ(5, hero->m_lastThrow.itemType);
-            EXPECT_EQ(vec(-140, 0, -60), hero->m_lastThrow.at) << "at the tap's scene point";
+            int32_t type = 0;
+            float target[3];
+            std::memcpy(&type, throws[0].body.data() + 8, 4);
+            std::memcpy(target, throws[0].body.data() + 36, 12);
+            EXPECT_EQ(5, type);
+            EXPECT_EQ(vec(-140, 0, -60), vec(target[0], target[1], target[2])) << "at the tap's scene point";
         }
+        sent.clear();
     }
 }
 
@@ -314,6 +329,29 @@ TEST_F(HeroControlTest, LandingSendsTheMovementRecordOnceAndRestartsTheHeartbeat
     EXPECT_EQ(3.0f, z);
     EXPECT_EQ(0, hero->m_heartbeatMs);
     EXPECT_EQ(0, hero->m_turnMs);
+}
+
+TEST_F(HeroControlTest, TheUseItemRequestCarriesTheThrowInFiftyTwoBytes)
+{
+    auto hero = MakeHero(Hero::MOVE_DPAD);
+    hero->SetGUID(0x0000C80A00000011ull);
+    hero->SetPosition({1, 2, 3});
+    ground.m_itemRecords[31] = {0, 0, 800, 1, 150}; // along a direction, one and a half times the size
+    hero->UseGameItem(0, 31, {1, 2, 13});
+    hero->UseGameItem(0, 95, {0, 0, 0}); // no such item type
+    hero->UseGameItem(0, -1, {0, 0, 0});
+    const std::vector<SentPacket> throws = Of(2392);
+    ASSERT_EQ(1u, throws.size());
+    const unsigned char expected[52] = {
+        0x11, 0, 0, 0, 0x0A, 0xC8, 0, 0,                     // hero
+        31, 0, 0, 0,                                         // item type
+        0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40,   // start (1, 2, 3)
+        0, 0, 0xC0, 0x3F, 0, 0, 0xC0, 0x3F, 0, 0, 0xC0, 0x3F, // scale 1.5
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,           // direction (0, 0, 1)
+        0, 0, 0, 0};                                         // use type
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(expected), sizeof(expected)), throws[0].body);
+    EXPECT_TRUE(hero->m_markerPlaceRequest);
+    EXPECT_EQ(vec(1, 2, 13), hero->m_markerPos);
 }
 
 TEST_F(HeroControlTest, TheHerosSpeedComesFromItsLevelAndSpeedLevelAndSlowsAfterAStop)

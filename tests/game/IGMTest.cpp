@@ -10,7 +10,11 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "support/ActorPackets.h"
 #include "support/GameDisplayFixture.h"
+#include "vkrn_client/User.h"
 #include "authoring/MenuMovie.h"
 #include "authoring/PackWriter.h"
 #include "support/TempDir.h"
@@ -62,8 +66,8 @@ protected:
             CHudTargetMgr::s_instance = nullptr;
             delete targets;
         }
-        MatchActors::s_hero = nullptr;
-        MatchActors::s_observer = false;
+        testkit::DropActorRegistries();
+        delete CGameSession::s_instance.exchange(nullptr);
         RoradeVO::Finalize();
         GameDisplayFixture::TearDown();
     }
@@ -96,12 +100,16 @@ TEST_F(IGMTest, NothingRunsBeforeInitIGM)
 
 TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
 {
-    MatchUnit hero;
-    MatchActors::s_hero = &hero;
+    // A hero in the pull scheme: its pad is bound once the touch stick exists.
+    auto* hero = new Hero(KIND_HERO);
+    hero->SetGUID(MakeGuid(KIND_HERO, 1));
+    hero->SetMoveCtrlSolution(Hero::MOVE_PULL);
     fplayer::root* root = igm->GetMovie()->GetRoot();
     ASSERT_NE(root, nullptr);
     root->set_display_viewport(0, 0, 10, 10); // as if the display had changed since the movie loaded
-    igm->InitIGM();
+    ObjectMgr* mgr = ObjectMgr::instance();
+    mgr->SetHeroGuid(hero->GetGUID());
+    mgr->AddUnit(hero); // the hero's arrival sets the in-match screens up
     ASSERT_TRUE(igm->IsIGMInited());
     const auto screen = device->getVideoDriver()->getScreenSize();
     int x, y, w, h;
@@ -136,12 +144,14 @@ TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
     EXPECT_FALSE(Visible("IGM.moudlepause"));
     EXPECT_FALSE(Visible("IGM.chatinput"));
     EXPECT_TRUE(Visible("IGM.dlgHud"));
-    EXPECT_EQ(hero.hudRefreshes, 1);
+    TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(2));
+    EXPECT_EQ(0x100u, stick->m_flags) << "the hero bound the pull pad";
 
     DlgBase* hud = igm->GetDlg(0);
+    stick->m_flags = 0;
     igm->InitIGM();
     EXPECT_EQ(igm->GetDlg(0), hud) << "a second call does nothing";
-    EXPECT_EQ(hero.hudRefreshes, 1);
+    EXPECT_EQ(0u, stick->m_flags);
 
     igm->Update(34);
     ASSERT_NE(CHudTargetMgr::s_instance.get(), nullptr);
@@ -154,32 +164,33 @@ TEST_F(IGMTest, PressesPlaceTheTouchStickUnderTheFinger)
     TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK));
     ASSERT_NE(stick, nullptr);
     stick->m_autoItemRect = eng::core::rect<float>(800, 500, 900, 600);
-    MatchUnit hero;
+    CGameSession* session = CGameSession::newInstance();
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
     struct Case {
         const char* what;
         int touchIndex;
         float value;
         float x, y;
-        int heroState;
+        int scheme;
         bool observer;
         bool optionsShown;
         bool moves;
     } cases[] = {
+        // The stick sits under the finger in the stick scheme (3) only.
         {"free stick", -1, 0, 700, 300, 3, false, false, true},
         {"held stick", 1, 0.5f, 700, 300, 3, false, false, false},
         {"held with a negative value", 1, -1, 700, 300, 3, false, false, true},
         {"automatic item button", -1, 0, 850, 550, 3, false, false, false},
-        {"hero not playing", -1, 0, 700, 300, 2, false, false, false},
+        {"another scheme", -1, 0, 700, 300, 2, false, false, false},
         {"observer", -1, 0, 700, 300, 3, true, false, false},
         {"options screen shown", -1, 0, 700, 300, 3, false, true, false},
     };
-    MatchActors::s_hero = &hero;
     for (const Case& c : cases) {
         stick->m_touchIndex = c.touchIndex;
         stick->m_curValue = c.value;
         stick->m_padCursor = -1;
-        hero.state = c.heroState;
-        MatchActors::s_observer = c.observer;
+        hero->SetMoveCtrlSolution(c.scheme);
+        session->m_client.GetCurUser().m_state = c.observer ? UserInfo_V2::STATE_OBSERVER : 0;
         igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(c.optionsShown);
         BaseMenu::ControllerEvent press;
         press.x = c.x;
@@ -193,9 +204,9 @@ TEST_F(IGMTest, PressesPlaceTheTouchStickUnderTheFinger)
             EXPECT_EQ(TouchStick::s_touchStickCenterY, c.y) << c.what;
         }
     }
-    MatchActors::s_observer = false;
+    session->m_client.GetCurUser().m_state = 0;
     igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(false);
-    hero.state = 3;
+    hero->SetMoveCtrlSolution(Hero::MOVE_DPAD_2);
 
     // A release hides a stick no touch holds.
     BaseMenu::ControllerEvent release;

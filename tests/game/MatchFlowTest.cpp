@@ -20,6 +20,8 @@
 #include "authoring/TerrainWorldWriter.h"
 #include "support/TempDir.h"
 
+#include "vkrn_client/User.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,8 +90,9 @@ protected:
         testkit::DropActorRegistries();
         PlayGround::s_current = nullptr;
         g_bWaitOtherPlayerLoading = false;
-        MatchActors::s_observer = false;
     }
+    // The local user watches (or plays) the match.
+    void SetObserver(bool on) { session->m_client.GetCurUser().m_state = on ? UserInfo_V2::STATE_OBSERVER : 0; }
     CStateMachine* Machine() { return game->GetStateMachine(); }
     GS_GamePlay* Match() { return dynamic_cast<GS_GamePlay*>(Machine()->GetCurrentState()); }
     bool InMenu() { return dynamic_cast<GS_Menu*>(Machine()->GetCurrentState()) != nullptr; }
@@ -213,7 +216,7 @@ TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
         PlayGround arena;
         arena.m_bPausedByServer = c.pausedByServer;
         PlayGround::s_current = c.arena ? &arena : nullptr;
-        MatchActors::s_observer = c.observer;
+        SetObserver(c.observer);
         WalkToPlay(c.mode);
         const std::vector<std::string> ready{"LoadMapFinish", "ReadyInPlayGround"};
         const std::vector<std::string> paused{"LoadMapFinish", "PauseGame", "ReadyInPlayGround"};
@@ -226,7 +229,7 @@ TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
         ASSERT_TRUE(InMenu());
         sent.clear();
         PlayGround::s_current = nullptr;
-        MatchActors::s_observer = false;
+        SetObserver(false);
     }
 }
 
@@ -332,7 +335,7 @@ TEST_F(MatchFlowTest, TheWaitingRoomIsShownOrReadinessReportedByRoomAndMode)
         wait->m_state = -1;
         game->GetLGM()->SetDlg(29, wait);
         game->SetMatchState(c.forMatching);
-        MatchActors::s_observer = c.observer;
+        SetObserver(c.observer);
         game->m_gameInfo.m_attrs[2].m_int = c.mode;
         sent.clear();
         game->EnterWaitingRoom(c.afterMatch);

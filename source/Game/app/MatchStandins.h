@@ -1,13 +1,14 @@
 #pragma once
-// Stand-ins for what the in-match manager reads of a match that is not built yet: the HUD,
-// the touch stick, the HUD target manager and the match's actors. Each keeps the contract
-// the manager relies on with the least behaviour; their own code replaces them.
+// Stand-ins for what the in-match manager and the hero use of a match that is not built yet:
+// the HUD, the touch stick, the HUD target manager and the play ground. Each keeps the
+// contract its users rely on with the least behaviour; their own code replaces them.
 #include "Game/app/DialogStandins.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"
 
 #include <vector>
+#include <map>
 
 // Stands for the HUD (slot 0): its level-5 marker and where the manager put the markers.
 class DlgHUD : public PlaceholderDlg {
@@ -82,23 +83,15 @@ public:
     int m_updates = 0;
 };
 
-// Stands for a unit of the match as the manager reads it. For the hero: its state (3
-// playing), whether the scene has it in a special water zone and of which kind (1 damage),
-// and its position projected on the screen (-1..1).
-struct MatchUnit {
-    eng::core::vector3d<float> position;
-    float radius = 0;
-    bool hidden = false;
-    int state = 3;
-    bool inSpecialWater = false;
-    int waterKind = 0;
-    float screenX = 0;
-    float screenY = 0;
-    // The hero was told to refresh its HUD bindings.
-    int hudRefreshes = 0;
-    // Whether the player's fish takes control input (the message box turns it off while shown).
-    bool control = true;
-    void SetControl(bool on) { control = on; }
+// The play ground's record of one game-item type: kind (2 equipped while its effect lasts) and
+// equipment item id, flight speed (hundredths of a unit a second, 0 instant), whether it flies
+// along a direction (else to a point) and its size percent (0 unscaled).
+struct GameItemRecord {
+    int kind = 0;
+    int equipItemId = 0;
+    int flightSpeed = 0;
+    int directional = 0;
+    int sizePercent = 0;
 };
 
 class GameUnit;
@@ -116,6 +109,13 @@ public:
     void SetInOverTime(bool on) { m_bOverTime = on; }
     void SetGamePauseState(bool paused) { m_bPausedByServer = paused; }
     void SetGameOver(bool over) { m_bMatchOver = over; }
+    // The record of an item type; null for a type without one.
+    const GameItemRecord* GetItemRecord(int type) const
+    {
+        const auto it = m_itemRecords.find(type);
+        return it != m_itemRecords.end() ? &it->second : nullptr;
+    }
+    std::map<int, GameItemRecord> m_itemRecords;
     static PlayGround* s_current;
     int m_finishCommands = 0;
     int m_elapsed = 0;
@@ -126,15 +126,4 @@ public:
     bool m_bRunning = false;
     int m_endPhaseMs = 0;
     int m_renders = 0;
-};
-
-// Stands for the match's actors and scene: all null until a match exists.
-class MatchActors {
-public:
-    static MatchUnit* s_hero;
-    static MatchUnit* s_focusedUnit;
-    static MatchUnit* s_focusedHero;
-    static bool s_observer;
-    // The scene's marker scale; 0 when the scene has none.
-    static float s_markerScale;
 };

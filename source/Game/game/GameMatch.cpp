@@ -3,6 +3,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
@@ -310,7 +311,7 @@ void Game::EnterWaitingRoom(bool afterMatch)
         level ? level->Col(58) == 1
               : std::find(std::begin(kReadyAtOnceModes), std::end(kReadyAtOnceModes), mode) !=
                     std::end(kReadyAtOnceModes);
-    const bool observer = MatchActors::s_observer;
+    const bool observer = IsGameObserver();
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     const bool tutorialMode = tuition && tuition->IsTuitionMode();
     CGameSession* session = CGameSession::s_instance.get();
@@ -350,7 +351,7 @@ void Game::ShowBackToMMDlg(DlgBase* from, bool now)
     if (matchOver)
         text = g_bToGameHallDirectly ? 168 : g_bToShopMenuDirectly ? 160 : 138;
     else
-        text = MatchActors::s_observer ? 138 : 137;
+        text = IsGameObserver() ? 138 : 137;
     if (now) {
         GoToMainMenuFromGamePlay(matchOver);
         return;
@@ -479,7 +480,7 @@ void Game::CheckIdleLogout()
     // The count-down runs down by the frame time while a match is played.
     m_touchIdleCountDown -= m_frameTime;
     const PlayGround* arena = PlayGround::s_current;
-    if ((arena && (arena->m_bMatchOver || arena->m_bPausedByServer)) || MatchActors::s_observer ||
+    if ((arena && (arena->m_bMatchOver || arena->m_bPausedByServer)) || IsGameObserver() ||
         m_bTutorialLevel || !ObjectMgr::FindHero() || m_touchIdleCountDown >= 0 || g_bTimeOutLogOut)
         return;
     g_bTimeOutLogOut = true;

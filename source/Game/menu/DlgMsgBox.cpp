@@ -2,6 +2,8 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/ShellServices.h"
@@ -368,8 +370,8 @@ void DlgMsgBox::Show(bool show)
             for (unsigned slot : {22u, 21u})
                 RegisterRejection(igm->GetDlg(slot), RejectionParam::CLOSE);
     // The player's fish takes no control input while the box is up.
-    if (IGM::s_instance && MatchActors::s_hero)
-        MatchActors::s_hero->SetControl(!show);
+    if (Hero* hero = IGM::s_instance ? ObjectMgr::FindHero() : nullptr)
+        hero->SetControl(!show);
     SetFrame(m_pBtnYes, 0);
     SetFrame(m_pBtnOk, 0);
     SetFrame(m_pBtnNo, 0);

@@ -2,6 +2,9 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/Standins.h"
@@ -137,8 +140,8 @@ void IGM::InitIGM()
     // The display may have changed size since the movie was loaded at match entry.
     ViewportToDisplay();
     m_bInited = true;
-    if (MatchActors::s_hero)
-        ++MatchActors::s_hero->hudRefreshes;
+    if (Hero* hero = ObjectMgr::FindHero())
+        hero->BindHud();
 }
 
 void IGM::Release()
@@ -197,9 +200,11 @@ void IGM::ReportError(const char* text)
 
 void IGM::DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int)
 {
-    if (MatchActors::s_observer)
+    if (IsGameObserver())
         return;
-    if (MatchActors::s_hero && MatchActors::s_hero->state != 3)
+    // The stick sits under the finger only in the stick scheme.
+    const Hero* hero = ObjectMgr::FindHero();
+    if (hero && hero->GetMoveCtrlSolution() != Hero::MOVE_DPAD_2)
         return;
     CGM* cgm = CGM::s_instance.get();
     DlgBase* teach = cgm ? cgm->GetDlg(CGM_DLG_TEACH) : nullptr;

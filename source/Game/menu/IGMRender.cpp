@@ -2,6 +2,9 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/IGM.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
@@ -51,12 +54,12 @@ void IGM::Render()
 
 void IGM::RenderTint(eng::video::IVideoDriver* driver)
 {
-    const MatchUnit* hero = MatchActors::s_hero;
-    if (!hero || !hero->inSpecialWater)
+    const Hero* hero = ObjectMgr::FindHero();
+    if (!hero || !hero->m_inSpecialWater)
         return;
     driver->beginScene2D();
-    eng::video::C2DDriver::draw2DRectangle(driver, hero->waterKind == 1 ? kDamageTint : kWaterTint, FullScreen(),
-                                           nullptr);
+    eng::video::C2DDriver::draw2DRectangle(driver, hero->GetWaterInfo().liquidType == 1 ? kDamageTint : kWaterTint,
+                                           FullScreen(), nullptr);
     driver->endScene2D();
 }
 
@@ -65,21 +68,25 @@ void IGM::RenderHudMarkers()
     DlgHUD* hud = dynamic_cast<DlgHUD*>(GetDlg(DLG_HUD));
     if (!hud)
         return;
-    const float scale = MatchActors::s_markerScale > 0 ? MatchActors::s_markerScale : 1.6f;
-    auto raise = [scale](const MatchUnit& unit) { return scale * (unit.radius * 0.5f + 1.5f); };
-    const MatchUnit* hero = MatchActors::s_focusedHero;
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    if (!mgr)
+        return;
+    // The scene gives no marker scale of its own.
+    const float scale = 1.6f;
+    auto raise = [scale](const Unit& unit) { return scale * (unit.GetSize() * 0.5f + 1.5f); };
+    const Unit* hero = mgr->GetFocusHero();
     if (hud->IsLevel5MarkerActive()) {
-        const MatchUnit* unit = MatchActors::s_focusedUnit;
-        if (unit && unit->hidden)
+        const Unit* unit = mgr->GetFocusUnit();
+        if (unit && !unit->IsVisible())
             unit = hero;
         if (unit) {
-            eng::core::vector3d<float> pos = unit->position;
+            eng::core::vector3d<float> pos = unit->GetPosition();
             pos.Y += raise(*unit);
             hud->SetHeroLevel5TimerPos(pos);
         }
     }
     if (hero) {
-        eng::core::vector3d<float> pos = hero->position;
+        eng::core::vector3d<float> pos = hero->GetPosition();
         pos.X -= raise(*hero);
         pos.Y -= raise(*hero);
         hud->SetSpeedStatePos(pos);
@@ -88,8 +95,12 @@ void IGM::RenderHudMarkers()
 
 void IGM::RenderInk(eng::video::IVideoDriver* driver)
 {
-    const MatchUnit* hero = MatchActors::s_focusedHero;
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    const Unit* hero = mgr ? mgr->GetFocusHero() : nullptr;
     if (!m_bDrawInk || !hero)
+        return;
+    eng::core::vector2d<float> onScreen;
+    if (!Get2DPointFrom3DPosition(hero->GetPosition(), onScreen))
         return;
     if (!m_inkTex) {
         m_inkTex = LoadTexture(driver, "texture/inkmask.tga", driver->getOption(kMipMapOption));
@@ -101,8 +112,11 @@ void IGM::RenderInk(eng::video::IVideoDriver* driver)
     const float W = (float)SCREEN_WIDTH, H = (float)SCREEN_HEIGHT;
     const float tw = (float)m_inkTex->getSize().Width, th = (float)m_inkTex->getSize().Height;
     const float k = W * 640 / (H * 960);
-    const int left = (int)(tw * (k * (-hero->screenX / 2) + 0.5f) + 0.5f);
-    const int top = (int)(th * (-hero->screenY / 2 + 0.5f) + 0.5f);
+    // The hero's place on the screen in -1..1, y up.
+    const float screenX = onScreen.X / W * 2 - 1;
+    const float screenY = 1 - onScreen.Y / H * 2;
+    const int left = (int)(tw * (k * (-screenX / 2) + 0.5f) + 0.5f);
+    const int top = (int)(th * (-screenY / 2 + 0.5f) + 0.5f);
     const int right = (int)(k * tw / 2 + left);
     const int bottom = (int)(th / 2 + top);
     driver->beginScene2D();

@@ -2,6 +2,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
@@ -268,7 +269,7 @@ void GS_GamePlay::StartPlay()
     GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
     const bool storyLevel = levels && levels->IsCurGameLevelStoryMode();
     PlayGround* arena = PlayGround::s_current;
-    if (game && PausesAtStart(game->GetGameModeID()) && !storyLevel && !MatchActors::s_observer && arena &&
+    if (game && PausesAtStart(game->GetGameModeID()) && !storyLevel && !IsGameObserver() && arena &&
         !arena->m_bPausedByServer)
         session->SendPauseGame(1);
     session->SendReadyInPlayGround();

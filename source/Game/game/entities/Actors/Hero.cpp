@@ -266,9 +266,3 @@ int Hero::GetPing() const
 {
     return CGameSession::s_instance ? m_ping : 0x7FFFFFFF;
 }
-
-void Hero::UseGameItem(int slot, int itemType, const vec3& at)
-{
-    m_lastThrow = {slot, itemType, at};
-    ++m_throws;
-}

@@ -50,6 +50,8 @@ public:
     // Game packet 340 when the hero lands from a jump.
     void SendLandingOnGround();
     void StopAutoAction() { m_autoAction = {0, 0, 0, -1}; }
+    // Binds the HUD's controls to the scheme once the in-match screens exist.
+    void BindHud() { ApplyCtrlType(m_ctrlType); }
     void AddEnemy(Unit*) {}
     void RemoveEnemy(Unit*) {}
 
@@ -72,8 +74,10 @@ public:
     void SpeedUp() { ++m_speedUpRequests; }
     // Throws the slot-0 item ahead of the fish.
     void AutoUseGameItem();
-    // Throws the item of a HUD slot at a scene point.
-    virtual void UseGameItem(int slot, int itemType, const vec3& at);
+    // Throws or uses an item (types 0 to 94) at a point: game packet 2392.
+    void UseGameItem(int useType, int itemType, const vec3& target);
+    // Game packet 2392: the hero, item type, start, scale, direction or target, use type.
+    void SendUseItemRequest(const vec3& start, const vec3& scale, const vec3& third, int itemType, int useType) const;
     // Called by the game session after a player-state or start-turn packet went out.
     void OnHeartbeatSent(const MoveInfo& sent);
     // The posture and movement states together, as the player-state packet chooses from.
@@ -132,16 +136,16 @@ public:
     // The item types of the HUD slots (-1 empty).
     int m_itemTypes[4] = {-1, -1, -1, -1};
     Model* m_guide = nullptr;
+    // The scene has the hero in a special water zone (the screen is tinted).
+    bool m_inSpecialWater = false;
     // A fish of level 0 without its creature flag swims at the item fish's speed.
     bool m_creatureFlag = true;
     // The character attributes' speed value (per mille; 0 none).
     int m_attributeSpeed = 0;
-    struct Throw {
-        int slot = -1;
-        int itemType = -1;
-        vec3 at;
-    } m_lastThrow;
-    int m_throws = 0;
+    // The landing marker's requests and where it goes.
+    bool m_markerShowRequest = false;
+    bool m_markerPlaceRequest = false;
+    vec3 m_markerPos;
 
 protected:
     // A scene point of a screen point; false when nothing is under it.

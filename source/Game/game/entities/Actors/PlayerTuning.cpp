@@ -1,6 +1,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 
-#include "Game/app/MatchStandins.h"
+#include "Game/Network/CGameSession.h"
+#include "vkrn_client/User.h"
 #include "Game/game/Game.h"
 
 float stopTime = 1000.0f;
@@ -28,5 +29,6 @@ bool IsDashGameMode()
 
 bool IsGameObserver()
 {
-    return MatchActors::s_observer;
+    const CGameSession* session = CGameSession::s_instance.get();
+    return session && session->m_client.GetCurUser().IsObserver();
 }

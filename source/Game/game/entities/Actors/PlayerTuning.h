@@ -34,6 +34,9 @@ extern bool _move_on_UI;
 extern int g_hero_score_before_move;
 extern int g_hero_newest_score;
 
+// Throws of attacking items in the modes that count them.
+extern int g_iHitSumTimes;
+
 // Level index clamped into the six-entry level tables.
 inline int ClampLevelIndex(int level)
 {
