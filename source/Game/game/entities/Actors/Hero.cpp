@@ -29,12 +29,6 @@ DlgHUD* HeroHud()
     return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr;
 }
 
-TouchStick* HeroTouchStick()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
-}
-
 // Brings an angle difference into (-range, range].
 float HeroWrap(float a, float range)
 {
@@ -49,6 +43,12 @@ PlayGround* HeroPlayGround(const GameUnit& unit)
     return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
 }
 } // namespace
+
+TouchStick* Hero::HudTouchStick()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
+}
 
 Hero::Hero(int kind) : Player(kind)
 {
@@ -96,7 +96,7 @@ void Hero::ApplyCtrlType(int type)
             CTouchPad::EnableDeviceMotion(false);
     }
     m_ctrlType = type;
-    if (TouchStick* stick = HeroTouchStick())
+    if (TouchStick* stick = HudTouchStick())
         stick->SetPullStick(type == MOVE_PULL);
 }
 
@@ -232,7 +232,7 @@ void Hero::StopMove()
     SendMoveMessage();
     if (m_speedUpRunning && m_speedUpCostsEnergy)
         m_speedUpRunning = false;
-    if (TouchStick* stick = HeroTouchStick())
+    if (TouchStick* stick = HudTouchStick())
         stick->HidePullPad();
 }
 

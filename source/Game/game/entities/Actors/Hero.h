@@ -8,6 +8,7 @@
 #include <vector>
 
 class DlgHUD;
+class TouchStick;
 class Model;
 
 class Hero : public Player {
@@ -152,6 +153,8 @@ protected:
     virtual bool ScenePoint(int x, int y, vec3& out) const;
 
 private:
+    // The in-match touch stick (slot 2), or null.
+    static TouchStick* HudTouchStick();
     // Switches the scheme with the device-motion and HUD pull-stick follow-ups.
     void ApplyCtrlType(int type);
     void SendMoveOnTick();

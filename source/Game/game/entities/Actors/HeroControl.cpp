@@ -46,12 +46,6 @@ bool CtlNameIs(const char* name, const char* wanted)
     return name && std::strcmp(name, wanted) == 0;
 }
 
-TouchStick* CtlTouchStick()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
-}
-
 Hero::vec3 CtlSteerDirection(float angle)
 {
     return {std::cos(angle), 0, -std::sin(angle)};
@@ -298,7 +292,7 @@ void Hero::UpdateMove_Pull_Solution(int dt)
         const bool hasPoint = ScenePoint(x, y, p);
         if (CtlKeyPressed(kKeySpeedUp))
             SpeedUp();
-        TouchStick* stick = CtlTouchStick();
+        TouchStick* stick = HudTouchStick();
         if (m_wantsToMove && hasPoint) {
             m_stopTimer = 0;
             MoveTo(p, false, true, 0);
@@ -532,7 +526,7 @@ bool Hero::PassesForwardTest(const vec3& point) const
 
 void Hero::UpdateMove_To_Target_Dir_Solution(int dt)
 {
-    TouchStick* stick = CtlTouchStick();
+    TouchStick* stick = HudTouchStick();
     if (stick)
         stick->HidePullPad();
     const char* owner = CtlCaptureName(0, true);
