@@ -254,7 +254,11 @@ TEST_F(HeroControlTest, TheHeartbeatReportsTheStateEverySecondWhileTheHeroIsNotS
 {
     auto hero = MakeHero(Hero::MOVE_DPAD);
     hero->SetGUID(MakeGuid(KIND_HERO, 9));
+    StateManager* states = hero->GetStateManager();
+    states->SetState(POSTURE_STATE_SWIM, 0);
     hero->SetMovingStatus(true);
+    states->Update(0);
+    ASSERT_EQ(POSTURE_STATE_SWIM | MOVEMENT_STATE_FORWARD, states->GetCurrentFullState() & 0x7FF);
     hero->SetSpeed(6.0f);
     hero->SetSpeedDirection({1, 0, 0});
     for (int t = 0; t < 2500; t += 100)
@@ -269,6 +273,7 @@ TEST_F(HeroControlTest, TheHeartbeatReportsTheStateEverySecondWhileTheHeroIsNotS
 
     sent.clear();
     hero->SetMovingStatus(false);
+    states->Update(0);
     for (int t = 0; t < 3000; t += 100)
         hero->UpdateMoveheart(100);
     EXPECT_TRUE(sent.empty()) << "standing still sends no state";
@@ -285,8 +290,9 @@ TEST_F(HeroControlTest, AStartTurnGoesOutAfterMoreThanTenDegreesOnceTheTurnTimer
     for (const Case& c : cases) {
         sent.clear();
         auto hero = MakeHero(Hero::MOVE_DPAD);
-        hero->m_rotateY = c.yaw;
-        hero->m_rotatePitch = c.pitch;
+        // Turned by yaw and pitched by pitch from facing (0, 0, 1).
+        hero->SetDirectionAtOnce({std::sin(c.yaw) * std::cos(c.pitch), std::sin(c.pitch),
+                                  std::cos(c.yaw) * std::cos(c.pitch)});
         for (int t = 0; t < c.afterMs; t += 50)
             hero->UpdateMoveheart(50);
         EXPECT_EQ(c.sends ? 1u : 0u, CountOf(338)) << c.yaw << " " << c.pitch << " after " << c.afterMs;

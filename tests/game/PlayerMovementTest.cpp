@@ -37,12 +37,12 @@ TEST(PlayerMovementTest, ARecordIsFollowedTowardsWhereItsFishWillBeOneHeartbeatL
         info.yaw = 1.5f;
         info.speed = c.speed;
         info.dirX = c.dirX;
-        fish.m_rotatePitch = 0.3f;
+        fish.SetRotatePitch(0.3f);
         fish.PredictMove(info, 0);
         EXPECT_EQ(c.recordSpeed, info.speed) << c.at.X;
         EXPECT_EQ(c.expected, fish.m_physics.speedDirection) << c.at.X << " (height ignored)";
-        EXPECT_EQ(1.5f, fish.m_rotateY);
-        EXPECT_EQ(0.0f, fish.m_rotatePitch);
+        EXPECT_EQ(1.5f, fish.GetRotationY());
+        EXPECT_EQ(0.0f, fish.GetRotationPitch());
     }
 }
 

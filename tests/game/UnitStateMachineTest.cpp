@@ -1,7 +1,7 @@
 // A unit's three layered states: answers of a request, the one-frame delay, locks, the hero's
 // action queue, death and revival, the posture chosen by speed.
 #include "Game/game/entities/Actors/GameUnit.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/UnitStates.h"
 #include "support/ActorPackets.h"
 

@@ -80,7 +80,8 @@ void GameUnit::SendMoveWithTargetMessage()
         out << GetUnitServerSpeed();
         session->SendGamePacket(out);
     }
-    m_pAnimMgr->SetUnitState(GetUnitServerSpeed() < 0.0001f ? 2 : 1);
+    if (m_pAnimStateMgr)
+        m_pAnimStateMgr->SetUnitState(GetUnitServerSpeed() < 0.0001f ? 2 : 1);
 }
 
 void GameUnit::SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float,

@@ -18,10 +18,6 @@
 namespace {
 constexpr uint16_t kLandingCode = 340;
 constexpr float kHeroPi = 3.14159265f;
-// Posture (state type 0) of a fish at rest, and the states of a swimming one.
-constexpr int kHeroStanding = 5;
-constexpr int kHeroForward = 1;
-constexpr int kHeroSwim = 80;
 
 DlgHUD* HeroHud()
 {
@@ -73,6 +69,10 @@ Hero::Hero(int kind) : Player(kind)
     }
     m_control = true;
     SetMovingStatus(false);
+    // Nothing to report before the first move: the facing counts as sent.
+    UpdateRotationY();
+    UpdateRotationPitch();
+    InitMoveInfo(m_lastSent);
 }
 
 Hero::~Hero() = default;
@@ -115,8 +115,7 @@ void Hero::SetControl(bool on)
 void Hero::SetMovingStatus(bool moving)
 {
     Player::SetMovingStatus(moving);
-    m_pStateMgr->SetStateOf(StateManager::STATE_POSTURE, moving ? kHeroForward : kHeroStanding);
-    m_pStateMgr->SetStateOf(StateManager::STATE_MOVE, kHeroSwim);
+    m_pStateMgr->SetState(moving ? MOVEMENT_STATE_FORWARD : MOVEMENT_STATE_STOP, 0);
 }
 
 // ---- the frame ----
@@ -177,30 +176,29 @@ void Hero::SendMoveOnTick()
 void Hero::UpdateMoveheart(int dt)
 {
     m_turnMs += dt;
-    const bool standing = m_pStateMgr->GetState(StateManager::STATE_POSTURE) == kHeroStanding;
+    const bool standing = m_pStateMgr->GetState(STATE_TYPE_MOVEMENT) == MOVEMENT_STATE_STOP;
     if (!standing || m_forceHeartbeat) {
         m_heartbeatMs += dt;
         if (m_heartbeatMs >= static_cast<int>(STATE_HEART_TIME)) {
+            UpdateRotationY();
+            UpdateRotationPitch();
             if (CGameSession* session = CGameSession::s_instance.get())
-                session->SendPlayerState(HeroFullState(), this, true);
+                session->SendPlayerState(m_pStateMgr->GetCurrentFullState(), this, true);
             return;
         }
     }
     if (m_turnMs <= 100)
         return;
-    const float dy = HeroWrap(m_rotateY - m_lastSent.yaw, kHeroPi);
-    const float dp = HeroWrap(m_rotatePitch - m_lastSent.pitch, kHeroPi / 2);
+    UpdateRotationY();
+    UpdateRotationPitch();
+    const float dy = HeroWrap(GetRotationY() - m_lastSent.yaw, kHeroPi);
+    const float dp = HeroWrap(GetRotationPitch() - m_lastSent.pitch, kHeroPi / 2);
     bool turned = std::fabs(dy) > 0.17453294f || std::fabs(dp) > 0.08726647f;
     if (!standing && IsMoving() && std::fabs(m_steerAngle - m_lastSentSteer) > 5.0f)
         turned = true;
     if (turned)
         if (CGameSession* session = CGameSession::s_instance.get())
             session->SendStartTurn(this);
-}
-
-int Hero::HeroFullState() const
-{
-    return m_pStateMgr->GetState(StateManager::STATE_POSTURE) | m_pStateMgr->GetState(StateManager::STATE_MOVE);
 }
 
 void Hero::OnHeartbeatSent(const MoveInfo& sent)

@@ -81,8 +81,6 @@ public:
     void SendUseItemRequest(const vec3& start, const vec3& scale, const vec3& third, int itemType, int useType) const;
     // Called by the game session after a player-state or start-turn packet went out.
     void OnHeartbeatSent(const MoveInfo& sent);
-    // The posture and movement states together, as the player-state packet chooses from.
-    int HeroFullState() const;
 
     // Sent-record bookkeeping of the heartbeat.
     int m_heartbeatMs = 0;

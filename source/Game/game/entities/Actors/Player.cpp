@@ -79,8 +79,8 @@ void Player::PredictMove(MoveInfo& info, int)
         dir /= len;
     const vec3 predicted =
         vec3(info.x, info.y, info.z) + dir * (static_cast<float>(STATE_HEART_TIME) * info.speed * 0.001f);
-    m_rotateY = info.yaw;
-    m_rotatePitch = 0;
+    SetRotateY(info.yaw);
+    SetRotatePitch(0);
     vec3 d = predicted - GetPosition();
     d.Y = 0;
     if (d.getLength() != 0)
@@ -170,7 +170,7 @@ void Player::UpdateStopCounter(int dt)
 
 void Player::UpdateStraightMove(int dt)
 {
-    m_physics.preUpdate(GetPosition(), dt);
+    m_physics.preUpdate(static_cast<float>(dt));
     const vec3 at = GetPosition();
     vec3 toTarget = m_moveTarget - at;
     if (toTarget.getLength() != 0)
@@ -218,16 +218,18 @@ bool Player::UpdateNormalMoving(int dt)
     }
     m_physics.speedDirection = m_moveDir;
     m_physics.speed = speed;
-    m_physics.preUpdate(GetPosition(), dt);
+    m_physics.preUpdate(static_cast<float>(dt));
     const bool collisionBefore = m_forceCollision;
     if (!m_skipCollision) {
         UpdateCollision(false, false);
         UpdateRebound();
     }
+    m_physics.postUpdate(static_cast<float>(dt));
     const Game* game = Game::getInstance();
-    if (!game || !game->GetLGM())
-        m_physics.newPosition.Y = _ground_y;
-    SetPosition(m_physics.newPosition);
+    if (!game || !game->GetLGM()) {
+        m_physics.position.Y = _ground_y;
+        m_physics.nextPosition.Y = _ground_y;
+    }
     m_forceGroundUpdate = false;
     SetDirection(m_targetDir, 0);
     ApplyPendingSync(dt, speed);
@@ -269,9 +271,8 @@ void Player::UpdateRebound()
         return;
     m_collision.wall = false;
     m_forceCollision = false;
-    m_physics.newPosition = m_collision.reflected;
-    SetPosition(m_collision.contact);
-    m_physics.newPosition = m_collision.reflected;
+    m_physics.position = m_collision.contact;
+    m_physics.nextPosition = m_collision.reflected;
     vec3 n = m_collision.normal;
     if (n.getLength() != 0)
         n.normalize();
@@ -280,7 +281,7 @@ void Player::UpdateRebound()
     if (CGamePhysics* physics = CGamePhysics::s_instance.get()) {
         _Intersect_Info hit;
         hit.point.Z = 1.0f;
-        if (physics->_IntersectTestLine(GetPosition(), m_physics.newPosition, m_physicsFlags, this, &hit, false, false,
+        if (physics->_IntersectTestLine(GetPosition(), m_physics.nextPosition, m_physicsFlags, this, &hit, false, false,
                                         false, GetPhysicsLevel())) {
             vec3 h = hit.normal;
             h.Y = 0;

@@ -3,7 +3,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/UnitStates.h"
 #include "base/thread/System.h"
 
