@@ -1,6 +1,7 @@
 #pragma once
 // A unit's three layered states (movement, posture, action) over shared, stateless state
 // objects; requests become current one frame after they are accepted.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
