@@ -1,7 +1,7 @@
 // A body's facing and motion: turning at its rate after its delay, gliding, gravity, the
 // create packet's placement, facing tests and the tile under a position.
 #include "Game/game/entities/Actors/GameUnit.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 

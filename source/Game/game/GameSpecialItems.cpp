@@ -8,7 +8,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

@@ -80,7 +80,6 @@ public:
         vec3 dir;
         float speed = 0;
     } m_sync;
-    int m_level = 0;
     int m_speedLevel = 0;
     std::bitset<128> m_effects;
     uint64_t m_escapeGuid = 0;
