@@ -2,7 +2,7 @@
 // and the reparse the chat performs while the parser asks for it (bounded here).
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/TextParserImpl.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "driver/Seeds.h"
