@@ -1,7 +1,7 @@
 // Hostile object bodies: an update-value block read into an object of any kind, a create packet
 // spawning a unit of any kind and then reading a block, an item row, and a status packet. The first byte
 // picks the body, the next two the kind.
-#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/data/ItemRows.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ObjectServer* server = ObjectServer::instance();
     ObjectMgr* objects = ObjectMgr::instance();
     server->AddClient(objects);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         GameUnit unit(static_cast<int>(kind));
         unit.LoadUpdateValueFromPacket(p);
@@ -48,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTableCache<ItemPrototype>::UnpackEntry(&p, &row);
         break;
     }
+    case 4:
+        if (auto* npc = dynamic_cast<GameNPC*>(server->SpawnUnit(MakeGuid(KIND_NPC, data[2]), p, false))) {
+            npc->LoadFromMovePacket(p);
+            npc->SetMoveToTarget(false, false);
+            npc->SetMoveToPosition(false, false);
+            (void)npc->GetPatrolPosition();
+            (void)npc->GetCombatPosition();
+        }
+        break;
     default:
         server->SpawnUnit(MakeGuid(KIND_NPC, 1), p, true);
         server->UpdateObjectStatus(p);
@@ -72,5 +81,22 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(1, 5, WriteUnitCreateLayer(layer) + UpdateValueBlockWriter().u32(7, 20).str());
     add(1, 6, WriteUnitCreateLayer(UnitCreateLayer()));
     add(2, 0, std::string(96 * 4, '\1') + BodyWriter().text("a").u32(3).str());
+    UnitCreateLayer npc;
+    const std::string creature = WriteUnitCreateLayer(npc) + WriteGameNpcCreateLayer(7, 18, true);
+    NpcMoveBody patrol;
+    patrol.path = {{1, 0, 1}, {2, 0, 2}};
+    patrol.hasLeader = true;
+    patrol.leader = MakeGuid(KIND_NPC, 5);
+    patrol.speed = 2;
+    NpcMoveBody chase;
+    chase.type = 44;
+    chase.path = std::vector<eng::core::vector3d<float>>(40, {1, 2, 3});
+    chase.speed = 3;
+    chase.moveMode = 1;
+    NpcMoveBody step;
+    step.type = 55;
+    step.destination = {4, 0, 4};
+    for (const NpcMoveBody* body : {&patrol, &chase, &step})
+        add(4, 5, creature + WriteNpcMoveBody(*body));
     add(3, 5, WriteUnitStatusBody(MakeGuid(KIND_NPC, 1), 1, 0, 2, 3, 4));
 }

@@ -3,6 +3,8 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/GameItemBullet.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"

@@ -70,6 +70,43 @@ std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health,
     return BodyWriter().guid(guid).u32(status).u32(health).u32(power).u32(maxHealth).u32(maxPower).str();
 }
 
+std::string WriteGameNpcCreateLayer(uint32_t entry, int32_t itemType, bool ai)
+{
+    return BodyWriter().u32(entry).i32(itemType).u8(ai ? 1 : 0).str();
+}
+
+std::string WriteNpcMoveBody(const NpcMoveBody& body)
+{
+    BodyWriter w;
+    auto point = [&w](const eng::core::vector3d<float>& p) { w.f32(p.X).f32(p.Y).f32(p.Z); };
+    auto path = [&]() {
+        w.u32(body.count >= 0 ? uint32_t(body.count) : uint32_t(body.path.size()));
+        for (const auto& p : body.path)
+            point(p);
+    };
+    w.u32(body.type);
+    if (body.type == 33) {
+        w.u32(0).u32(0).u32(0);
+        path();
+        w.u8(body.hasLeader ? 1 : 0);
+        if (body.hasLeader) {
+            w.guid(body.leader);
+            point(body.leaderOffset);
+        }
+        w.f32(body.speed).f32(body.speedBonus).u8(0).u8(body.moveMode).u8(body.noFaceTarget);
+        return w.str();
+    }
+    point(body.destination);
+    w.guid(body.target);
+    if (body.type == 44) {
+        path();
+        w.f32(body.speed).f32(body.speedBonus).u8(0);
+        point(body.home);
+    }
+    w.u8(body.moveMode).u8(body.noFaceTarget);
+    return w.str();
+}
+
 Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid)
 {
     ObjectMgr* mgr = ObjectMgr::instance();

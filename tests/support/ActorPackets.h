@@ -72,6 +72,28 @@ std::string WriteUnitCreateLayer(const UnitCreateLayer& layer);
 std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health, uint32_t power, uint32_t maxHealth,
                                 uint32_t maxPower);
 
+// The creature layer of a create packet, after the unit layer: entry, item type, computer-controlled.
+std::string WriteGameNpcCreateLayer(uint32_t entry, int32_t itemType, bool ai);
+
+// A creature's move body: type 33 (patrol, with an optional leader), 44 (chase) or 55 (a step while
+// fighting). `count` is the path count written (default: the number of points).
+struct NpcMoveBody {
+    uint32_t type = 33;
+    eng::core::vector3d<float> destination;
+    uint64_t target = 0;
+    std::vector<eng::core::vector3d<float>> path;
+    int64_t count = -1;
+    bool hasLeader = false;
+    uint64_t leader = 0;
+    eng::core::vector3d<float> leaderOffset;
+    float speed = 0;
+    float speedBonus = 0;
+    eng::core::vector3d<float> home;
+    uint8_t moveMode = 0;
+    uint8_t noFaceTarget = 0;
+};
+std::string WriteNpcMoveBody(const NpcMoveBody& body);
+
 // Makes a hero held by the drawn-object manager (which owns it) at a position.
 Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid = MakeGuid(KIND_PLAYER, 1));
 // Deletes both object registries and what they hold.

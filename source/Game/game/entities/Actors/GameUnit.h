@@ -102,35 +102,3 @@ public:
     int m_revives = 0;
     int m_teleports = 0;
 };
-
-// A computer-controlled creature; its storage comes from a pool of up to 32 spare blocks.
-class GameNPC : public GameUnit {
-public:
-    static constexpr int kPoolBlocks = 32;
-    explicit GameNPC(int block = -1);
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
-    // Frees the spare blocks.
-    static void FreePool();
-    static size_t PooledBlocks();
-
-    static int s_npc_cur_cnt;
-    static int s_npc_max_cnt;
-};
-
-// A thrown game item in flight, keyed by its bullet id.
-class GameItemBullet : public GameUnit {
-public:
-    GameItemBullet(uint32_t bulletId, int lifeTimeMs, int hitMode);
-    ~GameItemBullet() override;
-    // True once the flight has ended.
-    virtual bool UpdateBullet(int dt);
-
-    uint32_t m_bulletId;
-    int m_elapsed = 0;
-    int m_lifeTime;
-    // 1: the bullet flies on after a hit.
-    int m_hitMode;
-    int m_shadowRenders = 0;
-    void RenderShadow() override { ++m_shadowRenders; }
-};

@@ -7,6 +7,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "base/network/NetPacket.h"

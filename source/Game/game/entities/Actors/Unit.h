@@ -108,7 +108,7 @@ public:
     Unit* GetTarget() const;
     void SetTargetGuid(uint64_t guid) { m_targetGuid = guid; }
     uint64_t GetTargetGuid() const { return m_targetGuid; }
-    eng::core::vector3d<float> GetCombatPosition() const;
+    virtual eng::core::vector3d<float> GetCombatPosition() const;
     eng::core::vector3d<float> GetSpawnPosition() const { return m_spawnPos; }
     void SetSpawnPosition(const eng::core::vector3d<float>& position) { m_spawnPos = position; }
     void AddEnemy(Unit* unit);

@@ -1,0 +1,252 @@
+#include "Game/game/entities/Actors/GameNPC.h"
+
+#include "Common/mem/EngMemory.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MatchStandins.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/data/CreatureLook.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "base/network/NetPacket.h"
+
+#include <cmath>
+
+const eng::video::SColor g_playerNameColor[3] = {
+    eng::video::SColor(255, 224, 250, 0),
+    eng::video::SColor(255, 100, 230, 255),
+    eng::video::SColor(255, 255, 104, 37),
+};
+int _immortal_time_npc_spawn = 0;
+
+std::atomic<int> GameNPC::s_npc_cur_cnt{0};
+std::atomic<int> GameNPC::s_npc_max_cnt{0};
+bool GameNPC::s_bNpcClicked = false;
+ThreadSafePool<void*, GameNPC::kPoolBlocks, Mutex> GameNPC::s_npc_pool;
+int GameNPC::s_beanAnimIndex = 0;
+int GameNPC::s_rotCount = 0;
+bool GameNPC::s_coinSpunThisFrame = false;
+
+// ---- the block pool ----
+
+void* GameNPC::operator new(size_t size)
+{
+    void* block = nullptr;
+    if (size == sizeof(GameNPC) && s_npc_pool.Take(block))
+        return block;
+    block = EngAlloc(static_cast<unsigned long>(size), eng::memory::EMH_DEFAULT);
+    if (!block)
+        throw std::bad_alloc();
+    const int now = ++s_npc_cur_cnt;
+    int highest = s_npc_max_cnt.load();
+    while (now > highest && !s_npc_max_cnt.compare_exchange_weak(highest, now)) {
+    }
+    return block;
+}
+
+void GameNPC::operator delete(void* p, size_t size)
+{
+    if (!p)
+        return;
+    if (size == sizeof(GameNPC) && s_npc_pool.GiveBack(p))
+        return;
+    EngFree(p);
+    --s_npc_cur_cnt;
+}
+
+void GameNPC::FreePool()
+{
+    s_npc_pool.Empty([](void* block) {
+        EngFree(block);
+        --s_npc_cur_cnt;
+    });
+}
+
+size_t GameNPC::PooledBlocks()
+{
+    return static_cast<size_t>(s_npc_pool.Count());
+}
+
+// ---- construction and the create packet ----
+
+GameNPC::GameNPC(int itemType) : NPC(KIND_NPC), m_itemType(itemType)
+{
+    m_level = 0;
+}
+
+void GameNPC::LoadFromCreatePacket(INetPacket& packet)
+{
+    GameUnit::LoadFromCreatePacket(packet);
+    uint32_t entry = 0;
+    uint32_t itemType = uint32_t(m_itemType);
+    uint8_t ai = m_isAI ? 1 : 0;
+    const bool hasEntry = packet.Remaining() >= sizeof(entry);
+    packet >> entry >> itemType >> ai;
+    if (hasEntry)
+        InitCreature(entry, 0);
+    m_itemType = int32_t(itemType);
+    m_isAI = ai != 0;
+}
+
+// ---- looks ----
+
+float GameNPC::GetSize() const
+{
+    const float scale = GetFloatValue(UNIT_TARGET_SIZE);
+    const float applied = scale > 0 ? scale : 1.0f;
+    return IsSpinningPickup() ? applied : 1.5f * applied;
+}
+
+bool GameNPC::IsSpinningPickup() const
+{
+    return m_itemType == ITEM_COIN_A || m_itemType == ITEM_COIN_B || m_itemType == ITEM_COIN_C;
+}
+
+bool GameNPC::NeedTransformEffect() const
+{
+    return !IsSpinningPickup() && m_itemType != ITEM_BEAN;
+}
+
+void GameNPC::RenderShadow()
+{
+    if (m_itemType == ITEM_BEAN || m_itemType == ITEM_COIN_C)
+        return;
+    GameUnit::RenderShadow();
+}
+
+int GameNPC::NextBeanPhase(int loopLengthMs)
+{
+    const int frames = (loopLengthMs > 0 ? loopLengthMs : 0) / kBeanFrameMs + 1;
+    const int phase = s_beanAnimIndex % frames;
+    ++s_beanAnimIndex;
+    if (s_beanAnimIndex < 0)
+        s_beanAnimIndex = 0;
+    return phase;
+}
+
+int GameNPC::AdvanceCoinSpin(int dt)
+{
+    if (!s_coinSpunThisFrame) {
+        s_coinSpunThisFrame = true;
+        s_rotCount = (s_rotCount + (dt > 0 ? dt : 0)) % kRotTime;
+    }
+    return s_rotCount * 360 / kRotTime;
+}
+
+void GameNPC::LoadModelsAndAnimations()
+{
+    if (!m_proto)
+        return;
+    if (m_appearance.id != 0) {
+        NPC::LoadModelsAndAnimations();
+        if (m_pModel)
+            m_pModel->SwitchTechnique(TECH_0);
+    } else {
+        GameUnit::LoadModelsAndAnimations();
+    }
+    if (m_itemType == ITEM_BEAN && m_pModel)
+        m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
+}
+
+void GameNPC::SubUpdate(int dt)
+{
+    GameUnit::SubUpdate(dt);
+    if (m_pModel && !m_gone && !m_primPlaying) {
+        if (m_itemType == ITEM_BEAN) {
+            m_pModel->SetAnimLoop(false);
+            m_pModel->SetLoopAnimCtrlTime(m_beanPhase * kBeanFrameMs + 1);
+        } else if (IsSpinningPickup()) {
+            const int degrees = AdvanceCoinSpin(dt);
+            SetRotateY(float(degrees) * float(M_PI) / 180.0f);
+        }
+    }
+    UpdateClientElements(dt);
+}
+
+// ---- the team name of a friendly robot ----
+
+bool GameNPC::IsHeroTeamNPC() const
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session || !session->IsCurUserInGame() || !m_isAI || m_gone || GetUInt32Value(8) == 0)
+        return false;
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    Player* focus = mgr ? mgr->GetFocusHero() : nullptr;
+    return focus && focus->IsKind(KIND_PLAYER) && focus->m_team == m_team;
+}
+
+eng::video::SColor GameNPC::TeamNameColour(int team, int referenceTeam)
+{
+    if (team == referenceTeam)
+        return g_playerNameColor[1];
+    return team == -1 ? eng::video::SColor(255, 0, 255, 255) : g_playerNameColor[2];
+}
+
+void GameNPC::EndTeamName()
+{
+    if (!m_nameText[0])
+        return;
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->drawText3dEnd(m_nameText[0]);
+    m_nameText[0] = 0;
+}
+
+void GameNPC::RenderTeamNpcNameInGame()
+{
+    FontMgr* fonts = FontMgr::s_instance.get();
+    if (m_nameCount < 1 || !fonts || !IsHeroTeamNPC()) {
+        EndTeamName();
+        return;
+    }
+    const int fontSize = SCREEN_WIDTH > 960 ? 18 : 20;
+    if (m_name.empty() && m_proto)
+        m_name = CreatureName(m_entry);
+    if (m_name.empty() || IsDead())
+        return;
+    eng::core::vector3d<float> at = GetPosition();
+    at.Y += 1.2f + (m_pModel ? GetBoundingBox().MaxEdge.Y - at.Y : 0.0f);
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    const int mode = game ? game->GetGameModeID() : 0;
+    if (mode == 27 || mode == 28 || mode == 30)
+        at.Y += 2.0f;
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    int reference = m_team;
+    if (IsObserverView() && mgr)
+        reference = mgr->GetFocusHeroTeamId();
+    else if (Hero* hero = ObjectMgr::FindHero())
+        reference = hero->m_team;
+    const eng::video::SColor colour = TeamNameColour(m_team, reference);
+    if (m_nameText[0]) {
+        fonts->updateText3dColor(m_nameText[0], colour, colour);
+        fonts->updateText3dPositon(m_nameText[0], at);
+        return;
+    }
+    m_nameText[0] = fonts->drawText3dBegin(m_name.c_str(), at, colour, colour, 0, FontMgr::FONT_BUILTIN, fontSize);
+}
+
+// ---- being eaten ----
+
+void GameNPC::EnterFakeDeathCinematic(uint64_t killer, bool)
+{
+    if (m_bFakeDeathCinematic)
+        return;
+    m_fadeElapsed = 0;
+    if (m_pModel)
+        m_pModel->StopEffectAttached();
+    m_bFakeDeathCinematic = true;
+    (void)killer;
+}
+
+void GameNPC::UpdateFakeDeathCinematic(int dt)
+{
+    if (m_isAI || !m_pModel)
+        return;
+    if (IsSpinningPickup() || m_itemType == ITEM_BEAN) {
+        m_fadeElapsed += dt;
+        if (m_fadeElapsed <= 300)
+            return;
+    }
+    m_pModel->StartFadeOut(false);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The creature class a match makes for every object of kind 0x180A: sea creatures, robots that
+// behave like players, pickups that stand for a game item (beans, coins) and the interactive
+// creatures of the home scenes. Its storage comes from a pool of up to 32 spare blocks.
+#include "Game/game/entities/Actors/NPC.h"
+#include "base/thread/Mutex.h"
+#include "base/thread/ThreadSafePool.h"
+#include "eng/core/SColor.h"
+
+#include <atomic>
+#include <cstddef>
+
+// Name colours: own fish or no viewer, a teammate of the viewer, a player of another team.
+extern const eng::video::SColor g_playerNameColor[3];
+// Immortality (ms) of a creature after it spawns (the match configuration sets it).
+extern int _immortal_time_npc_spawn;
+
+class GameNPC : public NPC {
+public:
+    static constexpr int kPoolBlocks = 32;
+    // Item types of the pickups with their own looks.
+    enum { ITEM_COIN_A = 10, ITEM_COIN_B = 12, ITEM_BEAN = 18, ITEM_COIN_C = 28 };
+    // Frame length of a bean's held frame.
+    static constexpr int kBeanFrameMs = 33;
+    // One turn of the spinning pickups.
+    static constexpr int kRotTime = 3000;
+
+    explicit GameNPC(int itemType = -1);
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+    // Frees the spare blocks (at shutdown).
+    static void FreePool();
+    static size_t PooledBlocks();
+
+    void LoadFromCreatePacket(INetPacket& packet) override;
+    int GetItemType() const { return m_itemType; }
+    float GetSize() const override;
+    bool NeedTransformEffect() const;
+    void RenderShadow() override;
+    void RenderName() override { RenderTeamNpcNameInGame(); }
+    bool IsHeroTeamNPC() const;
+    void SubUpdate(int dt) override;
+    void LoadModelsAndAnimations() override;
+    // Eaten: the item's effect moves to its receiver and the body fades.
+    void EnterFakeDeathCinematic(uint64_t killer, bool flag);
+    void UpdateFakeDeathCinematic(int dt);
+    int GetFadeElapsed() const { return m_fadeElapsed; }
+
+    // The bean's held frame for a loop of that length; advances the shared bean counter.
+    static int NextBeanPhase(int loopLengthMs);
+    // The shared spin of the pickups after dt more ms, in whole degrees.
+    static int AdvanceCoinSpin(int dt);
+    // Lets the next frame's first spinning pickup advance the spin (the play ground, once a frame).
+    static void ResetCoinSpinFrame() { s_coinSpunThisFrame = false; }
+    // The colour of a friendly robot's name against the reference team.
+    static eng::video::SColor TeamNameColour(int team, int referenceTeam);
+
+    int m_itemType;
+    int m_fadeElapsed = 0;
+    bool m_clicked = false;
+    int m_beanPhase = 0;
+
+    static std::atomic<int> s_npc_cur_cnt;
+    static std::atomic<int> s_npc_max_cnt;
+    static bool s_bNpcClicked;
+
+private:
+    void RenderTeamNpcNameInGame();
+    bool IsSpinningPickup() const;
+    void EndTeamName();
+
+    static ThreadSafePool<void*, kPoolBlocks, Mutex> s_npc_pool;
+    static int s_beanAnimIndex;
+    static int s_rotCount;
+    static bool s_coinSpunThisFrame;
+};

@@ -1,0 +1,309 @@
+// Creatures bound to their tables: missing rows along the chain, quest-giver icons, the emote
+// queue, weapon names, pickup looks, robot name colours, and the pool of creature blocks under
+// spawns and frees from several threads.
+#include "Game/data/CreatureRows.h"
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+template <class T>
+void AddCreatureRow(T row)
+{
+    DatabaseMgr::GetTable<T>(false)->AddEntry(&row);
+}
+
+class CreatureLooksTest : public ::testing::Test {
+protected:
+    void SetUp() override { DatabaseMgr::newInstance(); }
+    void TearDown() override { delete DatabaseMgr::s_instance.exchange(nullptr); }
+
+    // Prototype 10 → appearance 20 → display 30 (scale 150) → model 40 (plain or avatar body).
+    static void AddChain(bool prototype, bool appearance, bool avatar = false)
+    {
+        NPCPrototype proto;
+        proto.id = 10;
+        proto.appearanceId = 20;
+        // Bit 0x2000 set: not one of the home scenes' interactive creatures.
+        proto.flags = 0x2002;
+        if (prototype)
+            AddCreatureRow(proto);
+        NPCAppearance look;
+        look.id = prototype ? 20 : 0;
+        look.displayId = 30;
+        if (appearance)
+            AddCreatureRow(look);
+        CreatureDisplayInfo display;
+        display.id = 30;
+        display.c1_2[0] = 40;
+        display.scale = 150;
+        display.c7 = 50;
+        AddCreatureRow(display);
+        CreatureModelData model;
+        model.id = 40;
+        model.c1 = avatar ? 0 : 1;
+        AddCreatureRow(model);
+        CreatureDisplayInfoExtra extra;
+        extra.id = 50;
+        extra.c4_21[12 - 4] = 1200;
+        extra.c4_21[14 - 4] = 1400;
+        extra.c4_21[15 - 4] = 1500;
+        AddCreatureRow(extra);
+    }
+};
+
+TEST_F(CreatureLooksTest, MissingRowsAlongTheChain)
+{
+    const struct {
+        bool prototype;
+        bool appearance;
+        bool bound;
+        bool hasProto;
+        uint32_t display;
+    } rows[] = {
+        {true, true, true, true, 30},
+        {true, false, false, false, 0},
+        // A missing prototype reads the appearance of id 0.
+        {false, true, true, false, 30},
+        {false, false, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        DatabaseMgr::newInstance();
+        AddChain(row.prototype, row.appearance);
+        GameNPC npc;
+        SCOPED_TRACE(testing::Message() << row.prototype << row.appearance);
+        EXPECT_EQ(row.bound, npc.InitCreature(10, 0));
+        EXPECT_EQ(row.hasProto, npc.m_proto != nullptr);
+        EXPECT_EQ(row.display, npc.m_displayId);
+        EXPECT_EQ(row.display, npc.GetUInt32Value(UNIT_DISPLAY_ID));
+        EXPECT_EQ(row.bound ? 150 : 0, npc.GetScaleRate());
+        EXPECT_FALSE(npc.IsNPC());
+    }
+}
+
+TEST_F(CreatureLooksTest, GiverStatusNamesTheHeadIcon)
+{
+    const struct {
+        int status;
+        unsigned disable;
+        const char* icon;
+    } rows[] = {
+        {0, 0, ""},
+        {1, 0, "ui/icons/head/ui_head_questlowLevel.png"},
+        {2, 0, ""},
+        {3, 0, "ui/icons/head/ui_head_questunfinished.png"},
+        {5, 0, "ui/icons/head/ui_head_questavailable.png"},
+        {7, 0, "ui/icons/head/ui_head_questfinished.png"},
+        {7, 1, ""},
+        {8, 0, ""},
+        {-1, 0, ""},
+    };
+    for (const auto& row : rows) {
+        GameNPC npc;
+        npc.m_giverStatus = row.status;
+        npc.m_disableReason = row.disable;
+        EXPECT_EQ(row.icon, npc.GetHeadIconName()) << row.status << "/" << row.disable;
+    }
+}
+
+TEST_F(CreatureLooksTest, AFifthEmoteIsDroppedAndTheQueuePlaysInOrder)
+{
+    CreatureAnimation wave;
+    wave.id = 3;
+    wave.c1 = "wave";
+    AddCreatureRow(wave);
+    GameNPC npc;
+    for (unsigned i = 0; i < 5; ++i)
+        npc.AddCinematicEmote(i < 4 ? 3 : 77, 100);
+    EXPECT_EQ(4u, npc.CinematicEmoteCount());
+    // The first waits out its delay, then plays; the rest follow, none read past the queue.
+    npc.UpdateCinematicEmote(101);
+    EXPECT_TRUE(npc.m_cinematicAnims.empty());
+    npc.UpdateCinematicEmote(0);
+    ASSERT_EQ(2u, npc.m_cinematicAnims.size());
+    EXPECT_EQ("wave", npc.m_cinematicAnims[0].first);
+    EXPECT_EQ("idle", npc.m_cinematicAnims[1].first);
+    EXPECT_EQ(3u, npc.CinematicEmoteCount());
+    // A new emote goes behind the waiting ones.
+    npc.AddCinematicEmote(77, 0);
+    EXPECT_EQ(4u, npc.CinematicEmoteCount());
+    for (int i = 0; i < 20; ++i)
+        npc.UpdateCinematicEmote(101);
+    EXPECT_EQ(0u, npc.CinematicEmoteCount());
+    // Three more waves and the missing row 77 (only the idle return).
+    EXPECT_EQ(2u * 4 + 1, npc.m_cinematicAnims.size());
+    EXPECT_FALSE(npc.IsCinematic());
+
+    npc.AddCinematicEmote(3, 0);
+    npc.m_moveToPosition = true;
+    npc.UpdateCinematicEmote(10);
+    EXPECT_EQ(0u, npc.CinematicEmoteCount()) << "moving clears the queue";
+}
+
+TEST_F(CreatureLooksTest, WeaponNamesAndDisplaysOfAvatarBodies)
+{
+    AddChain(true, true, true);
+    const struct {
+        int slot;
+        uint32_t itemClass;
+        uint32_t subclass;
+        const char* name;
+    } rows[] = {
+        {13, 2, 0, "1h"},      {13, 2, 3, "dagger"}, {13, 2, 7, "stave"},  {13, 2, 10, "2h"},
+        {13, 2, 13, "polearm"}, {14, 2, 16, "bow"},   {14, 2, 17, "crossbow"}, {15, 2, 18, "gun"},
+        {15, 2, 20, "thrown"}, {13, 2, 21, "stave"}, {15, 4, 0, "thrown"}, {14, 4, 0, "stave"},
+        {12, 2, 0, "stave"},
+    };
+    for (const auto& row : rows) {
+        GameNPC npc;
+        ASSERT_TRUE(npc.InitCreature(10, 0));
+        npc.m_isAvatar = true;
+        if (row.slot >= 13 && row.slot <= 15) {
+            npc.SetU32Value(UNIT_WEAPON_FIRST + unsigned(row.slot - 13) * 2, 0x70000u | row.itemClass);
+            npc.SetU32Value(UNIT_WEAPON_FIRST + unsigned(row.slot - 13) * 2 + 1, row.subclass);
+        }
+        EXPECT_EQ(row.name, npc.GetWeaponTypeName(row.slot)) << row.slot << "/" << row.subclass;
+        npc.m_isAvatar = false;
+        EXPECT_EQ("", npc.GetWeaponTypeName(row.slot));
+    }
+    GameNPC npc;
+    ASSERT_TRUE(npc.InitCreature(10, 0));
+    EXPECT_EQ(1400, npc.GetWeaponDisplayInfo(0));
+    EXPECT_EQ(1500, npc.GetWeaponDisplayInfo(1));
+    EXPECT_EQ(1200, npc.GetWeaponDisplayInfo(2));
+    EXPECT_EQ(0, npc.GetWeaponDisplayInfo(3));
+}
+
+TEST_F(CreatureLooksTest, PickupLooksByItemType)
+{
+    const struct {
+        int itemType;
+        float size;
+        bool transform;
+    } rows[] = {
+        {-1, 3.0f, true}, {10, 2.0f, false}, {12, 2.0f, false}, {18, 3.0f, false}, {28, 2.0f, false}, {5, 3.0f, true},
+    };
+    for (const auto& row : rows) {
+        GameNPC npc(row.itemType);
+        npc.SetF32Value(UNIT_TARGET_SIZE, 2.0f);
+        EXPECT_FLOAT_EQ(row.size, npc.GetSize()) << row.itemType;
+        EXPECT_EQ(row.transform, npc.NeedTransformEffect()) << row.itemType;
+    }
+}
+
+TEST_F(CreatureLooksTest, BeansHoldNeighbouringFramesAndCoinsSpinTogether)
+{
+    // A loop of 99 ms holds four frames: consecutive beans take consecutive ones, then wrap.
+    const int first = GameNPC::NextBeanPhase(99);
+    const int second = GameNPC::NextBeanPhase(99);
+    EXPECT_EQ((first + 1) % 4, second);
+    EXPECT_EQ(0, GameNPC::NextBeanPhase(0)) << "a loop without length holds frame 0";
+
+    GameNPC::ResetCoinSpinFrame();
+    const int start = GameNPC::AdvanceCoinSpin(0);
+    GameNPC::ResetCoinSpinFrame();
+    const int quarter = GameNPC::AdvanceCoinSpin(750);
+    EXPECT_EQ((start + 90) % 360, quarter);
+    EXPECT_EQ(quarter, GameNPC::AdvanceCoinSpin(750)) << "once per frame for every coin";
+}
+
+TEST_F(CreatureLooksTest, RobotNameColourByTeam)
+{
+    const struct {
+        int team;
+        int reference;
+        eng::video::SColor colour;
+    } rows[] = {
+        {1, 1, g_playerNameColor[1]},
+        {2, 1, g_playerNameColor[2]},
+        {-1, 1, eng::video::SColor(255, 0, 255, 255)},
+        {-1, -1, g_playerNameColor[1]},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.colour, GameNPC::TeamNameColour(row.team, row.reference)) << row.team << "/" << row.reference;
+}
+
+TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
+{
+    AddChain(true, true);
+    const std::string body = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer()) +
+                             testkit::WriteGameNpcCreateLayer(10, 18, true);
+    CNetPacket<512> packet;
+    packet.Append(body.data(), body.size());
+    GameNPC npc;
+    npc.LoadFromCreatePacket(packet);
+    EXPECT_EQ(10u, npc.m_entry);
+    EXPECT_EQ(18, npc.GetItemType());
+    EXPECT_TRUE(npc.m_isAI);
+
+    // A layer cut short keeps what it lacks.
+    const std::string cut = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer());
+    CNetPacket<512> shortPacket;
+    shortPacket.Append(cut.data(), cut.size());
+    GameNPC bare;
+    bare.LoadFromCreatePacket(shortPacket);
+    EXPECT_EQ(-1, bare.GetItemType());
+    EXPECT_EQ(0u, bare.m_entry);
+}
+
+// ---- the pool of creature blocks ----
+
+TEST(GameNpcPoolTest, ThirtyThreeFreedKeepThirtyTwoBlocks)
+{
+    GameNPC::FreePool();
+    const int before = GameNPC::s_npc_cur_cnt;
+    std::vector<GameNPC*> made;
+    for (int i = 0; i < 33; ++i)
+        made.push_back(new GameNPC(-1));
+    EXPECT_EQ(before + 33, GameNPC::s_npc_cur_cnt.load());
+    EXPECT_GE(GameNPC::s_npc_max_cnt.load(), before + 33);
+    for (GameNPC* npc : made)
+        delete npc;
+    EXPECT_EQ(32u, GameNPC::PooledBlocks());
+    EXPECT_EQ(before + 32, GameNPC::s_npc_cur_cnt.load()) << "one block freed, 32 wait";
+    // A new creature takes a pooled block.
+    std::unique_ptr<GameNPC> again(new GameNPC(-1));
+    EXPECT_EQ(31u, GameNPC::PooledBlocks());
+    EXPECT_EQ(before + 32, GameNPC::s_npc_cur_cnt.load());
+    again.reset();
+    GameNPC::FreePool();
+    EXPECT_EQ(before, GameNPC::s_npc_cur_cnt.load());
+}
+
+TEST(GameNpcPoolTest, SpawnsAndFreesFromSeveralThreads)
+{
+    GameNPC::FreePool();
+    const int before = GameNPC::s_npc_cur_cnt;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            // The blocks alone: taking and giving back is what the pool guards.
+            for (int round = 0; round < 200; ++round) {
+                std::vector<void*> made;
+                for (int i = 0; i < 12; ++i)
+                    made.push_back(GameNPC::operator new(sizeof(GameNPC)));
+                for (void* block : made)
+                    GameNPC::operator delete(block, sizeof(GameNPC));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_LE(GameNPC::PooledBlocks(), 32u);
+    EXPECT_EQ(before + int(GameNPC::PooledBlocks()), GameNPC::s_npc_cur_cnt.load());
+    GameNPC::FreePool();
+    EXPECT_EQ(before, GameNPC::s_npc_cur_cnt.load());
+}
+
+} // namespace
