@@ -5,6 +5,7 @@
 // yet: the script asks the session for them, as those screens do, and everything else runs on
 // the client's own frames.
 #include "EndToEndRun.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
@@ -91,7 +92,7 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
                 session->StartSession("", _UserId(), "", false);
             }
             Aquarium* aquarium = Aquarium::s_instance.get();
-            if (!seen->fishFrame && aquarium && !aquarium->m_fish.empty()) {
+            if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
                 seen->fishFrame = frame.number;
                 seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
             }

@@ -1,5 +1,6 @@
 // The game object's start-up, teardown and frame, without a display.
 #include "Game/app/ConsoleStandins.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"

@@ -2,6 +2,7 @@
 // login, the room searches and joins, the fake game servers the character list, the character
 // login, the map load and the enter-map reply. The session is pumped by the game's frame.
 #include "Game/Network/CGameSession.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -143,7 +144,7 @@ TEST_F(GameSessionRoadTest, LogsInJoinsTheAquariumAndAGameRoomAndEntersTheMap)
         step = 2;
     });
     session->StartSession("player", _UserId(), "pw", false);
-    const bool inAquarium = Pump([&] { return step >= 1 && Aquarium::s_instance->m_fish.size() == 1; });
+    const bool inAquarium = Pump([&] { return step >= 1 && Aquarium::s_instance->GetFishNum(false) == 1; });
     EXPECT_TRUE(inAquarium);
     if (inAquarium) {
         EXPECT_TRUE(session->m_online);

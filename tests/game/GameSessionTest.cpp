@@ -1,6 +1,7 @@
 // The game session: dispatch, the send path, kicks, rooms, the login and join road, characters
 // and map loading, and the callbacks of modes and users.
 #include "Game/Network/CGameSession.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -556,6 +557,7 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
 {
     LGM* lgm = LGM::newInstance();
     Aquarium* aquarium = Aquarium::newInstance();
+    ObjectMgr::instance();
     const uint64_t kind = 0x480AULL << 32;
     BodyWriter fish;
     fish.u32(2).i64(int64_t(kind | 5)).text("A").u32(1).u32(1).u8(0).u8(0).i64(int64_t(kind | 6)).text("B").u32(1).u32(1).u8(0).u8(0);
@@ -566,10 +568,10 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     // Another result removes nothing but ends the wait.
     UIWaitMgr::s_instance->StartWait(36, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
     Receive(36, BodyWriter().i32(1).i32(1).u32(5).u8(1).str());
-    EXPECT_EQ(2u, aquarium->m_fish.size());
+    EXPECT_EQ(2, aquarium->GetFishNum(false));
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting(36));
     Receive(36, BodyWriter().i32(20482).i32(1).u32(5).u8(1).str());
-    EXPECT_EQ(1u, aquarium->m_fish.size());
+    EXPECT_EQ(1, aquarium->GetFishNum(false));
     EXPECT_EQ(kind | 6, session->m_characterGuid);
     LGM::s_instance = nullptr;
     delete lgm;

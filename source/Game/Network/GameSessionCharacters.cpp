@@ -1,6 +1,7 @@
 // The account on the game server: login, the character list, selecting a character, loading
 // a map, and the packets that reposition units.
 #include "Game/Network/CGameSession.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/InterruptMgr.h"
@@ -170,6 +171,8 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
     HideServerRegion();
     Aquarium* aquarium = Aquarium::s_instance.get();
     if (aquarium) {
+        // The player's own list: it refills the own fish as well.
+        aquarium->m_visiting = false;
         aquarium->InitAquariumFromCreatePacket(p);
         aquarium->InitAquarium();
         if (DlgAquarium* screen = AquariumScreen())
@@ -281,8 +284,9 @@ void CGameSession::HandleAccountAddCharacter(INetPacket& p)
         return;
     int32_t count = 0;
     p >> count;
+    PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
     for (int32_t i = 0; i < count && i < 1024; ++i)
-        if (!aquarium->CreateFishFromPacket(p, nullptr))
+        if (!aquarium->CreateFishFromPacket(p, ground))
             break;
 }
 

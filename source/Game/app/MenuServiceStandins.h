@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what the menu base uses of services not built yet: the UI click sounds of the
-// menu framework's other share, its game-controller manager and special
-// indicator, the tutorial, the feature-unlock manager and the aquarium's target selection.
+// menu framework's other share, its game-controller manager and special indicator, the tutorial,
+// and the feature-unlock manager.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
@@ -138,37 +138,5 @@ public:
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:
     void ClearData(DlgBase*) {}
-};
-
-class INetPacket;
-class Player;
-// Stands for the home aquarium: its target selection (-1 while none is pending) and its fish.
-// The aquarium record is a u32 count, then per fish its u64 object id and character record.
-class Aquarium : public Singleton<Aquarium> {
-public:
-    ~Aquarium() override;
-    int GetSelectTargetIndex() const { return m_selectTargetIndex; }
-    void FishSwimBack() { ++m_swimBacks; }
-    void Init() { ++m_inits; }
-    void Reset() { ++m_resets; }
-    void Update(int) {}
-    // Replaces the fish with the record's; false (fish kept as read so far) for a cut record.
-    bool InitAquariumFromCreatePacket(INetPacket& p);
-    void InitAquarium() { ++m_inits; }
-    // Reads one fish record and adds the fish.
-    bool CreateFishFromPacket(INetPacket& p, void* playGround);
-    unsigned long long GetFirstFish() const;
-    void RemoveFish(unsigned long long guid);
-    // Selects the first fish when none is selected.
-    void AutoSelectFish();
-    void ClearFish();
-
-    int m_selectTargetIndex = -1;
-    std::vector<Player*> m_fish;
-    unsigned long long m_selected = 0;
-    bool m_visiting = false;
-    int m_inits = 0;
-    int m_swimBacks = 0;
-    int m_resets = 0;
 };
 

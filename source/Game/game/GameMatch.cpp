@@ -1,6 +1,7 @@
 // Moving between the lobby and a match: entering, the exits carried out by a later frame,
 // the main-menu question, warnings, lost connections and the idle logout.
 #include "Game/game/Game.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"

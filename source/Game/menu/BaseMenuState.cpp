@@ -1,4 +1,5 @@
 #include "Game/menu/BaseMenuState.h"
+#include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/Standins.h"

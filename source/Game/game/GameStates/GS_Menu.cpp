@@ -1,4 +1,5 @@
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"

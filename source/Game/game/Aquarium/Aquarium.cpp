@@ -1,0 +1,444 @@
+#include "Game/game/Aquarium/Aquarium.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
+#include "base/thread/System.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+float aquarium_min_x = 80, aquarium_max_x = 110;
+float aquarium_min_y = -8, aquarium_max_y = 10;
+float aquarium_min_z = 85, aquarium_max_z = 95;
+
+namespace {
+// A fish's object id and the smallest character record behind it.
+constexpr size_t kAquaMinFishBytes = 8;
+constexpr int kAquaLineUpMs = 1200;
+constexpr int kAquaSlideMs = 1000;
+
+int AquaPageCount(size_t n)
+{
+    return static_cast<int>((n + Aquarium::kFishPerPage - 1) / Aquarium::kFishPerPage);
+}
+
+CGameSession* AquaSession()
+{
+    return CGameSession::s_instance.get();
+}
+} // namespace
+
+Aquarium::Aquarium() = default;
+
+Aquarium::~Aquarium() = default;
+
+void Aquarium::Reset()
+{
+    m_status = ST_FREE;
+    m_statusTimer = 0;
+}
+
+void Aquarium::Update(int dt)
+{
+    m_statusTimer += dt;
+    m_selectedFishTimer += dt;
+    switch (m_status) {
+    case ST_LINING_UP:
+        if (m_statusTimer > kAquaLineUpMs) {
+            m_status = ST_LINED_UP;
+            m_statusTimer = 0;
+        }
+        break;
+    case ST_PAGE_SLIDE:
+        if (m_statusTimer > kAquaSlideMs) {
+            m_status = ST_LINED_UP;
+            m_statusTimer = 0;
+        }
+        break;
+    case ST_SWIM_BACK:
+    case ST_SELECTED_RETURN:
+        if (m_statusTimer > kAquaLineUpMs) {
+            m_status = ST_FREE;
+            m_statusTimer = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- building ----
+
+void Aquarium::ClearUnits()
+{
+    if (ObjectServer* server = ObjectServer::s_instance.get()) {
+        server->ClearAllObjects();
+        if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+            server->AddClient(objects);
+    }
+    if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+        objects->RemoveAllUnits();
+}
+
+bool Aquarium::InitAquariumFromCreatePacket(INetPacket& p)
+{
+    ClearUnits();
+    m_fish.clear();
+    if (!m_visiting)
+        m_ownFish.clear();
+    m_curTrophyId = -1;
+    m_curRingItem = -1;
+    LoadRecentFish();
+    _fishScale[0] = 1.0f;
+    for (int i = 1; i < 6; ++i)
+        _fishScale[i] = 1.8f;
+    bool complete = true;
+    if (p.Remaining() >= 4) {
+        uint32_t count = 0;
+        p >> count;
+        const uint32_t room = static_cast<uint32_t>(p.Remaining() / kAquaMinFishBytes);
+        if (count > room) {
+            LOG_W("Aquarium: fish list claims %u fish, room for %u", count, room);
+            complete = false;
+        }
+        PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!CreateFishFromPacket(p, ground)) {
+                complete = false;
+                break;
+            }
+    }
+    m_status = ST_FREE;
+    m_selectedFish = 0;
+    m_selectedIndex = 0;
+    return complete;
+}
+
+void Aquarium::InitAquarium()
+{
+    // The decorations wait for the next frame to decide what they show.
+    m_curTrophyId = -1;
+    m_curRingItem = -1;
+}
+
+void Aquarium::PlaceNewFish(GameUnit* fish, PlayGround* playGround)
+{
+    fish->m_pPlayGround = playGround;
+    fish->SetPosition(System::Randf(aquarium_min_x, aquarium_max_x), System::Randf(aquarium_min_y, aquarium_max_y),
+                      System::Randf(aquarium_min_z, aquarium_max_z));
+    fish->Init();
+}
+
+bool Aquarium::CreateFishFromPacket(INetPacket& p, PlayGround* playGround)
+{
+    if (p.Remaining() < kAquaMinFishBytes)
+        return false;
+    uint64_t id = 0;
+    p >> id;
+    auto* fish = new Player(0x480A);
+    fish->SetGUID(id);
+    fish->LoadFromCharacterListPacket(p);
+    const bool listed = HasFish(id, false);
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (listed || !objects) {
+        // The record is consumed either way; a listed fish keeps its unit, and without an
+        // object manager there is nothing to draw it with.
+        if (listed)
+            LOG_W("Aquarium: fish %" PRIu64 " is listed already", id);
+        delete fish;
+        if (listed)
+            return true;
+    } else {
+        PlaceNewFish(fish, playGround);
+        if (!objects->AddUnit(fish))
+            delete fish;
+    }
+    AquariumFish entry;
+    entry.objGuid = id;
+    entry.recentRank = RecentRankOf(id);
+    entry.arrival = ++m_arrivals;
+    m_fish.push_back(entry);
+    if (!m_visiting && !HasFish(id, true))
+        m_ownFish.push_back(entry);
+    SortAndPage();
+    return true;
+}
+
+void Aquarium::RemoveFish(uint64_t id)
+{
+    auto it = std::find_if(m_fish.begin(), m_fish.end(), [id](const AquariumFish& f) { return f.objGuid == id; });
+    GameUnit* unit = it == m_fish.end() ? nullptr : FindFishUnit(id);
+    if (unit) {
+        if (m_selectedFish == id) {
+            m_selectedFish = 0;
+            m_selectedIndex = 0;
+            m_bFocus = false;
+        }
+        ObjectMgr::s_instance->RemoveUnit(unit);
+        delete unit;
+        m_fish.erase(it);
+    }
+    ResetPages();
+}
+
+// ---- lists ----
+
+uint64_t Aquarium::GetFishByIndex(int index, bool own) const
+{
+    const auto& list = List(own);
+    return index < 0 || index >= static_cast<int>(list.size()) ? 0 : list[index].objGuid;
+}
+
+int Aquarium::GetFishIndexByObjGuid(uint64_t id, bool own) const
+{
+    const auto& list = List(own);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].objGuid == id)
+            return static_cast<int>(i);
+    return 0;
+}
+
+bool Aquarium::HasFish(uint64_t id, bool own) const
+{
+    if (!id)
+        return false;
+    const auto& list = List(own);
+    return std::any_of(list.begin(), list.end(), [id](const AquariumFish& f) { return f.objGuid == id; });
+}
+
+int Aquarium::GetFishNumByRaceId(int race, bool own) const
+{
+    int n = 0;
+    for (const AquariumFish& f : List(own))
+        if (auto* player = dynamic_cast<Player*>(FindFishUnit(f.objGuid)))
+            n += static_cast<int>(player->m_race) == race;
+    return n;
+}
+
+int Aquarium::PrevFishIndex(int i, bool own) const
+{
+    return i <= 0 ? GetFishNum(own) - 1 : i - 1;
+}
+
+int Aquarium::NextFishIndex(int i, bool own) const
+{
+    return i + 1 >= GetFishNum(own) ? 0 : i + 1;
+}
+
+GameUnit* Aquarium::FindFishUnit(uint64_t id) const
+{
+    return id ? dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id)) : nullptr;
+}
+
+// ---- selection and the recent fish ----
+
+bool Aquarium::IsSelectedFishHero() const
+{
+    const CGameSession* session = AquaSession();
+    return session && m_selectedFish && session->m_characterGuid == m_selectedFish;
+}
+
+void Aquarium::AutoSelectFish()
+{
+    CGameSession* session = AquaSession();
+    if (!session || m_ownFish.empty())
+        return;
+    if (session->m_characterGuid && HasFish(session->m_characterGuid, true))
+        return;
+    session->m_characterGuid = m_ownFish.front().objGuid;
+}
+
+int Aquarium::RecentRankOf(uint64_t id) const
+{
+    for (int i = 0; i < kRecentSlots; ++i)
+        if (m_recentFish[i] == id)
+            return kRecentSlots - i;
+    return 0;
+}
+
+void Aquarium::LoadRecentFish()
+{
+    for (int i = 0; i < kRecentSlots; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
+        char value[32] = {};
+        m_recentFish[i] = LGM::GetLocalConfig(key, value) ? std::strtoull(value, nullptr, 10) : 0;
+    }
+}
+
+void Aquarium::SaveRecentFish()
+{
+    // An empty slot is written too, so a fish taken out of the list stays out after a restart.
+    for (int i = 0; i < kRecentSlots; ++i) {
+        char key[32], value[32];
+        std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
+        std::snprintf(value, sizeof value, "%" PRIu64, m_recentFish[i]);
+        LGM::SetLocalConfig(key, value);
+    }
+    LGM::_SaveLocalConfig();
+}
+
+void Aquarium::MakeCurrentAndMostRecent(uint64_t id)
+{
+    if (CGameSession* session = AquaSession())
+        session->m_characterGuid = id;
+    m_recentFish[0] = id;
+    SaveRecentFish();
+}
+
+void Aquarium::SaveSelectedFish(uint64_t id)
+{
+    if (!id)
+        id = m_selectedFish;
+    if (!id)
+        return;
+    if (CGameSession* session = AquaSession())
+        session->m_characterGuid = id;
+    if (m_recentFish[0] == id)
+        return;
+    m_recentFish[2] = m_recentFish[1];
+    m_recentFish[1] = m_recentFish[0];
+    m_recentFish[0] = id;
+    SaveRecentFish();
+}
+
+void Aquarium::_RemoveRecentFish(uint64_t id)
+{
+    for (uint64_t& slot : m_recentFish)
+        if (slot == id)
+            slot = 0;
+    for (uint64_t slot : m_recentFish) {
+        if (!slot)
+            continue;
+        if (HasFish(slot, false)) {
+            MakeCurrentAndMostRecent(slot);
+            return;
+        }
+        break;
+    }
+    uint64_t other = 0;
+    for (const AquariumFish& f : m_fish)
+        if (f.objGuid != id) {
+            other = f.objGuid;
+            break;
+        }
+    MakeCurrentAndMostRecent(other);
+}
+
+void Aquarium::ResetSelectedIdleFish()
+{
+    if (m_status != ST_FREE)
+        return;
+    if (m_selectedFish)
+        m_bFocus = false;
+    m_prevSelectedFish = m_selectedFish;
+    m_selectedFish = 0;
+    m_selectedIndex = 0;
+}
+
+void Aquarium::WillGoToOtherAquarium()
+{
+    m_visiting = true;
+    FishSwimBack();
+    ResetSelectedIdleFish();
+    g_bChooseAquarium = true;
+}
+
+void Aquarium::StartSwimBackAll()
+{
+    m_status = ST_SWIM_BACK;
+    m_statusTimer = 0;
+    m_pageFirst = 0;
+    m_pageSize = 0;
+}
+
+void Aquarium::FishSwimBack()
+{
+    switch (m_status) {
+    case ST_LINING_UP:
+    case ST_LINED_UP:
+    case ST_PAGE_SLIDE:
+        StartSwimBackAll();
+        break;
+    case ST_FREE:
+        if (m_selectedFish && FindFishUnit(m_selectedFish)) {
+            m_bFocus = false;
+            m_status = ST_SELECTED_RETURN;
+            m_statusTimer = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- line-up order and pages ----
+
+void Aquarium::SortAndPage()
+{
+    // Most recent first, then the others newest first. Sorting on arrival as well keeps the
+    // order the same however often a list is sorted again.
+    for (auto* list : {&m_fish, &m_ownFish})
+        std::sort(list->begin(), list->end(), [](const AquariumFish& a, const AquariumFish& b) {
+            return a.recentRank != b.recentRank ? a.recentRank > b.recentRank : a.arrival > b.arrival;
+        });
+    ResetPages();
+}
+
+void Aquarium::ResetPages()
+{
+    m_pageCount = AquaPageCount(m_fish.size());
+    m_pageFirst = 0;
+    m_pageSize = std::min<int>(static_cast<int>(m_fish.size()), kFishPerPage);
+}
+
+void Aquarium::SetPageWindow()
+{
+    m_pageFirst = m_curPage * kFishPerPage;
+    m_pageSize = std::clamp<int>(static_cast<int>(m_fish.size()) - m_pageFirst, 0, kFishPerPage);
+}
+
+void Aquarium::PlayerFishLineUp()
+{
+    ResetPages();
+    SetPageWindow();
+    m_selectedFish = 0;
+    m_selectedIndex = 0;
+    m_status = ST_LINING_UP;
+    m_statusTimer = 0;
+}
+
+void Aquarium::NextPage()
+{
+    if (m_curPage >= m_pageCount - 1 || m_status == ST_PAGE_SLIDE)
+        return;
+    ++m_curPage;
+    SetPageWindow();
+    m_status = ST_PAGE_SLIDE;
+    m_statusTimer = 0;
+}
+
+void Aquarium::PrePage()
+{
+    if (m_curPage <= 0 || m_status == ST_PAGE_SLIDE)
+        return;
+    --m_curPage;
+    SetPageWindow();
+    m_status = ST_PAGE_SLIDE;
+    m_statusTimer = 0;
+}
+
+void Aquarium::RecalculateCurPage()
+{
+    ResetPages();
+    m_curPage = m_selectedFish && HasFish(m_selectedFish, false)
+                    ? GetFishIndexByObjGuid(m_selectedFish, false) / kFishPerPage
+                    : 0;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The home fish tank: the fish it shows (the player's own, or a visited player's), the
+// player's own list, the selection, the line-up pages and the three most recent fish, which
+// survive in the per-device settings. Used on the game thread only.
+#include "base/thread/Singleton.h"
+#include "eng/core/vector3d.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class INetPacket;
+class GameUnit;
+class PlayGround;
+
+// Tank bounds; a fish swims freely inside them.
+extern float aquarium_min_x, aquarium_max_x;
+extern float aquarium_min_y, aquarium_max_y;
+extern float aquarium_min_z, aquarium_max_z;
+
+class Aquarium : public Singleton<Aquarium> {
+public:
+    typedef eng::core::vector3d<float> Vec3;
+
+    static constexpr int kFishPerPage = 9;
+    static constexpr int kRecentSlots = 3;
+    // The high half of a fish's object id.
+    static constexpr uint64_t kFishKind = 0x480AULL << 32;
+
+    enum Status { ST_FREE = 0, ST_LINING_UP = 1, ST_LINED_UP = 2, ST_SWIM_BACK = 3, ST_PAGE_SLIDE = 4,
+                  ST_SELECTED_RETURN = 7 };
+
+    struct AquariumFish {
+        uint64_t objGuid = 0;
+        Vec3 startPoint, startTangent, endPoint, endTangent;
+        float screenX = 0, screenY = 0;
+        // 3 the most recent fish, 2 the second, 1 the third, 0 not recent.
+        int recentRank = 0;
+        // Arrival order; later fish line up first among equal ranks.
+        uint32_t arrival = 0;
+    };
+
+    Aquarium();
+    ~Aquarium() override;
+
+    void Init() {}
+    void Reset();
+    void Update(int dt);
+
+    // ---- building (the game session) ----
+    // Rebuilds the tank from a fish list: a u32 count, then per fish its u64 object id and
+    // character record. False when the list ended before its count.
+    bool InitAquariumFromCreatePacket(INetPacket& p);
+    void InitAquarium();
+    // Reads one fish at the packet's position; false when the packet holds no further fish.
+    bool CreateFishFromPacket(INetPacket& p, PlayGround* playGround);
+    void RemoveFish(uint64_t id);
+
+    // ---- lists (own: the player's own fish, else the displayed ones) ----
+    int GetFishNum(bool own) const { return static_cast<int>(List(own).size()); }
+    uint64_t GetFishByIndex(int index, bool own) const;
+    int GetFishIndexByObjGuid(uint64_t id, bool own) const;
+    bool HasFish(uint64_t id, bool own) const;
+    int GetFishNumByRaceId(int race, bool own) const;
+    int PrevFishIndex(int i, bool own) const;
+    int NextFishIndex(int i, bool own) const;
+    uint64_t GetFirstFish() const { return GetFishByIndex(0, false); }
+
+    // ---- selection ----
+    uint64_t GetSelectedIdleFish() const { return m_selectedFish; }
+    bool IsSelectedFishHero() const;
+    // No target selection is pending in the tank.
+    int GetSelectTargetIndex() const { return -1; }
+    void AutoSelectFish();
+    void SaveSelectedFish(uint64_t id);
+    void _RemoveRecentFish(uint64_t id);
+    void ResetSelectedIdleFish();
+    void WillGoToOtherAquarium();
+    void FishSwimBack();
+
+    // ---- line-up pages ----
+    void PlayerFishLineUp();
+    void NextPage();
+    void PrePage();
+    bool IsHaveNextPage() const { return m_curPage < m_pageCount - 1; }
+    bool IsHavePrePage() const { return m_curPage > 0; }
+    void RecalculateCurPage();
+
+    int GetStatus() const { return m_status; }
+    int GetCurPage() const { return m_curPage; }
+    int GetPageCount() const { return m_pageCount; }
+    int GetPageFirst() const { return m_pageFirst; }
+    int GetPageSize() const { return m_pageSize; }
+    const std::array<uint64_t, kRecentSlots>& GetRecentFish() const { return m_recentFish; }
+
+    bool m_visiting = false;
+    uint64_t m_tutorialTargetFish = 0;
+    bool m_bFocus = false;
+
+private:
+    const std::vector<AquariumFish>& List(bool own) const { return own ? m_ownFish : m_fish; }
+    void ClearUnits();
+    void LoadRecentFish();
+    void SaveRecentFish();
+    void MakeCurrentAndMostRecent(uint64_t id);
+    void SortAndPage();
+    void ResetPages();
+    void SetPageWindow();
+    void StartSwimBackAll();
+    int RecentRankOf(uint64_t id) const;
+    GameUnit* FindFishUnit(uint64_t id) const;
+    void PlaceNewFish(GameUnit* fish, PlayGround* playGround);
+
+    std::vector<AquariumFish> m_fish;
+    std::vector<AquariumFish> m_ownFish;
+    std::array<uint64_t, kRecentSlots> m_recentFish{};
+    uint64_t m_prevSelectedFish = 0;
+    uint64_t m_selectedFish = 0;
+    int m_selectedFishTimer = 0;
+    int m_selectedIndex = 0;
+    int m_status = ST_FREE;
+    int m_statusTimer = 0;
+    int m_pageCount = 0;
+    int m_curPage = 0;
+    int m_pageFirst = 0;
+    int m_pageSize = 0;
+    int m_curTrophyId = -1;
+    int m_curRingItem = -1;
+    uint32_t m_arrivals = 0;
+};
