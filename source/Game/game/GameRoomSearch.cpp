@@ -1,6 +1,7 @@
 // Room search and creation, the room record of a mode or level, joining a room or a friend's
 // room, and invitations with their rate limit.
 #include "Game/game/Game.h"
+#include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
