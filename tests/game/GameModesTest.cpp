@@ -29,7 +29,7 @@ _st_game_mode_data Mode(uint32_t id, int maxUsers, uint32_t searchValue = 0, int
     return m;
 }
 
-RoomAttributeValue IntValue(int v)
+RoomAttributeValue ModesIntAttr(int v)
 {
     RoomAttributeValue a;
     a.m_type = 1;
@@ -37,7 +37,7 @@ RoomAttributeValue IntValue(int v)
     return a;
 }
 
-RoomAttributeValue TextValue(const char* t)
+RoomAttributeValue ModesTextAttr(const char* t)
 {
     RoomAttributeValue a;
     a.m_type = 0;
@@ -189,8 +189,8 @@ TEST_F(GameModesTest, ModeNamesComeFromTheRecordOrTheLevel)
         int maxUsers;
         bool second;
         const char* name;
-    } rows[] = {{IntValue(7), -1, false, "ui11"}, {IntValue(7), -1, true, "ui12"}, {IntValue(7), 4, false, "ui13"},
-                {IntValue(0), -1, false, ""},     {IntValue(42), -1, false, ""},    {TextValue("7"), -1, false, ""}};
+    } rows[] = {{ModesIntAttr(7), -1, false, "ui11"}, {ModesIntAttr(7), -1, true, "ui12"}, {ModesIntAttr(7), 4, false, "ui13"},
+                {ModesIntAttr(0), -1, false, ""},     {ModesIntAttr(42), -1, false, ""},    {ModesTextAttr("7"), -1, false, ""}};
     for (const auto& r : rows) {
         attrs[2] = r.mode;
         EXPECT_STREQ(r.name, game->GetGameModeName(attrs, r.maxUsers, r.second).c_str()) << r.mode.m_int;
@@ -217,9 +217,9 @@ TEST_F(GameModesTest, ALevelNameIsCutBeforeAWholeCharacter)
     GameLevelMgr levels;
     game->m_pGameLevelMgr = &levels;
     RoomAttributes attrs;
-    attrs[15] = IntValue(2);
-    attrs[16] = IntValue(4);
-    attrs[2] = IntValue(7);
+    attrs[15] = ModesIntAttr(2);
+    attrs[16] = ModesIntAttr(4);
+    attrs[2] = ModesIntAttr(7);
     EXPECT_EQ(std::string(126, 'a'), game->GetGameModeName(attrs, -1, false).c_str());
     attrs.erase(16);
     EXPECT_EQ(nullptr, game->GetGameLevelByAttr(attrs));
@@ -251,10 +251,10 @@ TEST_F(GameModesTest, MapListSkipsHiddenIdsKeepsEightAndRepeatsToFour)
 
 TEST_F(GameModesTest, SmallRoomAndUserTests)
 {
-    EXPECT_TRUE(IsEasyRoom(TextValue("2")));
+    EXPECT_TRUE(IsEasyRoom(ModesTextAttr("2")));
     for (int v : {0, 1, 3, -2})
-        EXPECT_TRUE(IsEasyRoom(IntValue(v))) << v;
-    EXPECT_FALSE(IsEasyRoom(IntValue(2)));
+        EXPECT_TRUE(IsEasyRoom(ModesIntAttr(v))) << v;
+    EXPECT_FALSE(IsEasyRoom(ModesIntAttr(2)));
     EXPECT_FALSE(IsUserMatchFFAMode(24));
     EXPECT_TRUE(IsUserMatchFFAMode(23));
     user->m_level = 10;

@@ -606,6 +606,30 @@ TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
     EXPECT_EQ(nullptr, ObjectServer::FindUnit(0x480A00000001ULL));
 }
 
+// The fish chosen in the tank is the match's hero: the map load takes the tank's fish away so
+// the hero's object can take its id.
+TEST_F(GameSessionTest, TheChosenTankFishGivesWayToTheMatchHero)
+{
+    Aquarium* aquarium = Aquarium::newInstance();
+    const uint64_t fishId = (0x480AULL << 32) | 5;
+    CNetPacket<256> list(38);
+    const std::string fish = BodyWriter().u32(1).i64(int64_t(fishId)).text("A").u32(1).u32(1).u8(0).u8(0).str();
+    list.Append(fish.data(), fish.size());
+    ASSERT_TRUE(aquarium->InitAquariumFromCreatePacket(list));
+    ASSERT_NE(nullptr, ObjectMgr::FindUnit(fishId));
+    session->m_gameRoom.m_roomId = 2;
+    session->m_characterGuid = fishId;
+    Receive(43, BodyWriter().u16(4).f32(1).f32(2).f32(3).u8(1).u8(0).str());
+    ASSERT_NE(nullptr, session->GetHero());
+    ObjectServer::instance()->AddClient(ObjectMgr::instance());
+    CNetPacket<64> create;
+    EXPECT_EQ(session->GetHero(), ObjectServer::instance()->SpawnUnit(fishId, create, false));
+    EXPECT_EQ(session->GetHero(), ObjectMgr::FindHero());
+    session->ReleaseHero();
+    Aquarium::s_instance = nullptr;
+    delete aquarium;
+}
+
 TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
 {
     CNetPacket<64> empty;

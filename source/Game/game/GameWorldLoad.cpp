@@ -13,6 +13,8 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/GameWorld.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -199,6 +201,11 @@ bool Game::ChangeGameWorld(const char* path)
 
 bool Game::UnloadCurrentWorld()
 {
+    // The world's objects go with it: a tank fish may carry the id of the next match's hero.
+    if (ObjectServer* server = ObjectServer::s_instance.get())
+        server->ClearAllObjects();
+    if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+        objects->RemoveAllUnits();
     if (Game* game = getInstance())
         game->m_loadedMapId = 0;
     if (SceneMgr* scene = WorldSceneMgr())
