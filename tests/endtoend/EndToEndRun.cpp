@@ -1,12 +1,15 @@
 #include "EndToEndRun.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/TouchInput.h"
 #include "content_kit/KitFiles.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
@@ -53,6 +56,8 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
 {
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    // A server started again must not be taken as ready by its predecessor's line.
+    std::remove(m_serverLog.c_str());
     if (!m_server.Start(argv, m_dir.file("server.out"))) {
         error = "cannot start " + argv[0];
         return false;
@@ -115,11 +120,23 @@ void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
     m_script.emplace(frame, std::move(action));
 }
 
+void EndToEndRun::PaceFrames(uint64_t from, uint64_t to)
+{
+    for (uint64_t f = from; f <= to; ++f)
+        At(f, [](Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
+}
+
 void EndToEndRun::Touch(bool down, float x, float y)
 {
     using platform::TouchPhase;
     platform::DeliverTouches(ApplicationImpl::Instance(), {{platform::TouchMapper::kMouseTouchId,
                                                             down ? TouchPhase::Began : TouchPhase::Ended, x, y}});
+}
+
+void EndToEndRun::ScreenPointOf(fplayer::character* clip, float& x, float& y)
+{
+    x = (DlgBase::GetChrCenterSwfX(clip) * scaling_X_swf + res_2_screen_offset_X_swf) / Screen_Scale;
+    y = (DlgBase::GetChrCenterSwfY(clip) * scaling_Y_swf + res_2_screen_offset_Y_swf) / Screen_Scale;
 }
 
 void EndToEndRun::TapAt(uint64_t frame, unsigned x, unsigned y)

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace fplayer {
+class character;
+}
+
 namespace testkit {
 
 // The first of `lines` that holds every one of `parts`, or empty.
@@ -30,8 +34,8 @@ public:
     // The client's user directory (its configuration goes here before RunClient).
     const std::string& UserDir() const { return m_userDir; }
 
-    // Starts reef_server with the extra arguments and waits (bounded) for its "ready" line;
-    // false with what went wrong in `error`.
+    // Starts reef_server with the extra arguments (again after StopServer: a fresh log) and
+    // waits (bounded) for its "ready" line; false with what went wrong in `error`.
     bool StartServer(std::string& error, const std::vector<std::string>& extraArgs = {});
     uint16_t HttpPort() const { return m_httpPort; }
     // Points the client at the started server: the data's configuration names its region
@@ -54,10 +58,15 @@ public:
         std::function<bool(RgbaImage&)> read; // the frame just drawn
     };
     void At(uint64_t frame, std::function<void(Frame&)> action);
+    // Gives the client's network threads (and the server) a little real time after each of
+    // the frames from..to, which otherwise run as fast as they draw.
+    void PaceFrames(uint64_t from, uint64_t to);
     // A touch down at `frame` and up two frames later, in screen pixels.
     void TapAt(uint64_t frame, unsigned x, unsigned y);
     // The mouse's touch down (or up) now, as the platform's window hands it over.
     static void Touch(bool down, float x, float y);
+    // The centre of a menu clip on the screen, in the points the window's touches use.
+    static void ScreenPointOf(fplayer::character* clip, float& x, float& y);
     // The frame drawn by `frame`, into `out`.
     void CaptureAt(uint64_t frame, RgbaImage& out);
 

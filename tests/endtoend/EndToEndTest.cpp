@@ -2,7 +2,6 @@
 // ctest entry (EndToEnd.<name>) and runs in a few seconds.
 #include "EndToEndRun.h"
 
-#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
@@ -44,13 +43,6 @@ std::string Md5Hex(const std::string& text)
     MD5 md5;
     md5.feed(text.data(), int(text.size()));
     return md5.hex();
-}
-
-// Gives the client's network threads real time between simulated frames.
-void PaceFrames(EndToEndRun& run, uint64_t from, uint64_t to)
-{
-    for (uint64_t f = from; f <= to; ++f)
-        run.At(f, [](EndToEndRun::Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
 }
 
 } // namespace
@@ -193,7 +185,7 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     // The road waits on the server in real time while frames run on simulated time: the state
     // is read once the login-mode choice has come up, however many frames that took.
     constexpr uint64_t kLastFrame = 900;
-    PaceFrames(run, 1, kLastFrame);
+    run.PaceFrames(1, kLastFrame);
     uint64_t offeredFrame = 0, pressedFrame = 0, tappedFrame = 0, loggedInFrame = 0;
     float tapX = 0, tapY = 0;
     bool loginShown = false, panelShown = false, waitingAfterTap = false, waitingAfterLogin = true;
@@ -217,8 +209,7 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
             } else if (!pressedFrame) {
                 // The button's centre on the screen (in points), touched as the mouse would.
                 fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
-                tapX = (DlgBase::GetChrCenterSwfX(quick) * scaling_X_swf + res_2_screen_offset_X_swf) / Screen_Scale;
-                tapY = (DlgBase::GetChrCenterSwfY(quick) * scaling_Y_swf + res_2_screen_offset_Y_swf) / Screen_Scale;
+                EndToEndRun::ScreenPointOf(quick, tapX, tapY);
                 EndToEndRun::Touch(true, tapX, tapY);
                 pressedFrame = now.number;
             } else if (!tappedFrame) {

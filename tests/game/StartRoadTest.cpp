@@ -11,6 +11,8 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/engine/CCheatParser.h"
+#include "Game/game/GameLevelMgr.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/CheatController.h"
@@ -35,6 +37,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using authoring::MenuMovie;
@@ -479,13 +482,78 @@ TEST_F(StartRoadTest, TheWelcomeLineFollowsTheConnectionAndGivesWayToThePanel)
 TEST_F(StartRoadTest, OnlyAConfirmedResumeRestartsTheUnfinishedMatch)
 {
     login->ShowNotEffect(true);
+    game->m_unfinishedGame.roomId = 44;
     int no = 20;
     login->CallbackResumeUnfinishedGame(&no);
     EXPECT_TRUE(login->IsShow());
+    EXPECT_EQ(0u, session->m_gameRoom.m_roomId);
     int yes = InterruptMgr::ANSWER_CONFIRM;
     login->CallbackResumeUnfinishedGame(&yes);
     // The return to the start closes the lobby's screens.
     EXPECT_FALSE(login->IsShow());
+}
+
+// The resumed match's game information and whether it is a matched one, by the room kind
+// (attribute 1) and the story level its attributes name (15 story type, 16 sequence index);
+// the level becomes the current one and the room is joined.
+TEST_F(StartRoadTest, AConfirmedResumeSetsTheMatchAndJoinsItsRoom)
+{
+    auto intAttr = [](int v) {
+        RoomAttributeValue a;
+        a.m_type = 1;
+        a.m_int = v;
+        return a;
+    };
+    // Levels (story 1): sequence 3 played by two with a tutorial, sequence 4 alone.
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+    for (auto [seq, players, tuition] : {std::tuple{3, 2, 7}, std::tuple{4, 1, -1}}) {
+        GameLevelRecord row;
+        row.id = uint32_t(1000 + seq);
+        row.Col(GameLevelRecord::COL_STORY_TYPE) = 1;
+        row.Col(GameLevelRecord::COL_SEQUENCE) = seq;
+        row.Col(GameLevelRecord::COL_TUITION) = tuition;
+        row.c58 = uint32_t(players);
+        DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+    }
+    GameLevelMgr levels;
+    game->m_pGameLevelMgr = &levels;
+    const struct {
+        int kind;  // room attribute 1, -1 for none
+        int level; // sequence index in story 1, -1 for no level attributes, 9 for a missing level
+        bool matching, tutorial;
+        int curIdx;
+    } rows[] = {
+        {-1, -1, true, false, -1}, {0, -1, true, false, -1}, {1, -1, false, false, -1},
+        {2, -1, false, false, -1}, {2, 3, true, true, 3},    {1, 4, false, false, 4},
+        {3, 4, true, false, 4},    {1, 9, false, false, -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << r.kind << " level " << r.level);
+        levels.SetGameLevelStoryTypeAndIdx(-1, -1);
+        game->m_bTutorialLevel = !r.tutorial;
+        session->m_gameRoom.m_roomId = 0;
+        GameInfo info;
+        info.m_attrs[2] = intAttr(5);
+        if (r.kind >= 0)
+            info.m_attrs[1] = intAttr(r.kind);
+        if (r.level >= 0) {
+            info.m_attrs[15] = intAttr(1);
+            info.m_attrs[16] = intAttr(r.level);
+        }
+        game->m_unfinishedGame.game = info;
+        game->m_unfinishedGame.roomId = 81;
+        int yes = InterruptMgr::ANSWER_CONFIRM;
+        login->CallbackResumeUnfinishedGame(&yes);
+        EXPECT_EQ(r.matching, game->m_bForMatching);
+        EXPECT_EQ(5, RoomIntAttr(game->m_gameInfo.m_attrs, 2));
+        if (r.level != -1 && r.level != 9) {
+            EXPECT_EQ(r.tutorial, game->m_bTutorialLevel);
+        }
+        EXPECT_EQ(r.curIdx, levels.GetCurGameLevelIdx());
+        EXPECT_EQ(81u, session->m_gameRoom.m_roomId);
+    }
+    game->m_pGameLevelMgr = nullptr;
+    DatabaseMgr::GetTable<GameLevel>(false, true);
 }
 
 TEST_F(StartRoadTest, TheDeveloperSequenceStartsOverAfterAWrongCorner)

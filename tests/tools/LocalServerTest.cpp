@@ -484,3 +484,36 @@ TEST(LocalServerTest, TheServerStopsOnceItsRunTimeIsOver)
     s_idleTestNow += std::chrono::seconds(1);
     EXPECT_FALSE(server.Step(0));
 }
+
+// A silent lobby reads the client's handshake and a packet and answers neither; a talking lobby
+// answers the handshake at once.
+TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "talking");
+        s_idleTestNow = LocalServer::TimePoint() + std::chrono::hours(1);
+        testkit::TempDir dir;
+        Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.SetLine(std::string("lobby.silent = ") + (silent ? "1" : "0"), error));
+        ServerLog log;
+        ASSERT_TRUE(log.Open(dir.file("server.log")));
+        LocalServer server(ServerOptions(), scenario, log, &IdleTestClock);
+        ASSERT_TRUE(server.Open(error)) << error;
+        const int fd = ConnectTo(server.Address().lobbyPort);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(StepUntilConnections(server, 1));
+        const char hello[] = {'x', 'h', 'd', 'l', 2, 1, 1, 0, 1, 2, 3};
+        ASSERT_EQ(::send(fd, hello, sizeof hello, MSG_NOSIGNAL), ssize_t(sizeof hello));
+        for (int i = 0; i < 20; ++i)
+            server.Step(5);
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, silent ? 200 : 1000), silent ? 0 : 1);
+        EXPECT_EQ(server.Connections(), 1u);
+        ::close(fd);
+        std::ifstream in(dir.file("server.log"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("unanswered (silent lobby)") != std::string::npos, silent) << text;
+        EXPECT_EQ(text.find("handshake mode=2") != std::string::npos, !silent) << text;
+    }
+}

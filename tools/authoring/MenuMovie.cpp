@@ -24,18 +24,19 @@ MenuMovie::Bytes MenuMovie::frameTags(const std::vector<Frame>& frames, const st
         const Frame& frame = frames[f];
         if (!frame.label.empty())
             tags.push_back(sw::frameLabel(frame.label));
-        if (f == 0) {
-            for (const Child& c : children) {
-                sw::Place p;
-                p.depth = c.depth;
-                p.hasCharacter = true;
-                p.character = c.character;
-                p.hasMatrix = true;
-                p.matrix.translateX = c.x;
-                p.matrix.translateY = c.y;
-                p.name = c.name;
-                tags.push_back(sw::place(p));
-            }
+        std::vector<Child> placed = frame.places;
+        if (f == 0)
+            placed.insert(placed.begin(), children.begin(), children.end());
+        for (const Child& c : placed) {
+            sw::Place p;
+            p.depth = c.depth;
+            p.hasCharacter = true;
+            p.character = c.character;
+            p.hasMatrix = true;
+            p.matrix.translateX = c.x;
+            p.matrix.translateY = c.y;
+            p.name = c.name;
+            tags.push_back(sw::place(p));
         }
         if (!frame.actions.empty() || frame.stop) {
             Bytes actions = frame.actions;

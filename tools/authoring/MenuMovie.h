@@ -8,17 +8,20 @@
 
 namespace authoring {
 
-struct MenuFrame {
-    std::string label;           // empty: none
-    std::vector<uint8_t> actions; // action records without End, run when the frame is entered
-    bool stop = false;           // a stop() after the actions
-};
-
 struct MenuChild {
     uint16_t character = 0;
     std::string name;
     uint16_t depth = 1;
     int32_t x = 0, y = 0; // translation in twips
+};
+
+struct MenuFrame {
+    std::string label;           // empty: none
+    std::vector<uint8_t> actions; // action records without End, run when the frame is entered
+    bool stop = false;           // a stop() after the actions
+    // Placed when the frame is entered (frame 0 places the clip's children); a frame entered
+    // backwards from a later one has the display list of frame 0 again.
+    std::vector<MenuChild> places;
 };
 
 // Builds menu movies for the menu layer's tests: clips with labelled frames ("show", "hide",

@@ -44,7 +44,10 @@ const ScreenMovieSpec kLobbyMovie = {
      {"Dlglogin.bgbox02.bg02.btnlanding04", {500, 330, 720, 420}},
      {"Dlglogin.btnAgreement", {200, 500, 240, 540}},
      {"Dlglogin.btnAgreement.bglight", {205, 505, 235, 535}},
-     {"Dlglogin.txtAgreement", {250, 500, 760, 540}}}};
+     {"Dlglogin.txtAgreement", {250, 500, 760, 540}}},
+    // The login buttons dim (their third frame) while the terms are not accepted.
+    {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
+     "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04"}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {

@@ -21,13 +21,14 @@ struct KitTable {
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
-        // Maps: 1 the sea map of a match, 3 the home aquarium. The world's name is written in
-        // columns 9 and 10, since readers differ on which of the two names the world file.
+        // Maps: 1 the sea map of a match, 3 the home aquarium. Column 10 names the world file;
+        // column 9, which the client does not read, holds another name so that a reader of the
+        // wrong column finds no world.
         {"map_info",
          "uuuuufffussuuufuuuss",
          {
-             {"1", "0", "0", "0", "0", "0", "0", "0", "0", "reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", ""},
-             {"3", "0", "0", "0", "0", "0", "0", "0", "0", "aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
+             {"1", "0", "0", "0", "0", "0", "0", "0", "0", "zone_reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", ""},
+             {"3", "0", "0", "0", "0", "0", "0", "0", "0", "zone_aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
               "Aquarium", ""},
          }},
     };

@@ -129,7 +129,32 @@ private:
             c.depth = depth++;
             children.push_back(c);
         }
-        return m_movie.clip(MenuMovie::menuFrames(), children);
+        if (m_spec.buttons.count(path) == 0)
+            return m_movie.clip(MenuMovie::menuFrames(), children);
+        return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);
+    }
+
+    // A dark, half-transparent rectangle over a button.
+    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const uint16_t id = m_movie.takeId();
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(0, 0, 0, 150)}, {},
+                                        [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 0).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+                                            o.end();
+                                        }));
+        return id;
+    }
+
+    static std::vector<MenuMovie::Frame> ButtonFrames(uint16_t cover, uint16_t coverDepth)
+    {
+        std::vector<MenuMovie::Frame> frames(3);
+        frames[0].stop = true;
+        frames[1].label = "pressed";
+        frames[1].stop = true;
+        frames[2].stop = true;
+        frames[2].places = {{cover, "", coverDepth}};
+        return frames;
     }
 
     const ScreenMovieSpec& m_spec;

@@ -2,8 +2,9 @@
 // A menu movie of plain screens: the root clip holds one clip per named screen (a dotted name
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
 // its name as a label in the device font, and has the menu frames ("show", "hide", "focus_in",
-// "focus_out") the menus play.
+// "focus_out") the menus play; a button has its three frames instead.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ScreenMovieSpec {
     // Screens placed where a user taps them apart (by path); the others are centred panels,
     // so overlapping siblings would take each other's touches.
     std::map<std::string, ScreenBox> boxes;
+    // Buttons of three frames (by path): idle, "pressed", and dimmed under a dark cover.
+    std::set<std::string> buttons;
     int stageWidth = 960;
     int stageHeight = 640;
 };

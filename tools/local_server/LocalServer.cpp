@@ -275,6 +275,10 @@ void LocalServer::ServeHttp(Connection& c)
 void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
 {
     const std::string who = ServiceName(c.service) + std::to_string(c.id);
+    if (c.service == Service::Lobby && m_scenario.Number("lobby.silent") != 0) {
+        m_log.Line(who + " <- " + std::to_string(n) + " bytes, unanswered (silent lobby)");
+        return;
+    }
     if (!c.shaken) {
         // The client's eight-byte handshake comes first; the server answers with its own.
         c.handshake.append(data, n);

@@ -31,6 +31,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.device_sn", "LOCAL-SN-1"},
     {"lobby.login_value", "7"},
     {"lobby.logout_result", "0"},
+    // 1: the lobby takes connections and reads them but never answers, not even the handshake.
+    {"lobby.silent", "0"},
     // The two rooms: the home aquarium and one game room; the join sends the client to this
     // server's game service.
     {"rooms.aquarium_id", "70"},

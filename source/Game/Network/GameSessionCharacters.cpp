@@ -362,7 +362,8 @@ void CGameSession::HandleCharacterLoadMap(INetPacket& p)
     if (!row)
         LOG_W("load map: map %u is not in the map table", (unsigned)mapId);
     game->m_curMapId = mapId;
-    game->m_worldName = row ? row->c9_10[0] : std::string();
+    // Column 10 names the world file; column 9 is not the client's.
+    game->m_worldName = row ? row->c9_10[1] : std::string();
     game->m_startPos = {x, y, z};
     m_hero->PreTeleport();
     m_hero->m_mapId = mapId;

@@ -10,6 +10,8 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
@@ -98,6 +100,24 @@ bool ChineseRegionVariant()
 std::string RewardTextOfInvitation()
 {
     return "";
+}
+
+// Whether the resumed match was a matched one: not for room kinds 1 and 2 unless its story level
+// is played by more than one; the level, when there is one, becomes the current level.
+bool ResumeForMatching(Game& game, const GameInfo& info)
+{
+    bool present = false;
+    const int kind = RoomIntAttr(info.m_attrs, 1, &present);
+    bool matching = !(present && (kind == 1 || kind == 2));
+    GameLevelRecord* level = game.GetGameLevelByAttr(info.m_attrs);
+    if (!level)
+        return matching;
+    if (level->c58 > 1)
+        matching = true;
+    game.m_bTutorialLevel = level->HasTuition();
+    if (GameLevelMgr* levels = game.GetGameLevelMgr())
+        levels->SetGameLevelStoryTypeAndIdx(level->StoryType(), level->SequenceIdx());
+    return matching;
 }
 
 } // namespace
@@ -334,9 +354,12 @@ void DlgLoginNew::CallbackResumeUnfinishedGame(void* result)
     if (!game)
         return;
     game->BackToGameStart(false);
-    const Game::st_Unfinished_Game_info& unfinished = game->m_unfinishedGame;
+    // A copy: the calls below may store a new unfinished game.
+    const Game::st_Unfinished_Game_info unfinished = game->m_unfinishedGame;
     if (CGameSession* session = CGameSession::s_instance.get())
         session->m_client.ResumeUnfinishedGame(unfinished.game, unfinished.teams, unfinished.roomId);
+    game->SetGameInfoEx(unfinished.game, ResumeForMatching(*game, unfinished.game));
+    game->JoinCertainGameRoom("", unfinished.roomId, false, true);
 }
 
 void DlgLoginNew::RegisterDisplayCallback(SwfDisplayCallback callback)

@@ -1,0 +1,249 @@
+// The start road's failures against the local server, on the real client: a lobby that never
+// answers ends the login wait in the login time-out, and a lobby that goes away is reported once
+// (string 206) and, once confirmed, the client walks the start road again and logs in to the
+// server that is back. The overlay's message box is not part of the kit's client yet, so its
+// confirming answer is given to the interruption manager as the box would give it.
+#include "EndToEndRun.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/StringManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+
+namespace {
+
+// The login wait's time-out for the test (the client's default is 30 s). The game measures its
+// frame time on its own clock, which runs in real time here.
+constexpr int kTestOverTimeMs = 2000;
+
+size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
+{
+    size_t n = 0;
+    for (const std::string& line : lines)
+        n += line.find(part) != std::string::npos;
+    return n;
+}
+
+bool LoginWaitUp()
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    return waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+}
+
+int ShownInterruption()
+{
+    InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+    return interrupts ? interrupts->m_lastState : -2;
+}
+
+// The message box's OK on the interruption shown.
+void ConfirmInterruption()
+{
+    int confirm = InterruptMgr::ANSWER_CONFIRM;
+    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+        interrupts->CallbackInterrupt(&confirm);
+}
+
+// Quick login tapped on the login-mode panel of a first start: pressed once the panel is
+// offered, released two frames later. True once the release is done.
+struct QuickLoginTap {
+    uint64_t pressed = 0;
+    bool released = false;
+    float x = 0, y = 0;
+
+    bool Step(uint64_t frame)
+    {
+        if (released)
+            return true;
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!pressed) {
+            if (!login || !g_bShowHasChooseLoginMode || !login->IsChooseLoginModeShown())
+                return false;
+            EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), x, y);
+            EndToEndRun::Touch(true, x, y);
+            pressed = frame;
+        } else if (frame >= pressed + 2) {
+            EndToEndRun::Touch(false, x, y);
+            released = true;
+        }
+        return released;
+    }
+};
+
+} // namespace
+
+// The lobby takes the connection and never answers. A first start asks for the login mode as
+// soon as the lobby is connected; quick login then starts the login wait, which runs its time of
+// frame time and ends in the login time-out (string 200), stopping the client's session.
+// Confirming it leads back to the start: the network check, the region service and the lobby
+// again, up to the choice of login mode.
+TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok());
+    const std::string scenario = run.DataDir() + "/../silent.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "lobby.silent = 1\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 600;
+    run.PaceFrames(1, kLastFrame);
+    QuickLoginTap tap;
+    uint64_t waitFrame = 0, timedOutFrame = 0, againFrame = 0;
+    uint64_t waitedMs = 0;
+    bool waitingAfterTimeOut = true, loggedIn = false;
+    int textShown = 0;
+    const int savedOverTime = g_iOverTime;
+    run.At(1, [](EndToEndRun::Frame&) { g_iOverTime = kTestOverTimeMs; });
+    std::vector<std::string> linesAtTimeOut;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            CGameSession* session = CGameSession::s_instance.get();
+            if (!session || !tap.Step(now.number))
+                return;
+            loggedIn = loggedIn || session->m_loginOk;
+            if (!waitFrame) {
+                if (LoginWaitUp())
+                    waitFrame = now.number;
+            } else if (!timedOutFrame) {
+                if (ShownInterruption() != 1) {
+                    for (const UIWaitMgr::UIWaitParam& w : UIWaitMgr::instance()->m_waits)
+                        if (w.m_id == InterruptMgr::LOGIN_WAIT_ID)
+                            waitedMs = w.m_elapsed;
+                    return;
+                }
+                timedOutFrame = now.number;
+                waitingAfterTimeOut = LoginWaitUp();
+                textShown = InterruptMgr::instance()->TextOf(1);
+                linesAtTimeOut = run.ServerLines();
+            } else if (now.number == timedOutFrame + 5) {
+                ConfirmInterruption();
+            } else if (!againFrame && now.number > timedOutFrame + 5 && g_bShowHasChooseLoginMode) {
+                againFrame = now.number;
+            }
+        });
+    const int status = run.RunClient(kLastFrame);
+    g_iOverTime = savedOverTime;
+    ASSERT_EQ(status, 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(tap.released) << "the choice of login mode never came up; the server's log:\n"
+                              << testing::PrintToString(lines);
+    ASSERT_NE(waitFrame, 0u) << "quick login started no login wait";
+    ASSERT_NE(timedOutFrame, 0u) << "the login wait never timed out; the server's log:\n"
+                                 << testing::PrintToString(lines);
+    // The wait ran its whole time: the frame before the time-out had counted nearly all of it.
+    EXPECT_LE(waitedMs, uint64_t(kTestOverTimeMs));
+    EXPECT_GE(waitedMs, uint64_t(kTestOverTimeMs - 200));
+    EXPECT_FALSE(waitingAfterTimeOut);
+    EXPECT_EQ(textShown, 200);
+    EXPECT_FALSE(loggedIn);
+    // The client reached the lobby and spoke; nothing was answered.
+    EXPECT_NE(LineWith(linesAtTimeOut, {"lobby ", "unanswered (silent lobby)"}), "")
+        << testing::PrintToString(linesAtTimeOut);
+    EXPECT_EQ(LineWith(linesAtTimeOut, {"lobby ", " -> "}), "");
+    EXPECT_EQ(LinesWith(linesAtTimeOut, "GET /regions"), 1u);
+    // After the confirmation the start road runs again.
+    EXPECT_NE(againFrame, 0u) << "the start road did not run again after the time-out was confirmed";
+    EXPECT_EQ(LinesWith(lines, "GET /regions"), 2u) << testing::PrintToString(lines);
+}
+
+// The player has logged in on a first start (quick login); then the server goes away. The lost
+// lobby is reported once with string 206 and ends every wait; the server comes back on the same
+// address, the player confirms, and the client walks the start road again and logs in with the
+// account it registered, without asking again.
+TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBack)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok());
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+    const std::string httpPort = std::to_string(run.HttpPort());
+
+    constexpr uint64_t kLastFrame = 600;
+    run.PaceFrames(1, kLastFrame);
+    QuickLoginTap tap;
+    uint64_t loggedInFrame = 0, stoppedFrame = 0, lostFrame = 0, confirmedFrame = 0, backFrame = 0;
+    int stopStatus = -1, lostShownAgain = 0, shownWhenBack = -2;
+    bool waitsAfterLoss = true, restarted = false;
+    std::string lostText, restartError;
+    std::vector<std::string> firstLines;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            CGameSession* session = CGameSession::s_instance.get();
+            if (!session || !tap.Step(now.number))
+                return;
+            if (!loggedInFrame) {
+                if (session->m_online)
+                    loggedInFrame = now.number;
+            } else if (!stoppedFrame) {
+                if (now.number < loggedInFrame + 10)
+                    return;
+                firstLines = run.ServerLines();
+                stopStatus = run.StopServer();
+                stoppedFrame = now.number;
+            } else if (!lostFrame) {
+                if (ShownInterruption() != 6)
+                    return;
+                lostFrame = now.number;
+                lostText = CStringManager::GetString(InterruptMgr::instance()->TextOf(6));
+                UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+                waitsAfterLoss = waits && waits->IsWaiting();
+            } else if (!confirmedFrame) {
+                // While the message is up, the second connection's loss shows nothing more.
+                if (now.number < lostFrame + 60)
+                    return;
+                InterruptMgr* interrupts = InterruptMgr::instance();
+                lostShownAgain = interrupts->m_lastState == 6 && interrupts->m_state == 6 ? 0 : 1;
+                restarted = run.StartServer(restartError, {"--http-port", httpPort});
+                ConfirmInterruption();
+                confirmedFrame = now.number;
+            } else if (!backFrame && session->m_online) {
+                backFrame = now.number;
+                shownWhenBack = ShownInterruption();
+            }
+        });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(loggedInFrame, 0u) << "quick login did not log in; the server's log:\n" << testing::PrintToString(lines);
+    EXPECT_NE(LineWith(firstLines, {"CL_REGISTER"}), "");
+    ASSERT_NE(stoppedFrame, 0u);
+    EXPECT_EQ(stopStatus, 0) << "the server did not stop cleanly on SIGTERM";
+    ASSERT_NE(lostFrame, 0u) << "the lost lobby was never reported";
+    EXPECT_LT(lostFrame - stoppedFrame, 150u) << "the lost lobby was reported late";
+    EXPECT_EQ(lostText, "The connection to the server was lost.");
+    EXPECT_FALSE(waitsAfterLoss);
+    EXPECT_EQ(lostShownAgain, 0);
+
+    ASSERT_TRUE(restarted) << restartError;
+    ASSERT_NE(backFrame, 0u) << "the client did not log in again; the new server's log:\n"
+                             << testing::PrintToString(lines);
+    // The new server saw the whole start road and a login with the kept account.
+    EXPECT_NE(LineWith(lines, {"GET /regions", "-> 200"}), "");
+    EXPECT_NE(LineWith(lines, {"GET /lobby", "-> 200"}), "");
+    EXPECT_NE(LineWith(lines, {"0x1212 CL_LOGIN_0", "user=\"10001\""}), "") << testing::PrintToString(lines);
+    EXPECT_NE(LineWith(lines, {"CL_LOGIN_1"}), "");
+    EXPECT_EQ(LineWith(lines, {"CL_REGISTER"}), "");
+    EXPECT_EQ(shownWhenBack, -1);
+}
