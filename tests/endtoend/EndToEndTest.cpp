@@ -12,6 +12,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/VkrnRecordingObserver.h"
 #include "vkrn_client/DeviceIdentity.h"
@@ -190,6 +191,10 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     float tapX = 0, tapY = 0;
     bool loginShown = false, panelShown = false, waitingAfterTap = false, waitingAfterLogin = true;
     int shown = -1;
+    std::string infoLine;
+    bool termsChecked = false;
+    float termsX = 0, termsY = 0;
+    int quickFrames[2] = {-1, -1};
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             LGM* lgm = LGM::s_instance.get();
@@ -204,8 +209,29 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
                 offeredFrame = now.number;
                 loginShown = login->IsShow();
                 panelShown = login->IsChooseLoginModeShown();
+                if (auto* info = dynamic_cast<fplayer::edit_text_character*>(
+                        lgm->GetMovie()->Find("LGM.Dlglogin.bgbox02.txtinfo")))
+                    infoLine = info->get_text_value().c_str();
                 if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
                     shown = interrupts->m_lastState;
+            } else if (!termsChecked) {
+                // The terms box ticked off and on again: while it is off, the login buttons show
+                // their third frame, dimmed.
+                fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+                const uint64_t step = now.number - offeredFrame;
+                if (step == 1) {
+                    EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.Dlglogin.btnAgreement"), termsX, termsY);
+                }
+                if (step == 1 || step == 5)
+                    EndToEndRun::Touch(true, termsX, termsY);
+                if (step == 3 || step == 7)
+                    EndToEndRun::Touch(false, termsX, termsY);
+                if (step == 5)
+                    quickFrames[0] = quick->get_current_frame();
+                if (step == 9) {
+                    quickFrames[1] = quick->get_current_frame();
+                    termsChecked = true;
+                }
             } else if (!pressedFrame) {
                 // The button's centre on the screen (in points), touched as the mouse would.
                 fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
@@ -233,6 +259,11 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     EXPECT_TRUE(loginShown);
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(-1, shown);
+    EXPECT_TRUE(termsChecked);
+    EXPECT_EQ(quickFrames[0], 2) << "the login button is not dimmed while the terms are off";
+    EXPECT_EQ(quickFrames[1], 0);
+    // The panel promises achievement 191's reward (500 of the premium currency in the kit).
+    EXPECT_EQ(infoLine.rfind("Log in to receive 500", 0), 0u) << infoLine;
     EXPECT_NE(LineWith(lines, {"GET /regions?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     EXPECT_NE(LineWith(lines, {"GET /lobby?ggi=1001&version=1.2.3&lang=en", "-> 200"}), "");
     // The lobby was reached; with no login kept on the device the client asks before registering.

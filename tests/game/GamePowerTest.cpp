@@ -8,6 +8,11 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/data/ShopRows.h"
+#include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -17,6 +22,10 @@
 #include "support/SentPackets.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -281,6 +290,106 @@ TEST_F(GamePowerTest, ChallengeTimesAndTheirPurchase)
     game->m_mapChalngTimes[13] = {1, 1, 2, 2, 1, 1};
     game->TipChalngTimesNotEnough(13, box);
     EXPECT_TRUE(box->GetQueue().empty());
+}
+
+} // namespace
+
+namespace {
+
+class MoneyTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedLanguage = CStringManager::m_nLanguage;
+        CStringManager::m_nLanguage = 0;
+        ResetTables();
+    }
+    void TearDown() override
+    {
+        ResetTables();
+        CStringManager::m_nLanguage = savedLanguage;
+    }
+    static void ResetTables()
+    {
+        DatabaseMgr::GetTable<Store>(false, true);
+        DatabaseMgr::GetTable<String_Store>(false, true);
+        DatabaseMgr::GetTable<Achievement>(false, true);
+    }
+    // Reward slots as (type, sub-type, amount).
+    static void AddAchievement(int id, std::initializer_list<std::array<uint32_t, 3>> slots)
+    {
+        Achievement row;
+        row.id = uint32_t(id);
+        int i = 0;
+        for (const auto& slot : slots) {
+            row.c50_59[i] = slot[0];
+            row.c50_59[3 + i] = slot[1];
+            row.c50_59[6 + i] = slot[2];
+            ++i;
+        }
+        DatabaseMgr::GetTable<Achievement>(false)->AddEntry(&row);
+    }
+    int savedLanguage = 0;
+};
+
+TEST_F(MoneyTextTest, AmountsCarryTheirMarkAndOtherTypesNameAStoreEntry)
+{
+    Store store;
+    store.id = 42;
+    store.c47 = 900;
+    DatabaseMgr::GetTable<Store>(false)->AddEntry(&store);
+    String_Store name;
+    name.id = 900;
+    name.text = "Golden shell";
+    DatabaseMgr::GetTable<String_Store>(false)->AddEntry(&name);
+
+    const std::string open(1, '\x12'), close(1, '\x13');
+    const struct {
+        int type, amount;
+        std::string text;
+    } rows[] = {
+        {1, 50, "50" + open + "img src='texture/2d/symbol/EXP.png'/" + close},
+        {2, 1234567, "1,234,567" + open + "img src='texture/2d/symbol/gold.png'/" + close},
+        {3, 1000, "1,000" + open + "img src='texture/2d/symbol/reefgem.png' width='133'/" + close},
+        {4, 7, "7" + open + "img src='texture/2d/symbol/keys.png'/" + close},
+        {5, 1234, "1,234\xE7\x82\xB9"},
+        {6, -3, "-3" + open + "img src='texture/2d/symbol/medal.png'/" + close},
+        {42, 50, "Golden shell"},
+        {0, 50, ""},
+        {43, 50, ""},
+        {-1, 50, ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.text, GetMoneyTextOrAvatarName(r.type, r.amount).c_str()) << r.type << " " << r.amount;
+    // Digits are grouped for the first language only.
+    CStringManager::m_nLanguage = 8;
+    EXPECT_EQ("1234\xE7\x82\xB9", std::string(GetMoneyTextOrAvatarName(5, 1234).c_str()));
+}
+
+TEST_F(MoneyTextTest, AnAchievementsRewardIsReadFromItsSlots)
+{
+    AddAchievement(1, {{2, 2, 100}, {1, 45, 1}});
+    AddAchievement(2, {{1, 45, 1}, {2, 3, 100}});
+    AddAchievement(3, {{2, 3, 0}, {2, 4, 30}, {2, 2, 99}});
+    AddAchievement(4, {{2, 5, 10}, {3, 1, 10}});
+    const struct {
+        int id, amount, type;
+    } rows[] = {
+        // A money slot found first ends the scan of the amount; a later avatar slot still names the type.
+        {1, 100, 45},
+        // An avatar's amount first, then a money slot that changes nothing once the amount is set.
+        {2, 1, 3},
+        // A money slot without an amount is passed over.
+        {3, 30, 4},
+        // Slots of other kinds: nothing, and gold.
+        {4, 0, 2},
+        // No such achievement: a row of zeros.
+        {99, 0, 2},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.amount, GetAchieveRewardNum(r.id)) << r.id;
+        EXPECT_EQ(r.type, GetAchieveRewardTypeOrAvatarId(r.id)) << r.id;
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ const ScreenMovieSpec kLobbyMovie = {
      "modeserver.bgScrollbargroup.btnBar", "Dlglogin.displaycallback_splash", "Dlglogin.displaycallback_splashen",
      "Dlglogin.bgbox", "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
      "Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
-     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement"},
+     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement", "Dlglogin.bgbox02.txtinfo"},
     // The login screen's panel, buttons and terms check box lie apart, as a player taps them.
     {{"Dlglogin.bgbox", {200, 150, 760, 250}},
      {"Dlglogin.bgbox02", {200, 150, 760, 470}},
@@ -44,10 +44,13 @@ const ScreenMovieSpec kLobbyMovie = {
      {"Dlglogin.bgbox02.bg02.btnlanding04", {500, 330, 720, 420}},
      {"Dlglogin.btnAgreement", {200, 500, 240, 540}},
      {"Dlglogin.btnAgreement.bglight", {205, 505, 235, 535}},
-     {"Dlglogin.txtAgreement", {250, 500, 760, 540}}},
+     {"Dlglogin.txtAgreement", {250, 500, 760, 540}},
+     {"Dlglogin.bgbox02.txtinfo", {220, 160, 740, 190}}},
     // The login buttons dim (their third frame) while the terms are not accepted.
     {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
-     "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04"}};
+     "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04"},
+    // The login-mode panel's information line (the reward of a first login).
+    {"Dlglogin.bgbox02.txtinfo"}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {

@@ -7,6 +7,7 @@
 #include "base/thread/Logger.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace kit {
 
@@ -18,9 +19,25 @@ struct KitTable {
     std::vector<std::vector<std::string>> rows; // the first cell is the row's id
 };
 
+// A row of `format` with every cell 0 (empty for texts) but the given ones (column -> text).
+std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t, std::string>& cells)
+{
+    std::vector<std::string> row;
+    for (size_t i = 0; format[i]; ++i) {
+        const auto it = cells.find(i);
+        row.push_back(it != cells.end() ? it->second : format[i] == 's' ? "" : "0");
+    }
+    return row;
+}
+
+constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
+
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
+        // Achievements: 191 is the one whose reward the login screen promises (reward slot 0:
+        // type 2, money type 3, 500 of it).
+        {"achievement", kAchievementFormat, {KitSparseRow(kAchievementFormat, {{0, "191"}, {50, "2"}, {53, "3"}, {56, "500"}})}},
         // Maps: 1 the sea map of a match, 3 the home aquarium. Column 10 names the world file;
         // column 9, which the client does not read, holds another name so that a reader of the
         // wrong column finds no world.

@@ -81,9 +81,30 @@ private:
     {
         std::vector<MenuMovie::Child> out;
         uint16_t depth = 1;
-        for (const auto& c : node.children)
-            out.push_back({Screen(*c, level, prefix + c->name), c->name, depth++});
+        for (const auto& c : node.children) {
+            const std::string path = prefix + c->name;
+            out.push_back({m_spec.texts.count(path) ? TextField(path) : Screen(*c, level, path), c->name, depth++});
+        }
         return out;
+    }
+
+    uint16_t TextField(const std::string& path)
+    {
+        const auto placed = m_spec.boxes.find(path);
+        const ScreenBox box = placed != m_spec.boxes.end() ? placed->second : ScreenBox{0, 0, 200, 30};
+        fonts::EditText field;
+        field.id = m_movie.takeId();
+        field.xmin = box.x0 * kTwips;
+        field.xmax = box.x1 * kTwips;
+        field.ymin = box.y0 * kTwips;
+        field.ymax = box.y1 * kTwips;
+        field.fontId = m_font;
+        field.height = 18 * kTwips;
+        field.colour = std::vector<uint8_t>{255, 255, 255, 255};
+        field.readOnly = true;
+        field.noSelect = true;
+        m_movie.add(fonts::defineEditText(field));
+        return field.id;
     }
 
     // A panel in the middle of the stage (nested screens sit a little lower) with its label,

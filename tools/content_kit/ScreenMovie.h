@@ -23,6 +23,8 @@ struct ScreenMovieSpec {
     std::map<std::string, ScreenBox> boxes;
     // Buttons of three frames (by path): idle, "pressed", and dimmed under a dark cover.
     std::set<std::string> buttons;
+    // Text fields (by path, placed by their box): empty until the screen's code writes them.
+    std::set<std::string> texts;
     int stageWidth = 960;
     int stageHeight = 640;
 };

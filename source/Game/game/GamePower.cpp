@@ -12,6 +12,9 @@
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
+#include "Game/menu/DlgBase.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/MenuLGM.h"
@@ -20,6 +23,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include <algorithm>
+#include <string>
 
 DlgBase* g_pCallbackBaseDlg = nullptr;
 int g_power_store_id = 1073;
@@ -282,4 +286,100 @@ void Game::CallbackBuyChalngTime(void* button)
             interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
         waits->StartWait(244, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
     }
+}
+
+// ---- texts of amounts and rewards ----
+
+namespace {
+
+// The picture after an amount of money types 1 to 6 (5 has a character instead).
+const char* const kMoneyMarks[] = {
+    "img src='texture/2d/symbol/EXP.png'/",
+    "img src='texture/2d/symbol/gold.png'/",
+    "img src='texture/2d/symbol/reefgem.png' width='133'/",
+    "img src='texture/2d/symbol/keys.png'/",
+    nullptr,
+    "img src='texture/2d/symbol/medal.png'/",
+};
+
+constexpr char kMarkupOpen = 0x12;
+constexpr char kMarkupClose = 0x13;
+
+// The three reward slots of an achievement: type, sub-type and amount of slot i.
+struct AchieveRewardSlots {
+    uint32_t type[3] = {};
+    uint32_t sub[3] = {};
+    int32_t amount[3] = {};
+};
+
+AchieveRewardSlots AchieveRewardsOf(int achievementId)
+{
+    AchieveRewardSlots slots;
+    CTableCache<Achievement>* table = DatabaseMgr::GetTable<Achievement>();
+    const Achievement* row = table ? table->GetEntry(achievementId) : nullptr;
+    if (!row)
+        return slots;
+    for (int i = 0; i < 3; ++i) {
+        slots.type[i] = row->c50_59[i];
+        slots.sub[i] = row->c50_59[3 + i];
+        slots.amount[i] = static_cast<int32_t>(row->c50_59[6 + i]);
+    }
+    return slots;
+}
+
+std::string StoreEntryName(int storeId)
+{
+    CTableCache<Store>* table = DatabaseMgr::GetTable<Store>();
+    const Store* row = table ? table->GetEntry(storeId) : nullptr;
+    std::string name;
+    if (row)
+        CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(*row), name, MULTILANG(CStringManager::m_nLanguage),
+                                                  false);
+    return name;
+}
+
+} // namespace
+
+kqv::string_t<256> GetMoneyTextOrAvatarName(int type, int amount)
+{
+    if (type < 1 || type > 6)
+        return kqv::string_t<256>(StoreEntryName(type));
+    std::string text = DlgBase::GetNumTxtWest(amount);
+    if (type == 5) {
+        text += "\xE7\x82\xB9"; // 点
+    } else {
+        text += kMarkupOpen;
+        text += kMoneyMarks[type - 1];
+        text += kMarkupClose;
+    }
+    return kqv::string_t<256>(text);
+}
+
+int GetAchieveRewardNum(int achievementId)
+{
+    const AchieveRewardSlots slots = AchieveRewardsOf(achievementId);
+    int result = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (slots.type[i] == 1) {
+            result = slots.amount[i];
+        } else if (slots.type[i] == 2 && slots.sub[i] >= 2 && slots.sub[i] <= 4 && result == 0) {
+            result = slots.amount[i];
+            if (result != 0)
+                break;
+        }
+    }
+    return result;
+}
+
+int GetAchieveRewardTypeOrAvatarId(int achievementId)
+{
+    const AchieveRewardSlots slots = AchieveRewardsOf(achievementId);
+    int result = 2;
+    for (int i = 0; i < 3; ++i) {
+        if (slots.type[i] == 1)
+            result = static_cast<int>(slots.sub[i]);
+        else if (slots.type[i] == 2 && (slots.sub[i] == 3 || slots.sub[i] == 4) && slots.amount[i] != 0)
+            result = static_cast<int>(slots.sub[i]);
+    }
+    return result;
 }

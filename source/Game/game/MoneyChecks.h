@@ -1,5 +1,8 @@
 #pragma once
-// The currency check every purchase makes, with its notice or offer, and the prices of goods.
+// The currency check every purchase makes, with its notice or offer, the prices of goods, and
+// the texts of amounts and rewards.
+#include "base/utils/kqvString.h"
+
 #include <cstdint>
 
 class CallbackFuncBase;
@@ -30,3 +33,11 @@ int StoreDiscount(const Store& store);
 uint32_t StoreRequiredLevel(const Store& store);
 bool StoreCostsPremium(const Store& store);
 int StorePrice(const Store& store);
+
+// An amount with its currency mark for types 1 (experience) to 6 (medals), digits grouped as the
+// menus group them; any other type names a store entry, whose name is given without the amount.
+kqv::string_t<256> GetMoneyTextOrAvatarName(int type, int amount);
+// An achievement's reward as the menus show it: the amount, and the money type or avatar id the
+// amount is of (a missing achievement reads as one without rewards).
+int GetAchieveRewardNum(int achievementId);
+int GetAchieveRewardTypeOrAvatarId(int achievementId);

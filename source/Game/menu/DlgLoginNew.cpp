@@ -11,6 +11,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/MoneyChecks.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/ClipMember.h"
@@ -95,11 +96,14 @@ bool ChineseRegionVariant()
     return vkrn::snsUseSinaWeibo();
 }
 
-// The reward named in the panel's information line; the achievement's reward text is the
-// game's to give and is empty until it does.
+// The achievement whose reward the panel's information line names.
+constexpr int kInvitationAchievement = 191;
+
 std::string RewardTextOfInvitation()
 {
-    return "";
+    return GetMoneyTextOrAvatarName(GetAchieveRewardTypeOrAvatarId(kInvitationAchievement),
+                                    GetAchieveRewardNum(kInvitationAchievement))
+        .c_str();
 }
 
 // Whether the resumed match was a matched one: not for room kinds 1 and 2 unless its story level
