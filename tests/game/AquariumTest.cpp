@@ -2,7 +2,10 @@
 // fish kept in the settings file and the session's current fish.
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/Network/CGameSession.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Standins.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/MenuLGM.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,7 +245,8 @@ TEST_F(AquariumTest, AutoSelectKeepsAnOwnedCurrentFish)
 TEST_F(AquariumTest, AVisitedTankLeavesTheOwnListAlone)
 {
     Fill({Fish(1), Fish(2)});
-    tank->m_visiting = true;
+    auto game = std::make_unique<Game>(nullptr, nullptr);
+    game->m_bVisitingOtherAquarium = true;
     Fill({Fish(8)});
     EXPECT_EQ((std::vector<uint64_t>{Fish(8)}), Shown());
     EXPECT_EQ((std::vector<uint64_t>{Fish(2), Fish(1)}), Shown(true));
@@ -249,6 +254,152 @@ TEST_F(AquariumTest, AVisitedTankLeavesTheOwnListAlone)
     tank->RemoveFish(Fish(8));
     EXPECT_EQ(0, tank->GetFishNum(false));
     EXPECT_EQ(2, tank->GetFishNum(true));
+}
+
+TEST_F(AquariumTest, HermitePathsRunFromStartToEndAlongTheirTangents)
+{
+    using V = Aquarium::Vec3;
+    Aquarium::AquariumFish f;
+    f.startPoint = V(0, 0, 0);
+    f.endPoint = V(8, 0, 4);
+    f.startTangent = V(0, 8, 0);
+    f.endTangent = V(0, 0, -8);
+    const struct {
+        float t;
+        V position, tangent;
+    } cases[] = {
+        {0, f.startPoint, f.startTangent},
+        {0.5f, V(4, 1, 3), V(12, -2, 8)},
+        {1, f.endPoint, f.endTangent},
+    };
+    for (const auto& c : cases) {
+        V position, tangent;
+        Aquarium::_GetPointOnHermiteCurve(f, c.t, position, tangent);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR((&c.position.X)[axis], (&position.X)[axis], 1e-5f) << c.t << " axis " << axis;
+            EXPECT_NEAR((&c.tangent.X)[axis], (&tangent.X)[axis], 1e-5f) << c.t << " axis " << axis;
+        }
+    }
+}
+
+TEST_F(AquariumTest, ScreenSlotsFollowThePageSize)
+{
+    const int savedW = SCREEN_WIDTH, savedH = SCREEN_HEIGHT;
+    SCREEN_WIDTH = 1200;
+    SCREEN_HEIGHT = 600;
+    std::vector<uint64_t> ids;
+    for (uint32_t i = 1; i <= 11; ++i)
+        ids.push_back(Fish(i));
+    Fill(ids);
+    const struct {
+        int count, pageOffset;
+        std::vector<std::pair<float, float>> slots;
+    } cases[] = {
+        {1, 0, {{600, 300}}},
+        {4, 0, {{400, 200}, {800, 200}, {400, 400}, {800, 400}}},
+        {7, 0, {{240, 200}, {480, 200}, {720, 200}, {960, 200}, {300, 400}, {600, 400}, {900, 400}}},
+        {10, 0, {{300, 150}, {600, 150}, {900, 150}, {240, 300}, {480, 300}, {720, 300}, {960, 300},
+                 {300, 450}, {600, 450}, {900, 450}}},
+        {2, 1, {{1600, 300}, {2000, 300}}},
+        {2, -1, {{-800, 300}, {-400, 300}}},
+    };
+    for (const auto& c : cases) {
+        tank->_CalculateScreenPosition(0, c.count, c.pageOffset);
+        for (size_t k = 0; k < c.slots.size(); ++k) {
+            EXPECT_NEAR(c.slots[k].first, tank->GetEntry(int(k)).screenX, 0.01f) << c.count << " slot " << k;
+            EXPECT_NEAR(c.slots[k].second, tank->GetEntry(int(k)).screenY, 0.01f) << c.count << " slot " << k;
+        }
+    }
+    // Eleven is no page size: no slot moves.
+    tank->_CalculateScreenPosition(0, 1, 0);
+    tank->_CalculateScreenPosition(0, 11, 0);
+    EXPECT_NEAR(600, tank->GetEntry(0).screenX, 0.01f);
+    // A first fish past the list sets nothing either.
+    tank->_CalculateScreenPosition(20, 1, 0);
+    SCREEN_WIDTH = savedW;
+    SCREEN_HEIGHT = savedH;
+}
+
+TEST_F(AquariumTest, TheTenthFishWaitsOneScreenToTheRightAndSlidesIn)
+{
+    const int savedW = SCREEN_WIDTH, savedH = SCREEN_HEIGHT;
+    SCREEN_WIDTH = 1200;
+    SCREEN_HEIGHT = 600;
+    std::vector<uint64_t> ten;
+    for (uint32_t i = 1; i <= 10; ++i)
+        ten.push_back(Fish(i));
+    Fill(ten);
+    tank->PlayerFishLineUp();
+    EXPECT_NEAR(1200 + 600, tank->GetEntry(9).screenX, 0.01f);
+    EXPECT_NEAR(300, tank->GetEntry(0).screenX, 0.01f);
+    tank->Update(1199);
+    EXPECT_EQ(Aquarium::ST_LINING_UP, tank->GetStatus());
+    tank->Update(1);
+    EXPECT_EQ(Aquarium::ST_LINED_UP, tank->GetStatus());
+    tank->NextPage();
+    tank->Update(1000);
+    EXPECT_EQ(Aquarium::ST_PAGE_SLIDE, tank->GetStatus());
+    tank->Update(1);
+    EXPECT_EQ(Aquarium::ST_LINED_UP, tank->GetStatus());
+    EXPECT_NEAR(600, tank->GetEntry(9).screenX, 0.01f);
+    EXPECT_NEAR(300 - 1200, tank->GetEntry(0).screenX, 0.01f);
+    SCREEN_WIDTH = savedW;
+    SCREEN_HEIGHT = savedH;
+}
+
+TEST_F(AquariumTest, LiningUpMovesEachFishAlongItsPath)
+{
+    Fill({Fish(1), Fish(2)});
+    tank->PlayerFishLineUp();
+    const Aquarium::AquariumFish path = tank->GetEntry(0);
+    tank->Update(600);
+    Aquarium::Vec3 expected, tangent;
+    Aquarium::_GetPointOnHermiteCurve(path, 0.5f, expected, tangent);
+    Unit* fish = ObjectMgr::FindUnit(path.objGuid);
+    ASSERT_NE(nullptr, fish);
+    EXPECT_NEAR(expected.X, fish->GetPosition().X, 1e-4f);
+    EXPECT_NEAR(expected.Z, fish->GetPosition().Z, 1e-4f);
+    // Swimming back from the line-up ends in free swim after the same time.
+    tank->Update(600);
+    tank->FishSwimBack();
+    EXPECT_EQ(Aquarium::ST_SWIM_BACK, tank->GetStatus());
+    EXPECT_EQ(0, tank->GetPageSize());
+    tank->Update(1200);
+    EXPECT_EQ(Aquarium::ST_FREE, tank->GetStatus());
+}
+
+TEST_F(AquariumTest, ASelectedFishSwimsBackToWhereItWasChosen)
+{
+    Fill({Fish(1)});
+    auto* fish = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(Fish(1)));
+    ASSERT_NE(nullptr, fish);
+    const Aquarium::Vec3 home = fish->GetPosition();
+    tank->SelectFish(fish);
+    EXPECT_EQ(Fish(1), tank->GetSelectedIdleFish());
+    fish->SetPosition(Aquarium::Vec3(95, 0, 60));
+    tank->FishSwimBack();
+    EXPECT_EQ(Aquarium::ST_SELECTED_RETURN, tank->GetStatus());
+    tank->Update(1199);
+    EXPECT_EQ(Fish(1), tank->GetSelectedIdleFish());
+    tank->Update(1);
+    EXPECT_EQ(Aquarium::ST_FREE, tank->GetStatus());
+    EXPECT_EQ(0u, tank->GetSelectedIdleFish());
+    EXPECT_NEAR(home.X, fish->GetPosition().X, 1e-4f);
+    EXPECT_NEAR(home.Z, fish->GetPosition().Z, 1e-4f);
+}
+
+TEST_F(AquariumTest, OnlyShortStillPressesAreTaps)
+{
+    const struct {
+        int ms;
+        float dx, dy;
+        bool tap;
+    } cases[] = {
+        {599, 0, 0, true}, {600, 0, 0, false}, {0, 0, 0, false},
+        {100, 6, 8, true}, {100, 10, 0, true}, {100, 11, 0, false}, {100, 0, -11, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.tap, Aquarium::IsTap(c.ms, c.dx, c.dy)) << c.ms << " ms, " << c.dx << "," << c.dy;
 }
 
 } // namespace

@@ -171,8 +171,6 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
     HideServerRegion();
     Aquarium* aquarium = Aquarium::s_instance.get();
     if (aquarium) {
-        // The player's own list: it refills the own fish as well.
-        aquarium->m_visiting = false;
         aquarium->InitAquariumFromCreatePacket(p);
         aquarium->InitAquarium();
         if (DlgAquarium* screen = AquariumScreen())

@@ -3,7 +3,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
@@ -21,9 +23,6 @@ float aquarium_min_z = 85, aquarium_max_z = 95;
 namespace {
 // A fish's object id and the smallest character record behind it.
 constexpr size_t kAquaMinFishBytes = 8;
-constexpr int kAquaLineUpMs = 1200;
-constexpr int kAquaSlideMs = 1000;
-
 int AquaPageCount(size_t n)
 {
     return static_cast<int>((n + Aquarium::kFishPerPage - 1) / Aquarium::kFishPerPage);
@@ -47,31 +46,18 @@ void Aquarium::Reset()
 
 void Aquarium::Update(int dt)
 {
-    m_statusTimer += dt;
-    m_selectedFishTimer += dt;
-    switch (m_status) {
-    case ST_LINING_UP:
-        if (m_statusTimer > kAquaLineUpMs) {
-            m_status = ST_LINED_UP;
-            m_statusTimer = 0;
-        }
-        break;
-    case ST_PAGE_SLIDE:
-        if (m_statusTimer > kAquaSlideMs) {
-            m_status = ST_LINED_UP;
-            m_statusTimer = 0;
-        }
-        break;
-    case ST_SWIM_BACK:
-    case ST_SELECTED_RETURN:
-        if (m_statusTimer > kAquaLineUpMs) {
-            m_status = ST_FREE;
-            m_statusTimer = 0;
-        }
-        break;
-    default:
-        break;
-    }
+    UpdateStatus(dt);
+}
+
+void Aquarium::SetStatus(int status)
+{
+    m_status = status;
+    m_statusTimer = 0;
+}
+
+bool Aquarium::ShowsOtherTank()
+{
+    return Game::IsHaveInstance() && Game::getInstance()->m_bVisitingOtherAquarium;
 }
 
 // ---- building ----
@@ -91,7 +77,7 @@ bool Aquarium::InitAquariumFromCreatePacket(INetPacket& p)
 {
     ClearUnits();
     m_fish.clear();
-    if (!m_visiting)
+    if (!ShowsOtherTank())
         m_ownFish.clear();
     m_curTrophyId = -1;
     m_curRingItem = -1;
@@ -165,7 +151,7 @@ bool Aquarium::CreateFishFromPacket(INetPacket& p, PlayGround* playGround)
     entry.recentRank = RecentRankOf(id);
     entry.arrival = ++m_arrivals;
     m_fish.push_back(entry);
-    if (!m_visiting && !HasFish(id, true))
+    if (!ShowsOtherTank() && !HasFish(id, true))
         m_ownFish.push_back(entry);
     SortAndPage();
     return true;
@@ -353,10 +339,43 @@ void Aquarium::WillGoToOtherAquarium()
 
 void Aquarium::StartSwimBackAll()
 {
-    m_status = ST_SWIM_BACK;
-    m_statusTimer = 0;
+    _CalculateSwimBackParameters();
+    SetStatus(ST_SWIM_BACK);
     m_pageFirst = 0;
     m_pageSize = 0;
+}
+
+void Aquarium::SwimbackSelectedFish()
+{
+    GameUnit* unit = m_selectedFish ? FindFishUnit(m_selectedFish) : nullptr;
+    if (!unit)
+        return;
+    m_bFocus = false;
+    AquariumFish& path = m_selectedPath;
+    path.endPoint = InsideTankXZ(path.startPoint) ? path.startPoint : RandomTankPoint();
+    path.endTangent = path.startTangent;
+    path.startPoint = unit->GetPosition();
+    Vec3 forward = unit->GetDirection();
+    if (forward.getLength() != 0)
+        forward.normalize();
+    path.startTangent = forward * 20;
+    unit->m_moveDir = forward;
+    SetStatus(ST_SELECTED_RETURN);
+}
+
+void Aquarium::SelectOldFish()
+{
+    StartSwimBackAll();
+    if (GameUnit* previous = m_prevSelectedFish ? FindFishUnit(m_prevSelectedFish) : nullptr) {
+        SelectFish(previous);
+        return;
+    }
+    g_bChooseAquarium = true;
+    if (LGM* lgm = LGM::s_instance.get())
+        if (DlgBase* screen = lgm->GetDlg(LGM::DLG_AQUARIUM)) {
+            screen->ShowNotEffect(false);
+            screen->Show(true);
+        }
 }
 
 void Aquarium::FishSwimBack()
@@ -368,11 +387,7 @@ void Aquarium::FishSwimBack()
         StartSwimBackAll();
         break;
     case ST_FREE:
-        if (m_selectedFish && FindFishUnit(m_selectedFish)) {
-            m_bFocus = false;
-            m_status = ST_SELECTED_RETURN;
-            m_statusTimer = 0;
-        }
+        SwimbackSelectedFish();
         break;
     default:
         break;
@@ -390,6 +405,8 @@ void Aquarium::SortAndPage()
             return a.recentRank != b.recentRank ? a.recentRank > b.recentRank : a.arrival > b.arrival;
         });
     ResetPages();
+    CalculateAllPagesScreenPositions();
+    _CalculateLineUpParameters();
 }
 
 void Aquarium::ResetPages()
@@ -407,12 +424,15 @@ void Aquarium::SetPageWindow()
 
 void Aquarium::PlayerFishLineUp()
 {
+    CopyCameraRotation();
     ResetPages();
+    CalculateAllPagesScreenPositions();
     SetPageWindow();
+    _CalculateLineUpParameters();
     m_selectedFish = 0;
     m_selectedIndex = 0;
-    m_status = ST_LINING_UP;
-    m_statusTimer = 0;
+    SetStatus(ST_LINING_UP);
+    s_is_selecting_fish = true;
 }
 
 void Aquarium::NextPage()
@@ -421,8 +441,8 @@ void Aquarium::NextPage()
         return;
     ++m_curPage;
     SetPageWindow();
-    m_status = ST_PAGE_SLIDE;
-    m_statusTimer = 0;
+    _CalculatePageChangeParameters();
+    SetStatus(ST_PAGE_SLIDE);
 }
 
 void Aquarium::PrePage()
@@ -431,8 +451,8 @@ void Aquarium::PrePage()
         return;
     --m_curPage;
     SetPageWindow();
-    m_status = ST_PAGE_SLIDE;
-    m_statusTimer = 0;
+    _CalculatePageChangeParameters();
+    SetStatus(ST_PAGE_SLIDE);
 }
 
 void Aquarium::RecalculateCurPage()

@@ -3,6 +3,7 @@
 // player's own list, the selection, the line-up pages and the three most recent fish, which
 // survive in the per-device settings. Used on the game thread only.
 #include "base/thread/Singleton.h"
+#include "eng/core/matrix4.h"
 #include "eng/core/vector3d.h"
 
 #include <array>
@@ -17,6 +18,8 @@ class PlayGround;
 extern float aquarium_min_x, aquarium_max_x;
 extern float aquarium_min_y, aquarium_max_y;
 extern float aquarium_min_z, aquarium_max_z;
+// Set while a fish is being chosen or lined up.
+extern bool s_is_selecting_fish;
 
 class Aquarium : public Singleton<Aquarium> {
 public:
@@ -46,6 +49,7 @@ public:
     void Init() {}
     void Reset();
     void Update(int dt);
+    void UpdateStatus(int dt);
 
     // ---- building (the game session) ----
     // Rebuilds the tank from a fish list: a u32 count, then per fish its u64 object id and
@@ -71,12 +75,16 @@ public:
     bool IsSelectedFishHero() const;
     // No target selection is pending in the tank.
     int GetSelectTargetIndex() const { return -1; }
+    void SelectFish(GameUnit* unit);
     void AutoSelectFish();
     void SaveSelectedFish(uint64_t id);
     void _RemoveRecentFish(uint64_t id);
     void ResetSelectedIdleFish();
     void WillGoToOtherAquarium();
     void FishSwimBack();
+    void SwimbackSelectedFish();
+    // Back from the fish panel: every fish swims back and the previous fish comes forward again.
+    void SelectOldFish();
 
     // ---- line-up pages ----
     void PlayerFishLineUp();
@@ -86,6 +94,21 @@ public:
     bool IsHavePrePage() const { return m_curPage > 0; }
     void RecalculateCurPage();
 
+    // ---- paths and slots ----
+    static void _GetPointOnHermiteCurve(const AquariumFish& f, float t, Vec3& position, Vec3& tangent);
+    // Screen slots of the displayed fish first .. first + count - 1; pageOffset screens to the right.
+    void _CalculateScreenPosition(int first, int count, int pageOffset);
+    void _CalculateLineUpParameters();
+    void _CalculatePageChangeParameters();
+    void _CalculateSwimBackParameters();
+    const AquariumFish& GetEntry(int index) const { return m_fish[index]; }
+
+    // ---- touches ----
+    // A press short and still enough to choose something.
+    static bool IsTap(int pressMs, float dx, float dy);
+    void _UpdateGamePad(int dt);
+    GameUnit* _HandleTargetSelect();
+
     int GetStatus() const { return m_status; }
     int GetCurPage() const { return m_curPage; }
     int GetPageCount() const { return m_pageCount; }
@@ -93,6 +116,7 @@ public:
     int GetPageSize() const { return m_pageSize; }
     const std::array<uint64_t, kRecentSlots>& GetRecentFish() const { return m_recentFish; }
 
+    // Set while the tank shows another player's fish.
     bool m_visiting = false;
     uint64_t m_tutorialTargetFish = 0;
     bool m_bFocus = false;
@@ -110,20 +134,45 @@ private:
     int RecentRankOf(uint64_t id) const;
     GameUnit* FindFishUnit(uint64_t id) const;
     void PlaceNewFish(GameUnit* fish, PlayGround* playGround);
+    static bool ShowsOtherTank();
+    void SetStatus(int status);
+
+    // Scene steps.
+    Vec3 TurnByCamera(const Vec3& v) const;
+    void CopyCameraRotation();
+    void CalculateAllPagesScreenPositions();
+    Vec3 LineUpPoint(const AquariumFish& f) const;
+    static bool InsideTankXZ(const Vec3& p);
+    static Vec3 RandomTankPoint();
+    void PlaceOnPath(const AquariumFish& f, float t);
+    void FollowSelectedPath(float t);
+    void UpdateFreeSwim(int dt);
+    void UpdateMovingTogether(int dt);
+    void UpdateLinedUp(int dt);
+    void UpdatePageSlide(int dt);
+    void UpdateSelectedReturn(int dt);
+    GameUnit* PickFishAt(float x, float y) const;
 
     std::vector<AquariumFish> m_fish;
     std::vector<AquariumFish> m_ownFish;
     std::array<uint64_t, kRecentSlots> m_recentFish{};
     uint64_t m_prevSelectedFish = 0;
     uint64_t m_selectedFish = 0;
+    AquariumFish m_selectedPath;
     int m_selectedFishTimer = 0;
     int m_selectedIndex = 0;
     int m_status = ST_FREE;
     int m_statusTimer = 0;
+    uint32_t m_pressTimer = 0;
+    uint32_t m_idleTime = 0;
+    eng::core::CMatrix4<float> m_cameraRotation;
+    std::array<float, kFishPerPage> m_idlePhases{};
     int m_pageCount = 0;
     int m_curPage = 0;
     int m_pageFirst = 0;
     int m_pageSize = 0;
+    Vec3 m_slideDirection;
+    float m_slideDistance = 0;
     int m_curTrophyId = -1;
     int m_curRingItem = -1;
     uint32_t m_arrivals = 0;
