@@ -68,6 +68,12 @@ std::string ModelFileBytes(const ModelFileSpec& spec)
     }
     b.addNode("cape_01");
     b.addNode("cape_02");
+    for (const ModelFileSpec::Dummy& d : spec.dummies) {
+        SNode& node = b.addNode(d.id);
+        node.Position[0] = d.at.X;
+        node.Position[1] = d.at.Y;
+        node.Position[2] = d.at.Z;
+    }
     if (spec.ownAnimation) {
         b.addAnimation<float>("body-move", 1, {0, 1000}, {0, 0, 0, 1, 0, 0}, "body");
         AddClip(b, 1000);

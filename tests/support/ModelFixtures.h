@@ -19,6 +19,12 @@ struct ModelFileSpec {
     // Material "item" on the box, over a fixed-function effect with the techniques "tech0",
     // "lighting", "tech_alpha" and "tech_mc".
     bool materials = false;
+    // Extra empty nodes under the root (ids are also their names) at these positions.
+    struct Dummy {
+        std::string id;
+        eng::core::vector3d<float> at;
+    };
+    std::vector<Dummy> dummies;
 };
 
 // A scene database for a model (bytes of a ".bdae" file).

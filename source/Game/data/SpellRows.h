@@ -57,6 +57,13 @@ struct SpellVisual {
     uint32_t c1_9[9]{};  // columns 1-9
     std::string c10_11[2]{};  // columns 10-11
 
+    // The state row of visual state 0-5 (0 none), the missile's effect row (0 none), the
+    // weapon trail (state in the top byte, blade in the low byte; 0 none) and the impact delay.
+    uint32_t stateRow(int state) const { return state >= 0 && state < 6 ? c1_9[state] : 0; }
+    uint32_t missile() const { return c1_9[6]; }
+    uint32_t trail() const { return c1_9[7]; }
+    uint32_t impactDelay() const { return c1_9[8]; }
+
     static const ftable::RowSchema<SpellVisual>& Schema();
 };
 
@@ -67,6 +74,13 @@ struct SpellVisualEffect {
     int32_t c3_5[3]{};  // columns 3-5
     uint32_t c6_9[4]{};  // columns 6-9
 
+    const std::string& file() const { return c1_2[1]; }
+    // Percent; exactly 100 is natural size.
+    uint32_t scalePercent() const { return c6_9[0]; }
+    uint32_t attachMode() const { return c6_9[1]; }
+    // A missile's flight: 0 straight, 1 and 2 drain-soul.
+    uint32_t flightMode() const { return c6_9[2]; }
+
     static const ftable::RowSchema<SpellVisualEffect>& Schema();
 };
 
@@ -75,6 +89,13 @@ struct SpellVisualState {
     uint32_t id{};  // column 0
     uint32_t c1_10[10]{};  // columns 1-10
     std::string c11{};  // column 11
+
+    uint32_t animation() const { return c1_10[0]; }
+    // The effect row of slot 0-5 (0 empty).
+    uint32_t effect(int slot) const { return slot >= 0 && slot < 6 ? c1_10[1 + slot] : 0; }
+    uint32_t sound() const { return c1_10[7]; }
+    uint32_t cameraShake() const { return c1_10[8]; }
+    uint32_t animationArgument() const { return c1_10[9]; }
 
     static const ftable::RowSchema<SpellVisualState>& Schema();
 };

@@ -9,6 +9,7 @@
 #include "Common/profile/SmootherManager.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DeviceInfo.h"
@@ -220,6 +221,7 @@ void Game::DoInit()
     if (device)
         EffInstance::Init(device, "EfflibEffects.bdae", "texture/", &eng::collada::s_customColladaFactory);
     EffectManager* effects = EffInstance::Get() ? Singleton<EffectManager>::newInstance() : nullptr;
+    Singleton<SpellEffectMgr>::newInstance()->Init();
     Singleton<CGamePhysics>::newInstance();
     if (!m_pSceneMgr && device) {
         m_pSceneMgr = new SceneMgr(m_display);
@@ -325,7 +327,9 @@ Game::~Game()
     // A match entered without the start-up (tests, tools) still made its state machine.
     delete m_pStateMachine;
     m_pStateMachine = nullptr;
-    // The effects leave their scenes before the scenes and the library go.
+    // The effects leave their scenes before the scenes and the library go; the spell visuals
+    // hand theirs back first.
+    DestroySingletonOf<SpellEffectMgr>();
     DestroySingletonOf<EffectManager>();
     DestroySingletonOf<AnimTraceMgr>();
     SceneMgr::s_renderEnable = true;

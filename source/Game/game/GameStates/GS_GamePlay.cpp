@@ -1,4 +1,5 @@
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -298,6 +299,8 @@ void GS_GamePlay::UpdatePlay(int dt)
     if (Game* game = Game::getInstance())
         game->UpdateUI(dt);
     ObjectMgr::instance()->Update(dt);
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
+        spells->Update(dt);
     if (SmootherManager* smoothers = SmootherManager::s_instance.get())
         smoothers->Update((unsigned)dt);
     if (SceneMgr* scene = MatchScene()) {
@@ -414,5 +417,7 @@ void GS_GamePlay::DeInitState()
     DestroySingletonOf<STOREM>();
     ObjectServer::instance()->ClearAllObjects();
     ObjectMgr::instance()->RemoveAllUnits();
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
+        spells->DeInit();
     LOG_N("GS_GamePlay::DeInitState()\n");
 }

@@ -161,9 +161,9 @@ void EntityCamera::SetSmoothing(bool on)
         m_camFlags &= ~(uint32_t)CF_SMOOTH;
 }
 
-void EntityCamera::Shake(int delayMs)
+void EntityCamera::Shake(int delayMs, int lengthMs)
 {
-    m_shakeTimeLeft = kShakeTimeMs;
+    m_shakeTimeLeft = lengthMs;
     m_shakeDelay = delayMs;
 }
 

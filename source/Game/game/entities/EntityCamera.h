@@ -57,8 +57,10 @@ public:
     void SetCameraType(int type) { m_type = type; }
     int GetCameraType() const { return m_type; }
     void SetSmoothing(bool on);
-    // Arms the shake: it starts after delayMs and runs for kShakeTimeMs.
-    void Shake(int delayMs);
+    // Arms the shake: it starts after delayMs and runs for lengthMs.
+    void Shake(int delayMs, int lengthMs = kShakeTimeMs);
+    int GetShakeDelay() const { return m_shakeDelay; }
+    int GetShakeTimeLeft() const { return m_shakeTimeLeft; }
 
     float GetInvCos() const { return m_invCos; }
     float GetCurrentDistance() const { return m_curDistance; }

@@ -180,6 +180,8 @@ public:
     }
     void SetPrimAnimBlock(const char* name) { m_primAnmBlock = name ? name : ""; }
     void SetCustomAnimState(int animId, int, bool, int, int, int);
+    // Ends a looped action animation; when it is the action state's own, the action state ends too.
+    void StopLoopedActionAnim(int animationId);
     virtual std::string GetWeaponTypeName(int) const { return {}; }
     virtual int GetWeaponDisplayInfo(int) const { return -1; }
     virtual int GetWeaponIdlePos() const { return 1; }
@@ -191,8 +193,9 @@ public:
     float GetSfxPitch() const;
     // The creature's display scale in percent (100 when it has no display row).
     unsigned GetScaleRate() const;
-    void Play3DSfx(const char* soundName);
-    void Play3DSfx(int soundId);
+    // The sound's key (0 when nothing plays).
+    int Play3DSfx(const char* soundName);
+    int Play3DSfx(int soundId);
     enum CastBarType { CAST_NONE = 0, CAST_CAST = 1, CAST_CHANNEL = 2 };
     void SetSpellCastTime(unsigned start, unsigned end, int type, unsigned castId);
     // The text of a combat number: "+n" for heals and gains, the number alone otherwise; an

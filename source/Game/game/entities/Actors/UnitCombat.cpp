@@ -219,6 +219,18 @@ void Unit::SetCustomAnimState(int animId, int, bool, int, int, int)
         SetSecAnm(row->name().c_str());
 }
 
+void Unit::StopLoopedActionAnim(int animationId)
+{
+    // 0x3000: the looped action state a custom animation enters; 2048 ends it.
+    if (animationId != 0 && m_pStateMgr->GetState(STATE_TYPE_ACTION) == 0x3000) {
+        if (m_pStateMgr->GetCurStateAnimInstance(STATE_TYPE_ACTION).animationId == animationId)
+            m_pStateMgr->SetState(2048, 0);
+        m_pStateMgr->SetStateAnimNeedUpdate(STATE_TYPE_ACTION);
+    }
+    if (m_pAnimMgr)
+        m_pAnimMgr->StopLoopedActionAnim();
+}
+
 bool Unit::SetStandState(int state)
 {
     if (state == m_standState)
@@ -290,19 +302,19 @@ float Unit::GetSfxPitch() const
     return rate > 400 ? 1.6f : rate >= 300 ? 1.3f : 1.0f;
 }
 
-void Unit::Play3DSfx(const char* soundName)
+int Unit::Play3DSfx(const char* soundName)
 {
-    Play3DSfx(static_cast<int>(CSoundUtility::GetSoundItemByName(soundName, nullptr)));
+    return Play3DSfx(static_cast<int>(CSoundUtility::GetSoundItemByName(soundName, nullptr)));
 }
 
-void Unit::Play3DSfx(int soundId)
+int Unit::Play3DSfx(int soundId)
 {
     if (soundId < 1)
-        return;
+        return 0;
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     const bool hero = mgr && mgr->GetHeroGuid() == m_guid;
     const eng::core::vector3d<float> at = GetPosition();
-    CSoundUtility::PlaySoundItem(static_cast<unsigned>(soundId), &at, 0, hero, GetSfxPitch());
+    return CSoundUtility::PlaySoundItem(static_cast<unsigned>(soundId), &at, 0, hero, GetSfxPitch());
 }
 
 // ---- cast bar and combat numbers ----
