@@ -147,5 +147,34 @@ struct Zone {
     int32_t c25_27[3]{};  // columns 25-27
     float c28_30[3]{};  // columns 28-30
 
+    // Beyond the columns, never filled by loading: the localized name the zone manager gives it.
+    std::string name{};
+
+    bool isTop() const { return c1_2[0] == 0; }
+    // A detail zone's top zone.
+    int32_t topZoneId() const { return c1_2[1]; }
+    uint32_t mapId() const { return c3; }
+    float minX() const { return c4_11[0]; }
+    float minZ() const { return c4_11[2]; }
+    float maxX() const { return c4_11[4]; }
+    float maxZ() const { return c4_11[6]; }
+    // Edges included; the height never counts.
+    bool contains(float x, float z) const { return minX() <= x && x <= maxX() && minZ() <= z && z <= maxZ(); }
+    uint32_t layer() const { return c12_13[0]; }
+    // Colours are 0xRRGGBB; 0 (like a 0 fog value or sound) means the top zone's.
+    uint32_t fogColor() const { return c12_13[1]; }
+    float fogStart() const { return c14_16[0]; }
+    float fogFar() const { return c14_16[1]; }
+    float fogDivisor() const { return c14_16[2]; }
+    uint32_t diffuseColor() const { return c17_18[0]; }
+    uint32_t ambientColor() const { return c17_18[1]; }
+    uint32_t backgroundSound() const { return c20_21[0]; }
+    uint32_t ambientSound() const { return c20_21[1]; }
+    const std::string& skybox() const { return c22_24[0]; }
+    // "0" hides the hill box.
+    const std::string& hillbox() const { return c22_24[1]; }
+    int32_t combatMusic() const { return c25_27[0]; }
+    int32_t weather() const { return c25_27[1]; }
+
     static const ftable::RowSchema<Zone>& Schema();
 };

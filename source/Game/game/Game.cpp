@@ -10,6 +10,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/game/Zones/ZoneMgr.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DeviceInfo.h"
@@ -211,6 +212,7 @@ void Game::DoInit()
     Singleton<CResFileCache>::newInstance();
     ObjectServer::newInstance();
     ObjectMgr::newInstance();
+    ZoneMgr::newInstance();
     Singleton<CEventManager>::newInstance();
     m_pStateMachine = new CStateMachine();
     EventableObjectMgr::newInstance();
@@ -379,6 +381,7 @@ void Game::DestroyManagers()
     DestroySingletonOf<CEventManager>();
     DestroySingletonOf<ObjectServer>();
     DestroySingletonOf<ObjectMgr>();
+    DestroySingletonOf<ZoneMgr>();
     DestroySingletonOf<EventableObjectMgr>();
     DestroySingletonOf<CGameSession>();
     DestroySingletonOf<IconMgr>();

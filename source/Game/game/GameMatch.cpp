@@ -1,5 +1,6 @@
 // Moving between the lobby and a match: entering, the exits carried out by a later frame,
 // the main-menu question, warnings, lost connections and the idle logout.
+#include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -140,6 +141,8 @@ void Game::StartExit(bool& flag)
         static_cast<GS_GamePlay*>(m_pStateMachine->GetCurrentState())->LoadLogoutTexture();
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->StopAllSounds(1000);
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        zones->StopBgSounds();
 }
 
 void Game::SetReturnToRoom(bool leaveRoom)

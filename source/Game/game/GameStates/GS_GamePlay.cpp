@@ -1,5 +1,6 @@
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -151,6 +152,8 @@ void GS_GamePlay::UpdateStart(int dt)
     if (m_timer == 0) {
         if (game)
             game->m_curMapId = game->m_nextMapId;
+        if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+            zones->Load();
         LoadLoadingTexture();
         m_timer = 1;
     }
@@ -219,6 +222,8 @@ void GS_GamePlay::UpdateLoad()
         game->m_worldLoadPending = false;
         if (CGameSession* session = CGameSession::s_instance.get())
             session->SendLoadMapFinish();
+        if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+            zones->ResumeBgSounds();
         m_bWorldLoaded = true;
     }
     if (ObjectMgr::FindHero()) {
@@ -299,6 +304,8 @@ void GS_GamePlay::UpdatePlay(int dt)
     if (Game* game = Game::getInstance())
         game->UpdateUI(dt);
     ObjectMgr::instance()->Update(dt);
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        zones->Update(dt, nullptr);
     if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
         spells->Update(dt);
     if (SmootherManager* smoothers = SmootherManager::s_instance.get())

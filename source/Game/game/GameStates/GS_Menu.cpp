@@ -1,3 +1,4 @@
+#include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -162,6 +163,8 @@ void GS_Menu::InitState()
         const int music = sound->Play2D(kMenuMusic, 0, true, 1, 1000, false);
         sound->SetHandlerPitch(music, 1.0f);
     }
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        zones->Load();
     ObjectServer::instance()->AddClient(ObjectMgr::instance());
     if (Aquarium* aquarium = Aquarium::s_instance.get())
         aquarium->Reset();
@@ -195,6 +198,8 @@ void GS_Menu::UpdateState(int dt)
     ObjectMgr::instance()->Update(dt);
     if (SceneMgr* scene = MenuScene())
         scene->Update(dt);
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        zones->Update(dt, nullptr);
     if (Game* game = Game::getInstance())
         game->UpdateUI(dt);
     BaseMenu::ResetReleaseCaptured();
