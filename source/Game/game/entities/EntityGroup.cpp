@@ -11,6 +11,7 @@
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Entity3D.h"
 #include "Game/game/entities/EntityEffect.h"

@@ -4,6 +4,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/physics/PhysicsGeom.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "eng/scene/ISceneNode.h"
