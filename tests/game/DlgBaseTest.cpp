@@ -13,6 +13,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -372,7 +373,10 @@ TEST_F(DlgBaseTest, HidingTheOverlaysFriendListEndsItsTutorialOnly)
 {
     TuitionMgr* tuition = TuitionMgr::newInstance();
     CGM* cgm = CGM::newInstance();
-    cgm->m_pDlgFriendList = a;
+    // The overlay's friend list over the same clip as a.
+    auto* friends = new DlgBase(&menu, "dlgA");
+    friends->Init();
+    cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
     const struct {
         DlgBase* hidden;
         int type;

@@ -18,6 +18,7 @@
 #include "support/UiStringsFixture.h"
 
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/os/Timer.h"

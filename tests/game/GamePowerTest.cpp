@@ -16,6 +16,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 

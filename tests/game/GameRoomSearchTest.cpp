@@ -13,6 +13,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/FakeLobby.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"

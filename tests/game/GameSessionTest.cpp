@@ -13,6 +13,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -58,7 +59,6 @@ protected:
         Drop<DataFromServer>();
         Drop<Aquarium>();
         Drop<CGM>();
-        Drop<DlgObtainGoods>();
         MenuBar::s_changes.clear();
         delete game;
         LGM::s_msgDelay = 0;
@@ -669,6 +669,8 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
     CGM* cgm = CGM::newInstance();
     auto* box = new DlgInviteMsg(nullptr, "moudelinvite", nullptr);
     cgm->SetDlg(CGM::DLG_INVITE_MSG, box);
+    auto* tip = new DlgTopTipMsg(nullptr, "dlgtip", nullptr);
+    cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
     struct Row {
         std::vector<std::pair<unsigned, int>> attrs;
         std::string description;
@@ -693,7 +695,7 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
         EXPECT_EQ(row.flag, got.flag);
         EXPECT_TRUE(got.attrs == info.m_attrs);
     }
-    EXPECT_EQ("Annui513", cgm->m_topTips.back());
+    EXPECT_EQ("Annui513", tip->m_text);
 
     // In a game room nothing arrives.
     session->m_gameRoom.m_roomId = 4;
@@ -725,7 +727,9 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
 
 TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
 {
-    DlgObtainGoods* goods = DlgObtainGoods::newInstance();
+    CGM* cgm = CGM::newInstance();
+    auto* goods = new DlgObtainGoods(nullptr, "bggetitem", nullptr);
+    cgm->SetDlg(CGM::DLG_OBTAIN_GOODS, goods);
     const ObjAttrValue three = ObjAttrValue::Make(ObjAttrValue::T_INT32, 3);
     const ObjAttrValue five = ObjAttrValue::Make(ObjAttrValue::T_INT32, 5);
     session->OnUserAttrUpdate("10001", 34, three, three);

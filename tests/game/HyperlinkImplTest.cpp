@@ -7,6 +7,8 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/ChatMovie.h"
 #include "support/MenuMovieFixture.h"
 
@@ -72,7 +74,8 @@ protected:
     {
         MenuMovieFixture::SetUp();
         LoadMovie(testkit::ChatMovie());
-        CGM::newInstance();
+        // The overlay's player card records the cards it is asked to open.
+        CGM::newInstance()->SetDlg(CGM::DLG_PLAYER_LINK, new DlgPlayerLink(nullptr, "dlgPlayerLink", nullptr));
         g_iMsgFilterType = 0;
         s_clicked.clear();
         list.reset(new HyperlinkImpl(false));
@@ -197,7 +200,7 @@ TEST_F(HyperlinkImplTest, APortraitTapOpensThePlayerCardAtTheLinksRectangle)
     const float px = ((r[0] + r[2]) / 2 - res_2_screen_offset_X_swf) / scaling_X_swf;
     const float py = ((r[1] + r[3]) / 2 - res_2_screen_offset_Y_swf) / scaling_Y_swf;
     EXPECT_TRUE(Tap(px - GetClipMember(Clip("TST.chat.txtchat"), "_x"), py - GetClipMember(Clip("TST.chat.txtchat"), "_y")));
-    const auto& cards = CGM::s_instance->m_friendCards;
+    const auto& cards = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK))->m_cards;
     ASSERT_EQ(1u, cards.size());
     EXPECT_EQ("42", cards[0].user);
     EXPECT_EQ("Ann", cards[0].name);

@@ -8,6 +8,8 @@
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/platform/linux/GLContext.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"
@@ -87,7 +89,8 @@ protected:
         register_fontfile_callback(testkit::dejaVuForEveryName);
         RoradeVO::Initialize(RoradeVO::InitializationParameters());
         DatabaseMgr::instance();
-        CGM::newInstance();
+        // The overlay's player card records the cards it is asked to open.
+        CGM::newInstance()->SetDlg(CGM::DLG_PLAYER_LINK, new DlgPlayerLink(nullptr, "dlgPlayerLink", nullptr));
         m_scaleX = scaling_X_swf;
         m_scaleY = scaling_Y_swf;
         scaling_X_swf = scaling_Y_swf = 1;
@@ -187,7 +190,7 @@ TEST_F(HyperlinkMesa, ShowsAFullRingOfParsedMessagesAndOpensThePlayerCard)
     list->onPressed(nullptr, btn, 0, at);
     list->onReleased(nullptr, btn, 0, at);
     EXPECT_TRUE(list->onClicked(nullptr, btn, 0, at));
-    const auto& cards = CGM::s_instance->m_friendCards;
+    const auto& cards = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK))->m_cards;
     ASSERT_EQ(1u, cards.size());
     EXPECT_EQ(std::to_string(1000 + newest), cards[0].user);
     EXPECT_EQ("Diver" + std::to_string(newest), cards[0].name);

@@ -12,6 +12,7 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/ActorPackets.h"
 #include "support/GameDisplayFixture.h"
 #include "vkrn_client/User.h"

@@ -18,6 +18,7 @@
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "vkrn_client/ClientSettings.h"

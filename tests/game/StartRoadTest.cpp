@@ -21,6 +21,7 @@
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "authoring/MenuMovie.h"
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
@@ -317,10 +318,12 @@ TEST_F(StartRoadTest, AnInterruptionIsShownOnceUntilConfirmed)
     box->GetQueue().back().callback->Execute(&other);
     interrupts->SendMsgFailed();
     EXPECT_EQ(1u, box->GetQueue().size());
+    // Confirming returns to the start, which empties the overlay's box; the next failure shows again.
     int confirm = InterruptMgr::ANSWER_CONFIRM;
     box->GetQueue().back().callback->Execute(&confirm);
+    EXPECT_TRUE(box->GetQueue().empty());
     interrupts->SendMsgFailed();
-    EXPECT_EQ(2u, box->GetQueue().size());
+    EXPECT_EQ(1u, box->GetQueue().size());
 }
 
 TEST_F(StartRoadTest, WithoutTheOverlayTheStateIsStillRecorded)

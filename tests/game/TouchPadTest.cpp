@@ -1,6 +1,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/CTouchPad.h"
+#include "Game/menu/MenuCGM.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ScopedScreenSize.h"
 

@@ -9,6 +9,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "vkrn_client/User.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/OS.h"
 #include <cstring>

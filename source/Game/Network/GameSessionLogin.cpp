@@ -17,6 +17,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "vkrn_client/User.h"
@@ -489,8 +490,15 @@ void CGameSession::RefreshRoom()
 
 void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char*, const std::string& text)
 {
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->ReceiveMsg(type, 8, receiver, text);
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm)
+        return;
+    MsgInfo msg;
+    msg.type = type;
+    msg.channel = 8;
+    msg.sender = receiver;
+    msg.text = text;
+    cgm->ReceiveMsg(msg);
 }
 
 // ---- waiting-room packets ----

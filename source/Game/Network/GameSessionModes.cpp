@@ -7,6 +7,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
 
@@ -278,7 +279,8 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
     // The game mode's name stands for the mode until the modes carry their names.
     const std::string mode = std::to_string(info.m_gameId);
     const std::string name = inviterName ? inviterName : "";
-    CGM::s_instance->m_topTips.push_back(name + FillText(UiText(513).c_str(), {mode}));
+    if (DlgTopTipMsg* tip = sessionui::TopTip())
+        tip->SetTopTipMsg((name + FillText(UiText(513).c_str(), {mode})).c_str(), 2);
     DlgInviteMsg* box = sessionui::InviteBox();
     if (!box)
         return;

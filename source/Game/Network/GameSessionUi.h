@@ -6,6 +6,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 
 #include <string>
 
@@ -35,6 +36,13 @@ inline DlgInviteMsg* InviteBox()
 {
     CGM* cgm = CGM::s_instance.get();
     return cgm ? dynamic_cast<DlgInviteMsg*>(cgm->GetDlg(CGM::DLG_INVITE_MSG)) : nullptr;
+}
+
+// The overlay's top tip banner, while the overlay has one.
+inline DlgTopTipMsg* TopTip()
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr;
 }
 
 inline void ResetInviteBox()

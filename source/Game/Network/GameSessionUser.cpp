@@ -6,6 +6,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"
 #include "base/io/ExternalFile.h"
 #include "vkrn_client/User.h"
@@ -69,7 +70,8 @@ void CGameSession::OnUserAttrUpdate(const _UserId& id, const uint32_t& key, cons
 {
     if (id != m_client.GetCurUser().m_userId || oldValue == newValue || key != 34)
         return;
-    if (DlgObtainGoods* goods = DlgObtainGoods::s_instance.get())
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* goods = cgm ? dynamic_cast<DlgObtainGoods*>(cgm->GetDlg(CGM::DLG_OBTAIN_GOODS)) : nullptr)
         goods->ShowObtainTrophy(AttrInt(oldValue) < AttrInt(newValue), AttrInt(newValue));
 }
 

@@ -4,6 +4,8 @@
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
 #include "base/proto/RoomRecords.h"
+#include "base/proto/UserId.h"
+#include "eng/core/rect.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <string>
@@ -266,7 +268,17 @@ public:
     std::vector<int> m_keyboardHeights;
 };
 
-// The overlay's chat input bar (slot 1).
+// One chat line as the chat screens take it: type code (208 marks a special world-horn line),
+// channel (11 the observers', 13 the world horn), sender and text.
+struct MsgInfo {
+    int type = 0;
+    int channel = 0;
+    _UserId sender;
+    std::string text;
+};
+
+// The overlay's chat input bar (slot 1): records the lines it receives ("type channel sender
+// text") and the inputs it opens ("type channel user name").
 class DlgChatText : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
@@ -278,8 +290,22 @@ public:
         m_bEditActive = false;
         m_endInputs.push_back(send);
     }
+    void ReceiveMsg(MsgInfo& msg)
+    {
+        m_received.push_back(std::to_string(msg.type) + " " + std::to_string(msg.channel) + " " + msg.sender.c_str() +
+                             " " + msg.text);
+    }
+    void SetLastMsg(const char* text, bool) { m_lastMsg = text ? text : ""; }
+    void BeginInput(int type, const _UserId& user, const char* name, int channel)
+    {
+        m_inputs.push_back(std::to_string(type) + " " + std::to_string(channel) + " " + user.c_str() + " " +
+                           (name ? name : ""));
+    }
     bool m_bEditActive = false;
     std::vector<bool> m_endInputs;
+    std::vector<std::string> m_received;
+    std::vector<std::string> m_inputs;
+    std::string m_lastMsg;
 };
 
 // The overlay's chat panel (slot 2).
@@ -293,9 +319,78 @@ public:
         if (channel >= 0 && channel < 16)
             m_channelValid[channel] = valid;
     }
+    // The player muted the channel.
+    bool IsChannelIgnored(int channel) const { return channel >= 0 && channel < 16 && m_channelIgnored[channel]; }
     std::vector<int> m_keyboardHeights;
     bool m_channelState = false;
     bool m_channelValid[16] = {};
+    bool m_channelIgnored[16] = {};
+};
+
+// The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
+REEF_PLACEHOLDER_DLG(DlgChatIcon)
+REEF_PLACEHOLDER_DLG(DlgMsgVipBox)
+REEF_PLACEHOLDER_DLG(DlgTeach)
+REEF_PLACEHOLDER_DLG(DlgUnlockAchievement)
+REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
+REEF_PLACEHOLDER_DLG(DlgTuition)
+REEF_PLACEHOLDER_DLG(DlgModeInstruction)
+REEF_PLACEHOLDER_DLG(DlgGuildCreat)
+REEF_PLACEHOLDER_DLG(DlgGuildList)
+REEF_PLACEHOLDER_DLG(DlgGuildHomepage)
+REEF_PLACEHOLDER_DLG(DlgSendFlowers)
+REEF_PLACEHOLDER_DLG(DlgReward)
+REEF_PLACEHOLDER_DLG(DlgRechargeGift)
+REEF_PLACEHOLDER_DLG(DlgFirstConsume)
+REEF_PLACEHOLDER_DLG(DlgNoticeBoard)
+REEF_PLACEHOLDER_DLG(DlgNewbieReward)
+REEF_PLACEHOLDER_DLG(DlgSnsFriends)
+REEF_PLACEHOLDER_DLG(DlgGamepadCursor)
+
+// The overlay's friend list (slot 3): its current page (2 is refreshed on a friend change).
+class DlgFriendList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    int GetCurPage() const { return m_curPage; }
+    void ForceRefreshFriendInfo() { ++m_forcedRefreshes; }
+    void SetTargetTabType(int tab) { m_targetTab = tab; }
+    int m_curPage = 0;
+    int m_forcedRefreshes = 0;
+    int m_targetTab = 0;
+};
+
+// The overlay's player card (slot 7): the cards it is asked to open.
+class DlgPlayerLink : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    struct Card {
+        eng::core::rect<int> at;
+        std::string user;
+        std::string name;
+    };
+    void SetUpperDlg(DlgBase* upper) { m_upper = upper; }
+    void SetPlayer(eng::core::rect<int>& at, const _UserId& user, const char* name, bool, bool)
+    {
+        m_cards.push_back({at, user.c_str(), name ? name : ""});
+    }
+    DlgBase* m_upper = nullptr;
+    std::vector<Card> m_cards;
+};
+
+// The overlay's world horn line (slot 19): the lines it shows ("type text").
+class DlgWorldHorn : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetWorldHornMsg(const char* text, int type) { m_lines.push_back(std::to_string(type) + " " + (text ? text : "")); }
+    std::vector<std::string> m_lines;
+};
+
+// The overlay's obtained-goods pop-up (slot 25): the trophy changes it shows ("up value").
+class DlgObtainGoods : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowObtainTrophy(bool up, int value) { m_trophies.push_back((up ? "up " : "down ") + std::to_string(value)); }
+    std::vector<std::string> m_trophies;
 };
 
 #undef REEF_PLACEHOLDER_DLG

@@ -90,6 +90,7 @@ public:
     bool OnClickResponseCh(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     bool IsResponseClick(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     int GetCurTuitionType() const { return m_type; }
+    bool IsTaskTuition(int type) const { return m_taskTypes.count(type) != 0; }
     bool IsEditedByTE(int) const { return m_editedByTE; }
     void Next() { ++m_nextCount; }
     bool IsDrawFocusMask() const { return m_drawFocusMask; }
@@ -121,6 +122,7 @@ public:
     bool m_tuitionMode = false;
     int m_resetCount = 0;
     std::vector<int> m_started;
+    std::set<int> m_taskTypes;
     std::vector<fplayer::character*> m_responseChs;
 
 private:

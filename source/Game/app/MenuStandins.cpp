@@ -20,12 +20,3 @@ void WGM::Init(unsigned)
     s_selected_lobby = "gold";
     g_showLocalAquarium = true;
 }
-
-void CGM::CloseAllDlg(DlgBase* keep)
-{
-    for (unsigned i = 0; i < kDlgs; ++i) {
-        DlgBase* dlg = GetDlg(i);
-        if (dlg && dlg != keep && dlg->IsShow())
-            dlg->Show(false);
-    }
-}

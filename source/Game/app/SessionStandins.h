@@ -71,9 +71,3 @@ public:
     static inline std::vector<std::string> s_changes;
 };
 
-// Stands for the overlay's goods screen: the trophy changes it shows ("up value").
-class DlgObtainGoods : public Singleton<DlgObtainGoods> {
-public:
-    void ShowObtainTrophy(bool up, int value) { m_trophies.push_back((up ? "up " : "down ") + std::to_string(value)); }
-    std::vector<std::string> m_trophies;
-};

@@ -47,6 +47,7 @@
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -39,6 +39,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "Common/thread/GameThreadId.h"
 #include "base/thread/OS.h"
 #include "base/thread/Logger.h"

@@ -31,6 +31,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/vkrn_client.h"
 

@@ -12,6 +12,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "Game/app/AppBridges.h"
 #include "Game/app/Standins.h"
+#include "Game/menu/MenuCGM.h"
 
 std::atomic<int> g_evt_count{0};
 

@@ -5,6 +5,7 @@
 #include "Game/app/Standins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
@@ -213,7 +214,7 @@ void DlgBase::RunTutorialHooksOnHide()
     if (RunLobbyTutorialHooks(*tuition, type))
         return;
     CGM* common = CGM::s_instance.get();
-    const DlgBase* friends = common ? common->m_pDlgFriendList : nullptr;
+    const DlgBase* friends = common ? common->GetDlg(CGM::DLG_FRIEND_LIST) : nullptr;
     if (friends && friends->m_pDlgChr == m_pDlgChr && type == 396)
         tuition->Finish(false);
 }

@@ -14,6 +14,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/StdString.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"

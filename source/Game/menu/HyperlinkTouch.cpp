@@ -10,6 +10,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"
+#include "Game/menu/MenuCGM.h"
 #include "eng/IDevice.h"
 #include "eng/os/Timer.h"
 #include "eng/video/C2DDriver.h"

@@ -14,6 +14,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/video/ITexture.h"

@@ -11,6 +11,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
 

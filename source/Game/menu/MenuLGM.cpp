@@ -14,6 +14,7 @@
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "eng/video/ITexture.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"

@@ -19,6 +19,7 @@
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuCGM.h"
 #include "vkrn_client/ClientSettings.h"
 
 #include <cstdlib>

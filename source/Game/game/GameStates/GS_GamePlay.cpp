@@ -33,6 +33,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 #include "eng/IDevice.h"

@@ -22,6 +22,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "eng/IDevice.h"
 #include "eng/core/quaternion.h"
 #include "eng/scene/ICameraSceneNode.h"

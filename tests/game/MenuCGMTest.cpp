@@ -1,0 +1,399 @@
+// The common overlay over its writer-made movie played by the real player: the dialog table,
+// loading once, closing together, chat routing, the player card, whispers, and when the
+// invitation pop-up and the chat icon show.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/MenuStandins.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/proto/UserRecords.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/MenuPackFixture.h"
+#include "support/OverlayMovie.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+// Screens standing for the lobby's, which the chat icon and the invitation pop-up look at.
+std::string LobbyStageMovie()
+{
+    using authoring::MenuMovie;
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    for (const char* name : {"s53", "s18", "s4", "s30", "s37", "s77", "s74", "s61", "s29"})
+        children.push_back({screen, name, depth++});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{root, "TST", 1}}, {MenuMovie::Frame()}, 960, 640);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class LobbyStage : public BaseMenu {
+public:
+    LobbyStage()
+    {
+        m_name = "TST";
+        m_swfPath = "ui/TST.swf";
+    }
+};
+
+template <class T>
+void DropOverlayPeer()
+{
+    if (T* p = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete p;
+    }
+}
+
+class MenuCGMTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        Mount({{"ui/CGM.swf", testkit::OverlayMovie()}, {"ui/TST.swf", LobbyStageMovie()}});
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        cgm = CGM::newInstance();
+        cgm->Init(0);
+        ASSERT_NE(nullptr, cgm->GetMovie());
+    }
+    void TearDown() override
+    {
+        DropOverlayPeer<CGM>();
+        DropOverlayPeer<LGM>();
+        DropOverlayPeer<IGM>();
+        DropOverlayPeer<STOREM>();
+        DropOverlayPeer<WGM>();
+        DropOverlayPeer<Aquarium>();
+        DropOverlayPeer<TuitionMgr>();
+        DropOverlayPeer<CGameSession>();
+        stage.Release();
+        delete game;
+        g_bShowWorldView = false;
+        MenuPackFixture::TearDown();
+    }
+    template <class D>
+    D* Dlg(unsigned slot)
+    {
+        return dynamic_cast<D*>(cgm->GetDlg(slot));
+    }
+    bool Shown(unsigned slot) { return cgm->GetDlg(slot) && cgm->GetDlg(slot)->IsShow(); }
+    fplayer::character* Clip(const char* path) { return cgm->GetMovie()->Find(path); }
+    // A lobby manager whose dialogs in the given slots are bound to the stage's screens "s<slot>".
+    LGM* MakeLobby()
+    {
+        EXPECT_TRUE(stage.DoLoadSWF());
+        LGM* lgm = LGM::newInstance();
+        for (unsigned slot : {53u, 18u, 4u, 30u, 37u, 77u, 74u, 61u}) {
+            auto* dlg = new DlgBase(&stage, ("s" + std::to_string(slot)).c_str());
+            dlg->Init();
+            dlg->ShowNotEffect(false);
+            lgm->SetDlg(slot, dlg);
+        }
+        waiting = new DlgWaiting(&stage, "s29", nullptr);
+        waiting->Init();
+        lgm->SetDlg(29, waiting);
+        return lgm;
+    }
+    void Chat(int type, int channel, const char* sender, const char* text)
+    {
+        MsgInfo msg;
+        msg.type = type;
+        msg.channel = channel;
+        msg.sender = sender;
+        msg.text = text;
+        cgm->ReceiveMsg(msg);
+    }
+
+    testkit::UiStrings strings;
+    LobbyStage stage;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    CGM* cgm = nullptr;
+    DlgWaiting* waiting = nullptr;
+};
+
+TEST_F(MenuCGMTest, InitMakesTheTableOnceAndHidesTheSpareClips)
+{
+    EXPECT_EQ(28, cgm->GetDlgNum());
+    const auto& clips = testkit::OverlayDialogClips();
+    for (unsigned slot = 0; slot < clips.size(); ++slot) {
+        DlgBase* dlg = cgm->GetDlg(slot);
+        ASSERT_NE(nullptr, dlg) << slot;
+        ASSERT_NE(nullptr, dlg->GetDlgCharacter()) << slot;
+        EXPECT_EQ(clips[slot], dlg->GetDlgCharacter()->get_name().c_str()) << slot;
+    }
+    // A few slots by class: the ones other screens look into.
+    EXPECT_NE(nullptr, Dlg<DlgMsgBox>(CGM::DLG_MSGBOX));
+    EXPECT_NE(nullptr, Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT));
+    EXPECT_NE(nullptr, Dlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL));
+    EXPECT_NE(nullptr, Dlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP));
+    EXPECT_NE(nullptr, Dlg<DlgInviteMsg>(CGM::DLG_INVITE_MSG));
+    EXPECT_NE(nullptr, Dlg<DlgWorldHorn>(CGM::DLG_WORLD_HORN));
+    EXPECT_NE(nullptr, Dlg<DlgObtainGoods>(CGM::DLG_OBTAIN_GOODS));
+    for (const char* path : {"CGM.moduleconsume1", "CGM.bganimegroup", "CGM.bgvip", "CGM.focuszu", "CGM.btncover"})
+        EXPECT_FALSE(Clip(path)->m_visible) << path;
+
+    // A second Init keeps the movie and the dialogs.
+    RezoVE* movie = cgm->GetMovie();
+    DlgBase* box = cgm->GetDlg(CGM::DLG_MSGBOX);
+    cgm->Init(0);
+    EXPECT_EQ(movie, cgm->GetMovie());
+    EXPECT_EQ(box, cgm->GetDlg(CGM::DLG_MSGBOX));
+}
+
+TEST_F(MenuCGMTest, AfterReleaseNothingRunsUntilInitLoadsAgain)
+{
+    cgm->Release();
+    EXPECT_FALSE(cgm->IsInited());
+    EXPECT_EQ(nullptr, cgm->GetMovie());
+    EXPECT_EQ(nullptr, cgm->GetDlg(CGM::DLG_MSGBOX));
+    cgm->Update(16);
+    cgm->Render();
+    cgm->Init(0);
+    EXPECT_TRUE(cgm->IsInited());
+    EXPECT_NE(nullptr, cgm->GetMovie());
+    EXPECT_NE(nullptr, cgm->GetDlg(CGM::DLG_GAMEPAD_CURSOR));
+}
+
+TEST_F(MenuCGMTest, CloseAllKeepsItsExceptionsAndTheBoxQueueWhenKept)
+{
+    auto* box = Dlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+    const unsigned open[] = {CGM::DLG_FRIEND_LIST, CGM::DLG_GUILD_LIST, CGM::DLG_TOP_TIP, CGM::DLG_WORLD_HORN,
+                             CGM::DLG_CHAT_CONTROL};
+    auto openAll = [&] {
+        for (unsigned slot : open)
+            cgm->GetDlg(slot)->ShowNotEffect(true);
+        box->ShowMsg("kept?", nullptr, 10, 2, 1, false, false, false, false, false, "", "", false, false);
+    };
+    openAll();
+    cgm->CloseAllDlg(cgm->GetDlg(CGM::DLG_GUILD_LIST));
+    EXPECT_TRUE(Shown(CGM::DLG_GUILD_LIST));
+    EXPECT_TRUE(Shown(CGM::DLG_TOP_TIP));
+    EXPECT_TRUE(Shown(CGM::DLG_WORLD_HORN));
+    EXPECT_FALSE(Shown(CGM::DLG_FRIEND_LIST));
+    EXPECT_FALSE(Shown(CGM::DLG_CHAT_CONTROL));
+    EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_FALSE(box->IsShow());
+
+    openAll();
+    cgm->CloseAllDlg(box);
+    EXPECT_EQ(1u, box->GetQueue().size());
+    EXPECT_TRUE(box->IsShow());
+    EXPECT_FALSE(Shown(CGM::DLG_GUILD_LIST));
+    EXPECT_TRUE(Shown(CGM::DLG_TOP_TIP));
+}
+
+TEST_F(MenuCGMTest, ChatLinesAreRoutedByChannel)
+{
+    auto* chat = Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+    auto* horn = Dlg<DlgWorldHorn>(CGM::DLG_WORLD_HORN);
+    Dlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL)->m_channelIgnored[6] = true;
+    FriendInfo_V3 blocked;
+    blocked.m_user.m_userId = "666";
+    session->m_client.OnLobbyAddFriendRet(0, blocked, true);
+    struct Row {
+        int type, channel;
+        const char* sender;
+        bool observer;
+        const char* chatLine; // null: the chat text gets nothing
+        const char* hornLine; // null: the horn gets nothing
+    } rows[] = {
+        {208, 13, "5", false, nullptr, "1 hi"}, // the special horn line
+        {0, 13, "5", false, nullptr, "0 hi"},
+        {0, 16, "5", false, nullptr, nullptr},  // past the last channel
+        {0, -1, "5", false, nullptr, nullptr},
+        {0, 6, "5", false, nullptr, nullptr},   // muted channel
+        {0, 8, "666", false, nullptr, nullptr}, // black-listed sender
+        {0, 11, "5", false, nullptr, nullptr},  // observers' channel, not an observer
+        {0, 11, "5", true, "0 11 5 hi", nullptr},
+        {200, 8, "5", false, "200 8 5 hi", nullptr},
+    };
+    for (const Row& r : rows) {
+        chat->m_received.clear();
+        horn->m_lines.clear();
+        session->m_client.GetCurUser().m_state = r.observer ? UserInfo_V2::STATE_OBSERVER : 0;
+        Chat(r.type, r.channel, r.sender, "hi");
+        EXPECT_EQ(r.chatLine ? std::vector<std::string>{r.chatLine} : std::vector<std::string>{}, chat->m_received)
+            << r.channel << " " << r.sender;
+        EXPECT_EQ(r.hornLine ? std::vector<std::string>{r.hornLine} : std::vector<std::string>{}, horn->m_lines)
+            << r.channel << " " << r.sender;
+    }
+}
+
+TEST_F(MenuCGMTest, ThePlayerCardOpensForOthersAndForOneselfOnlyWhenAllowed)
+{
+    auto* card = Dlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+    DlgBase* upper = cgm->GetDlg(CGM::DLG_FRIEND_LIST);
+    eng::core::rect<int> at(1, 2, 3, 4);
+    cgm->AddFriend(at, _UserId(""), "nobody", upper, false, true);
+    cgm->AddFriend(at, _UserId("10001"), "me", upper, false, false);
+    EXPECT_TRUE(card->m_cards.empty());
+    cgm->AddFriend(at, _UserId("10001"), "me", upper, false, true);
+    cgm->AddFriend(at, _UserId("42"), "Ann", upper, false, false);
+    ASSERT_EQ(2u, card->m_cards.size());
+    EXPECT_EQ("me", card->m_cards[0].name);
+    EXPECT_EQ("42", card->m_cards[1].user);
+    EXPECT_EQ(upper, card->m_upper);
+}
+
+TEST_F(MenuCGMTest, AWhisperClosesTheOthersAndOpensAPrivateInput)
+{
+    for (unsigned slot : {CGM::DLG_FRIEND_LIST, CGM::DLG_GUILD_LIST, CGM::DLG_TOP_TIP, CGM::DLG_REWARD})
+        cgm->GetDlg(slot)->ShowNotEffect(true);
+    auto* box = Dlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+    box->ShowMsg("gone", nullptr, 10, 2, 1, false, false, false, false, false, "", "", false, false);
+    cgm->SendWhisper(_UserId("42"), "Ann");
+    EXPECT_TRUE(Shown(CGM::DLG_FRIEND_LIST));
+    EXPECT_TRUE(Shown(CGM::DLG_TOP_TIP));
+    EXPECT_FALSE(Shown(CGM::DLG_GUILD_LIST));
+    EXPECT_FALSE(Shown(CGM::DLG_REWARD));
+    EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_TRUE(Shown(CGM::DLG_CHAT_CONTROL));
+    EXPECT_EQ(std::vector<std::string>{"0 0 42 Ann"}, Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT)->m_inputs);
+}
+
+TEST_F(MenuCGMTest, TheChatControlSwitchesTheSceneOffForTheFrame)
+{
+    for (bool shown : {false, true}) {
+        cgm->GetDlg(CGM::DLG_CHAT_CONTROL)->ShowNotEffect(shown);
+        SceneMgr::s_renderEnable = true;
+        cgm->Update(16);
+        EXPECT_EQ(!shown, SceneMgr::s_renderEnable) << shown;
+        EXPECT_EQ(!shown, cgm->Is3dRenderEnable());
+    }
+    // Switched off by someone else, the overlay leaves it off.
+    cgm->GetDlg(CGM::DLG_CHAT_CONTROL)->ShowNotEffect(false);
+    SceneMgr::s_renderEnable = false;
+    cgm->Update(16);
+    EXPECT_FALSE(SceneMgr::s_renderEnable);
+    SceneMgr::s_renderEnable = true;
+}
+
+TEST_F(MenuCGMTest, TheInvitationPopUpShowsExactlyWhenItMay)
+{
+    MakeLobby();
+    auto* invites = Dlg<DlgInviteMsg>(CGM::DLG_INVITE_MSG);
+    const struct {
+        bool inGame;
+        bool waitingShown;
+        bool waitingAccepts;
+        int invitations;
+        bool visible;
+    } rows[] = {
+        {false, false, false, 1, true},  {false, false, false, 0, false}, {true, false, false, 1, false},
+        {false, true, true, 2, true},    {false, true, false, 1, false},
+    };
+    for (const auto& r : rows) {
+        session->m_gameRoom.m_roomId = r.inGame ? 7 : 0;
+        waiting->ShowNotEffect(r.waitingShown);
+        waiting->m_canAcceptInvite = r.waitingAccepts;
+        invites->Reset();
+        for (int i = 0; i < r.invitations; ++i)
+            invites->SetInviteMsg(1, {}, false, RoomAttributes());
+        // From either state the pop-up settles in one frame.
+        for (bool start : {false, true}) {
+            invites->ShowNotEffect(start);
+            cgm->Update(16);
+            EXPECT_EQ(r.visible, invites->IsShow()) << r.inGame << r.waitingShown << r.waitingAccepts << r.invitations;
+        }
+    }
+    session->m_gameRoom.m_roomId = 0;
+}
+
+TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
+{
+    LGM* lgm = MakeLobby();
+    Aquarium::newInstance();
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    tuition->m_taskTypes = {12};
+    DlgBase* icon = cgm->GetDlg(CGM::DLG_CHAT_ICON);
+    struct Row {
+        const char* what;
+        std::function<void()> set;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"nothing", [] {}, true},
+        {"server region", [&] { lgm->GetDlg(53)->ShowNotEffect(true); }, false},
+        {"language", [&] { lgm->GetDlg(18)->ShowNotEffect(true); }, false},
+        {"server list", [&] { lgm->GetDlg(4)->ShowNotEffect(true); }, false},
+        {"login", [&] { lgm->GetDlg(30)->ShowNotEffect(true); }, false},
+        {"room search", [&] { lgm->GetDlg(37)->ShowNotEffect(true); }, false},
+        {"level selection", [&] { lgm->GetDlg(77)->ShowNotEffect(true); }, false},
+        {"account setup", [&] { lgm->GetDlg(74)->ShowNotEffect(true); }, false},
+        // Without a fish chosen the aquarium keeps the icon.
+        {"aquarium", [&] { lgm->GetDlg(61)->ShowNotEffect(true); }, true},
+        {"account reloaded", [&] { game->m_bAccountReloaded = true; }, false},
+        {"tutorial",
+         [&] {
+             tuition->m_shown = true;
+             tuition->m_type = 3;
+         },
+         false},
+        {"task tutorial",
+         [&] {
+             tuition->m_shown = true;
+             tuition->m_type = 12;
+         },
+         true},
+    };
+    for (const Row& r : rows) {
+        for (unsigned slot : {53u, 18u, 4u, 30u, 37u, 77u, 74u, 61u})
+            lgm->GetDlg(slot)->ShowNotEffect(false);
+        game->m_bAccountReloaded = false;
+        tuition->m_shown = false;
+        r.set();
+        for (bool start : {false, true}) {
+            icon->ShowNotEffect(start);
+            cgm->ShowChatIcon();
+            EXPECT_EQ(r.shown, icon->IsShow()) << r.what;
+        }
+    }
+}
+
+TEST_F(MenuCGMTest, WithoutAMenuSideTheIconHidesAndTheOverlayCloses)
+{
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } rows[] = {
+        {"no menus", [] {}},
+        {"loading screen", [] { STOREM::newInstance(); }},
+        {"world introduction", [] { WGM::newInstance(); }},
+        {"world view", [] { g_bShowWorldView = true; }},
+    };
+    for (const auto& r : rows) {
+        DropOverlayPeer<LGM>();
+        DropOverlayPeer<STOREM>();
+        DropOverlayPeer<WGM>();
+        g_bShowWorldView = false;
+        if (std::string(r.what) != "no menus")
+            MakeLobby();
+        r.set();
+        cgm->GetDlg(CGM::DLG_CHAT_ICON)->ShowNotEffect(true);
+        cgm->GetDlg(CGM::DLG_GUILD_LIST)->ShowNotEffect(true);
+        cgm->ShowChatIcon();
+        EXPECT_FALSE(Shown(CGM::DLG_CHAT_ICON)) << r.what;
+        EXPECT_FALSE(Shown(CGM::DLG_GUILD_LIST)) << r.what;
+    }
+}
+
+} // namespace

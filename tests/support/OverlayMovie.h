@@ -1,0 +1,44 @@
+#pragma once
+// The common overlay's movie "ui/CGM.swf" as its manager binds it: root "CGM" (960 x 640)
+// holding one menu screen per dialog clip, the clips the manager hides ("moduleconsume1",
+// "bganimegroup", "bgvip") and the top tip banner "dlgtip": a plain timeline of tipFrames
+// frames holding the text field "txttip".
+#include "authoring/MenuMovie.h"
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// The dialog clips in table order.
+inline const std::vector<std::string>& OverlayDialogClips()
+{
+    static const std::vector<std::string> clips = {
+        "DlgChatIcon",   "DlgChatText",   "DlgChatControl", "DlgFriendList",  "DlgMsgBox",       "dlgvip",
+        "btncover",      "dlgPlayerLink", "DlgTeach",       "animachievement", "dlgtip",         "modellvup",
+        "moudelinvite",  "modeltuition",  "modenewteach",   "modeGuild",      "bgGuildgroup",    "bgmyguildgroup",
+        "modesendflower", "dlghorn",      "moduleconsume",  "bgshouchong",    "bgchongzhi",      "bggonggao",
+        "bgbigreward",   "bggetitem",     "modelist",       "focuszu"};
+    return clips;
+}
+
+inline std::string OverlayMovie(int tipFrames = 20)
+{
+    using authoring::MenuMovie;
+    MenuMovie m;
+    const uint16_t box = m.shape(0, 2000, 0, 800);
+    const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
+    const uint16_t text = m.textField(0, 4000, 0, 400);
+    const uint16_t tip = m.clip(std::vector<MenuMovie::Frame>(tipFrames), {{box, "", 1}, {text, "txttip", 2}});
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    for (const std::string& name : OverlayDialogClips())
+        children.push_back({name == "dlgtip" ? tip : screen, name, depth++});
+    for (const char* name : {"moduleconsume1", "bganimegroup", "bgvip"})
+        children.push_back({screen, name, depth++});
+    const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{root, "CGM", 1}}, {MenuMovie::Frame()}, 960, 640);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace testkit
