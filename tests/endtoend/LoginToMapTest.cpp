@@ -17,8 +17,11 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
 #include "vkrn_client/LobbySession.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +30,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testkit::EndToEndRun;
 using testkit::LineWith;
@@ -176,8 +181,9 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"-> 0x002D"}), "");
 }
 
-// The server's scripted kick right after the map load names another device: the client leaves
-// the map and logs out.
+// The server's scripted kick right after the map load names another device: the overlay's box
+// shows the notice for another device, and once the player answers it the client has left the
+// map and logs out.
 TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
 {
     EndToEndRun run;
@@ -194,12 +200,19 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
     RoadSeen seen;
     uint64_t kickedFrame = 0;
     bool inMapAfterKick = true;
-    int noticeDelay = 0;
+    std::vector<std::string> notices;
     ScriptRoadToMap(run, discovery, 1500, &seen, [&](EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        CGM* cgm = CGM::s_instance.get();
+        auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+        if (box && !box->GetQueue().empty()) {
+            const char* elsewhere = CStringManager::GetString(26);
+            notices.push_back(box->GetQueue().back().text == (elsewhere ? elsewhere : "") ? "elsewhere"
+                                                                                         : box->GetQueue().back().text);
+            box->BackToLastDlg(); // the player confirms
+        }
         if (!kickedFrame && game.m_bLogout) {
             kickedFrame = frame.number;
             inMapAfterKick = session.m_inMap;
-            noticeDelay = LGM::s_msgDelay;
         }
     });
     ASSERT_EQ(run.RunClient(1500), 0);
@@ -209,7 +222,7 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
     EXPECT_NE(LineWith(lines, {"-> 0x0005"}), "");
     ASSERT_NE(kickedFrame, 0u) << "the kick did not log the player out";
     EXPECT_FALSE(inMapAfterKick);
-    EXPECT_EQ(noticeDelay, 2) << "the notice is not the one for another device";
+    EXPECT_EQ(notices, std::vector<std::string>{"elsewhere"}) << "the notice is not the one for another device";
 }
 
 // The server goes away while the player is in the home aquarium: the client sees both its
