@@ -63,12 +63,21 @@ function(reef_unity_alone_if_open target)
   endforeach()
 endfunction()
 
-# reef_opens_namespace(FILE OUT): OUT is true when FILE opens a namespace at file scope.
+# reef_opens_namespace(FILE OUT): OUT is true when FILE opens a namespace at file scope: a `using
+# namespace` line outside every named namespace (a test file wraps its body in one of its own to share a
+# batch). A named namespace is a line "namespace NAME {" closed by "}  // namespace NAME".
 function(reef_opens_namespace file out)
-  file(STRINGS ${file} _open REGEX "^using namespace ")
-  if(_open)
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
+  file(STRINGS ${file} _lines REGEX "^(namespace [A-Za-z_][A-Za-z0-9_]* {|} *// namespace [A-Za-z_]|using namespace )")
+  set(_depth 0)
+  foreach(_l IN LISTS _lines)
+    if(_l MATCHES "^namespace ")
+      math(EXPR _depth "${_depth} + 1")
+    elseif(_l MATCHES "^}")
+      math(EXPR _depth "${_depth} - 1")
+    elseif(_depth EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()

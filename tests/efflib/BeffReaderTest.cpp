@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_BeffReaderTest {
+
 using namespace authoring;
 using namespace testkit;
 using efftest::Rig;
@@ -348,3 +351,6 @@ TEST(BeffReaderTest, PathsAreReadThroughTheCache)
     missing->remove();
     missing->drop();
 }
+
+}  // namespace test_BeffReaderTest
+}  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_EffectImplTest {
+
 using namespace authoring;
 using namespace testkit;
 using efftest::FadingNode;
@@ -184,3 +187,6 @@ TEST(EffectImplTest, DeletingTheEffectRemovesEveryPart)
     EXPECT_EQ(watched->getReferenceCount(), 1) << "only the test holds it";
     EXPECT_EQ(root->getReferenceCount(), 1);
 }
+
+}  // namespace test_EffectImplTest
+}  // namespace

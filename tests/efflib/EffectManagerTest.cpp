@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_EffectManagerTest {
+
 using namespace authoring;
 using namespace testkit;
 using efftest::Rig;
@@ -264,3 +267,6 @@ TEST_F(EffectManagerTest, MenuEffectsAreFramedByTheScreen)
     EXPECT_EQ(rig.driver.Viewports[1], reduced);
     EXPECT_EQ(target->getViewport(), reduced);
 }
+
+}  // namespace test_EffectManagerTest
+}  // namespace

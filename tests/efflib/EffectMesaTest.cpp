@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_EffectMesaTest {
+
 using namespace eng;
 using V3 = core::vector3d<float>;
 
@@ -220,3 +223,6 @@ TEST_F(EffectMesaTest, WeaponTrailIsDrawnBetweenTheDummies)
     EXPECT_TRUE(isColour(pixel(W / 2, 1), 0, 0, 0)) << "nothing above the blade's end";
     EXPECT_TRUE(Driver->endScene());
 }
+
+}  // namespace test_EffectMesaTest
+}  // namespace

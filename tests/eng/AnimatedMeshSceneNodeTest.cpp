@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_AnimatedMeshSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -124,3 +127,6 @@ TEST(AnimatedMeshSceneNodeTest, AttributesKeepTheSpeedPerMillisecond)
     node->setMesh(nullptr);
     EXPECT_NE(node->getMesh(), nullptr);
 }
+
+}  // namespace test_AnimatedMeshSceneNodeTest
+}  // namespace

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_AnimationAccessorTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -210,3 +213,6 @@ TEST(ChannelCompatibility, RowsOfTheTable)
 }
 
 } // namespace
+
+}  // namespace test_AnimationAccessorTest
+}  // namespace

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_AnimationStreamingTest {
+
 using namespace eng;
 using namespace eng::collada;
 using testkit::SceneDatabaseBuilder;
@@ -259,3 +262,6 @@ TEST(OnDemandReader, ReadsWithinTheFileOnly)
 }
 
 } // namespace
+
+}  // namespace test_AnimationStreamingTest
+}  // namespace

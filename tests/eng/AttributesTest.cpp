@@ -10,6 +10,9 @@
 #include <map>
 #include <string>
 
+namespace {
+namespace test_AttributesTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -642,3 +645,6 @@ TEST(AttributesTest, AddFromTextAndSetByFamily)
     at.setAttribute("bin", (void*)bytes, 2);
     EXPECT_EQ(at.getString("bin"), "0102");
 }
+
+}  // namespace test_AttributesTest
+}  // namespace

@@ -13,6 +13,9 @@
 
 #include <string>
 
+namespace {
+namespace test_AttributesVideoTest {
+
 using namespace eng;
 using namespace eng::io;
 using namespace eng::video;
@@ -221,3 +224,6 @@ TEST_F(AttributesVideoTest, LightAttributeKeepsItsLightAndIgnoresText)
     }
     EXPECT_EQ(light->getReferenceCount(), before);
 }
+
+}  // namespace test_AttributesVideoTest
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include "support/TempDir.h"
 
+namespace {
+namespace test_AttributesXMLTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -330,3 +333,6 @@ TEST(AttributesXMLTest, DocumentIsWellFormedForXmllint)
     const std::string cmd = "iconv -f UTF-32LE -t UTF-8 '" + dir.file("doc.xml") + "' | xmllint --noout - 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
+
+}  // namespace test_AttributesXMLTest
+}  // namespace

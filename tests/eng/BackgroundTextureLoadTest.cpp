@@ -18,6 +18,9 @@
 #include <string>
 #include <thread>
 
+namespace {
+namespace test_BackgroundTextureLoadTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::TestTexture;
@@ -244,3 +247,6 @@ TEST_F(BackgroundTextureLoadTest, ATextureRemovedWhileQueuedIsNotBoundAfterwards
     }
     EXPECT_EQ(g_binds, binds);
 }
+
+}  // namespace test_BackgroundTextureLoadTest
+}  // namespace

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_BakedVertexTransferTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -295,3 +298,6 @@ TEST_F(BakedVertexTransferTest, NeverWritesPastTheBatchBuffer)
                 sizeof(p));
     EXPECT_EQ(p[2], 7.f);
 }
+
+}  // namespace test_BakedVertexTransferTest
+}  // namespace

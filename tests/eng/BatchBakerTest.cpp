@@ -13,6 +13,9 @@
 #include <cctype>
 #include <cstring>
 
+namespace {
+namespace test_BatchBakerTest {
+
 using namespace eng;
 using namespace eng::video;
 typedef detail::renderpass::SRenderState PassState;
@@ -211,3 +214,6 @@ TEST_F(BatchBakerTest, ColourMaterialPicksTheSecondTechniqueWithTheBakersOwnShad
     EXPECT_FALSE(other->getVertexState()->getColorMaterialEnable());
     EXPECT_TRUE(baker->isCompatible(material(s, "cm"), 0));
 }
+
+}  // namespace test_BatchBakerTest
+}  // namespace

@@ -18,6 +18,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_BatchDriverMesaTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -225,3 +228,6 @@ TEST(BatchDriverMesaTest, ABakedBatchDrawsTheSamePixelsAsItsMeshesOneByOne)
         EXPECT_GT(lit, 16);
     }
 }
+
+}  // namespace test_BatchDriverMesaTest
+}  // namespace

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <set>
 
+namespace {
+namespace test_BatchDriverTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -310,3 +313,6 @@ TEST_F(BatchDriverTest, KeepsTheCapabilitiesOfTheRealDriverAndBatchesFromTheStar
     EXPECT_EQ(other.getCurrentAppendBuffer().get(), made);
     EXPECT_EQ(other.getAppendBufferCount(), 1u);
 }
+
+}  // namespace test_BatchDriverTest
+}  // namespace

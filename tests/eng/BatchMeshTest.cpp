@@ -24,6 +24,9 @@
 #include <functional>
 #include <map>
 
+namespace {
+namespace test_BatchMeshTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -466,3 +469,6 @@ TEST(BatchArchiveMaterialsTest, MaterialsComeBackFromTheArchivedDatabase)
 }
 
 } // namespace
+
+}  // namespace test_BatchMeshTest
+}  // namespace

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+namespace {
+namespace test_BatchSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -192,3 +195,6 @@ TEST_F(BatchSceneNodeTest, AttributesRoundTrip)
 }
 
 } // namespace
+
+}  // namespace test_BatchSceneNodeTest
+}  // namespace

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_BillboardSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -180,3 +183,6 @@ TEST_F(BillboardSceneNodeTest, RegistersInTheAutomaticPassAndDrawsInAFrame)
     EXPECT_EQ(driver.callsStartingWith("material bb").size(), 1u);
     expectCorner(node->getVertices()[3], V(1, 1, 10));
 }
+
+}  // namespace test_BillboardSceneNodeTest
+}  // namespace

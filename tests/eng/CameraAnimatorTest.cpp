@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_CameraAnimatorTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -163,3 +166,6 @@ TEST(CameraAnimatorTest, CameraHandsEventsToItsAnimators)
     EXPECT_TRUE(camera->onEvent(testkit::keyEvent(0x26, true)));
     EXPECT_FALSE(camera->onEvent(testkit::keyEvent('Z', true)));
 }
+
+}  // namespace test_CameraAnimatorTest
+}  // namespace

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_CameraSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -137,3 +140,6 @@ TEST(CameraSceneNodeTest, OnlyTheActiveCameraSetsTheDriverMatrices)
     active->remove();
     EXPECT_EQ(manager->getActiveCamera(), nullptr);
 }
+
+}  // namespace test_CameraSceneNodeTest
+}  // namespace

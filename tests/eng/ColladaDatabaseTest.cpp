@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ColladaDatabaseTest {
+
 using namespace eng;
 using namespace eng::collada;
 using testkit::RecordingColladaFactory;
@@ -350,3 +353,6 @@ TEST_F(ColladaDatabaseTest, AnimatorMovesTheBuiltSceneAndFiresEvents)
 }
 
 } // namespace
+
+}  // namespace test_ColladaDatabaseTest
+}  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_ColladaEventsTest {
+
 using namespace eng::collada;
 
 namespace {
@@ -70,3 +73,6 @@ TEST(ColladaEventsTest, KeysWithoutListsAreNeverRead)
 }
 
 } // namespace
+
+}  // namespace test_ColladaEventsTest
+}  // namespace

@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+namespace test_ColladaMaterialTest {
+
 using namespace eng;
 using namespace eng::collada;
 using eng::video::CMaterial;
@@ -459,3 +462,6 @@ TEST_F(ColladaMaterialTest, VertexAttributeMapsFollowTheBindingsInputs)
 }
 
 } // namespace
+
+}  // namespace test_ColladaMaterialTest
+}  // namespace

@@ -12,6 +12,9 @@
 
 #include <cstring>
 
+namespace {
+namespace test_ColladaMeshCopyTest {
+
 using namespace eng;
 using namespace eng::collada;
 using core::vector2d;
@@ -133,3 +136,6 @@ TEST_F(ColladaMeshCopyTest, TangentsPerTriangleOrSmoothed)
 }
 
 } // namespace
+
+}  // namespace test_ColladaMeshCopyTest
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ColladaMeshTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -139,3 +142,6 @@ TEST_F(ColladaMeshTest, SceneOfTheDefaultFactoryHasMeshNodes)
     EXPECT_EQ(a->getMesh()->getMeshBuffer(0), b->getMesh()->getMeshBuffer(0));
     root->drop();
 }
+
+}  // namespace test_ColladaMeshTest
+}  // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ColladaRootTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -219,3 +222,6 @@ TEST_F(ColladaRootTest, DeferredRootAnimatesItsTreeOnlyWhenInView)
     root->remove();
     root->drop();
 }
+
+}  // namespace test_ColladaRootTest
+}  // namespace

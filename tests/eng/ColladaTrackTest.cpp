@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_ColladaTrackTest {
+
 using namespace eng;
 using namespace eng::collada;
 using namespace eng::collada::animation_track;
@@ -305,3 +308,6 @@ TEST_F(ColladaTrackTest, SelectionByTypeStorageAndComponents)
 }
 
 } // namespace
+
+}  // namespace test_ColladaTrackTest
+}  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_CollisionManagerTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -183,3 +186,6 @@ TEST(CollisionManagerTest, ParallelMotionInsideThePlaneOnlySweepsVerticesAndEdge
     EXPECT_NEAR(data.intersectionPoint.X, data.intersectionPoint.Z, 1e-4f);
     EXPECT_EQ(data.triangleHits, 1);
 }
+
+}  // namespace test_CollisionManagerTest
+}  // namespace

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_CoreServicesTest {
+
 using namespace eng;
 
 namespace {
@@ -429,3 +432,6 @@ TEST(OSOperatorTest, PlatformQueries)
     EXPECT_TRUE(op->getProcessorSpeedMHz(nullptr));
     EXPECT_GT(os::getPhysicalMemoryBytes(), (u64)256 * 1024 * 1024);
 }
+
+}  // namespace test_CoreServicesTest
+}  // namespace

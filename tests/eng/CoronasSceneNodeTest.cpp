@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_CoronasSceneNodeTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -170,3 +173,6 @@ TEST(CoronasDatabaseTest, RecordGivesTheNodeItsNameSizeAndSpin)
 }
 
 } // namespace
+
+}  // namespace test_CoronasSceneNodeTest
+}  // namespace

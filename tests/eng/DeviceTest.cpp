@@ -33,6 +33,9 @@
 #include <thread>
 #include <vector>
 
+namespace {
+namespace test_DeviceTest {
+
 using namespace eng;
 
 namespace {
@@ -711,3 +714,6 @@ TEST_F(DeviceTest, FallsBackToTheES1DriverWhenES2CannotStart)
 }
 
 } // namespace
+
+}  // namespace test_DeviceTest
+}  // namespace

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+namespace test_DriverBatchingTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -261,3 +264,6 @@ TEST_F(DriverBatchingTest, AMaterialWithTheOtherLightingSwitchDrawsThePendingBat
     EXPECT_EQ(driver.Draws[1].Elements, 6u);
     EXPECT_TRUE(driver.getBatchMaterial()->isLightEnable());
 }
+
+}  // namespace test_DriverBatchingTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_DriverConstructionTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -415,3 +418,6 @@ TEST(DriverConstructionTest, RemoveUnusedKeepsWhatIsHeld)
     EXPECT_EQ(r.getId("heldRenderer"), id);
     EXPECT_EQ(r.getId("looseRenderer"), 0xFFFF);
 }
+
+}  // namespace test_DriverConstructionTest
+}  // namespace

@@ -15,6 +15,9 @@
 #include <sstream>
 
 namespace {
+namespace test_EngineEffectFilesTest {
+
+namespace {
 
 using namespace eng;
 
@@ -126,3 +129,6 @@ TEST(EngineEffectFiles, RenderStateRecordPacksBackToTheState)
 }
 
 } // namespace
+
+}  // namespace test_EngineEffectFilesTest
+}  // namespace

@@ -24,6 +24,9 @@
 #include "authoring/PakWriter.h"
 #include "support/TempDir.h"
 
+namespace {
+namespace test_FileSystemTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -491,3 +494,6 @@ TEST_F(FileSystemTest, PoolHandlesAreReleasedPerArchive)
     d->drop();
     a->drop();
 }
+
+}  // namespace test_FileSystemTest
+}  // namespace

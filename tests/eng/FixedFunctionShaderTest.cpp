@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FixedFunctionShaderTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -321,3 +324,6 @@ TEST_F(FixedFunctionShaderTest, UnknownLiteralsKeepTheFieldsTheyName)
     EXPECT_EQ(t->getVertexState()->Word, 0u);
     EXPECT_EQ(t->getFragmentState()->getActiveUnitCount(), 0u);
 }
+
+}  // namespace test_FixedFunctionShaderTest
+}  // namespace

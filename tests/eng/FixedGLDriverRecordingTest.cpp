@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FixedGLDriverRecordingTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -218,3 +221,6 @@ TEST_F(FixedGLFakeTest, AMaterialSwitchesLightingOffForItsLitShader)
         EXPECT_EQ(lighting("glDisable"), s.disables) << Fake.dump();
     }
 }
+
+}  // namespace test_FixedGLDriverRecordingTest
+}  // namespace

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FixedGLDriverTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -443,3 +446,6 @@ TEST(FixedGLDriverTest, AMaterialSwitchedOffDrawsItsLitShaderUnlit)
     m = nullptr;
     d->drop();
 }
+
+}  // namespace test_FixedGLDriverTest
+}  // namespace

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FuzzFindingsTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -72,3 +75,6 @@ TEST(FuzzFindingsTest, TextureGenerationFieldOutsideItsType)
     boost::intrusive_ptr<IShader> shader = manager.createShader("", vs, fs);
     ASSERT_TRUE(shader);
 }
+
+}  // namespace test_FuzzFindingsTest
+}  // namespace

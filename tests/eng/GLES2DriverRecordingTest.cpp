@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GLES2DriverRecordingTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -298,3 +301,6 @@ TEST_F(GLES2FakeTest, DerivedMatricesAreRecomputedOnlyForTheTransformsThatChange
 }
 
 } // namespace
+
+}  // namespace test_GLES2DriverRecordingTest
+}  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GLRenderTargetBaseTest {
+
 using namespace eng;
 using namespace eng::video;
 using RT = CCommonGLDriverBase::CRenderTargetBase;
@@ -154,3 +157,6 @@ TEST_F(GLRenderTargetBaseTest, RefusedObjectsLeaveTheTargetAlone)
 }
 
 } // namespace
+
+}  // namespace test_GLRenderTargetBaseTest
+}  // namespace

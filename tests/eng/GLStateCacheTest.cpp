@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GLStateCacheTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -391,3 +394,6 @@ TEST_F(GLStateCacheTest, ScissorIsResentOnlyWhenRectangleOrTargetSizeChange)
 }
 
 } // namespace
+
+}  // namespace test_GLStateCacheTest
+}  // namespace

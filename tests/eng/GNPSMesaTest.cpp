@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GNPSMesaTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -95,3 +98,6 @@ TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
     CResFileManager::Inst->unload(path.c_str());
     driver->drop();
 }
+
+}  // namespace test_GNPSMesaTest
+}  // namespace

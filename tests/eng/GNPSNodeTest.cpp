@@ -21,6 +21,9 @@
 #include <memory>
 #include <string>
 
+namespace {
+namespace test_GNPSNodeTest {
+
 using namespace eng;
 using namespace eng::collada;
 using core::vector3df;
@@ -518,3 +521,6 @@ TEST_F(GNPSNodeTest, MeshCopiesTurnTheirUpVectorOntoTheEmissionOrTheMotion)
         EXPECT_NEAR(v.Z, c.expected.Z, 1e-5f);
     }
 }
+
+}  // namespace test_GNPSNodeTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GeometryCreatorTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -157,3 +160,6 @@ TEST_F(GeometryCreatorTest, TangentsAndTheTerrainStandIn)
                                    core::dimension2d<int>(1, 1), false));
     EXPECT_FALSE(createCubeMesh(DefaultShapeAttributes, nullptr, 1));
 }
+
+}  // namespace test_GeometryCreatorTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+namespace {
+namespace test_GlobalMaterialParametersTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -175,3 +178,6 @@ TEST(GlobalMaterialParametersTest, UseCountsFollowGrabsAndDrops)
     g.grabInternal(500);
     EXPECT_EQ(g.getUseCount(500), 0u);
 }
+
+}  // namespace test_GlobalMaterialParametersTest
+}  // namespace

@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 
+namespace {
+namespace test_GuiAllKindsTest {
+
 using namespace eng;
 using namespace eng::gui;
 
@@ -110,3 +113,6 @@ TEST(GuiAllKinds, EveryKindRoundTripsThroughGUIXML)
 }
 
 } // namespace
+
+}  // namespace test_GuiAllKindsTest
+}  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiButtonTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -145,3 +148,6 @@ TEST(GuiButton, AttributesOfANormalButtonCarryNoPressedState)
 }
 
 } // namespace
+
+}  // namespace test_GuiButtonTest
+}  // namespace

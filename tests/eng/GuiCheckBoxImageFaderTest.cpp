@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GuiCheckBoxImageFaderTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -228,3 +231,6 @@ TEST(GuiInOutFader, ZeroDurationAndColours)
 }
 
 } // namespace
+
+}  // namespace test_GuiCheckBoxImageFaderTest
+}  // namespace

@@ -12,6 +12,9 @@
 
 #include <string>
 
+namespace {
+namespace test_GuiComboBoxTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -161,3 +164,6 @@ TEST(GuiComboBox, AttributesOf300ItemsRoundTrip)
 }
 
 } // namespace
+
+}  // namespace test_GuiComboBoxTest
+}  // namespace

@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 
+namespace {
+namespace test_GuiControlsFromXMLTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -196,3 +199,6 @@ TEST(GuiControlsFromXML, ScriptedInputReachesTheParentAsGUIEvents)
 }
 
 } // namespace
+
+}  // namespace test_GuiControlsFromXMLTest
+}  // namespace

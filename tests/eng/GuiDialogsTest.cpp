@@ -27,6 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+namespace test_GuiDialogsTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -406,3 +409,6 @@ TEST(GuiFileOpenDialog, EntriesThatCannotBeEnteredLeaveTheListAlone)
 }
 
 } // namespace
+
+}  // namespace test_GuiDialogsTest
+}  // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiEditBoxTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -281,3 +284,6 @@ TEST(GuiEditBox, AttributesRoundTripAndFactoryMakesIt)
 }
 
 } // namespace
+
+}  // namespace test_GuiEditBoxTest
+}  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GuiElementTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -194,3 +197,6 @@ TEST(GuiElement, AttributesRoundTripAndMinimumSizeIsRepaired)
 }
 
 } // namespace
+
+}  // namespace test_GuiElementTest
+}  // namespace

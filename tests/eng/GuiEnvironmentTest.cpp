@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiEnvironmentTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -256,3 +259,6 @@ TEST(GuiEnvironment, LookupsByIdAndName)
 }
 
 } // namespace
+
+}  // namespace test_GuiEnvironmentTest
+}  // namespace

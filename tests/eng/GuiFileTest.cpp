@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+namespace test_GuiFileTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -119,3 +122,6 @@ TEST(GuiFile, BadGUIFilesAreRefusedOrSkippedWithAMessage)
 }
 
 } // namespace
+
+}  // namespace test_GuiFileTest
+}  // namespace

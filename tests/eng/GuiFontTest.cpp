@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiFontTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -204,3 +207,6 @@ TEST(GuiFont, CentringShiftsThePenByHalfTheSpare)
 }
 
 } // namespace
+
+}  // namespace test_GuiFontTest
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include <string>
 
+namespace {
+namespace test_GuiListBoxTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -218,3 +221,6 @@ TEST(GuiListBox, AttributesOf300ItemsRoundTrip)
 }
 
 } // namespace
+
+}  // namespace test_GuiListBoxTest
+}  // namespace

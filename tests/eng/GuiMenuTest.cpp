@@ -10,6 +10,9 @@
 
 #include <string>
 
+namespace {
+namespace test_GuiMenuTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -196,3 +199,6 @@ TEST(GuiContextMenu, AttributesOf300ItemsRoundTrip)
 }
 
 } // namespace
+
+}  // namespace test_GuiMenuTest
+}  // namespace

@@ -25,6 +25,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_GuiMesaTest {
+
 using namespace eng;
 using core::rect;
 
@@ -217,3 +220,6 @@ TEST(GuiMesa, ModalMessageBoxOverAWindowAnswersReturnAndLeavesTheWindow)
 }
 
 } // namespace
+
+}  // namespace test_GuiMesaTest
+}  // namespace

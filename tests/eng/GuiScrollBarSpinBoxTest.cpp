@@ -13,6 +13,9 @@
 #include <cmath>
 #include <string>
 
+namespace {
+namespace test_GuiScrollBarSpinBoxTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -294,3 +297,6 @@ TEST(GuiSpinBox, AttributesAndFactory)
 }
 
 } // namespace
+
+}  // namespace test_GuiScrollBarSpinBoxTest
+}  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiSkinTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -160,3 +163,6 @@ TEST(GuiSkin, AttributesRoundTripAndMissingOnesAreOverwritten)
 }
 
 } // namespace
+
+}  // namespace test_GuiSkinTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GuiSpriteBankTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::position2d;
@@ -96,3 +99,6 @@ TEST(GuiSpriteBank, MissingTexturesAndRectanglesDrawNothing)
 }
 
 } // namespace
+
+}  // namespace test_GuiSpriteBankTest
+}  // namespace

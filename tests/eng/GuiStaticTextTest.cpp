@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiStaticTextTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -99,3 +102,6 @@ TEST(GuiStaticText, NothingIsDrawnWithoutASkin)
 }
 
 } // namespace
+
+}  // namespace test_GuiStaticTextTest
+}  // namespace

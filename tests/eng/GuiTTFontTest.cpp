@@ -14,6 +14,9 @@
 
 #include <string>
 
+namespace {
+namespace test_GuiTTFontTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -232,3 +235,6 @@ TEST(GuiTTFontInTexture, BorderGlyphsEachGetTheirOwnTargetSetUp)
 }
 
 } // namespace
+
+}  // namespace test_GuiTTFontTest
+}  // namespace

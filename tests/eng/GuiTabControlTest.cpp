@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_GuiTabControlTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -197,3 +200,6 @@ TEST(GuiTabControl, TabsPlaceThemselvesFromAttributes)
 }
 
 } // namespace
+
+}  // namespace test_GuiTabControlTest
+}  // namespace

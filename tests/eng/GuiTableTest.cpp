@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_GuiTableTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -277,3 +280,6 @@ TEST(GuiTable, CountsBeyondTheStoredAttributesAreCut)
 }
 
 } // namespace
+
+}  // namespace test_GuiTableTest
+}  // namespace

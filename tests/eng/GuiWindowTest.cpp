@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+namespace test_GuiWindowTest {
+
 using namespace eng;
 using namespace eng::gui;
 using core::rect;
@@ -307,3 +310,6 @@ TEST(GuiModalScreen, AChildAddedGetsTheFocus)
 }
 
 } // namespace
+
+}  // namespace test_GuiWindowTest
+}  // namespace

@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+namespace {
+namespace test_ImageCompareTest {
+
 using namespace testkit;
 
 namespace {
@@ -78,3 +81,6 @@ TEST(ImageCompare, ReferenceIsWrittenOnRequestThenMatchedWithinTheShare)
     EXPECT_EQ(50 / 3, diff.at(1, 0)[0]) << "the rest dimmed";
     EXPECT_NE("", matchReference(grey(5, 10, 50), reference, "frame", 2, 1.0)) << "another size never matches";
 }
+
+}  // namespace test_ImageCompareTest
+}  // namespace

@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+namespace {
+namespace test_ImageFileTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::ImageBytes;
@@ -711,3 +714,6 @@ TEST(ImageFileTest, JpegWriterAsLibjpegReadsIt)
 }
 
 } // namespace
+
+}  // namespace test_ImageFileTest
+}  // namespace

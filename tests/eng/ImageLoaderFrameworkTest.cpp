@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+namespace {
+namespace test_ImageLoaderFrameworkTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::TestTexture;
@@ -252,3 +255,6 @@ TEST(ImageLoaderFrameworkTest, HostilePitchesAndSizesFailCleanly)
         EXPECT_EQ(0, r.tex->getMapNestingCount());
     }
 }
+
+}  // namespace test_ImageLoaderFrameworkTest
+}  // namespace

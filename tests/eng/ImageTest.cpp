@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_ImageTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -591,3 +594,6 @@ TEST(ImageTest, CompressedSourcesMoveOnlyWhole)
 }
 
 } // namespace
+
+}  // namespace test_ImageTest
+}  // namespace

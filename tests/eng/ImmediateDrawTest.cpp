@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_ImmediateDrawTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -209,3 +212,6 @@ TEST(SphereMapTest, AVertexFacingTheEyeMapsToTheCentre)
     EXPECT_FLOAT_EQ(out[0].Y, 0.5f);
     EXPECT_EQ(out[1].X, 9.f);
 }
+
+}  // namespace test_ImmediateDrawTest
+}  // namespace

@@ -6,6 +6,9 @@
 #include <set>
 #include <vector>
 
+namespace {
+namespace test_KdTreeTest {
+
 using namespace eng;
 using namespace eng::core;
 
@@ -110,3 +113,6 @@ TEST(KdTreeTest, FarthestTiesKeepTheFirstMetAndRemovingAStrangerChangesNothing)
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(tree.findFarthestElem(), nullptr);
 }
+
+}  // namespace test_KdTreeTest
+}  // namespace

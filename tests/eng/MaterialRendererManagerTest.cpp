@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 
+namespace {
+namespace test_MaterialRendererManagerTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::ParamSpec;
@@ -483,3 +486,6 @@ TEST_F(MaterialRendererManagerTest, SharedInstancesAreKeptUntilUnused)
     EXPECT_FALSE(manager.getProperties(id)->Instance);
     EXPECT_EQ(manager.get(id)->getReferenceCount(), 1u);
 }
+
+}  // namespace test_MaterialRendererManagerTest
+}  // namespace

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+namespace {
+namespace test_MaterialRendererTest {
+
 using namespace eng;
 using namespace eng::video;
 typedef eng::video::detail::renderpass::SRenderState PassState;
@@ -320,3 +323,6 @@ TEST(MaterialRendererTest, DefaultsResetToIdentityValues)
     EXPECT_FALSE(out);
     EXPECT_EQ(light->getReferenceCount(), 1u);
 }
+
+}  // namespace test_MaterialRendererTest
+}  // namespace

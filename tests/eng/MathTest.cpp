@@ -17,6 +17,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+namespace test_MathTest {
+
 using namespace eng;
 using namespace eng::core;
 
@@ -373,3 +376,6 @@ TEST(MathTest, TextWidening)
     EXPECT_EQ(stringw2stringc(wide), "\x34"
                                      "A");
 }
+
+}  // namespace test_MathTest
+}  // namespace

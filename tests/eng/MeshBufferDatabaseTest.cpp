@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_MeshBufferDatabaseTest {
+
 using namespace eng;
 using namespace eng::scene;
 using collada::SBufferConfig;
@@ -213,3 +216,6 @@ TEST_F(MeshBufferDatabaseTest, AppendBufferFallsBackToLocalMemoryAndKeepsItsFlag
         EXPECT_EQ(back->IsAppendBuffer, flag);
     }
 }
+
+}  // namespace test_MeshBufferDatabaseTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MeshBufferDriverIOTest {
+
 using namespace eng;
 using namespace eng::io;
 using namespace eng::video;
@@ -268,3 +271,6 @@ TEST_F(MeshBufferDriverIOTest, SetsWithoutAWritableFormAreRefused)
     EXPECT_EQ(save(mb->PrimitiveStream, w, false), 0u);
     w->drop();
 }
+
+}  // namespace test_MeshBufferDriverIOTest
+}  // namespace

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MeshBufferFileTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -342,3 +345,6 @@ TEST(MeshBufferFileTest, TextureReferenceText)
     EXPECT_FALSE(splitTextureReference("", file, key));
     EXPECT_FALSE(splitTextureReference(nullptr, file, key));
 }
+
+}  // namespace test_MeshBufferFileTest
+}  // namespace

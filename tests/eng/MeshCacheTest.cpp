@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_MeshCacheTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -125,3 +128,6 @@ TEST(MeshTest, BoxesOfMeshesAndAnimatedMeshes)
     EXPECT_EQ(none.getMeshBufferCount(), 0u);
     EXPECT_EQ(none.getBoundingBox(), core::aabbox3d<f32>(0, 0, 0, 0, 0, 0));
 }
+
+}  // namespace test_MeshCacheTest
+}  // namespace

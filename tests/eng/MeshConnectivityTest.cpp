@@ -9,6 +9,9 @@
 #include <map>
 #include <set>
 
+namespace {
+namespace test_MeshConnectivityTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -174,3 +177,6 @@ TEST_F(MeshConnectivityTest, BuffersThatCannotBeReadGiveNoTriangles)
     EXPECT_EQ(wide.TriangleCount, 0u);
     EXPECT_TRUE(log.contains("16-bit indices", ELL_ERROR));
 }
+
+}  // namespace test_MeshConnectivityTest
+}  // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_MeshSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -139,3 +142,6 @@ TEST_F(MeshSceneNodeTest, RecordedFrameOfCameraLightsAndMeshes)
         EXPECT_EQ(d.Lights, 2);
     EXPECT_EQ(driver.Transforms[video::ETS_VIEW], camera->getViewMatrix());
 }
+
+}  // namespace test_MeshSceneNodeTest
+}  // namespace

@@ -7,6 +7,9 @@
 
 #include <map>
 
+namespace {
+namespace test_ModularSkinnedMeshTest {
+
 using namespace eng;
 using namespace eng::collada;
 using namespace skintest;
@@ -256,3 +259,6 @@ TEST_F(ModularSkinnedMeshTest, ExtraSlotsAndUnknownModulesStayEmpty)
 }
 
 } // namespace
+
+}  // namespace test_ModularSkinnedMeshTest
+}  // namespace

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MorphingMeshTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -228,3 +231,6 @@ TEST_F(MorphingMeshTest, MissingBaseGivesAnEmptyMesh)
 }
 
 } // namespace
+
+}  // namespace test_MorphingMeshTest
+}  // namespace

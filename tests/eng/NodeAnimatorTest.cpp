@@ -15,6 +15,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_NodeAnimatorTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -202,3 +205,6 @@ TEST(NodeAnimatorTest, TextureAnimatorWithoutTexturesOrMaterialDoesNothing)
     EXPECT_TRUE(texture->getTextures().empty());
     EXPECT_EQ(cloneOf(*texture)->getType(), ESNAT_TEXTURE);
 }
+
+}  // namespace test_NodeAnimatorTest
+}  // namespace

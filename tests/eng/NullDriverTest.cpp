@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_NullDriverTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -285,3 +288,6 @@ TEST(NullShaderTest, AnEmptyShaderFilledFromAttributesHashesToItsId)
     EXPECT_STREQ(read->getName(), "written");
     EXPECT_EQ(read->getHashValue(), read->getID());
 }
+
+}  // namespace test_NullDriverTest
+}  // namespace

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_NumbersAttributeTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -204,3 +207,6 @@ TEST(NumbersAttributeTest, MatricesQuaternionsPlanes)
     pl.setPlane(core::plane3d<f32>(v3(1, 0, 0), -3));
     EXPECT_EQ(pl.getPlane().D, -3.f);
 }
+
+}  // namespace test_NumbersAttributeTest
+}  // namespace

@@ -7,6 +7,9 @@
 
 #include "authoring/PakWriter.h"
 
+namespace {
+namespace test_PakTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -117,3 +120,6 @@ TEST(PakTest, CorruptDirectoriesFailCleanly)
     EXPECT_EQ(none->openFile("a"), nullptr);
     none->drop();
 }
+
+}  // namespace test_PakTest
+}  // namespace

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+namespace test_ParticleDomainTest {
+
 using namespace eng;
 using namespace eng::ps;
 using core::vector3df;
@@ -107,3 +110,6 @@ TEST(ParticleDomainTest, CopiesDrawTheSameSequence)
             ASSERT_EQ(domain->generate(a), copy->generate(b));
     }
 }
+
+}  // namespace test_ParticleDomainTest
+}  // namespace

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_ParticleFactoryTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -386,3 +389,6 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
 }
 
 } // namespace
+
+}  // namespace test_ParticleFactoryTest
+}  // namespace

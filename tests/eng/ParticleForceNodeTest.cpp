@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ParticleForceNodeTest {
+
 using namespace eng;
 using namespace eng::collada;
 using core::vector3df;
@@ -53,3 +56,6 @@ TEST(ParticleForceNodeTest, BoundNodesActThroughTheirLiveParameters)
     // Put just above the floor, then moved by the motion that follows the forces.
     EXPECT_NEAR(rig.particle().Position.Z, 0.3f + 11.0f, 1e-4f);
 }
+
+}  // namespace test_ParticleForceNodeTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ParticleNodeSharedBillboardsTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -79,3 +82,6 @@ TEST_F(SharedBillboardsTest, AnimationAdvancesTheSystemInSeconds)
     EXPECT_NE(n->getParticleSystemParameter("Speed"), nullptr);
     EXPECT_EQ(n->getParticleSystemParameter("speed"), nullptr);
 }
+
+}  // namespace test_ParticleNodeSharedBillboardsTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_ParticleRenderDataTest {
+
 using namespace eng;
 using namespace eng::ps;
 using core::vector3df;
@@ -218,3 +221,6 @@ TEST(ParticleRenderDataTest, MeshSpinDoesNotLeakIntoTheNextSystem)
     still.System->getRenderData(0);
     expectNear(still.position(0), vector3df(1, 0, 0));
 }
+
+}  // namespace test_ParticleRenderDataTest
+}  // namespace

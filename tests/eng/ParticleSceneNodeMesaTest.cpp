@@ -16,6 +16,9 @@
 
 #include <vector>
 
+namespace {
+namespace test_ParticleSceneNodeMesaTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -118,3 +121,6 @@ TEST_F(ParticleSceneNodeMesaTest, BillboardsOfADatabaseAreDrawnAndReplayed)
     root.reset();
     CResFileManager::Inst->unload(path.c_str());
 }
+
+}  // namespace test_ParticleSceneNodeMesaTest
+}  // namespace

@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+namespace {
+namespace test_ParticleSceneNodeTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -348,3 +351,6 @@ TEST_F(ParticleSceneNodeTest, RewoundTimeReplaysTheSameParticles)
         n->onAnimate(t);
     EXPECT_EQ(positions(), first);
 }
+
+}  // namespace test_ParticleSceneNodeTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+namespace test_ParticleSystemSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -440,3 +443,6 @@ TEST_F(ParticleTest, HiddenNodeEmitsNothingButMovesWhatItHas)
     ASSERT_EQ(node->getNumberOfParticles(), 1u);
     EXPECT_EQ(node->getParticles()[0].position, V(11, 0, 0));
 }
+
+}  // namespace test_ParticleSystemSceneNodeTest
+}  // namespace

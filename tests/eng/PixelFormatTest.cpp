@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_PixelFormatTest {
+
 using namespace eng;
 using namespace eng::video;
 using namespace eng::video::pixel_format;
@@ -302,3 +305,6 @@ TEST(PixelFormatTest, SwapBytes)
 }
 
 } // namespace
+
+}  // namespace test_PixelFormatTest
+}  // namespace

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+namespace {
+namespace test_ReadFileTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -511,3 +514,6 @@ TEST_F(DiskFixture, ReleasingFilesAsTheirReadsFinishReadsNoFreedRequest)
     ASSERT_TRUE(CReadFile::waitAsyncIdle(5000));
     EXPECT_EQ(calls.load(), 500);
 }
+
+}  // namespace test_ReadFileTest
+}  // namespace

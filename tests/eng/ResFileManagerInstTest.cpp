@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ResFileManagerInstTest {
+
 using namespace eng;
 using namespace eng::collada;
 using testkit::SceneDatabaseBuilder;
@@ -67,3 +70,6 @@ TEST(ResFileManagerInstTest, WithoutAManagerNothingLoads)
 }
 
 } // namespace
+
+}  // namespace test_ResFileManagerInstTest
+}  // namespace

@@ -14,6 +14,9 @@
 
 #include <cstdlib>
 
+namespace {
+namespace test_SceneCompileMesaTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -101,3 +104,6 @@ TEST_F(SceneCompileMesaTest, CompiledCubesDrawTheSamePixelsInFewerCalls)
     EXPECT_LT(batchCalls, nodeCalls);
     EXPECT_LE(batchCalls, 1u);
 }
+
+}  // namespace test_SceneCompileMesaTest
+}  // namespace

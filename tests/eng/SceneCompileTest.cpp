@@ -14,6 +14,9 @@
 
 #include <cstring>
 
+namespace {
+namespace test_SceneCompileTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -148,3 +151,6 @@ TEST_F(SceneCompileTest, CompiledNodeDrawsEachBatchWithOneCall)
 }
 
 } // namespace
+
+}  // namespace test_SceneCompileTest
+}  // namespace

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <functional>
 
+namespace {
+namespace test_SceneDatabaseFileTest {
+
 using namespace eng;
 using namespace eng::collada;
 using authoring::BdaeWriter;
@@ -1106,3 +1109,6 @@ TEST_F(ManagerTest, MaterialEffectsAreLinkedAfterLoading)
 }
 
 } // namespace
+
+}  // namespace test_SceneDatabaseFileTest
+}  // namespace

@@ -22,6 +22,9 @@
 
 #include <fstream>
 
+namespace {
+namespace test_SceneFactoriesTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -268,3 +271,6 @@ TEST_F(BdaeLoadingTest, FileThatIsNoDatabaseAttachesNothing)
 }
 
 } // namespace
+
+}  // namespace test_SceneFactoriesTest
+}  // namespace

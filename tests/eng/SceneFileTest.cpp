@@ -13,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+namespace test_SceneFileTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -198,3 +201,6 @@ TEST_F(SceneFileTest, DeeplyNestedNodesAreCutOffNotOverflowed)
 }
 
 } // namespace
+
+}  // namespace test_SceneFileTest
+}  // namespace

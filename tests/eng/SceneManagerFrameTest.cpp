@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+namespace {
+namespace test_SceneManagerFrameTest {
+
 using namespace eng;
 using namespace eng::scene;
 using testkit::RecordingSceneNode;
@@ -268,3 +271,6 @@ TEST(SceneManagerLifetimeTest, NodesAndLightsOutliveTheirManagerSafely)
     EXPECT_TRUE(light->getTransformation().getDefinitelyIdentityMatrix());
     kept->removeAll();
 }
+
+}  // namespace test_SceneManagerFrameTest
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_SceneMesaTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -87,3 +90,6 @@ TEST_F(SceneMesaTest, CubeSeenThroughTheCamera)
         EXPECT_TRUE(Driver->endScene());
     }
 }
+
+}  // namespace test_SceneMesaTest
+}  // namespace

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_SceneNodeAnimatorTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -398,3 +401,6 @@ TEST_F(Blend, ZeroWeightsComputeNothingAndUseTheFirstSliceAsItStood)
 }
 
 } // namespace
+
+}  // namespace test_SceneNodeAnimatorTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+namespace test_SceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -359,3 +362,6 @@ TEST(SceneNodeTest, BillboardNodesAreReleasedThroughEitherBase)
     node = nullptr;
     EXPECT_EQ(destroyed, 2);
 }
+
+}  // namespace test_SceneNodeTest
+}  // namespace

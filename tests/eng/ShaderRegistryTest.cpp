@@ -11,6 +11,9 @@
 
 #include <cstring>
 
+namespace {
+namespace test_ShaderRegistryTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::ParamSpec;
@@ -299,3 +302,6 @@ TEST(ShaderRegistryTest, ShadersOutlivingTheirRegistryHaveNoBaker)
     EXPECT_FALSE(kept->getBatchBaker());
     kept->removeBatchBaker();
 }
+
+}  // namespace test_ShaderRegistryTest
+}  // namespace

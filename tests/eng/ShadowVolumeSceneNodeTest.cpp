@@ -12,6 +12,9 @@
 
 #include <algorithm>
 
+namespace {
+namespace test_ShadowVolumeSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -339,3 +342,6 @@ TEST_F(ShadowVolumeSceneNodeTest, AnAnimatedMeshTakesOneShadowChildWhenTheDriver
     other->getRootSceneNode()->addChild(flat.get());
     EXPECT_FALSE(flat->addShadowVolumeSceneNode(nullptr, 7, false, 50));
 }
+
+}  // namespace test_ShadowVolumeSceneNodeTest
+}  // namespace

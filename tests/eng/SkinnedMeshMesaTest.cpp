@@ -29,6 +29,9 @@
 #include <typeinfo>
 #include <vector>
 
+namespace {
+namespace test_SkinnedMeshMesaTest {
+
 using namespace eng;
 using namespace eng::collada;
 
@@ -335,3 +338,6 @@ TEST(SkinnedMeshMesaTest, LightColourOnOpenGLES1)
         driver->drop();
     }
 }
+
+}  // namespace test_SkinnedMeshMesaTest
+}  // namespace

@@ -10,6 +10,9 @@
 #include <functional>
 #include <typeinfo>
 
+namespace {
+namespace test_SkinnedMeshTest {
+
 using namespace eng;
 using namespace eng::collada;
 using namespace skintest;
@@ -324,3 +327,6 @@ TEST_F(SkinnedMeshTest, SkinsThatDoNotHoldTogetherAreRefused)
 }
 
 } // namespace
+
+}  // namespace test_SkinnedMeshTest
+}  // namespace

@@ -14,6 +14,9 @@
 
 #include <cstring>
 
+namespace {
+namespace test_SkyBoxMesaTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -121,3 +124,6 @@ TEST_F(SkyBoxMesaTest, FaceInTheViewingDirectionFillsTheScreen)
         EXPECT_TRUE(Driver->endScene());
     }
 }
+
+}  // namespace test_SkyBoxMesaTest
+}  // namespace

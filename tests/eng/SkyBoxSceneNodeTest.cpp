@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_SkyBoxSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -162,3 +165,6 @@ TEST_F(SkyBoxSceneNodeTest, CloneSharesTheFaceMaterials)
         EXPECT_EQ(c->getMaterial(face), sky->getMaterial(face));
     EXPECT_EQ(c->getFaceTexture(4), top);
 }
+
+}  // namespace test_SkyBoxSceneNodeTest
+}  // namespace

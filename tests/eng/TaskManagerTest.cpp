@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+namespace {
+namespace test_TaskManagerTest {
+
 using namespace eng;
 using namespace eng::task;
 
@@ -302,3 +305,6 @@ TEST_F(TaskManagerTest, ManyProducersLoseNoTask)
 }
 
 } // namespace
+
+}  // namespace test_TaskManagerTest
+}  // namespace

@@ -17,6 +17,9 @@
 #include <set>
 #include <tuple>
 
+namespace {
+namespace test_TerrainMesaTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -96,3 +99,6 @@ TEST_F(TerrainMesaTest, QuartersOfTheGridShowQuartersOfTheTexture)
     EXPECT_EQ(pixel(0, 0), std::make_tuple(0, 0, 0));
     EXPECT_TRUE(Driver->endScene());
 }
+
+}  // namespace test_TerrainMesaTest
+}  // namespace

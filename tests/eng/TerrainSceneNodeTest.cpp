@@ -18,6 +18,9 @@
 #include <functional>
 #include <set>
 
+namespace {
+namespace test_TerrainSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -306,3 +309,6 @@ TEST_F(TerrainTest, CloneUsesPatchSizeSeventeenAndReloadsTheHeightmap)
     EXPECT_EQ(copy->getPatchesPerSide(), 2);
     EXPECT_EQ(copy->getID(), 7);
 }
+
+}  // namespace test_TerrainSceneNodeTest
+}  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_TextSceneNodeTest {
+
 using namespace eng;
 using namespace eng::scene;
 
@@ -105,3 +108,6 @@ TEST_F(TextSceneNodeTest, HoldsAReferenceToTheFont)
     EXPECT_EQ(font->getReferenceCount(), before);
     font->drop();
 }
+
+}  // namespace test_TextSceneNodeTest
+}  // namespace

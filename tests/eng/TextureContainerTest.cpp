@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 
+namespace {
+namespace test_TextureContainerTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::TestTexture;
@@ -578,3 +581,6 @@ TEST(TextureContainerTest, EveryTruncationFailsCleanly)
         }
     }
 }
+
+}  // namespace test_TextureContainerTest
+}  // namespace

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_TextureDecompressTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -467,3 +470,6 @@ TEST(TextureDecompressTest, PvrtcThroughConvert)
 }
 
 } // namespace
+
+}  // namespace test_TextureDecompressTest
+}  // namespace

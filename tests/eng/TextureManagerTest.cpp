@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+namespace {
+namespace test_TextureManagerTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::TestTexture;
@@ -270,3 +273,6 @@ TEST(TextureManagerTest, FilesAreFoundByNameOnce)
     EXPECT_FALSE(fx.manager.getTexture(dir.file("x.dat").c_str()));
     EXPECT_TRUE(log.contains("corrupt header", ELL_ERROR));
 }
+
+}  // namespace test_TextureManagerTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+namespace {
+namespace test_TextureTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::TestTexture;
@@ -256,3 +259,6 @@ TEST(TextureTest, OversizedTextureHandsOutNoMemory)
     EXPECT_EQ(0u, t->getClientDataSize());
     EXPECT_EQ(nullptr, t->map(EBMA_LOCAL_WRITE));
 }
+
+}  // namespace test_TextureTest
+}  // namespace

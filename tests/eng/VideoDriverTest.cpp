@@ -12,6 +12,9 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+namespace test_VideoDriverTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -334,3 +337,6 @@ TEST(VideoMatrixPoolTest, ReleasedRecordsAreReusedBeforeTheChunkGrows)
 }
 
 } // namespace
+
+}  // namespace test_VideoDriverTest
+}  // namespace

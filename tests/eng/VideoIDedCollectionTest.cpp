@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+namespace {
+namespace test_VideoIDedCollectionTest {
+
 using namespace eng;
 using eng::core::detail::SIDedCollection;
 
@@ -197,3 +200,6 @@ TEST(VideoIDedCollectionTest, ConcurrentInsertAndRemoveKeepTheTableConsistent)
 }
 
 } // namespace
+
+}  // namespace test_VideoIDedCollectionTest
+}  // namespace

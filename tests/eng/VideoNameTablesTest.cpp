@@ -8,6 +8,9 @@
 #include <cctype>
 #include <string>
 
+namespace {
+namespace test_VideoNameTablesTest {
+
 using namespace eng;
 using namespace eng::video;
 
@@ -205,3 +208,6 @@ TEST(VideoNameTablesTest, AutomaticParametersAreSortedFirstKeepingTheirOrder)
 }
 
 } // namespace
+
+}  // namespace test_VideoNameTablesTest
+}  // namespace

@@ -11,6 +11,9 @@
 
 #include <cstring>
 
+namespace {
+namespace test_VideoStreamsTest {
+
 using namespace eng;
 using namespace eng::video;
 using testkit::VideoTestBuffer;
@@ -609,3 +612,6 @@ TEST(VideoAppendMeshBufferTest, StreamsAreConfiguredIntoTheVertexBufferAndResetA
 }
 
 } // namespace
+
+}  // namespace test_VideoStreamsTest
+}  // namespace

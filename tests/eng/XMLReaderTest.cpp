@@ -11,6 +11,9 @@
 
 #include "support/TempDir.h"
 
+namespace {
+namespace test_XMLReaderTest {
+
 using namespace eng::io;
 
 namespace {
@@ -549,3 +552,6 @@ TEST(XMLReaderTest, NumericCharacterReferencesDecode)
     EXPECT_EQ((uint32_t)t[1], 65u);
     w->drop();
 }
+
+}  // namespace test_XMLReaderTest
+}  // namespace

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_XMLWriterTest {
+
 using namespace eng::io;
 
 namespace {
@@ -154,3 +157,6 @@ TEST(XMLWriterTest, WideReaderReadsTheDocumentBack)
     reader->drop();
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"root", L"a\"b&c", L"child", L"\u4e2d", L"/child", L"/root"}));
 }
+
+}  // namespace test_XMLWriterTest
+}  // namespace

@@ -12,6 +12,9 @@
 
 #include "support/TempDir.h"
 
+namespace {
+namespace test_ZipTest {
+
 using namespace eng;
 using namespace eng::io;
 
@@ -491,3 +494,6 @@ TEST(ZipTest, WriterRefusesMoreEntriesThanTheFormatHolds)
     EXPECT_EQ(r->findFile("one-too-many"), -1);
     r->drop();
 }
+
+}  // namespace test_ZipTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_AbcTest {
+
 using namespace fplayer;
 using authoring::AbcWriter;
 using scripttest::ScriptRig;
@@ -307,3 +310,6 @@ TEST(Avm2, TheBlockAndItsFunctionsGoWithTheMovie)
     }
     EXPECT_EQ(nullptr, fn.get_ptr());
 }
+
+}  // namespace test_AbcTest
+}  // namespace

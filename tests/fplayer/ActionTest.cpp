@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_ActionTest {
+
 using namespace fplayer;
 using authoring::ActionAssembler;
 using authoring::SwfWriter;
@@ -245,3 +248,6 @@ TEST(Actions, EventHandlerNames)
     clear_standard_fnames();
     EXPECT_STREQ("onLoadStart", event_id(26).get_function_name().c_str());
 }
+
+}  // namespace test_ActionTest
+}  // namespace

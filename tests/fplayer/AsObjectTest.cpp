@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace {
+namespace test_AsObjectTest {
+
 using namespace fplayer;
 
 namespace {
@@ -332,3 +335,6 @@ TEST(AsObjectTest, ClearRefsCutsEveryLinkToTheDyingObject)
     EXPECT_EQ(deaths, 1);
     b->m_members.clear();
 }
+
+}  // namespace test_AsObjectTest
+}  // namespace

@@ -7,6 +7,9 @@
 #include <limits>
 #include <string>
 
+namespace {
+namespace test_AsValueTest {
+
 using namespace fplayer;
 
 namespace {
@@ -319,3 +322,6 @@ TEST(AsValueTest, ReleasedStringPayloadReadsEmptyAndCopiesSafely)
     EXPECT_STREQ(copy.to_string(), "");
     EXPECT_FALSE(s.to_bool());
 }
+
+}  // namespace test_AsValueTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+namespace test_BitmapFontTest {
+
 using namespace fplayer;
 using authoring::BitmapFontWriter;
 
@@ -206,3 +209,6 @@ TEST_F(BitmapFont, TheContextOwnsBothProvidersAndUnlocksTheirCaches)
     context.unlock_glyph_caches();
     EXPECT_EQ(1, static_cast<testkit::MemoryBitmap*>(bitmaps->get_texture_cache()->get_bitmap_info())->unlocks);
 }
+
+}  // namespace test_BitmapFontTest
+}  // namespace

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_BitmapTagsTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 namespace tags = authoring::swftags;
@@ -254,3 +257,6 @@ TEST(BitmapTags, InflateWrapperStopsAtTheStreamEndAndOnBadInput)
     EXPECT_EQ(3, in.get_position());
     EXPECT_EQ(1, log.count("input ends before the zlib stream"));
 }
+
+}  // namespace test_BitmapTagsTest
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_BuiltinObjectsTest {
+
 using namespace scripttest;
 
 namespace {
@@ -258,3 +261,6 @@ TEST(GeomPoint, LengthIsReadOnlyAndNormalizeScales)
     callMember(env, zero, "normalize", {as_value(1)});
     EXPECT_EQ("NaN,NaN", pointText(rig, zero));
 }
+
+}  // namespace test_BuiltinObjectsTest
+}  // namespace

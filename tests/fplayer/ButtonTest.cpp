@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_ButtonTest {
+
 using namespace fplayer;
 using scripttest::ScriptRig;
 namespace tags = authoring::swftags;
@@ -189,3 +192,6 @@ TEST(Buttons, ButtonSoundsForMissingOrNonButtonIdsAreIgnoredAndASecondReplacesTh
     // Buttons play no sound: events still run their actions.
     EXPECT_TRUE(rig.send(1));
 }
+
+}  // namespace test_ButtonTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_CacheFileTest {
+
 using namespace fplayer;
 using authoring::GscWriter;
 using authoring::SwfWriter;
@@ -133,3 +136,6 @@ TEST(CacheFile, ReadOnlyWhenTheSettingIsOn)
     }
     EXPECT_FALSE(get_use_cache_files());
 }
+
+}  // namespace test_CacheFileTest
+}  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_CanvasTest {
+
 using namespace fplayer;
 
 namespace {
@@ -81,3 +84,6 @@ TEST(Canvas, EveryChangeDropsTheCachedTesselation)
     EXPECT_EQ(0, p.m_edges[p.m_edges.size() - 1].m_ax) << "script coordinates that are not finite become 0";
     draw(*c);
 }
+
+}  // namespace test_CanvasTest
+}  // namespace

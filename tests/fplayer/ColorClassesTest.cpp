@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+namespace test_ColorClassesTest {
+
 using namespace scripttest;
 
 namespace {
@@ -249,3 +252,6 @@ TEST(TransformClass, AssigningATransformToAClipCopiesItsMatrixAndColour)
     c.mc->set_member(ut_stringi("transform"), as_value(5));
     EXPECT_EQ(33.0f, c.mc->get_matrix()->m_[1][2]) << "anything but a Transform is ignored";
 }
+
+}  // namespace test_ColorClassesTest
+}  // namespace

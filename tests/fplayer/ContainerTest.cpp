@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+namespace {
+namespace test_ContainerTest {
+
 using namespace fplayer;
 
 TEST(ArrayTest, GrowthFromInlineToHeap)
@@ -227,3 +230,6 @@ TEST(PermanentStringCacheTest, InternedStringsAreIdentical)
     EXPECT_EQ(cache.size(), 0);
     EXPECT_EQ(get_static_string("x"), get_static_string("x"));
 }
+
+}  // namespace test_ContainerTest
+}  // namespace

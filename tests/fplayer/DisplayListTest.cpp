@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_DisplayListTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 namespace tags = authoring::swftags;
@@ -279,3 +282,6 @@ TEST(DisplayList, DepthChangeOfACharacterNotInTheListChangesNothing)
     EXPECT_EQ(placed, s.list().get_character(0));
     EXPECT_EQ(3, placed->m_depth);
 }
+
+}  // namespace test_DisplayListTest
+}  // namespace

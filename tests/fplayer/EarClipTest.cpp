@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+namespace test_EarClipTest {
+
 using namespace fplayer;
 using shapetest::list_area;
 
@@ -200,3 +203,6 @@ TEST(PathCombining, ShapeFeedsTheCombiningTesselator)
     EXPECT_NEAR(1e6, list_area(m.fills[0].second), 1e-2);
     EXPECT_EQ(std::vector<int>{0}, m.lines);
 }
+
+}  // namespace test_EarClipTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FileTest {
+
 using namespace fplayer;
 
 namespace {
@@ -302,3 +305,6 @@ TEST(MiscTest, TimerFunctions)
     EXPECT_EQ(ut_timer::get_milli(t), 0);
     EXPECT_GT(ut_timer::get_ticks(), 0);
 }
+
+}  // namespace test_FileTest
+}  // namespace

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_FilterTest {
+
 using namespace fplayer;
 using authoring::swftags::FilterRecord;
 using authoring::swftags::filterList;
@@ -261,3 +264,6 @@ TEST(BlurEngine, DropShadowCopiesAndGlowClearsTheSwappedDestination)
     EXPECT_EQ(std::vector<uint8_t>(4, 0), a);
     EXPECT_EQ(b.data(), p.src.data);
 }
+
+}  // namespace test_FilterTest
+}  // namespace

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_FlashBatchTest {
+
 using namespace eng;
 using namespace fplayer;
 
@@ -449,3 +452,6 @@ TEST(FlashHandler, BlendModesAroundMasks)
     handler.end_display();
     handler.set_context(nullptr);
 }
+
+}  // namespace test_FlashBatchTest
+}  // namespace

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+namespace test_FontTest {
+
 using namespace fplayer;
 using namespace authoring::swffonts;
 using testkit::readMovie;
@@ -225,3 +228,6 @@ TEST(Font, CopyFromTakesNameFlagsAndMetrics)
     EXPECT_EQ(0, copy->get_glyph_count()) << "glyphs and tables stay behind";
     EXPECT_EQ(0, copy->get_code_count());
 }
+
+}  // namespace test_FontTest
+}  // namespace

@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace {
+namespace test_GlyphProviderTest {
+
 using namespace fplayer;
 using testkit::MemoryBitmap;
 
@@ -401,3 +404,6 @@ TEST_F(DeviceGlyphs, WithoutTheFlagTheDeviceIsNeverAsked)
     p.get_texture_cache()->get_glyph_region(ZHONG, font, 20, plain, r);
     EXPECT_TRUE(s_device_calls.empty());
 }
+
+}  // namespace test_GlyphProviderTest
+}  // namespace

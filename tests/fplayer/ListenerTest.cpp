@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ListenerTest {
+
 using namespace scripttest;
 
 namespace {
@@ -248,3 +251,6 @@ TEST(Listener, DisplayListEntersKeyPressCharactersInTheRootsKeyListeners)
     list.remove_display_object(5, -1);
     EXPECT_EQ(0, rig.r->get_keypress_listener().size());
 }
+
+}  // namespace test_ListenerTest
+}  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MenuInputTest {
+
 using namespace fplayer;
 using menutest::MenuRig;
 using authoring::MenuMovie;
@@ -219,3 +222,6 @@ TEST(MenuInputDeath, AControllerIndexOfFourIsRejected)
         },
         "controllerID");
 }
+
+}  // namespace test_MenuInputTest
+}  // namespace

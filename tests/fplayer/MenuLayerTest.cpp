@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MenuLayerTest {
+
 using namespace fplayer;
 using menutest::MenuRig;
 using authoring::MenuMovie;
@@ -264,3 +267,6 @@ TEST(MenuLayer, RenderDrawsFromTheTopCharacterWithItsDisplayCallbacks)
     EXPECT_EQ(std::vector<std::string>{"cb logo"}, drawn);
     EXPECT_EQ("end_display", handler.calls.back());
 }
+
+}  // namespace test_MenuLayerTest
+}  // namespace

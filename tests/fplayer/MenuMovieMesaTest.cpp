@@ -25,6 +25,9 @@
 #include <memory>
 #include <string>
 
+namespace {
+namespace test_MenuMovieMesaTest {
+
 using namespace eng;
 using namespace fplayer;
 using namespace authoring::swfshapes;
@@ -211,3 +214,6 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MenuMovieMesa, ::testing::Values(platform::GLA
                          [](const ::testing::TestParamInfo<platform::GLApi>& i) {
                              return i.param == platform::GLApi::ES1 ? std::string("ES11") : std::string("ES20");
                          });
+
+}  // namespace test_MenuMovieMesaTest
+}  // namespace

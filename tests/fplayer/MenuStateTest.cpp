@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MenuStateTest {
+
 using namespace fplayer;
 using menutest::MenuRig;
 using authoring::MenuMovie;
@@ -204,3 +207,6 @@ TEST(MenuStates, UnloadForgetsTheStatesAndResetsTheControllers)
     EXPECT_EQ(nullptr, rig.menu.GetFocus(0));
     EXPECT_EQ(nullptr, rig.menu.GetRoot());
 }
+
+}  // namespace test_MenuStateTest
+}  // namespace

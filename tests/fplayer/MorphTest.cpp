@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_MorphTest {
+
 using namespace fplayer;
 using namespace authoring::swfshapes;
 
@@ -200,3 +203,6 @@ TEST(Morph, NewStylesInTheStartOutline)
     def->display(half.instance.get_ptr());
     EXPECT_FALSE(rh.draws.empty());
 }
+
+}  // namespace test_MorphTest
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_MovieClipLoaderTest {
+
 using namespace scripttest;
 
 namespace {
@@ -158,3 +161,6 @@ TEST(MovieClipLoader, RemovedListenerHearsNothing)
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(3, l.totalFrames("mc")) << "the loader still advances once it has been added";
 }
+
+}  // namespace test_MovieClipLoaderTest
+}  // namespace

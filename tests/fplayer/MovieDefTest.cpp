@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MovieDefTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 
@@ -345,3 +348,6 @@ TEST(MovieDefTest, DictionaryExportsAndImports)
     EXPECT_EQ(nullptr, m->get_character_def(11));
     EXPECT_EQ(1, log.count("get_character_def(): character_id 11 is still waiting to be imported\n"));
 }
+
+}  // namespace test_MovieDefTest
+}  // namespace

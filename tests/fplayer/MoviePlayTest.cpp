@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_MoviePlayTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 namespace tags = authoring::swftags;
@@ -536,3 +539,6 @@ TEST(MoviePlay, StandardMemberCodesAndPropertyIndexes)
 }
 
 } // namespace
+
+}  // namespace test_MoviePlayTest
+}  // namespace

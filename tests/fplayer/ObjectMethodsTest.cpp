@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ObjectMethodsTest {
+
 using namespace scripttest;
 
 namespace {
@@ -198,3 +201,6 @@ TEST(ObjectMethods, AccessorValueOnTheStackIsReadOnlyWhenUsed)
     rig.run(s.end());
     EXPECT_EQ((Lines{"get", "7"}), rig.traces());
 }
+
+}  // namespace test_ObjectMethodsTest
+}  // namespace

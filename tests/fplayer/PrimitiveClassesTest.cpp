@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace {
+namespace test_PrimitiveClassesTest {
+
 using namespace scripttest;
 
 namespace {
@@ -206,3 +209,6 @@ TEST(PrimitiveGlobals, ScriptReachesMethodsAndLengthOfPrimitives)
     rig.run(s);
     EXPECT_EQ((Lines{"3", "3", "ABC", "FF", "true", "undefined"}), rig.traces());
 }
+
+}  // namespace test_PrimitiveClassesTest
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_RefCountTest {
+
 using namespace fplayer;
 
 namespace {
@@ -90,3 +93,6 @@ TEST(RefCountTest, ProxyPoolHoldsEightBlocks)
     weak_proxy::ClearMemPool();
     EXPECT_EQ(weak_proxy::pooled_count(), 0);
 }
+
+}  // namespace test_RefCountTest
+}  // namespace

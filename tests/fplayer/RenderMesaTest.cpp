@@ -30,6 +30,9 @@
 #include <memory>
 #include <string>
 
+namespace {
+namespace test_RenderMesaTest {
+
 using namespace eng;
 using namespace fplayer;
 
@@ -543,3 +546,6 @@ INSTANTIATE_TEST_SUITE_P(Drivers, RenderMesa, ::testing::Values(platform::GLApi:
                          [](const ::testing::TestParamInfo<platform::GLApi>& info) {
                              return std::string(info.param == platform::GLApi::ES1 ? "ES11" : "ES20");
                          });
+
+}  // namespace test_RenderMesaTest
+}  // namespace

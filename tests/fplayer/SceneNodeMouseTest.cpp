@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_SceneNodeMouseTest {
+
 using eng::core::CMatrix4;
 using eng::core::line3d;
 using eng::core::vector3d;
@@ -87,3 +90,6 @@ TEST(SceneNodeMouse, OneRayUntilTheMouseOrTheNodeMoves)
     node.get_local_mouse(nullptr, lx, ly);
     EXPECT_FLOAT_EQ(20.0f * 20, lx) << "world mouse in twips without a parent";
 }
+
+}  // namespace test_SceneNodeMouseTest
+}  // namespace

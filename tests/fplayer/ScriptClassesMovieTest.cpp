@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ScriptClassesMovieTest {
+
 using namespace scripttest;
 
 namespace {
@@ -125,3 +128,6 @@ TEST(ScriptClassesMovie, FrameScriptUsesColorTextFormatKeyNetConnectionDateAndAL
     EXPECT_EQ((Lines{"3368601", "0.5", "12", "13", "true", "true", "true", "init 2"}), rig.traces());
     EXPECT_EQ(0, rig.log.errors());
 }
+
+}  // namespace test_ScriptClassesMovieTest
+}  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_ScriptEventsTest {
+
 using namespace scripttest;
 
 namespace {
@@ -325,3 +328,6 @@ TEST(ScriptClips, CloneSpriteCopiesTheNamedClipAndDropsItsOperands)
     EXPECT_EQ(rig.movie()->find_target("ghost"), nullptr);
     EXPECT_EQ(rig.env()->get_stack_size(), 0);
 }
+
+}  // namespace test_ScriptEventsTest
+}  // namespace

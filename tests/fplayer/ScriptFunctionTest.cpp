@@ -6,6 +6,9 @@
 
 #include <cstdarg>
 
+namespace {
+namespace test_ScriptFunctionTest {
+
 using namespace scripttest;
 
 namespace {
@@ -296,3 +299,6 @@ TEST(ScriptFunctions, SortComparatorMayGrowTheStackItWasPassedOn)
     rig.run(script.end());
     EXPECT_EQ((Lines{"1", "2", "3"}), rig.traces());
 }
+
+}  // namespace test_ScriptFunctionTest
+}  // namespace

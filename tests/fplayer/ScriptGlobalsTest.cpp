@@ -8,6 +8,9 @@
 #include <ctime>
 #include <string>
 
+namespace {
+namespace test_ScriptGlobalsTest {
+
 using namespace scripttest;
 
 namespace {
@@ -340,3 +343,6 @@ TEST(SoundClass, WithAHandlerPlayingIsForwardedAndOwnedSoundsAreDeleted)
                      "delete 7", "delete 8"}),
               handler.calls);
 }
+
+}  // namespace test_ScriptGlobalsTest
+}  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_ScriptResultsTest {
+
 using namespace fplayer;
 using scripttest::A;
 using scripttest::ScriptRig;
@@ -410,3 +413,6 @@ TEST(ScriptResults, WatchResultsAndNumericKeysAreStored)
     rig.run(a.end());
     EXPECT_EQ((Lines{"10", "one", "one", "half"}), rig.traces());
 }
+
+}  // namespace test_ScriptResultsTest
+}  // namespace

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+namespace {
+namespace test_ShapeMesaTest {
+
 using namespace eng;
 using namespace fplayer;
 using namespace authoring::swfshapes;
@@ -216,3 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ShapeMesa, ::testing::Values(platform::GLApi::
                          [](const ::testing::TestParamInfo<platform::GLApi>& info) {
                              return std::string(info.param == platform::GLApi::ES1 ? "ES11" : "ES20");
                          });
+
+}  // namespace test_ShapeMesaTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <string>
 
+namespace {
+namespace test_ShapeTest {
+
 using namespace fplayer;
 using namespace authoring::swfshapes;
 using authoring::SwfWriter;
@@ -365,3 +368,6 @@ TEST(ShapeLoader, PlacedShapeDrawsThroughThePlayer)
     r = nullptr;
     p = nullptr;
 }
+
+}  // namespace test_ShapeTest
+}  // namespace

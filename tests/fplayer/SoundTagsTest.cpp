@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_SoundTagsTest {
+
 using namespace fplayer;
 namespace tags = authoring::swftags;
 typedef std::vector<std::string> Lines;
@@ -149,3 +152,6 @@ TEST(SoundTags, StreamSoundIsCreatedFedPlayedPausedAndDeleted)
     s.rig.p = nullptr;
     EXPECT_EQ(Lines{"delete 1"}, s.sounds.calls);
 }
+
+}  // namespace test_SoundTagsTest
+}  // namespace

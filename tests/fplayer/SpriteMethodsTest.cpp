@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_SpriteMethodsTest {
+
 using namespace fplayer;
 using scripttest::ScriptRig;
 using authoring::SwfWriter;
@@ -574,3 +577,6 @@ TEST(MovieClipMethods, LoadMovieOfAnImageReplacesTheClipByABitmap)
     EXPECT_EQ(Lines{"character can't replace _root\n"}, rig.errors());
     register_texture_loader_callback(nullptr);
 }
+
+}  // namespace test_SpriteMethodsTest
+}  // namespace

@@ -14,6 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+namespace test_StaticTextTest {
+
 using namespace fplayer;
 using namespace authoring::swffonts;
 using testkit::readMovie;
@@ -228,3 +231,6 @@ TEST(StaticText, DeviceGlyphsDrawFromTheirCacheRegions)
         EXPECT_NEAR(width, d.coords.width(), 0.01f) << glow;
     }
 }
+
+}  // namespace test_StaticTextTest
+}  // namespace

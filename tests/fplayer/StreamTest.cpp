@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_StreamTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 
@@ -399,3 +402,6 @@ TEST(StreamTest, ReadsACompressedMovieThroughTheInflater)
         EXPECT_EQ(s.get_position() + (compressed ? 8 : 0), length);
     }
 }
+
+}  // namespace test_StreamTest
+}  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_StringTest {
+
 using namespace fplayer;
 
 TEST(UtStringTest, LocalAndHeapForms)
@@ -133,3 +136,6 @@ TEST(UtStringTest, Utf8CharactersAndSubstrings)
     EXPECT_STREQ(ut_string("MiXeD").utf8_to_upper().c_str(), "MIXED");
     EXPECT_STREQ(ut_string("MiXeD").utf8_to_lower().c_str(), "mixed");
 }
+
+}  // namespace test_StringTest
+}  // namespace

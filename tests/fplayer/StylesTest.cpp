@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace {
+namespace test_StylesTest {
+
 using namespace fplayer;
 using namespace authoring::swfshapes;
 using authoring::SwfWriter;
@@ -235,3 +238,6 @@ TEST(LineStyle, ReadsByTagType)
         });
     }
 }
+
+}  // namespace test_StylesTest
+}  // namespace

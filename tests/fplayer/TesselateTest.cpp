@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+namespace {
+namespace test_TesselateTest {
+
 using namespace fplayer;
 using shapetest::shoelace;
 
@@ -300,3 +303,6 @@ TEST(TriStripper, SearchStartsAfterTheLastStripUsed)
     EXPECT_TRUE(big[7].bitwise_equal(point(10, 30))) << "strip 0 went on to y 30";
     EXPECT_TRUE(big[15].bitwise_equal(point(10, 20))) << "strip 1 stopped at y 20";
 }
+
+}  // namespace test_TesselateTest
+}  // namespace

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_TextFieldTest {
+
 using namespace fplayer;
 using namespace authoring::swffonts;
 
@@ -798,3 +801,6 @@ TEST(TextFieldScript, AFieldMadeByScriptWrapsEveryGlyph)
     EXPECT_FLOAT_EQ(240, glyph_lines[1] - glyph_lines[0]);
     EXPECT_FLOAT_EQ(240, glyph_lines[2] - glyph_lines[1]);
 }
+
+}  // namespace test_TextFieldTest
+}  // namespace

@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+namespace {
+namespace test_TextureCacheTest {
+
 using namespace fplayer;
 
 namespace {
@@ -196,3 +199,6 @@ TEST(TextureCacheNoHandler, ABitmapWithoutTexelsGivesNoRegion)
     EXPECT_EQ(nullptr, c.find_available_region(16, 16));
     EXPECT_EQ(nullptr, c.lock_pixels());
 }
+
+}  // namespace test_TextureCacheTest
+}  // namespace

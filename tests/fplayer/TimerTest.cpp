@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace test_TimerTest {
+
 using namespace scripttest;
 
 namespace {
@@ -114,3 +117,6 @@ TEST(Timer, WithoutARootATimerIsNotRegistered)
     ASSERT_TRUE(id.to_object() != nullptr);
     EXPECT_TRUE(id.to_object()->is(37));
 }
+
+}  // namespace test_TimerTest
+}  // namespace

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_ValueTypesTest {
+
 using namespace fplayer;
 using authoring::SwfWriter;
 
@@ -200,3 +203,6 @@ TEST(ValueTypes, RectLerpPixelsAndPointBitwiseEquality)
     EXPECT_TRUE(point(nan, 1).bitwise_equal(point(nan, 1)));
     EXPECT_FLOAT_EQ(5.0f, point(3, 4).get_length());
 }
+
+}  // namespace test_ValueTypesTest
+}  // namespace

@@ -16,6 +16,9 @@
 
 #include <map>
 
+namespace {
+namespace test_DownloadServiceTest {
+
 using namespace localserver;
 
 namespace {
@@ -215,3 +218,6 @@ TEST(ContentKitUpdateTest, TheStartPacksHoldTheUpdateScreenAndTheWorlds)
         pack->drop();
     }
 }
+
+}  // namespace test_DownloadServiceTest
+}  // namespace

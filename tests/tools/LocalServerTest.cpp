@@ -24,6 +24,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+namespace test_LocalServerTest {
+
 using namespace localserver;
 
 namespace {
@@ -517,3 +520,6 @@ TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
         EXPECT_EQ(text.find("handshake mode=2") != std::string::npos, !silent) << text;
     }
 }
+
+}  // namespace test_LocalServerTest
+}  // namespace

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_CutOffMessagesTest {
+
 using namespace vkrn;
 
 namespace {
@@ -147,3 +150,6 @@ TEST(CutOffMessagesTest, RefusalWithoutTheSuccessFieldsStillDecodes)
 }
 
 } // namespace
+
+}  // namespace test_CutOffMessagesTest
+}  // namespace

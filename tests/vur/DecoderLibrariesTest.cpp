@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+namespace {
+namespace test_DecoderLibrariesTest {
+
 using namespace vur;
 
 namespace {
@@ -100,3 +103,6 @@ TEST(DecoderLibraries, FloatToShortConversion)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
 }
+
+}  // namespace test_DecoderLibrariesTest
+}  // namespace

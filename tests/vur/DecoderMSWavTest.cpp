@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_DecoderMSWavTest {
+
 using namespace vur;
 using namespace authoring;
 
@@ -283,3 +286,6 @@ TEST(DecoderMSWav, SecondCursorReusesTheParsedHeader)
     w.stream()->DestroyCursor(sc);
     w.decoder()->DestroyCursor(nullptr);
 }
+
+}  // namespace test_DecoderMSWavTest
+}  // namespace

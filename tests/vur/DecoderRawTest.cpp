@@ -6,6 +6,9 @@
 
 #include <string>
 
+namespace {
+namespace test_DecoderRawTest {
+
 using namespace vur;
 
 namespace {
@@ -85,3 +88,6 @@ TEST(DecoderRaw, WithoutParamsIsRefusable)
     d->DestroyCursor(c);
     VurDelete(d);
 }
+
+}  // namespace test_DecoderRawTest
+}  // namespace

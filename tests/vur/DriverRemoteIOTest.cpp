@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_DriverRemoteIOTest {
+
 using namespace vur;
 using testkit::ManualAudioOutput;
 
@@ -150,3 +153,6 @@ TEST_F(DriverRemoteIOTest, SuspendStopsTheUnitAndResumeRestartsIt)
 }
 
 } // namespace
+
+}  // namespace test_DriverRemoteIOTest
+}  // namespace

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+namespace test_EmitterTest {
+
 using namespace vur;
 
 namespace {
@@ -686,3 +689,6 @@ TEST_F(EngineEmitterTest, PauseAndResumeByGroup)
 }
 
 } // namespace
+
+}  // namespace test_EmitterTest
+}  // namespace

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace test_MixerTest {
+
 using namespace vur;
 
 namespace {
@@ -467,3 +470,6 @@ TEST_F(MixerTest, InactiveDriverWritesNothing)
 }
 
 } // namespace
+
+}  // namespace test_MixerTest
+}  // namespace

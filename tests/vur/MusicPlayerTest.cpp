@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+namespace {
+namespace test_MusicPlayerTest {
+
 using namespace vur;
 
 namespace {
@@ -122,3 +125,6 @@ TEST(MusicPlayer, WithoutAPlayerNothingIsObserved)
 }
 
 } // namespace
+
+}  // namespace test_MusicPlayerTest
+}  // namespace

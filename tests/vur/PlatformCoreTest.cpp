@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace test_PlatformCoreTest {
+
 using namespace vur;
 using testkit::ManualAudioOutput;
 
@@ -186,3 +189,6 @@ TEST_F(PlatformCoreTest, GroupGainsAreRememberedWhileTheDeviceMusicPlays)
 }
 
 } // namespace
+
+}  // namespace test_PlatformCoreTest
+}  // namespace

@@ -9,6 +9,9 @@
 
 #include <string>
 
+namespace {
+namespace test_VurEngineTest {
+
 using namespace vur;
 using namespace authoring;
 
@@ -319,3 +322,6 @@ TEST(VurEngineSuspend, CountsAndDriverCalls)
     EXPECT_EQ(VurEngineInternal::s_vurEngineInternal->GetLiveSourceCount(), 0u);
     VurEngine::DestroyVurEngine();
 }
+
+}  // namespace test_VurEngineTest
+}  // namespace

@@ -15,6 +15,9 @@
 #include <vector>
 #include <unistd.h>
 
+namespace {
+namespace test_VurStreamTest {
+
 using namespace vur;
 
 namespace {
@@ -249,3 +252,6 @@ TEST_F(VurFileTest, ArchiveEntriesAndLimitedFile)
     fs->SetArchive(nullptr, false);
     reader->drop();
 }
+
+}  // namespace test_VurStreamTest
+}  // namespace

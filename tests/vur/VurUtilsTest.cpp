@@ -14,6 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+namespace test_VurUtilsTest {
+
 using namespace vur;
 using namespace authoring;
 using namespace testkit;
@@ -150,3 +153,6 @@ TEST(VurThreadTest, RunsUntilStopped)
     EXPECT_FALSE(m.TryLock()); // not recursive
     m.Unlock();
 }
+
+}  // namespace test_VurUtilsTest
+}  // namespace
