@@ -113,6 +113,7 @@ function(reef_test area)
     add_executable(test_${_g} ${_src_${_g}})
     reef_unity(test_${_g} BATCH 8)
     reef_unity_alone_if_open(test_${_g})
+    reef_test_code(test_${_g})
     target_link_libraries(test_${_g} PRIVATE ${_upper} testkit_${_upper} GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${_g} COMMAND test_${_g} --gtest_brief=1)
     set_tests_properties(${_g} PROPERTIES TIMEOUT 300

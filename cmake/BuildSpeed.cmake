@@ -28,6 +28,16 @@ if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
 endif()
 
+set(REEF_TEST_OPT "" CACHE STRING "Optimisation flag of the test executables' own code (e.g. -O0); empty: the build's")
+
+# reef_test_code(TARGET): TARGET is a test executable. The sanitizer build compiles the libraries at -O1 and
+# asks for its tests' own code at -O0: most of a test's compile time is optimising code that runs once.
+function(reef_test_code target)
+  if(REEF_TEST_OPT)
+    target_compile_options(${target} PRIVATE ${REEF_TEST_OPT})
+  endif()
+endfunction()
+
 # reef_unity(TARGET [BATCH N]): TARGET's sources compiled in batches (16 by default) when REEF_UNITY is
 # on: the areas' libraries, the test kit, the authoring library and the test executables. A file's
 # file-local names must not clash with another file's of the same target.

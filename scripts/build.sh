@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build directories; the one place their settings live.
 #   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests
-#   scripts/build.sh sanitize [targets]   build/asan: clang, -O1, AddressSanitizer + UBSan, the tests and,
+#   scripts/build.sh sanitize [targets]   build/asan: clang, -O1 (tests' own code -O0), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: gcc, Debug, ThreadSanitizer
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
@@ -25,7 +25,7 @@ case $kind in
   sanitize)
     dir=build/asan
     env_cc=(CC=clang CXX=clang++)
-    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DREEF_TEST_OPT=-O0 -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
            -DREEF_TSAN=OFF) ;;
   tsan)
     dir=build/tsan
