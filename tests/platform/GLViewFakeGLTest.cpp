@@ -144,6 +144,9 @@ protected:
     FakeGLState state;
     eng::video::GLES2Functions table;
     EngGLView::GLOverride stand;
+    // Outlives the test body: TearDown still reaches the view's override.
+    eng::video::GLES1Functions gl1;
+    EngGLView::GLOverride es1;
     EngGLView view;
     GLuint layerColour = 0;
 };
@@ -228,8 +231,6 @@ TEST_F(GLViewFakeGLTest, IncompleteFramebufferIsReportedAndCleanedUp)
 
 TEST_F(GLViewFakeGLTest, OpenGLES1WithoutFramebufferObjectsMakesNoFramebuffer)
 {
-    eng::video::GLES1Functions gl1;
-    EngGLView::GLOverride es1;
     es1.gl1 = &gl1;
     es1.version = "OpenGL ES-CM 1.1 stand-in";
     es1.extensions = "GL_OES_depth24";
