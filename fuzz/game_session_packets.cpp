@@ -3,8 +3,11 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
+#include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "vkrn_client/GameServerSession.h"
 #include "vkrn_client/LobbySession.h"
@@ -40,7 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(&code, data, 2);
     CNetPacket<256> p(code % 2448);
     p.Append(data + 2, size - 2);
+    // The match's objects live in the registries for the length of one input.
+    ObjectServer* server = ObjectServer::instance();
+    ObjectMgr* objects = ObjectMgr::instance();
+    server->AddClient(objects);
     session->HandlePacket(&p);
+    server->ClearAllObjects();
+    objects->RemoveAllUnits();
     return 0;
 }
 
@@ -68,4 +77,25 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(1536, BodyWriter().guid(1).u32(0).f32(1).f32(2).f32(3).f32(0.5f).str());
     add(1540, BodyWriter().guid(1).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(1).i32(2).i32(3).i32(4).str());
     add(2369, BodyWriter().text("warning").u8(1).u8(0).str());
+    // Match objects: creates by kind, then changes to them.
+    constexpr uint64_t kUnit = 0x180A00000003ULL, kPlayer = 0x480A00000004ULL, kEthereal = 0x010200000005ULL;
+    testkit::UnitCreateLayer layer;
+    layer.values[7] = 100;
+    layer.auras = {{5, 11, 1}};
+    add(258, BodyWriter().guid(kUnit).str() + testkit::WriteUnitCreateLayer(layer));
+    add(258, BodyWriter().guid(kPlayer).str() + testkit::WriteUnitCreateLayer(layer));
+    add(258, BodyWriter().guid(kEthereal).str() + testkit::WriteSubstanceCreateLayer({}));
+    add(261, BodyWriter().guid(kUnit).str());
+    add(262, testkit::WriteUnitStatusBody(kUnit, 1, 0, 2, 3, 4));
+    add(267, BodyWriter().guid(kUnit).u32(2).str());
+    add(268, BodyWriter().guid(kEthereal).str());
+    add(269, BodyWriter().guid(kUnit).str());
+    add(270, BodyWriter().guid(kUnit).str() + testkit::UpdateValueBlockWriter().u32(7, 20).str());
+    add(271, BodyWriter().guid(kUnit).i32(1).u8(1).u8(0).str());
+    add(272, BodyWriter().u32(500).u8(0).str());
+    add(273, BodyWriter().userId("10001").u32(1).u32(30).str());
+    add(274, BodyWriter().u32(1).u32(2).str());
+    add(1290, BodyWriter().u8(2).guid(kUnit).u32(1).guid(kPlayer).u32(2).str());
+    add(2368, BodyWriter().guid(kUnit).u32(2).str());
+    add(94, BodyWriter().u8(1).str());
 }

@@ -7,8 +7,6 @@
 #include "EndToEndRun.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/ObjectServer.h"
-#include "base/network/NetPacket.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -46,6 +44,7 @@ struct RoadSeen {
     uint64_t fishFrame = 0;   // the aquarium held the served fish
     uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
     uint64_t playFrame = 0;   // the match state plays
+    uint64_t heroDrawnFrame = 0; // the hero's object was created from the wire
     uint32_t aquariumRoom = 0;
     uint32_t gameRoom = 0;
     uint64_t characterGuid = 0;
@@ -118,13 +117,9 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
                 seen->loadedMap = game->m_loadedMapId;
                 seen->worldName = game->m_worldName;
             }
-            // The server's create packet of the hero's object is not routed from the wire yet:
-            // the same (empty) body goes to the registry once the world has loaded.
-            ObjectServer* server = ObjectServer::s_instance.get();
-            if (session->GetHero() && server && server->GetClient() && !ObjectMgr::FindHero()) {
-                CNetPacket<64> create;
-                server->SpawnUnit(session->m_characterGuid, create, false);
-            }
+            // The server's create packet puts the session's hero among the drawn objects.
+            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero())
+                seen->heroDrawnFrame = frame.number;
             GS_GamePlay* match = MatchState(game);
             if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
                 seen->playFrame = frame.number;
@@ -166,6 +161,7 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_EQ(seen.loadedMap, 1);
     EXPECT_EQ(seen.worldName, "reef") << "the kit's map table does not name map 1's world";
     EXPECT_NE(seen.playFrame, 0u) << "the match never started to play";
+    EXPECT_NE(seen.heroDrawnFrame, 0u) << "the hero's create packet did not make the hero a drawn object";
     EXPECT_EQ(seen.interrupts, 0u);
 
     EXPECT_NE(LineWith(lines, {"CL_LOGIN_1"}), "");
@@ -179,6 +175,7 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"0x0027 CHARACTER_LOGIN", "guid=" + std::to_string(kServedFish)}), "");
     EXPECT_NE(LineWith(lines, {"0x002C LOAD_MAP_FINISH", "map=1 flag_a=0 flag_b=0"}), "");
     EXPECT_NE(LineWith(lines, {"-> 0x002D"}), "");
+    EXPECT_NE(LineWith(lines, {"-> 0x0102"}), "");
 }
 
 // The server's scripted kick right after the map load names another device: the overlay's box

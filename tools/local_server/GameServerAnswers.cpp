@@ -14,6 +14,14 @@ LobbyBody& F32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
+// The map's start position, where the hero is put.
+LobbyBody& StartPosition(LobbyBody& b, const Scenario& s)
+{
+    for (const char* key : {"game.map_x", "game.map_y", "game.map_z"})
+        F32(b, float(s.Number(key)));
+    return b;
+}
+
 uint64_t FishGuid(const Scenario& s)
 {
     return uint64_t(s.Number("game.character_guid"));
@@ -117,9 +125,7 @@ bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lob
         return true;
     LobbyBody map;
     map.U16(uint16_t(s.Number("game.map_id")));
-    for (const char* key : {"game.map_x", "game.map_y", "game.map_z"})
-        F32(map, float(s.Number(key)));
-    map.U8(0).U8(0);
+    StartPosition(map, s).U8(0).U8(0);
     out.push_back({GAME_LOAD_MAP, map.bytes()});
     return true;
 }
@@ -133,6 +139,17 @@ bool CharacterLogout(const Scenario&, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
+// The hero's object: its GUID and body layer (ground queries, the kept value, the map's start
+// position, facing +z, not disabled); the later layers keep their defaults.
+std::vector<uint8_t> HeroCreate(const Scenario& s)
+{
+    LobbyBody b;
+    b.I64(int64_t(FishGuid(s))).U32(0).I64(0);
+    StartPosition(b, s);
+    F32(F32(F32(b, 0.0f), 0.0f), 1.0f).U32(0);
+    return b.bytes();
+}
+
 bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U16("map");
@@ -142,6 +159,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
         return false;
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
+    out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     return true;
 }
 

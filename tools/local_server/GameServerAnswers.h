@@ -34,6 +34,7 @@ enum GamePacket : uint16_t {
     GAME_SPECIFIC_STORE = 128,
     GAME_SELECT_ACCOUNT_ITEMS = 143,
     GAME_BUY_CHALLENGE_TIMES = 243,
+    GAME_OBJECT_CREATE = 258,
 };
 
 // The result a fish's login carries when it went through.

@@ -18,6 +18,7 @@
 #include <string>
 
 class Hero;
+class SubstanceObject;
 
 enum WebLogType { WEBLOG_KICK = 3, WEBLOG_GS_LOGIN = 4, WEBLOG_CHARACTER_LOGIN = 5 };
 
@@ -155,6 +156,8 @@ public:
     void SendLoadMapFinish();
     void SendGetOtherAccountCharacters(const _UserId& user, int value);
     void OnHeroCreated() {}
+    // Asks nothing: the quest status of objects is not kept by this client.
+    void SendRequestObjectQuestStatus(const SubstanceObject*) {}
     // Deletes the local hero, if any, and forgets it everywhere.
     void ReleaseHero();
     Hero* GetHero() const { return m_hero.get(); }
@@ -241,6 +244,21 @@ protected:
     void HandlePlayerRevive(INetPacket& p);
     void HandleGameRoomInvite(INetPacket& p);
     void HandleGetSpecificStore(INetPacket& p);
+    // ---- match objects ----
+    void HandleObjectCreate(INetPacket& p);
+    void HandleObjectRevive(INetPacket& p);
+    void HandleUpdateObjectStatus(INetPacket& p);
+    void HandleChangeFaction(INetPacket& p);
+    void HandleObjectRemove(INetPacket& p);
+    void HandleObjectDisappear(INetPacket& p);
+    void HandleObjectValueUpdate(INetPacket& p);
+    void HandleSOUpdateState(INetPacket& p);
+    void HandleGetExp(INetPacket& p);
+    void HandlePlayerGetMoney(INetPacket& p);
+    void HandlePlayerGetItem(INetPacket& p);
+    void HandleRequestCreatureQuestStatus(INetPacket& p);
+    void HandleDisableNPC(INetPacket& p);
+    void HandleServerConfiguration(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket&) {}
     void HandleObjectCombat(INetPacket&) {}

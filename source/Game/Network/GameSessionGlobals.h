@@ -23,6 +23,8 @@ extern bool g_bSendSynAccountModeInfo;
 extern int g_days_judge_guild_member;
 extern bool _need_commit_change_name_quest;
 extern bool _need_commit_bindSns;
+// Set when the current user's money changed after the match ended: the result screens refresh.
+extern bool g_bRefreshExpValue;
 
 // The session's waits: the login (the interruption manager's login wait) and the room steps,
 // whose wait ids are kSessionWaitBase + step.

@@ -110,6 +110,12 @@ EtherealObject* ObjectServer::SpawnEtherealObject(unsigned long long guid, INetP
 {
     if (GuidKind(guid) != KIND_ETHEREAL)
         return nullptr;
+    // A create for a known GUID re-reads it: a second object under one GUID would outlive its removal.
+    for (EtherealObject* known : m_ethereals)
+        if (known->GetGUID() == guid) {
+            known->LoadFromCreatePacket(packet);
+            return known;
+        }
     auto* object = new EtherealObject();
     object->SetGUID(guid);
     object->LoadFromCreatePacket(packet);

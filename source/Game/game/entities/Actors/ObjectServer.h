@@ -33,6 +33,8 @@ public:
     // A lookup for callers that may run while no registry exists (null then).
     static Unit* FindUnit(uint64_t guid) { return s_instance ? s_instance->GetUnit(guid) : nullptr; }
     SceneObject* GetSceneObject(unsigned long long guid) const;
+    // Takes a scene object of the world into the registry, which deletes it.
+    void AddSceneObject(SceneObject* object) { m_sceneObjects.push_back(object); }
     void DeleteCreature(unsigned long long guid);
     void DeleteSceneObject(unsigned long long guid);
     void DeleteEtherealObject(unsigned long long guid);

@@ -3,10 +3,24 @@
 // ethereal objects.
 #include "Game/game/entities/Actors/SubstanceObject.h"
 
+#include <string>
+
 class SceneObject : public SubstanceObject {
 public:
     SceneObject() : SubstanceObject(KIND_SUBSTANCE) {}
     void CancelTask() {}
+    // A door-like state: the animation into it, then the one held in it.
+    void PlayStateAnims(const char* primary, const char* secondary)
+    {
+        m_primAnim = primary;
+        m_secAnim = secondary;
+    }
+    void UpdateAnim(int dt) { m_animMs += dt; }
+    int m_soState = 0;
+    std::string m_primAnim;
+    std::string m_secAnim;
+    int m_animMs = 0;
+    bool m_physicsRegistered = true;
     // True while the drawn-object manager holds it.
     bool m_bAdded = false;
 };

@@ -266,6 +266,9 @@ public:
     bool m_forceGroundUpdate = true;
     // 0 none, 1 melee, 2 ranged.
     int m_attackState = 0;
+    // The server's faction and quest-giver status of the unit.
+    uint32_t m_faction = 0;
+    uint32_t m_giverStatus = 0;
     uint32_t m_unitFlags = 0;
     bool m_teleported = false;
     eng::core::vector3d<float> m_namePlateOffset;
