@@ -5,6 +5,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "authoring/MatchConfigWriter.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
 #include "support/ActorPackets.h"
@@ -98,4 +99,17 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(1290, BodyWriter().u8(2).guid(kUnit).u32(1).guid(kPlayer).u32(2).str());
     add(2368, BodyWriter().guid(kUnit).u32(2).str());
     add(94, BodyWriter().u8(1).str());
+    // The match configuration: whole, cut after its first section, and with counts past the tables.
+    const auto configSeed = [&](const authoring::MatchConfig& config, int lastField) {
+        const std::vector<uint8_t> body = authoring::WriteMatchConfig(config, lastField);
+        add(2384, std::string(body.begin(), body.end()));
+    };
+    authoring::MatchConfig config;
+    config.specialItems = {{501, 30}, {502, 45}};
+    configSeed(config, 75);
+    configSeed(config, 15);
+    config.levelCount = 9;
+    config.speedLevelCount = 12;
+    config.specialItemCount = 50;
+    configSeed(config, 75);
 }

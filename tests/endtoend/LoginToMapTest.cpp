@@ -5,8 +5,10 @@
 // yet: the script asks the session for them, as those screens do, and everything else runs on
 // the client's own frames.
 #include "EndToEndRun.h"
+#include "Game/app/MatchStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -45,6 +47,7 @@ struct RoadSeen {
     uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
     uint64_t playFrame = 0;   // the match state plays
     uint64_t heroDrawnFrame = 0; // the hero's object was created from the wire
+    float arenaMaxX = 0;         // the match configuration's arena, as the play ground holds it
     uint32_t aquariumRoom = 0;
     uint32_t gameRoom = 0;
     uint64_t characterGuid = 0;
@@ -118,8 +121,11 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
                 seen->worldName = game->m_worldName;
             }
             // The server's create packet puts the session's hero among the drawn objects.
-            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero())
+            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero()) {
                 seen->heroDrawnFrame = frame.number;
+                if (ObjectServer* server = ObjectServer::s_instance.get())
+                    seen->arenaMaxX = server->GetPlayGround()->m_maxX;
+            }
             GS_GamePlay* match = MatchState(game);
             if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
                 seen->playFrame = frame.number;
@@ -162,6 +168,7 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_EQ(seen.worldName, "reef") << "the kit's map table does not name map 1's world";
     EXPECT_NE(seen.playFrame, 0u) << "the match never started to play";
     EXPECT_NE(seen.heroDrawnFrame, 0u) << "the hero's create packet did not make the hero a drawn object";
+    EXPECT_EQ(seen.arenaMaxX, 200.0f) << "the match configuration did not reach the play ground";
     EXPECT_EQ(seen.interrupts, 0u);
 
     EXPECT_NE(LineWith(lines, {"CL_LOGIN_1"}), "");

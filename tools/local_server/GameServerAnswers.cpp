@@ -1,6 +1,7 @@
 #include "GameServerAnswers.h"
 
 #include "RequestFields.h"
+#include "authoring/MatchConfigWriter.h"
 #include "RoomAnswers.h"
 
 namespace localserver {
@@ -150,6 +151,18 @@ std::vector<uint8_t> HeroCreate(const Scenario& s)
     return b.bytes();
 }
 
+// The match's tuning: the writer's defaults, the arena centred on the map's start position.
+std::vector<uint8_t> MatchConfiguration(const Scenario& s)
+{
+    authoring::MatchConfig config;
+    config.center[0] = float(s.Number("game.map_x"));
+    config.center[1] = float(s.Number("game.map_y"));
+    config.center[2] = float(s.Number("game.map_z"));
+    config.width = float(s.Number("match.arena_width"));
+    config.height = float(s.Number("match.arena_height"));
+    return authoring::WriteMatchConfig(config);
+}
+
 bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U16("map");
@@ -159,6 +172,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
         return false;
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
+    out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     return true;
 }

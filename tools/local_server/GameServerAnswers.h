@@ -35,6 +35,7 @@ enum GamePacket : uint16_t {
     GAME_SELECT_ACCOUNT_ITEMS = 143,
     GAME_BUY_CHALLENGE_TIMES = 243,
     GAME_OBJECT_CREATE = 258,
+    GAME_PLAY_GROUND_INFO = 2384,
 };
 
 // The result a fish's login carries when it went through.

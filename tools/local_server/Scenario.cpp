@@ -55,6 +55,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.map_x", "0"},
     {"game.map_y", "0"},
     {"game.map_z", "0"},
+    // The match: the arena's size around the start position.
+    {"match.arena_width", "400"},
+    {"match.arena_height", "400"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

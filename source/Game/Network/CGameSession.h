@@ -259,6 +259,8 @@ protected:
     void HandleRequestCreatureQuestStatus(INetPacket& p);
     void HandleDisableNPC(INetPacket& p);
     void HandleServerConfiguration(INetPacket& p);
+    // ---- the match ----
+    void HandlePlayGroundInfo(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket&) {}
     void HandleObjectCombat(INetPacket&) {}

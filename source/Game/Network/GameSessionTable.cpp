@@ -76,6 +76,7 @@ struct CGameSessionRows : CGameSession {
             {2369, 2369, &CGameSessionRows::HandleServerInfo},
             {2368, 2368, &CGameSessionRows::HandleDisableNPC},
             {2371, 2372, &CGameSessionRows::HandleAchievement},
+            {2384, 2384, &CGameSessionRows::HandlePlayGroundInfo},
             {2415, 2415, &CGameSessionRows::HandleGameRoomInvite},
         };
         return rows;

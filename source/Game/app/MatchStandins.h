@@ -116,6 +116,23 @@ public:
         return it != m_itemRecords.end() ? &it->second : nullptr;
     }
     std::map<int, GameItemRecord> m_itemRecords;
+    // The arena of the match configuration: its centre and size, and the rectangle they span.
+    void SetArena(const eng::core::vector3d<float>& center, float width, float height)
+    {
+        m_center = center;
+        m_width = width;
+        m_height = height;
+        m_minX = center.X - width / 2;
+        m_minZ = center.Z - height / 2;
+        m_maxX = center.X + width / 2;
+        m_maxZ = center.Z + height / 2;
+    }
+    eng::core::vector3d<float> m_center;
+    float m_width = 0, m_height = 0;
+    float m_minX = 0, m_minZ = 0, m_maxX = 0, m_maxZ = 0;
+    bool m_bNeedOverTime = false;
+    bool m_bOverTimeCanReborn = false;
+    bool m_bCanReborn = false;
     static PlayGround* s_current;
     int m_finishCommands = 0;
     int m_elapsed = 0;

@@ -7,6 +7,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/GameModes.h"
+#include "Game/game/MatchTuning.h"
 #include "base/utils/kqvString.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
@@ -79,9 +80,6 @@ extern std::vector<int> g_vecInterruptState;
 int SmoothFrameTime(int oldSmoothed, int measured);
 // Each '\n'-separated line of the text, line k at (x, y + k * step).
 void PaintMutiText(const char* text, const eng::video::SColor& colour, int x, int y, int width, int step);
-
-// The cool-down in seconds of the special item at each index of the mode's list.
-extern int _special_item_cd[64];
 
 // The modes of the PvE target slots, and the level up to which survival levels are offered.
 extern int PveTargetMode[13];

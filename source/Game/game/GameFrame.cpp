@@ -56,7 +56,6 @@
 #include <cstring>
 #include <string>
 
-int _special_item_cd[64] = {};
 float s_frameTimeScale = 1.0f;
 int s_oldFrameTime = 33;
 float d_avgUpdateTime = 0;

@@ -12,15 +12,6 @@
 
 int g_newbie_protect_level = 10;
 
-int _i_ai_max_waves = 0;
-int _i_td_boss_proto = 0;
-int _i_elite_wave_delta = 0;
-int _i_elite_type_num = 0;
-int _i_elite_list[32] = {};
-int _i_elite_num[32] = {};
-int _i_ai_tolerance = 1;
-int _i_ai_max_num = 0;
-int _i_ai_tower_proto_id[32] = {};
 std::map<int, int> mapProtoId;
 
 namespace {
@@ -223,7 +214,7 @@ void AddTowerNormals(int w)
     const int m = _i_ai_max_num;
     if (m < 1)
         return;
-    const int n = w * _i_ai_tolerance;
+    const int n = int(float(w) * _i_ai_tolerance);
     const int f = (n - 1) / m;
     const int g = n % m == 0 ? m : n % m;
     const int b = std::min(n, m);

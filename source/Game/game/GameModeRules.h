@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the game modes that screens and the session share: room tests, the locks of a mode
 // for the current user, the team mode of a mode and the tower-defence wave display.
+#include "Game/game/MatchTuning.h"
 #include "base/proto/RoomRecords.h"
 
 #include <cstdint>
@@ -9,16 +10,6 @@
 // Users at or below this level are protected newcomers.
 extern int g_newbie_protect_level;
 
-// Tower-defence values, set by the match packets of that mode.
-extern int _i_ai_max_waves;
-extern int _i_td_boss_proto;
-extern int _i_elite_wave_delta;
-extern int _i_elite_type_num;
-extern int _i_elite_list[32];
-extern int _i_elite_num[32];
-extern int _i_ai_tolerance;
-extern int _i_ai_max_num;
-extern int _i_ai_tower_proto_id[32];
 // The wave display: creature prototype to count.
 extern std::map<int, int> mapProtoId;
 

@@ -6,16 +6,7 @@
 
 float stopTime = 1000.0f;
 int holdingMoveCount = 500;
-bool _b_lock_move = false;
-int _i_max_idle_time = 0;
-int _i_client_camera_control_time = 0;
 int _speedSetIncreaseTime = 15000;
-float _fishSpeed[6] = {10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f};
-float _speed_item = 1.0f;
-float _speedLevels[9] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-int _fever_time[6] = {15000, 15000, 15000, 15000, 15000, 15000};
-int _npc_fever_time[6] = {15000, 15000, 15000, 15000, 15000, 15000};
-bool _b_active_attribute = false;
 bool s_clickIsMove = false;
 int g_hero_score_before_move = 0;
 int g_hero_newest_score = 0;

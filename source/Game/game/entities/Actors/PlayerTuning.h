@@ -1,31 +1,16 @@
 #pragma once
 // The tuning of players' and the hero's movement. Defaults here; the play-ground information
 // of a match replaces most of them.
+#include "Game/game/MatchTuning.h"
+
 #include <cstdint>
 
 // Milliseconds a stopped fish takes to slow down to rest.
 extern float stopTime;
 // Milliseconds a touch must be held before it steers rather than taps.
 extern int holdingMoveCount;
-// Movement is locked (the hero takes no steering).
-extern bool _b_lock_move;
-// Milliseconds of idling before the hero is sent ahead in the dash modes (0 off).
-extern int _i_max_idle_time;
-// Milliseconds after game over during which the hero still moves.
-extern int _i_client_camera_control_time;
 // Milliseconds per speed level while the play ground is in overtime.
 extern int _speedSetIncreaseTime;
-// Base speed per level 0..5.
-extern float _fishSpeed[6];
-// Speed of a level-0 fish that is an item fish.
-extern float _speed_item;
-// Factor per speed level 0..8.
-extern float _speedLevels[9];
-// Fever time (ms) per level of players and of other units.
-extern int _fever_time[6];
-extern int _npc_fever_time[6];
-// Character attributes scale the hero's speed.
-extern bool _b_active_attribute;
 // Taps move the hero (scheme 0 sets it).
 extern bool s_clickIsMove;
 // The finger is on a menu element (the menu layer sets it).

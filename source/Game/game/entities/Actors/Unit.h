@@ -3,6 +3,7 @@
 // thrown items in flight and the hero all derive from it.
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/TerrainTiled.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/Actors/AnimationManager.h"
 #include "Game/game/entities/Actors/StateManager.h"
@@ -16,9 +17,6 @@
 
 class INetPacket;
 struct MoveInfo;
-
-// The arena's ground height (set by the play-ground information).
-extern float _ground_y;
 
 // Update values a unit reads.
 enum UnitValue : unsigned {

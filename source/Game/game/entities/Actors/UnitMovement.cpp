@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-float _ground_y = 0;
 
 namespace {
 // In water a unit floats from this far below the surface.

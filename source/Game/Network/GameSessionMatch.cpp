@@ -1,0 +1,24 @@
+// The match as the server runs it: its configuration.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "base/network/NetPacket.h"
+
+namespace {
+
+PlayGround* MatchPlayGround()
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    return server ? server->GetPlayGround() : nullptr;
+}
+
+} // namespace
+
+void CGameSession::HandlePlayGroundInfo(INetPacket& p)
+{
+    lastWeaponUpgradePoints = -1;
+    g_mapWeaponUpgradePoints.clear();
+    if (PlayGround* ground = MatchPlayGround())
+        ReadMatchTuning(p, *ground);
+}
