@@ -19,7 +19,6 @@ const eng::video::SColor g_playerNameColor[3] = {
     eng::video::SColor(255, 100, 230, 255),
     eng::video::SColor(255, 255, 104, 37),
 };
-int _immortal_time_npc_spawn = 0;
 
 std::atomic<int> GameNPC::s_npc_cur_cnt{0};
 std::atomic<int> GameNPC::s_npc_max_cnt{0};

@@ -2,6 +2,7 @@
 // The creature class a match makes for every object of kind 0x180A: sea creatures, robots that
 // behave like players, pickups that stand for a game item (beans, coins) and the interactive
 // creatures of the home scenes. Its storage comes from a pool of up to 32 spare blocks.
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/NPC.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/ThreadSafePool.h"
@@ -12,8 +13,6 @@
 
 // Name colours: own fish or no viewer, a teammate of the viewer, a player of another team.
 extern const eng::video::SColor g_playerNameColor[3];
-// Immortality (ms) of a creature after it spawns (the match configuration sets it).
-extern int _immortal_time_npc_spawn;
 
 class GameNPC : public NPC {
 public:
