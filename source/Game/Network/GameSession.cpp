@@ -1,4 +1,5 @@
 #include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Common/profile/ErrorMessage.h"

@@ -2,6 +2,7 @@
 // a map, and the packets that reposition units.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/InterruptMgr.h"

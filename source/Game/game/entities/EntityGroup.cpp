@@ -10,6 +10,7 @@
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

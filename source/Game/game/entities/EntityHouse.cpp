@@ -6,6 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "eng/scene/ISceneNode.h"
 
