@@ -1,6 +1,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/Game.h"

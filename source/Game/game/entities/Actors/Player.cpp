@@ -42,8 +42,6 @@ Player::Player(int kind) : GameUnit(kind)
     SetMovingStatus(false);
 }
 
-float _fishScale[6] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-
 void Player::LoadFromCharacterListPacket(IStreamBuffer& p)
 {
     std::string name;

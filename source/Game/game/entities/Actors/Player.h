@@ -9,9 +9,6 @@
 class IStreamBuffer;
 struct MoveInfo;
 
-// Model scale of a fish by its size class.
-extern float _fishScale[6];
-
 class Player : public GameUnit {
 public:
     static const unsigned STATE_HEART_TIME;
