@@ -228,6 +228,8 @@ TEST_F(TiledTerrainTest, ShapesAndGroundAnswerSegmentsAndHeights)
     Entity* owner = reinterpret_cast<Entity*>(&info);
     tile->m_geoms[0]->m_owner = owner;
     EXPECT_NEAR(t.GetHeight(74, 74, 50, nullptr, owner, nullptr, nullptr), 2.0f, 1e-4f);
+    // A real owner hears of its shape's end when the tile goes: this stand-in must not.
+    tile->m_geoms[0]->m_owner = nullptr;
     // The ground with the lift and the water surface.
     s.start.set(40, 50, 40);
     s.end.set(40, -5, 40);

@@ -110,8 +110,12 @@ STerrainTile::~STerrainTile()
     }
     delete m_roots[0];
     delete m_roots[1];
-    for (CPhysicsGeom*& g : m_geoms)
+    for (CPhysicsGeom*& g : m_geoms) {
+        // An actor's registered shape goes with the tile: its owner must stop using it.
+        if (g && g->m_owner)
+            g->m_owner->OnPhysicsGeomDropped(g);
         CPhysics::DeleteGeom(g);
+    }
     TerrainTextures::DropTileTextures(*this);
 }
 

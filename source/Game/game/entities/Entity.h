@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CPhysicsGeom;
 class EntityPool;
 struct STerrainTile;
 namespace eng::scene {
@@ -42,6 +43,8 @@ public:
 
     virtual void Update(int) {}
     virtual void Render() {}
+    // The tile that held this entity's collision shape is going and deletes the shape with it.
+    virtual void OnPhysicsGeomDropped(CPhysicsGeom*) {}
     virtual void SetPosition(const eng::core::vector3d<float>&) {}
     virtual void SetRotation(const eng::core::quaternion&) {}
     virtual void SetScale(const eng::core::vector3d<float>&) {}

@@ -62,8 +62,19 @@ void Entity3D::UpdatePhysicsGeom(const eng::core::vector3d<float>* scale)
     m_pPhysicsGeom->SetSerilParentTransform(m_pModel->GetRootNode()->getRelativeTransformation(), scale);
 }
 
+void Entity3D::OnPhysicsGeomDropped(CPhysicsGeom* geom)
+{
+    if (!geom || geom != m_pPhysicsGeom)
+        return;
+    m_pPhysicsGeom = nullptr;
+    m_bRegistered = false;
+}
+
 void Entity3D::SetPhysicsGeom(CPhysicsGeom* geom)
 {
+    // A shape this entity lets go of must not name it as its owner after the entity is gone.
+    if (m_pPhysicsGeom && m_pPhysicsGeom != geom && m_pPhysicsGeom->m_owner == this)
+        m_pPhysicsGeom->m_owner = nullptr;
     m_pPhysicsGeom = geom;
     if (geom)
         geom->m_owner = this;

@@ -42,6 +42,7 @@ public:
     virtual void RegisterModel(eng::scene::ISceneNode* parent);
     virtual void UnRegisterModel();
     virtual void SetPhysicsGeom(CPhysicsGeom* geom);
+    void OnPhysicsGeomDropped(CPhysicsGeom* geom) override;
     // Renders the model into an icon of size (a, b) once; a failed attempt is not repeated.
     virtual bool CreateIcon(boost::intrusive_ptr<eng::video::IRenderTarget> target, int a, int b);
     virtual void UpdatePhysicsGeom(const eng::core::vector3d<float>* scale);

@@ -3,6 +3,8 @@
 #include "Game/game/Game.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainFiles.h"
+#include "Game/engine/3d/TerrainTiled.h"
 
 #include "Game/engine/FontMgr.h"
 #include "Game/game/CGamePhysics.h"
@@ -35,6 +37,8 @@ SubstanceObject::SubstanceObject(int kind) : Object(kind) {}
 
 SubstanceObject::~SubstanceObject()
 {
+    // The tile would otherwise keep a shape whose owner is gone.
+    UnRegisterPhyiscs();
     UnLoadModelsAndAnimations();
 }
 
@@ -158,6 +162,73 @@ void SubstanceObject::Disappear()
     if (m_pModel && m_pModel->FadeState() == 0)
         m_pModel->StartFadeOut(true);
     EndHeadIconHandle();
+    UnRegisterPhyiscs();
+}
+
+TerrainTiled* SubstanceObject::GetTerrain() const
+{
+    SceneMgr* sceneMgr = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    return sceneMgr ? sceneMgr->GetTerrainTiled() : nullptr;
+}
+
+STerrainTile* SubstanceObject::TileUnder() const
+{
+    TerrainTiled* terrain = GetTerrain();
+    int column = 0, row = 0;
+    const eng::core::vector3d<float> at = GetPosition();
+    if (!terrain || !TerrainTileIndexAt(at.X, at.Z, terrain->m_cellSize, terrain::kChunkLog + terrain::kCellLog,
+                                        column, row))
+        return nullptr;
+    return terrain->GetTerrainTile(column, row);
+}
+
+bool SubstanceObject::RegisterPhyiscs()
+{
+    UnRegisterPhyiscs();
+    if (!m_pModel)
+        return false;
+    STerrainTile* tile = TileUnder();
+    if (!tile)
+        return false;
+    const std::string name = m_pModel->GetDirectory() + m_pModel->GetBaseName();
+    CPhysicsGeom* shape = nullptr;
+    if (!CGamePhysics::LoadModelPhysics(name.c_str(), shape, false) || !shape) {
+        CPhysics::DeleteGeom(shape);
+        return false;
+    }
+    PhyMatrix place = GetRotation().getMatrix();
+    place.setTranslation(GetPosition());
+    shape->SetSerilParentTransform(place, nullptr);
+    SetPhysicsGeom(shape);
+    CPhysics().RegisterGeom(shape, &tile->m_geoms);
+    tile->m_box.addInternalBox(shape->m_chainBox);
+    m_pTile = tile;
+    m_bRegistered = true;
+    return true;
+}
+
+void SubstanceObject::UnRegisterPhyiscs()
+{
+    if (!m_bRegistered || !m_pPhysicsGeom)
+        return;
+    // The tile it went into, not the one under the body now: the body may have moved since.
+    CPhysicsGeom* shape = m_pPhysicsGeom;
+    SetPhysicsGeom(nullptr);
+    if (m_pTile)
+        CPhysics().UnRegisterGeom(shape, &m_pTile->m_geoms, true);
+    else
+        CPhysics::DeleteGeom(shape);
+    m_pTile = nullptr;
+    m_bRegistered = false;
+    if (ObjectMgr* mgr = ObjectMgr::s_instance.get())
+        mgr->RaiseCollisionChanged();
+}
+
+void SubstanceObject::OnPhysicsGeomDropped(CPhysicsGeom* geom)
+{
+    if (geom && geom == m_pPhysicsGeom)
+        m_pTile = nullptr;
+    Entity3D::OnPhysicsGeomDropped(geom);
 }
 
 void SubstanceObject::RenderName()

@@ -10,6 +10,8 @@
 #include <string>
 
 class Model;
+struct STerrainTile;
+class TerrainTiled;
 
 // An actor's position, facing and motion: the facing turns towards a target direction at a
 // turn rate, the position steps along the velocity, and gravity bends the velocity.
@@ -121,6 +123,13 @@ public:
     bool IsActive() const { return m_bActive; }
     bool IsDisappear() const { return m_bDisappear; }
     virtual void Disappear();
+    // Puts the model's collision shape into the terrain tile under the body; false (and no
+    // collision) without a model, a shape file or a loaded tile.
+    bool RegisterPhyiscs();
+    // Takes the shape out of its tile again, deletes it and tells the object manager.
+    void UnRegisterPhyiscs();
+    void OnPhysicsGeomDropped(CPhysicsGeom* geom) override;
+    STerrainTile* GetPhysicsTile() const { return m_pTile; }
     Model* GetModel() const { return m_pModel; }
     // Squared distance to the hero, the key of the display lists.
     float m_distToHero = 0;
@@ -135,6 +144,12 @@ public:
     // Loads the model and animations (registering the model under the scene root).
     virtual void LoadModelsAndAnimations() {}
     virtual void UnLoadModelsAndAnimations();
+
+protected:
+    // The terrain whose tiles take collision shapes: the game scene manager's.
+    virtual TerrainTiled* GetTerrain() const;
+
+public:
 
     DPhysicsInfo m_physics;
     unsigned m_disableReason = 0;
@@ -169,6 +184,12 @@ public:
     bool m_highlighted = false;
     bool m_culled = false;
     bool m_wasCulled = false;
+
+private:
+    STerrainTile* TileUnder() const;
+
+    // The tile holding the registered shape.
+    STerrainTile* m_pTile = nullptr;
 };
 
 // Sorts nearest to the hero first.
