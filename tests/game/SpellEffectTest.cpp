@@ -184,6 +184,26 @@ TEST_F(SpellEffectTest, CastsAreOnePerCasterAndChangeStateInPlace)
     EXPECT_TRUE(spells->GetCastEffects().empty());
 }
 
+// A unit's create packet names its auras; a unit with a model shows each of them.
+TEST_F(SpellEffectTest, AurasOfACreatePacketShowOnAUnitWithAModel)
+{
+    AddVisual(35, {0, 0, 0, 0, 135});
+    AddState(135, {});
+    testkit::UnitCreateLayer layer;
+    layer.auras = {{MakeGuid(KIND_UNIT, 9), 35, 4000}, {0, 35, 100}};
+    const std::string body = testkit::WriteUnitCreateLayer(layer);
+    for (bool model : {false, true}) {
+        Unit* unit = Spawn(model ? 2 : 1, model);
+        CNetPacket<512> packet;
+        packet.Append(body.data(), body.size());
+        unit->LoadFromCreatePacket(packet);
+        EXPECT_EQ(unit->m_aurasRead, 2);
+    }
+    ASSERT_EQ(spells->GetPersistentEffects().size(), 1u) << "one aura per unit and visual, on the unit with a model";
+    EXPECT_EQ(Persistent(0)->GetOwnerGuid(), MakeGuid(KIND_UNIT, 2));
+    EXPECT_EQ(Persistent(0)->GetAuraTime(), 100) << "the second record renews the first";
+}
+
 TEST_F(SpellEffectTest, IdsWrapAfter65534AndAreSpentOnImpactsThatShowNothing)
 {
     Unit* unit = Spawn(1, false);

@@ -4,6 +4,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Game.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Common/thread/CLoadingThread.h"
@@ -203,6 +204,8 @@ bool Unit::LoadAndAddAura(INetPacket& packet)
     uint8_t unusedByte = 0;
     packet >> caster >> unused >> visual >> value >> unused >> unusedByte >> unused;
     ++m_aurasRead;
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get(); spells && m_pModel)
+        spells->AddAurasEffect(caster, m_guid, visual, value);
     return true;
 }
 

@@ -311,7 +311,7 @@ public:
     } m_castBar;
     // The movement and posture a landing ends in (a unit that walked off a ledge stops and stands).
     int m_afterLandingStates[2] = {MOVEMENT_STATE_STOP, POSTURE_STATE_LANDSTAND};
-    // Aura visuals read from create packets (none are shown without the spell effects).
+    // Aura records read from create packets; a unit with a model shows each as an aura visual.
     int m_aurasRead = 0;
 
 protected:
