@@ -3,6 +3,8 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/VisitInfoModel/WebServiceRecords.h"
+#include "base/proto/UserId.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
@@ -93,7 +95,13 @@ REEF_PLACEHOLDER_DLG(DlgAttributeInfo)
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
-REEF_PLACEHOLDER_DLG(DlgOtherAquarium)
+// The visit overlay: whose aquarium is visited.
+class DlgOtherAquarium : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    const _UserId& GetOwnerGuid() const { return m_ownerGuid; }
+    _UserId m_ownerGuid;
+};
 REEF_PLACEHOLDER_DLG(DlgContestList)
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
@@ -104,7 +112,15 @@ REEF_PLACEHOLDER_DLG(DlgRankList)
 REEF_PLACEHOLDER_DLG(DlgFishExchange)
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
 REEF_PLACEHOLDER_DLG(DlgSubmenu)
-REEF_PLACEHOLDER_DLG(DlgMyMsgBoard)
+// The own message system: it shows the visit list of the own aquarium.
+class DlgMyMsgBoard : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetVisitInfos(const std::vector<VisitInfo>& list) { m_visitInfos = list; }
+    void RefreshBook() { ++m_refreshes; }
+    std::vector<VisitInfo> m_visitInfos;
+    int m_refreshes = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgMyInformation)
 REEF_PLACEHOLDER_DLG(DlgAcountConfig)
 REEF_PLACEHOLDER_DLG(DlgRankHomepage)
@@ -266,6 +282,15 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
     std::vector<int> m_keyboardHeights;
+    // The visit list, its greeting state and the unread count the mailbox hands over.
+    void SetVisitInfos(const std::vector<VisitInfo>& list) { m_visitInfos = list; }
+    void RefreshMsgBook() { ++m_refreshes; }
+    void SetNewYearGreetingInfo(const NewYearGreetingInfo& greeting) { m_greeting = greeting; }
+    void SetNewVisitInfoCountSWFText(int count) { m_newVisitCountText = count; }
+    std::vector<VisitInfo> m_visitInfos;
+    NewYearGreetingInfo m_greeting;
+    int m_refreshes = 0;
+    int m_newVisitCountText = -1;
 };
 
 // One chat line as the chat screens take it: type code (208 marks a special world-horn line),

@@ -3,6 +3,7 @@
 // the HTTP client, and the remote configuration's switches. The portal's own code replaces it.
 #include "base/http/HttpClient.h"
 #include "base/http/ParamList.h"
+#include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 
 #include <map>
 #include "base/thread/Singleton.h"
@@ -23,6 +24,31 @@ public:
     // The offer-wall and card-payment switches of the remote configuration: off until it is read.
     bool isAdwallEnable() const { return m_adwallEnabled; }
     bool isEnableChinaUnionPay() const { return m_chinaUnionPayEnabled; }
+
+    // The message boards' visit calls: recorded as "<action> <arguments>"; the tests answer them.
+    typedef void (*RecentVisitsCallback)(const char* owner, int newCount, const std::vector<VisitInfo>& list,
+                                         const NewYearGreetingInfo& greeting, void* user);
+    void getRecentVisitsAsync(const char* targetUid, int countLimit, RecentVisitsCallback, void*)
+    {
+        m_visitRequests.push_back("get_recent_visits " + std::string(targetUid) + " " + std::to_string(countLimit));
+    }
+    void getUnreadMessageCountAsync(int countLimit, void (*)(int, void*), void*)
+    {
+        m_visitRequests.push_back("get_unread_visits_count " + std::to_string(countLimit));
+    }
+    void visitAquarium(const char* targetUid) { m_visitRequests.push_back("visit " + std::string(targetUid)); }
+    bool leaveMessage(const char* targetUid, const char* content, int messageType)
+    {
+        m_visitRequests.push_back("leave_message " + std::string(targetUid) + " " + content + " " +
+                                  std::to_string(messageType));
+        return false;
+    }
+    bool deleteVisitInfo(const char* targetUid, int type, const char* id)
+    {
+        m_visitRequests.push_back("delete " + std::string(targetUid) + " " + std::to_string(type) + " " + id);
+        return false;
+    }
+    std::vector<std::string> m_visitRequests;
 
     // Asks the portal for its initial data after the lobby login.
     void requestInitialData() { ++m_initialDataRequests; }

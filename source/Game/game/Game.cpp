@@ -40,6 +40,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/IGM.h"
@@ -257,6 +258,7 @@ void Game::DoInit()
     UIWaitMgr::newInstance();
     UINetCheck::newInstance();
     ModelPool::newInstance();
+    WebServiceData::newInstance();
     m_pLGM = lgm;
 
     if (!m_pWeather)
@@ -367,6 +369,7 @@ void Game::DestroyManagers()
     DestroySingletonOf<CRankMgr>();
     DestroySingletonOf<GamepadMgr>();
     DestroySingletonOf<ModelPool>();
+    DestroySingletonOf<WebServiceData>();
     DestroySingletonOf<TextParserImpl>();
     m_pLGM = nullptr;
     m_pIGM = nullptr;

@@ -34,6 +34,7 @@
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgBase.h"
@@ -333,6 +334,8 @@ void Game::RenderSkyPass(EntitySkybox& sky)
 
 void Game::UpdateUI(int dt)
 {
+    if (WebServiceData* web = WebServiceData::s_instance.get())
+        web->Update(dt);
     CEventManager* events = CEventManager::s_instance.get();
     if (events && events->IsPressed((EVENT_OPERATION_DEFINE)kToggleInterfaceOperation))
         m_bShowInterface = !m_bShowInterface;

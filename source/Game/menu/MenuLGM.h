@@ -57,7 +57,10 @@ public:
         DLG_RECHARGE = 42,
         DLG_BUY_LIST = 44,
         DLG_SERVER_REGION = 53,
+        DLG_OTHER_AQUARIUM = 55,
+        DLG_MESSAGE_BOARD = 57,
         DLG_AQUARIUM = 61,
+        DLG_MY_MSG_BOARD = 72,
         DLG_COUNT = 79
     };
 

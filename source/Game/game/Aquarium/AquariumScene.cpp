@@ -88,11 +88,6 @@ bool AquaHomeScreenShown()
     return screen && screen->IsShow();
 }
 
-bool AquaIsVisiting()
-{
-    return Game::IsHaveInstance() && Game::getInstance()->m_bVisitingOtherAquarium;
-}
-
 float AquaProgress(int timer, int duration)
 {
     return std::min(static_cast<float>(timer) / static_cast<float>(duration), 1.0f);
@@ -271,7 +266,7 @@ void Aquarium::UpdateFreeSwim(int dt)
         return;
     }
     m_selectedFishTimer += dt;
-    if (m_selectedFishTimer > kAquaMoveMs && !AquaIsVisiting())
+    if (m_selectedFishTimer > kAquaMoveMs && !ShowsOtherTank())
         if (DlgAquarium* screen = AquaHomeScreen())
             screen->ShowNotEffect(false);
     PlaceOnPath(m_selectedPath, AquaProgress(m_selectedFishTimer, kAquaMoveMs));
@@ -333,7 +328,7 @@ void Aquarium::UpdateLinedUp(int dt)
         unit->SetDirection(facing, 0);
         unit->UpdateNormalMoving(10);
     }
-    if (AquaHomeScreenShown() || AquaIsVisiting())
+    if (AquaHomeScreenShown() || ShowsOtherTank())
         _UpdateGamePad(dt);
 }
 

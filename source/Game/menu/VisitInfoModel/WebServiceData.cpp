@@ -1,0 +1,197 @@
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/MenuLGM.h"
+
+namespace {
+constexpr int kVisitCountLimit = 50;
+
+ReefgemPlusWebService* VisitPortal()
+{
+    return ReefgemPlusWebService::s_instance.get();
+}
+
+std::string VisitOwnId()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session ? session->m_client.GetCurUser().m_userId.c_str() : "";
+}
+
+template <class T>
+T* VisitLobbyDlg(int slot)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<T*>(lgm->GetDlg(slot)) : nullptr;
+}
+
+// Scoped write lock of one group.
+class VisitGroupLock {
+public:
+    explicit VisitGroupLock(RwLock& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~VisitGroupLock() { m_lock.Unlock(); }
+    VisitGroupLock(const VisitGroupLock&) = delete;
+    VisitGroupLock& operator=(const VisitGroupLock&) = delete;
+
+private:
+    RwLock& m_lock;
+};
+} // namespace
+
+// What one frame hands to the boards, copied under the lock and delivered after it.
+struct WebServiceData::VisitHandOff {
+    DlgMessageBoard* board = nullptr;
+    DlgMyMsgBoard* myBoard = nullptr;
+    bool boardTakesList = false;
+    bool boardTakesCount = false;
+    bool myBoardTakesList = false;
+    std::vector<VisitInfo> list;
+    NewYearGreetingInfo greeting;
+    int count = 0;
+};
+
+// ---- requests ----
+
+void WebServiceData::GetRecentVisitsAsync(const _UserId& owner)
+{
+    if (ReefgemPlusWebService* portal = VisitPortal())
+        portal->getRecentVisitsAsync(owner.c_str(), kVisitCountLimit, &GetRecentVisitsCallback, nullptr);
+}
+
+void WebServiceData::GetUnreadVisitsAsync()
+{
+    if (ReefgemPlusWebService* portal = VisitPortal())
+        portal->getUnreadMessageCountAsync(kVisitCountLimit, &GetUnreadVisitsCountCallback, nullptr);
+}
+
+void WebServiceData::VisitAquarium(const _UserId& owner)
+{
+    if (ReefgemPlusWebService* portal = VisitPortal())
+        portal->visitAquarium(owner.c_str());
+}
+
+void WebServiceData::LeaveMessage(const _UserId& owner, const char* text, int type)
+{
+    ReefgemPlusWebService* portal = VisitPortal();
+    if (!portal)
+        return;
+    // The board shows what the next visit list holds, so the result itself is not needed.
+    portal->leaveMessage(owner.c_str(), text ? text : "", type);
+    GetRecentVisitsAsync(owner);
+}
+
+void WebServiceData::DeleteMessage(const _UserId& owner, int type, const char* id)
+{
+    if (ReefgemPlusWebService* portal = VisitPortal())
+        portal->deleteVisitInfo(owner.c_str(), type, id ? id : "");
+}
+
+void WebServiceData::ResetNewVisitCount()
+{
+    WebServiceData* data = s_instance.get();
+    if (!data)
+        return;
+    VisitGroupLock lock(data->m_visitLock);
+    data->m_newVisitCount = 0;
+}
+
+// ---- stores ----
+
+void WebServiceData::GetRecentVisitsCallback(const char* owner, int, const std::vector<VisitInfo>& list,
+                                              const NewYearGreetingInfo& greeting, void*)
+{
+    WebServiceData* data = s_instance.get();
+    if (!data)
+        return;
+    VisitGroupLock lock(data->m_visitLock);
+    data->m_visitNew = true;
+    data->m_visits = list;
+    data->m_owner = owner ? owner : "";
+    data->m_greeting = greeting;
+}
+
+void WebServiceData::GetUnreadVisitsCountCallback(int count, void*)
+{
+    WebServiceData* data = s_instance.get();
+    if (!data)
+        return;
+    VisitGroupLock lock(data->m_visitLock);
+    data->m_visitNew = true;
+    data->m_newVisitCount = count;
+}
+
+void WebServiceData::CallBackRechargeInfo(const std::vector<RechargeInfo>& tiers, void*)
+{
+    WebServiceData* data = s_instance.get();
+    if (!data)
+        return;
+    VisitGroupLock lock(data->m_tierLock);
+    data->m_tiers = tiers;
+    data->m_tierNew = true;
+}
+
+void WebServiceData::CallBackFirstRecharge(bool, const FirstRechargeInfo& offer, void*)
+{
+    WebServiceData* data = s_instance.get();
+    if (!data)
+        return;
+    VisitGroupLock lock(data->m_offerLock);
+    data->m_firstRecharge = offer;
+    data->m_offerNew = true;
+}
+
+// ---- hand-off ----
+
+bool WebServiceData::TakeVisits(VisitHandOff& out)
+{
+    VisitGroupLock lock(m_visitLock);
+    if (!LGM::s_instance || !m_visitNew)
+        return false;
+    const std::string own = VisitOwnId();
+    const bool ownList = !own.empty() && m_owner == own;
+    out.board = VisitLobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
+    if (out.board) {
+        DlgAquarium* home = VisitLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        DlgOtherAquarium* visit = VisitLobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM);
+        if (home && home->IsShow()) {
+            out.boardTakesCount = true;
+            if (ownList) {
+                // The own board never offers a greeting.
+                m_greeting.enabled = false;
+                out.boardTakesList = true;
+            }
+        } else if (visit && visit->IsShow() && !m_owner.empty() && m_owner == visit->GetOwnerGuid().c_str()) {
+            out.boardTakesList = true;
+        }
+    }
+    out.myBoard = VisitLobbyDlg<DlgMyMsgBoard>(LGM::DLG_MY_MSG_BOARD);
+    out.myBoardTakesList = out.myBoard && out.myBoard->IsShow() && ownList;
+    if (out.boardTakesList || out.myBoardTakesList) {
+        m_visitNew = false;
+        out.list = m_visits;
+    }
+    out.greeting = m_greeting;
+    out.count = m_newVisitCount;
+    return true;
+}
+
+void WebServiceData::Update(int)
+{
+    // The screens are called after the lock is released: a screen that asks for visits again
+    // from its setter must not find its own group locked.
+    VisitHandOff handOff;
+    if (!TakeVisits(handOff))
+        return;
+    if (handOff.boardTakesList) {
+        handOff.board->SetVisitInfos(handOff.list);
+        handOff.board->RefreshMsgBook();
+        handOff.board->SetNewYearGreetingInfo(handOff.greeting);
+    }
+    if (handOff.boardTakesCount)
+        handOff.board->SetNewVisitInfoCountSWFText(handOff.count);
+    if (handOff.myBoardTakesList) {
+        handOff.myBoard->SetVisitInfos(handOff.list);
+        handOff.myBoard->RefreshBook();
+    }
+}

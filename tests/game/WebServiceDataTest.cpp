@@ -1,0 +1,171 @@
+// The mailbox of the portal's replies: what each reply stores and which shown screen takes it.
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/MenuLGM.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Screens whose shown state the test sets.
+template <class Base>
+class ShownScreen : public Base {
+public:
+    ShownScreen(BaseMenu* menu) : Base(menu, "screen") {}
+    bool IsShow() override { return m_shown; }
+    bool m_shown = false;
+};
+
+class WebServiceDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "100";
+        data = WebServiceData::newInstance();
+        portal = ReefgemPlusWebService::newInstance();
+        lgm = LGM::newInstance();
+        board = new DlgMessageBoard(lgm, "bgMessageSystem");
+        home = new ShownScreen<DlgAquarium>(lgm);
+        visit = new ShownScreen<DlgOtherAquarium>(lgm);
+        myBoard = new ShownScreen<DlgMyMsgBoard>(lgm);
+        lgm->SetDlg(LGM::DLG_MESSAGE_BOARD, board);
+        lgm->SetDlg(LGM::DLG_AQUARIUM, home);
+        lgm->SetDlg(LGM::DLG_OTHER_AQUARIUM, visit);
+        lgm->SetDlg(LGM::DLG_MY_MSG_BOARD, myBoard);
+    }
+    void TearDown() override
+    {
+        Drop<LGM>();
+        Drop<ReefgemPlusWebService>();
+        Drop<WebServiceData>();
+        Drop<CGameSession>();
+    }
+    template <class T>
+    static void Drop()
+    {
+        if (T* p = T::s_instance.get()) {
+            T::s_instance = nullptr;
+            delete p;
+        }
+    }
+    static std::vector<VisitInfo> Entries(const char* first)
+    {
+        VisitInfo v;
+        v.id = first;
+        v.content = "hello";
+        return {v};
+    }
+    static NewYearGreetingInfo Greeting()
+    {
+        NewYearGreetingInfo g;
+        g.enabled = true;
+        g.remain = 3;
+        return g;
+    }
+
+    CGameSession* session = nullptr;
+    WebServiceData* data = nullptr;
+    ReefgemPlusWebService* portal = nullptr;
+    LGM* lgm = nullptr;
+    DlgMessageBoard* board = nullptr;
+    ShownScreen<DlgAquarium>* home = nullptr;
+    ShownScreen<DlgOtherAquarium>* visit = nullptr;
+    ShownScreen<DlgMyMsgBoard>* myBoard = nullptr;
+};
+
+TEST_F(WebServiceDataTest, VisitListsGoToTheShownScreensOfTheirOwner)
+{
+    const struct {
+        const char* name;
+        const char* owner;
+        bool homeShown, visitShown, myBoardShown;
+        const char* visited;
+        bool boardList, boardCount, myBoardList, keptNew;
+    } cases[] = {
+        {"own list, home shown", "100", true, false, false, "", true, true, false, false},
+        {"other's list, home shown", "7", true, false, false, "", false, true, false, true},
+        {"visited list, visit shown", "7", false, true, false, "7", true, false, false, false},
+        {"another visited list", "8", false, true, false, "7", false, false, false, true},
+        {"own list, both boards", "100", true, false, true, "", true, true, true, false},
+        {"own list, nothing shown", "100", false, false, false, "", false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        board->m_visitInfos.clear();
+        board->m_newVisitCountText = -1;
+        board->m_greeting = NewYearGreetingInfo();
+        myBoard->m_visitInfos.clear();
+        home->m_shown = c.homeShown;
+        visit->m_shown = c.visitShown;
+        visit->m_ownerGuid = c.visited;
+        myBoard->m_shown = c.myBoardShown;
+        WebServiceData::GetRecentVisitsCallback(c.owner, 0, Entries(c.name), Greeting(), nullptr);
+        WebServiceData::GetUnreadVisitsCountCallback(4, nullptr);
+        data->Update(16);
+        EXPECT_EQ(c.boardList, board->m_visitInfos.size() == 1) << c.name;
+        EXPECT_EQ(c.boardCount, board->m_newVisitCountText == 4) << c.name;
+        EXPECT_EQ(c.myBoardList, myBoard->m_visitInfos.size() == 1) << c.name;
+        EXPECT_EQ(c.keptNew, data->IsVisitNew()) << c.name;
+        if (c.boardList)
+            // The own board never offers a greeting; a visited one shows the portal's state.
+            EXPECT_EQ(std::string(c.owner) != "100", board->m_greeting.enabled) << c.name;
+    }
+}
+
+TEST_F(WebServiceDataTest, ACountWithoutAnOwnListReachesTheBoardEveryFrame)
+{
+    home->m_shown = true;
+    WebServiceData::GetUnreadVisitsCountCallback(9, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        board->m_newVisitCountText = -1;
+        data->Update(16);
+        EXPECT_EQ(9, board->m_newVisitCountText);
+        EXPECT_TRUE(data->IsVisitNew());
+    }
+    EXPECT_TRUE(board->m_visitInfos.empty());
+    WebServiceData::ResetNewVisitCount();
+    EXPECT_EQ(0, data->GetNewVisitCount());
+    EXPECT_TRUE(data->IsVisitNew());
+}
+
+TEST_F(WebServiceDataTest, StoresWithoutAMailboxOrAMenuKeepNothingOrWait)
+{
+    Drop<LGM>();
+    WebServiceData::GetRecentVisitsCallback("100", 0, Entries("a"), Greeting(), nullptr);
+    data->Update(16);
+    EXPECT_TRUE(data->IsVisitNew());
+    EXPECT_EQ("100", data->GetVisitOwner());
+    FirstRechargeInfo offer;
+    offer.status = 2;
+    offer.amount = "6";
+    WebServiceData::CallBackFirstRecharge(false, offer, nullptr);
+    EXPECT_EQ(2, data->GetFirstRecharge().status);
+    EXPECT_TRUE(data->IsOfferNew());
+    Drop<WebServiceData>();
+    // No mailbox: the replies go nowhere and nothing breaks.
+    WebServiceData::GetUnreadVisitsCountCallback(1, nullptr);
+    WebServiceData::CallBackRechargeInfo({}, nullptr);
+    WebServiceData::ResetNewVisitCount();
+}
+
+TEST_F(WebServiceDataTest, TheVisitCallsAskThePortal)
+{
+    _UserId owner("7");
+    WebServiceData::GetRecentVisitsAsync(owner);
+    WebServiceData::GetUnreadVisitsAsync();
+    WebServiceData::VisitAquarium(owner);
+    WebServiceData::LeaveMessage(owner, "hi", 1);
+    WebServiceData::DeleteMessage(owner, 2, "m5");
+    const std::vector<std::string> expected{
+        "get_recent_visits 7 50", "get_unread_visits_count 50", "visit 7", "leave_message 7 hi 1",
+        "get_recent_visits 7 50", "delete 7 2 m5"};
+    EXPECT_EQ(expected, portal->m_visitRequests);
+}
+
+} // namespace
