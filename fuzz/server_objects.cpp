@@ -1,10 +1,13 @@
 // Hostile object bodies: an update-value block read into an object of any kind, a create packet
-// spawning a unit of any kind and then reading a block, an item row, and a status packet. The first byte
-// picks the body, the next two the kind.
+// spawning a unit of any kind and then reading a block, an item row, a status packet, a creature's
+// create and move bodies, and a throw (2393 body) flown to its end. The first byte picks the body,
+// the next two the kind.
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
@@ -19,7 +22,31 @@
 namespace {
 constexpr uint32_t kFuzzKinds[] = {KIND_ITEM, KIND_SUBSTANCE, KIND_ETHEREAL, KIND_MISSILE,
                                    KIND_UNIT, KIND_NPC,       KIND_PLAYER,   KIND_HERO};
+
+// A throw (2393 body) by a creature, with a bullet item in the table, flown for a few frames.
+void ThrowOfFuzz(CNetPacket<256>& p, ObjectServer* server)
+{
+    DatabaseMgr::newInstance();
+    NPCPrototype row;
+    row.id = 52;
+    row.flags = 2u << 2;
+    row.c1_4[0] = 3;
+    row.c37_40[3] = 1;
+    row.c41 = 500;
+    row.c42 = 1000;
+    DatabaseMgr::GetTable<NPCPrototype>(false)->AddEntry(&row);
+    CNetPacket<16> none;
+    ObjectMgr* objects = server->GetClient();
+    if (auto* unit = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_NPC, 3), none, true))) {
+        unit->HandleShootBullet(p);
+        for (int frame = 0; frame < 40; ++frame)
+            objects->UpdateBullets(100);
+    }
+    server->ClearAllObjects();
+    objects->RemoveAllUnits();
+    delete DatabaseMgr::s_instance.exchange(nullptr);
 }
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -49,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 4:
+        if (data[2] & 0x20) {
+            ThrowOfFuzz(p, server);
+            break;
+        }
         if (auto* npc = dynamic_cast<GameNPC*>(server->SpawnUnit(MakeGuid(KIND_NPC, data[2]), p, false))) {
             npc->LoadFromMovePacket(p);
             npc->SetMoveToTarget(false, false);
@@ -98,5 +129,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     step.destination = {4, 0, 4};
     for (const NpcMoveBody* body : {&patrol, &chase, &step})
         add(4, 5, creature + WriteNpcMoveBody(*body));
+    const std::string throwBody =
+        BodyWriter().u32(52).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(0).f32(0).u32(800).u32(9).u32(2).u8(1).str();
+    seeds.push_back(std::string{4, 5, 0x21} + throwBody);
     add(3, 5, WriteUnitStatusBody(MakeGuid(KIND_NPC, 1), 1, 0, 2, 3, 4));
 }

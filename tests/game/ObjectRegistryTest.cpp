@@ -334,21 +334,33 @@ TEST_F(ObjectRegistryTest, ATargetOutsideTheDrawnUnitsIsFoundAmongTheServerObjec
 
 TEST_F(ObjectRegistryTest, BulletsEndByTimeOrByTheServerUnlessTheyFlyOn)
 {
-    auto* spent = new GameItemBullet(1, 1000, 0);
-    auto* piercing = new GameItemBullet(2, 1000, 1);
+    // Two items lying still for a second: a plain one and a lasting one (effect kind 1).
+    static NPCPrototype plain;
+    plain.flags = 0;
+    plain.c21_28[0] = 1000;
+    static NPCPrototype lasting = plain;
+    lasting.c6_9[0] = 1;
+    const eng::core::vector3d<float> at(1, 0, 1);
+    auto* spent = new GameItemBullet(0, 7, at, {1, 1, 1}, at, &plain, 1);
+    auto* piercing = new GameItemBullet(0, 7, at, {1, 1, 1}, at, &lasting, 2);
     objects->AddGameItemBullet(spent);
     objects->AddGameItemBullet(piercing);
     objects->CheckRemoveGameItemBullet(1);
     objects->CheckRemoveGameItemBullet(2);
     objects->CheckRemoveGameItemBullet(3);
     objects->Update(1);
-    EXPECT_EQ(1u, objects->BulletCount()) << "hit mode 1 flies on";
+    EXPECT_TRUE(spent->IsFinished());
+    EXPECT_FALSE(piercing->IsFinished()) << "a lasting bullet flies on";
+    EXPECT_EQ(2u, objects->BulletCount()) << "the end effect still plays";
+    objects->Update(_default_explosion_effect_time);
+    EXPECT_EQ(1u, objects->BulletCount());
     EXPECT_TRUE(objects->IsCollisionChanged()) << "a bullet's end raises the flag";
     objects->Update(1);
     EXPECT_TRUE(objects->IsCollisionChanged()) << "seen for one more update";
     objects->Update(1);
     EXPECT_FALSE(objects->IsCollisionChanged());
     objects->Update(1000);
+    objects->Update(_default_explosion_effect_time);
     EXPECT_EQ(0u, objects->BulletCount());
 }
 

@@ -29,6 +29,9 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/FontMgr.h"
+#include "Game/game/entities/Actors/CombatLogMgr.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/entities/Actors/AnimationManager.h"
@@ -132,6 +135,8 @@ void Game::InitStatic(eng::IDevice* device)
     Singleton<CMultiThread>::newInstance();
     Singleton<AnimTraceMgr>::newInstance();
     RollTextMgr::instance();
+    CombatLogMgr::instance()->Init();
+    Draw2dMsgMgr::instance()->Init();
     Singleton<CMailMgr>::newInstance();
     if (!VurSoundManager::s_instance)
         Singleton<VurSoundManager>::newInstance();
@@ -178,6 +183,9 @@ void Game::DeleteStatic()
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();
     DestroySingletonOf<RollTextMgr>();
+    DestroySingletonOf<CombatLogMgr>();
+    DestroySingletonOf<Draw2dMsgMgr>();
+    GameNPC::FreePool();
     DestroySingletonOf<AnimTraceMgr>();
     ClearNetPackPools();
     delete s_ownStrings;

@@ -1,6 +1,8 @@
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/Zones/ZoneMgr.h"
+#include "Game/game/entities/Actors/CombatLogMgr.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -309,6 +311,10 @@ void GS_GamePlay::UpdatePlay(int dt)
         zones->Update(dt, nullptr);
     if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
         spells->Update(dt);
+    if (CombatLogMgr* logs = CombatLogMgr::s_instance.get())
+        logs->Update(dt);
+    if (Draw2dMsgMgr* messages = Draw2dMsgMgr::s_instance.get())
+        messages->Update(dt);
     if (SmootherManager* smoothers = SmootherManager::s_instance.get())
         smoothers->Update((unsigned)dt);
     if (SceneMgr* scene = MatchScene()) {
@@ -427,5 +433,9 @@ void GS_GamePlay::DeInitState()
     ObjectMgr::instance()->RemoveAllUnits();
     if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
         spells->DeInit();
+    if (CombatLogMgr* logs = CombatLogMgr::s_instance.get())
+        logs->DeInit();
+    if (Draw2dMsgMgr* messages = Draw2dMsgMgr::s_instance.get())
+        messages->DeInit();
     LOG_N("GS_GamePlay::DeInitState()\n");
 }

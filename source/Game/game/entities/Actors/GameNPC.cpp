@@ -173,7 +173,7 @@ bool GameNPC::IsHeroTeamNPC() const
         return false;
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     Player* focus = mgr ? mgr->GetFocusHero() : nullptr;
-    return focus && focus->IsKind(KIND_PLAYER) && focus->m_team == m_team;
+    return focus && focus->IsKind(KIND_PLAYER) && focus->GetTeamId() == GetTeamId();
 }
 
 eng::video::SColor GameNPC::TeamNameColour(int team, int referenceTeam)
@@ -211,12 +211,12 @@ void GameNPC::RenderTeamNpcNameInGame()
     if (mode == 27 || mode == 28 || mode == 30)
         at.Y += 2.0f;
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
-    int reference = m_team;
+    int reference = GetTeamId();
     if (IsObserverView() && mgr)
         reference = mgr->GetFocusHeroTeamId();
     else if (Hero* hero = ObjectMgr::FindHero())
-        reference = hero->m_team;
-    const eng::video::SColor colour = TeamNameColour(m_team, reference);
+        reference = hero->GetTeamId();
+    const eng::video::SColor colour = TeamNameColour(GetTeamId(), reference);
     if (m_nameText[0]) {
         fonts->updateText3dColor(m_nameText[0], colour, colour);
         fonts->updateText3dPositon(m_nameText[0], at);

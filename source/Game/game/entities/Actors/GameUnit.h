@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class GameItemBullet;
 class PlayGround;
 
 class GameUnit : public Unit {
@@ -84,6 +85,11 @@ public:
     std::bitset<128> m_effects;
     uint64_t m_escapeGuid = 0;
     uint64_t m_chaseGuid = 0;
+
+    // Throws of game items (GameUnitShoot.cpp): 2393 from the server makes the bullet; the hit
+    // unit reports it with 2406.
+    void HandleShootBullet(INetPacket& packet);
+    void SendHitBullet(const GameItemBullet* bullet);
 
     bool m_bDead = false;
     bool m_bFakeDeathCinematic = false;

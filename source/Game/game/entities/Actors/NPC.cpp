@@ -235,11 +235,11 @@ void NPC::LoadModelsAndAnimations()
 
 bool NPC::SeesOwnTeam(const Hero* hero) const
 {
-    if (m_team == hero->m_team)
+    if (GetTeamId() == hero->GetTeamId())
         return true;
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     Player* focus = mgr ? mgr->GetFocusHero() : nullptr;
-    return IsObserverView() && focus && m_team == focus->m_team;
+    return IsObserverView() && focus && GetTeamId() == focus->GetTeamId();
 }
 
 void NPC::UnLoadModelsAndAnimations()

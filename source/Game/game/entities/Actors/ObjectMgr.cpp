@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/EtherealObject.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -170,6 +171,10 @@ void ObjectMgr::RemoveAllUnits()
     units.swap(m_units);
     std::map<uint32_t, GameItemBullet*> bullets;
     bullets.swap(m_bullets);
+    // The server registry owns the ethereal objects: they only stop being held here.
+    for (auto& [guid, object] : m_etherealObjects)
+        object->SetActive(false);
+    m_etherealObjects.clear();
     m_players.clear();
     m_npcs.clear();
     m_npcAdmitDist = m_playerAdmitDist = kMaxAdmitDist;
@@ -246,6 +251,14 @@ void ObjectMgr::RemoveSceneObject(SceneObject* object)
     object->CancelTask();
 }
 
+void ObjectMgr::AddEtherealObject(EtherealObject* object)
+{
+    if (!object)
+        return;
+    m_etherealObjects[object->GetGUID()] = object;
+    object->SetActive(true);
+}
+
 void ObjectMgr::RemoveEtherealObject(EtherealObject* object)
 {
     if (!object)
@@ -256,15 +269,20 @@ void ObjectMgr::RemoveEtherealObject(EtherealObject* object)
 
 void ObjectMgr::AddGameItemBullet(GameItemBullet* bullet)
 {
-    if (bullet)
-        m_bullets.emplace(bullet->m_bulletId, bullet);
+    if (!bullet)
+        return;
+    // A second throw under a known id replaces the first (it would be lost otherwise).
+    GameItemBullet*& slot = m_bullets[bullet->m_bulletId];
+    if (slot && slot != bullet)
+        delete slot;
+    slot = bullet;
 }
 
 void ObjectMgr::CheckRemoveGameItemBullet(uint32_t id)
 {
     auto it = m_bullets.find(id);
-    if (it != m_bullets.end() && it->second->m_hitMode != 1)
-        it->second->m_elapsed = it->second->m_lifeTime;
+    if (it != m_bullets.end())
+        it->second->EndByServer();
 }
 
 // ---- per frame ----

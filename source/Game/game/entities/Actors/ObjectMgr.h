@@ -68,6 +68,8 @@ public:
     // Holds a scene object (the counterpart of RemoveSceneObject); false when one has its GUID.
     bool AddSceneObject(SceneObject* object);
     void RemoveSceneObject(SceneObject* object);
+    // Holds an ethereal object for its frames (the server registry owns it).
+    void AddEtherealObject(EtherealObject* object);
     void RemoveEtherealObject(EtherealObject* object);
     void AddGameItemBullet(GameItemBullet* bullet);
     void CheckRemoveGameItemBullet(uint32_t id);
@@ -97,6 +99,12 @@ public:
     const std::vector<Unit*>& GetNpcList() const { return m_npcs; }
     size_t UnitCount() const { return m_units.size(); }
     size_t BulletCount() const { return m_bullets.size(); }
+    GameItemBullet* GetGameItemBullet(uint32_t id) const
+    {
+        const auto it = m_bullets.find(id);
+        return it != m_bullets.end() ? it->second : nullptr;
+    }
+    const std::map<uint64_t, Unit*>& GetUnits() const { return m_units; }
     const ShadowMeshArrays& GetShadowArrays() const { return m_shadowArrays; }
 
     static bool s_enable;

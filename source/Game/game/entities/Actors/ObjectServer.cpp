@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/EtherealObject.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "base/network/NetPacket.h"
 
@@ -120,6 +121,8 @@ EtherealObject* ObjectServer::SpawnEtherealObject(unsigned long long guid, INetP
     object->SetGUID(guid);
     object->LoadFromCreatePacket(packet);
     m_ethereals.push_back(object);
+    if (m_client)
+        m_client->AddEtherealObject(object);
     return object;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Least forms of the drawn objects that are not units: scene objects (none are made yet) and
-// ethereal objects.
+// Least form of the drawn objects that are not units: scene objects (none are made yet).
 #include "Game/game/entities/Actors/SubstanceObject.h"
 
 #include <string>
@@ -23,11 +22,4 @@ public:
     bool m_physicsRegistered = true;
     // True while the drawn-object manager holds it.
     bool m_bAdded = false;
-};
-
-class EtherealObject : public SubstanceObject {
-public:
-    EtherealObject() : SubstanceObject(KIND_ETHEREAL) {}
-    void Update(int dt) override { m_elapsed += dt; }
-    int m_elapsed = 0;
 };

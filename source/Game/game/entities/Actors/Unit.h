@@ -16,6 +16,7 @@
 #include <vector>
 
 class INetPacket;
+struct CombatLog;
 struct MoveInfo;
 
 // Update values a unit reads.
@@ -113,6 +114,13 @@ public:
     bool HasEnemy(const Unit* unit) const;
     void RemoveEnemy(Unit* unit);
     size_t EnemyCount() const { return m_enemies.size(); }
+
+    // Combat numbers: the paced log shows one over the unit (the count of those shown so far).
+    virtual void DisplayCombatLog(CombatLog*, bool) { ++m_combatLogsShown; }
+    int m_combatLogsShown = 0;
+    // Application ms of the last combat log shown (valid once one was).
+    uint32_t m_lastCombatLogTime = 0;
+    bool m_combatLogShown = false;
 
     // Hit reactions played after a delay.
     void SetDefendResult(int result, uint64_t attacker, int delayMs, int soundId);
