@@ -9,6 +9,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/TempDir.h"
@@ -246,9 +247,9 @@ protected:
         for (const auto& [id, count] : items) {
             auto* entry = new GameRoomUserItem();
             entry->m_item = new Item();
-            entry->m_item->m_proto = DatabaseMgr::GetTable<ItemPrototype>(false)->GetEntry(int(id));
-            entry->m_item->m_stack = count;
-            entry->m_item->m_guid = 100 - game->m_bagItems.size(); // bag order: larger object id first
+            entry->m_item->m_protoId = int32_t(id);
+            entry->m_item->SetU32Value(3, uint32_t(count));
+            entry->m_item->SetGUID(100 - game->m_bagItems.size()); // bag order: larger object id first
             game->m_bagItems.push_back(entry);
         }
     }

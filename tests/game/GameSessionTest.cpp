@@ -5,6 +5,8 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Item.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
@@ -289,6 +291,7 @@ TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
         protos[i].kind = i < 3 ? 3 : 1;
         protos[i].c4_13[8] = i == 5 ? 1 : 0; // inventory type 1 is equipment
         protos[i].c4_13[4] = (uint32_t)(i % 3);
+        DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&protos[i]);
     }
     std::vector<GameRoomUserItem*> items;
     std::mt19937 rng(7);
@@ -296,8 +299,8 @@ TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
         auto* r = new GameRoomUserItem();
         if (n % 17) {
             r->m_item = new Item();
-            r->m_item->m_guid = rng() % 50;
-            r->m_item->m_proto = n % 11 ? &protos[rng() % protos.size()] : nullptr;
+            r->m_item->SetGUID(rng() % 50);
+            r->m_item->m_protoId = n % 11 ? int32_t(rng() % protos.size()) : 1000;  // 1000: no row
         }
         items.push_back(n % 23 ? r : (delete r, nullptr));
     }
@@ -313,11 +316,12 @@ TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
     GameRoomUserItem a, b;
     a.m_item = new Item();
     b.m_item = new Item();
-    a.m_item->m_proto = b.m_item->m_proto = &protos[3];
-    a.m_item->m_guid = 9;
-    b.m_item->m_guid = 4;
+    a.m_item->m_protoId = b.m_item->m_protoId = 3;
+    a.m_item->SetGUID(9);
+    b.m_item->SetGUID(4);
     EXPECT_TRUE(order(&a, &b));
     EXPECT_FALSE(order(&b, &a));
+    DatabaseMgr::GetTable<ItemPrototype>(false, true);
 }
 
 // ---- login, search and join ----

@@ -3,11 +3,53 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/data/ItemRows.h"
+#include "base/data/ftable/Columns.h"
 #include "support/PacketRecordWriter.h"
 
 #include <cstring>
 
 namespace testkit {
+
+std::string WriteItemRowPacket(const ItemPrototype& row)
+{
+    BodyWriter w;
+    for (const auto& slot : ItemPrototype::Schema().Slots()) {
+        const void* member = slot.At(row);
+        if (ftable::IsTextLetter(slot.letter))
+            w.text(*static_cast<const std::string*>(member));
+        else
+            w.raw(std::string(static_cast<const char*>(member), size_t(ftable::RecordWidth(slot.letter))));
+    }
+    return w.str();
+}
+
+std::string WriteItemCreateData(const ItemCreateData& item)
+{
+    BodyWriter w;
+    w.i32(item.slot).i32(item.nameId).i32(item.prefixId).i32(item.protoId).i32(item.extra);
+    w.i32(item.itemClass).i32(item.subclass).i32(item.column5);
+    for (uint32_t v : item.values)
+        w.u32(v);
+    w.i32(int32_t(item.attributeCount >= 0 ? item.attributeCount : int64_t(item.attributes.size())));
+    for (const auto& [key, value] : item.attributes)
+        w.i32(key).i32(value);
+    ItemPrototype row;
+    row.id = uint32_t(item.rowId >= 0 ? item.rowId : item.protoId);
+    row.subKind = uint32_t(item.itemClass);
+    row.kind = uint32_t(item.subclass);
+    row.nameId = uint32_t(item.nameId);
+    return w.str() + WriteItemRowPacket(row);
+}
+
+std::string WriteItemList(const std::vector<std::pair<uint64_t, ItemCreateData>>& items)
+{
+    BodyWriter w;
+    w.u8(uint8_t(items.size()));
+    for (const auto& [guid, item] : items)
+        w.guid(guid).raw(WriteItemCreateData(item));
+    return w.str();
+}
 
 UpdateValueBlockWriter& UpdateValueBlockWriter::f32(unsigned slot, float value)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Hero;
+struct ItemPrototype;
 
 namespace testkit {
 
@@ -93,6 +94,30 @@ struct NpcMoveBody {
     uint8_t noFaceTarget = 0;
 };
 std::string WriteNpcMoveBody(const NpcMoveBody& body);
+
+// An item table row in its packet form: every column in order, texts with a 16-bit length.
+std::string WriteItemRowPacket(const ItemPrototype& row);
+
+// The create data of an item, ending in its table row.
+struct ItemCreateData {
+    int32_t slot = 0;
+    int32_t nameId = 0;
+    int32_t prefixId = 0;
+    int32_t protoId = 0;
+    int32_t extra = 0;
+    int32_t itemClass = 0;
+    int32_t subclass = 0;
+    int32_t column5 = 0;
+    uint32_t values[5] = {0, 0, 0, 0, 0};  // update values 3 to 7
+    std::vector<std::pair<int32_t, int32_t>> attributes;
+    // The count written (default: the number of pairs).
+    int64_t attributeCount = -1;
+    // The row's id is protoId unless set here.
+    int64_t rowId = -1;
+};
+std::string WriteItemCreateData(const ItemCreateData& item);
+// A count and, for each item, its GUID and create data.
+std::string WriteItemList(const std::vector<std::pair<uint64_t, ItemCreateData>>& items);
 
 // Makes a hero held by the drawn-object manager (which owns it) at a position.
 Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid = MakeGuid(KIND_PLAYER, 1));

@@ -170,6 +170,8 @@ public:
     void SendStartTurn(Hero* hero);
     // The packet a state is reported with; 0 for none.
     static uint16_t PlayerStateOpcode(int state, bool diving, bool keepPosture);
+    // Game packet 2383: one fish ate another, the eater first.
+    void SendClientHit(uint64_t eater, uint64_t eaten);
 
     // ---- user queries ----
     bool IsCurUserInGame() const { return m_gameRoom.m_roomId != 0; }

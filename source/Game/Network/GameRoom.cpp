@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/app/Standins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/IGM.h"
@@ -32,7 +33,7 @@ int SlotClass(const ItemPrototype* proto)
 
 uint64_t GuidOf(const GameRoomUserItem* r)
 {
-    return r->m_item ? r->m_item->m_guid : 0;
+    return r->m_item ? r->m_item->GetGUID() : 0;
 }
 
 void RefreshWaitingRoomOfLobby()
@@ -131,7 +132,7 @@ int GameRoomUser::GetItemNumber(unsigned protoId) const
     for (const GameRoomUserItem* item : m_items) {
         const ItemPrototype* proto = ProtoOf(item);
         if (proto && proto->id == protoId)
-            n += item->m_item->m_stack;
+            n += int(item->m_item->GetCount());
     }
     return n;
 }

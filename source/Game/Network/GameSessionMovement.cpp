@@ -1,10 +1,13 @@
 // The hero's movement reports: the player state on its heartbeat and the start of a turn.
 #include "Game/Network/CGameSession.h"
 #include "Game/data/MoveInfo.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "base/network/NetPacket.h"
 
 namespace {
 constexpr uint16_t kStartTurnCode = 338;
+constexpr uint16_t kClientHitCode = 2383;
 // Postures (bits 3..10 of a state) and the movement part's stop.
 constexpr int kPostureMask = 0x7F8;
 constexpr int kMovementStop = 5;
@@ -59,4 +62,12 @@ void CGameSession::SendStartTurn(Hero* hero)
 {
     if (hero)
         SendHeroMoveRecord(*this, kStartTurnCode, *hero);
+}
+
+void CGameSession::SendClientHit(uint64_t eater, uint64_t eaten)
+{
+    CNetPacket<32> out(kClientHitCode);
+    const Game* game = Game::getInstance();
+    out << eater << eaten << static_cast<uint32_t>(game ? game->GetServerTime() : 0);
+    SendGamePacket(out);
 }

@@ -10,6 +10,8 @@
 #include <vector>
 #include <map>
 
+class GameUnit;
+
 // Stands for the HUD (slot 0): its level-5 marker and where the manager put the markers.
 class DlgHUD : public PlaceholderDlg {
 public:
@@ -27,6 +29,24 @@ public:
     void TimerCountDownFinish() { ++m_countDownFinishes; }
     int m_specialItemUses = 0;
     int m_countDownFinishes = 0;
+    // The hero's contacts and speed-up: what the HUD was last told.
+    void ShowCanNotEatIcon() { ++m_canNotEatIcons; }
+    void SetComboVisible(bool visible, int) { m_comboVisible = visible; }
+    void ShowRecuseHint(bool show, GameUnit* unit, float progress)
+    {
+        m_rescueHintShown = show;
+        m_rescueHintUnit = unit;
+        m_rescueProgress = progress;
+    }
+    void ShowSpeedState(bool show, int state, int) { m_speedState = show ? state : 0; }
+    void StartHUDSpeedUp(bool on) { m_hudSpeedUp = on; }
+    int m_canNotEatIcons = 0;
+    bool m_comboVisible = true;
+    bool m_rescueHintShown = false;
+    GameUnit* m_rescueHintUnit = nullptr;
+    float m_rescueProgress = 0;
+    int m_speedState = 0;
+    bool m_hudSpeedUp = false;
 
     bool m_level5Marker = false;
     eng::core::vector3d<float> m_level5TimerPos;

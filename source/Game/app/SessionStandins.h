@@ -1,6 +1,6 @@
 #pragma once
 // Least forms of what the game session calls in subsystems not built yet: the lobby's data
-// holder and fish view, and the items of a member's list. Each records what it is asked so the session's effects can be checked; the subsystems' own code
+// holder and fish view. Each records what it is asked so the session's effects can be checked; the subsystems' own code
 // replaces them.
 #include "Game/game/entities/Actors/Hero.h"
 #include "base/proto/GameRecords.h"
@@ -47,17 +47,6 @@ public:
     Player* GetViewFish(unsigned long long guid) const;
 
     std::vector<Player*> m_fish;
-};
-
-// An item as a room member's list shows it.
-class Item {
-public:
-    virtual ~Item() = default;
-    const ItemPrototype* GetProto() const { return m_proto; }
-
-    const ItemPrototype* m_proto = nullptr;
-    uint64_t m_guid = 0;
-    int32_t m_stack = 1;
 };
 
 // Stands for the menu bar's floating money changes: recorded as "kind delta delay".

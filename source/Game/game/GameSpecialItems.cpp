@@ -6,6 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -128,7 +129,7 @@ void Game::AutoEquipSpecialItem()
         if (!IsSpecialItemProto(proto))
             continue;
         const int id = int(proto->id);
-        DlgSelectSpecialItem::SaveSpecialItem(id, item->m_stack);
+        DlgSelectSpecialItem::SaveSpecialItem(id, int(item->GetCount()));
         if (!IsSpecialItemEnable(id))
             continue;
         if (id == g_lastSpecialItemProtoId) {
@@ -137,11 +138,11 @@ void Game::AutoEquipSpecialItem()
                 continue;
         } else if (!autoPick || found || (user->m_selectedSpecialItem != 0 && user->m_selectedSpecialItemCount != 0 &&
                                           (user->m_selectedSpecialItem != id ||
-                                           user->m_selectedSpecialItemCount == item->m_stack))) {
+                                           user->m_selectedSpecialItemCount == int(item->GetCount())))) {
             continue;
         }
         user->m_selectedSpecialItem = id;
-        user->m_selectedSpecialItemCount = item->m_stack;
+        user->m_selectedSpecialItemCount = int(item->GetCount());
         found = true;
     }
     if (g_lastSpecialItemProtoId != -1) {

@@ -145,6 +145,8 @@ public:
     // Whether a load was tried (a failed one included).
     bool LoadTried() const { return m_loadTried; }
     RowView Rows() const { return RowView(m_ids, m_rows); }
+    // Held by callers that add rows while a loading thread may read the table.
+    Mutex& GetMutex() { return m_mutex; }
 
 protected:
     // True when a load request can be answered with what is held.

@@ -10,10 +10,13 @@
 
 class GameItemBullet;
 class PlayGround;
+struct NPCPrototype;
 
 class GameUnit : public Unit {
 public:
     explicit GameUnit(int kind);
+    // The creature row of a non-player unit (null when it has none).
+    virtual const NPCPrototype* GetProto() const { return nullptr; }
     void LoadModelsAndAnimations() override {}
     bool IsDead() const override { return Unit::IsDead() || m_bDead; }
     // Not while gone or in a fake death, nor in the big-fish modes.
@@ -107,4 +110,34 @@ public:
     // Revivals and teleports the session applied.
     int m_revives = 0;
     int m_teleports = 0;
+
+    // ---- contacts: who may eat whom ----
+    bool IsInFakeDeath() const { return m_bFakeDeathCinematic; }
+    // A protection aura or immortality.
+    bool IsProtected() const { return m_auraProtect || m_immortal; }
+    // No no-eat aura, no fake teleport, no second hold, may bite (value 23 bit 4), not in fake death.
+    bool CanEat() const
+    {
+        return !m_auraNoEat && !m_inFakeTeleport && !m_auraHold[1] && !HasOneOfFlag(23, 0x4) && !IsInFakeDeath();
+    }
+    // Game packet 2397: a game item's effect on this unit, as the local client saw it.
+    void SendTriggerGameItemEffect(int item, uint64_t source, int timing, int parameter, int power) const;
+    // Energy one speed-up costs (0: free).
+    virtual int GetEnergyCost() const { return 0; }
+    bool m_immortal = false;
+    bool m_inFakeTeleport = false;
+    bool m_fakeTeleportCinematic = false;
+    // The level the level change moves towards.
+    int m_newLevel = 1;
+    // A computer-controlled fish that counts as a creature rather than an item.
+    bool m_creature = false;
+    // Ms before touching a protected fish is reported again.
+    int m_unbeatableHitCooldown = 0;
+    // Flags of the active aura spells: protection (0x200000), 0x400000 and no-eat (0x100000).
+    bool m_auraProtect = false;
+    bool m_auraUnbeatable = false;
+    bool m_auraNoEat = false;
+    float m_energy = 0;
+    // The server's sprint value is on.
+    bool m_sprinting = false;
 };

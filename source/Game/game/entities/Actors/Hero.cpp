@@ -1,4 +1,5 @@
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
@@ -46,7 +47,7 @@ TouchStick* Hero::HudTouchStick()
     return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
 }
 
-Hero::Hero(int kind) : Player(kind)
+Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>(this))
 {
     SetFlag(1, 2);
     int type = 0;

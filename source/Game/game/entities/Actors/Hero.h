@@ -5,9 +5,11 @@
 #include "Game/game/entities/Actors/Player.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DlgHUD;
+class ItemStorage;
 class TouchStick;
 class Model;
 
@@ -32,6 +34,8 @@ public:
     uint32_t m_mapId = 0;
     std::vector<uint32_t> m_stats;
     uint64_t m_syncedFocus = 0;
+    ItemStorage* GetItemStorage() const { return m_itemStorage.get(); }
+    std::unique_ptr<ItemStorage> m_itemStorage;
 
     void SetMoveCtrlSolution(int type);
     int GetMoveCtrlSolution() const { return m_ctrlType; }
@@ -71,8 +75,33 @@ public:
     void UpdateGameplayMove(int dt, int& x, int& y, bool start);
     void UpdateGameplayMoveDrawLine(int dt);
     void DisplayTouchEffect(int dt);
-    // Requests the speed-up.
-    void SpeedUp() { ++m_speedUpRequests; }
+    // ---- contacts, rescue, rebirth and the speed-up ----
+    void SubUpdate(int dt) override;
+    // Looks for touched fish and for team-mates to rescue.
+    void UpdateHit(int dt);
+    // Settles one contact: eat, be eaten, or touch a protected fish.
+    void HitWithFish(GameUnit* other);
+    // Game packet 2403: the hero touched a protected unit.
+    void SendHitUnbeatableUnit(GameUnit* unit) const;
+    void BeginRescueTeammate(GameUnit* unit);
+    void UpdateRescueTeammate(int dt);
+    // Game packet 2424.
+    void SendRescuePlayer(uint64_t teammate) override;
+    // Game packet 2386; in overtime each request makes the next fake death longer.
+    void SendCanReborn() override;
+    void SendRebornNow() override;
+    void QuitFakeDeathCinematic();
+    // Requests the speed-up (the sprint that costs energy) from the server.
+    void SpeedUp();
+    void EndSpeedUp();
+    void StartSpeedUp();
+    void FinishSpeedUp(bool notify);
+    void SaveLastExpLevelInfo();
+    bool m_eatProtect = false;
+    bool m_beHitProtect = false;
+    bool m_hudSpeedUp = false;
+    // Update values 70, 71, 3 and 72 at the end of the last match.
+    int32_t m_lastExp[4] = {0, 0, 0, 0};
     // Throws the slot-0 item ahead of the fish.
     void AutoUseGameItem();
     // Throws or uses an item (types 0 to 94) at a point: game packet 2392.

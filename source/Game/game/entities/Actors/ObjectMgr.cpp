@@ -1,4 +1,6 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/game/entities/EntityCamera.h"
 
 #include "Game/Network/CGameSession.h"
@@ -223,7 +225,10 @@ Object* ObjectMgr::GetObject(uint64_t guid)
     const uint32_t kind = GuidKind(guid);
     if (IsKindOf(kind, KIND_SUBSTANCE))
         return GetUnit(guid);
-    // Items live in the hero's item storage, which the hero does not carry yet.
+    if (IsKindOf(kind, KIND_ITEM)) {
+        Hero* hero = GetHero();
+        return hero ? hero->GetItemStorage()->GetItemByGuid(guid) : nullptr;
+    }
     return nullptr;
 }
 

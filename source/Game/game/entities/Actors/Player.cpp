@@ -42,6 +42,11 @@ Player::Player(int kind) : GameUnit(kind)
     SetMovingStatus(false);
 }
 
+Player::~Player()
+{
+    DestroyAuraEffects();
+}
+
 void Player::LoadFromCharacterListPacket(IStreamBuffer& p)
 {
     std::string name;
@@ -60,6 +65,7 @@ void Player::Update(int dt)
     const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
     if (!(ground && ground->m_bPausedByServer) && m_levelFeverTime >= 0)
         m_levelFeverTime -= dt;
+    UpdatePlayerAuraEffect(dt);
 }
 
 void Player::UpdatePosition(int dt)

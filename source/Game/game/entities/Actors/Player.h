@@ -4,9 +4,13 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class IStreamBuffer;
+class CAvatarModel;
+class Model;
+struct AvatarPlayerFeature;
 struct MoveInfo;
 
 class Player : public GameUnit {
@@ -14,6 +18,7 @@ public:
     static const unsigned STATE_HEART_TIME;
 
     explicit Player(int kind);
+    ~Player() override;
     // Reads the character record: name, race, level (value 3) and values 4 and 5.
     void LoadFromCharacterListPacket(IStreamBuffer& p);
     void Init() override
@@ -43,6 +48,45 @@ public:
     // The speed while a speed trace runs with that many ms left: held still above 250 ms,
     // doubled from 1 ms, unchanged after.
     static float SpeedWithTrace(float speed, int left);
+
+    // ---- appearance, equipment and auras ----
+    static constexpr unsigned TEAM_FLAG_ITEM_ID = 157;
+    // The update value of an equipment slot, -1 for a slot without one.
+    static int GetU32SlotByEquipSlot(int slot);
+    // The avatar's 30 words from the update values.
+    void FillAvatarFeature(AvatarPlayerFeature& feature) const;
+    // Builds the appearance into the model (-1 and false from every caller here).
+    virtual void ReloadPlayerModel(Model* model, int parts, bool flag);
+    // The model the appearance is rebuilt on.
+    Model* AppearanceModel() const { return GetModel(); }
+    // The 31 worn-item values; item 466 in slot 25 hides most other worn items.
+    virtual void LoadEquipAppearanceFromPacket(INetPacket& packet);
+    virtual void CopyAppearenceFromOther(Player* other);
+    // Wears or takes off an item on the client side: 0x6000, or 0x6007 for a type without slot.
+    int EquipAvatar(unsigned itemId, Model* target, bool equip);
+    void UpdateAvatarState();
+    void UpdateAvatarState(unsigned itemId);
+    int32_t GetAvatarState(unsigned key);
+    void LoadAuraFromCreatePacket(INetPacket& packet);
+    void LoadPlayerAuraEffect();
+    void ShowPlayerAuraEffect(bool show);
+    void UpdatePlayerAuraEffect(int dt);
+    void DestroyAuraEffects();
+    // The team flag a carrier shows: red for the viewer's side, blue for the other.
+    void ApplyTeamFlagTexture(CAvatarModel& avatar) const;
+
+    // Rescue of a team-mate in fake death; the hero's own.
+    virtual void SendRescuePlayer(uint64_t) {}
+    virtual void SendCanReborn() {}
+    virtual void SendRebornNow() {}
+    uint64_t m_rescueTarget = 0;
+    int m_rescueTimer = 0;
+
+    uint32_t m_displayId = 0;
+    std::map<unsigned, int32_t> m_avatarStates;
+    std::vector<int32_t> m_auras;
+    int m_auraEffects[3] = {-1, -1, -1};
+    float m_auraAngles[3] = {0, 120, 240};
 
     uint32_t m_race = 0;
     bool m_inited = false;

@@ -19,6 +19,22 @@ extern bool _move_on_UI;
 extern int g_hero_score_before_move;
 extern int g_hero_newest_score;
 
+// Contacts, rescue, rebirth and the speed-up.
+extern int _i_protect_time_player_be_hit;
+extern int _beHitProtectTime;
+extern int _eatProtectTime;
+extern bool _can_rescue_teammate;
+extern int _i_rescue_teammate_range;
+extern int _i_rescue_teammate_time;
+extern int _i_rescue_teammate_time_inc_per_min;
+extern int _fake_death_time;
+extern bool _b_ot_can_reborn;
+extern int _i_ot_death_time_delta;
+extern bool _b_can_reborn_with_money;
+extern bool _b_reborn_use_coin;
+extern int _reborn_cost_num;
+extern bool _b_disable_speed_up;
+
 // Throws of attacking items in the modes that count them.
 extern int g_iHitSumTimes;
 
