@@ -10,6 +10,7 @@
 #include "Game/app/Standins.h"
 #include "support/FakeGameServer.h"
 #include "support/FakeLobby.h"
+#include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
@@ -118,7 +119,11 @@ TEST_F(GameSessionRoadTest, LogsInJoinsTheAquariumAndAGameRoomAndEntersTheMap)
         // The character list: one fish, then the room's difficulty grade.
         if (!NextOf(aquariumServer, 37))
             return fail("character list request");
-        aquariumServer.SendPlay(38, BodyWriter().u32(1).guid(kFish).text("Fin").u32(2).u32(3).u8(0).u8(0).i32(4).str());
+        testkit::CharacterEntry fin;
+        fin.name = "Fin";
+        const std::string head = BodyWriter().u32(1).guid(kFish).str();
+        aquariumServer.SendPlay(38, head + testkit::WriteCharacterEntry(fin, uint32_t(head.size())) +
+                                        BodyWriter().i32(4).str());
         step = 1;
         // The menu's game-room search: the client picks one of the rooms.
         if (!NextOf(lobby, FakeLobby::SEARCH_ROOM, p))

@@ -16,6 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/menu/MenuCGM.h"
+#include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -563,10 +564,16 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     Aquarium* aquarium = Aquarium::newInstance();
     ObjectMgr::instance();
     const uint64_t kind = 0x480AULL << 32;
-    BodyWriter fish;
-    fish.u32(2).i64(int64_t(kind | 5)).text("A").u32(1).u32(1).u8(0).u8(0).i64(int64_t(kind | 6)).text("B").u32(1).u32(1).u8(0).u8(0);
-    CNetPacket<256> list(38);
-    list.Append(fish.str().data(), fish.str().size());
+    // Two fish: each an object id and a character entry (whose end is a position in the body).
+    testkit::CharacterEntry a, b;
+    a.name = "A";
+    b.name = "B";
+    std::string fish = BodyWriter().u32(2).i64(int64_t(kind | 5)).str();
+    fish += testkit::WriteCharacterEntry(a, uint32_t(fish.size()));
+    fish += BodyWriter().i64(int64_t(kind | 6)).str();
+    fish += testkit::WriteCharacterEntry(b, uint32_t(fish.size()));
+    CNetPacket<512> list(38);
+    list.Append(fish.data(), fish.size());
     aquarium->InitAquariumFromCreatePacket(list);
     session->m_characterGuid = kind | 5;
     // Another result removes nothing but ends the wait.

@@ -42,6 +42,22 @@ std::string WriteItemCreateData(const ItemCreateData& item)
     return w.str() + WriteItemRowPacket(row);
 }
 
+std::string WriteCharacterEntry(const CharacterEntry& e, uint32_t at)
+{
+    BodyWriter w;
+    w.text(e.name).i32(e.bodyKind).i32(e.value3).i32(e.family).i32(e.value36).i32(e.display);
+    for (int32_t v : e.looks)
+        w.i32(v);
+    w.u32(e.physicsFlags).f32(e.position[0]).f32(e.position[1]).f32(e.position[2]).i32(0).i32(0);
+    for (int32_t v : e.equipment)
+        w.i32(v);
+    for (int32_t v : e.weapon)
+        w.i32(v);
+    w.i32(e.value72).raw(e.tail);
+    const uint32_t end = e.end >= 0 ? uint32_t(e.end) : uint32_t(at + 4 + w.str().size());
+    return BodyWriter().u32(end).str() + w.str();
+}
+
 std::string WriteItemList(const std::vector<std::pair<uint64_t, ItemCreateData>>& items)
 {
     BodyWriter w;

@@ -119,6 +119,24 @@ std::string WriteItemCreateData(const ItemCreateData& item);
 // A count and, for each item, its GUID and create data.
 std::string WriteItemList(const std::vector<std::pair<uint64_t, ItemCreateData>>& items);
 
+// A character entry as character lists and room member lists carry it. `at` is where the entry
+// starts in its buffer (its end field is absolute).
+struct CharacterEntry {
+    std::string name = "Nemo";
+    int32_t bodyKind = 0, value3 = 0, family = 1, value36 = 0, display = 0;
+    int32_t looks[4] = {0, 0, 0, 0};  // body, hair style, hair colour, face
+    uint32_t physicsFlags = 0;
+    float position[3] = {0, 0, 0};
+    int32_t equipment[27] = {};
+    int32_t weapon[4] = {};
+    int32_t value72 = 0;
+    // Bytes after the last fixed field (the optional values 85 to 88 and anything beyond).
+    std::string tail;
+    // The end written (default: the end of the tail).
+    int64_t end = -1;
+};
+std::string WriteCharacterEntry(const CharacterEntry& entry, uint32_t at = 0);
+
 // Makes a hero held by the drawn-object manager (which owns it) at a position.
 Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid = MakeGuid(KIND_PLAYER, 1));
 // Deletes both object registries and what they hold.

@@ -32,7 +32,13 @@ class DlgGamePodium : public PlaceholderDlg { public: using PlaceholderDlg::Plac
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGamePause : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class ChatBubbleGroup : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgDeathAndReborn : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the rebirth count-down screen: the count-downs it was asked to start (ms).
+class DlgDeathAndReborn : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void StartCountDown(int ms) { m_countDowns.push_back(ms); }
+    std::vector<int> m_countDowns;
+};
 class DlgHelpTips : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgObserverResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgAddItemSlot : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };

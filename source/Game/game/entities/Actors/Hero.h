@@ -90,7 +90,7 @@ public:
     // Game packet 2386; in overtime each request makes the next fake death longer.
     void SendCanReborn() override;
     void SendRebornNow() override;
-    void QuitFakeDeathCinematic();
+    void QuitFakeDeathCinematic() override;
     // Requests the speed-up (the sprint that costs energy) from the server.
     void SpeedUp();
     void EndSpeedUp();

@@ -166,7 +166,11 @@ void Hero::HitWithFish(GameUnit* other)
             m_eatProtect = true;
             if (other->GetUInt32Value(7) == 0) {
                 _eatProtectTime = 0;
-                other->m_bFakeDeathCinematic = true;
+                // The fish's own fake death; a carried game item goes with the killer's part.
+                if (auto* eaten = dynamic_cast<Player*>(other))
+                    eaten->EnterFakeDeathCinematic(GetGUID(), true);
+                else
+                    other->m_bFakeDeathCinematic = true;
             }
             if (session)
                 session->SendClientHit(GetGUID(), other->GetGUID());
@@ -182,6 +186,8 @@ void Hero::HitWithFish(GameUnit* other)
         if (GetUInt32Value(7) == 0) {
             _beHitProtectTime = 0;
             m_bFakeDeathCinematic = true;
+            m_killerGuid = other->GetGUID();
+            m_cinematicTimer = 0;
             if (FontMgr* fonts = FontMgr::s_instance.get())
                 fonts->StartSysInfoText(CStringManager::GetString(kEatenTextId), eng::video::SColor(0xFF00FFFF), 600);
             if (DlgHUD* hud = ContactHud())
@@ -271,7 +277,7 @@ void Hero::SendRebornNow()
 void Hero::QuitFakeDeathCinematic()
 {
     m_inFakeTeleport = false;
-    m_bFakeDeathCinematic = false;
+    Player::QuitFakeDeathCinematic();
 }
 
 void Hero::SpeedUp()

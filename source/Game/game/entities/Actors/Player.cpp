@@ -15,7 +15,9 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 const unsigned Player::STATE_HEART_TIME = 1000;
 
@@ -39,24 +41,13 @@ void OneShotEffect(const char* path, const eng::core::vector3d<float>& at)
 
 Player::Player(int kind) : GameUnit(kind)
 {
+    std::fill(std::begin(m_items), std::end(m_items), -1);
     SetMovingStatus(false);
 }
 
 Player::~Player()
 {
     DestroyAuraEffects();
-}
-
-void Player::LoadFromCharacterListPacket(IStreamBuffer& p)
-{
-    std::string name;
-    uint32_t level = 0;
-    uint8_t v4 = 0, v5 = 0;
-    p >> name >> m_race >> level >> v4 >> v5;
-    m_name = name;
-    SetU32Value(3, level);
-    SetU32Value(4, v4);
-    SetU32Value(5, v5);
 }
 
 void Player::Update(int dt)

@@ -1,7 +1,9 @@
 #pragma once
 // A player's fish: moved by prediction from the movement records the server relays, slowing
 // to rest after a stop, with its level fever time.
+#include "Game/data/AchievementRecord.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "base/proto/UserId.h"
 
 #include <cstdint>
 #include <map>
@@ -19,8 +21,37 @@ public:
 
     explicit Player(int kind);
     ~Player() override;
-    // Reads the character record: name, race, level (value 3) and values 4 and 5.
+    // One character entry; the read ends at the entry's end, never past the buffer.
     void LoadFromCharacterListPacket(IStreamBuffer& p);
+    // The player's part of the object-create packet, after the unit's.
+    void LoadFromCreatePacket(INetPacket& packet) override;
+    // Replaces the achievement list; entries the table lacks are read and dropped.
+    void LoadAchievement(INetPacket& packet);
+    static constexpr int kItemSlots = 16;
+    // The held game items: a count, then a value per slot (at most 16 kept).
+    virtual void SetItemsInfo(INetPacket& packet);
+    virtual void SetItemsInfo(const int* values, int count);
+    int GetItemSlotNum() const { return m_itemSlotNum; }
+    const int* GetIteamsInfo() const { return m_items; }
+
+    // ---- fake death and the focus hand-off ----
+    virtual void EnterFakeDeathCinematic(uint64_t killer, bool killerPart);
+    virtual void UpdateFakeDeathCinematic(int dt);
+    virtual void QuitFakeDeathCinematic();
+    void FindFocusUnit(GameUnit* fallback, bool teammate);
+    void FocusOnNextTeammate(GameUnit* fallback);
+    void FocusOnNextPlayer(GameUnit* fallback);
+    uint64_t m_killerGuid = 0;
+    int m_cinematicTimer = 0;
+    bool m_rebornAsked = false;
+    // The death model the cinematic shows, and its animation.
+    const char* m_deathModel = nullptr;
+    const char* m_deathAnimation = nullptr;
+
+    _UserId m_userId;
+    std::vector<AchievementRecord> m_achievements;
+    int m_items[kItemSlots];
+    int m_itemSlotNum = 0;
     void Init() override
     {
         GameUnit::Init();

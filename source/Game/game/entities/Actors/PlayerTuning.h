@@ -34,6 +34,12 @@ extern bool _b_can_reborn_with_money;
 extern bool _b_reborn_use_coin;
 extern int _reborn_cost_num;
 extern bool _b_disable_speed_up;
+// Fake death: how long the death model stays, the count-down used when the match has no
+// fake-death time, rebirth allowed outside overtime, and a held game item of the flagged kind.
+extern int _stick_time;
+extern int _end_game_count_time;
+extern bool _b_can_reborn;
+extern bool _b_has_game_item;
 
 // Throws of attacking items in the modes that count them.
 extern int g_iHitSumTimes;

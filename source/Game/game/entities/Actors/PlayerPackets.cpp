@@ -1,0 +1,299 @@
+// What a player reads from the packets that describe a person (character entry, create packet,
+// achievements, held game items), and its fake-death cinematic with the focus hand-off.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/data/WorldRows.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Reads a value only when all its bytes remain, else leaves the target as it was.
+template <class T>
+void ReadEntryField(IStreamBuffer& in, T& out)
+{
+    if (in.Remaining() >= sizeof(T))
+        in.Read(&out, sizeof(T));
+}
+
+void ReadEntryValue(IStreamBuffer& in, Player& player, unsigned index)
+{
+    uint32_t value = 0;
+    if (in.Remaining() >= 4 && in.Read(&value, 4))
+        player.SetU32Value(index, value);
+}
+
+PlayGround* FakeDeathGround(const Player& player)
+{
+    return player.m_pPlayGround;
+}
+
+bool ModeIn(int mode, std::initializer_list<int> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+int CurrentModeId()
+{
+    Game* game = Game::getInstance();
+    return game ? game->GetGameModeID() : 0;
+}
+
+struct DeathLook {
+    const char* model;
+    const char* animation;
+};
+
+DeathLook DeathLookOfMode(int mode)
+{
+    if (mode == 21 || mode == 22)
+        return {"model/item/fish_boom/fish_boom.bdae", "disappear"};
+    if (ModeIn(mode, {27, 28, 30, 36}))
+        return {"model/item/bone_ball/bone_ball.bdae", "idle"};
+    return {"model/item/bone/bone.bdae", "idle"};
+}
+
+} // namespace
+
+void Player::LoadFromCharacterListPacket(IStreamBuffer& p)
+{
+    uint32_t end = 0;
+    ReadEntryField(p, end);
+    if (end > p.Size()) {
+        LOG_W("Player: character entry end %u lies past the %u bytes it came in", end, p.Size());
+        end = p.Size();
+    }
+    uint16_t nameLength = 0;
+    if (p.Peek(&nameLength, 2) && p.Remaining() >= 2u + nameLength)
+        p >> m_name;
+    for (unsigned index : {4u, 3u, 5u, 36u, 6u})
+        ReadEntryValue(p, *this, index);
+    m_displayId = GetUInt32Value(6);
+    m_race = GetUInt32Value(4);
+    for (unsigned index = 37; index <= 40; ++index)
+        ReadEntryValue(p, *this, index);
+    ReadEntryField(p, m_physicsFlags);
+    if (p.Remaining() >= 12) {
+        float xyz[3];
+        p.Read(xyz, sizeof xyz);
+        SetPosition({xyz[0], xyz[1], xyz[2]});
+    }
+    for (unsigned index : {70u, 71u})
+        ReadEntryValue(p, *this, index);
+    for (unsigned index = 41; index <= 67; ++index)
+        ReadEntryValue(p, *this, index);
+    for (unsigned index = 24; index <= 27; ++index)
+        ReadEntryValue(p, *this, index);
+    ReadEntryValue(p, *this, 72);
+    if (p.PosRead() < end)
+        for (unsigned index = 85; index <= 88; ++index)
+            ReadEntryValue(p, *this, index);
+    if (p.PosRead() < end)
+        p.SkipTo(end);
+}
+
+void Player::LoadFromCreatePacket(INetPacket& packet)
+{
+    GameUnit::LoadFromCreatePacket(packet);
+    ReadEntryField(packet, m_ping);
+    LoadEquipAppearanceFromPacket(packet);
+    if (packet.Remaining() >= 1)
+        packet.Skip(1);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        if (GameRoomUser* member = session->m_gameRoom.GetGameRoomUser(GetGUID())) {
+            m_userId = member->m_userId;
+            if (const char* name = session->GetUserNameByUid(m_userId))
+                m_name = name;
+        }
+    if (GetUInt32Value(0) != KIND_HERO && packet.Remaining() >= 5)
+        LoadAuraFromCreatePacket(packet);
+}
+
+void Player::LoadAchievement(INetPacket& packet)
+{
+    m_achievements.clear();
+    int32_t count = 0;
+    ReadEntryField(packet, count);
+    CTableCache<Achievement>* table = DatabaseMgr::GetTable<Achievement>();
+    // Each entry is 4 + 1 + 40 bytes: the list ends with the packet whatever its count says.
+    for (int32_t k = 0; k < count && packet.Remaining() >= 45; ++k) {
+        int32_t id = 0;
+        packet.Read(&id, 4);
+        Achievement row;
+        const bool known = table && table->GetEntry(id, &row) && row.id != 0;
+        AchievementRecord record;
+        uint8_t state = 0;
+        packet.Read(&state, 1);
+        packet.Read(record.values, sizeof record.values);
+        if (!known) {
+            LOG_W("Player: achievement %d is not in the table, dropped", id);
+            continue;
+        }
+        record.id = row.id;
+        record.LoadFromAchievement(&row);
+        record.status[0] = state;
+        m_achievements.push_back(record);
+    }
+}
+
+void Player::SetItemsInfo(INetPacket& packet)
+{
+    std::fill(std::begin(m_items), std::end(m_items), -1);
+    int32_t count = 0;
+    ReadEntryField(packet, count);
+    m_itemSlotNum = std::clamp(count, 0, kItemSlots);
+    if (count > kItemSlots)
+        LOG_W("Player: %d item slots, %d kept", count, kItemSlots);
+    // Values past the sixteenth slot are read and dropped.
+    for (int32_t k = 0; k < count && packet.Remaining() >= 4; ++k) {
+        int32_t value = -1;
+        packet.Read(&value, 4);
+        if (k < kItemSlots)
+            m_items[k] = value;
+    }
+}
+
+void Player::SetItemsInfo(const int* values, int count)
+{
+    std::fill(std::begin(m_items), std::end(m_items), -1);
+    m_itemSlotNum = count;
+    if (values)
+        std::copy(values, values + 4, m_items);
+}
+
+void Player::EnterFakeDeathCinematic(uint64_t killer, bool killerPart)
+{
+    (void)killerPart;
+    if (IsInFakeDeath())
+        return;
+    ShowPlayerAuraEffect(false);
+    const int mode = CurrentModeId();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const bool isFocus = objects && objects->GetFocusHeroGuid() == GetGUID();
+    if (isFocus && ModeIn(mode, {21, 22, 27, 28, 30, 36}))
+        if (FontMgr* fonts = FontMgr::s_instance.get())
+            fonts->StartSysInfoText(CStringManager::GetString(449), eng::video::SColor(0xFF00FFFF), 600);
+    m_speedTrace = false;
+    m_immortal = false;
+    m_bDisappear = true;
+    m_bDead = true;
+    m_bFakeDeathCinematic = true;
+    if (!_can_rescue_teammate && !NeedSmooth(GetPosition(), GetPosition()) && !IsLocalHero()) {
+        QuitFakeDeathCinematic();
+        return;
+    }
+    m_killerGuid = killer;
+    m_cinematicTimer = 0;
+    m_rebornAsked = false;
+    const DeathLook look = DeathLookOfMode(mode);
+    m_deathModel = look.model;
+    m_deathAnimation = look.animation;
+    if (IGM* igm = IGM::s_instance.get())
+        if (IsLocalHero() || isFocus)
+            igm->SetDrawInk(false);
+}
+
+void Player::UpdateFakeDeathCinematic(int dt)
+{
+    if (!GetModel())
+        return;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    auto* killer = dynamic_cast<GameUnit*>(objects ? objects->GetUnit(m_killerGuid) : nullptr);
+    const int prev = m_cinematicTimer;
+    m_cinematicTimer += dt;
+    const int ref = _fake_death_time != 0 ? _fake_death_time : _end_game_count_time;
+    PlayGround* ground = FakeDeathGround(*this);
+    const bool rebirthAllowed =
+        ground && !ground->m_bMatchOver && (ground->m_bOverTime ? _b_ot_can_reborn : _b_can_reborn);
+    // Asked once per death: the fake-death flag stays until the server's rebirth arrives.
+    if (rebirthAllowed && !ground->m_bPausedByServer && m_cinematicTimer > _stick_time + ref + 1000 && ref >= 1 &&
+        IsInFakeDeath() && !m_rebornAsked) {
+        m_rebornAsked = true;
+        if (_fake_death_time >= 1)
+            QuitFakeDeathCinematic();
+        SendCanReborn();
+    }
+    if (m_cinematicTimer < _stick_time)
+        return;
+    if (prev >= _stick_time) {
+        if (ground && ground->m_bPausedByServer)
+            m_cinematicTimer -= dt;
+        return;
+    }
+    const bool isFocus = objects && objects->GetFocusHeroGuid() == GetGUID();
+    if ((IsLocalHero() || isFocus) && rebirthAllowed)
+        if (IGM* igm = IGM::s_instance.get())
+            if (auto* dialog = dynamic_cast<DlgDeathAndReborn*>(igm->GetDlg(IGM::DLG_DEATH_AND_REBORN)))
+                if (!dialog->IsShow())
+                    dialog->StartCountDown(_fake_death_time);
+    if (_can_rescue_teammate) {
+        m_deathModel = "model/item/tombstone.bdae";
+        SetDirectionAtOnce({0, 0, 1});
+        if (m_bFocus)
+            FocusOnNextTeammate(killer);
+    } else {
+        GetModel()->StartFadeOut(false);
+        if (m_bFocus)
+            FocusOnNextPlayer(killer);
+    }
+}
+
+void Player::QuitFakeDeathCinematic()
+{
+    m_killerGuid = 0;
+    m_deathModel = nullptr;
+    m_deathAnimation = nullptr;
+    SetVisible(false);
+}
+
+void Player::FindFocusUnit(GameUnit* fallback, bool teammate)
+{
+    if (teammate)
+        FocusOnNextTeammate(fallback);
+    else
+        FocusOnNextPlayer(fallback);
+}
+
+void Player::FocusOnNextTeammate(GameUnit* fallback)
+{
+    if (PlayGround* ground = FakeDeathGround(*this)) {
+        const std::vector<GameUnit*> units = ground->m_unitList;
+        for (GameUnit* unit : units)
+            if (unit && unit != this && unit->GetTeamId() == GetTeamId() && !unit->m_bDead) {
+                unit->SetFocus();
+                return;
+            }
+    }
+    if (ModeIn(CurrentModeId(), {27, 28, 30, 36}))
+        return;
+    if (m_bFocus && fallback)
+        fallback->SetFocus();
+}
+
+void Player::FocusOnNextPlayer(GameUnit* fallback)
+{
+    if (PlayGround* ground = FakeDeathGround(*this)) {
+        const std::vector<GameUnit*> units = ground->m_unitList;
+        for (GameUnit* unit : units)
+            if (unit && unit != this && !unit->m_bDead) {
+                unit->SetFocus();
+                return;
+            }
+    }
+    if (m_bFocus && fallback)
+        fallback->SetFocus();
+}
