@@ -1,5 +1,6 @@
-// Hostile player bodies: a character entry, an achievement list, item counts and the player's
-// part of a create packet. The first byte picks the body.
+// Hostile player bodies: a character entry, an achievement list, item counts, the player's part
+// of a create packet and the hero's (with its character attributes). The first byte picks the body.
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CNetPacket<256> p;
     p.Append(data + 1, size - 1);
     Player player(KIND_PLAYER);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         player.LoadFromCharacterListPacket(p);
         player.LoadFromCharacterListPacket(p);
@@ -29,9 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         player.SetItemsInfo(p);
         break;
-    default:
+    case 3:
         player.LoadFromCreatePacket(p);
         break;
+    default: {
+        // The hero's create part ends in its character attributes.
+        Hero hero(KIND_HERO);
+        hero.LoadFromCreatePacket(p);
+        hero.LoadFromCharacterStatsPacket(p);
+        break;
+    }
     }
     return 0;
 }
@@ -58,4 +66,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         rest.u32(k == 20 ? 466 : k);
     rest.u8(0).i32(2).i32(7).i32(8);
     seeds.push_back(std::string(1, '\3') + WriteUnitCreateLayer(layer) + rest.str());
+    BodyWriter attributes;
+    for (uint32_t k = 0; k < 59; ++k)
+        attributes.u32(k % 7);
+    seeds.push_back(std::string(1, '\4') + WriteUnitCreateLayer(layer) + rest.str() + attributes.str());
 }

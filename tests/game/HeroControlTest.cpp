@@ -66,7 +66,7 @@ protected:
         auto hero = std::make_unique<ScriptedHero>();
         hero->m_pPlayGround = &ground;
         hero->SetMoveCtrlSolution(scheme);
-        hero->m_itemTypes[0] = 5;
+        hero->m_items[0] = 5;
         hero->m_deviceMotionSteer = scheme == Hero::MOVE_DEVICE_MOTION;
         return hero;
     }

@@ -78,16 +78,6 @@ Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>
 
 Hero::~Hero() = default;
 
-void Hero::LoadFromCharacterStatsPacket(INetPacket& p)
-{
-    m_stats.clear();
-    uint32_t v = 0;
-    while (m_stats.size() < 64 && p.Remaining() >= 4) {
-        p >> v;
-        m_stats.push_back(v);
-    }
-}
-
 void Hero::ApplyCtrlType(int type)
 {
     if (type != m_ctrlType) {
@@ -148,6 +138,7 @@ void Hero::Update(int dt)
         StopMove();
     }
     Player::Update(dt);
+    UpdateThrowItemAciton();
     UpdateMoveheart(dt);
     SendMoveOnTick();
     if (IsGameObserver()) {

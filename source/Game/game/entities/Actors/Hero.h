@@ -2,7 +2,9 @@
 // The local player's fish: steered by touches, tilt, keys or a game controller under one of
 // eight schemes, and reporting its moves to the game server on a heartbeat.
 #include "Game/data/MoveInfo.h"
+#include "Game/game/entities/Actors/CharacterAttribute.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "eng/core/vector2d.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,11 +30,30 @@ public:
 
     explicit Hero(int kind);
     ~Hero() override;
-    void LoadFromCharacterStatsPacket(INetPacket& p);
+    using vec2 = eng::core::vector2d<float>;
+    // The hero's create part: the player's, then the character attributes and the aura list.
+    void LoadFromCreatePacket(INetPacket& packet) override;
+    // A new set of character attributes.
+    void LoadFromCharacterStatsPacket(INetPacket& packet);
+    CharacterAttribute m_attributes;
+    // The HUD's item slots follow the player's; the copy from a watched player needs the menus.
+    void SetItemsInfo(INetPacket& packet) override;
+    void SetItemsInfo(const int* values, int count) override;
+    int GetItemTypeInUI(int slot) const { return slot >= 0 && slot < kItemSlots ? m_items[slot] : -1; }
+    // The target of the automatic aim: a marked fish for item 13, else the nearest bigger, else
+    // the nearest; null when none lies within 1000.
+    GameUnit* PickAimTarget(int itemType) const;
+    // Where the item meets the unit when thrown at its point now.
+    vec3 CalculateFutureThrowPos(GameUnit* unit, const vec3& point, int itemType) const;
+    // Places the landing marker and hides it when its animation ended.
+    void UpdateThrowItemAciton();
+    // An item whose effect equips a piece shows it on the hero.
+    void CreateItemByEffect(int itemType);
+    // The observer's focus moves to the next living player (not skip, not the hero).
+    void SwitchToNextFocusPlayer(uint64_t skip);
     // Copies what the screens show of the player the camera follows.
     void SyncFocusHeroInfo(Player* player) { m_syncedFocus = player ? player->GetGUID() : 0; }
     uint32_t m_mapId = 0;
-    std::vector<uint32_t> m_stats;
     uint64_t m_syncedFocus = 0;
     ItemStorage* GetItemStorage() const { return m_itemStorage.get(); }
     std::unique_ptr<ItemStorage> m_itemStorage;
@@ -102,7 +123,7 @@ public:
     bool m_hudSpeedUp = false;
     // Update values 70, 71, 3 and 72 at the end of the last match.
     int32_t m_lastExp[4] = {0, 0, 0, 0};
-    // Throws the slot-0 item ahead of the fish.
+    // Aims the slot-0 item automatically.
     void AutoUseGameItem();
     // Throws or uses an item (types 0 to 94) at a point: game packet 2392.
     void UseGameItem(int useType, int itemType, const vec3& target);
@@ -161,8 +182,6 @@ public:
     struct AutoAction {
         int a, b, c, d;
     } m_autoAction{0, 0, 0, -1};
-    // The item types of the HUD slots (-1 empty).
-    int m_itemTypes[4] = {-1, -1, -1, -1};
     Model* m_guide = nullptr;
     // The scene has the hero in a special water zone (the screen is tinted).
     bool m_inSpecialWater = false;
@@ -178,8 +197,11 @@ public:
 protected:
     // A scene point of a screen point; false when nothing is under it.
     virtual bool ScenePoint(int x, int y, vec3& out) const;
+    // The screen point of a scene point; false when it has none.
+    virtual bool ScreenPoint(const vec3& at, vec2& out) const;
 
 private:
+    void OnAttributesRead();
     // The in-match touch stick (slot 2), or null.
     static TouchStick* HudTouchStick();
     // Switches the scheme with the device-motion and HUD pull-stick follow-ups.

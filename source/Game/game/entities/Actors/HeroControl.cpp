@@ -176,7 +176,7 @@ void Hero::DoPendingThrow()
     if (!m_throwRequest)
         return;
     m_throwRequest = false;
-    UseGameItem(0, m_itemTypes[0], m_throwAt);
+    UseGameItem(0, m_items[0], m_throwAt);
 }
 
 // ---- the game pad step ----
@@ -462,7 +462,7 @@ void Hero::UpdateMoveDeviceMotion(int dt)
     if (UpdateGameItemUse(dt, tx, ty) >= 0) {
         vec3 at;
         if (ScenePoint(tx, ty, at))
-            UseGameItem(0, m_itemTypes[0], at);
+            UseGameItem(0, m_items[0], at);
     } else {
         UpdateTouchSpeedup(dt, 0);
     }
@@ -537,7 +537,7 @@ void Hero::UpdateMove_To_Target_Dir_Solution(int dt)
         RequestThrowAt(tx, ty);
     if (!_b_lock_move)
         DashStep(dt);
-    const bool realItem = m_itemTypes[0] != -1;
+    const bool realItem = m_items[0] != -1;
     const bool throwing = m_throwRequest;
     DoPendingThrow();
     if (throwing && realItem && m_dashReady)
@@ -680,9 +680,3 @@ void Hero::DisplayTouchEffect(int dt)
     m_pressMs = 0;
 }
 
-void Hero::AutoUseGameItem()
-{
-    if (m_itemTypes[0] < 0)
-        return;
-    UseGameItem(0, m_itemTypes[0], GetPosition() + m_moveDir);
-}

@@ -41,6 +41,12 @@ extern int _end_game_count_time;
 extern bool _b_can_reborn;
 extern bool _b_has_game_item;
 
+// Energy maximum per level 0..5, and the base it is scaled from by the hero's attributes; the
+// play-ground information sets both through SetFishEnergyMax.
+extern float _fishEnergyMax[6];
+extern float _fishEnergyMaxBase[6];
+void SetFishEnergyMax(const float (&values)[6]);
+
 // Throws of attacking items in the modes that count them.
 extern int g_iHitSumTimes;
 

@@ -1,0 +1,248 @@
+// The hero's automatic aim with its lead point, the landing marker, items granted by effects,
+// the character attributes of its create packet, and the observer's focus on the next player.
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "base/config/Config.h"
+#include "base/network/NetPacket.h"
+#include "base/thread/System.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+float _fishEnergyMax[6] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+float _fishEnergyMaxBase[6] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+
+void SetFishEnergyMax(const float (&values)[6])
+{
+    std::copy(std::begin(values), std::end(values), _fishEnergyMaxBase);
+    std::copy(std::begin(values), std::end(values), _fishEnergyMax);
+}
+
+namespace {
+
+constexpr int kLastAimItemType = 94;
+constexpr float kAimFilterDistance = 2000.0f;
+constexpr float kAimChoiceDistance = 1000.0f;
+
+PlayGround* AimGround(const Hero& hero)
+{
+    if (hero.m_pPlayGround)
+        return hero.m_pPlayGround;
+    return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+}
+
+int AimModeId()
+{
+    Game* game = Game::getInstance();
+    return game ? game->GetGameModeID() : 0;
+}
+
+bool IsSneaking(const GameUnit& unit)
+{
+    return unit.HasOneOfFlag(23, 0x80 | 0x100);
+}
+
+} // namespace
+
+GameUnit* Hero::PickAimTarget(int itemType) const
+{
+    const PlayGround* ground = AimGround(*this);
+    if (!ground)
+        return nullptr;
+    const int mode = AimModeId();
+    const bool playersOnly = mode == 27 || mode == 28 || mode == 30 || mode == 36;
+    struct Choice {
+        GameUnit* unit = nullptr;
+        float best = kAimChoiceDistance;
+        void Offer(GameUnit* u, float d)
+        {
+            if (d < best) {
+                best = d;
+                unit = u;
+            }
+        }
+    } marked, bigger, nearest;
+    const std::vector<GameUnit*> units = ground->m_unitList;
+    for (GameUnit* unit : units) {
+        if (!unit || unit == this || unit->IsInFakeDeath() || IsSneaking(*unit) || unit->GetTeamId() == GetTeamId())
+            continue;
+        const bool player = IsKindOf(unit->GetUInt32Value(0), KIND_PLAYER);
+        const bool creature = IsKindOf(unit->GetUInt32Value(0), KIND_NPC) && unit->m_creature;
+        if (!(player || (creature && !playersOnly)))
+            continue;
+        // Immune to this item, or off screen.
+        if (unit->HasEffect(unsigned(itemType)) || !unit->GetModel() || unit->m_culled)
+            continue;
+        const float d = GetDistanceFrom(unit);
+        if (d > kAimFilterDistance)
+            continue;
+        if (itemType == 13 && unit->HasEffect(7))
+            marked.Offer(unit, d);
+        if (unit->GetLevel() > GetLevel())
+            bigger.Offer(unit, d);
+        nearest.Offer(unit, d);
+    }
+    return marked.unit ? marked.unit : bigger.unit ? bigger.unit : nearest.unit;
+}
+
+void Hero::AutoUseGameItem()
+{
+    const PlayGround* ground = AimGround(*this);
+    const int itemType = m_items[0];
+    if (!m_control || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) || !ground || !ground->Playing() ||
+        ground->m_bPausedByServer || IsGameObserver() || itemType < 0 || itemType > kLastAimItemType ||
+        IsInFakeDeath())
+        return;
+    vec3 target;
+    if (GameUnit* unit = PickAimTarget(itemType)) {
+        target = CalculateFutureThrowPos(unit, unit->GetPosition(), itemType);
+        vec3 centre;
+        if (ScenePoint(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, centre)) {
+            centre.Y = 0;
+            Config* config = Config::instance();
+            const float rmin = float(config->GetInteger("AutoUseGameItem", "randomRangeMin", 50)) * 0.01f;
+            const float rmax = float(config->GetInteger("AutoUseGameItem", "randomRangeMax", 500)) * 0.01f;
+            const float maxd = float(config->GetInteger("AutoUseGameItem", "maxThrowItemDist", 1000)) * 0.01f;
+            const float spread = maxd != 0 ? (target - centre).getLength() * (rmax - rmin) / maxd : rmax;
+            const float r = std::min(rmin + spread, rmax);
+            const float a = System::Randf(0.0f, 6.2831855f);
+            target += vec3(r * std::sin(a), 0, r * std::cos(a));
+        }
+    } else {
+        target = GetPosition() + m_targetDir * 10.0f;
+    }
+    // Never at a point off screen.
+    vec2 screen;
+    if (ScreenPoint(target, screen)) {
+        const int x = int(std::clamp(screen.X, SCREEN_WIDTH * 0.1f, SCREEN_WIDTH * 0.9f));
+        const int y = int(std::clamp(screen.Y, SCREEN_HEIGHT * 0.1f, SCREEN_HEIGHT * 0.9f));
+        vec3 onScreen;
+        if (ScenePoint(x, y, onScreen))
+            target = onScreen;
+    }
+    UseGameItem(0, itemType, target);
+}
+
+bool Hero::ScreenPoint(const vec3& at, vec2& out) const
+{
+    return Get2DPointFrom3DPosition(at, out);
+}
+
+Hero::vec3 Hero::CalculateFutureThrowPos(GameUnit* unit, const vec3& point, int itemType) const
+{
+    const PlayGround* ground = AimGround(*this);
+    const GameItemRecord* record = ground ? ground->GetItemRecord(itemType) : nullptr;
+    const float v = record ? float(record->flightSpeed) * 0.01f : 0.0f;
+    if (!unit || std::fabs(v) <= 0.001f)
+        return point;
+    vec3 d = unit->GetDirection();
+    d.Y = 0;
+    if (d.getLength() != 0)
+        d.normalize();
+    const vec3 h = GetPosition();
+    const float s = unit->GetSpeed();
+    for (int i = 0; i < 50; ++i) {
+        const float t = float(i) * 0.05f;
+        const vec3 q(point.X + d.X * s * t, 0, point.Z + d.Z * s * t);
+        const float dx = q.X - h.X, dz = q.Z - h.Z;
+        if (std::fabs(std::sqrt(dx * dx + dz * dz) / v - t) <= 0.05f)
+            return q;
+    }
+    return point;
+}
+
+void Hero::UpdateThrowItemAciton()
+{
+    if (!m_guide)
+        return;
+    if (m_markerPlaceRequest) {
+        m_guide->SetPosition(m_markerPos);
+        m_guide->SetVisible(true);
+        m_guide->StartAnim("dile", false, 0, false);
+        m_markerPlaceRequest = false;
+    }
+    if (m_guide->IsVisible() && (m_guide->GetFlags() & 0x10)) {
+        m_guide->SetVisible(false);
+        m_guide->SetFlags(m_guide->GetFlags() & ~0x10u);
+    }
+}
+
+void Hero::CreateItemByEffect(int itemType)
+{
+    const PlayGround* ground = AimGround(*this);
+    const GameItemRecord* record = ground ? ground->GetItemRecord(itemType) : nullptr;
+    if (record && record->kind == 2 && record->equipItemId != 0)
+        m_itemStorage->EquipItemInClient(unsigned(record->equipItemId), true);
+}
+
+void Hero::LoadFromCreatePacket(INetPacket& packet)
+{
+    Player::LoadFromCreatePacket(packet);
+    m_attributes.read(packet);
+    OnAttributesRead();
+    // Scaled from the kept base table, so a hero created again does not compound the factor.
+    const uint32_t energy = m_attributes.Value(CharacterAttribute::kEnergyCell);
+    if (_b_active_attribute && energy != 0)
+        for (int k = 0; k < 6; ++k)
+            _fishEnergyMax[k] = _fishEnergyMaxBase[k] * float(energy) / 100.0f;
+    if (packet.Remaining() > 4)
+        LoadAuraFromCreatePacket(packet);
+}
+
+void Hero::LoadFromCharacterStatsPacket(INetPacket& packet)
+{
+    m_attributes.read(packet);
+    OnAttributesRead();
+}
+
+void Hero::OnAttributesRead()
+{
+    m_attributeSpeed = int(m_attributes.Value(CharacterAttribute::kSpeedCell));
+}
+
+void Hero::SetItemsInfo(INetPacket& packet)
+{
+    Player::SetItemsInfo(packet);
+}
+
+void Hero::SetItemsInfo(const int* values, int count)
+{
+    if (IGM::s_instance)
+        Player::SetItemsInfo(values, count);
+}
+
+void Hero::SwitchToNextFocusPlayer(uint64_t skip)
+{
+    const PlayGround* ground = AimGround(*this);
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!ground || !objects)
+        return;
+    std::vector<Player*> players;
+    for (GameUnit* unit : ground->m_unitList)
+        if (auto* player = dynamic_cast<Player*>(unit))
+            players.push_back(player);
+    if (players.empty())
+        return;
+    const Unit* focus = objects->GetFocusUnit();
+    const auto at = std::find(players.begin(), players.end(), focus);
+    const size_t first = at == players.end() ? 0 : size_t(at - players.begin()) + 1;
+    for (size_t k = 0; k < players.size(); ++k) {
+        Player* next = players[(first + k) % players.size()];
+        if (next->GetGUID() == skip || next == this || next->IsInFakeDeath())
+            continue;
+        next->SetFocus();
+        if (IsGameObserver())
+            objects->SetFocusHeroGuid(next);
+        return;
+    }
+}

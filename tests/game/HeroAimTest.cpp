@@ -1,0 +1,236 @@
+// The hero's automatic aim (target choice, lead point), its character attributes, items granted
+// by effects and the observer's next focus player.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/data/ItemRows.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/CharacterAttribute.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
+#include "support/PacketRecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vec = eng::core::vector3d<float>;
+
+float AttributeFloat(const CharacterAttribute& a, int cell)
+{
+    return a.FloatValue(cell);
+}
+
+class HeroAimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hero.SetGUID(MakeGuid(KIND_HERO, 1));
+        hero.m_teamId = 1;
+        hero.m_level = 3;
+        hero.m_pPlayGround = &ground;
+    }
+    void TearDown() override
+    {
+        for (GameUnit* unit : ground.m_unitList)
+            delete unit;
+    }
+    // A fish on screen at (x, 0, z).
+    GameUnit* AddFish(uint32_t kind, float x, float z, int level, int team = 2)
+    {
+        auto* unit = kind == KIND_PLAYER ? new Player(KIND_PLAYER) : new GameUnit(int(kind));
+        unit->SetGUID(MakeGuid(kind, uint32_t(ground.m_unitList.size() + 10)));
+        unit->SetPosition({x, 0, z});
+        unit->m_level = level;
+        unit->m_teamId = team;
+        unit->m_creature = true;
+        unit->m_pModel = new Model();
+        ground.m_unitList.push_back(unit);
+        return unit;
+    }
+
+    PlayGround ground;
+    Hero hero{KIND_HERO};
+};
+
+TEST_F(HeroAimTest, TheAimPrefersAMarkedFishThenABiggerOneThenTheNearest)
+{
+    GameUnit* near = AddFish(KIND_NPC, 2, 0, 1);
+    GameUnit* big = AddFish(KIND_PLAYER, 5, 0, 4);
+    GameUnit* marked = AddFish(KIND_NPC, 8, 0, 1);
+    marked->m_effects.set(7);
+    AddFish(KIND_PLAYER, 1, 0, 5, 1);  // a teammate
+    GameUnit* sneaking = AddFish(KIND_PLAYER, 1, 1, 1);
+    sneaking->SetU32Value(23, 0x80);
+    GameUnit* offScreen = AddFish(KIND_PLAYER, 1, 2, 1);
+    offScreen->m_culled = true;
+
+    EXPECT_EQ(marked, hero.PickAimTarget(13));
+    EXPECT_EQ(big, hero.PickAimTarget(12));
+    big->m_effects.set(12);  // immune to item 12
+    EXPECT_EQ(near, hero.PickAimTarget(12));
+    // Farther than 1,000 passes the filter but is never chosen.
+    for (GameUnit* unit : {near, big, marked})
+        unit->SetPosition({1500, 0, 0});
+    EXPECT_EQ(nullptr, hero.PickAimTarget(12));
+}
+
+TEST_F(HeroAimTest, TheLeadPointMeetsTheTargetOnItsWay)
+{
+    GameUnit* target = AddFish(KIND_PLAYER, 10, 0, 1);
+    ground.m_itemRecords[4].flightSpeed = 500;    // 5 units a second: 2 s to a point 10 away
+    ground.m_itemRecords[6].flightSpeed = 300;    // 3.33 s: beyond the 2.5 s looked at
+    ground.m_itemRecords[7].flightSpeed = 0;      // instant
+    const vec p(10, 3, 0);
+    const struct {
+        int item;
+        float speed;
+        vec expected;
+    } cases[] = {
+        {4, 0, {10, 0, 0}},   // standing still: its own x and z at height 0
+        {6, 0, p},            // too slow to arrive within 2.5 s: unchanged
+        {7, 0, p},            // speed 0: the present position
+        {4, 2.5f, {}},        // swimming towards the hero: met on its way
+    };
+    for (const auto& c : cases) {
+        target->SetDirectionAtOnce({-1, 0, 0});
+        target->m_physics.speed = c.speed;
+        const vec q = hero.CalculateFutureThrowPos(target, p, c.item);
+        if (c.speed > 0) {
+            // Where the item's flight time matches the fish's time to get there.
+            const float t = (10 - q.X) / c.speed;
+            EXPECT_LT(q.X, 10.0f);
+            EXPECT_NEAR(q.X / 5.0f, t, 0.051f);
+            EXPECT_EQ(0.0f, q.Y);
+        } else {
+            EXPECT_EQ(c.expected, q) << c.item;
+        }
+    }
+}
+
+TEST_F(HeroAimTest, UnknownItemTypesAreNeverThrown)
+{
+    auto* session = CGameSession::newInstance();
+    int sent = 0;
+    session->m_sendTap = [&](const INetPacket&) { ++sent; };
+    for (int type : {-1, 95, 1000})
+        hero.UseGameItem(0, type, {1, 0, 1});
+    EXPECT_EQ(0, sent);
+    EXPECT_FALSE(hero.m_markerPlaceRequest);
+    hero.UseGameItem(0, 94, {1, 0, 1});
+    EXPECT_EQ(1, sent);
+    CGameSession::s_instance = nullptr;
+    delete session;
+}
+
+TEST_F(HeroAimTest, AttributeWireValues31And32ChangePlacesAndAveragesSkipZeroDivisors)
+{
+    testkit::BodyWriter w;
+    for (uint32_t k = 0; k < 59; ++k) {
+        uint32_t v = 1000 + k;
+        if (k == 9)
+            v = 0;  // the first average's divisor
+        if (k == 7 || k == 8 || k == 13 || k == 14)
+            v = 30;
+        if (k == 15)
+            v = 2000;
+        if (k == 25 || k == 26)
+            v = 6;
+        if (k == 27)
+            v = 4000;
+        w.u32(v);
+    }
+    CNetPacket<512> packet;
+    packet.Append(w.str().data(), w.str().size());
+    CharacterAttribute attributes;
+    attributes.read(packet);
+    EXPECT_EQ(1031u, attributes.Value(33));
+    EXPECT_EQ(1032u, attributes.Value(32));
+    EXPECT_EQ(1024u, attributes.Value(24));
+    EXPECT_EQ(1035u, attributes.Value(37));
+    EXPECT_EQ(1058u, attributes.Value(60));
+    EXPECT_FLOAT_EQ(15.0f, AttributeFloat(attributes, 25));  // 30 / 2 only: (30 + 30) / 2 / 2
+    EXPECT_FLOAT_EQ(1.5f, AttributeFloat(attributes, 36));   // (6 + 6) / 2 * 1000 / 4000
+
+    // A cut block keeps the cells it does not reach.
+    CNetPacket<512> cut;
+    cut.Append(testkit::BodyWriter().u32(7).u32(8).u16(1).str().data(), 10);
+    attributes.read(cut);
+    EXPECT_EQ(8u, attributes.Value(1));
+    EXPECT_EQ(1002u, attributes.Value(2));
+    EXPECT_EQ(1031u, attributes.Value(33));
+}
+
+TEST_F(HeroAimTest, AHeroCreatedTwiceScalesTheEnergyTableOnce)
+{
+    const float base[6] = {100, 110, 120, 130, 140, 150};
+    SetFishEnergyMax(base);
+    _b_active_attribute = true;
+    testkit::BodyWriter block;
+    for (uint32_t k = 0; k < 59; ++k)
+        block.u32(k == 4 ? 150 : 0);
+    const std::string body = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer()) +
+                             testkit::BodyWriter().i32(20).str() + std::string(31 * 4, '\0') + std::string(1, '\0') +
+                             block.str();
+    for (int created = 0; created < 2; ++created) {
+        Hero again(KIND_HERO);
+        CNetPacket<1024> packet;
+        packet.Append(body.data(), body.size());
+        again.LoadFromCreatePacket(packet);
+        EXPECT_EQ(20, again.m_ping);
+        EXPECT_EQ(150u, again.m_attributes.Value(4));
+    }
+    EXPECT_FLOAT_EQ(150.0f, _fishEnergyMax[0]);
+    EXPECT_FLOAT_EQ(225.0f, _fishEnergyMax[5]);
+    _b_active_attribute = false;
+    const float defaults[6] = {100, 100, 100, 100, 100, 100};
+    SetFishEnergyMax(defaults);
+}
+
+TEST_F(HeroAimTest, AnEffectThatEquipsAPieceShowsItOnTheHero)
+{
+    DatabaseMgr::instance();
+    ItemPrototype row;
+    row.id = 301;
+    row.c4_13[7] = 3;  // slot 2
+    DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&row);
+    ground.m_itemRecords[40] = {2, 301, 0, 0, 0};
+    ground.m_itemRecords[41] = {1, 301, 0, 0, 0};
+    hero.CreateItemByEffect(41);
+    EXPECT_EQ(0u, hero.GetUInt32Value(43));
+    hero.CreateItemByEffect(40);
+    EXPECT_EQ(301u, hero.GetUInt32Value(43));
+    DatabaseMgr::GetTable<ItemPrototype>(false, true);
+}
+
+TEST_F(HeroAimTest, TheNextFocusPlayerSkipsTheDeadTheHeroAndTheSkippedOne)
+{
+    ObjectMgr::newInstance();
+    GameUnit* a = AddFish(KIND_PLAYER, 1, 0, 1);
+    GameUnit* b = AddFish(KIND_PLAYER, 2, 0, 1);
+    GameUnit* c = AddFish(KIND_PLAYER, 3, 0, 1);
+    // The drawn-object manager holds them (and frees them with its registries).
+    for (GameUnit* unit : ground.m_unitList)
+        ObjectMgr::instance()->AddUnit(unit);
+    a->SetFocus();
+    hero.SwitchToNextFocusPlayer(b->GetGUID());
+    EXPECT_TRUE(c->m_bFocus);
+    hero.SwitchToNextFocusPlayer(0);  // round the list
+    EXPECT_TRUE(a->m_bFocus);
+    b->m_bFakeDeathCinematic = c->m_bFakeDeathCinematic = true;
+    hero.SwitchToNextFocusPlayer(0);  // no other living player: the focus stays
+    EXPECT_TRUE(a->m_bFocus);
+    ground.m_unitList.clear();
+    testkit::DropActorRegistries();
+}
+
+} // namespace
