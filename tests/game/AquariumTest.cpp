@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
 
@@ -29,9 +30,16 @@ constexpr uint64_t Fish(uint32_t id)
     return Aquarium::kFishKind | id;
 }
 
+// A fish of a list: its id and its character entry (whose end is a position in the body, which
+// the writer starts).
 BodyWriter& AddRecord(BodyWriter& w, uint64_t id, uint32_t race = 1)
 {
-    return w.guid(id).text("fish").u32(race).u32(3).u8(0).u8(0);
+    testkit::CharacterEntry entry;
+    entry.name = "fish";
+    entry.bodyKind = int32_t(race);
+    entry.value3 = 3;
+    w.guid(id);
+    return w.raw(testkit::WriteCharacterEntry(entry, uint32_t(w.str().size())));
 }
 
 class AquariumTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #pragma once
 // The hero's 190 numbered item slots; slots 0 to 26 hold the worn equipment.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class Hero;
