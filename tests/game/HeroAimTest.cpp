@@ -172,7 +172,7 @@ TEST_F(HeroAimTest, AttributeWireValues31And32ChangePlacesAndAveragesSkipZeroDiv
 
 TEST_F(HeroAimTest, AHeroCreatedTwiceScalesTheEnergyTableOnce)
 {
-    const float base[6] = {100, 110, 120, 130, 140, 150};
+    const int base[6] = {100, 110, 120, 130, 140, 150};
     SetFishEnergyMax(base);
     _b_active_attribute = true;
     testkit::BodyWriter block;
@@ -189,10 +189,10 @@ TEST_F(HeroAimTest, AHeroCreatedTwiceScalesTheEnergyTableOnce)
         EXPECT_EQ(20, again.m_ping);
         EXPECT_EQ(150u, again.m_attributes.Value(4));
     }
-    EXPECT_FLOAT_EQ(150.0f, _fishEnergyMax[0]);
-    EXPECT_FLOAT_EQ(225.0f, _fishEnergyMax[5]);
+    EXPECT_EQ(150, _fishEnergyMax[0]);
+    EXPECT_EQ(225, _fishEnergyMax[5]);
     _b_active_attribute = false;
-    const float defaults[6] = {100, 100, 100, 100, 100, 100};
+    const int defaults[6] = {100, 100, 100, 100, 100, 100};
     SetFishEnergyMax(defaults);
 }
 

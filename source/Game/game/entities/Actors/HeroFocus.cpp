@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 
-float _fishEnergyMax[6] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
-float _fishEnergyMaxBase[6] = {100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+int _fishEnergyMaxBase[6] = {100, 100, 100, 100, 100, 100};
 
-void SetFishEnergyMax(const float (&values)[6])
+void SetFishEnergyMax(const int (&values)[6])
 {
     std::copy(std::begin(values), std::end(values), _fishEnergyMaxBase);
     std::copy(std::begin(values), std::end(values), _fishEnergyMax);
@@ -192,9 +192,15 @@ void Hero::LoadFromCreatePacket(INetPacket& packet)
     OnAttributesRead();
     // Scaled from the kept base table, so a hero created again does not compound the factor.
     const uint32_t energy = m_attributes.Value(CharacterAttribute::kEnergyCell);
-    if (_b_active_attribute && energy != 0)
+    if (_b_active_attribute && energy != 0) {
+        // A table the match configuration wrote since the last scaling becomes the new base.
+        static int s_lastScaled[6] = {};
+        if (!std::equal(std::begin(s_lastScaled), std::end(s_lastScaled), _fishEnergyMax))
+            std::copy(_fishEnergyMax, _fishEnergyMax + 6, _fishEnergyMaxBase);
         for (int k = 0; k < 6; ++k)
-            _fishEnergyMax[k] = _fishEnergyMaxBase[k] * float(energy) / 100.0f;
+            _fishEnergyMax[k] = int(int64_t(_fishEnergyMaxBase[k]) * energy / 100);
+        std::copy(_fishEnergyMax, _fishEnergyMax + 6, s_lastScaled);
+    }
     if (packet.Remaining() > 4)
         LoadAuraFromCreatePacket(packet);
 }
