@@ -28,6 +28,7 @@ protected:
         DatabaseMgr::GetTable<Achievement>(false, true);
         _fake_death_time = 0;
         _can_rescue_teammate = false;
+        _b_can_reborn = false;
     }
     static void Fill(CNetPacket<512>& packet, const std::string& bytes) { packet.Append(bytes.data(), bytes.size()); }
 
@@ -170,6 +171,7 @@ protected:
 TEST_F(FakeDeathTest, TheRebirthRequestFollowsStickTimeCountDownAndASecond)
 {
     _fake_death_time = 5000;
+    _b_can_reborn = true;
     PlayGround ground;
     CountingHero hero;
     hero.m_pModel = new Model();  // the unit owns its model
