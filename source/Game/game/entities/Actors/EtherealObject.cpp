@@ -1,7 +1,7 @@
 #include "Game/game/entities/Actors/EtherealObject.h"
 
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/SpellVisuals.h"
 #include "base/network/NetPacket.h"
 
 EtherealObject::~EtherealObject()
@@ -21,7 +21,7 @@ void EtherealObject::Update(int dt)
     m_timeLeft -= dt;
     if (m_effectHandle == 0 && m_timeLeft >= 1) {
         ObjectMgr* mgr = ObjectMgr::s_instance.get();
-        if (SpellVisuals* visuals = SpellVisuals::Current())
+        if (SpellEffectMgr* visuals = SpellEffectMgr::s_instance.get())
             m_effectHandle =
                 visuals->AddSpellEffect(mgr ? mgr->GetHeroGuid() : 0, m_spellId, kVisualAtPoint, GetPosition());
     }
@@ -33,8 +33,8 @@ void EtherealObject::RemoveVisual()
 {
     if (m_effectHandle == 0)
         return;
-    // The visual was started as a spell effect: it ends as one, by its handle.
-    if (SpellVisuals* visuals = SpellVisuals::Current())
-        visuals->RemoveSpellEffect(m_effectHandle);
+    // A visual at a point is kept with the auras and impacts: it ends as they do, by its handle.
+    if (SpellEffectMgr* visuals = SpellEffectMgr::s_instance.get())
+        visuals->RemoveAurasEffect(m_effectHandle);
     m_effectHandle = 0;
 }

@@ -7,9 +7,9 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/SpellVisuals.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
 #include "eng/core/aabbox3d.h"
@@ -147,7 +147,7 @@ void NPC::MeasureBody(float scale)
 void NPC::ApplyLootGlow()
 {
     m_lootGlow = m_lootState == 1;
-    SpellVisuals* visuals = SpellVisuals::Current();
+    SpellEffectMgr* visuals = SpellEffectMgr::s_instance.get();
     if (!visuals)
         return;
     if (m_lootGlow)
@@ -303,7 +303,7 @@ void NPC::OnRevive()
     Unit::OnRevive();
     m_lootState = 0;
     m_lootGlow = false;
-    if (SpellVisuals* visuals = SpellVisuals::Current())
+    if (SpellEffectMgr* visuals = SpellEffectMgr::s_instance.get())
         visuals->RemoveAurasEffect(GetGUID(), kLootVisual);
 }
 
