@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,17 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(1290, BodyWriter().u8(2).guid(kUnit).u32(1).guid(kPlayer).u32(2).str());
     add(2368, BodyWriter().guid(kUnit).u32(2).str());
     add(94, BodyWriter().u8(1).str());
+    // Movement: a relayed move (moving), a position, a correction, teleports and a facing lock.
+    const std::string move = BodyWriter().guid(kPlayer).f32(1).f32(2).f32(3).f32(0.5f).f32(0).u8(1).f32(10).f32(0)
+                                 .f32(0).f32(1).str();
+    for (uint16_t code : {336, 339, 340, 343, 344})
+        add(code, move);
+    add(345, BodyWriter().guid(kPlayer).f32(7).f32(0).f32(3).str());
+    add(2376, BodyWriter().u8(1).u8(1).guid(kPlayer).f32(4).f32(0).f32(4).f32(1).f32(0).f32(0).f32(12).f32(12).str());
+    add(2388, BodyWriter().guid(kPlayer).f32(1).f32(2).f32(3).u8(0).f32(1).f32(0).f32(0).str());
+    add(2388, BodyWriter().guid(kPlayer).f32(1).f32(2).f32(3).str());
+    add(2441, BodyWriter().guid(kPlayer).guid(kUnit).str());
+    add(2429, BodyWriter().u32(17).str());
     // The match configuration: whole, cut after its first section, and with counts past the tables.
     const auto configSeed = [&](const authoring::MatchConfig& config, int lastField) {
         const std::vector<uint8_t> body = authoring::WriteMatchConfig(config, lastField);

@@ -263,8 +263,15 @@ protected:
     void HandleServerConfiguration(INetPacket& p);
     // ---- the match ----
     void HandlePlayGroundInfo(INetPacket& p);
+    // ---- relayed movement ----
+    void HandlePlayerPosition(INetPacket& p);
+    void HandleObjectUpdatePosition(INetPacket& p);
+    void HandleSyncPosition(INetPacket& p);
+    void HandleLocalTeleport(INetPacket& p);
+    void HandleLockDirection(INetPacket& p);
+    void HandleAIEnterSpeedUpState(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
-    void HandlePlayerMovement(INetPacket&) {}
+    void HandlePlayerMovement(INetPacket& p);
     void HandleObjectCombat(INetPacket&) {}
     void HandleSpellEat(INetPacket&) {}
     void HandleAchievement(INetPacket&) {}

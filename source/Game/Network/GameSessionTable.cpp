@@ -53,6 +53,7 @@ struct CGameSessionRows : CGameSession {
             {164, 164, &CGameSessionRows::HandleGameMatchCanceled},
             {257, 257, &CGameSessionRows::HandleGError},
             {258, 258, &CGameSessionRows::HandleObjectCreate},
+            {260, 260, &CGameSessionRows::HandleObjectUpdatePosition},
             {261, 261, &CGameSessionRows::HandleObjectRevive},
             {262, 262, &CGameSessionRows::HandleUpdateObjectStatus},
             {265, 265, &CGameSessionRows::HandlePlayerAttributeRespon},
@@ -65,6 +66,7 @@ struct CGameSessionRows : CGameSession {
             {273, 273, &CGameSessionRows::HandlePlayerGetMoney},
             {274, 274, &CGameSessionRows::HandlePlayerGetItem},
             {336, 344, &CGameSessionRows::HandlePlayerMovement},
+            {345, 345, &CGameSessionRows::HandlePlayerPosition},
             {514, 520, &CGameSessionRows::HandleObjectCombat},
             {522, 523, &CGameSessionRows::HandleObjectCombat},
             {592, 592, &CGameSessionRows::HandleSpellTeleport},
@@ -76,8 +78,12 @@ struct CGameSessionRows : CGameSession {
             {2369, 2369, &CGameSessionRows::HandleServerInfo},
             {2368, 2368, &CGameSessionRows::HandleDisableNPC},
             {2371, 2372, &CGameSessionRows::HandleAchievement},
+            {2376, 2376, &CGameSessionRows::HandleSyncPosition},
             {2384, 2384, &CGameSessionRows::HandlePlayGroundInfo},
+            {2388, 2388, &CGameSessionRows::HandleLocalTeleport},
             {2415, 2415, &CGameSessionRows::HandleGameRoomInvite},
+            {2429, 2429, &CGameSessionRows::HandleAIEnterSpeedUpState},
+            {2441, 2441, &CGameSessionRows::HandleLockDirection},
         };
         return rows;
     }

@@ -88,6 +88,9 @@ public:
     std::bitset<128> m_effects;
     uint64_t m_escapeGuid = 0;
     uint64_t m_chaseGuid = 0;
+    // The server locked the facing onto this unit.
+    bool m_faceTarget = false;
+    uint64_t m_faceTargetGuid = 0;
 
     // Throws of game items (GameUnitShoot.cpp): 2393 from the server makes the bullet; the hit
     // unit reports it with 2406.
