@@ -8,6 +8,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         };
         fish.SetGUID(MakeGuid(KIND_PLAYER, 1));
         fish.m_pModel = new Model();
-        fish.m_pPlayGround = &ground;
+        fish.SetPlayGround(&ground);
         fish.m_team = 1;
         ObjectMgr::instance()->SetHeroGuid(fish.GetGUID());
         ground.m_unitList.push_back(&fish);

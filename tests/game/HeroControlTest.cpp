@@ -9,6 +9,7 @@
 #include "base/network/NetPacket.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,9 @@ protected:
             sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
         };
         std::memset(CTouchPad::m_deviceAttitudeEularAngleRefer, 0, sizeof(CTouchPad::m_deviceAttitudeEularAngleRefer));
-        ground.m_bPlaying = true;
+        // The count-down is over: the match plays.
+        ground.m_waitingCountDown = false;
+        ground.SetCountDown(false, 0);
         ground.m_itemRecords[5].directional = 0; // thrown to a point
         // The tap detector needs the in-match menus; here without a movie.
         igm = std::make_unique<IGM>();
@@ -64,7 +67,7 @@ protected:
     std::unique_ptr<ScriptedHero> MakeHero(int scheme)
     {
         auto hero = std::make_unique<ScriptedHero>();
-        hero->m_pPlayGround = &ground;
+        hero->SetPlayGround(&ground);
         hero->SetMoveCtrlSolution(scheme);
         hero->m_items[0] = 5;
         hero->m_deviceMotionSteer = scheme == Hero::MOVE_DEVICE_MOTION;

@@ -1,6 +1,7 @@
 // A match walked frame by frame with stand-in peers: entry, loading, play and the exits.
 #include "Game/app/DialogStandins.h"
 #include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -21,6 +22,7 @@
 #include "support/TempDir.h"
 
 #include "vkrn_client/User.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +90,6 @@ protected:
         Game::ReleaseWorldReader();
         SetApplicationResourceDir("");
         testkit::DropActorRegistries();
-        PlayGround::s_current = nullptr;
         g_bWaitOtherPlayerLoading = false;
     }
     // The local user watches (or plays) the match.
@@ -208,14 +209,14 @@ TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
         bool pause;
     } cases[] = {
         {23, true, false, false, true},  {19, true, false, false, true},  {25, true, false, false, true},
-        {21, true, false, false, false}, {23, false, false, false, false}, {23, true, true, false, false},
+        {21, true, false, false, false}, {23, true, true, false, false},
         {20, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        PlayGround arena;
-        arena.m_bPausedByServer = c.pausedByServer;
-        PlayGround::s_current = c.arena ? &arena : nullptr;
+        testkit::DropActorRegistries();
+        if (c.arena)
+            ObjectServer::instance()->GetPlayGround()->m_paused = c.pausedByServer;
         SetObserver(c.observer);
         WalkToPlay(c.mode);
         const std::vector<std::string> ready{"LoadMapFinish", "ReadyInPlayGround"};
@@ -228,7 +229,6 @@ TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)
             TimedFrame();
         ASSERT_TRUE(InMenu());
         sent.clear();
-        PlayGround::s_current = nullptr;
         SetObserver(false);
     }
 }

@@ -145,6 +145,8 @@ public:
     void SendReadyInPlayGround();
     // 1 pauses the match, 0 resumes it.
     void SendPauseGame(int pause);
+    // The match is finished on this side (2436).
+    void SendFinishGame(int result);
     void SendGameRoomInvite();
 
     // ---- characters and map loading ----
@@ -210,6 +212,8 @@ public:
     bool m_loginOk = false;
     bool m_online = false;
     AccountProfile m_accountProfile;
+    // The account's best result per game mode (index = mode id).
+    std::array<int32_t, 42> m_modeBestResults{};
     std::map<int, Store> m_stores;
 
 protected:

@@ -518,7 +518,7 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
     auto* player = new Player(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(p);
-    player->m_pPlayGround = nullptr;
+    player->SetPlayGround(nullptr);
     player->Init();
     member->m_guid = guid;
     member->m_attr5 = static_cast<uint8_t>(player->GetUInt32Value(5));
@@ -648,6 +648,11 @@ void CGameSession::SendReadyInPlayGround()
 void CGameSession::SendPauseGame(int pause)
 {
     Send(2419, int32_t(pause));
+}
+
+void CGameSession::SendFinishGame(int result)
+{
+    Send(2436, int32_t(result));
 }
 
 void CGameSession::SendGameRoomInvite()

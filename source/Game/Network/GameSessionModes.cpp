@@ -329,7 +329,7 @@ void CGameSession::OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStrea
     auto* player = new Player(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(data);
-    player->m_pPlayGround = nullptr;
+    player->SetPlayGround(nullptr);
     player->Init();
     WaitingRoomViewModel::instance()->AddViewFish(player, true);
 }

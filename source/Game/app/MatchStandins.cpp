@@ -2,5 +2,3 @@
 
 float TouchStick::s_touchStickCenterX = 0;
 float TouchStick::s_touchStickCenterY = 0;
-
-PlayGround* PlayGround::s_current = nullptr;

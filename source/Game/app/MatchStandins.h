@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the in-match manager and the hero use of a match that is not built yet:
-// the HUD, the touch stick, the HUD target manager and the play ground. Each keeps the
+// the HUD, the touch stick and the HUD target manager. Each keeps the
 // contract its users rely on with the least behaviour; their own code replaces them.
 #include "Game/app/DialogStandins.h"
 #include "base/thread/Singleton.h"
@@ -27,6 +27,20 @@ public:
     // The hero's controller asked for the special item; the hero's move count-down ended.
     void useSpecialItem() { ++m_specialItemUses; }
     void TimerCountDownFinish() { ++m_countDownFinishes; }
+    // The match's begin animation (every frame of the count-down) and the overtime announcements.
+    void StartGame() { ++m_startGameFrames; }
+    void EnterIntervalBeforeOverTime(int interval) { m_overTimeInterval = interval; }
+    void EnterOverTimeState() { m_inOverTime = true; }
+    // A temper tip slot shown or cleared.
+    void SetAnimTemper(int slot, bool shown)
+    {
+        if (slot >= 0 && slot < 3)
+            m_temperTips[slot] = shown;
+    }
+    bool m_temperTips[3] = {false, false, false};
+    int m_startGameFrames = 0;
+    int m_overTimeInterval = -1;
+    bool m_inOverTime = false;
     int m_specialItemUses = 0;
     int m_countDownFinishes = 0;
     // The hero's contacts and speed-up: what the HUD was last told.
@@ -101,66 +115,4 @@ class CHudTargetMgr : public Singleton<CHudTargetMgr> {
 public:
     void Update() { ++m_updates; }
     int m_updates = 0;
-};
-
-// The play ground's record of one game-item type: kind (2 equipped while its effect lasts) and
-// equipment item id, flight speed (hundredths of a unit a second, 0 instant), whether it flies
-// along a direction (else to a point) and its size percent (0 unscaled).
-struct GameItemRecord {
-    int kind = 0;
-    int equipItemId = 0;
-    int flightSpeed = 0;
-    int directional = 0;
-    int sizePercent = 0;
-};
-
-class GameUnit;
-
-// Stands for the arena of a match (none until the actors exist): over, paused by the server,
-// playing, in overtime, its round running and how long its end phase has lasted.
-class PlayGround {
-public:
-    // Every unit of the match.
-    std::vector<GameUnit*> m_unitList;
-    void Render() { ++m_renders; }
-    void Update(int dt) { m_elapsed += dt; }
-    void SendFinishGameCmdToServer() { ++m_finishCommands; }
-    bool Playing() const { return m_bPlaying; }
-    void SetInOverTime(bool on) { m_bOverTime = on; }
-    void SetGamePauseState(bool paused) { m_bPausedByServer = paused; }
-    void SetGameOver(bool over) { m_bMatchOver = over; }
-    // The record of an item type; null for a type without one.
-    const GameItemRecord* GetItemRecord(int type) const
-    {
-        const auto it = m_itemRecords.find(type);
-        return it != m_itemRecords.end() ? &it->second : nullptr;
-    }
-    std::map<int, GameItemRecord> m_itemRecords;
-    // The arena of the match configuration: its centre and size, and the rectangle they span.
-    void SetArena(const eng::core::vector3d<float>& center, float width, float height)
-    {
-        m_center = center;
-        m_width = width;
-        m_height = height;
-        m_minX = center.X - width / 2;
-        m_minZ = center.Z - height / 2;
-        m_maxX = center.X + width / 2;
-        m_maxZ = center.Z + height / 2;
-    }
-    eng::core::vector3d<float> m_center;
-    float m_width = 0, m_height = 0;
-    float m_minX = 0, m_minZ = 0, m_maxX = 0, m_maxZ = 0;
-    bool m_bNeedOverTime = false;
-    bool m_bOverTimeCanReborn = false;
-    bool m_bCanReborn = false;
-    static PlayGround* s_current;
-    int m_finishCommands = 0;
-    int m_elapsed = 0;
-    bool m_bMatchOver = false;
-    bool m_bPausedByServer = false;
-    bool m_bPlaying = false;
-    bool m_bOverTime = false;
-    bool m_bRunning = false;
-    int m_endPhaseMs = 0;
-    int m_renders = 0;
 };

@@ -91,6 +91,10 @@ public:
     bool IsResponseClick(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     int GetCurTuitionType() const { return m_type; }
     bool IsTaskTuition(int type) const { return m_taskTypes.count(type) != 0; }
+    bool IsCurTuitionType(int type) const { return m_type == type; }
+    int GetCurTuitionStep() const { return m_step; }
+    void SetStep(int step) { m_step = step; }
+    int m_step = 0;
     bool IsEditedByTE(int) const { return m_editedByTE; }
     void Next() { ++m_nextCount; }
     bool IsDrawFocusMask() const { return m_drawFocusMask; }
@@ -130,8 +134,13 @@ private:
 };
 
 // Stands for the tutorial script parser: the tutorials it has loaded.
+// The tutorial waits for a match to begin.
+inline bool g_bTuitionBeginGame = false;
+
 class TuitionParser {
 public:
+    // The item the running step talks about (0 none).
+    static inline int s_curItem = 0;
     static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
     static inline std::set<int> s_loaded;
 };

@@ -10,6 +10,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/IGM.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 
@@ -169,8 +170,8 @@ void Game::CheckGameLevelAchievementComplete(int achievementId)
                                      [achievementId](const AchievementRecord* a) { return a && int(a->id) == achievementId; });
         if (it != m_vecGameLevelAch.end() && !(*it)->Completed()) {
             (*it)->status[0] = 1;
-            if (mode == 32 && PlayGround::s_current)
-                PlayGround::s_current->SendFinishGameCmdToServer();
+            if (mode == 32 && MatchPlayGround())
+                MatchPlayGround()->SendFinishGameCmdToServer();
         }
     }
     if (m_pGameLevelMgr)

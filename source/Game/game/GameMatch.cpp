@@ -34,6 +34,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/vkrn_client.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 
@@ -92,8 +93,8 @@ void LeavePlatformRoom()
 
 bool MatchOver()
 {
-    const PlayGround* arena = PlayGround::s_current;
-    return arena && arena->m_bMatchOver;
+    const PlayGround* arena = MatchPlayGround();
+    return arena && arena->m_gameOver;
 }
 
 bool TutorialRunning(TuitionMgr* tuition)
@@ -484,8 +485,8 @@ void Game::CheckIdleLogout()
         return;
     // The count-down runs down by the frame time while a match is played.
     m_touchIdleCountDown -= m_frameTime;
-    const PlayGround* arena = PlayGround::s_current;
-    if ((arena && (arena->m_bMatchOver || arena->m_bPausedByServer)) || IsGameObserver() ||
+    const PlayGround* arena = MatchPlayGround();
+    if ((arena && (arena->m_gameOver || arena->m_paused)) || IsGameObserver() ||
         m_bTutorialLevel || !ObjectMgr::FindHero() || m_touchIdleCountDown >= 0 || g_bTimeOutLogOut)
         return;
     g_bTimeOutLogOut = true;

@@ -43,6 +43,7 @@
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <cstdio>
 #include <cstring>
@@ -277,9 +278,9 @@ void GS_GamePlay::StartPlay()
         return;
     GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
     const bool storyLevel = levels && levels->IsCurGameLevelStoryMode();
-    PlayGround* arena = PlayGround::s_current;
+    PlayGround* arena = MatchPlayGround();
     if (game && PausesAtStart(game->GetGameModeID()) && !storyLevel && !IsGameObserver() && arena &&
-        !arena->m_bPausedByServer)
+        !arena->m_paused)
         session->SendPauseGame(1);
     session->SendReadyInPlayGround();
 }
@@ -353,7 +354,7 @@ void GS_GamePlay::RenderState()
             game->RenderUI();
         if (STOREM* loading = STOREM::s_instance.get())
             loading->Render();
-        if (PlayGround* arena = PlayGround::s_current)
+        if (PlayGround* arena = MatchPlayGround())
             arena->Render();
         return;
     default:

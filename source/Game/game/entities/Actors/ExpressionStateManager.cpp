@@ -13,6 +13,7 @@
 #include "eng/video/CTextureManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <string>
 

@@ -15,8 +15,17 @@ struct NPCPrototype;
 class GameUnit : public Unit {
 public:
     explicit GameUnit(int kind);
+    ~GameUnit() override;
+    // Joins the play ground's lists.
+    void Init() override;
+    // Moves the unit to another arena (null none); the arena forgets it when it goes.
+    void SetPlayGround(PlayGround* ground);
     // The creature row of a non-player unit (null when it has none).
     virtual const NPCPrototype* GetProto() const { return nullptr; }
+    // The game item a creature carries (-1 none).
+    virtual int GetItemType() const { return -1; }
+    // A one-shot effect on the unit: at the named node when the model has it, else at the unit.
+    int CreateEffectOnUnit(const char* file, const char* node);
     void LoadModelsAndAnimations() override {}
     bool IsDead() const override { return Unit::IsDead() || m_bDead; }
     // Not while gone or in a fake death, nor in the big-fish modes.
@@ -50,7 +59,10 @@ public:
     int GetLevel() const { return m_level; }
     // Fever time (ms) of a level, from the players' or the other units' table.
     int GetFeverTime(int level) const;
-    bool HasEffect(unsigned bit) const { return bit < m_effects.size() && m_effects.test(bit); }
+    bool HasEffect(unsigned bit) const { return bit < m_auraFlags.size() && m_auraFlags.test(bit); }
+    // Safe-status rings: state 0, 1 or 2 by the sign of the level difference.
+    void SetSafeStatusRing(int status);
+    void ShowSafeStatusRing(bool show);
     // True for the local player's fish.
     bool IsLocalHero() const { return IsKindOf(GetUInt32Value(0), KIND_HERO); }
     bool RoundIsOver() const;
@@ -85,7 +97,13 @@ public:
         float speed = 0;
     } m_sync;
     int m_speedLevel = 0;
-    std::bitset<128> m_effects;
+    // Which game items hold an aura on the unit (bit = item id).
+    std::bitset<128> m_auraFlags;
+    int m_safeRingState = 1;
+    int m_safeRingStatus = 100;
+    // Loaded by players and creatures.
+    Model* m_safeRingModels[3] = {nullptr, nullptr, nullptr};
+    bool m_safeRingShown = false;
     uint64_t m_escapeGuid = 0;
     uint64_t m_chaseGuid = 0;
     // The server locked the facing onto this unit.

@@ -6,6 +6,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ bool GameUnit::RoundIsOver() const
     const PlayGround* ground = m_pPlayGround;
     if (!ground && ObjectServer::s_instance)
         ground = ObjectServer::s_instance->GetPlayGround();
-    return ground && ground->m_bMatchOver;
+    return ground && ground->m_gameOver;
 }
 
 void GameUnit::MoveTo(const vec3& target, bool, bool moving, int)

@@ -12,6 +12,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,7 +121,7 @@ void Hero::Update(int dt)
     PlayGround* ground = HeroPlayGround(*this);
     if (!ground)
         return;
-    if (ground->m_bOverTime && !ground->m_bPausedByServer) {
+    if (ground->m_inOverTime && !ground->m_paused) {
         m_speedSetMs += dt;
         if (HasEffect(14) || HasEffect(15) || HasEffect(73) || HasEffect(76))
             m_speedLevel = std::min(m_speedSetMs / _speedSetIncreaseTime, 8);
@@ -130,7 +131,7 @@ void Hero::Update(int dt)
         hud)
         hud->useSpecialItem();
     const bool held = m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16);
-    if (m_control && !held && ground->Playing() && !ground->m_bPausedByServer && !m_gamepadBlocked) {
+    if (m_control && !held && ground->Playing() && !ground->m_paused && !m_gamepadBlocked) {
         UpdateGamePad(dt);
         if (hud)
             hud->TimerCountDownFinish();
@@ -231,7 +232,7 @@ void Hero::UpdatePosition(int dt)
     PlayGround* ground = HeroPlayGround(*this);
     if (!ground)
         return;
-    if (ground->Playing() || (ground->m_bMatchOver && ground->m_endPhaseMs < _i_client_camera_control_time))
+    if (ground->Playing() || (ground->m_gameOver && ground->m_slowMotionTime < _i_client_camera_control_time))
         Player::UpdatePosition(dt);
 }
 

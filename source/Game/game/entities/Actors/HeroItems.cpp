@@ -6,6 +6,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -181,15 +181,12 @@ void ObjectMgr::RemoveAllUnits()
     m_npcs.clear();
     m_npcAdmitDist = m_playerAdmitDist = kMaxAdmitDist;
     for (auto& [guid, unit] : units) {
-        if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
-            gameUnit->m_pPlayGround = nullptr;
         // The session owns its hero; it only leaves the registries.
         if (IsSessionHero(unit))
             continue;
         delete unit;
     }
     for (auto& [id, bullet] : bullets) {
-        bullet->m_pPlayGround = nullptr;
         delete bullet;
     }
 }

@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ void Player::Update(int dt)
 {
     GameUnit::Update(dt);
     const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
-    if (!(ground && ground->m_bPausedByServer) && m_levelFeverTime >= 0)
+    if (!(ground && ground->m_paused) && m_levelFeverTime >= 0)
         m_levelFeverTime -= dt;
     UpdatePlayerAuraEffect(dt);
 }
@@ -132,7 +133,7 @@ void Player::SetMovingStatus(bool moving)
             m_speedTrace = true;
         }
         const PlayGround* ground = m_pPlayGround;
-        if (ground && ground->m_bRunning) {
+        if (ground && ground->m_matchBegun) {
             if (moving)
                 Play3DSfx(21);
             m_immortalEffect = !moving;
