@@ -402,7 +402,7 @@ TEST_F(PlayGroundTest, SafeRingsShowTheLevelDifferenceToTheFocus)
     PlayGround ground;
     Hero* hero = ObjectMgr::FindHero();
     hero->m_level = 2;
-    hero->m_teamId = 1;
+    hero->m_team = 1;
     hero->SetPlayGround(&ground);
     hero->Init();
     const struct {
@@ -415,7 +415,7 @@ TEST_F(PlayGroundTest, SafeRingsShowTheLevelDifferenceToTheFocus)
     for (const auto& c : cases) {
         others.push_back(std::make_unique<Player>(KIND_PLAYER));
         others.back()->m_level = c.level;
-        others.back()->m_teamId = c.team;
+        others.back()->m_team = c.team;
         others.back()->SetPlayGround(&ground);
         others.back()->Init();
     }

@@ -8,9 +8,14 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "base/thread/Logger.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 GameUnit::GameUnit(int kind) : Unit(kind)
 {
+    m_team = -1;
+    std::fill(std::begin(m_pendingItemEffects), std::end(m_pendingItemEffects), -1);
     SetPlayGround(ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr);
 }
 
@@ -40,6 +45,54 @@ void GameUnit::SetPlayGround(PlayGround* ground)
     m_pPlayGround = ground;
     if (ground)
         ground->Attach(this);
+}
+
+static bool GameUnitAuraBitFits(const GameUnit& unit, int bit, const char* function)
+{
+    if (bit >= 0 && size_t(bit) < unit.m_auraFlags.size())
+        return true;
+    LOG_E("DEBUG_ASSERT %s gamedef/GameItemDefine: aura bit %d outside %zu", function, bit, unit.m_auraFlags.size());
+    return false;
+}
+
+void GameUnit::addAuraFlag(int bit)
+{
+    if (GameUnitAuraBitFits(*this, bit, "addAuraFlag"))
+        m_auraFlags.set(size_t(bit));
+}
+
+void GameUnit::removeAuraFlag(int bit)
+{
+    if (GameUnitAuraBitFits(*this, bit, "removeAuraFlag"))
+        m_auraFlags.reset(size_t(bit));
+}
+
+void GameUnit::AddUsingGameItemAfterLoadModel(int item)
+{
+    if (item < 0 || item >= kGameItems) {
+        LOG_W("GameUnit 0x%llX: game item %d ignored", (unsigned long long)m_guid, item);
+        return;
+    }
+    for (int queued : m_pendingItemEffects)
+        if (queued > 0 && queued == item)
+            return;
+    for (int& slot : m_pendingItemEffects)
+        if (slot == -1) {
+            slot = item;
+            return;
+        }
+}
+
+std::vector<int> GameUnit::TakePendingItemEffects()
+{
+    std::vector<int> items;
+    for (int queued : m_pendingItemEffects) {
+        if (queued < 0)
+            break;
+        items.push_back(queued);
+    }
+    std::fill(std::begin(m_pendingItemEffects), std::end(m_pendingItemEffects), -1);
+    return items;
 }
 
 void GameUnit::SetSafeStatusRing(int status)

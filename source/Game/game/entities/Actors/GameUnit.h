@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class GameItemBullet;
 class PlayGround;
@@ -32,7 +33,7 @@ public:
     bool CastsShadow() const override;
     bool IsInFakeDeathCinematic() const override { return m_bFakeDeathCinematic; }
     void SetFocus();
-    int GetTeamId() const { return m_teamId; }
+    int GetTeamId() const { return m_team; }
 
     // ---- movement the players and the hero steer ----
     using vec3 = eng::core::vector3d<float>;
@@ -60,6 +61,16 @@ public:
     // Fever time (ms) of a level, from the players' or the other units' table.
     int GetFeverTime(int level) const;
     bool HasEffect(unsigned bit) const { return bit < m_auraFlags.size() && m_auraFlags.test(bit); }
+    // Aura bits by item id; a bit outside the two words changes nothing and is logged.
+    void addAuraFlag(int bit);
+    void removeAuraFlag(int bit);
+    // Queues an item effect until the model is loaded (at most kPendingItems; ids 0..255).
+    void AddUsingGameItemAfterLoadModel(int item);
+    // Takes the queued effects in order, up to the first free slot, and frees every slot.
+    std::vector<int> TakePendingItemEffects();
+    static constexpr int kPendingItems = 64;
+    static constexpr int kGameItems = 256;
+    int m_pendingItemEffects[kPendingItems];
     // Safe-status rings: state 0, 1 or 2 by the sign of the level difference.
     void SetSafeStatusRing(int status);
     void ShowSafeStatusRing(bool show);
@@ -126,7 +137,6 @@ public:
     // Whether a move to `to` would be seen (a unit off screen jumps instead of gliding).
     virtual bool NeedSmooth(const eng::core::vector3d<float>& from, const eng::core::vector3d<float>& to) const;
     bool m_bFocus = false;
-    int m_teamId = -1;
     PlayGround* m_pPlayGround = nullptr;
     // Revivals and teleports the session applied.
     int m_revives = 0;

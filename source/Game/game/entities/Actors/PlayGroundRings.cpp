@@ -34,7 +34,7 @@ GameUnit* PlayGround::RingFocus()
 
 bool PlayGround::RingExempt(const GameUnit* unit, const GameUnit* focus, const GameUnit* hero)
 {
-    return unit == hero || unit == focus || unit->HasOneOfFlag(23, 0x180) || unit->m_teamId == focus->m_teamId ||
+    return unit == hero || unit == focus || unit->HasOneOfFlag(23, 0x180) || unit->m_team == focus->m_team ||
            (unit->IsKind(KIND_NPC) && !unit->m_isAI) || unit->m_gone;
 }
 
@@ -43,7 +43,7 @@ void PlayGround::DrawUnitSafeRing()
     const int mode = PlayGroundRingMode();
     if (mode == 4)
         for (GameUnit* player : m_playerList)
-            player->m_teamId = player->HasEffect(16) ? 0 : 1;
+            player->m_team = player->HasEffect(16) ? 0 : 1;
     const GameUnit* focus = RingFocus();
     if (!focus)
         return;
