@@ -4,6 +4,8 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/SoundRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -60,6 +62,9 @@ protected:
         _i_client_camera_control_time = savedSlowMotion;
         g_bStartGameOverTimerCount = false;
         s_frameTimeScale = 1.0f;
+        // Play fills the item lists from the tables; later tests load their own.
+        DatabaseMgr::GetTable<NPCPrototype>(false, true);
+        DatabaseMgr::GetTable<SoundSolution>(false, true);
     }
     // Frames of dt on both clocks.
     void Run(PlayGround& ground, int ms, int dt = 33)

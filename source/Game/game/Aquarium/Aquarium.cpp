@@ -117,7 +117,7 @@ void Aquarium::InitAquarium()
 
 void Aquarium::PlaceNewFish(GameUnit* fish, PlayGround* playGround)
 {
-    fish->m_pPlayGround = playGround;
+    fish->SetPlayGround(playGround);
     fish->SetPosition(System::Randf(aquarium_min_x, aquarium_max_x), System::Randf(aquarium_min_y, aquarium_max_y),
                       System::Randf(aquarium_min_z, aquarium_max_z));
     fish->Init();

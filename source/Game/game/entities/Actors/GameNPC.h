@@ -32,7 +32,7 @@ public:
     static size_t PooledBlocks();
 
     void LoadFromCreatePacket(INetPacket& packet) override;
-    int GetItemType() const { return m_itemType; }
+    int GetItemType() const override { return m_itemType; }
     float GetSize() const override;
     bool NeedTransformEffect() const;
     void RenderShadow() override;

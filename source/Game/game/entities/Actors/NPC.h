@@ -35,6 +35,7 @@ public:
 
     // Binds the creature to its prototype and appearance rows; false without an appearance.
     bool InitCreature(unsigned entry, int emoteState);
+    const NPCPrototype* GetProto() const override { return m_proto; }
     // The head-icon image for the giver status (empty: no icon).
     std::string GetHeadIconName() const;
     bool GetIconName(std::string& out) const;
