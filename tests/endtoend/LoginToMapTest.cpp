@@ -23,6 +23,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/LobbySession.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "vkrn_client/User.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST_F(GameSessionObjectsTest, MoneyGoesToTheCurrentUserOrTheWatchedPlayer)
             session->m_client.GetCurUser().m_state |= UserInfo_V2::STATE_OBSERVER;
         else
             session->m_client.GetCurUser().m_state &= ~UserInfo_V2::STATE_OBSERVER;
-        server->GetPlayGround()->m_bMatchOver = row.over;
+        server->GetPlayGround()->m_gameOver = row.over;
         g_bRefreshExpValue = false;
         game->GetCurUser()->m_money = 0;
         ++amount;

@@ -8,6 +8,7 @@
 #include "authoring/MatchConfigWriter.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,7 @@
 #include "base/thread/OS.h"
 #include <cstring>
 #include "base/thread/Logger.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <cmath>
 

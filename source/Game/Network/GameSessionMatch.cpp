@@ -4,14 +4,9 @@
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 namespace {
-
-PlayGround* MatchPlayGround()
-{
-    ObjectServer* server = ObjectServer::s_instance.get();
-    return server ? server->GetPlayGround() : nullptr;
-}
 
 } // namespace
 

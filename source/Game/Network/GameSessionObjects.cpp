@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "base/network/NetPacket.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 bool g_bRefreshExpValue = false;
 
@@ -53,7 +54,7 @@ bool MatchIsOver()
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     PlayGround* ground = server ? server->GetPlayGround() : nullptr;
-    return ground && ground->m_bMatchOver;
+    return ground && ground->m_gameOver;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Game/app/MatchStandins.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ShopRows.h"
