@@ -4,6 +4,7 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/CharacterAttribute.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
@@ -35,9 +36,9 @@ protected:
     void SetUp() override
     {
         hero.SetGUID(MakeGuid(KIND_HERO, 1));
-        hero.m_teamId = 1;
+        hero.m_team = 1;
         hero.m_level = 3;
-        hero.m_pPlayGround = &ground;
+        hero.SetPlayGround(&ground);
     }
     void TearDown() override
     {
@@ -51,7 +52,7 @@ protected:
         unit->SetGUID(MakeGuid(kind, uint32_t(ground.m_unitList.size() + 10)));
         unit->SetPosition({x, 0, z});
         unit->m_level = level;
-        unit->m_teamId = team;
+        unit->m_team = team;
         unit->m_creature = true;
         unit->m_pModel = new Model();
         ground.m_unitList.push_back(unit);
@@ -67,7 +68,7 @@ TEST_F(HeroAimTest, TheAimPrefersAMarkedFishThenABiggerOneThenTheNearest)
     GameUnit* near = AddFish(KIND_NPC, 2, 0, 1);
     GameUnit* big = AddFish(KIND_PLAYER, 5, 0, 4);
     GameUnit* marked = AddFish(KIND_NPC, 8, 0, 1);
-    marked->m_effects.set(7);
+    marked->m_auraFlags.set(7);
     AddFish(KIND_PLAYER, 1, 0, 5, 1);  // a teammate
     GameUnit* sneaking = AddFish(KIND_PLAYER, 1, 1, 1);
     sneaking->SetU32Value(23, 0x80);
@@ -76,7 +77,7 @@ TEST_F(HeroAimTest, TheAimPrefersAMarkedFishThenABiggerOneThenTheNearest)
 
     EXPECT_EQ(marked, hero.PickAimTarget(13));
     EXPECT_EQ(big, hero.PickAimTarget(12));
-    big->m_effects.set(12);  // immune to item 12
+    big->m_auraFlags.set(12);  // immune to item 12
     EXPECT_EQ(near, hero.PickAimTarget(12));
     // Farther than 1,000 passes the filter but is never chosen.
     for (GameUnit* unit : {near, big, marked})

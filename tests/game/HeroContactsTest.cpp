@@ -2,6 +2,7 @@
 // the rebirth request and the speed-up request, as the game server receives them.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -60,7 +61,7 @@ protected:
         hero->SetGUID(kContactHeroGuid);
         hero->m_level = hero->m_newLevel = level;
         hero->SetU32Value(7, 100);
-        hero->m_teamId = 1;
+        hero->m_team = 1;
         return hero;
     }
     std::vector<testkit::SentPacket> Sent(uint16_t code) const
@@ -120,7 +121,7 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
         GameUnit other(int(GuidKind(c.other)));
         other.SetGUID(c.other);
         other.m_level = c.otherLevel;
-        other.m_teamId = 2;
+        other.m_team = 2;
         other.SetU32Value(7, c.otherHealth);
         other.SetU32Value(23, c.otherValue23);
         hero->HitWithFish(&other);
@@ -197,12 +198,12 @@ TEST_F(HeroContactsTest, TheRescueGoesOutOnceWhenTheTimerCrossesItsTime)
     body.Append(layer.data(), layer.size());
     auto* mate = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_PLAYER, 5), body, false));
     ASSERT_NE(nullptr, mate);
-    mate->m_teamId = 1;
+    mate->m_team = 1;
     mate->m_bFakeDeathCinematic = true;
     mate->SetPosition({1, 0, 0});
     auto hero = MakeHero(2);
-    hero->m_pPlayGround = &ground;
-    ground.m_elapsed = 60000;  // a minute of play: 2,000 + 600 ms
+    hero->SetPlayGround(&ground);
+    ground.m_playTime = 60000;  // a minute of play: 2,000 + 600 ms
 
     hero->BeginRescueTeammate(mate);
     const std::string rescue = testkit::BodyWriter().guid(kContactHeroGuid).guid(mate->GetGUID()).str();
@@ -226,14 +227,14 @@ TEST_F(HeroContactsTest, TheRescueGoesOutOnceWhenTheTimerCrossesItsTime)
 TEST_F(HeroContactsTest, TheRebirthRequestIsOneZeroByteAndLengthensOvertimeDeaths)
 {
     auto hero = MakeHero(2);
-    hero->m_pPlayGround = &ground;
+    hero->SetPlayGround(&ground);
     hero->SendCanReborn();
-    ground.m_bOverTime = true;
+    ground.m_inOverTime = true;
     hero->SendCanReborn();
     ASSERT_EQ(2u, Sent(2386).size());
     EXPECT_EQ(std::string(1, '\0'), Sent(2386)[0].body);
     EXPECT_EQ(8000, _fake_death_time);
-    ground.m_bMatchOver = true;
+    ground.m_gameOver = true;
     hero->SendCanReborn();
     EXPECT_EQ(2u, Sent(2386).size());
 }

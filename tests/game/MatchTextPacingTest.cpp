@@ -28,7 +28,7 @@ protected:
     {
         CNetPacket<16> none;
         Unit* unit = server->SpawnUnit(MakeGuid(KIND_NPC, serial), none, true);
-        static_cast<GameUnit*>(unit)->m_teamId = team;
+        static_cast<GameUnit*>(unit)->m_team = team;
         return unit;
     }
     static CombatLog* Log(uint64_t target, uint32_t created)
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MatchTextPacingTest, LogsOfOneEnemyShowAtLeast100MsApart)
 {
-    testkit::PlaceTestHero({0, 0, 0})->m_teamId = 1;
+    testkit::PlaceTestHero({0, 0, 0})->m_team = 1;
     Unit* enemy = Creature(5, 2);
     const uint32_t t0 = 1000;
     logs.AddCombatLog(Log(enemy->GetGUID(), t0));
@@ -65,7 +65,7 @@ TEST_F(MatchTextPacingTest, LogsOfOneEnemyShowAtLeast100MsApart)
 TEST_F(MatchTextPacingTest, LogsOfTheFocusSideShowTogether)
 {
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});
-    hero->m_teamId = 1;
+    hero->m_team = 1;
     Unit* friendUnit = Creature(6, 1);
     for (Unit* unit : {static_cast<Unit*>(hero), friendUnit}) {
         logs.AddCombatLog(Log(unit->GetGUID(), 0));
@@ -78,7 +78,7 @@ TEST_F(MatchTextPacingTest, LogsOfTheFocusSideShowTogether)
 
 TEST_F(MatchTextPacingTest, StaleLogsAndLogsOfGoneUnitsAreDropped)
 {
-    testkit::PlaceTestHero({0, 0, 0})->m_teamId = 1;
+    testkit::PlaceTestHero({0, 0, 0})->m_team = 1;
     Unit* enemy = Creature(5, 2);
     Unit* leaving = Creature(7, 2);
     logs.AddCombatLog(Log(enemy->GetGUID(), 0));

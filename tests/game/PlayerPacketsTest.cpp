@@ -4,6 +4,7 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
@@ -175,7 +176,7 @@ TEST_F(FakeDeathTest, TheRebirthRequestFollowsStickTimeCountDownAndASecond)
     PlayGround ground;
     CountingHero hero;
     hero.m_pModel = new Model();  // the unit owns its model
-    hero.m_pPlayGround = &ground;
+    hero.SetPlayGround(&ground);
     hero.EnterFakeDeathCinematic(7, false);
     EXPECT_TRUE(hero.IsInFakeDeath());
     EXPECT_STREQ("model/item/bone/bone.bdae", hero.m_deathModel);
@@ -190,10 +191,10 @@ TEST_F(FakeDeathTest, TheRebirthRequestFollowsStickTimeCountDownAndASecond)
     // A paused arena holds the timer after the stick time.
     CountingHero paused;
     paused.m_pModel = new Model();
-    paused.m_pPlayGround = &ground;
+    paused.SetPlayGround(&ground);
     paused.EnterFakeDeathCinematic(7, false);
     paused.UpdateFakeDeathCinematic(1500);
-    ground.m_bPausedByServer = true;
+    ground.m_paused = true;
     paused.UpdateFakeDeathCinematic(10000);
     EXPECT_EQ(1500, paused.m_cinematicTimer);
     EXPECT_EQ(0, paused.requests);
@@ -207,11 +208,11 @@ TEST_F(FakeDeathTest, AfterTheStickTimeTheFocusGoesToTheNextLivingTeammate)
     Player dead{KIND_PLAYER}, enemy{KIND_PLAYER}, gone{KIND_PLAYER}, mate{KIND_PLAYER};
     dead.m_pModel = new Model();
     for (Player* p : {&dead, &enemy, &gone, &mate}) {
-        p->m_teamId = 1;
-        p->m_pPlayGround = &ground;
+        p->m_team = 1;
+        p->SetPlayGround(&ground);
         ground.m_unitList.push_back(p);
     }
-    enemy.m_teamId = 2;
+    enemy.m_team = 2;
     gone.m_bDead = true;
     dead.m_bFocus = true;
     dead.EnterFakeDeathCinematic(0, false);

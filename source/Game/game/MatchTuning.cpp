@@ -21,8 +21,8 @@ int _npc_fever_time[kTuningLevels] = {15000, 15000, 15000, 15000, 15000, 15000};
 float _speedLevels[kTuningSpeedLevels] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 float _ground_y = 0;
-float _playground_width = 0;
-float _playground_height = 0;
+float _playground_width = 144;
+float _playground_height = 144;
 float _default_fish_size = 1.0f;
 
 int _fake_death_time = 0;

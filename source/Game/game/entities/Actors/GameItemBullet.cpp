@@ -162,7 +162,7 @@ bool GameItemBullet::SlowedThisFrame() const
     const int mode = BulletGameMode();
     const bool slowItem = (m_itemId >= 50 && m_itemId <= 54) || (m_itemId >= 77 && m_itemId <= 79);
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
-    PlayGround* ground = PlayGround::s_current;
+    PlayGround* ground = MatchPlayGround();
     if (!BulletBigFishMode(mode) || !slowItem || !mgr || !ground)
         return false;
     const int team = mgr->GetFocusHeroTeamId();

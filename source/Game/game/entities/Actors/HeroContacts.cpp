@@ -87,7 +87,7 @@ void Hero::SubUpdate(int dt)
         m_unbeatableHitCooldown -= dt;
     UpdateRescueTeammate(dt);
     const PlayGround* ground = ContactGround(*this);
-    if (ground && (ground->m_bPausedByServer || ground->m_bMatchOver))
+    if (ground && (ground->m_paused || ground->m_gameOver))
         return;
     if (!m_beHitProtect)
         UpdateHit(dt);
@@ -231,7 +231,7 @@ void Hero::UpdateRescueTeammate(int dt)
     ObjectServer* server = ObjectServer::s_instance.get();
     auto* unit = dynamic_cast<GameUnit*>(server ? server->GetUnit(m_rescueTarget) : nullptr);
     const PlayGround* ground = ContactGround(*this);
-    const int playMs = ground ? ground->m_elapsed : 0;
+    const int playMs = ground ? ground->m_playTime : 0;
     const int needed =
         _i_rescue_teammate_time + int(double(playMs) / 60000.0 * double(_i_rescue_teammate_time_inc_per_min));
     if (hud)
@@ -258,12 +258,12 @@ void Hero::SendRescuePlayer(uint64_t teammate)
 void Hero::SendCanReborn()
 {
     PlayGround* ground = ContactGround(*this);
-    if (ground && ground->m_bMatchOver)
+    if (ground && ground->m_gameOver)
         return;
     CNetPacket<8> out(kRebornCode);
     out << static_cast<uint8_t>(0);
     SendContactPacket(out);
-    if (ground && ground->m_bOverTime && _b_ot_can_reborn)
+    if (ground && ground->m_inOverTime && _b_ot_can_reborn)
         _fake_death_time += _i_ot_death_time_delta;
 }
 

@@ -100,7 +100,7 @@ void Hero::AutoUseGameItem()
     const PlayGround* ground = AimGround(*this);
     const int itemType = m_items[0];
     if (!m_control || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) || !ground || !ground->Playing() ||
-        ground->m_bPausedByServer || IsGameObserver() || itemType < 0 || itemType > kLastAimItemType ||
+        ground->m_paused || IsGameObserver() || itemType < 0 || itemType > kLastAimItemType ||
         IsInFakeDeath())
         return;
     vec3 target;

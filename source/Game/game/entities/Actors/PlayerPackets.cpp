@@ -218,9 +218,9 @@ void Player::UpdateFakeDeathCinematic(int dt)
     const int ref = _fake_death_time != 0 ? _fake_death_time : _end_game_count_time;
     PlayGround* ground = FakeDeathGround(*this);
     const bool rebirthAllowed =
-        ground && !ground->m_bMatchOver && (ground->m_bOverTime ? _b_ot_can_reborn : _b_can_reborn);
+        ground && !ground->m_gameOver && (ground->m_inOverTime ? _b_ot_can_reborn : _b_can_reborn);
     // Asked once per death: the fake-death flag stays until the server's rebirth arrives.
-    if (rebirthAllowed && !ground->m_bPausedByServer && m_cinematicTimer > _stick_time + ref + 1000 && ref >= 1 &&
+    if (rebirthAllowed && !ground->m_paused && m_cinematicTimer > _stick_time + ref + 1000 && ref >= 1 &&
         IsInFakeDeath() && !m_rebornAsked) {
         m_rebornAsked = true;
         if (_fake_death_time >= 1)
@@ -230,7 +230,7 @@ void Player::UpdateFakeDeathCinematic(int dt)
     if (m_cinematicTimer < _stick_time)
         return;
     if (prev >= _stick_time) {
-        if (ground && ground->m_bPausedByServer)
+        if (ground && ground->m_paused)
             m_cinematicTimer -= dt;
         return;
     }
