@@ -3,7 +3,8 @@
 #   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests
 #   scripts/build.sh sanitize [targets]   build/asan: clang, -O1 (tests' own code -O0), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
-#   scripts/build.sh tsan     [targets]   build/tsan: gcc, Debug, ThreadSanitizer
+#   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer (clang builds it in about half
+#                                         gcc's time)
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build quickly (line tables for debug information, lld, unity
 # batches); a developer build configured by hand (README) keeps full debug information.
@@ -29,6 +30,7 @@ case $kind in
            -DREEF_TSAN=OFF) ;;
   tsan)
     dir=build/tsan
+    env_cc=(CC=clang CXX=clang++)
     flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=ON -DREEF_FUZZ=OFF) ;;
   *)
     echo "scripts/build.sh: unknown build $kind" >&2
@@ -36,6 +38,14 @@ case $kind in
 esac
 
 bash scripts/setup.sh >&2
+# A directory configured with another compiler is configured anew: CMake keeps the compiler it found first.
+if [ ${#env_cc[@]} -gt 0 ] && [ -f "$dir/CMakeCache.txt" ]; then
+  want=${env_cc[1]#CXX=}
+  have=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  if [ "$(basename "${have:-none}")" != "$want" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+fi
 mkdir -p "$dir"
 phase "$dir" configure env "${env_cc[@]}" cmake -S . -B "$dir" -G Ninja "${flags[@]}" "${quick[@]}" >&2
 build=(cmake --build "$dir" -j"${REEF_JOBS:-$(nproc)}")

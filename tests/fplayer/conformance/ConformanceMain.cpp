@@ -319,19 +319,28 @@ bool lines_match(const std::string& got, const std::string& want, const movie_se
 }
 
 // The movie's trace output from a child process; false on a crash, a failure or the time limit.
-bool child_output(const std::string& self, const std::string& dir, std::string* out)
+// The child is a fork that runs the movie itself: starting the program anew for each of hundreds of
+// movies cost more than the movies (most under the sanitizers). exit(), not _exit(), so that the
+// leak check still runs in the child.
+bool child_output(const std::string& dir, std::string* out)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     if (pid == 0) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
         alarm(TIME_LIMIT_SECONDS);
-        execl(self.c_str(), self.c_str(), "--run", dir.c_str(), (char*)nullptr);
-        _exit(127);
+        std::exit(run_movie(dir));
     }
     close(fds[1]);
     char buf[4096];
@@ -344,10 +353,10 @@ bool child_output(const std::string& self, const std::string& dir, std::string* 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool movie_passes(const std::string& self, const std::string& dir)
+bool movie_passes(const std::string& dir)
 {
     std::string output;
-    if (!child_output(self, dir, &output))
+    if (!child_output(dir, &output))
         return false;
     const std::vector<std::string> got = split_lines(traced_with_line_feeds(output));
     const std::vector<std::string> want = split_lines(expected_with_line_feeds(read_file(dir + "/output.txt")));
@@ -385,7 +394,7 @@ std::set<std::string> read_list(const std::string& path)
     return names;
 }
 
-int run_corpus(const std::string& self, const std::string& corpus, const std::string& list_path, bool update)
+int run_corpus(const std::string& corpus, const std::string& list_path, bool update)
 {
     const std::vector<std::string> names = movie_names(corpus);
     if (names.empty()) {
@@ -396,7 +405,7 @@ int run_corpus(const std::string& self, const std::string& corpus, const std::st
     int passed = 0;
     std::vector<std::string> newly, broken;
     for (const std::string& name : names) {
-        const bool ok = movie_passes(self, corpus + "/" + name);
+        const bool ok = movie_passes(corpus + "/" + name);
         passed += ok;
         if (ok && !expected.count(name))
             newly.push_back(name);
@@ -429,10 +438,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--update] CORPUS_DIR EXPECTED_PASS_FILE\n", argv[0]);
         return 2;
     }
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0)
-        return 2;
-    self[n] = 0;
-    return run_corpus(self, argv[argc - 2], argv[argc - 1], update);
+    return run_corpus(argv[argc - 2], argv[argc - 1], update);
 }
