@@ -14,6 +14,7 @@
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/GamepadMgr.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -21,6 +22,8 @@
 #include "authoring/MenuMovie.h"
 #include "authoring/PackWriter.h"
 #include "support/TempDir.h"
+
+#include "support/UiSoundTable.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,7 @@ public:
 
 class DlgBaseTest : public testkit::GameDisplayFixture {
 protected:
+    testkit::UiSoundTable sounds;
     void SetUp() override
     {
         GameDisplayFixture::SetUp();
@@ -157,7 +161,7 @@ protected:
         for (DlgBase* d : {a, b, c})
             d->ShowNotEffect(false);
         log.clear();
-        SfxUI::TakePlayed();
+        testkit::UiSoundTable::TakeQueued();
     }
     void TearDown() override
     {
@@ -209,14 +213,14 @@ TEST_F(DlgBaseTest, TouchesFromAnotherThreadReachTheBoundDialogWithTheirSounds)
     ui.join();
     Frame();
     EXPECT_EQ((Lines{"dlgA pressed btnA", "dlgA released btnA", "dlgA clicked btnA"}), log);
-    EXPECT_EQ(std::vector<int>{8}, SfxUI::TakePlayed());
+    EXPECT_EQ(std::vector<int>{8}, testkit::UiSoundTable::TakeQueued());
 
     log.clear();
     std::thread back([this] { menu.Tap(1, 120, 60); }); // btnback
     back.join();
     Frame();
     EXPECT_FALSE(a->IsShow());
-    EXPECT_EQ(std::vector<int>{64}, SfxUI::TakePlayed());
+    EXPECT_EQ(std::vector<int>{64}, testkit::UiSoundTable::TakeQueued());
     EXPECT_EQ((Lines{"dlgA pressed btnback", "dlgA released btnback", "dlgA close"}), log);
 }
 
@@ -350,7 +354,7 @@ TEST_F(DlgBaseTest, ClickSoundsByClipName)
                           {nullptr, {8}}};
     for (const Case& k : cases) {
         a->PlayClickSfx(k.ch, 0, &cursor);
-        EXPECT_EQ(k.sounds, SfxUI::TakePlayed()) << (k.ch ? k.ch->get_name().c_str() : "null");
+        EXPECT_EQ(k.sounds, testkit::UiSoundTable::TakeQueued()) << (k.ch ? k.ch->get_name().c_str() : "null");
     }
     // The tutorial holds clicks back unless they hit its characters.
     log.clear();
@@ -480,9 +484,15 @@ TEST_F(DlgBaseTest, ControlsFromTheClipTree)
     const auto contained = c->RegisterCtl(Clip("TST.dlgC.BTNok"), small->m_pCtl);
     ASSERT_NE(nullptr, contained.get());
     EXPECT_EQ(small, contained->m_scroll);
+    // Dropping them settles the focus on the first node left.
+    const auto waiting = boost::shared_ptr<NeighborOfCtl>(new NeighborOfCtl);
+    Pad()->m_ctls.push_back(waiting);
+    Pad()->m_focus.reset();
     c->DelelteAllCtlAndOthers(true, true);
     EXPECT_TRUE(c->GetCtls().empty());
-    EXPECT_EQ(1, Pad()->m_settleCount);
+    EXPECT_EQ(waiting, Pad()->m_focus);
+    Pad()->m_ctls.clear();
+    Pad()->m_focus.reset();
 }
 
 TEST_F(DlgBaseTest, BackgroundTakesTheOtherDialogsControlsWhileOpen)

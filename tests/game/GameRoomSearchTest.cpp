@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "support/FakeLobby.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
@@ -292,13 +293,14 @@ TEST_F(GameRoomSearchTest, RefusedInvitationsShowTheTopTipOnce)
     g_waitingroom_max_player_num = 4;
     const _UserId friendId("20001");
     game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(-1, tip->GetShownType());
+    EXPECT_EQ(0, tip->GetCurMsgType());
     game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(3, tip->GetShownType());
-    EXPECT_EQ("ui552", tip->m_text);
+    EXPECT_EQ(3, tip->GetCurMsgType());
+    ASSERT_EQ(1, tip->GetTopTipMsgNum());
+    EXPECT_EQ("ui552", tip->GetMsgs().front().text);
     s_fakeSeconds += 31;
     game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(-1, tip->GetShownType()); // cleared by the accepted invitation
+    EXPECT_EQ(0, tip->GetCurMsgType()); // cleared by the accepted invitation
 }
 
 TEST_F(GameRoomSearchTest, AJoinWithoutRoomOrNameFailsQuietly)

@@ -18,6 +18,7 @@
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuStore.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
@@ -706,7 +707,9 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
         EXPECT_EQ(row.flag, got.flag);
         EXPECT_TRUE(got.attrs == info.m_attrs);
     }
-    EXPECT_EQ("Annui513", tip->m_text);
+    ASSERT_FALSE(tip->GetMsgs().empty());
+    EXPECT_EQ("Annui513", tip->GetMsgs().back().text);
+    EXPECT_EQ(2, tip->GetMsgs().back().type);
 
     // In a game room nothing arrives.
     session->m_gameRoom.m_roomId = 4;

@@ -16,6 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuStore.h"
 #include "support/FileContent.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "authoring/TerrainWorldWriter.h"

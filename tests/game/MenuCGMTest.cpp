@@ -11,6 +11,9 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuStore.h"
+#include "Game/menu/DlgGamepadCursor.h"
 #include "base/proto/UserRecords.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -148,6 +151,11 @@ TEST_F(MenuCGMTest, InitMakesTheTableOnceAndHidesTheSpareClips)
     EXPECT_NE(nullptr, Dlg<DlgInviteMsg>(CGM::DLG_INVITE_MSG));
     EXPECT_NE(nullptr, Dlg<DlgWorldHorn>(CGM::DLG_WORLD_HORN));
     EXPECT_NE(nullptr, Dlg<DlgObtainGoods>(CGM::DLG_OBTAIN_GOODS));
+    auto* cursor = Dlg<DlgGamepadCursor>(CGM::DLG_GAMEPAD_CURSOR);
+    ASSERT_NE(nullptr, cursor);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(nullptr, cursor->GetCorner(i)) << i;
+    EXPECT_FALSE(cursor->IsShow());
     for (const char* path : {"CGM.moduleconsume1", "CGM.bganimegroup", "CGM.bgvip", "CGM.focuszu", "CGM.btncover"})
         EXPECT_FALSE(Clip(path)->m_visible) << path;
 

@@ -2,6 +2,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuStore.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ScopedScreenSize.h"
 

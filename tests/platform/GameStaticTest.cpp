@@ -6,6 +6,7 @@
 #include "Game/data/SoundRows.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/CZipFTable.h"

@@ -21,6 +21,8 @@
 #include "authoring/SwfShapes.h"
 #include "support/TempDir.h"
 
+#include "support/UiSoundTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,6 +121,7 @@ struct Px {
 
 class MenuMesaTest : public ::testing::Test {
 protected:
+    testkit::UiSoundTable sounds;
     void SetUp() override
     {
         SetScreenMetrics(W, H, 1);
@@ -140,7 +143,7 @@ protected:
         BaseMenu::ResetCaptured();
         BaseMenu::ResetReleaseCaptured();
         BaseMenu::ResetEventedMenu();
-        SfxUI::TakePlayed();
+        testkit::UiSoundTable::TakeQueued();
         IconMgr::newInstance()->Init();
     }
     void TearDown() override
@@ -224,13 +227,13 @@ TEST_F(MenuMesaTest, MovieFromAPackIsDrawnAndTouchesReachItsDialog)
     ui.join();
     Frame();
     EXPECT_EQ(std::vector<std::string>{"btnA"}, menu.Dlg()->m_clicked);
-    EXPECT_EQ(std::vector<int>{8}, SfxUI::TakePlayed());
+    EXPECT_EQ(std::vector<int>{8}, testkit::UiSoundTable::TakeQueued());
 
     menu.SetCursorState(1, 75, 10, 0, 1, 0);
     menu.SetCursorState(1, 75, 10, 0, 0, 2);
     Frame();
     EXPECT_FALSE(menu.Dlg()->IsShow());
-    EXPECT_EQ(std::vector<int>{64}, SfxUI::TakePlayed());
+    EXPECT_EQ(std::vector<int>{64}, testkit::UiSoundTable::TakeQueued());
     EXPECT_PX(At(15, 10), 0, 0, 0);
     EXPECT_PX(At(45, 50), 0, 0, 0);
 }

@@ -4,6 +4,7 @@
 // test. Menus made in a test load their movie from here.
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/GamepadMgr.h"
 #include "eng/io/IFileSystem.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/GameDisplayFixture.h"

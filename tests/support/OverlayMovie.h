@@ -1,8 +1,9 @@
 #pragma once
 // The common overlay's movie "ui/CGM.swf" as its manager binds it: root "CGM" (960 x 640)
 // holding one menu screen per dialog clip, the clips the manager hides ("moduleconsume1",
-// "bganimegroup", "bgvip") and the top tip banner "dlgtip": a plain timeline of tipFrames
-// frames holding the text field "txttip".
+// "bganimegroup", "bgvip"), the top tip banner "dlgtip": a plain timeline of tipFrames
+// frames holding the text field "txttip", and the gamepad cursor "focuszu" with its corners
+// "focus01" to "focus04".
 #include "authoring/MenuMovie.h"
 
 #include <string>
@@ -30,10 +31,15 @@ inline std::string OverlayMovie(int tipFrames = 20)
     const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
     const uint16_t text = m.textField(0, 4000, 0, 400);
     const uint16_t tip = m.clip(std::vector<MenuMovie::Frame>(tipFrames), {{box, "", 1}, {text, "txttip", 2}});
+    const uint16_t corner = m.clip({MenuMovie::Frame()}, {{box, "", 1}});
+    const uint16_t cursor = m.clip(MenuMovie::menuFrames(), {{corner, "focus01", 1},
+                                                            {corner, "focus02", 2},
+                                                            {corner, "focus03", 3},
+                                                            {corner, "focus04", 4}});
     std::vector<MenuMovie::Child> children;
     uint16_t depth = 1;
     for (const std::string& name : OverlayDialogClips())
-        children.push_back({name == "dlgtip" ? tip : screen, name, depth++});
+        children.push_back({name == "dlgtip" ? tip : name == "focuszu" ? cursor : screen, name, depth++});
     for (const char* name : {"moduleconsume1", "bganimegroup", "bgvip"})
         children.push_back({screen, name, depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);

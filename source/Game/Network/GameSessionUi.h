@@ -7,6 +7,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgTopTipMsg.h"
 
 #include <string>
 

@@ -142,27 +142,8 @@ public:
     bool m_bNeedRefresh = false;
 };
 
-// The overlay's top tip line (slot 10): clearing a message of a type.
-class DlgTopTipMsg : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ClearMsg(int type)
-    {
-        m_cleared.push_back(type);
-        if (m_shownType == type)
-            m_shownType = -1;
-    }
-    void SetTopTipMsg(const char* text, int type)
-    {
-        m_text = text ? text : "";
-        m_shownType = type;
-    }
-    // The type of the message shown (-1: none).
-    int GetShownType() const { return m_shownType; }
-    std::vector<int> m_cleared;
-    std::string m_text;
-    int m_shownType = -1;
-};
+// The match-loading screen's dialog (its progress display belongs to the match screens).
+REEF_PLACEHOLDER_DLG(DlgLoading)
 
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
@@ -376,7 +357,6 @@ REEF_PLACEHOLDER_DLG(DlgFirstConsume)
 REEF_PLACEHOLDER_DLG(DlgNoticeBoard)
 REEF_PLACEHOLDER_DLG(DlgNewbieReward)
 REEF_PLACEHOLDER_DLG(DlgSnsFriends)
-REEF_PLACEHOLDER_DLG(DlgGamepadCursor)
 
 // The overlay's friend list (slot 3): its current page (2 is refreshed on a friend change).
 class DlgFriendList : public LobbyPlaceholderDlg {

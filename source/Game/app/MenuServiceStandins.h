@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for what the menu base uses of services not built yet: the UI click sounds of the
-// menu framework's other share, its game-controller manager and special indicator, the tutorial,
+// Stand-ins for what the menu base uses of services not built yet: the menu framework's special indicator, the tutorial,
 // and the feature-unlock manager.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
 #include "Game/menu/NeighborOfCtl.h"
@@ -26,19 +25,6 @@ namespace vkrn {
 class vkrn_client;
 }
 
-// Stands for the UI sound player: records what it is asked to play while UI sounds are on.
-class SfxUI {
-public:
-    enum UI_SOUND_INDEX { UI_SOUND_WINDOW_OPEN = 5, UI_SOUND_CLICK = 8, UI_SOUND_CLOSE = 64 };
-    static void EnableUISound(bool on);
-    static bool IsUISoundEnabled();
-    static void Play2DSfx(UI_SOUND_INDEX index, fplayer::character* ch, unsigned long long delay);
-    // The sounds played since the last call, oldest first (game thread).
-    static std::vector<int> TakePlayed();
-    // Forgets the sounds waiting to be played.
-    static void ClearSoundPlaylist() { TakePlayed(); }
-};
-
 // Stands for the in-app purchase facade: counts its updates.
 class CStoreFacade {
 public:
@@ -48,27 +34,6 @@ public:
 // The store's platform objects (made and released on the UI thread).
 void InitStoreMemberOnIPhone();
 void ReleaseStoreMemberOnIPhone();
-
-// Stands for the game-controller manager: the open dialogs (most recent last), the control
-// set and the focused control. Handing controls over keeps nothing, as in the real one.
-class GamepadMgr : public Singleton<GamepadMgr> {
-public:
-    typedef boost::shared_ptr<NeighborOfCtl> Ctl;
-
-    void settleNeighOfCtls(bool) { ++m_settleCount; }
-    void RemoveCtlFromCtls(Ctl ctl);
-    void AddCtlToCtls(std::vector<Ctl>&) {}
-    void Update(int) {}
-    void Render() {}
-    // The ancestors of ctl below the dialog's clip include the parent of scroll.
-    bool IsCtlInScroll(fplayer::character* ctl, fplayer::character* scroll, DlgBase* dlg);
-    void RemoveOpenDlg(DlgBase* dlg);
-
-    std::vector<DlgBase*> m_openDlgs;
-    std::vector<Ctl> m_ctls;
-    Ctl m_focus;
-    int m_settleCount = 0;
-};
 
 // Stands for the in-match special indicator the managers update each frame.
 class SpecialIndicator {

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the menu framework's managers that are not built yet: each is a bare
-// menu-manager base that queues the touches the touch pad forwards.
+// Stand-in for the world introduction's menu manager, not built yet: a bare menu-manager base
+// that queues the touches the touch pad forwards.
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/IGM.h"
 #include "base/thread/Singleton.h"
@@ -12,6 +12,4 @@ class WGM : public BaseMenu, public Singleton<WGM> {
 public:
     void Init(unsigned) override;
 };
-// The loading screen's menu manager (STOREM, "ui/loading.swf"): made when a match starts
-// loading, destroyed when play starts.
-class STOREM : public BaseMenu, public Singleton<STOREM> {};
+

@@ -7,6 +7,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuStore.h"
 #include "eng/IDevice.h"
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/IVideoDriver.h"

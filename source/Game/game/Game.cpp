@@ -49,6 +49,7 @@
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/GamepadMgr.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"

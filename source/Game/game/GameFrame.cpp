@@ -41,6 +41,8 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/GamepadMgr.h"
 #include "Common/thread/GameThreadId.h"
 #include "base/thread/OS.h"
 #include "base/thread/Logger.h"
@@ -357,6 +359,7 @@ void Game::UpdateUI(int dt)
     }
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->Update(dt);
+    SfxUI::Update(dt);
     BaseMenu::ResetEventedMenu();
     if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
         tuition->Update(dt);

@@ -32,6 +32,7 @@
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuStore.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/vkrn_client.h"
 #include "Game/game/entities/Actors/PlayGround.h"

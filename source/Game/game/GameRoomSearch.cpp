@@ -13,6 +13,7 @@
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
@@ -294,7 +295,7 @@ void Game::SendInviteMsg(const _UserId& user, bool team)
         return;
     }
     if (!CheckInviteTime(user)) {
-        if (DlgTopTipMsg* tip = TopTip(); tip && tip->GetShownType() != 3)
+        if (DlgTopTipMsg* tip = TopTip(); tip && tip->GetCurMsgType() != 3)
             tip->SetTopTipMsg(sessionui::UiText(552).c_str(), 3);
         return;
     }

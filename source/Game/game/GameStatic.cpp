@@ -58,6 +58,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/vkrn_client.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/SoundUIDefine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -171,6 +172,8 @@ void Game::InitStaticAfterDataLive()
     if (!DatabaseMgr::s_instance)
         DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_BINARY);
     CSoundUtility::AddAllBanks();
+    // The UI sounds resolve their names in the sound table now that it can be read.
+    SfxUI::newInstance();
     SfxUI::EnableUISound(true);
 }
 

@@ -4,7 +4,7 @@
 // either end it jumps back and shifts the first shown item, so a few slots show any number of
 // items. A free-scroll Book moves one long clip (a text) between two bounds instead. The owner
 // fills the slots through a member callback. Game thread only.
-#include "Game/app/ScrollBarStandins.h"
+#include "Game/menu/ScrollBarCtrl.h"
 #include "Game/menu/BookBase.h"
 
 #include <cstdint>

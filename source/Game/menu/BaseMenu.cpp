@@ -11,6 +11,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/SwfDeviceGlyph.h"
 #include "Game/menu/SwfHooks.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
 #include "eng/scene/CMeshBuffer.h"

@@ -3,6 +3,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuStore.h"
 
 std::atomic<int> g_evt_count{0};
 

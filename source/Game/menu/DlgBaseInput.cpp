@@ -2,6 +2,7 @@
 #include "Game/menu/BookBase.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/ScrollBase.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstring>

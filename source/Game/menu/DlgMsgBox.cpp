@@ -15,6 +15,7 @@
 #include "Game/menu/StdString.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"

@@ -3,7 +3,7 @@
 // directions, clamped so that the content never leaves the mask, and keeps the optional scroll
 // bars and edge lines in step. A dialog keeps one in m_pScroll and forwards the touches on the
 // drag clip and the bar buttons; other owners forward touches themselves. Game thread only.
-#include "Game/app/ScrollBarStandins.h"
+#include "Game/menu/ScrollBarCtrl.h"
 #include "eng/core/rect.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

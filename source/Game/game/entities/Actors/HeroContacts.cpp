@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
