@@ -45,6 +45,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuStore.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
@@ -365,6 +366,8 @@ void Game::DestroyManagers()
     }
     DestroySingletonOf<InterruptMgr>();
     DestroySingletonOf<CGM>();
+    // A match left while loading still holds the loading screen's movie: it goes with the player.
+    DestroySingletonOf<STOREM>();
     DestroySingletonOf<TuitionMgr>();
     DestroySingletonOf<UnlockFunctionMgr>();
     DestroySingletonOf<CRankMgr>();
