@@ -8,7 +8,10 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/game/entities/Entity.h"
+#include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
+#include "Game/game/entities/Actors/CombatLogMgr.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
@@ -23,6 +26,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "base/thread/System.h"
 #include "eng/os/Timer.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
@@ -144,6 +148,9 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         Start();
         ASSERT_NE(ObjectServer::s_instance.get(), nullptr);
         ASSERT_NE(ObjectMgr::s_instance.get(), nullptr);
+        EXPECT_NE(CombatLogMgr::s_instance.get(), nullptr);
+        EXPECT_NE(Draw2dMsgMgr::s_instance.get(), nullptr);
+        EXPECT_NE(game->m_pJpgWriter, nullptr);
         // Units held by both registries, one of them also near the hero: each is freed once.
         CNetPacket<64> empty;
         ObjectServer::s_instance->AddClient(ObjectMgr::s_instance.get());
@@ -158,6 +165,8 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_EQ(CGameSession::s_instance.get(), nullptr);
         EXPECT_EQ(Aquarium::s_instance.get(), nullptr);
         EXPECT_EQ(WaitingRoomViewModel::s_instance.get(), nullptr);
+        EXPECT_EQ(CombatLogMgr::s_instance.get(), nullptr);
+        EXPECT_EQ(Draw2dMsgMgr::s_instance.get(), nullptr);
         EXPECT_FALSE(Game::IsHaveInstance());
     }
 }
@@ -175,7 +184,7 @@ class GameInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Game::SetClockForTesting(&FakeClock);
+        Game::SetClock(&FakeClock);
         s_fakeNow = 100000;
         game = new Game(nullptr, nullptr);
         CTouchPad::Init();
@@ -187,7 +196,7 @@ protected:
         CTouchPad::ResetForInterrupt();
         CTouchPad::Stop();
         delete game;
-        Game::SetClockForTesting(nullptr);
+        Game::SetClock(nullptr);
     }
 
     Game* game = nullptr;
@@ -295,16 +304,42 @@ TEST_F(GameInputTest, AFullScreenOverlayHidesTheLobbyAndMatchMenus)
     delete wgm;
 }
 
+// The shell lends the game thread its frame clock (simulated in end-to-end runs): the frame
+// times itself on it, and on the system clock again once the shell takes it back.
+TEST_F(GameInputTest, TheFrameRunsOnTheShellsClock)
+{
+    uint32_t shellNow = 1000;
+    GameThreadHooks hooks;
+    hooks.now = [&shellNow] { return shellNow; };
+    SetGameThreadHooks(hooks);
+    s_oldFrameTime = 33;
+    game->m_lastFrameClock = 1000;
+    shellNow = 1500;
+    game->DoFrame();
+    EXPECT_EQ(Game::m_frameTime, 45);
+    EXPECT_EQ(game->m_lastFrameClock, 1500);
+    SetGameThreadHooks(GameThreadHooks());
+    const uint32_t system = System::CurrentTimeMillis();
+    EXPECT_LE(Game::Now() - system, 1000u);
+    s_oldFrameTime = 33;
+}
+
 TEST_F(GameInputTest, PowerRecoveryEndsItsCountDownWhenDueOrFull)
 {
+    CGameSession* session = CGameSession::newInstance();
+    std::vector<std::pair<uint16_t, std::string>> sent;
+    session->m_sendTap = [&sent](const INetPacket& p) {
+        sent.emplace_back(p.GetOpcode(), std::string((const char*)p.Data(), p.Size()));
+    };
     const uint32_t now = uint32_t(eng::os::Timer::getRealTime());
     const struct {
         uint32_t power, maxPower;
         int32_t dueIn;
         bool stillActive;
-        bool recovered; // the recovery time is cleared
+        bool recovered; // the recovery time is cleared and the power asked for again
     } cases[] = {{3, 5, 60000, true, false}, {3, 5, -1, false, true}, {5, 5, 60000, false, false}};
     for (const auto& c : cases) {
+        sent.clear();
         _st_user_power& p = game->m_userPower;
         p.costsPower = 1;
         p.countdownActive = 1;
@@ -314,7 +349,10 @@ TEST_F(GameInputTest, PowerRecoveryEndsItsCountDownWhenDueOrFull)
         game->UpdatePowerRecovery();
         EXPECT_EQ(p.countdownActive != 0, c.stillActive) << c.power << " " << c.dueIn;
         EXPECT_EQ(p.nextRecoverTime == 0, c.recovered) << c.power << " " << c.dueIn;
+        const std::vector<std::pair<uint16_t, std::string>> sync{{136, std::string(1, '\0')}};
+        EXPECT_EQ(sent, c.recovered ? sync : decltype(sent){}) << c.power << " " << c.dueIn;
     }
+    DestroySingletonOf<CGameSession>();
 }
 
 TEST_F(GameInputTest, TheSpecialItemCoolDownDrivesTheHudAndEnds)

@@ -5,6 +5,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/DialogStandins.h"
@@ -169,6 +170,8 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendCheckReady(true); }, 2410, BodyWriter().u8(1).str()},
         {[&] { session->SendReadyInPlayGround(); }, 2413, ""},
         {[&] { session->SendPauseGame(1); }, 2419, BodyWriter().i32(1).str()},
+        {[&] { session->SendSyncAccountSpecialConfig(true); }, 136, BodyWriter().u8(1).str()},
+        {[&] { session->SendSyncAccountSpecialConfig(false); }, 136, BodyWriter().u8(0).str()},
         {[&] { session->SendGameRoomInvite(); }, 2414, BodyWriter().u8(1).str()},
         {[&] { session->SendSelectCharacter(0); }, 39, BodyWriter().guid(0x480A00000007ULL).str()},
         {[&] { session->SendSelectCharacter(9); }, 39, BodyWriter().guid(9).str()},
@@ -191,6 +194,29 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
     sent.clear();
     session->SendCompleteNewbieQuest("1", 754);
     EXPECT_TRUE(sent.empty());
+}
+
+// A pause ends the hero's speed-up (its end request follows the pause); a resume leaves it.
+TEST_F(GameSessionTest, APauseEndsTheHerosSpeedUp)
+{
+    struct CostlyHero : Hero {
+        CostlyHero() : Hero(KIND_HERO) {}
+        int GetEnergyCost() const override { return 30; }
+    };
+    auto owned = std::make_unique<CostlyHero>();
+    CostlyHero* hero = owned.get();
+    hero->m_speedUpRunning = true;
+    session->SetHero(std::move(owned));
+    session->SendPauseGame(0);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_TRUE(hero->m_speedUpRunning);
+    sent.clear();
+    session->SendPauseGame(1);
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(2419, sent[0].code);
+    EXPECT_EQ(2397, sent[1].code);
+    EXPECT_FALSE(hero->m_speedUpRunning);
+    session->ReleaseHero();
 }
 
 // ---- kicks ----

@@ -9,6 +9,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/game/entities/Entity.h"
+#include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
@@ -57,7 +58,7 @@ protected:
         Game::UnloadCurrentWorld();
         SetApplicationResourceDir(content.path().c_str());
         Game::SetDocumentDirectory(documents.path());
-        Game::SetClockForTesting(&MatchClock);
+        Game::SetClock(&MatchClock);
         s_matchNow = 50000;
         game = new Game(nullptr, nullptr);
         game->DoInit();
@@ -85,7 +86,7 @@ protected:
         delete DatabaseMgr::s_instance.exchange(nullptr);
         // The match's target markers outlive the game; later tests expect none.
         DestroySingletonOf<CHudTargetMgr>();
-        Game::SetClockForTesting(nullptr);
+        Game::SetClock(nullptr);
         Game::SetDocumentDirectory("");
         Game::UnloadCurrentWorld();
         Game::ReleaseWorldReader();
@@ -147,6 +148,8 @@ protected:
 
 TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
 {
+    // The game's font manager; the game takes it down with the other managers.
+    FontMgr* fonts = Singleton<FontMgr>::newInstance();
     EnterMatch(21);
     EXPECT_EQ(Machine()->GetTop(), 1);
     ASSERT_NE(Match(), nullptr);
@@ -162,6 +165,8 @@ TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
     ASSERT_NE(IGM::s_instance.get(), nullptr);
     EXPECT_EQ(game->GetIGM(), IGM::s_instance.get());
     EXPECT_TRUE(game->IsInGame());
+    // Floating texts wait while the match loads.
+    EXPECT_EQ(fonts->autoTextVisible, 0);
 
     // Without its world file the load is tried again every frame.
     Frame();
@@ -186,6 +191,7 @@ TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
     EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
     EXPECT_EQ(Sent(), (std::vector<std::string>{"LoadMapFinish", "ReadyInPlayGround"}));
     EXPECT_EQ(game->m_touchIdleCountDown.load(), 60000);
+    EXPECT_EQ(fonts->autoTextVisible, 1);
 
     // Play starts once the others have loaded: the loading screen goes.
     g_bWaitOtherPlayerLoading = true;

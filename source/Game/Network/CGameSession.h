@@ -144,9 +144,12 @@ public:
     void SendCheckReady(bool ready);
     void SendReadyInPlayGround();
     // 1 pauses the match, 0 resumes it.
+    // A pause (not 0) also ends the hero's speed-up.
     void SendPauseGame(int pause);
     // The match is finished on this side (2436).
     void SendFinishGame(int result);
+    // Asks for the game-mode synchronisation (137); 1 from the character list, 0 for a power refill.
+    void SendSyncAccountSpecialConfig(bool full);
     void SendGameRoomInvite();
 
     // ---- characters and map loading ----
@@ -163,6 +166,8 @@ public:
     // Deletes the local hero, if any, and forgets it everywhere.
     void ReleaseHero();
     Hero* GetHero() const { return m_hero.get(); }
+    // The session owns the hero it is given; an earlier one is released.
+    void SetHero(std::unique_ptr<Hero> hero);
 
     // ---- the hero's movement ----
     // The player-state packet the state calls for (336, 337, 339, 343 or 344; none for a
@@ -286,7 +291,6 @@ private:
     void Send(uint16_t code, const Fields&... fields);
     void OnMatchingStartFailed(int result, const char* logLine);
     void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text);
-    void SetHero(std::unique_ptr<Hero> hero);
 
     std::array<PacketHandler, kHandlerCount> m_handlers{};
     std::unique_ptr<Hero> m_hero;

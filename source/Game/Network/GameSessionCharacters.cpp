@@ -167,8 +167,11 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
     }
     if (game->m_dataOwner != m_client.GetCurUser().m_userId)
         game->ResetDependAccountData();
-    if (g_bSendSynAccountModeInfo)
+    if (g_bSendSynAccountModeInfo) {
         g_bSendSynAccountModeInfo = false;
+        SendSyncAccountSpecialConfig(true);
+        game->m_userPower.costsPower = 0;
+    }
     g_showLocalAquarium = false;
     CancelKeyWait(37);
     HideServerRegion();

@@ -11,6 +11,7 @@
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/game/GameModeRules.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/IGM.h"
@@ -648,6 +649,14 @@ void CGameSession::SendReadyInPlayGround()
 void CGameSession::SendPauseGame(int pause)
 {
     Send(2419, int32_t(pause));
+    // A paused match costs no energy: the hero's sprint ends with the pause.
+    if (pause != 0 && m_hero)
+        m_hero->EndSpeedUp();
+}
+
+void CGameSession::SendSyncAccountSpecialConfig(bool full)
+{
+    Send(136, uint8_t(full ? 1 : 0));
 }
 
 void CGameSession::SendFinishGame(int result)

@@ -10,6 +10,11 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/game/entities/Actors/CombatLogMgr.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/menu/DlgBase.h"
+#include "eng/video/IImageWriter.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/ConsoleStandins.h"
@@ -77,7 +82,7 @@ std::map<uint32_t, float> _camAngleModeMap;
 std::map<uint32_t, float> _camDistanceModeMap;
 
 int Game::m_frameTime = 0;
-uint32_t (*Game::s_clock)() = &System::CurrentTimeMillis;
+std::function<uint32_t()> Game::s_clock;
 bool Game::m_bShowInterface = true;
 bool Game::s_enable_fps = false;
 bool Game::s_enable_net_lag = false;
@@ -120,9 +125,9 @@ void ReadCameraModeList(const char* key, std::map<uint32_t, float>& out, bool an
 }
 } // namespace
 
-void Game::SetClockForTesting(uint32_t (*clock)())
+void Game::SetClock(std::function<uint32_t()> clock)
 {
-    s_clock = clock ? clock : &System::CurrentTimeMillis;
+    s_clock = std::move(clock);
 }
 
 Game::Game(ApplicationImplBase* owner, Display* display) : Application(owner, display)
@@ -169,6 +174,7 @@ void Game::clearAll()
     m_mapInviteTime.clear();
     m_vecInviteOrder.clear();
     g_vecInterruptState.clear();
+    m_pJpgWriter = boost::intrusive_ptr<eng::video::IImageWriter>(eng::video::createImageWriterJPG(), false);
     RequestQuit(false);
 }
 
@@ -228,6 +234,8 @@ void Game::DoInit()
         EffInstance::Init(device, "EfflibEffects.bdae", "texture/", &eng::collada::s_customColladaFactory);
     EffectManager* effects = EffInstance::Get() ? Singleton<EffectManager>::newInstance() : nullptr;
     Singleton<SpellEffectMgr>::newInstance()->Init();
+    CombatLogMgr::newInstance()->Init();
+    Draw2dMsgMgr::newInstance()->Init();
     Singleton<CGamePhysics>::newInstance();
     if (!m_pSceneMgr && device) {
         m_pSceneMgr = new SceneMgr(m_display);
@@ -321,6 +329,8 @@ Game::~Game()
 {
     for (AchievementRecord* ach : m_vecGameLevelAch)
         delete ach;
+    Model::ReleaseSharedLightMap();
+    m_pJpgWriter = nullptr;
     if (m_pStore) {
         ReleaseStoreMembersInMainThread();
         delete m_pStore;
@@ -336,8 +346,10 @@ Game::~Game()
     m_pStateMachine = nullptr;
     // The effects leave their scenes before the scenes and the library go; the spell visuals
     // hand theirs back first.
-    DestroySingletonOf<SpellEffectMgr>();
     DestroySingletonOf<EffectManager>();
+    DestroySingletonOf<SpellEffectMgr>();
+    DestroySingletonOf<CombatLogMgr>();
+    DestroySingletonOf<Draw2dMsgMgr>();
     DestroySingletonOf<AnimTraceMgr>();
     SceneMgr::s_renderEnable = true;
     delete m_pSceneMgr;
@@ -347,7 +359,17 @@ Game::~Game()
     DestroySingletonOf<CResFileCache>();
     delete m_pGameLevelMgr;
     m_pGameLevelMgr = nullptr;
+    ReleaseShared2DTextures();
     LGM::ReleaseLocalConfig();
+}
+
+// The menus' shared pictures leave the texture manager with the game, while the driver lives.
+void Game::ReleaseShared2DTextures()
+{
+    DlgBase::ReleaseBgMask();
+    eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
+    if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
+        driver->removeUnused();
 }
 
 void Game::DestroyManagers()

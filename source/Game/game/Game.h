@@ -12,10 +12,14 @@
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
+#include "base/thread/System.h"
 #include "eng/core/vector3d.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +45,7 @@ class WeatherSystem;
 namespace eng {
 class IDevice;
 namespace video {
+class IImageWriter;
 class IVideoDriver;
 class SColor;
 }
@@ -129,10 +134,12 @@ public:
     static const char* GetExIoFilePackName(int kind);
     static FileItemMap m_fileItemMap[2];
     static bool IsEditorMode() { return false; }
-    // The millisecond clock of the frame, the touches and the server time; a test may put its
-    // own in place (null restores the system clock).
-    static uint32_t Now() { return s_clock(); }
-    static void SetClockForTesting(uint32_t (*clock)());
+    // The screenshots' JPEG writer, made anew by clearAll.
+    boost::intrusive_ptr<eng::video::IImageWriter> m_pJpgWriter;
+    // The millisecond clock of the frame, the touches and the server time: the shell's frame
+    // clock when it lends one (a simulated one in tests), else the system clock (empty restores it).
+    static uint32_t Now() { return s_clock ? s_clock() : System::CurrentTimeMillis(); }
+    static void SetClock(std::function<uint32_t()> clock);
     static const char* GetVersion();
     static const char* GetGGI();
     static void SetLanguage(int language);
@@ -484,6 +491,7 @@ public:
 private:
     // Tears down what DoInit made, in an order that keeps each object's users alive.
     void DestroyManagers();
+    void ReleaseShared2DTextures();
     void ReadGameOptions();
     void ResumeAfterShow();
     static void ReadCameraConfig();
@@ -494,7 +502,7 @@ private:
     bool IsMatchStateCurrent() const;
     static int Scaled(int v);
 
-    static uint32_t (*s_clock)();
+    static std::function<uint32_t()> s_clock;
     static long (*s_secondsClock)();
     // DoInit ran: the managers it made are this object's to destroy.
     bool m_bInitDone = false;

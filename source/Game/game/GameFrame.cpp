@@ -200,8 +200,8 @@ void Game::UpdatePowerRecovery()
     p.nextRecoverTime = 0;
     p.remainTime = 0;
     p.countdownActive = 0;
-    // The session has no account-config request yet: the power comes with the account.
-    LOG_N("power recovered");
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendSyncAccountSpecialConfig(false);
 }
 
 void Game::UpdateSpecialItemCoolDown(int dt)

@@ -136,8 +136,6 @@ void Game::InitStatic(eng::IDevice* device)
     Singleton<CMultiThread>::newInstance();
     Singleton<AnimTraceMgr>::newInstance();
     RollTextMgr::instance();
-    CombatLogMgr::instance()->Init();
-    Draw2dMsgMgr::instance()->Init();
     Singleton<CMailMgr>::newInstance();
     if (!VurSoundManager::s_instance)
         Singleton<VurSoundManager>::newInstance();

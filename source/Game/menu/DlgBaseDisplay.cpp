@@ -119,6 +119,11 @@ void DlgBase::ShowBgMask()
 
 void DlgBase::ReleaseBgMask()
 {
+    if (!g_pBgMaskITexture)
+        return;
+    eng::video::IVideoDriver* driver = Driver();
+    if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
+        textures->removeTexture(g_pBgMaskITexture.get());
     g_pBgMaskITexture = nullptr;
 }
 

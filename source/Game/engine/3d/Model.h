@@ -93,6 +93,8 @@ public:
     // The level-of-detail distance; hiding by distance allowed.
     static float m_lodThread;
     static bool s_EnableLodHide;
+    // The rim light map the models share is kept for the run; the game gives it back at its end.
+    static void ReleaseSharedLightMap();
 
     Model();
     virtual ~Model();

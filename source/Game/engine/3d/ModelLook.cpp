@@ -411,3 +411,13 @@ void Model::SwitchChildrenToNode(ISceneNode* scene)
             effects->AttachToNode(handle, twin);
     }
 }
+
+void Model::ReleaseSharedLightMap()
+{
+    if (!s_texLightMapRim)
+        return;
+    eng::video::IVideoDriver* driver = Driver();
+    if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
+        textures->removeTexture(s_texLightMapRim.get());
+    s_texLightMapRim = nullptr;
+}

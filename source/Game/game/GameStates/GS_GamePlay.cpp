@@ -29,6 +29,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/EventableObject/EventableObject.h"
+#include "Game/game/FontInfoPreLoader.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/BaseMenu.h"
@@ -181,6 +182,9 @@ void GS_GamePlay::UpdateStart(int dt)
 // The lobby's menus give way to the match's.
 void GS_GamePlay::LeaveLoadingScreen()
 {
+    // No floating texts while the match loads.
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->autoTextVisible = 0;
     Model::s_EnableLodHide = true;
     Game* game = Game::getInstance();
     if (game)
@@ -260,6 +264,8 @@ void GS_GamePlay::UpdateLoaded(int dt)
 void GS_GamePlay::StartPlay()
 {
     Game* game = Game::getInstance();
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->autoTextVisible = 1;
     g_showMCInfoText = true;
     SetSubstate(SUB_PLAY);
     m_bPlayStarted = false;
@@ -275,6 +281,7 @@ void GS_GamePlay::StartPlay()
     BaseMenu::ResetCaptured();
     SfxUI::EnableUISound(true);
     DisplayIndicator(false, false);
+    FontInfoPreLoader::LoadFontInfo();
     CTouchPad::ResetForInterrupt();
     CGameSession* session = CGameSession::s_instance.get();
     if (!session)
