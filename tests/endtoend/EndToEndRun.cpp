@@ -115,6 +115,12 @@ int EndToEndRun::StopServer()
     return m_server.Stop();
 }
 
+std::string ReferencePath(const std::string& name)
+{
+    const char* dir = std::getenv("REEF_SOURCE_DIR");
+    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
+}
+
 void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
 {
     m_script.emplace(frame, std::move(action));

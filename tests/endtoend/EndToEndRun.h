@@ -20,6 +20,9 @@ class character;
 
 namespace testkit {
 
+// The path of a reference frame (tests/endtoend/references/<name> of the source tree).
+std::string ReferencePath(const std::string& name);
+
 // The first of `lines` that holds every one of `parts`, or empty.
 std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts);
 

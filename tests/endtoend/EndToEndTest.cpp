@@ -33,12 +33,6 @@ using testkit::LineWith;
 
 namespace {
 
-std::string Reference(const std::string& name)
-{
-    const char* dir = std::getenv("REEF_SOURCE_DIR");
-    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
-}
-
 std::string Md5Hex(const std::string& text)
 {
     MD5 md5;
@@ -93,7 +87,7 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], kTexts[i].second) << "text " << kTexts[i].first;
     const std::string mismatch =
-        testkit::matchReference(frame, Reference("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
+        testkit::matchReference(frame, testkit::ReferencePath("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     // The client does not reach the server before its session is built: the server saw nothing.
     const std::vector<std::string> lines = run.ServerLines();

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -149,8 +150,15 @@ TEST(EndToEnd, LoginToMap)
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
     constexpr uint64_t kLastFrame = 1500;
+    // The match's frame is taken a fixed number of frames after play began.
+    constexpr uint64_t kFramesIntoPlay = 20;
     RoadSeen seen;
-    ScriptRoadToMap(run, discovery, kLastFrame, &seen);
+    testkit::RgbaImage matchFrame;
+    bool captured = false;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        if (seen.playFrame && !captured && frame.number == seen.playFrame + kFramesIntoPlay)
+            captured = frame.read(matchFrame);
+    });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
@@ -184,6 +192,11 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"0x002C LOAD_MAP_FINISH", "map=1 flag_a=0 flag_b=0"}), "");
     EXPECT_NE(LineWith(lines, {"-> 0x002D"}), "");
     EXPECT_NE(LineWith(lines, {"-> 0x0102"}), "");
+
+    ASSERT_TRUE(captured) << "no frame " << kFramesIntoPlay << " frames into play";
+    const std::string mismatch =
+        testkit::matchReference(matchFrame, testkit::ReferencePath("login_to_map.png"), "login_to_map", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 // The server's scripted kick right after the map load names another device: the overlay's box

@@ -30,12 +30,6 @@ using testkit::LineWith;
 
 namespace {
 
-std::string UpdateReference(const std::string& name)
-{
-    const char* dir = std::getenv("REEF_SOURCE_DIR");
-    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
-}
-
 std::string Md5Of(const std::string& bytes)
 {
     MD5 md5;
@@ -157,6 +151,6 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     EXPECT_EQ(world, "aquarium") << "the menu state did not load its world from map.bin";
 
     ASSERT_TRUE(barCaptured) << "the finished bar was never drawn";
-    const std::string mismatch = testkit::matchReference(bar, UpdateReference("updater_progress.png"), "updater_progress", 8, 0.01);
+    const std::string mismatch = testkit::matchReference(bar, testkit::ReferencePath("updater_progress.png"), "updater_progress", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

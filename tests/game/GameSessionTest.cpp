@@ -39,6 +39,13 @@ using testkit::BodyWriter;
 
 using Sent = testkit::SentPacket;
 
+// The lobby's chest shop, shown (it has no clip here).
+class ShownShop : public DlgChestShop {
+public:
+    using DlgChestShop::DlgChestShop;
+    bool IsShow() override { return true; }
+};
+
 class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -413,6 +420,47 @@ TEST_F(GameSessionTest, JoinResultsKeepOrResetTheGameRoom)
     }
 }
 
+// A full room (11): a room asked for from the mode screen is searched for again, one picked from
+// the hall's list is searched again in the hall's mode; otherwise the room full message shows.
+TEST_F(GameSessionTest, AFullRoomIsSearchedAgainOrReported)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* hall = new DlgHall(lgm, "bghallgroup");
+    hall->m_curModeId = 7;
+    lgm->SetDlg(LGM::DLG_HALL, hall);
+    const struct {
+        bool withFriend, fromHall, fromHallList;
+        bool fullMessage, searchedSameMode;
+    } rows[] = {
+        {false, false, false, false, false},
+        {false, true, true, false, true},
+        {false, true, false, true, false},
+        {true, false, true, true, false},
+    };
+    for (const auto& row : rows) {
+        ClearShown();
+        g_bPlayWithFriend = row.withFriend;
+        g_bJoinRoomFromHall = row.fromHall;
+        g_bJoinGameFromHallRoomList = row.fromHallList;
+        g_bJoinFullUserRoomFailed = g_bSearchNewSameModeRoom = false;
+        game->SetGameModeID(0);
+        session->m_gameRoom.m_roomId = 5;
+        session->OnJoinRoomRet(11, 5, USER_ROLE(0));
+        EXPECT_EQ(0u, session->m_gameRoom.m_roomId);
+        EXPECT_EQ(row.fullMessage, Shown() == std::vector<std::string>{"RoomUserFull"}) << row.fromHallList;
+        EXPECT_EQ(row.searchedSameMode, g_bSearchNewSameModeRoom) << row.fromHallList;
+        EXPECT_EQ(row.searchedSameMode ? 7 : 0, game->GetGameModeID()) << row.fromHallList;
+        if (row.fullMessage) {
+            EXPECT_FALSE(g_bPlayWithFriend || g_bJoinRoomFromHall || g_bJoinGameFromHallRoomList);
+            EXPECT_EQ(row.fromHallList, g_bJoinFullUserRoomFailed);
+        }
+    }
+    g_bPlayWithFriend = g_bJoinRoomFromHall = g_bJoinGameFromHallRoomList = false;
+    g_bJoinFullUserRoomFailed = g_bSearchNewSameModeRoom = false;
+    LGM::s_instance = nullptr;
+    delete lgm;
+}
+
 TEST_F(GameSessionTest, JoiningTheGameRoomSelectsTheCharacter)
 {
     session->m_characterGuid = 77;
@@ -585,6 +633,60 @@ TEST_F(GameSessionTest, CharacterLoginResults)
     EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
 }
 
+// A new look of a fish in the map reaches its copy in the waiting room's fish view, and the
+// shown chest shop hears that its equipping is done.
+TEST_F(GameSessionTest, AnAppearanceChangeReachesTheWaitingRoomsCopy)
+{
+    LGM* lgm = LGM::newInstance();
+    Aquarium* aquarium = Aquarium::newInstance();
+    auto* shop = new ShownShop(lgm, "moduleshop");
+    lgm->SetDlg(LGM::DLG_SHOP, shop);
+    ObjectServer::instance()->AddClient(ObjectMgr::instance());
+    CNetPacket<64> empty;
+    const uint64_t fishId = MakeGuid(KIND_PLAYER, 41);
+    auto* inMap = dynamic_cast<Player*>(ObjectServer::instance()->SpawnUnit(fishId, empty, true));
+    ASSERT_NE(nullptr, inMap);
+    inMap->SetPosition(4, 5, 6);
+    auto* copy = new Player(KIND_PLAYER);
+    copy->SetGUID(fishId);
+    WaitingRoomViewModel::instance()->AddViewFish(copy, false);
+
+    testkit::CharacterEntry look;
+    for (int i = 0; i < 27; ++i)
+        look.equipment[i] = 100 + i;
+    std::string body = BodyWriter().i64(int64_t(fishId)).str();
+    body += testkit::WriteCharacterEntry(look, uint32_t(body.size()));
+    Receive(92, body);
+    bool worn = false;
+    for (unsigned value : {41u, 42u, 43u, 44u, 45u, 46u, 47u, 48u, 53u, 54u, 57u, 58u, 59u, 60u, 61u, 62u, 63u,
+                           64u, 65u, 66u, 67u, 24u, 25u, 55u, 26u, 27u, 56u, 28u, 29u, 69u, 68u}) {
+        EXPECT_EQ(inMap->GetUInt32Value(value), copy->GetUInt32Value(value)) << value;
+        worn = worn || inMap->GetUInt32Value(value) != 0;
+    }
+    EXPECT_TRUE(worn);
+    EXPECT_EQ(eng::core::vector3d<float>(4, 5, 6), inMap->GetPosition());
+    EXPECT_EQ(std::vector<unsigned long long>{fishId}, shop->m_finishedEquips);
+    // An unknown fish changes nothing.
+    Receive(92, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 99))).str());
+    EXPECT_EQ(1u, shop->m_finishedEquips.size());
+    Aquarium::s_instance = nullptr;
+    delete aquarium;
+    LGM::s_instance = nullptr;
+    delete lgm;
+}
+
+// Another account's aquarium is a visit the player card hears of; the own one is not.
+TEST_F(GameSessionTest, AnotherAccountsAquariumIsAVisit)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* link = new DlgPlayerLink(cgm, "playerlink");
+    cgm->SetDlg(CGM::DLG_PLAYER_LINK, link);
+    Receive(131, BodyWriter().userId("10001").str());
+    EXPECT_EQ(0, link->m_otherAquariumVisits);
+    Receive(131, BodyWriter().userId("77").str());
+    EXPECT_EQ(1, link->m_otherAquariumVisits);
+}
+
 TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
 {
     LGM* lgm = LGM::newInstance();
@@ -608,9 +710,14 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     Receive(36, BodyWriter().i32(1).i32(1).u32(5).u8(1).str());
     EXPECT_EQ(2, aquarium->GetFishNum(false));
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting(36));
-    Receive(36, BodyWriter().i32(20482).i32(1).u32(5).u8(1).str());
+    // The shown chest shop hears how many entries the deletion named and how many went.
+    auto* shop = new ShownShop(lgm, "moduleshop");
+    lgm->SetDlg(LGM::DLG_SHOP, shop);
+    Receive(36, BodyWriter().i32(20482).i32(2).u32(5).u8(1).u32(9).u8(0).str());
     EXPECT_EQ(1, aquarium->GetFishNum(false));
     EXPECT_EQ(kind | 6, session->m_characterGuid);
+    EXPECT_EQ(2, shop->m_entryCount);
+    EXPECT_EQ(1, shop->m_deletedCount);
     LGM::s_instance = nullptr;
     delete lgm;
 }
@@ -666,6 +773,54 @@ TEST_F(GameSessionTest, TheChosenTankFishGivesWayToTheMatchHero)
     session->ReleaseHero();
     Aquarium::s_instance = nullptr;
     delete aquarium;
+}
+
+// A spell teleport places and lands the unit (the hero's start position follows), a charge
+// sends the caster running at its target, and a revive brings a dead unit back with the
+// server's values.
+TEST_F(GameSessionTest, SpellMovesAndRevivesReachTheirUnits)
+{
+    ObjectServer::instance()->AddClient(ObjectMgr::instance());
+    CNetPacket<64> empty;
+    const uint64_t fishId = MakeGuid(KIND_PLAYER, 41), creatureId = MakeGuid(KIND_UNIT, 42);
+    Unit* fish = ObjectServer::instance()->SpawnUnit(fishId, empty, true);
+    Unit* creature = ObjectServer::instance()->SpawnUnit(creatureId, empty, true);
+    ASSERT_TRUE(fish && creature);
+    ASSERT_EQ(fish, ObjectMgr::FindUnit(fishId));
+
+    Receive(592, BodyWriter().i64(int64_t(fishId)).f32(3).f32(5).f32(4).f32(1.5707964f).str());
+    EXPECT_EQ(eng::core::vector3d<float>(3, 5, 4), fish->GetPosition());
+    EXPECT_NEAR(-1.0f, fish->GetDirection().X, 1e-5f);
+    EXPECT_NEAR(0.0f, fish->GetDirection().Z, 1e-5f);
+    // Unknown units are skipped.
+    Receive(592, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 99))).f32(1).f32(1).f32(1).f32(0).str());
+
+    EXPECT_FALSE(fish->IsForceMoving());
+    Receive(593, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 99))).i64(int64_t(creatureId)).u8(0).str());
+    EXPECT_FALSE(fish->IsForceMoving());
+    Receive(593, BodyWriter().i64(int64_t(fishId)).i64(int64_t(creatureId)).u8(0).str());
+    EXPECT_TRUE(fish->IsForceMoving());
+
+    creature->OnDead();
+    ASSERT_TRUE(creature->IsDead());
+    Receive(1540, BodyWriter()
+                      .i64(int64_t(creatureId))
+                      .f32(7)
+                      .f32(8)
+                      .f32(9)
+                      .f32(0)
+                      .f32(0)
+                      .f32(1)
+                      .i32(30)
+                      .i32(100)
+                      .i32(5)
+                      .i32(50)
+                      .str());
+    EXPECT_FALSE(creature->IsDead());
+    EXPECT_EQ(eng::core::vector3d<float>(7, 8, 9), creature->GetPosition());
+    EXPECT_EQ(100u, creature->GetUInt32Value(UNIT_MAX_HEALTH));
+    EXPECT_EQ(100u, creature->GetUInt32Value(UNIT_HEALTH));
+    EXPECT_EQ(50u, creature->GetUInt32Value(UNIT_MAX_POWER));
 }
 
 TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)

@@ -290,6 +290,7 @@ private:
     template <class... Fields>
     void Send(uint16_t code, const Fields&... fields);
     void OnMatchingStartFailed(int result, const char* logLine);
+    bool RetryFullRoom();
     void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text);
 
     std::array<PacketHandler, kHandlerCount> m_handlers{};

@@ -55,6 +55,12 @@ DlgAquarium* AquariumScreen()
     return lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
 }
 
+DlgChestShop* ChestShop()
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)) : nullptr;
+}
+
 bool IsPlayerKind(const Unit* unit)
 {
     return unit && (unit->GetUInt32Value(0) & 0x480A) == 0x480A;
@@ -201,10 +207,13 @@ void CGameSession::HandleGetAccountCharacters(INetPacket& p)
         _UserId owner;
         p >> owner;
         if (owner != m_client.GetCurUser().m_userId) {
-            if (aquarium) {
+            if (aquarium)
                 aquarium->m_visiting = true;
+            CGM* cgm = CGM::s_instance.get();
+            if (auto* link = cgm ? dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK)) : nullptr)
+                link->VisitOtherAquarium();
+            if (aquarium)
                 aquarium->InitAquariumFromCreatePacket(p);
-            }
             _canPlay = true;
             return;
         }
@@ -244,7 +253,7 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
     }
     CancelKeyWait(36);
     _canPlay = true;
-    if (result != 20482 || deleted.empty())
+    if (result != 20482 || count == 0)
         return;
     Aquarium* aquarium = Aquarium::s_instance.get();
     // The fish go first, so the reselection picks among the remaining ones.
@@ -259,6 +268,10 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
             after->Show(false);
     if (DlgAquarium* screen = AquariumScreen(); screen && screen->IsShow())
         screen->m_refresh = true;
+    if (DlgChestShop* shop = ChestShop(); shop && shop->IsShow()) {
+        shop->m_entryCount = count;
+        shop->m_deletedCount = static_cast<int>(deleted.size());
+    }
 }
 
 void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
@@ -272,12 +285,15 @@ void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
     const auto position = player->GetPosition();
     player->SetGUID(guid);
     player->LoadFromCharacterListPacket(p);
+    player->ReloadPlayerModel(player->AppearanceModel(), -1, false);
     if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
-        if (Player* fish = view->GetViewFish(guid)) {
-            fish->m_name = player->m_name;
-            fish->m_race = player->m_race;
+        if (Player* fish = view->GetViewFish(guid); fish && fish != player) {
+            fish->CopyAppearenceFromOther(player);
+            fish->ReloadPlayerModel(fish->AppearanceModel(), -1, false);
         }
     player->SetPosition(position);
+    if (DlgChestShop* shop = ChestShop(); shop && shop->IsShow() && Aquarium::s_instance)
+        shop->FinishEquip(guid);
 }
 
 void CGameSession::HandleAccountAddCharacter(INetPacket& p)
@@ -429,6 +445,7 @@ void CGameSession::HandleSpellTeleport(INetPacket& p)
     const double a = angle * 57.29578 * 0.017453292519943295;
     unit->SetDirectionAtOnce({static_cast<float>(-std::sin(a)), 0.f, static_cast<float>(std::cos(a))});
     unit->SetPosition(x, y, z);
+    unit->LandOnGround();
     if (unit == m_hero.get())
         if (Game* game = Game::getInstance())
             game->m_startPos = {x, y, z};
@@ -441,8 +458,9 @@ void CGameSession::HandleSpellCharge(INetPacket& p)
     p >> caster >> target >> dropped;
     Unit* from = ObjectMgr::FindUnit(caster);
     Unit* to = ObjectMgr::FindUnit(target);
+    // The caster runs at the target (the server gives no speed).
     if (from && to)
-        from->SetDirectionAtOnce(to->GetPosition() - from->GetPosition());
+        from->SetForceMoveToPosition(to->GetPosition(), 0, target);
 }
 
 void CGameSession::HandlePlayerRevive(INetPacket& p)
@@ -464,8 +482,7 @@ void CGameSession::HandlePlayerRevive(INetPacket& p)
     std::memcpy(fdir, dir, sizeof fdir);
     unit->SetDirectionAtOnce({fdir[0], fdir[1], fdir[2]});
     unit->SetPosition(x, y, z);
-    if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
-        ++gameUnit->m_revives;
+    unit->OnRevive();
 }
 
 void CGameSession::HandlePlayerAttributeRespon(INetPacket& p)

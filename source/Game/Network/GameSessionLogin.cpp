@@ -10,6 +10,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/app/WebServiceStandin.h"
+#include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/Channel.h"
@@ -405,11 +406,8 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
         case 15: TargetVersionInterrupt(true); break;
         case 16: TargetVersionInterrupt(false); break;
         case 11:
-            if (!g_bPlayWithFriend && !g_bJoinRoomFromHall) {
-                if (auto* modes = LobbyDlg<DlgNewGameMode>(38))
-                    modes->SearchRoom(0);
+            if (RetryFullRoom())
                 return;
-            }
             g_bPlayWithFriend = g_bJoinRoomFromHall = false;
             if (g_bJoinGameFromHallRoomList) {
                 g_bJoinGameFromHallRoomList = false;
@@ -421,6 +419,34 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
         }
     }
     g_bObserverMode = false;
+}
+
+// A full room: a single-player level starts again, a search from the mode screen looks for
+// another room, and one picked from the hall's list searches a room of the same mode. False
+// when none applies and the room full message is due.
+bool CGameSession::RetryFullRoom()
+{
+    Game* game = Game::getInstance();
+    GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+    if (GameLevelRecord* level = levels ? levels->GetCurGameLevel() : nullptr) {
+        game->StartGameLevel(level);
+        return true;
+    }
+    if (!g_bPlayWithFriend && !g_bJoinRoomFromHall) {
+        if (auto* modes = LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
+            modes->SearchRoom(0);
+        return true;
+    }
+    if (!g_bJoinGameFromHallRoomList || g_bPlayWithFriend || !game)
+        return false;
+    auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL);
+    const int mode = hall ? hall->m_curModeId : 0;
+    game->SetGameModeID(mode);
+    game->SearchOrCreateGameRoom(hall, false, mode, 0, nullptr, 1);
+    g_bSearchNewSameModeRoom = true;
+    if (DlgBase* search = LobbyDlg<DlgBase>(LGM::DLG_SEARCH_ROOM))
+        search->Show(true);
+    return true;
 }
 
 void CGameSession::OnUserJoinRoom(const vkrn::User& user, USER_ROLE role)

@@ -166,6 +166,8 @@ public:
     void RefreshFriendList() { ++m_refreshFriendListCalls; }
     void SetOrdinaryRoomInfo(const std::vector<RoomProperty>& rooms) { m_ordinaryRooms = rooms.size(); }
     void SetFriendRoomInfo(const std::vector<UserLocation>& rooms) { m_friendRooms = rooms.size(); }
+    // The mode of the hall's room list, searched again when its room was full.
+    int m_curModeId = 0;
     int m_refreshFriendListCalls = 0;
     size_t m_ordinaryRooms = 0;
     size_t m_friendRooms = 0;
@@ -239,6 +241,12 @@ public:
         Show(true);
     }
     int m_displayShopCalls = 0;
+    // A fish's new look arrived: the equipping the shop waited for is done.
+    void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
+    std::vector<unsigned long long> m_finishedEquips;
+    // Of the last deletion: the entries it named and how many of them went.
+    int m_entryCount = 0;
+    int m_deletedCount = 0;
 };
 
 class DlgAquarium : public LobbyPlaceholderDlg {
@@ -380,6 +388,9 @@ public:
         std::string name;
     };
     void SetUpperDlg(DlgBase* upper) { m_upper = upper; }
+    // The player went to another account's aquarium from the card.
+    void VisitOtherAquarium() { ++m_otherAquariumVisits; }
+    int m_otherAquariumVisits = 0;
     void SetPlayer(eng::core::rect<int>& at, const _UserId& user, const char* name, bool, bool)
     {
         m_cards.push_back({at, user.c_str(), name ? name : ""});

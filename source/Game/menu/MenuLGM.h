@@ -54,6 +54,8 @@ public:
         DLG_LOGIN = 30,
         DLG_HALL = 31,
         DLG_SHOP = 35,
+        DLG_SEARCH_ROOM = 37,
+        DLG_NEW_GAME_MODE = 38,
         DLG_RECHARGE = 42,
         DLG_BUY_LIST = 44,
         DLG_SERVER_REGION = 53,
