@@ -17,6 +17,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/GameStates/GS_Menu.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -62,6 +63,18 @@ struct RoadSeen {
     bool guestLogin = false;
     bool searched = false;
 };
+
+// The last `rows` rows of a frame (all of it when it has fewer).
+testkit::RgbaImage BottomRows(const testkit::RgbaImage& frame, int rows)
+{
+    testkit::RgbaImage strip;
+    strip.width = frame.width;
+    strip.height = std::min(rows, frame.height);
+    const size_t rowBytes = size_t(frame.width) * 4;
+    const size_t first = size_t(frame.height - strip.height) * rowBytes;
+    strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
+    return strip;
+}
 
 GS_GamePlay* MatchState(Game* game)
 {
@@ -194,9 +207,65 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"-> 0x0102"}), "");
 
     ASSERT_TRUE(captured) << "no frame " << kFramesIntoPlay << " frames into play";
-    const std::string mismatch =
-        testkit::matchReference(matchFrame, testkit::ReferencePath("login_to_map.png"), "login_to_map", 8, 0.01);
+    // The world's strip below the menus: which of the kit's unbound screens shows above it varies.
+    const std::string mismatch = testkit::matchReference(BottomRows(matchFrame, 48),
+                                                         testkit::ReferencePath("login_to_map.png"), "login_to_map", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The game's two states over the real road: the menu state with the home aquarium, a match
+// walked to play, and a return to the room that leaves the match state after its wait and
+// brings the menu state back with the aquarium's world.
+TEST(EndToEnd, MenuAndMatchStates)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    constexpr uint64_t kLastFrame = 1500;
+    RoadSeen seen;
+    bool firstChecked = false, menuFirst = false, aquariumFirst = false;
+    uint64_t exitFrame = 0, menuAgainFrame = 0;
+    int exitSubstate = -1;
+    bool aquariumAgain = false, matchGone = false;
+    uint32_t mapAgain = 0;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game& game) {
+        CStateMachine* machine = game.GetStateMachine();
+        GameState* current = machine ? machine->GetCurrentState() : nullptr;
+        // The first frame after the login began: the start-up's menu state is up.
+        if (!firstChecked) {
+            firstChecked = true;
+            menuFirst = dynamic_cast<GS_Menu*>(current) != nullptr;
+            aquariumFirst = Game::IsWorldLoaded("world/aquarium.wld") && Game::m_curMapId == 3;
+        }
+        if (seen.playFrame && !exitFrame && frame.number >= seen.playFrame + 5) {
+            game.SetReturnToRoom(true);
+            exitFrame = frame.number;
+            if (GS_GamePlay* match = MatchState(&game))
+                exitSubstate = match->GetSubstate();
+        }
+        if (exitFrame && !menuAgainFrame && dynamic_cast<GS_Menu*>(current)) {
+            menuAgainFrame = frame.number;
+            aquariumAgain = Game::IsWorldLoaded("world/aquarium.wld");
+            mapAgain = uint32_t(Game::m_curMapId);
+            matchGone = machine->GetTop() == 0;
+        }
+    });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    EXPECT_TRUE(menuFirst) << "the start-up did not make the menu state current";
+    EXPECT_TRUE(aquariumFirst) << "the menu state did not load the home aquarium as map 3";
+    ASSERT_NE(seen.playFrame, 0u) << "the match never started to play";
+    ASSERT_NE(exitFrame, 0u);
+    EXPECT_EQ(exitSubstate, int(GS_GamePlay::SUB_LEAVING));
+    // The exit's wait runs on the game's own clock, so the number of frames it takes varies.
+    ASSERT_NE(menuAgainFrame, 0u) << "the match state never gave way to the menu state";
+    EXPECT_GT(menuAgainFrame, exitFrame + 1);
+    EXPECT_TRUE(aquariumAgain);
+    EXPECT_EQ(mapAgain, 3u);
+    EXPECT_TRUE(matchGone);
 }
 
 // The server's scripted kick right after the map load names another device: the overlay's box

@@ -8,7 +8,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
 #include "Game/game/entities/Actors/CombatLogMgr.h"
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
@@ -302,26 +301,6 @@ TEST_F(GameInputTest, AFullScreenOverlayHidesTheLobbyAndMatchMenus)
     game->SetLGM(nullptr);
     delete cgm;
     delete wgm;
-}
-
-// The shell lends the game thread its frame clock (simulated in end-to-end runs): the frame
-// times itself on it, and on the system clock again once the shell takes it back.
-TEST_F(GameInputTest, TheFrameRunsOnTheShellsClock)
-{
-    uint32_t shellNow = 1000;
-    GameThreadHooks hooks;
-    hooks.now = [&shellNow] { return shellNow; };
-    SetGameThreadHooks(hooks);
-    s_oldFrameTime = 33;
-    game->m_lastFrameClock = 1000;
-    shellNow = 1500;
-    game->DoFrame();
-    EXPECT_EQ(Game::m_frameTime, 45);
-    EXPECT_EQ(game->m_lastFrameClock, 1500);
-    SetGameThreadHooks(GameThreadHooks());
-    const uint32_t system = System::CurrentTimeMillis();
-    EXPECT_LE(Game::Now() - system, 1000u);
-    s_oldFrameTime = 33;
 }
 
 TEST_F(GameInputTest, PowerRecoveryEndsItsCountDownWhenDueOrFull)

@@ -5,7 +5,6 @@
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/Standins.h"
 #include "Game/app/UiDispatcher.h"
-#include "Game/game/Game.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
@@ -162,8 +161,6 @@ uint32_t FramePacer::Pace()
 
 void SetGameThreadHooks(const GameThreadHooks& hooks)
 {
-    // The game times its frames on the shell's clock (set before the game thread runs).
-    Game::SetClock(hooks.now);
     std::lock_guard<std::mutex> lock(HooksMutex());
     Hooks() = hooks;
 }

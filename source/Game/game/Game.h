@@ -136,8 +136,8 @@ public:
     static bool IsEditorMode() { return false; }
     // The screenshots' JPEG writer, made anew by clearAll.
     boost::intrusive_ptr<eng::video::IImageWriter> m_pJpgWriter;
-    // The millisecond clock of the frame, the touches and the server time: the shell's frame
-    // clock when it lends one (a simulated one in tests), else the system clock (empty restores it).
+    // The millisecond clock of the frame, the touches and the server time; a test may put its
+    // own in place (empty restores the system clock).
     static uint32_t Now() { return s_clock ? s_clock() : System::CurrentTimeMillis(); }
     static void SetClock(std::function<uint32_t()> clock);
     static const char* GetVersion();
