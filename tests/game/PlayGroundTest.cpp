@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -434,3 +436,37 @@ TEST_F(PlayGroundTest, SafeRingsShowTheLevelDifferenceToTheFocus)
 }
 
 } // namespace
+
+TEST_F(PlayGroundTest, ASpawnedCreatureIsNamedByTheCounterAndJoinsTheArena)
+{
+    ObjectServer* server = ObjectServer::instance();
+    PlayGround& ground = *server->GetPlayGround();
+    NPCPrototype proto;
+    proto.id = 10;
+    proto.appearanceId = 20;
+    DatabaseMgr::GetTable<NPCPrototype>(false)->AddEntry(&proto);
+    NPCAppearance look;
+    look.id = 20;
+    DatabaseMgr::GetTable<NPCAppearance>(false)->AddEntry(&look);
+    ground.m_npcCounter = 4;
+
+    GameUnit* spawned = ground.SpawnNPC({100, 0, 90}, 10);
+    ASSERT_NE(nullptr, spawned);
+    EXPECT_EQ(MakeGuid(KIND_NPC, 5), spawned->GetGUID());
+    EXPECT_EQ(5, ground.m_npcCounter);
+    EXPECT_EQ(1, std::count(ground.m_unitList.begin(), ground.m_unitList.end(), spawned));
+    EXPECT_EQ(eng::core::vector3d<float>(100, 0, 90), spawned->GetPosition());
+    EXPECT_EQ(-1, spawned->GetTeamId());
+    EXPECT_EQ("Item", spawned->m_name);
+    EXPECT_EQ(&ground, spawned->m_pPlayGround);
+
+    const size_t known = server->CreatureCount();
+    EXPECT_EQ(nullptr, ground.SpawnNPC({0, 0, 0}, 11)) << "no rows for creature 11";
+    EXPECT_EQ(known, server->CreatureCount()) << "the half-made creature is gone again";
+    EXPECT_EQ(5, ground.m_npcCounter);
+
+    ground.m_npcCounter = 4;
+    EXPECT_EQ(nullptr, ground.SpawnNPC({0, 0, 0}, 10)) << "id 5 is taken";
+    EXPECT_EQ(spawned, server->GetUnit(MakeGuid(KIND_NPC, 5)));
+    DatabaseMgr::GetTable<NPCAppearance>(false, true);
+}

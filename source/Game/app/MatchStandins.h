@@ -17,6 +17,7 @@ class DlgHUD : public PlaceholderDlg {
 public:
     using PlaceholderDlg::PlaceholderDlg;
     bool IsLevel5MarkerActive() const { return m_level5Marker; }
+    void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
     void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
     void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
     // The special item's cool-down animation, 0..1.

@@ -106,6 +106,8 @@ class TuitionParser {
 public:
     // The item the running step talks about (0 none).
     static inline int s_curItem = 0;
+    // A unit's level changed.
+    static inline bool s_levelFlag = false;
     static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
     static inline std::set<int> s_loaded;
 };

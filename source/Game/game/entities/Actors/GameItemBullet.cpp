@@ -54,17 +54,6 @@ GameUnit* BulletShooter(uint64_t guid)
 {
     return dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(guid));
 }
-
-// Game packet 2397: the item's effect on the unit it reached.
-void SendBulletItemTrigger(const GameUnit& unit, int item, uint64_t source, int timing, int parameter, int power)
-{
-    CGameSession* session = CGameSession::s_instance.get();
-    if (!session)
-        return;
-    CNetPacket<64> out(2397);
-    out << unit.GetGUID() << uint32_t(item) << uint32_t(parameter) << source << uint32_t(timing) << uint32_t(power);
-    session->SendGamePacket(out);
-}
 } // namespace
 
 GameItemBullet::GameItemBullet(uint64_t shooter, int item, const vec3& start, const vec3& scale, const vec3& dir,
@@ -397,7 +386,7 @@ void GameItemBullet::BulletHit(GameUnit* unit)
     }
     if (unit->IsLocalHero() && unit->HasOneOfFlag(UNIT_STATE_FLAGS, 4) && m_itemId == 13)
         for (int item : {5, 17, 23, 37, 45, 69, 71, 84, 89})
-            SendBulletItemTrigger(*unit, item, 0, 0, 0, 100);
+            unit->SendTriggerGameItemEffect(item, 0, 0, 0, 100);
     const bool slideOnCreature = unit->IsKind(KIND_NPC) && m_flightMode == FLIGHT_SLIDE;
     if (!unit->IsLocalHero() && !slideOnCreature)
         return;
@@ -409,8 +398,8 @@ void GameItemBullet::BulletHit(GameUnit* unit)
         m_hitDone = true;
     }
     unit->SendHitBullet(this);
-    SendBulletItemTrigger(*unit, m_itemId, m_shooterGuid, m_timingClass, m_triggerParam < 1 ? -1 : m_triggerParam,
-                          m_power);
+    unit->SendTriggerGameItemEffect(m_itemId, m_shooterGuid, m_timingClass,
+                                    m_triggerParam < 1 ? -1 : m_triggerParam, m_power);
     ++m_hitsReported;
     if (m_effectKind == 1) {
         const int cooldown = m_proto && int(m_proto->c6_9[3]) >= 1 ? int(m_proto->c6_9[3]) : 1000;

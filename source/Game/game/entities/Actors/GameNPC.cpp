@@ -72,7 +72,7 @@ size_t GameNPC::PooledBlocks()
 
 GameNPC::GameNPC(int itemType) : NPC(KIND_NPC), m_itemType(itemType)
 {
-    m_level = 0;
+    m_level = m_newLevel = 0;
 }
 
 void GameNPC::LoadFromCreatePacket(INetPacket& packet)

@@ -21,6 +21,7 @@ GameUnit::GameUnit(int kind) : Unit(kind)
 
 GameUnit::~GameUnit()
 {
+    StopGrowthTrace();
     if (m_pPlayGround) {
         m_pPlayGround->RemoveUnit(this);
         m_pPlayGround->Detach(this);
@@ -32,6 +33,10 @@ void GameUnit::Init()
     Unit::Init();
     if (m_pPlayGround)
         m_pPlayGround->AddUnit(this);
+    const float scale = GetLevelScale(m_level);
+    m_scaleStart = m_scaleCurrent = m_appliedScale = scale;
+    if (m_pModel)
+        SetScale({scale, scale, scale});
 }
 
 void GameUnit::SetPlayGround(PlayGround* ground)

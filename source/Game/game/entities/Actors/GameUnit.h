@@ -56,8 +56,24 @@ public:
     // Takes over a server position; the fish swims there until it arrives.
     virtual void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
                               bool moveState, INetPacket& packet);
-    virtual void SetLevel(int level) { m_level = level; }
+    // Records the level the level change moves to (0 to 5); the focus hero's HUD hears of level 5.
+    virtual void SetLevel(int level);
     int GetLevel() const { return m_level; }
+    // One level up, at most 5.
+    void LevelUp();
+    // Counts the kill for both, grows the killer one level and takes this unit out of play.
+    void BeKilled(GameUnit* killer);
+    // The scale of a level; a non-AI unit at level 0 is item-sized whatever is asked.
+    virtual float GetLevelScale(int level) const;
+    float GetSize() const override;
+    int GetPhysicsLevel() const override;
+    virtual bool NeedTransformEffect() const { return true; }
+    void CreateLevelUpEffect();
+    void SubUpdate(int dt) override;
+    // Applies the level SetLevel recorded; a gone player's fish starts again at 1.
+    virtual void UpdateLevelChange();
+    // A per-level table's index: the level held to the tables' range.
+    static int TuningLevel(int level);
     // Fever time (ms) of a level, from the players' or the other units' table.
     int GetFeverTime(int level) const;
     bool HasEffect(unsigned bit) const { return bit < m_auraFlags.size() && m_auraFlags.test(bit); }
@@ -125,6 +141,28 @@ public:
     // unit reports it with 2406.
     void HandleShootBullet(INetPacket& packet);
     void SendHitBullet(const GameItemBullet* bullet);
+
+    // ---- growth: a 750 ms move from the start scale to the level's ----
+    float m_scaleStart = 1.0f;
+    float m_scaleCurrent = 1.0f;
+    float m_scaleTarget = 1.0f;
+    float m_appliedScale = 1.0f;
+    int m_growthTimer = 0;
+    int m_growthTrace = -1;
+    // The start-moving zoom runs (it owns the scale meanwhile).
+    bool m_launchAnim = false;
+    int m_killedLevelSum = 0;
+    int m_kills = 0;
+    int m_deaths = 0;
+    // Ms during which a bullet of effect kind 1 does not hit the unit again.
+    int m_hitCooldown = 0;
+
+private:
+    void UpdateGrowth(int dt);
+    float GrowthTraceScale();
+    void StopGrowthTrace();
+
+public:
 
     bool m_bDead = false;
     bool m_bFakeDeathCinematic = false;

@@ -21,6 +21,7 @@
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
@@ -198,6 +199,37 @@ void PlayGround::AddUnit(GameUnit* unit)
         if (CGameSession* session = CGameSession::s_instance.get())
             m_records = session->m_modeBestResults;
     TuitionParser::s_curItem = 0;
+}
+
+GameUnit* PlayGround::SpawnNPC(const eng::core::vector3d<float>& position, unsigned creatureId)
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    if (!server)
+        return nullptr;
+    const uint64_t guid = MakeGuid(KIND_NPC, uint32_t(m_npcCounter + 1));
+    // The counter names the creature; a server creature under that name is not ours to reuse.
+    if (server->GetUnit(guid)) {
+        LOG_E("spawn of creature %u: id %d is taken", creatureId, m_npcCounter + 1);
+        return nullptr;
+    }
+    CNetPacket<32> nothing(0);
+    auto* npc = dynamic_cast<NPC*>(server->SpawnUnit(guid, nothing, true));
+    if (!npc)
+        return nullptr;
+    if (!npc->InitCreature(creatureId, 0)) {
+        LOG_W("spawn of creature %u failed", creatureId);
+        delete npc;
+        return nullptr;
+    }
+    npc->SetPosition(position);
+    npc->SetSpawnPosition(position);
+    npc->m_team = -1;
+    npc->SetPlayGround(this);
+    npc->m_name = "Item";
+    ++m_npcCounter;
+    m_unitList.push_back(npc);
+    npc->UpdatePosition(16);
+    return npc;
 }
 
 void PlayGround::RemoveUnit(GameUnit* unit)
