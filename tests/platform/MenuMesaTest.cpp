@@ -18,7 +18,6 @@
 #include "support/ImageFixtures.h"
 #include "authoring/MenuMovie.h"
 #include "authoring/PackWriter.h"
-#include "authoring/SwfShapes.h"
 #include "support/TempDir.h"
 
 #include "support/UiSoundTable.h"
@@ -37,26 +36,14 @@ namespace {
 
 constexpr int W = 96, H = 64;
 
-// A box of the given colour, w x h stage units.
-uint16_t ColourBox(MenuMovie& m, int w, int h, uint8_t r, uint8_t g, uint8_t b)
-{
-    using namespace authoring::swfshapes;
-    const uint16_t id = m.takeId();
-    const int32_t x1 = w * 20, y1 = h * 20;
-    m.add(defineShape(2, id, Bounds{0, x1, 0, y1}, {solid(r, g, b)}, {}, [&](Outline& o) {
-        o.styles(1, 0, 0).polygon({{0, 0}, {x1, 0}, {x1, y1}, {0, y1}});
-    }));
-    return id;
-}
-
 // On the 960 x 640 stage, shown at a tenth of its size: a red btnA (0, 0), a green btnback
 // (600, 0), both 300 x 200, and displaycallback_bg (300, 400), 300 x 200.
 std::string MenuMovieBytes()
 {
     MenuMovie m;
-    const uint16_t red = ColourBox(m, 300, 200, 255, 0, 0);
-    const uint16_t green = ColourBox(m, 300, 200, 0, 255, 0);
-    const uint16_t black = ColourBox(m, 300, 200, 0, 0, 0);
+    const uint16_t red = m.colourBox(300, 200, 255, 0, 0);
+    const uint16_t green = m.colourBox(300, 200, 0, 255, 0);
+    const uint16_t black = m.colourBox(300, 200, 0, 0, 0);
     const uint16_t btnA = m.clip(MenuMovie::buttonFrames({}), {{red, "", 1}});
     const uint16_t btnBack = m.clip(MenuMovie::buttonFrames({}), {{green, "", 1}});
     const uint16_t place = m.clip({MenuMovie::Frame()}, {{black, "", 1}});

@@ -1,5 +1,7 @@
 #include "authoring/MenuMovie.h"
 
+#include "authoring/SwfShapes.h"
+
 namespace authoring {
 
 namespace sw = swftags;
@@ -8,6 +10,15 @@ typedef ActionAssembler A;
 uint16_t MenuMovie::shape(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
 {
     add(sw::defineShape(m_nextId, xmin, xmax, ymin, ymax));
+    return m_nextId++;
+}
+
+uint16_t MenuMovie::colourBox(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    namespace shapes = swfshapes;
+    const int32_t x1 = w * 20, y1 = h * 20;
+    add(shapes::defineShape(2, m_nextId, shapes::Bounds{0, x1, 0, y1}, {shapes::solid(r, g, b)}, {},
+                            [&](shapes::Outline& o) { o.styles(1, 0, 0).polygon({{0, 0}, {x1, 0}, {x1, y1}, {0, y1}}); }));
     return m_nextId++;
 }
 

@@ -35,6 +35,8 @@ public:
 
     // A rectangle in twips that hit-tests by its bounds.
     uint16_t shape(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+    // A filled box of one colour from (0, 0), w x h stage units, that draws.
+    uint16_t colourBox(int w, int h, uint8_t r, uint8_t g, uint8_t b);
     uint16_t textField(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
     // A sprite whose frame 0 places the children.
     uint16_t clip(const std::vector<Frame>& frames, const std::vector<Child>& children);
