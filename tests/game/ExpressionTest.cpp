@@ -4,6 +4,8 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ExpressionStateManager.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/network/NetPacket.h"
@@ -110,6 +112,42 @@ TEST_F(ExpressionTest, ABiggerEnemyNearScaresTheHeroWithoutAPacket)
     neighbours.front()->SetPosition(40, 0, 0);
     Run(eyes, kFrameMs);
     EXPECT_EQ(ExpressionStateManager::EXPRESSION_NORMAL, eyes.GetCurrentExpression()) << "the threat left";
+}
+
+TEST_F(ExpressionTest, TheBaseCreatureFearsComputerFishOfAnySize)
+{
+    const int keptBase = _base_proto_id;
+    NPCPrototype baseRow;
+    baseRow.id = 77;
+    const struct {
+        int baseProto;
+        bool ai;
+        int expected;
+    } rows[] = {
+        {77, true, ExpressionStateManager::EXPRESSION_SCARED},
+        {77, false, ExpressionStateManager::EXPRESSION_NORMAL},
+        {78, true, ExpressionStateManager::EXPRESSION_NORMAL},
+    };
+    for (const auto& row : rows) {
+        _base_proto_id = row.baseProto;
+        GameNPC creature(-1);
+        creature.SetGUID(MakeGuid(KIND_NPC, 4));
+        creature.m_proto = &baseRow;
+        creature.m_pModel = new Model();
+        creature.m_pPlayGround = &ground;
+        creature.m_team = 1;
+        creature.m_level = 2;
+        ground.m_unitList.resize(1);
+        ground.m_unitList.push_back(&creature);
+        // A computer fish of the creature's own size, of the other side.
+        AddNeighbour(10, 2).m_isAI = row.ai;
+        ExpressionStateManager eyes(&creature);
+        eyes.m_blinkDelay = 100000;
+        Run(eyes, 1100);
+        EXPECT_EQ(row.expected, eyes.GetCurrentExpression()) << row.baseProto << (row.ai ? " ai" : "");
+        ground.m_unitList.resize(1);
+    }
+    _base_proto_id = keptBase;
 }
 
 TEST_F(ExpressionTest, AnEnemyAtExactly20IsFar)

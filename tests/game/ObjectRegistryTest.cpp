@@ -6,6 +6,7 @@
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ShadowMesh.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 
@@ -366,7 +367,7 @@ TEST_F(ObjectRegistryTest, BulletsEndByTimeOrByTheServerUnlessTheyFlyOn)
 
 TEST_F(ObjectRegistryTest, TheShadowQuadIsACentredFanOverAUnitSquare)
 {
-    const ShadowMeshArrays& a = objects->GetShadowArrays();
+    const ShadowMeshArrays a = BuildShadowMeshArrays();
     const float expected[9][5] = {{0, 0, 0, 0.5f, 0.5f},    {-0.5f, 0, -0.5f, 0, 0}, {-0.5f, 0, 0, 0, 0.5f},
                                   {-0.5f, 0, 0.5f, 0, 1},   {0, 0, 0.5f, 0.5f, 1},   {0.5f, 0, 0.5f, 1, 1},
                                   {0.5f, 0, 0, 1, 0.5f},    {0.5f, 0, -0.5f, 1, 0},  {0, 0, -0.5f, 0.5f, 0}};

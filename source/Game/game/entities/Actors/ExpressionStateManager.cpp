@@ -4,7 +4,9 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/network/NetPacket.h"
@@ -128,13 +130,16 @@ void ExpressionStateManager::ScanForThreats(bool& threatened, bool& preyNear) co
     threatened = preyNear = false;
     const GameUnit& self = *m_owner;
     const bool bigFishHunter = InBigFishMode() && self.IsKind(KIND_NPC) && self.m_isAI;
+    // The match's base creature fears every computer-controlled fish near it, whatever its size.
+    const NPCPrototype* proto = self.IsKind(KIND_NPC) ? self.GetProto() : nullptr;
+    const bool baseCreature = proto && static_cast<int>(proto->id) == _base_proto_id;
     for (const GameUnit* other : self.m_pPlayGround->m_unitList) {
         if (!other || other == &self || (other->IsKind(KIND_NPC) && !other->m_isAI) || other->m_team == self.m_team ||
             other->m_gone || self.m_gone)
             continue;
         const float d = self.GetDistanceFrom(other);
         if (d < kNearDistance) {
-            if (self.m_level < other->m_level)
+            if (self.m_level < other->m_level || (baseCreature && other->m_isAI))
                 threatened = true;
             else if (other->m_level < self.m_level)
                 preyNear = true;

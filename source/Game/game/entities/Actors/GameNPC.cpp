@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/network/NetPacket.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <cmath>
 
@@ -147,6 +148,11 @@ void GameNPC::LoadModelsAndAnimations()
     }
     if (m_itemType == ITEM_BEAN && m_pModel)
         m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
+    // Flags bits 8-9 at 1: the body is an obstacle others collide with.
+    if (((m_proto->flags >> 8) & 3u) == 1)
+        RegisterPhyiscs();
+    if (m_pModel && m_pModel->GetRootNode())
+        m_pModel->GetRootNode()->updateAbsolutePosition(true);
 }
 
 void GameNPC::SubUpdate(int dt)

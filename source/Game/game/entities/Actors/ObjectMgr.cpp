@@ -5,6 +5,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DeviceInfo.h"
+#include "Game/engine/AtlasTexture.h"
+#include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
@@ -13,8 +16,14 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/EtherealObject.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
+#include "Game/game/entities/Actors/ShadowMesh.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
+
+#include "base/thread/Logger.h"
+#include "eng/video/CMaterial.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
 
@@ -22,6 +31,10 @@ bool ObjectMgr::s_enable = true;
 int ObjectMgr::s_displayNpcNb = 200000;
 int ObjectMgr::s_displayPlayerNb = 10;
 int ObjectMgr::s_displayUnitAddNb = 10;
+std::unique_ptr<ShadowMesh> ObjectMgr::s_shadowMesh;
+boost::intrusive_ptr<eng::video::CMaterial> ObjectMgr::s_shadowMtl;
+boost::intrusive_ptr<eng::video::CMaterial> ObjectMgr::s_shadowFishMtl;
+boost::intrusive_ptr<eng::video::CMaterial> ObjectMgr::s_focusRing;
 
 namespace {
 // The player list holds the players of kind exactly 0x480A; every other unit is an NPC there.
@@ -42,30 +55,57 @@ bool IsSessionHero(const Unit* unit)
     return unit && session && session->GetHero() == unit;
 }
 
-ShadowMeshArrays BuildShadowMeshArrays()
+ObjectMgr::ObjectMgr()
 {
-    static const float border[8][2] = {{-0.5f, -0.5f}, {-0.5f, 0}, {-0.5f, 0.5f}, {0, 0.5f},
-                                       {0.5f, 0.5f},   {0.5f, 0},  {0.5f, -0.5f}, {0, -0.5f}};
-    ShadowMeshArrays a{};
-    a.vertices[0] = {0, 0, 0, 0.5f, 0.5f, 0xFFFFFFFFu};
-    for (int i = 0; i < 8; ++i) {
-        const float x = border[i][0], z = border[i][1];
-        a.vertices[i + 1] = {x, 0, z, x + 0.5f, z + 0.5f, 0xFFFFFFFFu};
-    }
-    for (int i = 0; i < 8; ++i) {
-        a.indices[i * 3] = 0;
-        a.indices[i * 3 + 1] = static_cast<uint16_t>(i + 1);
-        a.indices[i * 3 + 2] = static_cast<uint16_t>(i == 7 ? 1 : i + 2);
-    }
-    return a;
+    if (!s_shadowMesh)
+        GenerateShadowMesh();
 }
-
-ObjectMgr::ObjectMgr() : m_shadowArrays(BuildShadowMeshArrays()) {}
 
 ObjectMgr::~ObjectMgr()
 {
     RemoveAllUnits();
+    ReleaseShadowMesh();
     StateManager::DeInitStateInstance();
+}
+
+// ---- the shadow disc ----
+
+namespace {
+boost::intrusive_ptr<eng::video::CMaterial> MakeShadowMaterial(eng::video::IVideoDriver& driver, const char* texture)
+{
+    const CCustomMaterialManager* materials = CCustomMaterialManager::s_instance.load();
+    boost::intrusive_ptr<eng::video::CMaterial> material =
+        materials ? materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND) : nullptr;
+    if (!material) {
+        LOG_W("shadow mesh: no material for %s", texture);
+        return nullptr;
+    }
+    eng::video::CTextureManager* textures = driver.getTextureManager();
+    if (boost::intrusive_ptr<eng::video::ITexture> image = textures ? textures->getTexture(texture) : nullptr)
+        SetMaterialTexture(material, image);
+    return material;
+}
+} // namespace
+
+void ObjectMgr::GenerateShadowMesh()
+{
+    eng::video::IVideoDriver* driver = modelsupport::Driver();
+    s_shadowMesh = ShadowMesh::Make(driver);
+    if (!s_shadowMesh)
+        return;
+    s_shadowMtl = MakeShadowMaterial(*driver, "texture/shadow_coin.tga");
+    s_shadowFishMtl = MakeShadowMaterial(*driver, "texture/shadow.tga");
+    s_focusRing = MakeShadowMaterial(*driver, "texture/ball_light4.tga");
+}
+
+void ObjectMgr::ReleaseShadowMesh()
+{
+    for (boost::intrusive_ptr<eng::video::CMaterial>* material : {&s_shadowMtl, &s_shadowFishMtl, &s_focusRing}) {
+        if (*material)
+            SetMaterialTexture(*material, nullptr);
+        material->reset();
+    }
+    s_shadowMesh.reset();
 }
 
 // ---- holding units ----
@@ -460,6 +500,9 @@ void ObjectMgr::RenderShadow()
 {
     if (m_hideAll)
         return;
+    // A manager made before the display had no driver to make the disc with.
+    if (!s_shadowMesh)
+        GenerateShadowMesh();
     if (Unit* hero = GetHeroUnit())
         hero->RenderShadow();
     for (size_t i = 0; i < DisplayLimit(s_displayNpcNb, m_npcs.size()); ++i)

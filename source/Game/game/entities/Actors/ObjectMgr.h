@@ -5,8 +5,11 @@
 // draws them with their shadows, and answers who the hero and the camera's focus are.
 #include "base/thread/Singleton.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class EtherealObject;
@@ -15,22 +18,14 @@ class Hero;
 class Object;
 class Player;
 class SceneObject;
+class ShadowMesh;
 class Unit;
+namespace eng::video {
+class CMaterial;
+}
 
 // The local hero object the game session made at map load; the session owns it.
 bool IsSessionHero(const Unit* unit);
-
-// The shared shadow quad: a centre and 8 border points of a unit square in the x-z plane.
-struct ShadowVertex {
-    float x, y, z;
-    float u, v;
-    uint32_t colour;
-};
-struct ShadowMeshArrays {
-    ShadowVertex vertices[9];
-    uint16_t indices[24];
-};
-ShadowMeshArrays BuildShadowMeshArrays();
 
 class ObjectMgr : public Singleton<ObjectMgr> {
 public:
@@ -105,14 +100,21 @@ public:
         return it != m_bullets.end() ? it->second : nullptr;
     }
     const std::map<uint64_t, Unit*>& GetUnits() const { return m_units; }
-    const ShadowMeshArrays& GetShadowArrays() const { return m_shadowArrays; }
 
     static bool s_enable;
     static int s_displayNpcNb;
     static int s_displayPlayerNb;
     static int s_displayUnitAddNb;
+    // The shadow pass's disc and its materials (plain, fish, focus ring), shared by every manager.
+    static std::unique_ptr<ShadowMesh> s_shadowMesh;
+    static boost::intrusive_ptr<eng::video::CMaterial> s_shadowMtl;
+    static boost::intrusive_ptr<eng::video::CMaterial> s_shadowFishMtl;
+    static boost::intrusive_ptr<eng::video::CMaterial> s_focusRing;
+    // Makes the disc and its materials; nothing without a video driver.
+    static void GenerateShadowMesh();
 
 private:
+    static void ReleaseShadowMesh();
     void RecomputeAdmitDist(bool players);
     void EraseFromList(Unit* unit);
     void SortByDistance(bool players, const Unit* hero);
@@ -137,5 +139,4 @@ private:
     uint64_t m_focusUnitGuid = 0;
     uint64_t m_watchedGuid = 0;
     int m_watchedTeam = -1;
-    ShadowMeshArrays m_shadowArrays;
 };

@@ -3,13 +3,16 @@
 // registries and units need; the actors' own code completes it in place.
 #include "Game/game/entities/Entity3D.h"
 #include "Game/game/entities/Actors/Object.h"
+#include "eng/core/matrix4.h"
 #include "eng/core/quaternion.h"
 #include "eng/core/vector3d.h"
 
 #include <cstdint>
 #include <string>
 
+class CGamePhysics;
 class Model;
+class ShadowMesh;
 struct STerrainTile;
 class TerrainTiled;
 
@@ -187,6 +190,13 @@ public:
 
 private:
     STerrainTile* TileUnder() const;
+    // The shadow pass's steps: culling (reported when it changes), the disc's centre, its
+    // transform (scaled, turned with the body, at the point) and its rim over the ground.
+    bool UpdateCulled();
+    eng::core::vector3d<float> ShadowCentre() const;
+    eng::core::CMatrix4<float> ShadowTransform(float scale, const eng::core::vector3d<float>& at) const;
+    void LayShadowRim(ShadowMesh& mesh, CGamePhysics& physics, const eng::core::CMatrix4<float>& world,
+                      const eng::core::vector3d<float>& normal, float bodyY, float ground);
 
     // The tile holding the registered shape.
     STerrainTile* m_pTile = nullptr;
