@@ -66,6 +66,8 @@ protected:
         testkit::DropActorRegistries();
         CGamePhysics::s_instance = nullptr;
         delete physics;
+        // The terrain's chunks hold the display's driver.
+        world.Reset();
         ModelTestFixture::TearDown();
     }
     // Loads the tiles around the point and looks at it from above.
