@@ -58,7 +58,6 @@ public:
     void SetGiverStatus(QuestStatus status);
 
     bool IsNPC() const;
-    const NPCPrototype* GetProto() const override { return m_proto; }
     float GetMeleeAttackRange() const override;
     int GetScaleRate() const;
     bool GetIntersectionWithLine(const vec3& start, const vec3& dir, vec3& out) const override;
