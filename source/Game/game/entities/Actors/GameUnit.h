@@ -92,6 +92,10 @@ public:
     void ShowSafeStatusRing(bool show);
     // True for the local player's fish.
     bool IsLocalHero() const { return IsKindOf(GetUInt32Value(0), KIND_HERO); }
+    // Name-plate heights over the position: from the model's box (top halved) raised by the
+    // name's lift; 3 without a model.
+    float GetBoundingBoxMaxEdgeY() const;
+    float GetBoundingBoxMinEdgeY() const;
     bool RoundIsOver() const;
 
     bool m_moving = false;

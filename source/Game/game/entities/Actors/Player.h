@@ -4,9 +4,11 @@
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "base/proto/UserId.h"
+#include "eng/core/SColor.h"
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class IStreamBuffer;
@@ -33,6 +35,24 @@ public:
     virtual void SetItemsInfo(const int* values, int count);
     int GetItemSlotNum() const { return m_itemSlotNum; }
     const int* GetIteamsInfo() const { return m_items; }
+
+    // ---- the name plate ----
+    // What the plate shows a viewer: the name line (team tag and name; empty when hidden) and
+    // the guild line (empty without one), in one colour.
+    struct NamePlateLines {
+        std::string name;
+        std::string guild;
+        eng::video::SColor colour;
+    };
+    struct NamePlateViewer {
+        const Unit* unit = nullptr;
+        int team = -1;
+        uint64_t focusGuid = 0;
+        bool teamMatch = false;
+    };
+    NamePlateLines ComposeNamePlate(const NamePlateViewer& viewer, const std::string& guildName,
+                                    const std::string& guildLogo) const;
+    void RenderName() override;
 
     // ---- fake death and the focus hand-off ----
     virtual void EnterFakeDeathCinematic(uint64_t killer, bool killerPart);
