@@ -89,7 +89,7 @@ protected:
         box->GetQueue().back().callback->Execute(&button);
     }
 
-    testkit::UiStrings strings{2100};
+    testkit::UiStrings strings{2100, {{2040, "%s costs %s"}}};
     Game* game = nullptr;
     CGameSession* session = nullptr;
     GameRoomUser* user = nullptr;
@@ -282,6 +282,10 @@ TEST_F(GamePowerTest, ChallengeTimesAndTheirPurchase)
     game->TipChalngTimesNotEnough(12, box);
     EXPECT_EQ(4u, game->m_chalngPrice);
     ASSERT_NE(nullptr, box->GetQueue().back().callback);
+    // The price is shown as an amount of the premium currency, with its picture.
+    const std::string offer = box->GetQueue().back().text;
+    EXPECT_NE(std::string::npos, offer.find(" costs 4"));
+    EXPECT_NE(std::string::npos, offer.find("reefgem.png"));
     session->m_client.GetCurUser().m_currency1 = 4;
     Confirm();
     ASSERT_EQ((std::vector<uint16_t>{243}), Codes());

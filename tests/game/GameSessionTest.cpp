@@ -880,11 +880,12 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
         info.m_gameId = 12;
         for (const auto& [key, value] : row.attrs)
             info.m_attrs[key].m_int = value;
-        session->OnTeamInvite(_UserId("77"), "Ann", info);
+        // The inviter's name loses the markup bytes it brought; a room without a mode has no mode name.
+        session->OnTeamInvite(_UserId("77"), "A\x12nn\x13", info);
         ASSERT_EQ(1, box->GetInviteMsgNum());
         const DlgInviteMsg::Invitation& got = box->m_invitations[0];
         EXPECT_EQ(1, got.type);
-        EXPECT_EQ((std::vector<std::string>{"", "77", "Ann", "12", row.description}), got.lines);
+        EXPECT_EQ((std::vector<std::string>{"", "77", "Ann", "", row.description}), got.lines);
         EXPECT_EQ(row.flag, got.flag);
         EXPECT_TRUE(got.attrs == info.m_attrs);
     }

@@ -296,6 +296,25 @@ TEST_F(ZoneTest, HeldBackSoundsWaitForTheResumeExceptThroughTheEntryPath)
     }
 }
 
+// The maps offered for room creation are named by the top zone at their origin.
+TEST_F(ZoneTest, TheRoomCreationMapsAreNamedByTheirTopZone)
+{
+    AddZoneName(53, "Reef");
+    AddZoneTableRow(MakeZone(53, 0, kZoneTestMap, {-10, -10, 100, 100}, 2));
+    MapInfo map;
+    map.id = kZoneTestMap;
+    map.c18_19[1] = "reef.png";
+    AddZoneTableRow(map);
+    Zones();
+    std::vector<int> ids = {int(kZoneTestMap), int(kZoneTestMap) + 1};
+    game->GetMapInfo(ids);
+    ASSERT_EQ(4u, game->m_vecMapInfo.size());
+    EXPECT_EQ("Reef", game->m_vecMapInfo[0].name);
+    EXPECT_EQ("reef.png", game->m_vecMapInfo[0].picture);
+    EXPECT_EQ("", game->m_vecMapInfo[1].name) << "a map without a row has no name";
+    DatabaseMgr::GetTable<MapInfo>(false, true);
+}
+
 TEST_F(ZoneTest, NamesComeFromTheStringsAndStayWithinTheirBuffer)
 {
     std::string longName;

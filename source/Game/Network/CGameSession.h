@@ -200,6 +200,7 @@ public:
     Store* GetStoreInMap(int id);
     void AddNewStoreInMap(int id, const Store& store) { m_stores[id] = store; }
     void SendGetSpecificStore(unsigned storeId);
+    void SendSyncAccountSpecialConfig(bool full);
     void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
     void SendSelectAccountItems(const _UserId& user, unsigned protoId);
     void SendBuyGameModeChallengeTimes(unsigned modeId);
@@ -242,6 +243,7 @@ protected:
     void HandleAccountCharacterAppearence(INetPacket& p);
     void HandleAccountAddCharacter(INetPacket& p);
     void HandleMapList(INetPacket& p);
+    void HandleSyncAccountGameMode(INetPacket& p);
     void HandleRoomPlayerReady(INetPacket& p);
     void HandleRoomReady(INetPacket& p);
     void HandleRoomInfo(INetPacket& p);

@@ -29,7 +29,7 @@
 
 #include <cmath>
 
-int g_gameroomDifficultGrade = 0;
+int g_gameroomDifficultGrade = 5;
 bool g_bSendSynAccountModeInfo = false;
 
 namespace {

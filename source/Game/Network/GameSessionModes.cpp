@@ -6,6 +6,8 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
+#include "Game/game/Game.h"
+#include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
@@ -276,9 +278,9 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
         return;
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
         return;
-    // The game mode's name stands for the mode until the modes carry their names.
-    const std::string mode = std::to_string(info.m_gameId);
-    const std::string name = inviterName ? inviterName : "";
+    Game* game = Game::getInstance();
+    const std::string mode = game ? game->GetGameModeName(info, false) : "";
+    const std::string name = SanitizePlayerText(inviterName ? inviterName : "");
     if (DlgTopTipMsg* tip = sessionui::TopTip())
         tip->SetTopTipMsg((name + FillText(UiText(513).c_str(), {mode})).c_str(), 2);
     DlgInviteMsg* box = sessionui::InviteBox();

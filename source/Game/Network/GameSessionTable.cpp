@@ -49,6 +49,7 @@ struct CGameSessionRows : CGameSession {
             {101, 101, &CGameSessionRows::HandleRoomInfo},
             {109, 109, &CGameSessionRows::HandleChangeRoomSeat},
             {128, 128, &CGameSessionRows::HandleGetSpecificStore},
+            {137, 137, &CGameSessionRows::HandleSyncAccountGameMode},
             {131, 131, &CGameSessionRows::HandleGetAccountCharacters},
             {164, 164, &CGameSessionRows::HandleGameMatchCanceled},
             {257, 257, &CGameSessionRows::HandleGError},

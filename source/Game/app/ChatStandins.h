@@ -6,6 +6,7 @@
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ class CRankMgr : public Singleton<CRankMgr> {
 public:
     // The trophy image file and index of a guild; false (file empty, index -1) when none.
     bool GetGuildTrophyIcon(unsigned guildId, std::string& file, int& index, bool) const;
+    // The rank-reward ids and value of the mode synchronisation.
+    void ClearRankInfo()
+    {
+        m_rankIds.clear();
+        m_rankValue = 0;
+    }
+    std::vector<uint32_t> m_rankIds;
+    uint8_t m_rankValue = 0;
 };
 // The default guild honour icon index: such a trophy is not shown.
 constexpr int default_guild_honor_icon_idx = 5;

@@ -285,6 +285,19 @@ public:
     // Rebuilds the maps offered for room creation from the server's map ids.
     void GetMapInfo(std::vector<int>& ids);
 
+    // ---- what the account's mode synchronisation sets beside the modes ----
+    struct _st_skill_info {
+        int32_t position = 0; // counted from 1
+        int32_t value = 0;
+    };
+    int32_t m_skillCount = 0;
+    std::vector<_st_skill_info> m_vecSkills;
+    std::vector<uint32_t> m_vecFreeGift;
+    int32_t m_freeGiftValues[4] = {0, 0, 0, 0};
+    float m_modeSyncValues[2] = {0, 0};
+    std::vector<st_limit_store> m_vecLimitStore;
+    HonourTables m_honour;
+
     std::vector<_st_game_mode_data> m_vecGameModes;
     std::map<int, std::vector<_st_game_mode_data>> m_mapGameModes;
     std::vector<int> m_vecGateModes;
@@ -461,7 +474,12 @@ public:
     // The map-load handler has filled the map id, world name and start position: the match
     // state starts loading.
     void RestartSubstate();
-    void ResetDependAccountData() { Note("ResetDependAccountData"); }
+    // Least form until the account reset is built: the mode data is asked for again.
+    void ResetDependAccountData()
+    {
+        g_bSendSynAccountModeInfo = true;
+        Note("ResetDependAccountData");
+    }
     void Note(const std::string& call) { m_sessionCalls.push_back(call); }
 
     std::string m_warning;

@@ -6,6 +6,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/Zones/ZoneMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/utils/StringUtils.h"
@@ -31,9 +32,12 @@ _st_map_info MapEntryOf(int id, CTableCache<MapInfo>& table)
 {
     _st_map_info entry;
     entry.mapId = id;
-    if (const MapInfo* row = table.GetEntry(id))
-        entry.picture = row->c18_19[1];
-    // The top zone's name comes from the zone manager, which this client does not keep yet.
+    const MapInfo* row = table.GetEntry(id);
+    if (!row)
+        return entry;
+    entry.picture = row->c18_19[1];
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        entry.name = zones->GetCurTopZoneNameFromMap(unsigned(id), 0, 0);
     return entry;
 }
 

@@ -2,10 +2,14 @@
 // The records behind the lobby's questions about game modes, maps and the player's power:
 // one mode record per mode and player-count variant, the maps offered for room creation, the
 // power the modes cost, the challenges a mode allows a day and the special-item cool-down.
+#include "Game/data/ShopRows.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One game mode in one player-count variant, as the mode list sends it (copied by value).
 struct _st_game_mode_data {
@@ -111,3 +115,36 @@ bool IsSpecialItemUsable(int effectKind, const SpecialItemUseState& hero);
 
 // The special items each mode 0..41 allows (0 = empty slot).
 extern int _special_item_list[42][64];
+
+// A store sold a limited number of times a day.
+struct st_limit_store {
+    int32_t storeId = 0;
+    int32_t perDay = 0;
+    int32_t perDayVip = 0;
+    int32_t boughtToday = 0;
+    // Empty when the id is 0.
+    Store store;
+    int32_t moneyType = 0;
+    int32_t price = 9999;
+};
+
+// The honour levels (id and the points that reach it, ascending by points), the first level of
+// each honour group and the ranks.
+struct HonourTables {
+    static constexpr size_t kMaxLevels = 64;
+    static constexpr size_t kMaxGroups = 16;
+    static constexpr size_t kMaxRanks = 16;
+    std::vector<std::pair<int32_t, uint32_t>> levels;
+    std::vector<int32_t> groups;
+    std::vector<int32_t> ranks;
+};
+
+// Limited stores and their daily limits, as the mode synchronisation last sent them.
+constexpr int kMaxLimitStores = 16;
+extern int _iLimitStoreNum;
+extern int _iLimitStoreList[kMaxLimitStores];
+extern int _iLimitStoreTimesPerDay[kMaxLimitStores];
+extern int _iLimitStoreTimesPerDayVIP[kMaxLimitStores];
+extern int g_survive_single_mode_level_num;
+// The medal items, the last one sent first.
+extern int g_medal_items_id[5];

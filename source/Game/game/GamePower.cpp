@@ -258,7 +258,7 @@ void Game::TipChalngTimesNotEnough(int modeId, DlgBase* from)
     const char* modeName = CStringManager::GetString(record->shortNameKey.c_str());
     const std::string name = modeName ? modeName : "";
     DlgMsgBox::tag_MsgItem item;
-    item.text = canBuy ? FillText(PowerUiText(2040), {name, std::to_string(m_chalngPrice), 1}, kChallengeTextBytes)
+    item.text = canBuy ? FillText(PowerUiText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
                        : FillText(PowerUiText(2041), {name}, kChallengeTextBytes);
     const auto left = [&times](uint32_t max) { return max > times.used ? int(max - times.used) : 0; };
     item.vipText = FillText(PowerUiText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
