@@ -9,6 +9,7 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "authoring/ModeSyncWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,42 @@ TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
     EXPECT_FALSE(o.malformed);
     EXPECT_TRUE(AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).bytes()).malformed);
     EXPECT_EQ(AnswerGame(s, client, 243, authoring::LobbyBody().U32(12).bytes()).fields, "mode=12");
+}
+
+// The account's modes as the scenario lists them: a mode's cost and special items go to its
+// entry, every mode below the highest one listed has an entry.
+TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
+{
+    Scenario s;
+    std::string error;
+    for (const char* line : {"modes.records = 4/3/2/2,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
+                             "modes.power_current = 2"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    GameClient client;
+    LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{137}));
+    EXPECT_EQ(o.fields, "full=1");
+    authoring::ModeSync expected;
+    expected.maxPower = 100;
+    expected.curPower = 2;
+    expected.modes.resize(8);
+    expected.modes[2].costsPower = 1;
+    expected.modes[2].powerCost = 6;
+    expected.modes[2].specialItemsEnabled = 1;
+    expected.modes[2].specialItems = {316};
+    expected.records.resize(2);
+    expected.records[0].modeId = 4;
+    expected.records[0].requiredLevel = 3;
+    expected.records[0].maxUsers = expected.records[0].minUsers = 2;
+    expected.records[1].modeId = 9;
+    for (authoring::ModeSyncRecord& r : expected.records)
+        r.nameKey = r.shortNameKey = "mode_" + std::to_string(r.modeId);
+    EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
+    // The short form carries the power alone.
+    o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(0).bytes());
+    expected.full = false;
+    EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
+    EXPECT_TRUE(AnswerGame(s, client, 136, {}).malformed);
 }
 
 TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)

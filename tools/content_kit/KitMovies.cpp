@@ -16,7 +16,7 @@ namespace {
 const ScreenMovieSpec kLobbyMovie = {
     "LGM",
     {"Dlglogin",         "bghallgroup",       "moudlelocalaquarium", "modulelanguage",   "moduleoption",
-     "waitgame",         "moduleaquarium",    "moduleshop",          "modephoto",        "moudlelSearchRoom",
+     "waitgame",         "moduleaquarium",    "moduleshop",          "modephoto",        "moduleTipBox",
      "modelchoosemode01", "moduleadjust",     "moduleperformance",   "moduleabout",      "modegrow",
      "modelserver",      "moudleCreatehome",  "moduleprepaidgold",   "btncover",         "modelshopbuy",
      "modeltask",        "modellottery",      "modelcollection",     "hecheng",          "bgfishinfo",
@@ -35,7 +35,9 @@ const ScreenMovieSpec kLobbyMovie = {
      "modeserver.bgScrollbargroup.btnBar", "Dlglogin.displaycallback_splash", "Dlglogin.displaycallback_splashen",
      "Dlglogin.bgbox", "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
      "Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
-     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement", "Dlglogin.bgbox02.txtinfo"},
+     "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement", "Dlglogin.bgbox02.txtinfo",
+     // The search tip: its line and the tip clip at the bottom.
+     "moduleTipBox.txtTipBox", "moduleTipBox.tip"},
     // The login screen's panel, buttons and terms check box lie apart, as a player taps them.
     {{"Dlglogin.bgbox", {200, 150, 760, 250}},
      {"Dlglogin.bgbox02", {200, 150, 760, 470}},
@@ -48,12 +50,14 @@ const ScreenMovieSpec kLobbyMovie = {
      {"Dlglogin.btnAgreement", {200, 500, 240, 540}},
      {"Dlglogin.btnAgreement.bglight", {205, 505, 235, 535}},
      {"Dlglogin.txtAgreement", {250, 500, 760, 540}},
-     {"Dlglogin.bgbox02.txtinfo", {220, 160, 740, 190}}},
+     {"Dlglogin.bgbox02.txtinfo", {220, 160, 740, 190}},
+     {"moduleTipBox", {280, 260, 680, 380}},
+     {"moduleTipBox.txtTipBox", {300, 300, 660, 340}}},
     // The login buttons dim (their third frame) while the terms are not accepted.
     {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
      "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04"},
     // The login-mode panel's information line (the reward of a first login).
-    {"Dlglogin.bgbox02.txtinfo"}};
+    {"Dlglogin.bgbox02.txtinfo", "moduleTipBox.txtTipBox"}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {
@@ -83,8 +87,19 @@ const ScreenMovieSpec kOverlayMovie = {
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
      "focuszu.focus01", "focuszu.focus02", "focuszu.focus03", "focuszu.focus04",
      "bganimegroup.bgtip", "bganimegroup.bgghost", "bganimegroup.bgRedEggGroup",
-     "bganimegroup.bgBlueEggGroup"},
-    {}};
+     "bganimegroup.bgBlueEggGroup",
+     // The message box: its panel, text and the confirm and close buttons of its offer and notice.
+     "DlgMsgBox.background", "DlgMsgBox.textMsg", "DlgMsgBox.btnYes", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok",
+     "DlgMsgBox.btnok.textbtn"},
+    {{"DlgMsgBox", {180, 160, 780, 480}},
+     {"DlgMsgBox.background", {200, 180, 760, 460}},
+     {"DlgMsgBox.textMsg", {220, 220, 740, 300}},
+     {"DlgMsgBox.btnYes", {260, 360, 440, 430}},
+     {"DlgMsgBox.btnYes.textbtn", {270, 375, 430, 415}},
+     {"DlgMsgBox.btnok", {520, 360, 700, 430}},
+     {"DlgMsgBox.btnok.textbtn", {530, 375, 690, 415}}},
+    {"DlgMsgBox.btnYes", "DlgMsgBox.btnok"},
+    {"DlgMsgBox.textMsg", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok.textbtn"}};
 
 // The world introduction shown before the first server selection.
 const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}, {}};

@@ -7,6 +7,9 @@
 #include "authoring/StringPackWriter.h"
 
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -16,6 +19,9 @@ struct KitText {
     int id; // (pack << 12) | index
     const char* text;
 };
+
+// Pack 1 holds the mode names, at this id plus the mode id.
+constexpr int kModeNameTexts = 1 << 12;
 
 // Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
@@ -102,7 +108,36 @@ const KitText kEnglishTexts[] = {
     {1578, "The player's level does not fit this mode."},
     {1579, "Your level does not fit this mode."},
     {2066, "Terms of service"},
+    {233, "Not enough pearls. Recharge now?"},
+    {234, "Not enough gold."},
+    {293, "Not enough pearls."},
+    {538, "The room is full."},
+    {552, "Wait a little before inviting this player again."},
+    {754, "Your friend plays an older version."},
+    {755, "Your friend plays a newer version."},
+    {873, "%d pearls"},
+    {874, "%d gold"},
+    {875, "Pay %s for %s%d power?"},
+    {876, "Not enough power. "},
+    {1332, "Not enough gold. Buy some?"},
+    {2040, "No %s challenges left today. One more for %s (%d)?"},
+    {2041, "No %s challenges left today."},
+    {2042, "Left: %d, with VIP %d"},
+    // Mode names, reached by their keys through the name map.
+    {kModeNameTexts + 5, "Hunt"},
+    {kModeNameTexts + 9, "Solo dive"},
+    {kModeNameTexts + 16, "Reef race"},
 };
+
+// The name map's keys of the mode names (the mode list names its modes by key).
+std::vector<std::pair<int, std::string>> ModeNameKeys()
+{
+    std::vector<std::pair<int, std::string>> pairs;
+    for (const KitText& t : kEnglishTexts)
+        if (t.id >= kModeNameTexts && t.id < kModeNameTexts + 64)
+            pairs.push_back({t.id, "mode_" + std::to_string(t.id - kModeNameTexts)});
+    return pairs;
+}
 
 // Packs per file and texts per pack: the first pack holds the menus' texts, which run past
 // index 2000.
@@ -136,6 +171,7 @@ void AddStrings(DataFiles& out)
     const std::string english = EnglishPacks();
     for (const char* file : kLanguageFiles)
         out.push_back({file, english});
+    out.push_back({"strings/string_mapping.dat", authoring::BuildStringMapping(ModeNameKeys())});
 }
 
 } // namespace kit

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace kit {
 
@@ -31,6 +33,21 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 }
 
 constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
+constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
+
+// A single-player level: its name text, chapter (story type), place in the chapter, map, mode and
+// players; no tutorial.
+std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place, int map, int mode, int players)
+{
+    return KitSparseRow(kGameLevelFormat, {{0, std::to_string(id)},
+                                           {1, std::to_string(nameId)},
+                                           {2, std::to_string(chapter)},
+                                           {8, std::to_string(place)},
+                                           {9, std::to_string(map)},
+                                           {10, std::to_string(mode)},
+                                           {52, "-1"},
+                                           {58, std::to_string(players)}});
+}
 
 const std::vector<KitTable>& KitTablesList()
 {
@@ -48,6 +65,13 @@ const std::vector<KitTable>& KitTablesList()
              {"3", "0", "0", "0", "0", "0", "0", "0", "0", "zone_aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
               "Aquarium", ""},
          }},
+        // Levels of two chapters on the sea map: chapter 1 of two one-player levels, chapter 2 of a
+        // one-player and a two-player level.
+        {"gamelevel",
+         kGameLevelFormat,
+         {KitLevelRow(101, 1, 1, 1, 1, 12, 1), KitLevelRow(102, 2, 1, 2, 1, 12, 1), KitLevelRow(201, 3, 2, 1, 1, 12, 1),
+          KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
+        {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
     };
     return tables;
 }

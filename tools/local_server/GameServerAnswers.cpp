@@ -2,7 +2,13 @@
 
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
+#include "authoring/ModeSyncWriter.h"
 #include "RoomAnswers.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace localserver {
 
@@ -66,7 +72,15 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     if (!f.Ok())
         return false;
     const int32_t result = ScenarioRoomKind(s, room) ? int32_t(s.Number("game.login_result")) : 10;
-    out.push_back({0x3103, LobbyBody().I32(result).U32(room).U32(0).U32(0).U32(0).U8(0).bytes()});
+    // The account's pearls and gold come with the join.
+    out.push_back({0x3103, LobbyBody()
+                               .I32(result)
+                               .U32(room)
+                               .U32(uint32_t(s.Number("game.pearls")))
+                               .U32(uint32_t(s.Number("game.gold")))
+                               .U32(0)
+                               .U8(0)
+                               .bytes()});
     if (result != 0)
         return true;
     c.userId = user;
@@ -199,6 +213,72 @@ bool GetSpecificStore(const Scenario& s, GameClient&, FieldLog& f, std::vector<L
     return true;
 }
 
+// The comma-separated fields of a scenario list, each split at `separator`.
+std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
+{
+    std::vector<std::vector<int64_t>> rows;
+    std::stringstream list(s.Text(key));
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        std::vector<int64_t> fields;
+        std::stringstream parts(item);
+        std::string part;
+        while (std::getline(parts, part, separator))
+            fields.push_back(std::strtoll(part.c_str(), nullptr, 10));
+        if (!fields.empty())
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The account's modes from the scenario: every listed mode up to the highest id has its entry.
+authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
+{
+    authoring::ModeSync sync;
+    sync.full = full;
+    sync.maxPower = int32_t(s.Number("modes.power_max"));
+    sync.curPower = int32_t(s.Number("modes.power_current"));
+    sync.powerStoreId = int32_t(s.Number("store.power_id"));
+    auto entry = [&sync](int64_t mode) -> authoring::ModeSyncModeEntry* {
+        if (mode < 2 || mode > 63)
+            return nullptr;
+        if (sync.modes.size() < size_t(mode - 1))
+            sync.modes.resize(size_t(mode - 1));
+        return &sync.modes[size_t(mode - 2)];
+    };
+    for (const auto& r : ScenarioList(s, "modes.records", '/')) {
+        authoring::ModeSyncRecord record;
+        record.modeId = int32_t(r[0]);
+        record.requiredLevel = r.size() > 1 ? int32_t(r[1]) : 1;
+        record.maxUsers = r.size() > 2 ? int32_t(r[2]) : 1;
+        record.minUsers = r.size() > 3 ? int32_t(r[3]) : 1;
+        record.nameKey = "mode_" + std::to_string(r[0]);
+        record.shortNameKey = record.nameKey;
+        sync.records.push_back(record);
+        entry(r[0]);
+    }
+    for (const auto& c : ScenarioList(s, "modes.power_costs", ':'))
+        if (authoring::ModeSyncModeEntry* e = c.size() == 2 ? entry(c[0]) : nullptr) {
+            e->costsPower = 1;
+            e->powerCost = int32_t(c[1]);
+        }
+    for (const auto& c : ScenarioList(s, "modes.special_items", ':'))
+        if (authoring::ModeSyncModeEntry* e = c.size() == 2 ? entry(c[0]) : nullptr) {
+            e->specialItemsEnabled = 1;
+            e->specialItems.push_back(int32_t(c[1]));
+        }
+    return sync;
+}
+
+bool SyncAccountSpecialConfig(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("full");
+    if (!f.Ok())
+        return false;
+    out.push_back({GAME_SYNC_ACCOUNT_GAME_MODE, authoring::WriteModeSync(ScenarioModeSync(s, f.LastNumber() != 0))});
+    return true;
+}
+
 // Purchases and selections are taken and logged; their effects on the account are not played.
 bool BuyAccountItem(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
@@ -231,6 +311,7 @@ const GameRequest kGameRequests[] = {
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
     {GAME_BUY_ACCOUNT_ITEM, "BUY_ACCOUNT_ITEM", &BuyAccountItem},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
+    {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
     {0x1303, "CG_LOGIN", &GameLogin},

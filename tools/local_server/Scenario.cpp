@@ -51,6 +51,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.character_family", "1"},
     {"game.character_display", "1"},
     {"game.difficulty_grade", "0"},
+    {"game.pearls", "500"},
+    {"game.gold", "1000"},
     {"game.map_id", "1"},
     {"game.map_x", "0"},
     {"game.map_y", "0"},
@@ -65,6 +67,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.power_discount", "100"},
     {"store.power_level", "1"},
     {"store.power_premium", "1"},
+    // The account's game modes ("id/required level/players/players to start", comma-separated), the
+    // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
+    {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},
+    {"modes.power_max", "100"},
+    {"modes.power_current", "100"},
+    {"modes.power_costs", "16:5"},
+    {"modes.special_items", "16:462"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
     // The download service: the patch packs among the offered files ("name:owner", comma-separated),
