@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
@@ -15,6 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
@@ -55,6 +57,8 @@ std::string LobbyMovie()
                              "moduleSign", "modulemore", "bgMessageSystem", "chatpanel"})
         children.push_back({screen, name, depth++});
     children.push_back({step, "animStep", depth++});
+    const uint16_t tipText = m.textField(0, 2000, 0, 400);
+    children.push_back({m.clip({MenuMovie::Frame()}, {{box, "", 1}, {tipText, "txtTipBox", 2}}), "moduleTipBox", depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
     const MenuMovie::Bytes bytes = m.movie({{root, "LGM", 1}}, {MenuMovie::Frame()}, 960, 640);
     return std::string(bytes.begin(), bytes.end());
@@ -137,7 +141,7 @@ TEST_F(LobbyMenuTest, CreatesItsScreensInTheirSlots)
         unsigned slot;
         const char* clip;
     } slots[] = {{4, "modelserver"},   {18, "modulelanguage"},  {30, "Dlglogin"},   {31, "bghallgroup"},
-                 {35, "moduleshop"},   {37, "moudlelSearchRoom"}, {43, "btncover"},  {53, "modeserver"},
+                 {35, "moduleshop"},   {37, "moduleTipBox"}, {43, "btncover"},  {53, "modeserver"},
                  {61, "moduleaquarium"}, {76, "gerenpaihang"},    {78, "bisaicaidan"}};
     for (const auto& s : slots) {
         ASSERT_NE(nullptr, lgm->GetDlg(s.slot)) << s.slot;
@@ -586,4 +590,33 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
     _app_in_china = savedInChina;
     _app_lobby_region = savedRegion;
     s_selected_lobby = "gold";
+}
+
+// The search tip says what is under way: a creation, a new search of the same mode (once), else
+// a search; it takes every touch and the back key without closing.
+TEST_F(LobbyMenuTest, TheSearchTipNamesTheRequestAndKeepsEveryTouch)
+{
+    auto* tip = Dlg<DlgSearchRoom>(LGM::DLG_SEARCH_ROOM);
+    ASSERT_NE(nullptr, tip);
+    EXPECT_FALSE(tip->IsShow());
+    struct Case {
+        bool creating, sameModeAgain;
+        int text;
+    };
+    const Case cases[] = {{false, false, 269}, {false, true, 811}, {false, false, 269}, {true, true, 271}};
+    for (const Case& c : cases) {
+        g_bCreatRoom = c.creating;
+        if (c.sameModeAgain)
+            g_bSearchNewSameModeRoom = true;
+        tip->Show(true);
+        EXPECT_EQ(c.text, tip->GetShownTextId()) << c.creating << c.sameModeAgain;
+        EXPECT_TRUE(tip->IsShow());
+    }
+    EXPECT_TRUE(g_bSearchNewSameModeRoom) << "a creation leaves the same-mode flag for later";
+    g_bSearchNewSameModeRoom = g_bCreatRoom = false;
+    RoradeVO::Cursor cursor{};
+    EXPECT_TRUE(tip->onClicked(nullptr, Clip("LGM.moduleTipBox"), 0, cursor));
+    EXPECT_TRUE(tip->onPressed(nullptr, Clip("LGM.moduleTipBox"), 0, cursor));
+    EXPECT_FALSE(tip->BackToLastDlg());
+    EXPECT_TRUE(tip->IsShow());
 }

@@ -4,6 +4,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/menu/DlgSearchRoom.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
@@ -350,7 +351,7 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
         if (g_bPlayWithFriend)
             ShowAquariumIfHidden();
     } else if (g_bPlayWithFriend) {
-        if (auto* search = LobbyDlg<DlgSearchRoom>(1))
+        if (auto* search = LobbyDlg<DlgSearchRoom>(LGM::DLG_SEARCH_ROOM))
             search->Show(true);
     }
 }

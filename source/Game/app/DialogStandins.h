@@ -154,12 +154,6 @@ public:
     explicit DlgLanguage(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "modulelanguage") {}
 };
 
-// The room search binds its own clip.
-class DlgSearchRoom : public LobbyPlaceholderDlg {
-public:
-    explicit DlgSearchRoom(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "moudlelSearchRoom") {}
-};
-
 class DlgHall : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;

@@ -1,5 +1,7 @@
 #include "Game/menu/MenuLGM.h"
 
+#include "Game/menu/DlgSearchRoom.h"
+
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
