@@ -200,7 +200,6 @@ public:
     Store* GetStoreInMap(int id);
     void AddNewStoreInMap(int id, const Store& store) { m_stores[id] = store; }
     void SendGetSpecificStore(unsigned storeId);
-    void SendSyncAccountSpecialConfig(bool full);
     void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
     void SendSelectAccountItems(const _UserId& user, unsigned protoId);
     void SendBuyGameModeChallengeTimes(unsigned modeId);

@@ -2,7 +2,6 @@
 // and special-item tables, the mode records the lobby lists, limited stores, story-level limits,
 // ranks and medals. Requested with 136, also sent unasked.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionSend.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
@@ -332,11 +331,6 @@ void ReadModeSyncTail(INetPacket& p, Game& game)
 }
 
 } // namespace
-
-void CGameSession::SendSyncAccountSpecialConfig(bool full)
-{
-    Send(136, uint8_t(full ? 1 : 0));
-}
 
 void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
 {
