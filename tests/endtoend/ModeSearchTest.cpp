@@ -29,12 +29,6 @@ using testkit::LineWith;
 
 namespace {
 
-std::string ModeSearchReference(const std::string& name)
-{
-    const char* dir = std::getenv("REEF_SOURCE_DIR");
-    return std::string(dir ? dir : REEF_SOURCE_DIR_DEFAULT) + "/tests/endtoend/references/" + name;
-}
-
 DlgMsgBox* OverlayBox()
 {
     CGM* cgm = CGM::s_instance.get();
@@ -157,7 +151,7 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     EXPECT_NE(LineWith(lines, {"GET_SPECIFIC_STORE", "store=1073"}), "");
     ASSERT_TRUE(road.offerRead);
     const std::string mismatch =
-        testkit::matchReference(road.offer, ModeSearchReference("power_offer.png"), "power_offer", 8, 0.01);
+        testkit::matchReference(road.offer, testkit::ReferencePath("power_offer.png"), "power_offer", 8, 0.01);
     EXPECT_EQ(mismatch, "");
     EXPECT_NE(LineWith(lines, {"BUY_ACCOUNT_ITEM", "buyer=\"10001\" store=1073 option=0 discount=100 extra=0"}), "")
         << log;
