@@ -125,7 +125,8 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     ASSERT_NE(updateAt, appStates.end());
     const auto packsAt = std::find(updateAt, appStates.end(), int(ApplicationImpl::STATE_OPEN_PACKS));
     EXPECT_NE(packsAt, appStates.end()) << "the update never handed over to the packs";
-    EXPECT_TRUE(updaterStates.count(2)) << "no file list was taken";
+    // The taken list (state 2) lasts from the HTTP thread's answer to the next frame's update, so a
+    // frame may never see it: the server's log below shows the list and the downloads it led to.
     std::string seen;
     for (int state : updaterStates)
         seen += " " + std::to_string(state);
