@@ -111,6 +111,24 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(2388, BodyWriter().guid(kPlayer).f32(1).f32(2).f32(3).str());
     add(2441, BodyWriter().guid(kPlayer).guid(kUnit).str());
     add(2429, BodyWriter().u32(17).str());
+    // Combat: a target, a hit, a defended hit, a death, a stand state, rebirths, rescues and items.
+    add(514, BodyWriter().guid(kPlayer).guid(kUnit).str());
+    add(517, BodyWriter().guid(kPlayer).guid(0).str());
+    const std::string hit = BodyWriter().guid(kPlayer).guid(kUnit).guid(kPlayer).guid(0).i32(1).i32(-5).u32(0).u32(0)
+                                .str();
+    add(518, hit);
+    add(520, hit);
+    add(1538, BodyWriter().guid(kPlayer).f32(1).f32(2).f32(3).u32(1).u32(2).u32(3).u8(1).str());
+    add(1541, BodyWriter().guid(kPlayer).u32(2).str());
+    add(2382, BodyWriter().guid(kPlayer).u32(30).u32(4000).str());
+    add(2391, BodyWriter().guid(kPlayer).i32(2).i32(5).i32(6).str());
+    add(2393, BodyWriter().guid(kPlayer).u8(0).u32(7).str());
+    add(2422, BodyWriter().guid(kPlayer).u32(12).str());
+    add(2425, BodyWriter().guid(kPlayer).guid(0xC80A00000006ULL).str());
+    add(2426, BodyWriter().guid(0xC80A00000006ULL).str());
+    // Emotes and the expression answer.
+    add(266, BodyWriter().guid(kPlayer).guid(kUnit).u32(40).u32(0).u8(1).str());
+    add(155, BodyWriter().u8(0).str());
     // The match configuration: whole, cut after its first section, and with counts past the tables.
     const auto configSeed = [&](const authoring::MatchConfig& config, int lastField) {
         const std::vector<uint8_t> body = authoring::WriteMatchConfig(config, lastField);

@@ -18,6 +18,7 @@
 #include <string>
 
 class Hero;
+class Unit;
 class SubstanceObject;
 
 enum WebLogType { WEBLOG_KICK = 3, WEBLOG_GS_LOGIN = 4, WEBLOG_CHARACTER_LOGIN = 5 };
@@ -177,6 +178,8 @@ public:
     void SendStartTurn(Hero* hero);
     // The packet a state is reported with; 0 for none.
     static uint16_t PlayerStateOpcode(int state, bool diving, bool keepPosture);
+    // Game packet 154: an expression played on another player, with a chat text.
+    void SendUseEffectExpression(const _UserId& target, const char* text, unsigned expression, bool flag);
     // Game packet 2383: one fish ate another, the eater first.
     void SendClientHit(uint64_t eater, uint64_t eaten);
 
@@ -280,9 +283,21 @@ protected:
     void HandleLocalTeleport(INetPacket& p);
     void HandleLockDirection(INetPacket& p);
     void HandleAIEnterSpeedUpState(INetPacket& p);
+    // ---- combat ----
+    void HandleUnitDead(INetPacket& p);
+    void HandleUnitStandState(INetPacket& p);
+    void HandleReborn(INetPacket& p);
+    void HandleRescueTeammate(INetPacket& p);
+    void HandleTeammateDeath(INetPacket& p);
+    void HandleAvatarChange(INetPacket& p);
+    void HandleSyncItemsNums(INetPacket& p);
+    void HandleShootBullet(INetPacket& p);
+    // ---- emotes and effects ----
+    void HandleUseEffectExpression(INetPacket& p);
+    void HandleEmote(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket& p);
-    void HandleObjectCombat(INetPacket&) {}
+    void HandleObjectCombat(INetPacket& p);
     void HandleSpellEat(INetPacket&) {}
     void HandleAchievement(INetPacket&) {}
 
@@ -293,6 +308,10 @@ private:
     void OnMatchingStartFailed(int result, const char* logLine);
     bool RetryFullRoom();
     void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text);
+    // The parts of a combat packet after the unit's GUID.
+    void CombatSelectTarget(Unit& attacker, INetPacket& p);
+    void CombatHit(Unit& unit, INetPacket& p);
+    void CombatDefendedHit(Unit& unit, INetPacket& p);
 
     std::array<PacketHandler, kHandlerCount> m_handlers{};
     std::unique_ptr<Hero> m_hero;

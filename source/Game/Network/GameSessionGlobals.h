@@ -26,6 +26,16 @@ extern bool _need_commit_bindSns;
 // Set when the current user's money changed after the match ended: the result screens refresh.
 extern bool g_bRefreshExpValue;
 
+// The match as the server reports it, read by the match screens: a timed match, the first HUD
+// update after the timer shows, the base shield hit in a tower round, the hero's score before
+// the top level, and the round's hits on target and perfect hits.
+extern bool g_bHasMatchTimeLimitMode;
+extern bool bFirstUpdateDisWhenShowHud;
+extern bool g_bTowerAttacked;
+extern int g_hero_score_before_max_level;
+extern int g_iHitTargetTimes;
+extern int g_iHitPerfectTimes;
+
 // The session's waits: the login (the interruption manager's login wait) and the room steps,
 // whose wait ids are kSessionWaitBase + step.
 enum SessionWaitStep { WAIT_LOGIN = 1, WAIT_SEARCH = 2, WAIT_SEARCH_BY_NAME = 3, WAIT_JOIN = 4 };

@@ -10,6 +10,8 @@
 #include "eng/core/rect.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,13 @@ class DlgInGameMenu : public PlaceholderDlg { public: using PlaceholderDlg::Plac
 class DlgGameOver : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGamePodium : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the podium: how often it refreshed its names.
+class DlgGamePodium : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void RefreshUserNames() { ++m_nameRefreshes; }
+    int m_nameRefreshes = 0;
+};
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGamePause : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class ChatBubbleGroup : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
@@ -37,12 +45,31 @@ class DlgDeathAndReborn : public PlaceholderDlg {
 public:
     using PlaceholderDlg::PlaceholderDlg;
     void StartCountDown(int ms) { m_countDowns.push_back(ms); }
+    void StopCountDown() { ++m_stops; }
     std::vector<int> m_countDowns;
+    int m_stops = 0;
 };
-class DlgHelpTips : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the in-match help tips: the tip shown per unit.
+class DlgHelpTips : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void SetTipStatus(uint64_t guid, bool on) { m_tips[guid] = on; }
+    std::map<uint64_t, bool> m_tips;
+};
 class DlgObserverResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgAddItemSlot : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgHudTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the HUD target panel: the experience it shows.
+class DlgHudTarget : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void SetExpInLevel(int inLevel, int forLevel)
+    {
+        m_expInLevel = inLevel;
+        m_expForLevel = forLevel;
+    }
+    int m_expInLevel = 0;
+    int m_expForLevel = 0;
+};
 class DlgGuildMatchResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgStoryModeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 

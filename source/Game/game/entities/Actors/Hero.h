@@ -132,6 +132,12 @@ public:
     // Called by the game session after a player-state or start-turn packet went out.
     void OnHeartbeatSent(const MoveInfo& sent);
 
+    // The four values the server sends with the hero's death.
+    uint32_t m_deathValues[3] = {0, 0, 0};
+    uint8_t m_deathByte = 0;
+    // Coins of the match, as the server counts them.
+    int32_t m_coins = 0;
+
     // Sent-record bookkeeping of the heartbeat.
     int m_heartbeatMs = 0;
     int m_turnMs = 0;

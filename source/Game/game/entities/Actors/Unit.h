@@ -114,6 +114,7 @@ public:
     bool HasEnemy(const Unit* unit) const;
     void RemoveEnemy(Unit* unit);
     size_t EnemyCount() const { return m_enemies.size(); }
+    void RemoveAllEnemies() { m_enemies.clear(); }
 
     // Combat numbers: the paced log shows one over the unit (the count of those shown so far).
     virtual void DisplayCombatLog(CombatLog*, bool) { ++m_combatLogsShown; }
