@@ -129,6 +129,29 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     // Emotes and the expression answer.
     add(266, BodyWriter().guid(kPlayer).guid(kUnit).u32(40).u32(0).u8(1).str());
     add(155, BodyWriter().u8(0).str());
+    add(275, BodyWriter().guid(kPlayer).u32(3).u32(4).str());
+    // Match state and scores.
+    add(2412, BodyWriter().u8(0).i32(7).u8(0).u8(1).i32(3000).i32(0).i32(60000).u8(0).u8(1).i32(0).i32(5).i32(6)
+                  .u8(1).i32(2).str());
+    add(2427, BodyWriter().u8(1).i32(5000).str());
+    add(2420, BodyWriter().u8(1).u8(0).str());
+    add(2380, BodyWriter().i32(1).userId("7").i32(0).i32(2).i32(0).i32(40).i32(8).i32(0).i32(1).i32(1).i32(2).i32(3)
+                  .i32(4).str());
+    add(2399, BodyWriter().guid(kPlayer).i32(10).i32(1).i32(2).i32(3).i32(55).guid(kUnit).i32(2).str());
+    add(2400, BodyWriter().u32(0).i32(60).str());
+    add(2385, BodyWriter().guid(kUnit).guid(kPlayer).i32(5).u8(1).i32(0).i32(1).str());
+    add(2379, BodyWriter().guid(kPlayer).i32(5).u32(0).u8(1).i32(3000).i32(12).u8(1).str());
+    add(2381, BodyWriter().i32(1).userId("7").i32(10).i32(100).str());
+    // Mode information.
+    add(2416, BodyWriter().i32(7).u8(1).guid(kPlayer).i32(1).u8(0).str());
+    add(2416, BodyWriter().i32(20).i32(1).i32(2).guid(kPlayer).i32(3).i32(40).str());
+    add(2416, BodyWriter().i32(36).i32(1).guid(kPlayer).i32(50).str());
+    add(2416, BodyWriter().i32(11).u8(1).i32(1).i32(2).i32(3).str());
+    add(2417, BodyWriter().u32(0).guid(kPlayer).u32(0).i32(2).i32(59999).i32(4).str());
+    add(2418, BodyWriter().i32(19).u8(1).i32(1).i32(30000).i32(0).i32(501).i32(3).str());
+    add(2432, BodyWriter().i32(5).u8(1).str());
+    add(2423, BodyWriter().i32(17).u8(1).str());
+    add(2442, BodyWriter().i32(2).u32(5).u32(6).str());
     // The match configuration: whole, cut after its first section, and with counts past the tables.
     const auto configSeed = [&](const authoring::MatchConfig& config, int lastField) {
         const std::vector<uint8_t> body = authoring::WriteMatchConfig(config, lastField);

@@ -117,9 +117,9 @@ TEST_F(GameSessionCombatTest, HitsAreLoggedForTheFocusSideOnly)
     GameUnit* mate = Spawn(KIND_PLAYER, 2);
     GameUnit* other = Spawn(KIND_PLAYER, 3);
     ASSERT_TRUE(hero && mate && other);
-    hero->m_teamId = 1;
-    mate->m_teamId = 1;
-    other->m_teamId = 2;
+    hero->m_team = 1;
+    mate->m_team = 1;
+    other->m_team = 2;
     const uint64_t h = hero->GetGUID(), m = mate->GetGUID(), o = other->GetGUID();
     const struct {
         std::string body;
@@ -204,7 +204,7 @@ TEST_F(GameSessionCombatTest, RescuesNameTheComputerPlayersPartner)
     ASSERT_TRUE(human && robot && human2);
     human->m_name = "Ann";
     robot->m_name = "Bot";
-    human->m_teamId = robot->m_teamId = human2->m_teamId = 1;
+    human->m_team = robot->m_team = human2->m_team = 1;
     const struct {
         GameUnit* rescuer;
         GameUnit* rescued;
@@ -218,7 +218,7 @@ TEST_F(GameSessionCombatTest, RescuesNameTheComputerPlayersPartner)
         if (r.line && !lines.empty())
             EXPECT_EQ(r.line, lines[0].text);
     }
-    robot->m_teamId = 2;
+    robot->m_team = 2;
     fonts->ClearAllAutoText();
     Receive(2425, BodyWriter().guid(robot->GetGUID()).guid(human->GetGUID()).str());
     EXPECT_TRUE(testkit::SystemLines(*fonts).empty()) << "another side";

@@ -151,6 +151,12 @@ public:
     void SendFinishGame(int result);
     // Asks for the game-mode synchronisation (137); 1 from the character list, 0 for a power refill.
     void SendSyncAccountSpecialConfig(bool full);
+    // Tutorials switch the dungeon script (2435).
+    void SendChangeDungeonScript(int script);
+    // Payments in a match: a rebirth (106), an item slot (138), the mode's function (153).
+    void SendTakeRebornMoney(bool useCoin, int cost, int mode);
+    void SendAddGameItemSlot(bool useCoin, int cost, int mode);
+    void SendCallGameModeFunction(bool useCoin, int cost, int mode);
     void SendGameRoomInvite();
 
     // ---- characters and map loading ----
@@ -295,6 +301,24 @@ protected:
     // ---- emotes and effects ----
     void HandleUseEffectExpression(INetPacket& p);
     void HandleEmote(INetPacket& p);
+    void HandlePlayEffect(INetPacket& p);
+    // ---- match state and scores ----
+    void HandleAnnounceGameState(INetPacket& p);
+    void HandleEndGameCountDown(INetPacket& p);
+    void HandleGamePause(INetPacket& p);
+    void HandleSyncScore(INetPacket& p);
+    void HandleMyScoreChange(INetPacket& p);
+    void HandleMyCoinChange(INetPacket& p);
+    void HandleKillInfo(INetPacket& p);
+    void HandlePlayerLevelChange(INetPacket& p);
+    void HandleSyncLevelUpExp(INetPacket& p);
+    // ---- mode information ----
+    void HandleModeInfo(INetPacket& p);
+    void HandleTipGhostSustainTime(INetPacket& p);
+    void HandleTipRoundInfo(INetPacket& p);
+    void HandleTriggerSpecialEvent(INetPacket& p);
+    void HandleSpawnNewAI(INetPacket& p);
+    void HandleKeyUnitInfo(INetPacket& p);
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket& p);
     void HandleObjectCombat(INetPacket& p);
@@ -312,6 +336,10 @@ private:
     void CombatSelectTarget(Unit& attacker, INetPacket& p);
     void CombatHit(Unit& unit, INetPacket& p);
     void CombatDefendedHit(Unit& unit, INetPacket& p);
+    // The parts of a mode information packet after its kind or header.
+    void ModeInfoFlag(INetPacket& p);
+    void ModeInfoTower(INetPacket& p);
+    void ModeInfoTowerRound(INetPacket& p, bool starts, int round, int value);
 
     std::array<PacketHandler, kHandlerCount> m_handlers{};
     std::unique_ptr<Hero> m_hero;

@@ -84,3 +84,18 @@ void CGameSession::HandleEmote(INetPacket& p)
     else
         unit->SetPrimAnm(row->name().c_str());
 }
+
+void CGameSession::HandlePlayEffect(INetPacket& p)
+{
+    uint64_t guid = 0;
+    uint32_t effectId = 0, dummyId = 0;
+    p >> guid >> effectId >> dummyId;
+    if (!EmoteGuidIsUnit(guid) || !IsKindOf(uint32_t(guid >> 32), KIND_UNIT))
+        return;
+    auto* unit = dynamic_cast<GameUnit*>(ObjectServer::FindUnit(guid));
+    const CreatureEffect* effect = unit ? EmoteTableRow<CreatureEffect>(effectId) : nullptr;
+    if (!effect || !unit->IsVisible() || !unit->GetModel())
+        return;
+    const CreatureDummy* dummy = EmoteTableRow<CreatureDummy>(dummyId);
+    unit->CreateEffectOnUnit(effect->c1.c_str(), dummy ? dummy->c1.c_str() : nullptr);
+}

@@ -38,7 +38,17 @@ public:
     int m_nameRefreshes = 0;
 };
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGamePause : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the pause screen: the round, its stars and the enemies it lists.
+class DlgGamePause : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void setNumRound(int round) { m_round = round; }
+    void setStarResult(int stars) { m_stars = stars; }
+    void SetEnemyFishModelList(const std::map<int, int>& enemies) { m_enemies = enemies; }
+    int m_round = -1;
+    int m_stars = -1;
+    std::map<int, int> m_enemies;
+};
 class ChatBubbleGroup : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the rebirth count-down screen: the count-downs it was asked to start (ms).
 class DlgDeathAndReborn : public PlaceholderDlg {
@@ -67,8 +77,10 @@ public:
         m_expInLevel = inLevel;
         m_expForLevel = forLevel;
     }
+    void RefreshThunderStrikeTime(int ms) { m_thunderTime = ms; }
     int m_expInLevel = 0;
     int m_expForLevel = 0;
+    int m_thunderTime = 0;
 };
 class DlgGuildMatchResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgStoryModeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };

@@ -7,6 +7,8 @@
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 #include <map>
 
@@ -16,6 +18,25 @@ class GameUnit;
 class DlgHUD : public PlaceholderDlg {
 public:
     using PlaceholderDlg::PlaceholderDlg;
+    // The match timer, the rank, coins, combo score and dodge-ball round as last shown.
+    static inline bool s_bShowMatchTimer = false;
+    void ShowMatchTimer() { ++m_matchTimerShows; }
+    void SetRankScore(int rank, int members, int value)
+    {
+        m_rank = rank;
+        m_rankMembers = members;
+        m_rankValue = value;
+    }
+    void SetHUDCoin(int coins) { m_coins = coins; }
+    void SetComboScore(int score) { m_comboScore = score; }
+    void SetDodgeBallModeRound(int round) { m_dodgeBallRound = round; }
+    int m_matchTimerShows = 0;
+    int m_rank = -1;
+    int m_rankMembers = 0;
+    int m_rankValue = 0;
+    int m_coins = 0;
+    int m_comboScore = 0;
+    int m_dodgeBallRound = 0;
     bool IsLevel5MarkerActive() const { return m_level5Marker; }
     void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
     void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
@@ -116,4 +137,17 @@ class CHudTargetMgr : public Singleton<CHudTargetMgr> {
 public:
     void Update() { ++m_updates; }
     int m_updates = 0;
+    // The dodge-ball rates and the key units the server named, and the tower round shown.
+    struct DodgeBallRate {
+        uint64_t guid = 0;
+        int32_t rate = 0;
+    };
+    std::vector<DodgeBallRate> m_dodgeBallRates;
+    std::vector<uint32_t> m_keyUnits;
+    void RefreshDodgeBallInfo(int count) { m_dodgeBallShown = count; }
+    void InitShow() { ++m_keyUnitShows; }
+    void SetTowerRound(int a, int b, int level) { m_towerRound = {a, b, level}; }
+    int m_dodgeBallShown = 0;
+    int m_keyUnitShows = 0;
+    std::array<int, 3> m_towerRound{};
 };

@@ -140,6 +140,17 @@ public:
     // The server locked the facing onto this unit.
     bool m_faceTarget = false;
     uint64_t m_faceTargetGuid = 0;
+    // Killed before the match plays: the fake death starts when it does.
+    bool m_fakeDeathWhenPlaying = false;
+    // Rebirths of the match used so far (-1 unknown).
+    int m_rebirthsUsed = -1;
+    // Immortality and its ms left.
+    void SetImmortal(bool on, int ms)
+    {
+        m_immortal = on;
+        m_immortalLeft = ms;
+    }
+    int m_immortalLeft = 0;
 
     // Throws of game items (GameUnitShoot.cpp): 2393 from the server makes the bullet; the hit
     // unit reports it with 2406.

@@ -37,6 +37,19 @@ struct GameItemRecord {
     int sizePercent = 0;
 };
 
+// One player's line of the score board.
+struct ScoreBoardMember {
+    _UserId userId;
+    int32_t value1 = 0;
+    int32_t kills = 0;
+    int32_t value3 = 0;
+    int32_t score = 0;
+    int32_t zero = 0;
+    // The room member's team.
+    int32_t side = 0;
+    std::string name;
+};
+
 class PlayGround;
 // The arena of the current match: the object server's (null without one).
 PlayGround* MatchPlayGround();
@@ -156,6 +169,9 @@ public:
     std::array<int32_t, kSeats> m_seatScores{};
     std::array<int32_t, kSeats> m_seatKills{};
     int32_t m_maxPlayers = 8;
+    // The score board as the server last sent it, and its second value.
+    std::vector<ScoreBoardMember> m_scoreBoard;
+    int32_t m_scoreValue = 0;
 
     // ---- flags ----
     bool m_matchBegun = false;

@@ -1,0 +1,335 @@
+// The running information of the game modes: flags taken and returned, ghosts caught, enemy
+// tips, dodge-ball rates, thunder, tower rounds and upgrade points, round tips, special events,
+// new computer players and key units.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/SoundUIDefine.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModeRules.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/strings/TextFiller.h"
+#include "base/network/NetPacket.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kCyan = 0xFF00FFFF;
+constexpr uint32_t kBlue = 0xFF2B60E6;
+constexpr uint32_t kYellow = 0xFFF5DE50;
+
+int ModeInfoModeId()
+{
+    return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+}
+
+bool ModeInfoModeIn(int mode, std::initializer_list<int> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool IsTowerModeId(int mode)
+{
+    return ModeInfoModeIn(mode, {19, 20, 23, 25});
+}
+
+void ModeInfoLine(const std::string& text, uint32_t colour)
+{
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->StartSysInfoText(text.c_str(), eng::video::SColor(colour), 0);
+}
+
+// A UI text filled with values, cut to 256 bytes.
+std::string ModeInfoText(int id, std::initializer_list<TextValue> values)
+{
+    return FillText(sessionui::UiText(id).c_str(), values, 256);
+}
+
+// The name of a unit the registry knows; empty otherwise.
+std::string ModeInfoUnitName(uint64_t guid)
+{
+    Unit* unit = ObjectServer::FindUnit(guid);
+    return unit ? unit->m_name : std::string();
+}
+
+template <class D>
+D* ModeInfoDlg(unsigned slot)
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<D*>(igm->GetDlg(slot)) : nullptr;
+}
+
+// The stars of a finished tower round: the base kept, and the two hit ratios.
+int TowerRoundStars()
+{
+    int stars = g_bTowerAttacked ? 0 : 1;
+    if (g_iHitSumTimes != 0) {
+        if (g_iHitTargetTimes >= int(double(_i_kill_b) * 0.01 * g_iHitSumTimes + 0.5))
+            ++stars;
+        if (g_iHitTargetTimes >= int(double(g_iHitSumTimes) * _i_kill_a * 0.01 + 0.5))
+            ++stars;
+    }
+    return stars;
+}
+
+} // namespace
+
+// ---- 2416 ----
+
+void CGameSession::HandleModeInfo(INetPacket& p)
+{
+    int32_t kind = 0;
+    p >> kind;
+    if (IsTowerModeId(kind)) {
+        ModeInfoTower(p);
+    } else if (kind == 4) {
+        uint8_t skipped8 = 0;
+        uint64_t guid = 0;
+        uint32_t skipped32 = 0;
+        p >> skipped8 >> guid >> skipped32 >> skipped8;
+        if (ObjectServer::FindUnit(guid))
+            ModeInfoLine(ModeInfoText(301, {ModeInfoUnitName(guid)}), kCyan);
+    } else if (kind == 7) {
+        ModeInfoFlag(p);
+    } else if (ModeInfoModeIn(kind, {11, 16, 26, 29, 12, 13, 14, 15})) {
+        uint8_t show = 0;
+        int32_t v1 = 0, v2 = 0, v3 = 0;
+        p >> show;
+        if (show)
+            p >> v1 >> v2 >> v3;
+        if (PlayGround* ground = MatchPlayGround())
+            ground->m_enemyTips[0].setEnemyTipInfo(show != 0, v3, v1, v2);
+    } else if (kind == 36) {
+        int32_t count = 0;
+        p >> count;
+        CHudTargetMgr* hud = CHudTargetMgr::s_instance.get();
+        std::vector<CHudTargetMgr::DodgeBallRate> rates;
+        for (int32_t i = 0; i < count && p.Remaining() >= 12; ++i) {
+            CHudTargetMgr::DodgeBallRate rate;
+            p >> rate.guid >> rate.rate;
+            rates.push_back(rate);
+        }
+        if (hud) {
+            hud->m_dodgeBallRates = std::move(rates);
+            hud->RefreshDodgeBallInfo(int(hud->m_dodgeBallRates.size()));
+        }
+    } else if (kind == 37) {
+        int32_t time = 0;
+        p >> time;
+        if (auto* target = ModeInfoDlg<DlgHudTarget>(IGM::DLG_HUD_TARGET))
+            target->RefreshThunderStrikeTime(time);
+    }
+}
+
+void CGameSession::ModeInfoFlag(INetPacket& p)
+{
+    uint8_t taken = 0, returned = 0;
+    uint64_t guid = 0;
+    int32_t team = 0;
+    p >> taken >> guid >> team >> returned;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!objects || !objects->GetHero())
+        return;
+    const bool known = ObjectServer::FindUnit(guid) != nullptr;
+    const std::string name = ModeInfoUnitName(guid);
+    const bool ours = team == objects->GetFocusHeroTeamId();
+    int text = 0;
+    uint32_t colour = kCyan;
+    int sound = 0;
+    if (taken) {
+        text = ours ? 297 : 295;
+        colour = ours ? kBlue : kYellow;
+    } else if (!ours) {
+        text = returned ? 300 : 296;
+        sound = returned ? 85 : 0;
+        colour = kBlue;
+    } else {
+        text = returned ? 299 : 298;
+        sound = returned ? 84 : 0;
+        colour = kYellow;
+    }
+    if (sound)
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(sound), nullptr, 0);
+    // Without the unit the lines that carry a name would be left unset: nothing is shown.
+    if (!known && (taken || returned))
+        return;
+    ModeInfoLine(ModeInfoText(text, {name}), colour);
+}
+
+void CGameSession::ModeInfoTower(INetPacket& p)
+{
+    int32_t value1 = 0, value2 = 0, level = 0, points = 0;
+    uint64_t guid = 0;
+    p >> value1 >> value2 >> guid >> level >> points;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!objects || guid != objects->GetFocusHeroGuid())
+        return;
+    g_mapWeaponUpgradePoints[level] = points;
+    lastWeaponUpgradePoints = points;
+    if (PlayGround* ground = MatchPlayGround())
+        ground->ModifyTDModeInfo(value1, value2, level);
+    if (IGM::s_instance)
+        if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get())
+            hud->SetTowerRound(value1, value2, level);
+}
+
+// ---- ghosts ----
+
+void CGameSession::HandleTipGhostSustainTime(INetPacket& p)
+{
+    uint32_t skipped = 0;
+    uint64_t guid = 0;
+    int32_t turns = 1, time = 0, maxTurns = 4;
+    p >> skipped >> guid >> skipped >> turns >> time >> maxTurns;
+    if (time - 30000 > 29999)
+        return;
+    const int text = turns == 1 || turns == 2 ? 303 : (turns == maxTurns ? 305 : 304);
+    ModeInfoLine(ModeInfoText(text, {ModeInfoUnitName(guid), turns * 30}), kCyan);
+}
+
+// ---- rounds ----
+
+void CGameSession::HandleTipRoundInfo(INetPacket& p)
+{
+    int32_t mode = 0, round = 0, duration = 0, value = 0;
+    uint8_t starts = 0;
+    p >> mode >> starts >> round >> duration >> value;
+    if (IsTowerModeId(mode)) {
+        ModeInfoTowerRound(p, starts != 0, round, value);
+        return;
+    }
+    if (ModeInfoModeIn(mode, {27, 28, 30, 36})) {
+        if (starts && round == 0) {
+            ModeInfoLine(sessionui::UiText(1162), kCyan);
+            return;
+        }
+        if (PlayGround* ground = MatchPlayGround())
+            ground->ModifyTDModeInfo(round + 1, round + 1, 0);
+        if (DlgHUD* hud = ModeInfoDlg<DlgHUD>(IGM::DLG_HUD))
+            hud->SetDodgeBallModeRound(round + 1);
+        return;
+    }
+    std::string pattern = sessionui::UiText(461);
+    if (!starts) {
+        pattern += " " + sessionui::UiText(462);
+        if (duration >= 1)
+            pattern += " " + sessionui::UiText(444);
+    }
+    ModeInfoLine(FillText(pattern.c_str(), {round, duration / 1000}, 256), kCyan);
+}
+
+void CGameSession::ModeInfoTowerRound(INetPacket& p, bool starts, int round, int value)
+{
+    if (!IGM::s_instance)
+        return;
+    auto* pause = ModeInfoDlg<DlgGamePause>(IGM::DLG_GAME_PAUSE);
+    if (!pause)
+        return;
+    if (starts) {
+        g_bTowerAttacked = false;
+        g_iHitSumTimes = 0;
+        g_iHitTargetTimes = 0;
+        g_iHitPerfectTimes = 0;
+        if (IsStoryMode()) {
+            mapProtoId.clear();
+            while (p.Remaining() >= 8) {
+                int32_t proto = 0, count = 0;
+                p >> proto >> count;
+                mapProtoId[proto] = count;
+            }
+        } else {
+            GetTowerAIDisplayInfo(round, value);
+        }
+        if (round == 1)
+            pause->setNumRound(0);
+        pause->SetEnemyFishModelList(mapProtoId);
+        if (!pause->IsShow())
+            pause->Show(true);
+        return;
+    }
+    if (pause->IsShow())
+        return;
+    pause->setNumRound(round);
+    pause->setStarResult(TowerRoundStars());
+    pause->Show(true);
+}
+
+// ---- events ----
+
+void CGameSession::HandleTriggerSpecialEvent(INetPacket& p)
+{
+    int32_t event = 0;
+    uint8_t starts = 1;
+    p >> event >> starts;
+    struct EventTexts {
+        int event, name, end;
+    };
+    static const EventTexts kEvents[] = {{1, 1067, 1071}, {2, 1066, 1070}, {3, 1068, 1072}, {4, 1069, 1073}};
+    std::string banner, end;
+    for (const EventTexts& e : kEvents)
+        if (e.event == event) {
+            banner = ModeInfoText(1065, {sessionui::UiText(e.name)});
+            end = sessionui::UiText(e.end);
+        }
+    if (event == 5 && starts) {
+        banner = ModeInfoText(1065, {sessionui::UiText(1813)});
+        end = sessionui::UiText(1814);
+    } else if (event == 5) {
+        end = sessionui::UiText(1814);
+    } else if (event == 6) {
+        banner = sessionui::UiText(1895);
+    }
+    if (FontMgr* fonts = FontMgr::s_instance.get()) {
+        const eng::core::vector3d<float> at(float(SCREEN_WIDTH) * 0.5f, float(SCREEN_HEIGHT) * 0.3f, 0);
+        fonts->autoDraw2dText((starts ? banner : end).c_str(), at, eng::video::SColor(0xFFFFFFFF), 30, 0.8f, 1,
+                              FontMgr::FONT_TTF, FONT_STYLE_OUTLINE, eng::video::SColor(0xFF0000FF), true, 0);
+    }
+    if (!starts)
+        CSoundUtility::PlaySoundItem(CSoundUtility::GetSoundItemByName("sound/sfxgamefeverbonus.wav", nullptr),
+                                     nullptr, 0, true, 1.0f);
+}
+
+void CGameSession::HandleSpawnNewAI(INetPacket& p)
+{
+    int32_t mode = 0;
+    uint8_t flag = 0;
+    p >> mode >> flag;
+    if (mode != ModeInfoModeId())
+        return;
+    if (flag && ModeInfoModeIn(mode, {11, 16, 26, 29, 31, 32, 33}))
+        ModeInfoLine(sessionui::UiText(430), kCyan);
+    else if (mode == 17)
+        ModeInfoLine(sessionui::UiText(771), kCyan);
+}
+
+void CGameSession::HandleKeyUnitInfo(INetPacket& p)
+{
+    int32_t count = 0;
+    p >> count;
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < count && p.Remaining() >= 4; ++i) {
+        uint32_t id = 0;
+        p >> id;
+        ids.push_back(id);
+    }
+    if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get()) {
+        hud->m_keyUnits = std::move(ids);
+        hud->InitShow();
+    }
+}

@@ -1,0 +1,261 @@
+// The match as the server drives it: the state announcement in the waiting room and in the
+// match, the score board and the HUD's rank, scores and coins, kills, pauses and the pause
+// request.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/network/NetPacket.h"
+#include "eng/os/Timer.h"
+#include "support/ActorPackets.h"
+#include "support/PacketRecordWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using testkit::BodyWriter;
+
+uint32_t s_matchStateNow = 0;
+uint32_t MatchStateClock()
+{
+    return s_matchStateNow;
+}
+
+class GameSessionMatchStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        eng::os::Timer::setRealTimeSource(&MatchStateClock);
+        s_matchStateNow = 500000;
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        server = ObjectServer::newInstance();
+        objects = ObjectMgr::newInstance();
+        server->ClearAllObjects();
+        server->AddClient(objects);
+        ground = server->GetPlayGround();
+        hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
+    }
+    void TearDown() override
+    {
+        testkit::DropActorRegistries();
+        for (BaseMenu* menu : {static_cast<BaseMenu*>(IGM::s_instance.get()), static_cast<BaseMenu*>(LGM::s_instance.get())})
+            if (menu)
+                menu->Release();
+        Drop<IGM>();
+        Drop<LGM>();
+        Drop<CGameSession>();
+        delete game;
+        eng::os::Timer::setRealTimeSource(nullptr);
+        RestoreMatchTuning();
+        DlgHUD::s_bShowMatchTimer = false;
+        g_bHasMatchTimeLimitMode = false;
+    }
+    template <class T>
+    static void Drop()
+    {
+        if (T* p = T::s_instance.get()) {
+            T::s_instance = nullptr;
+            delete p;
+        }
+    }
+    void Receive(uint16_t code, const std::string& body)
+    {
+        CNetPacket<512> p(code);
+        p.Append(body.data(), body.size());
+        session->HandlePacket(&p);
+    }
+    DlgHUD* MakeHud()
+    {
+        IGM* igm = IGM::newInstance();
+        auto* hud = new DlgHUD(igm, "hud");
+        igm->SetDlg(IGM::DLG_HUD, hud);
+        return hud;
+    }
+    // A member of the game room whose unit is the given GUID.
+    void AddMember(const char* id, uint64_t guid, int team)
+    {
+        auto* user = new GameRoomUser();
+        user->m_userId = id;
+        user->m_guid = guid;
+        user->m_accountValue4 = team;
+        session->m_gameRoom.m_users.push_back(user);
+    }
+    static std::string State(uint8_t loading, uint8_t over, uint8_t counting, int countDown, int elapsed, int limit)
+    {
+        return BodyWriter().u8(loading).i32(7).u8(over).u8(counting).i32(countDown).i32(elapsed).i32(limit).u8(0).str();
+    }
+
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    ObjectServer* server = nullptr;
+    ObjectMgr* objects = nullptr;
+    PlayGround* ground = nullptr;
+    Hero* hero = nullptr;
+    std::vector<uint16_t> sent;
+};
+
+// Still in the waiting room, the announcement only reaches the waiting dialog; in the match it
+// sets the arena's clock (a count-down flag of 0 ends the count-down at once) and the timer.
+TEST_F(GameSessionMatchStateTest, TheStateGoesToTheWaitingRoomOrToTheArena)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* waiting = new DlgWaiting(lgm, "waiting", nullptr);
+    lgm->SetDlg(29, waiting);
+    waiting->m_state = 3;
+    Receive(2412, State(0, 0, 1, 3000, 0, 60000));
+    EXPECT_EQ(0, waiting->m_state);
+    EXPECT_EQ(1, waiting->m_refreshes);
+    EXPECT_EQ(0, ground->m_stateValue) << "the arena is not touched from the waiting room";
+    lgm->Release();
+    Drop<LGM>();
+
+    DlgHUD* hud = MakeHud();
+    const struct {
+        uint8_t loading, counting;
+        int countDown, limit;
+        uint64_t end;
+        bool timer, limited;
+    } rows[] = {
+        {0, 1, 3000, 60000, 503000, false, false},
+        {0, 0, 3000, 60000, 500000, true, true},
+        {0, 0, 0, 0, 500000, true, false},
+        {1, 0, 0, 60000, 500000, false, false},
+    };
+    for (const auto& r : rows) {
+        Receive(2412, State(r.loading, 0, r.counting, r.countDown, 1500, r.limit));
+        EXPECT_EQ(7, ground->m_stateValue);
+        EXPECT_EQ(r.end, ground->m_countDownEnd) << r.counting;
+        EXPECT_EQ(r.counting ? r.countDown : 0, ground->m_countDown);
+        EXPECT_EQ(r.loading != 0, ground->m_waitingCountDown);
+        EXPECT_EQ(int64_t(500000 - 1500), ground->m_timeBegun);
+        EXPECT_EQ(r.timer, DlgHUD::s_bShowMatchTimer);
+        EXPECT_EQ(r.limited, g_bHasMatchTimeLimitMode);
+    }
+    EXPECT_EQ(2, hud->m_matchTimerShows);
+}
+
+// The rank: the member's place and score; its kills in a kill-count match; rank 1 and the first
+// side's value in the side-value modes. Without the focus player on the board the HUD is left.
+TEST_F(GameSessionMatchStateTest, TheScoreBoardRanksTheFocusPlayer)
+{
+    DlgHUD* hud = MakeHud();
+    AddMember("201", MakeGuid(KIND_PLAYER, 9), 2);
+    AddMember("200", hero->GetGUID(), 1);
+    const auto board = [](const char* second) {
+        return BodyWriter().i32(2).userId("201").i32(0).i32(5).i32(0).i32(900).userId(second).i32(0).i32(3).i32(0)
+            .i32(400).i32(8).i32(0).i32(1).i32(77).i32(1).i32(2).i32(3).str();
+    };
+    const struct {
+        int mode;
+        int killsToFinish;
+        int rank, value;
+    } rows[] = {{1, 0, 2, 400}, {1, 2, 2, 3}, {11, 0, 1, 77}};
+    for (const auto& r : rows) {
+        game->SetGameModeID(r.mode);
+        _i_kill_fish_times_to_finish_game = r.killsToFinish;
+        Receive(2380, board("200"));
+        EXPECT_EQ(r.rank, hud->m_rank) << r.mode;
+        EXPECT_EQ(2, hud->m_rankMembers);
+        EXPECT_EQ(r.value, hud->m_rankValue) << r.mode;
+    }
+    ASSERT_EQ(2u, ground->m_scoreBoard.size());
+    EXPECT_EQ(2, ground->m_scoreBoard[0].side);
+    EXPECT_EQ(400, g_hero_newest_score);
+    EXPECT_EQ(8, ground->m_maxPlayers);
+    hud->m_rank = -1;
+    Receive(2380, board("999"));
+    EXPECT_EQ(-1, hud->m_rank) << "no focus player on the board";
+}
+
+// More sides than the arena holds: the first 64 are kept, the rest read past.
+TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
+{
+    BodyWriter body;
+    body.i32(0).i32(4).i32(0).i32(66);
+    for (int t = 0; t < 66; ++t)
+        body.i32(t).i32(t + 1).i32(t + 2).i32(t + 3);
+    Receive(2380, body.str());
+    EXPECT_EQ(63, ground->m_seatValues[63]);
+    EXPECT_EQ(66, ground->m_seatKills[63]);
+    // A count larger than the bytes stops at the end.
+    Receive(2380, BodyWriter().i32(1000000).str());
+    EXPECT_TRUE(ground->m_scoreBoard.empty());
+}
+
+// A kill whose killer is not a game unit still sends the victim into its fake death, as a kill
+// by nobody; before play the victim only waits for it.
+TEST_F(GameSessionMatchStateTest, AKillByAnythingButAGameUnitIsAKillByNobody)
+{
+    CNetPacket<16> none;
+    auto* victim = dynamic_cast<Player*>(server->SpawnUnit(MakeGuid(KIND_PLAYER, 5), none, false));
+    ASSERT_NE(nullptr, victim);
+    victim->SetPlayGround(ground);
+    Receive(2385, BodyWriter().guid(MakeGuid(KIND_ETHEREAL, 3)).guid(victim->GetGUID()).str());
+    EXPECT_FALSE(victim->IsInFakeDeathCinematic());
+    EXPECT_TRUE(victim->m_fakeDeathWhenPlaying);
+    ground->m_waitingCountDown = false;
+    ground->SetCountDown(false, 0);
+    ASSERT_TRUE(ground->Playing());
+    Receive(2385, BodyWriter().guid(MakeGuid(KIND_ETHEREAL, 3)).guid(victim->GetGUID()).i32(-1).u8(0).i32(0).i32(2).str());
+    EXPECT_TRUE(victim->IsInFakeDeathCinematic());
+    EXPECT_EQ(0u, victim->m_killerGuid);
+    EXPECT_EQ(2, victim->m_rebirthsUsed);
+}
+
+TEST_F(GameSessionMatchStateTest, ScoreChangesBringTheFocusPlayersCoins)
+{
+    DlgHUD* hud = MakeHud();
+    Receive(2399, BodyWriter().guid(MakeGuid(KIND_PLAYER, 7)).i32(10).i32(0).i32(0).i32(3).i32(55).str());
+    EXPECT_EQ(0, hero->m_coins) << "another player's change";
+    Receive(2399, BodyWriter().guid(hero->GetGUID()).i32(10).i32(0).i32(0).i32(3).i32(55).str());
+    EXPECT_EQ(55, hero->m_coins);
+    EXPECT_EQ(55, hud->m_coins);
+    EXPECT_EQ(3, hud->m_comboScore);
+    Receive(2400, BodyWriter().u32(0).i32(60).str());
+    EXPECT_EQ(60, hero->m_coins);
+    EXPECT_EQ(60, hud->m_coins);
+}
+
+// A hero whose speed-up costs energy, so that ending it shows.
+class CostlySpeedUpHero : public Hero {
+public:
+    CostlySpeedUpHero() : Hero(KIND_HERO) {}
+    int GetEnergyCost() const override { return 30; }
+};
+
+TEST_F(GameSessionMatchStateTest, OnlyAPauseRequestEndsTheHerosSpeedUp)
+{
+    // The session's own hero.
+    auto* costly = new CostlySpeedUpHero();
+    session->SetHero(std::unique_ptr<Hero>(costly));
+    costly->m_speedUpRunning = true;
+    session->SendPauseGame(0);
+    EXPECT_TRUE(costly->m_speedUpRunning);
+    session->SendPauseGame(1);
+    EXPECT_FALSE(costly->m_speedUpRunning);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(2419, sent.front());
+    Receive(2420, BodyWriter().u8(1).u8(1).str());
+    EXPECT_TRUE(ground->m_paused);
+    EXPECT_TRUE(ground->m_pauseWithSafeRing);
+}
+
+} // namespace
