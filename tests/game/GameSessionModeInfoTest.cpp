@@ -1,0 +1,180 @@
+// The modes' running information: flag lines by side and unit, the ghost's time tip, tower
+// round stars, the end of a special event and the key units.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/IGM.h"
+#include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
+#include "support/AutoTextLines.h"
+#include "support/PacketRecordWriter.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testkit::BodyWriter;
+
+class GameSessionModeInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        server = ObjectServer::newInstance();
+        objects = ObjectMgr::newInstance();
+        server->AddClient(objects);
+        fonts = Singleton<FontMgr>::newInstance();
+        hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
+        hero->m_team = 1;
+    }
+    void TearDown() override
+    {
+        testkit::DropActorRegistries();
+        if (IGM* igm = IGM::s_instance.get()) {
+            igm->Release();
+            IGM::s_instance = nullptr;
+            delete igm;
+        }
+        FontMgr::s_instance = nullptr;
+        delete fonts;
+        CGameSession::s_instance = nullptr;
+        delete session;
+        delete game;
+        RestoreMatchTuning();
+        g_bTowerAttacked = false;
+        g_iHitSumTimes = g_iHitTargetTimes = g_iHitPerfectTimes = 0;
+    }
+    void Receive(uint16_t code, const std::string& body)
+    {
+        CNetPacket<256> p(code);
+        p.Append(body.data(), body.size());
+        session->HandlePacket(&p);
+    }
+    // The system lines a packet shows, texts only.
+    std::vector<std::string> LinesOf(uint16_t code, const std::string& body)
+    {
+        fonts->ClearAllAutoText();
+        Receive(code, body);
+        std::vector<std::string> texts;
+        for (const auto& line : testkit::SystemLines(*fonts))
+            texts.push_back(line.text);
+        return texts;
+    }
+
+    testkit::UiStrings strings{2000};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    ObjectServer* server = nullptr;
+    ObjectMgr* objects = nullptr;
+    FontMgr* fonts = nullptr;
+    Hero* hero = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+// The line by who took or returned the flag; without the unit only the lines that carry no name
+// of a taker or returner show.
+TEST_F(GameSessionModeInfoTest, FlagLinesFollowTheSideAndTheUnit)
+{
+    CNetPacket<16> none;
+    Unit* carrier = server->SpawnUnit(MakeGuid(KIND_PLAYER, 2), none, false);
+    ASSERT_NE(nullptr, carrier);
+    const uint64_t known = carrier->GetGUID(), unknown = MakeGuid(KIND_PLAYER, 99);
+    const struct {
+        uint8_t taken;
+        uint64_t unit;
+        int team;
+        uint8_t returned;
+        Lines lines;
+    } rows[] = {
+        {1, known, 1, 0, {"ui297"}}, {1, known, 2, 0, {"ui295"}}, {0, known, 2, 1, {"ui300"}},
+        {0, known, 2, 0, {"ui296"}}, {0, known, 1, 1, {"ui299"}}, {0, known, 1, 0, {"ui298"}},
+        {1, unknown, 1, 0, {}},      {0, unknown, 2, 1, {}},      {0, unknown, 1, 1, {}},
+        {0, unknown, 2, 0, {"ui296"}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.lines, LinesOf(2416, BodyWriter().i32(7).u8(r.taken).guid(r.unit).i32(r.team).u8(r.returned).str()))
+            << int(r.taken) << " " << (r.unit == known) << " " << r.team << " " << int(r.returned);
+}
+
+TEST_F(GameSessionModeInfoTest, TheGhostsTimeTipShowsBelowSixtySeconds)
+{
+    const struct {
+        int turns, time, maxTurns;
+        Lines lines;
+    } rows[] = {{1, 60000, 4, {}}, {1, 59999, 4, {"ui303"}}, {2, 30000, 4, {"ui303"}},
+                {3, 30000, 4, {"ui304"}}, {4, 30000, 4, {"ui305"}}, {5, 30000, 5, {"ui305"}}};
+    for (const auto& r : rows)
+        EXPECT_EQ(r.lines, LinesOf(2417, BodyWriter().u32(0).guid(0).u32(0).i32(r.turns).i32(r.time).i32(r.maxTurns)
+                                            .str()))
+            << r.turns << " " << r.time;
+}
+
+// A finished tower round: a star for the base kept, one for each hit ratio reached.
+TEST_F(GameSessionModeInfoTest, ATowerRoundsStarsCountTheBaseAndTheHits)
+{
+    IGM* igm = IGM::newInstance();
+    auto* pause = new DlgGamePause(igm, "pause");
+    igm->SetDlg(IGM::DLG_GAME_PAUSE, pause);
+    _i_kill_a = 80;
+    _i_kill_b = 50;
+    const struct {
+        bool attacked;
+        int sum, target, stars;
+    } rows[] = {{false, 0, 0, 1}, {true, 0, 0, 0}, {false, 10, 5, 2}, {true, 10, 8, 2}, {false, 10, 10, 3}};
+    for (const auto& r : rows) {
+        pause->Show(false);
+        g_bTowerAttacked = r.attacked;
+        g_iHitSumTimes = r.sum;
+        g_iHitTargetTimes = r.target;
+        Receive(2418, BodyWriter().i32(19).u8(0).i32(4).i32(0).str());
+        EXPECT_EQ(r.stars, pause->m_stars) << r.attacked << " " << r.sum << " " << r.target;
+        EXPECT_EQ(4, pause->m_round);
+    }
+    // A new round clears the counters.
+    Receive(2418, BodyWriter().i32(19).u8(1).i32(1).i32(0).str());
+    EXPECT_FALSE(g_bTowerAttacked);
+    EXPECT_EQ(0, g_iHitTargetTimes);
+}
+
+// The end of the storm shows its end text (not a system line) whatever the start byte's absence.
+TEST_F(GameSessionModeInfoTest, ASpecialEventsEndShowsItsEndText)
+{
+    Receive(2432, BodyWriter().i32(5).u8(0).str());
+    const auto shown = testkit::ShownTexts(*fonts);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("ui1814", shown[0].text);
+    fonts->ClearAllAutoText();
+    Receive(2432, BodyWriter().i32(2).str());
+    ASSERT_EQ(1u, testkit::ShownTexts(*fonts).size());
+    EXPECT_EQ("ui1065", testkit::ShownTexts(*fonts)[0].text) << "a start by default";
+}
+
+TEST_F(GameSessionModeInfoTest, KeyUnitsReplaceTheListAndACountPastTheBytesStops)
+{
+    CHudTargetMgr* hud = CHudTargetMgr::newInstance();
+    Receive(2442, BodyWriter().i32(2).u32(5).u32(6).str());
+    EXPECT_EQ((std::vector<uint32_t>{5, 6}), hud->m_keyUnits);
+    Receive(2442, BodyWriter().i32(1000000).u32(7).str());
+    EXPECT_EQ((std::vector<uint32_t>{7}), hud->m_keyUnits);
+    EXPECT_EQ(2, hud->m_keyUnitShows);
+    CHudTargetMgr::s_instance = nullptr;
+    delete hud;
+}
+
+} // namespace
