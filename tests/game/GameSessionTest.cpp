@@ -324,7 +324,7 @@ TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
         protos[i].id = (uint32_t)i;
         protos[i].subKind = (uint32_t)(i % 2);
         protos[i].kind = i < 3 ? 3 : 1;
-        protos[i].c4_13[8] = i == 5 ? 1 : 0; // inventory type 1 is equipment
+        protos[i].c4_13[7] = i == 5 ? 1 : 0; // the item type (column 12 counted from 1): 1 is equipment
         protos[i].c4_13[4] = (uint32_t)(i % 3);
         DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&protos[i]);
     }
@@ -354,6 +354,11 @@ TEST_F(GameSessionTest, ItemOrderIsATotalOrder)
     a.m_item->m_protoId = b.m_item->m_protoId = 3;
     a.m_item->SetGUID(9);
     b.m_item->SetGUID(4);
+    EXPECT_TRUE(order(&a, &b));
+    EXPECT_FALSE(order(&b, &a));
+    // Equipment goes after what is not equipment, whatever the object ids.
+    b.m_item->m_protoId = 5;
+    b.m_item->SetGUID(99);
     EXPECT_TRUE(order(&a, &b));
     EXPECT_FALSE(order(&b, &a));
     DatabaseMgr::GetTable<ItemPrototype>(false, true);

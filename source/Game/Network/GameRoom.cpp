@@ -27,7 +27,7 @@ int SlotClass(const ItemPrototype* proto)
 {
     if (!proto)
         return 1;
-    const unsigned slot = ItemPrototype::GetValidEquipSlotByType(proto->c4_13[8]);
+    const unsigned slot = ItemPrototype::GetValidEquipSlotByType(proto->c4_13[7]);
     return static_cast<int>(slot) < 0 ? 0 : 1;
 }
 
