@@ -13,6 +13,7 @@
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +55,11 @@ protected:
     }
     void TearDown() override
     {
-        Drop<Aquarium>();
-        Drop<ObjectMgr>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");
-    }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
     }
     // A fish list holding these fish, in this order.
     bool Fill(const std::vector<uint64_t>& ids, uint32_t count)

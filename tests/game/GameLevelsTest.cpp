@@ -13,6 +13,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/TempDir.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,11 @@ protected:
         game->m_pGameLevelMgr = nullptr;
         levels.reset();
         DatabaseMgr::GetTable<GameLevel>(false, true);
-        Drop<CGameSession>();
-        Drop<InterruptMgr>();
-        Drop<UIWaitMgr>();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
         delete game;
         TuitionParser::s_loaded.clear();
-    }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
     }
     // Loads the levels into a fresh level manager; ids are story x 1000 + seq.
     void Levels(std::initializer_list<LevelSpec> specs)

@@ -18,6 +18,7 @@
 #include "support/FakeLobby.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -105,24 +106,16 @@ protected:
     {
         Game::SetSecondsClockForTesting(nullptr);
         g_gameroomDifficultGrade = savedGrade;
-        Drop<ObjectServer>();
-        Drop<ObjectMgr>();
-        Drop<CGameSession>();
-        Drop<InterruptMgr>();
-        Drop<UIWaitMgr>();
-        Drop<Aquarium>();
-        Drop<WaitingRoomViewModel>();
-        Drop<CGM>();
+        testkit::DropSingleton<ObjectServer>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<WaitingRoomViewModel>();
+        testkit::DropSingleton<CGM>();
         delete game;
         g_bPlayWithFriend = g_bChooseFish = g_bAcceptInvite = false;
-    }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
     }
 
     Game* game = nullptr;

@@ -17,6 +17,7 @@
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +42,13 @@ protected:
     void TearDown() override
     {
         testkit::DropActorRegistries();
-        Drop<CombatLogMgr>();
-        Drop<FontMgr>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<CombatLogMgr>();
+        testkit::DropSingleton<FontMgr>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         RestoreMatchTuning();
     }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
-    }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // A unit the registry knows, drawn when asked.
     GameUnit* Spawn(uint32_t kind, uint32_t serial, bool drawn = true)
     {

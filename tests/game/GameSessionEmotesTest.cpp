@@ -17,6 +17,7 @@
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "support/UiStringsFixture.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,7 @@ protected:
         delete session;
         delete game;
     }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // A player the registry knows, with a bare model.
     Player* MakePlayer(uint32_t serial, eng::core::vector3d<float> at)
     {

@@ -21,6 +21,7 @@
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -59,29 +60,16 @@ protected:
         for (BaseMenu* menu : {static_cast<BaseMenu*>(IGM::s_instance.get()), static_cast<BaseMenu*>(LGM::s_instance.get())})
             if (menu)
                 menu->Release();
-        Drop<IGM>();
-        Drop<LGM>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<IGM>();
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         eng::os::Timer::setRealTimeSource(nullptr);
         RestoreMatchTuning();
         DlgHUD::s_bShowMatchTimer = false;
         g_bHasMatchTimeLimitMode = false;
     }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
-    }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<512> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     DlgHUD* MakeHud()
     {
         IGM* igm = IGM::newInstance();
@@ -125,7 +113,7 @@ TEST_F(GameSessionMatchStateTest, TheStateGoesToTheWaitingRoomOrToTheArena)
     EXPECT_EQ(1, waiting->m_refreshes);
     EXPECT_EQ(0, ground->m_stateValue) << "the arena is not touched from the waiting room";
     lgm->Release();
-    Drop<LGM>();
+    testkit::DropSingleton<LGM>();
 
     DlgHUD* hud = MakeHud();
     const struct {

@@ -19,6 +19,7 @@
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,7 @@ protected:
         g_bTowerAttacked = false;
         g_iHitSumTimes = g_iHitTargetTimes = g_iHitPerfectTimes = 0;
     }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // The system lines a packet shows, texts only.
     std::vector<std::string> LinesOf(uint16_t code, const std::string& body)
     {

@@ -13,6 +13,7 @@
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ protected:
         delete session;
         delete game;
     }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // A player the registry knows; drawn when asked.
     Player* MakePlayer(uint32_t serial, bool drawn)
     {

@@ -15,6 +15,7 @@
 #include "support/PacketRecordWriter.h"
 #include "vkrn_client/User.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,7 @@ protected:
         delete game;
         g_bRefreshExpValue = false;
     }
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     static std::string Guid(uint64_t guid) { return BodyWriter().guid(guid).str(); }
     // A create body whose health (value 7) shows the unit read it.
     static std::string UnitCreate(uint64_t guid, uint32_t health)

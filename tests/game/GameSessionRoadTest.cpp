@@ -19,6 +19,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuStore.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -58,28 +59,20 @@ protected:
     }
     void TearDown() override
     {
-        Drop<ObjectServer>();
-        Drop<ObjectMgr>();
-        Drop<CGameSession>();
-        Drop<InterruptMgr>();
-        Drop<UIWaitMgr>();
-        Drop<Aquarium>();
-        Drop<WaitingRoomViewModel>();
+        testkit::DropSingleton<ObjectServer>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<WaitingRoomViewModel>();
         // The match state the map load started made the match's menus and loading screen.
         if (IGM* igm = IGM::s_instance.get()) {
             igm->Release();
-            Drop<IGM>();
+            testkit::DropSingleton<IGM>();
         }
-        Drop<STOREM>();
+        testkit::DropSingleton<STOREM>();
         delete game;
-    }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
     }
     bool Pump(const std::function<bool()>& until)
     {

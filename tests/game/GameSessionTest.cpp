@@ -25,6 +25,7 @@
 #include "vkrn_client/User.h"
 
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -62,35 +63,22 @@ protected:
     }
     void TearDown() override
     {
-        Drop<ObjectServer>();
-        Drop<ObjectMgr>();
-        Drop<CGameSession>();
-        Drop<InterruptMgr>();
-        Drop<UIWaitMgr>();
-        Drop<WaitingRoomViewModel>();
-        Drop<DataFromServer>();
-        Drop<Aquarium>();
-        Drop<CGM>();
+        testkit::DropSingleton<ObjectServer>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<WaitingRoomViewModel>();
+        testkit::DropSingleton<DataFromServer>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<CGM>();
         MenuBar::s_changes.clear();
         delete game;
         LGM::s_msgDelay = 0;
         g_bObserverMode = false;
     }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
-    }
     // Hands a packet with that code and body to the session.
-    void Receive(uint16_t code, const std::string& body)
-    {
-        CNetPacket<256> p(code);
-        p.Append(body.data(), body.size());
-        session->HandlePacket(&p);
-    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // The interruption on screen, by its entry point's name (empty for none).
     std::vector<std::string> Shown() const
     {

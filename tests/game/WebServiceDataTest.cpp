@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/WebServiceStandin.h"
 #include "Game/menu/MenuLGM.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,10 @@ protected:
     }
     void TearDown() override
     {
-        Drop<LGM>();
-        Drop<ReefgemPlusWebService>();
-        Drop<WebServiceData>();
-        Drop<CGameSession>();
-    }
-    template <class T>
-    static void Drop()
-    {
-        if (T* p = T::s_instance.get()) {
-            T::s_instance = nullptr;
-            delete p;
-        }
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<WebServiceData>();
+        testkit::DropSingleton<CGameSession>();
     }
     static std::vector<VisitInfo> Entries(const char* first)
     {
@@ -136,7 +129,7 @@ TEST_F(WebServiceDataTest, ACountWithoutAnOwnListReachesTheBoardEveryFrame)
 
 TEST_F(WebServiceDataTest, StoresWithoutAMailboxOrAMenuKeepNothingOrWait)
 {
-    Drop<LGM>();
+    testkit::DropSingleton<LGM>();
     WebServiceData::GetRecentVisitsCallback("100", 0, Entries("a"), Greeting(), nullptr);
     data->Update(16);
     EXPECT_TRUE(data->IsVisitNew());
@@ -147,7 +140,7 @@ TEST_F(WebServiceDataTest, StoresWithoutAMailboxOrAMenuKeepNothingOrWait)
     WebServiceData::CallBackFirstRecharge(false, offer, nullptr);
     EXPECT_EQ(2, data->GetFirstRecharge().status);
     EXPECT_TRUE(data->IsOfferNew());
-    Drop<WebServiceData>();
+    testkit::DropSingleton<WebServiceData>();
     // No mailbox: the replies go nowhere and nothing breaks.
     WebServiceData::GetUnreadVisitsCountCallback(1, nullptr);
     WebServiceData::CallBackRechargeInfo({}, nullptr);
