@@ -8,6 +8,7 @@
 #include "authoring/MatchConfigWriter.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
+#include "driver/SessionHandlers.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "vkrn_client/GameServerSession.h"
@@ -21,14 +22,9 @@
 #include <string>
 #include <vector>
 
-// The platform client's handler tables are made once per process by the first session; they are
-// freed at exit, before the tables themselves go, so the leak check sees only what inputs leaked.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::atexit([] {
-        NetPacketProcessor::ClearHandlers(vkrn::GameServerSession::_handlers);
-        NetPacketProcessor::ClearHandlers(vkrn::LobbySession::_handlers);
-    });
+    FreeSessionHandlersAtExit();
     return 0;
 }
 

@@ -6,11 +6,18 @@
 #include "authoring/ModeSyncWriter.h"
 #include "base/network/NetPacket.h"
 #include "driver/Seeds.h"
+#include "driver/SessionHandlers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FreeSessionHandlersAtExit();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
