@@ -197,10 +197,10 @@ void CGameSession::HandleTipGhostSustainTime(INetPacket& p)
     uint64_t guid = 0;
     int32_t turns = 1, time = 0, maxTurns = 4;
     p >> skipped >> guid >> skipped >> turns >> time >> maxTurns;
-    if (time - 30000 > 29999)
+    if (int64_t(time) - 30000 > 29999)
         return;
     const int text = turns == 1 || turns == 2 ? 303 : (turns == maxTurns ? 305 : 304);
-    ModeInfoLine(ModeInfoText(text, {ModeInfoUnitName(guid), turns * 30}), kCyan);
+    ModeInfoLine(ModeInfoText(text, {ModeInfoUnitName(guid), static_cast<long long>(turns) * 30}), kCyan);
 }
 
 // ---- rounds ----
