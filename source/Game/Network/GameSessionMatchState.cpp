@@ -220,6 +220,8 @@ void CGameSession::HandleSyncScore(INetPacket& p)
     for (int32_t i = 0; i < count && p.Remaining() > 0; ++i) {
         ScoreBoardMember member;
         p >> member.userId >> member.value1 >> member.kills >> member.value3 >> member.score;
+        if (p.ReadFailed())
+            break; // a cut-off entry: a short read consumes nothing, so the loop would never end
         if (GameRoomUser* user = m_gameRoom.GetGameRoomUser(member.userId)) {
             member.side = user->m_accountValue4;
             if (focus && user->m_guid == focus)
@@ -384,6 +386,8 @@ void CGameSession::HandleSyncLevelUpExp(INetPacket& p)
         _UserId id;
         int32_t inLevel = 0, forLevel = 0;
         p >> id >> inLevel >> forLevel;
+        if (p.ReadFailed())
+            break;
         GameRoomUser* user = m_gameRoom.GetGameRoomUser(id);
         auto* player = user && objects ? dynamic_cast<Player*>(objects->GetUnit(user->m_guid)) : nullptr;
         if (!player)
