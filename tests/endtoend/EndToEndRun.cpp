@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
+#include "Game/app/GameThread.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/TouchInput.h"
@@ -126,6 +127,12 @@ void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
     m_script.emplace(frame, std::move(action));
 }
 
+void EndToEndRun::StopWhen(std::function<bool()> done, uint64_t margin)
+{
+    m_done = std::move(done);
+    m_doneMargin = margin;
+}
+
 void EndToEndRun::PaceFrames(uint64_t from, uint64_t to)
 {
     for (uint64_t f = from; f <= to; ++f)
@@ -198,7 +205,7 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
     options.dataDir = m_dataDir;
     options.userDir = m_userDir;
     platform::ClientApp app(options);
-    uint64_t frame = 0;
+    uint64_t frame = 0, doneFrame = 0;
     Frame context;
     context.read = [&app, width, height](RgbaImage& image) {
         image.width = width;
@@ -213,6 +220,11 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
                                  auto [from, to] = m_script.equal_range(frame);
                                  for (auto it = from; it != to; ++it)
                                      it->second(context);
+                                 if (!doneFrame && m_done && m_done())
+                                     doneFrame = frame;
+                                 // The game thread ends before its next frame, as at the bound.
+                                 if (doneFrame && frame >= doneFrame + m_doneMargin)
+                                     g_gameThreadEnd = true;
                              });
     return app.Run();
 }

@@ -77,7 +77,12 @@ public:
     // environment's, which normally gives none here, so that the language screen waits.
     void SetDeviceLanguage(const std::string& language) { m_language = language; }
 
-    // Runs the client for `frames` frames; its exit status.
+    // Ends the run `margin` frames after the first frame on which `done` holds (asked after that
+    // frame's script), so that a test stops once it has seen what it checks; the frames given to
+    // RunClient stay the bound.
+    void StopWhen(std::function<bool()> done, uint64_t margin = 0);
+
+    // Runs the client for `frames` frames at most; its exit status.
     int RunClient(uint64_t frames, int width = 480, int height = 320);
 
 private:
@@ -87,6 +92,8 @@ private:
     ChildProcess m_server;
     uint16_t m_httpPort = 0, m_lobbyPort = 0;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
+    std::function<bool()> m_done;
+    uint64_t m_doneMargin = 0;
 };
 
 } // namespace testkit

@@ -79,6 +79,7 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
             }
         });
     }
+    run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_TRUE(captured) << "the lobby menu did not come up within " << kLastFrame << " frames";
@@ -245,6 +246,7 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
                 waitingAfterLogin = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
             }
         });
+    run.StopWhen([&] { return loggedInFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();

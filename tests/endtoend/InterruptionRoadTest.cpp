@@ -140,6 +140,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
                 againFrame = now.number;
             }
         });
+    run.StopWhen([&] { return againFrame != 0; });
     const int status = run.RunClient(kLastFrame);
     g_iOverTime = savedOverTime;
     ASSERT_EQ(status, 0);
@@ -223,6 +224,7 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
                 shownWhenBack = ShownInterruption();
             }
         });
+    run.StopWhen([&] { return backFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();

@@ -172,6 +172,7 @@ TEST(EndToEnd, LoginToMap)
         if (seen.playFrame && !captured && frame.number == seen.playFrame + kFramesIntoPlay)
             captured = frame.read(matchFrame);
     });
+    run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
@@ -253,6 +254,7 @@ TEST(EndToEnd, MenuAndMatchStates)
             matchGone = machine->GetTop() == 0;
         }
     });
+    run.StopWhen([&] { return menuAgainFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     EXPECT_TRUE(menuFirst) << "the start-up did not make the menu state current";
@@ -302,6 +304,8 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
             inMapAfterKick = session.m_inMap;
         }
     });
+    // A while after the log-out, for a notice that should not come.
+    run.StopWhen([&] { return kickedFrame != 0; }, 100);
     ASSERT_EQ(run.RunClient(1500), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -347,6 +351,8 @@ TEST(EndToEnd, TheLostServerIsReportedOncePerConnection)
         if (!lostFrame && lostReports)
             lostFrame = frame.number;
     });
+    // The frames that follow the first report are where a second one would show.
+    run.StopWhen([&] { return lostFrame != 0; }, 301);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(stoppedFrame, 0u) << "the client never reached the home aquarium";

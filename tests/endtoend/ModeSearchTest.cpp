@@ -136,6 +136,8 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     road.discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&road](EndToEndRun::Frame& frame) { road.Step(frame); });
+    // The level's search is the last request, sent with the others on one connection.
+    run.StopWhen([&] { return road.requestsFrame && LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", "key=15 "}) != ""; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;

@@ -114,6 +114,7 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                 world = Game::m_pWorld->m_name;
         });
     }
+    run.StopWhen([&] { return barCaptured && !documents.empty() && !world.empty(); });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
