@@ -1,8 +1,10 @@
 #include "Game/engine/3d/Camera.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "game/ModelTestFixture.h"
+#include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,20 @@ TEST_F(CameraEntityTest, ALockedCameraStandsStill)
     camera->SetLockCam(false);
     camera->Update(33);
     EXPECT_NEAR(camera->GetEye().Z, 100 + 30 * std::cos(45 * 3.14159265f / 180), 1e-3f);
+}
+
+TEST_F(CameraEntityTest, ClearingTheFocusUnitFreezesTheCamera)
+{
+    Target(0, false);
+    camera->Update(33);
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    objects->SetFocusUnit(nullptr);
+    EXPECT_EQ(camera->GetCameraType(), EntityCamera::TYPE_FROZEN);
+    const vector3d<float> eye = camera->GetEye();
+    camera->SetTargetCamDist(30);
+    camera->Update(33);
+    EXPECT_EQ(camera->GetEye(), eye) << "a frozen camera stays where the focus left it";
+    testkit::DropActorRegistries();
 }
 
 } // namespace

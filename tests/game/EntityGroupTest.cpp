@@ -9,6 +9,7 @@
 #include "Game/game/entities/TileObjectFile.h"
 #include "authoring/TileObjectWriter.h"
 #include "game/ModelTestFixture.h"
+#include "support/FolderLoadingFiles.h"
 #include "support/PhyWriter.h"
 #include "support/ScopedLoadingThread.h"
 
@@ -107,31 +108,6 @@ TEST(TileObjectFileTest, PoolKeysMixSignedBytes)
 }
 
 // Files of the fixture's folder, read whole.
-std::string s_fileRoot;
-class FolderFile : public ILoadingFile {
-public:
-    explicit FolderFile(std::string bytes) : m_bytes(std::move(bytes)) {}
-    long getSize() const override { return (long)m_bytes.size(); }
-    int read(void* buffer, int size) override
-    {
-        const int n = std::min(size, (int)m_bytes.size());
-        std::memcpy(buffer, m_bytes.data(), (size_t)n);
-        return n;
-    }
-    void release() override { delete this; }
-
-private:
-    std::string m_bytes;
-};
-
-ILoadingFile* OpenFolderFile(const char* path, int)
-{
-    const std::string file = s_fileRoot + "/" + path;
-    if (!std::filesystem::exists(file))
-        return nullptr;
-    return new FolderFile(testkit::ReadFileBytes(file));
-}
-
 // A tile (1, 2) of world "reef" whose objects are the fish model.
 class EntityGroupTest : public testkit::ModelTestFixture {
 protected:
@@ -143,9 +119,9 @@ protected:
         CLoadingThread::s_enableLoadingThread = false;
         // Models made for a tile stay hidden by distance otherwise.
         Model::s_EnableLodHide = false;
-        s_fileRoot = dir.path();
+        testkit::LoadingFolder() = dir.path();
         gameThreadId = pthread_self();
-        CLoadingThread::SetFileOpener(&OpenFolderFile);
+        CLoadingThread::SetFileOpener(&testkit::OpenFolderLoadingFile);
         WriteFish();
     }
     void TearDown() override

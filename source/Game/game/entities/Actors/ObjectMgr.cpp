@@ -525,6 +525,10 @@ void ObjectMgr::SetFocusUnit(Unit* unit)
 {
     if (!unit) {
         m_focusUnitGuid = 0;
+        // Nothing to follow: the camera holds still where it is.
+        SceneMgr* scene = ObjectMgrScene();
+        if (EntityCamera* camera = scene ? scene->GetActiveCamera() : nullptr)
+            camera->SetCameraType(EntityCamera::TYPE_FROZEN);
         return;
     }
     if (unit->GetGUID() == m_focusUnitGuid)
