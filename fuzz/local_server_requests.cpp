@@ -25,7 +25,8 @@ struct FuzzedRequest {
 const FuzzedRequest kFuzzedRequests[] = {
     {0x1203, false}, {0x1211, false}, {0x1212, false}, {0x1213, false}, {0x1214, false}, {0x1299, false},
     {0x1232, false}, {0x1234, false}, {0x1235, false}, {0x1303, true},  {0x1304, true},  {0x1305, true},
-    {37, true},      {39, true},      {41, true},      {44, true},      {5, true},
+    {37, true},      {39, true},      {41, true},      {44, true},      {5, true},      {0x1222, false},
+    {0x1223, false},
 };
 
 } // namespace
@@ -38,10 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FuzzedRequest& request = kFuzzedRequests[data[0] % (sizeof kFuzzedRequests / sizeof kFuzzedRequests[0])];
     const std::vector<uint8_t> body(data + 2, data + size);
     localserver::GameClient client;
+    // Every other user is connected, so that invitations and answers are passed on.
+    localserver::LobbyUser caller, peer{"coral", 1, "10002", "Coral"};
+    const localserver::LobbyDirectory everybody = [&peer](const std::string&) { return &peer; };
     const localserver::LobbyOutcome outcome =
         request.game ? localserver::AnswerGame(scenario, client, request.code, body)
-                     : localserver::AnswerLobby(scenario, request.code, body, {"127.0.0.1", 1, 2, 3});
-    if (outcome.malformed && !outcome.replies.empty())
+                     : localserver::AnswerLobby(scenario, caller, everybody, request.code, body, {"127.0.0.1", 1, 2, 3});
+    if (outcome.malformed && (!outcome.replies.empty() || !outcome.relays.empty()))
         __builtin_trap();
 
     const char* text = reinterpret_cast<const char*>(data + 2);
@@ -78,6 +82,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(lobby(9, authoring::LobbyBody().UserId("10001").Str("key").I32(80).Str("1.2.3").Str("EN")));
     seeds.push_back(lobby(13, authoring::LobbyBody().I64(0x480A00000005LL)));
     seeds.push_back(lobby(15, authoring::LobbyBody().U16(1).U8(0).U8(0)));
+    seeds.push_back(lobby(17, authoring::LobbyBody().U32(80).UserId("10002").Str("16,4")));
+    seeds.push_back(lobby(18, authoring::LobbyBody().UserId("10001").U8(1)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");

@@ -1,8 +1,10 @@
 // Before a match, over the local server: the account's modes arrive after the login; a mode that
 // costs more power than the player has brings up the power offer, whose confirmation buys the
 // power goods; a mode search, a room creation and a one-player level then reach the lobby with
-// their exact conditions. The mode-choice and level screens are not built: the script asks the
-// game for what they ask it.
+// their exact conditions. Then a second, scripted user logs in beside the client: the client's
+// invitations reach it under the rate limit, and its own invitation, accepted by the client,
+// leads the client into its room. The mode-choice, level and invitation screens are not built:
+// the script asks the game for what they ask it.
 #include "EndToEndRun.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -10,9 +12,11 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "vkrn_client/LobbySession.h"
+#include "support/ScriptedLobbyUser.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +39,90 @@ DlgMsgBox* OverlayBox()
     return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
 }
 
+// The invitations' clock, moved by the script.
+long s_inviteSeconds = 1000;
+long InviteSeconds()
+{
+    return s_inviteSeconds;
+}
+
+// What the scripted user saw of an invitation: its inviter's name and its message.
+bool ReadInvitationSeen(const std::vector<uint8_t>& body, std::string& inviterName, std::string& message)
+{
+    authoring::LobbyBodyReader r(body);
+    int32_t result = -1;
+    uint32_t ggi = 0, unused = 0;
+    std::string id, name;
+    return r.I32(result) && r.U32(ggi) && r.U32(unused) && r.UserId(id) && r.Str(name) && r.UserId(id) &&
+           r.Str(inviterName) && r.Str(message) && result == 0;
+}
+
+// The scripted user beside the client: logs in, takes the client's invitations, invites the
+// client and hears the client's answer. Each step is one frame's work.
+struct InvitationRoad {
+    uint16_t lobbyPort = 0;
+    testkit::ScriptedLobbyUser coral;
+    bool loggedIn = false;
+    int refusedTipType = 0;
+    std::vector<std::string> invitations; // "inviter: message" as received
+    bool answerRead = false;
+    uint8_t answerAccept = 0;
+    std::string answerFrom;
+
+    void Step(Game& game, uint64_t step)
+    {
+        const _UserId coralId("10002");
+        std::vector<uint8_t> body;
+        std::string inviter, message;
+        switch (step) {
+        case 0:
+            loggedIn = coral.Connect(lobbyPort) && coral.LogIn("coral", 1001);
+            // Two invitations at once: the second is held back with the tip.
+            game.SendInviteMsg(coralId, false);
+            game.SendInviteMsg(coralId, false);
+            if (CGM* cgm = CGM::s_instance.get())
+                if (auto* tip = dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)))
+                    refusedTipType = tip->GetCurMsgType();
+            break;
+        case 1:
+            // 30 s later it is still held back, at 31 s it goes.
+            s_inviteSeconds += 30;
+            game.SendInviteMsg(coralId, false);
+            s_inviteSeconds += 1;
+            game.SendInviteMsg(coralId, false);
+            break;
+        case 2:
+            while (coral.Receive(0x2122, body, 300))
+                if (ReadInvitationSeen(body, inviter, message))
+                    invitations.push_back(inviter + ": " + message);
+            // The scripted user answers and invites the client into the game room.
+            coral.Send(0x1223, authoring::LobbyBody().UserId("10001").U8(1).bytes());
+            coral.Send(0x1222, authoring::LobbyBody().U32(80).UserId("10001").Str("5,4").bytes());
+            break;
+        case 3:
+            game.AcceptUserInvite(coralId, "Coral", 5, 80);
+            break;
+        case 4:
+            // Its own answer's outcome came first; the client's answer follows.
+            while (!answerRead && coral.Receive(0x2123, body, 1000)) {
+                authoring::LobbyBodyReader r(body);
+                int32_t result = -1;
+                uint32_t ggi = 0;
+                std::string id, name;
+                answerRead = r.I32(result) && r.U32(ggi) && r.UserId(id) && r.Str(name) && r.UserId(answerFrom) &&
+                             r.Str(name) && r.U8(answerAccept) && result == 0 && answerFrom == "10001";
+            }
+            // The aquarium screen's update carries the accepted invitation out.
+            game.AcceptInviteGame();
+            break;
+        default:
+            break;
+        }
+    }
+};
+
 // The script's road: login, the modes, the power offer and its confirmation, then the three
-// room requests on consecutive frames.
+// room requests on consecutive frames, then the invitations.
 struct ModeRoad {
     std::string discovery;
     uint64_t loginFrame = 0;
@@ -50,6 +136,7 @@ struct ModeRoad {
     bool offerRead = false;
     testkit::RgbaImage offer;
     float yesX = 0, yesY = 0;
+    InvitationRoad invitations;
 
     void Step(EndToEndRun::Frame& frame)
     {
@@ -101,6 +188,8 @@ struct ModeRoad {
             EndToEndRun::Touch(false, yesX, yesY);
             return;
         }
+        if (requestsFrame && frame.number >= requestsFrame + 10 && (frame.number - requestsFrame) % 10 == 0)
+            invitations.Step(*game, (frame.number - requestsFrame) / 10 - 1);
         if (!pressFrame || frame.number < pressFrame + 30 || requestsFrame)
             return;
         // A search of mode 5, a room of mode 16 on map 1, the first level of chapter 1.
@@ -134,6 +223,11 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     constexpr uint64_t kLastFrame = 900;
     ModeRoad road;
     road.discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    road.invitations.lobbyPort = run.LobbyPort();
+    Game::SetSecondsClockForTesting(&InviteSeconds);
+    struct RestoreClock {
+        ~RestoreClock() { Game::SetSecondsClockForTesting(nullptr); }
+    } restoreClock;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&road](EndToEndRun::Frame& frame) { road.Step(frame); });
     // The level's search is the last request, sent with the others on one connection.
@@ -174,4 +268,20 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
                                                           "type=1 value=12 key=3"}),
               "")
         << log;
+
+    // The invitations: the second at once and the one 30 s later were held back; the rest
+    // reached the scripted user, whose invitation the client accepted and followed.
+    EXPECT_TRUE(road.invitations.loggedIn);
+    EXPECT_EQ(road.invitations.refusedTipType, 3);
+    EXPECT_EQ(road.invitations.invitations, (std::vector<std::string>{"Diver: 12,1", "Diver: 12,1"}));
+    std::vector<std::string> sent;
+    for (const std::string& line : lines)
+        if (line.find("CL_INVITE room=") != std::string::npos && line.find("invitee=\"10002\"") != std::string::npos)
+            sent.push_back(line);
+    EXPECT_EQ(sent.size(), 2u) << log;
+    EXPECT_TRUE(road.invitations.answerRead);
+    EXPECT_EQ(road.invitations.answerFrom, "10001");
+    EXPECT_EQ(road.invitations.answerAccept, 1);
+    EXPECT_NE(LineWith(lines, {"CL_INVITE_REPLY", "inviter=\"10002\" accept=1"}), "") << log;
+    EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=80", "key=7"}), "") << log;
 }

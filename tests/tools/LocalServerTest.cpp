@@ -10,6 +10,7 @@
 
 #include "authoring/LobbyBody.h"
 #include "authoring/ModeSyncWriter.h"
+#include "support/ScriptedLobbyUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,12 @@
 #include <json/value.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -569,6 +572,134 @@ TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
         EXPECT_EQ(text.find("unanswered (silent lobby)") != std::string::npos, silent) << text;
         EXPECT_EQ(text.find("handshake mode=2") != std::string::npos, !silent) << text;
     }
+}
+
+// An invitation as it reaches a user: result, game, invitee, inviter, message, type, join key, room.
+struct InvitationSeen {
+    int32_t result = -1;
+    uint32_t ggi = 0;
+    std::string invitee, inviteeName, inviter, inviterName, message;
+    uint8_t type = 0;
+    uint32_t joinKey = 0, room = 0;
+};
+
+bool ReadInvitation(const std::vector<uint8_t>& body, InvitationSeen& v)
+{
+    authoring::LobbyBodyReader r(body);
+    uint32_t unused = 0;
+    return r.I32(v.result) && r.U32(v.ggi) && r.U32(unused) && r.UserId(v.invitee) && r.Str(v.inviteeName) &&
+           r.UserId(v.inviter) && r.Str(v.inviterName) && r.Str(v.message) && r.U8(v.type) && r.U32(v.joinKey) &&
+           r.U32(v.room);
+}
+
+// An answer as it reaches a user: result, game, inviter, answering user, accepted.
+struct AnswerSeen {
+    int32_t result = -1;
+    uint32_t ggi = 0;
+    std::string inviter, inviterName, invitee, inviteeName;
+    uint8_t accept = 0;
+};
+
+bool ReadAnswer(const std::vector<uint8_t>& body, AnswerSeen& v)
+{
+    authoring::LobbyBodyReader r(body);
+    return r.I32(v.result) && r.U32(v.ggi) && r.UserId(v.inviter) && r.Str(v.inviterName) && r.UserId(v.invitee) &&
+           r.Str(v.inviteeName) && r.U8(v.accept) && r.Remaining() == 0;
+}
+
+// Two scripted users on one server: the scenario's own user invites the scripted one into the
+// game room, the invitation reaches it with the inviter's name and the room, and its answer comes
+// back; each side also hears the outcome. Once the invitee has gone, an invitation to it and an
+// answer to it come back with the absent user's result and go nowhere.
+TEST(LocalServerTest, InvitationsAndTheirAnswersPassBetweenTwoLoggedInUsers)
+{
+    testkit::TempDir dir;
+    Scenario scenario;
+    ServerLog log;
+    ASSERT_TRUE(log.Open(dir.file("server.log")));
+    LocalServer server(ServerOptions(), scenario, log);
+    std::string error;
+    ASSERT_TRUE(server.Open(error)) << error;
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { server.Run(stop); });
+    struct StopServing {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~StopServing()
+        {
+            stop = true;
+            thread.join();
+        }
+    } stopServing{stop, serving};
+
+    testkit::ScriptedLobbyUser diver, coral;
+    ASSERT_TRUE(diver.Connect(server.Address().lobbyPort));
+    ASSERT_TRUE(diver.LogIn("", 1001));
+    EXPECT_EQ(diver.UserId(), "10001");
+    {
+        testkit::ScriptedLobbyUser early;
+        ASSERT_TRUE(early.Connect(server.Address().lobbyPort));
+        // Connected but not logged in: nobody to invite yet.
+        std::vector<uint8_t> body;
+        ASSERT_TRUE(diver.Send(0x1222, authoring::LobbyBody().U32(80).UserId("10002").Str("16,4").bytes()));
+        ASSERT_TRUE(diver.Receive(0x2122, body));
+        InvitationSeen seen;
+        ASSERT_TRUE(ReadInvitation(body, seen));
+        EXPECT_EQ(seen.result, 2);
+        EXPECT_FALSE(early.Receive(0x2122, body, 200));
+    }
+    ASSERT_TRUE(coral.Connect(server.Address().lobbyPort));
+    ASSERT_TRUE(coral.LogIn("coral", 1001));
+    EXPECT_EQ(coral.UserId(), "10002");
+    EXPECT_EQ(coral.Name(), "Coral");
+
+    ASSERT_TRUE(diver.Send(0x1222, authoring::LobbyBody().U32(80).UserId("10002").Str("16,4").bytes()));
+    for (testkit::ScriptedLobbyUser* user : {&coral, &diver}) {
+        std::vector<uint8_t> body;
+        ASSERT_TRUE(user->Receive(0x2122, body)) << user->Name();
+        InvitationSeen seen;
+        ASSERT_TRUE(ReadInvitation(body, seen)) << user->Name();
+        EXPECT_EQ(seen.result, 0);
+        EXPECT_EQ(seen.ggi, 1001u);
+        EXPECT_EQ(seen.invitee, "10002");
+        EXPECT_EQ(seen.inviteeName, "Coral");
+        EXPECT_EQ(seen.inviter, "10001");
+        EXPECT_EQ(seen.inviterName, "Diver");
+        EXPECT_EQ(seen.message, "16,4");
+        EXPECT_EQ(seen.type, kRoomInvitation);
+        EXPECT_EQ(seen.joinKey, 7u);
+        EXPECT_EQ(seen.room, 80u);
+    }
+
+    ASSERT_TRUE(coral.Send(0x1223, authoring::LobbyBody().UserId("10001").U8(1).bytes()));
+    for (testkit::ScriptedLobbyUser* user : {&diver, &coral}) {
+        std::vector<uint8_t> body;
+        ASSERT_TRUE(user->Receive(0x2123, body)) << user->Name();
+        AnswerSeen seen;
+        ASSERT_TRUE(ReadAnswer(body, seen)) << user->Name();
+        EXPECT_EQ(seen.result, 0);
+        EXPECT_EQ(seen.inviter, "10001");
+        EXPECT_EQ(seen.inviterName, "Diver");
+        EXPECT_EQ(seen.invitee, "10002");
+        EXPECT_EQ(seen.inviteeName, "Coral");
+        EXPECT_EQ(seen.accept, 1);
+    }
+
+    // The inviter logs out: an answer to it comes back to the answering user alone.
+    std::vector<uint8_t> body;
+    ASSERT_TRUE(diver.Send(0x1214, {}));
+    ASSERT_TRUE(diver.Receive(0x2114, body));
+    ASSERT_TRUE(coral.Send(0x1223, authoring::LobbyBody().UserId("10001").U8(0).bytes()));
+    ASSERT_TRUE(coral.Receive(0x2123, body));
+    AnswerSeen answer;
+    ASSERT_TRUE(ReadAnswer(body, answer));
+    EXPECT_EQ(answer.result, 2);
+    EXPECT_FALSE(diver.Receive(0x2123, body, 200));
+
+    std::ifstream in(dir.file("server.log"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CL_INVITE room=80 invitee=\"10002\" message=\"16,4\""), std::string::npos) << text;
+    EXPECT_NE(text.find("-> 0x2123 from lobby"), std::string::npos) << text;
 }
 
 }  // namespace test_LocalServerTest

@@ -3,6 +3,8 @@
 #include "RequestFields.h"
 #include "RoomAnswers.h"
 
+#include <utility>
+
 namespace localserver {
 
 namespace {
@@ -16,8 +18,9 @@ std::vector<uint8_t> Bytes(const LobbyBody& b)
 }
 
 // Registration: a new user id and its secret.
-bool Register(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+bool Register(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const Scenario& s = c.scenario;
     f.Str("serial").Str("language").U32("ggi").Str("empty1").Str("empty2").I64("time").U8("type").Str("channel").Str(
         "mac");
     if (!f.Ok())
@@ -30,12 +33,19 @@ bool Register(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<
     return true;
 }
 
-// Login, first step: the challenge.
-bool Login0(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+// Login, first step: the challenge; the account says which user the second step lets in.
+bool Login0(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.Str("account").UserId("user").U32("ggi").Str("version").U8("type");
+    const Scenario& s = c.scenario;
+    f.Str("account");
+    const std::string account = f.LastText();
+    f.UserId("user").U32("ggi");
+    const uint32_t ggi = uint32_t(f.LastNumber());
+    f.Str("version").U8("type");
     if (!f.Ok())
         return false;
+    c.caller.account = account;
+    c.caller.ggi = ggi;
     out.push_back({0x2112, Bytes(LobbyBody()
                                      .I32(int32_t(s.Number("lobby.login_result")))
                                      .Str(s.Text("lobby.challenge"))
@@ -43,34 +53,42 @@ bool Login0(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<Lo
     return true;
 }
 
-// Login, second step: the proof is logged (not checked) and the account is let in.
-bool Login1(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+// Login, second step: the proof is logged (not checked) and the account is let in, as the
+// scripted user of its account or else as the scenario's own user.
+bool Login1(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const Scenario& s = c.scenario;
     f.Str("proof").Str("token").Str("language").Str("serial").Str("machine").Str("mac").Str("channel").Str("idfa").Str(
         "openudid").I32("one");
     if (!f.Ok())
         return false;
+    ScenarioUser user;
+    if (!FindScenarioUser(s, c.caller.account, user))
+        user = {s.Text("lobby.account"), s.Text("lobby.user_id"), s.Text("lobby.nickname")};
+    c.caller.userId = user.userId;
+    c.caller.name = user.name;
     out.push_back({0x2113, Bytes(LobbyBody()
                                      .I32(int32_t(s.Number("lobby.login_result")))
                                      .Str("")
                                      .Str("")
-                                     .Str(s.Text("lobby.account"))
-                                     .UserId(s.Text("lobby.user_id"))
+                                     .Str(user.account)
+                                     .UserId(user.userId)
                                      .Str(s.Text("lobby.portrait"))
-                                     .Str(s.Text("lobby.nickname"))
+                                     .Str(user.name)
                                      .Str(s.Text("lobby.device_sn"))
                                      .U32(uint32_t(s.Number("lobby.login_value"))))});
     return true;
 }
 
-bool Logout(const Scenario& s, const ServerAddress&, FieldLog&, std::vector<LobbyReply>& out)
+bool Logout(LobbyCall& c, FieldLog&, std::vector<LobbyReply>& out)
 {
-    out.push_back({0x2114, Bytes(LobbyBody().I32(int32_t(s.Number("lobby.logout_result"))))});
+    out.push_back({0x2114, Bytes(LobbyBody().I32(int32_t(c.scenario.Number("lobby.logout_result"))))});
+    c.caller.userId.clear();
     return true;
 }
 
 // The client's keep-alive needs no answer.
-bool KeepAlive(const Scenario&, const ServerAddress&, FieldLog&, std::vector<LobbyReply>&)
+bool KeepAlive(LobbyCall&, FieldLog&, std::vector<LobbyReply>&)
 {
     return true;
 }
@@ -84,19 +102,51 @@ struct LobbyRequest {
 const LobbyRequest kLobbyRequests[] = {
     {0x1203, "CL_KEEPALIVE", &KeepAlive}, {0x1211, "CL_REGISTER", &Register}, {0x1212, "CL_LOGIN_0", &Login0},
     {0x1213, "CL_LOGIN_1", &Login1},      {0x1214, "CL_LOGOUT", &Logout},
+    {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
 };
 
 } // namespace
 
+LobbyOutcome AnswerLobby(const Scenario& scenario, LobbyUser& caller, const LobbyDirectory& directory,
+                         uint16_t opcode, const std::vector<uint8_t>& body, const ServerAddress& address)
+{
+    std::vector<LobbyRelay> relays;
+    LobbyCall call{scenario, address, caller, directory, relays};
+    LobbyOutcome outcome = AnswerFromTable<LobbyOutcome>(
+        kLobbyRequests, opcode, body,
+        [&](const LobbyRequest& r, FieldLog& f, std::vector<LobbyReply>& out) { return r.answer(call, f, out); });
+    if (!outcome.malformed)
+        outcome.relays = std::move(relays);
+    return outcome;
+}
+
 LobbyOutcome AnswerLobby(const Scenario& scenario, uint16_t opcode, const std::vector<uint8_t>& body,
                          const ServerAddress& address)
 {
-    return AnswerFromTable<LobbyOutcome>(kLobbyRequests, opcode, body,
-                                         [&](const LobbyRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-                                             return r.answer(scenario, address, f, out);
-                                         });
+    LobbyUser alone;
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    return AnswerLobby(scenario, alone, nobody, opcode, body, address);
+}
+
+bool FindScenarioUser(const Scenario& scenario, const std::string& account, ScenarioUser& user)
+{
+    const std::string& list = scenario.Text("lobby.users");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b != std::string::npos && entry.compare(0, a, account) == 0 && a == account.size()) {
+            user = {account, entry.substr(a + 1, b - a - 1), entry.substr(b + 1)};
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace localserver

@@ -77,6 +77,7 @@ struct LocalServer::Connection {
     wire::Decoder decoder{kRunLengthCoding};
     wire::Encoder encoder{kRunLengthCoding};
     GameClient game;
+    LobbyUser user;
     LocalServer::TimePoint heard; // when it last sent something (or connected)
 
     int SendCoding() const { return service == Service::Game ? kZipBlockCoding : kRunLengthCoding; }
@@ -299,11 +300,15 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
     } else {
         c.decoder.Feed(reinterpret_cast<const uint8_t*>(data), n);
     }
+    const LobbyDirectory directory = [this, &c](const std::string& userId) -> const LobbyUser* {
+        Connection* other = LobbyConnectionOf(userId, &c);
+        return other ? &other->user : nullptr;
+    };
     wire::Packet packet;
     while (!c.closed && c.decoder.Next(packet)) {
-        const LobbyOutcome outcome = c.service == Service::Game
-                                         ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
-                                         : AnswerLobby(m_scenario, packet.opcode, packet.body, m_address);
+        const LobbyOutcome outcome =
+            c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
+                                       : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address);
         Reply(c, who, outcome, packet.opcode);
     }
     if (c.decoder.Broken())
@@ -321,9 +326,34 @@ void LocalServer::Reply(Connection& c, const std::string& who, const LobbyOutcom
     for (const LobbyReply& reply : outcome.replies) {
         std::snprintf(code, sizeof code, "0x%04X", reply.opcode);
         m_log.Line(who + " -> " + code);
-        const std::vector<uint8_t> coded = c.encoder.Encode(wire::Frames(reply.opcode, reply.body));
-        Send(c, std::string(coded.begin(), coded.end()));
+        SendPacket(c, reply);
     }
+    for (const LobbyRelay& relay : outcome.relays) {
+        std::snprintf(code, sizeof code, "0x%04X", relay.reply.opcode);
+        Connection* to = LobbyConnectionOf(relay.userId, &c);
+        if (!to) {
+            m_log.Line(who + " -> " + code + " for user " + relay.userId + ": not connected");
+            continue;
+        }
+        m_log.Line(ServiceName(to->service) + std::to_string(to->id) + " -> " + code + " from " + who);
+        SendPacket(*to, relay.reply);
+    }
+}
+
+void LocalServer::SendPacket(Connection& c, const LobbyReply& reply)
+{
+    const std::vector<uint8_t> coded = c.encoder.Encode(wire::Frames(reply.opcode, reply.body));
+    Send(c, std::string(coded.begin(), coded.end()));
+}
+
+LocalServer::Connection* LocalServer::LobbyConnectionOf(const std::string& userId, const Connection* except)
+{
+    if (userId.empty())
+        return nullptr;
+    for (auto& c : m_connections)
+        if (c.get() != except && !c->closed && c->shaken && c->service == Service::Lobby && c->user.userId == userId)
+            return c.get();
+    return nullptr;
 }
 
 } // namespace localserver

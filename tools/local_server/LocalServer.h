@@ -67,6 +67,9 @@ private:
     void ServeStream(Connection& c, const char* data, size_t n);
     void Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode);
     void Send(Connection& c, const std::string& bytes);
+    void SendPacket(Connection& c, const LobbyReply& reply);
+    // The open lobby connection logged in as that user, other than `except`; null when none.
+    Connection* LobbyConnectionOf(const std::string& userId, const Connection* except);
     void Close(Connection& c, const std::string& why);
     void CloseIdle();
 

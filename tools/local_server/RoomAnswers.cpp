@@ -62,8 +62,9 @@ int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId)
     return 0;
 }
 
-bool AnswerSearchRoom(const Scenario& s, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const Scenario& s = c.scenario;
     int32_t kind = 0;
     f.U32("start");
     if (!f.Ok() || !ReadSearchConditions(f, kind))
@@ -86,8 +87,10 @@ bool AnswerSearchRoom(const Scenario& s, const ServerAddress&, FieldLog& f, std:
     return true;
 }
 
-bool AnswerJoinRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out)
+bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const Scenario& s = c.scenario;
+    const ServerAddress& a = c.address;
     f.U32("room");
     const uint32_t roomId = uint32_t(f.LastNumber());
     f.U8("role").U8("flag").U32("key");
@@ -104,12 +107,55 @@ bool AnswerJoinRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std:
     return true;
 }
 
-bool AnswerLeaveRoom(const Scenario&, const ServerAddress&, FieldLog& f, std::vector<LobbyReply>& out)
+bool AnswerLeaveRoom(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("room");
     if (!f.Ok())
         return false;
     out.push_back({0x2134, LobbyBody().I32(0).bytes()});
+    return true;
+}
+
+bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("room");
+    const uint32_t roomId = uint32_t(f.LastNumber());
+    f.UserId("invitee");
+    const std::string inviteeId = f.LastText();
+    f.Str("message");
+    const std::string message = f.LastText();
+    if (!f.Ok())
+        return false;
+    const LobbyUser* invitee = c.directory ? c.directory(inviteeId) : nullptr;
+    LobbyBody b;
+    b.I32(invitee ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result")));
+    b.U32(c.caller.ggi).U32(0).UserId(inviteeId).Str(invitee ? invitee->name : "");
+    b.UserId(c.caller.userId).Str(c.caller.name).Str(message).U8(kRoomInvitation);
+    b.U32(uint32_t(c.scenario.Number("rooms.invite_join_key")));
+    WriteRoomRecord(b, c.scenario, roomId);
+    // The inviter hears how it went; the invitee, when there, gets the invitation itself.
+    out.push_back({0x2122, b.bytes()});
+    if (invitee)
+        c.relays.push_back({inviteeId, {0x2122, b.bytes()}});
+    return true;
+}
+
+bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("inviter");
+    const std::string inviterId = f.LastText();
+    f.U8("accept");
+    const uint8_t accept = uint8_t(f.LastNumber());
+    if (!f.Ok())
+        return false;
+    const LobbyUser* inviter = c.directory ? c.directory(inviterId) : nullptr;
+    LobbyBody b;
+    b.I32(inviter ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result")));
+    b.U32(c.caller.ggi).UserId(inviterId).Str(inviter ? inviter->name : "");
+    b.UserId(c.caller.userId).Str(c.caller.name).U8(accept);
+    out.push_back({0x2123, b.bytes()});
+    if (inviter)
+        c.relays.push_back({inviterId, {0x2123, b.bytes()}});
     return true;
 }
 

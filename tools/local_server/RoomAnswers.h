@@ -1,7 +1,10 @@
 #pragma once
 // The lobby's room requests: the search (by the room kind the client asks for), the join (it
 // sends the client to this server's game service) and the leave. Two rooms exist: the home
-// aquarium (kind 1) and one game room (kind 2) of the scenario's game mode.
+// aquarium (kind 1) and one game room (kind 2) of the scenario's game mode. Invitations to a room
+// and their answers pass between the logged-in users; each side hears the outcome, and an
+// invitation to or an answer for a user who is not connected comes back with the scenario's
+// result for an absent user.
 #include "LobbyAnswers.h"
 
 namespace localserver {
@@ -9,9 +12,14 @@ namespace localserver {
 // Room kinds, as the client reads attribute 1 of a room.
 enum RoomKind : int32_t { ROOM_KIND_AQUARIUM = 1, ROOM_KIND_GAME = 2 };
 
-bool AnswerSearchRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
-bool AnswerJoinRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
-bool AnswerLeaveRoom(const Scenario& s, const ServerAddress& a, FieldLog& f, std::vector<LobbyReply>& out);
+// The invitation type of a room invitation ("mode,players" in its message).
+constexpr uint8_t kRoomInvitation = 1;
+
+bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 
 // The kind of a scenario room id; 0 for a room the scenario does not have.
 int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId);

@@ -31,6 +31,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.device_sn", "LOCAL-SN-1"},
     {"lobby.login_value", "7"},
     {"lobby.logout_result", "0"},
+    // Scripted users besides the scenario's own ("account:id:name", comma-separated): a login
+    // with one of these accounts is let in as that user.
+    {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
     // The two rooms: the home aquarium and one game room; the join sends the client to this
@@ -42,6 +45,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"rooms.search_result", "0"},
     {"rooms.join_result", "0"},
     {"rooms.join_key", "local-room-key"},
+    // An invitation's join key, and the result an invitation or an answer gets when the other
+    // user is not connected.
+    {"rooms.invite_join_key", "7"},
+    {"rooms.invite_absent_result", "2"},
     // The game service: one fish, and the map a selected fish is sent to.
     {"game.login_result", "0"},
     {"game.character_guid", "0x480A00000005"},
