@@ -68,6 +68,7 @@ struct InvitationRoad {
     bool answerRead = false;
     uint8_t answerAccept = 0;
     std::string answerFrom;
+    bool joinAsked = false;
 
     void Step(Game& game, uint64_t step)
     {
@@ -114,6 +115,7 @@ struct InvitationRoad {
             }
             // The aquarium screen's update carries the accepted invitation out.
             game.AcceptInviteGame();
+            joinAsked = true;
             break;
         default:
             break;
@@ -230,8 +232,10 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     } restoreClock;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&road](EndToEndRun::Frame& frame) { road.Step(frame); });
-    // The level's search is the last request, sent with the others on one connection.
-    run.StopWhen([&] { return road.requestsFrame && LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", "key=15 "}) != ""; });
+    // The join that follows the accepted invitation is the last request.
+    run.StopWhen([&] {
+        return road.invitations.joinAsked && LineWith(run.ServerLines(), {"CL_JOIN_ROOM", "room=80"}) != "";
+    });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
