@@ -450,6 +450,41 @@ TEST_F(SpellEffectTest, AMissileWhoseTargetGoesEndsWithoutAnImpact)
     EXPECT_TRUE(spells->GetPersistentEffects().empty());
 }
 
+// A ranged attack throws its missile from the grip of the ranged weapon (the left hand for short
+// bows), from one unit above and aside without a grip, and only at a drawn target.
+TEST_F(SpellEffectTest, ARangedAttackLaunchesFromTheWeaponsGrip)
+{
+    AddVisual(85, {0, 0, 0, 0}, 86);
+    AddEffect(86, dir.file("fx/loop.beff"));
+    Unit* target = Spawn(9, true, SpellV3(0, 0, 20));
+    const struct {
+        uint32_t rangedKind, rangedType;
+        bool model;
+        SpellV3 offset;
+    } rows[] = {{2, 10, true, {-2, 1, 0}}, {2, 18, true, {2, 1, 0}}, {0, 0, true, {1, 1, 1}}, {2, 10, false, {1, 1, 1}}};
+    uint32_t serial = 1;
+    for (const auto& row : rows) {
+        Unit* archer = Spawn(serial++, row.model, SpellV3(5, 0, 0));
+        archer->SetU32Value(28, row.rangedKind);
+        archer->SetU32Value(29, row.rangedType);
+        archer->GetWeaponNodeWhenFold();
+        const size_t before = spells->GetMissiles().size();
+        archer->RangeAttackLaunch(target->GetGUID(), 85, 30.0f);
+        ASSERT_EQ(spells->GetMissiles().size(), before + 1);
+        const MissileEffect* missile = spells->GetMissiles().back();
+        EXPECT_TRUE(missile->IsLaunched());
+        EXPECT_EQ(missile->GetCasterGuid(), archer->GetGUID());
+        EXPECT_EQ(missile->GetTargetGuid(), target->GetGUID());
+        EXPECT_EQ(missile->GetPosition(), SpellV3(5, 0, 0) + row.offset) << row.rangedType << " model " << row.model;
+        EXPECT_EQ(archer->GetStateManager()->GetNextState(STATE_TYPE_ACTION), ACTION_STATE_RANGE_SHOOT);
+        EXPECT_EQ(archer->GetStateManager()->GetNextStateAnimInstance(STATE_TYPE_ACTION).sound, 538);
+    }
+    Unit* archer = Spawn(serial, true);
+    archer->RangeAttackLaunch(MakeGuid(KIND_UNIT, 99), 85, 30.0f);
+    archer->RangeAttackLaunch(target->GetGUID(), 999, 30.0f);
+    EXPECT_EQ(spells->GetMissiles().size(), std::size(rows)) << "an unknown target throws nothing; an unknown visual neither";
+}
+
 // A drain-soul flight starts at the spell's target, circles above it and goes to the caster,
 // where its impact shows; its speed and radius vary within fixed bounds.
 TEST_F(SpellEffectTest, DrainSoulMissilesFlyFromTheTargetToTheCaster)

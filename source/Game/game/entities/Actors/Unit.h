@@ -178,6 +178,8 @@ public:
     virtual void StartMeleeAttack();
     virtual void StartRangeAttack();
     void EnableRangeAttack();
+    // Throws a missile at a drawn target from the ranged weapon's grip and enters the shooting state.
+    virtual void RangeAttackLaunch(uint64_t target, unsigned spell, float speed);
     void GetWeaponNodeWhenFold();
     virtual void SetSecAnm(const char* name) { m_secAnm = name ? name : ""; }
     virtual void SetPrimAnm(const char* name)

@@ -1,6 +1,9 @@
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/game/Spell/MissileEffect.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "Game/strings/StringManager.h"
@@ -97,6 +100,22 @@ void Unit::EnableRangeAttack()
             return;
     if (!GetWeaponTypeName(15).empty())
         m_attackState = 2;
+}
+
+void Unit::RangeAttackLaunch(uint64_t target, unsigned spell, float speed)
+{
+    if (!ObjectMgr::FindUnit(target))
+        return;
+    const int grip = m_weaponNodes[2];
+    eng::core::vector3d<float> offset(1, 1, 1);
+    if (m_pModel && grip >= 0 && grip < MODEL_EX_COUNT)
+        offset = m_pModel->GetChildSceneNodeUIDOffset(CAvatarModel::m_modelExNode[grip]);
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get()) {
+        const int id = spells->AddMissileEffect(m_guid, target, spell, speed, GetPosition() + offset);
+        if (MissileEffect* missile = spells->GetMissileEffect(id))
+            missile->Launch();
+    }
+    m_pStateMgr->SetState(ACTION_STATE_RANGE_SHOOT, 538);
 }
 
 void Unit::GetWeaponNodeWhenFold()
