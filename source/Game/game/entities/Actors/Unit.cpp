@@ -25,6 +25,9 @@ constexpr unsigned kStatusValueOrder[] = {3, 7, 10, 8, 11};
 constexpr uint32_t kAuraRecordBytes = 29;
 // No unit may stay registered for more auras than a packet could name.
 constexpr uint32_t kMaxUnitAuras = 256;
+// The hit flash of a wounding blow, and the aura a unit's model keeps until it is unloaded.
+constexpr unsigned kUnitHitVisual = 5;
+constexpr unsigned kUnitModelAuraVisual = 22;
 
 unsigned UnitSoundByName(const char* file)
 {
@@ -49,6 +52,7 @@ Unit::Unit(int kind)
 Unit::~Unit()
 {
     StopRenderName();
+    DestroyWaterEffect();
     m_enemies.clear();
     // Whichever registry frees a unit, none keeps its pointer.
     if (ObjectMgr* mgr = ObjectMgr::s_instance.get())
@@ -71,8 +75,11 @@ void Unit::UnLoadModelsAndAnimations()
 {
     m_curPrimAnm.clear();
     m_curSecAnm.clear();
+    DestroyWaterEffect();
     StopRenderName();
     EndHeadIconHandle();
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
+        spells->RemoveAurasEffect(m_guid, kUnitModelAuraVisual);
     SubstanceObject::UnLoadModelsAndAnimations();
 }
 
@@ -369,6 +376,10 @@ void Unit::UpdateDefendResult(int dt)
     default:
         break;
     }
+    const int plain = full & ~0x8000;
+    if (plain == 3 || (plain >= 5 && plain <= 7))
+        if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
+            spells->AddSpellEffect(m_guid, kUnitHitVisual, 3, {0, 0, 0});
     Play3DSfx(m_defend.soundId);
     m_defend = {};
 }

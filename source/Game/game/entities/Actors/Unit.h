@@ -72,7 +72,12 @@ public:
     virtual void UpdateDisplay() {}
     virtual void UpdateClientElements(int) {}
     virtual void UpdateAnim(int dt);
-    virtual void UpdateEffect(int) {}
+    // The ring on the water surface while swimming at it, splashes on jumping in and out.
+    virtual void UpdateEffect(int dt);
+    // A one-shot effect on the given node, or on the unit's model without one.
+    void PlayEffect(const std::string& file, eng::scene::ISceneNode* node);
+    int GetWaterEffect() const { return m_waterEffect; }
+    void DestroyWaterEffect();
     virtual void UpdateSpellChantTime(int dt);
     void Render() override;
     virtual void RenderCreatureStatus() {}
@@ -254,6 +259,9 @@ public:
     int m_alpha = 255;
 
     WATER_INFO m_water;
+    // The looping water-surface ring and the liquid it was made for.
+    int m_waterEffect = -1;
+    int m_waterEffectLiquid = -1;
 
     // Targeting.
     uint64_t m_targetGuid = 0;
