@@ -1,6 +1,8 @@
-// Runs the movies of the flash-script conformance corpus, each in a child process with a time
-// limit, compares their trace lines with the expected output and checks the list of movies that
-// must pass. Exit 77 (skipped) without the corpus.
+// Runs the movies of the flash-script conformance corpus in child processes with a time limit,
+// compares their trace lines with the expected output and checks the list of movies that must
+// pass. Exit 77 (skipped) without the corpus. A movie on the list runs in a child of its own; the
+// others run several to a child (a child per movie cost more than the movies under the
+// sanitizers), and one that passes there is run again alone before it counts as newly passing.
 //
 //   fplayer_conformance [--update] CORPUS_DIR EXPECTED_PASS_FILE
 //   fplayer_conformance --run MOVIE_DIR     (child: prints the trace lines of one movie)
@@ -236,7 +238,6 @@ struct movie_driver {
 int run_movie(const std::string& dir)
 {
     g_movie_dir = dir;
-    keep_stdout_for_traces();
     fplayer::register_log_callback(collect_while_loading);
     fplayer::register_file_opener_callback(open_from_movie_dir);
     const movie_settings s = read_settings(dir);
@@ -339,6 +340,7 @@ bool child_output(const std::string& dir, std::string* out)
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        keep_stdout_for_traces();
         alarm(TIME_LIMIT_SECONDS);
         std::exit(run_movie(dir));
     }
@@ -353,11 +355,8 @@ bool child_output(const std::string& dir, std::string* out)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool movie_passes(const std::string& dir)
+bool output_matches(const std::string& dir, const std::string& output)
 {
-    std::string output;
-    if (!child_output(dir, &output))
-        return false;
     const std::vector<std::string> got = split_lines(traced_with_line_feeds(output));
     const std::vector<std::string> want = split_lines(expected_with_line_feeds(read_file(dir + "/output.txt")));
     if (got.size() != want.size())
@@ -367,6 +366,124 @@ bool movie_passes(const std::string& dir)
         if (!lines_match(got[i], want[i], s))
             return false;
     return true;
+}
+
+bool movie_passes(const std::string& dir)
+{
+    std::string output;
+    return child_output(dir, &output) && output_matches(dir, output);
+}
+
+bool write_all(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Child: runs the movies one after another, each under the time limit, and writes to `fd` for
+// each "<status> <bytes>\n" and its trace output.
+[[noreturn]] void run_batch(const std::vector<std::string>& dirs, int fd)
+{
+    keep_stdout_for_traces();
+    for (const std::string& dir : dirs) {
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* mem = open_memstream(&buf, &len);
+        if (mem == nullptr)
+            std::_Exit(3);
+        g_traces = mem;
+        alarm(TIME_LIMIT_SECONDS);
+        const int status = run_movie(dir);
+        alarm(0);
+        std::fclose(mem);
+        char header[64];
+        const int n = std::snprintf(header, sizeof(header), "%d %zu\n", status, len);
+        const bool written = write_all(fd, header, size_t(n)) && write_all(fd, buf, len);
+        std::free(buf);
+        if (!written)
+            std::_Exit(3);
+    }
+    // No leak check here: a movie that passes is run again alone, with it.
+    std::_Exit(0);
+}
+
+// Runs the movies in one child; the outputs of those that finished (with status 0, or empty for
+// another status), in order. Fewer than asked when one crashed or ran out of time.
+std::vector<std::pair<int, std::string>> batch_outputs(const std::vector<std::string>& dirs)
+{
+    std::vector<std::pair<int, std::string>> done;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return done;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return done;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        run_batch(dirs, fds[1]);
+    }
+    close(fds[1]);
+    std::string stream;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
+        stream.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    size_t at = 0;
+    while (done.size() < dirs.size()) {
+        const size_t eol = stream.find('\n', at);
+        int movie_status = 0;
+        size_t len = 0;
+        if (eol == std::string::npos || std::sscanf(stream.c_str() + at, "%d %zu", &movie_status, &len) != 2 ||
+            len > stream.size() - eol - 1)
+            break;
+        done.emplace_back(movie_status, stream.substr(eol + 1, len));
+        at = eol + 1 + len;
+    }
+    return done;
+}
+
+// Which of the movies pass, those on the list alone, the rest a batch at a time.
+std::vector<bool> passing_movies(const std::string& corpus, const std::vector<std::string>& names,
+                                 const std::set<std::string>& expected, bool alone)
+{
+    const size_t BATCH = 16;
+    std::vector<bool> ok(names.size(), false);
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (alone || expected.count(names[i]))
+            ok[i] = movie_passes(corpus + "/" + names[i]);
+        else
+            rest.push_back(i);
+    }
+    for (size_t next = 0; next < rest.size();) {
+        std::vector<std::string> dirs;
+        for (size_t k = next; k < rest.size() && dirs.size() < BATCH; k++)
+            dirs.push_back(corpus + "/" + names[rest[k]]);
+        const std::vector<std::pair<int, std::string>> done = batch_outputs(dirs);
+        for (size_t k = 0; k < done.size(); k++) {
+            const std::string& dir = dirs[k];
+            if (done[k].first == 0 && output_matches(dir, done[k].second))
+                ok[rest[next + k]] = movie_passes(dir);
+        }
+        // A movie that crashed or ran out of time ended its batch: it fails, the next batch
+        // starts after it.
+        next += done.size() < dirs.size() ? done.size() + 1 : dirs.size();
+    }
+    return ok;
 }
 
 std::vector<std::string> movie_names(const std::string& corpus)
@@ -402,10 +519,13 @@ int run_corpus(const std::string& corpus, const std::string& list_path, bool upd
         return 77;
     }
     std::set<std::string> expected = read_list(list_path);
+    // Updating the list runs every movie alone, so that none is missed for what another left behind.
+    const std::vector<bool> passing = passing_movies(corpus, names, expected, update);
     int passed = 0;
     std::vector<std::string> newly, broken;
-    for (const std::string& name : names) {
-        const bool ok = movie_passes(corpus + "/" + name);
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string& name = names[i];
+        const bool ok = passing[i];
         passed += ok;
         if (ok && !expected.count(name))
             newly.push_back(name);
@@ -431,8 +551,10 @@ int run_corpus(const std::string& corpus, const std::string& list_path, bool upd
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--run") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+        keep_stdout_for_traces();
         return run_movie(argv[2]);
+    }
     const bool update = argc == 4 && std::strcmp(argv[1], "--update") == 0;
     if (argc != 3 && !update) {
         std::fprintf(stderr, "usage: %s [--update] CORPUS_DIR EXPECTED_PASS_FILE\n", argv[0]);
