@@ -3,9 +3,11 @@
 // spawns and frees from several threads.
 #include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "game/ModelTestFixture.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 
@@ -256,6 +258,110 @@ TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
     bare.LoadFromCreatePacket(shortPacket);
     EXPECT_EQ(-1, bare.GetItemType());
     EXPECT_EQ(0u, bare.m_entry);
+}
+
+TEST_F(CreatureLooksTest, ASpawnedCreatureIsImmortalForTheSpawnTime)
+{
+    const int saved = _immortal_time_npc_spawn;
+    _immortal_time_npc_spawn = 1234;
+    GameNPC npc;
+    EXPECT_TRUE(npc.IsProtected());
+    EXPECT_EQ(npc.m_immortalLeft, 1234);
+    EXPECT_EQ(npc.m_level, 0);
+    _immortal_time_npc_spawn = saved;
+}
+
+TEST_F(CreatureLooksTest, LevelScalesFollowTheDisplayScale)
+{
+    AddChain(true, true);
+    GameNPC bound;
+    bound.InitCreature(10, 0);
+    GameNPC bare;
+    for (int level : {0, 1, 5}) {
+        bound.m_isAI = bare.m_isAI = level != 0;
+        EXPECT_FLOAT_EQ(bound.GetLevelScale(level), 1.5f * bare.GetLevelScale(level)) << level;
+    }
+}
+
+// A home-scene creature (flags 0x2 with 0x2000 clear) reacts to the hero within column 22 / 100.
+TEST_F(CreatureLooksTest, InteractiveCreaturesPlayWhenTheHeroComesNearAndFaceIt)
+{
+    AddChain(true, true);
+    NPCPrototype proto = *DatabaseMgr::GetTable<NPCPrototype>(false)->GetEntry(10);
+    proto.id = 11;
+    proto.flags = 0x8002;
+    proto.c21_28[22 - 21] = 500;
+    AddCreatureRow(proto);
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    const struct {
+        uint32_t entry;
+        bool ai;
+        float heroX;
+        bool active;
+    } rows[] = {{11, false, 4.9f, true}, {11, false, 5.0f, false}, {11, true, 1.0f, false}, {10, false, 1.0f, false}};
+    for (const auto& row : rows) {
+        GameNPC npc;
+        npc.InitCreature(row.entry, 0);
+        npc.m_isAI = row.ai;
+        npc.SetPosition({10, 0, 10});
+        hero->SetPosition({10 + row.heroX, 3, 10});
+        npc.SubUpdate(33);
+        const bool active = npc.m_primAnm == "active_01" || npc.m_primAnm == "active_02";
+        EXPECT_EQ(active, row.active) << row.entry << " ai " << row.ai << " at " << row.heroX << ": " << npc.m_primAnm;
+        if (row.entry == 11 && !row.ai) {
+            const eng::core::vector3d<float> facing = npc.GetDirectionTar();
+            EXPECT_GT(facing.X, 0.8f) << "it turns towards the hero, near or not";
+        }
+    }
+    testkit::DropActorRegistries();
+}
+
+// Robots carry the three safe-status rings, loaded once and hidden until their state shows one.
+class CreatureRingsTest : public testkit::ModelTestFixture {
+protected:
+    void SetUp() override
+    {
+        ModelTestFixture::SetUp();
+        DatabaseMgr::newInstance();
+    }
+    void TearDown() override
+    {
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        ModelTestFixture::TearDown();
+    }
+};
+
+TEST_F(CreatureRingsTest, RobotsLoadTheirRingsOnceAndHidden)
+{
+    for (const char* ring : GameNPC::s_playerRing)
+        Write(ring, testkit::ModelFileBytes());
+    // A creature whose display row is missing: no body, the rings all the same.
+    NPCPrototype proto;
+    proto.id = 10;
+    proto.appearanceId = 20;
+    AddCreatureRow(proto);
+    NPCAppearance look;
+    look.id = 20;
+    look.displayId = 30;
+    AddCreatureRow(look);
+    for (bool ai : {true, false}) {
+        GameNPC npc;
+        ASSERT_TRUE(npc.InitCreature(10, 0));
+        npc.m_isAI = ai;
+        npc.LoadModelsAndAnimations();
+        Model* first[3] = {npc.m_safeRingModels[0], npc.m_safeRingModels[1], npc.m_safeRingModels[2]};
+        for (Model* ring : first) {
+            EXPECT_EQ(ring != nullptr, ai);
+            if (!ring)
+                continue;
+            ASSERT_NE(ring->GetRootNode(), nullptr);
+            EXPECT_FALSE(ring->GetRootNode()->isVisible());
+            EXPECT_EQ(ring->GetRootNode()->getParent(), sceneMgr->GetRootSceneNode());
+        }
+        npc.LoadModelsAndAnimations();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(npc.m_safeRingModels[i], first[i]) << "a ring in place is kept";
+    }
 }
 
 // ---- the pool of creature blocks ----

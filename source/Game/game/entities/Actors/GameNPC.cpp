@@ -10,10 +10,14 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
+#include "base/thread/System.h"
 #include "eng/scene/ISceneNode.h"
 
 #include <cmath>
+#include <cstdio>
 
 const eng::video::SColor g_playerNameColor[3] = {
     eng::video::SColor(255, 224, 250, 0),
@@ -28,6 +32,18 @@ ThreadSafePool<void*, GameNPC::kPoolBlocks, Mutex> GameNPC::s_npc_pool;
 int GameNPC::s_beanAnimIndex = 0;
 int GameNPC::s_rotCount = 0;
 bool GameNPC::s_coinSpunThisFrame = false;
+const char* const GameNPC::s_playerRing[3] = {
+    "model/npc/creature/torus/torus_green.bdae",
+    "model/npc/creature/torus/torus_yellow.bdae",
+    "model/npc/creature/torus/torus_red.bdae",
+};
+
+namespace {
+// Prototype flag bits: interactive creatures (with 0x2000 clear), facing the hero when near.
+constexpr uint32_t kNpcInteractiveMask = 0x2002;
+constexpr uint32_t kNpcInteractiveBits = 0x2;
+constexpr uint32_t kNpcFacesHero = 0x8000;
+} // namespace
 
 // ---- the block pool ----
 
@@ -74,6 +90,18 @@ size_t GameNPC::PooledBlocks()
 GameNPC::GameNPC(int itemType) : NPC(KIND_NPC), m_itemType(itemType)
 {
     m_level = m_newLevel = 0;
+    SetImmortal(true, _immortal_time_npc_spawn);
+}
+
+GameNPC::~GameNPC()
+{
+    for (Model*& ring : m_safeRingModels) {
+        if (!ring)
+            continue;
+        ring->RemoveModelNode();
+        delete ring;
+        ring = nullptr;
+    }
 }
 
 void GameNPC::LoadFromCreatePacket(INetPacket& packet)
@@ -146,6 +174,8 @@ void GameNPC::LoadModelsAndAnimations()
     } else {
         GameUnit::LoadModelsAndAnimations();
     }
+    if (m_isAI)
+        LoadRingModels();
     if (m_itemType == ITEM_BEAN && m_pModel)
         m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
     // Flags bits 8-9 at 1: the body is an obstacle others collide with.
@@ -155,8 +185,78 @@ void GameNPC::LoadModelsAndAnimations()
         m_pModel->GetRootNode()->updateAbsolutePosition(true);
 }
 
+void GameNPC::LoadRingModels()
+{
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    eng::scene::ISceneNode* root = scene ? scene->GetRootSceneNode() : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        if (m_safeRingModels[i])
+            continue;
+        auto* ring = new Model();
+        if (!ring->LoadModel(s_playerRing[i], false, nullptr)) {
+            delete ring;
+            continue;
+        }
+        if (root)
+            ring->AddToParentNode(root);
+        if (ring->GetRootNode())
+            ring->GetRootNode()->setVisible(false);
+        m_safeRingModels[i] = ring;
+    }
+}
+
+float GameNPC::GetLevelScale(int level) const
+{
+    const float scale = GameUnit::GetLevelScale(level);
+    CTableCache<CreatureDisplayInfo>* displays = DatabaseMgr::GetTable<CreatureDisplayInfo>(true, false, false);
+    const CreatureDisplayInfo* display = displays ? displays->GetEntry(int(m_appearance.displayId)) : nullptr;
+    return display ? scale * float(display->scale) * 0.01f : scale;
+}
+
+bool GameNPC::IsInteractive() const
+{
+    return m_proto && (m_proto->flags & kNpcInteractiveMask) == kNpcInteractiveBits && !m_isAI;
+}
+
+void GameNPC::UpdateInteractive(int)
+{
+    if (!m_proto)
+        return;
+    const int n = int(System::Rand(100, 300) / 100);
+    // The menu scenes' creatures (no hero) react to a screen point instead: not reached here.
+    Hero* hero = ObjectMgr::FindHero();
+    if (!hero)
+        return;
+    const eng::core::vector3d<float> at = GetPosition();
+    const eng::core::vector3d<float> heroAt = hero->GetPosition();
+    const float dx = heroAt.X - at.X, dz = heroAt.Z - at.Z;
+    const float radius = float(m_proto->c21_28[22 - 21]) * 0.01f;
+    const bool finished = m_pModel && (m_pModel->GetFlags() & Model::MF_MAIN_ENDED) != 0;
+    char name[16];
+    if (std::sqrt(dx * dx + dz * dz) < radius) {
+        if (!m_primPlaying || finished) {
+            std::snprintf(name, sizeof name, "active_%02d", n);
+            SetPrimAnm(name);
+            UpdateAnim(0);
+        }
+    } else if (!m_primPlaying && finished) {
+        std::snprintf(name, sizeof name, "idle_%02d", n);
+        SetSecAnm(name);
+        UpdateAnim(0);
+    }
+    if (m_proto->flags & kNpcFacesHero)
+        SetDirection(heroAt - at, 0);
+}
+
 void GameNPC::SubUpdate(int dt)
 {
+    if (IsInteractive()) {
+        // Nothing starts a click on these creatures yet, so only their proximity plays.
+        UpdateInteractive(dt);
+        UpdateClientElements(dt);
+        return;
+    }
     GameUnit::SubUpdate(dt);
     if (m_pModel && !m_gone && !m_primPlaying) {
         if (m_itemType == ITEM_BEAN) {

@@ -25,6 +25,7 @@ public:
     static constexpr int kRotTime = 3000;
 
     explicit GameNPC(int itemType = -1);
+    ~GameNPC() override;
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
     // Frees the spare blocks (at shutdown).
@@ -40,6 +41,10 @@ public:
     bool IsHeroTeamNPC() const;
     void SubUpdate(int dt) override;
     void LoadModelsAndAnimations() override;
+    // The unit's scale for a level, times the creature's display scale when it has a display row.
+    float GetLevelScale(int level) const override;
+    // A creature of the home scenes that reacts to the hero coming near (not a robot).
+    bool IsInteractive() const;
     // Eaten: the item's effect moves to its receiver and the body fades.
     void EnterFakeDeathCinematic(uint64_t killer, bool flag);
     void UpdateFakeDeathCinematic(int dt);
@@ -62,9 +67,14 @@ public:
     static std::atomic<int> s_npc_cur_cnt;
     static std::atomic<int> s_npc_max_cnt;
     static bool s_bNpcClicked;
+    // The safe-status rings of robots: green, yellow, red.
+    static const char* const s_playerRing[3];
 
 private:
     void RenderTeamNpcNameInGame();
+    // Near the hero the creature plays "active_0n", away from it "idle_0n"; it may face the hero.
+    void UpdateInteractive(int dt);
+    void LoadRingModels();
     bool IsSpinningPickup() const;
     void EndTeamName();
 
