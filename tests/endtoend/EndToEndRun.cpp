@@ -9,6 +9,7 @@
 #include "content_kit/KitFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -205,7 +206,9 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
     options.dataDir = m_dataDir;
     options.userDir = m_userDir;
     platform::ClientApp app(options);
-    uint64_t frame = 0, doneFrame = 0;
+    // The game's frame clock is this too; it may be read off the game thread.
+    std::atomic<uint64_t> frame{0};
+    uint64_t doneFrame = 0;
     Frame context;
     context.read = [&app, width, height](RgbaImage& image) {
         image.width = width;
@@ -213,15 +216,14 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
         return app.View().readPixels(image.pixels);
     };
     // Simulated time: each sleep ends a frame, and the script acts on the frame just drawn.
-    app.Loop().SetTimeSource([&frame] { return uint32_t(frame * 33); },
+    app.Loop().SetTimeSource([&frame] { return uint32_t(frame.load() * 33); },
                              [&](uint32_t) {
-                                 ++frame;
-                                 context.number = frame;
-                                 auto [from, to] = m_script.equal_range(frame);
+                                 context.number = ++frame;
+                                 auto [from, to] = m_script.equal_range(frame.load());
                                  for (auto it = from; it != to; ++it)
                                      it->second(context);
                                  if (!doneFrame && m_done && m_done())
-                                     doneFrame = frame;
+                                     doneFrame = frame.load();
                                  // The game thread ends before its next frame, as at the bound.
                                  if (doneFrame && frame >= doneFrame + m_doneMargin)
                                      g_gameThreadEnd = true;

@@ -24,9 +24,11 @@ using testkit::LineWith;
 
 namespace {
 
-// The login wait's time-out for the test (the client's default is 30 s). The game measures its
-// frame time on its own clock, which runs in real time here.
-constexpr int kTestOverTimeMs = 2000;
+// The login wait's time-out (30 s). The game's frame time comes from the run's simulated time,
+// 33 ms a frame however fast the frames are drawn; its smoothing settles at 30 ms on such frames
+// (it rounds down), so the wait lasts 1,000 frames.
+constexpr int kLoginOverTimeMs = 30000;
+constexpr uint64_t kSmoothedFrameMs = 30;
 
 size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
 {
@@ -104,15 +106,13 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 
-    constexpr uint64_t kLastFrame = 600;
+    constexpr uint64_t kLastFrame = 1500;
     run.PaceFrames(1, kLastFrame);
     QuickLoginTap tap;
     uint64_t waitFrame = 0, timedOutFrame = 0, againFrame = 0;
     uint64_t waitedMs = 0;
     bool waitingAfterTimeOut = true, loggedIn = false;
     int textShown = 0;
-    const int savedOverTime = g_iOverTime;
-    run.At(1, [](EndToEndRun::Frame&) { g_iOverTime = kTestOverTimeMs; });
     std::vector<std::string> linesAtTimeOut;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
@@ -141,9 +141,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
             }
         });
     run.StopWhen([&] { return againFrame != 0; });
-    const int status = run.RunClient(kLastFrame);
-    g_iOverTime = savedOverTime;
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(tap.released) << "the choice of login mode never came up; the server's log:\n"
@@ -151,9 +149,13 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     ASSERT_NE(waitFrame, 0u) << "quick login started no login wait";
     ASSERT_NE(timedOutFrame, 0u) << "the login wait never timed out; the server's log:\n"
                                  << testing::PrintToString(lines);
-    // The wait ran its whole time: the frame before the time-out had counted nearly all of it.
-    EXPECT_LE(waitedMs, uint64_t(kTestOverTimeMs));
-    EXPECT_GE(waitedMs, uint64_t(kTestOverTimeMs - 200));
+    // The wait ran its whole time: the frame before the time-out had counted nearly all of it,
+    // and on the frames' clock.
+    EXPECT_LE(waitedMs, uint64_t(kLoginOverTimeMs));
+    EXPECT_GE(waitedMs, uint64_t(kLoginOverTimeMs - 200));
+    const uint64_t waitFrames = timedOutFrame - waitFrame;
+    EXPECT_GE(waitFrames, kLoginOverTimeMs / kSmoothedFrameMs - 3);
+    EXPECT_LE(waitFrames, kLoginOverTimeMs / kSmoothedFrameMs + 3);
     EXPECT_FALSE(waitingAfterTimeOut);
     EXPECT_EQ(textShown, 200);
     EXPECT_FALSE(loggedIn);

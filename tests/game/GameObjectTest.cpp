@@ -17,6 +17,7 @@
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameWorld.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/menu/InterruptMgr.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,29 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_EQ(Draw2dMsgMgr::s_instance.get(), nullptr);
         EXPECT_FALSE(Game::IsHaveInstance());
     }
+}
+
+// A game made again in the same process (the end-to-end runs) starts afresh: the last world and
+// the start road's progress go with the game that had them.
+TEST_F(GameObjectTest, ANewGameFindsNoWorldAndTheStartRoadAtItsBeginning)
+{
+    Start();
+    Game::m_pWorld = new CGameWorld();
+    std::strcpy(Game::m_loadedWorldName, "aquarium.wld");
+    g_bHasCheckNetwork = true;
+    g_showLocalAquarium = true;
+    g_bInAquariumRoom = true;
+    g_beforeLogin = false;
+    g_bShowConnectServerOnly = false;
+    delete game;
+    game = nullptr;
+    EXPECT_EQ(Game::m_pWorld, nullptr);
+    EXPECT_FALSE(Game::IsWorldLoaded("world/aquarium.wld"));
+    EXPECT_FALSE(g_bHasCheckNetwork);
+    EXPECT_FALSE(g_showLocalAquarium);
+    EXPECT_FALSE(g_bInAquariumRoom);
+    EXPECT_TRUE(g_beforeLogin);
+    EXPECT_TRUE(g_bShowConnectServerOnly);
 }
 
 TEST(FrameTimeTest, TheMeasuredTimeIsClampedAndWeightedOneEighth)

@@ -267,6 +267,20 @@ TEST_F(StartupStateTest, ForwardsTouchesAndLifeCycleToTheGame)
                                              "cancelled 5 13,23", "OnHide", "OnShow", "clean", "keyboard 324"}));
 }
 
+TEST_F(StartupStateTest, AnApplicationMadeAgainChoosesItsLanguageAfresh)
+{
+    deviceLanguage = "en";
+    Start();
+    app->Update();
+    ASSERT_TRUE(g_gotProperLang);
+    delete app;
+    app = nullptr;
+    deviceLanguage = "fr";
+    Start();
+    app->Update();
+    EXPECT_FALSE(g_gotProperLang);
+}
+
 struct LanguageCase {
     const char* device;
     const char* stored; // null: no stored setting

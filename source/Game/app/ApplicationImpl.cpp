@@ -111,6 +111,8 @@ ApplicationImpl::~ApplicationImpl()
     Application* app = m_application.exchange(nullptr);
     delete app;
     Game::DeleteStatic();
+    // An application made again in this process chooses its language afresh.
+    ResetLanguageChoice();
     if (m_display) {
         Display::Release();
         m_display = nullptr;

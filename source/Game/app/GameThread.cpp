@@ -163,6 +163,9 @@ void SetGameThreadHooks(const GameThreadHooks& hooks)
 {
     std::lock_guard<std::mutex> lock(HooksMutex());
     Hooks() = hooks;
+    // The frame time is measured on the clock that paces the frames (installed while no
+    // game thread runs); none leaves the game on its own clock.
+    Game::SetClock(hooks.now);
 }
 
 void SetGameFrameLimit(uint64_t frames)

@@ -354,6 +354,7 @@ Game::~Game()
     SceneMgr::s_renderEnable = true;
     delete m_pSceneMgr;
     m_pSceneMgr = nullptr;
+    ForgetWorld();
     EffInstance::Destroy();
     DestroySingletonOf<CGamePhysics>();
     DestroySingletonOf<CResFileCache>();
@@ -361,6 +362,7 @@ Game::~Game()
     m_pGameLevelMgr = nullptr;
     ReleaseShared2DTextures();
     LGM::ReleaseLocalConfig();
+    LGM::ResetLobbyFlowFlags();
 }
 
 // The menus' shared pictures leave the texture manager with the game, while the driver lives.

@@ -232,6 +232,8 @@ public:
     // Removes the world's scene and record (and the map the server was told is loaded); always
     // true. The reader keeps its use.
     static bool UnloadCurrentWorld();
+    // Drops the world's record and name with the game (its scene went with the scene manager).
+    static void ForgetWorld();
     // Whether the file at path is the world loaded (its base name compared whole).
     static bool IsWorldLoaded(const char* path);
     static void ReleaseWorldReader();

@@ -29,8 +29,6 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/FontMgr.h"
-#include "Game/game/entities/Actors/CombatLogMgr.h"
-#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
@@ -184,8 +182,6 @@ void Game::DeleteStatic()
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();
     DestroySingletonOf<RollTextMgr>();
-    DestroySingletonOf<CombatLogMgr>();
-    DestroySingletonOf<Draw2dMsgMgr>();
     GameNPC::FreePool();
     DestroySingletonOf<AnimTraceMgr>();
     ClearNetPackPools();

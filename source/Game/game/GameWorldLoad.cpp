@@ -210,11 +210,16 @@ bool Game::UnloadCurrentWorld()
         game->m_loadedMapId = 0;
     if (SceneMgr* scene = WorldSceneMgr())
         scene->DestroyRootEntity();
+    ForgetWorld();
+    EntityHouse::CurrentHeroHouse = nullptr;
+    return true;
+}
+
+void Game::ForgetWorld()
+{
     delete m_pWorld;
     m_pWorld = nullptr;
     m_loadedWorldName[0] = '\0';
-    EntityHouse::CurrentHeroHouse = nullptr;
-    return true;
 }
 
 void Game::ReleaseWorldReader()

@@ -294,6 +294,35 @@ void LGM::DestoryLoginModel()
     }
 }
 
+void LGM::ResetLobbyFlowFlags()
+{
+    g_mainMenuIsOver = false;
+    g_bCheckServerSelect = false;
+    g_bShowServerSelect = false;
+    g_bShowConnectServerOnly = true;
+    g_bShowWorldView = true;
+    g_bShowResponbility = false;
+    g_showLocalAquarium = false;
+    g_bHasCheckNetwork = false;
+    g_beforeLogin = true;
+    g_bShowLogin = false;
+    g_bConnecting = false;
+    g_bInAquariumRoom = false;
+    g_isCurrentAquarium = false;
+    g_bChooseGameMode = false;
+    g_bChooseFish = false;
+    g_bChooseAquarium = false;
+    g_bToShopMenuDirectly = false;
+    g_bToGameHallDirectly = false;
+    g_bToGameModeDirectly = false;
+    g_bJoinGameFromFriendList = false;
+    g_enableAdwall = false;
+    g_enableChinaUnionPay = false;
+    g_bCreatRoom = false;
+    g_isCreateMap = false;
+    s_msgDelay = 0;
+}
+
 void LGM::ResetLGMParams(bool)
 {
     g_bCreatRoom = false;

@@ -98,6 +98,9 @@ public:
     Model* GetCurrentLoginModel() { return nullptr; }
     void DestoryLoginModel();
     static void ResetLGMParams(bool);
+    // The start road's flags back at their start values: a game made again in this process
+    // walks the start road from its beginning.
+    static void ResetLobbyFlowFlags();
     int GetRunTime() const { return m_runTime; }
 
     // ---- per-device settings (class-wide; any thread) ----
