@@ -14,6 +14,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
@@ -230,8 +231,12 @@ TEST(EndToEnd, MenuAndMatchStates)
     bool firstChecked = false, menuFirst = false, aquariumFirst = false;
     uint64_t exitFrame = 0, menuAgainFrame = 0;
     int exitSubstate = -1;
-    bool aquariumAgain = false, matchGone = false;
+    bool aquariumAgain = false, matchGone = false, musicLoaded = false;
     uint32_t mapAgain = 0;
+    // The menu's frame is taken a fixed number of frames after the menu state came back.
+    constexpr uint64_t kFramesIntoMenu = 10;
+    testkit::RgbaImage menuFrame;
+    bool menuCaptured = false;
     ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game& game) {
         CStateMachine* machine = game.GetStateMachine();
         GameState* current = machine ? machine->GetCurrentState() : nullptr;
@@ -240,7 +245,13 @@ TEST(EndToEnd, MenuAndMatchStates)
             firstChecked = true;
             menuFirst = dynamic_cast<GS_Menu*>(current) != nullptr;
             aquariumFirst = Game::IsWorldLoaded("world/aquarium.wld") && Game::m_curMapId == 3;
+            if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+                for (int i = 0; i < VurSoundManager::kCacheSize; ++i)
+                    if (const VurDataHandle* data = sound->CachedData(i))
+                        musicLoaded = musicLoaded || data->Name() == "sound/musictitle.wav";
         }
+        if (menuAgainFrame && !menuCaptured && frame.number == menuAgainFrame + kFramesIntoMenu)
+            menuCaptured = frame.read(menuFrame);
         if (seen.playFrame && !exitFrame && frame.number >= seen.playFrame + 5) {
             game.SetReturnToRoom(true);
             exitFrame = frame.number;
@@ -259,15 +270,22 @@ TEST(EndToEnd, MenuAndMatchStates)
 
     EXPECT_TRUE(menuFirst) << "the start-up did not make the menu state current";
     EXPECT_TRUE(aquariumFirst) << "the menu state did not load the home aquarium as map 3";
+    EXPECT_TRUE(musicLoaded) << "the menu state's title music was not read from the sound pack";
     ASSERT_NE(seen.playFrame, 0u) << "the match never started to play";
     ASSERT_NE(exitFrame, 0u);
     EXPECT_EQ(exitSubstate, int(GS_GamePlay::SUB_LEAVING));
-    // The exit's wait runs on the game's own clock, so the number of frames it takes varies.
     ASSERT_NE(menuAgainFrame, 0u) << "the match state never gave way to the menu state";
-    EXPECT_GT(menuAgainFrame, exitFrame + 1);
+    // The exit waits 1,000 ms of frame time: about 34 frames of the run's clock (33 ms, smoothed to 30).
+    EXPECT_GE(menuAgainFrame - exitFrame, 34u);
+    EXPECT_LE(menuAgainFrame - exitFrame, 40u);
     EXPECT_TRUE(aquariumAgain);
     EXPECT_EQ(mapAgain, 3u);
     EXPECT_TRUE(matchGone);
+    ASSERT_TRUE(menuCaptured) << "no frame " << kFramesIntoMenu << " frames into the menu state";
+    // Back in the menu state, the screen is the start-up's menu again.
+    const std::string mismatch = testkit::matchReference(menuFrame, testkit::ReferencePath("startup_first_menu.png"),
+                                                         "menu_aquarium", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 // The server's scripted kick right after the map load names another device: the overlay's box

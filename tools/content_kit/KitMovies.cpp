@@ -4,6 +4,7 @@
 #include "ScreenMovie.h"
 
 #include "authoring/PngWriter.h"
+#include "authoring/TgaWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -117,30 +118,6 @@ const MovieFile kMovieFiles[] = {
     {"ui/WGM.swf", &kWorldMovie},   {"ui/loading.swf", &kLoadingMovie},
 };
 
-// An uncompressed 24-bit TGA (rows top-down) of inner colour with a one-pixel border of
-// another: the loading screen draws it without its border.
-std::string BorderedTga(int size, uint32_t inner, uint32_t border)
-{
-    std::string tga(18, '\0');
-    tga[2] = 2; // true colour
-    tga[12] = char(size & 0xFF);
-    tga[13] = char(size >> 8);
-    tga[14] = char(size & 0xFF);
-    tga[15] = char(size >> 8);
-    tga[16] = 24;
-    tga[17] = 0x20;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-            const uint32_t rgb = edge ? border : inner;
-            tga += char(rgb & 0xFF);
-            tga += char((rgb >> 8) & 0xFF);
-            tga += char((rgb >> 16) & 0xFF);
-        }
-    }
-    return tga;
-}
-
 } // namespace
 
 void AddMovies(DataFiles& out)
@@ -149,7 +126,9 @@ void AddMovies(DataFiles& out)
         out.push_back({movie.path, ScreenMovie(*movie.spec)});
     // The login screen's splash picture.
     out.push_back({"ui/copy_texture/splash_en.png", authoring::PngSolid(64, 32, 0x205080FF)});
-    out.push_back({"texture/2d/bg03.tga", BorderedTga(32, 0x204060, 0xFF00FF)});
+    // The loading screen draws its picture without the one-pixel border: a magenta edge on the
+    // screen shows a wrong source rectangle.
+    out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(32, 0x204060, 0xFF00FF)});
 }
 
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "KitFiles.h"
 
 #include "authoring/PackWriter.h"
+#include "authoring/WavWriter.h"
 
 namespace kit {
 
@@ -21,6 +22,16 @@ std::string Note(const char* pack)
     return std::string("reef content kit: ") + pack + "\n";
 }
 
+// The menu's title music: a second of a quiet test signal, played in a loop.
+std::string MenuMusic()
+{
+    constexpr uint32_t kRate = 22050;
+    std::vector<int16_t> samples = authoring::TestSignal16(int(kRate), 1, 62);
+    for (int16_t& sample : samples)
+        sample = int16_t(sample / 8);
+    return authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples));
+}
+
 std::vector<PackFile> Packs()
 {
     PackFile misc = {"misc.bin", {{"kit/misc.txt", Note("misc.bin")}}};
@@ -35,7 +46,7 @@ std::vector<PackFile> Packs()
         {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
         tex,
         misc,
-        {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}}},
+        {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}},
     };
 }
 
@@ -47,8 +58,10 @@ std::string PackBytes(const char* name, const DataFiles& added)
     for (const PackFile& p : Packs()) {
         if (std::string(p.pack) != name)
             continue;
+        // The audio engine reads a sound straight from the pack file, so sounds are stored.
         for (const auto& [entry, bytes] : p.entries)
-            pack.add(entry, bytes, authoring::PackMethod::Deflate);
+            pack.add(entry, bytes,
+                     entry.rfind("sound/", 0) == 0 ? authoring::PackMethod::Stored : authoring::PackMethod::Deflate);
     }
     for (const DataFile& f : added)
         pack.add(f.path, f.bytes, authoring::PackMethod::Deflate);
