@@ -265,7 +265,7 @@ TEST(EndToEnd, MenuAndMatchStates)
             matchGone = machine->GetTop() == 0;
         }
     });
-    run.StopWhen([&] { return menuAgainFrame != 0; });
+    run.StopWhen([&] { return menuCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     EXPECT_TRUE(menuFirst) << "the start-up did not make the menu state current";
