@@ -8,6 +8,7 @@
 #include "EndToEndRun.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/data/ItemRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -15,6 +16,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "vkrn_client/LobbySession.h"
 #include "support/ScriptedLobbyUser.h"
 
@@ -134,6 +136,8 @@ struct ModeRoad {
     uint64_t pressFrame = 0;
     uint64_t requestsFrame = 0;
     size_t modeCount = 0;
+    // The special item mode 16 allows, as the kit's item table describes it: subclass, effect.
+    uint32_t specialSubclass = 0, specialEffect = 0;
     std::string offerText;
     bool offerRead = false;
     testkit::RgbaImage offer;
@@ -165,6 +169,11 @@ struct ModeRoad {
             if (aquarium && aquarium->GetFishNum(false) > 0 && !game->m_vecGameModes.empty()) {
                 modesFrame = frame.number;
                 modeCount = game->m_vecGameModes.size();
+                CTableCache<ItemPrototype>* items = DatabaseMgr::GetTable<ItemPrototype>(true, false, false);
+                if (const ItemPrototype* item = items ? items->GetEntry(_special_item_list[16][0]) : nullptr) {
+                    specialSubclass = item->kind;
+                    specialEffect = item->c4_13[5];
+                }
             }
             return;
         }
@@ -244,6 +253,8 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
 
     ASSERT_NE(road.modesFrame, 0u) << "the account's modes never arrived; the server's log:\n" << log;
     EXPECT_EQ(road.modeCount, 3u);
+    EXPECT_EQ(road.specialSubclass, 9u);
+    EXPECT_EQ(road.specialEffect, 11u);
     EXPECT_NE(LineWith(lines, {"SYNC_ACCOUNT_SPECIAL_CONFIG", "full=1"}), "");
     ASSERT_NE(road.offerFrame, 0u) << "the power offer was never shown";
     // The account's level (0) is one below the goods' level: 116 % of the price.

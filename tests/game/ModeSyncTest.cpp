@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/ChatStandins.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
@@ -208,3 +209,32 @@ TEST_F(ModeSyncTest, ADueRefillAsksForANewSynchronisation)
 }
 
 } // namespace
+
+// The trophy in the player's own aquarium follows a full synchronisation: the own user's
+// attributes 33 and 34 (absent: 0); a visited aquarium's trophy is left alone.
+TEST_F(ModeSyncTest, AFullSynchronisationRefreshesTheOwnAquariumsTrophy)
+{
+    Aquarium* aquarium = Aquarium::newInstance();
+    struct Case {
+        bool visiting;
+        bool withAttributes;
+        unsigned rank, points;
+    };
+    const Case cases[] = {{false, true, 1200, 3}, {false, false, 0, 0}, {true, true, 77, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visiting ? "visiting" : c.withAttributes ? "own" : "own, no attributes");
+        aquarium->UpdateTrophyModel(77, 77);
+        game->m_bVisitingOtherAquarium = c.visiting;
+        ObjAttrs& attrs = session->m_client.GetCurUser().m_attrs;
+        attrs.clear();
+        if (c.withAttributes) {
+            attrs[33] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(1200));
+            attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_UINT8, uint8_t(3));
+        }
+        Receive(authoring::WriteModeSync(FullSync()));
+        EXPECT_EQ(aquarium->m_trophyRank, c.rank);
+        EXPECT_EQ(aquarium->m_trophyPoints, c.points);
+    }
+    Aquarium::s_instance = nullptr;
+    delete aquarium;
+}

@@ -23,6 +23,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "authoring/MenuMovie.h"
+#include "authoring/ModeSyncWriter.h"
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -480,6 +481,33 @@ TEST_F(StartRoadTest, TheWelcomeLineFollowsTheConnectionAndGivesWayToThePanel)
     EXPECT_FALSE(Clip("Dlglogin.bgbox")->m_visible);
     login->Show(false);
     EXPECT_FALSE(g_bConnecting);
+}
+
+// Once the account's modes arrive, a match the lobby reported as unfinished brings up the
+// question whether to resume it, answered by the login screen; without one nothing is asked.
+TEST_F(StartRoadTest, TheModesBringUpTheResumeQuestionOfAnUnfinishedMatch)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    authoring::ModeSync sync;
+    sync.modes.resize(1);
+    const std::vector<uint8_t> body = authoring::WriteModeSync(sync);
+    for (const bool unfinished : {false, true}) {
+        SCOPED_TRACE(unfinished ? "unfinished" : "none");
+        box->Clear();
+        game->m_bHasUnfinishedGame = unfinished;
+        game->m_pendingLobbyPage = 2;
+        CNetPacket<256> p(137);
+        p.Append(body.data(), body.size());
+        session->HandlePacket(&p);
+        EXPECT_EQ(game->m_pendingLobbyPage, unfinished ? 0 : 2);
+        ASSERT_EQ(box->GetQueue().size(), unfinished ? 1u : 0u);
+        if (!unfinished)
+            continue;
+        const DlgMsgBox::tag_MsgItem& question = box->GetQueue().front();
+        EXPECT_EQ(question.text, "ui1336");
+        ASSERT_NE(question.callback, nullptr);
+        EXPECT_EQ(question.callback->GetCallbackClass(), login);
+    }
 }
 
 TEST_F(StartRoadTest, OnlyAConfirmedResumeRestartsTheUnfinishedMatch)

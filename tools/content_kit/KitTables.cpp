@@ -33,6 +33,8 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 }
 
 constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
+// Item prototypes: id, class, subclass, name text, ..., the effect kind in column 9.
+constexpr const char* kItemFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuffuffuuuufuuuuuuuuuuuuuuuuuuuuuufuuuuuuuuuuuuiuuusuuuusuuu";
 constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
 
 // A single-player level: its name text, chapter (story type), place in the chapter, map, mode and
@@ -72,6 +74,12 @@ const std::vector<KitTable>& KitTablesList()
          {KitLevelRow(101, 1, 1, 1, 1, 12, 1), KitLevelRow(102, 2, 1, 2, 1, 12, 1), KitLevelRow(201, 3, 2, 1, 1, 12, 1),
           KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
+        // Special items (class 0, subclass 9) a mode may allow: 316 heals (effect 56), 462 restores
+        // energy (effect 11).
+        {"items",
+         kItemFormat,
+         {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
+          KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}})}},
     };
     return tables;
 }

@@ -353,6 +353,9 @@ extern bool _canPlay;
 // Purchase records of the in-app purchase client, kept in the local configuration.
 void SaveInAppPurchaseTransaction(const char* transactionId);
 bool DidInAppPurchaseTransactionSubmit(const char* transactionId);
+
+// The integer of a user attribute's value, read by its type (an unknown type: its 32-bit word).
+int SessionAttrInt(const ObjAttrValue& v);
 inline void RequestGetConsumedInfo() {}
 inline void InformPlayerFreshReInstallApp() {}
 inline void ECommerceWebLog(const char*) {}

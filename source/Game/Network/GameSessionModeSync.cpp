@@ -2,12 +2,15 @@
 // and special-item tables, the mode records the lobby lists, limited stores, story-level limits,
 // ranks and medals. Requested with 136, also sent unasked.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/data/AchievementRecord.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/menu/DlgLoginNew.h"
 #include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
 
@@ -268,7 +271,35 @@ void ReadModeSyncMedals(INetPacket& p)
     }
 }
 
-bool ReadModeSyncFull(INetPacket& p, Game& game)
+// A match left unfinished: once the modes are known the overlay asks whether to resume it, and
+// the login screen carries out the answer.
+void AskToResumeUnfinishedGame(Game& game)
+{
+    if (!game.m_bHasUnfinishedGame || !CGM::s_instance || !LGM::s_instance)
+        return;
+    game.m_pendingLobbyPage = 0;
+    if (!sessionui::OverlayMsgBox())
+        return;
+    auto* login = sessionui::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN);
+    sessionui::ShowOffer(sessionui::UiText(1336),
+                         new CallbackFuncMember<DlgLoginNew>(&DlgLoginNew::CallbackResumeUnfinishedGame, login));
+}
+
+// The trophy in the player's own aquarium follows the honour tables.
+void RefreshOwnTrophy(Game& game, CGameSession& session)
+{
+    Aquarium* aquarium = Aquarium::s_instance.get();
+    if (!aquarium || game.m_bVisitingOtherAquarium)
+        return;
+    const auto& attrs = session.m_client.GetCurUser().m_attrs;
+    const auto valueOf = [&attrs](uint32_t key) {
+        const auto it = attrs.find(key);
+        return it == attrs.end() ? 0u : unsigned(SessionAttrInt(it->second));
+    };
+    aquarium->UpdateTrophyModel(valueOf(33), valueOf(34));
+}
+
+bool ReadModeSyncFull(INetPacket& p, Game& game, CGameSession& session)
 {
     _st_user_power& power = game.m_userPower;
     power.modeCosts.clear();
@@ -292,8 +323,10 @@ bool ReadModeSyncFull(INetPacket& p, Game& game)
     ReadModeSyncSkillsAndTexts(p, game);
     if (!ReadModeSyncRecords(p, game))
         return false;
+    AskToResumeUnfinishedGame(game);
     ReadModeSyncSpecialItems(p, modeEnd);
     ReadModeSyncHonours(p, game);
+    RefreshOwnTrophy(game, session);
     p >> game.m_modeSyncValues[0] >> game.m_modeSyncValues[1];
     g_survive_single_mode_level_num = ModeSyncRead<int32_t>(p);
     return ReadModeSyncLimitStores(p, game);
@@ -347,7 +380,7 @@ void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
     power.remainTime = int32_t(refillMs);
     power.nextRecoverTime = uint32_t(eng::os::Timer::getRealTime()) + refillMs;
     p >> g_power_store_id;
-    if (full && !ReadModeSyncFull(p, *game))
+    if (full && !ReadModeSyncFull(p, *game, *this))
         return;
     std::map<uint32_t, int32_t> usage;
     p >> usage;

@@ -339,6 +339,8 @@ void CGameSession::OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStrea
 void CGameSession::OnExistsUnfinishedGame(int result, const GameInfo&, const std::vector<TeamInfo>&,
                                           const RoomProperty&)
 {
-    if (Game* game = Game::getInstance())
+    if (Game* game = Game::getInstance()) {
+        game->m_bHasUnfinishedGame = result == 0;
         game->Note(result == 0 ? "SetUnfinishedGameInfo" : "NoUnfinishedGame");
+    }
 }

@@ -16,10 +16,7 @@
 bool _need_commit_change_name_quest = false;
 bool _need_commit_bindSns = false;
 
-namespace {
-
-// The integer of an attribute value, read by its type.
-int AttrInt(const ObjAttrValue& v)
+int SessionAttrInt(const ObjAttrValue& v)
 {
     switch (v.m_type) {
     case 0: case 8: return v.As<int8_t>();
@@ -31,6 +28,8 @@ int AttrInt(const ObjAttrValue& v)
     default: return v.As<int32_t>();
     }
 }
+
+namespace {
 
 // The newbie quest a notification completes (0: none).
 unsigned QuestOfNotification(uint32_t type)
@@ -72,7 +71,7 @@ void CGameSession::OnUserAttrUpdate(const _UserId& id, const uint32_t& key, cons
         return;
     CGM* cgm = CGM::s_instance.get();
     if (auto* goods = cgm ? dynamic_cast<DlgObtainGoods*>(cgm->GetDlg(CGM::DLG_OBTAIN_GOODS)) : nullptr)
-        goods->ShowObtainTrophy(AttrInt(oldValue) < AttrInt(newValue), AttrInt(newValue));
+        goods->ShowObtainTrophy(SessionAttrInt(oldValue) < SessionAttrInt(newValue), SessionAttrInt(newValue));
 }
 
 void CGameSession::OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t c2, uint32_t, uint32_t)

@@ -452,6 +452,10 @@ public:
         std::vector<TeamInfo> teams;
         uint32_t roomId = 0;
     } m_unfinishedGame;
+    // Whether the lobby reported a match to resume, and the lobby page to open once that
+    // question is settled (0: none).
+    bool m_bHasUnfinishedGame = false;
+    int m_pendingLobbyPage = 0;
     DlgBase* m_pBackToMMDlg = nullptr;
     bool m_bMapLoadFlag = false;
     // Read by the chat text dialog: 1 once the lobby start was reached.

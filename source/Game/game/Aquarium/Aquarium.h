@@ -174,6 +174,18 @@ private:
     Vec3 m_slideDirection;
     float m_slideDistance = 0;
     int m_curTrophyId = -1;
+
+public:
+    // The rank and honour points the trophy podium shows (kept; the podium is not drawn yet).
+    void UpdateTrophyModel(unsigned rank, unsigned points)
+    {
+        m_trophyRank = rank;
+        m_trophyPoints = points;
+    }
+    unsigned m_trophyRank = 0;
+    unsigned m_trophyPoints = 0;
+
+private:
     int m_curRingItem = -1;
     uint32_t m_arrivals = 0;
 };
