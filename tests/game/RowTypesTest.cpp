@@ -267,6 +267,8 @@ protected:
     void SetUp() override
     {
         CZipFTable::s_table_path = dir.path() + "/";
+        // Tables an earlier test left cached would stand in for the ones written here.
+        delete DatabaseMgr::s_instance.exchange(nullptr);
         DatabaseMgr::newInstance();
         DatabaseMgr::m_curLang = MULTILANG_KO;
     }

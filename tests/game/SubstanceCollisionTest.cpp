@@ -88,7 +88,7 @@ TEST_F(SubstanceCollisionTest, TheShapeGoesIntoTheTileUnderTheBodyAndComesOutAga
     ASSERT_TRUE(body.RegisterPhyiscs());
     CPhysicsGeom* shape = body.GetPhysicsGeom();
     ASSERT_NE(shape, nullptr);
-    EXPECT_TRUE(body.IsRegistered());
+    EXPECT_TRUE(body.IsPhysicsRegistered());
     EXPECT_EQ(body.GetPhysicsTile(), under);
     EXPECT_TRUE(TileHolds(under, shape));
     EXPECT_EQ(shape->m_owner, &body);
@@ -106,7 +106,7 @@ TEST_F(SubstanceCollisionTest, TheShapeGoesIntoTheTileUnderTheBodyAndComesOutAga
     body.UnRegisterPhyiscs();
     EXPECT_EQ(before, under->m_geoms.size());
     EXPECT_EQ(body.GetPhysicsGeom(), nullptr);
-    EXPECT_FALSE(body.IsRegistered());
+    EXPECT_FALSE(body.IsPhysicsRegistered());
     EXPECT_EQ(body.GetPhysicsTile(), nullptr);
 }
 
@@ -132,7 +132,7 @@ TEST_F(SubstanceCollisionTest, NoModelShapeOrTileMeansNoCollision)
             body.GiveModel("model/", c.base);
         EXPECT_FALSE(body.RegisterPhyiscs()) << c.what;
         EXPECT_EQ(body.GetPhysicsGeom(), nullptr) << c.what;
-        EXPECT_FALSE(body.IsRegistered()) << c.what;
+        EXPECT_FALSE(body.IsPhysicsRegistered()) << c.what;
         body.UnRegisterPhyiscs();
     }
 }
@@ -160,7 +160,7 @@ TEST_F(SubstanceCollisionTest, BodiesAndTilesThatGoLeaveNoDanglingShape)
     ASSERT_TRUE(body.RegisterPhyiscs());
     world.Reset();
     EXPECT_EQ(body.GetPhysicsGeom(), nullptr) << "the tile deleted the shape";
-    EXPECT_FALSE(body.IsRegistered());
+    EXPECT_FALSE(body.IsPhysicsRegistered());
     EXPECT_EQ(body.GetPhysicsTile(), nullptr);
     body.UnRegisterPhyiscs();
     body.UpdateModel(33);

@@ -252,3 +252,46 @@ void ExpressionStateManagerForDLG::OnClicked()
         RoradeVO::GotoFrame(m_button, m_buttonIndex, false, 0);
     SetCurrentExpression(ConvertExpression(m_buttonIndex), false);
 }
+
+// ---- the unit's side ----
+
+void GameUnit::CreateExpressionMgr()
+{
+    if (m_expressionMgr)
+        return;
+    const NPCPrototype* proto = IsKind(KIND_NPC) ? GetProto() : nullptr;
+    const bool baseCreature = proto && static_cast<int>(proto->id) == _base_proto_id;
+    if (!IsKind(KIND_PLAYER) && !(IsKind(KIND_NPC) && m_isAI) && !baseCreature)
+        return;
+    m_expressionMgr = std::make_unique<ExpressionStateManager>(this);
+    m_expressionMgr->Init();
+}
+
+void GameUnit::SetCurExpression(int expression, bool send)
+{
+    if (m_expressionMgr)
+        m_expressionMgr->SetCurrentExpression(expression, send);
+}
+
+void GameUnit::SetUpdateStatus(int expression, bool on)
+{
+    if (m_expressionMgr)
+        m_expressionMgr->SetUpdateStatus(expression, on);
+}
+
+bool GameUnit::GetUpdateStatus(int expression) const
+{
+    return m_expressionMgr && m_expressionMgr->GetUpdateStatus(expression);
+}
+
+void GameUnit::UpdateExpression(int dt)
+{
+    if (!m_expressionMgr)
+        return;
+    if (m_expressionLocked) {
+        SetUpdateStatus(ExpressionStateManager::EXPRESSION_BEHIT, false);
+        SetCurExpression(ExpressionStateManager::EXPRESSION_BEHIT, false);
+    } else {
+        m_expressionMgr->Update(dt);
+    }
+}

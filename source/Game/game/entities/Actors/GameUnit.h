@@ -2,11 +2,13 @@
 // Least forms of the game's unit classes that the registries make and drive: a unit of a
 // match, a computer-controlled creature built in a reuse pool, and a thrown item in flight.
 // The actors' own code completes them in place.
+#include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/game/entities/Actors/Unit.h"
 
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GameItemBullet;
@@ -97,6 +99,17 @@ public:
     float GetBoundingBoxMaxEdgeY() const;
     float GetBoundingBoxMinEdgeY() const;
     bool RoundIsOver() const;
+
+    // ---- eyes: players' fish, computer fish and the base creature have an expression manager ----
+    void CreateExpressionMgr();
+    void SetCurExpression(int expression, bool send);
+    void SetUpdateStatus(int expression, bool on);
+    bool GetUpdateStatus(int expression) const;
+    // Held on being hit while locked; otherwise the manager runs its frame.
+    void UpdateExpression(int dt);
+    ExpressionStateManager* GetExpressionMgr() const { return m_expressionMgr.get(); }
+    std::unique_ptr<ExpressionStateManager> m_expressionMgr;
+    bool m_expressionLocked = false;
 
     bool m_moving = false;
     bool m_wantsToMove = false;

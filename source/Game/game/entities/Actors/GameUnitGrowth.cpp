@@ -121,6 +121,7 @@ void GameUnit::SubUpdate(int dt)
         m_hitCooldown -= dt;
     UpdateLevelChange();
     UpdateGrowth(dt);
+    UpdateExpression(dt);
 }
 
 float GameUnit::GrowthTraceScale()

@@ -1,4 +1,6 @@
 #include "Game/game/entities/Actors/Hero.h"
+
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 
 #include "Game/Network/CGameSession.h"
@@ -78,6 +80,13 @@ Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>
 }
 
 Hero::~Hero() = default;
+
+void Hero::LoadModelsAndAnimations()
+{
+    Player::LoadModelsAndAnimations();
+    if (m_pModel)
+        m_pModel->SwitchModelLOD(0);
+}
 
 void Hero::ApplyCtrlType(int type)
 {

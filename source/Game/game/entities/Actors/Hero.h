@@ -31,6 +31,8 @@ public:
     explicit Hero(int kind);
     ~Hero() override;
     using vec2 = eng::core::vector2d<float>;
+    // The player's body, always at full detail.
+    void LoadModelsAndAnimations() override;
     // The hero's create part: the player's, then the character attributes and the aura list.
     void LoadFromCreatePacket(INetPacket& packet) override;
     // A new set of character attributes.

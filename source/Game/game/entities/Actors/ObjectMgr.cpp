@@ -47,6 +47,14 @@ SceneMgr* ObjectMgrScene()
 {
     return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
 }
+
+// A unit coming into view: its body is built and put under the scene root.
+void ObjectMgrShowUnitModel(Unit* unit)
+{
+    unit->LoadModelsAndAnimations();
+    if (SceneMgr* scene = ObjectMgrScene())
+        unit->RegisterModel(scene->GetRootSceneNode());
+}
 } // namespace
 
 bool IsSessionHero(const Unit* unit)
@@ -125,7 +133,7 @@ bool ObjectMgr::AddUnit(Unit* unit)
         unit->SetVisible(true);
     if (m_heroGuid && unit->GetGUID() == m_heroGuid) {
         m_hero = dynamic_cast<Hero*>(unit);
-        unit->LoadModelsAndAnimations();
+        ObjectMgrShowUnitModel(unit);
         unit->ResetCameraAngle();
         if (IGM* igm = IGM::s_instance.get())
             igm->InitIGM();
@@ -136,6 +144,8 @@ bool ObjectMgr::AddUnit(Unit* unit)
         m_npcs.insert(std::upper_bound(m_npcs.begin(), m_npcs.end(), unit, ActorLowerCmpDistToHero), unit);
         RecomputeAdmitDist(false);
     }
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendRequestObjectQuestStatus(unit);
     return true;
 }
 
@@ -445,7 +455,7 @@ void ObjectMgr::DisplayNpcs()
         Model* model = unit->GetModel();
         if (i < shown) {
             if (!model) {
-                unit->LoadModelsAndAnimations();
+                ObjectMgrShowUnitModel(unit);
             } else if (!unit->IsDisappear()) {
                 if (ModelHidden(model)) {
                     model->StartFadeIn(false);
@@ -469,7 +479,7 @@ void ObjectMgr::DisplayPlayers()
         if (i < shown) {
             if (!model) {
                 if (!unit->IsDisappear())
-                    unit->LoadModelsAndAnimations();
+                    ObjectMgrShowUnitModel(unit);
             } else if (!unit->IsDisappear()) {
                 SwitchUnitLod(unit, model);
                 if (ModelHidden(model))

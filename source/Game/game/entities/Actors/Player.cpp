@@ -49,6 +49,7 @@ Player::Player(int kind) : GameUnit(kind)
 Player::~Player()
 {
     DestroyAuraEffects();
+    ReleasePlayerRings();
 }
 
 void Player::Update(int dt)

@@ -125,6 +125,11 @@ public:
     void DestroyAuraEffects();
     // The team flag a carrier shows: red for the viewer's side, blue for the other.
     void ApplyTeamFlagTexture(CAvatarModel& avatar) const;
+    // The body: an avatar from the update values, with rings, the podium's copy and the auras.
+    void LoadModelsAndAnimations() override;
+    // Rebuilds the body in the scene when update value 6 names another display.
+    void UpdateDisplay() override;
+    static const char* const s_playerRing[3];
 
     // Rescue of a team-mate in fake death; the hero's own.
     virtual void SendRescuePlayer(uint64_t) {}
@@ -134,6 +139,14 @@ public:
     int m_rescueTimer = 0;
 
     uint32_t m_displayId = 0;
+
+private:
+    void BuildPlayerModel();
+    void LoadPlayerRings();
+    void ReleasePlayerRings();
+    void AddPodiumCopy();
+
+public:
     std::map<unsigned, int32_t> m_avatarStates;
     std::vector<int32_t> m_auras;
     int m_auraEffects[3] = {-1, -1, -1};

@@ -140,6 +140,14 @@ void Player::ReloadPlayerModel(Model* model, int parts, bool flag)
         }
     }
     GetWeaponNodeWhenFold();
+    if (model != m_pModel)
+        return;
+    if (m_pAnimMgr)
+        m_pAnimMgr->ReloadWeaponState();
+    model->MarkAnimUpperEnd(true);
+    const int posture = m_pStateMgr->GetState(STATE_TYPE_POSTURE);
+    if (posture != POSTURE_STATE_STAND && posture != POSTURE_STATE_SIT)
+        m_pStateMgr->SetStateAnimNeedUpdate(STATE_TYPE_POSTURE);
 }
 
 void Player::ApplyTeamFlagTexture(CAvatarModel& avatar) const

@@ -203,13 +203,13 @@ bool SubstanceObject::RegisterPhyiscs()
     CPhysics().RegisterGeom(shape, &tile->m_geoms);
     tile->m_box.addInternalBox(shape->m_chainBox);
     m_pTile = tile;
-    m_bRegistered = true;
+    m_physicsRegistered = true;
     return true;
 }
 
 void SubstanceObject::UnRegisterPhyiscs()
 {
-    if (!m_bRegistered || !m_pPhysicsGeom)
+    if (!m_physicsRegistered || !m_pPhysicsGeom)
         return;
     // The tile it went into, not the one under the body now: the body may have moved since.
     CPhysicsGeom* shape = m_pPhysicsGeom;
@@ -219,16 +219,18 @@ void SubstanceObject::UnRegisterPhyiscs()
     else
         CPhysics::DeleteGeom(shape);
     m_pTile = nullptr;
-    m_bRegistered = false;
+    m_physicsRegistered = false;
     if (ObjectMgr* mgr = ObjectMgr::s_instance.get())
         mgr->RaiseCollisionChanged();
 }
 
 void SubstanceObject::OnPhysicsGeomDropped(CPhysicsGeom* geom)
 {
-    if (geom && geom == m_pPhysicsGeom)
-        m_pTile = nullptr;
-    Entity3D::OnPhysicsGeomDropped(geom);
+    if (!geom || geom != m_pPhysicsGeom)
+        return;
+    m_pPhysicsGeom = nullptr;
+    m_pTile = nullptr;
+    m_physicsRegistered = false;
 }
 
 void SubstanceObject::RenderName()
@@ -286,6 +288,7 @@ void SubstanceObject::UnLoadModelsAndAnimations()
     Model* model = m_pModel;
     m_pModel = nullptr;
     m_bModelFlag = false;
+    m_bRegistered = false;
     // Without a scene nothing would delete a queued model.
     if (Game::IsHaveInstance() && Game::getInstance()->GetSceneMgr())
         model->QueueForDeletion();

@@ -131,6 +131,9 @@ public:
     bool RegisterPhyiscs();
     // Takes the shape out of its tile again, deletes it and tells the object manager.
     void UnRegisterPhyiscs();
+    // Apart from the model's place in the scene: an obstacle's shape goes into its tile while
+    // the model is still to be put into the scene.
+    bool IsPhysicsRegistered() const { return m_physicsRegistered; }
     void OnPhysicsGeomDropped(CPhysicsGeom* geom) override;
     STerrainTile* GetPhysicsTile() const { return m_pTile; }
     Model* GetModel() const { return m_pModel; }
@@ -155,6 +158,7 @@ protected:
 public:
 
     DPhysicsInfo m_physics;
+    bool m_physicsRegistered = false;
     unsigned m_disableReason = 0;
     // The create packet's second value, kept for subclasses.
     uint64_t m_createValue = 0;

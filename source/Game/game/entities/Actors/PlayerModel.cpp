@@ -1,0 +1,154 @@
+// A player's body: the avatar built from its update values, put where the fish is, half
+// transparent in the ghost modes, with its status rings, the podium's copy and its auras; and
+// the rebuild when the display id changes.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/app/DeviceInfo.h"
+#include "Game/engine/3d/AvatarModel.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/ModelSupport.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <initializer_list>
+
+const char* const Player::s_playerRing[3] = {"model/npc/creature/torus/torus_green.bdae",
+                                             "model/npc/creature/torus/torus_yellow.bdae",
+                                             "model/npc/creature/torus/torus_red.bdae"};
+
+namespace {
+// Textures are made while a model is built, with this driver option off.
+constexpr int kPlayerModelDriverOption = 16;
+
+SceneMgr* PlayerModelScene()
+{
+    return Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+}
+
+bool PlayerModelGhostMode()
+{
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    const int mode = game ? game->GetGameModeID() : 0;
+    for (int ghost : {19, 20, 23, 25})
+        if (mode == ghost)
+            return true;
+    return false;
+}
+
+void SetPlayerModelAlpha(Model& model, float alpha, E_TECH_TYPES technique)
+{
+    model.m_alphaFactor = alpha;
+    model.SwitchTechnique(technique);
+    eng::video::SColor colour = model.m_fadeColor;
+    colour.setAlpha(eng::u32(int(alpha * 255.0f)) & 0xFF);
+    model.SetFadeColor(colour);
+}
+
+void ReleasePlayerModel(Model* model)
+{
+    if (!model)
+        return;
+    if (PlayerModelScene())
+        model->QueueForDeletion();
+    else
+        delete model;
+}
+} // namespace
+
+void Player::LoadModelsAndAnimations()
+{
+    eng::video::IVideoDriver* driver = modelsupport::Driver();
+    const bool option = driver && driver->getOption(kPlayerModelDriverOption);
+    if (driver)
+        driver->setOption(kPlayerModelDriverOption, false);
+    BuildPlayerModel();
+    if (driver)
+        driver->setOption(kPlayerModelDriverOption, option);
+    if (m_pModel)
+        AddPodiumCopy();
+    if (!m_auras.empty())
+        LoadPlayerAuraEffect();
+}
+
+void Player::BuildPlayerModel()
+{
+    auto* model = new CAvatarModel(AVATAR_MODEL_DEFAULT);
+    const int lod = g_isDevice2Gor3G ? 1 : GetUInt32Value(0) == KIND_HERO ? 0 : Model::GetModelLODLevel(GetPosition());
+    model->SwitchModelLOD(lod);
+    model->SetFlags(model->GetFlags() | Model::MF_APPLY_TECH);
+    ReloadPlayerModel(model, -1, false);
+    if (m_pModel) {
+        if (eng::scene::ISceneNode* root = model->GetRootNode())
+            m_pModel->SwitchChildrenToNode(root);
+        Entity3D::UnloadModel();
+    }
+    m_pModel = model;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (session && session->IsCurUserInGame() && m_pPlayGround && PlayerModelGhostMode())
+        SetPlayerModelAlpha(*model, 0.5f, TECH_ALPHA);
+    model->SwitchModelLOD(0);
+    model->SetPosition(GetPosition());
+    LoadPlayerRings();
+    CreateExpressionMgr();
+    SetScale({m_appliedScale, m_appliedScale, m_appliedScale});
+    if (m_pAnimStateMgr)
+        m_pAnimStateMgr->ResetState();
+}
+
+void Player::LoadPlayerRings()
+{
+    if ((GetUInt32Value(0) & KIND_PLAYER) != KIND_PLAYER)
+        return;
+    SceneMgr* scene = PlayerModelScene();
+    for (int i = 0; i < 3; ++i) {
+        if (m_safeRingModels[i])
+            continue;
+        auto* ring = new Model();
+        if (!ring->LoadModel(s_playerRing[i], false)) {
+            delete ring;
+            continue;
+        }
+        if (scene)
+            ring->AddToParentNode(scene->GetRootSceneNode());
+        ring->SetVisible(false);
+        m_safeRingModels[i] = ring;
+    }
+}
+
+void Player::ReleasePlayerRings()
+{
+    for (Model*& ring : m_safeRingModels) {
+        ReleasePlayerModel(ring);
+        ring = nullptr;
+    }
+}
+
+void Player::AddPodiumCopy()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const GameRoomUser* member = session ? session->m_gameRoom.GetGameRoomUser(GetGUID()) : nullptr;
+    if (!member || !m_pPlayGround)
+        return;
+    auto* copy = new CAvatarModel(AVATAR_MODEL_DEFAULT);
+    ReloadPlayerModel(copy, -1, false);
+    copy->RemoveLogicalBindingExModels();
+    m_pPlayGround->AddFishModel(member->m_userId, copy);
+}
+
+void Player::UpdateDisplay()
+{
+    const uint32_t display = GetUInt32Value(6);
+    if (!m_pModel || !IsRegistered() || display == 0 || display == m_displayId)
+        return;
+    const float alpha = m_pModel->m_alphaFactor;
+    m_displayId = display;
+    LoadModelsAndAnimations();
+    m_pModel->SwitchModelLOD(0);
+    if (SceneMgr* scene = PlayerModelScene())
+        RegisterModel(scene->GetRootSceneNode());
+    SetPlayerModelAlpha(*m_pModel, alpha, int(alpha * 255.0f) == 255 ? TECH_MC : TECH_ALPHA);
+    m_physics.dirty = true;
+}
