@@ -20,10 +20,12 @@
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/LobbySession.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
@@ -74,6 +76,16 @@ testkit::RgbaImage BottomRows(const testkit::RgbaImage& frame, int rows)
     const size_t rowBytes = size_t(frame.width) * 4;
     const size_t first = size_t(frame.height - strip.height) * rowBytes;
     strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
+    return strip;
+}
+
+// The first `rows` rows of a frame.
+testkit::RgbaImage TopRows(const testkit::RgbaImage& frame, int rows)
+{
+    testkit::RgbaImage strip;
+    strip.width = frame.width;
+    strip.height = std::min(rows, frame.height);
+    strip.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + long(size_t(strip.height) * size_t(frame.width) * 4));
     return strip;
 }
 
@@ -385,4 +397,73 @@ TEST(EndToEnd, TheLostServerIsReportedOncePerConnection)
     // finds the first's message still up and shows nothing more.
     EXPECT_GE(lostReports, 1u);
     EXPECT_LE(lostReports, 2u);
+}
+
+// The server's notice of an item sent (packet 152) while the player is in the home aquarium:
+// the session puts its text on the overlay's top tip, and the banner plays its timeline with one
+// stop in its middle (the frame drawn there is compared), then hides with its queue empty.
+TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../notice.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "game.notice_after = 37\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    constexpr uint64_t kLastFrame = 900;
+    RoadSeen seen;
+    seen.searched = true; // the player stays in the aquarium: no game-room search
+    std::string tipText, sentText;
+    uint64_t tipFrame = 0, heldFrame = 0, hiddenFrame = 0;
+    int stops = 0;
+    bool wasHeld = false, captured = false;
+    testkit::RgbaImage banner;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        CGM* cgm = CGM::s_instance.get();
+        auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr;
+        fplayer::character* clip = tip ? tip->GetDlgCharacter() : nullptr;
+        if (!clip)
+            return;
+        if (!tipFrame && tip->GetTopTipMsgNum() > 0) {
+            tipFrame = frame.number;
+            tipText = tip->GetMsgs().front().text;
+            // The client's texts, read while its language is loaded.
+            const char* sent = CStringManager::GetString(1158);
+            sentText = sent ? sent : "";
+        }
+        // Held: stopped away from its first frame while a tip is queued.
+        const bool held = tip->GetTopTipMsgNum() > 0 && clip->get_play_state() == fplayer::character::STOP &&
+                          clip->get_current_frame() != 0;
+        stops += held && !wasHeld;
+        if (held && !wasHeld)
+            heldFrame = frame.number;
+        wasHeld = held;
+        // A few frames into the stop, the banner at its middle frame with the notice's text.
+        if (heldFrame && !captured && frame.number == heldFrame + 5)
+            captured = frame.read(banner);
+        if (tipFrame && !hiddenFrame && tip->GetTopTipMsgNum() == 0 && !tip->IsShow())
+            hiddenFrame = frame.number;
+    });
+    run.StopWhen([&] { return hiddenFrame != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    EXPECT_NE(seen.fishFrame, 0u) << "the client never reached the home aquarium";
+    EXPECT_NE(LineWith(run.ServerLines(), {"-> 0x0098"}), "") << "the server sent no notice";
+    ASSERT_NE(tipFrame, 0u) << "the notice never reached the top tip";
+    EXPECT_EQ(tipText, sentText);
+    EXPECT_EQ(tipText, "Your gift is on its way.");
+    EXPECT_EQ(stops, 1);
+    ASSERT_NE(hiddenFrame, 0u) << "the banner never finished";
+    // 1.5 s of stop at 33 ms a frame, and the timeline around it.
+    EXPECT_GE(hiddenFrame - tipFrame, 45u);
+    ASSERT_TRUE(captured) << "no frame drawn during the stop";
+    // The banner's strip at the top of the screen (the aquarium below it moves).
+    const std::string mismatch = testkit::matchReference(TopRows(banner, 64), testkit::ReferencePath("top_tip_banner.png"),
+                                                         "top_tip_banner", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

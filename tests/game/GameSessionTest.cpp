@@ -848,6 +848,29 @@ TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
     EXPECT_EQ("VersionNotMatch 0", game->m_sessionCalls.back());
 }
 
+// The result of an item given to another player shows its notice on the overlay's top tip; a
+// packet without its result shows nothing.
+TEST_F(GameSessionTest, AnItemGivenShowsItsResultOnTheTopTip)
+{
+    Receive(152, std::string("\x01", 1)); // no overlay yet: nothing to show it on
+    CGM* cgm = CGM::newInstance();
+    auto* tip = new DlgTopTipMsg(nullptr, "dlgtip", nullptr);
+    cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
+    const std::pair<std::string, std::string> rows[] = {
+        {std::string("\x01" "10001\0\x07\0\0\0", 11), "ui1158"}, {std::string("\x00", 1), "ui1159"}, {"", ""}};
+    for (const auto& [body, text] : rows) {
+        tip->ClearMsg(TOP_TIP_MSG_NOTICE);
+        Receive(152, body);
+        if (text.empty()) {
+            EXPECT_EQ(0, tip->GetTopTipMsgNum());
+            continue;
+        }
+        ASSERT_EQ(1, tip->GetTopTipMsgNum()) << text;
+        EXPECT_EQ(text, tip->GetMsgs()[0].text);
+        EXPECT_EQ(TOP_TIP_MSG_NOTICE, tip->GetCurMsgType());
+    }
+}
+
 // A team invitation reaches the overlay's invitation box with its description by the kind of
 // game; a join, an accepted answer and a team update clear the box.
 TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)

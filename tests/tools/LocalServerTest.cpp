@@ -417,6 +417,23 @@ TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)
     EXPECT_TRUE(AnswerGame(s, client, 44, {}).replies.empty());
 }
 
+TEST(LocalServerTest, AScriptedNoticeFollowsTheRequestItNames)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("game.notice_after = 37", error));
+    GameClient client;
+    client.userId = "10001";
+    const LobbyOutcome o = AnswerGame(s, client, 37, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38, 152}));
+    authoring::LobbyBodyReader notice(o.replies[1].body);
+    uint8_t success = 0;
+    EXPECT_TRUE(notice.U8(success));
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(Codes(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes())),
+              (std::vector<uint16_t>{45, 2384, 258}));
+}
+
 TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)
 {
     for (const char* host : {"127.0.0.1", "127.1.2.3", "127.255.255.255"})

@@ -91,8 +91,12 @@ const ScreenMovieSpec kOverlayMovie = {
      "bganimegroup.bgBlueEggGroup",
      // The message box: its panel, text and the confirm and close buttons of its offer and notice.
      "DlgMsgBox.background", "DlgMsgBox.textMsg", "DlgMsgBox.btnYes", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok",
-     "DlgMsgBox.btnok.textbtn"},
+     "DlgMsgBox.btnok.textbtn",
+     // The top tip's banner line.
+     "dlgtip.txttip"},
     {{"DlgMsgBox", {180, 160, 780, 480}},
+     {"dlgtip", {180, 20, 780, 100}},
+     {"dlgtip.txttip", {200, 50, 760, 90}},
      {"DlgMsgBox.background", {200, 180, 760, 460}},
      {"DlgMsgBox.textMsg", {220, 220, 740, 300}},
      {"DlgMsgBox.btnYes", {260, 360, 440, 430}},
@@ -100,7 +104,11 @@ const ScreenMovieSpec kOverlayMovie = {
      {"DlgMsgBox.btnok", {520, 360, 700, 430}},
      {"DlgMsgBox.btnok.textbtn", {530, 375, 690, 415}}},
     {"DlgMsgBox.btnYes", "DlgMsgBox.btnok"},
-    {"DlgMsgBox.textMsg", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok.textbtn"}};
+    {"DlgMsgBox.textMsg", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok.textbtn", "dlgtip.txttip"},
+    960,
+    640,
+    // The top tip's banner: its stop in the middle is the tip's, its last frame ends it.
+    {{"dlgtip", 20}}};
 
 // The world introduction shown before the first server selection.
 const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}, {}};

@@ -80,6 +80,8 @@ const KitText kEnglishTexts[] = {
     {1009, "joined the room."},
     {1010, "is watching the room."},
     {1081, "This fish cannot be chosen now."},
+    {1158, "Your gift is on its way."},
+    {1159, "The gift could not be sent."},
     {1321, "Join the room and play together."},
     {1322, "Team up for a team match."},
     {1323, "Team up for a guild match."},

@@ -150,6 +150,9 @@ private:
             c.depth = depth++;
             children.push_back(c);
         }
+        const auto timeline = m_spec.timelines.find(path);
+        if (timeline != m_spec.timelines.end())
+            return m_movie.clip(std::vector<MenuMovie::Frame>(size_t(std::max(1, timeline->second))), children);
         if (m_spec.buttons.count(path) == 0)
             return m_movie.clip(MenuMovie::menuFrames(), children);
         return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);

@@ -2,7 +2,7 @@
 // A menu movie of plain screens: the root clip holds one clip per named screen (a dotted name
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
 // its name as a label in the device font, and has the menu frames ("show", "hide", "focus_in",
-// "focus_out") the menus play; a button has its three frames instead.
+// "focus_out") the menus play; a button has its three frames instead, a timeline its plain frames.
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +27,9 @@ struct ScreenMovieSpec {
     std::set<std::string> texts;
     int stageWidth = 960;
     int stageHeight = 640;
+    // Screens that play through this many plain frames (by path), as a banner does, in place of
+    // the menu frames.
+    std::map<std::string, int> timelines;
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

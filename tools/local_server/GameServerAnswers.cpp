@@ -328,9 +328,14 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         kGameRequests, opcode, body, [&](const GameRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
             return r.answer(scenario, client, f, out);
         });
-    // The scripted kick follows the request it names.
-    if (!outcome.malformed && opcode != 0 && opcode == scenario.Number("game.kick_after"))
-        outcome.replies.push_back({GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});
+    // The scripted kick and notice follow the request they name.
+    if (!outcome.malformed && opcode != 0) {
+        if (opcode == scenario.Number("game.notice_after"))
+            outcome.replies.push_back({GAME_ITEM_SENT, LobbyBody().U8(1).UserId(client.userId).I32(1).bytes()});
+        if (opcode == scenario.Number("game.kick_after"))
+            outcome.replies.push_back(
+                {GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});
+    }
     return outcome;
 }
 

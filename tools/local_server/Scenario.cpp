@@ -83,6 +83,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"modes.special_items", "16:462"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
+    // A notice (packet 152: an item given, with success) after the client's game packet of
+    // that code; 0: none.
+    {"game.notice_after", "0"},
     // The download service: the patch packs among the offered files ("name:owner", comma-separated),
     // and a file whose first sending is cut halfway (empty: none).
     {"download.patches", "res_p1.bin:res.bin"},

@@ -265,6 +265,7 @@ protected:
     void HandlePlayerRevive(INetPacket& p);
     void HandleGameRoomInvite(INetPacket& p);
     void HandleGetSpecificStore(INetPacket& p);
+    void HandleAccountSendItem(INetPacket& p);
     // ---- match objects ----
     void HandleObjectCreate(INetPacket& p);
     void HandleObjectRevive(INetPacket& p);

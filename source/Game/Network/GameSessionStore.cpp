@@ -2,7 +2,10 @@
 // into a match, challenge times and the achievements of levels and modes.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/data/AchievementRecord.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 
 Store* CGameSession::GetStoreInMap(int id)
@@ -26,6 +29,21 @@ void CGameSession::HandleGetSpecificStore(INetPacket& p)
         return;
     }
     AddNewStoreInMap(id, store);
+}
+
+// The result of an item given to another player, as a notice on the overlay's top tip.
+void CGameSession::HandleAccountSendItem(INetPacket& p)
+{
+    if (p.Remaining() < 1) {
+        LOG_E("CGameSession::HandleAccountSendItem: the packet holds no result");
+        return;
+    }
+    uint8_t success = 0;
+    p >> success;
+    // On success the receiver and the item follow; the notice names neither.
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr)
+        tip->SetTopTipMsg(sessionui::UiText(success ? 1158 : 1159).c_str(), TOP_TIP_MSG_NOTICE);
 }
 
 void CGameSession::SendGetSpecificStore(unsigned storeId)

@@ -51,6 +51,7 @@ struct CGameSessionRows : CGameSession {
             {128, 128, &CGameSessionRows::HandleGetSpecificStore},
             {137, 137, &CGameSessionRows::HandleSyncAccountGameMode},
             {131, 131, &CGameSessionRows::HandleGetAccountCharacters},
+            {152, 152, &CGameSessionRows::HandleAccountSendItem},
             {155, 155, &CGameSessionRows::HandleUseEffectExpression},
             {164, 164, &CGameSessionRows::HandleGameMatchCanceled},
             {257, 257, &CGameSessionRows::HandleGError},
