@@ -2,6 +2,7 @@
 // queue, weapon names, pickup looks, robot name colours, and the pool of creature blocks under
 // spawns and frees from several threads.
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -362,6 +363,63 @@ TEST_F(CreatureRingsTest, RobotsLoadTheirRingsOnceAndHidden)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(npc.m_safeRingModels[i], first[i]) << "a ring in place is kept";
     }
+}
+
+TEST_F(CreatureRingsTest, TheBaseCreatureTakesTheHerosBodyAtItsOwnDisplayScale)
+{
+    WriteFish();
+    // The hero's body: display 100, a plain model row with the fish.
+    CreatureDisplayInfo heroDisplay;
+    heroDisplay.id = 100;
+    heroDisplay.c1_2[0] = 200;
+    AddCreatureRow(heroDisplay);
+    CreatureModelData heroModel;
+    heroModel.id = 200;
+    heroModel.c1 = 1;
+    heroModel.c2_15[0] = "model/fish/shark_h.bdae";
+    AddCreatureRow(heroModel);
+    // The base creature: prototype 10, appearance 20, display 30 at 150 %; prototype 11 has no display.
+    for (uint32_t id : {10u, 11u}) {
+        NPCPrototype proto;
+        proto.id = id;
+        proto.appearanceId = id + 10;
+        AddCreatureRow(proto);
+        NPCAppearance look;
+        look.id = id + 10;
+        look.displayId = id == 10 ? 30 : 31;
+        AddCreatureRow(look);
+    }
+    CreatureDisplayInfo display;
+    display.id = 30;
+    display.scale = 150;
+    AddCreatureRow(display);
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->SetU32Value(6, 100);
+    const int savedBase = _base_proto_id;
+    const bool savedLooks = _b_base_looks_like_hero;
+    const struct {
+        uint32_t entry;
+        int base;
+        bool looksLikeHero;
+        bool heroBody;
+    } rows[] = {{10, 10, true, true}, {10, 10, false, false}, {10, 11, true, false}, {11, 11, true, false}};
+    for (const auto& row : rows) {
+        _base_proto_id = row.base;
+        _b_base_looks_like_hero = row.looksLikeHero;
+        GameNPC npc;
+        ASSERT_TRUE(npc.InitCreature(row.entry, 0));
+        npc.LoadModelsAndAnimations();
+        auto* avatar = dynamic_cast<CAvatarModel*>(npc.GetModel());
+        EXPECT_EQ(avatar != nullptr, row.heroBody) << row.entry << " base " << row.base << " " << row.looksLikeHero;
+        if (!avatar)
+            continue;
+        ASSERT_NE(avatar->GetRootNode(), nullptr) << "the hero dressed it with its own body";
+        EXPECT_FLOAT_EQ(npc.GetScale().X, 1.5f);
+        EXPECT_FLOAT_EQ(npc.GetFloatValue(UNIT_TARGET_SIZE), 1.5f);
+    }
+    _base_proto_id = savedBase;
+    _b_base_looks_like_hero = savedLooks;
+    testkit::DropActorRegistries();
 }
 
 // ---- the pool of creature blocks ----

@@ -6,6 +6,8 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/data/CreatureLook.h"
 #include "Game/engine/FontMgr.h"
+#include "Game/app/DeviceInfo.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -167,7 +169,10 @@ void GameNPC::LoadModelsAndAnimations()
 {
     if (!m_proto)
         return;
-    if (m_appearance.id != 0) {
+    if (int(m_proto->id) == _base_proto_id && _b_base_looks_like_hero) {
+        if (!LoadHeroLookAlike())
+            return;
+    } else if (m_appearance.id != 0) {
         NPC::LoadModelsAndAnimations();
         if (m_pModel)
             m_pModel->SwitchTechnique(TECH_0);
@@ -183,6 +188,33 @@ void GameNPC::LoadModelsAndAnimations()
         RegisterPhyiscs();
     if (m_pModel && m_pModel->GetRootNode())
         m_pModel->GetRootNode()->updateAbsolutePosition(true);
+}
+
+bool GameNPC::LoadHeroLookAlike()
+{
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    Hero* hero = ObjectMgr::FindHero();
+    // Without a hero to copy the body waits; the rest of the set-up still runs.
+    if (!mgr || !mgr->GetFocusHero() || !hero)
+        return true;
+    CTableCache<CreatureDisplayInfo>* displays = DatabaseMgr::GetTable<CreatureDisplayInfo>(true, false, false);
+    const CreatureDisplayInfo* display = displays ? displays->GetEntry(int(m_displayId)) : nullptr;
+    if (!display)
+        return false;
+    const float scale = float(display->scale) * 0.01f;
+    SetF32Value(UNIT_TARGET_SIZE, scale);
+    m_curScale = m_targetScale = scale;
+    auto* avatar = new CAvatarModel(AVATAR_MODEL_DEFAULT);
+    avatar->SwitchModelLOD(g_isDevice2Gor3G ? 1 : Model::GetModelLODLevel(GetPosition()));
+    hero->ReloadPlayerModel(avatar, -1, true);
+    if (m_pModel) {
+        m_pModel->SwitchChildrenToNode(avatar->GetRootNode());
+        Entity3D::UnloadModel();
+    }
+    Entity3D::SetModel(avatar);
+    avatar->SwitchModelLOD(0);
+    SetScale(eng::core::vector3d<float>(m_curScale, m_curScale, m_curScale));
+    return true;
 }
 
 void GameNPC::LoadRingModels()

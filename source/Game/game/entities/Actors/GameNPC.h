@@ -75,6 +75,8 @@ private:
     // Near the hero the creature plays "active_0n", away from it "idle_0n"; it may face the hero.
     void UpdateInteractive(int dt);
     void LoadRingModels();
+    // The base creature dressed as the local hero; false when its display row is missing.
+    bool LoadHeroLookAlike();
     bool IsSpinningPickup() const;
     void EndTeamName();
 
