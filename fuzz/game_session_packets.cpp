@@ -77,11 +77,11 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(2369, BodyWriter().text("warning").u8(1).u8(0).str());
     // Match objects: creates by kind, then changes to them.
     constexpr uint64_t kUnit = 0x180A00000003ULL, kPlayer = 0x480A00000004ULL, kEthereal = 0x010200000005ULL;
-    testkit::UnitCreateLayer layer;
+    testkit::GameUnitCreateLayer layer;
     layer.values[7] = 100;
-    layer.auras = {{5, 11, 1}};
-    add(258, BodyWriter().guid(kUnit).str() + testkit::WriteUnitCreateLayer(layer));
-    add(258, BodyWriter().guid(kPlayer).str() + testkit::WriteUnitCreateLayer(layer));
+    layer.items = {1, 2};
+    add(258, BodyWriter().guid(kUnit).str() + testkit::WriteGameUnitCreateLayer(layer));
+    add(258, BodyWriter().guid(kPlayer).str() + testkit::WriteGameUnitCreateLayer(layer));
     add(258, BodyWriter().guid(kEthereal).str() + testkit::WriteSubstanceCreateLayer({}));
     add(261, BodyWriter().guid(kUnit).str());
     add(262, testkit::WriteUnitStatusBody(kUnit, 1, 0, 2, 3, 4));

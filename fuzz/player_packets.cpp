@@ -59,15 +59,15 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     }
     seeds.push_back(std::string(1, '\1') + achievements.str());
     seeds.push_back(std::string(1, '\2') + BodyWriter().i32(3).i32(5).i32(-1).i32(94).str());
-    UnitCreateLayer layer;
+    GameUnitCreateLayer layer;
     BodyWriter rest;
     rest.i32(40);
     for (int k = 0; k < 31; ++k)
         rest.u32(k == 20 ? 466 : k);
     rest.u8(0).i32(2).i32(7).i32(8);
-    seeds.push_back(std::string(1, '\3') + WriteUnitCreateLayer(layer) + rest.str());
+    seeds.push_back(std::string(1, '\3') + WriteGameUnitCreateLayer(layer) + rest.str());
     BodyWriter attributes;
     for (uint32_t k = 0; k < 59; ++k)
         attributes.u32(k % 7);
-    seeds.push_back(std::string(1, '\4') + WriteUnitCreateLayer(layer) + rest.str() + attributes.str());
+    seeds.push_back(std::string(1, '\4') + WriteGameUnitCreateLayer(layer) + rest.str() + attributes.str());
 }

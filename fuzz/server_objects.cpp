@@ -1,4 +1,5 @@
-// Hostile object bodies: an update-value block read into an object of any kind, a create packet
+// Hostile object bodies: an update-value block read into an object of any kind (or a plain unit's
+// create layer), a create packet
 // spawning a unit of any kind and then reading a block, an item row, a status packet, a creature's
 // create and move bodies, and a throw (2393 body) flown to its end. The first byte picks the body,
 // the next two the kind.
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     server->AddClient(objects);
     switch (data[0] % 5) {
     case 0: {
+        if (data[2] & 0x20) {
+            // The plain unit's own create layer, which no unit of a match reads.
+            GameUnit plain(static_cast<int>(kind));
+            plain.Unit::LoadFromCreatePacket(p);
+            break;
+        }
         GameUnit unit(static_cast<int>(kind));
         unit.LoadUpdateValueFromPacket(p);
         break;
@@ -106,14 +113,16 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     };
     add(0, 6, UpdateValueBlockWriter().u32(0, KIND_PLAYER).u32(33, 5).f32(91, 2.5f).str());
     add(0, 0, UpdateValueBlockWriter().u32(70, 1).str());
-    UnitCreateLayer layer;
+    GameUnitCreateLayer layer;
     layer.values[7] = 100;
-    layer.auras = {{5, 11, 1}};
-    add(1, 5, WriteUnitCreateLayer(layer) + UpdateValueBlockWriter().u32(7, 20).str());
-    add(1, 6, WriteUnitCreateLayer(UnitCreateLayer()));
+    layer.items = {1, 19, 300};
+    add(1, 5, WriteGameUnitCreateLayer(layer) + UpdateValueBlockWriter().u32(7, 20).str());
+    add(1, 6, WriteGameUnitCreateLayer(GameUnitCreateLayer()));
+    UnitCreateLayer plain;
+    plain.auras = {{5, 11, 1}};
+    seeds.push_back(std::string{'\0', '\4', ' '} + WriteUnitCreateLayer(plain));
     add(2, 0, std::string(96 * 4, '\1') + BodyWriter().text("a").u32(3).str());
-    UnitCreateLayer npc;
-    const std::string creature = WriteUnitCreateLayer(npc) + WriteGameNpcCreateLayer(7, 18, true);
+    const std::string creature = WriteGameUnitCreateLayer(GameUnitCreateLayer()) + WriteGameNpcCreateLayer(7, 18, true);
     NpcMoveBody patrol;
     patrol.path = {{1, 0, 1}, {2, 0, 2}};
     patrol.hasLeader = true;

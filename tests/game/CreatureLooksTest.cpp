@@ -241,7 +241,7 @@ TEST_F(CreatureLooksTest, RobotNameColourByTeam)
 TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
 {
     AddChain(true, true);
-    const std::string body = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer()) +
+    const std::string body = testkit::WriteGameUnitCreateLayer({}) +
                              testkit::WriteGameNpcCreateLayer(10, 18, true);
     CNetPacket<512> packet;
     packet.Append(body.data(), body.size());
@@ -252,7 +252,7 @@ TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
     EXPECT_TRUE(npc.m_isAI);
 
     // A layer cut short keeps what it lacks.
-    const std::string cut = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer());
+    const std::string cut = testkit::WriteGameUnitCreateLayer({});
     CNetPacket<512> shortPacket;
     shortPacket.Append(cut.data(), cut.size());
     GameNPC bare;

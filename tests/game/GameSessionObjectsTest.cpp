@@ -55,9 +55,9 @@ protected:
     // A create body whose health (value 7) shows the unit read it.
     static std::string UnitCreate(uint64_t guid, uint32_t health)
     {
-        testkit::UnitCreateLayer layer;
+        testkit::GameUnitCreateLayer layer;
         layer.values[7] = health;
-        return Guid(guid) + testkit::WriteUnitCreateLayer(layer);
+        return Guid(guid) + testkit::WriteGameUnitCreateLayer(layer);
     }
 
     Game* game = nullptr;

@@ -179,7 +179,7 @@ TEST_F(HeroAimTest, AHeroCreatedTwiceScalesTheEnergyTableOnce)
     testkit::BodyWriter block;
     for (uint32_t k = 0; k < 59; ++k)
         block.u32(k == 4 ? 150 : 0);
-    const std::string body = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer()) +
+    const std::string body = testkit::WriteGameUnitCreateLayer({}) +
                              testkit::BodyWriter().i32(20).str() + std::string(31 * 4, '\0') + std::string(1, '\0') +
                              block.str();
     for (int created = 0; created < 2; ++created) {

@@ -194,7 +194,7 @@ TEST_F(HeroContactsTest, TheRescueGoesOutOnceWhenTheTimerCrossesItsTime)
 {
     ObjectServer* server = ObjectServer::newInstance();
     CNetPacket<256> body;
-    const std::string layer = testkit::WriteUnitCreateLayer(testkit::UnitCreateLayer());
+    const std::string layer = testkit::WriteGameUnitCreateLayer({});
     body.Append(layer.data(), layer.size());
     auto* mate = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_PLAYER, 5), body, false));
     ASSERT_NE(nullptr, mate);

@@ -92,37 +92,56 @@ TEST_F(ObjectRegistryTest, SpawnMakesTheClassOfTheKind)
 
 TEST_F(ObjectRegistryTest, ASecondCreateRereadsWithoutInitOrAdmission)
 {
-    testkit::UnitCreateLayer layer;
+    testkit::GameUnitCreateLayer layer;
     layer.values[7] = 100;
-    Unit* first = Spawn(KIND_PLAYER, 4, testkit::WriteUnitCreateLayer(layer));
+    Unit* first = Spawn(KIND_PLAYER, 4, testkit::WriteGameUnitCreateLayer(layer));
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(100u, first->GetUInt32Value(7));
     first->m_initTimer = 5;
     layer.values[7] = 40;
-    EXPECT_EQ(first, Spawn(KIND_PLAYER, 4, testkit::WriteUnitCreateLayer(layer)));
+    EXPECT_EQ(first, Spawn(KIND_PLAYER, 4, testkit::WriteGameUnitCreateLayer(layer)));
     EXPECT_EQ(40u, first->GetUInt32Value(7));
     EXPECT_EQ(5, first->m_initTimer);
     EXPECT_FALSE(first->IsActive());
     EXPECT_EQ(0u, objects->UnitCount());
 }
 
-TEST_F(ObjectRegistryTest, ACreatureCreatedDisappearedIsNotKept)
+// Every unit of a match reads the game-unit layer straight after the body layer; the creature's
+// own fields follow it.
+TEST_F(ObjectRegistryTest, ServerUnitsReadTheGameUnitLayer)
 {
-    testkit::UnitCreateLayer layer;
-    layer.disappeared = true;
-    EXPECT_EQ(nullptr, Spawn(KIND_NPC, 3, testkit::WriteUnitCreateLayer(layer)));
-    EXPECT_EQ(0u, server->CreatureCount());
-    EXPECT_NE(nullptr, Spawn(KIND_UNIT, 3, testkit::WriteUnitCreateLayer(layer))) << "only creatures";
+    testkit::GameUnitCreateLayer layer;
+    layer.body.position[0] = 7;
+    layer.values[31] = 31;
+    layer.team = 2;
+    layer.items = {3};
+    for (uint32_t kind : {KIND_UNIT, KIND_NPC, KIND_PLAYER}) {
+        std::string body = testkit::WriteGameUnitCreateLayer(layer);
+        if (kind == KIND_NPC)
+            body += testkit::WriteGameNpcCreateLayer(0, 18, true);
+        auto* unit = dynamic_cast<GameUnit*>(Spawn(kind, 6, body));
+        ASSERT_NE(nullptr, unit) << kind;
+        EXPECT_EQ(7.0f, unit->GetPosition().X) << kind;
+        EXPECT_EQ(31u, unit->GetUInt32Value(31)) << kind;
+        EXPECT_EQ(2, unit->m_team) << kind;
+        EXPECT_EQ(3, unit->m_pendingItemEffects[0]) << kind;
+        if (kind == KIND_NPC)
+            EXPECT_EQ(18, unit->GetItemType());
+    }
 }
 
+// The plain unit's own layer: the aura records are read only while the packet holds them.
 TEST_F(ObjectRegistryTest, AnAuraCountPastThePacketStopsAtItsEnd)
 {
     testkit::UnitCreateLayer layer;
     layer.auras = {{5, 11, 1}, {6, 12, 2}};
     layer.auraCount = 100000;
-    Unit* unit = Spawn(KIND_NPC, 1, testkit::WriteUnitCreateLayer(layer));
-    ASSERT_NE(nullptr, unit);
-    EXPECT_EQ(2, unit->m_aurasRead);
+    const std::string body = testkit::WriteUnitCreateLayer(layer);
+    CNetPacket<512> packet;
+    packet.Append(body.data(), body.size());
+    GameUnit unit(KIND_UNIT);
+    unit.Unit::LoadFromCreatePacket(packet);
+    EXPECT_EQ(2, unit.m_aurasRead);
 }
 
 TEST_F(ObjectRegistryTest, StatusPacketsKillOnlyKnownPlayersAndCreatures)

@@ -196,7 +196,8 @@ TEST_F(SpellEffectTest, AurasOfACreatePacketShowOnAUnitWithAModel)
         Unit* unit = Spawn(model ? 2 : 1, model);
         CNetPacket<512> packet;
         packet.Append(body.data(), body.size());
-        unit->LoadFromCreatePacket(packet);
+        // The plain unit's layer carries the auras (a game unit's own layer does not).
+        unit->Unit::LoadFromCreatePacket(packet);
         EXPECT_EQ(unit->m_aurasRead, 2);
     }
     ASSERT_EQ(spells->GetPersistentEffects().size(), 1u) << "one aura per unit and visual, on the unit with a model";

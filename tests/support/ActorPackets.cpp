@@ -122,6 +122,26 @@ std::string WriteUnitCreateLayer(const UnitCreateLayer& layer)
     return w.str();
 }
 
+std::string WriteGameUnitCreateLayer(const GameUnitCreateLayer& layer)
+{
+    auto value = [&layer](unsigned slot) {
+        auto it = layer.values.find(slot);
+        return it == layer.values.end() ? 0u : it->second;
+    };
+    BodyWriter w;
+    w.raw(WriteSubstanceCreateLayer(layer.body)).u32(value(5)).u32(value(6));
+    for (float f : layer.direction)
+        w.f32(f);
+    w.f32(layer.speed).i32(layer.team).i32(layer.level).i32(layer.energy).i32(layer.team);
+    w.u32(value(7)).u32(value(8));
+    if (layer.optionalFields)
+        w.u8(layer.dead ? 1 : 0).u32(value(31)).u32(value(32)).u32(value(33));
+    w.u32(layer.itemCount >= 0 ? uint32_t(layer.itemCount) : uint32_t(layer.items.size()));
+    for (int32_t item : layer.items)
+        w.i32(item);
+    return w.str();
+}
+
 std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health, uint32_t power, uint32_t maxHealth,
                                 uint32_t maxPower)
 {

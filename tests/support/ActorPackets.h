@@ -69,6 +69,27 @@ struct UnitCreateLayer {
 };
 std::string WriteUnitCreateLayer(const UnitCreateLayer& layer);
 
+// The game-unit layer of a create packet, after the body layer (the layer of every unit the
+// server creates in a match; a player's, a creature's or the hero's own layer follows it).
+struct GameUnitCreateLayer {
+    SubstanceCreateLayer body;
+    // Values 5, 6, 7, 8 and 31 to 33 (0 when not given).
+    std::map<unsigned, uint32_t> values;
+    float direction[3] = {0, 0, 1};
+    float speed = 0;
+    // Written twice, as the synchronisation's word and as the team itself.
+    int32_t team = -1;
+    int32_t level = 1;
+    int32_t energy = 0;
+    bool dead = false;
+    // The dead mark and values 31 to 33 are written only with this.
+    bool optionalFields = true;
+    std::vector<int32_t> items;
+    // The item count written (default: the number of ids).
+    int64_t itemCount = -1;
+};
+std::string WriteGameUnitCreateLayer(const GameUnitCreateLayer& layer);
+
 // A status body: the GUID then values 3, 7, 10, 8, 11.
 std::string WriteUnitStatusBody(uint64_t guid, uint32_t status, uint32_t health, uint32_t power, uint32_t maxHealth,
                                 uint32_t maxPower);

@@ -30,6 +30,9 @@ public:
     // A one-shot effect on the unit: at the named node when the model has it, else at the unit.
     int CreateEffectOnUnit(const char* file, const char* node);
     void LoadModelsAndAnimations() override {}
+    // The game-unit layer after the body layer: values, facing and speed, level, energy, team,
+    // the dead mark, and the game items to apply once the model is loaded.
+    void LoadFromCreatePacket(INetPacket& packet) override;
     bool IsDead() const override { return Unit::IsDead() || m_bDead; }
     // Not while gone or in a fake death, nor in the big-fish modes.
     bool CastsShadow() const override;
@@ -86,6 +89,8 @@ public:
     void AddUsingGameItemAfterLoadModel(int item);
     // Takes the queued effects in order, up to the first free slot, and frees every slot.
     std::vector<int> TakePendingItemEffects();
+    // The create packet's item list replaces the queue.
+    void LoadPendingItemsFromCreatePacket(INetPacket& packet);
     static constexpr int kPendingItems = 64;
     static constexpr int kGameItems = 256;
     int m_pendingItemEffects[kPendingItems];
@@ -153,7 +158,7 @@ public:
     // The server locked the facing onto this unit.
     bool m_faceTarget = false;
     uint64_t m_faceTargetGuid = 0;
-    // Killed before the match plays: the fake death starts when it does.
+    // Killed before the match plays (or created dead): the fake death starts when it does.
     bool m_fakeDeathWhenPlaying = false;
     // Rebirths of the match used so far (-1 unknown).
     int m_rebirthsUsed = -1;
@@ -234,7 +239,9 @@ public:
     bool m_auraProtect = false;
     bool m_auraUnbeatable = false;
     bool m_auraNoEat = false;
+    // The hero's energy: rounded, and exact.
     float m_energy = 0;
+    float m_energyF = 0;
     // The server's sprint value is on.
     bool m_sprinting = false;
 };
