@@ -204,6 +204,8 @@ protected:
         DropInstance<DataFromServer>();
         DropInstance<CheatController>();
         delete game;
+        // The tables a resumed match loads go with the test.
+        delete DatabaseMgr::s_instance.exchange(nullptr);
         ResetFlags();
         _app_lobby_region = savedRegion;
         MenuPackFixture::TearDown();
