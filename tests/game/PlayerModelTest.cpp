@@ -6,6 +6,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
