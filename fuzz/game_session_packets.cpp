@@ -148,6 +148,29 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(2432, BodyWriter().i32(5).u8(1).str());
     add(2423, BodyWriter().i32(17).u8(1).str());
     add(2442, BodyWriter().i32(2).u32(5).u32(6).str());
+    // Spells, loot and the hero's item slots.
+    const std::string castTarget = BodyWriter().u32(0).guid(kUnit).f32(1).f32(2).f32(3).str();
+    add(582, BodyWriter().guid(kPlayer).u32(7).u32(1500).u32(40).raw(castTarget).str());
+    add(583, BodyWriter().guid(kPlayer).u32(7).u32(41).f32(2).raw(castTarget).u8(2).guid(kUnit).guid(kPlayer).str());
+    add(585, BodyWriter().guid(kPlayer).u32(7).str());
+    add(589, BodyWriter().guid(kPlayer).u32(7).u32(0x8008).str());
+    add(590, BodyWriter().guid(kPlayer).u32(3000).str());
+    add(591, BodyWriter().guid(kPlayer).u32(1000).u32(0).str());
+    add(594, BodyWriter().guid(kUnit).str());
+    add(657, BodyWriter().guid(kUnit).raw(std::string(29, '\1')).str());
+    add(662, BodyWriter().guid(kPlayer).guid(kUnit).u32(0).i32(20).i32(-5).guid(0).str());
+    testkit::ItemCreateData lootItem;
+    lootItem.protoId = 300;
+    add(769, BodyWriter().guid(kUnit).u32(5).u8(2).guid(0).raw(testkit::WriteItemCreateData(lootItem)).u32(1).guid(0)
+                 .raw(testkit::WriteItemCreateData(lootItem)).u32(2).str());
+    add(772, BodyWriter().guid(0).u32(1).guid(0x000400000001ULL).str());
+    add(773, BodyWriter().guid(kUnit).u32(3).str());
+    add(800, BodyWriter().guid(0x000400000001ULL).u32(2).u32(30).str());
+    add(802, BodyWriter().guid(0x000400000001ULL).u32(2).guid(0).u32(30).str());
+    add(803, BodyWriter().guid(kPlayer).u32(1).u32(2).u32(3).str());
+    add(808, BodyWriter().u32(0x6000).u32(1).u32(2).str());
+    add(810, BodyWriter().u32(2).guid(0x000400000001ULL).u32(4).str());
+    add(818, BodyWriter().u32(2).guid(0x000400000001ULL).u32(12).u32(60000).str());
     // The match configuration: whole, cut after its first section, and with counts past the tables.
     const auto configSeed = [&](const authoring::MatchConfig& config, int lastField) {
         const std::vector<uint8_t> body = authoring::WriteMatchConfig(config, lastField);

@@ -79,6 +79,11 @@ TEST_F(GameSessionCombatTest, AttacksTakeTheirTargetAndASelectOfNoneForgetsIt)
     GameUnit* attacker = Spawn(KIND_PLAYER, 1);
     GameUnit* target = Spawn(KIND_NPC, 2);
     ASSERT_TRUE(attacker && target);
+    // Only a unit the server marked as a target (bit 0 of its object flags) is taken.
+    Receive(514, BodyWriter().guid(attacker->GetGUID()).guid(target->GetGUID()).str());
+    EXPECT_EQ(0u, attacker->GetTargetGuid());
+    EXPECT_EQ(1, attacker->m_attackState) << "the attack starts all the same";
+    target->SetU32Value(1, 0x1);
     Receive(514, BodyWriter().guid(attacker->GetGUID()).guid(target->GetGUID()).str());
     EXPECT_EQ(target->GetGUID(), attacker->GetTargetGuid());
     EXPECT_EQ(1, attacker->m_attackState);

@@ -299,6 +299,28 @@ protected:
     void HandleAvatarChange(INetPacket& p);
     void HandleSyncItemsNums(INetPacket& p);
     void HandleShootBullet(INetPacket& p);
+    // ---- spells, loot and item slots ----
+    void HandleSpellStart(INetPacket& p);
+    void HandleSpellGo(INetPacket& p);
+    void HandleSpellInterrupt(INetPacket& p);
+    void HandleSpellCastFailed(INetPacket& p);
+    void HandleSpellChannelStart(INetPacket& p);
+    void HandleSpellChannelUpdate(INetPacket& p);
+    void HandleSpellEat(INetPacket& p);
+    void HandleAuraAdd(INetPacket& p);
+    void HandleSpellDamageLog(INetPacket& p);
+    void HandleLootPrizes(INetPacket& p);
+    void HandleLootItemRemove(INetPacket& p);
+    void HandleLootState(INetPacket& p);
+    void HandleItemChangeSlot(INetPacket& p);
+    void HandleItemSwapSlot(INetPacket& p);
+    void HandleEquipAppearance(INetPacket& p);
+    void HandleEquipRespon(INetPacket& p);
+    void HandleItemUpdateCount(INetPacket& p);
+    void HandleItemUpdateBind(INetPacket& p);
+    void HandleItemError(INetPacket& p);
+    void HandleItemEnchance(INetPacket& p);
+    void HandleItemEnchanceRemove(INetPacket& p);
     // ---- emotes and effects ----
     void HandleUseEffectExpression(INetPacket& p);
     void HandleEmote(INetPacket& p);
@@ -323,7 +345,6 @@ protected:
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket& p);
     void HandleObjectCombat(INetPacket& p);
-    void HandleSpellEat(INetPacket&) {}
     void HandleAchievement(INetPacket&) {}
 
 private:

@@ -48,6 +48,10 @@ bool CombatIsComputerPlayer(uint64_t guid)
     return IsKindOf(CombatKind(guid), KIND_HERO);
 }
 
+// Update value 1 holds the object's flags; the server marks units that may be targeted with bit 0.
+constexpr unsigned kCombatObjectFlags = 1;
+constexpr unsigned kCombatTargetable = 0x1;
+
 int CombatModeId()
 {
     return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
@@ -130,7 +134,7 @@ void CGameSession::CombatSelectTarget(Unit& attacker, INetPacket& p)
     p >> targetGuid;
     Unit* target = ObjectServer::FindUnit(targetGuid);
     const uint16_t code = p.GetOpcode();
-    if (target && targetGuid != attacker.GetTargetGuid()) {
+    if (target && target->HasFlag(kCombatObjectFlags, kCombatTargetable) && targetGuid != attacker.GetTargetGuid()) {
         if (!CombatIsGameUnit(targetGuid))
             attacker.AddEnemy(target);
         if (CombatIsComputerPlayer(attacker.GetGUID()))

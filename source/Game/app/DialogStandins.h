@@ -23,7 +23,13 @@ public:
 
 // The in-match manager's screens.
 class DlgPveTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class ButtonSwitch : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the skill button: the last spell a spell packet reported to it.
+class ButtonSwitch : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void AfterAttack(unsigned spell) { m_lastSpell = spell; }
+    unsigned m_lastSpell = 0;
+};
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgInGameMenu : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };

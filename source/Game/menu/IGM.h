@@ -76,6 +76,7 @@ public:
     // Hooks of the item, loot and merchant packets: the match has no such screens.
     void RefreshItemDlg() {}
     void RemoveLootItem(int, uint64_t) {}
+    void SetItems2LootDlg(Item* const*, const uint32_t*, unsigned, uint64_t, uint32_t) {}
     void UpdateGoods(std::vector<Item>&, int) {}
     // The player was kicked during the match (flag: the kick notice of an account in use elsewhere).
     void ReceivePlayerKicked(bool flag);

@@ -59,6 +59,8 @@ public:
     uint64_t m_syncedFocus = 0;
     ItemStorage* GetItemStorage() const { return m_itemStorage.get(); }
     std::unique_ptr<ItemStorage> m_itemStorage;
+    // The match keeps no bag screen to refresh.
+    void SynchroBagItems() {}
 
     void SetMoveCtrlSolution(int type);
     int GetMoveCtrlSolution() const { return m_ctrlType; }

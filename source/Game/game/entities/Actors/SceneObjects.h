@@ -2,6 +2,7 @@
 // Least form of the drawn objects that are not units: scene objects (none are made yet).
 #include "Game/game/entities/Actors/SubstanceObject.h"
 
+#include <cstdint>
 #include <string>
 
 class SceneObject : public SubstanceObject {
@@ -16,6 +17,7 @@ public:
     }
     void UpdateAnim(int dt) { m_animMs += dt; }
     int m_soState = 0;
+    uint32_t m_lootState = 0;
     std::string m_primAnim;
     std::string m_secAnim;
     int m_animMs = 0;

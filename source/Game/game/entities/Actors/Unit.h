@@ -328,6 +328,8 @@ public:
         unsigned end = 0;
         unsigned castId = 0;
     } m_castBar;
+    // Set while the unit casts; the end of a computer player's cast clears it.
+    bool m_casting = false;
     // The movement and posture a landing ends in (a unit that walked off a ledge stops and stands).
     int m_afterLandingStates[2] = {MOVEMENT_STATE_STOP, POSTURE_STATE_LANDSTAND};
     // Aura records read from create packets; a unit with a model shows each as an aura visual.
