@@ -6,7 +6,11 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
+#include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
@@ -49,6 +53,7 @@ protected:
         }
         delete game;
         g_bRefreshExpValue = false;
+        DatabaseMgr::GetTable<ItemPrototype>(false, true);
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     static std::string Guid(uint64_t guid) { return BodyWriter().guid(guid).str(); }
@@ -107,6 +112,39 @@ TEST_F(GameSessionObjectsTest, TheHerosCreateMakesTheSessionsHeroADrawnObject)
     ASSERT_NE(nullptr, hero);
     EXPECT_EQ(hero, objects->GetUnit(guid));
     EXPECT_EQ(70u, hero->GetUInt32Value(UNIT_HEALTH));
+}
+
+// Items (kind 4) go to the session hero's storage at their own slot; a create of a stored GUID
+// replaces that item, value updates reach it, and a removal takes it out. Without a hero the
+// bodies are dropped.
+TEST_F(GameSessionObjectsTest, ItemsFillTheHerosStorage)
+{
+    const uint64_t guid = MakeGuid(KIND_ITEM, 7);
+    const auto create = [&](int32_t slot) {
+        testkit::ItemCreateData item;
+        item.slot = slot;
+        item.protoId = 300;
+        return Guid(guid) + testkit::WriteItemCreateData(item);
+    };
+    Receive(258, create(30));
+    session->SetHero(std::make_unique<Hero>(KIND_HERO));
+    ItemStorage* storage = session->GetHero()->GetItemStorage();
+    ASSERT_EQ(nullptr, storage->GetItemByGuid(guid));
+    Receive(258, create(30));
+    Item* item = storage->GetItemInSlot(30);
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(guid, item->GetGUID());
+    Receive(270, Guid(guid) + testkit::UpdateValueBlockWriter().u32(3, 6).str());
+    EXPECT_EQ(6u, item->GetCount());
+    Receive(258, create(31));
+    EXPECT_EQ(nullptr, storage->GetItemInSlot(30));
+    ASSERT_NE(nullptr, storage->GetItemInSlot(31));
+    EXPECT_EQ(guid, storage->GetItemInSlot(31)->GetGUID());
+    Receive(258, create(190));
+    EXPECT_EQ(nullptr, storage->GetItemByGuid(guid)) << "a slot past the storage keeps nothing";
+    Receive(258, create(31));
+    Receive(268, Guid(guid));
+    EXPECT_EQ(nullptr, storage->GetItemByGuid(guid));
 }
 
 TEST_F(GameSessionObjectsTest, RemovalsGoByKindAndUnknownObjectsAreIgnored)

@@ -1,5 +1,6 @@
 #include "GameServerAnswers.h"
 
+#include "MatchScript.h"
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
 #include "authoring/ModeSyncWriter.h"
@@ -319,6 +320,14 @@ const GameRequest kGameRequests[] = {
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
+    {MATCH_READY, "READY_IN_PLAY_GROUND", &MatchReady},
+    {MATCH_RELAYED_MOVE, "PLAYER_MOVE", &MatchHeroMove},
+    {MATCH_HERO_STOP, "PLAYER_STOP", &MatchHeroMove},
+    {MATCH_HERO_TURN, "START_TURN", &MatchHeroMove},
+    {339, "PLAYER_JUMP", &MatchHeroMove},
+    {343, "PLAYER_LOOT", &MatchHeroMove},
+    {344, "PLAYER_SWIM", &MatchHeroMove},
+    {MATCH_CLIENT_HIT, "CLIENT_HIT", &MatchClientHit},
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
@@ -341,6 +350,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
             outcome.replies.push_back(
                 {GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});
     }
+    if (!outcome.malformed)
+        outcome.closeAfter = MatchSwitches(scenario, client, opcode, outcome.replies);
     return outcome;
 }
 

@@ -28,6 +28,7 @@ struct LobbyOutcome {
     std::string name;          // "CL_LOGIN_0", or "unknown" for a code without an entry
     std::string fields;        // "account=\"\" user=\"10001\" ..." as read
     bool malformed = false;    // the body did not read as the request
+    bool closeAfter = false;   // the connection closes once the replies are sent
     std::vector<LobbyReply> replies;
     std::vector<LobbyRelay> relays;
 };

@@ -338,6 +338,10 @@ void LocalServer::Reply(Connection& c, const std::string& who, const LobbyOutcom
         m_log.Line(ServiceName(to->service) + std::to_string(to->id) + " -> " + code + " from " + who);
         SendPacket(*to, relay.reply);
     }
+    if (outcome.closeAfter) {
+        std::snprintf(code, sizeof code, "0x%04X", opcode);
+        Close(c, std::string("the scenario drops the connection after ") + code);
+    }
 }
 
 void LocalServer::SendPacket(Connection& c, const LobbyReply& reply)

@@ -23,6 +23,14 @@ public:
     FieldLog& U32(const char* name) { return Read<uint32_t>(name, &LobbyBodyReader::U32); }
     FieldLog& I32(const char* name) { return Read<int32_t>(name, &LobbyBodyReader::I32); }
     FieldLog& I64(const char* name) { return Read<int64_t>(name, &LobbyBodyReader::I64); }
+    // A float, logged with its value (LastNumber is left as it was).
+    FieldLog& F32(const char* name)
+    {
+        float v = 0;
+        if (Step(m_reader.Raw(&v, sizeof v)))
+            Append(name, std::to_string(v));
+        return *this;
+    }
     bool Ok() const { return m_ok; }
     const std::string& Fields() const { return m_fields; }
     // The last text and the last number read.

@@ -67,6 +67,21 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The match: the arena's size around the start position.
     {"match.arena_width", "400"},
     {"match.arena_height", "400"},
+    // The scripted match: the second player, the count-down and time limit, and what the hero's
+    // catch of the second player is worth.
+    {"match.other_guid", "0x480A00000006"},
+    {"match.other_user", "10002"},
+    {"match.other_offset", "30"},
+    {"match.other_speed", "5"},
+    {"match.countdown_ms", "3000"},
+    {"match.time_limit_ms", "180000"},
+    {"match.hit_damage", "40"},
+    {"match.kill_score", "10"},
+    {"match.coins", "5"},
+    // Switches (0: off): the game connection closes after the client's game packet of that
+    // code; the second player leaves the room after one.
+    {"match.drop_after", "0"},
+    {"match.leave_after", "0"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

@@ -7,6 +7,8 @@
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
@@ -57,6 +59,28 @@ bool MatchIsOver()
     return ground && ground->m_gameOver;
 }
 
+// The item storage of the session's hero, or null.
+ItemStorage* HeroItemStorage(const CGameSession& session)
+{
+    Hero* hero = session.GetHero();
+    return hero ? hero->GetItemStorage() : nullptr;
+}
+
+// An item object (kind 4) filed in the hero's storage at its own slot.
+void CreateHeroItem(const CGameSession& session, uint64_t guid, INetPacket& p)
+{
+    ItemStorage* storage = HeroItemStorage(session);
+    Item* item = storage ? ItemStorage::CreateItemByPacket(p) : nullptr;
+    if (!item)
+        return;
+    item->SetGUID(guid);
+    // A create of a stored GUID replaces that item, so no GUID is held twice.
+    if (storage->GetItemByGuid(guid))
+        storage->RemoveItemByGuid(guid);
+    storage->AddItemToSlot(item, item->m_slot);
+    session.GetHero()->SynchroBagItems();
+}
+
 } // namespace
 
 void CGameSession::HandleObjectCreate(INetPacket& p)
@@ -70,7 +94,8 @@ void CGameSession::HandleObjectCreate(INetPacket& p)
         server->SpawnUnit(guid, p, false);
     else if (ObjectKindOf(guid) == KIND_ETHEREAL)
         server->SpawnEtherealObject(guid, p);
-    // Items of the hero's storage (kind 4) have no storage to go to yet.
+    else if (ObjectKindOf(guid) == KIND_ITEM)
+        CreateHeroItem(*this, guid, p);
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     if (guid && objects && guid == objects->GetHeroGuid())
         OnHeroCreated();
@@ -112,6 +137,10 @@ void CGameSession::HandleObjectRemove(INetPacket& p)
         server->DeleteCreature(guid);
     else if (ObjectKindOf(guid) == KIND_ETHEREAL)
         server->DeleteEtherealObject(guid);
+    else if (ItemStorage* storage = ObjectKindOf(guid) == KIND_ITEM ? HeroItemStorage(*this) : nullptr) {
+        storage->RemoveItemByGuid(guid);
+        m_hero->SynchroBagItems();
+    }
 }
 
 void CGameSession::HandleObjectDisappear(INetPacket& p)
@@ -130,7 +159,11 @@ void CGameSession::HandleObjectValueUpdate(INetPacket& p)
     p >> guid;
     if (Unit* unit = ServerUnitOf(guid))
         unit->LoadUpdateValueFromPacket(p);
+    else if (ItemStorage* storage = ObjectKindOf(guid) == KIND_ITEM ? HeroItemStorage(*this) : nullptr)
+        if (Item* item = storage->GetItemByGuid(guid))
+            item->LoadUpdateValueFromPacket(p);
 }
+
 
 void CGameSession::HandleSOUpdateState(INetPacket& p)
 {

@@ -1,0 +1,187 @@
+// The local server's scripted match: the count-down on the client's ready, the second player's
+// move relayed for the hero's, the catch answered by the hit, the kill, the scores and game over,
+// and the switches that drop the game connection or let the second player leave.
+#include "local_server/GameServerAnswers.h"
+#include "local_server/MatchScript.h"
+#include "local_server/Scenario.h"
+
+#include "authoring/LobbyBody.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using authoring::LobbyBody;
+using authoring::LobbyBodyReader;
+
+constexpr uint64_t kScriptHero = 0x480A00000005ULL;
+
+std::vector<uint16_t> ScriptCodes(const localserver::LobbyOutcome& o)
+{
+    std::vector<uint16_t> codes;
+    for (const localserver::LobbyReply& r : o.replies)
+        codes.push_back(r.opcode);
+    return codes;
+}
+
+float ScriptF32(LobbyBodyReader& r)
+{
+    float v = 0;
+    r.Raw(&v, sizeof v);
+    return v;
+}
+
+// The hero's movement record as the client writes it: standing, or moving with its speed.
+std::vector<uint8_t> HeroRecord(float speed)
+{
+    LobbyBody b;
+    b.I64(int64_t(kScriptHero));
+    for (float v : {1.0f, 2.0f, 3.0f, 0.5f, 0.0f})
+        b.Raw(&v, 4);
+    b.U8(speed != 0 ? 1 : 0);
+    if (speed != 0)
+        for (float v : {speed, 0.0f, 0.0f, 1.0f})
+            b.Raw(&v, 4);
+    return b.bytes();
+}
+
+std::vector<uint8_t> Catch(uint64_t eaten)
+{
+    return LobbyBody().I64(int64_t(kScriptHero)).I64(int64_t(eaten)).U32(1234).bytes();
+}
+
+class MatchScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        client.userId = "10001";
+        client.roomId = 80;
+    }
+    localserver::LobbyOutcome Answer(uint16_t code, const std::vector<uint8_t>& body)
+    {
+        return localserver::AnswerGame(scenario, client, code, body);
+    }
+    void Set(const std::string& line)
+    {
+        std::string error;
+        ASSERT_TRUE(scenario.SetLine(line, error)) << error;
+    }
+
+    localserver::Scenario scenario;
+    localserver::GameClient client;
+};
+
+// Ready: the count-down runs. A move or a turn of the hero, standing or moving: the second player
+// swims. Short records are not answered.
+TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)
+{
+    localserver::LobbyOutcome o = Answer(2413, {});
+    ASSERT_EQ(ScriptCodes(o), std::vector<uint16_t>{2412});
+    LobbyBodyReader state(o.replies[0].body);
+    uint8_t loading = 9, over = 9, counting = 0;
+    int32_t value = 0, countDown = 0, elapsed = 9, limit = 0;
+    EXPECT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over) && state.U8(counting) &&
+                state.I32(countDown) && state.I32(elapsed) && state.I32(limit));
+    EXPECT_EQ(0, loading);
+    EXPECT_EQ(0, over);
+    EXPECT_EQ(1, counting);
+    EXPECT_EQ(3000, countDown);
+    EXPECT_EQ(180000, limit);
+
+    for (uint16_t code : {336, 337, 338, 339, 343, 344})
+        for (float speed : {0.0f, 12.0f}) {
+            o = Answer(code, HeroRecord(speed));
+            ASSERT_EQ(ScriptCodes(o), std::vector<uint16_t>{336}) << code;
+            LobbyBodyReader move(o.replies[0].body);
+            int64_t unit = 0;
+            ASSERT_TRUE(move.I64(unit));
+            EXPECT_EQ(uint64_t(unit), localserver::MatchOtherGuid(scenario));
+            EXPECT_EQ(30.0f, ScriptF32(move));
+            for (int k = 0; k < 4; ++k)
+                ScriptF32(move);
+            uint8_t moving = 0;
+            EXPECT_TRUE(move.U8(moving));
+            EXPECT_EQ(1, moving);
+            EXPECT_EQ(5.0f, ScriptF32(move));
+            EXPECT_EQ(12u, move.Remaining()) << "the direction follows";
+        }
+    std::vector<uint8_t> cut = HeroRecord(12);
+    cut.resize(cut.size() - 1);
+    EXPECT_TRUE(Answer(336, cut).malformed);
+    EXPECT_TRUE(Answer(336, {}).replies.empty());
+}
+
+// The catch: the hit on the eaten fish, the kill, the eater's score, the board with both players,
+// then the state with game over and the result flag.
+TEST_F(MatchScriptTest, TheCatchEndsTheMatch)
+{
+    const uint64_t other = localserver::MatchOtherGuid(scenario);
+    localserver::LobbyOutcome o = Answer(2383, Catch(other));
+    EXPECT_EQ(o.fields, "eater=" + std::to_string(int64_t(kScriptHero)) + " eaten=" + std::to_string(other) +
+                            " time=1234");
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{518, 2385, 2399, 2380, 2412}));
+    LobbyBodyReader hit(o.replies[0].body);
+    int64_t unit = 0, source = 0, target = 0, third = 9;
+    int32_t type = 0, damage = 0;
+    EXPECT_TRUE(hit.I64(unit) && hit.I64(source) && hit.I64(target) && hit.I64(third) && hit.I32(type) &&
+                hit.I32(damage));
+    EXPECT_EQ(uint64_t(unit), other);
+    EXPECT_EQ(uint64_t(source), kScriptHero);
+    EXPECT_EQ(uint64_t(target), other);
+    EXPECT_EQ(-40, damage);
+
+    LobbyBodyReader kill(o.replies[1].body);
+    int64_t killer = 0, victim = 0;
+    EXPECT_TRUE(kill.I64(killer) && kill.I64(victim));
+    EXPECT_EQ(uint64_t(killer), kScriptHero);
+    EXPECT_EQ(uint64_t(victim), other);
+
+    LobbyBodyReader board(o.replies[3].body);
+    int32_t members = 0, v1 = 0, kills = 0, v3 = 0, score = 0;
+    std::string first;
+    EXPECT_TRUE(board.I32(members) && board.UserId(first) && board.I32(v1) && board.I32(kills) && board.I32(v3) &&
+                board.I32(score));
+    EXPECT_EQ(2, members);
+    EXPECT_EQ("10001", first);
+    EXPECT_EQ(1, kills);
+    EXPECT_EQ(10, score);
+
+    LobbyBodyReader state(o.replies[4].body);
+    uint8_t loading = 0, over = 0, counting = 9;
+    int32_t value = 0;
+    EXPECT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over) && state.U8(counting));
+    EXPECT_EQ(1, over);
+    EXPECT_EQ(0, counting);
+
+    EXPECT_TRUE(Answer(2383, LobbyBody().I64(1).I64(2).bytes()).malformed);
+}
+
+// The switches act after the request they name, and only after a request that read.
+TEST_F(MatchScriptTest, TheSwitchesDropTheConnectionOrLetTheSecondPlayerLeave)
+{
+    Set("match.leave_after = 338");
+    Set("match.drop_after = 2383");
+    localserver::LobbyOutcome o = Answer(338, HeroRecord(0));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{336, 0x3107, 268}));
+    EXPECT_FALSE(o.closeAfter);
+    LobbyBodyReader leave(o.replies[1].body);
+    std::string user;
+    int32_t room = 0;
+    EXPECT_TRUE(leave.UserId(user) && leave.I32(room));
+    EXPECT_EQ("10002", user);
+    EXPECT_EQ(80, room);
+    int64_t removed = 0;
+    EXPECT_TRUE(LobbyBodyReader(o.replies[2].body).I64(removed));
+    EXPECT_EQ(uint64_t(removed), localserver::MatchOtherGuid(scenario));
+
+    EXPECT_FALSE(Answer(2383, {}).closeAfter) << "a request that did not read";
+    o = Answer(2383, Catch(localserver::MatchOtherGuid(scenario)));
+    EXPECT_TRUE(o.closeAfter);
+    EXPECT_EQ(5u, o.replies.size()) << "the replies still go out first";
+    EXPECT_FALSE(Answer(2413, {}).closeAfter);
+}
+
+} // namespace

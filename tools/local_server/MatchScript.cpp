@@ -1,0 +1,145 @@
+#include "MatchScript.h"
+
+#include "RequestFields.h"
+
+#include <string>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+LobbyBody& MatchF32(LobbyBody& b, float v)
+{
+    return b.Raw(&v, sizeof v);
+}
+
+// The match state: loading, state value, game over, count-down running, count-down, elapsed, time
+// limit, return at once; then no overtime, the result flag and code.
+std::vector<uint8_t> MatchState(const Scenario& s, bool countDown, bool over)
+{
+    return LobbyBody()
+        .U8(0)
+        .I32(1)
+        .U8(over ? 1 : 0)
+        .U8(countDown ? 1 : 0)
+        .I32(countDown ? int32_t(s.Number("match.countdown_ms")) : 0)
+        .I32(0)
+        .I32(int32_t(s.Number("match.time_limit_ms")))
+        .U8(0)
+        .U8(0)
+        .I32(0)
+        .I32(0)
+        .I32(0)
+        .U8(over ? 1 : 0)
+        .I32(0)
+        .bytes();
+}
+
+// A movement record: the unit, its position and facing, then the moving flag with the speed and
+// the direction.
+std::vector<uint8_t> MatchMove(uint64_t unit, const float (&at)[3], float speed, const float (&dir)[3])
+{
+    LobbyBody b;
+    b.I64(int64_t(unit));
+    for (float v : at)
+        MatchF32(b, v);
+    MatchF32(MatchF32(b, 0.0f), 0.0f).U8(1);
+    MatchF32(b, speed);
+    for (float v : dir)
+        MatchF32(b, v);
+    return b.bytes();
+}
+
+// Reads a movement record as MatchMove writes it (the moving part only when its flag is 1).
+bool ReadMove(FieldLog& f)
+{
+    f.I64("unit").F32("x").F32("y").F32("z").F32("yaw").F32("pitch").U8("moving");
+    if (f.Ok() && f.LastNumber() == 1)
+        f.F32("speed").F32("dir_x").F32("dir_y").F32("dir_z");
+    return f.Ok();
+}
+
+} // namespace
+
+uint64_t MatchOtherGuid(const Scenario& s)
+{
+    return uint64_t(s.Number("match.other_guid"));
+}
+
+bool MatchReady(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
+{
+    out.push_back({MATCH_STATE, MatchState(s, true, false)});
+    return true;
+}
+
+// Every move of the hero is answered by the second player swimming along the arena's x axis.
+bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!ReadMove(f))
+        return false;
+    const float at[3] = {float(s.Number("game.map_x") + s.Number("match.other_offset")), float(s.Number("game.map_y")),
+                         float(s.Number("game.map_z"))};
+    const float dir[3] = {1, 0, 0};
+    out.push_back({MATCH_RELAYED_MOVE, MatchMove(MatchOtherGuid(s), at, float(s.Number("match.other_speed")), dir)});
+    return true;
+}
+
+// The hero ate a fish: the hit on it, the kill, the hero's score, the board, then game over.
+bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I64("eater");
+    const uint64_t eater = uint64_t(f.LastNumber());
+    f.I64("eaten");
+    const uint64_t eaten = uint64_t(f.LastNumber());
+    f.U32("time");
+    if (!f.Ok())
+        return false;
+    const int32_t score = int32_t(s.Number("match.kill_score"));
+    // The hit: the unit hit, source, target, third GUID, log type, value, extra value, a spare word.
+    out.push_back({MATCH_HIT, LobbyBody()
+                                  .I64(int64_t(eaten))
+                                  .I64(int64_t(eater))
+                                  .I64(int64_t(eaten))
+                                  .I64(0)
+                                  .I32(1)
+                                  .I32(-int32_t(s.Number("match.hit_damage")))
+                                  .U32(0)
+                                  .U32(0)
+                                  .bytes()});
+    // Killer, victim, no item, slow death, no gift, no rebirth used.
+    out.push_back({MATCH_KILL, LobbyBody().I64(int64_t(eater)).I64(int64_t(eaten)).I32(-1).U8(1).I32(0).I32(0).bytes()});
+    // The eater's score change: change, two values, combo score and coins.
+    out.push_back({MATCH_SCORE_CHANGE, LobbyBody()
+                                           .I64(int64_t(eater))
+                                           .I32(score)
+                                           .I32(0)
+                                           .I32(0)
+                                           .I32(score)
+                                           .I32(int32_t(s.Number("match.coins")))
+                                           .bytes()});
+    // The board: the client first, then the second player; two players at most, one side.
+    LobbyBody board;
+    board.I32(2);
+    board.UserId(c.userId).I32(0).I32(1).I32(0).I32(score);
+    board.UserId(s.Text("match.other_user")).I32(0).I32(0).I32(0).I32(0);
+    board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
+    out.push_back({MATCH_SCORE_BOARD, board.bytes()});
+    out.push_back({MATCH_STATE, MatchState(s, false, true)});
+    return true;
+}
+
+bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std::vector<LobbyReply>& out)
+{
+    if (opcode == 0)
+        return false;
+    if (opcode == s.Number("match.leave_after")) {
+        out.push_back({MATCH_USER_LEAVE_ROOM,
+                       LobbyBody().UserId(s.Text("match.other_user")).I32(int32_t(c.roomId)).U8(0).bytes()});
+        out.push_back({MATCH_OBJECT_REMOVE, LobbyBody().I64(int64_t(MatchOtherGuid(s))).bytes()});
+    }
+    return opcode == s.Number("match.drop_after");
+}
+
+} // namespace localserver

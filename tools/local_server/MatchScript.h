@@ -1,0 +1,45 @@
+#pragma once
+// The local server's scripted match, driven by the client's own match requests: the client is
+// ready in the arena (count-down), the hero moves or turns (the second player's move is relayed
+// back), the hero eats the second player (the hit, the kill, the scores, game over). Two
+// switches make a run go wrong on purpose: the game connection drops after a named request, or
+// the second player leaves the room after one (the leave message, then its fish's removal).
+#include "GameServerAnswers.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace localserver {
+
+class FieldLog;
+
+// Game packet codes of the match.
+enum MatchPacket : uint16_t {
+    MATCH_OBJECT_REMOVE = 268,
+    MATCH_RELAYED_MOVE = 336,
+    MATCH_HERO_STOP = 337,
+    MATCH_HERO_TURN = 338,
+    MATCH_HIT = 518,
+    MATCH_SCORE_BOARD = 2380,
+    MATCH_CLIENT_HIT = 2383,
+    MATCH_KILL = 2385,
+    MATCH_SCORE_CHANGE = 2399,
+    MATCH_STATE = 2412,
+    MATCH_READY = 2413,
+    MATCH_USER_LEAVE_ROOM = 0x3107,
+};
+
+// The second player's fish.
+uint64_t MatchOtherGuid(const Scenario& s);
+
+// The answers of the script's requests (rows of the game service's table).
+bool MatchReady(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The hero's moves and turns all carry its movement record.
+bool MatchHeroMove(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
+
+// The switches, after a request of that code was answered: the second player's departure is
+// added to `out`; true when the game connection is to close after the replies.
+bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std::vector<LobbyReply>& out);
+
+} // namespace localserver
