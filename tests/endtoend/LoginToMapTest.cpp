@@ -5,6 +5,7 @@
 // yet: the script asks the session for them, as those screens do, and everything else runs on
 // the client's own frames.
 #include "EndToEndRun.h"
+#include "RoadToMap.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -40,44 +41,16 @@
 #include <thread>
 #include <vector>
 
+using testkit::BottomRows;
 using testkit::EndToEndRun;
 using testkit::LineWith;
+using testkit::MatchState;
+using testkit::RoadSeen;
+using testkit::ScriptRoadToMap;
 
 namespace {
 
 constexpr uint64_t kServedFish = 0x480A00000005ULL;
-
-// What the client showed of its road, read on the game thread.
-struct RoadSeen {
-    uint64_t fishFrame = 0;   // the aquarium held the served fish
-    uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
-    uint64_t playFrame = 0;   // the match state plays
-    uint64_t heroDrawnFrame = 0; // the hero's object was created from the wire
-    float arenaMaxX = 0;         // the match configuration's arena, as the play ground holds it
-    uint32_t aquariumRoom = 0;
-    uint32_t gameRoom = 0;
-    uint64_t characterGuid = 0;
-    uint64_t heroGuid = 0;
-    uint16_t loadedMap = 0;
-    std::string worldName;
-    size_t interrupts = 0;
-    // The script's own steps.
-    uint64_t loginFrame = 0;
-    bool guestLogin = false;
-    bool searched = false;
-};
-
-// The last `rows` rows of a frame (all of it when it has fewer).
-testkit::RgbaImage BottomRows(const testkit::RgbaImage& frame, int rows)
-{
-    testkit::RgbaImage strip;
-    strip.width = frame.width;
-    strip.height = std::min(rows, frame.height);
-    const size_t rowBytes = size_t(frame.width) * 4;
-    const size_t first = size_t(frame.height - strip.height) * rowBytes;
-    strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
-    return strip;
-}
 
 // The first `rows` rows of a frame.
 testkit::RgbaImage TopRows(const testkit::RgbaImage& frame, int rows)
@@ -87,82 +60,6 @@ testkit::RgbaImage TopRows(const testkit::RgbaImage& frame, int rows)
     strip.height = std::min(rows, frame.height);
     strip.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + long(size_t(strip.height) * size_t(frame.width) * 4));
     return strip;
-}
-
-GS_GamePlay* MatchState(Game* game)
-{
-    CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
-    return machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
-}
-
-// The road as the screens would walk it: the login once the lobby menu is up, the guest login
-// when the first start stops at the login-mode choice, the game-room search once the fish is
-// there; what the client showed goes to `seen`, and `after` runs last on every frame.
-using AfterRoadStep = std::function<void(EndToEndRun::Frame&, CGameSession&, Game&)>;
-void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
-                     AfterRoadStep after = nullptr)
-{
-    for (uint64_t f = 1; f < lastFrame; ++f) {
-        run.At(f, [seen, discovery, after](EndToEndRun::Frame& frame) {
-            // Frames run on simulated time; the server answers in real time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            CGameSession* session = CGameSession::s_instance.get();
-            Game* game = Game::getInstance();
-            if (!session || !game)
-                return;
-            if (!seen->loginFrame) {
-                // The login screen starts the session once the lobby menu is up.
-                LGM* lgm = LGM::s_instance.get();
-                if (!lgm || !lgm->GetMovie())
-                    return;
-                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
-                session->StartSession("", _UserId(), "", false);
-                seen->loginFrame = frame.number;
-                return;
-            }
-            // A first start without an account stops at the choice of login mode; the guest
-            // login starts again.
-            if (!seen->guestLogin && g_bShowHasChooseLoginMode) {
-                seen->guestLogin = true;
-                session->StartSession("", _UserId(), "", false);
-            }
-            Aquarium* aquarium = Aquarium::s_instance.get();
-            if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
-                seen->fishFrame = frame.number;
-                seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
-            }
-            if (seen->fishFrame && !seen->searched) {
-                // The game-mode screen's search: rooms of the game kind.
-                RoomSearchAttributes search;
-                search.m_attrs.resize(1);
-                search.m_attrs[0].m_key = 1;
-                search.m_attrs[0].m_value.m_int = 2;
-                search.m_attrs[0].m_comparison = 1;
-                seen->searched = session->SearchRoom(search, 0, 30, 0) != 0;
-            }
-            if (!seen->inMapFrame && session->m_inMap) {
-                seen->inMapFrame = frame.number;
-                seen->gameRoom = session->m_gameRoom.m_roomId;
-                seen->characterGuid = session->m_characterGuid;
-                seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
-                seen->loadedMap = game->m_loadedMapId;
-                seen->worldName = game->m_worldName;
-            }
-            // The server's create packet puts the session's hero among the drawn objects.
-            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero()) {
-                seen->heroDrawnFrame = frame.number;
-                if (ObjectServer* server = ObjectServer::s_instance.get())
-                    seen->arenaMaxX = server->GetPlayGround()->m_maxX;
-            }
-            GS_GamePlay* match = MatchState(game);
-            if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
-                seen->playFrame = frame.number;
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                seen->interrupts = interrupts->m_lastState < 0 ? 0 : 1;
-            if (after)
-                after(frame, *session, *game);
-        });
-    }
 }
 
 } // namespace

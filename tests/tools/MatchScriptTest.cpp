@@ -74,6 +74,31 @@ protected:
     localserver::GameClient client;
 };
 
+// The game room holds the second player beside the client (the aquarium only the client), and
+// the map load creates its fish beside the hero.
+TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
+{
+    for (int32_t room : {80, 70}) {
+        const localserver::LobbyOutcome o = Answer(
+            0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(room).Str("1.2.3").Str("EN").bytes());
+        ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{0x3103, 0x3106}));
+        LobbyBodyReader members(o.replies[1].body);
+        uint8_t one = 0;
+        int32_t listed = 0;
+        uint32_t count = 0;
+        EXPECT_TRUE(members.U8(one) && members.I32(listed) && members.U32(count));
+        EXPECT_EQ(room == 80 ? 2u : 1u, count) << room;
+    }
+    const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{45, 2384, 258, 258}));
+    LobbyBodyReader create(o.replies[3].body);
+    int64_t guid = 0, kept = 0;
+    uint32_t queries = 0;
+    EXPECT_TRUE(create.I64(guid) && create.U32(queries) && create.I64(kept));
+    EXPECT_EQ(uint64_t(guid), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(30.0f, ScriptF32(create));
+}
+
 // Ready: the count-down runs. A move or a turn of the hero, standing or moving: the second player
 // swims. Short records are not answered.
 TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)
@@ -99,7 +124,7 @@ TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)
             int64_t unit = 0;
             ASSERT_TRUE(move.I64(unit));
             EXPECT_EQ(uint64_t(unit), localserver::MatchOtherGuid(scenario));
-            EXPECT_EQ(30.0f, ScriptF32(move));
+            EXPECT_EQ(60.0f, ScriptF32(move));
             for (int k = 0; k < 4; ++k)
                 ScriptF32(move);
             uint8_t moving = 0;

@@ -87,18 +87,14 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     c.userId = user;
     c.roomId = room;
     c.loggedIn = true;
-    // The room's members: the client alone.
-    out.push_back({0x3106, LobbyBody()
-                               .U8(1)
-                               .I32(int32_t(room))
-                               .U32(1)
-                               .UserId(user)
-                               .I32(0)
-                               .Str(s.Text("lobby.nickname"))
-                               .Str(s.Text("lobby.portrait"))
-                               .U8(0)
-                               .Str("")
-                               .bytes()});
+    // The room's members: the client, and in the game room the scripted match's second player.
+    const bool gameRoom = room == uint64_t(s.Number("rooms.game_id"));
+    LobbyBody members;
+    members.U8(1).I32(int32_t(room)).U32(gameRoom ? 2 : 1);
+    members.UserId(user).I32(0).Str(s.Text("lobby.nickname")).Str(s.Text("lobby.portrait")).U8(0).Str("");
+    if (gameRoom)
+        members.UserId(s.Text("match.other_user")).I32(0).Str(s.Text("match.other_name")).Str("").U8(0).Str("");
+    out.push_back({0x3106, members.bytes()});
     return true;
 }
 
@@ -194,6 +190,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
+    out.push_back(MatchOtherCreate(s));
     return true;
 }
 

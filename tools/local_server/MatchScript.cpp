@@ -45,7 +45,8 @@ std::vector<uint8_t> MatchMove(uint64_t unit, const float (&at)[3], float speed,
     b.I64(int64_t(unit));
     for (float v : at)
         MatchF32(b, v);
-    MatchF32(MatchF32(b, 0.0f), 0.0f).U8(1);
+    // Facing along its way (yaw a quarter turn), level.
+    MatchF32(MatchF32(b, 1.5707964f), 0.0f).U8(1);
     MatchF32(b, speed);
     for (float v : dir)
         MatchF32(b, v);
@@ -68,6 +69,17 @@ uint64_t MatchOtherGuid(const Scenario& s)
     return uint64_t(s.Number("match.other_guid"));
 }
 
+LobbyReply MatchOtherCreate(const Scenario& s)
+{
+    LobbyBody b;
+    b.I64(int64_t(MatchOtherGuid(s))).U32(0).I64(0);
+    MatchF32(b, float(s.Number("game.map_x") + s.Number("match.other_offset")));
+    MatchF32(b, float(s.Number("game.map_y")));
+    MatchF32(b, float(s.Number("game.map_z")));
+    MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f).U32(0);
+    return {MATCH_OBJECT_CREATE, b.bytes()};
+}
+
 bool MatchReady(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, true, false)});
@@ -79,8 +91,8 @@ bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
 {
     if (!ReadMove(f))
         return false;
-    const float at[3] = {float(s.Number("game.map_x") + s.Number("match.other_offset")), float(s.Number("game.map_y")),
-                         float(s.Number("game.map_z"))};
+    const float at[3] = {float(s.Number("game.map_x") + 2 * s.Number("match.other_offset")),
+                         float(s.Number("game.map_y")), float(s.Number("game.map_z"))};
     const float dir[3] = {1, 0, 0};
     out.push_back({MATCH_RELAYED_MOVE, MatchMove(MatchOtherGuid(s), at, float(s.Number("match.other_speed")), dir)});
     return true;

@@ -15,6 +15,7 @@ class FieldLog;
 
 // Game packet codes of the match.
 enum MatchPacket : uint16_t {
+    MATCH_OBJECT_CREATE = 258,
     MATCH_OBJECT_REMOVE = 268,
     MATCH_RELAYED_MOVE = 336,
     MATCH_HERO_STOP = 337,
@@ -31,6 +32,10 @@ enum MatchPacket : uint16_t {
 
 // The second player's fish.
 uint64_t MatchOtherGuid(const Scenario& s);
+
+// The second player's fish as the map load sends it: its GUID and body layer (at the map's start
+// position moved along x, facing +z); its later layers keep their defaults.
+LobbyReply MatchOtherCreate(const Scenario& s);
 
 // The answers of the script's requests (rows of the game service's table).
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);

@@ -71,6 +71,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // catch of the second player is worth.
     {"match.other_guid", "0x480A00000006"},
     {"match.other_user", "10002"},
+    {"match.other_name", "Coral"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
     {"match.countdown_ms", "3000"},

@@ -1,0 +1,106 @@
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "vkrn_client/LobbySession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace testkit {
+
+RgbaImage BottomRows(const RgbaImage& frame, int rows)
+{
+    RgbaImage strip;
+    strip.width = frame.width;
+    strip.height = std::min(rows, frame.height);
+    const size_t rowBytes = size_t(frame.width) * 4;
+    const size_t first = size_t(frame.height - strip.height) * rowBytes;
+    strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
+    return strip;
+}
+
+GS_GamePlay* MatchState(Game* game)
+{
+    CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
+    return machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
+}
+
+void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
+                     AfterRoadStep after)
+{
+    for (uint64_t f = 1; f < lastFrame; ++f) {
+        run.At(f, [seen, discovery, after](EndToEndRun::Frame& frame) {
+            // Frames run on simulated time; the server answers in real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            CGameSession* session = CGameSession::s_instance.get();
+            Game* game = Game::getInstance();
+            if (!session || !game)
+                return;
+            if (!seen->loginFrame) {
+                // The login screen starts the session once the lobby menu is up.
+                LGM* lgm = LGM::s_instance.get();
+                if (!lgm || !lgm->GetMovie())
+                    return;
+                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
+                session->StartSession("", _UserId(), "", false);
+                seen->loginFrame = frame.number;
+                return;
+            }
+            // A first start without an account stops at the choice of login mode; the guest
+            // login starts again.
+            if (!seen->guestLogin && g_bShowHasChooseLoginMode) {
+                seen->guestLogin = true;
+                session->StartSession("", _UserId(), "", false);
+            }
+            Aquarium* aquarium = Aquarium::s_instance.get();
+            if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
+                seen->fishFrame = frame.number;
+                seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
+            }
+            if (seen->fishFrame && !seen->searched) {
+                // The game-mode screen's search: rooms of the game kind.
+                RoomSearchAttributes search;
+                search.m_attrs.resize(1);
+                search.m_attrs[0].m_key = 1;
+                search.m_attrs[0].m_value.m_int = 2;
+                search.m_attrs[0].m_comparison = 1;
+                seen->searched = session->SearchRoom(search, 0, 30, 0) != 0;
+            }
+            if (!seen->inMapFrame && session->m_inMap) {
+                seen->inMapFrame = frame.number;
+                seen->gameRoom = session->m_gameRoom.m_roomId;
+                seen->characterGuid = session->m_characterGuid;
+                seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
+                seen->loadedMap = game->m_loadedMapId;
+                seen->worldName = game->m_worldName;
+            }
+            // The server's create packet puts the session's hero among the drawn objects.
+            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero()) {
+                seen->heroDrawnFrame = frame.number;
+                if (ObjectServer* server = ObjectServer::s_instance.get())
+                    seen->arenaMaxX = server->GetPlayGround()->m_maxX;
+            }
+            GS_GamePlay* match = MatchState(game);
+            if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
+                seen->playFrame = frame.number;
+            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                seen->interrupts = interrupts->m_lastState < 0 ? 0 : 1;
+            if (after)
+                after(frame, *session, *game);
+        });
+    }
+}
+
+} // namespace testkit

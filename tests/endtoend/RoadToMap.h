@@ -1,0 +1,49 @@
+#pragma once
+// The road the end-to-end runs share, from the lobby login to the match map, as the screens
+// that are not built yet would walk it, and what the client showed of it.
+#include "EndToEndRun.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CGameSession;
+class GS_GamePlay;
+class Game;
+
+namespace testkit {
+
+// What the client showed of its road, read on the game thread.
+struct RoadSeen {
+    uint64_t fishFrame = 0;   // the aquarium held the served fish
+    uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
+    uint64_t playFrame = 0;   // the match state plays
+    uint64_t heroDrawnFrame = 0; // the hero's object was created from the wire
+    float arenaMaxX = 0;         // the match configuration's arena, as the play ground holds it
+    uint32_t aquariumRoom = 0;
+    uint32_t gameRoom = 0;
+    uint64_t characterGuid = 0;
+    uint64_t heroGuid = 0;
+    uint16_t loadedMap = 0;
+    std::string worldName;
+    size_t interrupts = 0;
+    // The script's own steps.
+    uint64_t loginFrame = 0;
+    bool guestLogin = false;
+    bool searched = false;
+};
+
+// The last `rows` rows of a frame (all of it when it has fewer).
+RgbaImage BottomRows(const RgbaImage& frame, int rows);
+
+// The match state when it is the current state.
+GS_GamePlay* MatchState(Game* game);
+
+// The road as the screens would walk it: the login once the lobby menu is up, the guest login
+// when the first start stops at the login-mode choice, the game-room search once the fish is
+// there; what the client showed goes to `seen`, and `after` runs last on every frame.
+using AfterRoadStep = std::function<void(EndToEndRun::Frame&, CGameSession&, Game&)>;
+void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
+                     AfterRoadStep after = nullptr);
+
+} // namespace testkit

@@ -1,0 +1,188 @@
+// Whole matches against the local server's scripted match: the road to the arena, the second
+// player created from the wire, the count-down, a turn of the hero answered by the second
+// player's relayed move, the hero's catch answered by the hit, kill, scores and game over, the
+// results and the road back to the menus; and the second player leaving mid-match.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kMatchHeroFish = 0x480A00000005ULL;
+constexpr uint64_t kMatchOtherFish = 0x480A00000006ULL;
+
+// What a whole match showed, read on the game thread.
+struct MatchSeen {
+    bool otherCreated = false;
+    uint64_t turnFrame = 0;
+    float otherYaw = 0;  // the second player's facing after its relayed move
+    bool otherDrawn = false;
+    uint64_t catchFrame = 0;
+    uint64_t gameOverFrame = 0;
+    int32_t heroCoins = 0;
+    size_t boardMembers = 0;
+    uint64_t menuAgainFrame = 0;
+    int32_t resultWaitMs = 0;  // the last result wait seen
+    uint64_t lastFrame = 0;
+    bool capturedPlay = false;
+    bool capturedResults = false;
+};
+
+PlayGround* MatchGround()
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    return server ? server->GetPlayGround() : nullptr;
+}
+
+std::string MatchDiscovery(const testkit::EndToEndRun& run)
+{
+    return "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+}
+
+} // namespace
+
+TEST(EndToEnd, WholeMatch)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    constexpr uint64_t kLastFrame = 3000;
+    // The turn waits for the count-down (3 s of the game's clock) to end.
+    constexpr uint64_t kTurnAfterPlay = 120;
+    testkit::RoadSeen road;
+    MatchSeen seen;
+    testkit::RgbaImage playFrame, resultsFrame;
+    testkit::ScriptRoadToMap(run, MatchDiscovery(run), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        CStateMachine* machine = game.GetStateMachine();
+        if (seen.gameOverFrame && !seen.menuAgainFrame && machine &&
+            dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
+            seen.menuAgainFrame = frame.number;
+        Hero* hero = session.GetHero();
+        PlayGround* ground = MatchGround();
+        if (!road.playFrame || !hero)
+            return;
+        if (Unit* other = seen.turnFrame && !seen.catchFrame ? ObjectServer::FindUnit(kMatchOtherFish) : nullptr) {
+            seen.otherYaw = std::max(seen.otherYaw, other->GetRotationY());
+            seen.otherDrawn = ObjectMgr::FindUnit(kMatchOtherFish) == other;
+        }
+        if (!seen.turnFrame && frame.number >= road.playFrame + kTurnAfterPlay) {
+            seen.otherCreated = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
+            session.SendStartTurn(hero);
+            seen.turnFrame = frame.number;
+        }
+        if (seen.turnFrame && !seen.catchFrame && frame.number == seen.turnFrame + 20) {
+            seen.capturedPlay = frame.read(playFrame);
+            session.SendClientHit(hero->GetGUID(), kMatchOtherFish);
+            seen.catchFrame = frame.number;
+        }
+        if (seen.catchFrame && !seen.gameOverFrame && ground && ground->m_gameOver) {
+            seen.gameOverFrame = frame.number;
+            seen.heroCoins = hero->m_coins;
+            seen.boardMembers = ground->m_scoreBoard.size();
+        }
+        if (ground)
+            seen.resultWaitMs = ground->m_sinceGameOver;
+        seen.lastFrame = frame.number;
+        if (seen.gameOverFrame && !seen.capturedResults && frame.number == seen.gameOverFrame + 30)
+            seen.capturedResults = frame.read(resultsFrame);
+    });
+    run.StopWhen([&] { return seen.menuAgainFrame != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    EXPECT_TRUE(seen.otherCreated) << "the second player's create did not reach the registry";
+    EXPECT_NE(testkit::LineWith(lines, {"0x096D READY_IN_PLAY_GROUND"}), "");
+    ASSERT_NE(seen.turnFrame, 0u);
+    EXPECT_NE(testkit::LineWith(lines, {"0x0152 START_TURN", "unit=" + std::to_string(kMatchHeroFish)}), "");
+    EXPECT_NE(testkit::LineWith(lines, {"-> 0x0150"}), "") << "no relayed move";
+    EXPECT_TRUE(seen.otherDrawn);
+    EXPECT_NEAR(seen.otherYaw, 1.5707964f, 0.001f) << "the relayed move did not reach the second player";
+    ASSERT_NE(seen.catchFrame, 0u);
+    EXPECT_NE(testkit::LineWith(lines, {"0x094F CLIENT_HIT", "eater=" + std::to_string(kMatchHeroFish),
+                                        "eaten=" + std::to_string(kMatchOtherFish)}),
+              "");
+    ASSERT_NE(seen.gameOverFrame, 0u) << "the match never ended";
+    EXPECT_EQ(seen.heroCoins, 5);
+    EXPECT_EQ(seen.boardMembers, 2u);
+    EXPECT_NE(seen.menuAgainFrame, 0u) << "the results never led back to the menus (game over at frame "
+                                       << seen.gameOverFrame << ", last frame " << seen.lastFrame << ", waited "
+                                       << seen.resultWaitMs << " ms)";
+
+    ASSERT_TRUE(seen.capturedPlay && seen.capturedResults);
+    for (const auto& [frame, name] : {std::pair<const testkit::RgbaImage*, const char*>{&playFrame, "match_play"},
+                                      {&resultsFrame, "match_results"}}) {
+        const std::string mismatch = testkit::matchReference(testkit::BottomRows(*frame, 48),
+                                                             testkit::ReferencePath(std::string(name) + ".png"), name,
+                                                             8, 0.01);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}
+
+// The second player leaves after the hero's turn: its room record and its fish go, and the match
+// goes on playing.
+TEST(EndToEnd, PlayerLeavesMidMatch)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../leave.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.leave_after = 338\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    testkit::RoadSeen road;
+    uint64_t turnFrame = 0, checkedFrame = 0;
+    bool otherBefore = false, otherAfter = true, memberBefore = false, memberAfter = true, stillPlaying = false;
+    testkit::ScriptRoadToMap(run, MatchDiscovery(run), 2000,
+                             &road, [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        Hero* hero = session.GetHero();
+        if (!road.playFrame || !hero)
+            return;
+        if (!turnFrame && frame.number >= road.playFrame + 120) {
+            otherBefore = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
+            memberBefore = session.m_gameRoom.GetGameRoomUser(_UserId("10002")) != nullptr;
+            session.SendStartTurn(hero);
+            turnFrame = frame.number;
+        }
+        if (turnFrame && !checkedFrame && frame.number == turnFrame + 30) {
+            otherAfter = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
+            memberAfter = session.m_gameRoom.GetGameRoomUser(_UserId("10002")) != nullptr;
+            GS_GamePlay* match = testkit::MatchState(&game);
+            PlayGround* ground = MatchGround();
+            stillPlaying = match && match->GetSubstate() == GS_GamePlay::SUB_PLAY && ground && !ground->m_gameOver;
+            checkedFrame = frame.number;
+        }
+    });
+    run.StopWhen([&] { return checkedFrame != 0; });
+    ASSERT_EQ(run.RunClient(2000), 0);
+
+    ASSERT_NE(checkedFrame, 0u) << "the match never reached the hero's turn";
+    EXPECT_TRUE(otherBefore);
+    EXPECT_TRUE(memberBefore) << "the second player was not in the game room";
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"-> 0x3107"}), "");
+    EXPECT_FALSE(otherAfter) << "the second player's fish outlived its removal";
+    EXPECT_FALSE(memberAfter) << "the second player's room record outlived its leaving";
+    EXPECT_TRUE(stillPlaying) << "the match did not go on";
+}
