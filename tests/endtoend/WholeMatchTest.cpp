@@ -64,7 +64,7 @@ TEST(EndToEnd, WholeMatch)
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
 
-    constexpr uint64_t kLastFrame = 3000;
+    constexpr uint64_t kLastFrame = 2000;
     // The turn waits for the count-down (3 s of the game's clock) to end.
     constexpr uint64_t kTurnAfterPlay = 120;
     testkit::RoadSeen road;
@@ -106,7 +106,12 @@ TEST(EndToEnd, WholeMatch)
             seen.capturedResults = frame.read(resultsFrame);
     });
     run.StopWhen([&] { return seen.menuAgainFrame != 0; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    // The results stay up 3 s instead of 30: the run is the same, only shorter.
+    const int resultWait = _default_result_wait_time;
+    _default_result_wait_time = 3000;
+    const int status = run.RunClient(kLastFrame);
+    _default_result_wait_time = resultWait;
+    ASSERT_EQ(status, 0);
     const std::vector<std::string> lines = run.ServerLines();
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
@@ -147,7 +152,7 @@ TEST(EndToEnd, PlayerLeavesMidMatch)
     const std::string scenario = run.DataDir() + "/../leave.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.leave_after = 338\n";
+        out << "match.leave_after = 338\nmatch.other_in_room = 1\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;

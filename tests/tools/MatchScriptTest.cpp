@@ -74,10 +74,11 @@ protected:
     localserver::GameClient client;
 };
 
-// The game room holds the second player beside the client (the aquarium only the client), and
-// the map load creates its fish beside the hero.
+// The game room holds the second player beside the client when the scenario seats it (the
+// aquarium only the client), and the map load creates its fish beside the hero.
 TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
 {
+    Set("match.other_in_room = 1");
     for (int32_t room : {80, 70}) {
         const localserver::LobbyOutcome o = Answer(
             0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(room).Str("1.2.3").Str("EN").bytes());

@@ -87,8 +87,9 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     c.userId = user;
     c.roomId = room;
     c.loggedIn = true;
-    // The room's members: the client, and in the game room the scripted match's second player.
-    const bool gameRoom = room == uint64_t(s.Number("rooms.game_id"));
+    // The room's members: the client, and in the game room the scripted match's second player
+    // when the scenario seats it there.
+    const bool gameRoom = room == uint64_t(s.Number("rooms.game_id")) && s.Number("match.other_in_room") != 0;
     LobbyBody members;
     members.U8(1).I32(int32_t(room)).U32(gameRoom ? 2 : 1);
     members.UserId(user).I32(0).Str(s.Text("lobby.nickname")).Str(s.Text("lobby.portrait")).U8(0).Str("");

@@ -72,6 +72,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.other_guid", "0x480A00000006"},
     {"match.other_user", "10002"},
     {"match.other_name", "Coral"},
+    // 1: the second player is a member of the game room (the scripted lobby user of that id then
+    // shares it, which the invitation road does not expect).
+    {"match.other_in_room", "0"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
     {"match.countdown_ms", "3000"},
