@@ -9,6 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
