@@ -432,7 +432,7 @@ TEST(LocalServerTest, AScriptedNoticeFollowsTheRequestItNames)
     EXPECT_TRUE(notice.U8(success));
     EXPECT_EQ(success, 1);
     EXPECT_EQ(Codes(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes())),
-              (std::vector<uint16_t>{45, 2384, 258}));
+              (std::vector<uint16_t>{45, 2384, 258, 258}));
 }
 
 TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)
