@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
