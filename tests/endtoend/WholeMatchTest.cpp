@@ -143,8 +143,9 @@ TEST(EndToEnd, WholeMatch)
     }
 }
 
-// The second player leaves after the hero's turn: its room record and its fish go, and the match
-// goes on playing.
+// The second player leaves after the hero's expression (a request the client sends only when the
+// player asks; the hero's turns also go out by themselves, whenever its facing changes): its room
+// record and its fish go, and the match goes on playing.
 TEST(EndToEnd, PlayerLeavesMidMatch)
 {
     testkit::EndToEndRun run;
@@ -152,26 +153,26 @@ TEST(EndToEnd, PlayerLeavesMidMatch)
     const std::string scenario = run.DataDir() + "/../leave.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.leave_after = 338\nmatch.other_in_room = 1\n";
+        out << "match.leave_after = 154\nmatch.other_in_room = 1\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
     testkit::RoadSeen road;
-    uint64_t turnFrame = 0, checkedFrame = 0;
+    uint64_t expressionFrame = 0, checkedFrame = 0;
     bool otherBefore = false, otherAfter = true, memberBefore = false, memberAfter = true, stillPlaying = false;
     testkit::ScriptRoadToMap(run, MatchDiscovery(run), 2000,
                              &road, [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         Hero* hero = session.GetHero();
         if (!road.playFrame || !hero)
             return;
-        if (!turnFrame && frame.number >= road.playFrame + 120) {
+        if (!expressionFrame && frame.number >= road.playFrame + 120) {
             otherBefore = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
             memberBefore = session.m_gameRoom.GetGameRoomUser(_UserId("10002")) != nullptr;
-            session.SendStartTurn(hero);
-            turnFrame = frame.number;
+            session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
+            expressionFrame = frame.number;
         }
-        if (turnFrame && !checkedFrame && frame.number == turnFrame + 30) {
+        if (expressionFrame && !checkedFrame && frame.number == expressionFrame + 30) {
             otherAfter = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
             memberAfter = session.m_gameRoom.GetGameRoomUser(_UserId("10002")) != nullptr;
             GS_GamePlay* match = testkit::MatchState(&game);
@@ -183,7 +184,7 @@ TEST(EndToEnd, PlayerLeavesMidMatch)
     run.StopWhen([&] { return checkedFrame != 0; });
     ASSERT_EQ(run.RunClient(2000), 0);
 
-    ASSERT_NE(checkedFrame, 0u) << "the match never reached the hero's turn";
+    ASSERT_NE(checkedFrame, 0u) << "the match never reached the hero's expression";
     EXPECT_TRUE(otherBefore);
     EXPECT_TRUE(memberBefore) << "the second player was not in the game room";
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"-> 0x3107"}), "");
