@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -319,11 +320,9 @@ bool lines_match(const std::string& got, const std::string& want, const movie_se
     return true;
 }
 
-// The movie's trace output from a child process; false on a crash, a failure or the time limit.
-// The child is a fork that runs the movie itself: starting the program anew for each of hundreds of
-// movies cost more than the movies (most under the sanitizers). exit(), not _exit(), so that the
-// leak check still runs in the child.
-bool child_output(const std::string& dir, std::string* out)
+// Runs `child` in a forked child with the write end of a pipe (it must not return) and reads all it
+// writes into `out`; true when the child exited with status 0.
+bool fork_reading(const std::function<void(int fd)>& child, std::string* out)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -337,22 +336,36 @@ bool child_output(const std::string& dir, std::string* out)
         return false;
     }
     if (pid == 0) {
-        dup2(fds[1], 1);
         close(fds[0]);
-        close(fds[1]);
-        keep_stdout_for_traces();
-        alarm(TIME_LIMIT_SECONDS);
-        std::exit(run_movie(dir));
+        child(fds[1]);
+        std::_Exit(3);
     }
     close(fds[1]);
     char buf[4096];
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        out->append(buf, n);
+        out->append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The movie's trace output from a child process; false on a crash, a failure or the time limit.
+// The child is a fork that runs the movie itself: starting the program anew for each of hundreds of
+// movies cost more than the movies (most under the sanitizers). exit(), not _exit(), so that the
+// leak check still runs in the child.
+bool child_output(const std::string& dir, std::string* out)
+{
+    return fork_reading(
+        [&dir](int fd) {
+            dup2(fd, 1);
+            close(fd);
+            keep_stdout_for_traces();
+            alarm(TIME_LIMIT_SECONDS);
+            std::exit(run_movie(dir));
+        },
+        out);
 }
 
 bool output_matches(const std::string& dir, const std::string& output)
@@ -418,30 +431,8 @@ bool write_all(int fd, const char* data, size_t size)
 std::vector<std::pair<int, std::string>> batch_outputs(const std::vector<std::string>& dirs)
 {
     std::vector<std::pair<int, std::string>> done;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return done;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return done;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        run_batch(dirs, fds[1]);
-    }
-    close(fds[1]);
     std::string stream;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof(buf))) > 0)
-        stream.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    fork_reading([&dirs](int fd) { run_batch(dirs, fd); }, &stream);
     size_t at = 0;
     while (done.size() < dirs.size()) {
         const size_t eol = stream.find('\n', at);
