@@ -42,6 +42,7 @@
 #include <vector>
 
 using testkit::BottomRows;
+using testkit::TopRows;
 using testkit::EndToEndRun;
 using testkit::LineWith;
 using testkit::MatchState;
@@ -51,16 +52,6 @@ using testkit::ScriptRoadToMap;
 namespace {
 
 constexpr uint64_t kServedFish = 0x480A00000005ULL;
-
-// The first `rows` rows of a frame.
-testkit::RgbaImage TopRows(const testkit::RgbaImage& frame, int rows)
-{
-    testkit::RgbaImage strip;
-    strip.width = frame.width;
-    strip.height = std::min(rows, frame.height);
-    strip.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + long(size_t(strip.height) * size_t(frame.width) * 4));
-    return strip;
-}
 
 } // namespace
 

@@ -20,15 +20,30 @@
 
 namespace testkit {
 
-RgbaImage BottomRows(const RgbaImage& frame, int rows)
+namespace {
+
+// `rows` rows of a frame from its top, or from its bottom.
+RgbaImage RowStrip(const RgbaImage& frame, int rows, bool fromTop)
 {
     RgbaImage strip;
     strip.width = frame.width;
     strip.height = std::min(rows, frame.height);
     const size_t rowBytes = size_t(frame.width) * 4;
-    const size_t first = size_t(frame.height - strip.height) * rowBytes;
+    const size_t first = fromTop ? 0 : size_t(frame.height - strip.height) * rowBytes;
     strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
     return strip;
+}
+
+} // namespace
+
+RgbaImage TopRows(const RgbaImage& frame, int rows)
+{
+    return RowStrip(frame, rows, true);
+}
+
+RgbaImage BottomRows(const RgbaImage& frame, int rows)
+{
+    return RowStrip(frame, rows, false);
 }
 
 GS_GamePlay* MatchState(Game* game)

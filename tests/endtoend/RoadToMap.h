@@ -33,7 +33,8 @@ struct RoadSeen {
     bool searched = false;
 };
 
-// The last `rows` rows of a frame (all of it when it has fewer).
+// The first or the last `rows` rows of a frame (all of it when it has fewer).
+RgbaImage TopRows(const RgbaImage& frame, int rows);
 RgbaImage BottomRows(const RgbaImage& frame, int rows);
 
 // The match state when it is the current state.
