@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         _ground_y = 0;
+        // Units of scale 1 measure 1 across, so the reaches below read as distances.
+        _default_fish_size = 1.0f;
         DatabaseMgr::newInstance();
         server = ObjectServer::newInstance();
         objects = ObjectMgr::newInstance();
@@ -57,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        RestoreMatchTuning();
         testkit::DropActorRegistries();
         if (CGameSession* s = CGameSession::s_instance.get()) {
             CGameSession::s_instance = nullptr;

@@ -8,23 +8,12 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/IGM.h"
-#include "eng/scene/CEmptySceneNode.h"
 #include "support/ActorPackets.h"
+#include "support/BareModel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A model over a bare scene node, so that it takes a scale.
-class ScaledModel : public Model {
-public:
-    ScaledModel() { m_root = new eng::scene::CEmptySceneNode(); }
-    ~ScaledModel() override
-    {
-        m_root->drop();
-        m_root = nullptr;
-    }
-};
 
 // A unit that counts the level-up effects it was asked for.
 class GrowingFish : public GameUnit {
@@ -65,7 +54,7 @@ TEST_F(GameUnitGrowthTest, AGrowthSwellsOver750MsWithTheEffectOnTheFrameThatCros
 {
     Game game(nullptr, nullptr);
     GrowingFish fish;
-    fish.m_pModel = new ScaledModel();
+    fish.m_pModel = new testkit::BareModel();
     fish.Init();
     EXPECT_FLOAT_EQ(1.0f, fish.GetScale().X);
     fish.SetLevel(2);

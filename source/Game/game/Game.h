@@ -443,6 +443,8 @@ public:
     std::atomic<bool> m_bKeyboardChanged{false};
     std::atomic<int> m_keyboardHeight{0};
     bool m_bTutorialLevel = false;
+    // Players' chat lines show as bubbles over their fish.
+    bool m_bShowChatBubble = true;
     GameInfo m_gameInfo;
     bool m_bForMatching = false;
     bool m_bIdleLoggedOut = false;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-float _fishScale[kTuningLevels] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+float _fishScale[kTuningLevels] = {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f};
 float _fishSpeed[kTuningLevels] = {10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f};
 int _fishEnergyMax[kTuningLevels] = {};
 int _fishEnergyRecovery[kTuningLevels] = {};
@@ -23,7 +23,7 @@ float _speedLevels[kTuningSpeedLevels] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.
 float _ground_y = 0;
 float _playground_width = 144;
 float _playground_height = 144;
-float _default_fish_size = 1.0f;
+float _default_fish_size = 2.5f;
 
 int _fake_death_time = 0;
 bool _b_can_reborn_with_money = false;
@@ -85,16 +85,16 @@ bool _b_spawn_ai_on_ground = false;
 int _i_kill_a = 0;
 int _i_kill_b = 0;
 
-int _invisible_alpha_value_far = 0;
-int _invisible_alpha_value_near = 0;
-int _invisible_alpha_value_tm = 0;
-float _invisible_alpha_changed_dist = 0;
-int _invisible_alpha_changed_dist_far = 0;
-int _i_protect_time_player_be_hit = 0;
+int _invisible_alpha_value_far = 2;
+int _invisible_alpha_value_near = 4;
+int _invisible_alpha_value_tm = 4;
+float _invisible_alpha_changed_dist = 100;
+int _invisible_alpha_changed_dist_far = 1000;
+int _i_protect_time_player_be_hit = 1000;
 int _i_cast_spell_after_player_be_hit = 0;
 int _i_kill_fish_times_to_finish_game = 0;
 int _i_train_exp_per_game = 0;
-int _immortal_time_player_spawn = 0;
+int _immortal_time_player_spawn = 3000;
 int _immortal_time_npc_spawn = 0;
 int _i_remain_time_convert_score = 0;
 

@@ -1,6 +1,8 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 
 #include "Game/game/Game.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/menu/IGM.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -26,6 +28,19 @@ GameUnit::~GameUnit()
         m_pPlayGround->RemoveUnit(this);
         m_pPlayGround->Detach(this);
     }
+    if (EffectManager* effects = EffectManager::s_instance.get()) {
+        // The level-top effect uses 0 for none, the others -1.
+        if (m_topEffect > 0)
+            effects->DestoryEffectInstance(m_topEffect);
+        for (int handle : {m_extraEffects[0], m_swimEffect, m_speedUpEffect, m_centerEffect})
+            if (handle >= 0)
+                effects->DestoryEffectInstance(handle);
+    }
+    DestroyImmortalEffect();
+    if (m_bubbleId >= 0)
+        if (IGM* igm = IGM::s_instance.get())
+            if (auto* bubbles = dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)))
+                bubbles->RemoveChatBubble(m_guid);
 }
 
 void GameUnit::Init()

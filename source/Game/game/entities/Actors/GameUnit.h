@@ -4,6 +4,7 @@
 // The actors' own code completes them in place.
 #include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/game/entities/Actors/Unit.h"
+#include "eng/core/vector2d.h"
 
 #include <bitset>
 #include <cstddef>
@@ -67,7 +68,16 @@ public:
     // One level up, at most 5.
     void LevelUp();
     // Counts the kill for both, grows the killer one level and takes this unit out of play.
-    void BeKilled(GameUnit* killer);
+    virtual void BeKilled(GameUnit* killer);
+    // Out of play: only marks the unit gone (it stays in the registries until the server removes it).
+    void Disappear() override;
+    // Brings a gone or dying unit back: shown, immortal for the spawn time, trails renewed, focus taken back.
+    virtual void Reborn();
+    // The dying show: entered by a kill (killer GUID, 0 none), ended by its end test or by rebirth.
+    virtual void EnterFakeDeathCinematic(uint64_t killer, bool eaten);
+    virtual void QuitFakeDeathCinematic();
+    // Ends a local teleport on its target; the hero reports it with 2389.
+    virtual void ForceExitLocalTeleport();
     // The scale of a level; a non-AI unit at level 0 is item-sized whatever is asked.
     virtual float GetLevelScale(int level) const;
     float GetSize() const override;
@@ -75,8 +85,13 @@ public:
     virtual bool NeedTransformEffect() const { return true; }
     void CreateLevelUpEffect();
     void SubUpdate(int dt) override;
-    // Applies the level SetLevel recorded; a gone player's fish starts again at 1.
+    // Applies the level SetLevel recorded; a gone player's fish starts again at 1. A rise waits
+    // while a one-shot or requested animation plays.
     virtual void UpdateLevelChange();
+    void CreateTransformationEffect();
+    void CreateLevelTopEffect();
+    void ReleaseTopEffect();
+    bool m_reachedTop = false;
     // A per-level table's index: the level held to the tables' range.
     static int TuningLevel(int level);
     // Fever time (ms) of a level, from the players' or the other units' table.
@@ -93,6 +108,8 @@ public:
     void LoadPendingItemsFromCreatePacket(INetPacket& packet);
     static constexpr int kPendingItems = 64;
     static constexpr int kGameItems = 256;
+    // The top growth level.
+    static constexpr int kTopLevel = 5;
     int m_pendingItemEffects[kPendingItems];
     // Safe-status rings: state 0, 1 or 2 by the sign of the level difference.
     void SetSafeStatusRing(int status);
@@ -162,13 +179,74 @@ public:
     bool m_fakeDeathWhenPlaying = false;
     // Rebirths of the match used so far (-1 unknown).
     int m_rebirthsUsed = -1;
-    // Immortality and its ms left.
-    void SetImmortal(bool on, int ms)
-    {
-        m_immortal = on;
-        m_immortalLeft = ms;
-    }
+    // Immortality and its ms left; switching it off stops the model's fade and shows it.
+    void SetImmortal(bool on, int ms);
     int m_immortalLeft = 0;
+    // Two effect slots rebirth releases (destruction releases the first).
+    int m_extraEffects[2] = {-1, -1};
+    // Trails, the modes' double ball and an effect kept at the centre node.
+    int m_swimEffect = -1;
+    int m_speedUpEffect = -1;
+    int m_immortalEffect = 0;
+    int m_centerEffect = -1;
+    vec3 m_teleportTarget;
+    int m_teleportElapsed = 0;
+    uint64_t m_fakeDeathKillerGuid = 0;
+    // The unit's own model while a temporary one is shown.
+    Model* m_savedModel = nullptr;
+    int m_topEffect = 0;
+    void CreateImmortalEffect();
+    void DestroyImmortalEffect();
+
+    // The screen point of the unit held inside the screen by margin design pixels; angle is the
+    // edge it was pushed to (270 left, 90 right, 0 bottom, 180 top; 0 when inside).
+    eng::core::vector2d<float> GetScreenPos(float margin, float& angle) const;
+
+    // ---- colour hints on the model's fade colour and technique (GameUnitHints.cpp) ----
+    void SetDangerHint(bool on);
+    void StartBittenHint();
+    void StartAuraHint(int ms);
+    void StopAuraHint();
+    void UpdateDangerHint(int dt);
+    void UpdateBittenHint(int dt);
+    void UpdateImmortalAlpha(int dt);
+    void UpdateAuraHint(int dt);
+    // Ends immortality once its time ran out (a frame of dt ms).
+    void UpdateImmortality(int dt);
+    // The alpha an invisible unit shows to the focus hero.
+    float InvisibleAlpha() const;
+    void UpdateInvisibility();
+    int m_dangerElapsed = 0;
+    bool m_dangerHint = false;
+    bool m_dangerPhase = false;
+    int m_bittenElapsed = 0;
+    int m_bittenPhaseTime = 0;
+    bool m_bittenHint = false;
+    bool m_bittenPhase = false;
+    int m_blinkLeft = 0;
+    bool m_auraHint = false;
+    int m_auraElapsed = 0;
+    int m_auraDuration = 0;
+    float m_auraAlpha = 1.0f;
+    bool m_auraRising = false;
+    // Grey level of the model colour; 0 while ink darkens the unit.
+    int m_tint = 255;
+
+    // ---- energy and chat bubble ----
+    void UpdateEnergy(int dt);
+    void SetChatBubbleText(const char* text);
+    void UpdateChatBubble(int dt);
+    void Update(int dt) override;
+    bool m_sprintOn = false;
+    // Ink covers the hero's screen (no chat bubbles meanwhile).
+    bool m_inkOn = false;
+    // The invisibility look was put on the model (taken off once the unit shows again).
+    bool m_invisibleShown = false;
+    bool m_energyBonusPending = false;
+    int m_energyBonus = 0;
+    int m_bubbleId = -1;
+    int m_bubbleElapsed = 0;
+    bool m_bubbleShown = false;
 
     // Throws of game items (GameUnitShoot.cpp): 2393 from the server makes the bullet; the hit
     // unit reports it with 2406.
@@ -191,6 +269,12 @@ public:
     int m_hitCooldown = 0;
 
 private:
+    void ApplyLevelChange();
+    void AnnounceOwnLevel(int from, int to, int mode);
+    void AnnounceRivalAtTop();
+    void FeverBonus(int mode);
+    void DrawFeverBonus(int bonus, int mode);
+    bool IsOwnFishForLevels() const;
     void UpdateGrowth(int dt);
     float GrowthTraceScale();
     void StopGrowthTrace();

@@ -17,7 +17,6 @@ int _play_transform_delay = 400;
 
 namespace {
 constexpr int kGrowthMs = 750;
-constexpr int kTopLevel = 5;
 
 int GrowthGameMode()
 {
@@ -101,17 +100,7 @@ void GameUnit::BeKilled(GameUnit* killer)
         ++killer->m_kills;
         killer->LevelUp();
     }
-    // Out of play; the unit stays in the registries until the server removes it.
-    m_gone = true;
-}
-
-void GameUnit::UpdateLevelChange()
-{
-    if (m_gone && IsKind(KIND_PLAYER)) {
-        m_level = m_newLevel = 1;
-        return;
-    }
-    m_level = m_newLevel;
+    Disappear();
 }
 
 void GameUnit::SubUpdate(int dt)
@@ -119,8 +108,14 @@ void GameUnit::SubUpdate(int dt)
     Unit::SubUpdate(dt);
     if (m_hitCooldown > 0)
         m_hitCooldown -= dt;
+    UpdateDangerHint(dt);
+    UpdateImmortalAlpha(dt);
+    if (!m_immortal)
+        UpdateAuraHint(dt);
     UpdateLevelChange();
     UpdateGrowth(dt);
+    UpdateEnergy(dt);
+    UpdateBittenHint(dt);
     UpdateExpression(dt);
 }
 

@@ -180,7 +180,10 @@ void ObjectServer::DeleteCreature(unsigned long long guid)
         return;
     Unit* unit = it->second;
     if (unit->IsKind(KIND_NPC) && unit->IsDead() && unit->IsInFakeDeathCinematic()) {
+        // A game unit's Disappear only takes it out of play: the flag lets the sweep remove it
+        // once its show ends, as the disappear packet's does.
         unit->Disappear();
+        unit->m_bDisappear = true;
         return;
     }
     if (unit->GetGUID() != guid)

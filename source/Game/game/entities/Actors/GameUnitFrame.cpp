@@ -1,0 +1,101 @@
+// A unit's frame: its chat bubble, the dying show a unit created dead starts once the match
+// plays, invisibility, the end of immortality, and the hero's energy.
+#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/IGM.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kBubbleShowMs = 5000;
+
+ChatBubbleGroup* FrameBubbleGroup()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)) : nullptr;
+}
+
+int EnergyRounded(float exact)
+{
+    return int(exact + 0.5f);
+}
+} // namespace
+
+void GameUnit::Update(int dt)
+{
+    UpdateChatBubble(dt);
+    const bool playing = m_pPlayGround && m_pPlayGround->Playing();
+    if (m_fakeDeathWhenPlaying && playing && IsRegistered()) {
+        EnterFakeDeathCinematic(0, false);
+        m_fakeDeathWhenPlaying = false;
+    }
+    UpdateInvisibility();
+    UpdateImmortality(dt);
+    Unit::Update(dt);
+}
+
+void GameUnit::SetChatBubbleText(const char* text)
+{
+    if (m_inkOn || !text)
+        return;
+    ChatBubbleGroup* group = FrameBubbleGroup();
+    if (m_bubbleId < 0 && Game::IsHaveInstance() && Game::getInstance()->m_bShowChatBubble)
+        m_bubbleId = group ? group->GetChatBubble(m_guid) : -1;
+    if (!group)
+        return;
+    group->SetBubbleText(m_bubbleId, text);
+    group->SetBubbleVisible(m_bubbleId, true);
+    m_bubbleElapsed = 0;
+    m_bubbleShown = true;
+}
+
+void GameUnit::UpdateChatBubble(int dt)
+{
+    if (!m_bubbleShown)
+        return;
+    m_bubbleElapsed += dt;
+    if (m_bubbleElapsed <= kBubbleShowMs)
+        return;
+    if (ChatBubbleGroup* group = FrameBubbleGroup())
+        group->SetBubbleVisible(m_bubbleId, false);
+    m_bubbleElapsed = 0;
+    m_bubbleShown = false;
+}
+
+void GameUnit::UpdateEnergy(int dt)
+{
+    Hero* hero = ObjectMgr::FindHero();
+    if (!hero || hero != this)
+        return;
+    const int level = TuningLevel(m_level);
+    const float max = float(_fishEnergyMax[level]);
+    if (m_energy > max) {
+        m_energy = m_energyF = max;
+        return;
+    }
+    // The exact value is held to the cap as well, or a long rest would buy a sprint without end.
+    if (m_energyBonusPending) {
+        m_energyBonusPending = false;
+        m_energyF = std::min(m_energyF + float(m_energyBonus), max);
+        m_energy = float(EnergyRounded(m_energyF));
+    }
+    if (m_sprintOn && m_moving) {
+        hero->StartSpeedUp();
+        const int cost = _fishEnergyCost[level];
+        m_energyF -= float(dt) * 0.001f * float(cost);
+        m_energy = float(EnergyRounded(m_energyF));
+        if (m_energy < 1 && cost > 0) {
+            m_energy = m_energyF = 0;
+            hero->EndSpeedUp();
+        }
+        return;
+    }
+    const int rate = m_moving && !m_sprintOn ? _fishEnergyRecovery[level] : _fishEnergyRecoveryIdle[level];
+    m_energyF = std::min(m_energyF + float(dt) * 0.001f * float(rate), max);
+    m_energy = float(EnergyRounded(m_energyF));
+}
