@@ -1,8 +1,10 @@
 // The local server's scripted match: the count-down on the client's ready, the second player's
 // move relayed for the hero's, the catch answered by the hit, the kill, the scores and game over,
-// and the switches that drop the game connection or let the second player leave.
+// the switches that drop the game connection or let the second player leave, and the second
+// player's spell at the hero.
 #include "local_server/GameServerAnswers.h"
 #include "local_server/MatchScript.h"
+#include "local_server/MatchSpells.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -208,6 +210,36 @@ TEST_F(MatchScriptTest, TheSwitchesDropTheConnectionOrLetTheSecondPlayerLeave)
     EXPECT_TRUE(o.closeAfter);
     EXPECT_EQ(5u, o.replies.size()) << "the replies still go out first";
     EXPECT_FALSE(Answer(2413, {}).closeAfter);
+}
+
+// The spell goes out after the request it names, as the client reads a cast: caster, spell,
+// visual, missile speed, the target record (kind, unit, point) and one target, the hero.
+TEST_F(MatchScriptTest, TheSecondPlayerCastsAtTheHeroAfterTheNamedRequest)
+{
+    EXPECT_EQ(ScriptCodes(Answer(338, HeroRecord(0))), (std::vector<uint16_t>{336})) << "off by default";
+    Set("match.spell_after = 338");
+    Set("match.spell_speed = 40");
+    Set("game.map_x = 7");
+    const localserver::LobbyOutcome o = Answer(338, HeroRecord(0));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{336, localserver::MATCH_SPELL_GO}));
+    LobbyBodyReader r(o.replies[1].body);
+    int64_t caster = 0, targetUnit = 0, target = 0;
+    uint32_t spell = 0, visual = 0, kind = 0;
+    uint8_t count = 0;
+    ASSERT_TRUE(r.I64(caster) && r.U32(spell) && r.U32(visual));
+    EXPECT_EQ(uint64_t(caster), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(visual, 901u);
+    EXPECT_EQ(ScriptF32(r), 40.0f);
+    ASSERT_TRUE(r.U32(kind) && r.I64(targetUnit));
+    EXPECT_EQ(uint64_t(targetUnit), kScriptHero);
+    EXPECT_EQ(ScriptF32(r), 7.0f);
+    ScriptF32(r);
+    ScriptF32(r);
+    ASSERT_TRUE(r.U8(count) && r.I64(target));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(uint64_t(target), kScriptHero);
+    EXPECT_EQ(r.Remaining(), 0u);
+    EXPECT_EQ(ScriptCodes(Answer(2413, {})).size(), 1u) << "another request casts nothing";
 }
 
 } // namespace

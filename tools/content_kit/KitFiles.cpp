@@ -14,6 +14,7 @@ DataFiles ResourcePackFiles()
     DataFiles files;
     AddMovies(files);
     AddStrings(files);
+    AddSeaResources(files);
     return files;
 }
 

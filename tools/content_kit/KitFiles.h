@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace authoring {
+class WorldFiles;
+}
+
 namespace kit {
 
 // One file of the data directory: its path below the directory and its bytes.
@@ -35,6 +39,22 @@ std::string ConfPack(const std::string& downloadBase);
 constexpr const char* kNoDownloadBase = "";
 // "map.bin": the worlds (".wld" files and their tiles).
 std::string MapPack();
+// The sea map of a match ("reef", map 1) is kSeaTiles x kSeaTiles tiles of 64 units; its two top
+// zones (ids below) meet at x = 96.
+constexpr int kSeaTiles = 3;
+constexpr int kSeaShallows = 71;
+constexpr int kSeaDeep = 72;
+// The background sounds of the two zones (sound table ids).
+constexpr int kSeaShallowsSound = 11;
+constexpr int kSeaDeepSound = 12;
+// The spell visual whose cast throws a missile.
+constexpr unsigned kSeaSparkVisual = 901;
+// The sea map's tile object files ("world/reef/items/XXXX_YYYY.itm").
+void AddSeaTileObjects(authoring::WorldFiles& files);
+// The effect files the sea map and its spells name (in "res.bin").
+void AddSeaResources(DataFiles& out);
+// The zones' sounds (in "snd.bin").
+DataFiles SeaSounds();
 // The pictures the worlds' tiles name (in "tex.bin").
 DataFiles WorldTextures();
 // The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the

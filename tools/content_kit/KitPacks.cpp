@@ -42,11 +42,14 @@ std::vector<PackFile> Packs()
     PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
     for (DataFile& t : WorldTextures())
         tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
+    PackFile snd = {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}};
+    for (DataFile& s : SeaSounds())
+        snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
     return {
         {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
         tex,
         misc,
-        {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}},
+        snd,
     };
 }
 

@@ -2,6 +2,7 @@
 // with its column letters and its rows, each cell as text (numbers in decimal). A feature that
 // reads a table adds its rows here.
 #include "KitFiles.h"
+#include "KitTables.h"
 
 #include "authoring/TableWriter.h"
 #include "base/thread/Logger.h"
@@ -13,15 +14,6 @@
 
 namespace kit {
 
-namespace {
-
-struct KitTable {
-    const char* name;
-    const char* format; // one letter per column: u, i (32-bit), f (float), s (text)
-    std::vector<std::vector<std::string>> rows; // the first cell is the row's id
-};
-
-// A row of `format` with every cell 0 (empty for texts) but the given ones (column -> text).
 std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t, std::string>& cells)
 {
     std::vector<std::string> row;
@@ -31,6 +23,9 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
     }
     return row;
 }
+
+namespace {
+
 
 constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
 // Item prototypes: id, class, subclass, name text, ..., the effect kind in column 9.
@@ -81,7 +76,13 @@ const std::vector<KitTable>& KitTablesList()
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}})}},
     };
-    return tables;
+    static const std::vector<KitTable> all = [] {
+        std::vector<KitTable> joined = tables;
+        for (const KitTable& t : SeaTables())
+            joined.push_back(t);
+        return joined;
+    }();
+    return all;
 }
 
 // The record of one row; false (logged) when the row does not fit the table's columns.

@@ -1,5 +1,6 @@
-// The worlds in "map.bin": the home aquarium the menu state shows and the sea map of a match,
-// each a ".wld" file with one flat tile whose ground is the kit's sand texture (in "tex.bin").
+// The worlds in "map.bin": the home aquarium the menu state shows (one flat tile) and the sea map
+// of a match (3 x 3 flat tiles with their tile objects), each a ".wld" file whose tiles' ground is
+// the kit's sand texture (in "tex.bin").
 #include "KitFiles.h"
 
 #include "authoring/PackWriter.h"
@@ -13,11 +14,12 @@ namespace {
 struct KitWorld {
     const char* name;
     float height;
+    int tiles; // tiles along each side
 };
 
 const KitWorld kKitWorlds[] = {
-    {"aquarium", 0.0f},
-    {"reef", -2.0f},
+    {"aquarium", 0.0f, 1},
+    {"reef", -2.0f, kSeaTiles},
 };
 
 constexpr const char* kSandTexture = "texture/tiles/sand.png";
@@ -34,21 +36,21 @@ std::string SandPicture()
     return authoring::PngRgba(kSide, kSide, pixels);
 }
 
-// One flat tile at (0, 0) of `world`, every chunk's ground layer the sand.
-void AddSandTile(authoring::WorldFiles& files, const KitWorld& world)
+// One flat tile at (x, y) of `world`, every chunk's ground layer the sand.
+void AddSandTile(authoring::WorldFiles& files, const KitWorld& world, int x, int y)
 {
-    authoring::TrnTileData tile(0, 0);
+    authoring::TrnTileData tile(x, y);
     tile.SetAllHeights([&world](int, int) { return world.height; });
     tile.layerFlags = 3;
     tile.names = {kSandTexture};
     for (authoring::TrnTileData::Chunk& chunk : tile.chunks)
         chunk.texture[0] = 0;
-    files.Add(authoring::TilePath(world.name, "terrain", 0, 0, ".trn"), tile.Bytes());
-    files.Add(authoring::TilePath(world.name, "layers", 0, 0, "_0.msk"),
+    files.Add(authoring::TilePath(world.name, "terrain", x, y, ".trn"), tile.Bytes());
+    files.Add(authoring::TilePath(world.name, "layers", x, y, "_0.msk"),
               authoring::RawImage(kMaskSide, [](int, int) { return 200; }));
-    files.Add(authoring::TilePath(world.name, "layers", 0, 0, "_1.msk"),
+    files.Add(authoring::TilePath(world.name, "layers", x, y, "_1.msk"),
               authoring::RawImage(kMaskSide, [](int, int) { return 100; }));
-    files.Add(authoring::TilePath(world.name, "layers", 0, 0, ".shw"),
+    files.Add(authoring::TilePath(world.name, "layers", x, y, ".shw"),
               authoring::RawImage(kMaskSide, [](int, int) { return 255; }));
 }
 
@@ -60,9 +62,17 @@ std::string MapPack()
     for (const KitWorld& w : kKitWorlds) {
         authoring::WldFile wld;
         wld.name = w.name;
+        // A world of one tile has no range (nothing wraps); a larger one wraps over its tiles.
+        if (w.tiles > 1) {
+            wld.maxX = int16_t(w.tiles);
+            wld.maxZ = int16_t(w.tiles);
+        }
         files.Add(std::string("world/") + w.name + ".wld", wld.Bytes());
-        AddSandTile(files, w);
+        for (int y = 0; y < w.tiles; ++y)
+            for (int x = 0; x < w.tiles; ++x)
+                AddSandTile(files, w, x, y);
     }
+    AddSeaTileObjects(files);
     authoring::PackWriter pack;
     for (const auto& [path, bytes] : files.Files())
         pack.add(path, bytes, authoring::PackMethod::Deflate);

@@ -1,5 +1,6 @@
 #include "MatchScript.h"
 
+#include "MatchSpells.h"
 #include "RequestFields.h"
 
 #include <string>
@@ -151,6 +152,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
                        LobbyBody().UserId(s.Text("match.other_user")).I32(int32_t(c.roomId)).U8(0).bytes()});
         out.push_back({MATCH_OBJECT_REMOVE, LobbyBody().I64(int64_t(MatchOtherGuid(s))).bytes()});
     }
+    MatchSpellSwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");
 }
 

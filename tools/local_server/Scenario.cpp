@@ -86,6 +86,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // code; the second player leaves the room after one.
     {"match.drop_after", "0"},
     {"match.leave_after", "0"},
+    // The second player's spell at the hero after the client's game packet of that code (0: none):
+    // the spell visual and its missile's speed.
+    {"match.spell_after", "0"},
+    {"match.spell_visual", "901"},
+    {"match.spell_speed", "12"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

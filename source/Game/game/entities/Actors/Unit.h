@@ -219,7 +219,8 @@ public:
     void CancelTask();
     virtual void ResetCameraAngle() {}
     virtual void UpdateFollowCamera() {}
-    virtual void UpdateFollowCameraTarget() {}
+    // The scene's camera follows this unit from its default place.
+    virtual void UpdateFollowCameraTarget();
     const WATER_INFO& GetWaterInfo() const { return m_water; }
     StateManager* GetStateManager() const { return m_pStateMgr.get(); }
     AnimationManager* GetAnimationManager() const { return m_pAnimMgr.get(); }

@@ -1,0 +1,168 @@
+// The world of a match on the kit's sea map: its nine tiles' objects come in through the loading
+// thread, the camera follows the hero across the border of the shallows into the deep water, the
+// zone change brings the deep water's fog and background sound, and the second player's spell
+// plays and throws its missile at the hero.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Game.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/game/Zones/ZoneMgr.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/game/entities/EntityGroup.h"
+#include "Game/Network/CGameSession.h"
+#include "content_kit/KitFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr uint64_t kSeaOtherFish = 0x480A00000006ULL;
+// The hero's place in the deep water: east of the zones' border (x = 96), on the middle tile.
+constexpr float kDeepX = 120.0f;
+constexpr float kDeepZ = 40.0f;
+
+// The zone state seen on one side of the border.
+struct ZoneSide {
+    uint64_t frame = 0;
+    int zone = 0;
+    int sound = -1;
+    uint32_t fogColour = 0;
+    float fogFar = 0;
+    float cameraToHero = 0; // horizontal distance of the camera's eye from the hero
+    bool captured = false;
+};
+
+struct WorldSeen {
+    uint64_t groupsDoneFrame = 0;
+    int groupRecords = 0; // records over the nine tiles once all were done
+    ZoneSide shallows, deep;
+    uint64_t movedFrame = 0;
+    uint64_t castFrame = 0;
+    bool castShown = false;   // the second player's cast visual
+    uint64_t missileFrame = 0;
+    uint64_t missileGoneFrame = 0;
+};
+
+// Every tile of the sea map has its group, all of whose records are made and no job is queued.
+bool AllGroupsDone(SceneMgr& scene, int& records)
+{
+    records = 0;
+    for (int y = 0; y < kit::kSeaTiles; ++y) {
+        for (int x = 0; x < kit::kSeaTiles; ++x) {
+            EntityGroup* group = scene.GetEntityGroup(x, y);
+            if (!group || group->PendingJobCount() != 0 || group->ProcessedCount() < group->RecordCount())
+                return false;
+            records += group->RecordCount();
+        }
+    }
+    return true;
+}
+
+void ReadZoneSide(ZoneSide& side, uint64_t frame, const Hero& hero, SceneMgr& scene)
+{
+    side.frame = frame;
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get()) {
+        side.zone = zones->GetCurTopZone() ? zones->GetCurTopZone()->id : 0;
+        side.sound = zones->m_bgSound.m_curSoundId;
+        side.fogColour = zones->GetBlendedState().c12_13[1];
+        side.fogFar = zones->GetBlendedState().c14_16[1];
+    }
+    if (EntityCamera* camera = scene.GetActiveCamera()) {
+        const eng::core::vector3d<float> eye = camera->GetEye(), at = hero.GetPosition();
+        side.cameraToHero = std::hypot(eye.X - at.X, eye.Z - at.Z);
+    }
+}
+
+} // namespace
+
+TEST(EndToEnd, WorldStreamsZonesAndSpells)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../sea.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.spell_after = 154\nmatch.spell_speed = 40\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    // A zone check comes once a second and the colours blend over two: 100 frames settle both.
+    constexpr uint64_t kSettle = 100;
+    testkit::RoadSeen road;
+    WorldSeen seen;
+    testkit::RgbaImage shallowsFrame, deepFrame;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    testkit::ScriptRoadToMap(run, discovery, 2000, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        Hero* hero = session.GetHero();
+        SceneMgr* scene = game.GetSceneMgr();
+        if (!road.playFrame || !hero || !scene)
+            return;
+        if (!seen.groupsDoneFrame && AllGroupsDone(*scene, seen.groupRecords))
+            seen.groupsDoneFrame = frame.number;
+        if (!seen.shallows.frame && frame.number >= road.playFrame + kSettle) {
+            ReadZoneSide(seen.shallows, frame.number, *hero, *scene);
+            seen.shallows.captured = frame.read(shallowsFrame);
+            hero->SetPosition(kDeepX, hero->GetPosition().Y, kDeepZ);
+            seen.movedFrame = frame.number;
+        }
+        if (seen.movedFrame && !seen.deep.frame && frame.number >= seen.movedFrame + kSettle) {
+            ReadZoneSide(seen.deep, frame.number, *hero, *scene);
+            seen.deep.captured = frame.read(deepFrame);
+            // The expression makes the server's second player cast at the hero.
+            session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
+            seen.castFrame = frame.number;
+        }
+        if (!seen.castFrame)
+            return;
+        SpellEffectMgr* spells = SpellEffectMgr::s_instance.get();
+        if (!spells)
+            return;
+        if (spells->GetCastEffects().count(kSeaOtherFish))
+            seen.castShown = true;
+        if (!seen.missileFrame && !spells->GetMissiles().empty())
+            seen.missileFrame = frame.number;
+        if (seen.missileFrame && !seen.missileGoneFrame && spells->GetMissiles().empty())
+            seen.missileGoneFrame = frame.number;
+    });
+    run.StopWhen([&] { return seen.missileGoneFrame != 0; });
+    ASSERT_EQ(run.RunClient(2000), 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    EXPECT_NE(seen.groupsDoneFrame, 0u) << "the tiles' objects never all came in";
+    EXPECT_EQ(seen.groupRecords, 2 * kit::kSeaTiles * kit::kSeaTiles);
+
+    ASSERT_NE(seen.shallows.frame, 0u);
+    EXPECT_EQ(seen.shallows.zone, kit::kSeaShallows);
+    EXPECT_EQ(seen.shallows.sound, kit::kSeaShallowsSound);
+    EXPECT_EQ(seen.shallows.fogColour, 0x1E5A78u);
+    ASSERT_NE(seen.deep.frame, 0u) << "the run ended before the hero had crossed";
+    EXPECT_EQ(seen.deep.zone, kit::kSeaDeep);
+    EXPECT_EQ(seen.deep.sound, kit::kSeaDeepSound);
+    EXPECT_EQ(seen.deep.fogColour, 0x0A2E3Cu) << "two seconds after the change the fog has the deep water's colour";
+    EXPECT_NEAR(seen.deep.fogFar, 70.0f, 0.5f);
+    // The camera caught up with the hero: its default 50.1 units at 45 degrees down.
+    EXPECT_NEAR(seen.deep.cameraToHero, 35.4f, 3.0f) << "the camera stayed behind";
+
+    EXPECT_TRUE(seen.castShown) << "the second player's cast showed no visual";
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"-> 0x0247"}), "") << "the server sent no spell";
+    ASSERT_NE(seen.missileFrame, 0u) << "no missile flew";
+    EXPECT_NE(seen.missileGoneFrame, 0u) << "the missile never reached the hero";
+
+    ASSERT_TRUE(seen.shallows.captured && seen.deep.captured);
+    for (const auto& [frame, name] : {std::pair<const testkit::RgbaImage*, const char*>{&shallowsFrame, "zone_a"},
+                                      {&deepFrame, "zone_b"}}) {
+        const std::string mismatch =
+            testkit::matchReference(*frame, testkit::ReferencePath(std::string(name) + ".png"), name, 8, 0.01);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The kit's data tables as text: each table its column letters and rows. KitTables.cpp writes
+// them all; a feature with tables of its own keeps them in a file of its own.
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct KitTable {
+    const char* name;
+    const char* format; // one letter per column: u, i (32-bit), f (float), s (text)
+    std::vector<std::vector<std::string>> rows; // the first cell is the row's id
+};
+
+// A row of `format` with every cell 0 (empty for texts) but the given ones (column -> text).
+std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t, std::string>& cells);
+
+// The tables of the sea map: its zones and their names, the sound table and the spell visuals.
+const std::vector<KitTable>& SeaTables();
+
+} // namespace kit
