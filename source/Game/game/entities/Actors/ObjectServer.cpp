@@ -18,7 +18,10 @@
 
 bool ObjectServer::s_enable = true;
 
-ObjectServer::ObjectServer() : m_playGround(new PlayGround()) {}
+ObjectServer::ObjectServer() : m_playGround(new PlayGround())
+{
+    m_playGround->InitPlayGround();
+}
 
 ObjectServer::~ObjectServer()
 {
@@ -247,6 +250,7 @@ void ObjectServer::ClearAllObjects()
     DeleteAllObjects();
     delete m_playGround;
     m_playGround = new PlayGround();
+    m_playGround->InitPlayGround();
     ReleaseRemaining();
     m_client = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/ModelSupport.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
@@ -155,22 +156,13 @@ void PlayGround::SetPlayGroundSize(float width, float height)
 
 void PlayGround::InitPlayGround()
 {
-    if (m_indicatorVertices.empty())
+    if (!m_indicators.IsCreated())
         CreateIndicatorMeshPart(kIndicators);
 }
 
 void PlayGround::CreateIndicatorMeshPart(int count)
 {
-    if (count <= 0 || count * 6 > 0xFFFF) {
-        LOG_E("PlayGround: %d indicators do not fit a 16-bit index buffer", count);
-        return;
-    }
-    m_indicatorVertices.assign(size_t(count) * 6, IndicatorVertex{});
-    m_indicatorIndices.resize(size_t(count) * 6);
-    for (size_t i = 0; i < m_indicatorIndices.size(); ++i)
-        m_indicatorIndices[i] = uint16_t(i);
-    m_indicatorTexture = "ui/copy_texture/indicator.tga";
-    m_indicatorQuads = 0;
+    m_indicators.Create(count, modelsupport::Driver(), "ui/copy_texture/indicator.tga");
 }
 
 // ---- units ----

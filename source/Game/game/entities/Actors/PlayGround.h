@@ -4,6 +4,7 @@
 // road back to the menus, the mode tests, the fish models shown per player and the HUD overlay
 // that follows the units.
 #include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/IndicatorMesh.h"
 #include "base/proto/UserId.h"
 #include "eng/core/vector3d.h"
 
@@ -219,18 +220,16 @@ public:
     std::vector<uint8_t> m_pendingSend;
     std::array<_st_enemyTip, 3> m_enemyTips{};
 
-    // The indicator quads: six vertices each (x, y, z, u, v, colour).
-    struct IndicatorVertex {
-        float x = 0, y = 0, z = 0, u = 0, v = 0;
-        uint32_t color = 0xFFFFFFFF;
-    };
-    std::vector<IndicatorVertex> m_indicatorVertices;
-    std::vector<uint16_t> m_indicatorIndices;
-    int m_indicatorQuads = 0;
-    std::string m_indicatorTexture;
+    // The overlay's quads: edge arrows of off-screen units and the hero's own indicator.
+    IndicatorMesh m_indicators;
 
 private:
     std::vector<GameUnit*> m_members;
+    // Overlay steps (PlayGroundOverlay.cpp).
+    void PlaceEdgeArrows(const GameUnit& focusHero, int mode);
+    bool WantsEdgeArrow(const GameUnit& unit, const GameUnit& focusHero, int mode) const;
+    void PlaceOwnIndicator(const GameUnit& focusHero);
+    void DrawIndicators(int mode);
     void UpdateSlowMotion(int dt);
     void UpdateGameOverWait();
     void ReturnFromMatch();

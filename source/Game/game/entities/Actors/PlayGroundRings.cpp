@@ -100,11 +100,3 @@ void PlayGround::SetAnimTemper(int dt)
                 hud->SetAnimTemper(slot, m_temperSlots[size_t(slot)].unit != nullptr);
     DrawUnitSafeRing();
 }
-
-void PlayGround::Render()
-{
-    // Nothing of the overlay is drawn once the match is over.
-    if (m_gameOver)
-        return;
-    m_indicatorQuads = 0;
-}

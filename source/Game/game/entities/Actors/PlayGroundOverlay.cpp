@@ -1,0 +1,126 @@
+// The play ground's HUD overlay: an edge arrow for each unit off screen, in the atlas cell of
+// its ring state (team mates their own), and the hero's own indicator, drawn as one mesh.
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/engine/3d/ModelSupport.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModeRules.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/IGM.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "eng/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+constexpr float kArrowMargin = 14;
+constexpr float kArrowSide = 30;
+constexpr float kIndicatorSide = 16;
+constexpr int kTeamMateCell = 3;
+// The hero's own indicator takes the first cell the marks leave free.
+constexpr int kOwnIndicatorCell = 4;
+constexpr float kDegreesPerRadian = 180.0f / 3.14159265f;
+
+bool OverlayModeIn(int mode, std::initializer_list<int> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool OverlayBigFishMode(int mode)
+{
+    return mode >= 31 && mode <= 33;
+}
+} // namespace
+
+void PlayGround::Render()
+{
+    // Nothing of the overlay is drawn once the match is over.
+    if (m_gameOver)
+        return;
+    m_indicators.Clear();
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
+    if (!focusHero)
+        return;
+    const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+    PlaceEdgeArrows(*focusHero, mode);
+    if (!m_paused)
+        PlaceOwnIndicator(*focusHero);
+    DrawIndicators(mode);
+}
+
+void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
+{
+    const GameUnit* focus = RingFocus();
+    if ((focus && focus->m_gone) || focusHero.m_inkOn)
+        return;
+    // The wanted creature of story mode is not tracked here yet: its arrows stay off.
+    if (IsStoryMode())
+        return;
+    for (const GameUnit* unit : m_unitList) {
+        if (!unit || unit == &focusHero || (unit->m_gone && !_can_rescue_teammate))
+            continue;
+        if (!unit->IsVisible() || !unit->m_culled || !WantsEdgeArrow(*unit, focusHero, mode))
+            continue;
+        const int cell = unit->GetTeamId() == focusHero.GetTeamId() ? kTeamMateCell : unit->m_safeRingState;
+        float angle = 0;
+        const eng::core::vector2d<float> at = unit->GetScreenPos(kArrowMargin, angle);
+        const float distance = (unit->GetPosition() - focusHero.GetPosition()).getLength();
+        const float scale = std::clamp(1.12f - 0.006f * distance, 0.75f, 1.0f) * scaling_X;
+        if (!m_indicators.AddQuad(at, kArrowSide * scale, angle, cell))
+            return;
+    }
+}
+
+bool PlayGround::WantsEdgeArrow(const GameUnit& unit, const GameUnit& focusHero, int mode) const
+{
+    const bool ghost = unit.HasEffect(16);
+    const bool player = unit.IsKind(KIND_PLAYER);
+    const bool teamMate = unit.GetTeamId() == focusHero.GetTeamId();
+    if (!focusHero.IsKind(KIND_PLAYER))
+        return false;
+    if (OverlayModeIn(mode, {21, 22}) && !(player && teamMate))
+        return false;
+    return !OverlayModeIn(mode, {4, 10, 31, 32, 33}) || (mode == 4 && !ghost) || (mode == 10 && player && !teamMate) ||
+           (unit.m_isAI && OverlayModeIn(mode, {11, 12, 13, 14, 15, 16, 26, 29}));
+}
+
+void PlayGround::PlaceOwnIndicator(const GameUnit& focusHero)
+{
+    eng::core::vector2d<float> at;
+    if (!Get2DPointFrom3DPosition(focusHero.GetPosition(), at))
+        return;
+    // Screen y grows downwards, so the facing's turn reads the other way round.
+    const float degrees = focusHero.GetRotationY() * kDegreesPerRadian + 90.0f;
+    const float radians = degrees / kDegreesPerRadian;
+    const float reach = 10.0f * (focusHero.GetSize() + 2.0f);
+    at.X += std::cos(radians) * reach;
+    at.Y += std::sin(radians) * reach;
+    m_indicators.AddQuad(at, kIndicatorSide * scaling_X, degrees, kOwnIndicatorCell);
+}
+
+void PlayGround::DrawIndicators(int mode)
+{
+    if (OverlayBigFishMode(mode) || m_indicators.QuadCount() == 0)
+        return;
+    IGM* igm = IGM::s_instance.get();
+    DlgBase* hud = igm ? igm->GetDlg(IGM::DLG_HUD) : nullptr;
+    if (!hud || !hud->IsShow())
+        return;
+    if (const TuitionMgr* tutorial = TuitionMgr::s_instance.get())
+        if (tutorial->IsCurTuitionType(6) && tutorial->GetCurTuitionStep() <= 8)
+            return;
+    eng::video::IVideoDriver* driver = modelsupport::Driver();
+    if (!driver)
+        return;
+    driver->beginScene2D();
+    m_indicators.Draw(*driver);
+    driver->endScene2D();
+}
