@@ -13,6 +13,7 @@ DataFiles ResourcePackFiles()
 {
     DataFiles files;
     AddMovies(files);
+    AddArenaPictures(files);
     AddStrings(files);
     AddSeaResources(files);
     return files;

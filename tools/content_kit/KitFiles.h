@@ -19,6 +19,8 @@ typedef std::vector<DataFile> DataFiles;
 
 // Each part of the kit adds its files; one function per kind keeps each easy to extend.
 void AddMovies(DataFiles& out);
+// The match overlay's pictures (the indicator atlas).
+void AddArenaPictures(DataFiles& out);
 void AddStrings(DataFiles& out);
 // The data tables ("tables/<name>.tbl", in "misc.bin"); a row that does not fit its table is
 // left out (logged).
