@@ -68,8 +68,10 @@ TEST(EndToEnd, LoginToMap)
     constexpr uint64_t kFramesIntoPlay = 20;
     RoadSeen seen;
     testkit::RgbaImage matchFrame;
-    bool captured = false;
-    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
+    bool captured = false, loadingPicture = false;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game& game) {
+        if (GS_GamePlay* match = MatchState(&game); match && match->HasLoadingTexture())
+            loadingPicture = true;
         if (seen.playFrame && !captured && frame.number == seen.playFrame + kFramesIntoPlay)
             captured = frame.read(matchFrame);
     });
@@ -94,12 +96,17 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(seen.heroDrawnFrame, 0u) << "the hero's create packet did not make the hero a drawn object";
     EXPECT_EQ(seen.arenaMaxX, 200.0f) << "the match configuration did not reach the play ground";
     EXPECT_EQ(seen.interrupts, 0u);
+    EXPECT_TRUE(loadingPicture) << "the match loaded without its loading picture";
 
     EXPECT_NE(LineWith(lines, {"CL_LOGIN_1"}), "");
     EXPECT_NE(LineWith(lines, {"CL_SEARCH_ROOM", "key=1", "value=1"}), "");
     EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=70"}), "");
     EXPECT_NE(LineWith(lines, {"CG_LOGIN", "key=\"local-room-key\"", "room=70"}), "");
     EXPECT_NE(LineWith(lines, {"0x0025 CHARACTER_LIST"}), "");
+    // The first character list takes the account's data over: its tasks and marriage are asked for.
+    EXPECT_NE(LineWith(lines, {"0x0068 GET_DAILY_QUEST", "full=1"}), "");
+    EXPECT_NE(LineWith(lines, {"0x00C8 GET_MARRIAGE_INFO"}), "");
+    EXPECT_NE(LineWith(lines, {"0x00D8 GET_MARRIAGE_CONFIG"}), "");
     EXPECT_NE(LineWith(lines, {"CL_SEARCH_ROOM", "key=1", "value=2"}), "");
     EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=80"}), "");
     EXPECT_NE(LineWith(lines, {"CG_LOGIN", "room=80"}), "");

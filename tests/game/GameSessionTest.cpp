@@ -2,6 +2,7 @@
 // and map loading, and the callbacks of modes and users.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -72,6 +73,7 @@ protected:
         testkit::DropSingleton<DataFromServer>();
         testkit::DropSingleton<Aquarium>();
         testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<CMarriageMgr>();
         MenuBar::s_changes.clear();
         delete game;
         LGM::s_msgDelay = 0;
@@ -178,6 +180,10 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendCreateCharacter(longName.c_str(), 1, 2, 3, 4, 5, 6, 7); }, 33,
          BodyWriter().text(longName.substr(0, 10240)).u8(1).u8(2).u16(3).u8(4).u8(5).u8(6).u8(7).str()},
         {[&] { session->SendCompleteNewbieQuest("1", 869); }, 103, BodyWriter().u32(869).str()},
+        {[&] { session->SendGetDailyQuest(true); }, 104, BodyWriter().u8(1).str()},
+        {[&] { session->SendGetDailyQuest(false); }, 104, BodyWriter().u8(0).u8(0).str()},
+        {[&] { session->SendGetMarriageInfo(); }, 200, ""},
+        {[&] { session->SendGetAccountMarriageConfig(); }, 216, ""},
     };
     for (const auto& row : rows) {
         sent.clear();
@@ -698,11 +704,17 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     list.Append(fish.data(), fish.size());
     aquarium->InitAquariumFromCreatePacket(list);
     session->m_characterGuid = kind | 5;
-    // Another result removes nothing but ends the wait.
+    for (uint32_t id : {5u, 9u}) {
+        game->m_vecStrengthenInfo.emplace_back();
+        game->m_vecStrengthenInfo.back().characterId = id;
+    }
+    // Another result keeps the fish but drops a deleted one's enhancement record, and ends the wait.
     UIWaitMgr::s_instance->StartWait(36, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
     Receive(36, BodyWriter().i32(1).i32(1).u32(5).u8(1).str());
     EXPECT_EQ(2, aquarium->GetFishNum(false));
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting(36));
+    ASSERT_EQ(1u, game->m_vecStrengthenInfo.size());
+    EXPECT_EQ(9u, game->m_vecStrengthenInfo[0].characterId);
     // The shown chest shop hears how many entries the deletion named and how many went.
     auto* shop = new ShownShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
@@ -713,6 +725,37 @@ TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)
     EXPECT_EQ(1, shop->m_deletedCount);
     LGM::s_instance = nullptr;
     delete lgm;
+}
+
+// The first character list of an account takes the account's data over and asks for all of it;
+// a later one of the same account asks for the tasks' update and the marriage again.
+TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
+{
+    CMarriageMgr* marriage = CMarriageMgr::newInstance();
+    game->SetCurUser(new GameRoomUser());
+    const std::vector<Sent> first = {{104, BodyWriter().u8(1).str()}, {200, ""}, {216, ""},
+                                     {136, BodyWriter().u8(1).str()}};
+    const std::vector<Sent> again = {{104, BodyWriter().u8(0).u8(0).str()}, {200, ""}, {216, ""}};
+    const struct {
+        const std::vector<Sent>* expected;
+        uint32_t stateAfter;
+    } lists[] = {{&first, 0}, {&again, CMarriageMgr::kMarried}};
+    for (const auto& list : lists) {
+        marriage->m_state = CMarriageMgr::kMarried;
+        marriage->m_requests.assign(2, MarriageRequest());
+        game->m_vecStrengthenInfo.assign(1, Game::st_strengthen_info());
+        sent.clear();
+        Receive(38, "");
+        ASSERT_EQ(list.expected->size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ((*list.expected)[i].code, sent[i].code) << i;
+            EXPECT_EQ((*list.expected)[i].body, sent[i].body) << i;
+        }
+        EXPECT_TRUE(marriage->GetMarriageRequests().empty());
+        EXPECT_EQ(list.stateAfter, marriage->m_state);
+        EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, game->m_vecStrengthenInfo.size());
+        EXPECT_EQ(_UserId("10001"), game->m_dataOwner);
+    }
 }
 
 TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)

@@ -76,7 +76,15 @@ const ScreenMovieSpec kMatchMovie = {
      "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
      "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
      "modellvup",          "modelteach"},
-    {}};
+    {},
+    {},
+    {},
+    960,
+    640,
+    {},
+    // The results wait for the end of the match.
+    {"HUD_PAIMING", "modulesettlement", "dlgpodium", "modulesettlement01", "moudelobserveresult",
+     "moduleFamilysettlement"}};
 
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {
@@ -137,6 +145,8 @@ void AddMovies(DataFiles& out)
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
     // screen shows a wrong source rectangle.
     out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(32, 0x204060, 0xFF00FF)});
+    // The picture behind the loading screen and the match results; the border must not show either.
+    out.push_back({"texture/2d/bg.tga", authoring::TgaBordered(32, 0x306048, 0xFF00FF)});
 }
 
 } // namespace kit

@@ -154,8 +154,23 @@ private:
         if (timeline != m_spec.timelines.end())
             return m_movie.clip(std::vector<MenuMovie::Frame>(size_t(std::max(1, timeline->second))), children);
         if (m_spec.buttons.count(path) == 0)
-            return m_movie.clip(MenuMovie::menuFrames(), children);
+            return m_movie.clip(ScreenFrames(path), children);
         return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);
+    }
+
+    // The menu frames; a screen hidden at start makes itself invisible on its first frame.
+    std::vector<MenuMovie::Frame> ScreenFrames(const std::string& path) const
+    {
+        std::vector<MenuMovie::Frame> frames = MenuMovie::menuFrames();
+        if (m_spec.hiddenAtStart.count(path)) {
+            constexpr int kVisibleProperty = 7;
+            authoring::ActionAssembler hide;
+            hide.push({authoring::ActionAssembler::str(""), authoring::ActionAssembler::i32(kVisibleProperty),
+                       authoring::ActionAssembler::boolean(false)})
+                .op(0x23);
+            frames[0].actions = hide.bytes();
+        }
+        return frames;
     }
 
     // A dark, half-transparent rectangle over a button.

@@ -30,6 +30,9 @@ struct ScreenMovieSpec {
     // Screens that play through this many plain frames (by path), as a banner does, in place of
     // the menu frames.
     std::map<std::string, int> timelines;
+    // Screens that the movie itself keeps out of sight until a menu shows them (by path), as a
+    // real movie does with the screens its dialogs never hide themselves.
+    std::set<std::string> hiddenAtStart;
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

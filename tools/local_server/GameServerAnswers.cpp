@@ -302,6 +302,20 @@ bool BuyChallengeTimes(const Scenario&, GameClient&, FieldLog& f, std::vector<Lo
     return f.Ok();
 }
 
+// The account's tasks: the whole list (1) or the update after a character list (0 and a second byte).
+bool GetDailyQuest(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U8("full");
+    if (f.Ok() && f.LastNumber() == 0)
+        f.U8("complete");
+    return f.Ok();
+}
+
+bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    return f.Ok();
+}
+
 struct GameRequest {
     uint16_t opcode;
     const char* name;
@@ -318,6 +332,9 @@ const GameRequest kGameRequests[] = {
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
+    {104, "GET_DAILY_QUEST", &GetDailyQuest},
+    {200, "GET_MARRIAGE_INFO", &NoFields},
+    {216, "GET_MARRIAGE_CONFIG", &NoFields},
     {MATCH_READY, "READY_IN_PLAY_GROUND", &MatchReady},
     {MATCH_RELAYED_MOVE, "PLAYER_MOVE", &MatchHeroMove},
     {MATCH_HERO_STOP, "PLAYER_STOP", &MatchHeroMove},

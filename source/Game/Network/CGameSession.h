@@ -215,6 +215,11 @@ public:
     void SendGetGameLevelAchievements(int storyType);
     void SendGetModeSpecificAchievements(int mode);
     void SendCompleteNewbieQuest(const _UserId& user, unsigned questId);
+    // Asks for the account's tasks (104): the whole state, or the short update after a character list.
+    void SendGetDailyQuest(bool fullList);
+    // Asks for the account's marriage (200) and the marriage configuration (216).
+    void SendGetMarriageInfo();
+    void SendGetAccountMarriageConfig();
 
     // ---- state ----
     unsigned long long m_characterGuid = 0;

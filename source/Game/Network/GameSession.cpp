@@ -146,6 +146,24 @@ void CGameSession::SendCompleteNewbieQuest(const _UserId&, unsigned questId)
     }
 }
 
+void CGameSession::SendGetDailyQuest(bool fullList)
+{
+    if (fullList)
+        Send(104, uint8_t(1));
+    else
+        Send(104, uint8_t(0), uint8_t(0));
+}
+
+void CGameSession::SendGetMarriageInfo()
+{
+    Send(200);
+}
+
+void CGameSession::SendGetAccountMarriageConfig()
+{
+    Send(216);
+}
+
 const char* CGameSession::GetUserNameByUid(const _UserId& id)
 {
     const vkrn::User* user = m_client.GetUser(id, true);

@@ -2,6 +2,7 @@
 // a map, and the packets that reposition units.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -171,8 +172,15 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
         LOG_N("CGameSession::HandleCharacterListResp, user is null.");
         return;
     }
-    if (game->m_dataOwner != m_client.GetCurUser().m_userId)
+    if (game->m_dataOwner != m_client.GetCurUser().m_userId) {
         game->ResetDependAccountData();
+    } else {
+        SendGetDailyQuest(false);
+        if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get())
+            marriage->ClearMarriageRequests();
+        SendGetMarriageInfo();
+        SendGetAccountMarriageConfig();
+    }
     if (g_bSendSynAccountModeInfo) {
         g_bSendSynAccountModeInfo = false;
         SendSyncAccountSpecialConfig(true);
@@ -248,8 +256,11 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
         uint32_t id = 0;
         uint8_t gone = 0;
         p >> id >> gone;
-        if (gone)
-            deleted.push_back(id);
+        if (!gone)
+            continue;
+        deleted.push_back(id);
+        if (Game* game = Game::getInstance())
+            game->RemoveStrengthenInfo(id);
     }
     CancelKeyWait(36);
     _canPlay = true;

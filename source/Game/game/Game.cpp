@@ -41,6 +41,7 @@
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine_ext/CResFileCache.h"
 #include "Game/game/CGamePhysics.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/EventableObject/EventableObject.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameStates/CStateMachine.h"
@@ -183,6 +184,35 @@ void Game::ResetAuraStatus()
     std::fill(std::begin(m_auraOwned), std::end(m_auraOwned), false);
 }
 
+bool Game::RemoveStrengthenInfo(uint32_t characterId)
+{
+    const auto gone = std::remove_if(m_vecStrengthenInfo.begin(), m_vecStrengthenInfo.end(),
+                                     [&](const st_strengthen_info& info) { return info.characterId == characterId; });
+    const bool found = gone != m_vecStrengthenInfo.end();
+    m_vecStrengthenInfo.erase(gone, m_vecStrengthenInfo.end());
+    return found;
+}
+
+void Game::ResetDependAccountData()
+{
+    Note("ResetDependAccountData");
+    CGameSession* session = CGameSession::s_instance.get();
+    if (session)
+        m_dataOwner = session->m_client.GetCurUser().m_userId;
+    if (session)
+        session->SendGetDailyQuest(true);
+    g_bSendSynAccountModeInfo = true;
+    if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get()) {
+        marriage->m_state = 0;
+        marriage->ClearMarriageRequests();
+    }
+    if (session) {
+        session->SendGetMarriageInfo();
+        session->SendGetAccountMarriageConfig();
+    }
+    m_vecStrengthenInfo.clear();
+}
+
 void Game::ResetSpecialTurnParam()
 {
     g_bToShopMenuDirectly = false;
@@ -223,6 +253,7 @@ void Game::DoInit()
     ObjectServer::newInstance();
     ObjectMgr::newInstance();
     ZoneMgr::newInstance();
+    CMarriageMgr::newInstance();
     Singleton<CEventManager>::newInstance();
     m_pStateMachine = new CStateMachine();
     EventableObjectMgr::newInstance();
@@ -269,6 +300,7 @@ void Game::DoInit()
     UINetCheck::newInstance();
     ModelPool::newInstance();
     WebServiceData::newInstance();
+    DataFromServer::newInstance();
     m_pLGM = lgm;
 
     if (!m_pWeather)
@@ -290,6 +322,7 @@ void Game::DoInit()
     ResetAuraStatus();
     g_vecInterruptState.clear();
     m_bTutorialLevel = false;
+    m_vecStrengthenInfo.clear();
     if (!m_curUser)
         SetCurUser(new GameRoomUser());
     if (!m_pGameLevelMgr)
@@ -398,6 +431,7 @@ void Game::DestroyManagers()
     DestroySingletonOf<GamepadMgr>();
     DestroySingletonOf<ModelPool>();
     DestroySingletonOf<WebServiceData>();
+    DestroySingletonOf<DataFromServer>();
     DestroySingletonOf<TextParserImpl>();
     m_pLGM = nullptr;
     m_pIGM = nullptr;

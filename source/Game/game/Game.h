@@ -8,6 +8,7 @@
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/StrengthenInfo.h"
 #include "base/utils/kqvString.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
@@ -395,6 +396,13 @@ public:
     std::map<int, int> m_mapLevelState;
     int m_selectedChapter = 0;
 
+    // ---- enhancement ----
+    typedef ::st_strengthen_info st_strengthen_info;
+    // One record per enhanced fish, in the order the replies brought them.
+    std::vector<st_strengthen_info> m_vecStrengthenInfo;
+    // Forgets the record of a fish (a deleted one); false when there was none.
+    bool RemoveStrengthenInfo(uint32_t characterId);
+
     // ---- special items ----
     bool IsSpecialItemEnable(int prototypeId);
     // Index of the equipped special item in the mode's list (0 when none).
@@ -482,12 +490,9 @@ public:
     // The map-load handler has filled the map id, world name and start position: the match
     // state starts loading.
     void RestartSubstate();
-    // Least form until the account reset is built: the mode data is asked for again.
-    void ResetDependAccountData()
-    {
-        g_bSendSynAccountModeInfo = true;
-        Note("ResetDependAccountData");
-    }
+    // The account's data now belongs to the session's user: what is kept of the previous one is
+    // dropped and asked for again. Least form: the steps whose records and requests exist.
+    void ResetDependAccountData();
     void Note(const std::string& call) { m_sessionCalls.push_back(call); }
 
     std::string m_warning;

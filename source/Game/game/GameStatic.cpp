@@ -37,6 +37,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/game/CGamePhysics.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Common/profile/OnlineConfig.h"
 #include "vkrn_client/mail/MailList.h"
@@ -181,6 +182,7 @@ void Game::DeleteStatic()
     LGM::ReleaseLocalConfig();
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();
+    DestroySingletonOf<CMarriageMgr>();
     DestroySingletonOf<RollTextMgr>();
     GameNPC::FreePool();
     DestroySingletonOf<AnimTraceMgr>();

@@ -1,0 +1,23 @@
+#pragma once
+// The marriage requests and state of the logged-in account. It outlives the game object: the
+// static shut-down deletes it.
+#include "Game/data/MarriageInfo.h"
+#include "base/proto/UserId.h"
+#include "base/thread/Singleton.h"
+
+#include <cstdint>
+#include <vector>
+
+class CMarriageMgr : public Singleton<CMarriageMgr> {
+public:
+    // A flag of the state word.
+    static constexpr uint32_t kMarried = 1u << 16;
+
+    void ClearMarriageRequests() { m_requests.clear(); }
+    const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }
+
+    uint32_t m_state = 0;
+    std::vector<MarriageRequest> m_requests;
+    _UserId m_partners[2] = {"0", "0"};
+    uint8_t m_flags[16] = {};
+};
