@@ -145,8 +145,9 @@ void AddMovies(DataFiles& out)
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
     // screen shows a wrong source rectangle.
     out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(32, 0x204060, 0xFF00FF)});
-    // The picture behind the loading screen and the match results; the border must not show either.
-    out.push_back({"texture/2d/bg.tga", authoring::TgaBordered(32, 0x306048, 0xFF00FF)});
+    // The picture behind the loading screen and the match results. Both draw it without its
+    // border; a picture near the screen's size keeps the filtered edge within a pixel.
+    out.push_back({"texture/2d/bg.tga", authoring::TgaBordered(256, 0x306048, 0xFF00FF)});
 }
 
 } // namespace kit
