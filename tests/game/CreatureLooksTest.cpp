@@ -1,8 +1,9 @@
 // Creatures bound to their tables: missing rows along the chain, quest-giver icons, the emote
-// queue, weapon names, pickup looks, robot name colours, and the pool of creature blocks under
-// spawns and frees from several threads.
+// queue, weapon names, pickup looks, robot name colours, kills and being eaten, and the pool of
+// creature blocks under spawns and frees from several threads.
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -270,6 +271,46 @@ TEST_F(CreatureLooksTest, ASpawnedCreatureIsImmortalForTheSpawnTime)
     EXPECT_EQ(npc.m_immortalLeft, 1234);
     EXPECT_EQ(npc.m_level, 0);
     _immortal_time_npc_spawn = saved;
+}
+
+// A creature's kill grows its killer a level and counts nothing; being eaten makes it dead and
+// gone at once (no longer immortal); one created dead is eaten as soon as its body is built.
+TEST_F(CreatureLooksTest, KilledEatenAndCreatedDead)
+{
+    Game game(nullptr, nullptr);
+    GameUnit killer(KIND_PLAYER);
+    killer.m_level = 1;
+    GameNPC killed;
+    killed.BeKilled(&killer);
+    EXPECT_TRUE(killed.m_gone);
+    EXPECT_EQ(2, killer.m_level);
+    EXPECT_EQ(0, killer.m_kills);
+    EXPECT_EQ(0, killer.m_killedLevelSum);
+    EXPECT_EQ(0, killed.m_deaths);
+    killed.BeKilled(&killer);
+    EXPECT_EQ(2, killer.m_level) << "a creature already gone grows no one";
+
+    GameNPC eaten;
+    ASSERT_TRUE(eaten.IsProtected()) << "immortal for the spawn time";
+    eaten.EnterFakeDeathCinematic(0x480A00000007ULL, true);
+    EXPECT_TRUE(eaten.IsInFakeDeath());
+    EXPECT_TRUE(eaten.IsDead());
+    EXPECT_TRUE(eaten.m_gone);
+    EXPECT_FALSE(eaten.IsProtected());
+    EXPECT_EQ(0x480A00000007ULL, eaten.m_fakeDeathKillerGuid);
+
+    AddChain(true, true);
+    testkit::GameUnitCreateLayer layer;
+    layer.dead = true;
+    const std::string body = testkit::WriteGameUnitCreateLayer(layer) + testkit::WriteGameNpcCreateLayer(10, -1, false);
+    CNetPacket<512> packet;
+    packet.Append(body.data(), body.size());
+    GameNPC createdDead;
+    createdDead.LoadFromCreatePacket(packet);
+    ASSERT_FALSE(createdDead.IsInFakeDeath());
+    createdDead.LoadModelsAndAnimations();
+    EXPECT_TRUE(createdDead.IsInFakeDeath());
+    EXPECT_FALSE(createdDead.m_fakeDeathWhenPlaying);
 }
 
 TEST_F(CreatureLooksTest, LevelScalesFollowTheDisplayScale)

@@ -183,6 +183,11 @@ void GameNPC::LoadModelsAndAnimations()
         LoadRingModels();
     if (m_itemType == ITEM_BEAN && m_pModel)
         m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
+    // A creature created dead is already being eaten.
+    if (m_fakeDeathWhenPlaying) {
+        EnterFakeDeathCinematic(0, false);
+        m_fakeDeathWhenPlaying = false;
+    }
     // Flags bits 8-9 at 1: the body is an obstacle others collide with.
     if (((m_proto->flags >> 8) & 3u) == 1)
         RegisterPhyiscs();
@@ -365,15 +370,24 @@ void GameNPC::RenderTeamNpcNameInGame()
 
 // ---- being eaten ----
 
-void GameNPC::EnterFakeDeathCinematic(uint64_t killer, bool)
+void GameNPC::BeKilled(GameUnit* killer)
+{
+    if (m_gone)
+        return;
+    if (killer)
+        killer->LevelUp();
+    Disappear();
+}
+
+void GameNPC::EnterFakeDeathCinematic(uint64_t killer, bool flag)
 {
     if (m_bFakeDeathCinematic)
         return;
     m_fadeElapsed = 0;
     if (m_pModel)
         m_pModel->StopEffectAttached();
-    m_bFakeDeathCinematic = true;
-    (void)killer;
+    // The unit's own fake death marks it dead and gone, so nothing hits or eats it twice.
+    GameUnit::EnterFakeDeathCinematic(killer, flag);
 }
 
 void GameNPC::UpdateFakeDeathCinematic(int dt)

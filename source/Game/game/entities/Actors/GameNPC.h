@@ -45,8 +45,10 @@ public:
     float GetLevelScale(int level) const override;
     // A creature of the home scenes that reacts to the hero coming near (not a robot).
     bool IsInteractive() const;
+    // The killer grows a level; no kill statistics are kept for creatures.
+    void BeKilled(GameUnit* killer) override;
     // Eaten: the item's effect moves to its receiver and the body fades.
-    void EnterFakeDeathCinematic(uint64_t killer, bool flag);
+    void EnterFakeDeathCinematic(uint64_t killer, bool flag) override;
     void UpdateFakeDeathCinematic(int dt);
     int GetFadeElapsed() const { return m_fadeElapsed; }
 
