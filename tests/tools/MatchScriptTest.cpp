@@ -1,8 +1,9 @@
 // The local server's scripted match: the count-down on the client's ready, the second player's
 // move relayed for the hero's, the catch answered by the hit, the kill, the scores and game over,
-// the switches that drop the game connection or let the second player leave, and the second
-// player's spell at the hero.
+// the switches that drop the game connection or let the second player leave, the second
+// player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
+#include "local_server/MatchCreatures.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchSpells.h"
 #include "local_server/Scenario.h"
@@ -240,6 +241,42 @@ TEST_F(MatchScriptTest, TheSecondPlayerCastsAtTheHeroAfterTheNamedRequest)
     EXPECT_EQ(uint64_t(target), kScriptHero);
     EXPECT_EQ(r.Remaining(), 0u);
     EXPECT_EQ(ScriptCodes(Answer(2413, {})).size(), 1u) << "another request casts nothing";
+}
+
+// The creatures come as two creates, a patrol of three points and a chase of the hero, then the
+// second player's throw aimed at the hero's start; the hero's reports are read field by field.
+TEST_F(MatchScriptTest, CreaturesAndTheThrowComeAfterTheNamedRequestAndTheHitIsRead)
+{
+    Set("match.creatures_after = 338");
+    const localserver::LobbyOutcome o = Answer(338, HeroRecord(0));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{336, 258, 258, localserver::MATCH_OBJECT_MOVE,
+                                                     localserver::MATCH_OBJECT_MOVE, localserver::MATCH_SHOOT_BULLET}));
+    int64_t guid = 0;
+    uint32_t type = 0, skipped = 0, count = 0;
+    LobbyBodyReader patrol(o.replies[3].body);
+    ASSERT_TRUE(patrol.I64(guid) && patrol.U32(type) && patrol.U32(skipped) && patrol.U32(skipped) &&
+                patrol.U32(skipped) && patrol.U32(count));
+    EXPECT_EQ(uint64_t(guid), localserver::kMatchPatrolCreature);
+    EXPECT_EQ(type, 33u);
+    EXPECT_EQ(count, 3u);
+    LobbyBodyReader chase(o.replies[4].body);
+    ASSERT_TRUE(chase.I64(guid) && chase.U32(type));
+    EXPECT_EQ(uint64_t(guid), localserver::kMatchChaseCreature);
+    EXPECT_EQ(type, 44u);
+    LobbyBodyReader thrown(o.replies[5].body);
+    uint8_t flag = 0;
+    uint32_t item = 0;
+    ASSERT_TRUE(thrown.I64(guid) && thrown.U8(flag) && thrown.U32(item));
+    EXPECT_EQ(uint64_t(guid), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(item, 52u);
+
+    const std::vector<uint8_t> hit =
+        LobbyBody().I64(int64_t(kScriptHero)).I64(0x480A00000006LL).U32(52).U32(2).U32(1).bytes();
+    EXPECT_FALSE(Answer(localserver::MATCH_HIT_BULLET, hit).malformed);
+    EXPECT_TRUE(Answer(localserver::MATCH_HIT_BULLET, std::vector<uint8_t>(hit.begin(), hit.end() - 1)).malformed);
+    const std::vector<uint8_t> effect =
+        LobbyBody().I64(int64_t(kScriptHero)).U32(52).U32(0).I64(0x480A00000006LL).U32(2).U32(100).bytes();
+    EXPECT_FALSE(Answer(localserver::MATCH_TRIGGER_ITEM_EFFECT, effect).malformed);
 }
 
 } // namespace

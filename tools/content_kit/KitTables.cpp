@@ -78,8 +78,8 @@ const std::vector<KitTable>& KitTablesList()
     };
     static const std::vector<KitTable> all = [] {
         std::vector<KitTable> joined = tables;
-        for (const KitTable& t : SeaTables())
-            joined.push_back(t);
+        for (const auto* more : {&SeaTables(), &CreatureTables()})
+            joined.insert(joined.end(), more->begin(), more->end());
         return joined;
     }();
     return all;

@@ -19,5 +19,7 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 
 // The tables of the sea map: its zones and their names, the sound table and the spell visuals.
 const std::vector<KitTable>& SeaTables();
+// The creature and thrown-item rows of a match.
+const std::vector<KitTable>& CreatureTables();
 
 } // namespace kit

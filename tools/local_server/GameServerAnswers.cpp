@@ -1,5 +1,6 @@
 #include "GameServerAnswers.h"
 
+#include "MatchCreatures.h"
 #include "MatchScript.h"
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
@@ -343,6 +344,8 @@ const GameRequest kGameRequests[] = {
     {343, "PLAYER_LOOT", &MatchHeroMove},
     {344, "PLAYER_SWIM", &MatchHeroMove},
     {MATCH_CLIENT_HIT, "CLIENT_HIT", &MatchClientHit},
+    {MATCH_HIT_BULLET, "HIT_BULLET", &MatchHitBullet},
+    {MATCH_TRIGGER_ITEM_EFFECT, "TRIGGER_ITEM_EFFECT", &MatchTriggerItemEffect},
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},

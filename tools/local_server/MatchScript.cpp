@@ -1,5 +1,6 @@
 #include "MatchScript.h"
 
+#include "MatchCreatures.h"
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
@@ -153,6 +154,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
         out.push_back({MATCH_OBJECT_REMOVE, LobbyBody().I64(int64_t(MatchOtherGuid(s))).bytes()});
     }
     MatchSpellSwitch(s, opcode, out);
+    MatchCreaturesSwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");
 }
 

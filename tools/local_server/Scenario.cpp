@@ -91,6 +91,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.spell_after", "0"},
     {"match.spell_visual", "901"},
     {"match.spell_speed", "12"},
+    // Two creatures (a patrol and a chase at that speed) and the second player's throw at the
+    // hero (the item's speed in hundredths) after the client's game packet of that code (0: none).
+    {"match.creatures_after", "0"},
+    {"match.creature_speed", "3"},
+    {"match.throw_speed", "2000"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

@@ -1,0 +1,147 @@
+// Creatures and a thrown item in a match on the kit's sea map: the server brings two creatures
+// beside the hero, one patrolling its path and one chasing the hero; the second player throws an
+// item at the hero, which flies its arc, lands on the hero and is reported with 2406, then 2397.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameItemBullet.h"
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kPatrolCreature = 0x180A00000101ULL;
+constexpr uint64_t kChaseCreature = 0x180A00000102ULL;
+
+float FlatDistance(const eng::core::vector3d<float>& a, const eng::core::vector3d<float>& b)
+{
+    return std::hypot(a.X - b.X, a.Z - b.Z);
+}
+
+struct CreaturesSeen {
+    uint64_t askedFrame = 0;
+    uint64_t createdFrame = 0;
+    int patrolEntry = 0;
+    eng::core::vector3d<float> patrolStart;
+    float chaseStartDistance = 0;
+    uint64_t bulletFrame = 0;
+    float bulletStartDistance = 0; // from the hero, when it was thrown
+    float bulletLeastDistance = 1e9f;
+    uint64_t bulletGoneFrame = 0;
+    uint64_t checkedFrame = 0;
+    float patrolMoved = 0;      // from its start, along its path
+    float patrolDistanceToSecond = 1e9f;
+    float chaseEndDistance = 1e9f;
+    bool captured = false;
+};
+
+// The position of the line holding `part` among `lines`, or the line count.
+size_t LineIndex(const std::vector<std::string>& lines, const std::string& part)
+{
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return size_t(it - lines.begin());
+}
+
+} // namespace
+
+TEST(EndToEnd, CreaturesPathsAndBullets)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../creatures.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    // The creatures are asked for once the count-down (3 s) is over; they walk 90 frames (3 s).
+    constexpr uint64_t kAskAfterPlay = 120;
+    constexpr uint64_t kWalkFrames = 90;
+    testkit::RoadSeen road;
+    CreaturesSeen seen;
+    testkit::RgbaImage frameWithBullet;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    testkit::ScriptRoadToMap(run, discovery, 2000, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        Hero* hero = session.GetHero();
+        ObjectMgr* objects = ObjectMgr::s_instance.get();
+        if (!road.playFrame || !hero || !objects)
+            return;
+        if (!seen.askedFrame && frame.number >= road.playFrame + kAskAfterPlay) {
+            session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
+            seen.askedFrame = frame.number;
+        }
+        auto* patrol = dynamic_cast<GameNPC*>(ObjectServer::FindUnit(kPatrolCreature));
+        Unit* chase = ObjectServer::FindUnit(kChaseCreature);
+        if (!seen.createdFrame && patrol && chase) {
+            seen.createdFrame = frame.number;
+            seen.patrolEntry = int(patrol->m_entry);
+            seen.patrolStart = patrol->GetPosition();
+            seen.chaseStartDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
+        }
+        if (!seen.bulletFrame && objects->BulletCount() > 0) {
+            seen.bulletFrame = frame.number;
+            if (GameItemBullet* bullet = objects->GetGameItemBullet(1))
+                seen.bulletStartDistance = FlatDistance(bullet->m_pos, hero->GetPosition());
+        }
+        if (seen.bulletFrame && !seen.bulletGoneFrame) {
+            if (GameItemBullet* bullet = objects->GetGameItemBullet(1))
+                seen.bulletLeastDistance =
+                    std::min(seen.bulletLeastDistance, FlatDistance(bullet->m_pos, hero->GetPosition()));
+            else
+                seen.bulletGoneFrame = frame.number;
+        }
+        if (seen.bulletFrame && !seen.captured && frame.number == seen.bulletFrame + 5)
+            seen.captured = frame.read(frameWithBullet);
+        if (seen.createdFrame && !seen.checkedFrame && frame.number >= seen.createdFrame + kWalkFrames && patrol &&
+            chase) {
+            seen.checkedFrame = frame.number;
+            seen.patrolMoved = FlatDistance(patrol->GetPosition(), seen.patrolStart);
+            seen.patrolDistanceToSecond = FlatDistance(patrol->GetPosition(), seen.patrolStart + eng::core::vector3d<float>(10, 0, 0));
+            seen.chaseEndDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
+        }
+    });
+    run.StopWhen([&] { return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0; });
+    ASSERT_EQ(run.RunClient(2000), 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    ASSERT_NE(seen.createdFrame, 0u) << "the creatures never came";
+    EXPECT_EQ(seen.patrolEntry, 7001);
+    ASSERT_NE(seen.checkedFrame, 0u);
+    // 3 s at 3 units a second along the path's first leg (10 units along x).
+    EXPECT_GT(seen.patrolMoved, 5.0f) << "the patrolling creature stood still";
+    EXPECT_LT(seen.patrolDistanceToSecond, 5.0f) << "the patrolling creature left its path";
+    EXPECT_LT(seen.chaseEndDistance, seen.chaseStartDistance - 5.0f) << "the chasing creature did not close in";
+
+    ASSERT_NE(seen.bulletFrame, 0u) << "no thrown item flew";
+    EXPECT_GT(seen.bulletStartDistance, 20.0f);
+    EXPECT_LT(seen.bulletLeastDistance, 1.0f) << "the thrown item never reached the hero";
+    EXPECT_NE(seen.bulletGoneFrame, 0u);
+    const std::vector<std::string> lines = run.ServerLines();
+    const size_t hit = LineIndex(lines, "0x0966 HIT_BULLET"), effect = LineIndex(lines, "0x095D TRIGGER_ITEM_EFFECT");
+    ASSERT_LT(hit, lines.size()) << "the hero never reported the hit";
+    ASSERT_LT(effect, lines.size()) << "the hero never reported the item's effect";
+    EXPECT_LT(hit, effect) << "2406 goes before 2397";
+    EXPECT_NE(lines[hit].find("item=52"), std::string::npos) << lines[hit];
+    EXPECT_NE(lines[effect].find("item=52"), std::string::npos) << lines[effect];
+
+    ASSERT_TRUE(seen.captured);
+    const std::string mismatch = testkit::matchReference(frameWithBullet, testkit::ReferencePath("creatures_bullets.png"),
+                                                         "creatures_bullets", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

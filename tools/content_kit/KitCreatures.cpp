@@ -1,0 +1,44 @@
+// The creatures of a match on the sea map and the item the second player throws: creature 7001
+// (a plain body through its appearance, display and model rows) and item 52, a bullet that
+// flies an arc to the point it is aimed at and hits the hero where it lands.
+#include "KitTables.h"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kProtoFormat = "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
+constexpr const char* kAppearanceFormat = "uuuuus";
+constexpr const char* kDisplayFormat = "uuuuussus";
+constexpr const char* kModelFormat = "uissssssssssssssu";
+
+constexpr const char* kCreature = "7001";
+
+// Item 52: hits where it lands (hit mode 2), one hit, a bullet (column 40) flying an arc
+// (flags bits 2-3 = 2) at the thrown speed to the point aimed at (range 0), 3 s of life, its own
+// size.
+std::vector<std::string> ThrownItemRow()
+{
+    return KitSparseRow(kProtoFormat,
+                        {{0, "52"}, {1, "2"}, {21, "3000"}, {35, "100"}, {40, "1"}, {41, "2000"}, {44, "8"}});
+}
+
+} // namespace
+
+const std::vector<KitTable>& CreatureTables()
+{
+    static const std::vector<KitTable> tables = {
+        {"creature_proto", kProtoFormat, {KitSparseRow(kProtoFormat, {{0, kCreature}, {67, kCreature}}), ThrownItemRow()}},
+        {"creature_appearance", kAppearanceFormat, {KitSparseRow(kAppearanceFormat, {{0, kCreature}, {3, kCreature}})}},
+        {"creaturedisplayinfo",
+         kDisplayFormat,
+         {KitSparseRow(kDisplayFormat, {{0, kCreature}, {1, kCreature}, {3, "100"}})}},
+        {"creaturemodeldata", kModelFormat, {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}})}},
+    };
+    return tables;
+}
+
+} // namespace kit

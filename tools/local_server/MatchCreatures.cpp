@@ -1,0 +1,124 @@
+#include "MatchCreatures.h"
+
+#include "MatchScript.h"
+#include "RequestFields.h"
+#include "authoring/LobbyBody.h"
+
+#include <array>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+using Point = std::array<float, 3>;
+
+constexpr uint32_t kCreatureEntry = 7001;
+constexpr uint32_t kThrownItem = 52;
+constexpr uint32_t kMovePatrol = 33;
+constexpr uint32_t kMoveChase = 44;
+
+LobbyBody& CreatureF32(LobbyBody& b, float v)
+{
+    return b.Raw(&v, sizeof v);
+}
+
+LobbyBody& CreaturePoint(LobbyBody& b, const Point& p)
+{
+    for (float v : p)
+        CreatureF32(b, v);
+    return b;
+}
+
+Point HeroStart(const Scenario& s)
+{
+    return {float(s.Number("game.map_x")), float(s.Number("game.map_y")), float(s.Number("game.map_z"))};
+}
+
+Point Beside(const Point& p, float dx, float dz)
+{
+    return {p[0] + dx, p[1], p[2] + dz};
+}
+
+// A creature's create: the body layer (at `at`, facing +z), the game-unit layer (no team, level
+// 1, alive, no items) and the creature layer (entry, no item, not computer-controlled).
+LobbyReply CreatureCreate(uint64_t guid, const Point& at)
+{
+    LobbyBody b;
+    b.I64(int64_t(guid)).U32(0).I64(0);
+    CreaturePoint(b, at);
+    CreaturePoint(b, {0, 0, 1}).U32(0);
+    b.U32(0).U32(0);
+    CreaturePoint(b, {0, 0, 1});
+    CreatureF32(b, 0).I32(-1).I32(1).I32(0).I32(-1).U32(0).U32(0);
+    b.U8(0).U32(0).U32(0).U32(0).U32(0);
+    b.U32(kCreatureEntry).I32(-1).U8(0);
+    return {MATCH_OBJECT_CREATE, b.bytes()};
+}
+
+LobbyReply CreaturePatrol(uint64_t guid, const std::array<Point, 3>& path, float speed)
+{
+    LobbyBody b;
+    b.I64(int64_t(guid)).U32(kMovePatrol).U32(0).U32(0).U32(0).U32(uint32_t(path.size()));
+    for (const Point& p : path)
+        CreaturePoint(b, p);
+    b.U8(0);
+    CreatureF32(CreatureF32(b, speed), 0).U8(0).U8(0).U8(0);
+    return {MATCH_OBJECT_MOVE, b.bytes()};
+}
+
+LobbyReply CreatureChase(uint64_t guid, const Point& from, const Point& to, uint64_t target, float speed)
+{
+    LobbyBody b;
+    b.I64(int64_t(guid)).U32(kMoveChase);
+    CreaturePoint(b, to).I64(int64_t(target)).U32(2);
+    CreaturePoint(CreaturePoint(b, from), to);
+    CreatureF32(CreatureF32(b, speed), 0).U8(0);
+    // Home where it starts; it swims to the hero (move mode 1) rather than appearing there.
+    CreaturePoint(b, from).U8(1).U8(0);
+    return {MATCH_OBJECT_MOVE, b.bytes()};
+}
+
+// The second player's throw: item, start, scale, the point aimed at, speed, bullet id, no
+// parameter, no turn.
+LobbyReply OtherThrow(const Scenario& s, const Point& from, const Point& at)
+{
+    LobbyBody b;
+    b.I64(int64_t(MatchOtherGuid(s))).U8(0).U32(kThrownItem);
+    CreaturePoint(b, from);
+    CreaturePoint(b, {1, 1, 1});
+    CreaturePoint(b, at);
+    b.U32(uint32_t(s.Number("match.throw_speed"))).U32(1).U32(0).U8(0);
+    return {MATCH_SHOOT_BULLET, b.bytes()};
+}
+
+} // namespace
+
+void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
+{
+    if (opcode == 0 || opcode != s.Number("match.creatures_after"))
+        return;
+    const Point hero = HeroStart(s);
+    const Point patrolFrom = Beside(hero, 10, 10);
+    const Point chaseFrom = Beside(hero, -12, 6);
+    const float speed = float(s.Number("match.creature_speed"));
+    out.push_back(CreatureCreate(kMatchPatrolCreature, patrolFrom));
+    out.push_back(CreatureCreate(kMatchChaseCreature, chaseFrom));
+    out.push_back(CreaturePatrol(kMatchPatrolCreature, {patrolFrom, Beside(hero, 20, 10), Beside(hero, 20, 20)}, speed));
+    out.push_back(CreatureChase(kMatchChaseCreature, chaseFrom, hero, uint64_t(s.Number("game.character_guid")), speed));
+    out.push_back(OtherThrow(s, Beside(hero, float(s.Number("match.other_offset")), 0), hero));
+}
+
+bool MatchHitBullet(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.I64("unit").I64("shooter").U32("item").U32("timing").U32("bullet");
+    return f.Ok();
+}
+
+bool MatchTriggerItemEffect(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.I64("unit").U32("item").U32("parameter").I64("source").U32("timing").U32("power");
+    return f.Ok();
+}
+
+} // namespace localserver
