@@ -758,6 +758,23 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
     }
 }
 
+// The aquarium's character list takes the lobby's focus mask away and sets it up for its next use.
+TEST_F(GameSessionTest, TheAquariumsCharacterListTakesTheFocusMaskAway)
+{
+    game->SetCurUser(new GameRoomUser());
+    LGM* lgm = LGM::newInstance();
+    Aquarium::newInstance();
+    lgm->m_focusMaskOn = true;
+    lgm->m_focusScale = 1.0f;
+    lgm->m_focusAlpha = 10;
+    Receive(38, BodyWriter().u32(0).str());
+    EXPECT_FALSE(lgm->m_focusMaskOn);
+    EXPECT_EQ(3.0f, lgm->m_focusScale);
+    EXPECT_EQ(255, lgm->m_focusAlpha);
+    LGM::s_instance = nullptr;
+    delete lgm;
+}
+
 TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
 {
     const std::string body = BodyWriter().u16(4).f32(1).f32(2).f32(3).u8(1).u8(0).str();

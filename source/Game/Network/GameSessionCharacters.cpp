@@ -193,6 +193,12 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
     if (aquarium) {
         aquarium->InitAquariumFromCreatePacket(p);
         aquarium->InitAquarium();
+        // The aquarium takes the whole screen: no focus mask over it.
+        if (LGM* lgm = LGM::s_instance.get()) {
+            lgm->m_focusMaskOn = false;
+            lgm->m_focusAlpha = 255;
+            lgm->m_focusScale = 3.0f;
+        }
         if (DlgAquarium* screen = AquariumScreen())
             screen->ShowTipAndBtns(true);
     }
