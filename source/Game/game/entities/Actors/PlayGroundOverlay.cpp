@@ -37,6 +37,21 @@ bool OverlayBigFishMode(int mode)
 {
     return mode >= 31 && mode <= 33;
 }
+
+// Off screen: culled by the last pass, or projected behind the camera or outside the screen
+// (models whose nodes skip culling are caught by the projection).
+bool OverlayOffScreen(const GameUnit& unit)
+{
+    if (unit.m_culled)
+        return true;
+    const SceneMgr* scene = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    if (!scene || !scene->GetActiveCameraSceneNode())
+        return false;
+    eng::core::vector2d<float> at;
+    if (!Get2DPointFrom3DPosition(*scene, unit.GetPosition(), at))
+        return true;
+    return at.X < 0 || at.Y < 0 || at.X > float(SCREEN_WIDTH) || at.Y > float(SCREEN_HEIGHT);
+}
 } // namespace
 
 void PlayGround::Render()
@@ -67,7 +82,7 @@ void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
     for (const GameUnit* unit : m_unitList) {
         if (!unit || unit == &focusHero || (unit->m_gone && !_can_rescue_teammate))
             continue;
-        if (!unit->IsVisible() || !unit->m_culled || !WantsEdgeArrow(*unit, focusHero, mode))
+        if (!unit->IsVisible() || !OverlayOffScreen(*unit) || !WantsEdgeArrow(*unit, focusHero, mode))
             continue;
         const int cell = unit->GetTeamId() == focusHero.GetTeamId() ? kTeamMateCell : unit->m_safeRingState;
         float angle = 0;

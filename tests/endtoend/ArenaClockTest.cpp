@@ -1,0 +1,129 @@
+// A match's arena clock in the running client against the local server's scripted match: the
+// count-down before play, play with the overlay marking a unit off screen, game over with its
+// slow motion, and the road back to the menus.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kArenaOtherFish = 0x480A00000006ULL;
+
+struct ArenaSeen {
+    uint64_t countDownFrame = 0;  // the play state was up while the count-down ran
+    uint64_t playingFrame = 0;    // the clock began to play
+    uint64_t movedFrame = 0;      // the second player was put far out of sight
+    int arrows = 0;               // quads of the overlay while it was out of sight
+    int arrowCell = -1;
+    uint64_t catchFrame = 0;
+    uint64_t gameOverFrame = 0;
+    std::vector<float> timeScales; // the frames' time scale from game over on
+    uint64_t menuAgainFrame = 0;
+    bool captured = false;
+};
+
+PlayGround* ArenaGround()
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    return server ? server->GetPlayGround() : nullptr;
+}
+
+} // namespace
+
+TEST(EndToEnd, ArenaClockToGameOver)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    constexpr uint64_t kLastFrame = 2000;
+    constexpr int kSlowMotionMs = 400;
+    testkit::RoadSeen road;
+    ArenaSeen seen;
+    testkit::RgbaImage overlayFrame;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        PlayGround* ground = ArenaGround();
+        Hero* hero = session.GetHero();
+        if (seen.gameOverFrame) {
+            seen.timeScales.push_back(s_frameTimeScale);
+            CStateMachine* machine = game.GetStateMachine();
+            if (!seen.menuAgainFrame && machine && dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
+                seen.menuAgainFrame = frame.number;
+            return;
+        }
+        if (!road.playFrame || !hero || !ground)
+            return;
+        if (seen.catchFrame) {
+            if (ground->m_gameOver)
+                seen.gameOverFrame = frame.number;
+            return;
+        }
+        if (!ground->Playing()) {
+            if (!seen.playingFrame && !seen.countDownFrame)
+                seen.countDownFrame = frame.number;
+            return;
+        }
+        if (!seen.playingFrame) {
+            seen.playingFrame = frame.number;
+            _i_client_camera_control_time = kSlowMotionMs;
+        }
+        auto* other = dynamic_cast<GameUnit*>(ObjectServer::FindUnit(kArenaOtherFish));
+        if (!seen.movedFrame && other && frame.number >= seen.playingFrame + 30) {
+            other->SetPosition(hero->GetPosition() + eng::core::vector3d<float>(300, 0, 0));
+            seen.movedFrame = frame.number;
+        }
+        if (seen.movedFrame && !seen.captured && frame.number == seen.movedFrame + 10) {
+            seen.arrows = ground->m_indicators.QuadCount();
+            if (seen.arrows > 0)
+                seen.arrowCell = int(ground->m_indicators.Vertex(0).u / 0.25f + 0.5f);
+            seen.captured = frame.read(overlayFrame);
+            session.SendClientHit(hero->GetGUID(), kArenaOtherFish);
+            seen.catchFrame = frame.number;
+        }
+    });
+    run.StopWhen([&] { return seen.menuAgainFrame != 0; });
+    const int resultWait = _default_result_wait_time;
+    _default_result_wait_time = 2000;
+    const int status = run.RunClient(kLastFrame);
+    _default_result_wait_time = resultWait;
+    RestoreMatchTuning();
+    ASSERT_EQ(status, 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started";
+    EXPECT_NE(seen.countDownFrame, 0u) << "the clock played without a count-down";
+    ASSERT_NE(seen.playingFrame, 0u) << "the count-down never ended";
+    EXPECT_GT(seen.playingFrame, seen.countDownFrame);
+    ASSERT_NE(seen.movedFrame, 0u) << "the second player never came";
+    // The arrow of the second player (of another team, even level: cell 1), then the hero's own mark.
+    EXPECT_EQ(seen.arrows, 2) << "the unit out of sight got no edge arrow";
+    EXPECT_EQ(seen.arrowCell, 1);
+    ASSERT_NE(seen.gameOverFrame, 0u) << "the match never ended";
+    ASSERT_GE(seen.timeScales.size(), 3u);
+    // Slow motion: (t / T)^2 x 0.5 + 0.1 rising from 0.1, then the normal pace.
+    EXPECT_LT(seen.timeScales.front(), 0.2f);
+    EXPECT_LE(seen.timeScales[0], seen.timeScales[1]);
+    EXPECT_FLOAT_EQ(seen.timeScales.back(), 1.0f);
+    EXPECT_NE(seen.menuAgainFrame, 0u) << "the results never led back to the menus";
+
+    ASSERT_TRUE(seen.captured);
+    const std::string mismatch =
+        testkit::matchReference(overlayFrame, testkit::ReferencePath("arena_overlay.png"), "arena_overlay", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
