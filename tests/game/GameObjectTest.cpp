@@ -27,6 +27,7 @@
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/System.h"
+#include "Game/game/CMarriageMgr.h"
 #include "eng/os/Timer.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
@@ -69,6 +70,7 @@ protected:
     void TearDown() override
     {
         delete game;
+        delete CMarriageMgr::s_instance.exchange(nullptr);
         // Start-up looks the sound banks up in the data tables, which made the table manager.
         delete DatabaseMgr::s_instance.exchange(nullptr);
         DropConfig();
@@ -152,6 +154,8 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_NE(CombatLogMgr::s_instance.get(), nullptr);
         EXPECT_NE(Draw2dMsgMgr::s_instance.get(), nullptr);
         EXPECT_NE(game->m_pJpgWriter, nullptr);
+        EXPECT_NE(DataFromServer::s_instance.get(), nullptr);
+        EXPECT_NE(CMarriageMgr::s_instance.get(), nullptr);
         // Units held by both registries, one of them also near the hero: each is freed once.
         CNetPacket<64> empty;
         ObjectServer::s_instance->AddClient(ObjectMgr::s_instance.get());
@@ -168,6 +172,9 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_EQ(WaitingRoomViewModel::s_instance.get(), nullptr);
         EXPECT_EQ(CombatLogMgr::s_instance.get(), nullptr);
         EXPECT_EQ(Draw2dMsgMgr::s_instance.get(), nullptr);
+        EXPECT_EQ(DataFromServer::s_instance.get(), nullptr);
+        // The marriage manager outlives the game: the static shut-down deletes it.
+        EXPECT_NE(CMarriageMgr::s_instance.get(), nullptr);
         EXPECT_FALSE(Game::IsHaveInstance());
     }
 }
