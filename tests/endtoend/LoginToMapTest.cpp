@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,8 +190,8 @@ TEST(EndToEnd, MenuAndMatchStates)
     EXPECT_EQ(mapAgain, 3u);
     EXPECT_TRUE(matchGone);
     ASSERT_TRUE(menuCaptured) << "no frame " << kFramesIntoMenu << " frames into the menu state";
-    // Back in the menu state, the screen is the start-up's menu again.
-    const std::string mismatch = testkit::matchReference(menuFrame, testkit::ReferencePath("startup_first_menu.png"),
+    // Back in the menu state: the lobby's screen over the aquarium's floor again.
+    const std::string mismatch = testkit::matchReference(menuFrame, testkit::ReferencePath("menu_aquarium.png"),
                                                          "menu_aquarium", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
@@ -318,7 +319,16 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
     int stops = 0;
     bool wasHeld = false, captured = false;
     testkit::RgbaImage banner;
+    // The plays of the banner's sound (UI sound 70), told apart by their play sequence.
+    std::set<uint32_t> bannerSounds;
     ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+            for (int slot = 0; slot < VurSoundManager::kSlots; ++slot) {
+                const VurSoundManager::SoundItem& item = sound->Item(slot);
+                const VurDataHandle* data = item.dataIndex >= 0 ? sound->CachedData(item.dataIndex) : nullptr;
+                if (data && data->Name() == "sound/sfxachievementunlocked.wav")
+                    bannerSounds.insert(item.sequence);
+            }
         CGM* cgm = CGM::s_instance.get();
         auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr;
         fplayer::character* clip = tip ? tip->GetDlgCharacter() : nullptr;
@@ -353,6 +363,7 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
     EXPECT_EQ(tipText, sentText);
     EXPECT_EQ(tipText, "Your gift is on its way.");
     EXPECT_EQ(stops, 1);
+    EXPECT_EQ(bannerSounds.size(), 1u) << "the banner's sound did not play exactly once";
     ASSERT_NE(hiddenFrame, 0u) << "the banner never finished";
     // 1.5 s of stop at 33 ms a frame, and the timeline around it.
     EXPECT_GE(hiddenFrame - tipFrame, 45u);

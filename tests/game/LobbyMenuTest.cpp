@@ -3,6 +3,7 @@
 // with and without the overlay's message box, and the run-time wrap.
 #include "Game/app/AppBridges.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/app/GameThread.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -280,7 +281,12 @@ TEST_F(LobbyMenuTest, DirectRequestsInTheLobby)
     g_bToGameModeDirectly = true;
     lgm->Update(33);
     EXPECT_FALSE(g_bToGameModeDirectly);
-    EXPECT_EQ(1, Dlg<DlgAquarium>(61)->m_enterGameModeCalls);
+    // The home screen's road into the mode choice, on the game's current mode type.
+    EXPECT_EQ(std::vector<int>{game->m_curGameModeType}, Dlg<DlgNewGameMode>(38)->m_shownTabs);
+    EXPECT_TRUE(g_bChooseFish && g_bChooseGameMode);
+    // The player leaves the mode choice again.
+    Dlg<DlgNewGameMode>(38)->ShowNotEffect(false);
+    g_bChooseFish = g_bChooseGameMode = false;
     // A reloaded account clears the requests and closes the screens.
     g_bToShopMenuDirectly = true;
     game->m_bAccountReloaded = true;

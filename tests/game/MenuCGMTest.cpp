@@ -8,6 +8,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -329,7 +330,9 @@ TEST_F(MenuCGMTest, TheInvitationPopUpShowsExactlyWhenItMay)
 TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
 {
     LGM* lgm = MakeLobby();
-    Aquarium::newInstance();
+    Aquarium* tank = Aquarium::newInstance();
+    GameUnit chosen{KIND_PLAYER};
+    chosen.SetGUID(Aquarium::kFishKind | 7);
     TuitionMgr* tuition = TuitionMgr::newInstance();
     tuition->m_taskTypes = {12};
     DlgBase* icon = cgm->GetDlg(CGM::DLG_CHAT_ICON);
@@ -349,6 +352,14 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
         {"account setup", [&] { lgm->GetDlg(74)->ShowNotEffect(true); }, false},
         // Without a fish chosen the aquarium keeps the icon.
         {"aquarium", [&] { lgm->GetDlg(61)->ShowNotEffect(true); }, true},
+        {"aquarium with a fish chosen",
+         [&] {
+             lgm->GetDlg(61)->ShowNotEffect(true);
+             tank->SelectFish(&chosen);
+         },
+         false},
+        // A chosen fish matters only while the aquarium screen shows.
+        {"fish chosen behind the aquarium", [&] { tank->SelectFish(&chosen); }, true},
         {"account reloaded", [&] { game->m_bAccountReloaded = true; }, false},
         {"tutorial",
          [&] {
@@ -368,6 +379,7 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
             lgm->GetDlg(slot)->ShowNotEffect(false);
         game->m_bAccountReloaded = false;
         tuition->m_shown = false;
+        tank->ResetSelectedIdleFish();
         r.set();
         for (bool start : {false, true}) {
             icon->ShowNotEffect(start);

@@ -17,6 +17,9 @@ struct DataFile {
 };
 typedef std::vector<DataFile> DataFiles;
 
+// The menus' sound files (in "snd.bin"); their table rows are SoundTables (KitTables.h).
+DataFiles SoundFiles();
+
 // Each part of the kit adds its files; one function per kind keeps each easy to extend.
 void AddMovies(DataFiles& out);
 // The match overlay's pictures (the indicator atlas).

@@ -27,7 +27,7 @@ const ScreenMovieSpec kLobbyMovie = {
      "moduleRank",       "ModeBreakFish",     "modulelist",          "modulemore",       "moduleMail",
      "bgMessageSystem01", "bginformation",    "bgxingbie",           "paihangbang",      "bisaicaidan",
      "gerenpaihang",     "modulegamesetting", "moduleSign",          "modechoosegame",   "bg_newnew",
-     "chatpanel",        "animStep",
+     "animStep",
      // The start road's screens: the server list, the region list and the login screen.
      "modelserver.btnserver01", "modelserver.btnserver02", "modelserver.btnserver03", "modelserver.btnserver04",
      "modelserver.bgconnection", "modeserver.bgservergroup.bgchoose01", "modeserver.bgservergroup.bgchoose02",
@@ -38,7 +38,21 @@ const ScreenMovieSpec kLobbyMovie = {
      "Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
      "Dlglogin.btnAgreement.bglight", "Dlglogin.txtAgreement", "Dlglogin.bgbox02.txtinfo",
      // The search tip: its line and the tip clip at the bottom.
-     "moduleTipBox.txtTipBox", "moduleTipBox.tip"},
+     "moduleTipBox.txtTipBox", "moduleTipBox.tip",
+     // The home screen over the tank: its main group, the button column, the page arrows and the
+     // "more" menu with its twelve entries.
+     "moduleaquarium.bg_main", "moduleaquarium.bg_main.btnset", "moduleaquarium.bg_main.btnset.bgsignal",
+     "moduleaquarium.bg_main.bgMessage", "moduleaquarium.bg_main.bgMessage.btnzhu",
+     "moduleaquarium.bg_main.bg_gonggao", "moduleaquarium.bg_main.bg_gonggao.btn", "moduleaquarium.btngift",
+     "moduleaquarium.btnchongzhi", "moduleaquarium.btnpage01", "moduleaquarium.btnpage02",
+     "moduleaquarium.bgfunctiongroup", "moduleaquarium.bgfunctiongroup.btnpull",
+     "moduleaquarium.bgfunctiongroup.bggroup01", "moduleaquarium.bgfunctiongroup.mask",
+     "moduleaquarium.bgfunctiongroup.btnon", "moduleaquarium.bgfunctiongroup.btnunder", "moduleaquarium.bgmenu",
+     "moduleaquarium.bgmenu.btnscroll", "moduleaquarium.bgmenu.txttitle", "moduleaquarium.bgmenu.btnWindowClose",
+     "moduleaquarium.bgmenu.bgcollect", "moduleaquarium.bgmenu.bg03", "moduleaquarium.bgmenu.bgrank",
+     "moduleaquarium.bgmenu.bguc", "moduleaquarium.bgmenu.bgsuggest", "moduleaquarium.bgmenu.bgreefgem",
+     "moduleaquarium.bgmenu.bgguild", "moduleaquarium.bgmenu.bgfreereefgem", "moduleaquarium.bgmenu.bgmail",
+     "moduleaquarium.bgmenu.bg09", "moduleaquarium.bgmenu.bgshop", "moduleaquarium.bgmenu.bgbackpack"},
     // The login screen's panel, buttons and terms check box lie apart, as a player taps them.
     {{"Dlglogin.bgbox", {200, 150, 760, 250}},
      {"Dlglogin.bgbox02", {200, 150, 760, 470}},
@@ -53,12 +67,59 @@ const ScreenMovieSpec kLobbyMovie = {
      {"Dlglogin.txtAgreement", {250, 500, 760, 540}},
      {"Dlglogin.bgbox02.txtinfo", {220, 160, 740, 190}},
      {"moduleTipBox", {280, 260, 680, 380}},
-     {"moduleTipBox.txtTipBox", {300, 300, 660, 340}}},
+     {"moduleTipBox.txtTipBox", {300, 300, 660, 340}},
+     // The home screen lies around the tank, which shows through its middle.
+     {"moduleaquarium", {0, 0, 960, 640}},
+     {"moduleaquarium.bg_main", {0, 0, 960, 640}},
+     {"moduleaquarium.bg_main.btnset", {16, 560, 96, 624}},
+     {"moduleaquarium.bg_main.btnset.bgsignal", {24, 568, 56, 592}},
+     {"moduleaquarium.bg_main.bgMessage", {16, 400, 96, 480}},
+     {"moduleaquarium.bg_main.bgMessage.btnzhu", {22, 420, 90, 474}},
+     {"moduleaquarium.bg_main.bg_gonggao", {330, 110, 630, 170}},
+     {"moduleaquarium.bg_main.bg_gonggao.btn", {340, 126, 620, 164}},
+     {"moduleaquarium.btngift", {16, 200, 96, 280}},
+     {"moduleaquarium.btnchongzhi", {16, 300, 96, 380}},
+     {"moduleaquarium.btnpage01", {120, 280, 184, 360}},
+     {"moduleaquarium.btnpage02", {776, 280, 840, 360}},
+     {"moduleaquarium.bgfunctiongroup", {864, 200, 944, 620}},
+     {"moduleaquarium.bgfunctiongroup.btnpull", {868, 204, 940, 260}},
+     {"moduleaquarium.bgfunctiongroup.bggroup01", {868, 290, 940, 600}},
+     {"moduleaquarium.bgfunctiongroup.mask", {868, 290, 940, 520}},
+     {"moduleaquarium.bgfunctiongroup.btnon", {868, 264, 940, 286}},
+     {"moduleaquarium.bgfunctiongroup.btnunder", {868, 524, 940, 546}},
+     {"moduleaquarium.bgmenu", {180, 80, 780, 580}},
+     {"moduleaquarium.bgmenu.btnscroll", {200, 150, 760, 560}},
+     {"moduleaquarium.bgmenu.txttitle", {200, 90, 640, 130}},
+     {"moduleaquarium.bgmenu.btnWindowClose", {700, 90, 760, 140}},
+     {"moduleaquarium.bgmenu.bgcollect", {210, 160, 380, 240}},
+     {"moduleaquarium.bgmenu.bg03", {395, 160, 565, 240}},
+     {"moduleaquarium.bgmenu.bgrank", {580, 160, 750, 240}},
+     {"moduleaquarium.bgmenu.bguc", {210, 260, 380, 340}},
+     {"moduleaquarium.bgmenu.bgsuggest", {210, 260, 380, 340}},
+     {"moduleaquarium.bgmenu.bgreefgem", {395, 260, 565, 340}},
+     {"moduleaquarium.bgmenu.bgguild", {580, 260, 750, 340}},
+     {"moduleaquarium.bgmenu.bgfreereefgem", {210, 360, 380, 440}},
+     {"moduleaquarium.bgmenu.bgmail", {395, 360, 565, 440}},
+     {"moduleaquarium.bgmenu.bg09", {580, 360, 750, 440}},
+     {"moduleaquarium.bgmenu.bgshop", {210, 460, 380, 540}},
+     {"moduleaquarium.bgmenu.bgbackpack", {395, 460, 565, 540}}},
     // The login buttons dim (their third frame) while the terms are not accepted.
     {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
-     "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04"},
+     "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
+     // The home screen's buttons; the pull button shows frame 1 while the "more" menu is open.
+     "moduleaquarium.bg_main.btnset", "moduleaquarium.bg_main.bgMessage.btnzhu", "moduleaquarium.btngift",
+     "moduleaquarium.btnchongzhi", "moduleaquarium.btnpage01", "moduleaquarium.btnpage02",
+     "moduleaquarium.bgfunctiongroup.btnpull", "moduleaquarium.bgfunctiongroup.btnon",
+     "moduleaquarium.bgfunctiongroup.btnunder", "moduleaquarium.bgmenu.btnWindowClose"},
     // The login-mode panel's information line (the reward of a first login).
-    {"Dlglogin.bgbox02.txtinfo", "moduleTipBox.txtTipBox"}};
+    {"Dlglogin.bgbox02.txtinfo", "moduleTipBox.txtTipBox", "moduleaquarium.bgmenu.txttitle"},
+    960,
+    640,
+    {},
+    {},
+    // The home screen's frame and its column's mask let the tank show through.
+    {"moduleaquarium", "moduleaquarium.bg_main", "moduleaquarium.bgfunctiongroup.mask",
+     "moduleaquarium.bgmenu.btnscroll"}};
 
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {
@@ -103,6 +164,11 @@ const ScreenMovieSpec kOverlayMovie = {
      // The top tip's banner line.
      "dlgtip.txttip"},
     {{"DlgMsgBox", {180, 160, 780, 480}},
+     {"btncover", {0, 0, 960, 640}},
+     // The chat icon: a small button in the top left corner; the chat lines: a strip low on the
+     // screen, above the match's bottom controls.
+     {"DlgChatIcon", {16, 16, 80, 80}},
+     {"DlgChatText", {120, 440, 600, 520}},
      {"dlgtip", {180, 20, 780, 100}},
      {"dlgtip.txttip", {200, 50, 760, 90}},
      {"DlgMsgBox.background", {200, 180, 760, 460}},
@@ -116,7 +182,10 @@ const ScreenMovieSpec kOverlayMovie = {
     960,
     640,
     // The top tip's banner: its stop in the middle is the tip's, its last frame ends it.
-    {{"dlgtip", 20}}};
+    {{"dlgtip", 20}},
+    {},
+    // The cover over the whole screen that server waits show: it takes touches, draws nothing.
+    {"btncover"}};
 
 // The world introduction shown before the first server selection.
 const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}, {}};
@@ -143,10 +212,10 @@ void AddMovies(DataFiles& out)
     // The login screen's splash picture.
     out.push_back({"ui/copy_texture/splash_en.png", authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
-    // screen shows a wrong source rectangle.
-    out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(32, 0x204060, 0xFF00FF)});
-    // The picture behind the loading screen and the match results. Both draw it without its
-    // border; a picture near the screen's size keeps the filtered edge within a pixel.
+    // screen shows a wrong source rectangle. Both pictures are near the screen's size, which
+    // keeps the filtered edge within a pixel.
+    out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(256, 0x204060, 0xFF00FF)});
+    // The picture behind the loading screen and the match results; it is drawn without its border too.
     out.push_back({"texture/2d/bg.tga", authoring::TgaBordered(256, 0x306048, 0xFF00FF)});
 }
 

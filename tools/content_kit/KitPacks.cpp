@@ -45,6 +45,8 @@ std::vector<PackFile> Packs()
     PackFile snd = {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}};
     for (DataFile& s : SeaSounds())
         snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
+    for (DataFile& s : SoundFiles())
+        snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
     return {
         {"res.bin", {{"kit/res.txt", Note("res.bin")}}},
         tex,

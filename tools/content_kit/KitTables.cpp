@@ -78,8 +78,18 @@ const std::vector<KitTable>& KitTablesList()
     };
     static const std::vector<KitTable> all = [] {
         std::vector<KitTable> joined = tables;
-        for (const auto* more : {&SeaTables(), &CreatureTables()})
-            joined.insert(joined.end(), more->begin(), more->end());
+        // A table two features fill (the sound table) is written once with the rows of both.
+        auto add = [&joined](const KitTable& t) {
+            for (KitTable& known : joined)
+                if (std::string(known.name) == t.name) {
+                    known.rows.insert(known.rows.end(), t.rows.begin(), t.rows.end());
+                    return;
+                }
+            joined.push_back(t);
+        };
+        for (const auto& more : {SeaTables(), CreatureTables(), SoundTables()})
+            for (const KitTable& t : more)
+                add(t);
         return joined;
     }();
     return all;

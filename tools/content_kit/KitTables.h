@@ -21,5 +21,7 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 const std::vector<KitTable>& SeaTables();
 // The creature and thrown-item rows of a match.
 const std::vector<KitTable>& CreatureTables();
+// The menus' sounds: their rows of the sound table and the bank they play in.
+std::vector<KitTable> SoundTables();
 
 } // namespace kit

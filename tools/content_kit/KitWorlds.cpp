@@ -1,5 +1,5 @@
-// The worlds in "map.bin": the home aquarium the menu state shows (one flat tile) and the sea map
-// of a match (3 x 3 flat tiles with their tile objects), each a ".wld" file whose tiles' ground is
+// The worlds in "map.bin": the home aquarium the menu state shows (3 x 3 flat tiles) and the sea
+// map of a match (3 x 3 flat tiles with their tile objects), each a ".wld" file whose tiles' ground is
 // the kit's sand texture (in "tex.bin").
 #include "KitFiles.h"
 
@@ -17,8 +17,10 @@ struct KitWorld {
     int tiles; // tiles along each side
 };
 
+// The home aquarium's floor lies below its tank (which spans heights -8 to 10 around x 95, z 90,
+// the menu camera looking at it from z 123), over the tiles the camera sees.
 const KitWorld kKitWorlds[] = {
-    {"aquarium", 0.0f, 1},
+    {"aquarium", -12.0f, 3},
     {"reef", -2.0f, kSeaTiles},
 };
 

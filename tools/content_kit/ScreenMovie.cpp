@@ -120,6 +120,15 @@ private:
             x1 = placed->second.x1 * kTwips;
             y1 = placed->second.y1 * kTwips;
         }
+        if (m_spec.clears.count(path)) {
+            std::vector<MenuMovie::Child> children = {{Rectangle(x0, x1, y0, y1, {0, 0, 0, 0}), "", 1}};
+            uint16_t depth = 2;
+            for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
+                c.depth = depth++;
+                children.push_back(c);
+            }
+            return m_movie.clip(ScreenFrames(path), children);
+        }
         const uint16_t panel = m_movie.takeId();
         const shapes::Colour colour = PanelColour(node.name);
         shapes::Line border;
@@ -174,11 +183,14 @@ private:
     }
 
     // A dark, half-transparent rectangle over a button.
-    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return Rectangle(x0, x1, y0, y1, {0, 0, 0, 150}); }
+
+    // A borderless rectangle of one colour.
+    uint16_t Rectangle(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
     {
         const uint16_t id = m_movie.takeId();
-        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(0, 0, 0, 150)}, {},
-                                        [&](shapes::Outline& o) {
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(colour.r, colour.g, colour.b, colour.a)},
+                                        {}, [&](shapes::Outline& o) {
                                             o.styles(1, 0, 0).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
                                             o.end();
                                         }));

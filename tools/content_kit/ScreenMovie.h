@@ -33,6 +33,9 @@ struct ScreenMovieSpec {
     // Screens that the movie itself keeps out of sight until a menu shows them (by path), as a
     // real movie does with the screens its dialogs never hide themselves.
     std::set<std::string> hiddenAtStart;
+    // Screens drawn as a clear rectangle without border or label (by path): a cover that only
+    // takes touches.
+    std::set<std::string> clears;
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

@@ -38,10 +38,9 @@ uint64_t FishGuid(const Scenario& s)
 
 // One fish record of the list: its object id, then the character entry, which opens with the
 // body position at which it ends.
-void WriteFish(LobbyBody& b, const Scenario& s)
+void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid)
 {
-    const int64_t guid = int64_t(FishGuid(s));
-    b.I64(guid);
+    b.I64(int64_t(guid));
     LobbyBody entry;
     entry.Str(s.Text("game.character_name"))
         .I32(int32_t(s.Number("game.character_body")))
@@ -119,8 +118,12 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
 bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
 {
     LobbyBody b;
-    b.U32(1);
-    WriteFish(b, s);
+    // The served fish first, then the scenario's extra fish (their ids 0x100 apart above it).
+    const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
+    b.U32(1 + extra);
+    WriteFish(b, s, FishGuid(s));
+    for (uint32_t i = 1; i <= extra; ++i)
+        WriteFish(b, s, FishGuid(s) + 0x100ull * i);
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
     return true;

@@ -58,6 +58,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.character_family", "1"},
     {"game.character_display", "1"},
     {"game.difficulty_grade", "0"},
+    // Fish of the list after the served one (the home aquarium's run shows three).
+    {"game.extra_fish", "0"},
     {"game.pearls", "500"},
     {"game.gold", "1000"},
     {"game.map_id", "1"},

@@ -163,6 +163,9 @@ public:
     void SendCreateCharacter(const char* name, uint8_t a, uint8_t b, uint16_t c, uint8_t d, uint8_t e, uint8_t f,
                              uint8_t g);
     void SendReqListCharacter();
+    // One entry of the player's action log (a u32 code).
+    void SendActionLog(uint32_t code);
+    void SendBuyGameModePassport(uint32_t mode);
     void SendSelectCharacter(unsigned long long guid);
     void SendLogoutCharacter(unsigned long long guid);
     void SendLoadMapFinish();

@@ -1,5 +1,6 @@
 // The account on the game server: login, the character list, selecting a character, loading
 // a map, and the packets that reposition units.
+#include "Game/menu/DlgAquarium.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/CMarriageMgr.h"
@@ -89,6 +90,16 @@ void CGameSession::SendReqListCharacter()
         im->SetOverTimeUIWait(37, false);
     else
         LOG_N("CGameSession::SendReqListCharacter, LGM is null.\n");
+}
+
+void CGameSession::SendActionLog(uint32_t code)
+{
+    Send(9, code);
+}
+
+void CGameSession::SendBuyGameModePassport(uint32_t mode)
+{
+    Send(139, mode);
 }
 
 void CGameSession::SendSelectCharacter(unsigned long long guid)

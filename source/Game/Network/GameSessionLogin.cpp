@@ -1,4 +1,5 @@
 // The lobby login, the room searches and joins, and the waiting-room packets.
+#include "Game/menu/DlgAquarium.h"
 #include "Game/Network/CGameSession.h"
 
 #include "Game/Network/GameSessionGlobals.h"

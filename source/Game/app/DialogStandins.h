@@ -173,7 +173,15 @@ REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
 REEF_PLACEHOLDER_DLG(DlgCreatRoom)
-REEF_PLACEHOLDER_DLG(DlgTask)
+// The task screen: how many newcomer tasks there are and how many are done.
+class DlgTask : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    int GetNewComerTaskNum() const { return m_newcomerTasks; }
+    int GetNewComerCompletedNum() const { return m_newcomerCompleted; }
+    int m_newcomerTasks = 0;
+    int m_newcomerCompleted = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgLottery)
 REEF_PLACEHOLDER_DLG(DlgGallery)
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
@@ -197,7 +205,13 @@ REEF_PLACEHOLDER_DLG(DlgCharacterStrengthen)
 REEF_PLACEHOLDER_DLG(DlgRankList)
 REEF_PLACEHOLDER_DLG(DlgFishExchange)
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
-REEF_PLACEHOLDER_DLG(DlgSubmenu)
+// The menu-bar submenu panel: the category it was opened on.
+class DlgSubmenu : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetMenuType(int type) { m_menuType = type; }
+    int m_menuType = -1;
+};
 // The own message system: it shows the visit list of the own aquarium.
 class DlgMyMsgBoard : public LobbyPlaceholderDlg {
 public:
@@ -270,6 +284,14 @@ public:
 class DlgNewGameMode : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Shows the screen on one of its tabs.
+    void ShowThisPage(int tab)
+    {
+        m_shownTabs.push_back(tab);
+        Show(true);
+    }
+    std::vector<int> m_shownTabs;
+    bool m_tutorial = false;
     void SearchRoom(int page) { m_searches.push_back(page); }
     // The screen shows its tutorial pages (their mode list is the game's page-1 list).
     bool IsOnTutorialPages() const { return m_tutorialPages; }
@@ -309,11 +331,23 @@ class DlgChestShop : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // Opens the shop page.
-    void DisplayShop()
+    void DisplayShop(int page = 0)
     {
         ++m_displayShopCalls;
+        m_shownPage = page;
         Show(true);
     }
+    // Opens the chest page.
+    void DisplayChest(int page)
+    {
+        m_shownChest = page;
+        Show(true);
+    }
+    // Points the page at one article.
+    void SetLocateInfo(bool, int, int, bool, int storeId) { m_locatedStore = storeId; }
+    int m_shownPage = -1;
+    int m_shownChest = -1;
+    int m_locatedStore = 0;
     int m_displayShopCalls = 0;
     // A fish's new look arrived: the equipping the shop waited for is done.
     void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
@@ -321,28 +355,6 @@ public:
     // Of the last deletion: the entries it named and how many of them went.
     int m_entryCount = 0;
     int m_deletedCount = 0;
-};
-
-class DlgAquarium : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Opens the game-mode page from the home aquarium.
-    void EnterGameModePage(DlgBase*, bool, bool, int modeType)
-    {
-        ++m_enterGameModeCalls;
-        m_lastModeType = modeType;
-    }
-    void ShowTipAndBtns(bool show) { m_tipAndBtns = show; }
-    // The purchase screens a currency shortage leads to.
-    void CallbackToBuyCoins(void*) { m_purchaseScreens.push_back("coins"); }
-    void CallbackToBuyKeys(void*) { m_purchaseScreens.push_back("keys"); }
-    void CallbackToRecharge(void*) { m_purchaseScreens.push_back("recharge"); }
-    std::vector<std::string> m_purchaseScreens;
-    int m_enterGameModeCalls = 0;
-    int m_lastModeType = -1;
-    bool m_tipAndBtns = false;
-    // Set when the fish list changed under the screen.
-    bool m_refresh = false;
 };
 
 // The lobby's message board: it moves its input above the keyboard.

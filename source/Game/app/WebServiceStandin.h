@@ -50,6 +50,18 @@ public:
     }
     std::vector<std::string> m_visitRequests;
 
+    // The portal's notice and message counts: the request is kept for the tests to answer.
+    typedef void (*NewsCountCallback)(int notices, int messages, void* owner);
+    void getNewsCountAsync(NewsCountCallback callback, void* owner)
+    {
+        ++m_newsCountRequests;
+        m_newsCountCallback = callback;
+        m_newsCountOwner = owner;
+    }
+    int m_newsCountRequests = 0;
+    NewsCountCallback m_newsCountCallback = nullptr;
+    void* m_newsCountOwner = nullptr;
+
     // Asks the portal for its initial data after the lobby login.
     void requestInitialData() { ++m_initialDataRequests; }
     // Registers a device that has no serial yet with the portal.

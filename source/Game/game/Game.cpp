@@ -1,4 +1,7 @@
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -221,8 +224,17 @@ void Game::ResetSpecialTurnParam()
 
 void Game::ResetInGameData()
 {
+    m_bTutorialLevel = false;
+    g_hero_newest_score = 0;
+    g_hero_score_before_move = 0;
+    g_bObserverMode = false;
+    if (CGM* cgm = CGM::s_instance.get())
+        if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
+            chat->SetChannelState(false);
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendReqListCharacter();
+    // The lobby's flow waits for this before it makes the home aquarium current.
+    g_bInAquariumRoom = true;
 }
 
 void Game::RestartSubstate()

@@ -1,5 +1,6 @@
 // Power, challenge times and the currency check: whether the player may start a match or buy
 // something, the offers shown when not, and the purchases sent on confirmation.
+#include "Game/menu/DlgAquarium.h"
 #include "Game/game/Game.h"
 
 #include "Game/Network/CGameSession.h"
@@ -27,6 +28,8 @@
 
 DlgBase* g_pCallbackBaseDlg = nullptr;
 int g_power_store_id = 1073;
+int g_gold_store_id = 266;
+int g_key_store_id = 1065;
 
 namespace {
 

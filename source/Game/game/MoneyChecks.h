@@ -13,6 +13,9 @@ struct Store;
 extern DlgBase* g_pCallbackBaseDlg;
 // The store entry of the power goods.
 extern int g_power_store_id;
+// The store entries of the gold and key goods the purchase prompts point the shop at.
+extern int g_gold_store_id;
+extern int g_key_store_id;
 
 // Money types: 0 gold, 1 premium currency, 2 keys; any other type is always enough. A shortage
 // shows the notice (or, with offer, the purchase offer) while the overlay's message box exists.

@@ -216,6 +216,7 @@ public:
     void CompAllCtlRAuto(bool takeOver);
 
     BaseMenu* GetMenu() const { return m_pMenu; }
+    DlgBase* GetLastDlg() const { return m_pLastDlg; }
     DlgBase* GetParentDlg() const { return m_pParentDlg; }
     const std::vector<DlgBase*>& GetSubDlgs() const { return m_subDlgs; }
     const std::string& GetClipName() const { return m_clipName; }

@@ -1,3 +1,4 @@
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/MenuLGM.h"
 
 #include "Game/menu/DlgSearchRoom.h"

@@ -1,6 +1,7 @@
 // The lobby's per-frame update: the run time, a waiting kick notice, and the start-up flow
 // from language and server choice to the home aquarium, read from the lobby flags.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/DialogStandins.h"

@@ -1,5 +1,6 @@
 // The tank's per-frame motion: free swim, line-up, page slide, swim-back and the selected fish
 // coming forward, all along cubic Hermite paths; and the tap that picks a fish.
+#include "Game/menu/DlgAquarium.h"
 #include "Game/game/Aquarium/Aquarium.h"
 
 #include "Common/screen/ScreenMetrics.h"

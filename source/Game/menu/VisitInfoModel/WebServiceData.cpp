@@ -1,3 +1,4 @@
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 
 #include "Game/Network/CGameSession.h"

@@ -1,0 +1,381 @@
+#include "Game/menu/DlgAquarium.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
+#include "base/thread/Logger.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/ClientSettings.h"
+
+#include <utility>
+
+bool s_is_show_main_menu = true;
+bool g_bShowBtnGroup = false;
+
+namespace {
+
+// Clips under the screen that stay hidden for the whole run.
+const char* const kAquaHiddenClips[] = {"btnback",       "btntopupgroup", "btntaskgroup",
+                                        "btnshopchest",  "bghelpgroup",   "btnshop3D",
+                                        "btntoybox3D",   "btnchest3D",    "btnset",
+                                        "bghallbar.bgplayerinfor.bgkey", "btnbackground",
+                                        "bgreefgem.bgtipgroup"};
+
+// Groups of the button set that are always hidden.
+const char* const kAquaAlwaysHiddenGroups[] = {"bgplaygroup",  "bgtaskgroup", "bgmoregroup", "bgfriendgroup",
+                                               "bgnewgroup",   "bghallgroup", "bglottogroup", "bgmailgroup",
+                                               "bgtopupgroup", "bglvupgroup", "bgxiaomigroup"};
+
+bool AquaShown(DlgBase* dlg) { return dlg && dlg->IsShow(); }
+
+DlgBase* AquaCgmDlg(unsigned slot)
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? cgm->GetDlg(slot) : nullptr;
+}
+
+DlgBase* AquaLgmDlg(unsigned slot)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? lgm->GetDlg(slot) : nullptr;
+}
+
+bool AquaSaleChannelShowsUc()
+{
+    return _app_sale_channel == "android_91" || _app_sale_channel == "android_uc";
+}
+
+} // namespace
+
+DlgAquarium::DlgAquarium(BaseMenu* menu, const char* clip) : DlgBase(menu, clip) {}
+
+DlgAquarium::~DlgAquarium() = default;
+
+fplayer::character* DlgAquarium::Find(const char* path, fplayer::character* parent)
+{
+    return FindUnder(path, parent);
+}
+
+bool DlgAquarium::Init()
+{
+    DlgBase::Init();
+    BindButtons();
+    if (fplayer::character* gift = Find("bggifegroup.animgift"); gift && gift->get_frame_count() > 0)
+        gift->goto_frame(gift->get_frame_count() - 1);
+    m_pChangeName = Find("bgchangename");
+    SetClipVisible(m_pChangeName, false);
+    m_pNoticePanel = Find("bgnotice");
+    SetClipVisible(m_pNoticePanel, false);
+    m_tipPop.root = Find("bgpop");
+    m_tipPop.init(m_pMenu, "hide_buy_fish_tip");
+    BindColumn();
+    BindMoreMenu();
+    Show(false);
+    m_pMain = Find("bg_main");
+    m_pMainSet = Find("bg_main.btnset");
+    if (m_pMain) {
+        static const std::pair<const char*, _ADJUST_CH_POS> kPlaced[] = {
+            {"btnset", ADJUST_BOTTOM_LEFT}, {"bgMessage", ADJUST_LEFT}, {"bg_gonggao", ADJUST_TOP},
+            {"bgtaskgroup", ADJUST_RIGHT}};
+        for (const auto& [name, pos] : kPlaced)
+            if (fplayer::character* clip = Find(name, m_pMain))
+                RegisterChNewPos(clip, pos);
+        m_pMain->m_visible = false;
+    }
+    m_pEnter = Find("bg_enter");
+    SetClipVisible(m_pEnter, false);
+    m_pMessage = Find("bgMessage");
+    m_pMessageBtn = Find("btnzhu", m_pMessage);
+    m_pMessageBadge = Find("bgnewmsgbox", m_pMessage);
+    m_pGiftLight = Find("bggift.animlight");
+    m_greenTip.root = Find("bggreentipgroup");
+    m_greenTip.init(m_pMenu);
+    HideUnusedClips();
+    SetAllElementsVisible(true, true, true);
+    InitGamepadInfo();
+    if (m_pDlgChr)
+        m_pDlgChr->m_visible = false;
+    return true;
+}
+
+void DlgAquarium::BindButtons()
+{
+    m_pGiftBtn = add_Btn(0, "btngift");
+    m_pPageBtn[0] = add_Btn(1, "btnpage01");
+    m_pPageBtn[1] = add_Btn(2, "btnpage02");
+    m_pTaskBtn = add_Btn(3, "animtask.bgtask.bgtaskanim.anim.btntask");
+    m_pFoodBtn = add_Btn(6, "btnfood");
+    SetClipVisible(m_pFoodBtn, false);
+    m_pTopUpBtn = add_Btn(11, "btnchongzhi");
+    m_pFirstTopUp = Find("bgtopup.bgshouchongci");
+    m_pFirstTopUpBtn = Find("btnshouchong", m_pFirstTopUp);
+    m_pPacks = Find("bgPacks");
+    m_pPackBtn = Find("btn01", m_pPacks);
+    m_pPackChoice[0] = Find("bgselected01", m_pPacks);
+    m_pPackChoice[1] = Find("bgselected02", m_pPacks);
+    m_pNotice = Find("bg_gonggao");
+    m_pNoticeBtn = Find("bg_gonggao.btn");
+    m_pXiaomiGroup = Find("bgxiaomigroup");
+    m_pXiaomiBtn = Find("btnxiaomi", m_pXiaomiGroup);
+    m_pTaskAnim = Find("animtask");
+    m_pGiftGroup = Find("bggifegroup");
+    m_pGiftBox = Find("bggift");
+    m_pRewardBtn[0] = Find("btnrewardtime01");
+    m_pRewardBtn[1] = Find("btnrewardtime02");
+    m_pRankBtn[0] = Find("btnrank01");
+    m_pRankBtn[1] = Find("btnrank02");
+    m_pProgress = Find("bgprogress");
+    m_pProgressBtn = Find("btnprogress", m_pProgress);
+}
+
+void DlgAquarium::BindColumn()
+{
+    m_pFunctionGroup = Find("bgfunctiongroup");
+    m_pPullBtn = Find("btnpull", m_pFunctionGroup);
+    m_pColumn = Find("bggroup01", m_pFunctionGroup);
+    fplayer::character* mask = Find("mask", m_pFunctionGroup);
+    m_pColumnUp = Find("btnon", m_pFunctionGroup);
+    m_pColumnDown = Find("btnunder", m_pFunctionGroup);
+    SetClipVisible(Find("btnscroll", m_pFunctionGroup), false);
+    if (!m_pColumn || !mask)
+        return;
+    const float groupHeight = m_pColumn->get_height() / 20.0f;
+    m_columnPage = mask->get_height() / 20.0f;
+    m_columnTop = GetClipMember(m_pColumn, "_y");
+    m_columnBottom = m_columnTop + m_columnPage - groupHeight;
+}
+
+void DlgAquarium::BindMoreMenu()
+{
+    static const char* const kEntryClips[kMoreEntries] = {"bgcollect", "bg03",          "bgrank", "bguc",
+                                                          "bgsuggest", "bgreefgem",     "bgguild", "bgfreereefgem",
+                                                          "bgmail",    "bg09",          "bgshop", "bgbackpack"};
+    m_pMoreMenu = Find("bgmenu");
+    if (!m_pMoreMenu)
+        return;
+    m_pMoreMenu->m_visible = false;
+    m_pMoreScroll = Find("btnscroll", m_pMoreMenu);
+    m_pMoreClose = Find("btnWindowClose", m_pMoreMenu);
+    for (int i = 0; i < kMoreEntries; ++i)
+        m_pEntries[i] = Find(kEntryClips[i], m_pMoreMenu);
+    ScaleSwfAndSetPos(Find("background", m_pMoreMenu), true, true);
+    ScaleSwfAndSetPos(Find("btn", m_pMoreMenu), true, true);
+}
+
+void DlgAquarium::HideUnusedClips()
+{
+    for (const char* name : kAquaHiddenClips)
+        if (m_pDlgChr)
+            if (fplayer::character* clip = RoradeVO::Find(name, m_pDlgChr); clip && clip->get_parent() == m_pDlgChr)
+                clip->m_visible = false;
+}
+
+bool DlgAquarium::MessageBoardUnlocked() const
+{
+    // No function is locked while the unlock manager is not built.
+    return true;
+}
+
+void DlgAquarium::Show(bool show)
+{
+    const bool wasShown = IsShow();
+    m_guildListPending = false;
+    if (show) {
+        ShowSteps();
+        if (!wasShown) {
+            SetClipFrame(Find("animmmgroup"), 0);
+            if (!g_bChooseAquarium)
+                if (Aquarium* tank = Aquarium::s_instance.get())
+                    tank->PlayerFishLineUp();
+            SetMoreFishButtonVisible(g_bChooseAquarium);
+            CheckPageInfo(g_bChooseAquarium);
+            for (const char* name : {"bgicongroup.bgreefgem.bgnews", "btnpull.bgnews", "bgreefgem.bgsplashlight",
+                                     "bgreefgem.bgpop"})
+                SetClipVisible(Find(name), false);
+        }
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (tank && tank->m_visiting)
+            if (CGameSession* session = CGameSession::s_instance.get())
+                session->SendReqListCharacter();
+        DlgBase* board = AquaLgmDlg(LGM::DLG_MESSAGE_BOARD);
+        if (board && !board->IsShow() && g_bChooseAquarium)
+            SetClipVisible(m_pMessage, MessageBoardUnlocked());
+        if (g_bChooseAquarium)
+            m_greenTip.Hide();
+        m_boardTipsStale = true;
+    } else {
+        HideSteps();
+    }
+    SetClipVisible(Find("animtask.animlight"), false);
+    if (show && !g_bChooseAquarium)
+        CheckPageInfo(false);
+    DlgBase::Show(show);
+}
+
+void DlgAquarium::ShowSteps()
+{
+    ShowRewardAndRankBtn(true);
+    SetClipVisible(m_pFirstTopUp, false);
+    if (Game* game = Game::getInstance())
+        game->m_bVisitingOtherAquarium = false;
+    SetClipVisible(m_pEntries[AquaSaleChannelShowsUc() ? 4 : 3], false);
+    SetClipVisible(m_pEntries[AquaSaleChannelShowsUc() ? 3 : 4], true);
+    g_bShowBtnGroup = false;
+    CloseMoreMenu();
+    g_bChooseFish = false;
+    _InitText();
+    s_is_selecting_fish = false;
+    UpdateColumnArrows();
+    WebServiceData::GetUnreadVisitsAsync();
+}
+
+void DlgAquarium::HideSteps()
+{
+    CloseMoreMenu();
+    SetClipVisible(m_pNoticePanel, false);
+    SetClipVisible(m_pFirstTopUp, false);
+    SetClipFrame(m_pFunctionGroup, 0);
+    SetClipVisible(GetCommonBtn(2), false);
+    SetClipVisible(m_pPageBtn[0], false);
+    SetClipVisible(m_pPageBtn[1], false);
+    m_tipPop.Show(false, nullptr, nullptr, false);
+    DlgBase* board = AquaLgmDlg(LGM::DLG_MESSAGE_BOARD);
+    if (board) {
+        board->ShowNotEffect(false);
+        SetClipVisible(m_pMessage, MessageBoardUnlocked());
+    }
+}
+
+void DlgAquarium::Update(int ms)
+{
+    DlgBase* notices = AquaCgmDlg(CGM::DLG_NOTICE_BOARD);
+    if (notices && !notices->IsShow())
+        notices->Update(ms);
+    if (m_refresh) {
+        m_refresh = false;
+        Show(true);
+    }
+    DlgBase::Update(ms);
+    UpdateNoticeAndOtherTips();
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); (waits && waits->IsWaiting()) || EffectRunning())
+        return;
+    DlgBase* reward = AquaCgmDlg(CGM::DLG_REWARD);
+    if (AquaShown(reward) || AquaShown(AquaLgmDlg(kTaskSlot)))
+        m_boardTipsStale = true;
+    if (m_mailChanged)
+        ShowEmailCount();
+}
+
+void DlgAquarium::SetMoreFishButtonVisible(bool visible)
+{
+    SetClipVisible(Find("bgopen01"), visible);
+    SetClipVisible(m_pTaskAnim, visible);
+    SetClipVisible(m_pGiftBox, visible);
+    SetButtonGroupVisible(visible);
+    SetClipVisible(m_pFunctionGroup, visible);
+    SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
+    SetClipVisible(m_pProgress, visible);
+    if (visible) {
+        s_is_selecting_fish = false;
+        ShowNewComerTaskProgress(true);
+    } else {
+        ShowNewComerTaskProgress(false);
+        m_greenTip.Hide();
+    }
+    SetClipVisible(m_pMain, visible && s_is_show_main_menu);
+    SetClipVisible(m_pEnter, false);
+}
+
+void DlgAquarium::ShowTipAndBtns(bool show)
+{
+    SetMoreFishButtonVisible(g_bChooseAquarium && show);
+}
+
+void DlgAquarium::SetButtonGroupVisible(bool visible)
+{
+    SetClipVisible(m_pGiftGroup, visible);
+    SetClipVisible(Find("bgtopup"), visible);
+    SetClipVisible(m_pTopUpBtn, visible);
+    SetClipVisible(m_pNotice, visible);
+    m_onlineRewardSuppressed = !visible;
+    ShowRewardAndRankBtn(visible);
+    for (const char* name : kAquaAlwaysHiddenGroups)
+        SetClipVisible(Find(name), false);
+}
+
+void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar)
+{
+    (void)keepUnlockTip;
+    (void)forceBar;
+    SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
+    if (!visible) {
+        m_greenTip.Hide();
+        SetClipVisible(m_pMoreMenu, false);
+    }
+    if (DlgBase* chat = AquaCgmDlg(CGM::DLG_CHAT_TEXT))
+        chat->ShowNotEffect(visible);
+    SetButtonGroupVisible(visible);
+    SetClipVisible(m_pXiaomiGroup, visible);
+    SetClipVisible(m_pMain, visible && s_is_show_main_menu);
+    SetClipVisible(m_pEnter, false);
+}
+
+void DlgAquarium::CheckPageInfo(bool freeSwim)
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    SetClipVisible(GetCommonBtn(2), !freeSwim);
+    SetClipVisible(m_pPageBtn[0], !freeSwim && tank && tank->IsHavePrePage());
+    SetClipVisible(m_pPageBtn[1], !freeSwim && tank && tank->IsHaveNextPage());
+}
+
+bool DlgAquarium::IsPopUpWIndowsShow()
+{
+    return (m_pNoticePanel && m_pNoticePanel->m_visible) || AquaShown(AquaCgmDlg(CGM::DLG_NOTICE_BOARD)) ||
+           (m_pMoreMenu && m_pMoreMenu->m_visible) || AquaShown(AquaLgmDlg(LGM::DLG_MESSAGE_BOARD));
+}
+
+void DlgAquarium::ShowMessageBoardHandler(bool show)
+{
+    SetClipVisible(m_pMessage, show && MessageBoardUnlocked());
+}
+
+bool DlgAquarium::OnClickCommonBack()
+{
+    SetClipVisible(GetCommonBtn(2), false);
+    SetClipVisible(m_pPageBtn[0], false);
+    SetClipVisible(m_pPageBtn[1], false);
+    return BackToLastDlg();
+}
+
+bool DlgAquarium::BackToLastDlg()
+{
+    fplayer::character* back = GetCommonBtn(2);
+    if (m_pMoreMenu && m_pMoreMenu->m_visible) {
+        m_pMoreMenu->m_visible = false;
+    } else if (back && back->m_visible) {
+        back->m_visible = false;
+        SetClipVisible(m_pPageBtn[0], false);
+        SetClipVisible(m_pPageBtn[1], false);
+    } else if (m_pNoticePanel && m_pNoticePanel->m_visible) {
+        m_pNoticePanel->m_visible = false;
+    } else if (!(m_keyEvent && g_bChooseAquarium)) {
+        if (Aquarium* tank = Aquarium::s_instance.get())
+            tank->SelectOldFish();
+    }
+    return true;
+}
+
+void DlgAquarium::CheckKeyEvent()
+{
+    m_keyEvent = true;
+    DlgBase::CheckKeyEvent();
+    m_keyEvent = false;
+}

@@ -1,0 +1,222 @@
+#pragma once
+// The home screen over the fish tank: the lobby screen the player reaches after login and comes
+// back to between matches. It shows its element set while the tank is in free swim and hides it
+// for the line-up, opens the other screens from its buttons and its "more" menu, and is the road
+// into the mode choice. Its badges and tips are in DlgAquariumBadges.cpp.
+#include "Game/menu/AquariumTips.h"
+#include "Game/menu/DlgBase.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Set for the whole run: "bg_main" shows wherever the element set shows.
+extern bool s_is_show_main_menu;
+// The level-protected button group of the menu bar.
+extern bool g_bShowBtnGroup;
+
+class DlgAquarium : public DlgBase {
+public:
+    static constexpr int kMoreEntries = 12;
+    // A more-menu entry acts only when the finger moved less than this on both axes.
+    static constexpr float kEntryDragLimit = 15;
+    // The button column's arrows show only farther than this from a bound.
+    static constexpr float kColumnArrowMargin = 2;
+    // Server waits of the shared prompts.
+    static constexpr int kCapacityWait = 97;
+    static constexpr int kPassportWait = 140;
+    // Action log codes.
+    static constexpr uint32_t kLogModeChoice = 105;
+    static constexpr uint32_t kLogHelp = 111;
+    static constexpr uint32_t kLogGift = 200;
+
+    // Lobby screens the home screen opens or reads, by slot.
+    static constexpr unsigned kSettingSlot = 23;
+    static constexpr unsigned kFeedSlot = 39;
+    static constexpr unsigned kTaskSlot = 45;
+    static constexpr unsigned kGallerySlot = 47;
+    static constexpr unsigned kGuideSlot = 52;
+    static constexpr unsigned kRankListSlot = 66;
+    static constexpr unsigned kSubmenuSlot = 70;
+    static constexpr unsigned kRankHomeSlot = 75;
+    static constexpr unsigned kLevelCardSlot = 77;
+    // Submenu categories.
+    static constexpr int kSettingsCategory = 4;
+    static constexpr int kGiftCategory = 8;
+
+    DlgAquarium(BaseMenu* menu, const char* clip);
+    ~DlgAquarium() override;
+
+    bool Init() override;
+    void Release() override {}
+    void Show(bool show) override;
+    void Update(int ms) override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override
+    {
+        return onReleased(path, ch, controller, cursor);
+    }
+    void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
+    bool OnClickCommonClose() override { return true; }
+    bool OnClickCommonBack() override;
+    bool BackToLastDlg() override;
+    void CheckKeyEvent() override;
+    void _InitText() override;
+    void InitGamepadInfo() override {}
+
+    // ---- for other screens ----
+    // The road into a match: opens the mode choice screen over `caller` (the home screen when null).
+    void EnterGameModePage(DlgBase* caller, bool log, bool tutorial, int tab);
+    // The screen's own elements, for the free-swim view (true) or hidden (false).
+    void SetMoreFishButtonVisible(bool visible);
+    void ShowTipAndBtns(bool show);
+    // true: the free-swim view (no back button, no page arrows); false: the line-up view.
+    void CheckPageInfo(bool freeSwim);
+    void SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar);
+    void SetButtonGroupVisible(bool visible);
+    bool IsPopUpWIndowsShow();
+    void ShowMessageBoardHandler(bool show);
+    void AutoShowDlgMsgBoard() {}
+
+    // The shared purchase prompts (the argument points to the message box's result code).
+    void CallbackExtendCapacity(void* result);
+    void CallbackToRecharge(void* result);
+    void CallbackToBuyCoins(void* result);
+    void CallbackToBuyKeys(void* result);
+    void CallbackBuyModePassport(void* result);
+
+    // ---- badges and tips ----
+    static void CallBackGetNewsCount(int notices, int messages, void* owner);
+    void RefreshOutSideNewsCount() { m_pullBadgeChanged = true; }
+    void RefreshGuildNewsCount(int count);
+    void SetNewVisitInfoCountSWFText(int count);
+    void SetMsgBoardTipNum(const char* text);
+    void ShowEmailCount();
+    void UpdateNoticeAndOtherTips();
+    void ShowRewardAndRankBtn(bool show);
+    void ShowNewComerTaskProgress(bool show);
+    void ShowFunctionTip(bool show, int id);
+    // The local file of a notice picture: the data directory's "/notice/" and the URL's last
+    // segment when that is a plain file name, else a hash of the whole URL.
+    static void GetNoticeImage_NameFromURL(const std::string& url, std::string& name);
+    // A badge's clip: hidden below 1, else its "txtnews" shows the count, 99 at most.
+    static void SetBadge(fplayer::character* badge, int count, bool capped = true);
+
+    // Set when the web portal closed over the screen or its fish list changed: the next Update
+    // shows it again.
+    bool m_refresh = false;
+
+    // Read by the tests and the tutorials.
+    fplayer::character* GetMoreMenu() const { return m_pMoreMenu; }
+    fplayer::character* GetPullButton() const { return m_pPullBtn; }
+    fplayer::character* GetPageArrow(int i) const { return m_pPageBtn[i]; }
+    fplayer::character* GetColumn() const { return m_pColumn; }
+    int GetPressedEntry() const { return m_pressedEntry; }
+    int GetMailCount() const { return m_mailCount; }
+    fplayer::character* GetCurRewardBtn() const { return m_pCurRewardBtn; }
+    fplayer::character* GetCurRankBtn() const { return m_pCurRankBtn; }
+
+private:
+    // Init steps.
+    void BindButtons();
+    void BindMoreMenu();
+    void BindColumn();
+    void HideUnusedClips();
+    // Show steps.
+    void ShowSteps();
+    void HideSteps();
+    // Touch steps.
+    bool TouchRefused();
+    bool ClickTable(const fplayer::character* ch, const RoradeVO::Cursor& cursor, bool& endsEarly);
+    void PressMoreMenu(int controller, const RoradeVO::Cursor& cursor);
+    void SetButtonGroupOnClicked(int controller, const RoradeVO::Cursor& cursor);
+    void MoreMenuEntryActs(int index);
+    void TogglePull();
+    void CloseMoreMenu();
+    void ScrollColumn(bool up);
+    void UpdateColumnArrows();
+    void ClearFunctionTip(int id);
+    void OpenScreen(DlgBase* screen);
+    // The menu-bar submenu panel on one category.
+    void OpenSubmenu(int category);
+    void OpenPortalPage(const char* page);
+    bool MessageBoardUnlocked() const;
+    // Prompts.
+    DlgBase* BaseDialog();
+    // The road to the top-up screen, back to `from` (least form of the game's).
+    static void GoToRecharge(DlgBase* from);
+
+    fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);
+
+    fplayer::character* m_pGiftBtn = nullptr;
+    fplayer::character* m_pPageBtn[2] = {};
+    fplayer::character* m_pTaskBtn = nullptr;
+    fplayer::character* m_pFoodBtn = nullptr;
+    fplayer::character* m_pTopUpBtn = nullptr;
+    fplayer::character* m_pFirstTopUp = nullptr;
+    fplayer::character* m_pFirstTopUpBtn = nullptr;
+    fplayer::character* m_pPacks = nullptr;
+    fplayer::character* m_pPackBtn = nullptr;
+    fplayer::character* m_pPackChoice[2] = {};
+    fplayer::character* m_pNotice = nullptr;
+    fplayer::character* m_pNoticeBtn = nullptr;
+    fplayer::character* m_pChangeName = nullptr;
+    fplayer::character* m_pNoticePanel = nullptr;
+    fplayer::character* m_pFunctionGroup = nullptr;
+    fplayer::character* m_pPullBtn = nullptr;
+    fplayer::character* m_pColumn = nullptr;
+    fplayer::character* m_pColumnUp = nullptr;
+    fplayer::character* m_pColumnDown = nullptr;
+    fplayer::character* m_pMoreMenu = nullptr;
+    fplayer::character* m_pMoreScroll = nullptr;
+    fplayer::character* m_pMoreClose = nullptr;
+    fplayer::character* m_pEntries[kMoreEntries] = {};
+    fplayer::character* m_pMain = nullptr;
+    fplayer::character* m_pMainSet = nullptr;
+    fplayer::character* m_pEnter = nullptr;
+    fplayer::character* m_pMessage = nullptr;
+    fplayer::character* m_pMessageBtn = nullptr;
+    fplayer::character* m_pMessageBadge = nullptr;
+    fplayer::character* m_pProgress = nullptr;
+    fplayer::character* m_pProgressBtn = nullptr;
+    fplayer::character* m_pXiaomiGroup = nullptr;
+    fplayer::character* m_pXiaomiBtn = nullptr;
+    fplayer::character* m_pTaskAnim = nullptr;
+    fplayer::character* m_pGiftGroup = nullptr;
+    fplayer::character* m_pGiftBox = nullptr;
+    fplayer::character* m_pGiftLight = nullptr;
+    fplayer::character* m_pRewardBtn[2] = {};
+    fplayer::character* m_pRankBtn[2] = {};
+    fplayer::character* m_pCurRewardBtn = nullptr;
+    fplayer::character* m_pCurRankBtn = nullptr;
+
+    // The button column's bounds (Init).
+    float m_columnTop = 0;
+    float m_columnBottom = 0;
+    float m_columnPage = 0;
+
+    int m_pressedEntry = -1;
+    float m_pressX = 0, m_pressY = 0;
+    float m_dragDistance = 0;
+    bool m_guildListPending = false;
+    bool m_keyEvent = false;
+    bool m_boardTipsStale = false;
+
+    // Badges and tips.
+    int m_noticeCount = 0;
+    int m_newsTotal = 0;
+    int m_mailCount = 0;
+    bool m_newsChanged = false;
+    bool m_pullBadgeChanged = false;
+    bool m_mailChanged = false;
+    bool m_hasMail = false;
+    int m_guildNewsCount = 0;
+    bool m_onlineRewardSuppressed = false;
+
+    _tip_pop m_tipPop;
+    st_green_tip m_greenTip;
+};

@@ -1,0 +1,228 @@
+// The home screen's indicators: the count badges the portal and the boards feed, the mail tip,
+// the online-reward and rank buttons, the newcomer progress, the notice picture's file name and
+// the screen's texts.
+#include "Game/menu/DlgAquarium.h"
+
+#include "Game/app/DialogStandins.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/vkrn_client.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kAquaBadgeCap = 99;
+constexpr int kAquaMailTipText = 937;
+constexpr int kAquaTasksLeftText = 865;
+
+// Without the unlock manager every function counts as unlocked.
+bool AquaFunctionTypeUnlocked(int) { return true; }
+
+void AquaWrite(BaseMenu* menu, fplayer::character* clip, const char* text)
+{
+    if (menu && clip)
+        menu->SetSWFText(clip, text ? text : "", eng::video::SColor(0));
+}
+
+const char* AquaText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+// A file name the URL's last segment may give as it stands.
+bool AquaPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name.find("..") == std::string::npos &&
+           name.find_first_of("/\\?#:") == std::string::npos;
+}
+
+} // namespace
+
+void DlgAquarium::SetBadge(fplayer::character* badge, int count, bool capped)
+{
+    if (!badge)
+        return;
+    badge->m_visible = count >= 1;
+    if (count < 1)
+        return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", capped && count > kAquaBadgeCap ? kAquaBadgeCap : count);
+    if (fplayer::character* text = RoradeVO::Find("txtnews", badge))
+        if (LGM* lgm = LGM::s_instance.get())
+            lgm->SetSWFText(text, number, eng::video::SColor(0));
+}
+
+void DlgAquarium::CallBackGetNewsCount(int notices, int messages, void* owner)
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
+    if (!home || owner != home || !home->Find("bgicongroup.bgreefgem.bgnews"))
+        return;
+    home->m_newsChanged = true;
+    home->m_newsTotal = notices + messages;
+    home->m_pullBadgeChanged = true;
+    home->m_noticeCount = notices;
+    if (messages != home->m_mailCount) {
+        home->m_mailChanged = true;
+        home->m_hasMail = messages > 0;
+        home->m_mailCount = messages;
+    }
+}
+
+void DlgAquarium::RefreshGuildNewsCount(int count)
+{
+    m_guildNewsCount = count;
+    SetBadge(Find("bgicongroup.bgguild.bgnews"), count, false);
+}
+
+void DlgAquarium::SetNewVisitInfoCountSWFText(int count)
+{
+    SetClipVisible(m_pMessageBadge, count > 0);
+}
+
+void DlgAquarium::SetMsgBoardTipNum(const char* text)
+{
+    AquaWrite(m_pMenu, Find("txtnews", m_pMessageBadge), text);
+}
+
+void DlgAquarium::UpdateNoticeAndOtherTips()
+{
+    if (m_newsChanged) {
+        m_newsChanged = false;
+        SetBadge(Find("bgicongroup.bgreefgem.bgnews"), m_newsTotal - m_mailCount);
+    }
+    SetBadge(Find("bgmailgroup.animmail.bgmail.btnmail.bgnews"), m_mailCount);
+    if (m_pullBadgeChanged) {
+        m_pullBadgeChanged = false;
+        SetBadge(Find("btnpull.bgnews", m_pFunctionGroup), m_noticeCount + m_guildNewsCount);
+    }
+}
+
+void DlgAquarium::ShowEmailCount()
+{
+    fplayer::character* badge = Find("bgicongroup.bgmail.bgnews");
+    if (badge) {
+        badge->m_visible = m_mailCount >= 1;
+        if (m_mailCount >= 1) {
+            char number[16];
+            if (m_mailCount < 10)
+                std::snprintf(number, sizeof number, "%d", m_mailCount);
+            else
+                std::snprintf(number, sizeof number, "...");
+            AquaWrite(m_pMenu, Find("txtnews", badge), number);
+        }
+    }
+    if (!m_hasMail)
+        return;
+    m_mailChanged = false;
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* tips = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr) {
+        const std::string line = FillText(AquaText(kAquaMailTipText), {m_mailCount}, 255);
+        tips->SetTopTipMsg(line.c_str(), 1);
+    }
+}
+
+void DlgAquarium::ShowRewardAndRankBtn(bool show)
+{
+    const bool reward = AquaFunctionTypeUnlocked(5);
+    const bool rank = AquaFunctionTypeUnlocked(13);
+    fplayer::character* visibleReward = nullptr;
+    fplayer::character* visibleRank = nullptr;
+    if (show && reward && rank) {
+        visibleReward = m_pRewardBtn[1];
+        visibleRank = m_pRankBtn[0];
+    } else if (show && reward) {
+        visibleReward = m_pRewardBtn[0];
+    } else if (show && rank) {
+        visibleRank = m_pRankBtn[0];
+    }
+    for (fplayer::character* clip : {m_pRewardBtn[0], m_pRewardBtn[1], m_pRankBtn[0], m_pRankBtn[1]})
+        SetClipVisible(clip, clip && (clip == visibleReward || clip == visibleRank));
+    if (visibleReward)
+        m_pCurRewardBtn = visibleReward;
+    if (visibleRank)
+        m_pCurRankBtn = visibleRank;
+    SetClipFrame(m_pCurRankBtn, 0);
+    SetClipFrame(Find("bgbuy", m_pCurRewardBtn), 0);
+}
+
+void DlgAquarium::ShowNewComerTaskProgress(bool show)
+{
+    if (!m_pProgress)
+        return;
+    LGM* lgm = LGM::s_instance.get();
+    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(kTaskSlot)) : nullptr;
+    if (tasks) {
+        const int total = tasks->GetNewComerTaskNum();
+        const int done = tasks->GetNewComerCompletedNum();
+        if (total == done) {
+            m_pProgress->m_visible = false;
+            return;
+        }
+        const std::string line = FillText(AquaText(kAquaTasksLeftText), {total - done}, 63);
+        AquaWrite(m_pMenu, Find("txttotal", m_pProgress), line.c_str());
+        if (fplayer::character* bar = Find("bgprogress", m_pProgress); bar && total > 0)
+            bar->goto_frame(done * bar->get_frame_count() / total);
+    }
+    m_pProgress->m_visible = show;
+}
+
+void DlgAquarium::ShowFunctionTip(bool show, int id)
+{
+    if (show)
+        m_greenTip.Hide();
+    else
+        ClearFunctionTip(id);
+}
+
+void DlgAquarium::GetNoticeImage_NameFromURL(const std::string& url, std::string& name)
+{
+    const size_t slash = url.rfind('/');
+    std::string last = slash == std::string::npos ? url : url.substr(slash + 1);
+    if (!AquaPlainName(last)) {
+        // Names no URL's last segment can take: a path out of the directory, an empty name.
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : url)
+            h = (h ^ c) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+        last = hex;
+    }
+    const char* identity = vkrn::vkrn_client::GetDbIdentity();
+    name = std::string(identity ? identity : "") + "/notice/" + last;
+}
+
+void DlgAquarium::_InitText()
+{
+    static const int kEntryTexts[kMoreEntries] = {1135, 44, 950, 1550, 761, 625, 951, 141, 1016, 41, 1186, 215};
+    for (int i = 0; i < kMoreEntries; ++i)
+        AquaWrite(m_pMenu, Find("text", m_pEntries[i]), AquaText(kEntryTexts[i]));
+    AquaWrite(m_pMenu, Find("txttitle", m_pMoreMenu), AquaText(887));
+    AquaWrite(m_pMenu, Find("txtpull", m_pPullBtn), AquaText(42));
+    AquaWrite(m_pMenu, Find("text", m_pPullBtn), AquaText(584));
+    AquaWrite(m_pMenu, Find("txttotal01", m_pProgress), AquaText(613));
+    AquaWrite(m_pMenu, Find("txttotal", m_pProgress), "");
+    AquaWrite(m_pMenu, Find("text", m_pChangeName), AquaText(1399));
+    AquaWrite(m_pMenu, Find("text", m_pTopUpBtn), AquaText(1319));
+    AquaWrite(m_pMenu, Find("text", m_pCurRewardBtn), AquaText(264));
+    AquaWrite(m_pMenu, Find("text", m_pPackChoice[0]), AquaText(1319));
+    AquaWrite(m_pMenu, Find("text", m_pPackChoice[1]), AquaText(141));
+    const bool firstLanguage = CStringManager::m_nLanguage == 0;
+    AquaWrite(m_pMenu, Find("text", m_pFirstTopUp), firstLanguage ? "" : AquaText(2084));
+    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[0]), firstLanguage ? "" : AquaText(950));
+    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[1]), firstLanguage ? "" : AquaText(950));
+    AquaWrite(m_pMenu, Find("text01", m_pGiftBox), firstLanguage ? "" : AquaText(617));
+    AquaWrite(m_pMenu, Find("txtnews", m_pMessageBadge), "");
+    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
+        portal->getNewsCountAsync(&DlgAquarium::CallBackGetNewsCount, this);
+}

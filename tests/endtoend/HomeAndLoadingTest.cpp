@@ -1,0 +1,140 @@
+// The screens around a match in the real client: the loading screen a match loads under, and
+// the home aquarium the player comes back to.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuStore.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/Network/GameSessionGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+using testkit::EndToEndRun;
+using testkit::RoadSeen;
+using testkit::ScriptRoadToMap;
+
+namespace {
+
+// Pixels of the frame's outer rows and columns nearer the kit's bg03 border colour (magenta)
+// than its inside (0x204060): drawn whole, the picture's border would fill them; drawn from
+// inside its border, the filtering only tints them (the corners, filtered from two borders,
+// are left out).
+int NearTheBorder(const testkit::RgbaImage& frame)
+{
+    auto distance = [](const uint8_t* p, int r, int g, int b) {
+        return (p[0] - r) * (p[0] - r) + (p[1] - g) * (p[1] - g) + (p[2] - b) * (p[2] - b);
+    };
+    int found = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const bool edgeX = x < 2 || x >= frame.width - 2, edgeY = y < 2 || y >= frame.height - 2;
+            if (edgeX == edgeY)
+                continue;
+            const uint8_t* p = frame.at(x, y);
+            found += distance(p, 255, 0, 255) < distance(p, 0x20, 0x40, 0x60);
+        }
+    return found;
+}
+
+} // namespace
+
+// The map loads under the loading screen: its background picture fills the screen without the
+// picture's one-pixel border, and the loading movie is drawn over it.
+TEST(EndToEnd, TheMatchLoadsUnderTheLoadingScreen)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+
+    constexpr uint64_t kLastFrame = 1500;
+    RoadSeen seen;
+    testkit::RgbaImage loading;
+    bool captured = false;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        // The background is kept once drawn: this frame drew the loading screen.
+        STOREM* store = STOREM::s_instance.get();
+        if (!captured && store && store->HasBackground())
+            captured = frame.read(loading);
+    });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(captured) << "no frame drawn under the loading screen";
+    EXPECT_EQ(NearTheBorder(loading), 0) << "the picture's border reached the screen";
+    const std::string mismatch = testkit::matchReference(loading, testkit::ReferencePath("match_loading.png"),
+                                                         "match_loading", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// After login the home screen opens over the tank, where the player's three fish swim: the
+// client walks its own start road (language, region service, quick login) to the home screen,
+// and the frame shows the screen's buttons around the tank's floor and fish.
+TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../home.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "game.extra_fish = 2\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 900;
+    run.PaceFrames(1, kLastFrame);
+    // The fish settle into free swim for a while before the frame is taken.
+    constexpr uint64_t kFramesAfterHome = 30;
+    uint64_t pressedFrame = 0, homeFrame = 0;
+    float tapX = 0, tapY = 0;
+    int fishCount = 0;
+    bool homeShown = false, captured = false;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            // Quick login, tapped once the login-mode choice is up.
+            if (!pressedFrame && g_bShowHasChooseLoginMode) {
+                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                pressedFrame = now.number;
+            }
+            if (pressedFrame && now.number == pressedFrame + 2)
+                EndToEndRun::Touch(false, tapX, tapY);
+            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
+                homeShown = home->IsShow();
+                fishCount = tank ? tank->GetFishNum(false) : 0;
+                captured = now.read(frame);
+            }
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(pressedFrame, 0u) << "the login-mode choice never came up";
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish; the server's log:\n"
+                             << testing::PrintToString(run.ServerLines());
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(homeShown);
+    EXPECT_EQ(fishCount, 3);
+    const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("home_aquarium.png"),
+                                                         "home_aquarium", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

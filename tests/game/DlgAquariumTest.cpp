@@ -1,0 +1,538 @@
+// The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
+// click chain, the back order, the road into the mode choice, the button column and the badges.
+#include "Game/menu/DlgAquarium.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/app/WebServiceStandin.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "authoring/MenuMovie.h"
+#include "base/network/NetPacket.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/MenuPackFixture.h"
+#include "support/SessionPackets.h"
+#include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using authoring::MenuMovie;
+
+// A clip of the test movie: where it lies on the 960 x 640 stage.
+struct HomeBox {
+    const char* path;
+    int x0, y0, x1, y1;
+};
+
+const HomeBox kHomeBoxes[] = {
+    {"moduleaquarium", 0, 0, 960, 640},
+    {"moduleaquarium.btnback", 10, 10, 60, 60},
+    {"moduleaquarium.bg_main", 0, 0, 960, 640},
+    {"moduleaquarium.bg_main.btnset", 16, 560, 96, 624},
+    {"moduleaquarium.bg_main.bgMessage", 16, 400, 96, 480},
+    {"moduleaquarium.bg_main.bgMessage.btnzhu", 22, 420, 90, 474},
+    {"moduleaquarium.bg_main.bgMessage.bgnewmsgbox", 70, 400, 96, 420},
+    {"moduleaquarium.bg_main.bg_gonggao", 330, 540, 630, 624},
+    {"moduleaquarium.btngift", 16, 200, 96, 280},
+    {"moduleaquarium.btnchongzhi", 16, 300, 96, 380},
+    {"moduleaquarium.btnpage01", 120, 280, 184, 360},
+    {"moduleaquarium.btnpage02", 776, 280, 840, 360},
+    {"moduleaquarium.bgnotice", 300, 200, 660, 440},
+    {"moduleaquarium.bgfunctiongroup", 864, 200, 944, 620},
+    {"moduleaquarium.bgfunctiongroup.btnpull", 868, 204, 940, 260},
+    {"moduleaquarium.bgfunctiongroup.btnpull.bgnews", 920, 204, 940, 224},
+    {"moduleaquarium.bgfunctiongroup.bggroup01", 868, 290, 940, 600},
+    {"moduleaquarium.bgfunctiongroup.mask", 868, 290, 940, 420},
+    {"moduleaquarium.bgfunctiongroup.btnon", 868, 264, 940, 286},
+    {"moduleaquarium.bgfunctiongroup.btnunder", 868, 524, 940, 546},
+    {"moduleaquarium.bgicongroup", 100, 20, 300, 60},
+    {"moduleaquarium.bgicongroup.bgmail", 100, 20, 140, 60},
+    {"moduleaquarium.bgicongroup.bgmail.bgnews", 120, 20, 140, 40},
+    {"moduleaquarium.bgicongroup.bgguild", 150, 20, 190, 60},
+    {"moduleaquarium.bgicongroup.bgguild.bgnews", 170, 20, 190, 40},
+    {"moduleaquarium.bgicongroup.bgreefgem", 200, 20, 240, 60},
+    {"moduleaquarium.bgicongroup.bgreefgem.bgnews", 220, 20, 240, 40},
+    {"moduleaquarium.bgmenu", 180, 80, 780, 580},
+    {"moduleaquarium.bgmenu.btnscroll", 200, 150, 760, 560},
+    {"moduleaquarium.bgmenu.btnWindowClose", 700, 90, 760, 140},
+    {"moduleaquarium.bgmenu.bgcollect", 210, 160, 380, 240},
+    {"moduleaquarium.bgmenu.bg03", 395, 160, 565, 240},
+    {"moduleaquarium.bgmenu.bgrank", 580, 160, 750, 240},
+    {"modelchoosemode01", 100, 100, 860, 540},
+    {"moduleoption", 100, 100, 860, 540},
+    {"moduleprepaidgold", 100, 100, 860, 540},
+    {"modulemore", 100, 100, 860, 540},
+    {"moduleshop", 100, 100, 860, 540},
+    {"bgMessageSystem", 100, 100, 860, 540},
+};
+
+// The badges' number fields.
+const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtnews",
+                                  "moduleaquarium.bgicongroup.bgguild.bgnews.txtnews",
+                                  "moduleaquarium.bgicongroup.bgreefgem.bgnews.txtnews",
+                                  "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews"};
+
+struct HomeNode {
+    std::string name;
+    const HomeBox* box = nullptr;
+    bool text = false;
+    std::vector<std::unique_ptr<HomeNode>> children;
+    HomeNode& Child(const std::string& n)
+    {
+        for (auto& c : children)
+            if (c->name == n)
+                return *c;
+        children.push_back(std::make_unique<HomeNode>());
+        children.back()->name = n;
+        return *children.back();
+    }
+};
+
+HomeNode& HomePath(HomeNode& root, const std::string& path)
+{
+    HomeNode* node = &root;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t dot = std::min(path.find('.', start), path.size());
+        node = &node->Child(path.substr(start, dot - start));
+        start = dot + 1;
+    }
+    return *node;
+}
+
+// Three stopped frames: a button's idle and pressed frames, and one more.
+std::vector<MenuMovie::Frame> HomeFrames()
+{
+    std::vector<MenuMovie::Frame> frames(3);
+    for (auto& f : frames)
+        f.stop = true;
+    return frames;
+}
+
+uint16_t HomeClip(MenuMovie& m, const HomeNode& node)
+{
+    if (node.text)
+        return m.textField(0, 400, 0, 400);
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    if (node.box)
+        children.push_back({m.shape(node.box->x0 * 20, node.box->x1 * 20, node.box->y0 * 20, node.box->y1 * 20), "",
+                            depth++});
+    for (const auto& c : node.children)
+        children.push_back({HomeClip(m, *c), c->name, depth++});
+    return m.clip(HomeFrames(), children);
+}
+
+std::string HomeLobbyMovie()
+{
+    HomeNode root;
+    for (const HomeBox& b : kHomeBoxes)
+        HomePath(root, b.path).box = &b;
+    for (const char* t : kHomeTexts)
+        HomePath(root, t).text = true;
+    MenuMovie m;
+    std::vector<MenuMovie::Child> children;
+    uint16_t depth = 1;
+    for (const auto& c : root.children)
+        children.push_back({HomeClip(m, *c), c->name, depth++});
+    const uint16_t lgm = m.clip(MenuMovie::menuFrames(), children);
+    const MenuMovie::Bytes bytes = m.movie({{lgm, "LGM", 1}}, {MenuMovie::Frame()}, 960, 640);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+template <class T>
+void DropHome()
+{
+    if (T* p = T::s_instance.get()) {
+        T::s_instance = nullptr;
+        delete p;
+    }
+}
+
+// A player card whose shown state the test sets.
+class ShownCard : public DlgPlayerLink {
+public:
+    using DlgPlayerLink::DlgPlayerLink;
+    bool IsShow() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    bool m_shown = false;
+};
+
+RoradeVO::Cursor At(float x, float y)
+{
+    RoradeVO::Cursor c;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+class DlgAquariumTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        // No server wait left over from elsewhere holds the touches.
+        DropHome<UIWaitMgr>();
+        Game::SetDocumentDirectory(documents.path());
+        LGM::ReleaseLocalConfig();
+        Mount({{"ui/LGM.swf", HomeLobbyMovie()}});
+        g_bChooseAquarium = true;
+        g_pCallbackBaseDlg = nullptr;
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
+        };
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+        home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        ASSERT_NE(nullptr, home);
+        home->Show(true);
+    }
+    void TearDown() override
+    {
+        lgm->Release();
+        DropHome<LGM>();
+        DropHome<CGM>();
+        DropHome<Aquarium>();
+        DropHome<UIWaitMgr>();
+        DropHome<InterruptMgr>();
+        DropHome<ReefgemPlusWebService>();
+        DropHome<CGameSession>();
+        delete game;
+        g_bChooseAquarium = false;
+        g_pCallbackBaseDlg = nullptr;
+        g_showReefGemPlus = false;
+        g_strReefGemPage.clear();
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        MenuPackFixture::TearDown();
+    }
+    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
+    bool Visible(const std::string& path)
+    {
+        fplayer::character* c = Clip(path);
+        return c && c->m_visible;
+    }
+    bool Shown(unsigned slot) { return lgm->GetDlg(slot) && lgm->GetDlg(slot)->IsShow(); }
+    bool Click(const std::string& path, RoradeVO::Cursor c = RoradeVO::Cursor())
+    {
+        return home->onClicked(nullptr, Clip(path), 0, c);
+    }
+    std::string Text(const std::string& path)
+    {
+        const char* t = RoradeVO::GetText(Clip(path));
+        return t ? t : "";
+    }
+    // The action log codes sent so far.
+    std::vector<uint32_t> ActionLogs() const
+    {
+        std::vector<uint32_t> codes;
+        for (const auto& [op, body] : sent)
+            if (op == 9 && body.size() >= 4) {
+                uint32_t code;
+                std::memcpy(&code, body.data(), 4);
+                codes.push_back(code);
+            }
+        return codes;
+    }
+
+    testkit::TempDir documents;
+    testkit::UiStrings strings;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    LGM* lgm = nullptr;
+    DlgAquarium* home = nullptr;
+    std::vector<std::pair<uint16_t, std::string>> sent;
+};
+
+TEST_F(DlgAquariumTest, AMoreMenuEntryActsOnlyForAStillFingerStillOnIt)
+{
+    const struct {
+        const char* what;
+        RoradeVO::Cursor press, drag, release;
+        bool opens;
+    } rows[] = {
+        {"still", At(480, 200), At(480, 200), At(480, 200), true},
+        {"moved 14", At(480, 200), At(494, 186), At(480, 200), true},
+        {"moved 15 across", At(480, 200), At(495, 200), At(480, 200), false},
+        {"moved 15 down", At(480, 200), At(480, 215), At(480, 200), false},
+        {"released on another entry", At(480, 200), At(485, 200), At(300, 200), false},
+        {"pressed between entries", At(388, 200), At(388, 200), At(480, 200), false},
+    };
+    fplayer::character* scroll = Clip("moduleaquarium.bgmenu.btnscroll");
+    ASSERT_NE(nullptr, scroll);
+    for (const auto& r : rows) {
+        lgm->GetDlg(23)->ShowNotEffect(false);
+        home->Show(true);
+        ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull")) << r.what;
+        ASSERT_TRUE(Visible("moduleaquarium.bgmenu")) << r.what;
+        home->onPressed(nullptr, scroll, 0, r.press);
+        home->onDragged(nullptr, scroll, 0, r.drag);
+        home->onClicked(nullptr, scroll, 0, r.release);
+        // Entry 1 is the settings screen.
+        EXPECT_EQ(r.opens, Shown(23)) << r.what;
+        EXPECT_EQ(!r.opens, home->IsShow()) << r.what;
+    }
+}
+
+TEST_F(DlgAquariumTest, TheTopUpButtonEndsTheClickBeforeThePlayerCardCloses)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* card = new ShownCard(cgm, "card");
+    cgm->SetDlg(CGM::DLG_PLAYER_LINK, card);
+    card->m_shown = true;
+    EXPECT_TRUE(Click("moduleaquarium.btnchongzhi"));
+    EXPECT_TRUE(Shown(LGM::DLG_RECHARGE)) << "the top-up button did not open the top-up screen";
+    EXPECT_EQ(home, lgm->GetDlg(LGM::DLG_RECHARGE)->GetLastDlg());
+    EXPECT_TRUE(card->m_shown) << "the click went on past the top-up button";
+    // Any other button closes the card.
+    home->Show(true);
+    EXPECT_TRUE(Click("moduleaquarium.btngift"));
+    EXPECT_FALSE(card->m_shown);
+    EXPECT_EQ(std::vector<uint32_t>{DlgAquarium::kLogGift}, ActionLogs());
+    auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+    ASSERT_NE(nullptr, submenu);
+    EXPECT_TRUE(submenu->IsShow());
+    EXPECT_EQ(8, submenu->m_menuType);
+}
+
+TEST_F(DlgAquariumTest, BackClosesOneLayerAtATimeAndLastLeavesTheLineUp)
+{
+    Aquarium* tank = Aquarium::newInstance();
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    home->CheckPageInfo(false);
+    Clip("moduleaquarium.bgnotice")->m_visible = true;
+    ASSERT_TRUE(Visible("moduleaquarium.bgmenu"));
+    ASSERT_TRUE(Visible("moduleaquarium.btnback"));
+
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_FALSE(Visible("moduleaquarium.bgmenu"));
+    EXPECT_TRUE(Visible("moduleaquarium.btnback"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgnotice"));
+
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_FALSE(Visible("moduleaquarium.btnback"));
+    EXPECT_FALSE(Visible("moduleaquarium.btnpage01"));
+    EXPECT_FALSE(Visible("moduleaquarium.btnpage02"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgnotice"));
+
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_FALSE(Visible("moduleaquarium.bgnotice"));
+    EXPECT_EQ(Aquarium::ST_FREE, tank->GetStatus());
+    // Only now the tank leaves the line-up: all fish swim back.
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_EQ(Aquarium::ST_SWIM_BACK, tank->GetStatus());
+}
+
+TEST_F(DlgAquariumTest, TheModeChoiceOpensOverItsCallerOnce)
+{
+    auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+    ASSERT_NE(nullptr, modes);
+    DlgBase* other = lgm->GetDlg(70);
+    const struct {
+        const char* what;
+        DlgBase* caller;
+        bool log;
+        DlgBase* last;
+    } rows[] = {
+        {"no caller", nullptr, true, home},
+        {"the home screen", home, false, home},
+        {"another screen", other, true, other},
+    };
+    for (const auto& r : rows) {
+        sent.clear();
+        modes->ShowNotEffect(false);
+        modes->m_shownTabs.clear();
+        home->Show(true);
+        other->ShowNotEffect(r.caller == other);
+        g_bChooseGameMode = g_bChooseFish = false;
+        g_bPlayWithFriend = g_isCreateMap = true;
+        home->EnterGameModePage(r.caller, r.log, false, 3);
+        EXPECT_EQ(std::vector<int>{3}, modes->m_shownTabs) << r.what;
+        EXPECT_EQ(r.last, modes->GetLastDlg()) << r.what;
+        EXPECT_FALSE(home->IsShow()) << r.what;
+        EXPECT_FALSE(other->IsShow()) << r.what;
+        EXPECT_TRUE(g_bChooseGameMode && g_bChooseFish) << r.what;
+        EXPECT_FALSE(g_bPlayWithFriend || g_isCreateMap) << r.what;
+        EXPECT_EQ(r.log ? std::vector<uint32_t>{DlgAquarium::kLogModeChoice} : std::vector<uint32_t>{}, ActionLogs())
+            << r.what;
+    }
+    // While the mode choice shows, nothing changes: no flag, no log, no page.
+    sent.clear();
+    modes->m_shownTabs.clear();
+    g_bChooseGameMode = false;
+    home->Show(true);
+    home->EnterGameModePage(nullptr, true, false, 1);
+    EXPECT_TRUE(modes->m_shownTabs.empty());
+    EXPECT_FALSE(g_bChooseGameMode);
+    EXPECT_TRUE(home->IsShow());
+    EXPECT_TRUE(ActionLogs().empty());
+}
+
+TEST_F(DlgAquariumTest, TheButtonColumnPagesWithinItsBoundsAndItsArrowsFollow)
+{
+    fplayer::character* column = Clip("moduleaquarium.bgfunctiongroup.bggroup01");
+    ASSERT_NE(nullptr, column);
+    const float top = GetClipMember(column, "_y");
+    // Mask 130 high over a column of 310: the lowest place is 180 above the first.
+    EXPECT_FALSE(Visible("moduleaquarium.bgfunctiongroup.btnon"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgfunctiongroup.btnunder"));
+    Click("moduleaquarium.bgfunctiongroup.btnunder");
+    EXPECT_FLOAT_EQ(top - 130, GetClipMember(column, "_y"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgfunctiongroup.btnon"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgfunctiongroup.btnunder"));
+    Click("moduleaquarium.bgfunctiongroup.btnunder");
+    EXPECT_FLOAT_EQ(top - 180, GetClipMember(column, "_y")) << "a page step passed the lower bound";
+    EXPECT_FALSE(Visible("moduleaquarium.bgfunctiongroup.btnunder"));
+    Click("moduleaquarium.bgfunctiongroup.btnon");
+    Click("moduleaquarium.bgfunctiongroup.btnon");
+    EXPECT_FLOAT_EQ(top, GetClipMember(column, "_y")) << "a page step passed the upper bound";
+    EXPECT_FALSE(Visible("moduleaquarium.bgfunctiongroup.btnon"));
+    // Within 2 units of a bound the arrow is gone.
+    SetClipMember(column, "_y", top - 2);
+    Click("moduleaquarium.bgfunctiongroup.btnon");
+    SetClipMember(column, "_y", top - 2);
+    home->Show(true);
+    EXPECT_FALSE(Visible("moduleaquarium.bgfunctiongroup.btnon"));
+}
+
+TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
+{
+    const struct {
+        int count;
+        bool shown;
+        const char* capped;
+        const char* icon; // the mail icon's badge
+    } rows[] = {{9, true, "9", "9"}, {10, true, "10", "..."}, {99, true, "99", "..."}, {150, true, "99", "..."},
+                {0, false, "", ""}};
+    auto* portal = ReefgemPlusWebService::newInstance();
+    for (const auto& r : rows) {
+        portal->m_newsCountCallback = nullptr;
+        home->Show(true);
+        ASSERT_NE(nullptr, portal->m_newsCountCallback) << "showing did not ask for the news counts";
+        portal->m_newsCountCallback(r.count, r.count, portal->m_newsCountOwner);
+        home->Update(33);
+        EXPECT_EQ(r.shown, Visible("moduleaquarium.bgicongroup.bgmail.bgnews")) << r.count;
+        if (r.shown) {
+            EXPECT_EQ(r.icon, Text("moduleaquarium.bgicongroup.bgmail.bgnews.txtnews")) << r.count;
+            EXPECT_EQ(r.capped, Text("moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews")) << r.count;
+        }
+        home->RefreshGuildNewsCount(r.count);
+        EXPECT_EQ(r.shown, Visible("moduleaquarium.bgicongroup.bgguild.bgnews")) << r.count;
+        if (r.shown)
+            EXPECT_EQ(std::to_string(r.count), Text("moduleaquarium.bgicongroup.bgguild.bgnews.txtnews")) << r.count;
+        home->RefreshGuildNewsCount(0);
+    }
+    // A reply for another owner is dropped.
+    home->Show(true);
+    portal->m_newsCountCallback(5, 7, &sent);
+    home->Update(33);
+    EXPECT_EQ(0, home->GetMailCount());
+}
+
+TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* tips = new DlgTopTipMsg(cgm, "tips");
+    cgm->SetDlg(CGM::DLG_TOP_TIP, tips);
+    auto* portal = ReefgemPlusWebService::newInstance();
+    home->Show(true);
+    portal->m_newsCountCallback(1, 3, home);
+    for (int frame = 0; frame < 3; ++frame)
+        home->Update(33);
+    EXPECT_EQ(1, tips->GetTopTipMsgNum());
+    // The same count again changes nothing.
+    portal->m_newsCountCallback(1, 3, home);
+    home->Update(33);
+    EXPECT_EQ(1, tips->GetTopTipMsgNum());
+}
+
+TEST_F(DlgAquariumTest, NoticePicturesAreNamedByAPlainLastSegmentElseByAHash)
+{
+    const struct {
+        const char* url;
+        const char* plain; // null: a hash
+    } rows[] = {{"a/b.png", "b.png"}, {"x", "x"}, {"a/..", nullptr}, {"a/b?c=1", nullptr}, {"a/", nullptr},
+                {"http://h/p/..%2f/", nullptr}};
+    for (const auto& r : rows) {
+        std::string name;
+        DlgAquarium::GetNoticeImage_NameFromURL(r.url, name);
+        const size_t at = name.find("/notice/");
+        ASSERT_NE(std::string::npos, at) << r.url;
+        const std::string file = name.substr(at + 8);
+        if (r.plain) {
+            EXPECT_EQ(r.plain, file) << r.url;
+        } else {
+            EXPECT_EQ(16u, file.size()) << r.url;
+            EXPECT_EQ(std::string::npos, file.find_first_not_of("0123456789abcdef")) << r.url;
+        }
+    }
+    std::string one, other;
+    DlgAquarium::GetNoticeImage_NameFromURL("a/", one);
+    DlgAquarium::GetNoticeImage_NameFromURL("b/", other);
+    EXPECT_NE(one, other);
+}
+
+TEST_F(DlgAquariumTest, ThePassportWaitStartsOnlyAfterItsRequestWentOut)
+{
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    InterruptMgr::newInstance();
+    game->m_mapPassport[0] = {1, 1, 0};
+    int confirm = 10;
+    DropHome<CGameSession>();
+    session = nullptr;
+    home->CallbackBuyModePassport(&confirm);
+    EXPECT_FALSE(waits->IsWaiting(DlgAquarium::kPassportWait)) << "a wait without its request";
+    session = CGameSession::newInstance();
+    session->m_sendTap = [this](const INetPacket& p) {
+        sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
+    };
+    home->CallbackBuyModePassport(&confirm);
+    EXPECT_TRUE(waits->IsWaiting(DlgAquarium::kPassportWait));
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(139, sent[0].first);
+    // Any other answer of the box buys nothing.
+    int close = 4;
+    home->CallbackBuyModePassport(&close);
+    EXPECT_EQ(1u, sent.size());
+}
+
+TEST_F(DlgAquariumTest, TheTipBubbleStaysOnTheStageAndRemembersItsOwnKey)
+{
+    _tip_pop tip;
+    tip.root = Clip("moduleaquarium.bgnotice");
+    tip.text = Clip("moduleaquarium.bgnotice");
+    tip.menu = lgm;
+    tip.key = "hide_open_room_tip";
+    // An anchor near the right edge pulls the bubble left.
+    tip.SetPos(Clip("moduleaquarium.bgfunctiongroup.btnpull"), true);
+    EXPECT_FLOAT_EQ(960 - GetClipMember(tip.root, "_width"), GetClipMember(tip.root, "_x"));
+    _tip_pop other = tip;
+    other.key = "hide_share_weibo_tip";
+    EXPECT_FALSE(tip.hadConfigSaved());
+    tip.SaveConfig(1);
+    EXPECT_TRUE(tip.hadConfigSaved());
+    EXPECT_FALSE(other.hadConfigSaved());
+    tip.SaveConfig(0);
+    EXPECT_FALSE(tip.hadConfigSaved());
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The menus' sounds: the rows of the sound table the overlay's UI sounds find by file name, the
+// bank they play in, and the files themselves (short tones, each its own pitch).
+#include "KitFiles.h"
+#include "KitTables.h"
+
+#include "authoring/WavWriter.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace kit {
+
+namespace {
+
+struct KitSound {
+    const char* id;   // the row's id in "c_sound"
+    const char* file; // the name the UI sound table plays
+    int hz;
+};
+
+// UI sounds 8 (menu confirm), 64 (menu back) and 70 (the top tip's banner).
+const KitSound kUiSounds[] = {
+    {"1008", "sound/sfxmenuconfirm.wav", 660},
+    {"1064", "sound/sfxmenuback.wav", 440},
+    {"1070", "sound/sfxachievementunlocked.wav", 880},
+};
+
+constexpr const char* kUiBank = "1";
+// At most four UI sounds at once; a fifth replaces the oldest (policy 1 in bit 16).
+constexpr uint32_t kUiBankWord = 4u | (1u << 16);
+
+constexpr const char* kUiSoundFormat = "uuusfffuuuuuuuuuuu";
+
+// A quarter second of a quiet sine tone.
+std::string Tone(int hz)
+{
+    constexpr uint32_t kRate = 22050;
+    std::vector<int16_t> samples(kRate / 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(2000.0 * std::sin(2.0 * 3.14159265358979 * hz * double(i) / kRate));
+    return authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples));
+}
+
+} // namespace
+
+std::vector<KitTable> SoundTables()
+{
+    KitTable sounds{"c_sound", kUiSoundFormat, {}};
+    // No variants, flags 0 (a 2D effect, not looped), full volume, the UI bank.
+    for (const KitSound& s : kUiSounds)
+        sounds.rows.push_back(KitSparseRow(kUiSoundFormat, {{0, s.id}, {3, s.file}, {4, "1"}, {7, kUiBank}}));
+    KitTable banks{"c_sound_bank", "usu", {{kUiBank, "ui", std::to_string(kUiBankWord)}}};
+    return {sounds, banks};
+}
+
+DataFiles SoundFiles()
+{
+    DataFiles files;
+    for (const KitSound& s : kUiSounds)
+        files.push_back({s.file, Tone(s.hz)});
+    return files;
+}
+
+} // namespace kit
