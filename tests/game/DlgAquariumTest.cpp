@@ -17,8 +17,10 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "authoring/MenuMovie.h"
+#include "base/io/ExternalFile.h"
 #include "base/network/NetPacket.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
@@ -26,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -533,6 +537,93 @@ TEST_F(DlgAquariumTest, TheTipBubbleStaysOnTheStageAndRemembersItsOwnKey)
     EXPECT_FALSE(other.hadConfigSaved());
     tip.SaveConfig(0);
     EXPECT_FALSE(tip.hadConfigSaved());
+}
+
+} // namespace
+
+namespace {
+
+class DlgAquariumBannerTest : public DlgAquariumTest {
+protected:
+    void SetUp() override
+    {
+        DlgAquariumTest::SetUp();
+        SetExFileDirectory(EX_FILE_CACHES, (caches.path() + "/").c_str());
+        CGM* cgm = CGM::newInstance();
+        board = new DlgNoticeBoard(cgm, "board");
+        cgm->SetDlg(CGM::DLG_NOTICE_BOARD, board);
+        portal = ReefgemPlusWebService::newInstance();
+    }
+    void TearDown() override
+    {
+        responder.Stop();
+        SetExFileDirectory(EX_FILE_CACHES, "");
+        DlgAquariumTest::TearDown();
+    }
+    // Updates without time passing until the download under way has its answer (bounded).
+    void AwaitPicture()
+    {
+        for (int i = 0; i < 400 && home->GetPictureState() == DlgAquarium::PICTURE_LOADING; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            home->updateNewsImage(0);
+        }
+    }
+
+    testkit::TempDir caches;
+    testkit::HttpResponder responder;
+    DlgNoticeBoard* board = nullptr;
+    ReefgemPlusWebService* portal = nullptr;
+};
+
+TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfterAFailure)
+{
+    int served = 0;
+    responder.Route("/n/pic.png", [&served](const testkit::HttpRequestSeen&) {
+        testkit::HttpReply reply = testkit::HttpReply::Text(200, "picture bytes", "image/png");
+        reply.closeAtOnce = ++served == 1; // the first download fails
+        return reply;
+    });
+    board->m_aquariumNotices = {{responder.url("/n/pic.png"), 4}};
+    home->updateNewsImage(33);
+    home->updateNewsImage(33);
+    EXPECT_EQ(DlgAquarium::PICTURE_LOADING, home->GetPictureState());
+    EXPECT_EQ(4, home->GetCurNoticeIndex());
+    AwaitPicture();
+    EXPECT_EQ(DlgAquarium::PICTURE_NONE, home->GetPictureState()) << "a failed download left the banner waiting";
+    EXPECT_EQ(1u, responder.RequestCount()) << "a second download started while one was under way";
+    home->updateNewsImage(DlgAquarium::kPictureRetryMs - 1);
+    home->updateNewsImage(0);
+    EXPECT_EQ(DlgAquarium::PICTURE_NONE, home->GetPictureState()) << "asked again before ten seconds";
+    home->updateNewsImage(1);
+    home->updateNewsImage(0);
+    AwaitPicture();
+    EXPECT_EQ(DlgAquarium::PICTURE_STORED, home->GetPictureState());
+    EXPECT_EQ(2u, responder.RequestCount());
+    home->updateNewsImage(0);
+    std::string name;
+    DlgAquarium::GetNoticeImage_NameFromURL(board->m_aquariumNotices[0].url, name);
+    EXPECT_EQ(std::vector<std::string>{name}, home->GetStoredPictures());
+    // Stored once, never fetched again.
+    home->updateNewsImage(0);
+    EXPECT_EQ(2u, responder.RequestCount());
+}
+
+TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)
+{
+    responder.SetFallback([](const testkit::HttpRequestSeen&) { return testkit::HttpReply::NoBody(404); });
+    board->m_aquariumNotices = {{responder.url("/n/a.png"), 7}, {responder.url("/n/b.png"), 9}};
+    portal->m_bannerRotation = true;
+    portal->m_bannerRotationSeconds = 5;
+    for (int second = 0; second <= 5; ++second) {
+        home->updateNewsImage(1000);
+        EXPECT_EQ(7, home->GetCurNoticeIndex()) << "after " << second << " s";
+    }
+    home->updateNewsImage(1000);
+    EXPECT_EQ(9, home->GetCurNoticeIndex());
+    // Without rotation the first notice always shows.
+    portal->m_bannerRotation = false;
+    home->updateNewsImage(1000);
+    EXPECT_EQ(7, home->GetCurNoticeIndex());
 }
 
 } // namespace

@@ -448,7 +448,25 @@ REEF_PLACEHOLDER_DLG(DlgSendFlowers)
 REEF_PLACEHOLDER_DLG(DlgReward)
 REEF_PLACEHOLDER_DLG(DlgRechargeGift)
 REEF_PLACEHOLDER_DLG(DlgFirstConsume)
-REEF_PLACEHOLDER_DLG(DlgNoticeBoard)
+// The notice board: the banner notices of the home screen (a picture URL and the notice's index
+// on the board), loaded when the home screen asks.
+class DlgNoticeBoard : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    struct AquariumNotice {
+        std::string url;
+        int index = 0;
+    };
+    void getNoticeAqurium() { ++m_aquariumLoads; }
+    void ShowNoticeByIdx(int index)
+    {
+        m_shownNotice = index;
+        Show(true);
+    }
+    std::vector<AquariumNotice> m_aquariumNotices;
+    int m_aquariumLoads = 0;
+    int m_shownNotice = -1;
+};
 REEF_PLACEHOLDER_DLG(DlgNewbieReward)
 REEF_PLACEHOLDER_DLG(DlgSnsFriends)
 

@@ -24,6 +24,11 @@ public:
     // The offer-wall and card-payment switches of the remote configuration: off until it is read.
     bool isAdwallEnable() const { return m_adwallEnabled; }
     bool isEnableChinaUnionPay() const { return m_chinaUnionPayEnabled; }
+    // The home screen's banner rotation: whether it rotates and how many seconds a notice stays.
+    bool isBannerRotationEnabled() const { return m_bannerRotation; }
+    int getBannerRotationSeconds() const { return m_bannerRotationSeconds; }
+    bool m_bannerRotation = false;
+    int m_bannerRotationSeconds = 5;
 
     // The message boards' visit calls: recorded as "<action> <arguments>"; the tests answer them.
     typedef void (*RecentVisitsCallback)(const char* owner, int newCount, const std::vector<VisitInfo>& list,

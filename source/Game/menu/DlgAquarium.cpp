@@ -272,6 +272,7 @@ void DlgAquarium::Update(int ms)
         m_boardTipsStale = true;
     if (m_mailChanged)
         ShowEmailCount();
+    updateNewsImage(ms);
 }
 
 void DlgAquarium::SetMoreFishButtonVisible(bool visible)

@@ -103,6 +103,17 @@ public:
     // The local file of a notice picture: the data directory's "/notice/" and the URL's last
     // segment when that is a plain file name, else a hash of the whole URL.
     static void GetNoticeImage_NameFromURL(const std::string& url, std::string& name);
+    // The banner's rotation and its picture downloads, one at a time (the last step of Update).
+    void updateNewsImage(int ms);
+    // The portal's picture reply (any thread): kept until the home screen's next update.
+    static void CallBackGetNoticeImageInaqu(const char* url, const std::string& data, void* owner);
+    // After a failed download the picture is asked for again this much later.
+    static constexpr int kPictureRetryMs = 10000;
+    enum PictureState { PICTURE_NONE = 0, PICTURE_LOADING = 1, PICTURE_STORED = 2 };
+    int GetPictureState() const { return m_pictureState; }
+    int GetCurNoticeIndex() const { return m_curNoticeIndex; }
+    const std::string& GetCurNoticeUrl() const { return m_curNoticeUrl; }
+    const std::vector<std::string>& GetStoredPictures() const { return m_storedPictures; }
     // A badge's clip: hidden below 1, else its "txtnews" shows the count, 99 at most.
     static void SetBadge(fplayer::character* badge, int count, bool capped = true);
 
@@ -216,6 +227,16 @@ private:
     bool m_hasMail = false;
     int m_guildNewsCount = 0;
     bool m_onlineRewardSuppressed = false;
+
+    // The notice banner.
+    int m_rotationIndex = 0;
+    int m_rotationTimer = 0;
+    int m_curNoticeIndex = 0;
+    std::string m_curNoticeUrl;
+    std::vector<std::string> m_storedPictures;
+    int m_pictureState = PICTURE_NONE;
+    int m_pictureRetryWait = 0;
+    void TakePictureReply();
 
     _tip_pop m_tipPop;
     st_green_tip m_greenTip;

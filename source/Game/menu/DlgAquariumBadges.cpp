@@ -223,6 +223,10 @@ void DlgAquarium::_InitText()
     AquaWrite(m_pMenu, Find("txt", m_pRankBtn[1]), firstLanguage ? "" : AquaText(950));
     AquaWrite(m_pMenu, Find("text01", m_pGiftBox), firstLanguage ? "" : AquaText(617));
     AquaWrite(m_pMenu, Find("txtnews", m_pMessageBadge), "");
+    m_rotationTimer = 0;
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* notices = cgm ? dynamic_cast<DlgNoticeBoard*>(cgm->GetDlg(CGM::DLG_NOTICE_BOARD)) : nullptr)
+        notices->getNoticeAqurium();
     if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
         portal->getNewsCountAsync(&DlgAquarium::CallBackGetNewsCount, this);
 }

@@ -226,8 +226,8 @@ bool DlgAquarium::ClickTable(const fplayer::character* ch, const RoradeVO::Curso
         return true;
     }
     if (ch == m_pNoticeBtn) {
-        if (DlgBase* notices = AquaInputCgmDlg(CGM::DLG_NOTICE_BOARD))
-            notices->Show(true);
+        if (auto* notices = dynamic_cast<DlgNoticeBoard*>(AquaInputCgmDlg(CGM::DLG_NOTICE_BOARD)))
+            notices->ShowNoticeByIdx(m_curNoticeIndex);
         return true;
     }
     if (ch == m_pPackBtn) {
