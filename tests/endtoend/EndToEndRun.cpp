@@ -39,6 +39,12 @@ std::string LineWith(const std::vector<std::string>& lines, const std::vector<st
     return "";
 }
 
+size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
+{
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
 EndToEndRun::EndToEndRun()
 {
     m_dataDir = m_dir.file("data");

@@ -8,6 +8,7 @@
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,8 @@ std::string ReferencePath(const std::string& name);
 
 // The first of `lines` that holds every one of `parts`, or empty.
 std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts);
+// How many of `lines` hold `part`.
+size_t LinesWith(const std::vector<std::string>& lines, const std::string& part);
 
 class EndToEndRun {
 public:

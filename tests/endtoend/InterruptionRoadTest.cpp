@@ -21,6 +21,7 @@
 
 using testkit::EndToEndRun;
 using testkit::LineWith;
+using testkit::LinesWith;
 
 namespace {
 
@@ -30,13 +31,6 @@ namespace {
 constexpr int kLoginOverTimeMs = 30000;
 constexpr uint64_t kSmoothedFrameMs = 30;
 
-size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
-{
-    size_t n = 0;
-    for (const std::string& line : lines)
-        n += line.find(part) != std::string::npos;
-    return n;
-}
 
 bool LoginWaitUp()
 {

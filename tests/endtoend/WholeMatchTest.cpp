@@ -1,7 +1,8 @@
 // Whole matches against the local server's scripted match: the road to the arena, the second
 // player created from the wire, the count-down, a turn of the hero answered by the second
 // player's relayed move, the hero's catch answered by the hit, kill, scores and game over, the
-// results and the road back to the menus; and the second player leaving mid-match.
+// results and the road back to the menus; the second player leaving mid-match; and the game
+// server going away mid-match.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -10,10 +11,16 @@
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/StringManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +33,13 @@ namespace {
 
 constexpr uint64_t kMatchHeroFish = 0x480A00000005ULL;
 constexpr uint64_t kMatchOtherFish = 0x480A00000006ULL;
+constexpr uint64_t kMatchPickup = 0x180A00000007ULL;
 
 // What a whole match showed, read on the game thread.
 struct MatchSeen {
     bool otherCreated = false;
+    int pickupItem = -2;  // the item the pickup carries (-2: no pickup)
+    size_t ethereals = 0;
     uint64_t turnFrame = 0;
     float otherYaw = 0;  // the second player's facing after its relayed move
     bool otherDrawn = false;
@@ -55,8 +65,18 @@ std::string MatchDiscovery(const testkit::EndToEndRun& run)
     return "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 }
 
+// Starts the road again from the aquarium for a new match: the client is logged in.
+void MatchRoadAgain(testkit::RoadSeen& road)
+{
+    const uint64_t loginFrame = road.loginFrame;
+    road = testkit::RoadSeen{};
+    road.loginFrame = loginFrame;
+    road.guestLogin = true;
+}
+
 } // namespace
 
+// Two whole matches in one run: the second goes the same road from the menus and plays the same.
 TEST(EndToEnd, WholeMatch)
 {
     testkit::EndToEndRun run;
@@ -64,18 +84,26 @@ TEST(EndToEnd, WholeMatch)
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
 
-    constexpr uint64_t kLastFrame = 2000;
+    constexpr uint64_t kLastFrame = 4000;
     // The turn waits for the count-down (3 s of the game's clock) to end.
     constexpr uint64_t kTurnAfterPlay = 120;
     testkit::RoadSeen road;
-    MatchSeen seen;
+    MatchSeen rounds[2];
+    size_t round = 0;
     testkit::RgbaImage playFrame, resultsFrame;
     testkit::ScriptRoadToMap(run, MatchDiscovery(run), kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        MatchSeen& seen = rounds[round];
         CStateMachine* machine = game.GetStateMachine();
         if (seen.gameOverFrame && !seen.menuAgainFrame && machine &&
-            dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
+            dynamic_cast<GS_Menu*>(machine->GetCurrentState())) {
             seen.menuAgainFrame = frame.number;
+            if (round == 0) {
+                round = 1;
+                MatchRoadAgain(road);
+            }
+            return;
+        }
         Hero* hero = session.GetHero();
         PlayGround* ground = MatchGround();
         if (!road.playFrame || !hero)
@@ -86,11 +114,15 @@ TEST(EndToEnd, WholeMatch)
         }
         if (!seen.turnFrame && frame.number >= road.playFrame + kTurnAfterPlay) {
             seen.otherCreated = ObjectServer::FindUnit(kMatchOtherFish) != nullptr;
+            if (auto* pickup = dynamic_cast<GameUnit*>(ObjectServer::FindUnit(kMatchPickup)))
+                seen.pickupItem = pickup->GetItemType();
+            seen.ethereals = ObjectServer::instance()->EtherealCount();
             session.SendStartTurn(hero);
             seen.turnFrame = frame.number;
         }
         if (seen.turnFrame && !seen.catchFrame && frame.number == seen.turnFrame + 20) {
-            seen.capturedPlay = frame.read(playFrame);
+            if (round == 0)
+                seen.capturedPlay = frame.read(playFrame);
             session.SendClientHit(hero->GetGUID(), kMatchOtherFish);
             seen.catchFrame = frame.number;
         }
@@ -102,10 +134,10 @@ TEST(EndToEnd, WholeMatch)
         if (ground)
             seen.resultWaitMs = ground->m_sinceGameOver;
         seen.lastFrame = frame.number;
-        if (seen.gameOverFrame && !seen.capturedResults && frame.number == seen.gameOverFrame + 30)
+        if (round == 0 && seen.gameOverFrame && !seen.capturedResults && frame.number == seen.gameOverFrame + 30)
             seen.capturedResults = frame.read(resultsFrame);
     });
-    run.StopWhen([&] { return seen.menuAgainFrame != 0; });
+    run.StopWhen([&] { return rounds[1].menuAgainFrame != 0; });
     // The results stay up 3 s instead of 30: the run is the same, only shorter.
     const int resultWait = _default_result_wait_time;
     _default_result_wait_time = 3000;
@@ -114,26 +146,31 @@ TEST(EndToEnd, WholeMatch)
     ASSERT_EQ(status, 0);
     const std::vector<std::string> lines = run.ServerLines();
 
-    ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
-    EXPECT_TRUE(seen.otherCreated) << "the second player's create did not reach the registry";
-    EXPECT_NE(testkit::LineWith(lines, {"0x096D READY_IN_PLAY_GROUND"}), "");
-    ASSERT_NE(seen.turnFrame, 0u);
+    for (size_t r = 0; r < std::size(rounds); ++r) {
+        SCOPED_TRACE("match " + std::to_string(r + 1));
+        const MatchSeen& seen = rounds[r];
+        ASSERT_NE(seen.turnFrame, 0u) << "the match never played";
+        EXPECT_TRUE(seen.otherCreated) << "the second player's create did not reach the registry";
+        EXPECT_EQ(seen.pickupItem, 7) << "the pickup's create did not reach the registry whole";
+        EXPECT_EQ(seen.ethereals, 1u);
+        EXPECT_TRUE(seen.otherDrawn);
+        EXPECT_NEAR(seen.otherYaw, 1.5707964f, 0.001f) << "the relayed move did not reach the second player";
+        ASSERT_NE(seen.catchFrame, 0u);
+        ASSERT_NE(seen.gameOverFrame, 0u) << "the match never ended";
+        EXPECT_EQ(seen.heroCoins, 5);
+        EXPECT_EQ(seen.boardMembers, 2u);
+        EXPECT_NE(seen.menuAgainFrame, 0u) << "the results never led back to the menus (game over at frame "
+                                           << seen.gameOverFrame << ", last frame " << seen.lastFrame << ", waited "
+                                           << seen.resultWaitMs << " ms)";
+    }
+    EXPECT_EQ(testkit::LinesWith(lines, "0x096D READY_IN_PLAY_GROUND"), 2u);
     EXPECT_NE(testkit::LineWith(lines, {"0x0152 START_TURN", "unit=" + std::to_string(kMatchHeroFish)}), "");
     EXPECT_NE(testkit::LineWith(lines, {"-> 0x0150"}), "") << "no relayed move";
-    EXPECT_TRUE(seen.otherDrawn);
-    EXPECT_NEAR(seen.otherYaw, 1.5707964f, 0.001f) << "the relayed move did not reach the second player";
-    ASSERT_NE(seen.catchFrame, 0u);
-    EXPECT_NE(testkit::LineWith(lines, {"0x094F CLIENT_HIT", "eater=" + std::to_string(kMatchHeroFish),
-                                        "eaten=" + std::to_string(kMatchOtherFish)}),
-              "");
-    ASSERT_NE(seen.gameOverFrame, 0u) << "the match never ended";
-    EXPECT_EQ(seen.heroCoins, 5);
-    EXPECT_EQ(seen.boardMembers, 2u);
-    EXPECT_NE(seen.menuAgainFrame, 0u) << "the results never led back to the menus (game over at frame "
-                                       << seen.gameOverFrame << ", last frame " << seen.lastFrame << ", waited "
-                                       << seen.resultWaitMs << " ms)";
+    EXPECT_EQ(testkit::LinesWith(lines, "0x094F CLIENT_HIT eater=" + std::to_string(kMatchHeroFish) +
+                                            " eaten=" + std::to_string(kMatchOtherFish)),
+              2u);
 
-    ASSERT_TRUE(seen.capturedPlay && seen.capturedResults);
+    ASSERT_TRUE(rounds[0].capturedPlay && rounds[0].capturedResults);
     for (const auto& [frame, name] : {std::pair<const testkit::RgbaImage*, const char*>{&playFrame, "match_play"},
                                       {&resultsFrame, "match_results"}}) {
         const std::string mismatch = testkit::matchReference(testkit::BottomRows(*frame, 48),
@@ -191,4 +228,119 @@ TEST(EndToEnd, PlayerLeavesMidMatch)
     EXPECT_FALSE(otherAfter) << "the second player's fish outlived its removal";
     EXPECT_FALSE(memberAfter) << "the second player's room record outlived its leaving";
     EXPECT_TRUE(stillPlaying) << "the match did not go on";
+}
+
+namespace {
+
+int LossShown()
+{
+    InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+    return interrupts ? interrupts->m_lastState : -2;
+}
+
+// The loss messages queued in the overlay's box.
+size_t LossMessagesQueued(const std::string& text)
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+    if (!box)
+        return 0;
+    return size_t(std::count_if(box->GetQueue().begin(), box->GetQueue().end(),
+                                [&](const DlgMsgBox::tag_MsgItem& item) { return item.text == text; }));
+}
+
+// Nothing of a match is left: no match state, no arena, no hero, no fish of the match.
+bool NothingOfTheMatchLeft(CGameSession& session, Game& game)
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    return !testkit::MatchState(&game) && !session.GetHero() && !(server && server->GetPlayGround()) &&
+           !ObjectServer::FindUnit(kMatchOtherFish) && !ObjectServer::FindUnit(kMatchHeroFish) &&
+           !ObjectMgr::FindHero() && !(objects && objects->GetUnit(kMatchOtherFish));
+}
+
+} // namespace
+
+// The game server goes away mid-match (after the hero's expression). The loss is reported once
+// and ends every wait; confirming it leaves the match by the game's return to its start, with
+// nothing of the match left; the client then logs in again and plays a new match.
+TEST(EndToEnd, GameServerLostMidMatch)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../drop.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.drop_after = 154\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    constexpr uint64_t kLastFrame = 3000;
+    testkit::RoadSeen road;
+    uint64_t expressionFrame = 0, lostFrame = 0, confirmedFrame = 0, leftFrame = 0, secondPlayFrame = 0;
+    bool waitsAfterLoss = true, stillInMatchAtLoss = false;
+    size_t lossQueued = 0, lossQueuedLater = 0;
+    std::string lostText;
+    testkit::ScriptRoadToMap(run, MatchDiscovery(run), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        if (leftFrame) {
+            if (!secondPlayFrame && road.playFrame > leftFrame)
+                secondPlayFrame = road.playFrame;
+            return;
+        }
+        if (!road.playFrame)
+            return;
+        if (!expressionFrame && frame.number >= road.playFrame + 120) {
+            session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
+            expressionFrame = frame.number;
+            return;
+        }
+        if (!expressionFrame)
+            return;
+        if (!lostFrame) {
+            if (LossShown() != 6)
+                return;
+            lostFrame = frame.number;
+            lostText = CStringManager::GetString(InterruptMgr::instance()->TextOf(6));
+            lossQueued = LossMessagesQueued(lostText);
+            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+            waitsAfterLoss = waits && waits->IsWaiting();
+            stillInMatchAtLoss = testkit::MatchState(&game) != nullptr;
+            return;
+        }
+        if (!confirmedFrame) {
+            if (frame.number < lostFrame + 30)
+                return;
+            lossQueuedLater = LossMessagesQueued(lostText);
+            int confirm = InterruptMgr::ANSWER_CONFIRM;
+            InterruptMgr::instance()->CallbackInterrupt(&confirm);
+            confirmedFrame = frame.number;
+            return;
+        }
+        if (NothingOfTheMatchLeft(session, game)) {
+            leftFrame = frame.number;
+            // The road starts again from the aquarium: the client logs in by itself.
+            const uint64_t loginFrame = road.loginFrame;
+            road = testkit::RoadSeen{};
+            road.loginFrame = loginFrame;
+            road.guestLogin = true;
+        }
+    });
+    run.StopWhen([&] { return secondPlayFrame != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(expressionFrame, 0u) << "the match never played";
+    ASSERT_NE(lostFrame, 0u) << "the lost game server was never reported; the server's log:\n"
+                             << testing::PrintToString(lines);
+    EXPECT_TRUE(stillInMatchAtLoss);
+    EXPECT_EQ(lostText, "The connection to the server was lost.");
+    EXPECT_EQ(lossQueued, 1u);
+    EXPECT_LE(lossQueuedLater, 1u) << "the loss was reported again";
+    EXPECT_FALSE(waitsAfterLoss);
+    ASSERT_NE(leftFrame, 0u) << "confirming the loss did not leave the match";
+    EXPECT_LT(leftFrame - confirmedFrame, 200u);
+    EXPECT_NE(secondPlayFrame, 0u) << "no new match after the loss; the server's log:\n"
+                                   << testing::PrintToString(lines);
 }

@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/StateManager.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
@@ -137,6 +138,23 @@ TEST_F(GameSessionCombatTest, HitsAreLoggedForTheFocusSideOnly)
 
 // A death puts the unit where it died (on the ground there, without a terrain: as sent) and
 // marks it dead once.
+// A launch aims at a drawn target only; a body without its speed factor still launches.
+TEST_F(GameSessionCombatTest, ARangedLaunchShootsAtADrawnTargetOnly)
+{
+    GameUnit* archer = Spawn(KIND_NPC, 1);
+    GameUnit* hidden = Spawn(KIND_NPC, 2, false);
+    GameUnit* target = Spawn(KIND_NPC, 3);
+    ASSERT_TRUE(archer && hidden && target);
+    const auto shooting = [&] {
+        return archer->GetStateManager()->GetNextState(STATE_TYPE_ACTION) == ACTION_STATE_RANGE_SHOOT;
+    };
+    Receive(519, BodyWriter().guid(archer->GetGUID()).guid(hidden->GetGUID()).u32(85).f32(2).str());
+    EXPECT_FALSE(shooting()) << "an undrawn target";
+    Receive(519, BodyWriter().guid(archer->GetGUID()).guid(target->GetGUID()).u32(85).str());
+    EXPECT_TRUE(shooting());
+    Receive(519, BodyWriter().guid(MakeGuid(KIND_NPC, 404)).guid(target->GetGUID()).u32(85).str());
+}
+
 TEST_F(GameSessionCombatTest, ADeathIsTakenOnce)
 {
     GameUnit* fish = Spawn(KIND_PLAYER, 5);

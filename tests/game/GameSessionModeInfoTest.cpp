@@ -15,6 +15,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "base/network/NetPacket.h"
+#include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
@@ -119,6 +120,28 @@ TEST_F(GameSessionModeInfoTest, TheGhostsTimeTipShowsBelowSixtySeconds)
         EXPECT_EQ(r.lines, LinesOf(2417, BodyWriter().u32(0).guid(0).u32(0).i32(r.turns).i32(r.time).i32(r.maxTurns)
                                             .str()))
             << r.turns << " " << r.time;
+}
+
+// The ghost's turn is kept for the current mode only: its GUID from the two words, its start
+// the elapsed time back on the real-time clock.
+TEST_F(GameSessionModeInfoTest, TheGhostsTurnIsKeptForTheCurrentModeOnly)
+{
+    game->m_gameInfo.m_attrs[2].m_type = 1;
+    game->m_gameInfo.m_attrs[2].m_int = 4;
+    const auto turn = [](int mode, uint8_t show) {
+        return BodyWriter().i32(mode).i32(0x1234).i32(0x480A).u32(0).i32(5000).u8(show).str();
+    };
+    Receive(2428, turn(5, 1));
+    EXPECT_EQ(0u, game->GetGhostGuid()) << "another mode's ghost";
+    const uint32_t before = uint32_t(eng::os::Timer::getRealTime());
+    Receive(2428, turn(4, 1));
+    const uint32_t after = uint32_t(eng::os::Timer::getRealTime());
+    EXPECT_EQ(0x480A00001234ULL, game->GetGhostGuid());
+    EXPECT_TRUE(game->GetShowGhostLiveInfo());
+    EXPECT_GE(game->GetGhostLiveBeginTime(), before - 5000);
+    EXPECT_LE(game->GetGhostLiveBeginTime(), after - 5000);
+    Receive(2428, turn(4, 0));
+    EXPECT_FALSE(game->GetShowGhostLiveInfo());
 }
 
 // A finished tower round: a star for the base kept, one for each hit ratio reached.

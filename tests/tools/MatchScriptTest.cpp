@@ -94,13 +94,66 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
         EXPECT_EQ(room == 80 ? 2u : 1u, count) << room;
     }
     const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
-    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{45, 2384, 258, 258}));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258}));
     LobbyBodyReader create(o.replies[3].body);
     int64_t guid = 0, kept = 0;
     uint32_t queries = 0;
     EXPECT_TRUE(create.I64(guid) && create.U32(queries) && create.I64(kept));
     EXPECT_EQ(uint64_t(guid), localserver::MatchOtherGuid(scenario));
     EXPECT_EQ(30.0f, ScriptF32(create));
+}
+
+// The map load also creates a pickup carrying its item (a creature: body, game-unit and creature
+// layers) and an ethereal visual (body layer, time left, spell), each whole to its last field.
+TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)
+{
+    const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+    ASSERT_EQ(o.replies.size(), 6u);
+    // The body layer: GUID, ground query, kept value, position, facing, disable reason.
+    const auto body = [](LobbyBodyReader& r, float (&at)[3]) {
+        int64_t guid = 0, kept = 0;
+        uint32_t query = 0, disabled = 0;
+        EXPECT_TRUE(r.I64(guid) && r.U32(query) && r.I64(kept));
+        for (float& v : at)
+            v = ScriptF32(r);
+        for (int i = 0; i < 3; ++i)
+            ScriptF32(r);
+        EXPECT_TRUE(r.U32(disabled));
+        return uint64_t(guid);
+    };
+    float at[3] = {};
+    LobbyBodyReader pickup(o.replies[4].body);
+    EXPECT_EQ(body(pickup, at), 0x180A00000007ULL);
+    EXPECT_EQ(30.0f, at[2]);
+    uint32_t words[4] = {};
+    int32_t ints[4] = {};
+    EXPECT_TRUE(pickup.U32(words[0]) && pickup.U32(words[1]));
+    for (int i = 0; i < 4; ++i)
+        ScriptF32(pickup);
+    uint8_t dead = 9, ai = 9;
+    EXPECT_TRUE(pickup.I32(ints[0]) && pickup.I32(ints[1]) && pickup.I32(ints[2]) && pickup.I32(ints[3]));
+    EXPECT_EQ(-1, ints[0]);
+    EXPECT_EQ(0, ints[1]) << "an item-sized level";
+    EXPECT_TRUE(pickup.U32(words[0]) && pickup.U32(words[1]) && pickup.U8(dead));
+    EXPECT_EQ(0, dead);
+    uint32_t items = 9, entry = 9;
+    int32_t item = 0;
+    EXPECT_TRUE(pickup.U32(words[0]) && pickup.U32(words[1]) && pickup.U32(words[2]) && pickup.U32(items));
+    EXPECT_EQ(0u, items);
+    EXPECT_TRUE(pickup.U32(entry) && pickup.I32(item) && pickup.U8(ai));
+    EXPECT_EQ(7, item);
+    EXPECT_EQ(0, ai);
+    EXPECT_EQ(0u, pickup.Remaining());
+
+    LobbyBodyReader ethereal(o.replies[5].body);
+    EXPECT_EQ(body(ethereal, at), 0x10200000008ULL);
+    EXPECT_EQ(-30.0f, at[2]);
+    int32_t left = 0;
+    uint32_t spare = 0, spell = 0;
+    EXPECT_TRUE(ethereal.I32(left) && ethereal.U32(spare) && ethereal.U32(spare) && ethereal.U32(spell));
+    EXPECT_EQ(60000, left);
+    EXPECT_EQ(22u, spell);
+    EXPECT_EQ(0u, ethereal.Remaining());
 }
 
 // Ready: the count-down runs. A move or a turn of the hero, standing or moving: the second player

@@ -196,6 +196,8 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     out.push_back(MatchOtherCreate(s));
+    out.push_back(MatchPickupCreate(s));
+    out.push_back(MatchEtherealCreate(s));
     return true;
 }
 

@@ -55,6 +55,17 @@ std::vector<uint8_t> MatchMove(uint64_t unit, const float (&at)[3], float speed,
     return b.bytes();
 }
 
+// An object's GUID and body layer: no ground query, no kept value, the map's start position
+// moved by `offset`, facing +z, not disabled.
+void MatchBodyLayer(LobbyBody& b, uint64_t guid, const Scenario& s, const float (&offset)[3])
+{
+    b.I64(int64_t(guid)).U32(0).I64(0);
+    MatchF32(b, float(s.Number("game.map_x")) + offset[0]);
+    MatchF32(b, float(s.Number("game.map_y")) + offset[1]);
+    MatchF32(b, float(s.Number("game.map_z")) + offset[2]);
+    MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f).U32(0);
+}
+
 // Reads a movement record as MatchMove writes it (the moving part only when its flag is 1).
 bool ReadMove(FieldLog& f)
 {
@@ -74,11 +85,31 @@ uint64_t MatchOtherGuid(const Scenario& s)
 LobbyReply MatchOtherCreate(const Scenario& s)
 {
     LobbyBody b;
-    b.I64(int64_t(MatchOtherGuid(s))).U32(0).I64(0);
-    MatchF32(b, float(s.Number("game.map_x") + s.Number("match.other_offset")));
-    MatchF32(b, float(s.Number("game.map_y")));
-    MatchF32(b, float(s.Number("game.map_z")));
-    MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f).U32(0);
+    MatchBodyLayer(b, MatchOtherGuid(s), s, {float(s.Number("match.other_offset")), 0, 0});
+    return {MATCH_OBJECT_CREATE, b.bytes()};
+}
+
+LobbyReply MatchPickupCreate(const Scenario& s)
+{
+    LobbyBody b;
+    const float offset = float(s.Number("match.other_offset"));
+    MatchBodyLayer(b, uint64_t(s.Number("match.pickup_guid")), s, {0, 0, offset});
+    // Values 5 and 6, facing, speed, team, level, energy, team again, values 7 and 8, alive,
+    // values 31 to 33 and no pending items.
+    b.U32(0).U32(0);
+    MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f);
+    MatchF32(b, 0.0f).I32(-1).I32(0).I32(0).I32(-1).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+    // Row 0 (none), its item, not computer-controlled.
+    b.U32(0).I32(int32_t(s.Number("match.pickup_item"))).U8(0);
+    return {MATCH_OBJECT_CREATE, b.bytes()};
+}
+
+LobbyReply MatchEtherealCreate(const Scenario& s)
+{
+    LobbyBody b;
+    const float offset = float(s.Number("match.other_offset"));
+    MatchBodyLayer(b, uint64_t(s.Number("match.ethereal_guid")), s, {0, 0, -offset});
+    b.I32(int32_t(s.Number("match.ethereal_ms"))).U32(0).U32(0).U32(uint32_t(s.Number("match.ethereal_spell")));
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 

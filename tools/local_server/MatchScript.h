@@ -37,6 +37,12 @@ uint64_t MatchOtherGuid(const Scenario& s);
 // position moved along x, facing +z); its later layers keep their defaults.
 LobbyReply MatchOtherCreate(const Scenario& s);
 
+// The pickup as the map load sends it: the body layer, the game-unit layer (level 0, no team)
+// and the creature layer with its item.
+LobbyReply MatchPickupCreate(const Scenario& s);
+// The ethereal visual: the body layer, then its time left, two spare words and its spell.
+LobbyReply MatchEtherealCreate(const Scenario& s);
+
 // The answers of the script's requests (rows of the game service's table).
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
 // The hero's moves and turns all carry its movement record.

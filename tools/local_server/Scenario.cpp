@@ -79,6 +79,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.other_in_room", "0"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
+    // A pickup (a creature carrying a game item) and an ethereal visual, created with the map
+    // load beside the start position; the visual lasts its time.
+    {"match.pickup_guid", "0x180A00000007"},
+    {"match.pickup_item", "7"},
+    {"match.ethereal_guid", "0x10200000008"},
+    {"match.ethereal_spell", "22"},
+    {"match.ethereal_ms", "60000"},
     {"match.countdown_ms", "3000"},
     {"match.time_limit_ms", "180000"},
     {"match.hit_damage", "40"},

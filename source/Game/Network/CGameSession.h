@@ -346,6 +346,7 @@ protected:
     // ---- mode information ----
     void HandleModeInfo(INetPacket& p);
     void HandleTipGhostSustainTime(INetPacket& p);
+    void HandleTipGhostTurnStart(INetPacket& p);
     void HandleTipRoundInfo(INetPacket& p);
     void HandleTriggerSpecialEvent(INetPacket& p);
     void HandleSpawnNewAI(INetPacket& p);

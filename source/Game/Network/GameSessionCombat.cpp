@@ -113,6 +113,14 @@ void CGameSession::HandleObjectCombat(INetPacket& p)
     case 516:
         unit->StopAttack();
         break;
+    case 519: {
+        uint64_t target = 0;
+        uint32_t spell = 0;
+        float factor = 1.0f;
+        p >> target >> spell >> factor;
+        unit->RangeAttackLaunch(target, spell, factor);
+        break;
+    }
     case 522:
     case 523:
         unit->SetInCombat(p.GetOpcode() == 522);

@@ -23,6 +23,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
+#include "eng/os/Timer.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -201,6 +202,20 @@ void CGameSession::HandleTipGhostSustainTime(INetPacket& p)
         return;
     const int text = turns == 1 || turns == 2 ? 303 : (turns == maxTurns ? 305 : 304);
     ModeInfoLine(ModeInfoText(text, {ModeInfoUnitName(guid), static_cast<long long>(turns) * 30}), kCyan);
+}
+
+// The ghost's two GUID words, and its life's start on the real-time clock.
+void CGameSession::HandleTipGhostTurnStart(INetPacket& p)
+{
+    int32_t mode = 0, guidLow = 0, guidHigh = 0, elapsed = 0;
+    uint32_t skipped = 0;
+    uint8_t show = 0;
+    p >> mode >> guidLow >> guidHigh >> skipped >> elapsed >> show;
+    if (!Game::IsHaveInstance() || mode != ModeInfoModeId())
+        return;
+    const uint64_t guid = uint64_t(uint32_t(guidLow)) | uint64_t(uint32_t(guidHigh)) << 32;
+    const uint32_t now = uint32_t(eng::os::Timer::getRealTime());
+    Game::getInstance()->SetGhostLiveInfo(guid, now - uint32_t(elapsed), show != 0);
 }
 
 // ---- rounds ----

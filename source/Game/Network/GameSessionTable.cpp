@@ -122,6 +122,7 @@ struct CGameSessionRows : CGameSession {
             {2416, 2416, &CGameSessionRows::HandleModeInfo},
             {2417, 2417, &CGameSessionRows::HandleTipGhostSustainTime},
             {2418, 2418, &CGameSessionRows::HandleTipRoundInfo},
+            {2428, 2428, &CGameSessionRows::HandleTipGhostTurnStart},
             {2420, 2420, &CGameSessionRows::HandleGamePause},
             {2422, 2422, &CGameSessionRows::HandleAvatarChange},
             {2425, 2425, &CGameSessionRows::HandleRescueTeammate},

@@ -235,6 +235,7 @@ void Game::ResetInGameData()
         session->SendReqListCharacter();
     // The lobby's flow waits for this before it makes the home aquarium current.
     g_bInAquariumRoom = true;
+    SetGhostLiveInfo(0, 0, false);
 }
 
 void Game::RestartSubstate()

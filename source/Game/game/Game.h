@@ -456,6 +456,19 @@ public:
     GameInfo m_gameInfo;
     bool m_bForMatching = false;
     bool m_bIdleLoggedOut = false;
+    // The ghost of the ghost-catching mode and when its life began (real-time clock, ms).
+    void SetGhostLiveInfo(uint64_t guid, uint32_t beginTime, bool show)
+    {
+        m_ghostGuid = guid;
+        m_ghostLiveBeginTime = beginTime;
+        m_ghostShowLiveInfo = show;
+    }
+    uint64_t GetGhostGuid() const { return m_ghostGuid; }
+    bool GetShowGhostLiveInfo() const { return m_ghostShowLiveInfo; }
+    uint32_t GetGhostLiveBeginTime() const { return m_ghostLiveBeginTime; }
+    uint64_t m_ghostGuid = 0;
+    bool m_ghostShowLiveInfo = false;
+    uint32_t m_ghostLiveBeginTime = 0;
     // The room of the match to resume after a reconnect.
     struct st_Unfinished_Game_info {
         GameInfo game;

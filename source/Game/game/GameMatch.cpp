@@ -283,7 +283,8 @@ void Game::BackToGameStart(bool resetLobby)
         g_bToGameHallDirectly = false;
         g_bJoinRoomFromHall = false;
     }
-    if (!waitingShown && !searchShown && session && session->IsCurUserInGame() && !g_bJoinRoomFromHall) {
+    // The room was left above, but the match it played is still loaded: it goes through the exit.
+    if (!waitingShown && !searchShown && inGame && !g_bJoinRoomFromHall) {
         SetLogout();
         session->DropReconnectMgr();
     } else {
