@@ -184,4 +184,6 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     config.speedLevelCount = 12;
     config.specialItemCount = 50;
     configSeed(config, 75);
+    add(519, BodyWriter().guid(kPlayer).guid(kPlayer).u32(85).f32(1.5f).str());
+    add(2428, BodyWriter().i32(4).i32(1).i32(0x480A).u32(0).i32(5000).u8(1).str());
 }

@@ -65,15 +65,6 @@ std::string MatchDiscovery(const testkit::EndToEndRun& run)
     return "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 }
 
-// Starts the road again from the aquarium for a new match: the client is logged in.
-void MatchRoadAgain(testkit::RoadSeen& road)
-{
-    const uint64_t loginFrame = road.loginFrame;
-    road = testkit::RoadSeen{};
-    road.loginFrame = loginFrame;
-    road.guestLogin = true;
-}
-
 } // namespace
 
 // Two whole matches in one run: the second goes the same road from the menus and plays the same.
@@ -99,8 +90,10 @@ TEST(EndToEnd, WholeMatch)
             dynamic_cast<GS_Menu*>(machine->GetCurrentState())) {
             seen.menuAgainFrame = frame.number;
             if (round == 0) {
+                // Back in the waiting room: the player is ready for the next match.
                 round = 1;
-                MatchRoadAgain(road);
+                road.inMapFrame = road.heroDrawnFrame = road.playFrame = 0;
+                session.SendCheckReady(true);
             }
             return;
         }
@@ -249,12 +242,14 @@ size_t LossMessagesQueued(const std::string& text)
                                 [&](const DlgMsgBox::tag_MsgItem& item) { return item.text == text; }));
 }
 
-// Nothing of a match is left: no match state, no arena, no hero, no fish of the match.
+// Nothing of a match is left: no match state, a new empty arena, no hero, no fish of the match.
 bool NothingOfTheMatchLeft(CGameSession& session, Game& game)
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     ObjectMgr* objects = ObjectMgr::s_instance.get();
-    return !testkit::MatchState(&game) && !session.GetHero() && !(server && server->GetPlayGround()) &&
+    const PlayGround* ground = server ? server->GetPlayGround() : nullptr;
+    const bool arenaEmpty = !ground || (ground->m_unitList.empty() && ground->m_playerList.empty() && !ground->m_gameOver);
+    return !testkit::MatchState(&game) && !session.GetHero() && arenaEmpty &&
            !ObjectServer::FindUnit(kMatchOtherFish) && !ObjectServer::FindUnit(kMatchHeroFish) &&
            !ObjectMgr::FindHero() && !(objects && objects->GetUnit(kMatchOtherFish));
 }

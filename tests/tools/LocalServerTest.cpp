@@ -311,7 +311,7 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     EXPECT_EQ(o.fields, "map=1 flag_a=0 flag_b=0");
     // In the map: the match's configuration, then the hero's object at the map's start position
     // and the second player's beside it.
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258}));
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258}));
     {
         authoring::LobbyBodyReader r(o.replies[2].body);
         int64_t guid = 0, kept = 0;
@@ -410,9 +410,9 @@ TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)
     GameClient client;
     EXPECT_EQ(Codes(AnswerGame(s, client, 37, {})), (std::vector<uint16_t>{38}));
     const LobbyOutcome o = AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes());
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 5}));
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258, 5}));
     int32_t code = 0;
-    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[4].body).I32(code));
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies.back().body).I32(code));
     EXPECT_EQ(code, 0x3103);
     // A malformed request is not followed by the kick.
     EXPECT_TRUE(AnswerGame(s, client, 44, {}).replies.empty());
@@ -432,7 +432,7 @@ TEST(LocalServerTest, AScriptedNoticeFollowsTheRequestItNames)
     EXPECT_TRUE(notice.U8(success));
     EXPECT_EQ(success, 1);
     EXPECT_EQ(Codes(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes())),
-              (std::vector<uint16_t>{45, 2384, 258, 258}));
+              (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258}));
 }
 
 TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)

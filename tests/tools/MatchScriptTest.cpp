@@ -103,6 +103,15 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
     EXPECT_EQ(30.0f, ScriptF32(create));
 }
 
+// Ready again in the waiting room after a match: the next match's map; not ready: nothing; a
+// body without the flag is malformed.
+TEST_F(MatchScriptTest, ReadyInTheWaitingRoomLoadsTheNextMatchsMap)
+{
+    EXPECT_EQ(ScriptCodes(Answer(2410, LobbyBody().U8(1).bytes())), std::vector<uint16_t>{43});
+    EXPECT_TRUE(Answer(2410, LobbyBody().U8(0).bytes()).replies.empty());
+    EXPECT_TRUE(Answer(2410, {}).malformed);
+}
+
 // The map load also creates a pickup carrying its item (a creature: body, game-unit and creature
 // layers) and an ethereal visual (body layer, time left, spell), each whole to its last field.
 TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)

@@ -129,6 +129,15 @@ bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyR
     return true;
 }
 
+// The map the fish goes to, at the start position.
+LobbyReply LoadMap(const Scenario& s)
+{
+    LobbyBody map;
+    map.U16(uint16_t(s.Number("game.map_id")));
+    StartPosition(map, s).U8(0).U8(0);
+    return {GAME_LOAD_MAP, map.bytes()};
+}
+
 // The fish's login, then the map it goes to.
 bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
@@ -140,10 +149,18 @@ bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lob
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
     if (!known)
         return true;
-    LobbyBody map;
-    map.U16(uint16_t(s.Number("game.map_id")));
-    StartPosition(map, s).U8(0).U8(0);
-    out.push_back({GAME_LOAD_MAP, map.bytes()});
+    out.push_back(LoadMap(s));
+    return true;
+}
+
+// Ready in the waiting room after a match: the next match's map.
+bool CheckReady(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("ready");
+    if (!f.Ok())
+        return false;
+    if (f.LastNumber() != 0)
+        out.push_back(LoadMap(s));
     return true;
 }
 
@@ -341,6 +358,7 @@ const GameRequest kGameRequests[] = {
     {104, "GET_DAILY_QUEST", &GetDailyQuest},
     {200, "GET_MARRIAGE_INFO", &NoFields},
     {216, "GET_MARRIAGE_CONFIG", &NoFields},
+    {GAME_CHECK_READY, "CHECK_READY", &CheckReady},
     {MATCH_READY, "READY_IN_PLAY_GROUND", &MatchReady},
     {MATCH_RELAYED_MOVE, "PLAYER_MOVE", &MatchHeroMove},
     {MATCH_HERO_STOP, "PLAYER_STOP", &MatchHeroMove},

@@ -39,6 +39,7 @@ enum GamePacket : uint16_t {
     GAME_BUY_CHALLENGE_TIMES = 243,
     GAME_OBJECT_CREATE = 258,
     GAME_PLAY_GROUND_INFO = 2384,
+    GAME_CHECK_READY = 2410,
 };
 
 // The result a fish's login carries when it went through.
