@@ -293,6 +293,25 @@ TEST_F(MatchFlowTest, ALogoutEndsTheSession)
     EXPECT_NE(game->GetLGM(), nullptr);
 }
 
+// The return to the start from a match played in a game room leaves the room and the match:
+// the room record goes at once, the match through the exit. Outside a game room the match stays.
+TEST_F(MatchFlowTest, TheReturnToTheStartLeavesAMatchPlayedInAGameRoom)
+{
+    WalkToPlay(21);
+    game->BackToGameStart(true);
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY) << "no game room: nothing to leave";
+    EXPECT_FALSE(game->m_bLogout);
+    session->m_gameRoom.m_roomId = 80;
+    game->BackToGameStart(true);
+    EXPECT_EQ(session->m_gameRoom.m_roomId, 0u);
+    EXPECT_TRUE(game->m_bLogout);
+    EXPECT_EQ(Match()->substate, GS_GamePlay::SUB_LEAVING);
+    for (int i = 0; i < 40 && !InMenu(); ++i)
+        game->UpdateUnLoadGameplay(33);
+    ASSERT_TRUE(InMenu());
+    EXPECT_EQ(session->GetHero(), nullptr);
+}
+
 TEST_F(MatchFlowTest, ALostConnectionWhileLoadingIsQueuedOnceAndReplayed)
 {
     auto* interrupts = InterruptMgr::s_instance.get();
