@@ -307,6 +307,15 @@ protected:
     void HandleAvatarChange(INetPacket& p);
     void HandleSyncItemsNums(INetPacket& p);
     void HandleShootBullet(INetPacket& p);
+    // ---- game items ----
+    void HandleSprintChange(INetPacket& p);
+    void HandleGetNewItem(INetPacket& p);
+    void HandleDestroyItem(INetPacket& p);
+    void HandleTriggerGameItemEffect(INetPacket& p);
+    void HandleHitUnbeatableUnit(INetPacket& p);
+    void HandleAuraHint(INetPacket& p);
+    void HandleHitBullet(INetPacket& p);
+    void HandleModifyEnergy(INetPacket& p);
     // ---- spells, loot and item slots ----
     void HandleSpellStart(INetPacket& p);
     void HandleSpellGo(INetPacket& p);

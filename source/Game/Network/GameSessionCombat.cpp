@@ -167,6 +167,7 @@ void CGameSession::CombatHit(Unit& unit, INetPacket& p)
         if (drawnTarget && log->logType > 0)
             drawnTarget->Play3DSfx(int(drawnTarget->GetSoundIDByState(10)));
         if (gameUnit) {
+            gameUnit->SetExpressionOnHitByItem(29);
             if (IsBaseShield(unit)) {
                 unit.SetPrimAnm("hurt");
                 const int mode = CombatModeId();
@@ -174,6 +175,8 @@ void CGameSession::CombatHit(Unit& unit, INetPacket& p)
                     g_bTowerAttacked = true;
             }
         }
+    } else if (gameUnit) {
+        gameUnit->SetExpressionOnHitByItem(39);
     }
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     const uint64_t focus = objects ? objects->GetFocusHeroGuid() : 0;
@@ -184,8 +187,11 @@ void CGameSession::CombatHit(Unit& unit, INetPacket& p)
 
 void CGameSession::CombatDefendedHit(Unit& unit, INetPacket& p)
 {
-    if (CombatIsGameUnit(unit.GetGUID()) && IsBaseShield(unit))
-        unit.SetPosition(0, 0, 0);
+    if (auto* gameUnit = CombatIsGameUnit(unit.GetGUID()) ? dynamic_cast<GameUnit*>(&unit) : nullptr) {
+        gameUnit->SetExpressionOnHitByItem(29);
+        if (IsBaseShield(unit))
+            unit.SetPosition(0, 0, 0);
+    }
     std::unique_ptr<CombatLog> log = ReadCombatLog(p);
     if (Unit* drawnTarget = ObjectMgr::FindUnit(log->targetGuid))
         drawnTarget->SetDefendResult(log->logType, log->sourceGuid, 300, 0);
@@ -236,11 +242,12 @@ void CGameSession::HandleReborn(INetPacket& p)
         _reborn_cost_num = int(cost);
         _fake_death_time = int(wait);
     }
-    auto* player = dynamic_cast<Player*>(ObjectMgr::FindUnit(guid));
-    if (!player)
+    auto* unit = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(guid));
+    if (!unit)
         return;
-    player->QuitFakeDeathCinematic();
-    if (Hero* hero = ObjectMgr::FindHero(); hero && hero == player)
+    unit->QuitFakeDeathCinematic();
+    unit->Reborn();
+    if (Hero* hero = ObjectMgr::FindHero(); hero && hero == unit)
         hero->m_heartbeatMs = 0;
 }
 

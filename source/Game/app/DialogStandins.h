@@ -119,6 +119,8 @@ public:
         m_expForLevel = forLevel;
     }
     void RefreshThunderStrikeTime(int ms) { m_thunderTime = ms; }
+    void PlayBombRainTipAnim(bool play) { m_bombRainTip = play; }
+    bool m_bombRainTip = false;
     int m_expInLevel = 0;
     int m_expForLevel = 0;
     int m_thunderTime = 0;

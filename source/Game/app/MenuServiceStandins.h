@@ -110,6 +110,12 @@ public:
     static inline bool s_levelFlag = false;
     static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
     static inline std::set<int> s_loaded;
+    // A thrown item reached its target; items picked up, and the last one.
+    static void UseItemHitTargetSuc(int item) { s_hitItems.push_back(item); }
+    static void AddGetItemNum(int item, int count) { s_gotItems[item] += count; }
+    static inline std::vector<int> s_hitItems;
+    static inline std::map<int, int> s_gotItems;
+    static inline int s_lastItem = 0;
 };
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.

@@ -10,7 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+// Ms into a growth at which its effect and the level texts show.
+extern int _play_transform_delay;
 
 class GameItemBullet;
 class PlayGround;
@@ -326,6 +330,25 @@ public:
     // The hero's energy: rounded, and exact.
     float m_energy = 0;
     float m_energyF = 0;
+    // The server set the energy.
+    bool m_energyChanged = false;
     // The server's sprint value is on.
     bool m_sprinting = false;
+
+    // ---- what the server says of game items on the unit (GameUnitItemHits.cpp) ----
+    // The server's sprint factor (movement and animation speed); the hero's speed-up follows it.
+    void SetSprintValue(float value, bool fromItem);
+    float m_sprint = 1.0f;
+    // A system-info line in cyan, at once.
+    void DisplayTitle(std::string& text);
+    // The eyes of a unit an item hit: expression 4, or 5 for a negative item, held unless the
+    // item is an aura; taken back to 0 unless expression 5 is held.
+    void SetExpressionOnHitByItem(int item);
+    void UnSetExpressionOnHitByItem(int item);
+    // Least forms the game-item effects complete: an effect starting or ending on the unit, a
+    // protected unit hit by a negative item, a pick-up's text.
+    virtual void HandleTriggerGameItemEffect(int item, bool applied);
+    virtual void HandleDestroyItem(int item, bool byExpiry);
+    void HandleHitNegativeUnit(int item);
+    void DisplayGetItemInfo(int item);
 };

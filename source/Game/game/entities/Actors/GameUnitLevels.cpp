@@ -18,6 +18,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "EffectEditor/Efflib/EffectManager.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <cmath>
 #include <initializer_list>

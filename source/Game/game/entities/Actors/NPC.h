@@ -141,7 +141,7 @@ public:
     std::vector<std::pair<std::string, bool>> m_cinematicAnims;
 
     // Item effects of the game items (the unit layer's own step).
-    virtual void HandleTriggerGameItemEffect(int, bool) {}
+    void HandleTriggerGameItemEffect(int, bool) override {}
     void SetCinematicAnimation(const char* name, bool loop);
 
 protected:
