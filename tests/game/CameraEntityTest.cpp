@@ -1,5 +1,6 @@
 #include "Game/engine/3d/Camera.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/EntityCamera.h"
@@ -226,6 +227,24 @@ TEST_F(CameraEntityTest, ClearingTheFocusUnitFreezesTheCamera)
     camera->SetTargetCamDist(30);
     camera->Update(33);
     EXPECT_EQ(camera->GetEye(), eye) << "a frozen camera stays where the focus left it";
+    testkit::DropActorRegistries();
+}
+
+// The focus unit takes the scene's camera: the default target parameters, then the unit's moves.
+TEST_F(CameraEntityTest, TheFocusUnitTakesTheCamera)
+{
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    GameUnit unit(KIND_PLAYER);
+    unit.SetGUID(MakeGuid(KIND_PLAYER, 7));
+    unit.SetPosition({80, 2, 90});
+    objects->SetFocusUnit(&unit);
+    EXPECT_EQ(camera->GetCameraType(), EntityCamera::TYPE_TARGET);
+    EXPECT_FLOAT_EQ(camera->GetCurrentDistance(), CTargetParam().distance);
+    EXPECT_EQ(camera->m_target, vector3d<float>(80, 2, 92));
+    unit.SetPosition({90, 2, 90});
+    camera->Update(33);
+    EXPECT_EQ(camera->m_target.X, 90.0f) << "the camera goes where the unit goes";
+    objects->SetFocusUnit(nullptr);
     testkit::DropActorRegistries();
 }
 
