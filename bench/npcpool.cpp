@@ -1,0 +1,46 @@
+// The creature pool against glibc malloc under spawn-and-free churn: blocks of a creature's size
+// taken and given back in waves of 48 (more than the 32 the pool keeps), on one thread and on
+// four at once. The pool should not lose to malloc.
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
+//   ninja -C build-bench bench_npcpool && build-bench/bench/bench_npcpool
+#include "Game/game/entities/Actors/GameNPC.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWave = 48;
+
+struct PoolBlocks {
+    static void* Take() { return GameNPC::operator new(sizeof(GameNPC)); }
+    static void Give(void* p) { GameNPC::operator delete(p, sizeof(GameNPC)); }
+};
+
+struct MallocBlocks {
+    static void* Take() { return std::malloc(sizeof(GameNPC)); }
+    static void Give(void* p) { std::free(p); }
+};
+
+template <class Blocks>
+void Churn(benchmark::State& state)
+{
+    std::vector<void*> wave(kWave);
+    for (auto _ : state) {
+        for (void*& block : wave)
+            block = Blocks::Take();
+        benchmark::DoNotOptimize(wave.data());
+        for (void* block : wave)
+            Blocks::Give(block);
+    }
+    state.SetItemsProcessed(state.iterations() * kWave);
+}
+
+BENCHMARK_TEMPLATE(Churn, PoolBlocks)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_TEMPLATE(Churn, MallocBlocks)->Threads(1)->Threads(4)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
