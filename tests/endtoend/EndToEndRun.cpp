@@ -60,6 +60,20 @@ EndToEndRun::~EndToEndRun()
     StopServer();
 }
 
+bool EndToEndRun::StartServerWithScenario(const std::string& name, const std::string& lines, std::string& error)
+{
+    const std::string scenario = m_dataDir + "/../" + name + ".scenario";
+    {
+        std::ofstream out(scenario);
+        out << lines;
+        if (!out) {
+            error = "cannot write " + scenario;
+            return false;
+        }
+    }
+    return StartServer(error, {"--scenario", scenario});
+}
+
 bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>& extraArgs)
 {
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120"};

@@ -43,6 +43,9 @@ public:
     // Starts reef_server with the extra arguments (again after StopServer: a fresh log) and
     // waits (bounded) for its "ready" line; false with what went wrong in `error`.
     bool StartServer(std::string& error, const std::vector<std::string>& extraArgs = {});
+    // The same with a scenario file of these lines ("key = value"), written beside the data
+    // directory under `name`.
+    bool StartServerWithScenario(const std::string& name, const std::string& lines, std::string& error);
     uint16_t HttpPort() const { return m_httpPort; }
     // Points the client at the started server: the data's configuration names its region
     // service, and the user directory's platform configuration reports a network (the server is

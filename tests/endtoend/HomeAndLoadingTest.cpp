@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 using testkit::EndToEndRun;
@@ -82,13 +81,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    const std::string scenario = run.DataDir() + "/../home.scenario";
-    {
-        std::ofstream out(scenario);
-        out << "game.extra_fish = 2\n";
-    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("home", "game.extra_fish = 2\n", error)) << error;
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 

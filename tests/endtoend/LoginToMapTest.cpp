@@ -203,13 +203,8 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    const std::string scenario = run.DataDir() + "/../kick.scenario";
-    {
-        std::ofstream out(scenario);
-        out << "game.kick_after = 44\ngame.kick_code = 0x3103\n";
-    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("kick", "game.kick_after = 44\ngame.kick_code = 0x3103\n", error)) << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
     RoadSeen seen;
@@ -302,13 +297,8 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    const std::string scenario = run.DataDir() + "/../notice.scenario";
-    {
-        std::ofstream out(scenario);
-        out << "game.notice_after = 37\n";
-    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("notice", "game.notice_after = 37\n", error)) << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
     constexpr uint64_t kLastFrame = 900;
