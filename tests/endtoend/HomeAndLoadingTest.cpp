@@ -74,9 +74,10 @@ TEST(EndToEnd, TheMatchLoadsUnderTheLoadingScreen)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-// After login the home screen opens over the tank, where the player's three fish swim: the
+// After login the home screen opens over the tank, which holds the player's three fish: the
 // client walks its own start road (language, region service, quick login) to the home screen,
-// and the frame shows the screen's buttons around the tank's floor and fish.
+// and the frame shows the screen's buttons around the tank's floor (the kit's fish have no
+// model to draw yet).
 TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 {
     EndToEndRun run;
