@@ -88,4 +88,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x05", 2) + "GET /files/misc.bin HTTP/1.1\r\nRange: bytes=4096-\r\n\r\n");
+    seeds.push_back(std::string("\x00\x0b", 2) +
+                    "GET /plus/api/login.php?ggi=1&login_method=vodere&isg_code=c%26d%2 HTTP/1.1\r\n\r\n");
+    seeds.push_back(std::string("\x00\x03", 2) + "GET /plus/api/get_config.php?name=vodere_info&name HTTP/1.1\r\n\r\n");
 }

@@ -270,4 +270,12 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
                                  << testing::PrintToString(lines);
     EXPECT_FALSE(waitingAfterLogin);
     EXPECT_NE(LineWith(lines, {"CL_REGISTER"}), "") << testing::PrintToString(lines);
+    // The portal the discovery named: the new device registered on connecting (before the
+    // lobby's registration gives it a serial), the tapped login logged by its action name.
+    EXPECT_NE(LineWith(lines, {"GET /plus/api/register_device.php?ggi=1001&cver=1.2.3&uid=&mac=", "&idfa=",
+                               "&openUDID=", "&webhost=reefgem&udid=&lang=en&", "-> 200"}),
+              "")
+        << testing::PrintToString(lines);
+    EXPECT_NE(LineWith(lines, {"GET /plus/api/log_action.php?", "&action=click_login_new_autologin&mac=", "-> 200"}),
+              "");
 }

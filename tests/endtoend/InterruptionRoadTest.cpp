@@ -4,6 +4,7 @@
 // server that is back. The overlay's message box is not part of the kit's client yet, so its
 // confirming answer is given to the interruption manager as the box would give it.
 #include "EndToEndRun.h"
+#include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -52,33 +53,6 @@ void ConfirmInterruption()
         interrupts->CallbackInterrupt(&confirm);
 }
 
-// Quick login tapped on the login-mode panel of a first start: pressed once the panel is
-// offered, released two frames later. True once the release is done.
-struct QuickLoginTap {
-    uint64_t pressed = 0;
-    bool released = false;
-    float x = 0, y = 0;
-
-    bool Step(uint64_t frame)
-    {
-        if (released)
-            return true;
-        LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!pressed) {
-            if (!login || !g_bShowHasChooseLoginMode || !login->IsChooseLoginModeShown())
-                return false;
-            EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), x, y);
-            EndToEndRun::Touch(true, x, y);
-            pressed = frame;
-        } else if (frame >= pressed + 2) {
-            EndToEndRun::Touch(false, x, y);
-            released = true;
-        }
-        return released;
-    }
-};
-
 } // namespace
 
 // The lobby takes the connection and never answers. A first start asks for the login mode as
@@ -102,7 +76,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
 
     constexpr uint64_t kLastFrame = 1500;
     run.PaceFrames(1, kLastFrame);
-    QuickLoginTap tap;
+    testkit::ClipTap tap;
     uint64_t waitFrame = 0, timedOutFrame = 0, againFrame = 0;
     uint64_t waitedMs = 0;
     bool waitingAfterTimeOut = true, loggedIn = false;
@@ -111,7 +85,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             CGameSession* session = CGameSession::s_instance.get();
-            if (!session || !tap.Step(now.number))
+            if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
                 return;
             loggedIn = loggedIn || session->m_loginOk;
             if (!waitFrame) {
@@ -179,7 +153,7 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
 
     constexpr uint64_t kLastFrame = 600;
     run.PaceFrames(1, kLastFrame);
-    QuickLoginTap tap;
+    testkit::ClipTap tap;
     uint64_t loggedInFrame = 0, stoppedFrame = 0, lostFrame = 0, confirmedFrame = 0, backFrame = 0;
     int stopStatus = -1, lostShownAgain = 0, shownWhenBack = -2;
     bool waitsAfterLoss = true, restarted = false;
@@ -188,7 +162,7 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             CGameSession* session = CGameSession::s_instance.get();
-            if (!session || !tap.Step(now.number))
+            if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
                 return;
             if (!loggedInFrame) {
                 if (session->m_online)

@@ -32,6 +32,7 @@
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -545,6 +546,7 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
     regions.Route("/one", testkit::HttpReply::Json(RegionJson(1, "http://x")));
     regions.Route("/three", testkit::HttpReply::Json(RegionJson(3, "http://x")));
     regions.Route("/broken", testkit::HttpReply::Text(500, "no"));
+    regions.Route("/none", testkit::HttpReply::Json("[]"));
     struct Case {
         const char* name;
         int network;
@@ -553,17 +555,31 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
         bool loginShown;
         bool regionShown;
         int interrupt; // the interruption state shown, -1 none
+        const char* saved = ""; // the login region saved before the case (and still after it)
+        bool china = false;
     };
     const Case cases[] = {
         {"no network", 4, "region_url_1 = " + regions.url("/one"), "", false, false, 5},
         {"one region", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true, false, -1},
         // The first address is tried first only outside China; an empty one takes the other's.
         {"second address alone", 3, "region_url_2 = " + regions.url("/one"), "http://x/d1||:0", true, false, -1},
+        // In China the second address comes first; without it the first is used.
+        {"china, first address alone", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true, false, -1,
+         "", true},
+        {"saved region among several", 3, "region_url_1 = " + regions.url("/three"), "http://x/d2||:0", true, false,
+         -1, "r2"},
+        {"saved region not in a single entry", 3, "region_url_1 = " + regions.url("/one"), "http://x/d1||:0", true,
+         false, -1, "zz"},
+        // Nothing to choose from: no endpoints are given and nothing connects.
+        {"empty list", 3, "region_url_1 = " + regions.url("/none"), "", false, false, -1},
         {"several regions", 3, "region_url_1 = " + regions.url("/three"), "", false, true, -1},
         {"region service fails", 3, "region_url_1 = " + regions.url("/broken"), "", false, false, 3},
         {"fixed keys", 3, "lobby_url_1_cn = http://l1|lobby_addr = 10.1.1.1|lobby_port = 70000|db = reefdb",
          "http://l1||10.1.1.1:4464", true, false, -1},
+        {"fixed keys without a port", 3, "lobby_url_2_cn = http://l2|lobby_addr = 10.1.1.2", "|http://l2|10.1.1.2:0",
+         true, false, -1},
     };
+    testkit::ClientEnv keys(1);
     auto* region = Dlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
     ASSERT_NE(nullptr, region);
     const bool savedInChina = _app_in_china;
@@ -574,6 +590,8 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
     for (const Case& c : cases) {
         auto* interrupts = InterruptMgr::newInstance();
         _app_lobby_region = "cn";
+        _app_in_china = c.china;
+        vkrn::SaveLoginRegion(c.saved);
         vkrn::LobbySession::SetServerConfig(0, "", "", "", "", "", 0, "");
         // Each case reads a section of its own, so no key of another case is in the way.
         s_selected_lobby = ("case" + std::to_string(++section)).c_str();
@@ -589,6 +607,9 @@ TEST_F(LobbyMenuTest, RegionScreenConnectsFromTheConfiguredLobbyKeys)
         EXPECT_EQ(c.loginShown, Shown(LGM::DLG_LOGIN)) << c.name;
         EXPECT_EQ(c.regionShown, region->IsShow()) << c.name;
         EXPECT_EQ(c.interrupt, interrupts->m_lastState) << c.name;
+        kqv::string_t<32> saved;
+        vkrn::LoadLoginRegion(saved);
+        EXPECT_STREQ(c.saved, saved.c_str()) << c.name;
         delete interrupts;
         InterruptMgr::s_instance = nullptr;
     }

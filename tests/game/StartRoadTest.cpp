@@ -29,6 +29,7 @@
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/MenuPackFixture.h"
+#include "support/PortalResponder.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 #include "vkrn_client/ClientSettings.h"
@@ -183,6 +184,7 @@ protected:
         savedRegion = _app_lobby_region;
         _app_lobby_region = "us";
         game = new Game(nullptr, nullptr);
+        portal.PointLobbyHere();
         session = CGameSession::newInstance();
         web = ReefgemPlusWebService::newInstance();
         lgm = LGM::newInstance();
@@ -236,8 +238,19 @@ protected:
     {
         login->onClicked(nullptr, ch, 0, CursorAt(x, y));
     }
+    // The actions the portal's action log received, once it has `count`.
+    std::vector<std::string> LoggedActions(size_t count)
+    {
+        std::vector<std::string> actions;
+        for (const testkit::HttpRequestSeen& r : portal.RequestsTo("api/log_action.php", count)) {
+            const size_t at = r.query.find("&action=") + 8;
+            actions.push_back(r.query.substr(at, r.query.find('&', at) - at));
+        }
+        return actions;
+    }
 
     testkit::UiStrings strings{2100};
+    testkit::PortalResponder portal;
     std::string savedRegion;
     Game* game = nullptr;
     CGameSession* session = nullptr;
@@ -406,15 +419,17 @@ TEST_F(StartRoadTest, TheLoginButtonsActByRegionVariant)
         {"cn", DlgLoginNew::BTN_SNS_2, "click_login_new_tencentweibo", "login_with_sns", "sns=tencent"},
         {"cn", DlgLoginNew::BTN_SNS_3, "click_login_new_facebook", "login_with_sns", "sns=facebook"},
     };
+    size_t logged = 0;
     for (const auto& row : rows) {
         _app_lobby_region = row.region;
-        web->m_loggedActions.clear();
         g_showReefGemPlus = false;
         g_strReefGemPage.clear();
         g_strReefGemParams = "kept";
         Click(login->GetLoginButton(row.button));
         const std::string what = std::string(row.region) + " " + std::to_string(row.button);
-        EXPECT_EQ(std::vector<std::string>{row.action}, web->m_loggedActions) << what;
+        const std::vector<std::string> actions = LoggedActions(++logged);
+        ASSERT_EQ(logged, actions.size()) << what;
+        EXPECT_EQ(row.action, actions.back()) << what;
         EXPECT_TRUE(g_showReefGemPlus.load()) << what;
         EXPECT_EQ(row.page, g_strReefGemPage) << what;
         EXPECT_EQ(row.params, g_strReefGemParams) << what;
@@ -441,7 +456,7 @@ TEST_F(StartRoadTest, QuickLoginStartsTheSessionUnderTheLoginWait)
     login->ShowChooseLoginMode();
     ASSERT_TRUE(login->IsChooseLoginModeShown());
     Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK));
-    EXPECT_EQ(std::vector<std::string>{"click_login_new_autologin"}, web->m_loggedActions);
+    EXPECT_EQ(std::vector<std::string>{"click_login_new_autologin"}, LoggedActions(1));
     EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
     EXPECT_FALSE(login->IsChooseLoginModeShown());
     EXPECT_FALSE(g_showReefGemPlus.load());
@@ -457,7 +472,7 @@ TEST_F(StartRoadTest, UntickedTermsRefuseTheLoginsAndDimOnlyThreeFrameButtons)
     EXPECT_EQ(0, login->GetLoginButton(DlgLoginNew::BTN_SNS_3)->get_current_frame());
 
     Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK));
-    EXPECT_TRUE(web->m_loggedActions.empty());
+    EXPECT_TRUE(portal.RequestsTo("api/log_action.php", 1, 300).empty());
     EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
     // The terms text opens the terms page, whatever was tapped on it.
     Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK), 110, 505);
@@ -773,6 +788,8 @@ TEST_F(RegionListTest, TwoRegionsFitWithoutTheScrollBar)
 TEST_F(StartRoadTest, TheOutsideChannelOpensTheFirstLoginThenTheRelogin)
 {
     testkit::ClientEnv env(1);
+    portal.PointLobbyHere();
+    portal.Answer("api/login.php", R"({"result":1})");
     ChannelVODere channel;
     channel.getCode();
     EXPECT_TRUE(g_showReefGemPlus.load());
@@ -786,12 +803,11 @@ TEST_F(StartRoadTest, TheOutsideChannelOpensTheFirstLoginThenTheRelogin)
 
     // A failed exchange keeps nothing; a successful one keeps the credentials.
     EXPECT_FALSE(channel.login("c0de"));
-    web->m_loginAnswered = true;
-    web->m_loginReply.set("vodere_uid", "77", true);
-    web->m_loginReply.set("vodere_key", "k&y", true);
+    portal.Answer("api/login.php", R"({"result":0,"data":{"vodere_uid":"77","vodere_key":"k&y"}})");
     EXPECT_TRUE(channel.login("c0de"));
-    ASSERT_EQ(2u, web->m_logins.size());
-    EXPECT_EQ("login_method=vodere&isg_code=c0de", std::string(web->m_logins[1].toQueryString().c_str()));
+    const auto logins = portal.RequestsTo("api/login.php");
+    ASSERT_EQ(2u, logins.size());
+    EXPECT_NE(std::string::npos, logins[1].query.find("&login_method=vodere&isg_code=c0de&")) << logins[1].query;
     std::string uid, key, type;
     ASSERT_TRUE(vkrn::vkrn_client::LoadLoginData("vodere", uid, key, type));
     EXPECT_EQ("77", uid);
@@ -799,7 +815,7 @@ TEST_F(StartRoadTest, TheOutsideChannelOpensTheFirstLoginThenTheRelogin)
     EXPECT_EQ("", type);
 
     // Only the client id given: the default redirect stays.
-    web->m_configs["vodere_info"].set("vodere_client_id", "42", true);
+    portal.Answer("api/get_config.php", R"({"result":0,"data":{"vodere_client_id":"42"}})");
     channel.getCode();
     EXPECT_EQ(std::string(ChannelVODere::kLoginServer) +
                   "/login_relogin.html?response_type=code&client_id=42&key=k%26y&redirect_uri="

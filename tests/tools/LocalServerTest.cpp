@@ -5,6 +5,7 @@
 #include "local_server/HttpRequestReader.h"
 #include "local_server/LobbyAnswers.h"
 #include "local_server/LocalServer.h"
+#include "local_server/PortalAnswers.h"
 #include "local_server/RoomAnswers.h"
 #include "local_server/Scenario.h"
 
@@ -104,9 +105,71 @@ TEST(LocalServerTest, DiscoveryAndRegionListPointAtThisServer)
     ASSERT_TRUE(v.isArray());
     EXPECT_EQ(v[0]["url_1"].asString(), "http://127.0.0.9:4000/lobby");
     EXPECT_EQ(v[0]["name"].asString(), "Local reef");
+    EXPECT_EQ(v.size(), 1u);
+
+    // A second region, when the scenario names one, leads to the same discovery.
+    std::string error;
+    ASSERT_TRUE(s.SetLine("region.second_code = far", error));
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1]["region"].asString(), "far");
+    EXPECT_EQ(v[1]["name"].asString(), "Far reef");
+    EXPECT_EQ(v[1]["url_1"].asString(), v[0]["url_1"].asString());
 
     ask.path = "/nothing";
     EXPECT_EQ(AnswerHttp(s, a, ask).status, 404);
+}
+
+// The portal the discovery names answers in its envelope: registration and action logs are
+// acknowledged, the outside channel's configuration and code exchange are served.
+TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
+{
+    Scenario s;
+    ServerAddress a{"127.0.0.9", 4000, 4001};
+    Json::Reader reader;
+    Json::Value v;
+    HttpAsk ask;
+    ask.path = "/lobby";
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    EXPECT_EQ(v["reefgemplus"].asString(), "http://127.0.0.9:4000/plus/");
+
+    struct Case {
+        const char* path;
+        const char* query;
+        int status;
+        int result;
+        const char* member; // a member of "data" and its value, or null
+        const char* value;
+    };
+    const Case cases[] = {
+        {"/plus/api/register_device.php", "ggi=1&mac=aa&idfa=x&openUDID=u", 200, 0, nullptr, nullptr},
+        {"/plus/api/log_action.php", "ggi=1&action=click_login_new_autologin", 200, 0, nullptr, nullptr},
+        {"/plus/api/get_config.php", "ggi=1&name=vodere_info", 200, 0, "vodere_client_id", "local-client"},
+        {"/plus/api/get_config.php", "ggi=1&name=vodere_info", 200, 0, "vodere_redirect_uri",
+         "http://127.0.0.9:4000/plus/api/vodere.php"},
+        {"/plus/api/get_config.php", "name=share_text", 200, 0, nullptr, nullptr},
+        {"/plus/api/login.php", "login_method=vodere&isg_code=c%26de", 200, 0, "vodere_key", "local-key"},
+        {"/plus/api/login.php", "login_method=vodere&isg_code=c0de", 200, 0, "password", "local-secret"},
+        {"/plus/api/login.php", "login_method=vodere", 200, 1, nullptr, nullptr},
+        {"/plus/api/nothing.php", "", 404, -1, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        ask.path = c.path;
+        ask.query = c.query;
+        const HttpAnswer answer = AnswerHttp(s, a, ask);
+        const std::string what = std::string(c.path) + "?" + c.query;
+        EXPECT_EQ(answer.status, c.status) << what;
+        if (c.status != 200)
+            continue;
+        ASSERT_TRUE(reader.parse(answer.body, v)) << what;
+        EXPECT_EQ(v["result"].asInt(), c.result) << what;
+        if (c.member)
+            EXPECT_EQ(v["data"][c.member].asString(), c.value) << what;
+    }
+    EXPECT_EQ(QueryValue("a=1&code=c%26d+e&b", "code"), "c&d e");
+    EXPECT_EQ(QueryValue("a=1&b", "b"), "");
+    EXPECT_EQ(QueryValue("a=%4", "a"), "%4");
+    EXPECT_EQ(QueryValue("", "a"), "");
 }
 
 std::vector<uint8_t> Bytes(const authoring::LobbyBody& b)

@@ -1,6 +1,7 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
+#include "KitStartRoad.h"
 #include "ScreenMovie.h"
 
 #include "authoring/PngWriter.h"
@@ -196,19 +197,26 @@ const ScreenMovieSpec kLoadingMovie = {"loading", {"DlgLoading", "moudlelocalaqu
 struct MovieFile {
     const char* path;
     const ScreenMovieSpec* spec;
+    // Adds the clips a group of screens binds beyond the table (null: none).
+    void (*extend)(ScreenMovieSpec&);
 };
 
 const MovieFile kMovieFiles[] = {
-    {"ui/LGM.swf", &kLobbyMovie},   {"ui/IGM.swf", &kMatchMovie},       {"ui/CGM.swf", &kOverlayMovie},
-    {"ui/WGM.swf", &kWorldMovie},   {"ui/loading.swf", &kLoadingMovie},
+    {"ui/LGM.swf", &kLobbyMovie, &AddStartRoadClips}, {"ui/IGM.swf", &kMatchMovie, nullptr},
+    {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
+    {"ui/loading.swf", &kLoadingMovie, nullptr},
 };
 
 } // namespace
 
 void AddMovies(DataFiles& out)
 {
-    for (const MovieFile& movie : kMovieFiles)
-        out.push_back({movie.path, ScreenMovie(*movie.spec)});
+    for (const MovieFile& movie : kMovieFiles) {
+        ScreenMovieSpec spec = *movie.spec;
+        if (movie.extend)
+            movie.extend(spec);
+        out.push_back({movie.path, ScreenMovie(spec)});
+    }
     // The login screen's splash picture.
     out.push_back({"ui/copy_texture/splash_en.png", authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

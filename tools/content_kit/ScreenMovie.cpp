@@ -84,6 +84,11 @@ private:
         for (const auto& c : node.children) {
             const std::string path = prefix + c->name;
             out.push_back({m_spec.texts.count(path) ? TextField(path) : Screen(*c, level, path), c->name, depth++});
+            const auto offset = m_spec.offsets.find(path);
+            if (offset != m_spec.offsets.end()) {
+                out.back().x = offset->second.first * kTwips;
+                out.back().y = offset->second.second * kTwips;
+            }
         }
         return out;
     }

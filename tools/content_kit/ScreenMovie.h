@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -36,6 +37,9 @@ struct ScreenMovieSpec {
     // Screens drawn as a clear rectangle without border or label (by path): a cover that only
     // takes touches.
     std::set<std::string> clears;
+    // Screens placed at an offset (in pixels) from where their box draws them, as the rows of a
+    // list are: copies of one box, each moved by its own place.
+    std::map<std::string, std::pair<int, int>> offsets;
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

@@ -1,4 +1,5 @@
 #include "HttpAnswers.h"
+#include "PortalAnswers.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -24,6 +25,7 @@ HttpAnswer Discovery(const Scenario& s, const ServerAddress& a, const HttpAsk&)
     v["message"] = s.Text("discovery.message");
     v["dbserver"] = s.Text("discovery.dbserver");
     v["new_version"] = s.Text("discovery.new_version");
+    v["reefgemplus"] = "http://" + a.host + ":" + std::to_string(a.httpPort) + kPortalPath;
     Json::Value lobby(Json::objectValue);
     lobby["address"] = a.host;
     lobby["port"] = a.lobbyPort;
@@ -31,19 +33,27 @@ HttpAnswer Discovery(const Scenario& s, const ServerAddress& a, const HttpAsk&)
     return {200, "application/json", JsonBytes(v)};
 }
 
-// The region list: one region whose discovery is this server's.
-HttpAnswer Regions(const Scenario& s, const ServerAddress& a, const HttpAsk&)
+Json::Value RegionEntry(const Scenario& s, const ServerAddress& a, const std::string& code, const std::string& name)
 {
     Json::Value region(Json::objectValue);
-    region["region"] = s.Text("region.code");
+    region["region"] = code;
     region["default_language"] = s.Text("region.language");
     region["db"] = s.Text("region.db");
     region["status"] = Json::Int64(s.Number("region.status"));
     region["url_1"] = "http://" + a.host + ":" + std::to_string(a.httpPort) + kDiscoveryPath;
     region["url_2"] = "";
-    region["name"] = s.Text("region.name");
+    region["name"] = name;
+    return region;
+}
+
+// The region list: the scenario's region, and a second one when it names one; both lead to
+// this server's discovery.
+HttpAnswer Regions(const Scenario& s, const ServerAddress& a, const HttpAsk&)
+{
     Json::Value list(Json::arrayValue);
-    list.append(region);
+    list.append(RegionEntry(s, a, s.Text("region.code"), s.Text("region.name")));
+    if (!s.Text("region.second_code").empty())
+        list.append(RegionEntry(s, a, s.Text("region.second_code"), s.Text("region.second_name")));
     return {200, "application/json", JsonBytes(list)};
 }
 
@@ -75,6 +85,8 @@ const char* Reason(int status)
 
 HttpAnswer AnswerHttp(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask)
 {
+    if (IsPortalPath(ask.path))
+        return AnswerPortal(scenario, address, ask);
     for (const HttpRouteEntry& r : kHttpRoutes)
         if (ask.path == r.path)
             return r.route(scenario, address, ask);

@@ -20,6 +20,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"region.language", "en"},
     {"region.db", "local"},
     {"region.status", "1"},
+    // A second region (empty code: none); with two the client asks the player to pick one.
+    {"region.second_code", ""},
+    {"region.second_name", "Far reef"},
+    // The web portal: the outside channel's client id and the key its login hands out.
+    {"portal.vodere_client_id", "local-client"},
+    {"portal.vodere_key", "local-key"},
     {"lobby.register_result", "0"},
     {"lobby.login_result", "0"},
     {"lobby.challenge", "local-challenge"},

@@ -1,14 +1,20 @@
 #pragma once
-// Stands for the web-portal client: the notice-image download the icon manager asks for, over
-// the HTTP client, and the remote configuration's switches. The portal's own code replaces it.
+// The web-portal client as far as the start road uses it: request addresses with the common
+// query keys, the device registration and action logs, the remote configuration by name and the
+// outside-channel login, all over the HTTP client; and the notice-image download the icon
+// manager asks for. The rest (visits, initial data, notifications) still stands in: the visit
+// calls are recorded for the tests to answer.
 #include "base/http/HttpClient.h"
 #include "base/http/ParamList.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 
-#include <map>
 #include "base/thread/Singleton.h"
 
 #include <string>
+
+namespace Json {
+class Value;
+}
 #include <vector>
 
 class ReefgemPlusWebService : public Singleton<ReefgemPlusWebService> {
@@ -69,30 +75,31 @@ public:
 
     // Asks the portal for its initial data after the lobby login.
     void requestInitialData() { ++m_initialDataRequests; }
-    // Registers a device that has no serial yet with the portal.
-    void registerDevice() { ++m_registerDeviceRequests; }
-    // Logs a player action by name.
-    void logAction(const char* name) { m_loggedActions.push_back(name ? name : ""); }
     // A platform notification (type recorded).
     void onNotification(unsigned type, const class ObjAttrs&) { m_notifications.push_back(type); }
-
     int m_initialDataRequests = 0;
-    // The remote configuration by name (sync): false while the portal has not given it.
-    bool getConfig(const char* name, ParamList& out, ParamList* extra);
-    // The outside-channel login (sync): false while the portal has given no answer.
-    bool login(const ParamList& params, ParamList* out);
-
-    int m_registerDeviceRequests = 0;
-    // The configurations and the login answer the portal gives (tests fill them).
-    std::map<std::string, ParamList> m_configs;
-    bool m_loginAnswered = false;
-    ParamList m_loginReply;
-    std::vector<ParamList> m_logins;
-    std::vector<std::string> m_loggedActions;
     std::vector<unsigned> m_notifications;
+
+    // The portal's address for `path` with the common query keys; `extra` (already a query text)
+    // goes between the user id (or the password) and "webhost"; null adds nothing.
+    std::string getUrl(const char* path, const char* extra, bool withPassword);
+    // Registers a device that has no serial yet; the reply is not read.
+    void registerDevice();
+    // Logs a player action by name (and its parameter when given); the reply is not read.
+    void logAction(const char* action, const char* param = nullptr);
+    // The remote configuration by name, on the calling thread: its "data" members as texts into
+    // `out` (emptied first); false, `out` unchanged, on any failure.
+    bool getConfig(const char* name, ParamList& out, ParamList* extra);
+    // The outside-channel or social login, on the calling thread; a reply with "uid" and
+    // "password" starts the lobby session with them.
+    bool login(const ParamList& params, ParamList* out);
     bool m_adwallEnabled = false;
     bool m_chinaUnionPayEnabled = false;
 
 private:
+    // One synchronous request: the reply's "data" when it came back with status 200, as JSON,
+    // with "result" 0 (or none).
+    bool RequestData(const std::string& url, Json::Value& data);
+
     HttpClient m_client;
 };

@@ -41,8 +41,7 @@ void ChannelVODere::getCode()
 {
     std::string redirect, clientId;
     ParamList info;
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
-        web && web->getConfig("vodere_info", info, nullptr)) {
+    if (ReefgemPlusWebService::instance()->getConfig("vodere_info", info, nullptr)) {
         redirect = VodereParam(info, "vodere_redirect_uri");
         clientId = VodereParam(info, "vodere_client_id");
     }
@@ -63,8 +62,7 @@ bool ChannelVODere::login(const std::string& code)
     params.set("login_method", "vodere", true);
     params.set("isg_code", code.c_str(), true);
     ParamList out;
-    ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
-    if (!web || !web->login(params, &out)) {
+    if (!ReefgemPlusWebService::instance()->login(params, &out)) {
         LOG_W("outside channel: the code exchange failed");
         return false;
     }

@@ -305,8 +305,7 @@ bool DlgLoginNew::onClicked(char*, const fplayer::character* ch, int controller,
 void DlgLoginNew::OnLoginButton(int button)
 {
     const LoginAction& action = kLoginActions[ChineseRegionVariant() ? 1 : 0][button];
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-        web->logAction(action.action);
+    ReefgemPlusWebService::instance()->logAction(action.action);
     if (button == BTN_QUICK) {
         if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
             interrupts->SetOverTimeUIWait(InterruptMgr::LOGIN_WAIT_ID, false);

@@ -350,8 +350,7 @@ void DlgServerRegion::ConnectToServer()
         kqv::string_t<32> serial;
         vkrn::GetDeviceSN(serial);
         if (serial.empty())
-            if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-                web->registerDevice();
+            ReefgemPlusWebService::instance()->registerDevice();
     }
     if (_app_release_region != "tw")
         if (DlgLoginNew* login = LobbyScreen<DlgLoginNew>(LGM::DLG_LOGIN))

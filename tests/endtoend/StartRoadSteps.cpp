@@ -1,0 +1,52 @@
+#include "StartRoadSteps.h"
+
+#include "EndToEndRun.h"
+
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/fplayer/character.h"
+
+namespace testkit {
+
+bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
+{
+    if (released)
+        return true;
+    if (!pressed) {
+        if (!clip)
+            return false;
+        EndToEndRun::ScreenPointOf(clip, x, y);
+        EndToEndRun::Touch(true, x, y);
+        pressed = frame;
+    } else if (frame >= pressed + 2) {
+        EndToEndRun::Touch(false, x, y);
+        released = true;
+    }
+    return released;
+}
+
+fplayer::character* OfferedQuickLogin()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+    if (!login || !g_bShowHasChooseLoginMode || !login->IsChooseLoginModeShown())
+        return nullptr;
+    return login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+}
+
+fplayer::character* ShownMessageButton()
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+    if (!box || !box->IsShow() || box->GetQueue().empty())
+        return nullptr;
+    for (const char* name : {"btnok", "btnYes"})
+        if (fplayer::character* button = box->FindChildCharacter(name); button && button->m_visible)
+            return button;
+    return nullptr;
+}
+
+} // namespace testkit

@@ -1,0 +1,29 @@
+#pragma once
+// Steps of the start road as a player takes them in the end-to-end runs: taps on the clips
+// the screens show.
+#include <cstdint>
+
+namespace fplayer {
+class character;
+}
+
+namespace testkit {
+
+// A tap on a clip: pressed at its centre on the first frame the clip is given, released two
+// frames later (a touch reaches the menu on the frame after it ends).
+struct ClipTap {
+    uint64_t pressed = 0;
+    bool released = false;
+    float x = 0, y = 0;
+
+    // `clip` null: not there yet. True once the tap is done.
+    bool Step(uint64_t frame, fplayer::character* clip);
+};
+
+// The quick-login button once the login screen offers the choice of login mode, else null.
+fplayer::character* OfferedQuickLogin();
+
+// The message box's confirming button while the box shows a message, else null.
+fplayer::character* ShownMessageButton();
+
+} // namespace testkit

@@ -1,0 +1,94 @@
+#include "KitStartRoad.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+constexpr int kRegionRows = 6;
+// A row's box; the rows are copies of it, each a pitch lower than the one before.
+constexpr ScreenBox kRegionRow = {220, 180, 740, 250};
+constexpr int kRegionRowPitch = 80;
+
+void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = box;
+}
+
+void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    Add(spec, path, box);
+    spec.texts.insert(path);
+}
+
+// The region list: titles, six rows (two shown at a time) and the touch area over them.
+void AddRegionList(ScreenMovieSpec& spec)
+{
+    spec.boxes["modeserver"] = {160, 80, 800, 560};
+    AddText(spec, "modeserver.txtname", {180, 120, 780, 145});
+    AddText(spec, "modeserver.txtchoose", {180, 148, 780, 172});
+    spec.boxes["modeserver.bgservergroup"] = {210, 176, 750, 344};
+    for (int i = 1; i <= kRegionRows; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof(row), "modeserver.bgservergroup.bgchoose%02d", i);
+        const std::string path = row;
+        spec.boxes[path] = kRegionRow;
+        spec.offsets[path] = {0, (i - 1) * kRegionRowPitch};
+        const ScreenBox& r = kRegionRow;
+        Add(spec, path + ".btnline", {r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4});
+        spec.buttons.insert(path + ".btnline");
+        AddText(spec, path + ".txtservername", {r.x0 + 200, r.y0 + 20, r.x0 + 400, r.y0 + 50});
+        AddText(spec, path + ".txtstate", {r.x0 + 410, r.y0 + 20, r.x1 - 10, r.y0 + 50});
+    }
+    spec.boxes["modeserver.btnscroll"] = {kRegionRow.x0, kRegionRow.y0, kRegionRow.x1,
+                                          kRegionRow.y1 + kRegionRowPitch};
+    spec.clears.insert("modeserver.btnscroll");
+    spec.boxes["modeserver.bgScrollbargroup"] = {750, 180, 770, 330};
+    spec.boxes["modeserver.bgScrollbargroup.btnBar"] = {752, 184, 768, 220};
+}
+
+// The server list: the developer's four buttons (pressed look, name) and the connecting text.
+void AddServerList(ScreenMovieSpec& spec)
+{
+    for (int i = 1; i <= 4; ++i) {
+        char button[64];
+        std::snprintf(button, sizeof(button), "modelserver.btnserver%02d", i);
+        const std::string path = button;
+        const ScreenBox box = {200 + (i - 1) * 140, 240, 330 + (i - 1) * 140, 320};
+        spec.boxes[path] = box;
+        Add(spec, path + ".animlojoin", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
+        spec.buttons.insert(path + ".animlojoin");
+        AddText(spec, path + ".txtserver", {box.x0 + 10, box.y0 + 45, box.x1 - 10, box.y1 - 8});
+    }
+    spec.boxes["modelserver.bgconnection"] = {240, 380, 720, 460};
+    AddText(spec, "modelserver.bgconnection.text", {260, 420, 700, 450});
+}
+
+// The login screen: the welcome lines, the panel's tip and the login buttons' texts.
+void AddLoginTexts(ScreenMovieSpec& spec)
+{
+    AddText(spec, "Dlglogin.bgbox.text", {220, 190, 740, 215});
+    AddText(spec, "Dlglogin.bgbox.text01", {220, 218, 740, 243});
+    AddText(spec, "Dlglogin.bgbox02.txtTip", {220, 455, 740, 470});
+    const char* const buttons[] = {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02",
+                                   "Dlglogin.bgbox02.btnlanding05", "Dlglogin.bgbox02.bg02.btnlanding03",
+                                   "Dlglogin.bgbox02.bg02.btnlanding04"};
+    for (const char* button : buttons) {
+        const ScreenBox& box = spec.boxes[button];
+        AddText(spec, std::string(button) + ".text", {box.x0 + 8, box.y1 - 34, box.x1 - 8, box.y1 - 8});
+    }
+}
+
+} // namespace
+
+void AddStartRoadClips(ScreenMovieSpec& lobby)
+{
+    AddRegionList(lobby);
+    AddServerList(lobby);
+    AddLoginTexts(lobby);
+}
+
+} // namespace kit
