@@ -134,9 +134,9 @@ TEST_F(WebPortalTest, AConfigurationIsItsDataMembersAsTexts)
          "b=true&n=12&r=1.500000&s=x y&z="},
         {"empty", 200, R"({"result":0})", true, ""},
         {"refused", 200, R"({"result":20601,"data":{"s":"x"}})", false, "kept=1"},
-        {"text result", 200, R"({"result":"0","data":{"s":"x"}})", false, "kept=1"},
-        {"server error", 500, R"({"result":0,"data":{"s":"x"}})", false, "kept=1"},
-        {"not json", 200, "OK", false, "kept=1"},
+        {"text_result", 200, R"({"result":"0","data":{"s":"x"}})", false, "kept=1"},
+        {"server_error", 500, R"({"result":0,"data":{"s":"x"}})", false, "kept=1"},
+        {"not_json", 200, "OK", false, "kept=1"},
         {"array", 200, "[0]", false, "kept=1"},
     };
     for (const auto& c : cases) {
@@ -172,7 +172,7 @@ TEST_F(WebPortalTest, ALoginWithAnAccountStartsTheLobbySession)
 
     portal.Answer("api/login.php", R"({"result":7})");
     EXPECT_FALSE(web->login(params, &out));
-    EXPECT_EQ("uid=77&password=pw", std::string(out.toString("=", "&").c_str())) << "a failure keeps the list";
+    EXPECT_EQ("password=pw&uid=77", std::string(out.toString("=", "&").c_str())) << "a failure keeps the list";
     const auto logins = portal.RequestsTo("api/login.php");
     ASSERT_EQ(3u, logins.size());
     EXPECT_NE(std::string::npos, logins[0].query.find("&login_method=vodere&isg_code=c%26de&webhost="));

@@ -67,9 +67,12 @@ void AddServerList(ScreenMovieSpec& spec)
     AddText(spec, "modelserver.bgconnection.text", {260, 420, 700, 450});
 }
 
-// The login screen: the welcome lines, the panel's tip and the login buttons' texts.
+// The login screen: the welcome lines, the panel's tip and information, the terms link and the
+// login buttons' texts.
 void AddLoginTexts(ScreenMovieSpec& spec)
 {
+    spec.boxes["Dlglogin.bgbox02.txtinfo"] = {330, 160, 740, 190};
+    spec.texts.insert("Dlglogin.txtAgreement");
     AddText(spec, "Dlglogin.bgbox.text", {220, 190, 740, 215});
     AddText(spec, "Dlglogin.bgbox.text01", {220, 218, 740, 243});
     AddText(spec, "Dlglogin.bgbox02.txtTip", {220, 455, 740, 470});
@@ -86,6 +89,8 @@ void AddLoginTexts(ScreenMovieSpec& spec)
 
 void AddStartRoadClips(ScreenMovieSpec& lobby)
 {
+    // The step indicator of the account pages sits in a corner, clear of the screens it marks.
+    lobby.boxes["animStep"] = {880, 596, 950, 630};
     AddRegionList(lobby);
     AddServerList(lobby);
     AddLoginTexts(lobby);
