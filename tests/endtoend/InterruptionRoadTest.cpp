@@ -1,8 +1,8 @@
 // The start road's failures against the local server, on the real client: a lobby that never
 // answers ends the login wait in the login time-out, and a lobby that goes away is reported once
 // (string 206) and, once confirmed, the client walks the start road again and logs in to the
-// server that is back. The overlay's message box is not part of the kit's client yet, so its
-// confirming answer is given to the interruption manager as the box would give it.
+// server that is back. Each message is confirmed by a tap on the overlay's message box, whose
+// frame is compared with a reference.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -45,13 +45,8 @@ int ShownInterruption()
     return interrupts ? interrupts->m_lastState : -2;
 }
 
-// The message box's OK on the interruption shown.
-void ConfirmInterruption()
-{
-    int confirm = InterruptMgr::ANSWER_CONFIRM;
-    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-        interrupts->CallbackInterrupt(&confirm);
-}
+// Frames between a message coming up and its picture: the box's opening has ended.
+constexpr uint64_t kMessageSettleFrames = 15;
 
 } // namespace
 
@@ -76,10 +71,11 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
 
     constexpr uint64_t kLastFrame = 1500;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap tap;
+    testkit::ClipTap tap, confirm;
     uint64_t waitFrame = 0, timedOutFrame = 0, againFrame = 0;
     uint64_t waitedMs = 0;
-    bool waitingAfterTimeOut = true, loggedIn = false;
+    bool waitingAfterTimeOut = true, loggedIn = false, messageRead = false;
+    testkit::RgbaImage message;
     int textShown = 0;
     std::vector<std::string> linesAtTimeOut;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -102,9 +98,13 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
                 waitingAfterTimeOut = LoginWaitUp();
                 textShown = InterruptMgr::instance()->TextOf(1);
                 linesAtTimeOut = run.ServerLines();
-            } else if (now.number == timedOutFrame + 5) {
-                ConfirmInterruption();
-            } else if (!againFrame && now.number > timedOutFrame + 5 && g_bShowHasChooseLoginMode) {
+            } else if (!confirm.released) {
+                if (now.number < timedOutFrame + kMessageSettleFrames)
+                    return;
+                if (!messageRead)
+                    messageRead = now.read(message);
+                confirm.Step(now.number, testkit::ShownMessageButton());
+            } else if (!againFrame && g_bShowHasChooseLoginMode) {
                 againFrame = now.number;
             }
         });
@@ -126,6 +126,11 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     EXPECT_LE(waitFrames, kLoginOverTimeMs / kSmoothedFrameMs + 3);
     EXPECT_FALSE(waitingAfterTimeOut);
     EXPECT_EQ(textShown, 200);
+    ASSERT_TRUE(messageRead);
+    const std::string mismatch = testkit::matchReference(message, testkit::ReferencePath("login_timeout_message.png"),
+                                                         "login_timeout_message", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    EXPECT_TRUE(confirm.released) << "the message box offered no button to confirm with";
     EXPECT_FALSE(loggedIn);
     // The client reached the lobby and spoke; nothing was answered.
     EXPECT_NE(LineWith(linesAtTimeOut, {"lobby ", "unanswered (silent lobby)"}), "")
@@ -153,10 +158,11 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
 
     constexpr uint64_t kLastFrame = 600;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap tap;
+    testkit::ClipTap tap, confirm;
     uint64_t loggedInFrame = 0, stoppedFrame = 0, lostFrame = 0, confirmedFrame = 0, backFrame = 0;
     int stopStatus = -1, lostShownAgain = 0, shownWhenBack = -2;
-    bool waitsAfterLoss = true, restarted = false;
+    bool waitsAfterLoss = true, restarted = false, restartTried = false, messageRead = false;
+    testkit::RgbaImage message;
     std::string lostText, restartError;
     std::vector<std::string> firstLines;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -181,14 +187,19 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
                 UIWaitMgr* waits = UIWaitMgr::s_instance.get();
                 waitsAfterLoss = waits && waits->IsWaiting();
             } else if (!confirmedFrame) {
+                if (now.number == lostFrame + kMessageSettleFrames)
+                    messageRead = now.read(message);
                 // While the message is up, the second connection's loss shows nothing more.
                 if (now.number < lostFrame + 60)
                     return;
-                InterruptMgr* interrupts = InterruptMgr::instance();
-                lostShownAgain = interrupts->m_lastState == 6 && interrupts->m_state == 6 ? 0 : 1;
-                restarted = run.StartServer(restartError, {"--http-port", httpPort});
-                ConfirmInterruption();
-                confirmedFrame = now.number;
+                if (!restartTried) {
+                    InterruptMgr* interrupts = InterruptMgr::instance();
+                    lostShownAgain = interrupts->m_lastState == 6 && interrupts->m_state == 6 ? 0 : 1;
+                    restarted = run.StartServer(restartError, {"--http-port", httpPort});
+                    restartTried = true;
+                }
+                if (confirm.Step(now.number, testkit::ShownMessageButton()))
+                    confirmedFrame = now.number;
             } else if (!backFrame && session->m_online) {
                 backFrame = now.number;
                 shownWhenBack = ShownInterruption();
@@ -205,10 +216,15 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
     ASSERT_NE(lostFrame, 0u) << "the lost lobby was never reported";
     EXPECT_LT(lostFrame - stoppedFrame, 150u) << "the lost lobby was reported late";
     EXPECT_EQ(lostText, "The connection to the server was lost.");
+    ASSERT_TRUE(messageRead);
+    const std::string mismatch = testkit::matchReference(message, testkit::ReferencePath("lost_lobby_message.png"),
+                                                         "lost_lobby_message", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_FALSE(waitsAfterLoss);
     EXPECT_EQ(lostShownAgain, 0);
 
     ASSERT_TRUE(restarted) << restartError;
+    ASSERT_NE(confirmedFrame, 0u) << "the message box offered no button to confirm with";
     ASSERT_NE(backFrame, 0u) << "the client did not log in again; the new server's log:\n"
                              << testing::PrintToString(lines);
     // The new server saw the whole start road and a login with the kept account.
