@@ -42,15 +42,6 @@ DlgServerRegion* RegionScreen()
     return lgm ? dynamic_cast<DlgServerRegion*>(lgm->GetDlg(LGM::DLG_SERVER_REGION)) : nullptr;
 }
 
-// The kit's lobby movie has a full-screen "chatpanel" that no lobby screen binds, so nothing
-// ever hides it; the start-up frames of other runs are taken of it. Hidden here, so that the
-// frames show the start road's screens beneath it.
-void HideUnboundChatPanel()
-{
-    if (fplayer::character* panel = LGM::s_instance->GetMovie()->Find("LGM.chatpanel"))
-        panel->m_visible = false;
-}
-
 std::string TextOf(const char* path)
 {
     LGM* lgm = LGM::s_instance.get();
@@ -91,7 +82,6 @@ TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
             if (!listFrame) {
                 if (region->IsShow() && region->GetCurServerNum() == 2)
                     listFrame = now.number;
-                HideUnboundChatPanel();
                 return;
             }
             if (!listRead) {

@@ -12,6 +12,7 @@
 #include "Game/platform/linux/PeripheryStartup.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
+#include "vkrn_client/DeviceIdentity.h"
 #include "vkrn_client/KeychainStore.h"
 
 #include <SDL2/SDL.h>
@@ -186,6 +187,8 @@ void ClientShell::SetUpStorage(const ShellConfig& config)
         if (::mkdir(keychain.c_str(), 0700) != 0 && errno != EEXIST)
             LOG_E("cannot make %s: %s", keychain.c_str(), std::strerror(errno));
         vkrn::KeychainStore::SetDirectory(keychain);
+        // Another item store is another device: its serial is read afresh.
+        vkrn::ResetDeviceIdentityCache();
     }
     const struct {
         EX_FILE_TYPE type;
