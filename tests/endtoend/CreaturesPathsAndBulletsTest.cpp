@@ -1,11 +1,13 @@
 // Creatures and a thrown item in a match on the kit's sea map: the server brings two creatures
 // beside the hero, one patrolling its path and one chasing the hero; the second player throws an
-// item at the hero, which flies its arc, lands on the hero and is reported with 2406, then 2397.
+// item at the hero, which flies its arc, lands on the hero and is reported with 2406, then 2397;
+// the server's two quick hits on the creature show their combat texts one after the other.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/CombatLogMgr.h"
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -45,6 +47,9 @@ struct CreaturesSeen {
     float patrolDistanceToSecond = 1e9f;
     float chaseEndDistance = 1e9f;
     bool captured = false;
+    size_t mostLogs = 0;         // combat texts waiting at once
+    uint64_t firstLogShownFrame = 0;
+    uint64_t allLogsShownFrame = 0;
 };
 
 // The position of the line holding `part` among `lines`, or the line count.
@@ -106,6 +111,14 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             else
                 seen.bulletGoneFrame = frame.number;
         }
+        if (CombatLogMgr* logs = CombatLogMgr::s_instance.get(); logs && seen.bulletFrame) {
+            const size_t waiting = logs->Count();
+            seen.mostLogs = std::max(seen.mostLogs, waiting);
+            if (seen.mostLogs == 2 && waiting < 2 && !seen.firstLogShownFrame)
+                seen.firstLogShownFrame = frame.number;
+            if (seen.mostLogs == 2 && waiting == 0 && !seen.allLogsShownFrame)
+                seen.allLogsShownFrame = frame.number;
+        }
         if (seen.bulletFrame && !seen.captured && frame.number == seen.bulletFrame + 5)
             seen.captured = frame.read(frameWithBullet);
         if (seen.createdFrame && !seen.checkedFrame && frame.number >= seen.createdFrame + kWalkFrames && patrol &&
@@ -116,7 +129,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             seen.chaseEndDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
         }
     });
-    run.StopWhen([&] { return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0; });
+    run.StopWhen([&] { return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0 && seen.allLogsShownFrame != 0; });
     ASSERT_EQ(run.RunClient(2000), 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
@@ -139,6 +152,10 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     EXPECT_LT(hit, effect) << "2406 goes before 2397";
     EXPECT_NE(lines[hit].find("item=52"), std::string::npos) << lines[hit];
     EXPECT_NE(lines[effect].find("item=52"), std::string::npos) << lines[effect];
+
+    EXPECT_EQ(seen.mostLogs, 2u) << "the two hits' combat texts never waited together";
+    ASSERT_NE(seen.allLogsShownFrame, 0u) << "the combat texts never went";
+    EXPECT_LT(seen.firstLogShownFrame, seen.allLogsShownFrame) << "two texts of one unit showed at once";
 
     ASSERT_TRUE(seen.captured);
     const std::string mismatch = testkit::matchReference(frameWithBullet, testkit::ReferencePath("creatures_bullets.png"),

@@ -334,7 +334,13 @@ TEST_F(MatchScriptTest, CreaturesAndTheThrowComeAfterTheNamedRequestAndTheHitIsR
 
     const std::vector<uint8_t> hit =
         LobbyBody().I64(int64_t(kScriptHero)).I64(0x480A00000006LL).U32(52).U32(2).U32(1).bytes();
-    EXPECT_FALSE(Answer(localserver::MATCH_HIT_BULLET, hit).malformed);
+    const localserver::LobbyOutcome answered = Answer(localserver::MATCH_HIT_BULLET, hit);
+    EXPECT_FALSE(answered.malformed);
+    ASSERT_EQ(ScriptCodes(answered), (std::vector<uint16_t>{localserver::MATCH_HIT, localserver::MATCH_HIT}));
+    LobbyBodyReader first(answered.replies[0].body);
+    int64_t hitUnit = 0;
+    ASSERT_TRUE(first.I64(hitUnit));
+    EXPECT_EQ(uint64_t(hitUnit), localserver::kMatchPatrolCreature);
     EXPECT_TRUE(Answer(localserver::MATCH_HIT_BULLET, std::vector<uint8_t>(hit.begin(), hit.end() - 1)).malformed);
     const std::vector<uint8_t> effect =
         LobbyBody().I64(int64_t(kScriptHero)).U32(52).U32(0).I64(0x480A00000006LL).U32(2).U32(100).bytes();

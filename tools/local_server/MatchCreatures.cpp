@@ -109,10 +109,26 @@ void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyR
     out.push_back(OtherThrow(s, Beside(hero, float(s.Number("match.other_offset")), 0), hero));
 }
 
-bool MatchHitBullet(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+// The hero's report of the thrown item is answered by two quick hits of the hero on the
+// patrolling creature (its combat texts then show one after the other).
+bool MatchHitBullet(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I64("unit").I64("shooter").U32("item").U32("timing").U32("bullet");
-    return f.Ok();
+    if (!f.Ok())
+        return false;
+    const int64_t hero = int64_t(s.Number("game.character_guid"));
+    for (int32_t value : {-5, -7})
+        out.push_back({MATCH_HIT, LobbyBody()
+                                      .I64(int64_t(kMatchPatrolCreature))
+                                      .I64(hero)
+                                      .I64(int64_t(kMatchPatrolCreature))
+                                      .I64(0)
+                                      .I32(1)
+                                      .I32(value)
+                                      .U32(0)
+                                      .U32(0)
+                                      .bytes()});
+    return true;
 }
 
 bool MatchTriggerItemEffect(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)

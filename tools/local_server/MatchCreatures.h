@@ -2,7 +2,8 @@
 // The scripted match's creatures and throw: after the client's game packet of the code
 // "match.creatures_after" names, two creatures come in beside the hero, the first patrols a
 // three-point path and the second chases the hero, and the second player throws an item at the
-// hero's start. The hero's report of the hit (2406, then 2397) is read and logged.
+// hero's start. The hero's report of the hit (2406, then 2397) is read and logged; the first is
+// answered by two hits of the hero on the patrolling creature.
 #include "GameServerAnswers.h"
 
 #include <cstdint>
