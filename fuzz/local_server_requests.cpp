@@ -26,7 +26,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {0x1203, false}, {0x1211, false}, {0x1212, false}, {0x1213, false}, {0x1214, false}, {0x1299, false},
     {0x1232, false}, {0x1234, false}, {0x1235, false}, {0x1303, true},  {0x1304, true},  {0x1305, true},
     {37, true},      {39, true},      {41, true},      {44, true},      {5, true},      {0x1222, false},
-    {0x1223, false}, {2410, true},    {2383, true},    {336, true},
+    {0x1223, false}, {2410, true},    {2383, true},    {336, true},     {340, true},     {2375, true},
+    {2377, true},    {2386, true},    {2392, true},    {2401, true},    {2403, true},    {2424, true},
 };
 
 } // namespace

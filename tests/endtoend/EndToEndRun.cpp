@@ -167,6 +167,12 @@ void EndToEndRun::Touch(bool down, float x, float y)
                                                             down ? TouchPhase::Began : TouchPhase::Ended, x, y}});
 }
 
+void EndToEndRun::TouchMoved(float x, float y)
+{
+    platform::DeliverTouches(ApplicationImpl::Instance(),
+                             {{platform::TouchMapper::kMouseTouchId, platform::TouchPhase::Moved, x, y}});
+}
+
 void EndToEndRun::ScreenPointOf(fplayer::character* clip, float& x, float& y)
 {
     x = (DlgBase::GetChrCenterSwfX(clip) * scaling_X_swf + res_2_screen_offset_X_swf) / Screen_Scale;

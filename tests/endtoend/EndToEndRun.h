@@ -74,6 +74,8 @@ public:
     void TapAt(uint64_t frame, unsigned x, unsigned y);
     // The mouse's touch down (or up) now, as the platform's window hands it over.
     static void Touch(bool down, float x, float y);
+    // The held mouse touch moved to (x, y).
+    static void TouchMoved(float x, float y);
     // The centre of a menu clip on the screen, in the points the window's touches use.
     static void ScreenPointOf(fplayer::character* clip, float& x, float& y);
     // The frame drawn by `frame`, into `out`.

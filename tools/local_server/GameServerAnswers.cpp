@@ -1,5 +1,6 @@
 #include "GameServerAnswers.h"
 
+#include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchScript.h"
 #include "RequestFields.h"
@@ -201,6 +202,21 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     return authoring::WriteMatchConfig(config);
 }
 
+std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator);
+
+// The hero's item slots when the scenario gives it any.
+void HeroItemSlots(const Scenario& s, std::vector<LobbyReply>& out)
+{
+    const std::vector<std::vector<int64_t>> items = ScenarioList(s, "match.hero_items", ':');
+    if (items.empty())
+        return;
+    LobbyBody b;
+    b.I64(int64_t(FishGuid(s))).I32(int32_t(items.size()));
+    for (const std::vector<int64_t>& item : items)
+        b.I32(int32_t(item[0]));
+    out.push_back({GAME_SYNC_ITEM_SLOTS, b.bytes()});
+}
+
 bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U16("map");
@@ -212,6 +228,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
+    HeroItemSlots(s, out);
     out.push_back(MatchOtherCreate(s));
     out.push_back(MatchPickupCreate(s));
     out.push_back(MatchEtherealCreate(s));
@@ -383,6 +400,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         kGameRequests, opcode, body, [&](const GameRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
             return r.answer(scenario, client, f, out);
         });
+    if (outcome.name == "unknown")
+        outcome = AnswerHeroReport(opcode, body);
     // The scripted kick and notice follow the request they name.
     if (!outcome.malformed && opcode != 0) {
         if (opcode == scenario.Number("game.notice_after"))

@@ -40,6 +40,7 @@ enum GamePacket : uint16_t {
     GAME_OBJECT_CREATE = 258,
     GAME_PLAY_GROUND_INFO = 2384,
     GAME_CHECK_READY = 2410,
+    GAME_SYNC_ITEM_SLOTS = 2391,
 };
 
 // The result a fish's login carries when it went through.

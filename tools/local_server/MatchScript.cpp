@@ -66,7 +66,8 @@ void MatchBodyLayer(LobbyBody& b, uint64_t guid, const Scenario& s, const float 
     MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f).U32(0);
 }
 
-// Reads a movement record as MatchMove writes it (the moving part only when its flag is 1).
+} // namespace
+
 bool ReadMove(FieldLog& f)
 {
     f.I64("unit").F32("x").F32("y").F32("z").F32("yaw").F32("pitch").U8("moving");
@@ -74,8 +75,6 @@ bool ReadMove(FieldLog& f)
         f.F32("speed").F32("dir_x").F32("dir_y").F32("dir_z");
     return f.Ok();
 }
-
-} // namespace
 
 uint64_t MatchOtherGuid(const Scenario& s)
 {

@@ -42,6 +42,8 @@ LobbyReply MatchOtherCreate(const Scenario& s);
 LobbyReply MatchPickupCreate(const Scenario& s);
 // The ethereal visual: the body layer, then its time left, two spare words and its spell.
 LobbyReply MatchEtherealCreate(const Scenario& s);
+// Reads a movement record (the moving part only when its flag is 1) into the log.
+bool ReadMove(FieldLog& f);
 
 // The answers of the script's requests (rows of the game service's table).
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);

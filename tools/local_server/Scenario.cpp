@@ -97,6 +97,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.hit_damage", "40"},
     {"match.kill_score", "10"},
     {"match.coins", "5"},
+    // The item types of the hero's slots, comma-separated, sent after its create; empty: none.
+    {"match.hero_items", ""},
     // Switches (0: off): the game connection closes after the client's game packet of that
     // code; the second player leaves the room after one.
     {"match.drop_after", "0"},

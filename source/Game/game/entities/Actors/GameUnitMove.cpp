@@ -92,7 +92,9 @@ void GameUnit::SyncPosition(const vec3& position, const vec3& face, const vec3& 
     m_sync.point = position;
     m_sync.dir = moveDir;
     m_sync.speed = speed;
-    m_skipCollision = true;
+    // Collision waits for the synchronisation only while the server's move state is not the
+    // unit's own, and always for computer fish.
+    m_skipCollision = moveState != (m_moveState != 0) || (m_isAI && IsKind(KIND_NPC));
     SetDirection(face, 0);
     SetMovingStatus(moveState);
     if (packet.Remaining() >= 4) {

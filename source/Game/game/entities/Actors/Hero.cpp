@@ -21,6 +21,7 @@
 
 namespace {
 constexpr uint16_t kLandingCode = 340;
+constexpr const char* kGuideModel = "model/item/guide/guide.bdae";
 constexpr float kHeroPi = 3.14159265f;
 
 DlgHUD* HeroHud()
@@ -77,9 +78,14 @@ Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>
     UpdateRotationY();
     UpdateRotationPitch();
     InitMoveInfo(m_lastSent);
+    // The landing marker shows only where an item is thrown.
+    m_guide = LoadHiddenSceneModel(kGuideModel);
 }
 
-Hero::~Hero() = default;
+Hero::~Hero()
+{
+    ReleaseSceneModel(m_guide);
+}
 
 void Hero::LoadModelsAndAnimations()
 {

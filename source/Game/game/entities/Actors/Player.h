@@ -172,4 +172,8 @@ protected:
     void UpdateStopCounter(int dt);
     void ApplyPendingSync(int dt, float speed);
     bool ReboundOnGoalWall(const vec3& normal);
+    // A model of the game scene's root loaded from `file` and hidden; null when it does not load.
+    static Model* LoadHiddenSceneModel(const char* file);
+    // Frees a model of the scene: queued while the scene draws, at once without one.
+    static void ReleaseSceneModel(Model* model);
 };

@@ -47,7 +47,9 @@ void SetPlayerModelAlpha(Model& model, float alpha, E_TECH_TYPES technique)
     model.SetFadeColor(colour);
 }
 
-void ReleasePlayerModel(Model* model)
+} // namespace
+
+void Player::ReleaseSceneModel(Model* model)
 {
     if (!model)
         return;
@@ -56,7 +58,19 @@ void ReleasePlayerModel(Model* model)
     else
         delete model;
 }
-} // namespace
+
+Model* Player::LoadHiddenSceneModel(const char* file)
+{
+    auto* model = new Model();
+    if (!model->LoadModel(file, false)) {
+        delete model;
+        return nullptr;
+    }
+    if (SceneMgr* scene = PlayerModelScene())
+        model->AddToParentNode(scene->GetRootSceneNode());
+    model->SetVisible(false);
+    return model;
+}
 
 void Player::LoadModelsAndAnimations()
 {
@@ -102,26 +116,15 @@ void Player::LoadPlayerRings()
 {
     if ((GetUInt32Value(0) & KIND_PLAYER) != KIND_PLAYER)
         return;
-    SceneMgr* scene = PlayerModelScene();
-    for (int i = 0; i < 3; ++i) {
-        if (m_safeRingModels[i])
-            continue;
-        auto* ring = new Model();
-        if (!ring->LoadModel(s_playerRing[i], false)) {
-            delete ring;
-            continue;
-        }
-        if (scene)
-            ring->AddToParentNode(scene->GetRootSceneNode());
-        ring->SetVisible(false);
-        m_safeRingModels[i] = ring;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!m_safeRingModels[i])
+            m_safeRingModels[i] = LoadHiddenSceneModel(s_playerRing[i]);
 }
 
 void Player::ReleasePlayerRings()
 {
     for (Model*& ring : m_safeRingModels) {
-        ReleasePlayerModel(ring);
+        ReleaseSceneModel(ring);
         ring = nullptr;
     }
 }

@@ -225,11 +225,17 @@ bool Unit::UpdateCollision(bool walking, bool noMove)
     bool result = false;
     if (m_physics.HasGravity() && code == 1) {
         m_physics.clearGravity();
-        const int state = m_pStateMgr->GetState(STATE_TYPE_POSTURE);
-        if (state == POSTURE_STATE_JUMP)
+        // A state asked for this frame counts as entered.
+        const auto isPosture = [this](int id) {
+            return m_pStateMgr->GetState(STATE_TYPE_POSTURE) == id || m_pStateMgr->GetNextState(STATE_TYPE_POSTURE) == id;
+        };
+        if (isPosture(POSTURE_STATE_JUMP)) {
             m_pStateMgr->SetState(POSTURE_STATE_LANDING, 0);
-        else if (state == POSTURE_STATE_DROP)
+            if (auto* hero = dynamic_cast<Hero*>(this))
+                hero->SendLandingOnGround();
+        } else if (isPosture(POSTURE_STATE_DROP)) {
             m_pStateMgr->SetState(POSTURE_STATE_RUN, 0);
+        }
         result = (steep && !IsDead()) || pushAway;
     } else {
         result = pushAway;
@@ -256,8 +262,11 @@ void Unit::LandOnGround()
     }
     SetPosition(at);
     m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
-    if (GetKind() == KIND_HERO)
-        SetSpeed(0);
+    if (GetKind() != KIND_HERO)
+        return;
+    SetSpeed(0);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendPlayerState(13, dynamic_cast<Hero*>(this), true);
 }
 
 // ---- forced moves, teleports, the movement record ----

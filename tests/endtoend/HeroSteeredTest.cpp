@@ -1,0 +1,255 @@
+// The hero in the local server's match, steered through the application's touch entry: a tap
+// sends it swimming (tap-to-move scheme), a swipe turns it, then under the pull scheme a tap
+// throws its slot-0 item and a held finger pulls it along; last it lands from a jump. The client's
+// reports are taken at the session's send path with their frames, and the server's log shows
+// what arrived.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/StateManager.h"
+#include "base/network/NetPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kSteeredHero = 0x480A00000005ULL;
+constexpr int kSteeredItem = 5;
+// Frames of one second: the frames run 33 ms of the clock, the units step 30 to 33 ms a frame.
+constexpr uint64_t kSecondMinFrames = 30;
+constexpr uint64_t kSecondMaxFrames = 34;
+
+// A report the client sent, with the last scripted frame before it.
+struct SentReport {
+    uint16_t code;
+    uint64_t frame;
+};
+
+// The heartbeat's packets: the player states and the start of a turn.
+bool IsHeartbeat(uint16_t code)
+{
+    return code == 336 || code == 337 || code == 338 || code == 339 || code == 343 || code == 344;
+}
+
+std::vector<SentReport> ReportsOf(const std::vector<SentReport>& all, uint16_t code, uint64_t from, uint64_t to)
+{
+    std::vector<SentReport> out;
+    for (const SentReport& r : all)
+        if (r.code == code && r.frame >= from && r.frame < to)
+            out.push_back(r);
+    return out;
+}
+
+size_t ServerCount(const std::vector<std::string>& lines, const std::string& part)
+{
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&part](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+// The headings (degrees in the x-z plane) of the moving hero's move messages the server logged.
+std::vector<float> MovingHeadings(const std::vector<std::string>& lines)
+{
+    std::vector<float> out;
+    for (const std::string& l : lines) {
+        const size_t x = l.find(" dir_x="), z = l.find(" dir_z=");
+        if (l.find("UNIT_MOVE moving=1") == std::string::npos || x == std::string::npos || z == std::string::npos)
+            continue;
+        out.push_back(std::atan2(std::stof(l.substr(x + 7)), std::stof(l.substr(z + 7))) * 57.29578f);
+    }
+    return out;
+}
+
+// The script's steps, in frames after the play ground began to play (its count-down over).
+enum SteeredStep : uint64_t {
+    STEP_TAP = 10,
+    STEP_SETTLED = 30, // the hero has turned towards the tap
+    STEP_SWIPE = 120,
+    STEP_SWIPE_END = 130,
+    STEP_PULL_SCHEME = 160,
+    STEP_THROW = 162,
+    STEP_PULL = 180,
+    STEP_PULL_END = 210,
+    STEP_JUMP = 230,
+};
+
+struct SteeredSeen {
+    uint64_t current = 0;   // the last scripted frame
+    uint64_t play = 0;
+    int slotItem = -1;      // the hero's slot 0 once the match plays
+    bool jumped = false;
+    uint64_t landedFrame = 0;
+    bool captured = false;
+};
+
+} // namespace
+
+TEST(EndToEnd, HeroSteeredAndReported)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../steered.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.hero_items = " << kSteeredItem << "\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    constexpr uint64_t kLastFrame = 1200;
+    testkit::RoadSeen road;
+    SteeredSeen seen;
+    std::vector<SentReport> sent;
+    testkit::RgbaImage frameSeen;
+    CGameSession* tapped = nullptr;
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        seen.current = frame.number;
+        if (!tapped) {
+            tapped = &session;
+            session.m_sendTap = [&sent, &seen](const INetPacket& p) { sent.push_back({p.GetOpcode(), seen.current}); };
+        }
+        Hero* hero = session.GetHero();
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!seen.play && hero && ground && ground->Playing())
+            seen.play = frame.number;
+        if (!seen.play || !hero)
+            return;
+        const uint64_t at = frame.number - seen.play;
+        // Screen points (480 x 320): the hero swims at the centre.
+        switch (at) {
+        case STEP_TAP:
+            seen.slotItem = hero->GetItemTypeInUI(0);
+            hero->SetMoveCtrlSolution(Hero::MOVE_CLICK_TARGET_POS);
+            testkit::EndToEndRun::Touch(true, 420, 160);
+            break;
+        case STEP_TAP + 2:
+            testkit::EndToEndRun::Touch(false, 420, 160);
+            break;
+        case STEP_SWIPE:
+            testkit::EndToEndRun::Touch(true, 240, 200);
+            break;
+        case STEP_SWIPE_END:
+            testkit::EndToEndRun::Touch(false, 240, 100);
+            break;
+        case STEP_PULL_SCHEME:
+            hero->SetMoveCtrlSolution(Hero::MOVE_PULL);
+            break;
+        case STEP_THROW:
+            testkit::EndToEndRun::Touch(true, 300, 120);
+            break;
+        case STEP_THROW + 2:
+            testkit::EndToEndRun::Touch(false, 300, 120);
+            break;
+        case STEP_PULL:
+            testkit::EndToEndRun::Touch(true, 100, 250);
+            break;
+        case STEP_PULL_END:
+            testkit::EndToEndRun::Touch(false, 100, 250);
+            break;
+        case STEP_JUMP: {
+            // Thrown up out of the sea: the client's own physics brings it down.
+            hero->SetPosition(hero->GetPosition() + eng::core::vector3d<float>(0, 6, 0));
+            hero->m_physics.setGravity();
+            hero->GetStateManager()->SetState(POSTURE_STATE_JUMP, 0);
+            seen.jumped = true;
+            break;
+        }
+        default:
+            break;
+        }
+        // The swipe goes up the screen, across the way the tap sent the hero, over the frames it
+        // is held.
+        if (at > STEP_SWIPE && at < STEP_SWIPE_END)
+            testkit::EndToEndRun::TouchMoved(240, float(200 - (at - STEP_SWIPE) * 10));
+        if (seen.jumped && !seen.landedFrame && !sent.empty() && sent.back().code == 340)
+            seen.landedFrame = frame.number;
+        if (seen.landedFrame && !seen.captured && frame.number == seen.landedFrame + 5) {
+            seen.captured = frame.read(frameSeen);
+            session.m_sendTap = nullptr;
+        }
+    });
+    run.StopWhen([&] { return seen.captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    if (tapped && !seen.captured)
+        tapped->m_sendTap = nullptr;
+    const std::vector<std::string> lines = run.ServerLines();
+
+    ASSERT_NE(road.playFrame, 0u) << "the match state never played";
+    ASSERT_NE(seen.play, 0u) << "the count-down never ended";
+    EXPECT_EQ(kSteeredItem, seen.slotItem) << "the server's item slots did not reach the hero";
+    const uint64_t play = seen.play;
+
+    // The tap sends the hero swimming at once.
+    EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_TAP, play + STEP_TAP + 4).empty()) << "the tap's move";
+    EXPECT_NE(testkit::LineWith(lines, {"0x0947 UNIT_MOVE", "moving=1"}), "");
+
+    // Swimming straight until the swipe: a heartbeat each second of the game's steps (30 to 33
+    // ms a frame), counted from the packet before it (the start of a turn restarts the count),
+    // and a move message each server second.
+    std::vector<SentReport> beats;
+    for (const SentReport& r : sent)
+        if (IsHeartbeat(r.code) && r.frame >= play + STEP_SETTLED && r.frame < play + STEP_SWIPE)
+            beats.push_back(r);
+    const uint64_t swimFrames = STEP_SWIPE - STEP_SETTLED;
+    EXPECT_GE(beats.size(), swimFrames / kSecondMaxFrames - 1);
+    EXPECT_LE(beats.size(), swimFrames / kSecondMinFrames + 1);
+    for (size_t i = 1; i < beats.size(); ++i) {
+        const uint64_t gap = beats[i].frame - beats[i - 1].frame;
+        EXPECT_GE(gap, kSecondMinFrames) << "heartbeat " << i << " code " << beats[i].code;
+        EXPECT_LE(gap, kSecondMaxFrames) << "heartbeat " << i << " code " << beats[i].code;
+    }
+    const size_t swimMoves = ReportsOf(sent, 2375, play + STEP_SETTLED, play + STEP_SWIPE).size();
+    EXPECT_GE(swimMoves, swimFrames / kSecondMaxFrames - 1);
+    EXPECT_LE(swimMoves, swimFrames / kSecondMinFrames + 1) << "the move message went out more than once a second";
+
+    // The swipe steers across the tap's way: its move message goes out at once, with a direction
+    // the server sees turned from the tap's.
+    EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_SWIPE + 1, play + STEP_SWIPE + 8).empty()) << "the swipe's move";
+    const std::vector<float> headings = MovingHeadings(lines);
+    ASSERT_FALSE(headings.empty());
+    EXPECT_TRUE(std::any_of(headings.begin(), headings.end(),
+                            [&headings](float h) { return std::fabs(h - headings.front()) > 15.0f; }))
+        << "every move the server saw went the tap's way";
+
+    // Under the pull scheme the short tap throws the slot-0 item; the held finger pulls the hero.
+    EXPECT_EQ(1u, ReportsOf(sent, 2392, play + STEP_THROW, play + STEP_THROW + 6).size()) << "the throw";
+    EXPECT_NE(testkit::LineWith(lines, {"0x0958 USE_GAME_ITEM", "unit=" + std::to_string(kSteeredHero),
+                                        "item=" + std::to_string(kSteeredItem)}),
+              "");
+    EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_PULL, play + STEP_PULL_END).empty()) << "the pull's move";
+
+    // The landing is reported once.
+    ASSERT_NE(seen.landedFrame, 0u) << "the hero never landed";
+    EXPECT_EQ(1u, ReportsOf(sent, 340, play, seen.landedFrame + 6).size());
+    EXPECT_NE(testkit::LineWith(lines, {"0x0154 PLAYER_LANDING", "unit=" + std::to_string(kSteeredHero)}), "");
+
+    // What the client sent before the landing reached the server (and nothing it did not send),
+    // none malformed.
+    for (uint16_t code : {uint16_t(2375), uint16_t(338), uint16_t(2392), uint16_t(340)}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%04X", code);
+        const size_t arrived = ServerCount(lines, std::string("<- ") + hex);
+        EXPECT_GE(arrived, ReportsOf(sent, code, 0, seen.landedFrame).size()) << hex;
+        EXPECT_LE(arrived, ReportsOf(sent, code, 0, kLastFrame + 1).size()) << hex;
+    }
+    EXPECT_EQ(0u, ServerCount(lines, "malformed"));
+
+    ASSERT_TRUE(seen.captured);
+    const std::string mismatch = testkit::matchReference(frameSeen, testkit::ReferencePath("hero_steered.png"),
+                                                         "hero_steered", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
