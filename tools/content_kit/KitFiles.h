@@ -62,6 +62,8 @@ void AddSeaResources(DataFiles& out);
 DataFiles SeaSounds();
 // The pictures the worlds' tiles name (in "tex.bin").
 DataFiles WorldTextures();
+// The shadow pass's pictures (in "tex.bin").
+DataFiles ShadowTextures();
 // The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the
 // names the client opens.
 std::string KitFontBytes();

@@ -40,8 +40,9 @@ std::vector<PackFile> Packs()
     for (DataFile& t : tables)
         misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
-    for (DataFile& t : WorldTextures())
-        tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
+    for (DataFiles files : {WorldTextures(), ShadowTextures()})
+        for (DataFile& t : files)
+            tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile snd = {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}};
     for (DataFile& s : SeaSounds())
         snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
