@@ -11,6 +11,8 @@
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
+#include "support/ScopedScreenSize.h"
+#include "eng/scene/CCameraSceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,30 @@ TEST_F(PlayerModelTest, TheDrawnObjectManagerPutsTheHerosBodyIntoTheScene)
     ASSERT_NE(hero->GetModel(), nullptr);
     EXPECT_TRUE(hero->IsRegistered());
     EXPECT_EQ(hero->GetModel()->GetParentNode(), SceneRoot());
+}
+
+// A body is followed smoothly (and shows its expressions) only while it can be seen: its node shown,
+// and in a match in view or swimming to a point on the screen.
+TEST_F(PlayerModelTest, ABodyIsSmoothedOnlyWhileItCanBeSeen)
+{
+    testkit::ScopedScreenSize screen{480, 320};
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    ASSERT_NE(hero->GetModel(), nullptr);
+    const auto look = [this](const eng::core::vector3d<float>& at) {
+        PlaceCamera({0, 0, 5}, at);
+        static_cast<eng::scene::CCameraSceneNode*>(camera->GetEngSceneNode())->recalculateMatrices();
+    };
+    const eng::core::vector3d<float> here(0, 0, 0), ahead(0, 0, 9);
+    look(here);
+    EXPECT_TRUE(hero->NeedSmooth(here, here)) << "in view";
+    look({0, 0, 10});
+    EXPECT_FALSE(hero->NeedSmooth(here, here)) << "behind the camera";
+    EXPECT_TRUE(hero->NeedSmooth(here, ahead)) << "going to a point on the screen";
+    hero->GetModel()->GetRootNode()->setVisible(false);
+    look(here);
+    EXPECT_FALSE(hero->NeedSmooth(here, here)) << "its node switched off";
+    GameUnit bare(KIND_NPC);
+    EXPECT_FALSE(bare.NeedSmooth(here, here)) << "no body";
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "Game/game/Game.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/IGM.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/ModelSupport.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "eng/scene/CSceneManager.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -155,10 +159,21 @@ bool GameUnit::CastsShadow() const
     return mode < 31 || mode > 33;
 }
 
-bool GameUnit::NeedSmooth(const eng::core::vector3d<float>&, const eng::core::vector3d<float>&) const
+bool GameUnit::NeedSmooth(const eng::core::vector3d<float>&, const eng::core::vector3d<float>& to) const
 {
-    // The on-screen projection of a unit in a match needs the camera, which units do not reach yet.
-    return m_pModel != nullptr;
+    if (!m_pModel)
+        return false;
+    eng::scene::ISceneNode* node = m_pModel->GetRootNode();
+    if (node && !node->isVisible())
+        return false;
+    const Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    eng::scene::CSceneManager* scene = modelsupport::EngSceneMgr();
+    if (!game || !game->IsInGame() || !scene || !node || !scene->isCulled(node))
+        return true;
+    // A body out of view still counts when the point it goes to shows on the screen.
+    eng::core::vector2d<float> at;
+    return Get2DPointFrom3DPosition(to, at) && at.X >= 0 && at.X <= float(SCREEN_WIDTH) && at.Y >= 0 &&
+           at.Y <= float(SCREEN_HEIGHT);
 }
 
 void GameUnit::SetFocus()
