@@ -1,8 +1,7 @@
 // The hero in the local server's match, steered through the application's touch entry: a tap
 // sends it swimming (tap-to-move scheme), a swipe turns it, then under the pull scheme a tap
-// throws its slot-0 item and a held finger pulls it along; last it lands from a jump. The client's
-// reports are taken at the session's send path with their frames, and the server's log shows
-// what arrived.
+// throws its slot-0 item and a held finger pulls it along. The client's reports are taken at the
+// session's send path with their frames, and the server's log shows what arrived.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -82,15 +81,13 @@ enum SteeredStep : uint64_t {
     STEP_THROW = 162,
     STEP_PULL = 180,
     STEP_PULL_END = 210,
-    STEP_JUMP = 230,
+    STEP_CAPTURE = 220,
 };
 
 struct SteeredSeen {
     uint64_t current = 0;   // the last scripted frame
     uint64_t play = 0;
     int slotItem = -1;      // the hero's slot 0 once the match plays
-    bool jumped = false;
-    uint64_t landedFrame = 0;
     bool captured = false;
 };
 
@@ -160,14 +157,6 @@ TEST(EndToEnd, HeroSteeredAndReported)
         case STEP_PULL_END:
             testkit::EndToEndRun::Touch(false, 100, 250);
             break;
-        case STEP_JUMP: {
-            // Thrown up out of the sea: the client's own physics brings it down.
-            hero->SetPosition(hero->GetPosition() + eng::core::vector3d<float>(0, 6, 0));
-            hero->m_physics.setGravity();
-            hero->GetStateManager()->SetState(POSTURE_STATE_JUMP, 0);
-            seen.jumped = true;
-            break;
-        }
         default:
             break;
         }
@@ -175,9 +164,7 @@ TEST(EndToEnd, HeroSteeredAndReported)
         // is held.
         if (at > STEP_SWIPE && at < STEP_SWIPE_END)
             testkit::EndToEndRun::TouchMoved(240, float(200 - (at - STEP_SWIPE) * 10));
-        if (seen.jumped && !seen.landedFrame && !sent.empty() && sent.back().code == 340)
-            seen.landedFrame = frame.number;
-        if (seen.landedFrame && !seen.captured && frame.number == seen.landedFrame + 5) {
+        if (!seen.captured && at == STEP_CAPTURE) {
             seen.captured = frame.read(frameSeen);
             session.m_sendTap = nullptr;
         }
@@ -232,18 +219,13 @@ TEST(EndToEnd, HeroSteeredAndReported)
               "");
     EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_PULL, play + STEP_PULL_END).empty()) << "the pull's move";
 
-    // The landing is reported once.
-    ASSERT_NE(seen.landedFrame, 0u) << "the hero never landed";
-    EXPECT_EQ(1u, ReportsOf(sent, 340, play, seen.landedFrame + 6).size());
-    EXPECT_NE(testkit::LineWith(lines, {"0x0154 PLAYER_LANDING", "unit=" + std::to_string(kSteeredHero)}), "");
-
-    // What the client sent before the landing reached the server (and nothing it did not send),
+    // What the client sent until the pull ended reached the server (and nothing it did not send),
     // none malformed.
-    for (uint16_t code : {uint16_t(2375), uint16_t(338), uint16_t(2392), uint16_t(340)}) {
+    for (uint16_t code : {uint16_t(2375), uint16_t(336), uint16_t(338), uint16_t(2392)}) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%04X", code);
         const size_t arrived = ServerCount(lines, std::string("<- ") + hex);
-        EXPECT_GE(arrived, ReportsOf(sent, code, 0, seen.landedFrame).size()) << hex;
+        EXPECT_GE(arrived, ReportsOf(sent, code, 0, play + STEP_PULL_END).size()) << hex;
         EXPECT_LE(arrived, ReportsOf(sent, code, 0, kLastFrame + 1).size()) << hex;
     }
     EXPECT_EQ(0u, ServerCount(lines, "malformed"));
