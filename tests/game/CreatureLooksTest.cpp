@@ -12,6 +12,7 @@
 #include "game/ModelTestFixture.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/BareModel.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,8 @@ TEST_F(CreatureLooksTest, KilledEatenAndCreatedDead)
     EXPECT_EQ(2, killer.m_level) << "a creature already gone grows no one";
 
     GameNPC eaten;
+    // In sight (a shown model): a unit out of sight skips its show.
+    eaten.m_pModel = new testkit::BareModel();
     ASSERT_TRUE(eaten.IsProtected()) << "immortal for the spawn time";
     eaten.EnterFakeDeathCinematic(0x480A00000007ULL, true);
     EXPECT_TRUE(eaten.IsInFakeDeath());

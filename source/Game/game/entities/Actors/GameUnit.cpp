@@ -41,6 +41,12 @@ GameUnit::~GameUnit()
                 effects->DestoryEffectInstance(handle);
     }
     DestroyImmortalEffect();
+    // A temporary model is the entity's own now; the unit's model waits aside.
+    if (m_savedModel) {
+        m_savedModel->RemoveModelNode();
+        delete m_savedModel;
+        m_savedModel = nullptr;
+    }
     if (m_bubbleId >= 0)
         if (IGM* igm = IGM::s_instance.get())
             if (auto* bubbles = dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)))

@@ -77,9 +77,26 @@ public:
     void Disappear() override;
     // Brings a gone or dying unit back: shown, immortal for the spawn time, trails renewed, focus taken back.
     virtual void Reborn();
-    // The dying show: entered by a kill (killer GUID, 0 none), ended by its end test or by rebirth.
+    // The dying show (GameUnitFakeDeath.cpp): entered by a kill (killer GUID, 0 none; eaten when
+    // the killer eats the unit), run each frame, ended by its end test or by rebirth. A unit out of
+    // sight skips the show.
     virtual void EnterFakeDeathCinematic(uint64_t killer, bool eaten);
+    virtual void UpdateFakeDeathCinematic(int dt);
     virtual void QuitFakeDeathCinematic();
+    // The killer's part of eating this unit, and the eater's cheer shared with near team mates.
+    void FakeDeathKillerPart(GameUnit* killer);
+    virtual void AfterEatSuccess();
+    void PlayEatOrBeEatenSound(uint64_t killer);
+    // A temporary model in place of the unit's own (kept in m_savedModel), and back.
+    bool ChangeModelBegin(const char* file);
+    bool ChangeModelEnd();
+    // The local teleport: up and down at the start, onto the target at 500 ms, over at 1000 ms.
+    void SetInTeleportFake(const vec3& target);
+    virtual void UpdateFakeTeleportCinematic(int dt);
+    // Whether the unit projects inside the screen; known is false without a camera.
+    bool ProjectsInsideScreen(bool& known) const;
+    int m_fakeDeathElapsed = 0;
+    int m_teleportTrace = -1;
     // Ends a local teleport on its target; the hero reports it with 2389.
     virtual void ForceExitLocalTeleport();
     // The scale of a level; a non-AI unit at level 0 is item-sized whatever is asked.
@@ -273,6 +290,14 @@ public:
     int m_hitCooldown = 0;
 
 private:
+    // Death style bits of a match creature's row (0x10 explodes, 0x20 fades).
+    uint32_t DeathStyle() const;
+    // The show keeps a body (bones or an explosion) until the stick time, then fades.
+    bool DiesAsBody() const;
+    bool PassesVisibleTest() const;
+    void StartDeathLook(bool eaten);
+    void FadeAfterStick();
+    static void TakeModelAlpha(Model& to, const Model& from);
     void ApplyLevelChange();
     void AnnounceOwnLevel(int from, int to, int mode);
     void AnnounceRivalAtTop();

@@ -36,6 +36,12 @@ void GameUnit::Update(int dt)
     }
     UpdateInvisibility();
     UpdateImmortality(dt);
+    if (m_pPlayGround) {
+        if (m_bFakeDeathCinematic && !m_inFakeTeleport)
+            UpdateFakeDeathCinematic(dt);
+        else if (m_inFakeTeleport)
+            UpdateFakeTeleportCinematic(dt);
+    }
     Unit::Update(dt);
 }
 

@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -15,6 +16,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/menu/IGM.h"
 #include "EffectEditor/Efflib/EffectManager.h"
+#include "eng/scene/ISceneNode.h"
 #include "base/network/NetPacket.h"
 
 #include <initializer_list>
@@ -96,24 +98,6 @@ void GameUnit::SetImmortal(bool on, int ms)
     }
 }
 
-void GameUnit::EnterFakeDeathCinematic(uint64_t killer, bool)
-{
-    if (m_bFakeDeathCinematic)
-        return;
-    SetImmortal(false, 0);
-    m_bDead = true;
-    m_gone = true;
-    m_bFakeDeathCinematic = true;
-    m_fakeDeathKillerGuid = killer;
-}
-
-void GameUnit::QuitFakeDeathCinematic()
-{
-    m_bFakeDeathCinematic = false;
-    m_fakeDeathKillerGuid = 0;
-    SetVisible(false);
-}
-
 void GameUnit::ForceExitLocalTeleport()
 {
     if (!m_inFakeTeleport)
@@ -129,6 +113,9 @@ void GameUnit::ForceExitLocalTeleport()
     }
     m_inFakeTeleport = false;
     m_bFakeDeathCinematic = false;
+    if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get())
+        traces->StopAnimTrace(m_teleportTrace);
+    m_teleportTrace = -1;
     UpdateModel(0);
 }
 

@@ -47,3 +47,16 @@ eng::core::vector2d<float> GameUnit::GetScreenPos(float margin, float& angle) co
     }
     return out;
 }
+
+bool GameUnit::ProjectsInsideScreen(bool& known) const
+{
+    known = false;
+    const SceneMgr* scene = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    if (!scene || !scene->GetActiveCameraSceneNode())
+        return false;
+    known = true;
+    eng::core::vector2d<float> at;
+    if (!Get2DPointFrom3DPosition(*scene, GetPosition(), at))
+        return false;
+    return at.X >= 0 && at.Y >= 0 && at.X <= float(SCREEN_WIDTH) && at.Y <= float(SCREEN_HEIGHT);
+}

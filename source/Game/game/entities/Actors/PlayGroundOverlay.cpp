@@ -42,15 +42,8 @@ bool OverlayBigFishMode(int mode)
 // (models whose nodes skip culling are caught by the projection).
 bool OverlayOffScreen(const GameUnit& unit)
 {
-    if (unit.m_culled)
-        return true;
-    const SceneMgr* scene = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
-    if (!scene || !scene->GetActiveCameraSceneNode())
-        return false;
-    eng::core::vector2d<float> at;
-    if (!Get2DPointFrom3DPosition(*scene, unit.GetPosition(), at))
-        return true;
-    return at.X < 0 || at.Y < 0 || at.X > float(SCREEN_WIDTH) || at.Y > float(SCREEN_HEIGHT);
+    bool known = false;
+    return unit.m_culled || (!unit.ProjectsInsideScreen(known) && known);
 }
 } // namespace
 

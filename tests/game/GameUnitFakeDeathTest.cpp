@@ -1,0 +1,142 @@
+// A unit's dying show by its death style, the show a unit out of sight skips, the model swap
+// that cannot load, and the local teleport whose trace ends early.
+#include "Game/Network/CGameSession.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "support/ActorPackets.h"
+#include "support/BareModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A computer-controlled match creature whose row gives its death style.
+class StyledCreature : public GameUnit {
+public:
+    explicit StyledCreature(uint32_t style) : GameUnit(KIND_NPC)
+    {
+        m_row.flags = style;
+        m_isAI = true;
+        m_pModel = new testkit::BareModel();
+    }
+    const NPCPrototype* GetProto() const override { return &m_row; }
+    NPCPrototype m_row;
+};
+
+class GameUnitFakeDeathTest : public ::testing::Test {
+protected:
+    void TearDown() override { testkit::DropActorRegistries(); }
+    Game game{nullptr, nullptr};
+};
+
+TEST_F(GameUnitFakeDeathTest, AUnitOutOfSightSkipsItsShow)
+{
+    GameUnit bodiless(KIND_PLAYER);
+    bodiless.EnterFakeDeathCinematic(0, true);
+    EXPECT_FALSE(bodiless.IsInFakeDeathCinematic());
+    EXPECT_TRUE(bodiless.m_gone);
+    EXPECT_TRUE(bodiless.IsDead());
+    EXPECT_FALSE(bodiless.IsVisible());
+
+    // In a match, culled by the last pass and not projected inside the screen.
+    PlayGround ground;
+    GameUnit culled(KIND_PLAYER);
+    culled.m_pModel = new testkit::BareModel();
+    culled.SetPlayGround(&ground);
+    culled.m_culled = true;
+    culled.EnterFakeDeathCinematic(0, true);
+    EXPECT_FALSE(culled.IsInFakeDeathCinematic());
+    culled.m_culled = false;
+    culled.m_bDead = false;
+    culled.EnterFakeDeathCinematic(0, true);
+    EXPECT_TRUE(culled.IsInFakeDeathCinematic()) << "in sight";
+    culled.SetPlayGround(nullptr);
+}
+
+TEST_F(GameUnitFakeDeathTest, ABodyShowsForTheStickTimeThenFadesAndTheShowEndsWithTheFade)
+{
+    const struct {
+        uint32_t style;
+        uint64_t killer;
+        int fadeAfterMs;  // 0: fading from the start
+    } cases[] = {
+        {0x10, 0, 1},                    // a killer-less explosion starts at the stick time - 1
+        {0x10, 0x480A00000009ULL, _stick_time},
+        {0x00, 0, _stick_time},          // bones
+        {0x20, 0, 0},                    // fades at once
+    };
+    for (const auto& c : cases) {
+        StyledCreature unit(c.style);
+        unit.EnterFakeDeathCinematic(c.killer, false);
+        ASSERT_TRUE(unit.IsInFakeDeathCinematic()) << c.style;
+        Model* model = unit.m_pModel;
+        if (c.fadeAfterMs == 0) {
+            EXPECT_NE(0, model->FadeState()) << c.style;
+        } else {
+            unit.UpdateFakeDeathCinematic(c.fadeAfterMs - 1);
+            EXPECT_EQ(0, model->FadeState()) << c.style << " killer " << c.killer;
+            EXPECT_TRUE(unit.IsInFakeDeathCinematic());
+            unit.UpdateFakeDeathCinematic(1);
+            EXPECT_NE(0, model->FadeState()) << c.style << " killer " << c.killer;
+        }
+        unit.UpdateFakeDeathCinematic(16);
+        EXPECT_TRUE(unit.IsInFakeDeathCinematic()) << "the fade runs";
+        model->StopFade();
+        unit.UpdateFakeDeathCinematic(16);
+        EXPECT_FALSE(unit.IsInFakeDeathCinematic()) << c.style;
+        EXPECT_FALSE(unit.IsVisible());
+        EXPECT_EQ(0u, unit.m_fakeDeathKillerGuid);
+    }
+}
+
+TEST_F(GameUnitFakeDeathTest, AModelThatCannotLoadLeavesTheUnitItsOwn)
+{
+    GameUnit unit(KIND_UNIT);
+    Model* own = new testkit::BareModel();
+    unit.m_pModel = own;
+    EXPECT_FALSE(unit.ChangeModelBegin("model/item/missing.bdae"));
+    EXPECT_EQ(own, unit.m_pModel);
+    EXPECT_EQ(nullptr, unit.m_savedModel);
+    EXPECT_TRUE(own->IsVisible());
+    EXPECT_FALSE(unit.ChangeModelEnd()) << "nothing to end";
+    EXPECT_EQ(own, unit.m_pModel);
+}
+
+TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTargetNextFrame)
+{
+    CGameSession* session = CGameSession::newInstance();
+    std::vector<std::pair<uint16_t, std::string>> sent;
+    session->m_sendTap = [&](const INetPacket& p) {
+        sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+    };
+    Hero* hero = testkit::PlaceTestHero({1, 0, 1});
+    hero->m_pModel = new testkit::BareModel();
+    const GameUnit::vec3 target(40, 0, 30);
+    hero->SetInTeleportFake(target);
+    ASSERT_TRUE(hero->m_inFakeTeleport);
+    EXPECT_TRUE(hero->IsInFakeDeathCinematic());
+    hero->UpdateFakeTeleportCinematic(16);
+    EXPECT_TRUE(hero->m_inFakeTeleport) << "the end waits for the next frame";
+    hero->UpdateFakeTeleportCinematic(16);
+    EXPECT_FALSE(hero->m_inFakeTeleport);
+    EXPECT_FALSE(hero->IsInFakeDeathCinematic());
+    EXPECT_EQ(target, hero->GetPosition());
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(2389, sent[0].first);
+    EXPECT_TRUE(sent[0].second.empty());
+    hero->ForceExitLocalTeleport();
+    EXPECT_EQ(1u, sent.size()) << "only during a teleport";
+    testkit::DropActorRegistries();
+    CGameSession::s_instance = nullptr;
+    delete session;
+}
+
+} // namespace
