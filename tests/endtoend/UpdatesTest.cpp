@@ -2,6 +2,7 @@
 // service: the file list, a changed pack (its first sending cut halfway, then resumed) and a
 // patch pack, the update screen's bar, and the packs opened afterwards with both in force.
 #include "EndToEndRun.h"
+#include "RoadToMap.h"
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/Standins.h"
@@ -87,6 +88,11 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     testkit::RgbaImage bar;
     std::string documents, patched, world;
     bool changedPackOpen = false;
+    // The menu's frame a fixed number of frames after the game began to run.
+    constexpr uint64_t kFramesIntoMenu = 30;
+    uint64_t runningFrame = 0;
+    bool menuCaptured = false;
+    testkit::RgbaImage menu;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
         run.At(f, [&](EndToEndRun::Frame& frame) {
             // Frames run on simulated time; the transfers and the full bar's second in real time.
@@ -109,12 +115,15 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                 documents = Game::GetDocumentDirectory();
                 patched = MountedFileText(kit::kUpdatePatchFile);
                 changedPackOpen = PackHolds("misc.bin", "kit/update.txt");
+                runningFrame = frame.number;
             }
+            if (runningFrame && !menuCaptured && frame.number == runningFrame + kFramesIntoMenu)
+                menuCaptured = frame.read(menu);
             if (world.empty() && Game::m_pWorld)
                 world = Game::m_pWorld->m_name;
         });
     }
-    run.StopWhen([&] { return barCaptured && !documents.empty() && !world.empty(); });
+    run.StopWhen([&] { return barCaptured && !documents.empty() && !world.empty() && menuCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
@@ -151,6 +160,13 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     EXPECT_EQ(patched, kit::UpdatePatchText()) << "the patch pack is not laid over res.bin";
     EXPECT_TRUE(changedPackOpen) << "misc.bin is not the downloaded copy";
     EXPECT_EQ(world, "aquarium") << "the menu state did not load its world from map.bin";
+
+    // The lobby's movie as the patch brought it: its extra screen in the top left corner.
+    ASSERT_TRUE(menuCaptured) << "no menu frame " << kFramesIntoMenu << " frames after the game began";
+    const std::string menuMismatch = testkit::matchReference(testkit::TopRows(menu, 48),
+                                                             testkit::ReferencePath("updated_menu.png"), "updated_menu",
+                                                             8, 0.01);
+    EXPECT_TRUE(menuMismatch.empty()) << menuMismatch;
 
     ASSERT_TRUE(barCaptured) << "the finished bar was never drawn";
     const std::string mismatch = testkit::matchReference(bar, testkit::ReferencePath("updater_progress.png"), "updater_progress", 8, 0.01);

@@ -78,6 +78,9 @@ std::string UpdatePatches();
 // A file only the update's patch pack holds, and its bytes.
 constexpr const char* kUpdatePatchFile = "kit/patched.txt";
 std::string UpdatePatchText();
+// The lobby movie as the update's patch brings it: one more screen, "kitpatched", in the top
+// left corner of the stage, which only a client with the patch in force draws.
+std::string PatchedLobbyMovie();
 
 // What "res.bin" holds: the menu movies and the language packs.
 DataFiles ResourcePackFiles();

@@ -209,6 +209,14 @@ const MovieFile kMovieFiles[] = {
 
 } // namespace
 
+std::string PatchedLobbyMovie()
+{
+    ScreenMovieSpec patched = kLobbyMovie;
+    patched.screens.push_back("kitpatched");
+    patched.boxes["kitpatched"] = {20, 20, 300, 80};
+    return ScreenMovie(patched);
+}
+
 void AddMovies(DataFiles& out)
 {
     for (const MovieFile& movie : kMovieFiles) {

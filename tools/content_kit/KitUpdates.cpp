@@ -96,7 +96,7 @@ DataFiles UpdateFiles()
         notes += "update note " + std::to_string(i) + "\n";
     return {
         {"misc.bin", PackBytes("misc.bin", {{"kit/update.txt", notes}})},
-        {"res_p1.bin", PackOf({{kUpdatePatchFile, UpdatePatchText()}})},
+        {"res_p1.bin", PackOf({{kUpdatePatchFile, UpdatePatchText()}, {"ui/LGM.swf", PatchedLobbyMovie()}})},
     };
 }
 
