@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,13 +58,8 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok());
-    const std::string scenario = run.DataDir() + "/../silent.scenario";
-    {
-        std::ofstream out(scenario);
-        out << "lobby.silent = 1\n";
-    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("silent", "lobby.silent = 1\n", error)) << error;
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 

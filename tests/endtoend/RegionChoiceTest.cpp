@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,13 +54,8 @@ TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok());
-    const std::string scenario = run.DataDir() + "/../regions.scenario";
-    {
-        std::ofstream out(scenario);
-        out << "region.second_code = far\n";
-    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("regions", "region.second_code = far\n", error)) << error;
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 
