@@ -218,6 +218,10 @@ public:
     int m_topEffect = 0;
     void CreateImmortalEffect();
     void DestroyImmortalEffect();
+    // A kept effect at the model's centre node, scaled like the unit (0 without model, node or
+    // effect); its release (0 is none).
+    int AttachCentreEffect(const char* file);
+    static void ReleaseKeptEffect(int& handle);
 
     // The screen point of the unit held inside the screen by margin design pixels; angle is the
     // edge it was pushed to (270 left, 90 right, 0 bottom, 180 top; 0 when inside).

@@ -216,28 +216,12 @@ void GameUnit::CreateTransformationEffect()
 
 void GameUnit::CreateLevelTopEffect()
 {
-    EffectManager* effects = EffectManager::s_instance.get();
-    eng::scene::ISceneNode* root = m_pModel ? m_pModel->GetRootNode() : nullptr;
-    eng::scene::ISceneNode* node = root ? root->getSceneNodeFromName("dummy_center-node") : nullptr;
-    if (!effects || !node)
-        return;
     ReleaseTopEffect();
-    const int handle = effects->CreateEffectInstance(LevelInvincibleMode(LevelGameMode())
-                                                         ? "Effects/didiver/player/invincible.beff"
-                                                         : "Effects/didiver/player/leveltop.beff");
-    if (handle < 0)
-        return;
-    effects->SetScale(handle, m_appliedScale);
-    effects->SetVisible(handle, true);
-    effects->AttachToNode(handle, node);
-    m_pModel->AttachEffect(handle);
-    m_topEffect = handle;
+    m_topEffect = AttachCentreEffect(LevelInvincibleMode(LevelGameMode()) ? "Effects/didiver/player/invincible.beff"
+                                                                          : "Effects/didiver/player/leveltop.beff");
 }
 
 void GameUnit::ReleaseTopEffect()
 {
-    if (m_topEffect > 0)
-        if (EffectManager* effects = EffectManager::s_instance.get())
-            effects->DestoryEffectInstance(m_topEffect);
-    m_topEffect = 0;
+    ReleaseKeptEffect(m_topEffect);
 }

@@ -195,28 +195,36 @@ void GameUnit::Reborn()
     }
 }
 
-void GameUnit::CreateImmortalEffect()
+int GameUnit::AttachCentreEffect(const char* file)
 {
-    DestroyImmortalEffect();
     EffectManager* effects = EffectManager::s_instance.get();
     eng::scene::ISceneNode* root = m_pModel ? m_pModel->GetRootNode() : nullptr;
     eng::scene::ISceneNode* node = root ? root->getSceneNodeFromName("dummy_center-node") : nullptr;
-    if (!effects || !node)
-        return;
-    const int handle = effects->CreateEffectInstance("Effects/didiver/player/double_ball.beff");
+    const int handle = effects && node ? effects->CreateEffectInstance(file) : -1;
     if (handle < 0)
-        return;
+        return 0;
     effects->SetScale(handle, m_appliedScale);
     effects->SetVisible(handle, true);
     effects->AttachToNode(handle, node);
     m_pModel->AttachEffect(handle);
-    m_immortalEffect = handle;
+    return handle;
+}
+
+void GameUnit::ReleaseKeptEffect(int& handle)
+{
+    if (handle > 0)
+        if (EffectManager* effects = EffectManager::s_instance.get())
+            effects->DestoryEffectInstance(handle);
+    handle = 0;
+}
+
+void GameUnit::CreateImmortalEffect()
+{
+    DestroyImmortalEffect();
+    m_immortalEffect = AttachCentreEffect("Effects/didiver/player/double_ball.beff");
 }
 
 void GameUnit::DestroyImmortalEffect()
 {
-    if (m_immortalEffect > 0)
-        if (EffectManager* effects = EffectManager::s_instance.get())
-            effects->DestoryEffectInstance(m_immortalEffect);
-    m_immortalEffect = 0;
+    ReleaseKeptEffect(m_immortalEffect);
 }
