@@ -28,6 +28,7 @@ const FuzzedRequest kFuzzedRequests[] = {
     {37, true},      {39, true},      {41, true},      {44, true},      {5, true},      {0x1222, false},
     {0x1223, false}, {2410, true},    {2383, true},    {336, true},     {340, true},     {2375, true},
     {2377, true},    {2386, true},    {2392, true},    {2401, true},    {2403, true},    {2424, true},
+    {2406, true},
 };
 
 } // namespace

@@ -152,6 +152,10 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     EXPECT_LT(hit, effect) << "2406 goes before 2397";
     EXPECT_NE(lines[hit].find("item=52"), std::string::npos) << lines[hit];
     EXPECT_NE(lines[effect].find("item=52"), std::string::npos) << lines[effect];
+    // The server's verdict on the report: the hit, then the item's effect.
+    ASSERT_LT(hit + 2, lines.size());
+    EXPECT_NE(lines[hit + 1].find("-> 0x0967"), std::string::npos) << lines[hit + 1];
+    EXPECT_NE(lines[hit + 2].find("-> 0x095E"), std::string::npos) << lines[hit + 2];
 
     EXPECT_EQ(seen.mostLogs, 2u) << "the two hits' combat texts never waited together";
     ASSERT_NE(seen.allLogsShownFrame, 0u) << "the combat texts never went";

@@ -334,10 +334,23 @@ TEST_F(MatchScriptTest, CreaturesAndTheThrowComeAfterTheNamedRequestAndTheHitIsR
 
     const std::vector<uint8_t> hit =
         LobbyBody().I64(int64_t(kScriptHero)).I64(0x480A00000006LL).U32(52).U32(2).U32(1).bytes();
-    const localserver::LobbyOutcome answered = Answer(localserver::MATCH_HIT_BULLET, hit);
-    EXPECT_FALSE(answered.malformed);
-    ASSERT_EQ(ScriptCodes(answered), (std::vector<uint16_t>{localserver::MATCH_HIT, localserver::MATCH_HIT}));
-    LobbyBodyReader first(answered.replies[0].body);
+    const localserver::LobbyOutcome verdict = Answer(localserver::MATCH_HIT_BULLET, hit);
+    ASSERT_EQ(ScriptCodes(verdict), (std::vector<uint16_t>{2407, 2398, localserver::MATCH_HIT, localserver::MATCH_HIT}));
+    LobbyBodyReader bullet(verdict.replies[0].body);
+    int64_t thrower = 0;
+    uint32_t kind = 9, id = 0;
+    ASSERT_TRUE(bullet.I64(guid) && bullet.U32(item) && bullet.I64(thrower) && bullet.U32(kind) && bullet.U32(id));
+    EXPECT_EQ(uint64_t(guid), kScriptHero);
+    EXPECT_EQ(item, 52u);
+    EXPECT_EQ(thrower, 0x480A00000006LL);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(id, 1u) << "the bullet the hero reported";
+    LobbyBodyReader started(verdict.replies[1].body);
+    ASSERT_TRUE(started.I64(guid) && started.U32(item));
+    EXPECT_EQ(uint64_t(guid), kScriptHero);
+    EXPECT_EQ(item, 52u);
+    EXPECT_EQ(started.Remaining(), 0u);
+    LobbyBodyReader first(verdict.replies[2].body);
     int64_t hitUnit = 0;
     ASSERT_TRUE(first.I64(hitUnit));
     EXPECT_EQ(uint64_t(hitUnit), localserver::kMatchPatrolCreature);

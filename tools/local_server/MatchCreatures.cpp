@@ -109,13 +109,23 @@ void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyR
     out.push_back(OtherThrow(s, Beside(hero, float(s.Number("match.other_offset")), 0), hero));
 }
 
-// The hero's report of the thrown item is answered by two quick hits of the hero on the
+// The server's verdict on the hero's report: the hit (unit, item, thrower, a plain hit, the
+// bullet that ends) and the item's effect on the unit; then two quick hits of the hero on the
 // patrolling creature (its combat texts then show one after the other).
 bool MatchHitBullet(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.I64("unit").I64("shooter").U32("item").U32("timing").U32("bullet");
+    f.I64("unit");
+    const int64_t unit = f.LastNumber();
+    f.I64("shooter");
+    const int64_t shooter = f.LastNumber();
+    f.U32("item");
+    const uint32_t item = uint32_t(f.LastNumber());
+    f.U32("timing").U32("bullet");
+    const uint32_t bullet = uint32_t(f.LastNumber());
     if (!f.Ok())
         return false;
+    out.push_back({MATCH_BULLET_HIT, LobbyBody().I64(unit).U32(item).I64(shooter).U32(0).U32(bullet).bytes()});
+    out.push_back({MATCH_ITEM_EFFECT, LobbyBody().I64(unit).U32(item).bytes()});
     const int64_t hero = int64_t(s.Number("game.character_guid"));
     for (int32_t value : {-5, -7})
         out.push_back({MATCH_HIT, LobbyBody()
