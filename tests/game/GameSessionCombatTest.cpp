@@ -18,6 +18,7 @@
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
+#include "support/MatchSessionFixture.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
@@ -28,36 +29,17 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionCombatTest : public ::testing::Test {
+class GameSessionCombatTest : public testkit::MatchSessionFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        server = ObjectServer::newInstance();
-        objects = ObjectMgr::newInstance();
-        server->AddClient(objects);
+        MatchSessionFixture::SetUp();
         logs = CombatLogMgr::newInstance();
-        fonts = Singleton<FontMgr>::newInstance();
     }
     void TearDown() override
     {
-        testkit::DropActorRegistries();
         testkit::DropSingleton<CombatLogMgr>();
-        testkit::DropSingleton<FontMgr>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        RestoreMatchTuning();
-    }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
-    // A unit the registry knows, drawn when asked.
-    GameUnit* Spawn(uint32_t kind, uint32_t serial, bool drawn = true)
-    {
-        CNetPacket<16> none;
-        auto* unit = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(kind, serial), none, false));
-        if (unit && drawn && !objects->GetUnit(unit->GetGUID()))
-            objects->AddUnit(unit);
-        return unit;
+        MatchSessionFixture::TearDown();
     }
     static std::string Hit(uint64_t unit, uint64_t source, uint64_t target, int type, int value)
     {
@@ -65,12 +47,7 @@ protected:
     }
 
     testkit::UiStrings strings{600};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    ObjectServer* server = nullptr;
-    ObjectMgr* objects = nullptr;
     CombatLogMgr* logs = nullptr;
-    FontMgr* fonts = nullptr;
 };
 
 // A new target is taken and the attack starts; the same target again only starts the attack; a

@@ -17,6 +17,7 @@
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
+#include "support/MatchSessionFixture.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 
@@ -29,38 +30,20 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionItemsTest : public ::testing::Test {
+class GameSessionItemsTest : public testkit::MatchSessionFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        server = ObjectServer::newInstance();
-        objects = ObjectMgr::newInstance();
-        server->AddClient(objects);
-        fonts = Singleton<FontMgr>::newInstance();
+        MatchSessionFixture::SetUp();
         hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
         TuitionParser::s_hitItems.clear();
         TuitionParser::s_gotItems.clear();
     }
     void TearDown() override
     {
-        testkit::DropActorRegistries();
-        testkit::DropSingleton<FontMgr>();
-        testkit::DropSingleton<CGameSession>();
         testkit::DropSingleton<TuitionMgr>();
-        delete game;
-        RestoreMatchTuning();
+        MatchSessionFixture::TearDown();
         TuitionParser::s_curItem = 0;
-    }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
-    GameUnit* Spawn(uint32_t kind, uint32_t serial, bool drawn = true)
-    {
-        CNetPacket<16> none;
-        auto* unit = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(kind, serial), none, false));
-        if (unit && drawn && !objects->GetUnit(unit->GetGUID()))
-            objects->AddUnit(unit);
-        return unit;
     }
     std::vector<std::string> Lines()
     {
@@ -71,11 +54,6 @@ protected:
     }
 
     testkit::UiStrings strings{1000};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    ObjectServer* server = nullptr;
-    ObjectMgr* objects = nullptr;
-    FontMgr* fonts = nullptr;
     Hero* hero = nullptr;
 };
 
