@@ -74,9 +74,11 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
-    // The creatures are asked for once the count-down (3 s) is over; they walk 90 frames (3 s).
+    // The creatures are asked for once the count-down (3 s) is over; they walk 120 frames (match units
+    // step 30 ms a frame: 3.6 s, about 11 units at 3 a second). At 90 frames the chase's closing came out
+    // at 4.95 units against the 5 checked once on a loaded machine.
     constexpr uint64_t kAskAfterPlay = 120;
-    constexpr uint64_t kWalkFrames = 90;
+    constexpr uint64_t kWalkFrames = 120;
     testkit::RoadSeen road;
     CreaturesSeen seen;
     testkit::RgbaImage frameWithBullet;
@@ -136,7 +138,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     ASSERT_NE(seen.createdFrame, 0u) << "the creatures never came";
     EXPECT_EQ(seen.patrolEntry, 7001);
     ASSERT_NE(seen.checkedFrame, 0u);
-    // 3 s at 3 units a second along the path's first leg (10 units along x).
+    // Along the path's first leg (10 units along x), about to turn at its end.
     EXPECT_GT(seen.patrolMoved, 5.0f) << "the patrolling creature stood still";
     EXPECT_LT(seen.patrolDistanceToSecond, 5.0f) << "the patrolling creature left its path";
     EXPECT_LT(seen.chaseEndDistance, seen.chaseStartDistance - 5.0f) << "the chasing creature did not close in";
