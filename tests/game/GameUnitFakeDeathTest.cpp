@@ -118,9 +118,9 @@ TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTarget
         sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
     };
     Hero* hero = testkit::PlaceTestHero({1, 0, 1});
-    // The registry may already have built the hero a body; only a bodiless hero gets one here.
-    if (!hero->m_pModel)
-        hero->m_pModel = new testkit::BareModel();
+    // A bare body in place of the one the registry built (which has no scene node here).
+    delete hero->m_pModel;
+    hero->m_pModel = new testkit::BareModel();
     const GameUnit::vec3 target(40, 0, 30);
     hero->SetInTeleportFake(target);
     ASSERT_TRUE(hero->m_inFakeTeleport);

@@ -95,9 +95,9 @@ TEST_F(GameUnitRebirthTest, TheRebornHeroTakesTheFocusFullEnergyAndStopsTheDeath
     igm->SetDlg(IGM::DLG_DEATH_AND_REBORN, dialog);
     // A bare model in place of the avatar the hero was given, which goes first.
     hero->UnloadModel();
-    // The registry may already have built the hero a body; only a bodiless hero gets one here.
-    if (!hero->m_pModel)
-        hero->m_pModel = new testkit::BareModel();
+    // A bare body in place of the one the registry built (which has no scene node here).
+    delete hero->m_pModel;
+    hero->m_pModel = new testkit::BareModel();
     GameUnit other(KIND_PLAYER);
     other.SetFocus();
     hero->m_level = 3;
