@@ -118,8 +118,8 @@ TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTarget
         sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
     };
     Hero* hero = testkit::PlaceTestHero({1, 0, 1});
-    // A bare body in place of the one the registry built (which has no scene node here).
-    delete hero->m_pModel;
+    // A bare body in place of the one the registry built, which goes first.
+    hero->UnloadModel();
     hero->m_pModel = new testkit::BareModel();
     const GameUnit::vec3 target(40, 0, 30);
     hero->SetInTeleportFake(target);

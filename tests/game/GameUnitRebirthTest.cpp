@@ -93,10 +93,8 @@ TEST_F(GameUnitRebirthTest, TheRebornHeroTakesTheFocusFullEnergyAndStopsTheDeath
     // Made after the hero, whose making sets up the in-match menu's own dialogs.
     auto* dialog = new DlgDeathAndReborn(igm, "death");
     igm->SetDlg(IGM::DLG_DEATH_AND_REBORN, dialog);
-    // A bare model in place of the avatar the hero was given, which goes first.
+    // A bare body in place of the one the registry built, which goes first.
     hero->UnloadModel();
-    // A bare body in place of the one the registry built (which has no scene node here).
-    delete hero->m_pModel;
     hero->m_pModel = new testkit::BareModel();
     GameUnit other(KIND_PLAYER);
     other.SetFocus();
