@@ -18,6 +18,7 @@
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
+#include "support/MatchSessionFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 #include "support/SessionPackets.h"
@@ -31,37 +32,25 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionModeInfoTest : public ::testing::Test {
+class GameSessionModeInfoTest : public testkit::MatchSessionFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        server = ObjectServer::newInstance();
-        objects = ObjectMgr::newInstance();
-        server->AddClient(objects);
-        fonts = Singleton<FontMgr>::newInstance();
+        MatchSessionFixture::SetUp();
         hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
         hero->m_team = 1;
     }
     void TearDown() override
     {
-        testkit::DropActorRegistries();
         if (IGM* igm = IGM::s_instance.get()) {
             igm->Release();
             IGM::s_instance = nullptr;
             delete igm;
         }
-        FontMgr::s_instance = nullptr;
-        delete fonts;
-        CGameSession::s_instance = nullptr;
-        delete session;
-        delete game;
-        RestoreMatchTuning();
+        MatchSessionFixture::TearDown();
         g_bTowerAttacked = false;
         g_iHitSumTimes = g_iHitTargetTimes = g_iHitPerfectTimes = 0;
     }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // The system lines a packet shows, texts only.
     std::vector<std::string> LinesOf(uint16_t code, const std::string& body)
     {
@@ -74,11 +63,6 @@ protected:
     }
 
     testkit::UiStrings strings{2000};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    ObjectServer* server = nullptr;
-    ObjectMgr* objects = nullptr;
-    FontMgr* fonts = nullptr;
     Hero* hero = nullptr;
 };
 
