@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -577,10 +578,11 @@ protected:
 
 TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfterAFailure)
 {
-    int served = 0;
+    // Each connection is served on a thread of its own.
+    std::atomic<int> served{0};
     responder.Route("/n/pic.png", [&served](const testkit::HttpRequestSeen&) {
         testkit::HttpReply reply = testkit::HttpReply::Text(200, "picture bytes", "image/png");
-        reply.closeAtOnce = ++served == 1; // the first download fails
+        reply.closeAtOnce = served.fetch_add(1) == 0; // the first download fails
         return reply;
     });
     board->m_aquariumNotices = {{responder.url("/n/pic.png"), 4}};
