@@ -437,6 +437,42 @@ TEST(HttpServiceLifecycleTest, ReleaseFromInsideAHandler)
     again.Finalize();
 }
 
+// Releases the last client from inside a completion and sets up another at once.
+class ReopeningHandler : public RecordingHandler {
+public:
+    HttpClient* client = nullptr;
+    HttpClient* next = nullptr;
+    std::string url;
+    bool accepted = false;
+    void OnRequestComplete(bool ok, const HttpResponse& r, void* c) override
+    {
+        RecordingHandler::OnRequestComplete(ok, r, c);
+        if (c != Ctx(1))
+            return;
+        client->Finalize();
+        if (next->Initialize())
+            accepted = next->RequestAsync(HttpRequest(url), this, true, Ctx(2));
+    }
+};
+
+TEST(HttpServiceLifecycleTest, SetUpAgainInsideTheHandlerThatReleasedIt)
+{
+    HttpResponder server;
+    server.Route("/a", HttpReply::Text(200, "a"));
+    ReopeningHandler handler;
+    HttpClient client, next;
+    handler.client = &client;
+    handler.next = &next;
+    handler.url = server.url("/a");
+    ASSERT_TRUE(client.Initialize());
+    ASSERT_TRUE(client.RequestAsync(HttpRequest(server.url("/a")), &handler, true, Ctx(1)));
+    // The second request is served, not stranded by the thread that was ending.
+    ASSERT_TRUE(handler.WaitCompletions(2));
+    EXPECT_TRUE(handler.accepted);
+    EXPECT_TRUE(handler.EventsFor(Ctx(2)).back().ok);
+    next.Finalize();
+}
+
 TEST(HttpServiceLifecycleTest, RequestsRacingTheLastReleaseGetExactlyOneOutcome)
 {
     HttpResponder server;

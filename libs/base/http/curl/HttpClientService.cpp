@@ -70,9 +70,9 @@ void HttpClientService::Finalize()
             curl_multi_wakeup(m_multi);
     }
     if (OnServiceThread()) {
-        // Released from inside a handler: the thread tears down after its current pass.
+        // Released from inside a handler: the thread tears down after its current pass,
+        // unless it is set up again before then.
         m_cleanupOnThread = true;
-        Stop();
         return;
     }
     // 1. stop the thread; on its way out it ends every transfer it knew of.
@@ -94,7 +94,7 @@ void HttpClientService::Finalize()
         return;
     }
     // 2. remove what is left from the multi handle (reported failed), 3. clean up.
-    DropPending();
+    DropPending(true);
     ScopedLock<Mutex> sl(m_serviceLock);
     if (m_setupCount == 0)
         CleanUp();
@@ -126,9 +126,11 @@ bool HttpClientService::RequestAsync(const HttpRequest& request, HttpHandler* ha
     }
     // From here the request is accepted unless its thread cannot be started: every path
     // below that keeps it in the list leads to exactly one completion.
-    if (OnServiceThread())
-        return true;
-    {
+    if (OnServiceThread()) {
+        if (GetState() != kStopped)
+            return true;
+        // Asked by a handler of the ending thread, which cannot start its successor.
+    } else {
         ScopedLock<Mutex> st(m_startLock);
         {
             ScopedLock<Mutex> ll(m_listLock);
@@ -190,8 +192,14 @@ int HttpClientService::_Kernel()
         }
     }
     Deliver(finished);
-    if (m_stopping)
+    if (m_stopping) {
+        // Decided under the service lock, so a set-up made after it finds the thread stopped
+        // and starts a new one.
+        ScopedLock<Mutex> sl(m_serviceLock);
+        if (m_setupCount == 0)
+            Stop();
         return 0;
+    }
     if (multi == nullptr) {
         OS::SleepMS(10);
         return 0;
@@ -203,8 +211,8 @@ int HttpClientService::_Kernel()
 
 int HttpClientService::_Finalize()
 {
-    if (m_stopping)
-        DropPending();
+    // Set up again while this thread was ending: what is pending is the next thread's.
+    DropPending(true);
     if (m_cleanupOnThread.exchange(false)) {
         ScopedLock<Mutex> sl(m_serviceLock);
         if (m_setupCount == 0)
@@ -251,12 +259,14 @@ void HttpClientService::CollectFinished(std::vector<Finished>& out)
     }
 }
 
-void HttpClientService::DropPending()
+void HttpClientService::DropPending(bool unlessAccepting)
 {
     std::vector<Finished> dropped;
     {
         ScopedLock<Mutex> sl(m_serviceLock);
         ScopedLock<Mutex> ll(m_listLock);
+        if (unlessAccepting && m_accepting)
+            return;
         for (auto* t : m_pending) {
             if (t->IsAdded() && m_multi)
                 curl_multi_remove_handle(m_multi, t->GetHandle());

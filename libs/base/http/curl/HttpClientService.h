@@ -56,8 +56,9 @@ private:
     void AddNewTransfers(std::vector<Finished>& refused);
     void CollectFinished(std::vector<Finished>& out);
     // Ends every pending transfer: removes the added ones from the multi handle and reports
-    // them failed, without any lock held while the handlers run.
-    void DropPending();
+    // them failed, without any lock held while the handlers run. With unlessAccepting, nothing
+    // is dropped once the service has been set up again: those requests are a new thread's.
+    void DropPending(bool unlessAccepting = false);
     void Deliver(std::vector<Finished>& finished);
     void CleanUp();
     bool OnServiceThread() const;
