@@ -18,6 +18,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuStore.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "support/FileContent.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "authoring/TerrainWorldWriter.h"
@@ -310,6 +311,26 @@ TEST_F(MatchFlowTest, TheReturnToTheStartLeavesAMatchPlayedInAGameRoom)
         game->UpdateUnLoadGameplay(33);
     ASSERT_TRUE(InMenu());
     EXPECT_EQ(session->GetHero(), nullptr);
+}
+
+// Leaving a waiting room goes back to the aquarium room: the search for it starts and its wait
+// runs, although the game room's record went when the room was left.
+TEST_F(MatchFlowTest, LeavingAWaitingRoomRejoinsTheAquarium)
+{
+    auto* wait = new FlagWaiting(game->GetLGM(), "waiting");
+    game->GetLGM()->SetDlg(29, wait);
+    wait->Show(true);
+    session->m_gameRoom.m_roomId = 80;
+    game->BackToGameStart(false);
+    EXPECT_EQ(session->m_gameRoom.m_roomId, 0u);
+    EXPECT_FALSE(game->m_bLogout) << "a waiting room is no match to leave";
+    EXPECT_TRUE(UIWaitMgr::instance()->IsWaiting(37)) << "the aquarium rejoin was not started";
+    // Outside any room nothing is rejoined.
+    UIWaitMgr::instance()->CancelAll();
+    wait->Show(true);
+    game->BackToGameStart(false);
+    EXPECT_FALSE(UIWaitMgr::instance()->IsWaiting(37));
+    game->GetLGM()->SetDlg(29, nullptr);
 }
 
 TEST_F(MatchFlowTest, ALostConnectionWhileLoadingIsQueuedOnceAndReplayed)

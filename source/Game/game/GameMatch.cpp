@@ -292,7 +292,8 @@ void Game::BackToGameStart(bool resetLobby)
             g_bJoinRoomFromHall = false;
             g_bToGameHallDirectly = true;
         }
-        if (!g_bShowLogin && session && session->IsCurUserInGame() && loggedIn) {
+        // The room was left above (its record is gone already): the user was in one when this began.
+        if (!g_bShowLogin && inGame && loggedIn) {
             session->SearchAndJoinAquariumRoom();
             if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
                 interrupts->SetOverTimeUIWait(37, true);
