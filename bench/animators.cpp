@@ -17,7 +17,7 @@
 
 using namespace eng;
 using namespace eng::collada;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 
@@ -81,7 +81,7 @@ std::string database(bool segments)
     }
     *b.image().DefaultClip = {"all", 0, (KEYS - 1) * 33};
     b.image().SharedKeys = true;
-    return b.registerAs(segments ? "bench_segments.bdae" : "bench_tracks.bdae");
+    return testkit::registerAs(b, segments ? "bench_segments.bdae" : "bench_tracks.bdae");
 }
 
 double frameMs(const std::string& path)

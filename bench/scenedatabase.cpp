@@ -28,7 +28,7 @@ const std::string& DatabaseFile()
     static std::vector<float> positions(3 * 400, 1.0f);
     static std::vector<u16> indices(3 * 200, 1);
     static const std::string path = [] {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         for (int i = 0; i < 2000; ++i) {
             const std::string id = "mesh" + std::to_string(i);
             SGeometry& g = b.image().Geometries.emplace_back();

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    typedef testkit::SceneDatabaseBuilder B;
+    typedef authoring::SceneDatabaseBuilder B;
     auto add = [&](const std::vector<B::SegmentVector>& v) {
         const std::vector<uint8_t> bytes = B::segmentData(v);
         seeds.emplace_back(bytes.begin(), bytes.end());

@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 // node it names), and one with the sample effect under a built-in name.
 void ReefFuzzSeeds(std::vector<std::string>& seeds)
 {
-    testkit::SceneDatabaseBuilder scene;
+    authoring::SceneDatabaseBuilder scene;
     scene.addNode("node");
     seeds.push_back(scene.bytes());
-    testkit::SceneDatabaseBuilder particles;
+    authoring::SceneDatabaseBuilder particles;
     collada::SEmitter billboards;
     billboards.Id = "e0";
     billboards.Shape = std::make_shared<collada::SEmitterShape>(collada::SEmitterShape{3});
@@ -100,7 +100,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     particles.addInstance(node, collada::EIK_EMITTER, "#e0");
     particles.addInstance(node, collada::EIK_EMITTER, "#e2");
     seeds.push_back(particles.bytes());
-    testkit::SceneDatabaseBuilder effects;
+    authoring::SceneDatabaseBuilder effects;
     testkit::addSampleEffect(effects);
     effects.image().Effects.back().Id = "Unlit Textured Blend";
     seeds.push_back(effects.bytes());

@@ -46,12 +46,12 @@ struct Library : testkit::StubDevice {
         Driver.grab();
         SceneManager = Scene.get();
         Scene->grab();
-        testkit::SceneDatabaseBuilder scene;
+        authoring::SceneDatabaseBuilder scene;
         scene.addNode("part");
         Files->Files["scene.bdae"] = scene.bytes();
-        testkit::SceneDatabaseBuilder materials;
+        authoring::SceneDatabaseBuilder materials;
         for (int i = 0; i < 4; ++i)
-            materials.image().Effects.emplace_back().Id = testkit::EfflibEffectIds[i];
+            materials.image().Effects.emplace_back().Id = authoring::EfflibEffectIds[i];
         Files->Files["EfflibEffects.bdae"] = materials.bytes();
         EffInstance::Init(this, "EfflibEffects.bdae", "texture/", &Factory);
     }

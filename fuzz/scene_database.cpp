@@ -45,7 +45,7 @@ private:
 const eng::u32 OtherSpace = 0x80000000u;
 
 // Shared records (mesh, layout, dequantisation, quantisation, skin, module controller) to link to.
-testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
+authoring::SceneDatabaseBuilder& linkable(authoring::SceneDatabaseBuilder& b)
 {
     using namespace eng::collada;
     static const float data[] = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -72,7 +72,7 @@ testkit::SceneDatabaseBuilder& linkable(testkit::SceneDatabaseBuilder& b)
 const std::string& LinkedBytes()
 {
     static const std::string bytes = [] {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         return linkable(b).bytes(OtherSpace);
     }();
     return bytes;
@@ -113,7 +113,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     static const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     static const eng::u16 indices[] = {0, 1, 2};
     for (bool segments : {false, true}) {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         b.DataInSegments = segments;
         SGeometry& g = b.image().Geometries.emplace_back();
         g.Id = "g";
@@ -197,25 +197,25 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         seeds.push_back(b.bytes());
     }
     // Animation data in segments: one in the image, one streamed from the on-demand block.
-    testkit::SceneDatabaseBuilder b;
+    authoring::SceneDatabaseBuilder b;
     SAnimation& a = b.addAnimation<float>("p", 1, {}, {});
     a.Channels[0].KeyVector = 0;
     a.Channels[0].ValueVector = 1;
     for (bool streamed : {false, true})
         b.addSegment(streamed ? 1000 : 0, streamed ? 1999 : 999,
-                     {testkit::SceneDatabaseBuilder::segmentVector(std::vector<eng::s32>{0, 500}),
-                      testkit::SceneDatabaseBuilder::segmentVector(std::vector<float>{0, 0, 0, 1, 1, 1})},
+                     {authoring::SceneDatabaseBuilder::segmentVector(std::vector<eng::s32>{0, 500}),
+                      authoring::SceneDatabaseBuilder::segmentVector(std::vector<float>{0, 0, 0, 1, 1, 1})},
                      streamed);
     *b.image().DefaultClip = {"all", 0, 1999};
     b.image().SharedKeys = true;
     seeds.push_back(b.bytes());
     // Records shared in the file, and a file whose layout and skin lie in the linked database.
-    testkit::SceneDatabaseBuilder shared;
+    authoring::SceneDatabaseBuilder shared;
     seeds.push_back(linkable(shared).bytes());
     authoring::BdaeWriter linking;
     shared.write(linking);
     const std::string plain = linking.bytes();
-    for (auto field : {&testkit::SceneDatabaseBuilder::layoutField, &testkit::SceneDatabaseBuilder::skinField})
+    for (auto field : {&authoring::SceneDatabaseBuilder::layoutField, &authoring::SceneDatabaseBuilder::skinField})
         linking.WordOverrides[field(plain, 0)] = authoring::read32(LinkedBytes(), field(LinkedBytes(), OtherSpace));
     seeds.push_back(linking.bytes());
 }

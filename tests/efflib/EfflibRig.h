@@ -143,9 +143,9 @@ inline bool load(EffectImpl& effect, const std::string& bytes, const char* name 
 struct SceneFile {
     explicit SceneFile(const char* name)
     {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         b.addNode("part").Position[0] = 3;
-        path = b.registerAs(name);
+        path = testkit::registerAs(b, name);
     }
     // A rig's device that ended first took its manager and cache with it.
     ~SceneFile()

@@ -21,7 +21,7 @@ namespace test_AnimationStreamingTest {
 
 using namespace eng;
 using namespace eng::collada;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 
@@ -66,7 +66,7 @@ struct AnimationStreamingTest : ::testing::Test {
     }
     CColladaDatabase open()
     {
-        path = builder.registerAs("stream.bdae");
+        path = testkit::registerAs(builder, "stream.bdae");
         return CColladaDatabase(path.c_str());
     }
 };
@@ -239,7 +239,7 @@ TEST_F(AnimationStreamingTest, BadSegmentsGiveNoBlock)
 
 TEST(OnDemandReader, ReadsWithinTheFileOnly)
 {
-    const std::string path = SceneDatabaseBuilder::dataDir() + "/ondemand.bin";
+    const std::string path = testkit::sceneDataDir() + "/ondemand.bin";
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

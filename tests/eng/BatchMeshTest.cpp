@@ -422,11 +422,11 @@ TEST(BatchArchiveMaterialsTest, MaterialsComeBackFromTheArchivedDatabase)
 {
     testkit::ScopedMaterialLog log;
     testkit::MaterialTestDriver driver{video::EDT_OGLES1, 4, 6, new video::CFixedGLShaderManager};
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     collada::SMaterial& lost = builder.addMaterial("lost");
     lost.Effect = 7;
     lost.EffectUrl = "#nowhere";
-    const std::string path = builder.registerAs("batch_materials.bdae");
+    const std::string path = testkit::registerAs(builder, "batch_materials.bdae");
     boost::intrusive_ptr<video::CMaterial> material;
     {
         collada::CColladaDatabase database(path.c_str(), nullptr);

@@ -21,7 +21,7 @@ namespace test_ColladaDatabaseTest {
 using namespace eng;
 using namespace eng::collada;
 using testkit::RecordingColladaFactory;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 
@@ -35,10 +35,10 @@ struct ColladaDatabaseTest : ::testing::Test {
         CResFileManager::Inst->AutoUnload = true;
     }
     std::string path;
-    const char* name() { return (path = SceneDatabaseBuilder::dataDir() + "/test.bdae").c_str(); }
+    const char* name() { return (path = testkit::sceneDataDir() + "/test.bdae").c_str(); }
     CColladaDatabase open()
     {
-        builder.registerAs("test.bdae");
+        testkit::registerAs(builder, "test.bdae");
         return CColladaDatabase(name(), &factory);
     }
 };
@@ -173,7 +173,7 @@ TEST_F(ColladaDatabaseTest, CamerasLookAtTheNodeTheirTargetUrlNames)
 TEST_F(ColladaDatabaseTest, DatabaseWithoutFactoryBuildsThroughTheDefaultOne)
 {
     builder.addNode("plain");
-    builder.registerAs("test.bdae");
+    testkit::registerAs(builder, "test.bdae");
     CColladaDatabase db(name(), nullptr);
     EXPECT_EQ(db.getFactory(), &CColladaDatabase::DefaultFactory);
     CRootSceneNode* root = db.constructScene(nullptr, false);
@@ -196,7 +196,7 @@ TEST_F(ColladaDatabaseTest, BumpBindingsGiveTheMeshTangentsOnce)
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
     g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 2, 6, positions, nullptr});
-    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2, 1));
+    g.Mesh->Parts.push_back(authoring::indexedPart(indices, 2, 1));
     builder.addMaterial("m");
     struct Row {
         std::vector<std::string> urls;
@@ -229,7 +229,7 @@ TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
     }
     CResFileManager::Inst->AutoUnload = true;
     builder.addAnimation<float>("pos", 1, {0}, {0, 0, 0});
-    builder.registerAs("test.bdae");
+    testkit::registerAs(builder, "test.bdae");
     CSceneNodeAnimator* animator = CColladaDatabase::constructAnimator(name(), &factory);
     ASSERT_NE(animator, nullptr);
     EXPECT_TRUE(CResFileManager::Inst->AutoUnload);
@@ -244,7 +244,7 @@ TEST_F(ColladaDatabaseTest, StaticOperationsRestoreTheAutoUnloadFlag)
 TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
 {
     SceneDatabaseBuilder other;
-    const std::string otherPath = other.registerAs("other.bdae");
+    const std::string otherPath = testkit::registerAs(other, "other.bdae");
     CColladaDatabase db = open();
     EXPECT_EQ(db.constructGeometry(nullptr, "nofile.bdae", "geo"), nullptr);
     EXPECT_EQ(db.constructGeometry(nullptr, "other.bdae", "geo"), nullptr);
@@ -322,7 +322,7 @@ TEST_F(ColladaDatabaseTest, AnimatorMovesTheBuiltSceneAndFiresEvents)
     builder.addAnimation<unsigned char>("light", 16, {0, 1000}, {0, 0, 0, 200, 100, 50}, "lamp")
         .Quantization.reset();
     builder.setEvents(4, {400}, {{"step"}});
-    builder.registerAs("test.bdae");
+    testkit::registerAs(builder, "test.bdae");
 
     CRootSceneNode* root = CColladaDatabase::constructScene(nullptr, name(), &factory);
     ASSERT_NE(root, nullptr);

@@ -10,7 +10,7 @@
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/CNullShader.h"
-#include "support/EffectRecords.h"
+#include "authoring/EffectRecords.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
 
@@ -26,12 +26,12 @@ using namespace eng;
 using namespace eng::collada;
 using eng::video::CMaterial;
 using eng::video::CMaterialRenderer;
-using testkit::SceneDatabaseBuilder;
-using testkit::bindTo;
-using testkit::bytesOf;
-using testkit::newParam;
-using testkit::setParam;
-using testkit::texturedPass;
+using authoring::SceneDatabaseBuilder;
+using authoring::bindTo;
+using authoring::bytesOf;
+using authoring::newParam;
+using authoring::setParam;
+using authoring::texturedPass;
 
 namespace {
 
@@ -87,7 +87,7 @@ struct ColladaMaterialTest : ::testing::Test {
     }
     CColladaDatabase open(CColladaFactory* factory = &CColladaDatabase::DefaultFactory)
     {
-        path = builder.registerAs("materials.bdae");
+        path = testkit::registerAs(builder, "materials.bdae");
         return CColladaDatabase(path.c_str(), factory);
     }
     static u32 colorOf(const CMaterial& m, u16 id)
@@ -429,7 +429,7 @@ TEST_F(ColladaMaterialTest, VertexAttributeMapsFollowTheBindingsInputs)
     g.Id = "tri";
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 9, positions, nullptr});
-    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
+    g.Mesh->Parts.push_back(authoring::indexedPart(indices, 2));
     SNode& node = builder.addNode("n");
     SInstanceMaterial binding("", "#m", 0, nullptr);
     SVertexInput input;

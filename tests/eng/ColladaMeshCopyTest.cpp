@@ -27,7 +27,7 @@ const u32 ColorBit = 1u << video::EVA_COLOR0;
 
 struct ColladaMeshCopyTest : ::testing::Test {
     testkit::SceneTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     std::string path;
 
     ~ColladaMeshCopyTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
@@ -47,11 +47,11 @@ struct ColladaMeshCopyTest : ::testing::Test {
                           SSource{video::EVAVT_FLOAT, 2, 8, uvs, nullptr},
                           SSource{video::EVAVT_UBYTE, 4, 16, colours, nullptr}};
         for (int i = 0; i < 2; ++i) {
-            g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3, 1));
+            g.Mesh->Parts.push_back(authoring::indexedPart(indices, 3, 1));
             g.Mesh->Parts.back().Color0 = i == 1 ? 2 : -1;
         }
         g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
-        path = builder.registerAs("copies.bdae");
+        path = testkit::registerAs(builder, "copies.bdae");
         CColladaDatabase db(path.c_str(), &CColladaDatabase::DefaultFactory);
         return boost::dynamic_pointer_cast<CMesh>(db.constructGeometry(&driver, "quad"));
     }

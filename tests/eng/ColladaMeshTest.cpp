@@ -23,7 +23,7 @@ struct ColladaMeshTest : ::testing::Test {
     testkit::SceneTestDriver driver;
     boost::intrusive_ptr<scene::CSceneManager> manager{
         new scene::CSceneManager(&driver, nullptr, nullptr, nullptr, nullptr), false};
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     std::string path;
 
     ~ColladaMeshTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
@@ -38,13 +38,13 @@ struct ColladaMeshTest : ::testing::Test {
         g.Mesh = std::make_shared<SMesh>();
         g.Mesh->Sources.push_back(SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr});
         for (int i = 0; i < parts; ++i) {
-            g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3));
+            g.Mesh->Parts.push_back(authoring::indexedPart(indices, 3));
         }
         g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
     }
     CColladaDatabase open()
     {
-        path = builder.registerAs("mesh.bdae");
+        path = testkit::registerAs(builder, "mesh.bdae");
         return CColladaDatabase(path.c_str(), &CColladaDatabase::DefaultFactory);
     }
 };

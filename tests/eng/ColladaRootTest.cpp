@@ -23,14 +23,14 @@ namespace {
 
 struct ColladaRootTest : ::testing::Test {
     testkit::SceneTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     testkit::RecordingColladaFactory factory;
     std::string path;
 
     ~ColladaRootTest() override { CResFileManager::Inst->unload(path.c_str(), true); }
     CColladaDatabase open()
     {
-        path = builder.registerAs("root.bdae");
+        path = testkit::registerAs(builder, "root.bdae");
         return CColladaDatabase(path.c_str(), &factory);
     }
 };

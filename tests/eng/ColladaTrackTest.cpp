@@ -17,7 +17,7 @@ namespace test_ColladaTrackTest {
 using namespace eng;
 using namespace eng::collada;
 using namespace eng::collada::animation_track;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 

@@ -145,12 +145,12 @@ TEST_F(CoronasSceneNodeTest, SizeAndAttributes)
 
 TEST(CoronasDatabaseTest, RecordGivesTheNodeItsNameSizeAndSpin)
 {
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     builder.image().Coronas.push_back(SCoronas{"glow", "Glow", 2, 0.5f, 1, 0.25f});
     SNode& node = builder.addNode("holder");
     builder.addInstance(node, EIK_CORONAS, "#glow");
-    builder.registerAs("coronas.bdae");
-    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/coronas.bdae";
+    testkit::registerAs(builder, "coronas.bdae");
+    const std::string path = testkit::sceneDataDir() + "/coronas.bdae";
     {
         CColladaFactory factory;
         CColladaDatabase db(path.c_str(), &factory);

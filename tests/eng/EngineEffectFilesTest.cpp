@@ -5,7 +5,7 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IReadFile.h"
 #include "eng/video/CMaterialRendererManager.h"
-#include "support/EngineEffects.h"
+#include "authoring/EngineEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(EngineEffectFiles, CheckedInFilesAreWhatTheGeneratorMakes)
 {
     const char* source = std::getenv("REEF_SOURCE_DIR"); // set by ctest
     ASSERT_TRUE(source && *source) << "REEF_SOURCE_DIR is not set";
-    for (const testkit::GeneratedFile& file : testkit::engineEffectFiles()) {
+    for (const authoring::GeneratedFile& file : authoring::engineEffectFiles()) {
         SCOPED_TRACE(file.Name);
         EXPECT_TRUE(readFile(std::string(source) + "/data/" + file.Name) == file.Bytes)
             << "out of date: run gen_effect_databases data";
@@ -51,7 +51,7 @@ TEST(EngineEffectFiles, CheckedInFilesAreWhatTheGeneratorMakes)
 
 TEST(EngineEffectFiles, DefaultEffectsHoldEveryBuiltInTypeWithBothProfiles)
 {
-    collada::CColladaDatabase database = load(testkit::defaultEffectsDatabase(), "DefaultEffects.bdae");
+    collada::CColladaDatabase database = load(authoring::defaultEffectsDatabase(), "DefaultEffects.bdae");
     ASSERT_TRUE(database.getResFile());
     const char* const* names = video::getStringsInternal((video::E_MATERIAL_TYPE*)nullptr);
     for (u32 type = 0; type < video::EMT_COUNT; ++type) {
@@ -73,14 +73,14 @@ TEST(EngineEffectFiles, DefaultEffectsHoldEveryBuiltInTypeWithBothProfiles)
 
 TEST(EngineEffectFiles, ProgramsThePassesNameAreShipped)
 {
-    const std::vector<testkit::GeneratedFile> files = testkit::engineEffectFiles();
+    const std::vector<authoring::GeneratedFile> files = authoring::engineEffectFiles();
     auto shipped = [&](const std::string& name) {
-        for (const testkit::GeneratedFile& f : files)
+        for (const authoring::GeneratedFile& f : files)
             if (f.Name == name)
                 return true;
         return false;
     };
-    for (const testkit::GeneratedFile& file : files) {
+    for (const authoring::GeneratedFile& file : files) {
         if (file.Name.find(".bdae") == std::string::npos)
             continue;
         const char* db = file.Name.c_str();
@@ -125,7 +125,7 @@ TEST(EngineEffectFiles, RenderStateRecordPacksBackToTheState)
     b.SampleCoverageValue = 0.5f;
     b.PolygonOffsetUnits = -1.f;
     for (const SRenderState& s : {a, b})
-        EXPECT_TRUE(SRenderState(testkit::renderStateRecord(s)) == s);
+        EXPECT_TRUE(SRenderState(authoring::renderStateRecord(s)) == s);
 }
 
 } // namespace

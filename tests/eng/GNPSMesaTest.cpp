@@ -36,7 +36,7 @@ TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
     video::IVideoDriver* driver = testkit::CreateMesaDriver(ctx, platform::GLApi::ES2, W, H);
     ASSERT_NE(driver, nullptr) << "no headless OpenGL ES 2.0 context";
 
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     SGNPSEmitter record;
     record.Id = "sparks";
     record.EmitterType = 1;
@@ -50,8 +50,8 @@ TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
     record.SpeedScale = record.SpinScale = record.MotionRandomScale = 1;
     record.StartAngleType = 1;
     builder.image().GNPSEmitters.push_back(record);
-    builder.registerAs("gnps_mesa.bdae");
-    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/gnps_mesa.bdae";
+    testkit::registerAs(builder, "gnps_mesa.bdae");
+    const std::string path = testkit::sceneDataDir() + "/gnps_mesa.bdae";
     {
         CColladaDatabase db(path.c_str());
         ASSERT_TRUE(db.getData());

@@ -87,9 +87,9 @@ struct GNPSNodeTest : ::testing::Test {
 
     // The builder's database written under `name` and opened; unloaded with the fixture.
     std::vector<std::string> Paths;
-    std::unique_ptr<CColladaDatabase> open(testkit::SceneDatabaseBuilder& builder, const std::string& name)
+    std::unique_ptr<CColladaDatabase> open(authoring::SceneDatabaseBuilder& builder, const std::string& name)
     {
-        Paths.push_back(builder.registerAs(name));
+        Paths.push_back(testkit::registerAs(builder, name));
         return std::make_unique<CColladaDatabase>(Paths.back().c_str());
     }
     void TearDown() override
@@ -269,7 +269,7 @@ TEST_F(GNPSNodeTest, AttachBindsTheForcesOfTheNamedHolders)
 
 TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
 {
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     SGNPSEmitter e = Record(30, 2);
     e.EmitterType = 2;
     e.Shape = std::make_shared<SGNPSShape>(SGNPSShape{{1.5f, 7, 0}});
@@ -299,8 +299,8 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
     mesh.RenderKind = 1;
     mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 1, 0, "#node"});
     builder.image().GNPSEmitters.push_back(mesh);
-    builder.registerAs("gnps_node.bdae");
-    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/gnps_node.bdae";
+    testkit::registerAs(builder, "gnps_node.bdae");
+    const std::string path = testkit::sceneDataDir() + "/gnps_node.bdae";
     {
         CColladaDatabase db(path.c_str());
         ASSERT_TRUE(db.getData());
@@ -351,7 +351,7 @@ TEST_F(GNPSNodeTest, MeshSettingsCarryTheAlignmentFlagsBesideTheMeshName)
     } cases[] = {{1, 1}, {0, 0}, {0, 1}, {1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.align) * 10 + c.keep);
-        testkit::SceneDatabaseBuilder builder;
+        authoring::SceneDatabaseBuilder builder;
         SGNPSEmitter mesh = Record(4);
         mesh.RenderKind = 1;
         mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, c.align, c.keep, "#node"});
@@ -392,14 +392,14 @@ TEST_F(GNPSNodeTest, InitStreamsTheAnimationDataOfTheFirstClip)
     CAnimationStreamingManager manager;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testkit::SceneDatabaseBuilder builder;
+        authoring::SceneDatabaseBuilder builder;
         SAnimation& a = builder.addAnimation<float>("pos", 1, {}, {}, "mover");
         a.Channels[0].KeyVector = 0;
         a.Channels[0].ValueVector = 1;
         for (int i = 0; i < 2; ++i)
             builder.addSegment(1000 * i, 1000 * i + 999,
-                               {testkit::SceneDatabaseBuilder::segmentVector(std::vector<s32>{1000 * i}),
-                                testkit::SceneDatabaseBuilder::segmentVector(std::vector<f32>{1, 2, 3})},
+                               {authoring::SceneDatabaseBuilder::segmentVector(std::vector<s32>{1000 * i}),
+                                authoring::SceneDatabaseBuilder::segmentVector(std::vector<f32>{1, 2, 3})},
                                false);
         *builder.image().DefaultClip = {"", 0, 1999};
         if (c.clip)
@@ -415,7 +415,7 @@ TEST_F(GNPSNodeTest, InitStreamsTheAnimationDataOfTheFirstClip)
         EXPECT_EQ(data, &db->getData()->AnimationSegments[size_t(c.segment)].Data);
     }
     // A database that carries its animation data itself streams nothing.
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     builder.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 0, 0}, "mover");
     const auto db = open(builder, "gnps_own_data.bdae");
     const SGNPSEmitter e = Record(5);
@@ -442,7 +442,7 @@ TEST_F(GNPSNodeTest, ColourTrackIsTheDiffuseColourThenTheEnginesDiffuseName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testkit::SceneDatabaseBuilder builder;
+        authoring::SceneDatabaseBuilder builder;
         if (c.diffuseChannel)
             builder.addAnimation<u8>("diffuse", 25, {0}, {255, 0, 0, 255}, "particles").Channel.Component = 255;
         if (c.engineName)

@@ -17,7 +17,7 @@ using testkit::ParamSpec;
 
 namespace {
 
-typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+typedef authoring::SceneDatabaseBuilder::SkinVertex SV;
 
 const ParamSpec kMatrices{"bone_matrices", video::ESPT_BONE_MATRICES, video::ESPVT_FLOAT4X4, 255, 8};
 
@@ -79,7 +79,7 @@ struct ModularSkinnedMeshTest : ::testing::Test {
     }
     CModularSkinnedMesh* build()
     {
-        path = builder.registerAs("modular.bdae");
+        path = testkit::registerAs(builder, "modular.bdae");
         db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
         root = db->constructScene(&driver);
         node = root ? dynamic_cast<CModularSkinnedMeshSceneNode*>(
@@ -94,7 +94,7 @@ struct ModularSkinnedMeshTest : ::testing::Test {
     }
 
     testkit::MaterialTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     ModularFactory factory;
     std::map<std::string, u32> sizes;
     std::map<std::string, boost::intrusive_ptr<video::CMaterial>> materials;

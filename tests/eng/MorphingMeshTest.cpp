@@ -76,8 +76,8 @@ struct MorphingMeshTest : ::testing::Test {
         c.Id = "morph";
         c.Kind = 1;
         c.Morph = std::make_shared<SMorph>(SMorph{"#base", method, {"#t1", "#t2"}, weights});
-        builder.registerAs("morph.bdae");
-        path = testkit::SceneDatabaseBuilder::dataDir() + "/morph.bdae";
+        testkit::registerAs(builder, "morph.bdae");
+        path = testkit::sceneDataDir() + "/morph.bdae";
         db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
         boost::intrusive_ptr<IMesh> mesh = db->constructController(&driver, "morph", nullptr);
         return boost::intrusive_ptr<CMorphingMesh>(dynamic_cast<CMorphingMesh*>(mesh.get()));
@@ -99,7 +99,7 @@ struct MorphingMeshTest : ::testing::Test {
     }
 
     testkit::SceneTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     testkit::RecordingColladaFactory factory;
     std::map<std::string, std::vector<V>> meshes;
     std::string path;
@@ -193,7 +193,7 @@ TEST_F(MorphingMeshTest, WeightTracksDriveTheirMorphTargetInABuiltScene)
     builder.addAnimation<float>("second", 14, {0}, {0.5f}, "morph").Channel.Component = 1;
     builder.addAnimation<float>("first", 14, {0}, {0.25f}, "morph").Channel.Component = 0;
     builder.addAnimation<float>("beyond", 14, {0}, {1.0f}, "morph").Channel.Component = 2;
-    path = builder.registerAs("bound-morph.bdae");
+    path = testkit::registerAs(builder, "bound-morph.bdae");
     db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
     CRootSceneNode* root = db->constructScene(&driver, true);
     ASSERT_NE(root, nullptr);

@@ -269,7 +269,7 @@ TEST_F(ParticleFactoryTest, ForceNodesCarryTheirParameters)
 
 TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
 {
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     SEmitter classic = ParticleFactoryTest::Billboards(6, 1, V(0, 0, 4), V(2, 0, 0));
     classic.Id = "classic";
     classic.EmitterType = 2;
@@ -310,8 +310,8 @@ TEST(ParticleDatabaseTest, EmitterAndForceRecordsSurviveTheFile)
     builder.image().Forces.push_back(SForce{"w", 1, std::make_shared<SForceParams>(SForceParams{{2, 3, 1, 4, 5, 6, 7}, 0})});
     builder.image().Geometries.emplace_back();
     builder.image().Geometries.back().Id = "geo";
-    builder.registerAs("particles.bdae");
-    const std::string path = testkit::SceneDatabaseBuilder::dataDir() + "/particles.bdae";
+    testkit::registerAs(builder, "particles.bdae");
+    const std::string path = testkit::sceneDataDir() + "/particles.bdae";
     {
         testkit::SceneTestDriver driver;
         testkit::RecordingColladaFactory factory;

@@ -43,7 +43,7 @@ struct ParticleSceneNodeMesaTest : ::testing::Test {
     // Twenty white quads of size 0.25 born at once in a 2 x 2 x 2 box, living long.
     std::string database()
     {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         SEmitter e;
         e.Id = "sparks";
         e.Shape = std::make_shared<SEmitterShape>(SEmitterShape{3});
@@ -57,7 +57,7 @@ struct ParticleSceneNodeMesaTest : ::testing::Test {
         b.addMaterial("white");
         SInstance& instance = b.addInstance(b.addNode("n"), EIK_EMITTER, "#sparks");
         instance.Materials.push_back(SInstanceMaterial{"", "#white", 0, nullptr});
-        return b.registerAs("particles_mesa.bdae");
+        return testkit::registerAs(b, "particles_mesa.bdae");
     }
 
     Picture frame(scene::CSceneManager& manager)

@@ -11,7 +11,7 @@ namespace test_ResFileManagerInstTest {
 
 using namespace eng;
 using namespace eng::collada;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(ResFileManagerInstTest, TheDeviceMakesTheManagerAndItsCacheEndsWithIt)
 {
     SceneDatabaseBuilder builder;
     builder.addNode("n");
-    const std::string path = builder.registerAs("inst.bdae");
+    const std::string path = testkit::registerAs(builder, "inst.bdae");
     CResFile* file = nullptr;
     {
         testkit::StubDevice device;
@@ -57,7 +57,7 @@ TEST(ResFileManagerInstTest, WithoutAManagerNothingLoads)
 {
     SceneDatabaseBuilder builder;
     builder.addNode("n");
-    const std::string path = builder.registerAs("none.bdae");
+    const std::string path = testkit::registerAs(builder, "none.bdae");
     {
         testkit::StubDevice device;
     }

@@ -25,7 +25,7 @@ namespace test_SceneDatabaseFileTest {
 using namespace eng;
 using namespace eng::collada;
 using authoring::BdaeWriter;
-using testkit::SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 
 namespace {
 
@@ -73,7 +73,7 @@ SceneDatabaseBuilder& fill(SceneDatabaseBuilder& b)
     split.Id = "split";
     split.Mesh = std::make_shared<SMesh>();
     split.Mesh->Sources.push_back(SSource{6, 3, 9, positions, nullptr});
-    split.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
+    split.Mesh->Parts.push_back(authoring::indexedPart(indices, 2));
     split.Mesh->Parts.back().TexCoord[2] = 5;
     split.Mesh->BoundingBox[4] = 7;
     SGeometry& packed = b.image().Geometries.emplace_back();
@@ -580,7 +580,7 @@ SGeometry& addTriangleGeometry(SceneDatabaseBuilder& b, const std::string& id)
     g.Id = id;
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources.push_back(SSource{6, 3, 9, positions, nullptr});
-    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 2));
+    g.Mesh->Parts.push_back(authoring::indexedPart(indices, 2));
     return g;
 }
 

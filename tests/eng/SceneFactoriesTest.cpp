@@ -231,7 +231,7 @@ TEST(ColladaBinaryFileLoaderTest, ExtensionIsACaseSensitiveSubstring)
 }
 
 struct BdaeLoadingTest : SceneFactoriesTest {
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     std::string path;
     ~BdaeLoadingTest() override
     {
@@ -244,7 +244,7 @@ TEST_F(BdaeLoadingTest, SceneHangsUnderTheRootOnceAndCountsAsLoaded)
 {
     builder.addNode("plain");
     builder.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 1, 1}, "plain");
-    path = builder.registerAs("loader.bdae");
+    path = testkit::registerAs(builder, "loader.bdae");
     testkit::ImageLogRecorder log;
 
     EXPECT_TRUE(manager->getMesh(path.c_str()));

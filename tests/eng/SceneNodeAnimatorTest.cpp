@@ -54,7 +54,7 @@ public:
 
 struct SceneNodeAnimatorTest : ::testing::Test {
     testkit::SceneTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     testkit::RecordingColladaFactory factory;
     std::vector<std::string> paths;
 
@@ -63,14 +63,14 @@ struct SceneNodeAnimatorTest : ::testing::Test {
         for (const std::string& p : paths)
             CResFileManager::Inst->unload(p.c_str(), true);
     }
-    CColladaDatabase open(testkit::SceneDatabaseBuilder& b, const char* name)
+    CColladaDatabase open(authoring::SceneDatabaseBuilder& b, const char* name)
     {
-        paths.push_back(b.registerAs(name));
+        paths.push_back(testkit::registerAs(b, name));
         return CColladaDatabase(paths.back().c_str(), &factory);
     }
 };
 
-SAnimation& position(testkit::SceneDatabaseBuilder& b, const char* id, float x1, const char* target = "mover")
+SAnimation& position(authoring::SceneDatabaseBuilder& b, const char* id, float x1, const char* target = "mover")
 {
     return b.addAnimation<float>(id, 1, {0, 1000}, {0, 0, 0, x1, 0, 0}, target);
 }
@@ -336,7 +336,7 @@ struct Blend : SceneNodeAnimatorTest {
     }
     void build()
     {
-        testkit::SceneDatabaseBuilder other;
+        authoring::SceneDatabaseBuilder other;
         builder.addNode("mover");
         position(builder, "pos", 10);
         position(other, "pos", 20);

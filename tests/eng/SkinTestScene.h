@@ -133,7 +133,7 @@ public:
 
     // Geometry, material, bones and the node drawing the skin; adjust the returned skin before build().
     eng::collada::SSkin& addSkin(const std::vector<Bone>& bones, eng::u8 influences,
-                                 const std::vector<testkit::SceneDatabaseBuilder::SkinVertex>& vertices)
+                                 const std::vector<authoring::SceneDatabaseBuilder::SkinVertex>& vertices)
     {
         using namespace eng::collada;
         builder.image().Geometries.emplace_back().Id = "g";
@@ -157,7 +157,7 @@ public:
     // The scene; null when no skin node was made.
     eng::collada::CSkinnedMesh* build(const char* file = "skin.bdae")
     {
-        path = builder.registerAs(file);
+        path = testkit::registerAs(builder, file);
         db = std::make_unique<eng::collada::CColladaDatabase>(path.c_str(), &factory);
         root = db->constructScene(&driver);
         node = root ? dynamic_cast<eng::collada::CSkinnedMeshSceneNode*>(
@@ -186,7 +186,7 @@ public:
     }
 
     testkit::MaterialTestDriver driver;
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     testkit::RecordingColladaFactory factory;
     std::vector<V> positions = {V(1, 2, 3), V(4, 5, 6), V(-1, 0, 2)};
     std::vector<V> normals = {V(0, 0, 1), V(1, 0, 0), V(0, 1, 0)};

@@ -162,7 +162,7 @@ Drawing drawPose(platform::GLApi api,
     if (!driver)
         return out;
     {
-        testkit::SceneDatabaseBuilder builder;
+        authoring::SceneDatabaseBuilder builder;
         testkit::RecordingColladaFactory factory;
         boost::intrusive_ptr<video::CMaterial> material = makeMaterial(driver);
         factory.MakeMesh = [&](SGeometry*) { return barMesh(driver); };
@@ -177,11 +177,11 @@ Drawing drawPose(platform::GLApi api,
         b1.Rotation[3] = std::cos(3.14159265f / 8);
         SNode& body = builder.addNode("body");
         builder.addInstance(body, EIK_CONTROLLER, "#skin").Materials.emplace_back().MaterialIndex = 0;
-        typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+        typedef authoring::SceneDatabaseBuilder::SkinVertex SV;
         builder.addSkin("skin", "#g", {"b0", "b1"}, 2,
                         {SV{{0, 1}, {1, 0}}, SV{{0, 1}, {1, 0}}, SV{{0, 1}, {0.5f, 0.5f}}, SV{{0, 1}, {0.5f, 0.5f}},
                          SV{{1, 0}, {1, 0}}, SV{{1, 0}, {1, 0}}});
-        const std::string path = builder.registerAs("skin_mesa.bdae");
+        const std::string path = testkit::registerAs(builder, "skin_mesa.bdae");
         {
             CColladaDatabase db(path.c_str(), &factory);
             boost::intrusive_ptr<scene::CSceneManager> manager(
@@ -297,7 +297,7 @@ TEST(SkinnedMeshMesaTest, LightColourOnOpenGLES1)
             } else {
                 t.setTranslation(c.light);
             }
-            testkit::SceneDatabaseBuilder builder;
+            authoring::SceneDatabaseBuilder builder;
             testkit::RecordingColladaFactory factory;
             boost::intrusive_ptr<video::CMaterial> material = fixedFunction(driver, c.mode);
             ASSERT_TRUE(material);
@@ -307,9 +307,9 @@ TEST(SkinnedMeshMesaTest, LightColourOnOpenGLES1)
             builder.addMaterial("m");
             builder.addNode("bone0").ScopeId = "b0";
             builder.addInstance(builder.addNode("body"), EIK_CONTROLLER, "#skin").Materials.emplace_back().MaterialIndex = 0;
-            typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+            typedef authoring::SceneDatabaseBuilder::SkinVertex SV;
             builder.addSkin("skin", "#g", {"b0"}, 1, std::vector<SV>(6, SV{{0}, {1}}));
-            const std::string path = builder.registerAs("skin_light.bdae");
+            const std::string path = testkit::registerAs(builder, "skin_light.bdae");
             {
                 CColladaDatabase db(path.c_str(), &factory);
                 CRootSceneNode* root = db.constructScene(driver);

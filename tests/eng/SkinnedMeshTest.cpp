@@ -20,7 +20,7 @@ using testkit::ParamSpec;
 
 namespace {
 
-typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+typedef authoring::SceneDatabaseBuilder::SkinVertex SV;
 
 const ParamSpec kMatrices{"bone_matrices", video::ESPT_BONE_MATRICES, video::ESPVT_FLOAT4X4, 255, 8};
 const ParamSpec kBoneTexture{"bone_texture", video::ESPT_BONE_TEXTURE, video::ESPVT_SAMPLER2D, 255, 1};

@@ -7,7 +7,7 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 using eng::collada::CSceneNodeAnimator;
 using eng::core::quaternion;
 using eng::core::vector3d;
-using testkit::TrackSpec;
+using authoring::TrackSpec;
 
 constexpr int kTranslation = 1;
 constexpr int kRotation = 5;
@@ -48,7 +48,7 @@ protected:
     CSceneNodeAnimator* Animator(const std::vector<TrackSpec>& tracks, int lengthMs = 1000)
     {
         const std::string path = dir.file("a" + std::to_string(files++) + ".bdae");
-        EXPECT_TRUE(authoring::WriteFileBytes(path, testkit::TracksFileBytes(tracks, lengthMs)));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, authoring::TracksFileBytes(tracks, lengthMs)));
         CSceneNodeAnimator* animator = animfiles::BuildAnimator(path.c_str());
         EXPECT_NE(animator, nullptr);
         return animator;
@@ -56,7 +56,7 @@ protected:
     eng::collada::CRootSceneNode* Skeleton(const std::vector<std::string>& nodes)
     {
         const std::string path = dir.file("s" + std::to_string(files++) + ".bdae");
-        EXPECT_TRUE(authoring::WriteFileBytes(path, testkit::NodesFileBytes(nodes)));
+        EXPECT_TRUE(authoring::WriteFileBytes(path, authoring::NodesFileBytes(nodes)));
         return eng::collada::CColladaDatabase::constructScene(nullptr, path.c_str(), nullptr);
     }
     static TrackSpec Still(const std::string& target, int type, std::vector<float> value)

@@ -25,7 +25,7 @@ protected:
         SceneMgr::s_renderEnable = true;
         // One pass of 1000 ms: "body" moves from (0, 0, 0) to (10, 0, 0), turns a quarter
         // round y, and grows from 1 to 3.
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         const float s = std::sqrt(0.5f);
         b.addAnimation<float>("move", 1, {0, 1000}, {0, 0, 0, 10, 0, 0}, "body");
         b.addAnimation<float>("turn", 5, {0, 1000}, {0, 0, 0, 1, 0, s, 0, s}, "body");
@@ -36,7 +36,7 @@ protected:
         b.image().AnimationClips.Clips.push_back(clip);
         path = dir.file("trace.bdae");
         ASSERT_TRUE(authoring::WriteFileBytes(path, b.bytes()));
-        testkit::SceneDatabaseBuilder empty;
+        authoring::SceneDatabaseBuilder empty;
         emptyPath = dir.file("empty.bdae");
         ASSERT_TRUE(authoring::WriteFileBytes(emptyPath, empty.bytes()));
         traces = std::make_unique<AnimTraceMgr>();

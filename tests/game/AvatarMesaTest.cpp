@@ -34,7 +34,7 @@ namespace {
 using eng::core::vector3d;
 using namespace eng::collada;
 typedef vector3d<float> V;
-typedef testkit::SceneDatabaseBuilder::SkinVertex SV;
+typedef authoring::SceneDatabaseBuilder::SkinVertex SV;
 
 // The bar of the body: x from -1.5 to 1.5, y from -0.3 to 0.3; its left half on bone 0, its
 // right part (from x = 0.3) on bone 1, which the file turns by 90 degrees about z.
@@ -69,7 +69,7 @@ std::vector<float> BarUVs()
 // A 1 x 1 PNG of one colour: the textures the databases come with.
 testkit::ImageBytes SolidPng(eng::u8 r, eng::u8 g, eng::u8 b) { return testkit::encodePng(1, 1, 2, 8, {r, g, b}); }
 
-void AddGeometry(testkit::SceneDatabaseBuilder& b, const std::string& id, const float* positions, eng::u32 vertices,
+void AddGeometry(authoring::SceneDatabaseBuilder& b, const std::string& id, const float* positions, eng::u32 vertices,
                  const float* uvs, const eng::u16 (&indices)[6])
 {
     SGeometry& g = b.image().Geometries.emplace_back();
@@ -77,7 +77,7 @@ void AddGeometry(testkit::SceneDatabaseBuilder& b, const std::string& id, const 
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 3 * vertices, positions, nullptr},
                       SSource{eng::video::EVAVT_FLOAT, 2, 2 * vertices, uvs, nullptr}};
-    g.Mesh->Parts.push_back(testkit::indexedPart(indices, vertices - 1, 1));
+    g.Mesh->Parts.push_back(authoring::indexedPart(indices, vertices - 1, 1));
 }
 
 class AvatarMesaTest : public testkit::MesaDisplayTest {
@@ -118,7 +118,7 @@ protected:
     // both first textured white, two bones and the head dummy.
     std::string BodyBytes()
     {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         const int effect = testkit::addTexturedEffect(b, dir, SolidPng(255, 255, 255), "white.png");
         const SInstanceMaterial body = testkit::addTexturedMaterial(b, "body", effect);
         const SInstanceMaterial skirt = testkit::addTexturedMaterial(b, "skirt", effect);
@@ -127,7 +127,7 @@ protected:
         bar.Mesh = std::make_shared<SMesh>();
         bar.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 24, barPositions.data(), nullptr},
                             SSource{eng::video::EVAVT_FLOAT, 2, 16, barUVs.data(), nullptr}};
-        bar.Mesh->Parts.push_back(testkit::indexedPart(kBarIndices, 7, 1));
+        bar.Mesh->Parts.push_back(authoring::indexedPart(kBarIndices, 7, 1));
         AddGeometry(b, "fin", kFinPositions, 4, kQuadUVs, kQuadIndices);
 
         b.addNode("bone0").ScopeId = "b0";
@@ -152,7 +152,7 @@ protected:
     // The head item: a grey quad under material "item".
     std::string HatBytes()
     {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         const int effect = testkit::addTexturedEffect(b, dir, SolidPng(128, 128, 128), "grey.png");
         const SInstanceMaterial item = testkit::addTexturedMaterial(b, "item", effect);
         AddGeometry(b, "hat", kHatPositions, 4, kQuadUVs, kQuadIndices);

@@ -19,7 +19,7 @@
 #include "authoring/BeffWriter.h"
 #include "support/CsvTables.h"
 #include "support/GameDisplayFixture.h"
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "authoring/TableWriter.h"
 #include "support/TempDir.h"
@@ -42,12 +42,12 @@ const float kPositions[] = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
 // A model file: one triangle under "body" and the given extra nodes (id = name).
 std::string ModelBytes(const std::vector<std::string>& nodes)
 {
-    testkit::SceneDatabaseBuilder b;
+    authoring::SceneDatabaseBuilder b;
     SGeometry& g = b.image().Geometries.emplace_back();
     g.Id = "tri";
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources = {SSource{eng::video::EVAVT_FLOAT, 3, 9, kPositions, nullptr}};
-    g.Mesh->Parts.push_back(testkit::indexedPart(kIndices, 2));
+    g.Mesh->Parts.push_back(authoring::indexedPart(kIndices, 2));
     b.addInstance(b.addNode("body"), EIK_GEOMETRY, "#tri");
     for (const std::string& n : nodes)
         b.addNode(n);
@@ -115,7 +115,7 @@ protected:
     }
     void Write(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(testkit::WriteModelFile(dir.path(), name, bytes)) << name;
+        ASSERT_TRUE(authoring::WriteModelFile(dir.path(), name, bytes)) << name;
     }
     static void AddCreatureModel(uint32_t id, int32_t flags, const std::string& file)
     {

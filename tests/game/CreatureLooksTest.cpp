@@ -379,7 +379,7 @@ protected:
 TEST_F(CreatureRingsTest, RobotsLoadTheirRingsOnceAndHidden)
 {
     for (const char* ring : GameNPC::s_playerRing)
-        Write(ring, testkit::ModelFileBytes());
+        Write(ring, authoring::ModelFileBytes());
     // A creature whose display row is missing: no body, the rings all the same.
     NPCPrototype proto;
     proto.id = 10;

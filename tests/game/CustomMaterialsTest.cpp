@@ -9,7 +9,7 @@
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/io/CFileOpener.h"
 #include "eng/video/CFixedGLShader.h"
-#include "support/EffectRecords.h"
+#include "authoring/EffectRecords.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
 
@@ -19,10 +19,10 @@
 
 using namespace eng;
 using namespace eng::collada;
-using testkit::bindTo;
-using testkit::bytesOf;
-using testkit::newParam;
-using testkit::setParam;
+using authoring::bindTo;
+using authoring::bytesOf;
+using authoring::newParam;
+using authoring::setParam;
 
 namespace {
 
@@ -31,7 +31,7 @@ const char* const TransSolid = "unlit_textured_trans_solid-fx";
 struct CustomMaterialsTest : ::testing::Test {
     testkit::ScopedMaterialLog log;
     testkit::MaterialTestDriver driver{video::EDT_OGLES1, 4, 6, new video::CFixedGLShaderManager};
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     std::vector<std::string> paths;
 
     ~CustomMaterialsTest() override
@@ -41,12 +41,12 @@ struct CustomMaterialsTest : ::testing::Test {
             CResFileManager::Inst->unload(p.c_str(), true);
     }
     // An effect with a diffuse colour and an alpha reference, both bound by type.
-    SEffect& addEffect(testkit::SceneDatabaseBuilder& b, const char* id)
+    SEffect& addEffect(authoring::SceneDatabaseBuilder& b, const char* id)
     {
         SEffect& fx = b.image().Effects.emplace_back(id);
         SEffectTechnique& main = fx.Fixed.Techniques.emplace_back();
         main.Name = "main";
-        SEffectPass pass = testkit::texturedPass();
+        SEffectPass pass = authoring::texturedPass();
         pass.Binds = {bindTo(video::ESPT_DIFFUSE_COLOR, 0), bindTo(video::ESPT_ALPHA_REF, 1)};
         main.Passes = {pass, pass};
         fx.Fixed.NewParams = {newParam("diffuse", EPARAM_COLOR, video::ESPT_DIFFUSE_COLOR, bytesOf<u8>({0, 0, 0, 0})),
@@ -60,9 +60,9 @@ struct CustomMaterialsTest : ::testing::Test {
         m.EffectUrl = "#" + effect;
         return m;
     }
-    CColladaDatabase open(testkit::SceneDatabaseBuilder& b, const char* name)
+    CColladaDatabase open(authoring::SceneDatabaseBuilder& b, const char* name)
     {
-        paths.push_back(b.registerAs(name));
+        paths.push_back(testkit::registerAs(b, name));
         return CColladaDatabase(paths.back().c_str(), &s_customColladaFactory);
     }
 };
@@ -154,10 +154,10 @@ TEST_F(CustomMaterialsTest, DriveLetterImagePathsGetNoTexture)
 
 TEST_F(CustomMaterialsTest, TableHoldsTheEngineRenderersThenTheCustomEffects)
 {
-    testkit::SceneDatabaseBuilder effects;
+    authoring::SceneDatabaseBuilder effects;
     addEffect(effects, "fx0");
     addEffect(effects, "fx1");
-    const std::string path = effects.registerAs(CCustomMaterialManager::EffectsFile);
+    const std::string path = testkit::registerAs(effects, CCustomMaterialManager::EffectsFile);
     paths.push_back(path);
     video::CMaterialRendererManager& renderers = *driver.getMaterialRendererManager();
     for (int i = 0; i < 20; ++i)
@@ -165,7 +165,7 @@ TEST_F(CustomMaterialsTest, TableHoldsTheEngineRenderersThenTheCustomEffects)
     // The opener keeps its own working directory, which an earlier test may have set.
     const std::string openerDir = io::CFileOpener::WorkingDirectory;
     const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(testkit::SceneDatabaseBuilder::dataDir());
+    std::filesystem::current_path(testkit::sceneDataDir());
     io::CFileOpener::setWorkingDirectory("");
     CCustomMaterialManager table;
     table.Init(renderers);

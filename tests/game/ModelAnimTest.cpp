@@ -26,8 +26,8 @@ protected:
         WriteFish();
         // The upper-body animations move the spine.
         const std::vector<float> q = {0, 0, 0, 1};
-        Write("model/fish/anim/wave.bdae", testkit::TracksFileBytes({{"Bip01_Spine-node", 5, q, q}}, 400));
-        Write("model/fish/anim/nod.bdae", testkit::TracksFileBytes({{"Bip01_Head-node", 5, q, q}}, 200));
+        Write("model/fish/anim/wave.bdae", authoring::TracksFileBytes({{"Bip01_Spine-node", 5, q, q}}, 400));
+        Write("model/fish/anim/nod.bdae", authoring::TracksFileBytes({{"Bip01_Head-node", 5, q, q}}, 200));
         ASSERT_TRUE(model.LoadModel("model/fish/shark_h.bdae"));
     }
 
@@ -207,9 +207,9 @@ TEST_F(ModelAnimTest, ACulledModelKeepsItsAnimationTime)
 
 TEST_F(ModelAnimTest, LoopAnimationsOfTheSceneItself)
 {
-    testkit::ModelFileSpec spec;
+    authoring::ModelFileSpec spec;
     spec.ownAnimation = true;
-    Write("model/seaweed.bdae", testkit::ModelFileBytes(spec));
+    Write("model/seaweed.bdae", authoring::ModelFileBytes(spec));
     Model weed;
     ASSERT_TRUE(weed.LoadModel("model/seaweed.bdae"));
     EXPECT_EQ(weed.GetCurLoopAnimLength(), 1000);

@@ -11,7 +11,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/scene/ISceneNodeAnimator.h"
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 #include "support/TempDir.h"
 #include "game/ModelTestFixture.h"
 
@@ -58,13 +58,13 @@ TEST_F(ModelTest, FileRulesChooseTheFileAndSwitching)
     for (const Case& c : cases) {
         testkit::TempDir local;
         ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo(local.path().c_str()));
-        const std::string bytes = testkit::ModelFileBytes();
-        ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_h.bdae", bytes));
+        const std::string bytes = authoring::ModelFileBytes();
+        ASSERT_TRUE(authoring::WriteModelFile(local.path(), "model/fish/shark_h.bdae", bytes));
         if (c.far) {
-            ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_l.bdae", bytes));
+            ASSERT_TRUE(authoring::WriteModelFile(local.path(), "model/fish/shark_l.bdae", bytes));
         }
         if (c.small) {
-            ASSERT_TRUE(testkit::WriteModelFile(local.path(), "model/fish/shark_s.bdae", bytes));
+            ASSERT_TRUE(authoring::WriteModelFile(local.path(), "model/fish/shark_s.bdae", bytes));
         }
         g_isDevice2Gor3G = c.oldDevice;
         Model model;
@@ -111,9 +111,9 @@ TEST_F(ModelTest, RadiusAndHeightComeFromTheBoxWithAMinimumOfTwo)
         float radius, height;
     };
     for (const Case c : {Case{{1, 0.5f, 3}, 2.0f, 2.0f}, Case{{6, 5, 2}, 3.0f, 5.0f}, Case{{1, 9, 1}, 4.5f, 9.0f}}) {
-        testkit::ModelFileSpec spec;
+        authoring::ModelFileSpec spec;
         spec.extent = c.extent;
-        Write("model/box.bdae", testkit::ModelFileBytes(spec));
+        Write("model/box.bdae", authoring::ModelFileBytes(spec));
         Model model;
         ASSERT_TRUE(model.LoadModel("model/box.bdae"));
         EXPECT_FLOAT_EQ(model.m_radius, c.radius);
@@ -168,7 +168,7 @@ TEST_F(ModelTest, SwitchingCopiesVisibilityByUidAndShowsTheFirstCape)
 
 TEST_F(ModelTest, MissingLevelFileDisablesSwitching)
 {
-    Write("model/fish/shark.bdae", testkit::ModelFileBytes());
+    Write("model/fish/shark.bdae", authoring::ModelFileBytes());
     Model model;
     model.SetFlags(model.GetFlags() & ~Model::MF_FAR);
     ASSERT_TRUE(model.LoadModel("model/fish/shark.bdae"));
@@ -332,9 +332,9 @@ TEST_F(ModelTest, IconNeedsTheDummyAndPutsTheModelBack)
     eng::scene::ICameraSceneNode* iconCamera = sceneMgr->GetMenuSceneMgr()->getActiveCamera();
     EXPECT_NEAR(iconCamera->getAbsolutePosition().Z, 5.0f, 1e-4f) << "the camera sits on the dummy";
 
-    testkit::ModelFileSpec plain;
+    authoring::ModelFileSpec plain;
     plain.dummyIcon = false;
-    Write("model/plain.bdae", testkit::ModelFileBytes(plain));
+    Write("model/plain.bdae", authoring::ModelFileBytes(plain));
     Model withoutDummy;
     ASSERT_TRUE(withoutDummy.LoadModel("model/plain.bdae"));
     EXPECT_FALSE(withoutDummy.CreateModelIcon(target));

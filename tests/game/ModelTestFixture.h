@@ -16,13 +16,14 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "support/GameDisplayFixture.h"
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
 #include <string>
 
 namespace testkit {
+using namespace authoring;
 
 using eng::core::vector3d;
 

@@ -26,11 +26,11 @@ protected:
     {
         ModelTestFixture::SetUp();
         WriteFish();
-        testkit::ModelFileSpec tall;
+        authoring::ModelFileSpec tall;
         tall.extent = {1, 4, 1};
-        Write("model/tall.bdae", testkit::ModelFileBytes(tall));
+        Write("model/tall.bdae", authoring::ModelFileBytes(tall));
         for (const char* ring : Player::s_playerRing)
-            Write(ring, testkit::ModelFileBytes(testkit::ModelFileSpec()));
+            Write(ring, authoring::ModelFileBytes(authoring::ModelFileSpec()));
         AddBody(18, 7, "model/fish/shark_h.bdae");
         AddBody(30, 8, "model/tall.bdae");
     }

@@ -86,17 +86,17 @@ protected:
         authoring::BeffWriter loop;
         loop.Emitter(forever);
         Write("fx/loop.beff", loop.Bytes());
-        testkit::ModelFileSpec fish;
+        authoring::ModelFileSpec fish;
         fish.dummies = {{"Dummy_Head-node", {0, 3, 0}},
                         {"dummy_center02-node", {0, 1, 0}},
                         {"Dummy_Chest-node", {0, 1, 1}},
                         {"Dummy_R_Hand-node", {2, 1, 0}},
                         {"Dummy_L_Hand-node", {-2, 1, 0}}};
         WriteFish(fish);
-        testkit::ModelFileSpec tall;
+        authoring::ModelFileSpec tall;
         tall.extent = {1, 4, 1};
         tall.dummyIcon = false;
-        Write("model/tall.bdae", testkit::ModelFileBytes(tall));
+        Write("model/tall.bdae", authoring::ModelFileBytes(tall));
     }
     void TearDown() override
     {

@@ -58,9 +58,9 @@ protected:
     }
     void WriteBox(const std::string& name, vector3d<float> extent)
     {
-        testkit::ModelFileSpec spec;
+        authoring::ModelFileSpec spec;
         spec.extent = extent;
-        Write(name, testkit::ModelFileBytes(spec));
+        Write(name, authoring::ModelFileBytes(spec));
     }
     static bool Shown(const Model* model)
     {

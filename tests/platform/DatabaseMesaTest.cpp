@@ -13,7 +13,7 @@
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/IVideoDriver.h"
-#include "support/EffectRecords.h"
+#include "authoring/EffectRecords.h"
 #include "support/FileContent.h"
 #include "support/ImageFixtures.h"
 #include "support/MesaDisplayFixture.h"
@@ -39,7 +39,7 @@ protected:
     // (shader programs keep their uniforms with the vertex stage). The quad's node is named `node`.
     std::string quadDatabase(const char* node)
     {
-        testkit::SceneDatabaseBuilder builder;
+        authoring::SceneDatabaseBuilder builder;
         testkit::addTexturedQuad(builder, dir, builder.addNode(node));
         return builder.bytes();
     }

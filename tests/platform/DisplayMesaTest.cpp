@@ -96,17 +96,17 @@ TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
     static const float positions[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
     static const eng::u8 colours[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     static const eng::u16 indices[] = {0, 1, 2, 0, 2, 3};
-    testkit::SceneDatabaseBuilder builder;
+    authoring::SceneDatabaseBuilder builder;
     SGeometry& g = builder.image().Geometries.emplace_back();
     g.Id = "quad";
     g.Mesh = std::make_shared<SMesh>();
     g.Mesh->Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 3, 12, positions, nullptr});
     g.Mesh->Sources.push_back(SSource{eng::video::EVAVT_UBYTE, 4, 16, colours, nullptr});
-    g.Mesh->Parts.push_back(testkit::indexedPart(indices, 3));
+    g.Mesh->Parts.push_back(authoring::indexedPart(indices, 3));
     g.Mesh->Parts.back().Color0 = 1;
     g.Mesh->BoundingBox[0] = g.Mesh->BoundingBox[1] = -1;
     g.Mesh->BoundingBox[3] = g.Mesh->BoundingBox[4] = 1;
-    const std::string path = builder.registerAs("display_quad.bdae");
+    const std::string path = testkit::registerAs(builder, "display_quad.bdae");
 
     eng::video::IVideoDriver* driver = display->GetEngDevice()->getVideoDriver();
     std::vector<uint8_t> px;

@@ -11,7 +11,7 @@
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/MesaDisplayFixture.h"
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
 #include "support/TexturedQuad.h"
@@ -44,11 +44,11 @@ protected:
     // The quad model, and an animation moving its node from x = -1.2 to x = 1.2.
     std::string WriteModel()
     {
-        testkit::SceneDatabaseBuilder b;
+        authoring::SceneDatabaseBuilder b;
         testkit::addTexturedQuad(b, dir, b.addNode("body"));
-        EXPECT_TRUE(testkit::WriteModelFile(dir.path(), "model/quad/quad.bdae", b.bytes()));
-        EXPECT_TRUE(testkit::WriteModelFile(dir.path(), "model/quad/anim/move.bdae",
-                                            testkit::TracksFileBytes({{"body", 1, {-1.2f, 0, 0}, {1.2f, 0, 0}}}, 1000)));
+        EXPECT_TRUE(authoring::WriteModelFile(dir.path(), "model/quad/quad.bdae", b.bytes()));
+        EXPECT_TRUE(authoring::WriteModelFile(dir.path(), "model/quad/anim/move.bdae",
+                                            authoring::TracksFileBytes({{"body", 1, {-1.2f, 0, 0}, {1.2f, 0, 0}}}, 1000)));
         return dir.file("model/quad/quad.bdae");
     }
     std::vector<uint8_t> Draw()
@@ -136,9 +136,9 @@ TEST_P(ModelMesaTest, TechniquesFollowTheRequestAndTheModelsFlags)
 {
     if (GetParam().api != platform::GLApi::ES1)
         GTEST_SKIP() << "the model's effect has fixed-function techniques only";
-    testkit::ModelFileSpec spec;
+    authoring::ModelFileSpec spec;
     spec.materials = true;
-    ASSERT_TRUE(testkit::WriteModelFile(dir.path(), "lit.bdae", testkit::ModelFileBytes(spec)));
+    ASSERT_TRUE(authoring::WriteModelFile(dir.path(), "lit.bdae", authoring::ModelFileBytes(spec)));
     Model model;
     ASSERT_TRUE(model.LoadModel(dir.file("lit.bdae").c_str()));
     using Names = std::map<std::string, std::string>;

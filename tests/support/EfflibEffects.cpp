@@ -2,6 +2,7 @@
 #include "support/GLES2Materials.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/TempDir.h"
 
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
@@ -13,9 +14,6 @@ using namespace eng;
 using namespace eng::video;
 
 namespace testkit {
-
-const char* const EfflibEffectIds[4] = {"efflib_textured", "efflib_textured_blend", "efflib_textured_tint",
-                                        "efflib_vertex_colour"};
 
 namespace {
 
@@ -63,13 +61,9 @@ boost::intrusive_ptr<const IShader> tableShader(IVideoDriver* driver, int index)
 
 std::string registerEfflibEffects(const std::string& name, int effectCount)
 {
-    SceneDatabaseBuilder builder;
-    for (int i = 0; i < effectCount && i < 4; ++i) {
-        collada::SEffect effect;
-        effect.Id = EfflibEffectIds[i];
-        builder.image().Effects.push_back(effect);
-    }
-    return builder.registerAs(name);
+    const std::string path = sceneDataDir() + "/" + name;
+    WriteFileBytes(path, efflibEffectDatabase(effectCount));
+    return path;
 }
 
 boost::intrusive_ptr<CMaterialRenderer> EfflibMaterialFactory::createMaterialRenderer(

@@ -1,7 +1,7 @@
 #include "support/TexturedQuad.h"
 
 #include "eng/video/SShaderParameterDef.h"
-#include "support/EffectRecords.h"
+#include "authoring/EffectRecords.h"
 #include "support/ImageFixtures.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"

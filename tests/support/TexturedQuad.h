@@ -7,9 +7,13 @@
 
 #include <string>
 
+namespace authoring {
+class SceneDatabaseBuilder;
+}
+
 namespace testkit {
 
-class SceneDatabaseBuilder;
+using authoring::SceneDatabaseBuilder;
 class TempDir;
 
 // Image "img" (the PNG `png`, written to dir as `imageFile`) and effect "quad-fx" sampling it;

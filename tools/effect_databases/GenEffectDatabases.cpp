@@ -4,7 +4,7 @@
 //   gen_effect_databases data
 //
 // The output is checked in; the EngineEffectFiles test fails until it is rewritten after a change.
-#include "support/EngineEffects.h"
+#include "authoring/EngineEffects.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path dir(argv[1]);
-    for (const testkit::GeneratedFile& file : testkit::engineEffectFiles()) {
+    for (const authoring::GeneratedFile& file : authoring::engineEffectFiles()) {
         const std::filesystem::path path = dir / file.Name;
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);

@@ -1,14 +1,15 @@
-#include "support/ModelFixtures.h"
+#include "authoring/ModelFiles.h"
 
-#include "support/EffectRecords.h"
-#include "support/SceneDatabaseBuilder.h"
-#include "support/TempDir.h"
+#include "authoring/FileBytes.h"
+
+#include "authoring/EffectRecords.h"
+#include "authoring/SceneDatabaseBuilder.h"
 
 #include <memory>
 
 using namespace eng::collada;
 
-namespace testkit {
+namespace authoring {
 
 namespace {
 const eng::u16 kBoxIndices[] = {0, 1, 2, 0, 2, 3};
@@ -115,4 +116,4 @@ bool WriteModelFile(const std::string& root, const std::string& name, const std:
     return WriteFileBytes(root + "/" + name, bytes);
 }
 
-} // namespace testkit
+} // namespace authoring

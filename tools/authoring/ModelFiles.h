@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace authoring {
 
 struct ModelFileSpec {
     // Extents of the mesh box, centred on the origin.
@@ -44,4 +44,4 @@ std::string NodesFileBytes(const std::vector<std::string>& nodes);
 // Writes `bytes` as root/name (directories made); false on failure.
 bool WriteModelFile(const std::string& root, const std::string& name, const std::string& bytes);
 
-} // namespace testkit
+} // namespace authoring

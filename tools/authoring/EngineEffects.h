@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace authoring {
 
 struct GeneratedFile {
     // Relative to the data directory.
@@ -27,4 +27,4 @@ std::vector<GeneratedFile> engineEffectFiles();
 // The stored render-state record that packs into `state`.
 eng::video::SRenderState renderStateRecord(const eng::video::detail::renderpass::SRenderState& state);
 
-} // namespace testkit
+} // namespace authoring

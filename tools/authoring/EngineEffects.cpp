@@ -1,8 +1,8 @@
-#include "support/EngineEffects.h"
+#include "authoring/EngineEffects.h"
 
 #include "eng/collada/SCollada.h"
 #include "eng/video/CMaterialRendererManager.h"
-#include "support/SceneDatabaseBuilder.h"
+#include "authoring/SceneDatabaseBuilder.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ using namespace eng;
 using namespace eng::collada;
 using eng::video::detail::renderpass::SRenderState;
 
-namespace testkit {
+namespace authoring {
 
 namespace {
 
@@ -574,4 +574,4 @@ std::vector<GeneratedFile> engineEffectFiles()
     return files;
 }
 
-} // namespace testkit
+} // namespace authoring

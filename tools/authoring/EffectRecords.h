@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace testkit {
+namespace authoring {
 
 template <class T>
 std::vector<eng::u8> bytesOf(std::initializer_list<T> values)
@@ -58,4 +58,4 @@ inline eng::collada::SEffectPass texturedPass()
     return pass;
 }
 
-} // namespace testkit
+} // namespace authoring
