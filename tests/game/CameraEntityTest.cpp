@@ -248,4 +248,61 @@ TEST_F(CameraEntityTest, TheFocusUnitTakesTheCamera)
     testkit::DropActorRegistries();
 }
 
+// The focus unit's camera stands further off the bigger the unit; modes may fix the angle or the
+// distance, and the near-view modes take the short distance.
+TEST_F(CameraEntityTest, TheFocusCameraDistanceFollowsScaleAndMode)
+{
+    const float saved[6] = {camDist, camAngle, _camDistDefault, _camDistScaleUnit, _camDistDefaultIpad,
+                            _camDistScaleUnitIpad};
+    camDist = 42;
+    camAngle = 45;
+    _camDistDefault = 25;
+    _camDistScaleUnit = 3.1f;
+    _camDistDefaultIpad = 35;
+    _camDistScaleUnitIpad = 3.1f;
+    _camAngleModeMap = {{7, 30.0f}};
+    _camDistanceModeMap = {{8, 40.0f}, {12, 70.0f}};
+    const struct {
+        float scale;
+        int mode;
+        bool ipad;
+        float distance;
+        float angle;
+    } rows[] = {
+        {1, 1, false, 28.1f, 45},  {2, 1, false, 31.2f, 45}, {2, 1, true, 41.2f, 45},
+        {2, 7, false, 31.2f, 30},  {2, 8, false, 40, 45},    {2, 12, false, 48.2f, 45},
+        {2, 18, false, 48.2f, 45}, {2, 16, false, 31.2f, 45}, {0, 1, false, 25, 45},
+    };
+    for (const auto& row : rows) {
+        const GameUnit::FollowCameraFigures f = GameUnit::FollowCameraFor(row.scale, row.mode, row.ipad);
+        EXPECT_FLOAT_EQ(f.distance, row.distance) << row.scale << " mode " << row.mode << " ipad " << row.ipad;
+        EXPECT_FLOAT_EQ(f.angle, row.angle) << row.scale << " mode " << row.mode << " ipad " << row.ipad;
+    }
+
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    GameUnit unit(KIND_PLAYER);
+    unit.SetGUID(MakeGuid(KIND_PLAYER, 7));
+    unit.m_scaleCurrent = 2;
+    objects->SetFocusUnit(&unit);
+    EXPECT_FLOAT_EQ(camera->GetCurrentDistance(), CTargetParam().distance) << "only the focus flag's holder sets it";
+    objects->SetFocusUnit(nullptr);
+    unit.SetFocus();
+    EXPECT_FLOAT_EQ(camera->GetCurrentDistance(), 31.2f);
+    EXPECT_FLOAT_EQ(camera->GetVerticalAngle(), 315.0f);
+    unit.m_scaleCurrent = 3;
+    unit.UpdateLevelChange();
+    EXPECT_FLOAT_EQ(camera->GetCurrentDistance(), 34.3f) << "a growing unit takes the camera further off";
+    objects->SetFocusUnit(nullptr);
+    testkit::DropActorRegistries();
+
+    _camAngleModeMap.clear();
+    _camDistanceModeMap.clear();
+    camDist = saved[0];
+    camAngle = saved[1];
+    _camDistDefault = saved[2];
+    _camDistScaleUnit = saved[3];
+    _camDistDefaultIpad = saved[4];
+    _camDistScaleUnitIpad = saved[5];
+}
+
 } // namespace

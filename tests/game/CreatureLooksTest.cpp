@@ -316,6 +316,40 @@ TEST_F(CreatureLooksTest, KilledEatenAndCreatedDead)
     EXPECT_FALSE(createdDead.m_fakeDeathWhenPlaying);
 }
 
+// An eaten pickup fades while its "disappear" plays (coins and beans from 300 ms on); the show
+// ends once both are over, with the body hidden.
+TEST_F(CreatureLooksTest, AnEatenPickupFadesAndItsShowEnds)
+{
+    Game game(nullptr, nullptr);
+    const struct {
+        int item;
+        int fadeFromMs;
+    } rows[] = {{-1, 0}, {7, 0}, {18, 301}, {10, 301}};
+    for (const auto& row : rows) {
+        GameNPC pickup(row.item);
+        auto* body = new testkit::BareModel();
+        pickup.m_pModel = body;
+        pickup.EnterFakeDeathCinematic(0x480A00000007ULL, true);
+        ASSERT_TRUE(pickup.IsInFakeDeath()) << row.item;
+        int elapsed = 0, fadeSeenAt = -1;
+        while (pickup.IsInFakeDeath() && elapsed < 5000) {
+            pickup.UpdateFakeDeathCinematic(33);
+            elapsed += 33;
+            if (fadeSeenAt < 0 && body->FadeState() == 2)
+                fadeSeenAt = elapsed;
+            body->UpdateFade(33);
+            // The bare body has no "disappear" to play: its one-shot ends here.
+            if (elapsed >= 600)
+                pickup.m_primPlaying = false;
+        }
+        SCOPED_TRACE(testing::Message() << "item " << row.item);
+        EXPECT_FALSE(pickup.IsInFakeDeath()) << "the show ends once the fade is over";
+        EXPECT_GE(fadeSeenAt, row.fadeFromMs);
+        EXPECT_LT(fadeSeenAt, row.fadeFromMs + 34);
+        EXPECT_FALSE(body->GetRootNode()->isVisible());
+    }
+}
+
 TEST_F(CreatureLooksTest, LevelScalesFollowTheDisplayScale)
 {
     AddChain(true, true);
@@ -403,6 +437,7 @@ TEST_F(CreatureRingsTest, RobotsLoadTheirRingsOnceAndHidden)
             EXPECT_FALSE(ring->GetRootNode()->isVisible());
             EXPECT_EQ(ring->GetRootNode()->getParent(), sceneMgr->GetRootSceneNode());
         }
+        EXPECT_EQ(npc.GetExpressionMgr() != nullptr, ai) << "robots have eyes, plain creatures not";
         npc.LoadModelsAndAnimations();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(npc.m_safeRingModels[i], first[i]) << "a ring in place is kept";

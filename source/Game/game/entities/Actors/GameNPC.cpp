@@ -181,6 +181,7 @@ void GameNPC::LoadModelsAndAnimations()
     }
     if (m_isAI)
         LoadRingModels();
+    CreateExpressionMgr();
     if (m_itemType == ITEM_BEAN && m_pModel)
         m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
     // A creature created dead is already being eaten.
@@ -392,7 +393,9 @@ void GameNPC::EnterFakeDeathCinematic(uint64_t killer, bool flag)
 
 void GameNPC::UpdateFakeDeathCinematic(int dt)
 {
-    if (m_isAI || !m_pModel)
+    GameUnit::UpdateFakeDeathCinematic(dt);
+    // Robots keep the unit's show; a pickup whose show ended is not faded again.
+    if (m_isAI || !m_pModel || !m_bFakeDeathCinematic)
         return;
     if (IsSpinningPickup() || m_itemType == ITEM_BEAN) {
         m_fadeElapsed += dt;

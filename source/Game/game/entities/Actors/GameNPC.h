@@ -49,7 +49,7 @@ public:
     void BeKilled(GameUnit* killer) override;
     // Eaten: the item's effect moves to its receiver and the body fades.
     void EnterFakeDeathCinematic(uint64_t killer, bool flag) override;
-    void UpdateFakeDeathCinematic(int dt);
+    void UpdateFakeDeathCinematic(int dt) override;
     int GetFadeElapsed() const { return m_fadeElapsed; }
 
     // The bean's held frame for a loop of that length; advances the shared bean counter.

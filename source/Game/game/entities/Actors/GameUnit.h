@@ -93,6 +93,13 @@ public:
     // The local teleport: up and down at the start, onto the target at 500 ms, over at 1000 ms.
     void SetInTeleportFake(const vec3& target);
     virtual void UpdateFakeTeleportCinematic(int dt);
+    // The focus unit's camera distance and pitch from the camera tuning, its scale and the mode.
+    void UpdateFollowCamera() override;
+    struct FollowCameraFigures {
+        float distance;
+        float angle;
+    };
+    static FollowCameraFigures FollowCameraFor(float scale, int mode, bool ipad);
     // Whether the unit projects inside the screen; known is false without a camera.
     bool ProjectsInsideScreen(bool& known) const;
     int m_fakeDeathElapsed = 0;
