@@ -37,6 +37,7 @@ struct ZoneSide {
     uint32_t fogColour = 0;
     float fogFar = 0;
     float cameraToHero = 0; // horizontal distance of the camera's eye from the hero
+    float heroScale = 0;
     bool captured = false;
 };
 
@@ -78,6 +79,7 @@ void ReadZoneSide(ZoneSide& side, uint64_t frame, const Hero& hero, SceneMgr& sc
     if (EntityCamera* camera = scene.GetActiveCamera()) {
         const eng::core::vector3d<float> eye = camera->GetEye(), at = hero.GetPosition();
         side.cameraToHero = std::hypot(eye.X - at.X, eye.Z - at.Z);
+        side.heroScale = hero.m_scaleCurrent;
     }
 }
 
@@ -150,8 +152,10 @@ TEST(EndToEnd, WorldStreamsZonesAndSpells)
     EXPECT_EQ(seen.deep.sound, kit::kSeaDeepSound);
     EXPECT_EQ(seen.deep.fogColour, 0x0A2E3Cu) << "two seconds after the change the fog has the deep water's colour";
     EXPECT_NEAR(seen.deep.fogFar, 70.0f, 0.5f);
-    // The camera caught up with the hero: its default 50.1 units at 45 degrees down.
-    EXPECT_NEAR(seen.deep.cameraToHero, 35.4f, 3.0f) << "the camera stayed behind";
+    // The camera caught up with the hero: the kit's 25 units and 3.1 per unit of the hero's scale,
+    // at 45 degrees down.
+    EXPECT_NEAR(seen.deep.cameraToHero, (25.0f + 3.1f * seen.deep.heroScale) * 0.7071f, 3.0f)
+        << "the camera stayed behind at the hero's scale " << seen.deep.heroScale;
 
     EXPECT_TRUE(seen.castShown) << "the second player's cast showed no visual";
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"-> 0x0247"}), "") << "the server sent no spell";
