@@ -108,6 +108,10 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_NE(LineWith(lines, {"0x0068 GET_DAILY_QUEST", "full=1"}), "");
     EXPECT_NE(LineWith(lines, {"0x00C8 GET_MARRIAGE_INFO"}), "");
     EXPECT_NE(LineWith(lines, {"0x00D8 GET_MARRIAGE_CONFIG"}), "");
+    EXPECT_NE(LineWith(lines, {"0x0056 GET_ACCOUNT_ITEMS", "user=\"10001\""}), "");
+    EXPECT_NE(LineWith(lines, {"0x00C4 ENHANCE_CHARACTER_ATTR", "all=1"}), "");
+    EXPECT_NE(LineWith(lines, {"0x00F6 GET_MODE_ACH_LOCK_LIST"}), "");
+    EXPECT_NE(LineWith(lines, {"0x00EF QUERY_CHARACTER_STATE", "flag=1"}), "");
     EXPECT_NE(LineWith(lines, {"CL_SEARCH_ROOM", "key=1", "value=2"}), "");
     EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=80"}), "");
     EXPECT_NE(LineWith(lines, {"CG_LOGIN", "room=80"}), "");

@@ -1,5 +1,8 @@
 // The game object's start-up, teardown and frame, without a display.
+#include "Game/app/ChatStandins.h"
 #include "Game/app/ConsoleStandins.h"
+#include "Game/app/GalleryStandins.h"
+#include "Game/menu/PortraitMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
@@ -35,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,8 +152,20 @@ TEST_F(GameObjectTest, StartUpMakesTheMenuStateAndTheLobbySide)
 // Built and torn down twice (the sanitizer build checks for leaks and use after free).
 TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunTwice)
 {
+    // Managers the start-up makes and the teardown takes away again.
+    const std::vector<std::pair<const char*, std::function<bool()>>> managers = {
+        {"GalleryManager", [] { return GalleryManager::s_instance.get() != nullptr; }},
+        {"TuitionParser", [] { return TuitionParser::s_instance.get() != nullptr; }},
+        {"CGalExchangeMgr", [] { return CGalExchangeMgr::s_instance.get() != nullptr; }},
+        {"CBreedMgr", [] { return CBreedMgr::s_instance.get() != nullptr; }},
+        {"CRankMgr", [] { return CRankMgr::s_instance.get() != nullptr; }},
+        {"UnlockFunctionMgr", [] { return UnlockFunctionMgr::s_instance.get() != nullptr; }},
+        {"PortraitMgr", [] { return PortraitMgr::s_instance.get() != nullptr; }},
+    };
     for (int round = 0; round < 2; ++round) {
         Start();
+        for (const auto& manager : managers)
+            EXPECT_TRUE(manager.second()) << manager.first << " made by the start-up";
         ASSERT_NE(ObjectServer::s_instance.get(), nullptr);
         ASSERT_NE(ObjectMgr::s_instance.get(), nullptr);
         EXPECT_NE(CombatLogMgr::s_instance.get(), nullptr);
@@ -173,6 +190,8 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_EQ(CombatLogMgr::s_instance.get(), nullptr);
         EXPECT_EQ(Draw2dMsgMgr::s_instance.get(), nullptr);
         EXPECT_EQ(DataFromServer::s_instance.get(), nullptr);
+        for (const auto& manager : managers)
+            EXPECT_FALSE(manager.second()) << manager.first << " left after the teardown";
         // The marriage manager outlives the game: the static shut-down deletes it.
         EXPECT_NE(CMarriageMgr::s_instance.get(), nullptr);
         EXPECT_FALSE(Game::IsHaveInstance());

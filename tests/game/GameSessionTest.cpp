@@ -184,6 +184,12 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendGetDailyQuest(false); }, 104, BodyWriter().u8(0).u8(0).str()},
         {[&] { session->SendGetMarriageInfo(); }, 200, ""},
         {[&] { session->SendGetAccountMarriageConfig(); }, 216, ""},
+        {[&] { session->SendGetAccountProfile(); }, 119, BodyWriter().u8(1).str()},
+        {[&] { session->SendGetAccountItems("10001"); }, 86, BodyWriter().userId("10001").str()},
+        {[&] { session->SendEnhanceCharacterAttr(false, 7, 2, 30, 40); }, 196,
+         BodyWriter().u8(0).u32(7).u32(2).u32(30).u32(40).str()},
+        {[&] { session->SendGetModeAchievementLockList(); }, 246, ""},
+        {[&] { session->SendQueryCharacterState(); }, 239, BodyWriter().u8(1).str()},
     };
     for (const auto& row : rows) {
         sent.clear();
@@ -733,8 +739,20 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
 {
     CMarriageMgr* marriage = CMarriageMgr::newInstance();
     game->SetCurUser(new GameRoomUser());
-    const std::vector<Sent> first = {{104, BodyWriter().u8(1).str()}, {200, ""}, {216, ""},
-                                     {136, BodyWriter().u8(1).str()}};
+    // A new account: the mode targets of the 13 modes, then its items, tasks, fish enhancement,
+    // marriage, locked mode achievements and fish states, then the mode synchronisation.
+    std::vector<Sent> first;
+    for (int mode : {26, 16, 11, 12, 13, 14, 15, 23, 20, 25, 27, 28, 32})
+        first.push_back({132, BodyWriter().i32(mode).str()});
+    const std::vector<Sent> rest = {{86, BodyWriter().userId("10001").str()},
+                                    {104, BodyWriter().u8(1).str()},
+                                    {196, BodyWriter().u8(1).u32(0).u32(0).u32(0).u32(0).str()},
+                                    {200, ""},
+                                    {216, ""},
+                                    {246, ""},
+                                    {239, BodyWriter().u8(1).str()},
+                                    {136, BodyWriter().u8(1).str()}};
+    first.insert(first.end(), rest.begin(), rest.end());
     const std::vector<Sent> again = {{104, BodyWriter().u8(0).u8(0).str()}, {200, ""}, {216, ""}};
     const struct {
         const std::vector<Sent>* expected;
@@ -755,6 +773,9 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
         EXPECT_EQ(list.stateAfter, marriage->m_state);
         EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, game->m_vecStrengthenInfo.size());
         EXPECT_EQ(_UserId("10001"), game->m_dataOwner);
+        // Only the new account's data is reloaded.
+        EXPECT_EQ(list.stateAfter == 0, game->m_bAccountReloaded);
+        game->m_bAccountReloaded = false;
     }
 }
 

@@ -356,6 +356,25 @@ bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>
     return f.Ok();
 }
 
+// A new account's data requests: recorded, not answered.
+bool AccountItems(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.UserId("user");
+    return f.Ok();
+}
+
+bool OneFlag(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U8("flag");
+    return f.Ok();
+}
+
+bool EnhanceCharacterAttr(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U8("all").U32("character").U32("attr").U32("value1").U32("value2");
+    return f.Ok();
+}
+
 struct GameRequest {
     uint16_t opcode;
     const char* name;
@@ -373,6 +392,11 @@ const GameRequest kGameRequests[] = {
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
     {104, "GET_DAILY_QUEST", &GetDailyQuest},
+    {86, "GET_ACCOUNT_ITEMS", &AccountItems},
+    {119, "GET_ACCOUNT_PROFILE", &OneFlag},
+    {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},
+    {239, "QUERY_CHARACTER_STATE", &OneFlag},
+    {246, "GET_MODE_ACH_LOCK_LIST", &NoFields},
     {200, "GET_MARRIAGE_INFO", &NoFields},
     {216, "GET_MARRIAGE_CONFIG", &NoFields},
     {GAME_CHECK_READY, "CHECK_READY", &CheckReady},

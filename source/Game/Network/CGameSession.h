@@ -223,6 +223,13 @@ public:
     // Asks for the account's marriage (200) and the marriage configuration (216).
     void SendGetMarriageInfo();
     void SendGetAccountMarriageConfig();
+    // What a new account's data is asked for with: the profile (119), the items (86), the fish
+    // enhancement (196: all, or one attribute), the locked mode achievements (246) and the fish states (239).
+    void SendGetAccountProfile();
+    void SendGetAccountItems(const _UserId& user);
+    void SendEnhanceCharacterAttr(bool all, unsigned characterId, unsigned attrId, unsigned value1, unsigned value2);
+    void SendGetModeAchievementLockList();
+    void SendQueryCharacterState();
 
     // ---- state ----
     unsigned long long m_characterGuid = 0;

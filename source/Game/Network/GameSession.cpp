@@ -164,6 +164,32 @@ void CGameSession::SendGetAccountMarriageConfig()
     Send(216);
 }
 
+void CGameSession::SendGetAccountProfile()
+{
+    Send(119, uint8_t(1));
+}
+
+void CGameSession::SendGetAccountItems(const _UserId& user)
+{
+    Send(86, user);
+}
+
+void CGameSession::SendEnhanceCharacterAttr(bool all, unsigned characterId, unsigned attrId, unsigned value1,
+                                            unsigned value2)
+{
+    Send(196, uint8_t(all ? 1 : 0), uint32_t(characterId), uint32_t(attrId), uint32_t(value1), uint32_t(value2));
+}
+
+void CGameSession::SendGetModeAchievementLockList()
+{
+    Send(246);
+}
+
+void CGameSession::SendQueryCharacterState()
+{
+    Send(239, uint8_t(1));
+}
+
 const char* CGameSession::GetUserNameByUid(const _UserId& id)
 {
     const vkrn::User* user = m_client.GetUser(id, true);

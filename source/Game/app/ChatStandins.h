@@ -23,6 +23,7 @@ std::string GetMarriageRingName(int ringType);
 // The guild-trophy part of the ranking manager: absent until the rankings exist.
 class CRankMgr : public Singleton<CRankMgr> {
 public:
+    void Update(int) {}
     // The trophy image file and index of a guild; false (file empty, index -1) when none.
     bool GetGuildTrophyIcon(unsigned guildId, std::string& file, int& index, bool) const;
     // The rank-reward ids and value of the mode synchronisation.

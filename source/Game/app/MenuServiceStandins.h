@@ -102,7 +102,7 @@ private:
 // The tutorial waits for a match to begin.
 inline bool g_bTuitionBeginGame = false;
 
-class TuitionParser {
+class TuitionParser : public Singleton<TuitionParser> {
 public:
     // The item the running step talks about (0 none).
     static inline int s_curItem = 0;
@@ -122,5 +122,6 @@ public:
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:
     void ClearData(DlgBase*) {}
+    void Update(int) {}
 };
 

@@ -17,6 +17,7 @@
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgAquarium.h"
 #include "eng/video/IImageWriter.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/app/ChatStandins.h"
@@ -60,6 +61,8 @@
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/GamepadMgr.h"
+#include "Game/menu/PortraitMgr.h"
+#include "Game/app/GalleryStandins.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -200,11 +203,23 @@ void Game::ResetDependAccountData()
 {
     Note("ResetDependAccountData");
     CGameSession* session = CGameSession::s_instance.get();
-    if (session)
+    SendGetPveAchieve();
+    if (m_pGameLevelMgr)
+        m_pGameLevelMgr->Reset();
+    GetGameLevelAch();
+    g_bShowBtnGroup = true;
+    m_bAccountReloaded = true;
+    if (session) {
         m_dataOwner = session->m_client.GetCurUser().m_userId;
-    if (session)
+        session->SendGetAccountItems(m_dataOwner);
         session->SendGetDailyQuest(true);
+        session->SendEnhanceCharacterAttr(true, 0, 0, 0, 0);
+    }
+    m_bVisitingOtherAquarium = false;
     g_bSendSynAccountModeInfo = true;
+    if (GalleryManager* gallery = GalleryManager::s_instance.get())
+        gallery->SetNeedGetGallery(true);
+    m_specialItem.endCD();
     if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get()) {
         marriage->m_state = 0;
         marriage->ClearMarriageRequests();
@@ -212,8 +227,12 @@ void Game::ResetDependAccountData()
     if (session) {
         session->SendGetMarriageInfo();
         session->SendGetAccountMarriageConfig();
+        session->SendGetModeAchievementLockList();
+        session->SendQueryCharacterState();
     }
     m_vecStrengthenInfo.clear();
+    if (session)
+        session->m_client.RequestLeaderboarList();
 }
 
 void Game::ResetSpecialTurnParam()
@@ -226,13 +245,16 @@ void Game::ResetInGameData()
 {
     m_bTutorialLevel = false;
     g_hero_newest_score = 0;
+    g_hero_score_before_max_level = 0;
     g_hero_score_before_move = 0;
     g_bObserverMode = false;
     if (CGM* cgm = CGM::s_instance.get())
         if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
             chat->SetChannelState(false);
-    if (CGameSession* session = CGameSession::s_instance.get())
+    if (CGameSession* session = CGameSession::s_instance.get()) {
+        session->SendGetAccountProfile();
         session->SendReqListCharacter();
+    }
     // The lobby's flow waits for this before it makes the home aquarium current.
     g_bInAquariumRoom = true;
     SetGhostLiveInfo(0, 0, false);
@@ -272,6 +294,7 @@ void Game::DoInit()
     EventableObjectMgr::newInstance();
     CGameSession::newInstance();
     Singleton<CProfile>::newInstance();
+    PortraitMgr::newInstance();
     eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
     // The effect materials and the particle textures live in the resource packs.
     if (device)
@@ -305,8 +328,12 @@ void Game::DoInit()
     CGM::newInstance();
     LGM* lgm = LGM::newInstance();
     InterruptMgr::newInstance();
+    GalleryManager::newInstance();
+    TuitionParser::newInstance();
     TuitionMgr::newInstance();
     UnlockFunctionMgr::newInstance();
+    CGalExchangeMgr::newInstance();
+    CBreedMgr::newInstance();
     CRankMgr::newInstance();
     GamepadMgr::newInstance();
     UIWaitMgr::newInstance();
@@ -435,11 +462,15 @@ void Game::DestroyManagers()
         delete igm;
     }
     DestroySingletonOf<InterruptMgr>();
+    DestroySingletonOf<GalleryManager>();
     DestroySingletonOf<CGM>();
     // A match left while loading still holds the loading screen's movie: it goes with the player.
     DestroySingletonOf<STOREM>();
     DestroySingletonOf<TuitionMgr>();
+    DestroySingletonOf<TuitionParser>();
     DestroySingletonOf<UnlockFunctionMgr>();
+    DestroySingletonOf<CGalExchangeMgr>();
+    DestroySingletonOf<CBreedMgr>();
     DestroySingletonOf<CRankMgr>();
     DestroySingletonOf<GamepadMgr>();
     DestroySingletonOf<ModelPool>();
@@ -464,6 +495,7 @@ void Game::DestroyManagers()
     DestroySingletonOf<EventableObjectMgr>();
     DestroySingletonOf<CGameSession>();
     DestroySingletonOf<IconMgr>();
+    DestroySingletonOf<PortraitMgr>();
     DestroySingletonOf<FontMgr>();
     DestroySingletonOf<CCustomMaterialManager>();
     DestroySingletonOf<CProfile>();

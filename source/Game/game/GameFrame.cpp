@@ -11,6 +11,7 @@
 #include "Game/app/ChatStandins.h"
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/GalleryStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -28,6 +29,7 @@
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/FontMgr.h"
+#include "Game/menu/PortraitMgr.h"
 #include "Game/engine/TTFMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
@@ -176,6 +178,8 @@ void Game::DoFrame()
         icons->updateTexture();
     if (TTFMgr* text = TTFMgr::s_instance.get())
         text->updateTexture();
+    if (PortraitMgr* portraits = PortraitMgr::s_instance.get())
+        portraits->updateTexture();
     if (!g_bDisableRender.load()) {
         const uint32_t r0 = System::CurrentTimeMillis();
         FrameRender();
@@ -363,6 +367,14 @@ void Game::UpdateUI(int dt)
     BaseMenu::ResetEventedMenu();
     if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
         tuition->Update(dt);
+    if (UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get())
+        unlocks->Update(dt);
+    if (CGalExchangeMgr* exchanges = CGalExchangeMgr::s_instance.get())
+        exchanges->Update(dt);
+    if (CBreedMgr* breeding = CBreedMgr::s_instance.get())
+        breeding->Update(dt);
+    if (CRankMgr* ranks = CRankMgr::s_instance.get())
+        ranks->Update(dt);
     if (GamepadMgr* pads = GamepadMgr::s_instance.get())
         pads->Update(dt);
 }
