@@ -240,7 +240,7 @@ TEST_F(HeroControlTest, TheDashSchemeNeverDashesBehindTheFish)
     for (const Case& c : cases) {
         sent.clear();
         auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
-        hero->m_targetDir = {0, 0, -1};
+        hero->SetDirectionAtOnce({0, 0, -1});
         pad.Press(340, c.y, 0);
         hero->UpdateMove_To_Target_Dir_Solution(50);
         pad.Lift(340, c.y);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -139,6 +141,43 @@ TEST(PlayerMovementTest, AStraightMoveStopsAtItsTarget)
     EXPECT_EQ(vec(10, 0, 0), fish.GetPosition());
     fish.UpdateNormalMoving(1000);
     EXPECT_EQ(vec(15, 0, 0), fish.GetPosition()) << "not past it";
+}
+
+TEST(PlayerMovementTest, AFishFacesWhereItIsSteeredAndKeepsItsFacingAtRest)
+{
+    // 720 degrees a second: a 30 ms frame turns at most 21.6 degrees.
+    const float maxTurn = 21.6f * 0.017453292f + 1e-4f;
+    struct Case {
+        const char* name;
+        vec facing, moveDir, expected;
+        bool moving;
+    } cases[] = {
+        {"at rest, never steered: keeps its create facing", {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, false},
+        {"at rest after a move: keeps facing that way", {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, false},
+        {"swims sideways: turns to it", {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, true},
+        {"swims back: turns round", {0, 0, 1}, {0, 0, -1}, {0, 0, -1}, true},
+    };
+    for (const Case& c : cases) {
+        for (const int kind : {KIND_HERO, KIND_PLAYER}) {
+            Player fish(kind);
+            fish.SetDirectionAtOnce(c.facing);
+            fish.m_moveDir = c.moveDir;
+            fish.SetUnitSpeed(1.0f);
+            fish.SetMovingStatus(c.moving);
+            float before = fish.GetRotationY();
+            for (int frame = 0; frame < 60; ++frame) {
+                fish.UpdateNormalMoving(30);
+                fish.UpdateRotationY();
+                float step = std::fabs(fish.GetRotationY() - before);
+                step = std::min(step, 6.2831855f - step);
+                EXPECT_LE(step, maxTurn) << c.name << " frame " << frame;
+                before = fish.GetRotationY();
+            }
+            const vec d = fish.GetDirection();
+            EXPECT_NEAR(c.expected.X, d.X, 1e-4f) << c.name << " kind " << kind;
+            EXPECT_NEAR(c.expected.Z, d.Z, 1e-4f) << c.name << " kind " << kind;
+        }
+    }
 }
 
 } // namespace

@@ -170,7 +170,6 @@ public:
     vec3 m_serverMoveDir;
     vec3 m_lastSentDir;
     float m_lastSentSpeed = 0;
-    vec3 m_targetDir{0, 0, -1};
     vec3 m_moveTarget;
     vec3 m_clickTarget;
     uint8_t m_moveState = 0;

@@ -239,7 +239,7 @@ void Hero::UpdateDashIdle(int dt)
         if (m_idleMs >= _i_max_idle_time) {
             m_idleMs = 0;
             m_dashReady = true;
-            MoveTo(GetPosition() + m_targetDir, false, true, 0);
+            MoveTo(GetPosition() + GetDirectionTar(), false, true, 0);
         }
     }
     if (m_idleMs != 0)
@@ -520,7 +520,7 @@ bool Hero::PassesForwardTest(const vec3& point) const
     vec3 v = point - GetPosition();
     v.Y = 0;
     v = CtlUnit(v);
-    const float forward = m_targetDir.Z > 0 ? 1.0f : -1.0f;
+    const float forward = GetDirectionTar().Z > 0 ? 1.0f : -1.0f;
     return v.Z * forward >= 0.08f;
 }
 

@@ -120,7 +120,7 @@ void Hero::AutoUseGameItem()
             target += vec3(r * std::sin(a), 0, r * std::cos(a));
         }
     } else {
-        target = GetPosition() + m_targetDir * 10.0f;
+        target = GetPosition() + GetDirectionTar() * 10.0f;
     }
     // Never at a point off screen.
     vec2 screen;

@@ -230,7 +230,8 @@ bool Player::UpdateNormalMoving(int dt)
         m_physics.nextPosition.Y = _ground_y;
     }
     m_forceGroundUpdate = false;
-    SetDirection(m_targetDir, 0);
+    // A player faces where it is steered; a zero move direction keeps the facing it has.
+    SetDirection(m_moveDir, 0);
     ApplyPendingSync(dt, speed);
     return m_forceCollision != collisionBefore;
 }
@@ -256,7 +257,6 @@ bool Player::ReboundOnGoalWall(const vec3& normal)
     }
     m_gamepadMove = false;
     m_moveDir = normal;
-    m_targetDir = normal;
     SetDirection(normal, 0);
     return true;
 }
