@@ -180,6 +180,9 @@ TEST(EndToEnd, HeroSteeredAndReported)
     EXPECT_EQ(kSteeredItem, seen.slotItem) << "the server's item slots did not reach the hero";
     const uint64_t play = seen.play;
 
+    // A hero at rest keeps the facing it was created with: nothing turns it before the tap.
+    EXPECT_TRUE(ReportsOf(sent, 338, play, play + STEP_TAP).empty()) << "the hero turned at rest";
+
     // The tap sends the hero swimming at once.
     EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_TAP, play + STEP_TAP + 4).empty()) << "the tap's move";
     EXPECT_NE(testkit::LineWith(lines, {"0x0947 UNIT_MOVE", "moving=1"}), "");
@@ -206,6 +209,8 @@ TEST(EndToEnd, HeroSteeredAndReported)
     // The swipe steers across the tap's way: its move message goes out at once, with a direction
     // the server sees turned from the tap's.
     EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_SWIPE + 1, play + STEP_SWIPE + 8).empty()) << "the swipe's move";
+    // The body turns after the swipe's way, which the heartbeat reports as the start of a turn.
+    EXPECT_FALSE(ReportsOf(sent, 338, play + STEP_SWIPE + 1, play + STEP_SWIPE_END + 8).empty()) << "the swipe's turn";
     const std::vector<float> headings = MovingHeadings(lines);
     ASSERT_FALSE(headings.empty());
     EXPECT_TRUE(std::any_of(headings.begin(), headings.end(),
