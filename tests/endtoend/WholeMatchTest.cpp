@@ -102,7 +102,7 @@ TEST(EndToEnd, WholeMatch)
         if (!road.playFrame || !hero)
             return;
         if (Unit* other = seen.turnFrame && !seen.catchFrame ? ObjectServer::FindUnit(kMatchOtherFish) : nullptr) {
-            seen.otherYaw = std::max(seen.otherYaw, other->GetRotationY());
+            seen.otherYaw = other->GetRotationY(); // as it faces by the catch
             seen.otherDrawn = ObjectMgr::FindUnit(kMatchOtherFish) == other;
         }
         if (!seen.turnFrame && frame.number >= road.playFrame + kTurnAfterPlay) {

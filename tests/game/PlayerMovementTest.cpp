@@ -143,23 +143,25 @@ TEST(PlayerMovementTest, AStraightMoveStopsAtItsTarget)
     EXPECT_EQ(vec(15, 0, 0), fish.GetPosition()) << "not past it";
 }
 
-TEST(PlayerMovementTest, AFishFacesWhereItIsSteeredAndKeepsItsFacingAtRest)
+TEST(PlayerMovementTest, TheHeroFacesWhereItIsSteeredAndOtherFishKeepTheFacingTheirRecordsGive)
 {
     // 720 degrees a second: a 30 ms frame turns at most 21.6 degrees.
     const float maxTurn = 21.6f * 0.017453292f + 1e-4f;
     struct Case {
         const char* name;
-        vec facing, moveDir, expected;
+        vec facing, moveDir;
         bool moving;
+        vec heroFaces, otherFaces;
     } cases[] = {
-        {"at rest, never steered: keeps its create facing", {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, false},
-        {"at rest after a move: keeps facing that way", {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, false},
-        {"swims sideways: turns to it", {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, true},
-        {"swims back: turns round", {0, 0, 1}, {0, 0, -1}, {0, 0, -1}, true},
+        {"at rest, never steered", {0, 0, 1}, {0, 0, 0}, false, {0, 0, 1}, {0, 0, 1}},
+        {"at rest after a move", {1, 0, 0}, {1, 0, 0}, false, {1, 0, 0}, {1, 0, 0}},
+        {"swimming sideways", {0, 0, 1}, {1, 0, 0}, true, {1, 0, 0}, {0, 0, 1}},
+        {"swimming back", {0, 0, 1}, {0, 0, -1}, true, {0, 0, -1}, {0, 0, 1}},
     };
     for (const Case& c : cases) {
         for (const int kind : {KIND_HERO, KIND_PLAYER}) {
             Player fish(kind);
+            fish.SetU32Value(0, uint32_t(kind));
             fish.SetDirectionAtOnce(c.facing);
             fish.m_moveDir = c.moveDir;
             fish.SetUnitSpeed(1.0f);
@@ -173,9 +175,10 @@ TEST(PlayerMovementTest, AFishFacesWhereItIsSteeredAndKeepsItsFacingAtRest)
                 EXPECT_LE(step, maxTurn) << c.name << " frame " << frame;
                 before = fish.GetRotationY();
             }
+            const vec expected = kind == KIND_HERO ? c.heroFaces : c.otherFaces;
             const vec d = fish.GetDirection();
-            EXPECT_NEAR(c.expected.X, d.X, 1e-4f) << c.name << " kind " << kind;
-            EXPECT_NEAR(c.expected.Z, d.Z, 1e-4f) << c.name << " kind " << kind;
+            EXPECT_NEAR(expected.X, d.X, 1e-4f) << c.name << " kind " << kind;
+            EXPECT_NEAR(expected.Z, d.Z, 1e-4f) << c.name << " kind " << kind;
         }
     }
 }

@@ -230,10 +230,15 @@ bool Player::UpdateNormalMoving(int dt)
         m_physics.nextPosition.Y = _ground_y;
     }
     m_forceGroundUpdate = false;
-    // A player faces where it is steered; a zero move direction keeps the facing it has.
-    SetDirection(m_moveDir, 0);
+    SetDirection(FacingTarget(), 0);
     ApplyPendingSync(dt, speed);
     return m_forceCollision != collisionBefore;
+}
+
+eng::core::vector3d<float> Player::FacingTarget() const
+{
+    // A zero move direction (never steered) leaves the facing as it is.
+    return IsLocalHero() && m_moveDir != eng::core::vector3d<float>() ? m_moveDir : GetDirectionTar();
 }
 
 // ---- rebounds ----

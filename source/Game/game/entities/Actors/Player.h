@@ -86,6 +86,9 @@ public:
     bool UpdateNormalMoving(int dt) override;
     // Bounces off a wall; a goal wall of the dash modes sends the focus hero straight back.
     void UpdateRebound();
+    // The facing this fish turns to: the hero's follows its steering, another player's comes
+    // from its movement records and syncs.
+    vec3 FacingTarget() const;
     void SetMovingStatus(bool moving) override;
     void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
                       bool moveState, INetPacket& packet) override;
