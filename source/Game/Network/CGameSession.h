@@ -218,6 +218,7 @@ public:
     void SendGetGameLevelAchievements(int storyType);
     void SendGetModeSpecificAchievements(int mode);
     void SendCompleteNewbieQuest(const _UserId& user, unsigned questId);
+    void SendModifyVisitConfig(int visitSetting);
     // Asks for the account's tasks (104): the whole state, or the short update after a character list.
     void SendGetDailyQuest(bool fullList);
     // Asks for the account's marriage (200) and the marriage configuration (216).

@@ -146,6 +146,11 @@ void CGameSession::SendCompleteNewbieQuest(const _UserId&, unsigned questId)
     }
 }
 
+void CGameSession::SendModifyVisitConfig(int visitSetting)
+{
+    Send(147, int32_t(visitSetting));
+}
+
 void CGameSession::SendGetDailyQuest(bool fullList)
 {
     if (fullList)

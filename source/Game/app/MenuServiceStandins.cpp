@@ -42,3 +42,9 @@ bool TuitionMgr::IsResponse(const fplayer::character* ch) const
 }
 
 
+
+std::set<int>& CompletedNewComerTasks()
+{
+    static std::set<int> tasks;
+    return tasks;
+}

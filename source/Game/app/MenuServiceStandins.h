@@ -35,6 +35,11 @@ public:
 void InitStoreMemberOnIPhone();
 void ReleaseStoreMemberOnIPhone();
 
+// Stands for the task book's newcomer check: the tasks marked done (none until the task book
+// exists; tests mark them).
+std::set<int>& CompletedNewComerTasks();
+inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
+
 // Stands for the in-match special indicator the managers update each frame.
 class SpecialIndicator {
 public:

@@ -332,6 +332,8 @@ public:
 
     bool m_bGameInfoChanged = false;
     bool m_bVisitingOtherAquarium = false;
+    // Who may visit the player's aquarium (0 to 2), as the account information gave it.
+    int m_visitSetting = 0;
     std::map<_UserId, long> m_mapInviteTime;
     std::vector<_UserId> m_vecInviteOrder;
 

@@ -20,6 +20,7 @@
 bool _g_auto_move = true;
 bool s_bEnableAutoSpeed = true;
 bool g_bLeftHandedness = false;
+bool g_bHandednessChanged = false;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgServerSelect.h"
+#include "Game/menu/DlgSetting.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UINetCheck.h"

@@ -2,6 +2,9 @@
 #include "Game/menu/MenuLGM.h"
 
 #include "Game/menu/DlgSearchRoom.h"
+#include "Game/menu/DlgSetting.h"
+#include "Game/menu/DlgSettingPerformance.h"
+#include "Game/menu/DlgSettingViewport.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"

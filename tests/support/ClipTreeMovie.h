@@ -1,0 +1,107 @@
+#pragma once
+// A menu movie from clip paths below one root clip: a dotted path nests ("a.b" is "b" inside
+// "a"); each clip may be drawn as a box on the 960 x 640 stage, have a number of stopped frames,
+// or be a text field. Clips named by no entry but by a longer path are plain one-frame holders.
+#include "authoring/MenuMovie.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct ClipEntry {
+    std::string path;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // no box when empty
+    int frames = 1;
+    bool text = false;
+};
+
+class ClipTreeMovie {
+public:
+    explicit ClipTreeMovie(std::string root) : m_root(std::move(root)) {}
+
+    ClipTreeMovie& Box(const std::string& path, int x0, int y0, int x1, int y1, int frames = 1)
+    {
+        Node& n = At(path);
+        n.entry = {path, x0, y0, x1, y1, frames, false};
+        return *this;
+    }
+    ClipTreeMovie& Frames(const std::string& path, int frames)
+    {
+        At(path).entry.frames = frames;
+        return *this;
+    }
+    // A text field of 200 x 20 pixels at (x, y).
+    ClipTreeMovie& Text(const std::string& path, int x = 0, int y = 0)
+    {
+        Node& n = At(path);
+        n.entry.text = true;
+        n.entry.x0 = x;
+        n.entry.y0 = y;
+        return *this;
+    }
+
+    std::string Bytes()
+    {
+        using authoring::MenuMovie;
+        MenuMovie m;
+        std::vector<MenuMovie::Child> children;
+        uint16_t depth = 1;
+        for (const auto& c : m_top.children)
+            children.push_back({Write(m, *c), c->name, depth++});
+        const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
+        const MenuMovie::Bytes bytes = m.movie({{root, m_root, 1}}, {MenuMovie::Frame()}, 960, 640);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    struct Node {
+        std::string name;
+        ClipEntry entry;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    Node& At(const std::string& path)
+    {
+        Node* node = &m_top;
+        for (size_t start = 0; start <= path.size();) {
+            const size_t dot = std::min(path.find('.', start), path.size());
+            const std::string name = path.substr(start, dot - start);
+            auto it = std::find_if(node->children.begin(), node->children.end(),
+                                   [&](const auto& c) { return c->name == name; });
+            if (it == node->children.end()) {
+                node->children.push_back(std::make_unique<Node>());
+                node->children.back()->name = name;
+                it = node->children.end() - 1;
+            }
+            node = it->get();
+            start = dot + 1;
+        }
+        return *node;
+    }
+
+    static uint16_t Write(authoring::MenuMovie& m, const Node& node)
+    {
+        using authoring::MenuMovie;
+        const ClipEntry& e = node.entry;
+        if (e.text)
+            return m.textField(e.x0 * 20, (e.x0 + 200) * 20, e.y0 * 20, (e.y0 + 20) * 20);
+        std::vector<MenuMovie::Child> children;
+        uint16_t depth = 1;
+        if (e.x1 > e.x0 && e.y1 > e.y0)
+            children.push_back({m.shape(e.x0 * 20, e.x1 * 20, e.y0 * 20, e.y1 * 20), "", depth++});
+        for (const auto& c : node.children)
+            children.push_back({Write(m, *c), c->name, depth++});
+        std::vector<MenuMovie::Frame> frames(std::max(e.frames, 1));
+        for (auto& f : frames)
+            f.stop = true;
+        return m.clip(frames, children);
+    }
+
+    std::string m_root;
+    Node m_top;
+};
+
+} // namespace testkit
