@@ -7,9 +7,11 @@
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
 #include "Game/data/ItemRows.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -181,6 +183,11 @@ TEST_F(GameSessionObjectsTest, KnownUnitsTakeTheirChanges)
     // The count says three; the packet holds one record and the unit after it is not read.
     Receive(1290, BodyWriter().u8(3).guid(guid).u32(4).u32(99).str());
     EXPECT_EQ(4u, unit->m_giverStatus);
+    Receive(2368, BodyWriter().guid(guid).u32(0).str());
+    auto* creature = dynamic_cast<NPC*>(unit);
+    ASSERT_NE(nullptr, creature);
+    EXPECT_EQ("ui/icons/head/ui_head_questavailable_special.png", creature->GetHeadIconName())
+        << "the status from the wire names the creature's head icon";
 
     unit->OnDead();
     ASSERT_TRUE(unit->IsDead());
@@ -261,7 +268,9 @@ TEST_F(GameSessionObjectsTest, MoneyGoesToTheCurrentUserOrTheWatchedPlayer)
         {true, "20002", false, true, false},  {true, "10001", false, false, false}, {true, "30003", true, false, false},
     };
     uint32_t amount = 300, memberAmount = 0;
+    Draw2dMsgMgr* messages = Draw2dMsgMgr::newInstance();
     for (const auto& row : rows) {
+        const size_t packs = messages->PackCount();
         if (row.observer)
             session->m_client.GetCurUser().m_state |= UserInfo_V2::STATE_OBSERVER;
         else
@@ -275,7 +284,11 @@ TEST_F(GameSessionObjectsTest, MoneyGoesToTheCurrentUserOrTheWatchedPlayer)
             memberAmount = amount;
         EXPECT_EQ(row.money ? int32_t(amount) : 0, game->GetCurUser()->m_money) << row.id << " " << row.observer;
         EXPECT_EQ(row.refresh, g_bRefreshExpValue) << row.id << " " << row.observer;
+        EXPECT_EQ(packs + (row.over ? 0 : 1), messages->PackCount()) << "every gain floats while the match runs";
     }
+    messages->Update(1);
+    EXPECT_EQ(301u, messages->LastPack().value) << "the first gain floats first";
+    DestroySingletonOf<Draw2dMsgMgr>();
     EXPECT_EQ(uint8_t(memberAmount), member->m_moneyByte) << "the member keeps the low byte of its last gain";
 }
 

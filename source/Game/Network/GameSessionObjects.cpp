@@ -6,9 +6,11 @@
 #include "Game/app/MatchStandins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
@@ -204,7 +206,13 @@ void CGameSession::HandlePlayerGetMoney(INetPacket& p)
     _UserId id;
     uint32_t kind = 0, amount = 0;
     p >> id >> kind >> amount;
-    // The floating message of the gain is left to the match screens; after the match it is dropped.
+    // The gain floats over the match; once it is over nothing shows it.
+    if (Draw2dMsgMgr* messages = Draw2dMsgMgr::s_instance.get(); messages && !MatchIsOver()) {
+        auto* pack = new ItemMsgPacket();
+        pack->kind = kind;
+        pack->value = amount;
+        messages->AddMsgPack(pack, false);
+    }
     GameRoomUser* member = m_gameRoom.GetGameRoomUser(id);
     if (member)
         member->m_moneyByte = uint8_t(amount);
@@ -240,8 +248,9 @@ void CGameSession::HandleRequestCreatureQuestStatus(INetPacket& p)
         uint64_t guid = 0;
         uint32_t status = 0;
         p >> guid >> status;
-        if (Unit* unit = ServerUnitOf(guid))
-            unit->m_giverStatus = status;
+        // Only creatures show a giver's head icon.
+        if (auto* npc = dynamic_cast<NPC*>(ServerUnitOf(guid)))
+            npc->SetGiverStatus(QuestStatus(status));
     }
 }
 

@@ -326,14 +326,14 @@ void NPC::UpdateReborn(int dt)
 
 QuestStatus NPC::GetGiverStatus() const
 {
-    return (m_disableReason & 1u) ? 0 : m_giverStatus;
+    return (m_disableReason & 1u) ? 0 : QuestStatus(m_giverStatus);
 }
 
 void NPC::SetGiverStatus(QuestStatus status)
 {
-    if (status == m_giverStatus)
+    if (uint32_t(status) == m_giverStatus)
         return;
-    m_giverStatus = status;
+    m_giverStatus = uint32_t(status);
     RefreshViewState();
 }
 

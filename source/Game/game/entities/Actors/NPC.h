@@ -116,7 +116,6 @@ public:
     const NPCPrototype* m_proto = nullptr;
 
     // Unit-level state the creature keeps itself.
-    QuestStatus m_giverStatus = 0;
     bool m_isAvatar = false;
     // Units per ms added to the height while moving along a chase leg.
     float m_verticalRate = 0;
