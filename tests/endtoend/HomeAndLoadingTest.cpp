@@ -83,7 +83,13 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("home", "game.extra_fish = 2\n", error)) << error;
+    // The fish wear a display without a model: a tank places its fish at random, so bodies would
+    // make the frame differ from run to run.
+    ASSERT_TRUE(run.StartServerWithScenario("home",
+                                            "game.extra_fish = 2\ngame.character_display = 99\n"
+                                            "game.character_body = 99\ngame.extra_fish_display = 99\n",
+                                            error))
+        << error;
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 

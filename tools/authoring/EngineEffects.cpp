@@ -1,5 +1,7 @@
 #include "authoring/EngineEffects.h"
 
+#include "authoring/EfflibEffectDatabase.h"
+
 #include "eng/collada/SCollada.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "authoring/SceneDatabaseBuilder.h"
@@ -537,7 +539,7 @@ std::string customEffectsDatabase()
     addParamEffect(b, "terrain_shadow-fx", fixedTextures({"base", "shadow"}, {ETEM_MODULATE, ETEM_MODULATE}, shade),
                    programUniforms(TerrainShadow, {"Base", "Shadow"}, shade));
     // 7 (type 24).
-    addPlainEffect(b, "unlit_color-fx", Color, 0, Opaque, true, true);
+    addUnlitColorEffect(b);
     // 8 (type 25): all three layers, their mask and the sea light in one pass.
     ParamProfile layers = programUniforms(TerrainLayers, {"Layer0", "Layer1", "Layer2", "Mask"}, solid);
     SEffectBind seaLight;
@@ -565,11 +567,28 @@ std::string customEffectsDatabase()
     return b.bytes();
 }
 
+void addUnlitColorEffect(SceneDatabaseBuilder& b)
+{
+    addPlainEffect(b, "unlit_color-fx", Color, 0, Opaque, true, true);
+}
+
+std::string effectLibraryDatabase()
+{
+    // Particles are drawn after the scene, over it: blended, tested against its depth, both sides.
+    SceneDatabaseBuilder b;
+    addPlainEffect(b, EfflibEffectIds[0], Textured, 1, AlphaBlend, true, false);
+    addPlainEffect(b, EfflibEffectIds[1], TexturedColor, 1, AlphaBlend, true, false);
+    addPlainEffect(b, EfflibEffectIds[2], TexturedColor, 1, Additive, true, false);
+    addPlainEffect(b, EfflibEffectIds[3], Color, 0, AlphaBlend, true, false);
+    return b.bytes();
+}
+
 std::vector<GeneratedFile> engineEffectFiles()
 {
     std::vector<GeneratedFile> files = {{"DefaultEffects.bdae", defaultEffectsDatabase()},
                                         {"ShadowVolume.bdae", shadowVolumeDatabase()},
-                                        {"CustomEffects.bdae", customEffectsDatabase()}};
+                                        {"CustomEffects.bdae", customEffectsDatabase()},
+                                        {"EfflibEffects.bdae", effectLibraryDatabase()}};
     files.insert(files.end(), std::begin(ShaderFiles), std::end(ShaderFiles));
     return files;
 }

@@ -9,6 +9,8 @@
 
 namespace authoring {
 
+class SceneDatabaseBuilder;
+
 struct GeneratedFile {
     // Relative to the data directory.
     std::string Name;
@@ -21,6 +23,12 @@ std::string defaultEffectsDatabase();
 std::string shadowVolumeDatabase();
 // "CustomEffects.bdae": the game's effects 0-14, its custom material types 17-31.
 std::string customEffectsDatabase();
+// "EfflibEffects.bdae": the effect library's four effects (see EfflibEffectDatabase.h), drawn as
+// the game draws them.
+std::string effectLibraryDatabase();
+// Adds the vertex-coloured effect "unlit_color-fx" of "CustomEffects.bdae" to `b`, so that a model
+// drawn in vertex colours names the renderer the game registers under that name.
+void addUnlitColorEffect(SceneDatabaseBuilder& b);
 // Every file of the data directory made here: the databases and the shader programs.
 std::vector<GeneratedFile> engineEffectFiles();
 

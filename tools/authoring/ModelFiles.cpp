@@ -4,6 +4,7 @@
 
 #include "authoring/EffectRecords.h"
 #include "authoring/SceneDatabaseBuilder.h"
+#include "authoring/ShapeModels.h"
 
 #include <memory>
 
@@ -30,14 +31,6 @@ void AddBoxGeometry(SceneDatabaseBuilder& b, const eng::core::vector3d<float>& e
     }
 }
 
-void AddClip(SceneDatabaseBuilder& b, int lengthMs)
-{
-    SAnimationClip clip;
-    clip.Id = "all";
-    clip.Begin = 0;
-    clip.End = lengthMs;
-    b.image().AnimationClips.Clips.push_back(clip);
-}
 void AddTechniqueEffect(SceneDatabaseBuilder& b)
 {
     SEffect& fx = b.image().Effects.emplace_back("fx");
@@ -77,7 +70,7 @@ std::string ModelFileBytes(const ModelFileSpec& spec)
     }
     if (spec.ownAnimation) {
         b.addAnimation<float>("body-move", 1, {0, 1000}, {0, 0, 0, 1, 0, 0}, "body");
-        AddClip(b, 1000);
+        b.addClip("all", 0, 1000);
     }
     return b.bytes();
 }
@@ -86,21 +79,22 @@ std::string AnimationFileBytes(int lengthMs, float distance)
 {
     SceneDatabaseBuilder b;
     b.addAnimation<float>("body-move", 1, {0, lengthMs}, {0, 0, 0, distance, 0, 0}, "body");
-    AddClip(b, lengthMs);
+    b.addClip("all", 0, lengthMs);
     return b.bytes();
 }
 
 std::string TracksFileBytes(const std::vector<TrackSpec>& tracks, int lengthMs)
 {
-    SceneDatabaseBuilder b;
-    int n = 0;
+    std::vector<KeyTrack> keyed;
     for (const TrackSpec& t : tracks) {
-        std::vector<float> values = t.from;
-        values.insert(values.end(), t.to.begin(), t.to.end());
-        b.addAnimation<float>("track" + std::to_string(n++), t.type, {0, lengthMs}, values, t.target);
+        KeyTrack& k = keyed.emplace_back();
+        k.target = t.target;
+        k.type = t.type;
+        k.times = {0, lengthMs};
+        k.values = t.from;
+        k.values.insert(k.values.end(), t.to.begin(), t.to.end());
     }
-    AddClip(b, lengthMs);
-    return b.bytes();
+    return KeyTracksFileBytes(keyed, lengthMs);
 }
 
 std::string NodesFileBytes(const std::vector<std::string>& nodes)

@@ -739,6 +739,15 @@ SAnimation& SceneDatabaseBuilder::newAnimation(const std::string& id, int channe
     return animation;
 }
 
+SAnimationClip& SceneDatabaseBuilder::addClip(const std::string& id, int begin, int end)
+{
+    SAnimationClip& clip = Image->AnimationClips.Clips.emplace_back();
+    clip.Id = id;
+    clip.Begin = begin;
+    clip.End = end;
+    return clip;
+}
+
 void SceneDatabaseBuilder::setEvents(int keyFormat, const std::vector<int>& keys,
                                      const std::vector<std::vector<std::string>>& lists)
 {

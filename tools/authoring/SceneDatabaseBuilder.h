@@ -58,6 +58,9 @@ public:
         return animation;
     }
 
+    // A clip of the animations from `begin` to `end` (milliseconds).
+    eng::collada::SAnimationClip& addClip(const std::string& id, int begin, int end);
+
     void setEvents(int keyFormat, const std::vector<int>& keys, const std::vector<std::vector<std::string>>& lists);
 
     // One vector of animation segment data: its element count and bytes.

@@ -1,6 +1,7 @@
 // The creatures of a match on the sea map and the item the second player throws: creature 7001
 // (a plain body through its appearance, display and model rows) and item 52, a bullet that
 // flies an arc to the point it is aimed at and hits the hero where it lands.
+#include "KitFiles.h"
 #include "KitTables.h"
 
 #include <string>
@@ -19,11 +20,11 @@ constexpr const char* kCreature = "7001";
 
 // Item 52: hits where it lands (hit mode 2), one hit, a bullet (column 40) flying an arc
 // (flags bits 2-3 = 2) at the thrown speed to the point aimed at (range 0), 3 s of life, its own
-// size.
+// size; its look is appearance 52 (KitModels.cpp).
 std::vector<std::string> ThrownItemRow()
 {
     return KitSparseRow(kProtoFormat,
-                        {{0, "52"}, {1, "2"}, {21, "3000"}, {35, "100"}, {40, "1"}, {41, "2000"}, {44, "8"}});
+                        {{0, "52"}, {1, "2"}, {21, "3000"}, {35, "100"}, {40, "1"}, {41, "2000"}, {44, "8"}, {67, "52"}});
 }
 
 } // namespace
@@ -36,7 +37,7 @@ const std::vector<KitTable>& CreatureTables()
         {"creaturedisplayinfo",
          kDisplayFormat,
          {KitSparseRow(kDisplayFormat, {{0, kCreature}, {1, kCreature}, {3, "100"}})}},
-        {"creaturemodeldata", kModelFormat, {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}})}},
+        {"creaturemodeldata", kModelFormat, {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}, {2, kKitLobster}})}},
     };
     return tables;
 }

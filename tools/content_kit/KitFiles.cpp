@@ -16,6 +16,7 @@ DataFiles ResourcePackFiles()
     AddArenaPictures(files);
     AddStrings(files);
     AddSeaResources(files);
+    AddModels(files);
     return files;
 }
 

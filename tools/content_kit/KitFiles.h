@@ -82,7 +82,21 @@ std::string UpdatePatchText();
 // left corner of the stage, which only a client with the patch in force draws.
 std::string PatchedLobbyMovie();
 
-// What "res.bin" holds: the menu movies and the language packs.
+// The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
+// without a display gets, shows the second), the match's creature (7001) and thrown item (52),
+// the hero's guide, the players' rings and the home screen's camera path, with their animations
+// in "<model dir>anim/". Their display and model rows are ModelTables (KitTables.h).
+void AddModels(DataFiles& out);
+constexpr const char* kKitClownfish = "model/fish/kit_clownfish/kit_clownfish.bdae";
+constexpr const char* kKitTang = "model/fish/kit_tang/kit_tang.bdae";
+constexpr const char* kKitLobster = "model/npc/creature/kit_lobster/kit_lobster.bdae";
+constexpr const char* kKitPearl = "model/item/kit_pearl/kit_pearl.bdae";
+constexpr const char* kKitAquariumCamera = "model/scene/cam/Aquarium_cam.bdae";
+constexpr int kKitClownfishDisplay = 1;
+constexpr int kKitTangDisplay = 2;
+constexpr int kKitPearlDisplay = 52;
+
+// What "res.bin" holds: the menu movies, the language packs and the models.
 DataFiles ResourcePackFiles();
 
 // Every file the kit makes, in a fixed order: the packs, with `project` (the project's own

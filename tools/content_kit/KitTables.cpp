@@ -87,7 +87,7 @@ const std::vector<KitTable>& KitTablesList()
                 }
             joined.push_back(t);
         };
-        for (const auto& more : {SeaTables(), CreatureTables(), SoundTables()})
+        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

@@ -21,6 +21,8 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 const std::vector<KitTable>& SeaTables();
 // The creature and thrown-item rows of a match.
 const std::vector<KitTable>& CreatureTables();
+// The rows that lead the kit's fish, creature and item to their models (KitModels.cpp).
+const std::vector<KitTable>& ModelTables();
 // The menus' sounds: their rows of the sound table and the bank they play in.
 std::vector<KitTable> SoundTables();
 

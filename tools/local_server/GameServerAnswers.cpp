@@ -39,7 +39,7 @@ uint64_t FishGuid(const Scenario& s)
 
 // One fish record of the list: its object id, then the character entry, which opens with the
 // body position at which it ends.
-void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid)
+void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid, int32_t display)
 {
     b.I64(int64_t(guid));
     LobbyBody entry;
@@ -48,7 +48,7 @@ void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid)
         .I32(int32_t(s.Number("game.character_level")))
         .I32(int32_t(s.Number("game.character_family")))
         .I32(0)
-        .I32(int32_t(s.Number("game.character_display")));
+        .I32(display);
     for (int i = 0; i < 4; ++i) // body, hair style, hair colour, face
         entry.I32(0);
     entry.U32(0); // physics flags
@@ -122,9 +122,11 @@ bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyR
     // The served fish first, then the scenario's extra fish (their ids 0x100 apart above it).
     const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
     b.U32(1 + extra);
-    WriteFish(b, s, FishGuid(s));
+    WriteFish(b, s, FishGuid(s), int32_t(s.Number("game.character_display")));
+    // Every other extra fish wears the second display, so that a tank shows both kinds.
     for (uint32_t i = 1; i <= extra; ++i)
-        WriteFish(b, s, FishGuid(s) + 0x100ull * i);
+        WriteFish(b, s, FishGuid(s) + 0x100ull * i,
+                  int32_t(s.Number(i % 2 ? "game.extra_fish_display" : "game.character_display")));
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
     return true;

@@ -66,6 +66,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.difficulty_grade", "0"},
     // Fish of the list after the served one (the home aquarium's run shows three).
     {"game.extra_fish", "0"},
+    // The display of every other extra fish (the kit's second fish avatar).
+    {"game.extra_fish_display", "2"},
     {"game.pearls", "500"},
     {"game.gold", "1000"},
     {"game.map_id", "1"},

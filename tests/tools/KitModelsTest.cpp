@@ -1,0 +1,142 @@
+// The kit's models: every row that leads a fish, a creature or an item to a model names a file
+// the kit writes, that file loads as a scene database with its materials, and beside it lie the
+// animations the game plays on that kind of body.
+#include "content_kit/KitFiles.h"
+#include "content_kit/KitTables.h"
+
+#include "eng/collada/CColladaDatabase.h"
+#include "eng/collada/CResFileManager.h"
+#include "eng/io/IReadFile.h"
+#include "support/ResFileManagerListener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+namespace test_KitModelsTest {
+
+using eng::collada::CColladaDatabase;
+
+std::map<std::string, std::string> KitResources()
+{
+    std::map<std::string, std::string> files;
+    for (const kit::DataFile& f : kit::ResourcePackFiles())
+        files[f.path] = f.bytes;
+    return files;
+}
+
+// The rows of table `name` the kit's tables hold, by id.
+std::map<int, std::vector<std::string>> KitRows(const char* name)
+{
+    std::map<int, std::vector<std::string>> rows;
+    for (const auto& tables : {kit::ModelTables(), kit::CreatureTables()})
+        for (const kit::KitTable& t : tables)
+            if (std::string(t.name) == name)
+                for (const std::vector<std::string>& row : t.rows)
+                    rows[std::atoi(row[0].c_str())] = row;
+    return rows;
+}
+
+// Loads `bytes` as the database `name`; the caller unloads it.
+CColladaDatabase Load(const std::string& bytes, const std::string& name)
+{
+    eng::io::IReadFile* file = eng::io::createMemoryReadFile(bytes.data(), long(bytes.size()), name.c_str(), false);
+    CColladaDatabase database(file, &CColladaDatabase::DefaultFactory);
+    file->drop();
+    return database;
+}
+
+std::string AnimationPath(const std::string& model, const std::string& name)
+{
+    return model.substr(0, model.rfind('/') + 1) + "anim/" + name + ".bdae";
+}
+
+TEST(KitModelsTest, EveryDisplayLeadsToAModelFileThatLoadsWithTheAnimationsItsBodyPlays)
+{
+    const std::map<std::string, std::string> files = KitResources();
+    const auto models = KitRows("creaturemodeldata");
+    // What the game plays: on a fish its swim states, eating and being hurt; on a creature its
+    // idling, swimming and being hurt; on a thrown item its flight and its rest.
+    const std::vector<std::string> fish = {"idle", "swim", "swim_slow", "action_fish_move", "action_fish_turnleft",
+                                           "action_fish_turnright", "action_fish_stop", "eat", "hurt", "dance"};
+    const struct {
+        int display;
+        std::vector<std::string> animations;
+    } cases[] = {
+        {kit::kKitClownfishDisplay, fish},
+        {kit::kKitTangDisplay, fish},
+        {18, fish},
+        {7001, {"idle", "swim", "hurt", "disappear"}},
+        {kit::kKitPearlDisplay, {"fly", "idle", "disappear"}},
+    };
+    const auto displays = KitRows("creaturedisplayinfo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("display " + std::to_string(c.display));
+        ASSERT_EQ(displays.count(c.display), 1u);
+        const int modelId = std::atoi(displays.at(c.display)[1].c_str());
+        ASSERT_EQ(models.count(modelId), 1u) << "model row " << modelId;
+        const std::vector<std::string>& row = models.at(modelId);
+        EXPECT_EQ(std::atoi(row[1].c_str()) & 1, 1) << "loaded whole from its file";
+        const std::string& path = row[2];
+        ASSERT_EQ(files.count(path), 1u) << path;
+        {
+            CColladaDatabase model = Load(files.at(path), path);
+            ASSERT_TRUE(model.getResFile()) << path;
+            EXPECT_FALSE(model.getData()->Geometries.empty());
+            ASSERT_EQ(model.getData()->Materials.size(), 1u);
+            EXPECT_EQ(model.getData()->Materials[0].Id, "item") << "the material the game retextures";
+            EXPECT_NE(model.getEffect("unlit_color-fx"), nullptr);
+        }
+        eng::collada::CResFileManager::Inst->unload(path.c_str(), true);
+        for (const std::string& name : c.animations) {
+            const std::string anim = AnimationPath(path, name);
+            ASSERT_EQ(files.count(anim), 1u) << anim;
+            {
+                CColladaDatabase animation = Load(files.at(anim), anim);
+                ASSERT_TRUE(animation.getResFile()) << anim;
+                EXPECT_FALSE(animation.getData()->Animations.empty()) << anim;
+                ASSERT_NE(animation.getAnimationClip(0), nullptr) << anim;
+                EXPECT_GT(animation.getAnimationClip(0)->End, 0) << anim;
+            }
+            eng::collada::CResFileManager::Inst->unload(anim.c_str(), true);
+        }
+    }
+}
+
+TEST(KitModelsTest, AFishWithoutADisplayRowFindsItsDisplayThroughTheRaceRow)
+{
+    // The race row's column 3 plus the fish's body (1 for the local server's fish) is its display.
+    const auto races = KitRows("character_race");
+    ASSERT_EQ(races.count(1), 1u);
+    const int display = std::atoi(races.at(1)[3].c_str()) + 1;
+    EXPECT_EQ(KitRows("creaturedisplayinfo").count(display), 1u) << display;
+}
+
+TEST(KitModelsTest, TheFilesTheGameOpensByNameAreWritten)
+{
+    const std::map<std::string, std::string> files = KitResources();
+    for (const char* path : {"model/item/guide/guide.bdae", "model/npc/creature/torus/torus_green.bdae",
+                             "model/npc/creature/torus/torus_yellow.bdae", "model/npc/creature/torus/torus_red.bdae",
+                             kit::kKitAquariumCamera}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(files.count(path), 1u);
+        {
+            CColladaDatabase database = Load(files.at(path), path);
+            EXPECT_TRUE(database.getResFile());
+        }
+        eng::collada::CResFileManager::Inst->unload(path, true);
+    }
+    // The camera path holds the menu camera's place and turn: a position and a rotation track.
+    CColladaDatabase camera = Load(files.at(kit::kKitAquariumCamera), kit::kKitAquariumCamera);
+    ASSERT_TRUE(camera.getResFile());
+    EXPECT_NE(camera.getAnimation("camera", 1, (unsigned char)0), nullptr);
+    EXPECT_NE(camera.getAnimation("camera", 5, (unsigned char)0), nullptr);
+    eng::collada::CResFileManager::Inst->unload(kit::kKitAquariumCamera, true);
+}
+
+} // namespace test_KitModelsTest
+} // namespace

@@ -1,0 +1,215 @@
+// The kit's models ("res.bin"): two fish avatars, the creature and the thrown item of a match, the
+// hero's guide, the players' rings, the home screen's camera path, each built of plain coloured
+// boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
+// and model rows that lead a fish, a creature or an item to its file.
+#include "KitFiles.h"
+#include "KitTables.h"
+
+#include "authoring/ShapeModels.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kModelDisplayFormat = "uuuuussus";
+constexpr const char* kModelDataFormat = "uissssssssssssssu";
+constexpr const char* kModelAppearanceFormat = "uuuuus";
+constexpr const char* kModelRaceFormat = "uuuuuuuu";
+
+// A tail (or claw) wag: `degrees` each way about the node's y axis, and back, in `lengthMs`.
+struct KitWag {
+    const char* name;
+    int lengthMs;
+    float degrees;
+};
+
+// What the game plays on a fish: its swim states, eating, dancing, being hurt, guarding and
+// disappearing.
+constexpr KitWag kFishAnimations[] = {
+    {"idle", 1200, 10},
+    {"swim", 600, 25},
+    {"swim_slow", 900, 15},
+    {"action_fish_move", 600, 25},
+    {"action_fish_turnleft", 500, 30},
+    {"action_fish_turnright", 500, 30},
+    {"action_fish_stop", 800, 10},
+    {"action_fish_turnback_clockwise", 500, 35},
+    {"action_fish_turnback_anticlockwise", 500, 35},
+    {"action_fish_hunting", 400, 30},
+    {"action_fish_escape", 300, 35},
+    {"eat", 400, 30},
+    {"dance", 400, 40},
+    {"hurt", 300, 40},
+    {"defense", 600, 10},
+    {"disappear", 600, 5},
+};
+// A creature idles, swims, eats, is hurt and disappears.
+constexpr KitWag kCreatureAnimations[] = {
+    {"idle", 1400, 12}, {"swim", 700, 25}, {"eat", 400, 30}, {"hurt", 300, 40}, {"disappear", 600, 5},
+};
+// A thrown item flies, lies still once down, and disappears.
+constexpr KitWag kItemAnimations[] = {{"fly", 400, 90}, {"idle", 2000, 90}, {"disappear", 400, 45}};
+
+std::vector<float> TurnAboutY(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return {0.0f, std::sin(half), 0.0f, std::cos(half)};
+}
+
+std::string WagBytes(const char* node, const KitWag& wag)
+{
+    authoring::KeyTrack track;
+    track.target = node;
+    track.type = 5;
+    track.times = {0, wag.lengthMs / 2, wag.lengthMs};
+    for (float degrees : {-wag.degrees, wag.degrees, -wag.degrees}) {
+        const std::vector<float> q = TurnAboutY(degrees);
+        track.values.insert(track.values.end(), q.begin(), q.end());
+    }
+    return authoring::KeyTracksFileBytes({track}, wag.lengthMs);
+}
+
+// A fish about 2.6 units long, its nose along +z: body, a stripe round it, eyes, a back fin and
+// a tail that turns about its joint.
+authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins)
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"body", {0, 0, 0}, {0, 0, 0}, {0.9f, 1.3f, 2.2f}, body},
+        {"stripe", {0, 0, 0.4f}, {0, 0, 0}, {0.95f, 1.35f, 0.35f}, stripe},
+        {"eye_l", {0.45f, 0.25f, 0.75f}, {0, 0, 0}, {0.1f, 0.22f, 0.22f}, 0x101010FF},
+        {"eye_r", {-0.45f, 0.25f, 0.75f}, {0, 0, 0}, {0.1f, 0.22f, 0.22f}, 0x101010FF},
+        {"fin", {0, 0.65f, -0.1f}, {0, 0.2f, 0}, {0.12f, 0.4f, 0.9f}, fins},
+        {"tail", {0, 0, -1.1f}, {0, 0, -0.4f}, {0.12f, 1.1f, 0.8f}, fins},
+    };
+    spec.dummies = {{"Dummy_icon", {0, 1.4f, 0}}};
+    return spec;
+}
+
+// A lobster-like creature: a long red body, two claws forward and a fanned tail.
+authoring::ShapeModelSpec CreatureSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"body", {0, 0, 0}, {0, 0, 0}, {1.2f, 0.8f, 2.4f}, 0xC83020FF},
+        {"claw_l", {0.8f, 0, 1.3f}, {0, 0, 0.3f}, {0.5f, 0.4f, 0.8f}, 0xE85030FF},
+        {"claw_r", {-0.8f, 0, 1.3f}, {0, 0, 0.3f}, {0.5f, 0.4f, 0.8f}, 0xE85030FF},
+        {"tail", {0, 0, -1.2f}, {0, 0, -0.5f}, {1.4f, 0.25f, 1.0f}, 0xA02018FF},
+    };
+    spec.dummies = {{"Dummy_icon", {0, 1.2f, 0}}};
+    return spec;
+}
+
+// A pearl of a thrown item, turning as it flies.
+authoring::ShapeModelSpec ItemSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, 0, 0}, {0, 0, 0}, {0.6f, 0.6f, 0.6f}, 0xF0F0E0FF}};
+    return spec;
+}
+
+// A flat square frame lying on the ground, `side` units across.
+authoring::ShapeModelSpec FrameSpec(float side, uint32_t rgba)
+{
+    const float h = side / 2, w = side / 8;
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"edge_n", {0, 0, h - w / 2}, {0, 0, 0}, {side, 0.1f, w}, rgba},
+        {"edge_s", {0, 0, -h + w / 2}, {0, 0, 0}, {side, 0.1f, w}, rgba},
+        {"edge_e", {h - w / 2, 0, 0}, {0, 0, 0}, {w, 0.1f, side - 2 * w}, rgba},
+        {"edge_w", {-h + w / 2, 0, 0}, {0, 0, 0}, {w, 0.1f, side - 2 * w}, rgba},
+    };
+    return spec;
+}
+
+// The home screen's camera path: it holds the view over the tank that the menu sets without one.
+std::string AquariumCameraBytes()
+{
+    constexpr int kLength = 10000;
+    authoring::KeyTrack at{"camera", 1, {0, kLength}, {}};
+    authoring::KeyTrack turn{"camera", 5, {0, kLength}, {}};
+    for (int key = 0; key < 2; ++key) {
+        at.values.insert(at.values.end(), {94.000534f, -3.05756f, 123.44955f});
+        turn.values.insert(turn.values.end(), {-0.73195945f, 0.00896047f, -0.00962786f, 0.68122124f});
+    }
+    return authoring::KeyTracksFileBytes({at, turn}, kLength);
+}
+
+// A model of the kit: its file, its shape, the node its animations turn and those animations.
+struct KitModel {
+    std::string file;
+    authoring::ShapeModelSpec spec;
+    const char* wagged;
+    std::vector<KitWag> animations;
+};
+
+std::vector<KitModel> KitModelList()
+{
+    const std::vector<KitWag> fish(std::begin(kFishAnimations), std::end(kFishAnimations));
+    const std::vector<KitWag> creature(std::begin(kCreatureAnimations), std::end(kCreatureAnimations));
+    const std::vector<KitWag> item(std::begin(kItemAnimations), std::end(kItemAnimations));
+    return {
+        {kKitClownfish, FishSpec(0xF07818FF, 0xF8F8F8FF, 0xE05010FF), "tail", fish},
+        {kKitTang, FishSpec(0x2850D8FF, 0x183070FF, 0xF0D020FF), "tail", fish},
+        {kKitLobster, CreatureSpec(), "tail", creature},
+        {kKitPearl, ItemSpec(), "tail", item},
+        {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
+        {"model/npc/creature/torus/torus_green.bdae", FrameSpec(3.0f, 0x40E040FF), nullptr, {}},
+        {"model/npc/creature/torus/torus_yellow.bdae", FrameSpec(3.0f, 0xF0E040FF), nullptr, {}},
+        {"model/npc/creature/torus/torus_red.bdae", FrameSpec(3.0f, 0xE04040FF), nullptr, {}},
+    };
+}
+
+std::string AnimationPath(const std::string& modelFile, const char* name)
+{
+    return modelFile.substr(0, modelFile.rfind('/') + 1) + "anim/" + name + ".bdae";
+}
+
+std::vector<std::string> DisplayRow(int id, int model)
+{
+    return KitSparseRow(kModelDisplayFormat, {{0, std::to_string(id)}, {1, std::to_string(model)}, {3, "100"}});
+}
+
+// Flags 1: a model loaded whole from its file.
+std::vector<std::string> ModelRow(int id, const char* file)
+{
+    return KitSparseRow(kModelDataFormat, {{0, std::to_string(id)}, {1, "1"}, {2, file}});
+}
+
+} // namespace
+
+void AddModels(DataFiles& out)
+{
+    for (const KitModel& model : KitModelList()) {
+        out.push_back({model.file, authoring::ShapeModelBytes(model.spec)});
+        for (const KitWag& wag : model.animations)
+            out.push_back({AnimationPath(model.file, wag.name), WagBytes(model.wagged, wag)});
+    }
+    out.push_back({kKitAquariumCamera, AquariumCameraBytes()});
+}
+
+const std::vector<KitTable>& ModelTables()
+{
+    // A fish's display is the race row's base (column 3, 0 here) plus its body; display 18 is the
+    // one a player without a display is given.
+    static const std::vector<KitTable> tables = {
+        {"character_race", kModelRaceFormat, {KitSparseRow(kModelRaceFormat, {{0, "1"}})}},
+        {"creaturedisplayinfo",
+         kModelDisplayFormat,
+         {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),
+          DisplayRow(kKitPearlDisplay, 52)}},
+        {"creature_appearance",
+         kModelAppearanceFormat,
+         {KitSparseRow(kModelAppearanceFormat, {{0, "52"}, {3, std::to_string(kKitPearlDisplay)}})}},
+        {"creaturemodeldata",
+         kModelDataFormat,
+         {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl)}},
+    };
+    return tables;
+}
+
+} // namespace kit
