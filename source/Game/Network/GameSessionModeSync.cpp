@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/ChatStandins.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -11,6 +12,8 @@
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/NewModeTips.h"
 #include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
 
@@ -323,6 +326,8 @@ bool ReadModeSyncFull(INetPacket& p, Game& game, CGameSession& session)
     ReadModeSyncSkillsAndTexts(p, game);
     if (!ReadModeSyncRecords(p, game))
         return false;
+    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
+        modes->_InitGameModeSum();
     AskToResumeUnfinishedGame(game);
     ReadModeSyncSpecialItems(p, modeEnd);
     ReadModeSyncHonours(p, game);
@@ -363,9 +368,7 @@ void ReadModeSyncTail(INetPacket& p, Game& game)
     game.GetGameLevelAch();
 }
 
-} // namespace
-
-void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
+void ReadSyncAccountGameMode(INetPacket& p, CGameSession& session)
 {
     Game* game = Game::getInstance();
     if (!game)
@@ -380,7 +383,7 @@ void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
     power.remainTime = int32_t(refillMs);
     power.nextRecoverTime = uint32_t(eng::os::Timer::getRealTime()) + refillMs;
     p >> g_power_store_id;
-    if (full && !ReadModeSyncFull(p, *game, *this))
+    if (full && !ReadModeSyncFull(p, *game, session))
         return;
     std::map<uint32_t, int32_t> usage;
     p >> usage;
@@ -389,4 +392,12 @@ void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
             store.boughtToday = it->second;
     if (full)
         ReadModeSyncTail(p, *game);
+}
+
+} // namespace
+
+void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
+{
+    ReadSyncAccountGameMode(p, *this);
+    InitNewModeTipConfig();
 }

@@ -296,6 +296,12 @@ public:
     bool IsOnTutorialPages() const { return m_tutorialPages; }
     std::vector<int> m_searches;
     bool m_tutorialPages = false;
+    // The tabs' mode counts are taken again on every show.
+    void Show(bool show) override;
+    // Counts the game's current mode list into the tab counters.
+    void _InitGameModeSum();
+    // Modes of group 1, group 2, group 0, and of any other group but mode 24.
+    int m_tabCounts[4] = {0, 0, 0, 0};
 };
 
 // The pre-match special-item choice: the counts of the special items it offers.

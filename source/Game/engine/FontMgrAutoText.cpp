@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kLastSerial = 65534;
+const int kLastAutoTextSerial = 65534;
 
 int Fade(int h, int span)
 {
@@ -47,7 +47,7 @@ int FontMgr::autoDraw2dText(const char* text, const eng::core::vector3d<float>& 
     if (free == autoTexts.end() || !text)
         return 0;
     const int index = int(free - autoTexts.begin());
-    autoTextSerial = autoTextSerial > kLastSerial - 1 ? 1 : autoTextSerial + 1;
+    autoTextSerial = autoTextSerial > kLastAutoTextSerial - 1 ? 1 : autoTextSerial + 1;
     AutoTextSlot& slot = *free;
     slot = AutoTextSlot{};
     slot.serial = autoTextSerial;

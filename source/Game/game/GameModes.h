@@ -13,12 +13,14 @@
 
 // One game mode in one player-count variant, as the mode list sends it (copied by value).
 struct _st_game_mode_data {
+    // The mode's place within its group on the mode choice screen.
     uint32_t modeKind = 0;
     uint32_t modeId = 0;
     std::string nameKey;
     std::string shortNameKey;
     std::string text3;
     std::string text4;
+    // The mode's group (tab) on the mode choice screen: 0, 1, 2 or 8.
     int32_t value24 = 0;
     // -1: always locked.
     int32_t requiredLevel = 1;
