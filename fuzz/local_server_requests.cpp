@@ -28,7 +28,7 @@ const FuzzedRequest kFuzzedRequests[] = {
     {37, true},      {39, true},      {41, true},      {44, true},      {5, true},      {0x1222, false},
     {0x1223, false}, {2410, true},    {2383, true},    {336, true},     {340, true},     {2375, true},
     {2377, true},    {2386, true},    {2392, true},    {2401, true},    {2403, true},    {2424, true},
-    {2406, true},
+    {2406, true},    {0x1431, false}, {0x1432, false},
 };
 
 } // namespace
@@ -86,6 +86,16 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(lobby(15, authoring::LobbyBody().U16(1).U8(0).U8(0)));
     seeds.push_back(lobby(17, authoring::LobbyBody().U32(80).UserId("10002").Str("16,4")));
     seeds.push_back(lobby(18, authoring::LobbyBody().UserId("10001").U8(1)));
+    // Team invitations carry records passed on unread, each led by its end in the body.
+    const std::vector<uint8_t> member = authoring::LobbyBody().UserId("10001").Str("Diver").U32(0).U8(0).bytes();
+    authoring::LobbyBody invitation;
+    invitation.U32(0).U32(uint32_t(8 + member.size())).Raw(member.data(), member.size()).UserId("10002");
+    invitation.U32(uint32_t(invitation.bytes().size() + 8)).U32(1001);
+    seeds.push_back(lobby(31, invitation));
+    authoring::LobbyBody answer;
+    answer.UserId("10001");
+    answer.U32(uint32_t(answer.bytes().size() + 4 + member.size())).Raw(member.data(), member.size()).U8(1).U8(0).U8(0);
+    seeds.push_back(lobby(32, answer));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");

@@ -62,7 +62,7 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     // Texts the menus and the session show, read as the client reads them once its language is
     // loaded: past index 512 of the first pack too.
     const std::vector<std::pair<int, std::string>> kTexts = {
-        {5, "OK"}, {25, "You were disconnected from the server."}, {513, "invites you to play %s."},
+        {5, "OK"}, {25, "You were disconnected from the server."}, {513, " invites you to play %s."},
         {1471, "Connecting to the server..."}, {1579, "Your level does not fit this mode."}, {2000, "Text 2000"}};
     std::vector<std::string> texts;
     for (uint64_t f = 1; f < kLastFrame; ++f) {

@@ -18,6 +18,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "vkrn_client/LobbySession.h"
+#include "vkrn_client/TeamMessages.h"
 #include "support/ScriptedLobbyUser.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,32 @@ bool ReadInvitationSeen(const std::vector<uint8_t>& body, std::string& inviterNa
            r.Str(inviterName) && r.Str(message) && result == 0;
 }
 
-// The scripted user beside the client: logs in, takes the client's invitations, invites the
-// client and hears the client's answer. Each step is one frame's work.
+// A match team's invitation as the lobby passes it on, read as a client reads it.
+bool ReadTeamInvitation(const std::vector<uint8_t>& body, CTTeamInviteRequest& invitation)
+{
+    CNetPacket<1024> p(OP_CT_TEAM_INVITE);
+    p.Append(body.data(), body.size());
+    invitation.loadFromNetPack(p);
+    return !p.ReadFailed();
+}
+
+// The scripted user's own invitation of the client into its team, for mode 16 with four players.
+std::vector<uint8_t> CoralsTeamInvitation()
+{
+    CTTeamInviteRequest invitation;
+    invitation.m_inviter.m_userId = "10002";
+    invitation.m_inviter.m_name = "Coral";
+    invitation.m_invitee = "10001";
+    invitation.m_game.m_attrs[2].m_int = 16;
+    invitation.m_game.m_byte2 = 4;
+    CNetPacket<1024> p;
+    invitation.toNetPack(p);
+    return std::vector<uint8_t>(p.Data(), p.Data() + p.Size());
+}
+
+// The scripted user beside the client: logs in, takes the client's invitations into a room and
+// into its team, invites the client into its own team and into a room, and hears the client's
+// answer. Each step is one frame's work.
 struct InvitationRoad {
     uint16_t lobbyPort = 0;
     testkit::ScriptedLobbyUser coral;
@@ -71,9 +96,21 @@ struct InvitationRoad {
     uint8_t answerAccept = 0;
     std::string answerFrom;
     bool joinAsked = false;
+    // The client's team invitation as the scripted user read it, and what the client sent it with.
+    bool teamInvitationRead = false;
+    CTTeamInviteRequest teamInvitation;
+    uint64_t selectedFish = 0;
+    int teamMode = -1;
+    std::string teamTip;
 
     void Step(Game& game, uint64_t step)
     {
+        if (teamTip.empty())
+            if (CGM* cgm = CGM::s_instance.get())
+                if (auto* tip = dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)))
+                    for (const auto& msg : tip->GetMsgs())
+                        if (msg.text.find("Coral") != std::string::npos)
+                            teamTip = msg.text;
         const _UserId coralId("10002");
         std::vector<uint8_t> body;
         std::string inviter, message;
@@ -95,6 +132,18 @@ struct InvitationRoad {
             game.SendInviteMsg(coralId, false);
             break;
         case 2:
+            // Into each other's match team: the client's goes with its selected fish.
+            s_inviteSeconds += 31;
+            game.SendInviteMsg(coralId, true);
+            if (CGameSession* session = CGameSession::s_instance.get())
+                selectedFish = session->m_characterGuid;
+            teamMode = game.GetGameModeID();
+            coral.Send(OP_CT_TEAM_INVITE, CoralsTeamInvitation());
+            break;
+        case 3:
+            teamInvitationRead = coral.Receive(OP_CT_TEAM_INVITE, body, 1000) && ReadTeamInvitation(body, teamInvitation);
+            break;
+        case 4:
             while (coral.Receive(0x2122, body, 300))
                 if (ReadInvitationSeen(body, inviter, message))
                     invitations.push_back(inviter + ": " + message);
@@ -102,10 +151,10 @@ struct InvitationRoad {
             coral.Send(0x1223, authoring::LobbyBody().UserId("10001").U8(1).bytes());
             coral.Send(0x1222, authoring::LobbyBody().U32(80).UserId("10001").Str("5,4").bytes());
             break;
-        case 3:
+        case 5:
             game.AcceptUserInvite(coralId, "Coral", 5, 80);
             break;
-        case 4:
+        case 6:
             // Its own answer's outcome came first; the client's answer follows.
             while (!answerRead && coral.Receive(0x2123, body, 1000)) {
                 authoring::LobbyBodyReader r(body);
@@ -298,5 +347,20 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     EXPECT_EQ(road.invitations.answerFrom, "10001");
     EXPECT_EQ(road.invitations.answerAccept, 1);
     EXPECT_NE(LineWith(lines, {"CL_INVITE_REPLY", "inviter=\"10002\" accept=1"}), "") << log;
+    // The team invitations: the client's reached the scripted user with the fish it plays (a
+    // 64-bit unsigned attribute) and its game.
+    ASSERT_TRUE(road.invitations.teamInvitationRead) << log;
+    const CTTeamInviteRequest& team = road.invitations.teamInvitation;
+    EXPECT_EQ(std::string(team.m_inviter.m_userId.c_str()), "10001");
+    EXPECT_EQ(std::string(team.m_invitee.c_str()), "10002");
+    const ObjAttrValue& fish = team.m_inviter.m_attrs.Get(64);
+    EXPECT_EQ(fish.m_type, ObjAttrValue::T_UINT64);
+    EXPECT_EQ(fish.As<uint64_t>(), road.invitations.selectedFish);
+    EXPECT_NE(road.invitations.selectedFish, 0u);
+    EXPECT_EQ(team.m_game.m_attrs.at(2).m_int, road.invitations.teamMode);
+    EXPECT_NE(LineWith(lines, {"CT_TEAM_INVITE", "invitee=\"10002\""}), "") << log;
+    // The client, in game room 80 by then, does not announce an invitation into a team.
+    EXPECT_NE(LineWith(lines, {"CT_TEAM_INVITE", "invitee=\"10001\""}), "") << log;
+    EXPECT_EQ(road.invitations.teamTip, "");
     EXPECT_NE(LineWith(lines, {"CL_JOIN_ROOM", "room=80", "key=7"}), "") << log;
 }

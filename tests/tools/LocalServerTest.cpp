@@ -10,6 +10,8 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "base/network/NetPacket.h"
+#include "base/proto/GameRecords.h"
 #include "authoring/ModeSyncWriter.h"
 #include "support/ScriptedLobbyUser.h"
 #include "support/TempDir.h"
@@ -781,6 +783,93 @@ TEST(LocalServerTest, InvitationsAndTheirAnswersPassBetweenTwoLoggedInUsers)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("CL_INVITE room=80 invitee=\"10002\" message=\"16,4\""), std::string::npos) << text;
     EXPECT_NE(text.find("-> 0x2123 from lobby"), std::string::npos) << text;
+}
+
+// A match team's invitation as the client writes it: team 0, the inviter's member record with
+// its selected fish (attribute 64), the invitee, and the game of mode 16 for four.
+std::vector<uint8_t> TeamInvitation(const char* invitee)
+{
+    TeamMemberInfo inviter;
+    inviter.m_userId = "10001";
+    inviter.m_name = "Diver";
+    inviter.m_attrs[64] = ObjAttrValue::Make<uint64_t>(ObjAttrValue::T_UINT64, 0x5000000000000077ull);
+    GameInfo game;
+    game.m_attrs[2].m_int = 16;
+    game.m_byte2 = 4;
+    CNetPacket<512> p(0x1431);
+    p << uint32_t(0) << inviter << _UserId(invitee) << game;
+    return std::vector<uint8_t>(p.Data(), p.Data() + p.Size());
+}
+
+std::vector<uint8_t> TeamAnswer(const char* inviter, uint8_t accept)
+{
+    TeamMemberInfo replier;
+    replier.m_userId = "10002";
+    replier.m_name = "Coral";
+    CNetPacket<256> p(0x1432);
+    p << _UserId(inviter) << replier << accept << uint8_t(0) << uint8_t(0);
+    return std::vector<uint8_t>(p.Data(), p.Data() + p.Size());
+}
+
+// A team invitation reaches the invitee exactly as the inviter wrote it (the fish and the game
+// with it), and the answer reaches the inviter likewise; each sender hears the outcome. An
+// invitation to a user who is not there comes back with the absent result, and a record whose
+// end lies outside the body is left unanswered.
+TEST(LocalServerTest, TeamInvitationsAndTheirAnswersPassAsTheyCame)
+{
+    testkit::TempDir dir;
+    Scenario scenario;
+    ServerLog log;
+    ASSERT_TRUE(log.Open(dir.file("server.log")));
+    LocalServer server(ServerOptions(), scenario, log);
+    std::string error;
+    ASSERT_TRUE(server.Open(error)) << error;
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { server.Run(stop); });
+    struct StopServing {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~StopServing()
+        {
+            stop = true;
+            thread.join();
+        }
+    } stopServing{stop, serving};
+
+    testkit::ScriptedLobbyUser diver, coral;
+    ASSERT_TRUE(diver.Connect(server.Address().lobbyPort) && diver.LogIn("", 1001));
+    ASSERT_TRUE(coral.Connect(server.Address().lobbyPort) && coral.LogIn("coral", 1001));
+    const auto outcome = [](const std::vector<uint8_t>& body, std::string& id) {
+        authoring::LobbyBodyReader r(body);
+        int32_t result = -1;
+        return r.I32(result) && r.UserId(id) ? result : -1;
+    };
+    std::vector<uint8_t> body;
+    std::string id;
+
+    ASSERT_TRUE(diver.Send(0x1431, TeamInvitation("10002")));
+    ASSERT_TRUE(coral.Receive(0x1431, body));
+    EXPECT_EQ(body, TeamInvitation("10002"));
+    ASSERT_TRUE(diver.Receive(0x2191, body));
+    EXPECT_EQ(outcome(body, id), 0);
+    EXPECT_EQ(id, "10002");
+
+    ASSERT_TRUE(coral.Send(0x1432, TeamAnswer("10001", 1)));
+    ASSERT_TRUE(diver.Receive(0x1432, body));
+    EXPECT_EQ(body, TeamAnswer("10001", 1));
+    ASSERT_TRUE(coral.Receive(0x2192, body));
+    EXPECT_EQ(outcome(body, id), 0);
+    EXPECT_EQ(id, "10001");
+    EXPECT_EQ(body.back(), 1) << "the answer's accept byte";
+
+    ASSERT_TRUE(diver.Send(0x1431, TeamInvitation("10009")));
+    ASSERT_TRUE(diver.Receive(0x2191, body));
+    EXPECT_EQ(outcome(body, id), 2);
+    std::vector<uint8_t> cut = TeamInvitation("10002");
+    cut[4] = 0xFF; // the inviter record's end beyond the body
+    ASSERT_TRUE(diver.Send(0x1431, cut));
+    EXPECT_FALSE(diver.Receive(0x2191, body, 200));
+    EXPECT_FALSE(coral.Receive(0x1431, body, 200));
 }
 
 }  // namespace test_LocalServerTest

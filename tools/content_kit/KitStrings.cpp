@@ -56,7 +56,7 @@ const KitText kEnglishTexts[] = {
     {202, "OK"},
     {206, "The connection to the server was lost."},
     {459, "You have been away too long and were signed out."},
-    {513, "invites you to play %s."},
+    {513, " invites you to play %s."},
     {515, "Guild"},
     {519, "declined the team invitation."},
     {520, "accepted the team invitation."},

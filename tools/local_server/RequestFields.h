@@ -14,7 +14,7 @@ using authoring::LobbyBodyReader;
 
 class FieldLog {
 public:
-    explicit FieldLog(const std::vector<uint8_t>& body) : m_reader(body) {}
+    explicit FieldLog(const std::vector<uint8_t>& body) : m_reader(body), m_body(body) {}
 
     FieldLog& Str(const char* name) { return Text(name, m_reader.Str(m_text)); }
     FieldLog& UserId(const char* name) { return Text(name, m_reader.UserId(m_text)); }
@@ -31,7 +31,22 @@ public:
             Append(name, std::to_string(v));
         return *this;
     }
+    // A record the server passes on unread: its end (an offset into the body, as the record's
+    // first four bytes give it) is read and the record skipped; an end outside the body fails.
+    FieldLog& SkipRecord(const char* name)
+    {
+        const size_t start = m_body.size() - m_reader.Remaining();
+        uint32_t end = 0;
+        if (!Step(m_reader.U32(end)) || !Step(end >= start + 4 && end <= m_body.size()))
+            return *this;
+        std::vector<uint8_t> skipped(end - start - 4);
+        if (Step(m_reader.Raw(skipped.data(), skipped.size())))
+            Append(name, std::to_string(skipped.size()) + " bytes");
+        return *this;
+    }
     bool Ok() const { return m_ok; }
+    // The whole body, for a request passed on as it came.
+    const std::vector<uint8_t>& Body() const { return m_body; }
     const std::string& Fields() const { return m_fields; }
     // The last text and the last number read.
     const std::string& LastText() const { return m_text; }
@@ -86,6 +101,7 @@ private:
     }
 
     LobbyBodyReader m_reader;
+    const std::vector<uint8_t>& m_body;
     std::string m_fields;
     std::string m_text;
     int64_t m_number = 0;

@@ -304,7 +304,7 @@ void Game::SendInviteMsg(const _UserId& user, bool team)
             Aquarium::newInstance();
         Aquarium::s_instance->AutoSelectFish();
         ObjAttrs attrs;
-        attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_INT64, int64_t(session->m_characterGuid));
+        attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_UINT64, uint64_t(session->m_characterGuid));
         session->m_client.SendTeamInvite(user, m_gameInfo, attrs);
         return;
     }
