@@ -50,3 +50,17 @@ TEST(TgaWriterTest, ABorderedSquareKeepsItsEdgeAndSizesThatDoNotFitGiveNothing)
     EXPECT_TRUE(authoring::TgaRgb(0, 0, {}).empty());
     EXPECT_TRUE(authoring::TgaRgb(0x10000, 1, std::vector<uint32_t>(0x10000)).empty());
 }
+
+TEST(TgaWriterTest, AnAlphaChannelReadsBackWithEachPixel)
+{
+    const std::vector<uint32_t> pixels = {0xFFFFFF00, 0xFFFFFF80, 0x102030FF, 0xA0B0C040};
+    eng::video::CImagePtr image = LoadWrittenTga(authoring::TgaRgba(2, 2, pixels));
+    ASSERT_TRUE(image);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 2; ++x) {
+            const uint32_t p = pixels[y * 2 + x];
+            EXPECT_EQ(image->getPixel(x, y), eng::video::SColor(p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))
+                << x << "," << y;
+        }
+    EXPECT_TRUE(authoring::TgaRgba(2, 2, std::vector<uint32_t>(3)).empty());
+}

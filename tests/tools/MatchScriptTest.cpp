@@ -4,6 +4,7 @@
 // player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
 #include "local_server/MatchCreatures.h"
+#include "local_server/MatchObjects.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchSpells.h"
 #include "local_server/Scenario.h"
@@ -358,6 +359,50 @@ TEST_F(MatchScriptTest, CreaturesAndTheThrowComeAfterTheNamedRequestAndTheHitIsR
     const std::vector<uint8_t> effect =
         LobbyBody().I64(int64_t(kScriptHero)).U32(52).U32(0).I64(0x480A00000006LL).U32(2).U32(100).bytes();
     EXPECT_FALSE(Answer(localserver::MATCH_TRIGGER_ITEM_EFFECT, effect).malformed);
+}
+
+
+// The update and the removal go out after the requests they name: the creature's health as an
+// update-value block (bit count, mask, the values of its set bits), the second player's status
+// (values 3, 7, 10, 8, 11), then one removal for each object the match made.
+TEST_F(MatchScriptTest, ObjectsAreUpdatedAndRemovedAfterTheNamedRequests)
+{
+    Set("match.objects_update_after = 2435");
+    Set("match.objects_remove_after = 2436");
+    EXPECT_TRUE(ScriptCodes(Answer(338, HeroRecord(0))) == (std::vector<uint16_t>{336})) << "another request";
+    localserver::LobbyOutcome o = Answer(2435, LobbyBody().I32(0).bytes());
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{localserver::MATCH_OBJECT_VALUES, localserver::MATCH_OBJECT_STATUS}));
+    LobbyBodyReader values(o.replies[0].body);
+    int64_t guid = 0;
+    uint32_t bits = 0, mask = 0, health = 0, maxHealth = 0;
+    ASSERT_TRUE(values.I64(guid) && values.U32(bits) && values.U32(mask) && values.U32(health) && values.U32(maxHealth));
+    EXPECT_EQ(uint64_t(guid), localserver::kMatchPatrolCreature);
+    EXPECT_EQ(bits, 9u);
+    EXPECT_EQ(mask, (1u << 7) | (1u << 8));
+    EXPECT_EQ(health, localserver::kMatchCreatureHealth);
+    EXPECT_EQ(maxHealth, localserver::kMatchCreatureMaxHealth);
+    EXPECT_EQ(values.Remaining(), 0u);
+    LobbyBodyReader status(o.replies[1].body);
+    uint32_t fields[5] = {};
+    ASSERT_TRUE(status.I64(guid));
+    for (uint32_t& f : fields)
+        ASSERT_TRUE(status.U32(f));
+    EXPECT_EQ(uint64_t(guid), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(fields[1], localserver::kMatchOtherHealth);
+    EXPECT_EQ(fields[3], localserver::kMatchOtherMaxHealth);
+    EXPECT_EQ(status.Remaining(), 0u);
+
+    o = Answer(2436, LobbyBody().I32(0).bytes());
+    const std::vector<uint64_t> expected = {localserver::kMatchPatrolCreature, localserver::kMatchChaseCreature,
+                                            uint64_t(scenario.Number("match.pickup_guid")),
+                                            uint64_t(scenario.Number("match.ethereal_guid")),
+                                            localserver::MatchOtherGuid(scenario)};
+    ASSERT_EQ(o.replies.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(o.replies[i].opcode, localserver::MATCH_OBJECT_REMOVE);
+        ASSERT_TRUE(LobbyBodyReader(o.replies[i].body).I64(guid));
+        EXPECT_EQ(uint64_t(guid), expected[i]);
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ namespace authoring {
 // A TGA of width x height pixels, `rgb` row by row from the top, 0xRRGGBB per pixel; empty when
 // the sizes do not match or do not fit the header's 16-bit fields.
 std::string TgaRgb(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgb);
+// The same with an alpha channel: 0xRRGGBBAA per pixel.
+std::string TgaRgba(uint32_t width, uint32_t height, const std::vector<uint32_t>& rgba);
 // A square of one colour with a one-pixel border of another.
 std::string TgaBordered(uint32_t size, uint32_t inner, uint32_t border);
 

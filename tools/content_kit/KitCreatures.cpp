@@ -16,7 +16,18 @@ constexpr const char* kAppearanceFormat = "uuuuus";
 constexpr const char* kDisplayFormat = "uuuuussus";
 constexpr const char* kModelFormat = "uissssssssssssssu";
 
+constexpr const char* kAnimationFormat = "usuuu";
+constexpr const char* kNamedFileFormat = "us";
+
 constexpr const char* kCreature = "7001";
+
+// The animations a creature's emotes and combat play by id (name, looping, weapon state), the
+// emote effects and the nodes they hang on.
+std::vector<std::vector<std::string>> AnimationRows()
+{
+    return {{"1", "idle", "1", "0", "0"}, {"2", "swim", "1", "0", "0"}, {"3", "eat", "0", "0", "0"},
+            {"4", "hurt", "0", "0", "0"}, {"5", "disappear", "0", "0", "0"}};
+}
 
 // Item 52: hits where it lands (hit mode 2), one hit, a bullet (column 40) flying an arc
 // (flags bits 2-3 = 2) at the thrown speed to the point aimed at (range 0), 3 s of life, its own
@@ -32,7 +43,14 @@ std::vector<std::string> ThrownItemRow()
 const std::vector<KitTable>& CreatureTables()
 {
     static const std::vector<KitTable> tables = {
-        {"creature_proto", kProtoFormat, {KitSparseRow(kProtoFormat, {{0, kCreature}, {67, kCreature}}), ThrownItemRow()}},
+        // The creature's name is string 7001 of "String_Creature".
+        {"creature_proto",
+         kProtoFormat,
+         {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow()}},
+        {"String_Creature_en", kNamedFileFormat, {{kCreature, "Lobster"}}},
+        {"c_animationdata", kAnimationFormat, AnimationRows()},
+        {"c_effectdata", kNamedFileFormat, {{"1", "effect/world/bubbles.beff"}}},
+        {"c_dummydata", kNamedFileFormat, {{"1", "Dummy_icon"}}},
         {"creature_appearance", kAppearanceFormat, {KitSparseRow(kAppearanceFormat, {{0, kCreature}, {3, kCreature}})}},
         {"creaturedisplayinfo",
          kDisplayFormat,

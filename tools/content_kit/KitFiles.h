@@ -64,6 +64,8 @@ DataFiles SeaSounds();
 DataFiles WorldTextures();
 // The shadow pass's pictures (in "tex.bin").
 DataFiles ShadowTextures();
+// The six expression pictures of each kit face's eyes (in "tex.bin").
+DataFiles EyeTextures();
 // The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the
 // names the client opens.
 std::string KitFontBytes();

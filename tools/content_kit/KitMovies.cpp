@@ -138,7 +138,12 @@ const ScreenMovieSpec kMatchMovie = {
      "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
      "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
      "modellvup",          "modelteach"},
-    {},
+    // What stays on the screen while a match plays keeps to its edges: the HUD's strip at the
+    // top, the rank in the top right corner, the stick bottom left and the switch bottom right.
+    {{"dlgHud", {300, 10, 660, 70}},
+     {"modelrank", {780, 20, 940, 160}},
+     {"directpad", {20, 470, 180, 630}},
+     {"buttonSwitch", {800, 490, 940, 630}}},
     {},
     {},
     960,
@@ -146,7 +151,13 @@ const ScreenMovieSpec kMatchMovie = {
     {},
     // The results wait for the end of the match.
     {"HUD_PAIMING", "modulesettlement", "dlgpodium", "modulesettlement01", "moudelobserveresult",
-     "moduleFamilysettlement"}};
+     "moduleFamilysettlement", "moduleSinglesettle",
+     // So do the screens a match brings up on demand: the slot offer, the help tips, the rebirth
+     // count-down, the chat bubbles, the mode's targets, game over and the in-match menu.
+     "modechoose", "modelchatbubbleicegroup", "moduleCountdown", "modelchatbubble", "modetarget", "modulegameover",
+     "moduleoption"},
+    // The group of the watch and report screens holds them only: nothing of its own is drawn.
+    {"group_performence"}};
 
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {

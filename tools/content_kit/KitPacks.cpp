@@ -40,7 +40,7 @@ std::vector<PackFile> Packs()
     for (DataFile& t : tables)
         misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
-    for (DataFiles files : {WorldTextures(), ShadowTextures()})
+    for (DataFiles files : {WorldTextures(), ShadowTextures(), EyeTextures()})
         for (DataFile& t : files)
             tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile snd = {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}};

@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint32_t kShadowSide = 32;
 
-// A square picture whose pixel at distance d (0 at the centre, 1 at the rim) has `shade(d)`.
+// A square picture whose pixel at distance d (0 at the centre, 1 at the rim) covers `shade(d)`
+// of 255.
 template <class Shade>
 std::string RoundPicture(Shade shade)
 {
@@ -23,10 +24,11 @@ std::string RoundPicture(Shade shade)
     for (uint32_t y = 0; y < kShadowSide; ++y)
         for (uint32_t x = 0; x < kShadowSide; ++x) {
             const float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
-            const uint32_t v = d >= 1 ? 0 : shade(d);
-            pixels[y * kShadowSide + x] = v << 16 | v << 8 | v;
+            // White, so that the disc takes the colour its vertices give; the shade is its cover.
+            const uint32_t a = d >= 1 ? 0 : shade(d);
+            pixels[y * kShadowSide + x] = 0xFFFFFF00u | a;
         }
-    return authoring::TgaRgb(kShadowSide, kShadowSide, pixels);
+    return authoring::TgaRgba(kShadowSide, kShadowSide, pixels);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "MatchScript.h"
 
 #include "MatchCreatures.h"
+#include "MatchObjects.h"
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
@@ -185,6 +186,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
     }
     MatchSpellSwitch(s, opcode, out);
     MatchCreaturesSwitch(s, opcode, out);
+    MatchObjectsSwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");
 }
 

@@ -115,6 +115,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.creatures_after", "0"},
     {"match.creature_speed", "3"},
     {"match.throw_speed", "2000"},
+    // After the client's game packet of the first code, a value update of the patrolling
+    // creature's health and a status of the second player; after the second, the creatures, the
+    // pickup, the ethereal visual and the second player are removed (0: none).
+    {"match.objects_update_after", "0"},
+    {"match.objects_remove_after", "0"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

@@ -1,0 +1,51 @@
+#include "MatchObjects.h"
+
+#include "MatchCreatures.h"
+#include "MatchScript.h"
+#include "authoring/LobbyBody.h"
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// Unit values the update and the status carry.
+enum MatchUnitValue : unsigned { VALUE_HEALTH = 7, VALUE_MAX_HEALTH = 8 };
+
+// An update-value block: the bit count, one mask word, then the values of the set bits in order.
+LobbyReply HealthUpdate(uint64_t guid, uint32_t health, uint32_t maxHealth)
+{
+    const uint32_t mask = (1u << VALUE_HEALTH) | (1u << VALUE_MAX_HEALTH);
+    return {MATCH_OBJECT_VALUES,
+            LobbyBody().I64(int64_t(guid)).U32(VALUE_MAX_HEALTH + 1).U32(mask).U32(health).U32(maxHealth).bytes()};
+}
+
+// A status: values 3 (status), 7 (health), 10 (power), 8 (maximum health), 11 (maximum power).
+LobbyReply Status(uint64_t guid, uint32_t health, uint32_t maxHealth)
+{
+    return {MATCH_OBJECT_STATUS, LobbyBody().I64(int64_t(guid)).U32(0).U32(health).U32(0).U32(maxHealth).U32(0).bytes()};
+}
+
+LobbyReply Removal(uint64_t guid)
+{
+    return {MATCH_OBJECT_REMOVE, LobbyBody().I64(int64_t(guid)).bytes()};
+}
+
+} // namespace
+
+void MatchObjectsSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
+{
+    if (opcode == 0)
+        return;
+    if (opcode == s.Number("match.objects_update_after")) {
+        out.push_back(HealthUpdate(kMatchPatrolCreature, kMatchCreatureHealth, kMatchCreatureMaxHealth));
+        out.push_back(Status(MatchOtherGuid(s), kMatchOtherHealth, kMatchOtherMaxHealth));
+    }
+    if (opcode == s.Number("match.objects_remove_after"))
+        for (uint64_t guid : {kMatchPatrolCreature, kMatchChaseCreature, uint64_t(s.Number("match.pickup_guid")),
+                              uint64_t(s.Number("match.ethereal_guid")), MatchOtherGuid(s)})
+            out.push_back(Removal(guid));
+}
+
+} // namespace localserver
