@@ -382,6 +382,25 @@ TEST_F(GameSessionTest, LoginFailuresShowTheirMessage)
     }
 }
 
+// The purchase facade is made at the first good login and kept: a later login of another user
+// only gives it that user; a failed login makes none.
+TEST_F(GameSessionTest, TheFirstLoginMakesThePurchaseFacadeAndLaterOnesGiveItTheirUser)
+{
+    session->OnLoginRet(8467);
+    EXPECT_EQ(nullptr, game->GetStore());
+    session->OnLoginRet(0);
+    CStoreFacade* store = game->GetStore();
+    ASSERT_NE(nullptr, store);
+    EXPECT_EQ(Game::GetGGI(), store->m_ggi);
+    EXPECT_EQ(Game::GetVersion(), store->m_version);
+    EXPECT_EQ(&DlgRecharge::CallBackInAppBuy, store->m_callback);
+    EXPECT_EQ("10001", store->m_uid);
+    session->m_client.GetCurUser().m_userId = "10002";
+    session->OnLoginRet(0);
+    EXPECT_EQ(store, game->GetStore());
+    EXPECT_EQ("10002", store->m_uid);
+}
+
 TEST_F(GameSessionTest, SearchRepliesActOnPageZeroOnly)
 {
     RoomProperty aquarium;

@@ -199,6 +199,8 @@ void CGameSession::OnLoginRet(int result)
         game->GetCurUser()->m_userId = m_client.GetCurUser().m_userId;
     }
     SearchAndJoinAquariumRoom();
+    if (game)
+        game->InitIAPstore();
     if (auto* mail = LobbyDlg<DlgMail>(71))
         mail->RefreshMailList();
     g_lastSpecialItemProtoId = -1;

@@ -232,6 +232,8 @@ class DlgRecharge : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetNeedRefresh(bool refresh) { m_bNeedRefresh = refresh; }
+    // The purchase results the store facade reports (none until the purchase client exists).
+    static void CallBackInAppBuy() {}
     bool m_bNeedRefresh = false;
 };
 

@@ -25,10 +25,22 @@ namespace vkrn {
 class vkrn_client;
 }
 
-// Stands for the in-app purchase facade: counts its updates.
+// Stands for the in-app purchase facade: keeps what it was made with and counts its updates.
 class CStoreFacade {
 public:
+    // The recharge screen's purchase-result callback (its arguments belong to the purchase client).
+    using PurchaseCallback = void (*)();
+
+    CStoreFacade(const std::string& ggi, const char* version, PurchaseCallback callback, const char* uid)
+        : m_ggi(ggi), m_version(version ? version : ""), m_callback(callback), m_uid(uid ? uid : "")
+    {
+    }
     void update() { ++m_updates; }
+
+    std::string m_ggi;
+    std::string m_version;
+    PurchaseCallback m_callback = nullptr;
+    std::string m_uid;
     int m_updates = 0;
 };
 // The store's platform objects (made and released on the UI thread).

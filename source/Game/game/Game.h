@@ -244,6 +244,10 @@ public:
     static CPackPatchReader* m_pWorldReader;
     static int m_curMapId;
 
+    // Makes the purchase facade after the first lobby login; a later login only gives it the
+    // session's current user.
+    void InitIAPstore();
+
     // ---- accessors ----
     CStoreFacade* GetStore() const { return m_pStore; }
     SceneMgr* GetSceneMgr() const { return m_pSceneMgr; }

@@ -218,6 +218,18 @@ void Game::DeleteStatic()
     }
 }
 
+void Game::InitIAPstore()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const char* uid = session ? session->m_client.GetCurUser().m_userId.c_str() : "";
+    if (m_pStore) {
+        m_pStore->m_uid = uid;
+        return;
+    }
+    m_pStore = new CStoreFacade(GetGGI(), GetVersion(), &DlgRecharge::CallBackInAppBuy, uid);
+    InitStoreMemberInMainThread();
+}
+
 namespace {
 std::mutex s_documentsMutex;
 std::string s_documentsDir;

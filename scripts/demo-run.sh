@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the client built in BUILD_DIR on demo content and a local server: starts the local server
+# (reef_server, loopback only), writes the content kit's data directory (reef_kit) with a client
+# configuration that names that server, runs the client with the remaining arguments and stops the
+# server when the client exits. The run's files (data/, user/, server.log) are in $REEF_RUN_DIR,
+# by default BUILD_DIR/run; the user directory is kept from run to run.
+#   scripts/demo-run.sh BUILD_DIR [client arguments]
+set -euo pipefail
+build=${1:?usage: scripts/demo-run.sh BUILD_DIR [client arguments]}
+shift
+run=${REEF_RUN_DIR:-$build/run}
+mkdir -p "$run/user"
+
+headless=0
+for arg in "$@"; do
+  [ "$arg" = --headless ] && headless=1
+done
+
+log="$run/server.log"
+rm -f "$log"
+"$build/tools/reef_server" --log "$log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  grep -q '^ready ' "$log" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || { echo "the local server did not start (see $log)" >&2; exit 1; }
+  sleep 0.05
+done
+ready=$(grep '^ready ' "$log") || { echo "the local server did not report ready (see $log)" >&2; exit 1; }
+echo "$ready"
+http=${ready#ready http=}
+http=${http%% *}
+
+# The data's client configuration sends the client to this server's region service.
+rm -rf "$run/data"
+"$build/tools/reef_kit" --server "http://$http" "$run/data"
+# The server is on the loopback interface: the client's network check passes without a network.
+[ -e "$run/user/platform.conf" ] || printf '[network]\nreachability = wifi\n' > "$run/user/platform.conf"
+
+if [ "$headless" = 1 ]; then
+  # Nobody taps in a headless run, so what a player chooses on a fresh device is given here.
+  # The language: English when the environment names none (no language choice screen).
+  if [ -z "${LANGUAGE:-}" ]; then
+    case "${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}" in
+      "" | C | C.* | POSIX) export LANGUAGE=en ;;
+    esac
+  fi
+  # The login: the local server's account, stored as a device that logged in before stores it
+  # (no login-mode choice). The user directory's keychain holds one file per item, named by the
+  # hex of the item's name (the shared service's prefix and the server's database identity).
+  hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
+  keychain="$run/user/keychain"
+  item="$keychain/item-$(hex "com.reefgem.keychain.shared""local")"
+  if [ ! -e "$item" ]; then
+    mkdir -p -m 700 "$keychain"
+    (umask 077; printf 'reef-keychain 1\nacct=%s\nicmt=%s\nv_Data=%s\n' \
+      "$(hex 10001)" "$(hex diver)" "$(hex local-secret)" > "$item")
+  fi
+fi
+
+status=0
+"$build/reef" --data "$run/data" --user "$run/user" "$@" || status=$?
+exit "$status"
