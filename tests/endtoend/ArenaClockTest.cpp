@@ -1,6 +1,7 @@
 // A match's arena clock in the running client against the local server's scripted match: the
-// count-down before play, play with the overlay marking a unit off screen, game over with its
-// slow motion, and the road back to the menus.
+// count-down before play, play with the overlay marking a unit the server moved off screen (its
+// position relayed after the hero's move report), game over with its slow motion, and the road
+// back to the menus.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,10 @@ constexpr uint64_t kArenaOtherFish = 0x480A00000006ULL;
 struct ArenaSeen {
     uint64_t countDownFrame = 0;  // the play state was up while the count-down ran
     uint64_t playingFrame = 0;    // the clock began to play
-    uint64_t movedFrame = 0;      // the second player was put far out of sight
+    uint64_t reportFrame = 0;     // the hero reported a move; the server relays the second player
+    uint64_t movedFrame = 0;      // the second player arrived far out of sight
+    float relayedSpeed = -1;      // the server's speed and direction the second player took over
+    eng::core::vector3d<float> relayedDir;
     int arrows = 0;               // quads of the overlay while it was out of sight
     int arrowCell = -1;
     uint64_t catchFrame = 0;
@@ -48,8 +54,13 @@ TEST(EndToEnd, ArenaClockToGameOver)
 {
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../arena.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\n";
+    }
     std::string error;
-    ASSERT_TRUE(run.StartServer(error)) << error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
     constexpr uint64_t kLastFrame = 2000;
     constexpr int kSlowMotionMs = 400;
@@ -85,9 +96,15 @@ TEST(EndToEnd, ArenaClockToGameOver)
             _i_client_camera_control_time = kSlowMotionMs;
         }
         auto* other = dynamic_cast<GameUnit*>(ObjectServer::FindUnit(kArenaOtherFish));
-        if (!seen.movedFrame && other && frame.number >= seen.playingFrame + 30) {
-            other->SetPosition(hero->GetPosition() + eng::core::vector3d<float>(300, 0, 0));
+        if (!seen.reportFrame && other && frame.number >= seen.playingFrame + 30) {
+            hero->SendMoveMessage();
+            seen.reportFrame = frame.number;
+        }
+        const bool far = other && (other->GetPosition() - hero->GetPosition()).getLength() > 200;
+        if (seen.reportFrame && !seen.movedFrame && far && !other->m_smoothing) {
             seen.movedFrame = frame.number;
+            seen.relayedSpeed = other->m_unitServerSpeed;
+            seen.relayedDir = other->m_serverMoveDir;
         }
         if (seen.movedFrame && !seen.captured && frame.number == seen.movedFrame + 10) {
             seen.arrows = ground->m_indicators.QuadCount();
@@ -110,7 +127,15 @@ TEST(EndToEnd, ArenaClockToGameOver)
     EXPECT_NE(seen.countDownFrame, 0u) << "the clock played without a count-down";
     ASSERT_NE(seen.playingFrame, 0u) << "the count-down never ended";
     EXPECT_GT(seen.playingFrame, seen.countDownFrame);
-    ASSERT_NE(seen.movedFrame, 0u) << "the second player never came";
+    ASSERT_NE(seen.reportFrame, 0u) << "the second player never came";
+    ASSERT_NE(seen.movedFrame, 0u) << "the server's position of the second player was never taken over";
+    EXPECT_LT(seen.movedFrame, seen.reportFrame + 60);
+    EXPECT_FLOAT_EQ(seen.relayedSpeed, 5.0f);
+    EXPECT_EQ(seen.relayedDir, eng::core::vector3d<float>(1, 0, 0));
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("0x0947 UNIT_MOVE") != std::string::npos; }))
+        << "the server never saw the hero's move";
     // The arrow of the second player (of another team, even level: cell 1), then the hero's own mark.
     EXPECT_EQ(seen.arrows, 2) << "the unit out of sight got no edge arrow";
     EXPECT_EQ(seen.arrowCell, 1);

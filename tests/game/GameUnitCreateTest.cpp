@@ -62,9 +62,9 @@ TEST_F(GameUnitCreateTest, EveryFieldReachesTheUnit)
     for (unsigned slot : {5u, 6u, 7u, 8u, 31u, 32u, 33u})
         EXPECT_EQ(layer.values[slot], unit.GetUInt32Value(slot)) << slot;
     EXPECT_EQ(4.0f, unit.GetPosition().X);
-    EXPECT_TRUE(unit.m_sync.pending);
-    EXPECT_EQ(2.5f, unit.m_sync.speed);
-    EXPECT_EQ(1.0f, unit.m_sync.dir.X);
+    EXPECT_FALSE(unit.m_smoothing) << "no hero: the position is taken at once";
+    EXPECT_EQ(2.5f, unit.m_unitServerSpeed);
+    EXPECT_EQ(1.0f, unit.m_serverMoveDir.X);
     EXPECT_EQ(4, unit.m_newLevel);
     EXPECT_EQ(90.0f, unit.m_energy);
     EXPECT_EQ(90.0f, unit.m_energyF);
@@ -133,8 +133,8 @@ TEST_F(GameUnitCreateTest, AFacingThatIsNotANumberIsIgnored)
     GameUnit unit(KIND_UNIT);
     const auto before = unit.GetDirectionTar();
     Load(unit, testkit::WriteGameUnitCreateLayer(layer));
-    EXPECT_EQ(0.0f, unit.m_sync.speed);
-    EXPECT_EQ(0.0f, unit.m_sync.dir.X);
+    EXPECT_EQ(0.0f, unit.m_unitServerSpeed);
+    EXPECT_EQ(0.0f, unit.m_serverMoveDir.X);
     EXPECT_EQ(before.X, unit.GetDirectionTar().X);
 }
 

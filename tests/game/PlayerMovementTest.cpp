@@ -97,7 +97,8 @@ TEST(PlayerMovementTest, ASpeedTraceHoldsTheFishThenDoublesItsSpeed)
         EXPECT_EQ(c.expected, Player::SpeedWithTrace(4.0f, c.left)) << c.left;
 }
 
-TEST(PlayerMovementTest, APositionSyncRestartsTheCounterAndIsTakenOnArrival)
+// Without a hero no glide starts: the server's position is taken at once.
+TEST(PlayerMovementTest, APositionSyncRestartsTheCounterAndJumpsWithoutAHero)
 {
     Player fish(KIND_PLAYER);
     fish.SetU32Value(0, KIND_PLAYER);
@@ -108,9 +109,8 @@ TEST(PlayerMovementTest, APositionSyncRestartsTheCounterAndIsTakenOnArrival)
     fish.SyncPosition({0.5f, 0, 0}, {1, 0, 0}, {0, 0, 1}, 4.0f, 0, true, packet);
     EXPECT_EQ(0, fish.m_stopTimer);
     EXPECT_EQ(3, fish.m_team) << "the trailing team id";
-    EXPECT_TRUE(fish.m_sync.pending);
-    fish.UpdateNormalMoving(100); // within 1 unit of the sync point: taken over
-    EXPECT_FALSE(fish.m_sync.pending);
+    EXPECT_FALSE(fish.m_smoothing);
+    EXPECT_EQ(vec(0.5f, 0, 0), fish.GetPosition());
     EXPECT_EQ(vec(0, 0, 1), fish.m_moveDir);
     EXPECT_EQ(4.0f, fish.m_unitSpeed);
 }

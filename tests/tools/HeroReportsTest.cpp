@@ -77,4 +77,12 @@ TEST(HeroReportsTest, CutOrOverlongReportsAreMalformed)
     EXPECT_EQ("unknown", localserver::AnswerHeroReport(2383, {}).name);
 }
 
+// The end of a local teleport has no fields: a byte more is malformed.
+TEST(HeroReportsTest, TheEndOfALocalTeleportIsBare)
+{
+    EXPECT_EQ("EXIT_LOCAL_TELEPORT", localserver::AnswerHeroReport(2389, {}).name);
+    EXPECT_FALSE(localserver::AnswerHeroReport(2389, {}).malformed);
+    EXPECT_TRUE(localserver::AnswerHeroReport(2389, {0}).malformed);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // the switches that drop the game connection or let the second player leave, the second
 // player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
+#include "local_server/MatchRelays.h"
 #include "local_server/MatchCreatures.h"
 #include "local_server/MatchObjects.h"
 #include "local_server/MatchScript.h"
@@ -304,6 +305,40 @@ TEST_F(MatchScriptTest, TheSecondPlayerCastsAtTheHeroAfterTheNamedRequest)
     EXPECT_EQ(uint64_t(target), kScriptHero);
     EXPECT_EQ(r.Remaining(), 0u);
     EXPECT_EQ(ScriptCodes(Answer(2413, {})).size(), 1u) << "another request casts nothing";
+}
+
+// The second player's position comes as the client's position sync reads it: no state change,
+// moving, the unit, its point beside the hero's start, direction +x, the speed, no sprint, and no
+// team word.
+TEST_F(MatchScriptTest, TheSecondPlayersPositionIsRelayedAfterTheNamedRequest)
+{
+    LobbyBody moveBody;
+    moveBody.U8(1);
+    for (float v : {1.0f, 2.0f, 3.0f, 1.0f, 0.0f, 0.0f, 5.0f})
+        moveBody.Raw(&v, 4);
+    const std::vector<uint8_t> move = moveBody.U8(0).bytes();
+    EXPECT_TRUE(ScriptCodes(Answer(2375, move)).empty()) << "off by default";
+    Set("match.relay_after = 2375");
+    Set("match.relay_dx = 40");
+    Set("game.map_x = 7");
+    const localserver::LobbyOutcome o = Answer(2375, move);
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{localserver::MATCH_SYNC_POSITION}));
+    LobbyBodyReader r(o.replies[0].body);
+    uint8_t stateChange = 9, moving = 9;
+    int64_t unit = 0;
+    ASSERT_TRUE(r.U8(stateChange) && r.U8(moving) && r.I64(unit));
+    EXPECT_EQ(stateChange, 0u);
+    EXPECT_EQ(moving, 1u);
+    EXPECT_EQ(uint64_t(unit), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(ScriptF32(r), 47.0f);
+    for (int i = 0; i < 2; ++i)
+        ScriptF32(r);
+    EXPECT_EQ(ScriptF32(r), 1.0f);
+    for (int i = 0; i < 2; ++i)
+        ScriptF32(r);
+    EXPECT_EQ(ScriptF32(r), 5.0f);
+    EXPECT_EQ(ScriptF32(r), 0.0f);
+    EXPECT_EQ(r.Remaining(), 0u);
 }
 
 // The creatures come as two creates, a patrol of three points and a chase of the hero, then the

@@ -38,6 +38,11 @@ bool Reborn(FieldLog& f)
     return f.U8("now").Ok();
 }
 
+bool ExitLocalTeleport(FieldLog& f)
+{
+    return f.Ok();
+}
+
 bool UseItem(FieldLog& f)
 {
     f.I64("unit").I32("item");
@@ -73,6 +78,7 @@ const HeroReportRow kHeroReports[] = {
     {HERO_UNIT_MOVE, "UNIT_MOVE", &UnitMove},
     {HERO_UNIT_MOVE_WITH_TARGET, "UNIT_MOVE_WITH_TARGET", &UnitMoveWithTarget},
     {HERO_REBORN, "CAN_REBORN", &Reborn},
+    {HERO_EXIT_LOCAL_TELEPORT, "EXIT_LOCAL_TELEPORT", &ExitLocalTeleport},
     {HERO_USE_ITEM, "USE_GAME_ITEM", &UseItem},
     {HERO_EXPRESSION, "EXPRESSION", &Expression},
     {HERO_HIT_UNBEATABLE, "HIT_UNBEATABLE_UNIT", &HitUnbeatable},

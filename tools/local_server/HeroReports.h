@@ -1,7 +1,8 @@
 #pragma once
 // The hero's reports that the scripted match takes without an answer: the landing, the
-// per-second moves, item use, contacts, rescue, rebirth and expressions. Each is logged with
-// its fields, so that a run sees what the client reported and in which order.
+// per-second moves, item use, contacts, rescue, rebirth, the end of a local teleport and
+// expressions. Each is logged with its fields, so that a run sees what the client reported and
+// in which order.
 #include "LobbyAnswers.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@ enum HeroReport : uint16_t {
     HERO_UNIT_MOVE = 2375,
     HERO_UNIT_MOVE_WITH_TARGET = 2377,
     HERO_REBORN = 2386,
+    HERO_EXIT_LOCAL_TELEPORT = 2389,
     HERO_USE_ITEM = 2392,
     HERO_EXPRESSION = 2401,
     HERO_HIT_UNBEATABLE = 2403,

@@ -2,6 +2,7 @@
 
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
+#include "MatchRelays.h"
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
@@ -187,6 +188,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
     MatchSpellSwitch(s, opcode, out);
     MatchCreaturesSwitch(s, opcode, out);
     MatchObjectsSwitch(s, opcode, out);
+    MatchRelaySwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");
 }
 

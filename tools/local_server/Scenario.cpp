@@ -113,6 +113,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Two creatures (a patrol and a chase at that speed) and the second player's throw at the
     // hero (the item's speed in hundredths) after the client's game packet of that code (0: none).
     {"match.creatures_after", "0"},
+    // The second player's position relayed (2376) after the client's game packet of that code
+    // (0: none): that far beside the hero's start along x, moving along x at that speed.
+    {"match.relay_after", "0"},
+    {"match.relay_dx", "300"},
+    {"match.relay_speed", "5"},
     {"match.creature_speed", "3"},
     {"match.throw_speed", "2000"},
     // After the client's game packet of the first code, a value update of the patrolling

@@ -15,6 +15,8 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Game.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/video/ITexture.h"
@@ -244,4 +246,12 @@ void IGM::ReceivePlayerKicked(bool flag)
     LGM::s_msgDelay = flag ? 2 : 1;
     if (Game* game = Game::getInstance())
         game->SetLogout();
+}
+
+bool IGM::IsDisplayTip() const
+{
+    if (g_bObserverMode || !Game::IsHaveInstance())
+        return false;
+    const GameRoomUser* user = Game::getInstance()->GetCurUser();
+    return user && user->m_level < 6;
 }

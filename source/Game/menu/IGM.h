@@ -73,6 +73,8 @@ public:
     void ReportError(const char* text);
     void SetDrawInk(bool on) { m_bDrawInk = on; }
     bool IsDrawInk() const { return m_bDrawInk; }
+    // Pick-up tips show to players (not observers) below level 6.
+    bool IsDisplayTip() const;
     // Hooks of the item, loot and merchant packets: the match has no such screens.
     void RefreshItemDlg() {}
     void RemoveLootItem(int, uint64_t) {}

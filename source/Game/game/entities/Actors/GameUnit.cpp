@@ -22,6 +22,8 @@ GameUnit::GameUnit(int kind) : Unit(kind)
 {
     m_team = -1;
     std::fill(std::begin(m_pendingItemEffects), std::end(m_pendingItemEffects), -1);
+    for (auto& slots : m_itemEffects)
+        std::fill(std::begin(slots), std::end(slots), -1);
     SetPlayGround(ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr);
 }
 
@@ -41,6 +43,7 @@ GameUnit::~GameUnit()
                 effects->DestoryEffectInstance(handle);
     }
     DestroyImmortalEffect();
+    ReleaseAllItemEffects();
     // A temporary model is the entity's own now; the unit's model waits aside.
     if (m_savedModel) {
         m_savedModel->RemoveModelNode();

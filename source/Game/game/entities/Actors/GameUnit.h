@@ -19,6 +19,7 @@ extern int _play_transform_delay;
 class GameItemBullet;
 class PlayGround;
 struct NPCPrototype;
+struct SoundSolution;
 
 class GameUnit : public Unit {
 public:
@@ -49,9 +50,12 @@ public:
     using vec3 = eng::core::vector3d<float>;
     virtual void SetMovingStatus(bool moving) { m_moving = moving; }
     bool GetMovingStatus() const { return m_moving; }
-    virtual float GetUnitSpeed() const { return m_unitSpeed; }
-    virtual float GetUnitServerSpeed() const { return GetUnitSpeed(); }
+    // Both are 0 while a freezing or holding aura or the no-movement status bits stop the unit.
+    virtual float GetUnitSpeed() const { return MovementHeld() ? 0 : m_unitSpeed; }
+    virtual float GetUnitServerSpeed() const { return MovementHeld() ? 0 : m_unitServerSpeed; }
+    bool MovementHeld() const;
     void SetUnitSpeed(float speed) { m_unitSpeed = speed; }
+    void SetUnitServerSpeed(float speed) { m_unitServerSpeed = speed; }
     // Turns towards the target; reports the move when it turned more than 15 degrees or the
     // moving flag changed.
     void MoveTo(const vec3& target, bool, bool moving, int);
@@ -64,8 +68,20 @@ public:
     // One movement step; true when the force-collision flag changed.
     virtual bool UpdateNormalMoving(int) { return false; }
     // Takes over a server position; the fish swims there until it arrives.
+    // A visible unit glides there over one state interval while a hero exists; any other jumps.
     virtual void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
                               bool moveState, INetPacket& packet);
+    // A move towards a target: a player's fish more than 5 units off, or a glide shorter than
+    // one 33 ms frame, jumps. Tag 3 in the packet carries level, energy and team.
+    void SyncPositionWithTarget(const vec3& position, const vec3& target, float speed, float, INetPacket& packet);
+    // Jumps onto a position (spawn, rebirth); the local fish takes the focus.
+    void ResetPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed);
+    // Ends a glide once the remaining horizontal way fits in this frame (not for the hero).
+    void ArriveAtGlide(int dt);
+    // Glide set-up (false when there is no way to go), the jump, and the state it reports.
+    bool StartGlide(const vec3& position, const vec3& face, const vec3& moveDir, float speed, bool moveState);
+    void JumpTo(const vec3& position, const vec3& face, const vec3& moveDir, float speed);
+    void ReportMoveState();
     // Records the level the level change moves to (0 to 5); the focus hero's HUD hears of level 5.
     virtual void SetLevel(int level);
     int GetLevel() const { return m_level; }
@@ -182,13 +198,13 @@ public:
     // Movement blocked by the two aura-derived holds.
     bool m_auraHold[2] = {false, false};
     bool m_skipCollision = false;
-    // A server position the fish swims to.
-    struct PendingSync {
-        bool pending = false;
-        vec3 point;
-        vec3 dir;
-        float speed = 0;
-    } m_sync;
+    // Gliding to a server position: where the unit swims, and the server's own direction and
+    // speed it takes on arrival. A move with a target stops the physics step until the next sync.
+    vec3 m_predictedPos;
+    bool m_smoothing = false;
+    float m_unitServerSpeed = 0;
+    bool m_hasMoveTarget = false;
+    vec3 m_serverOffset;
     int m_speedLevel = 0;
     // Which game items hold an aura on the unit (bit = item id).
     std::bitset<128> m_auraFlags;
@@ -345,8 +361,13 @@ public:
     {
         return !m_auraNoEat && !m_inFakeTeleport && !m_auraHold[1] && !HasOneOfFlag(23, 0x4) && !IsInFakeDeath();
     }
-    // Game packet 2397: a game item's effect on this unit, as the local client saw it.
-    void SendTriggerGameItemEffect(int item, uint64_t source, int timing, int parameter, int power) const;
+    // Game packet 2397: a game item's effect on this unit, as the local client saw it. A negative
+    // item from a bullet reaches a protected, immortal or out-of-play unit only when it is of
+    // the reaching set; from a bullet the effect is also applied at once.
+    void SendTriggerGameItemEffect(int item, uint64_t source, int timing, int parameter, int power);
+    void SendTriggerPacket(int item, uint64_t source, int timing, int parameter, int power) const;
+    // The hero equips what an item gives (nothing for other units).
+    virtual void CreateItemByEffect(int) {}
     // Energy one speed-up costs (0: free).
     virtual int GetEnergyCost() const { return 0; }
     bool m_immortal = false;
@@ -380,10 +401,42 @@ public:
     // item is an aura; taken back to 0 unless expression 5 is held.
     void SetExpressionOnHitByItem(int item);
     void UnSetExpressionOnHitByItem(int item);
-    // Least forms the game-item effects complete: an effect starting or ending on the unit, a
-    // protected unit hit by a negative item, a pick-up's text.
+    // ---- game items on the unit (GameUnitItems.cpp) ----
+    // An item's effect starting (applied: it really lands) or ending on the unit.
     virtual void HandleTriggerGameItemEffect(int item, bool applied);
     virtual void HandleDestroyItem(int item, bool byExpiry);
+    // The hit flash (slot 4) played again.
     void HandleHitNegativeUnit(int item);
+    void DestroyItemUsingEffects(int item);
+    // Slot n of an item plays its effect file at its node; a lasting one is kept in its slot,
+    // never twice. -1 when nothing was made.
+    int CreateGameItemEffect(int item, int slot, bool once);
+    void ReleaseItemEffect(int item, int slot);
+    void ReleaseAllItemEffects();
+    void RemoveGameItemAura(int item);
+    // The held, protected and no-eat flags from every aura the unit holds.
+    void UpdateGameUnitFlagByAuraFlag();
+    void SetFreezeModeTipOperation(int item);
     void DisplayGetItemInfo(int item);
+    static std::string ItemInfoText(int item);
+    void DisplayGetComboBreakScore(int combo, int score, int bonus);
+    // The play ground's row and sound of an item; null outside its list (ids outside 0..255 are
+    // logged).
+    static const NPCPrototype* ItemRow(int item);
+    static const SoundSolution* ItemSound(int item);
+    bool IsFrozen() const;
+    static constexpr int kItemEffectSlots = 6;
+    int m_itemEffects[kGameItems][kItemEffectSlots];
+    int m_itemInfoText = 0;
+
+private:
+    void TriggerItemBehaviour(int item, const NPCPrototype& row, bool applied);
+    void DestroyItemBehaviour(int item, const NPCPrototype& row);
+    void PlayItemSound(int item, int state);
+    void EndHeroSpeedUp();
+    bool InkShowsOnScreen() const;
+    void ApplyInk(bool on);
+    void ShowInvisibleLook(bool on);
+    void ReactToBigFishItem(bool applied);
+    void SwapTrails(const char* swim, const char* sprint);
 };

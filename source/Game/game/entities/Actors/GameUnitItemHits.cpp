@@ -1,5 +1,5 @@
 // What the server says of game items on a unit: its sprint factor, the title it shows, the eyes
-// of a unit an item hit; and the least forms the game-item effects complete.
+// of a unit an item hit.
 #include "Game/game/entities/Actors/GameUnit.h"
 
 #include "Game/data/CreatureRows.h"
@@ -9,15 +9,6 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 
 namespace {
-
-// The play ground's row of a game item (null outside its list).
-const NPCPrototype* HitItemRow(int item)
-{
-    const PlayGround* ground = MatchPlayGround();
-    if (!ground || item < 0 || size_t(item) >= ground->m_itemList.size())
-        return nullptr;
-    return ground->m_itemList[size_t(item)];
-}
 
 // Column 6: 2 for an aura that lasts until the server ends it.
 constexpr uint32_t kAuraEffectKind = 2;
@@ -53,7 +44,7 @@ void GameUnit::DisplayTitle(std::string& text)
 
 void GameUnit::SetExpressionOnHitByItem(int item)
 {
-    const NPCPrototype* row = HitItemRow(item);
+    const NPCPrototype* row = ItemRow(item);
     if (!row)
         return;
     const int expression = 4 + int(row->flags & 1);
@@ -66,11 +57,3 @@ void GameUnit::UnSetExpressionOnHitByItem(int)
     if (!GetUpdateStatus(5))
         SetCurExpression(0, false);
 }
-
-void GameUnit::HandleTriggerGameItemEffect(int, bool) {}
-
-void GameUnit::HandleDestroyItem(int, bool) {}
-
-void GameUnit::HandleHitNegativeUnit(int) {}
-
-void GameUnit::DisplayGetItemInfo(int) {}

@@ -1,10 +1,13 @@
 // The movement reports of game units: turning towards a point, the move packets and taking
 // over a server position.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "base/network/NetPacket.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
@@ -49,7 +52,7 @@ void GameUnit::MoveTo(const vec3& target, bool, bool moving, int)
     m_serverMoveDir = d;
     m_moveDir = d;
     SetSpeedDirection(d);
-    if (TurnDegrees(d, m_lastSentDir) > 15.0f || wasMoving != m_moving)
+    if ((TurnDegrees(d, m_lastSentDir) > 15.0f || wasMoving != m_moving) && !m_isAI)
         SendMoveMessage();
 }
 
@@ -85,23 +88,142 @@ void GameUnit::SendMoveWithTargetMessage()
         m_pAnimStateMgr->SetUnitState(GetUnitServerSpeed() < 0.0001f ? 2 : 1);
 }
 
-void GameUnit::SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float,
+bool GameUnit::MovementHeld() const
+{
+    return m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16);
+}
+
+void GameUnit::SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
                             bool moveState, INetPacket& packet)
 {
-    m_sync.pending = true;
-    m_sync.point = position;
-    m_sync.dir = moveDir;
-    m_sync.speed = speed;
-    // Collision waits for the synchronisation only while the server's move state is not the
-    // unit's own, and always for computer fish.
-    m_skipCollision = moveState != (m_moveState != 0) || (m_isAI && IsKind(KIND_NPC));
-    SetDirection(face, 0);
-    SetMovingStatus(moveState);
     if (packet.Remaining() >= 4) {
         uint32_t team = 0;
         packet >> team;
         m_team = static_cast<int>(team);
     }
+    m_hasMoveTarget = false;
+    if (sprint > 0)
+        m_sprint = sprint;
+    const bool visible = NeedSmooth(GetPosition(), position);
+    // Collision waits for the synchronisation only while the server's move state is not the
+    // unit's own, and always for computer fish.
+    m_skipCollision = moveState != (m_moveState != 0) || (m_isAI && IsKind(KIND_NPC));
+    if (visible && ObjectMgr::FindHero() && !m_gone && StartGlide(position, face, moveDir, speed, moveState)) {
+        ReportMoveState();
+        return;
+    }
+    JumpTo(position, face, moveDir, speed);
+    ReportMoveState();
+}
+
+bool GameUnit::StartGlide(const vec3& position, const vec3& face, const vec3& moveDir, float speed, bool moveState)
+{
+    m_serverMoveDir = moveDir;
+    m_unitServerSpeed = speed;
+    m_smoothing = true;
+    // The point the unit will have reached at the next state message, covered in one interval.
+    const float interval = static_cast<float>(Player::STATE_HEART_TIME) * 0.001f;
+    m_predictedPos = speed > 0 && !moveState ? position + moveDir * (m_sprint * speed * interval) : position;
+    const vec3 gap = m_predictedPos - GetPosition();
+    m_unitSpeed = gap.getLength() / interval;
+    if (m_sprint > 0)
+        m_unitSpeed /= m_sprint;
+    m_moveDir = GameUnitMoveNormalised(gap);
+    SetSpeedDirection(m_moveDir);
+    if (face != vec3() && !m_faceTarget)
+        SetDirection(face, 0);
+    return m_unitSpeed > 0;
+}
+
+void GameUnit::JumpTo(const vec3& position, const vec3& face, const vec3& moveDir, float speed)
+{
+    m_predictedPos = position;
+    SetPosition(position);
+    if (face != vec3())
+        SetDirection(face, 0);
+    m_serverMoveDir = m_moveDir = moveDir;
+    m_unitSpeed = m_unitServerSpeed = speed;
+    m_smoothing = false;
+    SetSpeedDirection(m_moveDir);
+}
+
+void GameUnit::ReportMoveState()
+{
+    if (m_pAnimStateMgr && !IsKind(KIND_NPC))
+        m_pAnimStateMgr->SetUnitState(m_unitServerSpeed < 0.0001f ? 2 : 1);
+}
+
+void GameUnit::SyncPositionWithTarget(const vec3& position, const vec3& target, float speed, float,
+                                      INetPacket& packet)
+{
+    m_hasMoveTarget = true;
+    m_moveTarget = target;
+    m_serverOffset = position - GetPosition();
+    const vec3 d = GameUnitMoveNormalised(target - GetPosition());
+    const bool farOff = m_serverOffset.getLengthSQ() > 25.0f && IsKind(KIND_PLAYER);
+    bool jump = farOff || !ObjectMgr::FindHero() || m_gone;
+    if (!jump) {
+        m_serverMoveDir = d;
+        m_unitServerSpeed = speed;
+        m_smoothing = true;
+        m_predictedPos = position;
+        m_unitSpeed = speed;
+        m_moveDir = d;
+        SetDirection(d, 0);
+        const vec3 at = GetPosition();
+        const float dx = at.X - position.X, dz = at.Z - position.Z;
+        // A gap shorter than one 33 ms frame is not worth a glide.
+        jump = std::sqrt(dx * dx + dz * dz) < speed * 33.0f / 1000.0f || speed <= 0;
+    }
+    if (jump) {
+        m_predictedPos = position;
+        SetPosition(position);
+        SetDirection(d, 0);
+        m_serverMoveDir = m_moveDir = d;
+        m_unitSpeed = m_unitServerSpeed = speed;
+        m_smoothing = false;
+    }
+    uint32_t tag = 0;
+    if (packet.Remaining() >= 4)
+        packet >> tag;
+    if (tag == 3 && packet.Remaining() >= 12) {
+        uint32_t level = 0, energy = 0, team = 0;
+        packet >> level >> energy >> team;
+        SetLevel(static_cast<int32_t>(level));
+        m_energy = m_energyF = static_cast<float>(static_cast<int32_t>(energy));
+        m_team = static_cast<int32_t>(team);
+    }
+    if (m_pAnimStateMgr)
+        m_pAnimStateMgr->SetUnitState(m_unitServerSpeed < 0.0001f ? 2 : 1);
+}
+
+void GameUnit::ResetPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed)
+{
+    const ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    const bool takesFocus =
+        g_bObserverMode ? mgr && mgr->GetFocusHeroGuid() == m_guid && m_guid != 0 : IsLocalHero();
+    if (takesFocus)
+        SetFocus();
+    JumpTo(position, face, moveDir, speed);
+    SetDirection(face, 0);
+    m_forceGroundUpdate = true;
+    m_gone = false;
+    UpdatePosition(16);
+}
+
+void GameUnit::ArriveAtGlide(int dt)
+{
+    if (!m_smoothing || IsLocalHero())
+        return;
+    const vec3 at = GetPosition();
+    const float dx = at.X - m_predictedPos.X, dz = at.Z - m_predictedPos.Z;
+    if (std::sqrt(dx * dx + dz * dz) >= static_cast<float>(dt) * m_unitSpeed / 1000.0f && m_unitSpeed > 0)
+        return;
+    SetPosition(vec3(m_predictedPos.X, at.Y, m_predictedPos.Z));
+    m_moveDir = m_serverMoveDir;
+    m_unitSpeed = m_unitServerSpeed;
+    m_smoothing = false;
+    m_skipCollision = false;
 }
 
 int GameUnit::GetFeverTime(int level) const

@@ -73,7 +73,7 @@ bool ClearLineBetween(const GameUnit& from, const GameUnit& to)
 
 } // namespace
 
-void GameUnit::SendTriggerGameItemEffect(int item, uint64_t source, int timing, int parameter, int power) const
+void GameUnit::SendTriggerPacket(int item, uint64_t source, int timing, int parameter, int power) const
 {
     CNetPacket<40> out(kTriggerItemEffectCode);
     out << m_guid << static_cast<uint32_t>(item) << static_cast<uint32_t>(parameter) << source

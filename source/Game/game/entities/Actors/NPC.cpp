@@ -221,7 +221,7 @@ void NPC::LoadModelsAndAnimations()
     RefreshViewState();
     if (m_appearance.translucent()) {
         model->SwitchTechnique(TECH_ALPHA);
-        model->SetFadeColor(eng::video::SColor(0xB2, 255, 255, 255));
+        model->SetFadeColor(eng::video::SColor(255, 255, 255, 0xB2));
     }
     for (int i = 0; i < 64; ++i) {
         const int id = m_pendingItemEffects[i];

@@ -184,25 +184,9 @@ void Player::UpdateStraightMove(int dt)
     SetDirection(facing, 0);
 }
 
-void Player::ApplyPendingSync(int dt, float speed)
-{
-    if (!m_sync.pending || IsLocalHero())
-        return;
-    const vec3 at = GetPosition();
-    const float dx = at.X - m_sync.point.X, dz = at.Z - m_sync.point.Z;
-    const float horizontal = std::sqrt(dx * dx + dz * dz);
-    if (horizontal < static_cast<float>(dt) * speed / 1000.0f || speed <= 0.01f) {
-        m_sync.point.Y = at.Y;
-        m_moveDir = m_sync.dir;
-        m_unitSpeed = m_sync.speed;
-        m_sync.pending = false;
-        m_skipCollision = false;
-    }
-}
-
 bool Player::UpdateNormalMoving(int dt)
 {
-    if (m_bDead)
+    if (m_bDead || m_gone || m_hasMoveTarget)
         return false;
     if (m_straightMove) {
         UpdateStraightMove(dt);
@@ -231,7 +215,7 @@ bool Player::UpdateNormalMoving(int dt)
     }
     m_forceGroundUpdate = false;
     SetDirection(FacingTarget(), 0);
-    ApplyPendingSync(dt, speed);
+    ArriveAtGlide(dt);
     return m_forceCollision != collisionBefore;
 }
 

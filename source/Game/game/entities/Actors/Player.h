@@ -173,7 +173,6 @@ protected:
     void UpdateStraightMove(int dt);
     // Stop counter: the local hero reports the stop once when it runs out.
     void UpdateStopCounter(int dt);
-    void ApplyPendingSync(int dt, float speed);
     bool ReboundOnGoalWall(const vec3& normal);
     // A model of the game scene's root loaded from `file` and hidden; null when it does not load.
     static Model* LoadHiddenSceneModel(const char* file);

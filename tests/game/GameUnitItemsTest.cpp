@@ -1,0 +1,248 @@
+// Game items on a unit: an aura keeps one lasting effect and sums into the unit's flags, ink
+// darkens a unit unless it is frozen, the local hit report reaches protected units only with the
+// items that pass protection, and the pick-up and combo texts.
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/FontMgr.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "ModelTestFixture.h"
+#include "authoring/BeffWriter.h"
+#include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
+#include "support/AutoTextLines.h"
+#include "support/SentPackets.h"
+#include "support/SessionPackets.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace unit_items_test {
+
+constexpr int kAura = 30;       // protects (bit 22), lasting effect in slot 1
+constexpr int kFreeze = 25;     // freezes (bit 19)
+constexpr int kHold = 26;       // holds (bit 23)
+constexpr int kInk = 4;
+constexpr int kNegative = 12;   // harmful, stopped by protection
+constexpr int kPasses = 31;     // harmful, passes protection
+
+class GameUnitItemsTest : public testkit::ModelTestFixture {
+protected:
+    void SetUp() override
+    {
+        ModelTestFixture::SetUp();
+        EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+        effects = EffectManager::newInstance();
+        fonts = Singleton<FontMgr>::newInstance();
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+        };
+        ObjectServer::instance()->AddClient(ObjectMgr::instance());
+        authoring::BeffEmitter forever;
+        forever.duration = -1;
+        authoring::BeffWriter loop;
+        loop.Emitter(forever);
+        authoring::BeffEmitter once;
+        once.duration = 500;
+        authoring::BeffWriter shot;
+        shot.Emitter(once);
+        Write("fx/aura.beff", loop.Bytes());
+        Write("fx/flash.beff", shot.Bytes());
+        WriteFish();
+        MakeRows();
+        CNetPacket<64> empty;
+        unit = dynamic_cast<GameUnit*>(ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_UNIT, 1), empty, true));
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->LoadModel("model/fish/shark_h.bdae", nullptr, false, false));
+    }
+    void TearDown() override
+    {
+        testkit::DropActorRegistries();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<FontMgr>();
+        testkit::DropSingleton<EffectManager>();
+        RestoreMatchTuning();
+        ModelTestFixture::TearDown();
+    }
+    void MakeRows()
+    {
+        rows.resize(40);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].id = uint32_t(i);
+        for (int aura : {kAura, kFreeze, kHold}) {
+            rows[aura].c6_9[0] = 2;
+            rows[aura].c68_79[6 + 1] = "fx/aura.beff";
+            rows[aura].c68_79[6 + 4] = "fx/flash.beff";
+        }
+        rows[kAura].c45_60[52 - 45] = 0x400000;
+        rows[kFreeze].c45_60[52 - 45] = 0x80000;
+        rows[kHold].c45_60[52 - 45] = 0x800000;
+        rows[kNegative].flags = 1;
+        rows[kPasses].flags = 1;
+        rows[20].c12 = 2500;
+        PlayGround* ground = ObjectServer::instance()->GetPlayGround();
+        ground->m_itemList.clear();
+        for (const NPCPrototype& row : rows)
+            ground->m_itemList.push_back(&row);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const testkit::ShownText& t : testkit::ShownTexts(*fonts))
+            out.push_back(t.text);
+        return out;
+    }
+
+    std::vector<NPCPrototype> rows;
+    EffectManager* effects = nullptr;
+    FontMgr* fonts = nullptr;
+    CGameSession* session = nullptr;
+    std::vector<testkit::SentPacket> sent;
+    GameUnit* unit = nullptr;
+};
+
+// A second trigger of an aura replaces its lasting effect: exactly one is left, and the end
+// releases it.
+TEST_F(GameUnitItemsTest, AnAuraKeepsExactlyOneLastingEffect)
+{
+    unit->HandleTriggerGameItemEffect(kAura, true);
+    const int first = unit->m_itemEffects[kAura][1];
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(effects->IsAlive(first));
+    unit->HandleTriggerGameItemEffect(kAura, true);
+    const int second = unit->m_itemEffects[kAura][1];
+    EXPECT_TRUE(effects->IsAlive(second));
+    EXPECT_FALSE(first != second && effects->IsAlive(first)) << "the first aura effect is gone";
+    EXPECT_TRUE(unit->HasEffect(kAura));
+    EXPECT_TRUE(unit->m_auraUnbeatable);
+    unit->HandleDestroyItem(kAura, true);
+    EXPECT_EQ(-1, unit->m_itemEffects[kAura][1]);
+    EXPECT_FALSE(effects->IsAlive(second));
+    EXPECT_FALSE(unit->HasEffect(kAura));
+    EXPECT_FALSE(unit->m_auraUnbeatable);
+}
+
+// The flags are the sum of every aura held: ending one keeps the other's.
+TEST_F(GameUnitItemsTest, TheAuraSummaryFollowsEveryHeldAura)
+{
+    unit->SetUnitSpeed(4);
+    unit->HandleTriggerGameItemEffect(kFreeze, true);
+    unit->HandleTriggerGameItemEffect(kHold, true);
+    EXPECT_TRUE(unit->m_auraHold[0]);
+    EXPECT_TRUE(unit->m_auraHold[1]);
+    EXPECT_TRUE(unit->IsFrozen());
+    EXPECT_EQ(0, unit->GetUnitSpeed());
+    unit->HandleDestroyItem(kFreeze, false);
+    EXPECT_FALSE(unit->m_auraHold[0]);
+    EXPECT_TRUE(unit->m_auraHold[1]);
+    unit->HandleDestroyItem(kHold, false);
+    EXPECT_EQ(4, unit->GetUnitSpeed());
+}
+
+TEST_F(GameUnitItemsTest, InkDarkensTheUnitUnlessItIsFrozen)
+{
+    Model& model = *unit->GetModel();
+    unit->HandleTriggerGameItemEffect(kInk, true);
+    EXPECT_EQ(0, unit->m_tint);
+    EXPECT_EQ(0u, model.m_fadeColor.getRed());
+    EXPECT_EQ(255u, model.m_fadeColor.getAlpha()) << "the model keeps its alpha";
+    EXPECT_EQ(TECH_ALPHA, model.m_technique);
+    unit->HandleDestroyItem(kInk, false);
+    EXPECT_EQ(255, unit->m_tint);
+    EXPECT_EQ(255u, model.m_fadeColor.getRed());
+    EXPECT_EQ(TECH_0, model.m_technique) << "full alpha: plain technique again";
+
+    unit->HandleTriggerGameItemEffect(kFreeze, true);
+    unit->HandleTriggerGameItemEffect(kInk, true);
+    EXPECT_EQ(255, unit->m_tint) << "a frozen unit is not inked";
+    EXPECT_EQ(255u, model.m_fadeColor.getRed());
+}
+
+// From a bullet (parameter not 0) a harmful item reaches a unit that cannot react only when it
+// passes protection; the effect is applied at once. A unit out of play takes nothing from a bullet.
+TEST_F(GameUnitItemsTest, AHitReportReachesProtectedUnitsOnlyWithItemsThatPassProtection)
+{
+    const struct {
+        int item;
+        int parameter;
+        bool immortal, unbeatable, gone;
+        bool sends;
+    } cases[] = {
+        {kNegative, 7, false, false, false, true}, {kNegative, 7, true, false, false, false},
+        {kNegative, 7, false, true, false, false}, {kPasses, 7, true, false, false, true},
+        {kNegative, 0, true, false, false, true},  {kPasses, 7, false, false, true, false},
+        {kAura, 0, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        sent.clear();
+        unit->ReleaseAllItemEffects();
+        unit->m_auraFlags.reset();
+        unit->UpdateGameUnitFlagByAuraFlag();
+        unit->m_immortal = c.immortal;
+        unit->m_auraUnbeatable = c.unbeatable;
+        unit->m_gone = c.gone;
+        unit->m_itemEffects[c.item][4] = -1;
+        unit->SendTriggerGameItemEffect(c.item, 0x55, 1, c.parameter, 40);
+        ASSERT_EQ(c.sends ? 1u : 0u, sent.size()) << c.item << " " << c.parameter << c.immortal << c.unbeatable << c.gone;
+        if (c.sends) {
+            EXPECT_EQ(2397, sent[0].code);
+            EXPECT_EQ(32u, sent[0].body.size());
+        }
+    }
+}
+
+TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)
+{
+    for (int item : {-1, 256, 1000, 39 + 1}) {
+        unit->HandleTriggerGameItemEffect(item, true);
+        unit->HandleDestroyItem(item, true);
+        EXPECT_EQ(-1, unit->CreateGameItemEffect(item, 1, false));
+        unit->ReleaseItemEffect(item, 1);
+        EXPECT_TRUE(unit->m_auraFlags.none()) << item;
+    }
+    EXPECT_EQ(-1, unit->CreateGameItemEffect(kAura, 6, false)) << "no seventh slot";
+}
+
+TEST_F(GameUnitItemsTest, PickUpTextsFillTheirValues)
+{
+    testkit::UiStrings strings(1900, {{435, "Lotto for %d"}, {432, "Speed %d s"}, {436, "Fast"}});
+    const int savedCost = _free_lotto_cost;
+    _free_lotto_cost = 120;
+    EXPECT_EQ("Lotto for 120", GameUnit::ItemInfoText(19));
+    EXPECT_EQ("Speed 2 s", GameUnit::ItemInfoText(20)) << "2500 ms shows whole seconds";
+    EXPECT_EQ("Fast", GameUnit::ItemInfoText(17));
+    EXPECT_EQ("", GameUnit::ItemInfoText(2));
+    _free_lotto_cost = savedCost;
+}
+
+TEST_F(GameUnitItemsTest, ComboAndScoreTexts)
+{
+    testkit::UiStrings strings(600, {{457, "combo"}});
+    const struct {
+        int combo, score;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0, 1, {}}, {0, 0, {"0"}}, {0, -3, {"-3"}}, {0, 5, {"+5"}}, {3, 5, {"3 combo +5+2"}},
+    };
+    for (const auto& c : cases) {
+        fonts->ClearAllAutoText();
+        unit->DisplayGetComboBreakScore(c.combo, c.score, 2);
+        EXPECT_EQ(c.shown, Texts()) << c.combo << " " << c.score;
+    }
+    fonts->ClearAllAutoText();
+    unit->DisplayGetComboBreakScore(0, 7, 0);
+    unit->DisplayGetComboBreakScore(0, 9, 0);
+    EXPECT_EQ(std::vector<std::string>{"+9"}, Texts()) << "a score text replaces the one before";
+}
+
+} // namespace unit_items_test
