@@ -137,6 +137,8 @@ TEST(EndToEnd, MenuAndMatchStates)
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    // A device with a language of the client's: no language choice covers the aquarium's world.
+    run.SetDeviceLanguage("en");
 
     constexpr uint64_t kLastFrame = 1500;
     RoadSeen seen;
