@@ -37,17 +37,19 @@ rm -rf "$run/data"
 # The server is on the loopback interface: the client's network check passes without a network.
 [ -e "$run/user/platform.conf" ] || printf '[network]\nreachability = wifi\n' > "$run/user/platform.conf"
 
+# The device language: English when the environment names none (a C or POSIX locale names none,
+# and the client would ask for one first).
+if [ -z "${LANGUAGE:-}" ]; then
+  case "${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}" in
+    "" | C | C.* | POSIX) export LANGUAGE=en ;;
+  esac
+fi
+
 if [ "$headless" = 1 ]; then
-  # Nobody taps in a headless run, so what a player chooses on a fresh device is given here.
-  # The language: English when the environment names none (no language choice screen).
-  if [ -z "${LANGUAGE:-}" ]; then
-    case "${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}" in
-      "" | C | C.* | POSIX) export LANGUAGE=en ;;
-    esac
-  fi
-  # The login: the local server's account, stored as a device that logged in before stores it
-  # (no login-mode choice). The user directory's keychain holds one file per item, named by the
-  # hex of the item's name (the shared service's prefix and the server's database identity).
+  # Nobody taps in a headless run, so the login a player chooses on a fresh device is given
+  # here: the local server's account, stored as a device that logged in before stores it (no
+  # login-mode choice). The user directory's keychain holds one file per item, named by the hex
+  # of the item's name (the shared service's prefix and the server's database identity).
   hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
   keychain="$run/user/keychain"
   item="$keychain/item-$(hex "com.reefgem.keychain.shared""local")"

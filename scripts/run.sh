@@ -6,8 +6,8 @@
 # server (reef_server) answers on the loopback interface, the content kit (reef_kit) writes a data
 # directory from code whose client configuration ("conf.bin", section "gold", region_url_1) names
 # that server, the user directory is build/release/run/user, and the server stops when the client
-# exits. A headless run is given the choices a player makes on a fresh device: the language when
-# the environment names none, and the local server's account. With --data DIR the client runs on
+# exits. The language is English when the environment names none; a headless run, with nobody to
+# tap, is also given the local server's account as a device that logged in before. With --data DIR the client runs on
 # real content instead, and on the servers its user directory configures; no kit and no local
 # server are used.
 set -euo pipefail
