@@ -138,5 +138,28 @@ TEST(KitModelsTest, TheFilesTheGameOpensByNameAreWritten)
     eng::collada::CResFileManager::Inst->unload(kit::kKitAquariumCamera, true);
 }
 
+// The creature's sounds: its model row names a sound solution, whose sounds are rows of the sound
+// table naming files the kit writes into the sound pack.
+TEST(KitModelsTest, TheCreaturesSoundsLeadFromItsModelRowToSoundFiles)
+{
+    std::map<std::string, std::string> sounds;
+    for (const kit::DataFile& f : kit::CreatureSounds())
+        sounds[f.path] = f.bytes;
+    const auto models = KitRows("creaturemodeldata");
+    ASSERT_EQ(models.count(7001), 1u);
+    const int solutionId = std::atoi(models.at(7001).back().c_str());
+    const auto solutions = KitRows("sound_solution");
+    ASSERT_EQ(solutions.count(solutionId), 1u) << solutionId;
+    const auto soundRows = KitRows("c_sound");
+    // Columns 1 to 14 are the sounds by state; 6 (eating), 8 (death) and 10 (hurt) are played.
+    for (size_t state : {6u, 8u, 10u}) {
+        const int id = std::atoi(solutions.at(solutionId)[1 + state].c_str());
+        ASSERT_EQ(soundRows.count(id), 1u) << "state " << state << " sound " << id;
+        const std::string& file = soundRows.at(id)[3];
+        ASSERT_EQ(sounds.count(file), 1u) << file;
+        EXPECT_EQ(sounds.at(file).compare(0, 4, "RIFF"), 0) << file;
+    }
+}
+
 } // namespace test_KitModelsTest
 } // namespace

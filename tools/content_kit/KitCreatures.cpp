@@ -1,9 +1,13 @@
 // The creatures of a match on the sea map and the item the second player throws: creature 7001
-// (a plain body through its appearance, display and model rows) and item 52, a bullet that
-// flies an arc to the point it is aimed at and hits the hero where it lands.
+// (a plain body through its appearance, display and model rows, with its name, its sounds, the
+// animations and emote effects played on it by id) and item 52, a bullet that flies an arc to the
+// point it is aimed at and hits the hero where it lands.
 #include "KitFiles.h"
 #include "KitTables.h"
 
+#include "authoring/WavWriter.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,39 @@ constexpr const char* kModelFormat = "uissssssssssssssu";
 constexpr const char* kAnimationFormat = "usuuu";
 constexpr const char* kNamedFileFormat = "us";
 
+constexpr const char* kSoundFormat = "uuusfffuuuuuuuuuuu";
+constexpr const char* kSolutionFormat = "uuuuuuuuuuuuuuus";
+
 constexpr const char* kCreature = "7001";
+
+// The creature's sounds: what it plays eating (state 6), dying (8) and hurt (10), through its
+// model row's sound solution.
+struct KitCreatureSound {
+    int id;
+    size_t state;
+    const char* file;
+};
+constexpr KitCreatureSound kCreatureSounds[] = {
+    {7106, 6, "sound/creature_eat.wav"},
+    {7108, 8, "sound/creature_death.wav"},
+    {7110, 10, "sound/creature_hurt.wav"},
+};
+
+std::vector<std::vector<std::string>> CreatureSoundRows()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const KitCreatureSound& sound : kCreatureSounds)
+        rows.push_back(KitSparseRow(kSoundFormat, {{0, std::to_string(sound.id)}, {1, "1"}, {3, sound.file}, {4, "0.8"}}));
+    return rows;
+}
+
+std::vector<std::string> SoundSolutionRow()
+{
+    std::map<size_t, std::string> cells = {{0, kCreature}, {15, "kit_lobster"}};
+    for (const KitCreatureSound& sound : kCreatureSounds)
+        cells[1 + sound.state] = std::to_string(sound.id);
+    return KitSparseRow(kSolutionFormat, cells);
+}
 
 // The animations a creature's emotes and combat play by id (name, looping, weapon state), the
 // emote effects and the nodes they hang on.
@@ -55,9 +91,27 @@ const std::vector<KitTable>& CreatureTables()
         {"creaturedisplayinfo",
          kDisplayFormat,
          {KitSparseRow(kDisplayFormat, {{0, kCreature}, {1, kCreature}, {3, "100"}})}},
-        {"creaturemodeldata", kModelFormat, {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}, {2, kKitLobster}})}},
+        // Column 16: the sound solution.
+        {"creaturemodeldata",
+         kModelFormat,
+         {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}, {2, kKitLobster}, {16, kCreature}})}},
+        {"sound_solution", kSolutionFormat, {SoundSolutionRow()}},
+        {"c_sound", kSoundFormat, CreatureSoundRows()},
     };
     return tables;
+}
+
+DataFiles CreatureSounds()
+{
+    DataFiles out;
+    uint32_t seed = 81;
+    for (const KitCreatureSound& sound : kCreatureSounds) {
+        // A short burst of the test signal, a different one for each sound.
+        constexpr uint32_t kRate = 11025;
+        const std::vector<int16_t> samples = authoring::TestSignal16(int(kRate / 4), 1, seed++);
+        out.push_back({sound.file, authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples))});
+    }
+    return out;
 }
 
 } // namespace kit

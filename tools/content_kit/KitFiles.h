@@ -60,12 +60,16 @@ void AddSeaTileObjects(authoring::WorldFiles& files);
 void AddSeaResources(DataFiles& out);
 // The zones' sounds (in "snd.bin").
 DataFiles SeaSounds();
+// The creature's eating, death and hurt sounds (in "snd.bin").
+DataFiles CreatureSounds();
 // The pictures the worlds' tiles name (in "tex.bin").
 DataFiles WorldTextures();
 // The shadow pass's pictures (in "tex.bin").
 DataFiles ShadowTextures();
 // The six expression pictures of each kit face's eyes (in "tex.bin").
 DataFiles EyeTextures();
+// The team flags' pictures (in "tex.bin").
+DataFiles FlagTextures();
 // The kit's own font (a TrueType font of pixel squares) and "fnt.bin", which holds it under the
 // names the client opens.
 std::string KitFontBytes();

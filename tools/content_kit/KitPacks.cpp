@@ -40,12 +40,13 @@ std::vector<PackFile> Packs()
     for (DataFile& t : tables)
         misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
-    for (DataFiles files : {WorldTextures(), ShadowTextures(), EyeTextures()})
+    for (DataFiles files : {WorldTextures(), ShadowTextures(), EyeTextures(), FlagTextures()})
         for (DataFile& t : files)
             tex.entries.emplace_back(std::move(t.path), std::move(t.bytes));
     PackFile snd = {"snd.bin", {{"kit/snd.txt", Note("snd.bin")}, {"sound/musictitle.wav", MenuMusic()}}};
-    for (DataFile& s : SeaSounds())
-        snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
+    for (DataFiles files : {SeaSounds(), CreatureSounds()})
+        for (DataFile& s : files)
+            snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
     for (DataFile& s : SoundFiles())
         snd.entries.emplace_back(std::move(s.path), std::move(s.bytes));
     return {
