@@ -138,4 +138,15 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("home_aquarium.png"),
                                                          "home_aquarium", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The lobby login asked the portal for its initial data and string tables, with the common
+    // keys in their order, and the home screen for its news counts.
+    const std::vector<std::string> lines = run.ServerLines();
+    for (const char* name : {"initial_data", "string_tables"})
+        EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/get_config.php?ggi=1001&cver=1.2.3&uid=10001&name=" +
+                                                std::string(name) + "&webhost=reefgem&udid=",
+                                            "&lang=en&salechann=", "&paychann=", "&dtype=", "&tz=", "&region=",
+                                            "-> 200"}),
+                  "")
+            << name << testing::PrintToString(lines);
+    EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/news.php?", "&action=get_count&webhost=", "-> 200"}), "");
 }

@@ -4,9 +4,10 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/Application.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
@@ -19,6 +20,7 @@
 #include "authoring/MenuMovie.h"
 #include "base/io/ExternalFile.h"
 #include "base/network/NetPacket.h"
+#include "base/thread/TaskQueue.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
@@ -430,10 +432,10 @@ TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
                 {0, false, "", ""}};
     auto* portal = ReefgemPlusWebService::newInstance();
     for (const auto& r : rows) {
-        portal->m_newsCountCallback = nullptr;
+        // Counts the portal gave less than ten minutes ago answer the screen's request at once.
+        portal->m_newsCheckTime = portal->Now();
+        portal->m_noticeCount = portal->m_messageCount = r.count;
         home->Show(true);
-        ASSERT_NE(nullptr, portal->m_newsCountCallback) << "showing did not ask for the news counts";
-        portal->m_newsCountCallback(r.count, r.count, portal->m_newsCountOwner);
         home->Update(33);
         EXPECT_EQ(r.shown, Visible("moduleaquarium.bgicongroup.bgmail.bgnews")) << r.count;
         if (r.shown) {
@@ -448,9 +450,10 @@ TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
     }
     // A reply for another owner is dropped.
     home->Show(true);
-    portal->m_newsCountCallback(5, 7, &sent);
+    const int shown = home->GetMailCount();
+    DlgAquarium::CallBackGetNewsCount(5, 7, &sent);
     home->Update(33);
-    EXPECT_EQ(0, home->GetMailCount());
+    EXPECT_EQ(shown, home->GetMailCount());
 }
 
 TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
@@ -458,14 +461,14 @@ TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
     CGM* cgm = CGM::newInstance();
     auto* tips = new DlgTopTipMsg(cgm, "tips");
     cgm->SetDlg(CGM::DLG_TOP_TIP, tips);
-    auto* portal = ReefgemPlusWebService::newInstance();
+    ReefgemPlusWebService::newInstance();
     home->Show(true);
-    portal->m_newsCountCallback(1, 3, home);
+    DlgAquarium::CallBackGetNewsCount(1, 3, home);
     for (int frame = 0; frame < 3; ++frame)
         home->Update(33);
     EXPECT_EQ(1, tips->GetTopTipMsgNum());
     // The same count again changes nothing.
-    portal->m_newsCountCallback(1, 3, home);
+    DlgAquarium::CallBackGetNewsCount(1, 3, home);
     home->Update(33);
     EXPECT_EQ(1, tips->GetTopTipMsgNum());
 }
@@ -566,6 +569,7 @@ protected:
     {
         for (int i = 0; i < 400 && home->GetPictureState() == DlgAquarium::PICTURE_LOADING; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Application::m_taskQueue->Poll(); // the game's frame would
             home->updateNewsImage(0);
         }
     }
@@ -614,8 +618,10 @@ TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)
 {
     responder.SetFallback([](const testkit::HttpRequestSeen&) { return testkit::HttpReply::NoBody(404); });
     board->m_aquariumNotices = {{responder.url("/n/a.png"), 7}, {responder.url("/n/b.png"), 9}};
-    portal->m_bannerRotation = true;
-    portal->m_bannerRotationSeconds = 5;
+    ParamList initial;
+    initial.set("banner_rotation_enabled", "1", true);
+    initial.set("banner_rotation_seconds", "5", true);
+    ReefgemPlusWebService::getInitialDataCallback(initial, portal);
     for (int second = 0; second <= 5; ++second) {
         home->updateNewsImage(1000);
         EXPECT_EQ(7, home->GetCurNoticeIndex()) << "after " << second << " s";
@@ -623,7 +629,8 @@ TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)
     home->updateNewsImage(1000);
     EXPECT_EQ(9, home->GetCurNoticeIndex());
     // Without rotation the first notice always shows.
-    portal->m_bannerRotation = false;
+    initial.set("banner_rotation_enabled", "0", true);
+    ReefgemPlusWebService::getInitialDataCallback(initial, portal);
     home->updateNewsImage(1000);
     EXPECT_EQ(7, home->GetCurNoticeIndex());
 }

@@ -10,7 +10,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/game/Game.h"

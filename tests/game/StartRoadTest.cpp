@@ -9,7 +9,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/GameLevelMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"

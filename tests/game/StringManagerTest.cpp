@@ -279,3 +279,22 @@ TEST(StringTableManagerTest, CurrentAndDefaultTables)
 }
 
 }  // namespace
+
+TEST(StringTableManagerTest, ACopyPointsAtItsOwnTablesAndOutlivesItsSource)
+{
+    StringTableManager copy;
+    {
+        StringTableManager source;
+        source.AddStringTable("en")->SetString("only_en", "E");
+        source.AddStringTable("fr")->SetString("k", "F");
+        ASSERT_TRUE(source.SetCurrentLang(MULTILANG_FR));
+        ASSERT_TRUE(source.SetDefaultLang(MULTILANG_EN));
+        copy = source;
+        source.AddStringTable("fr")->SetString("k", "changed");
+    }
+    EXPECT_EQ(copy.GetString("k", false), "F");
+    // A key missing from the current table comes from the default one, with or without the flag.
+    EXPECT_EQ(copy.GetString("only_en", false), "E");
+    StringTableManager again(copy);
+    EXPECT_EQ(again.GetString("only_en", true), "E");
+}

@@ -2,8 +2,7 @@
 // address with its common keys in order (values encoded, the extra query as given), the device
 // registration and action logs, the configuration by name (reply table) and the outside-channel
 // login that starts the lobby session.
-#include "Game/Network/CGameSession.h"
-#include "Game/app/WebServiceStandin.h"
+#include "WebPortalFixture.h"
 #include "Game/strings/StringManager.h"
 #include "base/http/HttpUtils.h"
 #include "base/http/ParamList.h"
@@ -22,57 +21,7 @@
 
 namespace {
 
-template <class T>
-void DropPortalInstance()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
-class WebPortalTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("TZ", "UTC+2", 1);
-        tzset();
-        savedGgi = g_ggi.c_str();
-        savedVersion = g_version.c_str();
-        savedRegion = _app_lobby_region;
-        savedMachine = vkrn::GetMachineName();
-        g_ggi = "1001";
-        g_version = "1.2.3";
-        _app_lobby_region = "us";
-        vkrn::SetMachineName("Reef Box");
-        portal.PointLobbyHere();
-        session = CGameSession::newInstance();
-        web = ReefgemPlusWebService::newInstance();
-    }
-    void TearDown() override
-    {
-        DropPortalInstance<ReefgemPlusWebService>();
-        DropPortalInstance<CGameSession>();
-        g_ggi = savedGgi.c_str();
-        g_version = savedVersion.c_str();
-        _app_lobby_region = savedRegion;
-        vkrn::SetMachineName(savedMachine.c_str());
-        tzset();
-    }
-    // The common keys after the extra query, for this fixture's device.
-    std::string Tail() const
-    {
-        return "&webhost=reefgem&udid=&lang=en&salechann=" + _app_sale_channel + "&paychann=" + _iap_pay_channel +
-               "&dtype=Reef%20Box&tz=120&region=us";
-    }
-
-    testkit::EnvGuard tz{"TZ"};
-    testkit::ClientEnv env{1};
-    testkit::PortalResponder portal;
-    std::string savedGgi, savedVersion, savedRegion, savedMachine;
-    CGameSession* session = nullptr;
-    ReefgemPlusWebService* web = nullptr;
-};
+using webportal::WebPortalTest;
 
 TEST_F(WebPortalTest, TheAddressCarriesTheCommonKeysInOrder)
 {
@@ -134,7 +83,8 @@ TEST_F(WebPortalTest, AConfigurationIsItsDataMembersAsTexts)
          "b=true&n=12&r=1.500000&s=x y&z="},
         {"empty", 200, R"({"result":0})", true, ""},
         {"refused", 200, R"({"result":20601,"data":{"s":"x"}})", false, "kept=1"},
-        {"text_result", 200, R"({"result":"0","data":{"s":"x"}})", false, "kept=1"},
+        // Numeric text reads as its number.
+        {"text_result", 200, R"({"result":"0","data":{"s":"x"}})", true, "s=x"},
         {"server_error", 500, R"({"result":0,"data":{"s":"x"}})", false, "kept=1"},
         {"not_json", 200, "OK", false, "kept=1"},
         {"array", 200, "[0]", false, "kept=1"},

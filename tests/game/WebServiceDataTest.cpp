@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/SessionPackets.h"
 

@@ -153,6 +153,10 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         {"/plus/api/login.php", "login_method=vodere&isg_code=c%26de", 200, 0, "vodere_key", "local-key"},
         {"/plus/api/login.php", "login_method=vodere&isg_code=c0de", 200, 0, "password", "local-secret"},
         {"/plus/api/login.php", "login_method=vodere", 200, 1, nullptr, nullptr},
+        {"/plus/api/get_config.php", "name=initial_data", 200, 0, "banner_rotation_seconds", "8"},
+        {"/plus/api/news.php", "action=get_count", 200, 0, "message_count", "0"},
+        {"/plus/api/account.php", "action=set_portrait&portrait=3", 200, 0, nullptr, nullptr},
+        {"/plus/api/log.php", "", 200, 0, nullptr, nullptr},
         {"/plus/api/nothing.php", "", 404, -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -168,6 +172,24 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         if (c.member)
             EXPECT_EQ(v["data"][c.member].asString(), c.value) << what;
     }
+    // The string tables hold a table per language; the notices' first has a picture served here.
+    ask.path = "/plus/api/get_config.php";
+    ask.query = "name=string_tables";
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    EXPECT_FALSE(v["data"]["zh"]["VIP_CONDITION"].asString().empty());
+    EXPECT_FALSE(v["data"]["en"]["VIP_CONDITION"].asString().empty());
+    ask.path = "/plus/api/news.php";
+    ask.query = "action=get_notice";
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    ASSERT_EQ(2u, v["data"].size());
+    const std::string banner = v["data"][0]["banner"].asString();
+    ASSERT_EQ(0u, banner.find("http://127.0.0.9:4000/plus/"));
+    ask.path = banner.substr(std::string("http://127.0.0.9:4000").size());
+    ask.query.clear();
+    const HttpAnswer picture = AnswerHttp(s, a, ask);
+    EXPECT_EQ(200, picture.status);
+    EXPECT_EQ("image/png", picture.contentType);
+    EXPECT_EQ(0u, picture.body.find("\x89PNG"));
     EXPECT_EQ(QueryValue("a=1&code=c%26d+e&b", "code"), "c&d e");
     EXPECT_EQ(QueryValue("a=1&b", "b"), "");
     EXPECT_EQ(QueryValue("a=%4", "a"), "%4");

@@ -260,8 +260,8 @@ void LocalServer::ServeHttp(Connection& c)
     } else {
         const HttpAsk& ask = c.http.Ask();
         const HttpAnswer answer = AnswerHttp(m_scenario, m_address, ask);
-        m_log.Line("http " + std::to_string(c.id) + " " + ask.method + " " + ask.target + " -> " +
-                   std::to_string(answer.status));
+        m_log.Line("http " + std::to_string(c.id) + " " + ask.method + " " + ask.target +
+                   (ask.body.empty() ? "" : " body=" + ask.body) + " -> " + std::to_string(answer.status));
         Send(c, HttpResponseBytes(answer));
     }
     // One request per connection; what is not sent yet is given a moment.

@@ -27,16 +27,86 @@ Json::Value Acknowledged(const Scenario&, const ServerAddress&, const HttpAsk&)
     return Json::Value(Json::nullValue);
 }
 
-// The outside channel's settings; any other name is an empty configuration.
-Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
+std::string PortalBase(const ServerAddress& a)
+{
+    return "http://" + a.host + ":" + std::to_string(a.httpPort) + kPortalPath;
+}
+
+// What the client reads right after the lobby login; numbers and texts mixed, as the portal does.
+Json::Value InitialData()
 {
     Json::Value data(Json::objectValue);
-    if (QueryValue(ask.query, "name") == "vodere_info") {
+    data["min_cache_time"] = 10;
+    data["already_paid"] = "0";
+    data["banner_rotation_enabled"] = 1;
+    data["banner_rotation_seconds"] = "8";
+    data["adwall_enable"] = 0;
+    data["enable_china_union_pay"] = 0;
+    data["has_email"] = 0;
+    return data;
+}
+
+// One table per language code.
+Json::Value StringTables()
+{
+    Json::Value data(Json::objectValue);
+    data["en"]["VIP_CONDITION"] = "Top up 10 pearls to become a VIP";
+    data["en"]["FIRST_TOPUP_AMOUNT"] = "10";
+    data["zh"]["VIP_CONDITION"] = "VIP 10";
+    return data;
+}
+
+// The outside channel's settings, the initial data and the string tables; any other name is an
+// empty configuration.
+Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
+{
+    const std::string name = QueryValue(ask.query, "name");
+    Json::Value data(Json::objectValue);
+    if (name == "vodere_info") {
         data["vodere_client_id"] = s.Text("portal.vodere_client_id");
-        data["vodere_redirect_uri"] =
-            "http://" + a.host + ":" + std::to_string(a.httpPort) + kPortalPath + "api/vodere.php";
+        data["vodere_redirect_uri"] = PortalBase(a) + "api/vodere.php";
+    } else if (name == "initial_data") {
+        data = InitialData();
+    } else if (name == "string_tables") {
+        data = StringTables();
     }
     return data;
+}
+
+// The news counts, or the two notices (the first with a banner picture served below the portal).
+Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
+{
+    if (QueryValue(ask.query, "action") == "get_count") {
+        Json::Value data(Json::objectValue);
+        data["notice_count"] = std::atoi(s.Text("portal.notice_count").c_str());
+        data["message_count"] = s.Text("portal.message_count");
+        return data;
+    }
+    Json::Value data(Json::arrayValue);
+    Json::Value first(Json::objectValue);
+    first["id"] = 1;
+    first["time"] = "2026-12-01";
+    first["title"] = "The reef opens";
+    first["content"] = "Dive in.";
+    first["image"] = PortalBase(a) + kNoticePicture;
+    first["banner"] = PortalBase(a) + kNoticePicture;
+    first["link"] = "";
+    first["type"] = 1;
+    Json::Value second(Json::objectValue);
+    second["id"] = "2";
+    second["time"] = "2026-12-02";
+    second["title"] = "Mind the sharks";
+    second["content"] = "They bite.";
+    second["type"] = "0";
+    data.append(first);
+    data.append(second);
+    return data;
+}
+
+// Account edits: every one is taken.
+Json::Value AccountEdit(const Scenario&, const ServerAddress&, const HttpAsk&)
+{
+    return Json::Value(Json::nullValue);
 }
 
 // The outside channel's code exchange: the channel's login data and the lobby account.
@@ -63,7 +133,19 @@ const PortalRoute kPortalRoutes[] = {
     {"api/log_action.php", &Acknowledged},
     {"api/get_config.php", &Configuration},
     {"api/login.php", &Login},
+    {"api/news.php", &News},
+    {"api/account.php", &AccountEdit},
+    // The store's log lines are only logged (the server's log shows the body).
+    {"api/log.php", &Acknowledged},
 };
+
+// A 2 x 2 picture for the notice banner.
+const unsigned char kNoticePng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00, 0x00, 0x00,
+    0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x50, 0x68, 0x38, 0x00, 0x44, 0x0C, 0x10, 0x0A, 0x00, 0x24,
+    0x0E, 0x05, 0x81, 0x7C, 0x07, 0x47, 0x74, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60,
+    0x82};
 
 int HexDigit(char c)
 {
@@ -118,6 +200,8 @@ bool IsPortalPath(const std::string& path)
 HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask)
 {
     const std::string script = ask.path.substr(std::string(kPortalPath).size());
+    if (script == kNoticePicture)
+        return {200, "image/png", std::string(reinterpret_cast<const char*>(kNoticePng), sizeof(kNoticePng))};
     for (const PortalRoute& r : kPortalRoutes) {
         if (script != r.script)
             continue;

@@ -1,7 +1,8 @@
 #pragma once
-// The web portal's answers below "/plus/api/": the device registration and the action log
-// (acknowledged), the remote configuration by name and the outside-channel login. Every reply is
-// the portal's envelope {"result": 0, "data": ...}.
+// The web portal's answers below "/plus/api/": the device registration, the action and store logs
+// (acknowledged), the remote configuration by name (with the initial data and the string tables),
+// the news counts and notices, the account edits and the outside-channel login. Every reply is
+// the portal's envelope {"result": 0, "data": ...}; the notice picture is served beside them.
 #include "HttpAnswers.h"
 #include "HttpRequestReader.h"
 #include "Scenario.h"
@@ -12,6 +13,8 @@ namespace localserver {
 
 // The portal's base below the HTTP service (the address discovery gives the client).
 constexpr const char* kPortalPath = "/plus/";
+// The notice banner's picture below the portal's base.
+constexpr const char* kNoticePicture = "notice/banner.png";
 
 bool IsPortalPath(const std::string& path);
 HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask);

@@ -26,6 +26,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The web portal: the outside channel's client id and the key its login hands out.
     {"portal.vodere_client_id", "local-client"},
     {"portal.vodere_key", "local-key"},
+    // The news counts the portal reports (the home screen's badges).
+    {"portal.notice_count", "0"},
+    {"portal.message_count", "0"},
     {"lobby.register_result", "0"},
     {"lobby.login_result", "0"},
     {"lobby.challenge", "local-challenge"},

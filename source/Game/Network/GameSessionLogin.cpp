@@ -11,7 +11,7 @@
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -204,8 +204,7 @@ void CGameSession::OnLoginRet(int result)
     if (auto* mail = LobbyDlg<DlgMail>(71))
         mail->RefreshMailList();
     g_lastSpecialItemProtoId = -1;
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-        web->requestInitialData();
+    ReefgemPlusWebService::instance()->requestInitialData();
     if (g_pChannel)
         g_pChannel->onGameSessionLoginSuccess();
 }

@@ -5,7 +5,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"
 #include "base/io/ExternalFile.h"

@@ -87,6 +87,14 @@ eng::IDevice* Application::GetEngDevice()
     return m_display ? AppBridge_GetDisplayEngDevice(m_display) : nullptr;
 }
 
+TaskQueue* Application::ExchangeTaskQueue(TaskQueue* queue)
+{
+    std::lock_guard<std::mutex> lock(TaskQueueLock());
+    TaskQueue* old = m_taskQueue;
+    m_taskQueue = queue;
+    return old;
+}
+
 void Application::PostToMainThread(Task* task)
 {
     if (!task)

@@ -57,6 +57,8 @@ public:
     // Any thread: the task runs on the game thread at the next Update. With no
     // queue the task is destroyed unrun rather than leaked.
     static void PostToMainThread(Task* task);
+    // Puts another queue in place under the posting lock (a test's game thread); returns the old.
+    static TaskQueue* ExchangeTaskQueue(TaskQueue* queue);
 
     ApplicationImplBase* GetOwner() const { return m_owner; }
     CKeyPadProvider* GetKeyPadProvider() const { return m_keyProvider; }

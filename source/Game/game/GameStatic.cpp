@@ -25,7 +25,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/WeatherSystem.h"
 #include "Game/engine/CTouchPad.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/FontMgr.h"

@@ -1,7 +1,7 @@
 #include "Game/menu/Channel.h"
 
 #include "Game/app/GameThread.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "base/http/HttpUtils.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"

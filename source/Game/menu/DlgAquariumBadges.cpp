@@ -4,7 +4,7 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/app/DialogStandins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgTopTipMsg.h"

@@ -3,7 +3,7 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/app/DialogStandins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"

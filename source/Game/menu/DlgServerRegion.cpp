@@ -6,7 +6,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"

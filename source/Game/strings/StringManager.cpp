@@ -262,7 +262,34 @@ const kqv::string_t<32>& StringTable::GetString(const kqv::string_t<32>& key) co
     return it == m_strings.end() ? s_emptyString : it->second;
 }
 
+const kqv::string_t<32>* StringTable::Find(const kqv::string_t<32>& key) const
+{
+    auto it = m_strings.find(key);
+    return it == m_strings.end() ? nullptr : &it->second;
+}
+
 void StringTable::SetString(const kqv::string_t<32>& key, const kqv::string_t<32>& text) { m_strings[key] = text; }
+
+StringTableManager::StringTableManager(const StringTableManager& other)
+{
+    *this = other;
+}
+
+StringTableManager& StringTableManager::operator=(const StringTableManager& other)
+{
+    if (this == &other)
+        return *this;
+    m_tables = other.m_tables;
+    const auto own = [this](const StringTable* table) -> StringTable* {
+        if (!table)
+            return nullptr;
+        auto it = m_tables.find(table->GetName());
+        return it == m_tables.end() ? nullptr : &it->second;
+    };
+    m_current = own(other.m_current);
+    m_default = own(other.m_default);
+    return *this;
+}
 
 StringTable* StringTableManager::AddStringTable(const kqv::string_t<32>& name)
 {
@@ -293,12 +320,10 @@ bool StringTableManager::SetCurrentLang(MULTILANG lang)
 
 const kqv::string_t<32>& StringTableManager::GetString(const kqv::string_t<32>& key, bool fallback) const
 {
-    if (m_current) {
-        const kqv::string_t<32>& text = m_current->GetString(key);
-        if (!text.empty() || !fallback) return text;
-    }
-    if (fallback && m_default && m_default != m_current) return m_default->GetString(key);
-    return s_emptyString;
+    const kqv::string_t<32>* text = m_current ? m_current->Find(key) : nullptr;
+    if (text && (!fallback || !text->empty())) return *text;
+    if (m_default && m_default != m_current) return m_default->GetString(key);
+    return text ? *text : s_emptyString;
 }
 
 const char* StringTableManager::GetLangName(MULTILANG lang)

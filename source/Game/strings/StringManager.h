@@ -93,6 +93,8 @@ public:
 
     // The text of a key, or the shared empty string.
     const kqv::string_t<32>& GetString(const kqv::string_t<32>& key) const;
+    // The text of a key, or null when the key is missing.
+    const kqv::string_t<32>* Find(const kqv::string_t<32>& key) const;
     void SetString(const kqv::string_t<32>& key, const kqv::string_t<32>& text);
     const kqv::string_t<32>& GetName() const { return m_name; }
 
@@ -104,6 +106,9 @@ private:
 class StringTableManager {
 public:
     StringTableManager() = default;
+    // A copy's current and default tables are its own tables of the same names.
+    StringTableManager(const StringTableManager& other);
+    StringTableManager& operator=(const StringTableManager& other);
 
     // The table of that name, created empty when missing.
     StringTable* AddStringTable(const kqv::string_t<32>& name);
@@ -111,7 +116,8 @@ public:
     const StringTable& GetStringTable(const kqv::string_t<32>& name) const;
     bool SetDefaultLang(MULTILANG lang);
     bool SetCurrentLang(MULTILANG lang);
-    // The current table's text; with fallback, the default table's when the current one has none.
+    // The current table's text; the default table's when the current one lacks the key or, with
+    // fallback, has an empty text for it.
     const kqv::string_t<32>& GetString(const kqv::string_t<32>& key, bool fallback) const;
 
     static const char* GetLangName(MULTILANG lang);

@@ -1,7 +1,7 @@
 #include "Game/engine/2d/IconMgr.h"
 
 #include "Game/app/Standins.h"
-#include "Game/app/WebServiceStandin.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/AtlasTexture.h"
 #include "Game/engine/3d/BillboardSupport.h"
 #include "Game/engine/3d/Display.h"

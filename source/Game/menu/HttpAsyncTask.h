@@ -1,0 +1,51 @@
+#pragma once
+// One asynchronous web-portal request: made on the game thread, its reply handed over on the HTTP
+// thread, run on the game thread at a later frame, where Run reads the reply envelope
+// {"result": n, "data": ...} into a code and OnComplete, the endpoint's own, gets it.
+#include "base/http/HttpRequest.h"
+#include "base/http/HttpResponse.h"
+#include "base/thread/TaskQueue.h"
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+
+// 0 success; 1 no usable reply (transport, status other than 200, not a JSON object); any other
+// value is the portal's own "result".
+enum KQP_ERROR_CODE : int32_t {
+    KQP_SUCCESS = 0,
+    KQP_NO_REPLY = 1,
+};
+
+class HttpAsyncTask : public Task {
+public:
+    // Replies slower than this are logged.
+    static constexpr uint32_t kSlowReplyMs = 500;
+
+    explicit HttpAsyncTask(const HttpRequest& request);
+    ~HttpAsyncTask() override = default;
+
+    // HTTP thread (or the game thread for a cached or refused request).
+    void SetResponse(bool ok, const HttpResponse& response);
+    void Run() override;
+    void Destroy() override { delete this; }
+    virtual void OnComplete(KQP_ERROR_CODE /*code*/, const Json::Value& /*data*/) {}
+
+    // The code and data of a reply as Run reads them (data null unless the code is 0).
+    static KQP_ERROR_CODE ReadEnvelope(bool ok, const HttpResponse& response, Json::Value& data);
+
+    const HttpRequest& GetRequest() const { return m_request; }
+    const HttpResponse& GetResponse() const { return m_response; }
+
+    HttpRequest m_request;
+    bool m_ok = false;
+    HttpResponse m_response;
+    bool m_useCache = false;
+    std::string m_cacheKey;
+    int32_t m_cacheMinTime = 0;
+    int32_t m_cacheMaxTime = 0;
+    uint32_t m_startTime;
+    // Answered from the cache: not stored again, so the item keeps its age and any shortened life.
+    bool m_fromCache = false;
+};

@@ -1,0 +1,164 @@
+#pragma once
+// The client of the operator's web portal: requests to its "api/" scripts with the common query
+// keys, answered as JSON {"result": n, "data": ...}. Asynchronous calls return at once and call
+// back on the game thread at a later frame, never inside the call; a kind of request may be
+// limited to one in flight and its successful reply kept in the cache. Synchronous calls block
+// the calling thread. Everything but the cache, string tables, news counters and notice list
+// (each under its own lock) belongs to the game thread.
+#include "Game/app/WebVisitStandins.h"
+#include "Game/menu/HttpAsyncTask.h"
+#include "Game/menu/NoticeInfo.h"
+#include "Game/menu/WebServiceCache.h"
+#include "Game/strings/StringManager.h"
+#include "base/http/HttpClient.h"
+#include "base/http/ParamList.h"
+#include "base/thread/Mutex.h"
+#include "base/thread/Singleton.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class ObjAttrs;
+
+// The kinds of account edit a completion reports.
+enum ACCOUNT_FLAG : int32_t {
+    ACCOUNT_NICKNAME_GENDER = 1,
+    ACCOUNT_USERNAME_PASSWORD = 2,
+    ACCOUNT_EMAIL = 3,
+    ACCOUNT_PORTRAIT = 4,
+};
+
+enum USER_GENDER : int32_t {
+    USER_GENDER_MALE = 1,
+    USER_GENDER_FEMALE = 2,
+};
+
+class ReefgemPlusWebService : public HttpHandler, public Singleton<ReefgemPlusWebService>, public WebVisitStandins {
+public:
+    using Clock = int32_t (*)();
+    typedef void (*ConfigCallback)(ParamList& values, void* user);
+    typedef void (*NewsCountCallback)(int notices, int messages, void* user);
+    typedef void (*AccountCallback)(ACCOUNT_FLAG flag, KQP_ERROR_CODE code, void* user);
+    typedef void (*NoticesCallback)(const std::vector<NoticeInfo>& notices, bool changed, void* user);
+    typedef void (*ImageCallback)(const char* url, const std::string& body, void* user);
+
+    // The news counts are asked for again only after this many seconds.
+    static constexpr int32_t kNewsCheckSeconds = 600;
+    static constexpr int32_t kNoticeCacheSeconds = 600;
+
+    ReefgemPlusWebService();
+    ~ReefgemPlusWebService() override;
+
+    // --- requests (ReefgemPlusWebService.cpp) ---
+    // The address of `path` under the portal with the common keys; `extra` (a query text) goes
+    // between the user id (or password) and "webhost", null adding nothing.
+    std::string getUrl(const char* path, const char* extra, bool withPassword);
+    bool tryCacheFirst(HttpAsyncTask* task);
+    void removeCache(const char* key, bool force);
+    bool existsPendingRequest(const char* kind) const;
+    void addPendingRequest(const char* kind);
+    void removePendingRequest(const char* kind);
+    void OnRequestComplete(bool ok, const HttpResponse& response, void* context) override;
+    void OnRequestFailed(void* context) override;
+    void onNotification(unsigned type, const ObjAttrs& attrs);
+    // The portal's base address ("/" ended): the lobby discovery's, else the built-in one.
+    static std::string GetBaseUrl();
+    // The address as it may be logged: values of secret keys as "***".
+    static std::string MaskSecrets(const std::string& url);
+
+    // --- configuration, string tables, device, logs (WebServiceConfig.cpp) ---
+    void registerDevice();
+    void logAction(const char* action, const char* param = nullptr);
+    void requestInitialData();
+    bool getConfigAsync(ConfigCallback cb, void* user, const char* name, ParamList* extra);
+    bool getConfig(const char* name, ParamList& out, ParamList* extra);
+    static void getInitialDataCallback(ParamList& values, void* service);
+    void requestStringTables();
+    void setStringTables(const StringTableManager& other);
+    StringTableManager* getStringTableManager();
+    kqv::string_t<32> getString(const kqv::string_t<32>& key, bool flag);
+    bool getNewsCountAsync(NewsCountCallback cb, void* user);
+    void processGetNewsCountResponse(bool ok, const HttpResponse& response, int& noticeOut, int& messageOut);
+    void resetNewsCheckTime() { m_newsCheckTime = 0; }
+    bool login(const ParamList& params, ParamList* out);
+    void writeLog(const char* type, const char* message);
+    // A reply's "data" members as texts, by name (arrays and objects have none and are left out).
+    static ParamList ReadConfigValues(const Json::Value& data);
+    // A table per member of "data", named by its language code, of that member's texts.
+    static StringTableManager ReadStringTables(const Json::Value& data);
+
+    // --- account edits (WebServiceAccount.cpp) ---
+    bool setNicknameAndGender(const char* nickname, USER_GENDER gender, AccountCallback cb, void* user);
+    bool setUsernameAndPassword(const char* username, const char* password, AccountCallback cb, void* user);
+    bool setEmail(const char* email, AccountCallback cb, void* user);
+    bool setPortrait(const char* portrait, AccountCallback cb, void* user);
+
+    // --- notices (WebServiceNotices.cpp) ---
+    bool getNoticesAsync(NoticesCallback cb, void* user);
+    bool processGetNoticesResponse(bool ok, const Json::Value& data, std::vector<NoticeInfo>& notices, bool& changed);
+    // The body reaches the callback only for a 200 reply; a failure or an error page gives "".
+    bool getNoticeImageAsync(const std::string& url, ImageCallback cb, void* user);
+
+    // --- accessors ---
+    bool alreadyPaid() const { return m_alreadyPaid; }
+    bool sendFlowerTaskCompleted() const { return m_sendFlowerTaskCompleted; }
+    bool leaveMessageTaskCompleted() const { return m_leaveMessageTaskCompleted; }
+    bool shareTaskCompleted() const { return m_shareTaskCompleted; }
+    bool feedbackCompleted() const { return m_feedbackCompleted; }
+    bool isBannerRotationEnabled() const { return m_bannerRotationEnabled; }
+    int getBannerRotationSeconds() const { return m_bannerRotationSeconds; }
+    bool isAdwallEnable() const { return m_adwallEnable; }
+    bool isEnableChinaUnionPay() const { return m_enableChinaUnionPay; }
+    bool hasEmail() const { return m_hasEmail; }
+    bool isPopupNotice() const { return m_popupNotice; }
+
+    Cache<std::string, HttpResponse, Mutex>& GetCache() { return m_cache; }
+    HttpClient& GetHttpClient() { return m_httpClient; }
+    // Seconds of the cache and the news throttle; the wall clock unless a test sets another.
+    void SetClock(Clock clock);
+    int32_t Now() const { return m_clock(); }
+
+    // Sends a task's request: a pending kind refuses a second one; a cached kind may be answered
+    // from the cache at the next frame. A request that cannot be queued completes with code 1 at
+    // the next frame. Returns false when refused or not queued.
+    bool Send(HttpAsyncTask* task, const char* pendingKind);
+    // The same for a task whose caller has already checked and marked its pending kind.
+    bool Queue(HttpAsyncTask* task);
+    // One synchronous request; its code as Run would give it, `data` the reply's "data".
+    KQP_ERROR_CODE RequestSync(const HttpRequest& request, Json::Value& data);
+
+    int32_t m_minCacheTime = 10;
+    int32_t m_maxCacheTime = 0;
+    int32_t m_newsCheckTime = 0;
+    int m_noticeCount = 0;
+    int m_messageCount = 0;
+    bool m_popupNotice = false;
+    bool m_alreadyPaid = false;
+    bool m_sendFlowerTaskCompleted = false;
+    bool m_leaveMessageTaskCompleted = false;
+    bool m_shareTaskCompleted = false;
+    bool m_feedbackCompleted = false;
+    bool m_bannerRotationEnabled = true;
+    int32_t m_bannerRotationSeconds = 10;
+    bool m_adwallEnable = false;
+    bool m_enableChinaUnionPay = true;
+    bool m_privateRechargeEnabled = true;
+    std::string m_appUrl;
+    bool m_adwallPopupLimited = false;
+    int32_t m_adwallPopupTimesOneDay = 0;
+    int32_t m_adwallPopupInterval = 0;
+    bool m_hasEmail = false;
+
+private:
+    HttpClient m_httpClient;
+    Cache<std::string, HttpResponse, Mutex> m_cache;
+    std::set<std::string> m_pendingRequests;
+    Mutex m_newsMutex;
+    Mutex m_noticeMutex;
+    std::vector<NoticeInfo> m_notices;
+    Mutex m_stringTableMutex;
+    StringTableManager m_stringTables;
+    Clock m_clock;
+};
