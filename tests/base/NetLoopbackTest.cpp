@@ -130,12 +130,12 @@ protected:
     std::vector<std::unique_ptr<ClientSession>> sessions;
 };
 
-Bytes PacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, false); }
+Bytes LoopbackPacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, false); }
 
 TEST_F(NetLoopbackTest, EveryCodingPairBothWays)
 {
     std::mt19937 rng(3);
-    std::vector<Bytes> bodies = {{}, PacketLike(rng, 100), PacketLike(rng, 65532), PacketLike(rng, 200000)};
+    std::vector<Bytes> bodies = {{}, LoopbackPacketLike(rng, 100), LoopbackPacketLike(rng, 65532), LoopbackPacketLike(rng, 200000)};
     for (int snd = 0; snd <= 2; ++snd) {
         for (int rcv = 0; rcv <= 2; ++rcv) {
             SCOPED_TRACE(testing::Message() << "client sends " << snd << ", receives " << rcv);
@@ -177,9 +177,9 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
     std::mt19937 rng(11);
     std::vector<Bytes> bodies;
     for (int i = 0; i < 1500; ++i)
-        bodies.push_back(PacketLike(rng, rng() % 1500));
+        bodies.push_back(LoopbackPacketLike(rng, rng() % 1500));
     // Larger than the receive ring and than a send block, in the middle of the burst.
-    bodies.insert(bodies.begin() + 700, PacketLike(rng, 300000));
+    bodies.insert(bodies.begin() + 700, LoopbackPacketLike(rng, 300000));
     for (int type = 0; type <= 2; ++type) {
         SCOPED_TRACE(testing::Message() << "coding " << type);
         LoopbackPeer::Options o;

@@ -148,18 +148,4 @@ TEST_F(WebServiceDataTest, StoresWithoutAMailboxOrAMenuKeepNothingOrWait)
     WebServiceData::ResetNewVisitCount();
 }
 
-TEST_F(WebServiceDataTest, TheVisitCallsAskThePortal)
-{
-    _UserId owner("7");
-    WebServiceData::GetRecentVisitsAsync(owner);
-    WebServiceData::GetUnreadVisitsAsync();
-    WebServiceData::VisitAquarium(owner);
-    WebServiceData::LeaveMessage(owner, "hi", 1);
-    WebServiceData::DeleteMessage(owner, 2, "m5");
-    const std::vector<std::string> expected{
-        "get_recent_visits 7 50", "get_unread_visits_count 50", "visit 7", "leave_message 7 hi 1",
-        "get_recent_visits 7 50", "delete 7 2 m5"};
-    EXPECT_EQ(expected, portal->m_visitRequests);
-}
-
 } // namespace

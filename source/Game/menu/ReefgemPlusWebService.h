@@ -5,9 +5,9 @@
 // limited to one in flight and its successful reply kept in the cache. Synchronous calls block
 // the calling thread. Everything but the cache, string tables, news counters and notice list
 // (each under its own lock) belongs to the game thread.
-#include "Game/app/WebVisitStandins.h"
 #include "Game/menu/HttpAsyncTask.h"
 #include "Game/menu/NoticeInfo.h"
+#include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "Game/menu/WebServiceCache.h"
 #include "Game/strings/StringManager.h"
 #include "base/http/HttpClient.h"
@@ -35,7 +35,7 @@ enum USER_GENDER : int32_t {
     USER_GENDER_FEMALE = 2,
 };
 
-class ReefgemPlusWebService : public HttpHandler, public Singleton<ReefgemPlusWebService>, public WebVisitStandins {
+class ReefgemPlusWebService : public HttpHandler, public Singleton<ReefgemPlusWebService> {
 public:
     using Clock = int32_t (*)();
     typedef void (*ConfigCallback)(ParamList& values, void* user);
@@ -43,6 +43,9 @@ public:
     typedef void (*AccountCallback)(ACCOUNT_FLAG flag, KQP_ERROR_CODE code, void* user);
     typedef void (*NoticesCallback)(const std::vector<NoticeInfo>& notices, bool changed, void* user);
     typedef void (*ImageCallback)(const char* url, const std::string& body, void* user);
+    typedef void (*UnreadCountCallback)(int newCount, void* user);
+    typedef void (*RecentVisitsCallback)(const char* targetUid, int newCount, const std::vector<VisitInfo>& visits,
+                                         const NewYearGreetingInfo& greeting, void* user);
 
     // The news counts are asked for again only after this many seconds.
     static constexpr int32_t kNewsCheckSeconds = 600;
@@ -101,6 +104,16 @@ public:
     // The body reaches the callback only for a 200 reply; a failure or an error page gives "".
     bool getNoticeImageAsync(const std::string& url, ImageCallback cb, void* user);
 
+    // --- visits and message boards (WebServiceVisits.cpp) ---
+    bool visitAquarium(const char* targetUid);
+    bool leaveMessage(const char* targetUid, const char* text, int messageType);
+    bool getUnreadMessageCountAsync(int countLimit, UnreadCountCallback cb, void* user);
+    bool getRecentVisitsAsync(const char* targetUid, int countLimit, RecentVisitsCallback cb, void* user);
+    bool processGetRecentVisitsResponse(bool ok, const HttpResponse& response, int& newCount,
+                                        std::vector<VisitInfo>& visits, NewYearGreetingInfo& greeting);
+    void resetUnreadMessageCountCheckTime();
+    bool deleteVisitInfo(const char* targetUid, int type, const char* id);
+
     // --- accessors ---
     bool alreadyPaid() const { return m_alreadyPaid; }
     bool sendFlowerTaskCompleted() const { return m_sendFlowerTaskCompleted; }
@@ -150,6 +163,7 @@ public:
     int32_t m_adwallPopupTimesOneDay = 0;
     int32_t m_adwallPopupInterval = 0;
     bool m_hasEmail = false;
+    int m_unreadVisitCount = 0;
 
 private:
     HttpClient m_httpClient;
