@@ -12,6 +12,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/WebViewDelegate.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -497,6 +498,7 @@ void CGameSession::OnKickout(int)
         game->CatchLoadingInterrupt(18);
     m_client.Stop();
     m_online = false;
+    g_webViewDelegate.Close(g_pWebView);
     Interrupt(&InterruptMgr::LoginAtOtherPlace);
 }
 
@@ -507,6 +509,7 @@ void CGameSession::OnConnectionLost(int)
     if (game)
         game->CatchLoadingInterrupt(6);
     LOG_N("!!!CGameSession::OnConnectionLost");
+    g_webViewDelegate.Close(g_pWebView);
     Interrupt(&InterruptMgr::ConnectLost);
     if (game)
         game->m_dataOwner.Clear();

@@ -29,6 +29,7 @@ std::atomic<bool> g_showReefGemPlus{false};
 std::atomic<bool> g_inReefGemPlus{false};
 std::string g_strReefGemPage;
 std::string g_strReefGemParams;
+std::atomic<bool> g_showReefGemPlusError{false};
 std::atomic<bool> g_bShowAdWall{false};
 std::atomic<bool> g_bGoToEmail{false};
 std::atomic<bool> g_isMotionUpdateEnabled{false};

@@ -26,6 +26,8 @@ extern std::atomic<bool> g_inReefGemPlus;
 extern std::string g_strReefGemPage;
 // The page's query text, set with the page.
 extern std::string g_strReefGemParams;
+// The portal's error page is wanted: the shell loads it at its next step and clears the flag.
+extern std::atomic<bool> g_showReefGemPlusError;
 extern std::atomic<bool> g_bShowAdWall;
 extern std::atomic<bool> g_bGoToEmail;
 extern std::atomic<bool> g_isMotionUpdateEnabled;

@@ -29,7 +29,6 @@ double s_localNotificationTimeSecondsSinceNow = 0;
 kqv::string_t<512> s_localNotificationString;
 bool s_cancelPastLocalNotification = false;
 
-std::atomic<bool> g_showReefGemPlusError{false};
 WebView g_webView;
 
 std::string g_emailAddress;

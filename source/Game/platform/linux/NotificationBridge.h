@@ -23,8 +23,8 @@ extern double s_localNotificationTimeSecondsSinceNow;
 extern kqv::string_t<512> s_localNotificationString;
 extern bool s_cancelPastLocalNotification;
 
-// g_inReefGemPlus, g_strReefGemPage and g_strReefGemParams live with the game thread's flags.
-extern std::atomic<bool> g_showReefGemPlusError;
+// g_inReefGemPlus, g_strReefGemPage, g_strReefGemParams and g_showReefGemPlusError live with the
+// game thread's flags.
 extern WebView g_webView;
 
 // The mail the friend list asks for (set before it raises g_bGoToEmail).

@@ -2,6 +2,7 @@
 
 #include "Game/app/AppBridges.h"
 #include "Game/app/Standins.h"
+#include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/MicroblogBridge.h"
@@ -41,10 +42,19 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     AppBridge_SetModalScreens(screens);
     AppBridge_SetLocalNotificationHook(&setLocalNotification);
     PeripheryHooks hooks = GetPeripheryHooks();
-    if (!hooks.setDisableRender) {
+    if (!hooks.setDisableRender)
         hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };
-        SetPeripheryHooks(hooks);
+    // The portal's pages go through the game's web view handler.
+    if (!hooks.portalHandler) {
+        hooks.portalHandler = &g_webViewDelegate;
+        hooks.portalUrl = [](const std::string& page, const std::string& params) {
+            return WebViewDelegate::GetReefGemPlusUrl(page, params.c_str(), true);
+        };
+        hooks.portalShowWaitingUI = [](IWebView* view) { g_webViewDelegate.ShowWaitingUI(view); };
+        hooks.portalErrorHtml = &WebViewDelegate::GetErrorHtml;
     }
+    SetPeripheryHooks(hooks);
+    g_pWebView = &g_webView;
 }
 
 void ServePeriphery()

@@ -1,0 +1,13 @@
+#include "Game/app/WebPortalStandins.h"
+
+#include "base/thread/Logger.h"
+
+void TryToLogoutAllSns()
+{
+    LOG_N("social networks: no login to end");
+}
+
+void FinishPortalShareTask()
+{
+    LOG_N("share task: not kept yet");
+}
