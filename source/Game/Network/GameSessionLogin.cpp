@@ -205,7 +205,9 @@ void CGameSession::OnLoginRet(int result)
     if (auto* mail = LobbyDlg<DlgMail>(71))
         mail->RefreshMailList();
     g_lastSpecialItemProtoId = -1;
-    ReefgemPlusWebService::instance()->requestInitialData();
+    // The client makes the portal's service at start-up; a session without one (tests) asks nothing.
+    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
+        web->requestInitialData();
     if (g_pChannel)
         g_pChannel->onGameSessionLoginSuccess();
 }

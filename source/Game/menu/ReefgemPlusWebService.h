@@ -6,7 +6,9 @@
 // the calling thread. Everything but the cache, string tables, news counters and notice list
 // (each under its own lock) belongs to the game thread.
 #include "Game/menu/HttpAsyncTask.h"
+#include "Game/menu/FlowerRecords.h"
 #include "Game/menu/NoticeInfo.h"
+#include "Game/menu/RechargeRecords.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "Game/menu/WebServiceCache.h"
 #include "Game/strings/StringManager.h"
@@ -44,6 +46,11 @@ public:
     typedef void (*NoticesCallback)(const std::vector<NoticeInfo>& notices, bool changed, void* user);
     typedef void (*ImageCallback)(const char* url, const std::string& body, void* user);
     typedef void (*UnreadCountCallback)(int newCount, void* user);
+    typedef void (*FlowerListCallback)(const std::vector<FlowerItem>& items, void* user);
+    typedef void (*FlowerInfoCallback)(const char* targetUid, const FlowerInfo& info, void* user);
+    typedef void (*RechargeInfoCallback)(const std::vector<RechargeInfo>& tiers, void* user);
+    typedef void (*FirstRechargeCallback)(bool ok, const FirstRechargeInfo& info, void* user);
+    typedef void (*LBRewardsCallback)(KQP_ERROR_CODE code, const std::vector<LBReward>& rewards, void* user);
     typedef void (*RecentVisitsCallback)(const char* targetUid, int newCount, const std::vector<VisitInfo>& visits,
                                          const NewYearGreetingInfo& greeting, void* user);
 
@@ -114,6 +121,26 @@ public:
     void resetUnreadMessageCountCheckTime();
     bool deleteVisitInfo(const char* targetUid, int type, const char* id);
 
+    // --- flowers (WebServiceFlowers.cpp) ---
+    bool getFlowerListAsync(FlowerListCallback cb, void* user);
+    bool getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user);
+    // On the calling thread; `resultCode` is written only when a JSON reply came.
+    bool sendFlower(const char* targetUid, const char* flowerId, int* resultCode, ParamList* extra);
+    bool processGetFlowerListResponse(bool ok, const HttpResponse& response, std::vector<FlowerItem>& items);
+    bool processGetFlowerInfoResponse(bool ok, const HttpResponse& response, FlowerInfo& info);
+
+    // --- top-up rewards, guild logos, leaderboard rewards (WebServiceRecharge.cpp) ---
+    void processGetRechargeInfoResponse(const Json::Value& data, std::vector<RechargeInfo>& tiers,
+                                        FirstRechargeInfo& first);
+    bool getRechargeInfoAsync(RechargeInfoCallback cb, void* user, ParamList* extra);
+    bool getFirstRechargeInfoAsync(FirstRechargeCallback cb, void* user, ParamList* extra);
+    bool getNextRechargeGiftPackage(RechargeInfo& out) const;
+    bool fetchFirstPayAwards(ConfigCallback cb, void* user);
+    bool fetchPayAwards(ConfigCallback cb, void* user);
+    bool getRechargeList(std::vector<RechargeItem>& items);
+    bool getGuildLogoList(std::vector<GuildLogo>& logos, CURRENCY_TYPE& currency, int& price);
+    bool getLBRewardsAsync(LBRewardsCallback cb, void* user);
+
     // --- accessors ---
     bool alreadyPaid() const { return m_alreadyPaid; }
     bool sendFlowerTaskCompleted() const { return m_sendFlowerTaskCompleted; }
@@ -139,6 +166,8 @@ public:
     bool Send(HttpAsyncTask* task, const char* pendingKind);
     // The same for a task whose caller has already checked and marked its pending kind.
     bool Queue(HttpAsyncTask* task);
+    // A configuration request of that name after the entries of `extra`.
+    HttpRequest ConfigRequest(const char* name, const ParamList* extra);
     // One synchronous request; its code as Run would give it, `data` the reply's "data".
     KQP_ERROR_CODE RequestSync(const HttpRequest& request, Json::Value& data);
 
@@ -164,6 +193,12 @@ public:
     int32_t m_adwallPopupInterval = 0;
     bool m_hasEmail = false;
     int m_unreadVisitCount = 0;
+    // Status -1 until a top-up reply is read, then 0 holding the next package or 2 for none.
+    RechargeInfo m_nextRechargeGiftPackage = [] {
+        RechargeInfo none;
+        none.status = -1;
+        return none;
+    }();
 
 private:
     HttpClient m_httpClient;

@@ -2,6 +2,7 @@
 
 #include "Game/app/AppBridges.h"
 #include "Game/app/Standins.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
@@ -55,6 +56,8 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     }
     SetPeripheryHooks(hooks);
     g_pWebView = &g_webView;
+    // The portal's service is there before the first lobby login, which asks it for the initial data.
+    ReefgemPlusWebService::instance();
 }
 
 void ServePeriphery()

@@ -1,0 +1,146 @@
+// The portal's flowers: the kinds on sale, a player's flower record and sending one (on the
+// calling thread). Asynchronous calls always answer, an empty list or record standing for failure.
+#include "Game/menu/ReefgemPlusWebService.h"
+
+#include "base/http/JsonRead.h"
+
+namespace {
+
+constexpr int kFlowerLevelRefused = 20502;
+
+std::string FlowerQuery(std::initializer_list<std::pair<const char*, std::string>> pairs)
+{
+    ParamList params;
+    for (const auto& [key, value] : pairs)
+        params.set(key, value.c_str(), true);
+    return params.toQueryString(true).c_str();
+}
+
+GiverInfo ReadGiver(const Json::Value& entry)
+{
+    GiverInfo giver;
+    giver.uid = jsonread::Text(entry, "uid");
+    giver.nickname = jsonread::Text(entry, "nickname");
+    giver.timestamp = jsonread::Text(entry, "timestamp");
+    giver.count = jsonread::Int(entry, "count");
+    return giver;
+}
+
+void ReadGivers(const Json::Value& list, std::vector<GiverInfo>& out)
+{
+    out.clear();
+    for (unsigned i = 0; i < jsonread::Size(list); ++i)
+        out.push_back(ReadGiver(jsonread::Element(list, i)));
+}
+
+class GetFlowerListTask : public HttpAsyncTask {
+public:
+    GetFlowerListTask(const HttpRequest& request, ReefgemPlusWebService::FlowerListCallback cb, void* user)
+        : HttpAsyncTask(request), m_cb(cb), m_user(user)
+    {
+    }
+    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
+    {
+        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
+        if (!service || !m_cb)
+            return;
+        std::vector<FlowerItem> items;
+        service->processGetFlowerListResponse(code == KQP_SUCCESS, m_response, items);
+        m_cb(items, m_user);
+    }
+
+private:
+    ReefgemPlusWebService::FlowerListCallback m_cb;
+    void* m_user;
+};
+
+class GetFlowerInfoTask : public HttpAsyncTask {
+public:
+    GetFlowerInfoTask(const HttpRequest& request, const char* target, ReefgemPlusWebService::FlowerInfoCallback cb,
+                      void* user)
+        : HttpAsyncTask(request), m_target(target ? target : ""), m_cb(cb), m_user(user)
+    {
+    }
+    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
+    {
+        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
+        if (!service || !m_cb)
+            return;
+        FlowerInfo info;
+        service->processGetFlowerInfoResponse(code == KQP_SUCCESS, m_response, info);
+        m_cb(m_target.c_str(), info, m_user);
+    }
+
+private:
+    std::string m_target;
+    ReefgemPlusWebService::FlowerInfoCallback m_cb;
+    void* m_user;
+};
+
+} // namespace
+
+bool ReefgemPlusWebService::getFlowerListAsync(FlowerListCallback cb, void* user)
+{
+    const std::string query = FlowerQuery({{"action", "get_flower_list"}});
+    return Send(new GetFlowerListTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), cb, user), nullptr);
+}
+
+bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user)
+{
+    const std::string query =
+        FlowerQuery({{"action", "get_flower_info"}, {"target_uid", targetUid ? targetUid : ""}});
+    return Send(new GetFlowerInfoTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), targetUid, cb, user),
+                nullptr);
+}
+
+bool ReefgemPlusWebService::processGetFlowerListResponse(bool ok, const HttpResponse& response,
+                                                         std::vector<FlowerItem>& items)
+{
+    items.clear();
+    Json::Value data;
+    if (!ok || HttpAsyncTask::ReadEnvelope(true, response, data) != KQP_SUCCESS)
+        return false;
+    for (unsigned i = 0; i < jsonread::Size(data); ++i) {
+        const Json::Value& entry = jsonread::Element(data, i);
+        FlowerItem item;
+        item.id = jsonread::Text(entry, "id");
+        item.count = jsonread::Int(entry, "count");
+        item.money_type = jsonread::Int(entry, "money_type");
+        item.price = jsonread::Int(entry, "price");
+        items.push_back(item);
+    }
+    return true;
+}
+
+bool ReefgemPlusWebService::processGetFlowerInfoResponse(bool ok, const HttpResponse& response, FlowerInfo& info)
+{
+    Json::Value data;
+    if (!ok || HttpAsyncTask::ReadEnvelope(true, response, data) != KQP_SUCCESS)
+        return false;
+    info.count = jsonread::Int(data, "count");
+    info.count_in_this_week = jsonread::Int(data, "count_in_this_week");
+    info.leaderboard_id = jsonread::Text(data, "leaderboard_id");
+    info.rank = jsonread::Int(data, "rank");
+    ReadGivers(jsonread::Member(data, "main_givers"), info.main_givers);
+    ReadGivers(jsonread::Member(data, "recent_givers"), info.recent_givers);
+    return true;
+}
+
+bool ReefgemPlusWebService::sendFlower(const char* targetUid, const char* flowerId, int* resultCode, ParamList* extra)
+{
+    HttpRequest request(getUrl("api/flower.php", nullptr, true));
+    request.SetMethod("POST");
+    request.AddHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.SetData(FlowerQuery(
+        {{"action", "send_flower"}, {"target_uid", targetUid ? targetUid : ""}, {"flower_id", flowerId ? flowerId : ""}}));
+    HttpResponse response;
+    Json::Value root;
+    if (!m_httpClient.Request(request, response) || !response.GetJsonResult(root) || !root.isObject())
+        return false;
+    const int code = jsonread::Int(root, "result");
+    if (resultCode)
+        *resultCode = code;
+    if (code == kFlowerLevelRefused && extra)
+        extra->set("level_limit", jsonread::Int(jsonread::Member(root, "data"), "level_limit"), true);
+    return code == 0;
+}
