@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace bench {
@@ -37,6 +38,18 @@ double BestOf(Measure&& measure, int runs)
     for (int i = 0; i < runs; ++i)
         best = std::min(best, measure());
     return best;
+}
+
+// The median of `runs` times that measure() returns: steadier than the best on a busy machine, where
+// one lucky run can flatter either side.
+template <class Measure>
+double MedianOf(Measure&& measure, int runs)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i)
+        t.push_back(measure());
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 // Best of `runs` CPU times of fn, counted by clock (ProcessCpu or ChildrenCpu).

@@ -1,9 +1,9 @@
 // Network transport throughput: the run-length and zip coders against memcpy
 // and zlib level 1 on packet-like data, loopback packets per second against a
 // raw TCP loopback pair, and the time from queueing a packet to its arrival.
-// Plain timed driver (best of 3):
+// Plain timed driver (coders: best of 3; loopback: median of 5):
 //   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
-//   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB]
+//   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB [loopback]]
 #include "base/network/Compress.h"
 #include "base/network/Connection.h"
 #include "base/network/NetPacket.h"
@@ -366,11 +366,11 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Best wall-clock time of a few runs: one run on a loaded machine mostly measures the scheduler,
+// Median wall-clock time of several runs: one run on a loaded machine mostly measures the scheduler,
 // and both sides are given the same number of tries.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-void LoopbackBench(size_t mb)
+void LoopbackBench(size_t mb, int lastType = 2)
 {
     auto packets = MakePackets(mb << 20, 2);
     Bytes frames;
@@ -379,14 +379,14 @@ void LoopbackBench(size_t mb)
         frames.insert(frames.end(), f.begin(), f.end());
     }
     double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
-    double raw = bench::BestOf([&] { return RawTcpSeconds(frames); }, kRuns);
-    std::printf("loopback, %zu packets, %.1f MB of bodies (best of 3 runs each)\n", packets.size(), size);
+    double raw = bench::MedianOf([&] { return RawTcpSeconds(frames); }, kRuns);
+    std::printf("loopback, %zu packets, %.1f MB of bodies (median of %d runs each)\n", packets.size(), size, kRuns);
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
-    for (int type = 0; type <= 2; ++type) {
+    for (int type = 0; type <= lastType; ++type) {
         size_t gotUp = 0, gotDown = 0;
         const Bytes stream = EncodeStream(type, 0x3100, packets);
-        double tUp = bench::BestOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns);
-        double tDown = bench::BestOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns);
+        double tUp = bench::MedianOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns);
+        double tDown = bench::MedianOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns);
         std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
                     size / tUp);
         std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown, packets.size() / tDown,
@@ -445,6 +445,12 @@ int main(int argc, char** argv)
     if (mb == 0)
         mb = 16;
     Logger::instance()->SetLevel(1);
+    // "loopback": only the uncoded loopback comparison, for profiling the packet road alone.
+    if (argc > 2 && std::strcmp(argv[2], "loopback") == 0) {
+        LoopbackBench(mb, 0);
+        PoolReport();
+        return 0;
+    }
     CoderBench(mb);
     LoopbackBench(mb / 4 ? mb / 4 : 1);
     LatencyBench();
