@@ -28,7 +28,7 @@ const FuzzedRequest kFuzzedRequests[] = {
     {37, true},      {39, true},      {41, true},      {44, true},      {5, true},      {0x1222, false},
     {0x1223, false}, {2410, true},    {2383, true},    {336, true},     {340, true},     {2375, true},
     {2377, true},    {2386, true},    {2392, true},    {2401, true},    {2403, true},    {2424, true},
-    {2406, true},    {0x1431, false}, {0x1432, false},
+    {2406, true},    {0x1431, false}, {0x1432, false}, {0x1422, false},
 };
 
 } // namespace
@@ -96,6 +96,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     answer.UserId("10001");
     answer.U32(uint32_t(answer.bytes().size() + 4 + member.size())).Raw(member.data(), member.size()).U8(1).U8(0).U8(0);
     seeds.push_back(lobby(32, answer));
+    seeds.push_back(lobby(33, authoring::LobbyBody().UserId("10001")));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");

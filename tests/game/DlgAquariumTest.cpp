@@ -1,6 +1,7 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -367,13 +368,13 @@ TEST_F(DlgAquariumTest, TheModeChoiceOpensOverItsCallerOnce)
     for (const auto& r : rows) {
         sent.clear();
         modes->ShowNotEffect(false);
-        modes->m_shownTabs.clear();
         home->Show(true);
         other->ShowNotEffect(r.caller == other);
         g_bChooseGameMode = g_bChooseFish = false;
         g_bPlayWithFriend = g_isCreateMap = true;
         home->EnterGameModePage(r.caller, r.log, false, 3);
-        EXPECT_EQ(std::vector<int>{3}, modes->m_shownTabs) << r.what;
+        EXPECT_TRUE(modes->IsShow()) << r.what;
+        EXPECT_EQ(3, modes->GetCurTab()) << r.what;
         EXPECT_EQ(r.last, modes->GetLastDlg()) << r.what;
         EXPECT_FALSE(home->IsShow()) << r.what;
         EXPECT_FALSE(other->IsShow()) << r.what;
@@ -384,11 +385,10 @@ TEST_F(DlgAquariumTest, TheModeChoiceOpensOverItsCallerOnce)
     }
     // While the mode choice shows, nothing changes: no flag, no log, no page.
     sent.clear();
-    modes->m_shownTabs.clear();
     g_bChooseGameMode = false;
     home->Show(true);
     home->EnterGameModePage(nullptr, true, false, 1);
-    EXPECT_TRUE(modes->m_shownTabs.empty());
+    EXPECT_EQ(3, modes->GetCurTab());
     EXPECT_FALSE(g_bChooseGameMode);
     EXPECT_TRUE(home->IsShow());
     EXPECT_TRUE(ActionLogs().empty());

@@ -1,6 +1,7 @@
 // Game modes and maps: the current mode list, lookups, names, locks, the maps offered for room
 // creation and the tower-defence wave display.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
@@ -106,7 +107,7 @@ TEST_F(GameModesTest, LookupsReadThePageListOnlyWhileTheModeChoiceIsShown)
     } rows[] = {{false, true, true}, {true, false, true}, {true, true, false}};
     for (const auto& r : rows) {
         choice->m_shown = r.shown;
-        choice->m_tutorialPages = r.tutorialPages;
+        choice->m_tutorial = r.tutorialPages;
         EXPECT_EQ(r.finds5, game->GetGameModeInfoWithMax(5, 2) != nullptr) << r.shown << r.tutorialPages;
         EXPECT_NE(nullptr, game->GetGameModeInfoWithMax(6, 4));
     }

@@ -1,5 +1,7 @@
 // The game object's start-up, teardown and frame, without a display.
 #include "Game/app/ChatStandins.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/GalleryStandins.h"
 #include "Game/menu/PortraitMgr.h"

@@ -1,6 +1,7 @@
 // Room search and creation as the lobby sees it, the room record of a mode or level, joins and
 // the invitation rate limit.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"

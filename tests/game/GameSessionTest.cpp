@@ -1,6 +1,8 @@
 // The game session: dispatch, the send path, kicks, rooms, the login and join road, characters
 // and map loading, and the callbacks of modes and users.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/CMarriageMgr.h"
 #include "Game/Network/GameSessionGlobals.h"

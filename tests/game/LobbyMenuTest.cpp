@@ -2,6 +2,7 @@
 // the step indicator, the start-up flow frame by frame from the lobby flags, the kick notice
 // with and without the overlay's message box, and the run-time wrap.
 #include "Game/app/AppBridges.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/app/GameThread.h"
@@ -283,7 +284,7 @@ TEST_F(LobbyMenuTest, DirectRequestsInTheLobby)
     lgm->Update(33);
     EXPECT_FALSE(g_bToGameModeDirectly);
     // The home screen's road into the mode choice, on the game's current mode type.
-    EXPECT_EQ(std::vector<int>{game->m_curGameModeType}, Dlg<DlgNewGameMode>(38)->m_shownTabs);
+    EXPECT_EQ(game->m_curGameModeType, Dlg<DlgNewGameMode>(38)->GetCurTab());
     EXPECT_TRUE(g_bChooseFish && g_bChooseGameMode);
     // The player leaves the mode choice again.
     Dlg<DlgNewGameMode>(38)->ShowNotEffect(false);

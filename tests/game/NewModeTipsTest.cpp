@@ -1,6 +1,7 @@
 // What the account's mode synchronisation leaves for the mode choice screen: the tabs' mode
 // counts, and the per-user new-mode marks in the device settings.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/Standins.h"
 #include "Game/game/Game.h"

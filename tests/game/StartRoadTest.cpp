@@ -3,6 +3,7 @@
 // its terms box, welcome line and resume answer, the developer switch of the world
 // introduction, and the outside channel's login pages.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"

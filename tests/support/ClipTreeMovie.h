@@ -16,6 +16,8 @@ struct ClipEntry {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // no box when empty
     int frames = 1;
     bool text = false;
+    // Where the clip is placed in its parent, in pixels (a list's rows are copies moved apart).
+    int placeX = 0, placeY = 0;
 };
 
 class ClipTreeMovie {
@@ -25,7 +27,15 @@ public:
     ClipTreeMovie& Box(const std::string& path, int x0, int y0, int x1, int y1, int frames = 1)
     {
         Node& n = At(path);
-        n.entry = {path, x0, y0, x1, y1, frames, false};
+        n.entry = {path, x0, y0, x1, y1, frames, false, n.entry.placeX, n.entry.placeY};
+        return *this;
+    }
+    // Places the clip at (x, y) in its parent; its box is drawn relative to that place.
+    ClipTreeMovie& Place(const std::string& path, int x, int y)
+    {
+        Node& n = At(path);
+        n.entry.placeX = x;
+        n.entry.placeY = y;
         return *this;
     }
     ClipTreeMovie& Frames(const std::string& path, int frames)
@@ -50,7 +60,7 @@ public:
         std::vector<MenuMovie::Child> children;
         uint16_t depth = 1;
         for (const auto& c : m_top.children)
-            children.push_back({Write(m, *c), c->name, depth++});
+            children.push_back(Placed({Write(m, *c), c->name, depth++}, *c));
         const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
         const MenuMovie::Bytes bytes = m.movie({{root, m_root, 1}}, {MenuMovie::Frame()}, 960, 640);
         return std::string(bytes.begin(), bytes.end());
@@ -82,6 +92,13 @@ private:
         return *node;
     }
 
+    static authoring::MenuMovie::Child Placed(authoring::MenuMovie::Child child, const Node& node)
+    {
+        child.x = node.entry.placeX * 20;
+        child.y = node.entry.placeY * 20;
+        return child;
+    }
+
     static uint16_t Write(authoring::MenuMovie& m, const Node& node)
     {
         using authoring::MenuMovie;
@@ -93,7 +110,7 @@ private:
         if (e.x1 > e.x0 && e.y1 > e.y0)
             children.push_back({m.shape(e.x0 * 20, e.x1 * 20, e.y0 * 20, e.y1 * 20), "", depth++});
         for (const auto& c : node.children)
-            children.push_back({Write(m, *c), c->name, depth++});
+            children.push_back(Placed({Write(m, *c), c->name, depth++}, *c));
         std::vector<MenuMovie::Frame> frames(std::max(e.frames, 1));
         for (auto& f : frames)
             f.stop = true;

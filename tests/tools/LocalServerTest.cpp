@@ -894,5 +894,49 @@ TEST(LocalServerTest, TeamInvitationsAndTheirAnswersPassAsTheyCame)
     EXPECT_FALSE(coral.Receive(0x1431, body, 200));
 }
 
+
+// Each mode the scenario counts comes back under the description the client builds for it (the
+// game id of the caller's login, mode, kind, one search condition), which finds it by equality.
+TEST(LocalServerTest, ModeUserCountsComeUnderTheClientsDescriptionOfTheMode)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("modes.user_counts = 16:3:4:12,3:2:8:40,7:1", error)) << error;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    const LobbyOutcome o =
+        AnswerLobby(s, caller, nobody, 0x1422, authoring::LobbyBody().UserId("10001").bytes(), {"127.0.0.1", 1, 2, 3});
+    EXPECT_EQ(o.name, "CT_QUERY_GAME_MODE_USER_COUNT");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x4133);
+    CNetPacket<1024> p(0x4133);
+    p.Append(o.replies[0].body.data(), o.replies[0].body.size());
+    int32_t result = -1;
+    std::vector<GameModeUserCount> counts;
+    p >> result >> counts;
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(counts.size(), 2u) << "an entry without its four numbers is left out";
+    auto described = [](int mode, uint8_t kind) {
+        GameInfo g;
+        g.m_gameId = 1001;
+        g.m_attrs[2].m_int = mode;
+        g.m_attrs[12].m_int = 0;
+        _RoomSearchAttribute c;
+        c.m_key = 1;
+        c.m_value.m_int = 3;
+        c.m_comparison = 1;
+        g.m_search.m_attrs.push_back(c);
+        g.m_kind = kind;
+        return g;
+    };
+    EXPECT_TRUE(counts[0].m_game == described(16, 3));
+    EXPECT_EQ(counts[0].m_game.m_byte2, 4);
+    EXPECT_EQ(counts[0].m_count1, 12);
+    EXPECT_EQ(counts[0].m_userCount, 12);
+    EXPECT_TRUE(counts[1].m_game == described(3, 2));
+    EXPECT_FALSE(counts[1].m_game == described(3, 1));
+    EXPECT_EQ(counts[1].m_count1, 40);
+    EXPECT_TRUE(AnswerLobby(s, 0x1422, {}).malformed);
+}
 }  // namespace test_LocalServerTest
 }  // namespace

@@ -14,6 +14,13 @@ LobbyBody& LobbyBody::Raw(const void* p, size_t n)
     return *this;
 }
 
+LobbyBody& LobbyBody::Patch(size_t at, const void* p, size_t n)
+{
+    if (at <= m_bytes.size() && n <= m_bytes.size() - at)
+        std::memcpy(m_bytes.data() + at, p, n);
+    return *this;
+}
+
 LobbyBody& LobbyBody::Str(const std::string& s)
 {
     U16(static_cast<uint16_t>(s.size()));

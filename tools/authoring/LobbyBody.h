@@ -20,6 +20,9 @@ public:
     LobbyBody& Str(const std::string& s);
     LobbyBody& UserId(const std::string& id);
     LobbyBody& Raw(const void* p, size_t n);
+    // Overwrites n bytes written before, from offset at (a record's end offset, once known);
+    // nothing when they were not all written.
+    LobbyBody& Patch(size_t at, const void* p, size_t n);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
 private:

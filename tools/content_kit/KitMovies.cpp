@@ -1,6 +1,7 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
+#include "KitModeChoice.h"
 #include "KitStartRoad.h"
 #include "ScreenMovie.h"
 
@@ -212,8 +213,15 @@ struct MovieFile {
     void (*extend)(ScreenMovieSpec&);
 };
 
+// The lobby screens' clips beyond their panels.
+void AddLobbyClips(ScreenMovieSpec& lobby)
+{
+    AddStartRoadClips(lobby);
+    AddModeChoiceClips(lobby);
+}
+
 const MovieFile kMovieFiles[] = {
-    {"ui/LGM.swf", &kLobbyMovie, &AddStartRoadClips}, {"ui/IGM.swf", &kMatchMovie, nullptr},
+    {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, nullptr},
     {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
     {"ui/loading.swf", &kLoadingMovie, nullptr},
 };

@@ -204,8 +204,6 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     return authoring::WriteMatchConfig(config);
 }
 
-std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator);
-
 // The hero's item slots when the scenario gives it any.
 void HeroItemSlots(const Scenario& s, std::vector<LobbyReply>& out)
 {
@@ -259,23 +257,6 @@ bool GetSpecificStore(const Scenario& s, GameClient&, FieldLog& f, std::vector<L
     return true;
 }
 
-// The comma-separated fields of a scenario list, each split at `separator`.
-std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
-{
-    std::vector<std::vector<int64_t>> rows;
-    std::stringstream list(s.Text(key));
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        std::vector<int64_t> fields;
-        std::stringstream parts(item);
-        std::string part;
-        while (std::getline(parts, part, separator))
-            fields.push_back(std::strtoll(part.c_str(), nullptr, 10));
-        if (!fields.empty())
-            rows.push_back(fields);
-    }
-    return rows;
-}
 
 // The account's modes from the scenario: every listed mode up to the highest id has its entry.
 authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)

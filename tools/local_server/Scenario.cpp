@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace localserver {
 
@@ -142,6 +143,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"modes.power_current", "100"},
     {"modes.power_costs", "16:5"},
     {"modes.special_items", "16:462"},
+    // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
+    {"modes.user_counts", ""},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
     // A notice (packet 152: an item given, with success) after the client's game packet of
@@ -223,6 +226,24 @@ int64_t Scenario::Number(const std::string& key) const
     const std::string& text = Text(key);
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     return int64_t(std::strtoull(text.c_str(), nullptr, hex ? 16 : 10));
+}
+
+// The comma-separated fields of a scenario list, each split at `separator`.
+std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
+{
+    std::vector<std::vector<int64_t>> rows;
+    std::stringstream list(s.Text(key));
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        std::vector<int64_t> fields;
+        std::stringstream parts(item);
+        std::string part;
+        while (std::getline(parts, part, separator))
+            fields.push_back(std::strtoll(part.c_str(), nullptr, 10));
+        if (!fields.empty())
+            rows.push_back(fields);
+    }
+    return rows;
 }
 
 } // namespace localserver

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace localserver {
 
@@ -27,5 +28,8 @@ public:
 private:
     std::map<std::string, std::string> m_values;
 };
+
+// The comma-separated fields of a scenario list, each split at `separator`.
+std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator);
 
 } // namespace localserver

@@ -1,5 +1,8 @@
 // The lobby login, the room searches and joins, and the waiting-room packets.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/Network/CGameSession.h"
 
 #include "Game/Network/GameSessionGlobals.h"
@@ -663,7 +666,7 @@ void CGameSession::HandleChangeRoomSeat(INetPacket& p)
 
 void CGameSession::HandleGameMatchCanceled(INetPacket&)
 {
-    DataFromServer::instance()->Note("ClearTeamsForReturnRoom");
+    DataFromServer::instance()->ClearTeamsForReturnRoom();
     if (DlgWaiting* waiting = WaitingRoom()) {
         waiting->EnterState(!g_bObserverMode);
         waiting->Show(true);

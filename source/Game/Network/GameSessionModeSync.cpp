@@ -2,6 +2,7 @@
 // and special-item tables, the mode records the lobby lists, limited stores, story-level limits,
 // ranks and medals. Requested with 136, also sent unasked.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"

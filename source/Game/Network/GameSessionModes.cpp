@@ -1,10 +1,13 @@
 // Game modes, teams and matching: what the platform client reports, forwarded to the lobby's
 // data holder and shown as notices and chat lines.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/Standins.h"
 #include "Game/game/Game.h"
 #include "Game/strings/PlayerText.h"
@@ -42,7 +45,7 @@ int TextFor(int result, const ResultText (&rows)[N])
 void WaitingRoomBackToRoom()
 {
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
-        Data().Note("ClearMatchTeams");
+        Data().ClearMatchTeams();
         waiting->EnterState(1);
     }
 }
@@ -75,19 +78,19 @@ void CGameSession::OnQueryGameModeUserCountRet(int result, const std::vector<Gam
 {
     if (result != 0)
         return;
-    Data().m_modeCountsValid = true;
-    Data().m_modeCounts = counts;
+    Data().SetModeCounts(counts);
 }
 
-void CGameSession::OnEnterGameModeRet(int result, const GameInfo&, const ObjAttrs&)
+void CGameSession::OnEnterGameModeRet(int result, const GameInfo&, const ObjAttrs& attrs)
 {
     if (result == 0)
-        Data().Note("UpdateCurUserAttrs");
+        Data().UpdateCurUserAttrs(attrs);
 }
 
-void CGameSession::OnUpdateGameModeInfo(const GameInfo&, const std::vector<GameUserInfo>&, uint32_t, uint32_t)
+void CGameSession::OnUpdateGameModeInfo(const GameInfo& mode, const std::vector<GameUserInfo>& users, uint32_t first,
+                                        uint32_t second)
 {
-    Data().Note("FillNewGameUsers");
+    Data().FillNewGameUsers(mode, users, first, second);
 }
 
 void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
@@ -100,7 +103,7 @@ void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
         text = UiText(result == 37 ? 1479 : 1420);
     ShowNotice(text);
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
-        Data().Note("ClearMatchTeams");
+        Data().ClearMatchTeams();
         waiting->EnterState(1);
         waiting->Show(true);
     }
@@ -109,7 +112,7 @@ void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
 void CGameSession::OnQuickPlayRet(int result)
 {
     if (result == 0)
-        Data().m_curPlayerStatus = 1;
+        Data().SetCurPlayerStatus(1);
     else
         OnMatchingStartFailed(result, "OnQuickPlayRet: Some errors");
 }
@@ -117,7 +120,7 @@ void CGameSession::OnQuickPlayRet(int result)
 void CGameSession::OnStartMatchingRet(int result)
 {
     if (result == 0)
-        Data().m_curPlayerStatus = 1;
+        Data().SetCurPlayerStatus(1);
     else
         OnMatchingStartFailed(result, "OnStartMatchingRet: Some errors");
 }
@@ -135,12 +138,12 @@ void CGameSession::OnTeamMatching(uint32_t)
         modes->Show(false);
 }
 
-void CGameSession::OnTeamMatchResult(int result, const std::vector<TeamInfo>&)
+void CGameSession::OnTeamMatchResult(int result, const std::vector<TeamInfo>& teams)
 {
     DlgWaiting* waiting = WaitingRoom();
     if (result == 0) {
         if (waiting && waiting->IsShow() && waiting->m_state >= 1) {
-            Data().Note("UpdateMatchTeams");
+            Data().UpdateMatchTeams(teams);
             waiting->EnterState(3);
             waiting->Show(true);
         }
@@ -164,56 +167,47 @@ void CGameSession::OnTeamCreateRoomResult(int result, const RoomProperty& room)
 
 void CGameSession::OnLeaveTeamRet(int)
 {
-    Data().m_team.clear();
-    Data().Note("ClearAllTeams");
+    Data().ClearAllTeams();
 }
 
 void CGameSession::OnTeamUpdate(const TeamInfo& team)
 {
-    Data().m_team.clear();
-    for (const TeamMemberInfo& m : team.m_members)
-        Data().m_team.push_back(m.m_userId);
-    Data().Note("UpdateOurTeamInfo");
+    Data().UpdateOurTeamInfo(team);
     if (team.m_teamId != 0)
         sessionui::ResetInviteBox();
 }
 
 void CGameSession::OnUserJoinTeam(const TeamMemberInfo& member)
 {
-    Data().m_team.push_back(member.m_userId);
+    Data().AddTeamMember(member);
 }
 
-void CGameSession::OnTeamLeaderChanged(const vkrn::User&)
+void CGameSession::OnTeamLeaderChanged(const vkrn::User& user)
 {
-    Data().Note("ChangeTeamLeader");
+    Data().ChangeTeamLeader(user);
 }
 
-void CGameSession::OnTeamMemberStatusChanged(const vkrn::User&, TEAM_MEMBER_STATUS)
+void CGameSession::OnTeamMemberStatusChanged(const vkrn::User& user, TEAM_MEMBER_STATUS status)
 {
-    Data().Note("ChangeTeamMemberStatus");
+    Data().ChangeTeamMemberStatus(user, uint8_t(status));
 }
 
 void CGameSession::OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON reason)
 {
     const bool me = user.m_userId == m_client.GetCurUser().m_userId;
-    auto removeMember = [&] {
-        auto& team = Data().m_team;
-        team.erase(std::remove(team.begin(), team.end(), user.m_userId), team.end());
-    };
     if (me) {
         if (reason == MEMBER_LEAVE_KICKED && LGM::s_instance && CGM::s_instance)
             ShowNotice(UiText(1339));
-        Data().m_team.clear();
-        Data().Note("ClearAllTeams");
+        Data().ClearAllTeams();
         if (reason == MEMBER_LEAVE_KICKED)
             if (DlgWaiting* waiting = WaitingRoom())
                 waiting->BeKickedOutFromTeam();
         return;
     }
     ShowChatLine(200, user.m_userId, user.GetName(), UiText(reason == MEMBER_LEAVE_KICKED ? 1341 : 1423));
-    removeMember();
+    Data().RemoveTeamMember(user);
     if (reason != MEMBER_LEAVE_KICKED)
-        Data().Note("RemovePlayerFromMatchResult");
+        Data().RemovePlayerFromMatchResult(user.m_userId);
 }
 
 void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)

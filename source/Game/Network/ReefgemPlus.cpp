@@ -1,4 +1,5 @@
 #include "Game/Network/ReefgemPlus.h"
+#include "Game/menu/DataFromServer.h"
 
 #include "Game/app/SessionStandins.h"
 #include "base/thread/Logger.h"

@@ -282,30 +282,6 @@ public:
     static inline int s_failedSeatChanges = 0;
 };
 
-class DlgNewGameMode : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Shows the screen on one of its tabs.
-    void ShowThisPage(int tab)
-    {
-        m_shownTabs.push_back(tab);
-        Show(true);
-    }
-    std::vector<int> m_shownTabs;
-    bool m_tutorial = false;
-    void SearchRoom(int page) { m_searches.push_back(page); }
-    // The screen shows its tutorial pages (their mode list is the game's page-1 list).
-    bool IsOnTutorialPages() const { return m_tutorialPages; }
-    std::vector<int> m_searches;
-    bool m_tutorialPages = false;
-    // The tabs' mode counts are taken again on every show.
-    void Show(bool show) override;
-    // Counts the game's current mode list into the tab counters.
-    void _InitGameModeSum();
-    // Modes of group 1, group 2, group 0, and of any other group but mode 24.
-    int m_tabCounts[4] = {0, 0, 0, 0};
-};
-
 // The pre-match special-item choice: the counts of the special items it offers.
 class DlgSelectSpecialItem : public LobbyPlaceholderDlg {
 public:

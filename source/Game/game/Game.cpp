@@ -1,4 +1,5 @@
 #include "Game/game/Game.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"

@@ -283,6 +283,8 @@ public:
     const _st_game_mode_data* GetGameModeInfoInMax(unsigned modeId);
     const kqv::string_t<256>& GetGameModeName(const RoomAttributes& attrs, int maxUsers, bool second);
     const char* GetGameModeName(const GameInfo& info, bool second);
+    // A mode description is a contest mode: its attribute 13 is an integer other than 0.
+    static bool IsModeContest(const GameInfo& info);
     GameLevelRecord* GetGameLevelByAttr(const RoomAttributes& attrs) const;
     void SetGameModeID(int modeId);
     uint8_t GetGameModeUserNumMax() const { return m_gameInfo.m_byte2; }

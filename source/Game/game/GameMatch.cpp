@@ -1,6 +1,7 @@
 // Moving between the lobby and a match: entering, the exits carried out by a later frame,
 // the main-menu question, warnings, lost connections and the idle logout.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"

@@ -1,5 +1,6 @@
 // The game's mode lists, mode names and the maps offered for room creation.
 #include "Game/game/Game.h"
+#include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
@@ -120,6 +121,12 @@ const kqv::string_t<256>& Game::GetGameModeName(const RoomAttributes& attrs, int
 const char* Game::GetGameModeName(const GameInfo& info, bool second)
 {
     return GetGameModeName(info.m_attrs, info.m_byte2, second).c_str();
+}
+
+bool Game::IsModeContest(const GameInfo& info)
+{
+    bool isInt = false;
+    return RoomIntAttr(info.m_attrs, 13, &isInt) != 0 && isInt;
 }
 
 void Game::SetGameModeID(int modeId)

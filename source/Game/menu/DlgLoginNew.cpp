@@ -1,4 +1,5 @@
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DataFromServer.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ChatStandins.h"

@@ -1,4 +1,5 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
 
 #include "Game/menu/DlgSearchRoom.h"

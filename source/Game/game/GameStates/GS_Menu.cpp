@@ -1,4 +1,5 @@
 #include "Game/game/Zones/ZoneMgr.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

@@ -1,0 +1,237 @@
+#pragma once
+// The mode choice: the server's game modes of one tab as balls in a sideways scrolled list,
+// each ball showing its mode's name, lock, cost, challenges, newness, rank medal and user count.
+// A tap on a ball enters its mode: a room search or creation, or the waiting room's team state.
+// Tab 0 (the story chapters) shows no balls.
+#include "Game/menu/AnimPlayingOnDragged.h"
+#include "Game/menu/DlgBase.h"
+#include "base/proto/GameRecords.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct _st_game_mode_data;
+
+// One ball of the list: its clips (null when the movie lacks them) and what the last fill found.
+struct _st_new_mode {
+    BaseMenu* menu = nullptr;
+    fplayer::character* root = nullptr;
+    fplayer::character* btnMode = nullptr;
+    fplayer::character* light = nullptr;
+    fplayer::character* displayCallback = nullptr;
+    fplayer::character* lock = nullptr;
+    fplayer::character* bigLock = nullptr;
+    fplayer::character* lockText = nullptr;
+    fplayer::character* name = nullptr;
+    fplayer::character* gray = nullptr;
+    fplayer::character* light2 = nullptr;
+    fplayer::character* name2 = nullptr;
+    fplayer::character* shadow = nullptr;
+    fplayer::character* power = nullptr;
+    fplayer::character* costText = nullptr;
+    float homeX = 0;
+    fplayer::character* countBadge = nullptr;
+    fplayer::character* countText = nullptr;
+    fplayer::character* newMark = nullptr;
+    fplayer::character* rankButton = nullptr;
+    fplayer::character* rankTitle = nullptr;
+    fplayer::character* rankValue = nullptr;
+    fplayer::character* rankMedal = nullptr;
+    int32_t rankBoard = 0;
+    fplayer::character* checkpoint = nullptr;
+    fplayer::character* checkpointText = nullptr;
+    fplayer::character* rankPanel = nullptr;
+    fplayer::character* subtitlePanel = nullptr;
+    fplayer::character* subtitleBack = nullptr;
+    fplayer::character* subtitle = nullptr;
+    fplayer::character* black = nullptr;
+    fplayer::character* rankFrame = nullptr;
+    fplayer::character* wood = nullptr;
+    fplayer::character* countBadge2 = nullptr;
+    fplayer::character* countBadge2Text = nullptr;
+    fplayer::character* challengeLabel = nullptr;
+    fplayer::character* challengeCount = nullptr;
+    int32_t remainingChallenges = -1;
+    bool locked = true;
+
+    void reset();
+    void init(BaseMenu* owner, fplayer::character* ball);
+    void InitModeTxt();
+    // The user-count badge: frames and texts by bucket of n.
+    void SetCount(BaseMenu* owner, unsigned n);
+    void SetRankInfo(int rank, bool rankTab);
+    void setText(const char* text, bool second);
+    bool isPressed(const fplayer::character* ch) const { return ch && ch == btnMode; }
+    bool isReleased(const fplayer::character* ch) const { return ch && ch == btnMode; }
+    void setLightEffectVisible(bool visible);
+    void SetElementsVisibleForCreatMap(bool visible);
+    // Sets a text of this ball through its menu (nothing for a missing clip).
+    void Text(fplayer::character* ch, const char* text) const;
+};
+
+// A tab bar: its buttons with their two labels each.
+struct _st_sub_table {
+    std::vector<fplayer::character*> buttons;
+    std::vector<fplayer::character*> labels;
+    std::vector<fplayer::character*> labels2;
+    fplayer::character* root = nullptr;
+    void init(int count, const char* name, fplayer::character* parent);
+};
+
+// The energy and star panel.
+struct _st_energyandstar {
+    fplayer::character* root = nullptr;
+    fplayer::character* energyGroup = nullptr;
+    fplayer::character* starGroup = nullptr;
+    fplayer::character* starText = nullptr;
+    fplayer::character* timeText = nullptr;
+    fplayer::character* amountText = nullptr;
+    fplayer::character* bar = nullptr;
+    void init(BaseMenu* menu, fplayer::character* panel);
+    void update(BaseMenu* menu, int ms);
+};
+
+// The current tab, kept for the lobby to reopen the screen on it.
+extern int cur_game_mode_type;
+// Raised by the newcomer guide; the first tap on mode 9 or 32 clears it.
+extern bool g_start_tuition_as_newcomer;
+
+// Modes entered through a room search or creation (all others go to the team state).
+bool IsRoomMode(int modeId);
+// Modes that skip the room creation screen while a room is being created.
+bool IsDirectCreationMode(int modeId);
+
+class DlgNewGameMode : public DlgBase {
+public:
+    static constexpr int kBalls = 8;
+    static constexpr int kBallsPerPage = 3;
+    static constexpr int kCountQueryMs = 10000;
+    static constexpr float kLayoutWidth = 960.0f;
+
+    DlgNewGameMode(BaseMenu* menu, const char* clipName);
+
+    bool Init() override;
+    void Release() override {}
+    void Show(bool show) override;
+    void Update(int ms) override;
+    void _InitText() override;
+    bool BackToLastDlg() override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override
+    {
+        return onReleased(path, ch, controller, cursor);
+    }
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
+
+    // ---- the screen ----
+    void ShowThisPage(int tab);
+    void ShowMode(int tab, int firstItem);
+    void RefreshGameMode();
+    void RefreshModeRankShow();
+    void _InitGameModeSum();
+    // The index in the mode list of the record at a ball position of a tab (a negative tab
+    // means the current one); -1 when none.
+    int GetVecModeIndex(int position, int tab) const;
+    void ShowPlayerCount();
+    int SetModeItem(int slot, int item, int perLine);
+    void ClearModeList();
+    void RefreshModeList(int firstItem);
+    void SaveModePosition();
+    void ResetModePosition();
+    void SetGameModeNewPos(int from, int to);
+    float GetGameModeOffset(int from, int to) const;
+    // The count of modes the current tab lists (0 for the story tab).
+    int TabModeCount(int tab) const;
+    int GetCurTab() const { return m_curTab; }
+    int GetPressedBall() const { return m_pressedBall; }
+    int GetFirstVisibleItem() const { return m_book.m_firstItemIdx; }
+    const Book<DlgNewGameMode>& GetBook() const { return m_book; }
+    const _st_new_mode& GetBall(int slot) const { return m_balls[slot]; }
+
+    // ---- the balls' information ----
+    void SetPerModeInfo(int position, int slot);
+    bool IsModeLocked(int position, int slot);
+    void SetPerModeRankInfo(int board, int scoreType, int slot);
+    // The medal frame of a rank against a leaderboard group's thresholds; -1 for no medal.
+    static int RankMedalFrame(int rank, int t1, int t2, int t3);
+
+    // ---- entering a mode ----
+    void EnterModeFromClickingModeBall(int cursorIndex, const RoradeVO::Cursor& cursor);
+    void StartEnterMode();
+    void EnterMatchInterface(int ignored, DlgBase* back);
+    void ChangeGameMode(const GameInfo& info);
+    void SearchRoom(int levelValue);
+    void GetGameInfoByIdx(GameInfo& info, int index) const;
+    void ShowTuitionMode(int type);
+    void ShowTarMode(int tab, int modeId, int& position);
+    void CallbackToTuition(void* code);
+    // The screen lists the tutorial pages' modes (the game's second list).
+    bool IsOnTutorialPages() const { return m_tutorial; }
+
+    // Modes of group 1, group 2, group 0, and of any other group but mode 24.
+    int m_tabCounts[4] = {0, 0, 0, 0};
+    // Set by the opener while the screen is opened by or for a tutorial.
+    bool m_tutorial = false;
+    // Set by the waiting room when it opens the screen to change the team's mode.
+    bool m_fromWaitingRoom = false;
+    int m_selectedMode = -1;
+    // Set while filling the balls when a shown mode costs energy.
+    bool m_energyFlag = false;
+    std::map<int, fplayer::character*> m_modeBalls;
+    // The game's description when the last ball was tapped.
+    GameInfo m_teamMode;
+
+private:
+    bool Ignored(const fplayer::character* ch) const;
+    const std::vector<_st_game_mode_data>* ModeList() const;
+    const _st_game_mode_data* RecordAt(int position, int tab = -1) const;
+    void SetTab(int tab);
+    void ApplyTitle();
+    void HideBallCounts();
+    void SetupModeList(int firstItem);
+    void QueryUserCounts();
+    // The position of a mode on a tab and the first item that keeps it on the last page.
+    int FindModePosition(int tab, int modeId) const;
+    int FirstItemShowing(int tab, int position) const;
+    int BallUnder(const RoradeVO::Cursor& cursor, int controller) const;
+    void HideBallLights();
+    void ShowLockMessage(const _st_game_mode_data& record, int index);
+
+    fplayer::character* m_pList = nullptr;
+    fplayer::character* m_pMask = nullptr;
+    fplayer::character* m_pListTouch = nullptr;
+    _st_new_mode m_balls[kBalls];
+    int m_pressedBall = -1;
+    int m_curTab = -1;
+    bool m_focus = false;
+    fplayer::character* m_pTip = nullptr;
+    fplayer::character* m_pTipBtn[2] = {};
+    fplayer::character* m_pTipAnim[2] = {};
+    fplayer::character* m_pPagePrev = nullptr;
+    fplayer::character* m_pPageNext = nullptr;
+    Book<DlgNewGameMode> m_book;
+    fplayer::character* m_pScrollBar = nullptr;
+    fplayer::character* m_pScrollBarBtn = nullptr;
+    fplayer::character* m_pBattery = nullptr;
+    fplayer::character* m_pBatteryBtn = nullptr;
+    fplayer::character* m_pBombLeft = nullptr;
+    fplayer::character* m_pBombRight = nullptr;
+    fplayer::character* m_pBomb = nullptr;
+    _st_sub_table m_bar2;
+    _st_sub_table m_bar3;
+    fplayer::character* m_pHallBtn = nullptr;
+    int m_countCountdown = 0;
+    int m_countedFirstItem = 0;
+    fplayer::character* m_pSingleMode = nullptr;
+    fplayer::character* m_pNormalMode = nullptr;
+    bool m_openedOnPage = false;
+    fplayer::character* m_pRankBtn = nullptr;
+    _st_energyandstar m_energy;
+    fplayer::character* m_pEnergyAdd = nullptr;
+};

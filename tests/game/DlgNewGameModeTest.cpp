@@ -1,0 +1,394 @@
+// The mode choice through a lobby movie of its clips: tab counts and the tab a show lands on,
+// centred balls, what a ball shows of its mode (lock marks, user counts, cost, challenges, new
+// mark), and entering a team mode and a room mode.
+#include "Game/menu/DlgNewGameMode.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModes.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgSearchRoom.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "eng/os/Timer.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "support/ClipTreeMovie.h"
+#include "support/MenuPackFixture.h"
+#include "support/OverlayMovie.h"
+#include "support/SessionPackets.h"
+#include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace newgamemode_test {
+
+const std::string kScreen = "modelchoosemode01";
+
+std::string Ball(int i)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "%02d", i);
+    return kScreen + ".bgmodegroup.bgchoosemodel" + name;
+}
+
+// The screen, its list of eight balls 180 pixels apart, and the screens it opens.
+std::string ModeChoiceMovie()
+{
+    testkit::ClipTreeMovie m("LGM");
+    m.Box(kScreen, 0, 0, 960, 640);
+    m.Box(kScreen + ".bgmodegroup", 0, 0, 1500, 10);
+    m.Place(kScreen + ".bgmodegroup", 0, 200);
+    m.Box(kScreen + ".mask", 0, 200, 960, 460);
+    m.Box(kScreen + ".bgnormalmode", 0, 200, 960, 460);
+    m.Box(kScreen + ".bgnormalmode.btnscroll", 0, 200, 960, 460);
+    m.Box(kScreen + ".bgsinglemode", 0, 200, 960, 460);
+    m.Box(kScreen + ".btnpage03", 0, 300, 40, 360, 2);
+    m.Box(kScreen + ".btnpage04", 920, 300, 960, 360, 2);
+    m.Box(kScreen + ".bgScrollbargroup", 100, 480, 860, 500);
+    m.Box(kScreen + ".bgScrollbargroup.btnBar", 100, 480, 160, 500);
+    m.Box(kScreen + ".btnrank", 0, 0, 60, 60, 2);
+    m.Box(kScreen + ".bgchoosemode01", 300, 20, 660, 80);
+    m.Box(kScreen + ".bgchoosemode02", 300, 20, 660, 80);
+    m.Box(kScreen + ".bgstar", 700, 20, 940, 80);
+    m.Box(kScreen + ".bgstar.bgForcegroup", 700, 20, 940, 80);
+    m.Box(kScreen + ".bgstar.bgForcegroup.btnadd01", 900, 20, 940, 60, 2);
+    m.Box(kScreen + ".bgstar.bgline", 700, 60, 940, 70, 101);
+    m.Box(kScreen + ".bgstar.bgstargroup", 700, 20, 800, 60);
+    m.Text(kScreen + ".bgstar.text").Text(kScreen + ".bgstar.text01").Text(kScreen + ".bgstar.text02");
+    for (int i = 1; i <= DlgNewGameMode::kBalls; ++i) {
+        const std::string b = Ball(i);
+        m.Box(b, 0, 0, 160, 240);
+        m.Place(b, (i - 1) * 180, 0);
+        m.Box(b + ".btnmode", 0, 0, 160, 240);
+        m.Box(b + ".bglight", 0, 0, 160, 240);
+        m.Box(b + ".bglock", 0, 0, 160, 40);
+        m.Text(b + ".bglock.txtlock");
+        for (const char* mark : {"bgblue", "bgred", "bggreen"})
+            m.Box(b + ".bglock." + mark, 0, 0, 10, 10);
+        m.Box(b + ".bgbiglock", 0, 0, 160, 240);
+        m.Box(b + ".bgblack", 0, 0, 160, 240);
+        m.Box(b + ".bgnews", 0, 0, 20, 20);
+        m.Box(b + ".bgplayernumber", 0, 200, 160, 240, 3);
+        m.Text(b + ".bgplayernumber.txtnumber");
+        m.Box(b + ".bgstar", 0, 0, 20, 20, 3);
+        m.Box(b + ".bg02.bg", 0, 0, 20, 20);
+        for (const char* text : {"txtgamemodename", "txtgamemodename01", "txtgamemodename_subtitle", "txtFrequency",
+                                 "txtFrequency01", "txtnumber01"})
+            m.Text(b + "." + text);
+    }
+    for (const char* other : {"moduleaquarium", "waitgame", "moudleCreatehome"})
+        m.Box(other, 100, 100, 860, 540);
+    m.Box("moduleTipBox", 280, 260, 680, 380).Text("moduleTipBox.txtTipBox", 300, 300);
+    return m.Bytes();
+}
+
+// A mode record as the mode synchronisation stores it in the page lists.
+_st_game_mode_data Mode(uint32_t id, int group, uint32_t position, int requiredLevel = 1)
+{
+    _st_game_mode_data m;
+    m.modeId = id;
+    m.value24 = group;
+    m.modeKind = position;
+    m.requiredLevel = requiredLevel;
+    m.maxUsers = 4;
+    m.minUsers = 2;
+    m.nameKey = "mode_" + std::to_string(id);
+    m.text5 = m.nameKey;
+    return m;
+}
+
+RoradeVO::Cursor Cursor(float x, float y)
+{
+    RoradeVO::Cursor c;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+class DlgNewGameModeTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        testkit::DropSingleton<UIWaitMgr>();
+        Game::SetDocumentDirectory(documents.path());
+        LGM::ReleaseLocalConfig();
+        Mount({{"ui/LGM.swf", ModeChoiceMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
+        game = new Game(nullptr, nullptr);
+        SetUserLevel(10);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        DataFromServer::newInstance();
+        InterruptMgr::newInstance();
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+        screen = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        ASSERT_NE(nullptr, screen);
+        savedCreateMap = g_isCreateMap;
+        g_isCreateMap = false;
+        cur_game_mode_type = -1;
+    }
+    void TearDown() override
+    {
+        g_isCreateMap = savedCreateMap;
+        lgm->Release();
+        testkit::DropSingleton<LGM>();
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->Release();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<DataFromServer>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        MenuPackFixture::TearDown();
+    }
+    void SetUserLevel(int level)
+    {
+        auto* user = new GameRoomUser();
+        user->m_level = level;
+        game->SetCurUser(user);
+    }
+    void SetModes(const std::vector<_st_game_mode_data>& modes)
+    {
+        game->SetGameModeList(modes);
+        screen->_InitGameModeSum();
+    }
+    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
+    bool Visible(const std::string& path)
+    {
+        fplayer::character* c = Clip(path);
+        return c && c->m_visible;
+    }
+    std::string Text(const std::string& path)
+    {
+        const char* t = RoradeVO::GetText(Clip(path));
+        return t ? t : "";
+    }
+    // A tap on a ball: press, release and click over its middle.
+    void Tap(int slot)
+    {
+        fplayer::character* touch = Clip(kScreen + ".bgnormalmode.btnscroll");
+        const float x = GetClipMember(Clip(Ball(slot + 1)), "_x") + 80, y = 300;
+        screen->onPressed(nullptr, touch, 0, Cursor(x, y));
+        screen->onReleased(nullptr, touch, 0, Cursor(x, y));
+        screen->onClicked(nullptr, touch, 0, Cursor(x, y));
+    }
+
+    testkit::TempDir documents;
+    testkit::UiStrings strings{2100};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    LGM* lgm = nullptr;
+    DlgNewGameMode* screen = nullptr;
+    bool savedCreateMap = false;
+};
+
+TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
+{
+    SetModes({Mode(3, 0, 0), Mode(9, 1, 0), Mode(12, 1, 1), Mode(20, 2, 0), Mode(16, 8, 0), Mode(24, 8, 1),
+              Mode(27, 5, 2)});
+    EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), std::vector<int>(screen->m_tabCounts, screen->m_tabCounts + 4));
+
+    // A first show without a tab lands on tab 3.
+    screen->Show(true);
+    EXPECT_EQ(3, screen->GetCurTab());
+    EXPECT_EQ(3, cur_game_mode_type);
+    EXPECT_TRUE(Visible(kScreen + ".bgchoosemode01"));
+    EXPECT_FALSE(Visible(kScreen + ".bgchoosemode02"));
+    screen->ShowNotEffect(false);
+
+    // A newcomer lands on tab 1, whatever was shown before; during room creation the tab stays.
+    SetUserLevel(1);
+    screen->Show(true);
+    EXPECT_EQ(1, screen->GetCurTab());
+    EXPECT_EQ(0, screen->GetFirstVisibleItem());
+    screen->ShowNotEffect(false);
+    screen->ShowMode(2, -1);
+    g_isCreateMap = true;
+    screen->Show(true);
+    EXPECT_EQ(2, screen->GetCurTab());
+}
+
+TEST_F(DlgNewGameModeTest, OneOrTwoModesAreCentredAndMoreKeepTheirPlaces)
+{
+    SetModes({Mode(3, 0, 0), Mode(9, 1, 0), Mode(12, 1, 1), Mode(16, 8, 0), Mode(17, 8, 1), Mode(18, 8, 2),
+              Mode(19, 8, 3)});
+    auto middle = [&](int from, int to) {
+        const float x0 = GetClipMember(Clip(Ball(from + 1)), "_x");
+        const float x1 = GetClipMember(Clip(Ball(to + 1)), "_x") + GetClipMember(Clip(Ball(to + 1)), "_width");
+        return (x0 + x1) / 2;
+    };
+    screen->ShowThisPage(2);
+    EXPECT_NEAR(480.0f, middle(0, 0), 1.0f) << "one mode";
+    EXPECT_TRUE(Visible(Ball(1)));
+    EXPECT_FALSE(Visible(Ball(2)));
+    screen->ShowMode(1, -1);
+    EXPECT_NEAR(480.0f, middle(0, 1), 1.0f) << "two modes";
+    screen->ShowMode(3, -1);
+    EXPECT_NEAR(0.0f, GetClipMember(Clip(Ball(1)), "_x"), 0.5f) << "four modes keep their places";
+    EXPECT_TRUE(Visible(kScreen + ".bgScrollbargroup"));
+}
+
+TEST_F(DlgNewGameModeTest, BallsShowLocksAndTheirReasons)
+{
+    game->m_vecGateModes = {};
+    game->m_mapPassport[18].needsPassport = 1;
+    game->m_mapPassport[18].price = 30;
+    SetModes({Mode(16, 8, 0, -1), Mode(17, 8, 1, 30), Mode(18, 8, 2), Mode(19, 8, 3)});
+    struct Row {
+        int slot;
+        bool locked;
+        std::string text;
+        bool blue, red, green;
+    };
+    const Row rows[] = {
+        {0, true, "ui344", true, false, false},   // closed
+        {1, true, "ui213", false, false, true},   // level 30 needed, the player is 10
+        {2, true, "ui942", false, true, false},   // passport
+        {3, false, "", false, false, true},       // open
+    };
+    screen->ShowThisPage(3);
+    for (const Row& r : rows) {
+        const std::string lock = Ball(r.slot + 1) + ".bglock";
+        EXPECT_EQ(r.locked, screen->GetBall(r.slot).locked) << r.slot;
+        EXPECT_EQ(r.locked, Visible(lock)) << r.slot;
+        EXPECT_EQ(r.locked, Visible(Ball(r.slot + 1) + ".bgblack")) << r.slot;
+        EXPECT_EQ(r.text, Text(lock + ".txtlock")) << r.slot;
+        EXPECT_EQ(r.blue, Visible(lock + ".bgblue")) << r.slot;
+        EXPECT_EQ(r.red, Visible(lock + ".bgred")) << r.slot;
+        EXPECT_EQ(r.green, Visible(lock + ".bggreen")) << r.slot;
+    }
+}
+
+TEST_F(DlgNewGameModeTest, UserCountsFillTheBadgesByBucket)
+{
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(3);
+    GameInfo info;
+    screen->GetGameInfoByIdx(info, 0);
+    const std::string badge = Ball(1) + ".bgplayernumber";
+    struct Row {
+        unsigned count;
+        bool shown;
+        int frame;
+        std::string text;
+    };
+    const Row rows[] = {{0, false, -1, ""},      {1, true, 2, "ui1482"},   {10, true, 2, "ui1482"},
+                        {11, true, 2, "ui1442"}, {30, true, 2, "ui1442"}, {31, true, 1, "ui1443"},
+                        {60, true, 1, "ui1443"}, {61, true, 0, "ui1444"}};
+    for (const Row& r : rows) {
+        GameModeUserCount count;
+        count.m_game = info;
+        count.m_count1 = int32_t(r.count);
+        DataFromServer::instance()->SetModeCounts({count});
+        screen->Update(33);
+        EXPECT_EQ(r.shown, Visible(badge)) << r.count;
+        if (r.frame >= 0)
+            EXPECT_EQ(r.frame, Clip(badge)->get_current_frame()) << r.count;
+        EXPECT_EQ(r.text, Text(badge + ".txtnumber")) << r.count;
+        EXPECT_FALSE(DataFromServer::instance()->m_modeCountsChanged) << r.count;
+    }
+}
+
+TEST_F(DlgNewGameModeTest, CostChallengesAndTheNewMark)
+{
+    game->m_userPower.modeCosts[16] = {1, 2};
+    game->m_mapChalngTimes[16].limit = 3;
+    game->m_mapChalngTimes[16].used = 5;
+    game->m_mapChalngTimes[17].limit = 3;
+    game->m_mapChalngTimes[17].used = 1;
+    LGM::SetLocalConfig("10001_17", "0");
+    LGM::SetLocalConfig("10001_18", "1");
+    SetModes({Mode(16, 8, 0), Mode(17, 8, 1, 5), Mode(18, 8, 2, 5)});
+    screen->ShowThisPage(3);
+    EXPECT_EQ("ui2061", Text(Ball(1) + ".txtFrequency01")) << "the cost's text";
+    EXPECT_TRUE(Visible(kScreen + ".bgstar.bgForcegroup")) << "a shown mode costs energy";
+    EXPECT_EQ("0", Text(Ball(1) + ".txtnumber01")) << "more used than allowed";
+    EXPECT_EQ("2", Text(Ball(2) + ".txtnumber01"));
+    EXPECT_FALSE(Visible(Ball(3) + ".txtnumber01")) << "no challenge entry";
+    EXPECT_FALSE(Visible(Ball(1) + ".bgnews")) << "level 1 modes are never new";
+    EXPECT_TRUE(Visible(Ball(2) + ".bgnews"));
+    EXPECT_FALSE(Visible(Ball(3) + ".bgnews")) << "already seen";
+    SetUserLevel(40);
+    screen->RefreshGameMode();
+    EXPECT_FALSE(Visible(Ball(2) + ".bgnews")) << "no marks from level 40";
+}
+
+TEST_F(DlgNewGameModeTest, ATeamModeGoesToTheTeamStateAndARoomModeSearches)
+{
+    SetModes({Mode(3, 8, 0), Mode(9, 8, 1), Mode(16, 8, 2)});
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    ASSERT_NE(nullptr, waiting);
+    screen->ShowThisPage(3);
+    Tap(0);
+    EXPECT_EQ(1, waiting->m_state);
+    EXPECT_TRUE(waiting->IsShow());
+    EXPECT_EQ(screen, waiting->GetLastDlg());
+    EXPECT_FALSE(screen->IsShow());
+    EXPECT_EQ(3, game->GetGameModeID());
+
+    waiting->ShowNotEffect(false);
+    waiting->m_state = 0;
+    waiting->SetLastDlg(nullptr);
+    screen->ShowThisPage(3);
+    Tap(1);
+    EXPECT_EQ(0, waiting->m_state) << "a room mode searches";
+    EXPECT_FALSE(waiting->IsShow());
+    EXPECT_EQ(screen, waiting->GetLastDlg()) << "the search names the screen the waiting room returns to";
+    EXPECT_EQ(9, game->GetGameModeID());
+    EXPECT_FALSE(screen->IsShow());
+}
+
+TEST_F(DlgNewGameModeTest, ChoosingTheTeamsOwnModeFromTheWaitingRoomSendsNothing)
+{
+    SetModes({Mode(3, 8, 0)});
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    GameInfo same;
+    screen->GetGameInfoByIdx(same, 0);
+    game->SetGameInfoEx(same, true);
+    screen->ShowThisPage(3);
+    screen->m_fromWaitingRoom = true;
+    Tap(0);
+    EXPECT_EQ(1, waiting->m_state);
+    EXPECT_TRUE(waiting->IsShow());
+    EXPECT_FALSE(screen->IsShow());
+}
+
+TEST_F(DlgNewGameModeTest, TheEnergyTimeCountsWholeMinutes)
+{
+    SetModes({Mode(16, 8, 0)});
+    game->m_userPower.maxPower = 10;
+    game->m_userPower.curPower = 5;
+    game->m_userPower.nextRecoverTime = uint32_t(eng::os::Timer::getRealTime()) + 75 * 60 * 1000 + 500;
+    screen->ShowThisPage(3);
+    screen->Update(0);
+    EXPECT_EQ("75:00", Text(kScreen + ".bgstar.text01"));
+    EXPECT_EQ("5/10", Text(kScreen + ".bgstar.text02"));
+    EXPECT_EQ(50, Clip(kScreen + ".bgstar.bgline")->get_current_frame());
+    game->m_userPower.curPower = 10;
+    screen->Update(0);
+    EXPECT_EQ("MAX", Text(kScreen + ".bgstar.text01"));
+}
+
+TEST(ModeMedalTest, RanksPickTheirMedalByThresholds)
+{
+    const struct {
+        int rank, frame;
+    } rows[] = {{0, -1}, {1, 0}, {3, 0}, {4, 1}, {10, 1}, {11, 2}, {50, 2}, {51, -1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(r.frame, DlgNewGameMode::RankMedalFrame(r.rank, 3, 10, 50)) << r.rank;
+}
+
+} // namespace newgamemode_test

@@ -1,0 +1,113 @@
+#include "KitModeChoice.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+const std::string kModeScreen = "modelchoosemode01";
+constexpr int kModeBalls = 8;
+constexpr int kModeBallPitch = 200;
+// A ball's box in the list; the balls are copies of it, each a pitch to the right.
+constexpr ScreenBox kModeBall = {90, 200, 270, 460};
+
+void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = box;
+}
+
+void AddLabel(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.texts.insert(path);
+}
+
+// A ball's part: the box moved by the ball's place inside the ball's own box.
+ScreenBox Part(int x0, int y0, int x1, int y1)
+{
+    return {kModeBall.x0 + x0, kModeBall.y0 + y0, kModeBall.x0 + x1, kModeBall.y0 + y1};
+}
+
+void AddBall(ScreenMovieSpec& spec, int i)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s.bgmodegroup.bgchoosemodel%02d", kModeScreen.c_str(), i);
+    const std::string b = name;
+    AddClip(spec, b, kModeBall);
+    spec.offsets[b] = {(i - 1) * kModeBallPitch, 0};
+    AddClip(spec, b + ".displaycallback", Part(30, 30, 150, 150));
+    AddClip(spec, b + ".bglight", Part(0, 0, 180, 260));
+    AddLabel(spec, b + ".txtgamemodename", Part(10, 160, 170, 185));
+    AddLabel(spec, b + ".txtgamemodename01", Part(10, 160, 170, 185));
+    AddLabel(spec, b + ".txtgamemodename_subtitle", Part(10, 188, 170, 208));
+    AddClip(spec, b + ".bg02", Part(0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg", Part(0, 186, 180, 210));
+    AddLabel(spec, b + ".txtFrequency01", Part(10, 210, 170, 230));
+    AddLabel(spec, b + ".txtFrequency", Part(10, 232, 120, 252));
+    AddLabel(spec, b + ".txtnumber01", Part(125, 232, 170, 252));
+    AddClip(spec, b + ".bgnews", Part(140, 0, 180, 30));
+    AddClip(spec, b + ".bgplayernumber", Part(0, 0, 90, 26));
+    AddLabel(spec, b + ".bgplayernumber.txtnumber", Part(4, 2, 88, 24));
+    AddClip(spec, b + ".bgblack", Part(0, 0, 180, 260));
+    AddClip(spec, b + ".bglock", Part(20, 60, 160, 120));
+    AddLabel(spec, b + ".bglock.txtlock", Part(24, 90, 156, 116));
+    AddClip(spec, b + ".bglock.bgblue", Part(70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bgred", Part(70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bggreen", Part(70, 62, 110, 88));
+    AddClip(spec, b + ".bgbiglock", Part(20, 40, 160, 140));
+    AddClip(spec, b + ".btnmode", Part(0, 0, 180, 260));
+    spec.buttons.insert(b + ".btnmode");
+    spec.clears.insert(b + ".btnmode");
+    spec.clears.insert(b + ".displaycallback");
+    for (const char* hidden : {"bglight", "bgnews", "bgplayernumber", "bgblack", "bglock", "bgbiglock"})
+        spec.hiddenAtStart.insert(b + "." + hidden);
+}
+
+} // namespace
+
+void AddModeChoiceClips(ScreenMovieSpec& lobby)
+{
+    const std::string& s = kModeScreen;
+    lobby.boxes[s] = {0, 0, 960, 640};
+    AddClip(lobby, s + ".bgchoosemode01", {300, 20, 660, 80});
+    AddClip(lobby, s + ".bgchoosemode02", {300, 20, 660, 80});
+    for (int i = 1; i <= 3; ++i) {
+        char tab[96];
+        std::snprintf(tab, sizeof tab, "%s.bgchoosemode01.bgmodechoosegroup_%02d", s.c_str(), i);
+        AddClip(lobby, tab, {300 + (i - 1) * 120, 20, 410 + (i - 1) * 120, 80});
+        AddLabel(lobby, std::string(tab) + ".text", {305 + (i - 1) * 120, 35, 405 + (i - 1) * 120, 60});
+        if (i <= 2) {
+            std::snprintf(tab, sizeof tab, "%s.bgchoosemode02.bgmodechoosegroup_%02d", s.c_str(), i);
+            AddClip(lobby, tab, {300 + (i - 1) * 180, 20, 470 + (i - 1) * 180, 80});
+            AddLabel(lobby, std::string(tab) + ".text", {305 + (i - 1) * 180, 35, 465 + (i - 1) * 180, 60});
+        }
+    }
+    AddClip(lobby, s + ".bgmodegroup", {80, 190, 880, 470});
+    for (int i = 1; i <= kModeBalls; ++i)
+        AddBall(lobby, i);
+    AddClip(lobby, s + ".mask", {80, 190, 880, 470});
+    lobby.clears.insert(s + ".mask");
+    lobby.hiddenAtStart.insert(s + ".mask");
+    AddClip(lobby, s + ".bgnormalmode", {80, 190, 880, 470});
+    AddClip(lobby, s + ".bgnormalmode.btnscroll", {80, 190, 880, 470});
+    lobby.clears.insert(s + ".bgnormalmode");
+    lobby.clears.insert(s + ".bgnormalmode.btnscroll");
+    AddClip(lobby, s + ".btnpage03", {20, 290, 70, 370});
+    AddClip(lobby, s + ".btnpage04", {890, 290, 940, 370});
+    lobby.buttons.insert(s + ".btnpage03");
+    lobby.buttons.insert(s + ".btnpage04");
+    AddClip(lobby, s + ".bgScrollbargroup", {180, 500, 780, 520});
+    AddClip(lobby, s + ".bgScrollbargroup.btnBar", {180, 500, 300, 520});
+    AddClip(lobby, s + ".bgstar", {700, 90, 940, 150});
+    AddClip(lobby, s + ".bgstar.bgForcegroup", {700, 90, 940, 150});
+    AddLabel(lobby, s + ".bgstar.text01", {710, 95, 800, 118});
+    AddLabel(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
+    AddClip(lobby, s + ".bgstar.bgForcegroup.btnadd01", {900, 95, 935, 130});
+    lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
+    AddLabel(lobby, s + ".bgtop.text", {300, 90, 660, 120});
+}
+
+} // namespace kit

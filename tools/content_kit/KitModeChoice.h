@@ -1,0 +1,11 @@
+#pragma once
+// The mode choice's clips in the lobby movie: the list of eight balls with their marks and
+// texts, its touch area and mask, the page arrows, the scroll bar, the two tab bars and the
+// energy panel.
+#include "ScreenMovie.h"
+
+namespace kit {
+
+void AddModeChoiceClips(ScreenMovieSpec& lobby);
+
+} // namespace kit

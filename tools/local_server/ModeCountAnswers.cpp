@@ -1,0 +1,78 @@
+#include "ModeCountAnswers.h"
+
+#include "RequestFields.h"
+#include "Scenario.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+constexpr uint16_t kModeUserCountsReply = 0x4133;
+
+// A record: its end offset in the body, then its fields.
+class RecordMark {
+public:
+    explicit RecordMark(LobbyBody& b) : m_body(b), m_at(b.bytes().size()) { b.U32(0); }
+    void End()
+    {
+        const uint32_t end = uint32_t(m_body.bytes().size());
+        m_body.Patch(m_at, &end, sizeof end);
+    }
+
+private:
+    LobbyBody& m_body;
+    size_t m_at;
+};
+
+LobbyBody& IntAttr(LobbyBody& b, uint32_t key, int32_t v)
+{
+    return b.U32(key).U8(1).I32(v);
+}
+
+// A mode as the client describes it to find its count: the game id, mode and kind attributes,
+// the one search condition, the layout byte and the player counts, the object attributes.
+void ModeDescription(LobbyBody& b, uint32_t ggi, int32_t mode, uint8_t layout, int32_t players)
+{
+    RecordMark record(b);
+    b.U32(ggi).U32(2);
+    IntAttr(b, 2, mode);
+    IntAttr(b, 12, 0);
+    b.U32(1).U32(1).U8(1).U8(1).I32(3).Str("");
+    b.U8(layout).U8(uint8_t(players)).U8(0).U8(0);
+    b.U32(2).U32(10).U8(2).I32(3).U32(17).U8(2).I32(0);
+    record.End();
+}
+
+} // namespace
+
+bool AnswerModeUserCounts(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    if (!f.Ok())
+        return false;
+    // "mode:layout:players:count" entries.
+    const auto counts = ScenarioList(c.scenario, "modes.user_counts", ':');
+    LobbyBody b;
+    b.I32(0);
+    uint32_t n = 0;
+    for (const auto& e : counts)
+        n += e.size() == 4 ? 1 : 0;
+    b.U32(n);
+    for (const auto& e : counts) {
+        if (e.size() != 4)
+            continue;
+        RecordMark record(b);
+        ModeDescription(b, c.caller.ggi, int32_t(e[0]), uint8_t(e[1]), int32_t(e[2]));
+        b.I32(int32_t(e[3])).I32(int32_t(e[3]));
+        record.End();
+    }
+    out.push_back({kModeUserCountsReply, b.bytes()});
+    return true;
+}
+
+} // namespace localserver
