@@ -2,7 +2,9 @@
 // centred balls, what a ball shows of its mode (lock marks, user counts, cost, challenges, new
 // mark), and entering a team mode and a room mode.
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgCreatRoom.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,8 +88,24 @@ std::string ModeChoiceMovie()
                                  "txtFrequency01", "txtnumber01"})
             m.Text(b + "." + text);
     }
-    for (const char* other : {"moduleaquarium", "waitgame", "moudleCreatehome"})
+    for (const char* other : {"moduleaquarium", "waitgame"})
         m.Box(other, 100, 100, 860, 540);
+    // The room creation screen: eight map slots 100 pixels apart over an 80-frame carousel.
+    const std::string c = "moudleCreatehome";
+    m.Box(c, 0, 0, 960, 640);
+    m.Box(c + ".bgmengban", 0, 100, 960, 500);
+    m.Box(c + ".animmode01", 0, 100, 960, 500, 80);
+    m.Box(c + ".animmode01.btnmode", 0, 100, 960, 500);
+    m.Box(c + ".btnconfirm", 800, 20, 940, 80, 2);
+    m.Text(c + ".txtChoosemap", 300, 40);
+    for (int i = 1; i <= 8; ++i) {
+        const std::string slot = c + ".animetmode0" + std::to_string(i);
+        m.Box(slot, 0, 0, 80, 200);
+        m.Place(slot, (i - 1) * 100, 150);
+        m.Box(slot + ".btnmode", 0, 0, 80, 200);
+        m.Box(slot + ".bggray", 0, 0, 80, 200);
+        m.Text(slot + ".txtgamemodename01");
+    }
     m.Box("moduleTipBox", 280, 260, 680, 380).Text("moduleTipBox.txtTipBox", 300, 300);
     return m.Bytes();
 }
@@ -119,6 +138,9 @@ protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
+        savedScale[0] = scaling_X_swf;
+        savedScale[1] = scaling_Y_swf;
+        scaling_X_swf = scaling_Y_swf = 1;
         testkit::DropSingleton<UIWaitMgr>();
         Game::SetDocumentDirectory(documents.path());
         LGM::ReleaseLocalConfig();
@@ -152,6 +174,8 @@ protected:
         delete game;
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");
+        scaling_X_swf = savedScale[0];
+        scaling_Y_swf = savedScale[1];
         MenuPackFixture::TearDown();
     }
     void SetUserLevel(int level)
@@ -193,6 +217,7 @@ protected:
     LGM* lgm = nullptr;
     DlgNewGameMode* screen = nullptr;
     bool savedCreateMap = false;
+    float savedScale[2] = {0, 0};
 };
 
 TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
@@ -380,6 +405,106 @@ TEST_F(DlgNewGameModeTest, TheEnergyTimeCountsWholeMinutes)
     game->m_userPower.curPower = 10;
     screen->Update(0);
     EXPECT_EQ("MAX", Text(kScreen + ".bgstar.text01"));
+}
+
+class DlgCreatRoomTest : public DlgNewGameModeTest {
+protected:
+    DlgCreatRoom* Creation() { return dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(41)); }
+    void SetMaps(const std::vector<int>& ids)
+    {
+        game->m_vecMapInfo.clear();
+        for (int id : ids) {
+            _st_map_info map;
+            map.mapId = id;
+            map.name = "map" + std::to_string(id);
+            game->m_vecMapInfo.push_back(map);
+        }
+    }
+};
+
+TEST_F(DlgCreatRoomTest, MapsAreGreyedByTheModesRules)
+{
+    SetMaps({1, 14, 17, 30});
+    DlgCreatRoom* creation = Creation();
+    ASSERT_NE(nullptr, creation);
+    ASSERT_EQ(8, creation->GetSlotCount());
+    const struct {
+        int mode;
+        std::vector<bool> grey;
+    } rows[] = {
+        {5, {false, true, true, false}},
+        {12, {true, false, true, true}},
+        {19, {true, true, false, true}},
+    };
+    for (const auto& r : rows) {
+        game->SetGameModeID(r.mode);
+        creation->Show(true);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(r.grey[size_t(i)], Visible("moudleCreatehome.animetmode0" + std::to_string(i + 1) + ".bggray"))
+                << "mode " << r.mode << " map " << i;
+        EXPECT_FALSE(Visible("moudleCreatehome.animetmode05")) << "no fifth map";
+        creation->ShowNotEffect(false);
+    }
+}
+
+TEST_F(DlgCreatRoomTest, ACreationSendsAnAllowedMapOnly)
+{
+    SetMaps({1, 14, 17, 30});
+    DlgCreatRoom* creation = Creation();
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    game->SetGameModeID(12);
+    EXPECT_EQ(14, creation->MapToCreate()) << "nothing chosen: the first map the mode allows";
+    game->SetGameModeID(5);
+    EXPECT_EQ(1, creation->MapToCreate());
+    creation->Show(true);
+    // A tap on a greyed map does nothing; a tap on an allowed one creates the room on it.
+    fplayer::character* greyed = Clip("moudleCreatehome.animetmode02.btnmode");
+    creation->onClicked(nullptr, greyed, 0, Cursor(0, 0));
+    EXPECT_TRUE(creation->IsShow());
+    EXPECT_EQ(0, creation->GetChosenMap());
+    creation->onClicked(nullptr, Clip("moudleCreatehome.animetmode04.btnmode"), 0, Cursor(0, 0));
+    EXPECT_FALSE(creation->IsShow());
+    EXPECT_TRUE(g_bCreatRoom);
+    EXPECT_EQ(30, creation->GetChosenMap());
+    EXPECT_EQ(creation, waiting->GetLastDlg()) << "the creation went to the game";
+    EXPECT_EQ(30, creation->MapToCreate()) << "the tapped map is kept";
+    game->SetGameModeID(19);
+    EXPECT_EQ(17, creation->MapToCreate()) << "a map the mode does not allow gives way";
+    SetMaps({1, 30});
+    EXPECT_EQ(-1, creation->MapToCreate()) << "no allowed map: nothing to send";
+    g_bCreatRoom = false;
+}
+
+TEST_F(DlgCreatRoomTest, DragsTurnTheCarouselByWholeStepsAndWrap)
+{
+    SetMaps({1, 2, 3});
+    DlgCreatRoom* creation = Creation();
+    creation->Show(true);
+    ASSERT_GT(creation->GetStep(), 0.0f);
+    const float step = creation->GetStep();
+    fplayer::character* button = Clip("moudleCreatehome.animmode01.btnmode");
+    fplayer::character* carousel = Clip("moudleCreatehome.animmode01");
+    const eng::core::rect<int> mask = DlgBase::ClipScreenRect(Clip("moudleCreatehome.bgmengban"));
+    const float y = float(mask.UpperLeftCorner.Y + mask.LowerRightCorner.Y) / 2;
+    const float x0 = float(mask.UpperLeftCorner.X + mask.LowerRightCorner.X) / 2;
+    auto drag = [&](float from, float to) {
+        creation->onPressed(nullptr, button, 0, Cursor(from, y));
+        creation->onDragged(nullptr, button, 0, Cursor(to, y));
+    };
+    drag(x0, x0 + 1);
+    EXPECT_EQ(0, int(carousel->get_current_frame())) << "within the dead zone";
+    drag(x0, x0 + 2.5f * step);
+    EXPECT_EQ(77, int(carousel->get_current_frame())) << "right lowers the frame and wraps";
+    drag(x0, x0 - 400);
+    EXPECT_EQ(int(77 + std::trunc(50 / step + 0.5f)) % 80, int(carousel->get_current_frame()))
+        << "a long move counts as 50 pixels and wraps the other way";
+    // Small moves add up: the drag start stays until a whole step was made.
+    const int before = int(carousel->get_current_frame());
+    creation->onPressed(nullptr, button, 0, Cursor(x0, y));
+    creation->onDragged(nullptr, button, 0, Cursor(x0 - 0.3f * step, y));
+    EXPECT_EQ(before, int(carousel->get_current_frame()));
+    creation->onDragged(nullptr, button, 0, Cursor(x0 - 0.6f * step, y));
+    EXPECT_EQ(before + 1, int(carousel->get_current_frame()));
 }
 
 TEST(ModeMedalTest, RanksPickTheirMedalByThresholds)

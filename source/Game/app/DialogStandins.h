@@ -171,7 +171,6 @@ REEF_PLACEHOLDER_DLG(DlgAbout)
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
-REEF_PLACEHOLDER_DLG(DlgCreatRoom)
 // The task screen: how many newcomer tasks there are and how many are done.
 class DlgTask : public LobbyPlaceholderDlg {
 public:

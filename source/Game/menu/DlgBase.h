@@ -6,6 +6,7 @@
 #include "Game/menu/ButtonUnitGroup.h"
 #include "Game/menu/NeighborOfCtl.h"
 #include "eng/core/SColor.h"
+#include "eng/core/rect.h"
 #include "eng/core/vector2d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -194,6 +195,8 @@ public:
     static void SetChrSwfPos(fplayer::character* clip, eng::core::vector2d<float> pos);
     static void SetChrScale(fplayer::character* clip, eng::core::vector2d<float> scale);
     static bool IsCursorOnChr(fplayer::character* clip, int controller, const RoradeVO::Cursor& cursor);
+    // A clip's rectangle on the screen, in pixels, letterbox offset included (empty for null).
+    static eng::core::rect<int> ClipScreenRect(fplayer::character* clip);
 
     // Decorations drawn inside the movie's drawing.
     void RegisterBgMask(SwfDisplayCallback callback, int id, BaseMenu* menu = nullptr,

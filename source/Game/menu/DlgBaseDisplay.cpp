@@ -134,16 +134,20 @@ void DlgBase::RegisterDisplayCallbackGeneral(SwfDisplayCallback callback)
         sub->RegisterDisplayCallbackGeneral(callback);
 }
 
+eng::core::rect<int> DlgBase::ClipScreenRect(fplayer::character* clip)
+{
+    if (!clip)
+        return {};
+    const fplayer::matrix& world = clip->get_world_matrix();
+    const float tx = world.m_[0][2], ty = world.m_[1][2];
+    return eng::core::rect<int>(ScreenX(tx), ScreenY(ty), ScreenX(clip->get_width() + tx),
+                                ScreenY(clip->get_height() + ty));
+}
+
 void DlgBase::ShowIcon(const char* icon, bool, const char* fallback, int x, int y, int w, int h,
                        fplayer::character* clipTo, bool gray, eng::video::SColor* colour)
 {
-    eng::core::rect<int> clipRect;
-    if (clipTo) {
-        const fplayer::matrix& world = clipTo->get_world_matrix();
-        const float tx = world.m_[0][2], ty = world.m_[1][2];
-        clipRect = eng::core::rect<int>(ScreenX(tx), ScreenY(ty), ScreenX(clipTo->get_width() + tx),
-                                        ScreenY(clipTo->get_height() + ty));
-    }
+    const eng::core::rect<int> clipRect = clipTo ? ClipScreenRect(clipTo) : eng::core::rect<int>();
     IconMgr* icons = IconMgr::s_instance.get();
     RenderIcon* record = icons ? icons->AddIcon(icon, gray) : nullptr;
     if (!record || !record->texture)

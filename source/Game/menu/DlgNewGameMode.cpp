@@ -36,10 +36,10 @@ constexpr int kEnergyFullText = 877;
 constexpr int kModeListSlotRows = 7;
 constexpr int kModeListFills = 8;
 constexpr int kModeListScrollMode = 1;
-constexpr int kTutorialTypes = 40;
+constexpr int kModeTutorialTypes = 40;
 
 // The group a tab lists (tab 0 looks its positions up in group 1).
-int TabGroup(int tab)
+int ModeTabGroup(int tab)
 {
     switch (tab) {
     case 0:
@@ -258,7 +258,7 @@ int DlgNewGameMode::GetVecModeIndex(int position, int tab) const
     const std::vector<_st_game_mode_data>* list = ModeList();
     if (!list || position < 0)
         return -1;
-    const int group = TabGroup(tab < 0 ? m_curTab : tab);
+    const int group = ModeTabGroup(tab < 0 ? m_curTab : tab);
     for (size_t i = 0; i < list->size(); ++i)
         if ((*list)[i].value24 == group && int((*list)[i].modeKind) == position)
             return int(i);
@@ -298,7 +298,7 @@ void DlgNewGameMode::Show(bool show)
 
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     int tutorialType = -1;
-    for (int type = 0; tuition && type < kTutorialTypes && tutorialType < 0; ++type)
+    for (int type = 0; tuition && type < kModeTutorialTypes && tutorialType < 0; ++type)
         if (tuition->IsCurTuitionType(type))
             tutorialType = type;
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;

@@ -35,19 +35,19 @@ constexpr int kRankTitleText = 1885;
 constexpr int kRankText = 641;
 constexpr int kUnrankedText = 650;
 
-fplayer::character* BallChild(fplayer::character* root, const char* path)
+fplayer::character* ModeBallChild(fplayer::character* root, const char* path)
 {
     return root ? RoradeVO::Find(path, root) : nullptr;
 }
 
 // The user-count badge's frame and text by bucket of the count.
-struct CountBucket {
+struct ModeCountBucket {
     unsigned upTo;
     int frame;
     int text;
     bool counted;
 };
-const CountBucket kCountBuckets[] = {
+const ModeCountBucket kModeCountBuckets[] = {
     {10, 2, 1482, true},
     {30, 2, 1442, false},
     {60, 1, 1443, false},
@@ -55,7 +55,7 @@ const CountBucket kCountBuckets[] = {
 };
 
 // The achievement's name that unlocks a mode.
-std::string AchievementName(int modeId)
+std::string ModeAchievementName(int modeId)
 {
     Game* game = Game::getInstance();
     if (!game)
@@ -88,40 +88,40 @@ void _st_new_mode::init(BaseMenu* owner, fplayer::character* ball)
         return;
     menu = owner;
     root = ball;
-    btnMode = BallChild(root, "btnmode");
-    light = BallChild(root, "bglight");
-    displayCallback = BallChild(root, "displaycallback");
-    lock = BallChild(root, "bglock");
-    bigLock = BallChild(root, "bgbiglock");
-    lockText = BallChild(lock, "txtlock");
-    name = BallChild(root, "txtgamemodename");
-    gray = BallChild(root, "bggray");
-    light2 = BallChild(root, "bglight01");
-    name2 = BallChild(root, "txtgamemodename01");
-    shadow = BallChild(root, "bgshadow");
-    power = BallChild(root, "bgpower");
-    costText = BallChild(root, "txtFrequency01");
-    countBadge = BallChild(root, "bgplayernumber");
-    countText = BallChild(countBadge, "txtnumber");
-    newMark = BallChild(root, "bgnews");
-    rankButton = BallChild(root, "bg01.btnrank");
-    rankTitle = BallChild(root, "txtrank01");
-    rankValue = BallChild(root, "txtrank02");
-    rankMedal = BallChild(root, "bgstar");
-    checkpoint = BallChild(root, "bgcheckpoint");
-    checkpointText = BallChild(root, "bgcheckpoint.text");
-    rankPanel = BallChild(root, "bg01");
-    subtitlePanel = BallChild(root, "bg02");
-    subtitleBack = BallChild(root, "bg02.bg");
-    subtitle = BallChild(root, "txtgamemodename_subtitle");
-    black = BallChild(root, "bgblack");
-    rankFrame = BallChild(root, "bg02.bg01");
-    wood = BallChild(root, "bgwood");
-    countBadge2 = BallChild(root, "bgcishunumber");
-    countBadge2Text = BallChild(root, "bgcishunumber.text");
-    challengeLabel = BallChild(root, "txtFrequency");
-    challengeCount = BallChild(root, "txtnumber01");
-    for (fplayer::character* ch : {light, gray, BallChild(root, "bgBattery"), power, newMark, rankPanel, countBadge2,
+    btnMode = ModeBallChild(root, "btnmode");
+    light = ModeBallChild(root, "bglight");
+    displayCallback = ModeBallChild(root, "displaycallback");
+    lock = ModeBallChild(root, "bglock");
+    bigLock = ModeBallChild(root, "bgbiglock");
+    lockText = ModeBallChild(lock, "txtlock");
+    name = ModeBallChild(root, "txtgamemodename");
+    gray = ModeBallChild(root, "bggray");
+    light2 = ModeBallChild(root, "bglight01");
+    name2 = ModeBallChild(root, "txtgamemodename01");
+    shadow = ModeBallChild(root, "bgshadow");
+    power = ModeBallChild(root, "bgpower");
+    costText = ModeBallChild(root, "txtFrequency01");
+    countBadge = ModeBallChild(root, "bgplayernumber");
+    countText = ModeBallChild(countBadge, "txtnumber");
+    newMark = ModeBallChild(root, "bgnews");
+    rankButton = ModeBallChild(root, "bg01.btnrank");
+    rankTitle = ModeBallChild(root, "txtrank01");
+    rankValue = ModeBallChild(root, "txtrank02");
+    rankMedal = ModeBallChild(root, "bgstar");
+    checkpoint = ModeBallChild(root, "bgcheckpoint");
+    checkpointText = ModeBallChild(root, "bgcheckpoint.text");
+    rankPanel = ModeBallChild(root, "bg01");
+    subtitlePanel = ModeBallChild(root, "bg02");
+    subtitleBack = ModeBallChild(root, "bg02.bg");
+    subtitle = ModeBallChild(root, "txtgamemodename_subtitle");
+    black = ModeBallChild(root, "bgblack");
+    rankFrame = ModeBallChild(root, "bg02.bg01");
+    wood = ModeBallChild(root, "bgwood");
+    countBadge2 = ModeBallChild(root, "bgcishunumber");
+    countBadge2Text = ModeBallChild(root, "bgcishunumber.text");
+    challengeLabel = ModeBallChild(root, "txtFrequency");
+    challengeCount = ModeBallChild(root, "txtnumber01");
+    for (fplayer::character* ch : {light, gray, ModeBallChild(root, "bgBattery"), power, newMark, rankPanel, countBadge2,
                                    challengeLabel, challengeCount})
         SetClipVisible(ch, false);
     for (fplayer::character* ch : {countBadge, rankMedal}) {
@@ -150,7 +150,7 @@ void _st_new_mode::SetCount(BaseMenu*, unsigned n)
         Text(countText, "");
         return;
     }
-    for (const CountBucket& b : kCountBuckets) {
+    for (const ModeCountBucket& b : kModeCountBuckets) {
         if (n > b.upTo)
             continue;
         SetClipFrame(countBadge, b.frame);
@@ -309,7 +309,7 @@ bool DlgNewGameMode::IsModeLocked(int position, int slot)
             if (levelLocked) {
                 text = FillText(CStringManager::GetString(kLevelLockText), {record.requiredLevel});
             } else if (achieveLocked) {
-                text = AchievementName(modeId);
+                text = ModeAchievementName(modeId);
             } else if (game && passport != game->m_mapPassport.end() && passport->second.needsPassport) {
                 const int id = passport->second.currency ? kPassportGoldText : kPassportText;
                 text = FillText(CStringManager::GetString(id), {passport->second.price});

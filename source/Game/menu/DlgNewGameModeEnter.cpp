@@ -31,8 +31,8 @@ constexpr int kDefaultModeNameText = 346;
 constexpr int kLevelLockMsgText = 1126;
 constexpr int kAchievementLockMsgText = 2051;
 constexpr int kPassportMsgText = 944;
-constexpr int kPassportGoldText = 874;
-constexpr int kPassportPlainText = 873;
+constexpr int kPassportMsgGoldText = 874;
+constexpr int kPassportMsgPlainText = 873;
 constexpr int kModeChoiceNameBytes = 64;
 constexpr int kModeChoiceMessageBytes = 128;
 
@@ -40,20 +40,20 @@ const int kRoomModes[] = {8, 9, 14, 15, 16, 17, 18, 19, 23, 27, 32};
 const int kDirectCreationModes[] = {9, 12, 13, 14, 15, 17, 18, 19, 20, 23, 25, 27, 28, 30, 31, 32, 33, 36, 39, 40, 41};
 
 // The mode and tab each tutorial type points to; other types mean mode 9 on tab 1.
-struct TutorialTarget {
+struct ModeTutorialTarget {
     int modeId;
     int tab;
 };
-const TutorialTarget kTutorialTargets[16] = {{32, 1}, {9, 1},  {9, 1}, {9, 1}, {16, 1}, {9, 1}, {2, 3}, {7, 3},
+const ModeTutorialTarget kTutorialTargets[16] = {{32, 1}, {9, 1},  {9, 1}, {9, 1}, {16, 1}, {9, 1}, {2, 3}, {7, 3},
                                              {9, 1},  {16, 1}, {9, 1}, {9, 1}, {9, 1},  {9, 1}, {9, 1}, {16, 1}};
 
 template <size_t N>
-bool ModeIn(const int (&set)[N], int modeId)
+bool ModeChoiceSetHas(const int (&set)[N], int modeId)
 {
     return std::find(set, set + N, modeId) != set + N;
 }
 
-void ShowModeMessage(const std::string& text, CallbackFuncBase* callback)
+void ModeChoiceMessage(const std::string& text, CallbackFuncBase* callback)
 {
     DlgMsgBox* box = sessionui::OverlayMsgBox();
     if (!box) {
@@ -65,7 +65,7 @@ void ShowModeMessage(const std::string& text, CallbackFuncBase* callback)
 }
 
 // The mode the game's running tutorial points to; the game keeps none yet.
-int TutorialModeId()
+int ModeChoiceTutorialMode()
 {
     return -1;
 }
@@ -73,7 +73,7 @@ int TutorialModeId()
 constexpr unsigned kModeChoiceWaitingDlg = 29;
 constexpr unsigned kModeChoiceCreatRoomDlg = 41;
 
-bool InTutorialMode()
+bool ModeChoiceInTutorial()
 {
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     return tuition && tuition->IsTuitionMode();
@@ -83,12 +83,12 @@ bool InTutorialMode()
 
 bool IsRoomMode(int modeId)
 {
-    return ModeIn(kRoomModes, modeId);
+    return ModeChoiceSetHas(kRoomModes, modeId);
 }
 
 bool IsDirectCreationMode(int modeId)
 {
-    return ModeIn(kDirectCreationModes, modeId);
+    return ModeChoiceSetHas(kDirectCreationModes, modeId);
 }
 
 void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const RoradeVO::Cursor& cursor)
@@ -144,38 +144,38 @@ void DlgNewGameMode::ShowLockMessage(const _st_game_mode_data& record, int index
         std::string name = CStringManager::GetString(kDefaultModeNameText);
         if (Game* game = Game::getInstance())
             for (const _st_game_mode_data& r : game->GetGameModeInfo())
-                if (int(r.modeId) == TutorialModeId()) {
+                if (int(r.modeId) == ModeChoiceTutorialMode()) {
                     name = CStringManager::GetString(r.nameKey.c_str());
                     break;
                 }
         name = FillText("%s", {name}, kModeChoiceNameBytes - 1);
-        ShowModeMessage(FillText(CStringManager::GetString(kTutorialLockText), {name}, kModeChoiceMessageBytes - 1),
+        ModeChoiceMessage(FillText(CStringManager::GetString(kTutorialLockText), {name}, kModeChoiceMessageBytes - 1),
                         new CallbackFuncMember<DlgNewGameMode>(&DlgNewGameMode::CallbackToTuition, this));
         return;
     }
     if (IsLevelLocked(index)) {
         if (record.requiredLevel != -1)
-            ShowModeMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);
+            ModeChoiceMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);
         return;
     }
     if (IsAchieveLocked(modeId)) {
-        ShowModeMessage(CStringManager::GetString(kAchievementLockMsgText), nullptr);
+        ModeChoiceMessage(CStringManager::GetString(kAchievementLockMsgText), nullptr);
         return;
     }
     if (IsPassportLocked(modeId)) {
         Game* game = Game::getInstance();
         const _st_passport_info passport = game ? game->m_mapPassport[modeId] : _st_passport_info();
         const std::string price = FillText(
-            CStringManager::GetString(passport.currency ? kPassportGoldText : kPassportPlainText), {passport.price});
+            CStringManager::GetString(passport.currency ? kPassportMsgGoldText : kPassportMsgPlainText), {passport.price});
         g_pCallbackBaseDlg = this;
         LGM* lgm = LGM::s_instance.get();
         auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        ShowModeMessage(FillText(CStringManager::GetString(kPassportMsgText), {price}),
+        ModeChoiceMessage(FillText(CStringManager::GetString(kPassportMsgText), {price}),
                         home ? new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackBuyModePassport, home)
                              : nullptr);
         return;
     }
-    ShowModeMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);
+    ModeChoiceMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);
 }
 
 void DlgNewGameMode::StartEnterMode()
@@ -186,7 +186,7 @@ void DlgNewGameMode::StartEnterMode()
         return;
     const _st_game_mode_data record = (*list)[size_t(m_selectedMode)];
     const int modeId = int(record.modeId);
-    const bool tutorial = InTutorialMode();
+    const bool tutorial = ModeChoiceInTutorial();
     game->m_bTutorialLevel = tutorial;
     const bool roomMode = IsRoomMode(modeId);
     if (roomMode || tutorial)
@@ -307,7 +307,7 @@ int DlgNewGameMode::FirstItemShowing(int tab, int position) const
 
 void DlgNewGameMode::ShowTuitionMode(int type)
 {
-    const TutorialTarget target = type >= 0 && type < 16 ? kTutorialTargets[type] : TutorialTarget{9, 1};
+    const ModeTutorialTarget target = type >= 0 && type < 16 ? kTutorialTargets[type] : ModeTutorialTarget{9, 1};
     const int position = FindModePosition(target.tab, target.modeId);
     if (position < 0) {
         ShowMode(target.tab, -1);
@@ -331,7 +331,7 @@ void DlgNewGameMode::CallbackToTuition(void* code)
 {
     if (!code || *static_cast<int*>(code) != 10)
         return;
-    const int position = FindModePosition(1, TutorialModeId());
+    const int position = FindModePosition(1, ModeChoiceTutorialMode());
     const int first = position < 0 ? 0 : FirstItemShowing(1, position);
     ShowMode(1, first == 0 ? -1 : first);
 }

@@ -1,4 +1,5 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgCreatRoom.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
 
