@@ -5,6 +5,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/BaseMenu.h"
