@@ -1,6 +1,7 @@
 // The real client brings its packs up to date at start-up from the local server's download
 // service: the file list, a changed pack (its first sending cut halfway, then resumed) and a
-// patch pack, the update screen's bar, and the packs opened afterwards with both in force.
+// patch pack, the update screen's bar, and the packs opened afterwards with both in force: the
+// lobby draws the patch's movie and its splash picture.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -10,6 +11,8 @@
 #include "Game/game/GameResMgr.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/ResourceUpdater.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuLGM.h"
 #include "authoring/FileBytes.h"
 #include "base/io/IReadResFile.h"
 #include "base/io/PackPatchReader.h"
@@ -77,20 +80,23 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                                           "download.cut = misc.bin\ndownload.patches = " + kit::UpdatePatches() + "\n"));
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--updates", updates, "--scenario", work.file("scenario.txt")})) << error;
-    // The kit's configuration, pointed at this run's server.
+    // The kit's configuration, pointed at this run's server; a device with a language and a network
+    // goes on to the login screen, which draws its splash picture.
     const std::string base = "http://127.0.0.1:" + std::to_string(run.HttpPort());
     ASSERT_TRUE(kit::WriteDataDir({{"conf.bin", kit::ConfPack(base)}}, run.DataDir()));
+    ASSERT_TRUE(run.SetNetwork("wifi"));
+    run.SetDeviceLanguage("en");
 
     constexpr uint64_t kLastFrame = 2500;
     std::vector<int> appStates;
     std::set<int> updaterStates;
     bool barCaptured = false;
     testkit::RgbaImage bar;
-    std::string documents, patched, world;
+    std::string documents, patched, splash, world;
     bool changedPackOpen = false;
-    // The menu's frame a fixed number of frames after the game began to run.
-    constexpr uint64_t kFramesIntoMenu = 30;
-    uint64_t runningFrame = 0;
+    // The menu's frame a fixed number of frames after the login screen came up.
+    constexpr uint64_t kFramesIntoLogin = 10;
+    uint64_t loginFrame = 0;
     bool menuCaptured = false;
     testkit::RgbaImage menu;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
@@ -114,10 +120,14 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
             if (documents.empty() && state >= ApplicationImpl::STATE_RUNNING && Game::getInstance()) {
                 documents = Game::GetDocumentDirectory();
                 patched = MountedFileText(kit::kUpdatePatchFile);
+                splash = MountedFileText(kit::kSplashPicture);
                 changedPackOpen = PackHolds("misc.bin", "kit/update.txt");
-                runningFrame = frame.number;
             }
-            if (runningFrame && !menuCaptured && frame.number == runningFrame + kFramesIntoMenu)
+            LGM* lgm = LGM::s_instance.get();
+            DlgBase* login = lgm ? lgm->GetDlg(LGM::DLG_LOGIN) : nullptr;
+            if (!loginFrame && login && login->IsShow())
+                loginFrame = frame.number;
+            if (loginFrame && !menuCaptured && frame.number == loginFrame + kFramesIntoLogin)
                 menuCaptured = frame.read(menu);
             if (world.empty() && Game::m_pWorld)
                 world = Game::m_pWorld->m_name;
@@ -158,11 +168,13 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     for (const kit::DataFile& file : next)
         EXPECT_EQ(Md5Of(authoring::ReadFileBytes(documents + file.path)), Md5Of(file.bytes)) << file.path;
     EXPECT_EQ(patched, kit::UpdatePatchText()) << "the patch pack is not laid over res.bin";
+    EXPECT_TRUE(splash == kit::PatchedSplashPicture()) << "the splash picture is not the patch's";
     EXPECT_TRUE(changedPackOpen) << "misc.bin is not the downloaded copy";
     EXPECT_EQ(world, "aquarium") << "the menu state did not load its world from map.bin";
 
-    // The lobby's movie as the patch brought it: its extra screen in the top left corner.
-    ASSERT_TRUE(menuCaptured) << "no menu frame " << kFramesIntoMenu << " frames after the game began";
+    // The lobby as the patch brought it: the movie's extra screen in the top left corner, over the
+    // login screen's splash picture in the patch's colour.
+    ASSERT_TRUE(menuCaptured) << "no menu frame " << kFramesIntoLogin << " frames after the login screen came up";
     const std::string menuMismatch = testkit::matchReference(testkit::TopRows(menu, 48),
                                                              testkit::ReferencePath("updated_menu.png"), "updated_menu",
                                                              8, 0.01);

@@ -87,6 +87,10 @@ std::string UpdatePatchText();
 // The lobby movie as the update's patch brings it: one more screen, "kitpatched", in the top
 // left corner of the stage, which only a client with the patch in force draws.
 std::string PatchedLobbyMovie();
+// The login screen's English splash picture as the update's patch brings it (green where the
+// kit's own is blue).
+constexpr const char* kSplashPicture = "ui/copy_texture/splash_en.png";
+std::string PatchedSplashPicture();
 
 // The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
 // without a display gets, shows the second), the match's creature (7001) and thrown item (52),

@@ -245,7 +245,7 @@ void AddMovies(DataFiles& out)
         out.push_back({movie.path, ScreenMovie(spec)});
     }
     // The login screen's splash picture.
-    out.push_back({"ui/copy_texture/splash_en.png", authoring::PngSolid(64, 32, 0x205080FF)});
+    out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
     // screen shows a wrong source rectangle. Both pictures are near the screen's size, which
     // keeps the filtered edge within a pixel.

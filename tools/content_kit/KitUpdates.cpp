@@ -83,6 +83,11 @@ void AddStartPacks(DataFiles& out)
     out.push_back({"fnt.bin", FontPack()});
 }
 
+std::string PatchedSplashPicture()
+{
+    return authoring::PngSolid(64, 32, 0x30A050FF);
+}
+
 std::string UpdatePatchText()
 {
     return "reef content kit: brought by the update's patch of res.bin\n";
@@ -96,7 +101,9 @@ DataFiles UpdateFiles()
         notes += "update note " + std::to_string(i) + "\n";
     return {
         {"misc.bin", PackBytes("misc.bin", {{"kit/update.txt", notes}})},
-        {"res_p1.bin", PackOf({{kUpdatePatchFile, UpdatePatchText()}, {"ui/LGM.swf", PatchedLobbyMovie()}})},
+        {"res_p1.bin", PackOf({{kUpdatePatchFile, UpdatePatchText()},
+                               {"ui/LGM.swf", PatchedLobbyMovie()},
+                               {kSplashPicture, PatchedSplashPicture()}})},
     };
 }
 
