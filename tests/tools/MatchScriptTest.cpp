@@ -118,6 +118,7 @@ TEST_F(MatchScriptTest, ReadyInTheWaitingRoomLoadsTheNextMatchsMap)
 // layers) and an ethereal visual (body layer, time left, spell), each whole to its last field.
 TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)
 {
+    Set("match.pickup_entry = 52");
     const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
     ASSERT_EQ(o.replies.size(), 6u);
     // The body layer: GUID, ground query, kept value, position, facing, disable reason.
@@ -152,6 +153,7 @@ TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)
     EXPECT_TRUE(pickup.U32(words[0]) && pickup.U32(words[1]) && pickup.U32(words[2]) && pickup.U32(items));
     EXPECT_EQ(0u, items);
     EXPECT_TRUE(pickup.U32(entry) && pickup.I32(item) && pickup.U8(ai));
+    EXPECT_EQ(52u, entry) << "the scenario's creature row";
     EXPECT_EQ(7, item);
     EXPECT_EQ(0, ai);
     EXPECT_EQ(0u, pickup.Remaining());

@@ -100,8 +100,8 @@ LobbyReply MatchPickupCreate(const Scenario& s)
     b.U32(0).U32(0);
     MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f);
     MatchF32(b, 0.0f).I32(-1).I32(0).I32(0).I32(-1).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
-    // Row 0 (none), its item, not computer-controlled.
-    b.U32(0).I32(int32_t(s.Number("match.pickup_item"))).U8(0);
+    // Its creature row (0: none, so it has no body), its item, not computer-controlled.
+    b.U32(uint32_t(s.Number("match.pickup_entry"))).I32(int32_t(s.Number("match.pickup_item"))).U8(0);
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 

@@ -95,6 +95,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // load beside the start position; the visual lasts its time.
     {"match.pickup_guid", "0x180A00000007"},
     {"match.pickup_item", "7"},
+    // The pickup's creature row, which gives it a body (0: none).
+    {"match.pickup_entry", "0"},
     {"match.ethereal_guid", "0x10200000008"},
     {"match.ethereal_spell", "22"},
     {"match.ethereal_ms", "60000"},
