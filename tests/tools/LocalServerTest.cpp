@@ -157,6 +157,10 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         {"/plus/api/news.php", "action=get_count", 200, 0, "message_count", "0"},
         {"/plus/api/account.php", "action=set_portrait&portrait=3", 200, 0, nullptr, nullptr},
         {"/plus/api/log.php", "", 200, 0, nullptr, nullptr},
+        {"/plus/api/visit.php", "action=get_unread_visits_count&target_uid=", 200, 0, "new_count", "0"},
+        {"/plus/api/flower.php", "action=get_flower_info&target_uid=7", 200, 0, "leaderboard_id", "charm"},
+        {"/plus/api/guild_logo.php", "", 200, 0, "price", "100"},
+        {"/plus/api/get_config.php", "name=get_lb_rewards", 200, 0, "lb_end_time", "1893456000"},
         {"/plus/api/nothing.php", "", 404, -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -190,6 +194,21 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     EXPECT_EQ(200, picture.status);
     EXPECT_EQ("image/png", picture.contentType);
     EXPECT_EQ(0u, picture.body.find("\x89PNG"));
+    // A message is posted: its action is in the body.
+    ask.path = "/plus/api/visit.php";
+    ask.query.clear();
+    ask.body = "action=get_recent_visits&target_uid=7&count_limit=50";
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    EXPECT_TRUE(v["data"]["visit_list"].isArray());
+    ask.body.clear();
+    ask.path = "/plus/api/get_config.php";
+    ask.query = "name=pay_awards2";
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    ASSERT_EQ(2u, v["data"]["pay_awards"].size());
+    EXPECT_EQ(0, v["data"]["pay_awards"][0]["number"].asInt());
+    ask.path = "/plus/api/show.php";
+    ask.query = "page=login&webhost=reefgem";
+    EXPECT_EQ("text/html", AnswerHttp(s, a, ask).contentType);
     EXPECT_EQ(QueryValue("a=1&code=c%26d+e&b", "code"), "c&d e");
     EXPECT_EQ(QueryValue("a=1&b", "b"), "");
     EXPECT_EQ(QueryValue("a=%4", "a"), "%4");

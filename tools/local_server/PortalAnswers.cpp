@@ -56,6 +56,9 @@ Json::Value StringTables()
     return data;
 }
 
+Json::Value PayAwards();
+Json::Value LeaderboardRewards();
+
 // The outside channel's settings, the initial data and the string tables; any other name is an
 // empty configuration.
 Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
@@ -69,6 +72,10 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
         data = InitialData();
     } else if (name == "string_tables") {
         data = StringTables();
+    } else if (name == "pay_awards2") {
+        data = PayAwards();
+    } else if (name == "get_lb_rewards") {
+        data = LeaderboardRewards();
     }
     return data;
 }
@@ -100,6 +107,124 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
     second["type"] = "0";
     data.append(first);
     data.append(second);
+    return data;
+}
+
+// The request's action: in the query, or in the form body of a post.
+std::string ActionOf(const HttpAsk& ask)
+{
+    const std::string inQuery = QueryValue(ask.query, "action");
+    return inQuery.empty() ? QueryValue(ask.body, "action") : inQuery;
+}
+
+// Visits and message boards: an empty board without greetings; reports, messages and deletes taken.
+Json::Value Visits(const Scenario&, const ServerAddress&, const HttpAsk& ask)
+{
+    const std::string action = ActionOf(ask);
+    Json::Value data(Json::objectValue);
+    if (action == "get_unread_visits_count" || action == "get_recent_visits")
+        data["new_count"] = 0;
+    if (action == "get_recent_visits") {
+        data["visit_list"] = Json::Value(Json::arrayValue);
+        data["new_year_greeting_info"]["enabled"] = false;
+        data["new_year_greeting_info"]["greeted"] = false;
+        data["new_year_greeting_info"]["remain"] = 0;
+    }
+    return data;
+}
+
+// Flowers: one kind on sale, an empty record, and every flower sent.
+Json::Value Flowers(const Scenario&, const ServerAddress&, const HttpAsk& ask)
+{
+    const std::string action = ActionOf(ask);
+    if (action == "get_flower_list") {
+        Json::Value data(Json::arrayValue);
+        Json::Value rose(Json::objectValue);
+        rose["id"] = "1";
+        rose["count"] = 1;
+        rose["money_type"] = 1;
+        rose["price"] = 10;
+        data.append(rose);
+        return data;
+    }
+    Json::Value data(Json::objectValue);
+    if (action == "get_flower_info") {
+        data["count"] = 0;
+        data["count_in_this_week"] = 0;
+        data["leaderboard_id"] = "charm";
+        data["rank"] = 0;
+        data["main_givers"] = Json::Value(Json::arrayValue);
+        data["recent_givers"] = Json::Value(Json::arrayValue);
+    }
+    return data;
+}
+
+// The free-currency screen's guide: one offer.
+Json::Value RechargeGuide(const Scenario&, const ServerAddress&, const HttpAsk&)
+{
+    Json::Value data(Json::arrayValue);
+    Json::Value offer(Json::objectValue);
+    offer["type"] = "offer";
+    offer["enabled"] = 1;
+    offer["quantity"] = 20;
+    data.append(offer);
+    return data;
+}
+
+// The guild logo catalogue: two logos, the second named only, below the portal's picture base.
+Json::Value GuildLogos(const Scenario&, const ServerAddress& a, const HttpAsk&)
+{
+    Json::Value data(Json::objectValue);
+    data["url_base"] = PortalBase(a) + "logo/";
+    data["currency_type"] = 1;
+    data["price"] = 100;
+    Json::Value shark(Json::objectValue);
+    shark["name"] = "shark";
+    shark["url"] = PortalBase(a) + "logo/shark";
+    Json::Value ray(Json::objectValue);
+    ray["name"] = "ray";
+    ray["url"] = "";
+    data["logo_list"].append(shark);
+    data["logo_list"].append(ray);
+    return data;
+}
+
+// The top-up rewards: the first top-up and one tier still to earn.
+Json::Value PayAwards()
+{
+    Json::Value award(Json::objectValue);
+    award["type"] = "pearl";
+    award["id"] = 1;
+    award["count"] = 100;
+    Json::Value first(Json::objectValue);
+    first["number"] = 0;
+    first["status"] = 0;
+    first["amount"] = "6";
+    first["amount_dollar"] = "0.99";
+    first["reefgem_quantity"] = 60;
+    first["awards"].append(award);
+    Json::Value tier(Json::objectValue);
+    tier["number"] = 1;
+    tier["status"] = 0;
+    tier["level"] = 1;
+    tier["name"] = "Shell";
+    tier["amount_rmb"] = "30";
+    tier["amount_dollar"] = "4.99";
+    tier["quantity"] = 300;
+    tier["user_total_reefgem"] = 0;
+    tier["awards"].append(award);
+    Json::Value data(Json::objectValue);
+    data["pay_awards"].append(first);
+    data["pay_awards"].append(tier);
+    return data;
+}
+
+// The leaderboard rewards: none this week.
+Json::Value LeaderboardRewards()
+{
+    Json::Value data(Json::objectValue);
+    data["lb_end_time"] = 1893456000;
+    data["lb_rewards"] = Json::Value(Json::arrayValue);
     return data;
 }
 
@@ -135,6 +260,10 @@ const PortalRoute kPortalRoutes[] = {
     {"api/login.php", &Login},
     {"api/news.php", &News},
     {"api/account.php", &AccountEdit},
+    {"api/visit.php", &Visits},
+    {"api/flower.php", &Flowers},
+    {"api/recharge_guide.php", &RechargeGuide},
+    {"api/guild_logo.php", &GuildLogos},
     // The store's log lines are only logged (the server's log shows the body).
     {"api/log.php", &Acknowledged},
 };
@@ -200,6 +329,9 @@ bool IsPortalPath(const std::string& path)
 HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask)
 {
     const std::string script = ask.path.substr(std::string(kPortalPath).size());
+    // Portal pages: a plain page (the log shows which was asked for).
+    if (script == "api/show.php")
+        return {200, "text/html", "<html><body>" + QueryValue(ask.query, "page") + "</body></html>"};
     if (script == kNoticePicture)
         return {200, "image/png", std::string(reinterpret_cast<const char*>(kNoticePng), sizeof(kNoticePng))};
     for (const PortalRoute& r : kPortalRoutes) {

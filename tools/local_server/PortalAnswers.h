@@ -1,8 +1,10 @@
 #pragma once
 // The web portal's answers below "/plus/api/": the device registration, the action and store logs
 // (acknowledged), the remote configuration by name (with the initial data and the string tables),
-// the news counts and notices, the account edits and the outside-channel login. Every reply is
-// the portal's envelope {"result": 0, "data": ...}; the notice picture is served beside them.
+// the news counts and notices, the account edits, visits, flowers, top-up rewards, the recharge
+// guide, guild logos, leaderboard rewards and the outside-channel login. Every reply is
+// the portal's envelope {"result": 0, "data": ...}; the notice picture and plain portal pages
+// ("api/show.php") are served beside them.
 #include "HttpAnswers.h"
 #include "HttpRequestReader.h"
 #include "Scenario.h"
