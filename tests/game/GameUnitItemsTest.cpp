@@ -8,6 +8,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -243,6 +244,68 @@ TEST_F(GameUnitItemsTest, ComboAndScoreTexts)
     unit->DisplayGetComboBreakScore(0, 7, 0);
     unit->DisplayGetComboBreakScore(0, 9, 0);
     EXPECT_EQ(std::vector<std::string>{"+9"}, Texts()) << "a score text replaces the one before";
+}
+
+// The swim trail hangs on the tail, hidden until the fish swims; the sprint trail on the centre.
+// A body without those nodes keeps no trail.
+TEST_F(GameUnitItemsTest, TrailsHangOnTheirNodesAndShowOnceTheFishSwims)
+{
+    authoring::BeffEmitter forever;
+    forever.duration = -1;
+    authoring::BeffWriter loop;
+    loop.Emitter(forever);
+    Write("effects/didiver/player/swim.beff", loop.Bytes());
+    Write("effects/didiver/item/speed_up.beff", loop.Bytes());
+    authoring::ModelFileSpec spec;
+    spec.dummies = {{"dummy_tail-node", {0, 0, -1}}, {"dummy_center-node", {0, 0, 0}}};
+    Write("model/trail.bdae", authoring::ModelFileBytes(spec));
+    GameUnit fish(KIND_UNIT);
+    ASSERT_TRUE(fish.LoadModel("model/trail.bdae", nullptr, false, false));
+    fish.LoadSwimEffect();
+    ASSERT_GE(fish.m_swimEffect, 0);
+    ASSERT_GE(fish.m_speedUpEffect, 0);
+    eng::scene::ISceneNode* root = fish.GetModel()->GetRootNode();
+    EXPECT_EQ(root->getSceneNodeFromName("dummy_tail-node"), effects->GetParentNode(fish.m_swimEffect));
+    EXPECT_EQ(root->getSceneNodeFromName("dummy_center-node"), effects->GetParentNode(fish.m_speedUpEffect));
+    EXPECT_FALSE(effects->IsVisible(fish.m_swimEffect));
+    fish.UpdateSwimTrail(false);
+    EXPECT_FALSE(effects->IsVisible(fish.m_swimEffect)) << "a fish that did not move keeps it hidden";
+    fish.UpdateSwimTrail(true);
+    EXPECT_TRUE(effects->IsVisible(fish.m_swimEffect));
+    const int swim = fish.m_swimEffect;
+    fish.LoadSwimEffect();
+    EXPECT_EQ(swim, fish.m_swimEffect) << "made only when missing";
+
+    unit->LoadSwimEffect();
+    EXPECT_EQ(-1, unit->m_swimEffect) << "the shark has no tail node";
+    EXPECT_EQ(-1, unit->m_speedUpEffect);
+}
+
+// An eaten pickup's item effect moves to its eater when the item names a node: the eater's
+// slot-0 effect is released (and played once again).
+TEST_F(GameUnitItemsTest, AnEatenPickupPassesItsItemEffectToTheEater)
+{
+    constexpr int kPickup = 33;
+    rows[kPickup].c68_79[0] = "dummy_center";
+    rows[kPickup].c68_79[6] = "fx/flash.beff";
+    unit->m_itemEffects[kPickup][0] = effects->CreateEffectInstance("fx/aura.beff");
+    const int held = unit->m_itemEffects[kPickup][0];
+    ASSERT_GE(held, 0);
+    {
+        GameNPC pickup(kPickup);
+        pickup.EnterFakeDeathCinematic(unit->GetGUID(), true);
+    }
+    EXPECT_EQ(-1, unit->m_itemEffects[kPickup][0]);
+    EXPECT_FALSE(effects->IsAlive(held));
+
+    // A thrown item (column 40) keeps its effect where it is.
+    rows[kPickup].c37_40[3] = 1;
+    unit->m_itemEffects[kPickup][0] = effects->CreateEffectInstance("fx/aura.beff");
+    {
+        GameNPC pickup(kPickup);
+        pickup.EnterFakeDeathCinematic(unit->GetGUID(), true);
+    }
+    EXPECT_GE(unit->m_itemEffects[kPickup][0], 0);
 }
 
 } // namespace unit_items_test

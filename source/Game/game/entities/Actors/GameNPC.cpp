@@ -5,6 +5,8 @@
 #include "Game/app/MatchStandins.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/data/CreatureLook.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/data/ItemRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/AvatarModel.h"
@@ -41,6 +43,11 @@ const char* const GameNPC::s_playerRing[3] = {
 };
 
 namespace {
+
+int GameNPCMode()
+{
+    return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+}
 // Prototype flag bits: interactive creatures (with 0x2000 clear), facing the hero when near.
 constexpr uint32_t kNpcInteractiveMask = 0x2002;
 constexpr uint32_t kNpcInteractiveBits = 0x2;
@@ -181,6 +188,8 @@ void GameNPC::LoadModelsAndAnimations()
     }
     if (m_isAI)
         LoadRingModels();
+    if (m_isAI && (GameNPCMode() < 31 || GameNPCMode() > 33))
+        LoadSwimEffect();
     CreateExpressionMgr();
     if (m_itemType == ITEM_BEAN && m_pModel)
         m_beanPhase = NextBeanPhase(m_pModel->GetCurLoopAnimLength());
@@ -385,6 +394,7 @@ void GameNPC::EnterFakeDeathCinematic(uint64_t killer, bool flag)
     if (m_bFakeDeathCinematic)
         return;
     m_fadeElapsed = 0;
+    PassEatenItemEffect(killer);
     if (m_pModel)
         m_pModel->StopEffectAttached();
     // The unit's own fake death marks it dead and gone, so nothing hits or eats it twice.
@@ -403,4 +413,51 @@ void GameNPC::UpdateFakeDeathCinematic(int dt)
             return;
     }
     m_pModel->StartFadeOut(false);
+}
+
+// ---- game items ----
+
+void GameNPC::PassEatenItemEffect(uint64_t killer)
+{
+    const NPCPrototype* row = m_itemType >= 0 ? ItemRow(m_itemType) : nullptr;
+    // A thrown item (column 40 set) is not passed on.
+    if (!row || row->c37_40[3] != 0)
+        return;
+    GameUnit* receiver = this;
+    if (!row->c68_79[0].empty()) {
+        ObjectMgr* mgr = ObjectMgr::s_instance.get();
+        if (auto* eater = mgr ? dynamic_cast<GameUnit*>(mgr->GetUnit(killer)) : nullptr)
+            receiver = eater;
+    }
+    receiver->DestroyItemUsingEffects(m_itemType);
+    receiver->CreateGameItemEffect(m_itemType, 0, true);
+}
+
+void GameNPC::HandleTriggerGameItemEffect(int item, bool applied)
+{
+    GameUnit::HandleTriggerGameItemEffect(item, applied);
+    WearItemCostume(item, true);
+}
+
+void GameNPC::HandleDestroyItem(int item, bool byExpiry)
+{
+    GameUnit::HandleDestroyItem(item, byExpiry);
+    WearItemCostume(item, false);
+}
+
+void GameNPC::WearItemCostume(int item, bool on)
+{
+    const NPCPrototype* row = ItemRow(item);
+    if (!row || row->c6_9[0] != 2 || !m_isAvatar)
+        return;
+    auto* items = DatabaseMgr::GetTable<ItemPrototype>();
+    const ItemPrototype* costume = items ? items->GetEntry(int(row->c1_4[3])) : nullptr;
+    auto* avatar = dynamic_cast<CAvatarModel*>(m_savedModel ? m_savedModel : m_pModel);
+    if (!costume || !avatar)
+        return;
+    const unsigned inventoryType = costume->c4_13[7];
+    if (on)
+        avatar->ChangeEqInBody(costume->id, inventoryType, TEXTURE_PART_BODY, 6, nullptr, 0);
+    else
+        avatar->ChangeWeapon(0, CAvatarModel::GetExModelIndex(int(inventoryType), false), 1.0f);
 }

@@ -50,6 +50,10 @@ public:
     // Eaten: the item's effect moves to its receiver and the body fades.
     void EnterFakeDeathCinematic(uint64_t killer, bool flag) override;
     void UpdateFakeDeathCinematic(int dt) override;
+    // The unit's item effects, then an avatar creature's costume of an aura item: put on while
+    // the item lasts, taken off at its end.
+    void HandleTriggerGameItemEffect(int item, bool applied) override;
+    void HandleDestroyItem(int item, bool byExpiry) override;
     int GetFadeElapsed() const { return m_fadeElapsed; }
 
     // The bean's held frame for a loop of that length; advances the shared bean counter.
@@ -73,6 +77,9 @@ public:
     static const char* const s_playerRing[3];
 
 private:
+    void WearItemCostume(int item, bool on);
+    // An eaten pickup's item effect plays on its eater (or on itself when the item names no node).
+    void PassEatenItemEffect(uint64_t killer);
     void RenderTeamNpcNameInGame();
     // Near the hero the creature plays "active_0n", away from it "idle_0n"; it may face the hero.
     void UpdateInteractive(int dt);

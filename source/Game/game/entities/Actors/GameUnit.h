@@ -239,6 +239,16 @@ public:
     Model* m_savedModel = nullptr;
     int m_topEffect = 0;
     void CreateImmortalEffect();
+    // The swim trail (tail, or centre in the big-fish modes; hidden until the fish swims) and the
+    // sprint trail (centre, paused); made when missing, dropped when the body lacks their node.
+    void LoadSwimEffect();
+    // A sprint over 1 runs the sprint trail in place of the swim trail; back at 1 the swim trail
+    // returns when game item 1 is an aura.
+    void ShowTrailsForSprint(float sprint);
+    // After a movement step: the swim trail runs while the fish moved (not sprinting), else pauses.
+    void UpdateSwimTrail(bool moved);
+    static bool SprintItemIsAura();
+    void HangTrail(int& handle, const char* node, bool shown, bool paused);
     void DestroyImmortalEffect();
     // A kept effect at the model's centre node, scaled like the unit (0 without model, node or
     // effect); its release (0 is none).

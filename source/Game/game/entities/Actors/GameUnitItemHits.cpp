@@ -20,12 +20,15 @@ void GameUnit::SetSprintValue(float value, bool fromItem)
     Hero* hero = ObjectMgr::FindHero();
     const bool isHero = hero && hero == this;
     if (value != m_sprint) {
+        if (fromItem && value <= 1 && SprintItemIsAura())
+            CreateGameItemEffect(1, 5, true);
         if (fromItem && value > 1 && isHero) {
             hero->m_speedUpRunning = true;
             m_sprintOn = true;
             m_sprinting = true;
             hero->StartSpeedUp();
         }
+        ShowTrailsForSprint(value);
         m_sprint = value;
     }
     if (m_sprint <= 1 && isHero) {

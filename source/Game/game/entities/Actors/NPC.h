@@ -140,7 +140,6 @@ public:
     std::vector<std::pair<std::string, bool>> m_cinematicAnims;
 
     // Item effects of the game items (the unit layer's own step).
-    void HandleTriggerGameItemEffect(int, bool) override {}
     void SetCinematicAnimation(const char* name, bool loop);
 
 protected:

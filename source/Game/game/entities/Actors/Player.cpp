@@ -65,7 +65,9 @@ void Player::UpdatePosition(int dt)
 {
     if (m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16))
         return;
+    const vec3 before = GetPosition();
     UpdateNormalMoving(dt);
+    UpdateSwimTrail(GetPosition() != before);
 }
 
 void Player::PredictMove(MoveInfo& info, int)

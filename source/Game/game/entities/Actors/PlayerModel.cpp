@@ -83,6 +83,7 @@ void Player::LoadModelsAndAnimations()
         driver->setOption(kPlayerModelDriverOption, option);
     if (m_pModel)
         AddPodiumCopy();
+    LoadSwimEffect();
     if (!m_auras.empty())
         LoadPlayerAuraEffect();
 }
