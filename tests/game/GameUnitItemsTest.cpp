@@ -308,4 +308,23 @@ TEST_F(GameUnitItemsTest, AnEatenPickupPassesItsItemEffectToTheEater)
     EXPECT_GE(unit->m_itemEffects[kPickup][0], 0);
 }
 
+// A transformation shows another model: the aura's lasting effect moves onto its centre node,
+// and stays alive when the unit's own model comes back.
+TEST_F(GameUnitItemsTest, AurasFollowTheShownModelThroughATransformation)
+{
+    authoring::ModelFileSpec spec;
+    spec.dummies = {{"dummy_center-node", {0, 0, 0}}};
+    Write("model/ghost.bdae", authoring::ModelFileBytes(spec));
+    unit->HandleTriggerGameItemEffect(kAura, true);
+    const int aura = unit->m_itemEffects[kAura][1];
+    ASSERT_GE(aura, 0);
+    ASSERT_TRUE(unit->ChangeModelBegin("model/ghost.bdae"));
+    EXPECT_EQ(unit->GetModel()->GetRootNode()->getSceneNodeFromName("dummy_center-node"),
+              effects->GetParentNode(aura));
+    ASSERT_TRUE(unit->ChangeModelEnd());
+    EXPECT_TRUE(effects->IsAlive(aura));
+    unit->HandleDestroyItem(kAura, false);
+    EXPECT_FALSE(effects->IsAlive(aura));
+}
+
 } // namespace unit_items_test

@@ -249,6 +249,12 @@ public:
     void UpdateSwimTrail(bool moved);
     static bool SprintItemIsAura();
     void HangTrail(int& handle, const char* node, bool shown, bool paused);
+    // After a model change: trails, the kept centre effects and the auras' lasting effects move
+    // onto the shown model (only the trails without a play ground).
+    void ReloadEffect();
+    void MoveEffectTo(int handle, const char* node);
+    // The saved model's attached effects take the applied scale.
+    void UpdateCurrentEffectsScale();
     void DestroyImmortalEffect();
     // A kept effect at the model's centre node, scaled like the unit (0 without model, node or
     // effect); its release (0 is none).

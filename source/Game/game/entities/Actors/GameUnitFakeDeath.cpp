@@ -260,6 +260,7 @@ bool GameUnit::ChangeModelBegin(const char* file)
     shown->SetScale(m_appliedScale);
     shown->SetPosition(own->GetPosition());
     shown->SetRotation(eng::core::quaternion(0, 0.7071068f, 0, 0.7071068f));
+    ReloadEffect();
     TakeModelAlpha(*shown, *own);
     UpdateModel(1);
     return true;
@@ -272,10 +273,12 @@ bool GameUnit::ChangeModelEnd()
     Model* shown = m_pModel;
     Model* own = m_savedModel;
     TakeModelAlpha(*own, *shown);
-    shown->RemoveModelNode();
-    delete shown;
     m_pModel = own;
     m_savedModel = nullptr;
+    // The effects leave the temporary model's nodes before it goes.
+    ReloadEffect();
+    shown->RemoveModelNode();
+    delete shown;
     own->StopFade();
     own->SetVisible(true);
     m_bChanged = true;

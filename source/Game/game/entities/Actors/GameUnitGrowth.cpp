@@ -163,6 +163,9 @@ void GameUnit::UpdateGrowth(int dt)
     }
     m_appliedScale = applied;
     SetScale({applied, applied, applied});
+    if (m_savedModel)
+        m_savedModel->SetScale(applied);
+    UpdateCurrentEffectsScale();
 }
 
 void GameUnit::CreateLevelUpEffect()

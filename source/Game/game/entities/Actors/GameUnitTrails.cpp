@@ -118,3 +118,36 @@ void GameUnit::UpdateSwimTrail(bool moved)
         effects->ResumeEmitter(m_swimEffect);
     }
 }
+
+void GameUnit::MoveEffectTo(int handle, const char* node)
+{
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (!effects || handle < 0 || !m_pModel || !effects->IsAlive(handle))
+        return;
+    if (eng::scene::ISceneNode* at = TrailNode(*m_pModel, node))
+        effects->AttachToNode(handle, at);
+}
+
+void GameUnit::ReloadEffect()
+{
+    const int mode = TrailGameMode();
+    MoveEffectTo(m_speedUpEffect, "dummy_center");
+    MoveEffectTo(m_swimEffect, mode <= 30 || mode > 33 ? "dummy_tail" : "dummy_center");
+    if (!m_pPlayGround)
+        return;
+    MoveEffectTo(m_immortalEffect, "dummy_center");
+    MoveEffectTo(m_centerEffect, "dummy_center");
+    for (int item = 0; item < kGameItems && size_t(item) < m_auraFlags.size(); ++item)
+        if (m_auraFlags.test(size_t(item)))
+            MoveEffectTo(m_itemEffects[item][1], "dummy_center");
+}
+
+void GameUnit::UpdateCurrentEffectsScale()
+{
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (!effects || !m_pModel || !m_savedModel)
+        return;
+    for (int handle : m_savedModel->m_effectHandles)
+        if (handle >= 1)
+            effects->SetScale(handle, m_appliedScale);
+}
