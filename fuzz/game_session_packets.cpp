@@ -72,6 +72,33 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(128, BodyWriter().i32(1073).i32(1).u32(1073).u32(1).i32(5).i32(0).i32(9).i32(5).u32(0).text("Power").u32(0)
                  .u32(1).u32(50).u32(10).i32(1).u32(100).u32(0).str());
     add(131, BodyWriter().userId("7").u32(0).str());
+    // A goods page of two stores, level data and rewards, and a contest list with its times.
+    Store store;
+    store.c51 = 1;
+    add(85, BodyWriter().i32(0).i32(3).i32(2).i32(2).str() + testkit::WriteStoreBody(store) +
+                testkit::WriteStoreBody(store));
+    add(2438, BodyWriter().u8(1).str());
+    add(2439, BodyWriter().i32(2).i32(0).i32(5).i32(1).i32(2).i32(10).i32(1).i32(1).i32(1).str());
+    add(2443, BodyWriter().i32(2).u8(0).u8(1).userId("7").i32(1).u32(0).i32(2).u8(1).str() +
+                  testkit::WriteStoreBody(store));
+    {
+        BodyWriter contest;
+        contest.i32(1);
+        for (int i = 0; i < 36; ++i) contest.i32(i);
+        contest.i32(3).text("a").text("b").i32(8).u32(60).u32(120);
+        add(162, contest.str());
+    }
+    // Achievements and tasks: an unlock with a reward block, the lock list, a mode's list, the
+    // full task reply and the account's record.
+    const std::string noRewards(48, '\0');
+    add(2372, BodyWriter().userId("7").guid(1).u32(5).str() + noRewards);
+    add(247, BodyWriter().u32(2).u32(20).u32(0).u32(21).u32(5).u8(1).u8(1).u8(0).str());
+    add(133, BodyWriter().u32(16).u32(2).u32(5).str() + noRewards + BodyWriter().u8(1).u8(0).u32(2).u32(1).u32(2).str());
+    add(105, BodyWriter().u8(1).u32(1).u8(1).u32(1).u32(8).str() + noRewards +
+                 BodyWriter().u32(1).u32(6).u8(0).u32(2).u32(1).u32(2).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).str());
+    add(102, BodyWriter().userId("7").i32(3).i32(0).i32(0).i32(-1).i32(6).i32(20).i32(0).i32(1).i32(0).i32(-1)
+                 .i32(400).i32(0).i32(1).i32(316).str());
+    add(118, BodyWriter().i32(2).i32(0).i32(0).i32(0).i32(0).i32(85).i64(2000000000).text("vip").str());
     add(1536, BodyWriter().guid(1).u32(0).f32(1).f32(2).f32(3).f32(0.5f).str());
     add(1540, BodyWriter().guid(1).f32(1).f32(2).f32(3).u32(0).u32(0).u32(0).i32(1).i32(2).i32(3).i32(4).str());
     add(2369, BodyWriter().text("warning").u8(1).u8(0).str());

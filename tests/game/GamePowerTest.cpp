@@ -210,10 +210,11 @@ TEST_F(GamePowerTest, TheServersStoreRecordIsKeptByItsId)
     user->m_level = 7;
     game->GetPowerGoods(false);
     EXPECT_EQ(148, game->m_powerPrice);
-    // A record announcing more goods than a store holds is not kept; nor is id 0.
+    // A record announcing more goods than a store holds keeps the ten it holds; id 0 is not kept.
     receive(testkit::BodyWriter().i32(1074).i32(1).u32(1074).u32(11).str());
     receive(testkit::BodyWriter().i32(0).str() + record);
-    EXPECT_EQ(nullptr, session->GetStoreInMap(1074));
+    ASSERT_NE(nullptr, session->GetStoreInMap(1074));
+    EXPECT_EQ(10u, session->GetStoreInMap(1074)->c6);
     EXPECT_EQ(nullptr, session->GetStoreInMap(0));
 }
 

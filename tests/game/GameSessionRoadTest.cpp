@@ -74,6 +74,9 @@ protected:
         }
         testkit::DropSingleton<STOREM>();
         delete game;
+        // The game's teardown can leave registries of its own behind; later tests expect none.
+        testkit::DropSingleton<ObjectServer>();
+        testkit::DropSingleton<ObjectMgr>();
     }
     bool Pump(const std::function<bool()>& until)
     {

@@ -192,6 +192,7 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
          BodyWriter().u8(0).u32(7).u32(2).u32(30).u32(40).str()},
         {[&] { session->SendGetModeAchievementLockList(); }, 246, ""},
         {[&] { session->SendQueryCharacterState(); }, 239, BodyWriter().u8(1).str()},
+        {[&] { session->SendGetStoreGoods(2, 4, 7, 1); }, 84, BodyWriter().i32(2).i32(4).i32(7).i32(1).str()},
     };
     for (const auto& row : rows) {
         sent.clear();

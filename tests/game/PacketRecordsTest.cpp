@@ -183,19 +183,32 @@ TEST(AchievementRecordTest, WrittenBodyReadsBack)
 TEST(AchievementRecordTest, HostileCountsAreRefused)
 {
     {
-        // Eleven conditions do not fit the ten-entry lists.
+        // Eleven conditions: ten are kept, the eleventh is read past (a nested record behind
+        // its flag too), and the fields after them are in place.
         BodyWriter w;
         w.u8(1).u32(1).i32(0).i32(0).i32(0).i32(0).i32(0).u32(11);
-        for (int i = 0; i < 200; ++i) w.i32(13);
+        for (int k = 0; k < 11; ++k) w.i32(k == 10 ? 13 : k).i32(100 + k).i32(200 + k).i32(300 + k);
+        w.i32(47).i32(48).i32(3).i32(61);
+        for (int k = 0; k < 10; ++k) w.i32(0);
+        w.i32(1).u8(1).u32(9).i32(0).i32(0).i32(0).i32(0).i32(0).u32(0).i32(0).i32(0).i32(0).i32(0);
+        w.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+        w.i32(0).u32(2).u32(5).u32(6);
         Body b(w.str());
         AchievementRecord a;
         std::vector<Store> rewards;
-        EXPECT_FALSE(UnpackWholeAchievementInfo(a, rewards, b.p, nullptr));
-        EXPECT_EQ(a.Col(6), 0);
-        EXPECT_EQ(a.Col(7), 0);
+        std::vector<AchievementRecord> nested;
+        EXPECT_TRUE(UnpackWholeAchievementInfo(a, rewards, b.p, &nested));
+        EXPECT_EQ(a.Col(6), 10);
+        EXPECT_EQ(a.Col(16), 9);
+        EXPECT_EQ(a.Col(46), 309);
+        EXPECT_EQ(a.Col(47), 47);
+        EXPECT_EQ(a.Col(62), 3);
+        EXPECT_TRUE(nested.empty());
+        EXPECT_EQ(a.Col(50), 2);
+        EXPECT_EQ(a.Col(56), 6);
     }
     {
-        // A shop row announcing more goods or prices than it holds.
+        // A shop row announcing more goods or prices than it holds keeps what it holds.
         for (int which = 0; which < 2; ++which) {
             BodyWriter w;
             w.i32(1).u32(5).u32(which == 0 ? 11 : 0).i32(0);
@@ -203,7 +216,7 @@ TEST(AchievementRecordTest, HostileCountsAreRefused)
             for (int i = 0; i < 100; ++i) w.i32(-1);
             Body b(w.str());
             Store row;
-            EXPECT_FALSE(LoadStoreFromBody(row, b.p));
+            row.Load(b.p);
             EXPECT_LE(row.c6, 10u);
             EXPECT_LE(row.c51, 5u);
         }
@@ -385,12 +398,13 @@ TEST(AccountRecordsTest, ProfilePairsAreBoundedByTheLists)
         EXPECT_EQ(p.second[41], -41);
     }
     {
-        // 1000 pairs announced: 42 are taken, nothing is written past the lists.
+        // 1000 pairs announced: 42 are taken and the rest read past, nothing written past the lists.
         Body b(testkit::WriteAccountProfileBody(sample, 1000));
         AccountProfile p;
-        EXPECT_FALSE(p.Load(b.p));
+        EXPECT_TRUE(p.Load(b.p));
         EXPECT_EQ(p.first[41], 41);
         EXPECT_EQ(p.second[41], -41);
+        EXPECT_EQ(0u, b.p.Remaining());
     }
     {
         // A flag of 0 reads nothing more.

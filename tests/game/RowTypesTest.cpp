@@ -142,7 +142,7 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
     EXPECT_EQ(store.c6, 1u);
     for (int v : store.goods2) EXPECT_EQ(v, 1);
     EXPECT_EQ(store.goodsItem[0], 0);
-    EXPECT_EQ(store.c51, 1u);
+    EXPECT_EQ(store.c51, ~0u);
     EXPECT_EQ(store.c52, 100u);
 
     CreatureDisplayInfo display;

@@ -116,7 +116,22 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
-bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
+// The account record of a user: level, keys, VIP and capacity from the scenario; no special
+// items, saved values or challenge times.
+LobbyReply AccountRecord(const Scenario& s, const std::string& userId)
+{
+    LobbyBody b;
+    b.UserId(userId).I32(int32_t(s.Number("account.level"))).I32(0).I32(0).I32(-1);
+    b.I32(int32_t(s.Number("account.capacity"))).I32(int32_t(s.Number("account.capacity_max"))).I32(0);
+    b.I32(int32_t(s.Number("account.keys"))).I32(0).I32(int32_t(s.Number("account.vip"))).I32(400).I32(0);
+    b.I32(0).I32(0).I32(0).U32(0).U32(0).I32(0);  // special items, visit setting, lotto pair, online time
+    b.I32(0).I32(0).I32(0);                       // saved values, pairs, closing value
+    b.I32(4).I32(10).I32(5).I32(2);               // capacity rules
+    b.I32(0).I32(0);                              // challenge times, trailing entries
+    return {102, b.bytes()};
+}
+
+bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector<LobbyReply>& out)
 {
     LobbyBody b;
     // The served fish first, then the scenario's extra fish (their ids 0x100 apart above it).
@@ -129,6 +144,8 @@ bool CharacterList(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyR
                   int32_t(s.Number(i % 2 ? "game.extra_fish_display" : "game.character_display")));
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
+    if (s.Number("account.record") != 0)
+        out.push_back(AccountRecord(s, client.userId));
     return true;
 }
 
@@ -334,6 +351,28 @@ bool GetDailyQuest(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return f.Ok();
 }
 
+// The account's contests: the scenario's count, each with its round values and two texts in the
+// language slot asked for, starting an hour from now and ending a day later.
+bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("language");
+    if (!f.Ok())
+        return false;
+    const int32_t slot = int32_t(f.LastNumber());
+    const int32_t count = int32_t(s.Number("account.contests"));
+    LobbyBody b;
+    b.I32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        for (int v = 1; v <= 6; ++v) b.I32(100 * (i + 1) + v);
+        for (int v = 1; v <= 29; ++v) b.I32(v);
+        b.I32(7).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
+    }
+    for (int32_t i = 0; i < count; ++i) b.U32(3600);
+    for (int32_t i = 0; i < count; ++i) b.U32(3600 + 86400);
+    out.push_back({162, b.bytes()});
+    return true;
+}
+
 bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
     return f.Ok();
@@ -375,6 +414,7 @@ const GameRequest kGameRequests[] = {
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
     {104, "GET_DAILY_QUEST", &GetDailyQuest},
+    {161, "GET_MATCH_INFO", &GetMatchInfo},
     {86, "GET_ACCOUNT_ITEMS", &AccountItems},
     {119, "GET_ACCOUNT_PROFILE", &OneFlag},
     {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},

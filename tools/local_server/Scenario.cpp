@@ -70,6 +70,14 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.difficulty_grade", "0"},
     // Fish of the list after the served one (the home aquarium's run shows three).
     {"game.extra_fish", "0"},
+    // The account record after the fish list (off unless asked for) and the contest list.
+    {"account.record", "0"},
+    {"account.level", "12"},
+    {"account.keys", "30"},
+    {"account.vip", "-1"},
+    {"account.capacity", "6"},
+    {"account.capacity_max", "20"},
+    {"account.contests", "1"},
     // The display of every other extra fish (the kit's second fish avatar).
     {"game.extra_fish_display", "2"},
     {"game.pearls", "500"},

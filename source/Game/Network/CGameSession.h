@@ -18,6 +18,7 @@
 #include <string>
 
 class Hero;
+class Item;
 class Unit;
 class SubstanceObject;
 
@@ -212,8 +213,27 @@ public:
     Store* GetStoreInMap(int id);
     void AddNewStoreInMap(int id, const Store& store) { m_stores[id] = store; }
     void SendGetSpecificStore(unsigned storeId);
+    // A page of a shop tab: entries first to last under the shop's filter (85 answers).
+    void SendGetStoreGoods(int tab, int first, int last, int filter);
+    // The contest list (162 answers), in the current language.
+    void SendAccountGetMatchInfo();
     void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
     void SendSelectAccountItems(const _UserId& user, unsigned protoId);
+    // ---- account items ----
+    // The game's item list and auras follow the local player's items; another member's change nothing there.
+    void RefreshUserItems(GameRoomUser* member);
+    void SendEquipAccountItems(const _UserId& user, unsigned value, unsigned long long itemGuid, unsigned slot,
+                               bool equip);
+    // The slot from the item's equipment type when equipping, else none.
+    void SendEquipAccountItems(const _UserId& user, unsigned value, Item* item, bool equip);
+    void SendAddAccountAquariumCap(const _UserId& user, int a, int price, int added);
+    void SendAccountDeleteItem(unsigned itemId);
+    void SendUseAccountItems(const _UserId& user, unsigned protoId);
+    void SendGetGuildUpgradeActivity();
+    void SendAccountSendItem(int kind, unsigned id, const _UserId& recipient, unsigned giftValue, int listValue,
+                             unsigned discount, unsigned extra, const std::string& first, const std::string& second,
+                             int unused, unsigned one, bool flag);
+    void SendUseProductSkill(unsigned skillId);
     void SendBuyGameModeChallengeTimes(unsigned modeId);
     void SendGetGameLevelAchievements(int storyType);
     void SendGetModeSpecificAchievements(int mode);
@@ -221,12 +241,22 @@ public:
     void SendModifyVisitConfig(int visitSetting);
     // Asks for the account's tasks (104): the whole state, or the short update after a character list.
     void SendGetDailyQuest(bool fullList);
+    // Completes the current random daily task and collects its reward (104 [0, 1]).
+    void SendCompleteDailyQuest();
+    // Collects the reward of a normal task (107) or a daily challenge (129).
+    void SendGetNormalQuestReward(unsigned id);
+    void SendGetDailyChallengeReward(unsigned id);
+    // Accepts a pending request at once (221).
+    void SendAccountForceAcceptRequest(unsigned requestId);
     // Asks for the account's marriage (200) and the marriage configuration (216).
     void SendGetMarriageInfo();
     void SendGetAccountMarriageConfig();
     // What a new account's data is asked for with: the profile (119), the items (86), the fish
     // enhancement (196: all, or one attribute), the locked mode achievements (246) and the fish states (239).
     void SendGetAccountProfile();
+    // The online time is due for its reward (160); a value the client keeps on the server (163).
+    void SendCheckOnlineTime();
+    void SendAccountSaveLoadSave(int kind, int value);
     void SendGetAccountItems(const _UserId& user);
     void SendEnhanceCharacterAttr(bool all, unsigned characterId, unsigned attrId, unsigned value1, unsigned value2);
     void SendGetModeAchievementLockList();
@@ -281,6 +311,12 @@ protected:
     void HandlePlayerRevive(INetPacket& p);
     void HandleGameRoomInvite(INetPacket& p);
     void HandleGetSpecificStore(INetPacket& p);
+    void HandleGetStoreGoods(INetPacket& p);
+    // ---- level results and the contest list ----
+    void HandleGameLevelResult(INetPacket& p);
+    void HandleGameLevelData(INetPacket& p);
+    void HandlePlayerGetGameReward(INetPacket& p);
+    void HandleAccountGetMatchInfo(INetPacket& p);
     void HandleAccountSendItem(INetPacket& p);
     // ---- match objects ----
     void HandleObjectCreate(INetPacket& p);
@@ -371,7 +407,34 @@ protected:
     // Shared-range handlers whose payloads the match features read.
     void HandlePlayerMovement(INetPacket& p);
     void HandleObjectCombat(INetPacket& p);
-    void HandleAchievement(INetPacket&) {}
+    // ---- achievements ----
+    void HandleAchievement(INetPacket& p);
+    void HandleGetAchievement(INetPacket& p);
+    void HandleAccountGetAchievementReward(INetPacket& p);
+    void HandleGetModeAchievementLockList(INetPacket& p);
+    void HandleGetModeSpecificAchievements(INetPacket& p);
+    void HandleGetGameLevelAchievements(INetPacket& p);
+    void HandleAccountDailyQuest(INetPacket& p);
+    // ---- the account ----
+    void HandleAccountInfo(INetPacket& p);
+    void HandleVIPInfo(INetPacket& p);
+    void HandleAccountProfile(INetPacket& p);
+    void HandleGetMateAccountCharacters(INetPacket& p);
+    void HandleAccountELO(INetPacket& p);
+    void HandleGetAccountInfoPart(INetPacket& p);
+    void HandleAccountSaveLoadChange(INetPacket& p);
+    // ---- account items ----
+    void HandleGetAccountItems(INetPacket& p);
+    void HandleAccountBuyRespon(INetPacket& p);
+    void HandleAccountItemEquip(INetPacket& p);
+    void HandleAddAccountAquariumCap(INetPacket& p);
+    void HandleAccountDeleteItem(INetPacket& p);
+    void HandleAccountItemUse(INetPacket& p);
+    void HandleAccountItemSelect(INetPacket& p);
+    void HandleGetGuildUpgradeActivity(INetPacket& p);
+    void HandleAccountUseProductSkill(INetPacket& p);
+    void HandleBuyRespon(INetPacket& p);
+    void HandleSellRespon(INetPacket& p);
 
 private:
     // Builds one request on the stack: the code, then the fields in order.
@@ -397,6 +460,9 @@ private:
 extern kqv::string_t<32> s_selected_lobby;
 // Cleared while the character list is asked for; set when one (or a deletion) arrives.
 extern bool _canPlay;
+
+// Special items the account owns, by prototype id: how many.
+extern std::map<int, int> g_mapSpecialItemProtoId;
 
 // Purchase records of the in-app purchase client, kept in the local configuration.
 void SaveInAppPurchaseTransaction(const char* transactionId);

@@ -40,3 +40,13 @@ extern int g_iHitPerfectTimes;
 // whose wait ids are kSessionWaitBase + step.
 enum SessionWaitStep { WAIT_LOGIN = 1, WAIT_SEARCH = 2, WAIT_SEARCH_BY_NAME = 3, WAIT_JOIN = 4 };
 constexpr int kSessionWaitBase = 0x53455300;
+
+// The aquarium's capacity rules, from the local account's record; the largest capacity from
+// any account record.
+extern int aquarium_init_capacity;
+extern int first_add_capacity_moneyNum;
+extern int add_capacity_moneyNum;
+extern int add_capacity_addCap;
+extern int g_aquarium_capacity_max_num;
+// The shop's goods lists are asked for again (the VIP level changed).
+extern bool g_bForceRefreshGoodList;

@@ -203,10 +203,8 @@ bool ReadModeSyncLimitStores(INetPacket& p, Game& game)
     for (int32_t i = 0; i < count; ++i) {
         st_limit_store entry;
         p >> entry.storeId;
-        if (entry.storeId != 0 && !LoadStoreFromBody(entry.store, p)) {
-            LOG_E("CGameSession::HandleSyncAccountGameMode: limited store %d does not fit a store", entry.storeId);
-            return false;
-        }
+        if (entry.storeId != 0)
+            entry.store.Load(p);
         p >> entry.perDay >> entry.perDayVip;
         if (i >= kMaxLimitStores) {
             LOG_W("CGameSession::HandleSyncAccountGameMode: limited store %d beyond the list is skipped", entry.storeId);

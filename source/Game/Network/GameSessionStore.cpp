@@ -4,9 +4,17 @@
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/AchievementRecord.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
+
+#include <algorithm>
+
+namespace {
+constexpr unsigned kDlgLottery = 46;
+}
 
 Store* CGameSession::GetStoreInMap(int id)
 {
@@ -16,19 +24,47 @@ Store* CGameSession::GetStoreInMap(int id)
 
 void CGameSession::HandleGetSpecificStore(INetPacket& p)
 {
-    if (p.Remaining() < 4)
-        return;
     int32_t id = 0;
     p >> id;
-    if (id == 0)
-        return;
-    // The record repeats its presence flag and id before its fields.
-    Store store;
-    if (!LoadStoreFromBody(store, p)) {
-        LOG_E("CGameSession::HandleGetSpecificStore, store %d: the record does not fit a store", id);
+    if (id == 0) {
+        if (auto* lottery = sessionui::LobbyDlg<DlgLottery>(kDlgLottery))
+            lottery->ResetWaitPickUpLotto();
         return;
     }
+    Store store;
+    store.Load(p);
     AddNewStoreInMap(id, store);
+    if (auto* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
+        shop->SetStoreInCouponDialog(id, store);
+}
+
+// A page of one shop tab. The shop keeps what it shows; the map gets only what it hands back.
+void CGameSession::HandleGetStoreGoods(INetPacket& p)
+{
+    sessionui::EndWait(84);
+    int32_t dropped = 0, tab = 0, total = 0, count = 0;
+    p >> dropped >> tab >> total >> count;
+    std::vector<Store> goods;
+    // A store takes at least its presence flag: the bytes left bound the count.
+    const int32_t fits = int32_t(std::min<uint32_t>(p.Remaining() / 4, uint32_t(std::max(count, 0))));
+    if (fits < count)
+        LOG_W("CGameSession::HandleGetStoreGoods: %d stores announced, room for %d", count, fits);
+    for (int32_t i = 0; i < fits && p.Remaining() >= 4; ++i) {
+        goods.emplace_back();
+        goods.back().Load(p);
+    }
+    if (tab == 3)
+        if (Game* game = Game::getInstance())
+            game->m_bShopTab3HasGoods = total != 0;
+    sessionui::EndWait(85);
+    auto* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+    if (shop && shop->IsShow())
+        shop->ReceiverGoodsList(tab, goods, total);
+}
+
+void CGameSession::SendGetStoreGoods(int tab, int first, int last, int filter)
+{
+    Send(84, int32_t(tab), int32_t(first), int32_t(last), int32_t(filter));
 }
 
 // The result of an item given to another player, as a notice on the overlay's top tip.
@@ -54,6 +90,12 @@ void CGameSession::SendGetSpecificStore(unsigned storeId)
 void CGameSession::SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount,
                                       unsigned extra)
 {
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
+        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+        CallbackFuncBase* onOverTime =
+            interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
+        waits->StartWait(89, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
+    }
     Send(88, buyer, uint32_t(storeId), int32_t(option), uint32_t(discount), uint32_t(extra));
 }
 

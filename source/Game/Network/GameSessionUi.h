@@ -1,6 +1,7 @@
 #pragma once
 // The screens the session speaks to, each only while it exists.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -18,6 +19,13 @@ inline std::string UiText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
+}
+
+// Ends the wait of that key, when one is open.
+inline void EndWait(int key)
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelWait(key);
 }
 
 template <class D>

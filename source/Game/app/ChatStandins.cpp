@@ -6,16 +6,6 @@ namespace {
 std::vector<TrophyCall> s_trophyCalls;
 } // namespace
 
-int GetHonorId(int)
-{
-    return 0;
-}
-
-int GetHonorGroup(int)
-{
-    return 0;
-}
-
 std::string GetMarriageRingName(int)
 {
     return std::string();

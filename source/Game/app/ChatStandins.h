@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for what the rich-text message list uses of services not built yet: the honour
-// tables, the guild trophies of the ranking manager, the user trophy drawn over a portrait and
-// the names of marriage rings. Each keeps its callers' contract with the least behaviour
+// Stand-ins for what the rich-text message list uses of services not built yet: the guild
+// trophies of the ranking manager, the user trophy drawn over a portrait and the names of
+// marriage rings. Each keeps its callers' contract with the least behaviour
 // (nothing configured, nothing drawn, but calls are recorded); their own code replaces them.
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
@@ -14,9 +14,6 @@ namespace fplayer {
 class character;
 }
 
-// Honour id of an honour value (0 when out of range) and its group (0 when none configured).
-int GetHonorId(int honourValue);
-int GetHonorGroup(int honourValue);
 // Display name of a marriage ring type; empty for an unknown type.
 std::string GetMarriageRingName(int ringType);
 

@@ -5,6 +5,8 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/proto/UserId.h"
+#include "Game/data/ShopRows.h"
+#include "Game/data/WorldRows.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -180,10 +183,27 @@ public:
     int m_newcomerTasks = 0;
     int m_newcomerCompleted = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgLottery)
+// The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
+// substitute item the player owns.
+class DlgLottery : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ResetWaitPickUpLotto() { ++m_waitResets; }
+    int GetCurLottoInsteadItem() const { return m_insteadItem; }
+    void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
+    int m_waitResets = 0;
+    int m_insteadItem = 0;
+    std::vector<int> m_insteadCounts;
+};
 REEF_PLACEHOLDER_DLG(DlgGallery)
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
-REEF_PLACEHOLDER_DLG(DlgAttributeInfo)
+// The fish information screen: a gallery exchange finished.
+class DlgAttributeInfo : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowCompletedGalEx(bool ok, int value) { m_galExchanges.push_back({ok, value}); }
+    std::vector<std::pair<bool, int>> m_galExchanges;
+};
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
@@ -224,7 +244,13 @@ REEF_PLACEHOLDER_DLG(DlgAcountConfig)
 REEF_PLACEHOLDER_DLG(DlgRankHomepage)
 REEF_PLACEHOLDER_DLG(DlgRankHonor)
 REEF_PLACEHOLDER_DLG(DlgGameLevel)
-REEF_PLACEHOLDER_DLG(DlgNewCompetition)
+// The contest screen: it shows the contest list once it arrives.
+class DlgNewCompetition : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetData() { ++m_dataSets; }
+    int m_dataSets = 0;
+};
 
 // The lobby's recharge dialog (slot 42): told to reload its tiers after a resume.
 class DlgRecharge : public LobbyPlaceholderDlg {
@@ -337,6 +363,32 @@ public:
     // Of the last deletion: the entries it named and how many of them went.
     int m_entryCount = 0;
     int m_deletedCount = 0;
+    // A page of a tab's goods, and a store a coupon names.
+    void ReceiverGoodsList(int tab, const std::vector<Store>& goods, int total)
+    {
+        m_goodsTab = tab;
+        m_goods = goods;
+        m_goodsTotal = total;
+    }
+    void SetStoreInCouponDialog(int id, const Store& store)
+    {
+        m_couponStoreId = id;
+        m_couponStore = store;
+    }
+    // Purchases, equipping and deletions the shop hears of.
+    void FinishBuyArticle(int result) { m_buyResults.push_back(result); }
+    void SetItemEquipFailed(bool failed) { m_equipFailed = failed; }
+    void RefreshCurPage() { ++m_pageRefreshes; }
+    void ClearTabItems() { ++m_tabClears; }
+    std::vector<int> m_buyResults;
+    bool m_equipFailed = false;
+    int m_pageRefreshes = 0;
+    int m_tabClears = 0;
+    int m_goodsTab = -1;
+    std::vector<Store> m_goods;
+    int m_goodsTotal = 0;
+    int m_couponStoreId = 0;
+    Store m_couponStore;
 };
 
 // The lobby's message board: it moves its input above the keyboard.
@@ -419,15 +471,38 @@ public:
 REEF_PLACEHOLDER_DLG(DlgChatIcon)
 REEF_PLACEHOLDER_DLG(DlgMsgVipBox)
 REEF_PLACEHOLDER_DLG(DlgTeach)
-REEF_PLACEHOLDER_DLG(DlgUnlockAchievement)
+// The pop-up of an unlocked achievement: what it was asked to show.
+class DlgUnlockAchievement : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void AchieveAchievement(unsigned id, Achievement*, std::vector<Store>& rewards, bool, bool)
+    {
+        m_achieved.push_back(id);
+        m_lastRewards = rewards;
+    }
+    std::vector<unsigned> m_achieved;
+    std::vector<Store> m_lastRewards;
+};
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 REEF_PLACEHOLDER_DLG(DlgTuition)
 REEF_PLACEHOLDER_DLG(DlgModeInstruction)
 REEF_PLACEHOLDER_DLG(DlgGuildCreat)
 REEF_PLACEHOLDER_DLG(DlgGuildList)
-REEF_PLACEHOLDER_DLG(DlgGuildHomepage)
+// The guild's home page: updated when the guild's activity arrives.
+class DlgGuildHomepage : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetUpdateGuildHomepage(bool update) { m_update = update; }
+    bool m_update = false;
+};
 REEF_PLACEHOLDER_DLG(DlgSendFlowers)
-REEF_PLACEHOLDER_DLG(DlgReward)
+// The rewards centre: its online-reward page is refreshed when tasks change.
+class DlgReward : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowRewardOnline() { ++m_onlineRefreshes; }
+    int m_onlineRefreshes = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgRechargeGift)
 REEF_PLACEHOLDER_DLG(DlgFirstConsume)
 // The notice board: the banner notices of the home screen (a picture URL and the notice's index
@@ -459,6 +534,9 @@ public:
     int GetCurPage() const { return m_curPage; }
     void ForceRefreshFriendInfo() { ++m_forcedRefreshes; }
     void SetTargetTabType(int tab) { m_targetTab = tab; }
+    // A ring bought for a friend: the purchase's result.
+    void FinishBuyRing(int result) { m_ringResults.push_back(result); }
+    std::vector<int> m_ringResults;
     int m_curPage = 0;
     int m_forcedRefreshes = 0;
     int m_targetTab = 0;

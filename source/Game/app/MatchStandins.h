@@ -8,6 +8,8 @@
 #include "eng/core/vector3d.h"
 
 #include <array>
+#include <string>
+#include <utility>
 #include <cstdint>
 #include <vector>
 #include <map>
@@ -28,6 +30,12 @@ public:
         m_rankValue = value;
     }
     void SetHUDCoin(int coins) { m_coins = coins; }
+    // An achievement a player reached in the match: shown and posted to chat.
+    void DisplayAchieveInfo(const _UserId& user, const Achievement& row)
+    {
+        m_achieveShown.push_back({std::string(user.m_id), row.id});
+    }
+    std::vector<std::pair<std::string, uint32_t>> m_achieveShown;
     void SetComboScore(int score) { m_comboScore = score; }
     void SetDodgeBallModeRound(int round) { m_dodgeBallRound = round; }
     int m_matchTimerShows = 0;
@@ -149,5 +157,15 @@ public:
     void SetTowerRound(int a, int b, int level) { m_towerRound = {a, b, level}; }
     int m_dodgeBallShown = 0;
     int m_keyUnitShows = 0;
+    // The level's goal the server named: its value and slot.
+    void SetTarget(int value, int slot)
+    {
+        m_targetValue = value;
+        m_targetSlot = slot;
+        m_bTargetSet = true;
+    }
+    int m_targetValue = 0;
+    int m_targetSlot = -1;
+    bool m_bTargetSet = false;
     std::array<int, 3> m_towerRound{};
 };

@@ -5,6 +5,7 @@
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -133,12 +134,28 @@ public:
     static inline std::vector<int> s_hitItems;
     static inline std::map<int, int> s_gotItems;
     static inline int s_lastItem = 0;
+    // The tutorial steps the account saved, whose account they are and whether they arrived.
+    std::vector<int32_t> m_savedSteps;
+    _UserId m_owner;
+    bool m_savedStepsLoaded = false;
 };
+// The lobby's ice layer is drawn again once: another account's tutorial steps arrived.
+inline int g_refresh_menu_ice_state_once = 0;
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:
     void ClearData(DlgBase*) {}
     void Update(int) {}
+    // The unlock tips of a level, and the functions shown again for a user.
+    void InitFuncTipConfig(int level) { m_tipLevel = level; }
+    void SetUpdateFuntionShow(bool show, const _UserId& user)
+    {
+        m_updateShow = show;
+        m_updateUser = user;
+    }
+    int m_tipLevel = -1;
+    bool m_updateShow = false;
+    _UserId m_updateUser;
 };
 

@@ -5,9 +5,15 @@
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 
+#include <algorithm>
 #include <cstring>
 
-AccountInfo::AccountInfo() : values{} { memset(name, 0, sizeof name); }
+AccountInfo::AccountInfo() : values{}
+{
+    values[0] = 1;
+    values[5] = 12;
+    memset(name, 0, sizeof name);
+}
 
 void AccountInfo::Load(IStreamBuffer& in)
 {
@@ -30,12 +36,16 @@ bool AccountProfile::Load(IStreamBuffer& in)
         in >> v;
     uint32_t n = 0;
     in >> n;
-    bool ok = n <= kMaxPairs;
-    if (!ok) {
-        LOG_E("AccountProfile: %u pairs, at most %u", n, kMaxPairs);
-        n = kMaxPairs;
+    const uint32_t held = std::min(n, in.Remaining() / 8);
+    if (n > kMaxPairs)
+        LOG_W("AccountProfile: %u pairs, the ones past %u are skipped", n, kMaxPairs);
+    for (uint32_t i = 0; i < held; ++i) {
+        int32_t a = 0, b = 0;
+        in >> a >> b;
+        if (i < kMaxPairs) {
+            first[i] = a;
+            second[i] = b;
+        }
     }
-    for (uint32_t i = 0; i < n; ++i)
-        in >> first[i] >> second[i];
-    return ok;
+    return true;
 }

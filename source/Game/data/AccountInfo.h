@@ -22,6 +22,6 @@ struct AccountProfile {
     bool flag;
 
     AccountProfile();
-    // False when the body announces more pairs than the lists hold (the first 42 are kept).
+    // Pairs past the lists' 42 are read past. Always true.
     bool Load(IStreamBuffer& in);
 };

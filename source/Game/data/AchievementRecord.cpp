@@ -1,8 +1,11 @@
 #include "Game/data/AchievementRecord.h"
 
 #include "Game/data/PacketRecordUtil.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -22,23 +25,31 @@ bool UnpackWhole(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuf
         in >> ach.Col(c);
     uint32_t count = uint32_t(ach.Col(AchievementRecord::COL_CONDITIONS));
     in >> count;
-    if (count > uint32_t(AchievementRecord::kMaxConditions)) {
-        LOG_E("achievement %d: %u conditions, at most %d", ach.Col(0), count, AchievementRecord::kMaxConditions);
-        ach.Col(AchievementRecord::COL_CONDITIONS) = 0;  // none of them was read
-        return false;
+    // Conditions past the record's ten are read past; their kinds still say where nested
+    // records follow. A condition takes 16 bytes, so the bytes left bound the count.
+    const uint32_t held = std::min<uint32_t>(count, in.Remaining() / 16);
+    if (count > uint32_t(AchievementRecord::kMaxConditions))
+        LOG_W("achievement %d: %u conditions, the ones past %d are skipped", ach.Col(0), count,
+              AchievementRecord::kMaxConditions);
+    const int kept = int(std::min<uint32_t>(held, AchievementRecord::kMaxConditions));
+    ach.Col(AchievementRecord::COL_CONDITIONS) = int32_t(std::min<uint32_t>(count, AchievementRecord::kMaxConditions));
+    std::vector<int32_t> kinds(held);
+    for (uint32_t k = 0; k < held; ++k) {
+        int32_t v[4] = {};
+        in >> v[0] >> v[1] >> v[2] >> v[3];
+        kinds[k] = v[0];
+        if (int(k) < kept)
+            for (int j = 0; j < 4; ++j)
+                ach.Col(7 + 10 * j + int(k)) = v[j];
     }
-    ach.Col(AchievementRecord::COL_CONDITIONS) = int32_t(count);
-    const int n = int(count);
-    for (int k = 0; k < n; ++k)
-        in >> ach.Col(7 + k) >> ach.Col(17 + k) >> ach.Col(27 + k) >> ach.Col(37 + k);
     in >> ach.Col(47) >> ach.Col(48) >> ach.Col(62) >> ach.Col(61);
 
-    for (int k = 0; k < n; ++k) {
+    for (uint32_t k = 0; k < held; ++k) {
         int32_t v = 0;
         if (in.Remaining() < 4)
-            continue;
+            break;
         in >> v;
-        if (ach.Col(7 + k) == 13 && v == 1) {
+        if (kinds[k] == 13 && v == 1) {
             if (depth >= kMaxNesting) {
                 LOG_E("achievement %d: nested achievements deeper than %d", ach.Col(0), kMaxNesting);
                 return false;
@@ -47,7 +58,7 @@ bool UnpackWhole(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuf
             std::vector<Store> innerRewards;
             if (!UnpackWhole(inner, innerRewards, in, nullptr, depth + 1))
                 return false;
-            if (nested)
+            if (nested && int(k) < kept)
                 nested->push_back(std::move(inner));
         }
     }
@@ -69,6 +80,29 @@ AchievementRecord::AchievementRecord()
 int32_t& AchievementRecord::Col(int col) { return packrec::IntColumn<Achievement>(*this, col); }
 int32_t AchievementRecord::Col(int col) const { return packrec::IntColumn<Achievement>(*this, col); }
 std::string& AchievementRecord::Text() { return packrec::TextColumn<Achievement>(*this, 60); }
+
+AchievementRecord AchievementRecord::FromTable(uint32_t id)
+{
+    AchievementRecord record;
+    if (CTableCache<Achievement>* table = DatabaseMgr::GetTable<Achievement>())
+        table->GetEntry(int(id), &record);
+    return record;
+}
+
+bool AchievementRecord::ReadState(IStreamBuffer& in)
+{
+    uint8_t has = 0, completed = 0, taken = 0;
+    in >> has;
+    if (!has)
+        return false;
+    in >> completed;
+    if (!completed)
+        return false;
+    in >> taken;
+    CompletedWord() = 1;
+    RewardTakenWord() = taken;
+    return true;
+}
 
 bool AchievementRecord::IsTask() const
 {
@@ -95,7 +129,6 @@ bool UnpackWholeAchievementInfo(AchievementRecord& ach, std::vector<Store>& rewa
 bool UnpackAchievementRewardInfo(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuffer& in)
 {
     rewards.clear();
-    bool ok = true;
     for (int r = 0; r < AchievementRecord::kRewardSlots; ++r) {
         if (in.Remaining() < 4)
             continue;
@@ -107,41 +140,9 @@ bool UnpackAchievementRewardInfo(AchievementRecord& ach, std::vector<Store>& rew
             ach.Col(50 + r) = 1;
             ach.Col(53 + r) = f;
             Store row;
-            ok = LoadStoreFromBody(row, in) && ok;
+            row.Load(in);
             rewards.push_back(std::move(row));
         }
     }
-    return ok;
-}
-
-bool LoadStoreFromBody(Store& row, IStreamBuffer& in)
-{
-    using packrec::IntColumn;
-    int32_t flag = 0;
-    in >> flag;
-    if (flag <= 0)
-        return true;
-    in >> IntColumn(row, 0);
-    uint32_t n = row.c6;
-    in >> n;
-    if (n > 10) {
-        LOG_E("store row %u: %u goods, at most 10", row.id, n);
-        row.c6 = 10;
-        return false;
-    }
-    row.c6 = n;
-    in >> row.c47;
-    for (uint32_t i = 0; i < n; ++i)
-        in >> row.goods0[i] >> row.goodsItem[i] >> row.goods2[i];
-    in >> row.c48;
-    in >> row.c49;
-    in >> row.c50 >> row.c51 >> row.c52 >> row.c53;
-    if (row.c51 > 5) {
-        LOG_E("store row %u: %u prices, at most 5", row.id, row.c51);
-        row.c51 = 5;
-        return false;
-    }
-    for (uint32_t j = 0; j < row.c51; ++j)
-        in >> IntColumn(row, int(54 + 3 * j)) >> IntColumn(row, int(55 + 3 * j)) >> IntColumn(row, int(56 + 3 * j));
     return true;
 }

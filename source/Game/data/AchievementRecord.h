@@ -18,9 +18,10 @@ struct AchievementRecord : Achievement {
     static constexpr int COL_CONDITIONS = 6;
     static constexpr int COL_KIND = 62;
 
-    // Beyond the columns, never filled by loading.
+    // Beyond the columns, never filled by loading: the progress of each condition, then the
+    // state words (0: completed, 2: reward taken).
     int32_t values[10]{};
-    int32_t status[5]{};  // status[0] is the state: 1 = completed
+    int32_t status[5]{};
 
     AchievementRecord();
 
@@ -29,6 +30,14 @@ struct AchievementRecord : Achievement {
     std::string& Text();  // column 60
 
     bool Completed() const { return status[0] == 1; }
+    int32_t& CompletedWord() { return status[0]; }
+    int32_t& RewardTakenWord() { return status[2]; }
+    bool RewardTaken() const { return status[2] == 1; }
+    // A fresh record filled from the table's row of that id (id 0 when the table has none).
+    static AchievementRecord FromTable(uint32_t id);
+    // The state bytes: a has-state byte, then a completed byte, then a reward-taken byte, each
+    // present only when the one before is set. Returns whether the completed byte was set.
+    bool ReadState(IStreamBuffer& in);
     bool IsTask() const;
     // From a row with the same id: columns 1-49, 61 and 62.
     void LoadFromAchievement(const Achievement* other);
@@ -41,7 +50,3 @@ bool UnpackWholeAchievementInfo(AchievementRecord& ach, std::vector<Store>& rewa
                                 std::vector<AchievementRecord>* nested);
 // The three reward slots; `rewards` gets one shop row per slot that names one.
 bool UnpackAchievementRewardInfo(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuffer& in);
-
-// A shop row as bodies carry it (a signed flag, then the row when the flag is positive).
-// False when a count in it is beyond what the row holds.
-bool LoadStoreFromBody(Store& row, IStreamBuffer& in);

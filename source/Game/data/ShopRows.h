@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-// Table "store".
+class IStreamBuffer;
+
+// Table "store"; also one offer of the game server's shop.
 struct Store {
     uint32_t id{};  // column 0
     int32_t c1_5[5]{};  // columns 1-5
@@ -34,7 +36,14 @@ struct Store {
     int32_t c66{};  // column 66
     uint32_t c67_68[2]{};  // columns 67-68
 
+    static constexpr uint32_t kMaxGoods = 10;
+    static constexpr uint32_t kMaxPrices = 5;
+
     Store();
+
+    // One offer as packets carry it: a presence flag, then the fields when it is positive. A
+    // record that ends early keeps its defaults; goods or prices beyond the record are skipped.
+    void Load(IStreamBuffer& in);
 
     static const ftable::RowSchema<Store>& Schema();
 };

@@ -189,6 +189,7 @@ void Game::clearAll()
 void Game::ResetAuraStatus()
 {
     std::fill(std::begin(m_auraOwned), std::end(m_auraOwned), false);
+    std::fill(std::begin(m_auraItems), std::end(m_auraItems), nullptr);
 }
 
 bool Game::RemoveStrengthenInfo(uint32_t characterId)

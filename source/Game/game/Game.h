@@ -370,8 +370,12 @@ public:
     int m_powerMoneyType = 0;
     int m_powerPrice = 0;
     bool m_bPowerStoreRequested = false;
-    // Whether the user owns each of the seven aura items.
+    // Whether the user owns each of the seven aura items, and the item entry of each (not owned).
     bool m_auraOwned[7] = {};
+    GameRoomUserItem* m_auraItems[7] = {};
+    // The guild's upgrade activity by kind.
+    std::map<int, int> m_guildUpgradeActivity;
+    void SetGuildUpgradeActivity(std::map<int, int>& activity) { m_guildUpgradeActivity = activity; }
 
     // ---- single-player levels ----
     GameLevelRecord* GetUnlockGameLevel(int chapter, int modeFilter);
@@ -403,6 +407,68 @@ public:
     bool m_bPveTargetDone = false;
     std::map<int, int> m_mapLevelState;
     int m_selectedChapter = 0;
+
+    // ---- the local account's record ----
+    _UserId m_vipOwner;
+    int32_t m_vipConfirmed = -1;
+    int32_t m_aquariumCapacity = 0;
+    int32_t m_accountValue11 = 400;
+    uint32_t m_waitLotto[2] = {};
+    void SetWaitLottoId(unsigned a, unsigned b)
+    {
+        m_waitLotto[0] = a;
+        m_waitLotto[1] = b;
+    }
+    // Online time (ms) and the wall-clock second it arrived.
+    int64_t m_onlineTimeMs = 0;
+    int64_t m_onlineTimeArrival = 0;
+    // Values the client saved on the server, by kind; kind 4 keeps key-value pairs.
+    std::map<int32_t, std::vector<int32_t>> m_mapSaveLoad;
+    std::map<uint32_t, uint32_t> m_mapSaveLoadPair;
+    std::map<uint32_t, uint32_t> m_auxAccountMap;
+    // The VIP state as the VIP record last told it.
+    std::string m_vipServerText;
+    std::string m_vipTipText;
+    std::string m_vipDesc;
+    std::string m_vipDaysLeftText;
+    bool m_bShowVipTip = false;
+    bool m_bVipChanged = false;
+    int32_t m_vipValue = 0;
+
+    // ---- tasks ----
+    // Task groups by number: 2 the random daily tasks, 3 the normal tasks, 4 the tasks of kind 4,
+    // 101 the daily challenges. Null for any other number.
+    std::vector<AchievementRecord>* GetVecTask(int group);
+    // Empties the groups and refills 3 and 4 from the achievement table's rows of those kinds.
+    void InitTaskInfo();
+    // Each acts on the first task of the group with that id, and on nothing when there is none.
+    void SetTaskCompleted(int group, unsigned id);
+    void SetTaskTakenReward(int group, unsigned id);
+    void SetTaskTypeNum(int group, unsigned id, int n);
+    void SetTaskCurValue(int group, unsigned id, int j, int v);
+    void SetRandomTaskStatus(int doneCount, bool currentDone);
+    // The first doneCount random tasks are done with their rewards taken; the next one is done
+    // when currentDone says so.
+    void RefreshRandomTaskStatus(int doneCount, bool currentDone);
+    // The home screen's task marker follows the lists (counted while no screen shows one).
+    void RefreshCurTaskShow() { ++m_taskShowRefreshes; }
+    void RemoveFinishedNormalTask() { RefreshCurTaskShow(); }
+    std::map<int, std::vector<AchievementRecord>> m_taskGroups;
+    int m_randomTaskDoneCount = 0;
+    bool m_randomTaskCurrentDone = false;
+    int m_taskShowRefreshes = 0;
+
+    // ---- level rewards and the shop ----
+    // One player's reward of a finished level, for the result screens.
+    struct _st_boss_result {
+        _UserId player;
+        Store goods;
+        int32_t valueB = 0;
+        int32_t valueA = 0;
+    };
+    std::vector<_st_boss_result> m_vecBossResult;
+    // Whether the shop's tab 3 has anything to show.
+    uint8_t m_bShopTab3HasGoods = 0;
 
     // ---- enhancement ----
     typedef ::st_strengthen_info st_strengthen_info;

@@ -34,6 +34,11 @@ struct GameLevelRecord : GameLevel {
     uint8_t completed = 0;
     uint8_t bytes[2] = {0, 0};
     int32_t value2 = 0;
+    // What the server says of the level while it is played: its result and two values per slot.
+    static constexpr int kResultSlots = 10;
+    uint8_t result = 0;
+    int32_t slotValue1[kResultSlots] = {};
+    int32_t slotValue2[kResultSlots] = {};
 
     GameLevelRecord();
 

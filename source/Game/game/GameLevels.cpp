@@ -223,9 +223,8 @@ AchievementRecord* Game::GetCurUnlockPveTargetAchievement(int modeId)
 
 void Game::CheckModeAchieveCompleted(int achievementId)
 {
+    // Several keys may wait on one achievement: each of them unlocks.
     for (auto& [mode, ach] : m_mapModeAchievement)
-        if (int(ach.id) == achievementId) {
-            ach.status[0] = 1;
-            return;
-        }
+        if (int(ach.id) == achievementId)
+            ach.CompletedWord() = 1;
 }

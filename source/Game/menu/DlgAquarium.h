@@ -92,6 +92,11 @@ public:
     // ---- badges and tips ----
     static void CallBackGetNewsCount(int notices, int messages, void* owner);
     void RefreshOutSideNewsCount() { m_pullBadgeChanged = true; }
+    // Task and online-reward changes the markers follow (counted until the markers are drawn).
+    void RefreshOnlineRewardInfo() { ++m_onlineRewardRefreshes; }
+    void RefreshTaskState() { ++m_taskStateRefreshes; }
+    int m_onlineRewardRefreshes = 0;
+    int m_taskStateRefreshes = 0;
     void RefreshGuildNewsCount(int count);
     void SetNewVisitInfoCountSWFText(int count);
     void SetMsgBoardTipNum(const char* text);

@@ -7,6 +7,7 @@
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/Honours.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/HyperlinkImpl.h"

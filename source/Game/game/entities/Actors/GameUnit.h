@@ -128,6 +128,8 @@ public:
     int GetPhysicsLevel() const override;
     virtual bool NeedTransformEffect() const { return true; }
     void CreateLevelUpEffect();
+    // The one-shot effect of an achievement reached, on any unit in sight.
+    void CreateAchievementEffect();
     void SubUpdate(int dt) override;
     // Applies the level SetLevel recorded; a gone player's fish starts again at 1. A rise waits
     // while a one-shot or requested animation plays.

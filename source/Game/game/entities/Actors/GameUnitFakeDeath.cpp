@@ -19,7 +19,6 @@
 #include <initializer_list>
 
 namespace {
-constexpr uint16_t kExitLocalTeleportCode = 2389;
 constexpr uint32_t kStyleExplode = 0x10;
 constexpr uint32_t kStyleFade = 0x20;
 constexpr int kTeleportMoveMs = 500;

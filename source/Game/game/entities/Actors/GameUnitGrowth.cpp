@@ -176,3 +176,10 @@ void GameUnit::CreateLevelUpEffect()
         return;
     CreateEffectOnUnit("Effects/didiver/player/fish_big.beff", "dummy_center-node");
 }
+
+void GameUnit::CreateAchievementEffect()
+{
+    if (!m_pModel || m_culled)
+        return;
+    CreateEffectOnUnit("Effects/didiver/player/levelup_new.beff", "dummy_center-node");
+}

@@ -1,0 +1,385 @@
+// The shop's stores as the server sends them, the results and rewards of a level, and the
+// account's contest list: what reaches the session and the game, and what a cut or lying body
+// leaves.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/data/GameMatch.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
+#include "support/PacketRecordWriter.h"
+#include "support/SentPackets.h"
+#include "support/SessionPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace accountstores {
+
+using testkit::BodyWriter;
+
+Store SampleStore(uint32_t id)
+{
+    Store s;
+    s.id = id;
+    s.c6 = 2;
+    s.c47 = -6;
+    s.goods0[0] = 11;
+    s.goodsItem[0] = 12;
+    s.goods2[0] = 13;
+    s.goods0[1] = 21;
+    s.goodsItem[1] = 22;
+    s.goods2[1] = 23;
+    s.c48 = 7;
+    s.c49 = "pearls";
+    s.c50 = 8;
+    s.c51 = 1;
+    s.c52 = 80;
+    s.c53 = 9;
+    s.c54 = 1;
+    s.c55_56[0] = 40;
+    s.c55_56[1] = 3;
+    return s;
+}
+
+// The fields a shop reads of a store, for comparing two.
+std::vector<std::string> Fields(const Store& s)
+{
+    std::vector<std::string> f;
+    auto add = [&f](const char* name, long long v) { f.push_back(std::string(name) + "=" + std::to_string(v)); };
+    add("id", s.id);
+    for (int v : s.c1_5) add("value", v);
+    add("goods", s.c6);
+    for (int i = 0; i < 10; ++i) {
+        add("g1", s.goods0[i]);
+        add("g2", s.goodsItem[i]);
+        add("g3", s.goods2[i]);
+    }
+    add("v6", s.c47);
+    add("v7", s.c48);
+    f.push_back("text=" + s.c49);
+    add("v8", s.c50);
+    add("prices", s.c51);
+    add("discount", s.c52);
+    add("v9", s.c53);
+    add("kind", s.c54);
+    add("price", s.c55_56[0]);
+    add("third", s.c55_56[1]);
+    add("kind5", s.c66);
+    return f;
+}
+
+void LoadFrom(Store& s, const std::string& bytes)
+{
+    CNetPacket<4096> p;
+    p.Append(bytes.data(), bytes.size());
+    s.Load(p);
+}
+
+TEST(StoreLoadTest, AbsentOrCutRecordsKeepTheirDefaults)
+{
+    const Store defaults;
+    EXPECT_EQ(1u, defaults.c6);
+    EXPECT_EQ(~0u, defaults.c51);
+    EXPECT_EQ(100u, defaults.c52);
+    EXPECT_EQ(1, defaults.goods2[9]);
+    for (int flag : {0, -1}) {
+        Store s;
+        LoadFrom(s, BodyWriter().i32(flag).u32(5).u32(2).str());
+        EXPECT_EQ(Fields(defaults), Fields(s)) << flag;
+    }
+    // Every cut of a whole record reads what it holds and keeps the rest.
+    const std::string whole = testkit::WriteStoreBody(SampleStore(44));
+    Store full;
+    LoadFrom(full, whole);
+    EXPECT_EQ(Fields(SampleStore(44)), Fields(full));
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        Store s;
+        LoadFrom(s, whole.substr(0, cut));
+        if (cut >= 8)
+            EXPECT_EQ(44u, s.id) << cut;
+        if (cut < whole.size() - 8)
+            EXPECT_EQ(0, s.c54) << cut;  // the price entry was not reached
+    }
+}
+
+// Goods past ten and prices past five are read past; the record after them is still in place.
+TEST(StoreLoadTest, SurplusGoodsAndPricesArePassedOver)
+{
+    BodyWriter w;
+    w.i32(1).u32(3).u32(12).i32(-6);
+    for (int i = 0; i < 12; ++i) w.i32(100 + i).i32(200 + i).i32(300 + i);
+    w.u32(7).text("x").u32(8).u32(7).u32(90).u32(9);
+    for (int j = 0; j < 7; ++j) w.i32(j).u32(1000 + j).u32(2000 + j);
+    const std::string next = testkit::WriteStoreBody(SampleStore(45));
+    CNetPacket<4096> p;
+    const std::string bytes = w.str() + next;
+    p.Append(bytes.data(), bytes.size());
+    Store s, after;
+    s.Load(p);
+    after.Load(p);
+    EXPECT_EQ(10u, s.c6);
+    EXPECT_EQ(109, s.goods0[9]);
+    EXPECT_EQ("x", s.c49);
+    EXPECT_EQ(5u, s.c51);
+    EXPECT_EQ(90u, s.c52);
+    EXPECT_EQ(4, s.c66);
+    EXPECT_EQ(1004u, s.c67_68[0]);
+    EXPECT_EQ(Fields(SampleStore(45)), Fields(after));
+
+    // A lying count ends at the end of the record.
+    Store hostile;
+    LoadFrom(hostile, BodyWriter().i32(1).u32(3).u32(0xFFFFFFFF).i32(0).i32(1).str());
+    EXPECT_EQ(10u, hostile.c6);
+}
+
+class AccountStoresTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        UIWaitMgr::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+        };
+    }
+    void TearDown() override
+    {
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<CHudTargetMgr>();
+        testkit::DropSingleton<LGM>();
+        game->m_pGameLevelMgr = nullptr;
+        delete game;
+        g_vecGameMatch.clear();
+    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
+    template <class D>
+    D* Install(unsigned slot, const char* clip)
+    {
+        LGM* lgm = LGM::s_instance.get() ? LGM::s_instance.get() : LGM::newInstance();
+        auto* dlg = new D(lgm, clip);
+        lgm->SetDlg(slot, dlg);
+        return dlg;
+    }
+
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    std::vector<testkit::SentPacket> sent;
+};
+
+// The lobby's chest shop, shown (it has no clip here).
+class ShownChestShop : public DlgChestShop {
+public:
+    using DlgChestShop::DlgChestShop;
+    bool IsShow() override { return true; }
+};
+
+TEST_F(AccountStoresTest, ASpecificStoreIsKeptAndAnIdOfZeroCallsOffTheLotteryWait)
+{
+    auto* shop = Install<DlgChestShop>(LGM::DLG_SHOP, "moduleshop");
+    auto* lottery = Install<DlgLottery>(46, "modellottery");
+    EXPECT_EQ(nullptr, session->GetStoreInMap(44));
+    EXPECT_TRUE(session->m_stores.empty());  // a lookup never inserts
+
+    Receive(128, BodyWriter().i32(44).raw(testkit::WriteStoreBody(SampleStore(44))).str());
+    ASSERT_NE(nullptr, session->GetStoreInMap(44));
+    EXPECT_EQ(Fields(SampleStore(44)), Fields(*session->GetStoreInMap(44)));
+    EXPECT_EQ(44, shop->m_couponStoreId);
+    EXPECT_EQ(0, lottery->m_waitResets);
+
+    Receive(128, BodyWriter().i32(0).raw(testkit::WriteStoreBody(SampleStore(9))).str());
+    Receive(128, "");
+    EXPECT_EQ(2, lottery->m_waitResets);
+    EXPECT_EQ(1u, session->m_stores.size());
+    EXPECT_EQ(44, shop->m_couponStoreId);
+}
+
+TEST_F(AccountStoresTest, AGoodsPageGoesToTheShownShopAndSetsTheThirdTabsFlag)
+{
+    UIWaitMgr::instance()->StartWait(84, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
+    auto page = [](int tab, int total, std::vector<uint32_t> ids) {
+        BodyWriter w;
+        w.i32(99).i32(tab).i32(total).i32(int32_t(ids.size()));
+        for (uint32_t id : ids) w.raw(testkit::WriteStoreBody(SampleStore(id)));
+        return w.str();
+    };
+    // Hidden shop: nothing handed over; tab 3's flag follows its total, other tabs leave it.
+    Install<DlgChestShop>(LGM::DLG_SHOP, "moduleshop");
+    Receive(85, page(3, 6, {1}));
+    EXPECT_FALSE(UIWaitMgr::instance()->IsWaiting(84));
+    EXPECT_EQ(1, game->m_bShopTab3HasGoods);
+    Receive(85, page(2, 0, {}));
+    EXPECT_EQ(1, game->m_bShopTab3HasGoods);
+    Receive(85, page(3, 0, {}));
+    EXPECT_EQ(0, game->m_bShopTab3HasGoods);
+
+    auto* shop = Install<ShownChestShop>(LGM::DLG_SHOP, "moduleshop");
+    Receive(85, page(1, 8, {5, 6}));
+    EXPECT_EQ(1, shop->m_goodsTab);
+    EXPECT_EQ(8, shop->m_goodsTotal);
+    ASSERT_EQ(2u, shop->m_goods.size());
+    EXPECT_EQ(Fields(SampleStore(6)), Fields(shop->m_goods[1]));
+    EXPECT_TRUE(session->m_stores.empty());
+
+    // A count beyond the body reads the stores there are.
+    Receive(85, BodyWriter().i32(0).i32(1).i32(8).i32(100000).raw(testkit::WriteStoreBody(SampleStore(7))).str());
+    ASSERT_FALSE(shop->m_goods.empty());
+    EXPECT_EQ(7u, shop->m_goods[0].id);
+}
+
+TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
+{
+    GameLevelMgr levels;
+    game->m_pGameLevelMgr = &levels;
+    CHudTargetMgr* hud = CHudTargetMgr::newInstance();
+    // No level: ignored.
+    Receive(2438, BodyWriter().u8(2).str());
+    Receive(2439, BodyWriter().i32(1).i32(0).i32(5).i32(6).i32(7).str());
+    EXPECT_FALSE(hud->m_bTargetSet);
+
+    GameLevelRecord row;
+    row.id = 1;
+    row.Col(GameLevelRecord::COL_STORY_TYPE) = 1;
+    row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+    DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+    levels.InitGameLevel();
+    levels.SetGameLevelStoryTypeAndIdx(1, 1);
+    GameLevelRecord* level = levels.GetCurGameLevel();
+    ASSERT_NE(nullptr, level);
+
+    Receive(2438, BodyWriter().u8(2).str());
+    EXPECT_EQ(2, level->result);
+    // The first entry names the HUD's goal; slot 10 is read and changes nothing.
+    Receive(2439, BodyWriter().i32(3).i32(4).i32(50).i32(41).i32(42).i32(10).i32(60).i32(1).i32(2).i32(9).i32(0).i32(91).i32(92).str());
+    EXPECT_TRUE(hud->m_bTargetSet);
+    EXPECT_EQ(50, hud->m_targetValue);
+    EXPECT_EQ(4, hud->m_targetSlot);
+    EXPECT_EQ(41, level->slotValue1[4]);
+    EXPECT_EQ(42, level->slotValue2[4]);
+    EXPECT_EQ(91, level->slotValue1[9]);
+    EXPECT_EQ(92, level->slotValue2[9]);
+    int touched = 0;
+    for (int i = 0; i < GameLevelRecord::kResultSlots; ++i)
+        touched += level->slotValue1[i] != 0;
+    EXPECT_EQ(2, touched);
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+}
+
+TEST_F(AccountStoresTest, RewardsRefillTheListAndAnEmptyEntryRepeatsTheValuesBefore)
+{
+    game->m_vecBossResult.resize(3);
+    BodyWriter w;
+    w.i32(4);
+    w.u8(0);
+    w.u8(1).userId("2001").i32(30).u32(777).i32(40).u8(0);
+    w.u8(0);
+    w.u8(1).userId("2002").i32(50).u32(0).i32(60).u8(1).raw(testkit::WriteStoreBody(SampleStore(8)));
+    Receive(2443, w.str());
+    ASSERT_EQ(4u, game->m_vecBossResult.size());
+    const auto& r = game->m_vecBossResult;
+    EXPECT_EQ(0, r[0].valueA);
+    EXPECT_EQ(std::string("2001"), r[1].player.m_id);
+    EXPECT_EQ(30, r[1].valueA);
+    EXPECT_EQ(40, r[1].valueB);
+    EXPECT_EQ(0u, r[1].goods.id);
+    EXPECT_EQ(std::string(""), r[2].player.m_id);
+    EXPECT_EQ(30, r[2].valueA);
+    EXPECT_EQ(40, r[2].valueB);
+    EXPECT_EQ(Fields(SampleStore(8)), Fields(r[3].goods));
+    EXPECT_EQ(60, r[3].valueB);
+
+    Receive(2443, BodyWriter().i32(0).str());
+    EXPECT_TRUE(game->m_vecBossResult.empty());
+    // A count past the bytes reads what is there.
+    Receive(2443, BodyWriter().i32(1000000).u8(0).u8(0).str());
+    EXPECT_EQ(2u, game->m_vecBossResult.size());
+}
+
+std::string ContestBody(int32_t first, int32_t slot, const std::string& a, const std::string& b)
+{
+    BodyWriter w;
+    for (int i = 0; i < 6; ++i) w.i32(first + i);
+    for (int i = 0; i < 29; ++i) w.i32(100 + i);
+    w.i32(7).i32(slot).text(a).text(b).i32(8);
+    return w.str();
+}
+
+TEST_F(AccountStoresTest, TheContestListIsReplacedWithItsTimesFromNow)
+{
+    auto* screen = Install<DlgNewCompetition>(78, "bisaicaidan");
+    g_vecGameMatch.resize(5);
+    Receive(162, BodyWriter().i32(0).u32(1000).u32(1000).str());
+    EXPECT_TRUE(g_vecGameMatch.empty());
+    EXPECT_EQ(1, screen->m_dataSets);
+
+    // Two contests and one list of offsets: time 1 of both, time 2 left at 0.
+    const int64_t before = int64_t(std::time(nullptr));
+    Receive(162, BodyWriter().i32(2).raw(ContestBody(1, 3, "one", "uno")).raw(ContestBody(11, 0, "two", "dos"))
+                     .u32(60).u32(120).str());
+    const int64_t after = int64_t(std::time(nullptr));
+    ASSERT_EQ(2u, g_vecGameMatch.size());
+    const GameMatch& m = g_vecGameMatch[0];
+    EXPECT_EQ(6, m.values[5]);
+    EXPECT_EQ(128, m.round.values[28]);
+    EXPECT_EQ(7, m.value7);
+    EXPECT_EQ(8, m.value8);
+    EXPECT_EQ("one", m.first.texts[3]);
+    EXPECT_EQ("uno", m.second.texts[3]);
+    for (int slot = 0; slot < 12; ++slot)
+        if (slot != 3)
+            EXPECT_TRUE(m.first.texts[slot].empty() && m.second.texts[slot].empty()) << slot;
+    EXPECT_EQ("two", g_vecGameMatch[1].first.texts[0]);
+    EXPECT_GE(m.time1, before + 60);
+    EXPECT_LE(m.time1, after + 60);
+    EXPECT_GE(g_vecGameMatch[1].time1, before + 120);
+    EXPECT_EQ(0, m.time2);
+    EXPECT_EQ(0, g_vecGameMatch[1].time2);
+
+    // A second list whose last offset is missing repeats the one before; a slot outside the
+    // table keeps no text.
+    Receive(162, BodyWriter().i32(2).raw(ContestBody(1, 12, "far", "away")).raw(ContestBody(1, -1, "x", "y"))
+                     .u32(1).u32(2).u32(500).str());
+    ASSERT_EQ(2u, g_vecGameMatch.size());
+    for (const GameMatch& g : g_vecGameMatch)
+        for (int slot = 0; slot < 12; ++slot)
+            EXPECT_TRUE(g.first.texts[slot].empty()) << slot;
+    EXPECT_GE(g_vecGameMatch[1].time2, before + 500);
+    EXPECT_EQ(8, g_vecGameMatch[1].value8);
+}
+
+TEST(PacketMapReaderTest, ARepeatedKeyKeepsTheLastValueAndAMissingValueIsZero)
+{
+    BodyWriter w;
+    w.u32(4).u32(5).i32(1).u32(6).i32(2).u32(5).i32(3).u32(9);
+    CNetPacket<256> p;
+    p.Append(w.str().data(), w.str().size());
+    std::map<unsigned, int> m{{1, 11}};
+    p >> m;
+    EXPECT_EQ((std::map<unsigned, int>{{1, 11}, {5, 3}, {6, 2}, {9, 0}}), m);
+}
+
+TEST_F(AccountStoresTest, TheContestRequestNamesTheCurrentLanguage)
+{
+    const int savedLanguage = CStringManager::m_nLanguage;
+    CStringManager::m_nLanguage = 4;
+    session->SendAccountGetMatchInfo();
+    CStringManager::m_nLanguage = savedLanguage;
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(161, sent[0].code);
+    EXPECT_EQ(BodyWriter().i32(4).str(), sent[0].body);
+    EXPECT_FALSE(UIWaitMgr::instance()->IsWaiting());
+}
+
+} // namespace accountstores
