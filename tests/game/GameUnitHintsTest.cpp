@@ -37,7 +37,11 @@ std::ostream& operator<<(std::ostream& out, const Argb& c)
 
 class GameUnitHintsTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_unit.m_pModel = new testkit::BareModel(); }
+    void SetUp() override
+    {
+        RestoreMatchTuning();  // the hints' periods come from the match tuning's start values
+        m_unit.m_pModel = new testkit::BareModel();
+    }
     void TearDown() override
     {
         RestoreMatchTuning();

@@ -7,6 +7,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -54,6 +55,7 @@ protected:
         _beHitProtectTime = _eatProtectTime = 0;
         _can_rescue_teammate = false;
         _fake_death_time = 7000;
+        RestoreMatchTuning();
     }
     std::unique_ptr<Hero> MakeHero(int level)
     {

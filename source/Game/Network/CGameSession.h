@@ -415,6 +415,10 @@ protected:
     void HandleGetModeSpecificAchievements(INetPacket& p);
     void HandleGetGameLevelAchievements(INetPacket& p);
     void HandleAccountDailyQuest(INetPacket& p);
+    // ---- mode purchases ----
+    void HandleBuyGameModePassport(INetPacket& p);
+    void HandleBuyGameModeChallengeTimes(INetPacket& p);
+    void HandleAccountGameModeChallengeTimesChange(INetPacket& p);
     // ---- the account ----
     void HandleAccountInfo(INetPacket& p);
     void HandleVIPInfo(INetPacket& p);

@@ -278,6 +278,9 @@ class DlgHall : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshFriendList() { ++m_refreshFriendListCalls; }
+    // A mode's lock changed (its passport was bought).
+    void RefreshModeLock() { ++m_modeLockRefreshes; }
+    int m_modeLockRefreshes = 0;
     void SetOrdinaryRoomInfo(const std::vector<RoomProperty>& rooms) { m_ordinaryRooms = rooms.size(); }
     void SetFriendRoomInfo(const std::vector<UserLocation>& rooms) { m_friendRooms = rooms.size(); }
     // The mode of the hall's room list, searched again when its room was full.

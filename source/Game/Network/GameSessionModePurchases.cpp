@@ -1,0 +1,74 @@
+// Purchases of the mode screens: a mode's passport and its challenge attempts, and the
+// attempts the server counts down.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgNewGameMode.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned kDlgNewGameMode = 38;
+constexpr unsigned kDlgHall = 31;
+
+// Buying a mode's passport completes the newcomer task that waits on the mode.
+struct ModeUnlockTask {
+    int mode;
+    unsigned task;
+};
+constexpr ModeUnlockTask g_unlockModeTask[] = {
+    {33, 715}, {31, 739}, {16, 757}, {29, 835}, {5, 837},  {34, 838}, {32, 840}, {11, 841}, {35, 842}, {26, 844}, {7, 846},
+    {15, 847}, {13, 848}, {27, 849}, {28, 851}, {23, 853}, {19, 854}, {25, 856}, {20, 857}, {21, 859}, {22, 860},
+};
+
+} // namespace
+
+void CGameSession::HandleBuyGameModePassport(INetPacket& p)
+{
+    sessionui::EndWait(140);
+    int32_t mode = 0;
+    uint8_t dropped = 0;
+    p >> mode >> dropped;
+    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(kDlgNewGameMode))
+        modes->RefreshGameMode();
+    Game* game = Game::getInstance();
+    const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
+    for (const ModeUnlockTask& row : g_unlockModeTask)
+        if (row.mode == mode && self && !IsNewComerTaskCompleted(int(row.task)))
+            SendCompleteNewbieQuest(self->m_userId, row.task);
+    auto* hall = sessionui::LobbyDlg<DlgHall>(kDlgHall);
+    if (hall && hall->IsShow())
+        hall->RefreshModeLock();
+}
+
+void CGameSession::HandleBuyGameModeChallengeTimes(INetPacket& p)
+{
+    sessionui::EndWait(244);
+    int32_t mode = 0;
+    p >> mode;
+    if (p.Remaining() >= 1) {
+        uint8_t success = 0;
+        p >> success;
+        if (!success)
+            return;
+    }
+    int32_t total = 0;
+    p >> total;
+    if (Game* game = Game::getInstance())
+        game->m_mapChalngTimes[uint32_t(mode)].limit = uint32_t(total);
+    auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(kDlgNewGameMode);
+    if (modes && modes->IsShow())
+        modes->RefreshGameMode();
+}
+
+void CGameSession::HandleAccountGameModeChallengeTimesChange(INetPacket& p)
+{
+    int32_t mode = 0, remaining = 0;
+    p >> mode >> remaining;
+    if (Game* game = Game::getInstance()) {
+        Game::st_challenge_times& times = game->m_mapChalngTimes[uint32_t(mode)];
+        times.used = std::min(uint32_t(remaining), times.limit);
+    }
+}
