@@ -11,6 +11,7 @@
 #include "Game/game/GameModes.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -405,6 +406,77 @@ TEST_F(DlgNewGameModeTest, TheEnergyTimeCountsWholeMinutes)
     game->m_userPower.curPower = 10;
     screen->Update(0);
     EXPECT_EQ("MAX", Text(kScreen + ".bgstar.text01"));
+}
+
+// While a room is being created, the modes created directly search at once and the others open
+// the map screen; a target mode on the last page keeps the page full.
+TEST_F(DlgNewGameModeTest, RoomCreationCreatesDirectlyOrOpensTheMapScreen)
+{
+    SetModes({Mode(12, 8, 0), Mode(16, 8, 1), Mode(3, 8, 2)});
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    DlgBase* maps = lgm->GetDlg(41);
+    g_isCreateMap = true;
+    const struct {
+        int slot;
+        bool mapScreen;
+    } rows[] = {{0, false}, {1, true}};
+    for (const auto& r : rows) {
+        waiting->SetLastDlg(nullptr);
+        maps->ShowNotEffect(false);
+        screen->ShowThisPage(3);
+        Tap(r.slot);
+        EXPECT_EQ(r.mapScreen, maps->IsShow()) << r.slot;
+        EXPECT_EQ(r.mapScreen ? nullptr : screen, waiting->GetLastDlg()) << r.slot;
+        if (r.mapScreen)
+            EXPECT_EQ(screen, maps->GetLastDlg());
+        EXPECT_FALSE(screen->IsShow()) << r.slot;
+    }
+}
+
+TEST_F(DlgNewGameModeTest, ATargetModeIsBroughtIntoViewWithAFullLastPage)
+{
+    std::vector<_st_game_mode_data> modes;
+    for (uint32_t p = 0; p < 8; ++p)
+        modes.push_back(Mode(30 + p, 8, p));
+    SetModes(modes);
+    screen->ShowThisPage(3);
+    const struct {
+        int mode, position, first;
+    } rows[] = {{37, 7, 5}, {35, 5, 5}, {32, 2, 2}, {30, 0, 0}, {99, -1, 0}};
+    for (const auto& r : rows) {
+        int position = -2;
+        screen->ShowTarMode(3, r.mode, position);
+        EXPECT_EQ(r.position, position) << r.mode;
+        if (position >= 0)
+            EXPECT_EQ(r.first, screen->FirstItemShowing(3, position)) << r.mode;
+    }
+}
+
+TEST_F(DlgNewGameModeTest, LockedModesTellWhyOnce)
+{
+    CGM* cgm = CGM::newInstance();
+    cgm->Init(0);
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    game->m_mapPassport[18].needsPassport = 1;
+    game->m_mapPassport[18].price = 30;
+    SetModes({Mode(16, 8, 0, -1), Mode(17, 8, 1, 30), Mode(18, 8, 2)});
+    screen->ShowThisPage(3);
+    const struct {
+        int slot;
+        const char* text;
+    } rows[] = {{0, nullptr}, {1, "ui1126"}, {2, "ui944"}};
+    for (const auto& r : rows) {
+        const size_t before = box->GetQueue().size();
+        Tap(r.slot);
+        if (!r.text) {
+            EXPECT_EQ(before, box->GetQueue().size()) << "a closed mode says nothing";
+            continue;
+        }
+        ASSERT_EQ(before + 1, box->GetQueue().size()) << r.slot;
+        EXPECT_EQ(r.text, box->GetQueue().back().text) << r.slot;
+        EXPECT_TRUE(screen->IsShow()) << "the screen stays";
+    }
 }
 
 class DlgCreatRoomTest : public DlgNewGameModeTest {

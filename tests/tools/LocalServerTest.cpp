@@ -477,7 +477,7 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
 {
     Scenario s;
     std::string error;
-    for (const char* line : {"modes.records = 4/3/2/2,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
+    for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
                              "modes.power_current = 2"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
@@ -497,8 +497,9 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.records[0].requiredLevel = 3;
     expected.records[0].maxUsers = expected.records[0].minUsers = 2;
     expected.records[1].modeId = 9;
+    expected.records[0].category = 8;
     for (authoring::ModeSyncRecord& r : expected.records)
-        r.nameKey = r.shortNameKey = "mode_" + std::to_string(r.modeId);
+        r.nameKey = r.shortNameKey = r.text5 = "mode_" + std::to_string(r.modeId);
     EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
     // The short form carries the power alone.
     o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(0).bytes());

@@ -298,6 +298,8 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
         record.minUsers = r.size() > 3 ? int32_t(r[3]) : 1;
         record.nameKey = "mode_" + std::to_string(r[0]);
         record.shortNameKey = record.nameKey;
+        record.text5 = record.nameKey;
+        record.category = r.size() > 4 ? int32_t(r[4]) : 0;
         sync.records.push_back(record);
         entry(r[0]);
     }

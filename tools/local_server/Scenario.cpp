@@ -146,7 +146,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.power_discount", "100"},
     {"store.power_level", "1"},
     {"store.power_premium", "1"},
-    // The account's game modes ("id/required level/players/players to start", comma-separated), the
+    // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
     {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},
     {"modes.power_max", "100"},

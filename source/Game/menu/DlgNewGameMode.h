@@ -173,6 +173,8 @@ public:
     void CallbackToTuition(void* code);
     // The screen lists the tutorial pages' modes (the game's second list).
     bool IsOnTutorialPages() const { return m_tutorial; }
+    // The first item that shows a position of a tab with the last page kept full.
+    int FirstItemShowing(int tab, int position) const;
 
     // Modes of group 1, group 2, group 0, and of any other group but mode 24.
     int m_tabCounts[4] = {0, 0, 0, 0};
@@ -198,7 +200,6 @@ private:
     void QueryUserCounts();
     // The position of a mode on a tab and the first item that keeps it on the last page.
     int FindModePosition(int tab, int modeId) const;
-    int FirstItemShowing(int tab, int position) const;
     int BallUnder(const RoradeVO::Cursor& cursor, int controller) const;
     void HideBallLights();
     void ShowLockMessage(const _st_game_mode_data& record, int index);
