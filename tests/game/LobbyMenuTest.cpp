@@ -55,7 +55,7 @@ std::string LobbyMovie()
                                  {{box, "", 1}});
     std::vector<MenuMovie::Child> children;
     uint16_t depth = 1;
-    for (const char* name : {"modelserver", "modulelanguage", "Dlglogin", "bghallgroup", "moduleshop",
+    for (const char* name : {"modelserver", "modulemenulanguage", "Dlglogin", "bghallgroup", "moduleshop",
                              "moduleprepaidgold", "modeserver", "moduleaquarium", "btncover", "moduleoption",
                              "moduleSign", "modulemore", "bgMessageSystem", "chatpanel"})
         children.push_back({screen, name, depth++});
@@ -143,7 +143,7 @@ TEST_F(LobbyMenuTest, CreatesItsScreensInTheirSlots)
     const struct {
         unsigned slot;
         const char* clip;
-    } slots[] = {{4, "modelserver"},   {18, "modulelanguage"},  {30, "Dlglogin"},   {31, "bghallgroup"},
+    } slots[] = {{4, "modelserver"},   {18, "modulemenulanguage"},  {30, "Dlglogin"},   {31, "bghallgroup"},
                  {35, "moduleshop"},   {37, "moduleTipBox"}, {43, "btncover"},  {53, "modeserver"},
                  {61, "moduleaquarium"}, {76, "gerenpaihang"},    {78, "bisaicaidan"}};
     for (const auto& s : slots) {

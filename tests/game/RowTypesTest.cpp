@@ -153,6 +153,12 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
     EXPECT_EQ(extra.c2, 1);
     EXPECT_EQ(extra.c3, 1);
 
+    ChatExpression expression;
+    EXPECT_EQ(expression.c4, 100u);
+    EXPECT_EQ(expression.c6_10[0], 100u);
+    EXPECT_EQ(expression.c6_10[1], 0u);
+    EXPECT_TRUE(expression.c3.empty());
+
     Tuition step;
     for (int v : step.c3_7) EXPECT_EQ(v, -1);
     EXPECT_EQ(step.c2, 0);

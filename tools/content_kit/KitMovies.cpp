@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
 #include "KitModeChoice.h"
+#include "KitSettings.h"
 #include "KitStartRoad.h"
 #include "ScreenMovie.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The lobby side: one clip per screen slot, the clips hidden at start and the step indicator.
 const ScreenMovieSpec kLobbyMovie = {
     "LGM",
-    {"Dlglogin",         "bghallgroup",       "moudlelocalaquarium", "modulelanguage",   "moduleoption",
+    {"Dlglogin",         "bghallgroup",       "moudlelocalaquarium", "modulemenulanguage", "moduleoption",
      "waitgame",         "moduleaquarium",    "moduleshop",          "modephoto",        "moduleTipBox",
      "modelchoosemode01", "moduleadjust",     "moduleperformance",   "moduleabout",      "modegrow",
      "modelserver",      "moudleCreatehome",  "moduleprepaidgold",   "btncover",         "modelshopbuy",
@@ -218,10 +219,11 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
+    AddSettingsClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
-    {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, nullptr},
+    {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchOptionClips},
     {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
     {"ui/loading.swf", &kLoadingMovie, nullptr},
 };

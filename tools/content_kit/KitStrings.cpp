@@ -22,6 +22,8 @@ struct KitText {
 
 // Pack 1 holds the mode names, at this id plus the mode id.
 constexpr int kModeNameTexts = 1 << 12;
+// Pack 2 holds the about screen's lines.
+constexpr int kAboutLines = 2 << 12;
 
 // Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
@@ -125,10 +127,70 @@ const KitText kEnglishTexts[] = {
     {2040, "No %s challenges left today. One more for %s (%d)?"},
     {2041, "No %s challenges left today."},
     {2042, "Left: %d, with VIP %d"},
+    // The settings, language and about screens.
+    {41, "Controls"},
+    {44, "Options"},
+    {45, "Screen"},
+    {69, "About"},
+    {70, "Music"},
+    {71, "Sound"},
+    {72, "Language"},
+    {73, "Chinese"},
+    {74, "English"},
+    {75, "Chinese (trad.)"},
+    {76, "Vietnamese"},
+    {77, "Movement"},
+    {78, "Tap"},
+    {79, "Pull"},
+    {80, "Pad"},
+    {81, "Pad 2"},
+    {82, "Tilt"},
+    {83, "Tap move"},
+    {84, "Back"},
+    {85, "Match tips"},
+    {86, "On"},
+    {87, "Off"},
+    {134, "Leave"},
+    {139, "Resume"},
+    {140, "Controls"},
+    {685, "Auto move"},
+    {686, "Settings"},
+    {938, "Auto speed"},
+    {1007, "Friends online"},
+    {1008, "Guild online"},
+    {1060, "Anyone visits"},
+    {1061, "Friends visit"},
+    {1062, "Nobody visits"},
+    {1075, "General"},
+    {1076, "Controls"},
+    {1077, "Tips"},
+    {1078, "Visits"},
+    {1128, "Choose one"},
+    {1591, "Left hand"},
+    {1595, "Hold the device level and confirm."},
+    {2014, "Links"},
+    {2015, "About"},
+    // The about lines (the region "tw" has its own from 8208): a line "skip" is left out, a
+    // line marked 0x16 is coloured, the version line is filled.
+    {kAboutLines + 1, "Reef"},
+    {kAboutLines + 2, "An underwater action game"},
+    {kAboutLines + 3, "skip"},
+    {kAboutLines + 4, "\x16Made by the reef team\x0E"},
+    {kAboutLines + 5, ""},
+    {kAboutLines + 6, "Version %s"},
+    {kAboutLines + 7, "Thanks for playing"},
     // Mode names, reached by their keys through the name map.
     {kModeNameTexts + 5, "Hunt"},
     {kModeNameTexts + 9, "Solo dive"},
     {kModeNameTexts + 16, "Reef race"},
+};
+
+// The Chinese pack differs from the English one in the texts of the language and settings
+// screens (written in Latin letters, as the kit's font has no others), so a change of language
+// shows.
+const KitText kChineseTexts[] = {
+    {44, "Xuanxiang"}, {69, "Guanyu"}, {70, "Yinyue"}, {71, "Yinxiao"}, {72, "Yuyan"},
+    {84, "Fanhui"},    {86, "Kai"},    {87, "Guan"},   {686, "Shezhi"}, {2015, "Guanyu"},
 };
 
 // The name map's keys of the mode names (the mode list names its modes by key).
@@ -150,10 +212,13 @@ const char* const kLanguageFiles[] = {"strings/EN.bar", "strings/FR.bar", "strin
                                       "strings/SP.bar", "strings/BR.bar", "strings/JP.bar",  "strings/KR.bar",
                                       "strings/CN.bar", "strings/CNT.bar", "strings/VIE.bar"};
 
-std::string EnglishPacks()
+template <size_t N>
+std::string Packs(const KitText (&own)[N])
 {
     std::map<int, std::string> known;
     for (const KitText& t : kEnglishTexts)
+        known[t.id] = t.text;
+    for (const KitText& t : own)
         known[t.id] = t.text;
     std::vector<std::vector<std::string>> packs(kStringPacks);
     for (int pack = 0; pack < kStringPacks; ++pack) {
@@ -170,9 +235,10 @@ std::string EnglishPacks()
 
 void AddStrings(DataFiles& out)
 {
-    const std::string english = EnglishPacks();
+    const KitText none[1] = {{0, "Text 0"}};
+    const std::string english = Packs(none);
     for (const char* file : kLanguageFiles)
-        out.push_back({file, english});
+        out.push_back({file, std::string(file) == "strings/CN.bar" ? Packs(kChineseTexts) : english});
     out.push_back({"strings/string_mapping.dat", authoring::BuildStringMapping(ModeNameKeys())});
 }
 

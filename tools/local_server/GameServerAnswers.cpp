@@ -399,6 +399,13 @@ bool EnhanceCharacterAttr(const Scenario&, GameClient&, FieldLog& f, std::vector
     return f.Ok();
 }
 
+// Who may visit the account's aquarium (0 to 2), as the settings screen changed it.
+bool ModifyVisitConfig(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.I32("visit");
+    return f.Ok();
+}
+
 struct GameRequest {
     uint16_t opcode;
     const char* name;
@@ -424,6 +431,7 @@ const GameRequest kGameRequests[] = {
     {246, "GET_MODE_ACH_LOCK_LIST", &NoFields},
     {200, "GET_MARRIAGE_INFO", &NoFields},
     {216, "GET_MARRIAGE_CONFIG", &NoFields},
+    {147, "MODIFY_VISIT_CONFIG", &ModifyVisitConfig},
     {GAME_CHECK_READY, "CHECK_READY", &CheckReady},
     {MATCH_READY, "READY_IN_PLAY_GROUND", &MatchReady},
     {MATCH_RELAYED_MOVE, "PLAYER_MOVE", &MatchHeroMove},

@@ -35,7 +35,6 @@ public:
 };
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgInGameMenu : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameOver : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
@@ -170,7 +169,6 @@ public:
     std::vector<Invitation> m_invitations;
 };
 
-REEF_PLACEHOLDER_DLG(DlgAbout)
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
@@ -267,12 +265,6 @@ REEF_PLACEHOLDER_DLG(DlgLoading)
 
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
-
-// The language choice binds its own clip.
-class DlgLanguage : public LobbyPlaceholderDlg {
-public:
-    explicit DlgLanguage(BaseMenu* menu) : LobbyPlaceholderDlg(menu, "modulelanguage") {}
-};
 
 class DlgHall : public LobbyPlaceholderDlg {
 public:
@@ -464,6 +456,9 @@ public:
     }
     // The player muted the channel.
     bool IsChannelIgnored(int channel) const { return channel >= 0 && channel < 16 && m_channelIgnored[channel]; }
+    // Reads the emoticon names of the current language again.
+    void ParseExpressionInfo() { ++m_expressionParses; }
+    int m_expressionParses = 0;
     std::vector<int> m_keyboardHeights;
     bool m_channelState = false;
     bool m_channelValid[16] = {};

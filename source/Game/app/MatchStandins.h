@@ -84,6 +84,9 @@ public:
     }
     void ShowSpeedState(bool show, int state, int) { m_speedState = show ? state : 0; }
     void StartHUDSpeedUp(bool on) { m_hudSpeedUp = on; }
+    // The stop and speed-up button follows the automatic-movement setting again.
+    void RefreshSpeedStopMode() { ++m_speedStopRefreshes; }
+    int m_speedStopRefreshes = 0;
     int m_canNotEatIcons = 0;
     bool m_comboVisible = true;
     bool m_rescueHintShown = false;
@@ -112,6 +115,11 @@ public:
         m_padCursor = cursor;
     }
     void ShowTouchStick(bool show, bool) { ShowNotEffect(show); }
+    // Kept on screen whatever the finger does; on screen now; where it rests.
+    bool m_bAlwaysShow = false;
+    bool m_bShown = false;
+    float m_restX = 0;
+    float m_restY = 0;
     void ResetTouchStick() { m_touchIndex = -1; ++m_resets; }
     // The pull scheme's pad: shown where the finger holds, hidden otherwise; flag 0x100.
     void SetPullStick(bool on) { m_flags = on ? (m_flags | 0x100u) : (m_flags & ~0x100u); }

@@ -36,6 +36,42 @@ void TuitionMgr::ClearResponseCh(DlgBase* dlg)
                         m_responseChs.end());
 }
 
+void TuitionMgr::InitResponseCh(int type, int step, DlgBase* dlg, fplayer::character* main,
+                                std::vector<fplayer::character*>* responding, eng::core::vector2d<float> p1, bool a,
+                                bool b, bool c, eng::core::vector2d<float> p2, bool d, bool e,
+                                eng::core::vector2d<float> p3)
+{
+    ResponseTarget target;
+    target.type = type;
+    target.step = step;
+    target.dlg = dlg;
+    target.main = main;
+    if (responding)
+        target.responding = *responding;
+    target.point1 = p1;
+    target.flags1[0] = a;
+    target.flags1[1] = b;
+    target.flags1[2] = c;
+    target.point2 = p2;
+    target.flags2[0] = d;
+    target.flags2[1] = e;
+    target.point3 = p3;
+    for (ResponseTarget& known : m_responseTargets)
+        if (known.type == type && known.step == step) {
+            known = target;
+            return;
+        }
+    m_responseTargets.push_back(target);
+}
+
+const TuitionMgr::ResponseTarget* TuitionMgr::GetResponseTarget(int type, int step) const
+{
+    for (const ResponseTarget& known : m_responseTargets)
+        if (known.type == type && known.step == step)
+            return &known;
+    return nullptr;
+}
+
 bool TuitionMgr::IsResponse(const fplayer::character* ch) const
 {
     return std::find(m_responseChs.begin(), m_responseChs.end(), ch) != m_responseChs.end();

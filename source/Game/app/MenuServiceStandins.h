@@ -7,6 +7,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
+#include "eng/core/vector2d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <boost/shared_ptr.hpp>
@@ -92,6 +93,25 @@ public:
     void Reset() { ++m_resetCount; }
     void Update(int) {}
     void StartTuition(int id, bool) { m_started.push_back(id); }
+    // A tutorial step's response clips as a screen registered them; a second registration of
+    // the same type and step replaces the first.
+    struct ResponseTarget {
+        int type = 0;
+        int step = 0;
+        DlgBase* dlg = nullptr;
+        fplayer::character* main = nullptr;
+        std::vector<fplayer::character*> responding;
+        eng::core::vector2d<float> point1;
+        bool flags1[3] = {};
+        eng::core::vector2d<float> point2;
+        bool flags2[2] = {};
+        eng::core::vector2d<float> point3;
+    };
+    void InitResponseCh(int type, int step, DlgBase* dlg, fplayer::character* main,
+                        std::vector<fplayer::character*>* responding, eng::core::vector2d<float> p1, bool a, bool b,
+                        bool c, eng::core::vector2d<float> p2, bool d, bool e, eng::core::vector2d<float> p3);
+    const ResponseTarget* GetResponseTarget(int type, int step) const;
+    std::vector<ResponseTarget> m_responseTargets;
 
     // The tutorial script parser's record of the last click.
     static fplayer::character* s_lastClicked;

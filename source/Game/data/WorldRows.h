@@ -34,9 +34,9 @@ struct ChatExpression {
     uint32_t id{};  // column 0
     uint32_t c1_2[2]{};  // columns 1-2
     std::string c3{};  // column 3
-    uint32_t c4{};  // column 4
+    uint32_t c4{100};  // column 4: 100 in a fresh row
     std::string c5{};  // column 5
-    uint32_t c6_10[5]{};  // columns 6-10
+    uint32_t c6_10[5]{100};  // columns 6-10: column 6 is 100 in a fresh row
 
     static const ftable::RowSchema<ChatExpression>& Schema();
 };

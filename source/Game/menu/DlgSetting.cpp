@@ -28,8 +28,6 @@ constexpr int kPageTitles[3] = {1075, 1076, 1077};
 constexpr int kOtherPageTitle = 44;
 constexpr int kToggleTexts[] = {85, 685, 938, 1591, 1007, 1008};
 constexpr int kVisitTexts[3] = {1060, 1061, 1062};
-constexpr int kCalibrationText = 1595;
-constexpr int kCalibrationConfirmed = 10;
 constexpr unsigned kLanguageSlot = LGM::DLG_LANGUAGE;
 constexpr unsigned kAboutSlot = 20;
 constexpr unsigned kViewportSlot = 24;
@@ -217,25 +215,14 @@ void DlgSetting::DisplaySetting()
     }
     m_ctrl.Select(StoredCtrlType());
 
-    m_tip = InGameTipSetting();
-    ShowStoredToggle(m_toggles[TIP].light, m_tip, true);
-    SetOperateText(m_toggles[TIP].light);
-
-    int autoMove = 0;
-    if (ReadSetting("ingame_auto_move", autoMove))
-        _g_auto_move = autoMove == 1;
-    ShowToggle(m_toggles[AUTO_MOVE].light, _g_auto_move, false);
-    SetOperateText(m_toggles[AUTO_MOVE].light);
-
-    ReadSetting("ingame_move_auto_speed", m_autoSpeed);
-    ShowStoredToggle(m_toggles[AUTO_SPEED].light, m_autoSpeed);
-    SetOperateText(m_toggles[AUTO_SPEED].light);
+    m_tip = ShowInGameTip(m_pMenu, m_toggles[TIP].light);
+    ShowAutoMove(m_pMenu, m_toggles[AUTO_MOVE].light);
+    m_autoSpeed = ShowAutoSpeed(m_pMenu, m_toggles[AUTO_SPEED].light, m_autoSpeed);
     ReadSetting("open_friend_onoffline_tip", m_friendTip);
     ShowStoredToggle(m_toggles[FRIEND_TIP].light, m_friendTip);
     ReadSetting("open_guildemem_onoffline_tip", m_guildTip);
     ShowStoredToggle(m_toggles[GUILD_TIP].light, m_guildTip);
-    ReadSetting("left_handedness", m_leftHand);
-    ShowStoredToggle(m_toggles[LEFT_HAND].light, m_leftHand);
+    m_leftHand = ShowLeftHand(m_toggles[LEFT_HAND].light, m_leftHand);
 
     if (Game::IsHaveInstance())
         m_visit = Game::getInstance()->m_visitSetting;
@@ -381,20 +368,14 @@ void DlgSetting::ClickLink(int link)
 void DlgSetting::ClickCtrlType(int n)
 {
     m_ctrl.Select(n);
-    if (n == 4) {
-        if (DlgMsgBox* box = dynamic_cast<DlgMsgBox*>(SettingCommonDlg(CGM::DLG_MSGBOX))) {
-            auto* callback = new CallbackFuncMember<DlgSetting>(&DlgSetting::CalibrationDeviceMotion, this);
-            box->ShowMsg(CStringManager::GetString(kCalibrationText), callback, 10, 2, 1, false, false, true, false,
-                         false, "", "", false, false);
-            CTouchPad::EnableDeviceMotion(true);
-        }
-    }
+    if (n == 4 && AskCalibration(new CallbackFuncMember<DlgSetting>(&DlgSetting::CalibrationDeviceMotion, this)))
+        CTouchPad::EnableDeviceMotion(true);
     StoreCtrlType(n);
 }
 
 void DlgSetting::CalibrationDeviceMotion(void* result)
 {
-    if (!result || *static_cast<int*>(result) != kCalibrationConfirmed)
+    if (!CalibrationConfirmed(result))
         return;
     SetDeviceMotion();
     CTouchPad::EnableDeviceMotion(false);
@@ -405,32 +386,16 @@ void DlgSetting::ClickToggle(int id)
     Toggle& t = m_toggles[id];
     switch (id) {
     case TIP:
-        m_tip = !m_tip;
-        ShowToggle(t.light, m_tip, true);
-        SetOperateText(t.light);
-        if (Game::IsHaveInstance())
-            Game::SaveInGameTipToConfig(m_tip == 1);
+        m_tip = FlipInGameTip(m_pMenu, t.light, m_tip);
         break;
     case AUTO_MOVE:
-        _g_auto_move = !_g_auto_move;
-        ShowToggle(t.light, _g_auto_move, true);
-        SetOperateText(t.light);
-        StoreSetting("ingame_auto_move", _g_auto_move);
+        FlipAutoMove(m_pMenu, t.light);
         break;
     case AUTO_SPEED:
-        m_autoSpeed = !m_autoSpeed;
-        ShowToggle(t.light, m_autoSpeed, true);
-        SetOperateText(t.light);
-        s_bEnableAutoSpeed = m_autoSpeed;
-        StoreSetting("ingame_move_auto_speed", m_autoSpeed);
+        m_autoSpeed = FlipAutoSpeed(m_pMenu, t.light, m_autoSpeed);
         break;
     case LEFT_HAND:
-        m_leftHand = !m_leftHand;
-        ShowToggle(t.light, m_leftHand, false);
-        SetOperateText(t.light);
-        g_bLeftHandedness = m_leftHand;
-        StoreSetting("left_handedness", m_leftHand);
-        g_bHandednessChanged = true;
+        m_leftHand = FlipLeftHand(m_pMenu, t.light, m_leftHand, false);
         break;
     case FRIEND_TIP:
         m_friendTip = !m_friendTip;

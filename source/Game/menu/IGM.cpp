@@ -11,6 +11,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgInGameMenu.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"

@@ -3,6 +3,8 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
 
+#include "Game/menu/DlgAbout.h"
+#include "Game/menu/DlgLanguage.h"
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/DlgSetting.h"
 #include "Game/menu/DlgSettingPerformance.h"

@@ -3,9 +3,13 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameConfig.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -25,6 +29,8 @@ constexpr int kOffTextId = 87;
 constexpr int kCtrlTitleId = 77;
 constexpr int kCtrlTask = 868;
 constexpr int kTipLevel = 5;
+constexpr int kCalibrationText = 1595;
+constexpr int kCalibrationConfirmed = 10;
 } // namespace
 
 int LastFrame(fplayer::character* clip)
@@ -193,6 +199,95 @@ void CtrlTypeButtons::SetTexts(BaseMenu* menu, fplayer::character* row)
         SetStringText(menu, texts[n], kCtrlTitleId + 1 + n);
         SetStringText(menu, altTexts[n], kCtrlTitleId + 1 + n);
     }
+}
+
+int FlipInGameTip(BaseMenu* menu, fplayer::character* light, int tip)
+{
+    tip = !tip;
+    ShowToggle(light, tip, true);
+    SetOperateText(menu, light);
+    if (Game::IsHaveInstance())
+        Game::SaveInGameTipToConfig(tip == 1);
+    return tip;
+}
+
+void FlipAutoMove(BaseMenu* menu, fplayer::character* light)
+{
+    _g_auto_move = !_g_auto_move;
+    ShowToggle(light, _g_auto_move, true);
+    SetOperateText(menu, light);
+    StoreSetting("ingame_auto_move", _g_auto_move);
+}
+
+int FlipAutoSpeed(BaseMenu* menu, fplayer::character* light, int value)
+{
+    value = !value;
+    ShowToggle(light, value, true);
+    SetOperateText(menu, light);
+    s_bEnableAutoSpeed = value;
+    StoreSetting("ingame_move_auto_speed", value);
+    return value;
+}
+
+int FlipLeftHand(BaseMenu* menu, fplayer::character* light, int value, bool animate)
+{
+    value = !value;
+    ShowToggle(light, value, animate);
+    SetOperateText(menu, light);
+    g_bLeftHandedness = value;
+    StoreSetting("left_handedness", value);
+    g_bHandednessChanged = true;
+    return value;
+}
+
+int ShowInGameTip(BaseMenu* menu, fplayer::character* light)
+{
+    const int tip = InGameTipSetting();
+    ShowStoredToggle(light, tip, true);
+    SetOperateText(menu, light);
+    return tip;
+}
+
+void ShowAutoMove(BaseMenu* menu, fplayer::character* light)
+{
+    int autoMove = 0;
+    if (ReadSetting("ingame_auto_move", autoMove))
+        _g_auto_move = autoMove == 1;
+    ShowToggle(light, _g_auto_move, false);
+    SetOperateText(menu, light);
+}
+
+int ShowAutoSpeed(BaseMenu* menu, fplayer::character* light, int value)
+{
+    ReadSetting("ingame_move_auto_speed", value);
+    ShowStoredToggle(light, value);
+    SetOperateText(menu, light);
+    return value;
+}
+
+int ShowLeftHand(fplayer::character* light, int value)
+{
+    ReadSetting("left_handedness", value);
+    ShowStoredToggle(light, value);
+    return value;
+}
+
+bool AskCalibration(CallbackFuncBase* callback)
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+    if (!box) {
+        delete callback;
+        return false;
+    }
+    box->ShowMsg(CStringManager::GetString(kCalibrationText), callback, 10, 2, 1, false, false, true, false, false,
+                 "", "", false, false);
+    return true;
+}
+
+bool CalibrationConfirmed(const void* result)
+{
+    return result && *static_cast<const int*>(result) == kCalibrationConfirmed;
 }
 
 int StoreCtrlType(int button)

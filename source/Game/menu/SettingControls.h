@@ -6,6 +6,7 @@
 #include <string>
 
 class BaseMenu;
+class CallbackFuncBase;
 
 namespace settings {
 
@@ -66,6 +67,25 @@ struct CtrlTypeButtons {
     // "txtgamesettingmode" 77 on the row; button n: 78 + n in both texts.
     void SetTexts(BaseMenu* menu, fplayer::character* row);
 };
+
+// The switches both screens share; each flips its value, shows it on its light (played from
+// frame 0 when switched on; the lobby's hand jumps), writes the light's texts, sets its flag
+// and stores it at once.
+int FlipInGameTip(BaseMenu* menu, fplayer::character* light, int tip);
+void FlipAutoMove(BaseMenu* menu, fplayer::character* light);
+int FlipAutoSpeed(BaseMenu* menu, fplayer::character* light, int value);
+int FlipLeftHand(BaseMenu* menu, fplayer::character* light, int value, bool animate);
+// The stored switches on their lights (a missing key keeps the value and its light).
+int ShowInGameTip(BaseMenu* menu, fplayer::character* light);
+void ShowAutoMove(BaseMenu* menu, fplayer::character* light);
+int ShowAutoSpeed(BaseMenu* menu, fplayer::character* light, int value);
+int ShowLeftHand(fplayer::character* light, int value);
+
+// The device-motion calibration box (string 1595) answering to callback, which it owns; false,
+// the callback dropped, when the overlay has no message box.
+bool AskCalibration(CallbackFuncBase* callback);
+// The box's answer was its confirmation.
+bool CalibrationConfirmed(const void* result);
 
 // The movement-control choice both screens make: stores the type, completes newcomer task 868
 // for type 3; returns the stored type.

@@ -1,0 +1,96 @@
+// A fresh device finds no language: the client starts on the language choice (its frame
+// compared), and a tap on the Chinese button stores "zh-Hans", switches the texts of the packs
+// and of the shown screens, and lets the start road go on.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace language_choice_test {
+
+// Frames between the screen coming up and its picture: its show effect has ended.
+constexpr uint64_t kLanguageSettleFrames = 12;
+
+DlgBase* LanguageScreen()
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? lgm->GetDlg(LGM::DLG_LANGUAGE) : nullptr;
+}
+
+std::string FieldText(const char* path)
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* field = lgm ? dynamic_cast<fplayer::edit_text_character*>(lgm->GetMovie()->Find(path)) : nullptr;
+    return field ? field->get_text_value().c_str() : "";
+}
+
+
+TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok());
+    constexpr uint64_t kLastFrame = 400;
+    run.PaceFrames(1, kLastFrame);
+    uint64_t shownFrame = 0, chosenFrame = 0;
+    bool read = false;
+    testkit::RgbaImage frame;
+    std::string titleBefore, titleAfter, packText, stored;
+    testkit::ClipTap tap;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            DlgBase* language = LanguageScreen();
+            if (!language)
+                return;
+            if (!shownFrame) {
+                if (language->IsShow())
+                    shownFrame = now.number;
+                return;
+            }
+            if (!read) {
+                if (now.number < shownFrame + kLanguageSettleFrames)
+                    return;
+                read = now.read(frame);
+                titleBefore = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
+            }
+            if (!tap.Step(now.number, LGM::s_instance->GetMovie()->Find("LGM.modulemenulanguage.btn01")))
+                return;
+            if (!chosenFrame && g_gotProperLang) {
+                chosenFrame = now.number;
+                titleAfter = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
+                packText = CStringManager::GetString(686);
+                char value[32] = {};
+                if (LGM::GetLocalConfig("language", value, sizeof(value)))
+                    stored = value;
+            }
+        });
+    run.StopWhen([&] { return chosenFrame != 0; }, 10);
+    const int status = run.RunClient(kLastFrame);
+    // The process keeps the language for the runs after this one.
+    CStringManager::m_nLanguage = 0;
+    ASSERT_EQ(status, 0);
+
+    ASSERT_NE(shownFrame, 0u) << "the language choice never came up";
+    ASSERT_TRUE(read);
+    EXPECT_EQ(titleBefore, "Language");
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("language_choice.png"), "language_choice", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_NE(chosenFrame, 0u) << "the tap chose no language";
+    EXPECT_EQ(stored, "zh-Hans");
+    EXPECT_EQ(titleAfter, "Yuyan");
+    EXPECT_EQ(packText, "Shezhi");
+}
+
+} // namespace language_choice_test
