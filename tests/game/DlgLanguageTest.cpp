@@ -9,6 +9,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/engine/TTFMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/InterruptMgr.h"
@@ -25,6 +26,7 @@
 #include "support/TempDir.h"
 #include "vkrn_client/ClientSettings.h"
 #include "authoring/StringPackWriter.h"
+#include "base/data/ftable/DatabaseMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,8 @@ protected:
         MenuPackFixture::SetUp();
         WriteStrings({});
         savedLanguage = CStringManager::m_nLanguage;
+        savedTableLanguage = DatabaseMgr::m_curLang.load();
+        savedTextOffset = TTF_HORIZON_OFFSET;
         CStringManager::m_nLanguage = kEnglish;
         strings = std::make_unique<CStringManager>();
         strings->RefreshPacks();
@@ -127,7 +131,10 @@ protected:
         g_gotProperLang = false;
         g_bInAquariumRoom = false;
         strings.reset();
+        // The language is process-wide: the tables' language and the text offset go back too.
         CStringManager::m_nLanguage = savedLanguage;
+        DatabaseMgr::m_curLang = savedTableLanguage;
+        TTF_HORIZON_OFFSET = savedTextOffset;
         strfiles::SetLoader(nullptr);
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");
@@ -166,6 +173,8 @@ protected:
     testkit::TempDir documents;
     std::unique_ptr<CStringManager> strings;
     int savedLanguage = 0;
+    MULTILANG savedTableLanguage = MULTILANG(0);
+    int savedTextOffset = 0;
     std::string savedRegion;
     Game* game = nullptr;
     ReefgemPlusWebService* portal = nullptr;

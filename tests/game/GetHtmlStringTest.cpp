@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(GetHtmlString, FontAndParagraphMarkup)
 {
     kqv::string_t<128> out;
@@ -21,4 +23,12 @@ TEST(GetHtmlString, FontAndParagraphMarkup)
     EXPECT_EQ("plain", out.str());
     GetHtmlStringNColor(nullptr, out, false);
     EXPECT_EQ("plain", out.str());
+}
+
+TEST(GetHtmlString, ALongTextIsReturnedWhole)
+{
+    const std::string text(3000, 'a');
+    kqv::string_t<128> out;
+    GetHtmlString(text.c_str(), out, true, eng::video::SColor(1, 2, 3, 255));
+    EXPECT_EQ(RichText("‹p›‹font color='#ff010203'›") + text + RichText("‹/font›‹/p›"), out.str());
 }

@@ -61,7 +61,7 @@ void AddSlider(ScreenMovieSpec& spec, const std::string& slider, int y, bool wit
         Add(spec, slider + ".sliderlength", {400, y + 16, 740, y + 24});
         spec.clears.insert(slider + ".sliderlength");
     }
-    Add(spec, slider + ".btngameset", {400, y + 2, 436, y + 38});
+    Add(spec, slider + ".btngameset", {400, y + 2, 520, y + 38});
 }
 
 // Six movement-control buttons, each with its highlight and two texts.
@@ -102,30 +102,33 @@ void AddLobbySettings(ScreenMovieSpec& spec)
     AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
     AddText(spec, s + ".txtgamesetting", {360, 58, 620, 82});
     AddButton(spec, s + ".btnback", {740, 50, 790, 90});
-    // The hand's switch lies before the pages, as the depth search meets it first.
-    AddSwitch(spec, s + ".bgctrl02", 250);
+    // Page 0 holds the volumes and the movement switches, page 1 the movement control and the
+    // hand (met by the depth search before page 2's tip switch of the same name), page 2 the tips,
+    // notices and visits.
     for (int page = 1; page <= 3; ++page) {
         const std::string name = s + Numbered(".bgoption%02d", page);
         Add(spec, name, {180, 100, 780, 590});
         spec.clears.insert(name);
     }
-    AddSlider(spec, s + ".animationgamesetsound01", 110, true);
-    AddSlider(spec, s + ".animationgamesetsound02", 160, false);
-    AddSwitch(spec, s + ".bgoption01.bgctrl03", 210);
-    AddSwitch(spec, s + ".bgoption01.bgctrl04", 300);
-    AddControlTypes(spec, s + ".bgctrl01", 350);
-    AddText(spec, s + ".bgctrl01.txtgamesetting01", {520, 354, 750, 376});
-    AddText(spec, s + ".bgoption03.txtgamesettingmode", {210, 104, 500, 126});
-    AddSwitch(spec, s + ".bgoption03.bgctrl02", 130);
+    const std::string general = s + ".bgoption01", controls = s + ".bgoption02", social = s + ".bgoption03";
+    AddSlider(spec, general + ".animationgamesetsound01", 110, true);
+    AddSlider(spec, general + ".animationgamesetsound02", 160, true);
+    AddSwitch(spec, general + ".bgctrl03", 220);
+    AddSwitch(spec, general + ".bgctrl04", 270);
+    AddControlTypes(spec, controls + ".bgctrl01", 120);
+    AddText(spec, controls + ".bgctrl01.txtgamesetting01", {520, 124, 750, 146});
+    AddSwitch(spec, controls + ".bgctrl02", 230);
+    AddText(spec, social + ".txtgamesettingmode", {210, 104, 500, 126});
+    AddSwitch(spec, social + ".bgctrl02", 130);
     for (int row = 5; row <= 9; ++row)
-        AddSwitch(spec, s + Numbered(".bgoption03.bgctrl%02d", row), 130 + (row - 4) * 46);
+        AddSwitch(spec, social + Numbered(".bgctrl%02d", row), 130 + (row - 4) * 50);
     AddLinkRow(spec, s + ".bggroup01", 3, 450);
     AddButton(spec, s + ".bggroup01.btn", {618, 458, 750, 502});
     AddText(spec, s + ".bggroup01.txtlanguage", {624, 470, 744, 492});
     AddLinkRow(spec, s + ".bggroup02", 4, 520);
     // Shown behind the volume sliders on some channels only; the screen hides them.
-    Add(spec, s + ".animationgamesetsound01.bgmusic", {740, 114, 756, 146});
-    Add(spec, s + ".animationgamesetsound02.bgvoice", {740, 164, 756, 196});
+    Add(spec, general + ".animationgamesetsound01.bgmusic", {740, 114, 756, 146});
+    Add(spec, general + ".animationgamesetsound02.bgvoice", {740, 164, 756, 196});
 }
 
 void AddLanguageChoice(ScreenMovieSpec& spec)
