@@ -131,6 +131,33 @@ void AddLobbySettings(ScreenMovieSpec& spec)
     Add(spec, general + ".animationgamesetsound02.bgvoice", {740, 164, 756, 196});
 }
 
+// The viewport page's four sliders and the performance page's two rows of two choices.
+void AddViewportAndPerformance(ScreenMovieSpec& spec)
+{
+    const std::string v = "moduleadjust";
+    spec.boxes[v] = {160, 40, 800, 600};
+    AddText(spec, v + ".txtnovicetask", {200, 58, 760, 82});
+    for (int n = 1; n <= 4; ++n)
+        AddSlider(spec, v + Numbered(".animationgamesetsound%02d", n), 100 + (n - 1) * 60, true);
+    const std::string p = "moduleperformance";
+    spec.boxes[p] = {160, 40, 800, 600};
+    AddText(spec, p + ".txtnovicetask", {200, 58, 760, 82});
+    for (int row = 1; row <= 2; ++row) {
+        const std::string r = p + Numbered(".bgctrl%02d", row);
+        const int y = 100 + (row - 1) * 120;
+        Add(spec, r, {200, y, 760, y + 100});
+        AddText(spec, r + ".txtgamesettingmode", {210, y + 6, 500, y + 28});
+        for (int b = 1; b <= 2; ++b) {
+            const std::string button = r + Numbered(".btnoperation%02d", b);
+            const ScreenBox box = {220 + (b - 1) * 260, y + 36, 460 + (b - 1) * 260, y + 92};
+            Add(spec, button, box);
+            spec.clears.insert(button);
+            AddButton(spec, button + ".bgoperation", box);
+            AddText(spec, button + ".txtoperation", {box.x0 + 10, box.y0 + 16, box.x1 - 10, box.y0 + 38});
+        }
+    }
+}
+
 void AddLanguageChoice(ScreenMovieSpec& spec)
 {
     const std::string s = "modulemenulanguage";
@@ -218,6 +245,7 @@ void AddMatchOptions(ScreenMovieSpec& match)
 void AddSettingsClips(ScreenMovieSpec& lobby)
 {
     settings_kit::AddLobbySettings(lobby);
+    settings_kit::AddViewportAndPerformance(lobby);
     settings_kit::AddLanguageChoice(lobby);
     settings_kit::AddAbout(lobby);
 }
