@@ -4,6 +4,7 @@
 #include "Game/menu/DlgInGameMenu.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/app/GameThread.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/CTouchPad.h"
@@ -19,6 +20,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"

@@ -18,6 +18,7 @@
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringFiles.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/FileContent.h"

@@ -210,8 +210,7 @@ public:
     void BackToGameStart(bool resetLobby);
     void EnterWaitingRoom(bool afterMatch);
     void ShowBackToMMDlg(DlgBase* from, bool now);
-    // A mode is a contest when its attribute 13 is a non-zero integer; the current game's mode.
-    static bool IsModeContest(const GameInfo& info);
+    // The current game's mode is a contest.
     bool IsInContest() const { return IsModeContest(m_gameInfo); }
     void CallbackBackToMM(void* result);
     void GoToMainMenuFromGamePlay(bool matchOver);

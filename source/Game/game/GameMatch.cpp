@@ -354,12 +354,6 @@ void Game::EnterWaitingRoom(bool afterMatch)
     }
 }
 
-bool Game::IsModeContest(const GameInfo& info)
-{
-    const auto it = info.m_attrs.find(13);
-    return it != info.m_attrs.end() && it->second.m_type != 0 && it->second.m_int != 0;
-}
-
 void Game::ShowBackToMMDlg(DlgBase* from, bool now)
 {
     m_pBackToMMDlg = from;
