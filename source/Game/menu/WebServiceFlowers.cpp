@@ -1,20 +1,13 @@
 // The portal's flowers: the kinds on sale, a player's flower record and sending one (on the
 // calling thread). Asynchronous calls always answer, an empty list or record standing for failure.
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/WebServiceQuery.h"
 
 #include "base/http/JsonRead.h"
 
 namespace {
 
 constexpr int kFlowerLevelRefused = 20502;
-
-std::string FlowerQuery(std::initializer_list<std::pair<const char*, std::string>> pairs)
-{
-    ParamList params;
-    for (const auto& [key, value] : pairs)
-        params.set(key, value.c_str(), true);
-    return params.toQueryString(true).c_str();
-}
 
 GiverInfo ReadGiver(const Json::Value& entry)
 {
@@ -81,14 +74,14 @@ private:
 
 bool ReefgemPlusWebService::getFlowerListAsync(FlowerListCallback cb, void* user)
 {
-    const std::string query = FlowerQuery({{"action", "get_flower_list"}});
+    const std::string query = PortalQuery({{"action", "get_flower_list"}});
     return Send(new GetFlowerListTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), cb, user), nullptr);
 }
 
 bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user)
 {
     const std::string query =
-        FlowerQuery({{"action", "get_flower_info"}, {"target_uid", targetUid ? targetUid : ""}});
+        PortalQuery({{"action", "get_flower_info"}, {"target_uid", targetUid ? targetUid : ""}});
     return Send(new GetFlowerInfoTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), targetUid, cb, user),
                 nullptr);
 }
@@ -131,7 +124,7 @@ bool ReefgemPlusWebService::sendFlower(const char* targetUid, const char* flower
     HttpRequest request(getUrl("api/flower.php", nullptr, true));
     request.SetMethod("POST");
     request.AddHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.SetData(FlowerQuery(
+    request.SetData(PortalQuery(
         {{"action", "send_flower"}, {"target_uid", targetUid ? targetUid : ""}, {"flower_id", flowerId ? flowerId : ""}}));
     HttpResponse response;
     Json::Value root;

@@ -2,6 +2,7 @@
 // calling thread), the unread count (one in flight, cached) and the recent visits with the
 // new-year greeting state (the player's own board cached at least ten seconds).
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/WebServiceQuery.h"
 
 #include "Game/Network/CGameSession.h"
 #include "base/http/JsonRead.h"
@@ -14,14 +15,6 @@ bool IsOwnBoard(const char* targetUid)
 {
     CGameSession* session = CGameSession::s_instance.get();
     return session && targetUid && session->m_client.GetCurUser().m_userId == targetUid;
-}
-
-std::string VisitQuery(std::initializer_list<std::pair<const char*, std::string>> pairs)
-{
-    ParamList params;
-    for (const auto& [key, value] : pairs)
-        params.set(key, value.c_str(), true);
-    return params.toQueryString(true).c_str();
 }
 
 VisitInfo ReadVisit(const Json::Value& entry)
@@ -90,7 +83,7 @@ private:
 
 bool ReefgemPlusWebService::visitAquarium(const char* targetUid)
 {
-    const std::string query = VisitQuery({{"action", "visit"}, {"target_uid", targetUid ? targetUid : ""}});
+    const std::string query = PortalQuery({{"action", "visit"}, {"target_uid", targetUid ? targetUid : ""}});
     return m_httpClient.RequestAsync(getUrl("api/visit.php", query.c_str(), false), nullptr, false, nullptr);
 }
 
@@ -99,7 +92,7 @@ bool ReefgemPlusWebService::leaveMessage(const char* targetUid, const char* text
     HttpRequest request(getUrl("api/visit.php", nullptr, true));
     request.SetMethod("POST");
     request.AddHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.SetData(VisitQuery({{"action", "leave_message"},
+    request.SetData(PortalQuery({{"action", "leave_message"},
                                 {"target_uid", targetUid ? targetUid : ""},
                                 {"content", text ? text : ""},
                                 {"message_type", std::to_string(messageType)}}));
@@ -111,7 +104,7 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
 {
     if (existsPendingRequest("unread_visits_count"))
         return false;
-    const std::string query = VisitQuery(
+    const std::string query = PortalQuery(
         {{"action", "get_unread_visits_count"}, {"target_uid", ""}, {"count_limit", std::to_string(countLimit)}});
     auto* task = new GetUnreadVisitsCountTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), cb, user);
     task->m_useCache = true;
@@ -124,7 +117,7 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
 bool ReefgemPlusWebService::getRecentVisitsAsync(const char* targetUid, int countLimit, RecentVisitsCallback cb,
                                                  void* user)
 {
-    const std::string query = VisitQuery({{"action", "get_recent_visits"},
+    const std::string query = PortalQuery({{"action", "get_recent_visits"},
                                           {"target_uid", targetUid ? targetUid : ""},
                                           {"count_limit", std::to_string(countLimit)}});
     auto* task =
@@ -168,7 +161,7 @@ void ReefgemPlusWebService::resetUnreadMessageCountCheckTime()
 
 bool ReefgemPlusWebService::deleteVisitInfo(const char* targetUid, int type, const char* id)
 {
-    const std::string query = VisitQuery({{"action", "delete"},
+    const std::string query = PortalQuery({{"action", "delete"},
                                           {"target_uid", targetUid ? targetUid : ""},
                                           {"type", std::to_string(type)},
                                           {"id", id ? id : ""}});
