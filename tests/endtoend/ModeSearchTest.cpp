@@ -275,7 +275,8 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     const std::string scenario = run.DataDir() + "/../modes.scenario";
     {
         std::ofstream out(scenario);
-        out << "modes.power_current = 2\nstore.power_price = 40\n";
+        // An account of level 0, whose record the server still sends after the fish list.
+        out << "modes.power_current = 2\nstore.power_price = 40\naccount.level = 0\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;

@@ -384,9 +384,18 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{0x3103}));
     EXPECT_FALSE(stranger.loggedIn);
 
-    // The fish list: one fish whose entry says where it ends, then the room's grade.
+    // The fish list: one fish whose entry says where it ends, then the room's grade; the
+    // account's record follows it, for the logged-in user with the scenario's level.
     o = AnswerGame(s, client, 37, {});
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38}));
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38, 102}));
+    {
+        authoring::LobbyBodyReader r(o.replies[1].body);
+        std::string owner;
+        int32_t level = 0;
+        ASSERT_TRUE(r.UserId(owner) && r.I32(level));
+        EXPECT_EQ(owner, "10001");
+        EXPECT_EQ(level, 12);
+    }
     {
         const std::vector<uint8_t>& body = o.replies[0].body;
         authoring::LobbyBodyReader r(body);
@@ -515,7 +524,7 @@ TEST(LocalServerTest, AScriptedKickFollowsTheRequestItNames)
     ASSERT_TRUE(s.SetLine("game.kick_after = 44", error));
     ASSERT_TRUE(s.SetLine("game.kick_code = 0x3103", error));
     GameClient client;
-    EXPECT_EQ(Codes(AnswerGame(s, client, 37, {})), (std::vector<uint16_t>{38}));
+    EXPECT_EQ(Codes(AnswerGame(s, client, 37, {})), (std::vector<uint16_t>{38, 102}));
     const LobbyOutcome o = AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes());
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258, 5}));
     int32_t code = 0;
@@ -533,8 +542,8 @@ TEST(LocalServerTest, AScriptedNoticeFollowsTheRequestItNames)
     GameClient client;
     client.userId = "10001";
     const LobbyOutcome o = AnswerGame(s, client, 37, {});
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38, 152}));
-    authoring::LobbyBodyReader notice(o.replies[1].body);
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38, 102, 152}));
+    authoring::LobbyBodyReader notice(o.replies[2].body);
     uint8_t success = 0;
     EXPECT_TRUE(notice.U8(success));
     EXPECT_EQ(success, 1);

@@ -70,8 +70,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.difficulty_grade", "0"},
     // Fish of the list after the served one (the home aquarium's run shows three).
     {"game.extra_fish", "0"},
-    // The account record after the fish list (off unless asked for) and the contest list.
-    {"account.record", "0"},
+    // The account record after the fish list, as the game service sends it after every login
+    // (0: none, an account whose record has not come), and the contest list.
+    {"account.record", "1"},
     {"account.level", "12"},
     {"account.keys", "30"},
     {"account.vip", "-1"},
