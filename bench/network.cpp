@@ -3,7 +3,7 @@
 // raw TCP loopback pair, and the time from queueing a packet to its arrival.
 // Plain timed driver (coders: best of 3; loopback: median of 5):
 //   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
-//   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB [loopback]]
+//   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB [loopback [up|down]]]
 #include "base/network/Compress.h"
 #include "base/network/Connection.h"
 #include "base/network/NetPacket.h"
@@ -370,8 +370,11 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
 // and both sides are given the same number of tries.
 constexpr int kRuns = 5;
 
-void LoopbackBench(size_t mb, int lastType = 2)
+// `only`: "up" or "down" times that direction alone, for profiling one road.
+void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
 {
+    const bool doUp = std::strcmp(only, "down") != 0;
+    const bool doDown = std::strcmp(only, "up") != 0;
     auto packets = MakePackets(mb << 20, 2);
     Bytes frames;
     for (const Bytes& p : packets) {
@@ -385,17 +388,21 @@ void LoopbackBench(size_t mb, int lastType = 2)
     for (int type = 0; type <= lastType; ++type) {
         size_t gotUp = 0, gotDown = 0;
         const Bytes stream = EncodeStream(type, 0x3100, packets);
-        double tUp = bench::MedianOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns);
-        double tDown = bench::MedianOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns);
-        std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
-                    size / tUp);
-        std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown, packets.size() / tDown,
-                    size / tDown);
-        if (type == 0) {
-            // At least half the raw pair's throughput: at most twice its time.
+        double tUp = doUp ? bench::MedianOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns) : 0;
+        double tDown = doDown ? bench::MedianOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns) : 0;
+        if (doUp)
+            std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
+                        size / tUp);
+        if (doDown)
+            std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown,
+                        packets.size() / tDown, size / tDown);
+        if (type != 0)
+            continue;
+        // At least half the raw pair's throughput: at most twice its time.
+        if (doUp)
             bench::Report("  loopback up, no coding", tUp, "raw TCP pair", raw, 2.0);
+        if (doDown)
             bench::Report("  loopback down, no coding", tDown, "raw TCP pair", raw, 2.0);
-        }
     }
 }
 
@@ -445,9 +452,9 @@ int main(int argc, char** argv)
     if (mb == 0)
         mb = 16;
     Logger::instance()->SetLevel(1);
-    // "loopback": only the uncoded loopback comparison, for profiling the packet road alone.
+    // "loopback [up|down]": only the uncoded loopback comparison, for profiling the packet road alone.
     if (argc > 2 && std::strcmp(argv[2], "loopback") == 0) {
-        LoopbackBench(mb, 0);
+        LoopbackBench(mb, 0, argc > 3 ? argv[3] : "");
         PoolReport();
         return 0;
     }

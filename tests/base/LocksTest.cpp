@@ -291,3 +291,18 @@ TEST(OSTest, SleepAndClockAgree)
     EXPECT_GE(waited, 19u);
     EXPECT_LT(waited, 2000u);
 }
+
+// Stamps from the coarse clock meet the exact one in unsigned differences: a stamp ahead of a
+// later exact reading would wrap to a huge age and fire every time-out at once.
+TEST(OSTest, CoarseClockNeverAheadAndAtMostATickBehind)
+{
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t before = OS::GetTimeMS();
+        const uint32_t coarse = OS::GetTimeMSCoarse();
+        const uint32_t after = OS::GetTimeMS();
+        EXPECT_LT(after - coarse, 1000u) << "coarse " << coarse << " is ahead of " << after;
+        EXPECT_LT(static_cast<int32_t>(before - coarse), 50) << "coarse " << coarse << " lags " << before;
+        if (i % 50 == 0)
+            OS::SleepMS(1);
+    }
+}

@@ -128,7 +128,9 @@ void PacketBatch::Add(std::atomic<int32_t>& counter, int32_t delta, std::atomic<
     Apply(counter, delta, peak);
 }
 
-INetPacket::INetPacket(uint16_t opcode) : INetPacket(opcode, OS::GetTimeMS()) {}
+// Packets built here are mostly sent, and a send stamps every packet: the coarse clock keeps the
+// stamp off the per-packet cost. Received packets get the worker's time.
+INetPacket::INetPacket(uint16_t opcode) : INetPacket(opcode, OS::GetTimeMSCoarse()) {}
 
 INetPacket::INetPacket(uint16_t opcode, uint32_t createTime) : m_opcode(opcode), m_createTime(createTime)
 {

@@ -180,7 +180,8 @@ bool Session::PushSendPacket(const INetPacket& packet)
     if (!c || !c->IsOpen() || !c->_WritePacketToBuffer(packet))
         return false;
     c->PushSend();
-    m_lastSendTime = OS::GetTimeMS();
+    // Read against the keep-alive interval only: a coarse, unordered stamp is enough.
+    m_lastSendTime.store(OS::GetTimeMSCoarse(), std::memory_order_relaxed);
     return true;
 }
 

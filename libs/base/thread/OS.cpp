@@ -18,9 +18,15 @@ void OS::SleepMS(unsigned long ms) { SleepFor(static_cast<uint64_t>(ms) * 1000u)
 
 void OS::SleepUS(unsigned long us) { SleepFor(us); }
 
-uint32_t OS::GetTimeMS()
+namespace {
+uint32_t ClockMS(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
+} // namespace
+
+uint32_t OS::GetTimeMS() { return ClockMS(CLOCK_MONOTONIC); }
+
+uint32_t OS::GetTimeMSCoarse() { return ClockMS(CLOCK_MONOTONIC_COARSE); }
