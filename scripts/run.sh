@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds (Release) and starts the client; arguments go to the client
-# (e.g. scripts/run.sh --headless --frames 300).
+# (e.g. scripts/run.sh --headless --frames 300). REEF_JOBS caps the build's parallel jobs.
 #
 # By default the client runs on demo content and a local server (scripts/demo-run.sh): the local
 # server (reef_server) answers on the loopback interface, the content kit (reef_kit) writes a data
@@ -27,9 +27,9 @@ done
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_TESTS=OFF
 if [ -n "$real_data" ]; then
-  cmake --build build/release -j"$(nproc)" --target reef
+  cmake --build build/release -j"${REEF_JOBS:-$(nproc)}" --target reef
   exec build/release/reef --data "$real_data" "${args[@]}"
 fi
 
-cmake --build build/release -j"$(nproc)" --target reef reef_kit reef_server
+cmake --build build/release -j"${REEF_JOBS:-$(nproc)}" --target reef reef_kit reef_server
 exec bash scripts/demo-run.sh build/release "${args[@]}"

@@ -1,9 +1,8 @@
 // The real client from the lobby login to the match map over the local server: registration
 // and login, the home aquarium's search and join, the fish list, the game room's search and
-// join, the fish's login, the map load and the enter-map answer. The screens that start a
-// login (with its choice of login mode on a first start) and a game-room search are not built
-// yet: the script asks the session for them, as those screens do, and everything else runs on
-// the client's own frames.
+// join, the fish's login, the map load and the enter-map answer. The script taps the language
+// and the quick login of a first start and asks the session for the game-room search, as the
+// mode screen does; everything else runs on the client's own frames.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "Game/app/MatchStandins.h"
@@ -304,7 +303,10 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("notice", "game.notice_after = 37\n", error)) << error;
+    // The fish wears a display without a model: the tank places it at random, under the strip.
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "notice", "game.notice_after = 37\ngame.character_display = 99\ngame.character_body = 99\n", error))
+        << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
     constexpr uint64_t kLastFrame = 900;

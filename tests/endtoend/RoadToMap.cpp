@@ -1,7 +1,10 @@
 #include "RoadToMap.h"
 
+#include "StartRoadSteps.h"
+
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/ApplicationImpl.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
@@ -12,10 +15,12 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
-#include "vkrn_client/LobbySession.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace testkit {
@@ -55,8 +60,13 @@ GS_GamePlay* MatchState(Game* game)
 void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
                      AfterRoadStep after)
 {
+    // The client finds the lobby through the server's region service, which names `discovery`.
+    if (!run.PointClientAtServer())
+        ADD_FAILURE() << "the client could not be pointed at the local server (" << discovery << ")";
+    auto languageTap = std::make_shared<ClipTap>();
+    auto quickLoginTap = std::make_shared<ClipTap>();
     for (uint64_t f = 1; f < lastFrame; ++f) {
-        run.At(f, [seen, discovery, after](EndToEndRun::Frame& frame) {
+        run.At(f, [seen, after, languageTap, quickLoginTap](EndToEndRun::Frame& frame) {
             // Frames run on simulated time; the server answers in real time.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             CGameSession* session = CGameSession::s_instance.get();
@@ -64,20 +74,21 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
             if (!session || !game)
                 return;
             if (!seen->loginFrame) {
-                // The login screen starts the session once the lobby menu is up.
                 LGM* lgm = LGM::s_instance.get();
                 if (!lgm || !lgm->GetMovie())
                     return;
-                vkrn::LobbySession::SetServerConfig(1001, "1.2.3", "EN", discovery.c_str(), "", "", 0, "reefdb");
-                session->StartSession("", _UserId(), "", false);
-                seen->loginFrame = frame.number;
+                // A device without a language of the client's asks for one first: English.
+                if (!g_gotProperLang) {
+                    if (languageTap->Step(frame.number, OfferedEnglishButton()) && !seen->languageFrame)
+                        seen->languageFrame = frame.number;
+                    return;
+                }
+                // The client's own road then stops at the choice of login mode on a first start.
+                if (quickLoginTap->Step(frame.number, OfferedQuickLogin())) {
+                    seen->loginFrame = frame.number;
+                    seen->guestLogin = true;
+                }
                 return;
-            }
-            // A first start without an account stops at the choice of login mode; the guest
-            // login starts again.
-            if (!seen->guestLogin && g_bShowHasChooseLoginMode) {
-                seen->guestLogin = true;
-                session->StartSession("", _UserId(), "", false);
             }
             Aquarium* aquarium = Aquarium::s_instance.get();
             if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {

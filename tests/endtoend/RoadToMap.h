@@ -1,6 +1,6 @@
 #pragma once
-// The road the end-to-end runs share, from the lobby login to the match map, as the screens
-// that are not built yet would walk it, and what the client showed of it.
+// The road the end-to-end runs share, from the first start to the match map, as a player walks
+// it (the game-room search as the mode screen asks for it), and what the client showed of it.
 #include "EndToEndRun.h"
 
 #include <cstdint>
@@ -28,6 +28,7 @@ struct RoadSeen {
     std::string worldName;
     size_t interrupts = 0;
     // The script's own steps.
+    uint64_t languageFrame = 0; // English tapped on the first start's language choice
     uint64_t loginFrame = 0;
     bool guestLogin = false;
     bool searched = false;
@@ -40,9 +41,10 @@ RgbaImage BottomRows(const RgbaImage& frame, int rows);
 // The match state when it is the current state.
 GS_GamePlay* MatchState(Game* game);
 
-// The road as the screens would walk it: the login once the lobby menu is up, the guest login
-// when the first start stops at the login-mode choice, the game-room search once the fish is
-// there; what the client showed goes to `seen`, and `after` runs last on every frame.
+// The road as a player walks it on a fresh device: the client is pointed at the server (its
+// region service names `discovery`), English is tapped on the language choice when the device
+// has no language, quick login on the choice of login mode; then the game-room search once the
+// fish is there. What the client showed goes to `seen`, and `after` runs last on every frame.
 using AfterRoadStep = std::function<void(EndToEndRun::Frame&, CGameSession&, Game&)>;
 void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t lastFrame, RoadSeen* seen,
                      AfterRoadStep after = nullptr);

@@ -3,6 +3,8 @@
 #include "EndToEndRun.h"
 
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/ApplicationImpl.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
@@ -26,6 +28,16 @@ bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
         released = true;
     }
     return released;
+}
+
+fplayer::character* OfferedEnglishButton()
+{
+    LGM* lgm = LGM::s_instance.get();
+    DlgBase* language = lgm ? lgm->GetDlg(LGM::DLG_LANGUAGE) : nullptr;
+    if (g_gotProperLang || !language || !language->IsShow())
+        return nullptr;
+    // The buttons run Chinese, English, traditional Chinese, Vietnamese.
+    return lgm->GetMovie()->Find("LGM.modulemenulanguage.btn02");
 }
 
 fplayer::character* OfferedQuickLogin()

@@ -20,6 +20,10 @@ struct ClipTap {
     bool Step(uint64_t frame, fplayer::character* clip);
 };
 
+// The language screen's button of the English language while a first start waits on the
+// choice, else null.
+fplayer::character* OfferedEnglishButton();
+
 // The quick-login button once the login screen offers the choice of login mode, else null.
 fplayer::character* OfferedQuickLogin();
 
