@@ -79,6 +79,13 @@ bool PacketBatch::TakeSpare(unsigned cls, void*& p)
     if (st.count == 0)
         return false;
     p = st.items[--st.count];
+    // The next spare was last written on another thread: start moving its first lines here while
+    // this packet fills, so the next one does not wait for them.
+    if (st.count > 0) {
+        const char* next = static_cast<const char*>(st.items[st.count - 1]);
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(next + 64 * line, 1);
+    }
     return true;
 }
 
