@@ -29,6 +29,9 @@ const FuzzedRequest kFuzzedRequests[] = {
     {0x1223, false}, {2410, true},    {2383, true},    {336, true},     {340, true},     {2375, true},
     {2377, true},    {2386, true},    {2392, true},    {2401, true},    {2403, true},    {2424, true},
     {2406, true},    {0x1431, false}, {0x1432, false}, {0x1422, false},
+    // The account's requests.
+    {84, true},      {86, true},      {88, true},      {104, true},     {119, true},     {127, true},
+    {161, true},     {246, true},
 };
 
 } // namespace

@@ -468,14 +468,18 @@ TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
         EXPECT_EQ(price, 30u);
         EXPECT_EQ(r.Remaining(), 0u);
     }
-    // Another store is answered with id 0.
+    // A store that is neither the power's nor one of the shop's goods is answered with id 0.
     o = AnswerGame(s, client, 127, authoring::LobbyBody().U32(5).bytes());
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{128}));
     EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0).bytes());
     o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).I32(0).U32(100).U32(0).bytes());
     EXPECT_EQ(o.fields, "buyer=\"10001\" store=1073 option=0 discount=100 extra=0");
-    EXPECT_TRUE(o.replies.empty());
-    EXPECT_FALSE(o.malformed);
+    // The purchase gets the scenario's result, bought unless it says otherwise.
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{89}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0x6000).bytes());
+    ASSERT_TRUE(s.SetLine("account.buy_result = 0x6001", error));
+    o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).I32(0).U32(100).U32(0).bytes());
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0x6001).bytes());
     EXPECT_TRUE(AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).bytes()).malformed);
     EXPECT_EQ(AnswerGame(s, client, 243, authoring::LobbyBody().U32(12).bytes()).fields, "mode=12");
 }

@@ -80,14 +80,17 @@ protected:
 };
 
 // The game room holds the second player beside the client when the scenario seats it (the
-// aquarium only the client), and the map load creates its fish beside the hero.
+// aquarium only the client), with its account's record and items, and the map load creates its
+// fish beside the hero.
 TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
 {
     Set("match.other_in_room = 1");
     for (int32_t room : {80, 70}) {
         const localserver::LobbyOutcome o = Answer(
             0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(room).Str("1.2.3").Str("EN").bytes());
-        ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{0x3103, 0x3106}));
+        // In the game room the second member's account record and items follow the members.
+        ASSERT_EQ(ScriptCodes(o), room == 80 ? (std::vector<uint16_t>{0x3103, 0x3106, 102, 87})
+                                             : (std::vector<uint16_t>{0x3103, 0x3106}));
         LobbyBodyReader members(o.replies[1].body);
         uint8_t one = 0;
         int32_t listed = 0;

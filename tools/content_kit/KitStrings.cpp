@@ -170,6 +170,21 @@ const KitText kEnglishTexts[] = {
     {1595, "Hold the device level and confirm."},
     {2014, "Links"},
     {2015, "About"},
+    // The account: VIP texts (filled with the days left and the discount in tenths), purchase
+    // and capacity notices.
+    {28, "%d days left"},
+    {64, "Your aquarium has grown."},
+    {65, "Your aquarium could not grow."},
+    {242, "You do not have enough pearls."},
+    {467, "VIP for %d more days: everything at %s tenths of its price."},
+    {468, "Become a VIP for better prices."},
+    {469, "Your VIP ends tomorrow."},
+    {881, "The purchase failed."},
+    {995, "This goods is sold out."},
+    {1012, "You cannot buy this yet."},
+    {1013, "Your bag is full."},
+    {1014, "The shop is closed for now."},
+    {1015, "You already own this."},
     // The about lines (the region "tw" has its own from 8208): a line "skip" is left out, a
     // line marked 0x16 is coloured, the version line is filled.
     {kAboutLines + 1, "Reef"},

@@ -26,8 +26,6 @@ std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t,
 
 namespace {
 
-
-constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
 // Item prototypes: id, class, subclass, name text, ..., the effect kind in column 9.
 constexpr const char* kItemFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuffuffuuuufuuuuuuuuuuuuuuuuuuuuuufuuuuuuuuuuuuiuuusuuuusuuu";
 constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
@@ -49,9 +47,6 @@ std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place,
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
-        // Achievements: 191 is the one whose reward the login screen promises (reward slot 0:
-        // type 2, money type 3, 500 of it).
-        {"achievement", kAchievementFormat, {KitSparseRow(kAchievementFormat, {{0, "191"}, {50, "2"}, {53, "3"}, {56, "500"}})}},
         // Maps: 1 the sea map of a match, 3 the home aquarium. Column 10 names the world file;
         // column 9, which the client does not read, holds another name so that a reader of the
         // wrong column finds no world.
@@ -87,7 +82,7 @@ const std::vector<KitTable>& KitTablesList()
                 }
             joined.push_back(t);
         };
-        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables()})
+        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

@@ -25,5 +25,7 @@ const std::vector<KitTable>& CreatureTables();
 const std::vector<KitTable>& ModelTables();
 // The menus' sounds: their rows of the sound table and the bank they play in.
 std::vector<KitTable> SoundTables();
+// The account's achievements and tasks, and the shop's stores with their names (KitAccount.cpp).
+const std::vector<KitTable>& AccountTables();
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "GameServerAnswers.h"
 
+#include "AccountAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchScript.h"
@@ -97,6 +98,8 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     if (gameRoom)
         members.UserId(s.Text("match.other_user")).I32(0).Str(s.Text("match.other_name")).Str("").U8(0).Str("");
     out.push_back({0x3106, members.bytes()});
+    if (gameRoom && s.Number("account.other_record") != 0)
+        OtherMemberAccount(s, s.Text("match.other_user"), out);
     return true;
 }
 
@@ -116,21 +119,6 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
-// The account record of a user: level, keys, VIP and capacity from the scenario; no special
-// items, saved values or challenge times.
-LobbyReply AccountRecord(const Scenario& s, const std::string& userId)
-{
-    LobbyBody b;
-    b.UserId(userId).I32(int32_t(s.Number("account.level"))).I32(0).I32(0).I32(-1);
-    b.I32(int32_t(s.Number("account.capacity"))).I32(int32_t(s.Number("account.capacity_max"))).I32(0);
-    b.I32(int32_t(s.Number("account.keys"))).I32(0).I32(int32_t(s.Number("account.vip"))).I32(400).I32(0);
-    b.I32(0).I32(0).I32(0).U32(0).U32(0).I32(0);  // special items, visit setting, lotto pair, online time
-    b.I32(0).I32(0).I32(0);                       // saved values, pairs, closing value
-    b.I32(4).I32(10).I32(5).I32(2);               // capacity rules
-    b.I32(0).I32(0);                              // challenge times, trailing entries
-    return {102, b.bytes()};
-}
-
 bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector<LobbyReply>& out)
 {
     LobbyBody b;
@@ -144,8 +132,7 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
                   int32_t(s.Number(i % 2 ? "game.extra_fish_display" : "game.character_display")));
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
-    if (s.Number("account.record") != 0)
-        out.push_back(AccountRecord(s, client.userId));
+    AccountAfterFishList(s, client.userId, out);
     return true;
 }
 
@@ -252,7 +239,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
-// The store asked for: the power goods of the scenario, or id 0 for any other store.
+// The store asked for: the power goods of the scenario or one of the shop's goods, else id 0.
 bool GetSpecificStore(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("store");
@@ -260,15 +247,18 @@ bool GetSpecificStore(const Scenario& s, GameClient&, FieldLog& f, std::vector<L
         return false;
     const uint32_t id = uint32_t(f.LastNumber());
     LobbyBody b;
-    if (id == 0 || id != uint64_t(s.Number("store.power_id"))) {
-        b.I32(0);
-    } else {
+    LobbyBody goods;
+    if (id != 0 && id == uint64_t(s.Number("store.power_id"))) {
         // Presence, id, one goods entry (kind, item, amount), name text id, text, two values,
         // one price, the discount percent and the required level, then the price entry.
         b.I32(int32_t(id)).I32(1).U32(id).U32(1).I32(0).I32(0).I32(0).I32(int32_t(s.Number("store.power_amount")));
         b.U32(0).Str("").U32(0).U32(1).U32(uint32_t(s.Number("store.power_discount")));
         b.U32(uint32_t(s.Number("store.power_level")));
         b.I32(int32_t(s.Number("store.power_premium"))).U32(uint32_t(s.Number("store.power_price"))).U32(0);
+    } else if (id != 0 && WriteStoreRecord(s, id, goods)) {
+        b.I32(int32_t(id)).Raw(goods.bytes().data(), goods.bytes().size());
+    } else {
+        b.I32(0); // id 0: no such store
     }
     out.push_back({GAME_SPECIFIC_STORE, b.bytes()});
     return true;
@@ -325,13 +315,6 @@ bool SyncAccountSpecialConfig(const Scenario& s, GameClient&, FieldLog& f, std::
     return true;
 }
 
-// Purchases and selections are taken and logged; their effects on the account are not played.
-bool BuyAccountItem(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.UserId("buyer").U32("store").I32("option").U32("discount").U32("extra");
-    return f.Ok();
-}
-
 bool SelectAccountItems(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
     f.UserId("user").U32("item");
@@ -344,46 +327,8 @@ bool BuyChallengeTimes(const Scenario&, GameClient&, FieldLog& f, std::vector<Lo
     return f.Ok();
 }
 
-// The account's tasks: the whole list (1) or the update after a character list (0 and a second byte).
-bool GetDailyQuest(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.U8("full");
-    if (f.Ok() && f.LastNumber() == 0)
-        f.U8("complete");
-    return f.Ok();
-}
-
-// The account's contests: the scenario's count, each with its round values and two texts in the
-// language slot asked for, starting an hour from now and ending a day later.
-bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
-{
-    f.I32("language");
-    if (!f.Ok())
-        return false;
-    const int32_t slot = int32_t(f.LastNumber());
-    const int32_t count = int32_t(s.Number("account.contests"));
-    LobbyBody b;
-    b.I32(count);
-    for (int32_t i = 0; i < count; ++i) {
-        for (int v = 1; v <= 6; ++v) b.I32(100 * (i + 1) + v);
-        for (int v = 1; v <= 29; ++v) b.I32(v);
-        b.I32(7).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
-    }
-    for (int32_t i = 0; i < count; ++i) b.U32(3600);
-    for (int32_t i = 0; i < count; ++i) b.U32(3600 + 86400);
-    out.push_back({162, b.bytes()});
-    return true;
-}
-
 bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
-    return f.Ok();
-}
-
-// A new account's data requests: recorded, not answered.
-bool AccountItems(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.UserId("user");
     return f.Ok();
 }
 
@@ -417,18 +362,12 @@ const GameRequest kGameRequests[] = {
     {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
     {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
-    {GAME_BUY_ACCOUNT_ITEM, "BUY_ACCOUNT_ITEM", &BuyAccountItem},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
     {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
     {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
-    {104, "GET_DAILY_QUEST", &GetDailyQuest},
-    {161, "GET_MATCH_INFO", &GetMatchInfo},
-    {86, "GET_ACCOUNT_ITEMS", &AccountItems},
-    {119, "GET_ACCOUNT_PROFILE", &OneFlag},
     {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},
     {239, "QUERY_CHARACTER_STATE", &OneFlag},
-    {246, "GET_MODE_ACH_LOCK_LIST", &NoFields},
     {200, "GET_MARRIAGE_INFO", &NoFields},
     {216, "GET_MARRIAGE_CONFIG", &NoFields},
     {147, "MODIFY_VISIT_CONFIG", &ModifyVisitConfig},
@@ -457,6 +396,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         kGameRequests, opcode, body, [&](const GameRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
             return r.answer(scenario, client, f, out);
         });
+    if (outcome.name == "unknown")
+        outcome = AnswerAccount(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
     // The scripted kick and notice follow the request they name.

@@ -79,6 +79,31 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.capacity", "6"},
     {"account.capacity_max", "20"},
     {"account.contests", "1"},
+    // The VIP state sent after the record when the account is a VIP: discount in tenths, days left
+    // and the service's text.
+    {"account.vip_discount", "85"},
+    {"account.vip_days", "3"},
+    {"account.vip_text", ""},
+    // The account's items ("item:count", comma-separated), its tasks ("group/id/done/taken or
+    // progress": a done task says whether its reward was taken, another its progress), the daily
+    // tasks and challenges offered (ids, comma-separated) with the count of daily tasks done, and
+    // the achievements that lock keys ("key:achievement:done").
+    {"account.items", "316:2,462:1"},
+    {"account.tasks", "3/301/1/0,3/302/0/1,4/401/1/1"},
+    {"account.daily_tasks", "201,202"},
+    {"account.daily_done", "1"},
+    {"account.challenges", "501"},
+    {"account.mode_locks", "9:601:1"},
+    // The profile's values and what a purchase gets (0x6000: bought).
+    {"account.matches", "12"},
+    {"account.wins", "5"},
+    {"account.buy_result", "0x6000"},
+    // The second member of the game room (match.other_in_room) gets its own record and items.
+    {"account.other_record", "1"},
+    {"account.other_level", "7"},
+    {"account.other_keys", "70"},
+    {"account.other_capacity", "12"},
+    {"account.other_items", "316:5"},
     // The display of every other extra fish (the kit's second fish avatar).
     {"game.extra_fish_display", "2"},
     {"game.pearls", "500"},
@@ -147,6 +172,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.power_discount", "100"},
     {"store.power_level", "1"},
     {"store.power_premium", "1"},
+    // The shop's goods ("tab:id:item:amount:price:premium", comma-separated), each named by the
+    // store text of its id.
+    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1"},
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
     {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},

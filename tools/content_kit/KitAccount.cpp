@@ -1,0 +1,60 @@
+// The account's rows: achievements and tasks (the task groups the server's task state names),
+// the shop's stores with their name texts (the goods the local server offers).
+#include "KitTables.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
+constexpr const char* kStoreFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiusuuuuiuuiuuiuuiuuiuu";
+
+// An achievement or task: its kind (2 a daily task, 3 a normal task, 4 a task of the fourth
+// group, else an achievement), the target of its one condition and its reward in a currency.
+std::vector<std::string> AchievementRow(int id, int kind, int target, int currency, int amount)
+{
+    return KitSparseRow(kAchievementFormat, {{0, std::to_string(id)},
+                                             {6, "1"},
+                                             {27, std::to_string(target)},
+                                             {48, "10"},
+                                             {50, currency ? "2" : "0"},
+                                             {53, std::to_string(currency)},
+                                             {56, std::to_string(amount)},
+                                             {62, std::to_string(kind)}});
+}
+
+// A store of one goods entry: the item and its amount; its name is the store text of its id.
+std::vector<std::string> StoreRow(int id, int item, int amount)
+{
+    return KitSparseRow(kStoreFormat, {{0, std::to_string(id)},
+                                       {6, "1"},
+                                       {17, std::to_string(item)},
+                                       {27, std::to_string(amount)},
+                                       {47, std::to_string(id)}});
+}
+
+} // namespace
+
+const std::vector<KitTable>& AccountTables()
+{
+    static const std::vector<KitTable> tables = {
+        // 191 is the achievement whose reward the login screen promises (500 of money type 3).
+        // 301 and 302 are normal tasks, 401 a task of the fourth group, 201 and 202 daily tasks,
+        // 501 a daily challenge, 601 the achievement that opens a mode.
+        {"achievement",
+         kAchievementFormat,
+         {AchievementRow(191, 0, 1, 3, 500), AchievementRow(301, 3, 1, 3, 50), AchievementRow(302, 3, 3, 2, 5),
+          AchievementRow(401, 4, 1, 3, 20), AchievementRow(201, 2, 1, 3, 30), AchievementRow(202, 2, 2, 3, 60),
+          AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0)}},
+        // The shop's goods: a fin, energy shells and a crate of fins.
+        {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
+        {"String_Store_en", "us", {{"1101", "Coral fin"}, {"1102", "Energy shells"}, {"1103", "Crate of fins"}}},
+    };
+    return tables;
+}
+
+} // namespace kit

@@ -1,0 +1,310 @@
+#include "AccountAnswers.h"
+
+#include "GameServerAnswers.h"
+#include "RequestFields.h"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// The capacity rules every record carries: start capacity, first and later price, capacity added.
+constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
+// A purchase the service took.
+constexpr int64_t kBuyOk = 0x6000;
+
+LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t keys, int32_t vip, int32_t capacity,
+                         int32_t capacityMax)
+{
+    LobbyBody b;
+    b.UserId(userId).I32(level).I32(0).I32(0).I32(-1);
+    b.I32(capacity).I32(capacityMax).I32(0);
+    b.I32(keys).I32(0).I32(vip).I32(400).I32(0);
+    b.I32(0).I32(0).I32(0).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
+    b.I32(0).I32(0).I32(0);                      // saved values, pairs, closing value
+    for (int32_t rule : kCapacityRules)
+        b.I32(rule);
+    b.I32(0).I32(0); // challenge times, trailing entries
+    return {102, b.bytes()};
+}
+
+// The VIP state: its level, the discount in tenths and the expiry some days from now.
+LobbyReply VipRecord(const Scenario& s)
+{
+    LobbyBody b;
+    b.I32(int32_t(s.Number("account.vip"))).I32(0).I32(0).I32(0).I32(0);
+    b.I32(int32_t(s.Number("account.vip_discount")));
+    b.I64(int64_t(std::time(nullptr)) + 86400 * s.Number("account.vip_days"));
+    for (int i = 0; i < 6; ++i) // five unused values and a further one
+        b.I32(0);
+    b.Str(s.Text("account.vip_text"));
+    return {118, b.bytes()};
+}
+
+// One owned item (record version 2): its count and prototype id, no text.
+void WriteItem(LobbyBody& b, const std::string& owner, int64_t proto, int64_t count)
+{
+    b.I32(2).UserId(owner).I32(int32_t(count)).I32(int32_t(proto));
+    for (int v = 3; v <= 9; ++v)
+        b.I32(0);
+    b.Str("").I32(0).I32(0);
+    b.I64(0).I64(0);
+}
+
+// The items of a scenario list ("item:count", comma-separated), replacing the member's list.
+LobbyReply ItemList(const Scenario& s, const char* key, const std::string& owner)
+{
+    const std::vector<std::vector<int64_t>> items = ScenarioList(s, key, ':');
+    LobbyBody b;
+    b.UserId(owner).I32(int32_t(items.size())).U8(1);
+    for (const std::vector<int64_t>& item : items)
+        WriteItem(b, owner, item[0], item.size() > 1 ? item[1] : 1);
+    return {87, b.bytes()};
+}
+
+// A reward block with no goods: every slot's kind, id and amount are 0.
+void EmptyRewards(LobbyBody& b)
+{
+    for (int slot = 0; slot < 3; ++slot)
+        b.U32(0).U32(0).U32(0).U32(0);
+}
+
+// Ids of a scenario list as a row list: each id with its reward block.
+void RowList(LobbyBody& b, const Scenario& s, const char* key)
+{
+    const std::vector<std::vector<int64_t>> ids = ScenarioList(s, key, ':');
+    b.U32(uint32_t(ids.size()));
+    for (const std::vector<int64_t>& id : ids) {
+        b.U32(uint32_t(id[0]));
+        EmptyRewards(b);
+    }
+}
+
+// The progress of the tasks of one group from "account.tasks" ("group/id/done/taken or
+// progress", comma-separated): a done task says whether its reward was taken, another its one
+// progress value.
+void ProgressList(LobbyBody& b, const Scenario& s, int64_t group)
+{
+    std::vector<std::vector<int64_t>> tasks;
+    for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/'))
+        if (t.size() == 4 && t[0] == group)
+            tasks.push_back(t);
+    b.U32(uint32_t(tasks.size()));
+    for (const std::vector<int64_t>& t : tasks) {
+        b.U32(uint32_t(t[1])).U8(t[2] != 0 ? 1 : 0);
+        if (t[2] != 0)
+            b.U8(t[3] != 0 ? 1 : 0);
+        else
+            b.U32(1).U32(uint32_t(t[3]));
+    }
+}
+
+// The task state: the whole list, or the update of the groups' progress.
+LobbyReply TaskState(const Scenario& s, bool full)
+{
+    LobbyBody b;
+    b.U8(full ? 1 : 0).U32(uint32_t(s.Number("account.daily_done"))).U8(0);
+    if (!full) {
+        ProgressList(b, s, 4);
+        ProgressList(b, s, 3);
+        ProgressList(b, s, 101);
+        return {105, b.bytes()};
+    }
+    RowList(b, s, "account.daily_tasks");
+    ProgressList(b, s, 4);
+    ProgressList(b, s, 3);
+    b.U32(0).U32(0); // no rewards of groups 3 and 4 beyond the table's
+    RowList(b, s, "account.challenges");
+    ProgressList(b, s, 101);
+    b.U32(0);
+    return {105, b.bytes()};
+}
+
+bool GetAccountItems(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    if (!f.Ok())
+        return false;
+    out.push_back(ItemList(s, "account.items", f.LastText()));
+    return true;
+}
+
+// 1: the whole task state; 0 and a second byte: the update after a fish list (0), or the daily
+// task done (1).
+bool GetDailyQuest(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("full");
+    const bool full = f.Ok() && f.LastNumber() != 0;
+    if (f.Ok() && !full)
+        f.U8("complete");
+    if (!f.Ok())
+        return false;
+    out.push_back(TaskState(s, full));
+    return true;
+}
+
+// The achievements that lock keys (modes), from "account.mode_locks" ("key:achievement:done").
+bool GetModeAchievementLocks(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    const std::vector<std::vector<int64_t>> locks = ScenarioList(s, "account.mode_locks", ':');
+    LobbyBody b;
+    b.U32(uint32_t(locks.size()));
+    for (const std::vector<int64_t>& lock : locks) {
+        const bool done = lock.size() > 2 && lock[2] != 0;
+        b.U32(uint32_t(lock[0])).U32(lock.size() > 1 ? uint32_t(lock[1]) : 0);
+        if (lock.size() > 1 && lock[1] != 0) {
+            b.U8(1).U8(done ? 1 : 0);
+            if (done)
+                b.U8(0);
+        }
+    }
+    out.push_back({247, b.bytes()});
+    return true;
+}
+
+bool GetAccountProfile(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("flag");
+    if (!f.Ok())
+        return false;
+    // Three profile values (matches, wins, best score) and no pairs.
+    out.push_back({120, LobbyBody()
+                            .I32(1)
+                            .I32(int32_t(s.Number("account.matches")))
+                            .I32(int32_t(s.Number("account.wins")))
+                            .I32(0)
+                            .I32(0)
+                            .bytes()});
+    return true;
+}
+
+// A page of the shop's tab: the goods of that tab from the first index to the last.
+bool GetStoreGoods(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("tab");
+    const int64_t tab = f.LastNumber();
+    f.I32("first");
+    const int64_t first = f.LastNumber();
+    f.I32("last");
+    const int64_t last = f.LastNumber();
+    f.I32("filter");
+    if (!f.Ok())
+        return false;
+    std::vector<uint32_t> ids;
+    for (const std::vector<int64_t>& g : ScenarioList(s, "store.goods", ':'))
+        if (g.size() == 6 && g[0] == tab)
+            ids.push_back(uint32_t(g[1]));
+    LobbyBody page;
+    int32_t count = 0;
+    for (int64_t i = std::max<int64_t>(first, 0); i <= last && i < int64_t(ids.size()); ++i, ++count)
+        WriteStoreRecord(s, ids[size_t(i)], page);
+    LobbyBody b;
+    b.I32(0).I32(int32_t(tab)).I32(int32_t(ids.size())).I32(count).Raw(page.bytes().data(), page.bytes().size());
+    out.push_back({85, b.bytes()});
+    return true;
+}
+
+// A purchase: the scenario's result for it.
+bool BuyAccountItem(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("buyer").U32("store").I32("option").U32("discount").U32("extra");
+    if (!f.Ok())
+        return false;
+    out.push_back({89, LobbyBody().I32(int32_t(s.Number("account.buy_result"))).bytes()});
+    return true;
+}
+
+// The account's contests: the scenario's count, each with its round values and two texts in the
+// language slot asked for, starting an hour from now and ending a day later.
+bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("language");
+    if (!f.Ok())
+        return false;
+    const int32_t slot = int32_t(f.LastNumber());
+    const int32_t count = int32_t(s.Number("account.contests"));
+    LobbyBody b;
+    b.I32(count);
+    for (int32_t i = 0; i < count; ++i) {
+        for (int v = 1; v <= 6; ++v)
+            b.I32(100 * (i + 1) + v);
+        for (int v = 1; v <= 29; ++v)
+            b.I32(v);
+        b.I32(7).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        b.U32(3600);
+    for (int32_t i = 0; i < count; ++i)
+        b.U32(3600 + 86400);
+    out.push_back({162, b.bytes()});
+    return true;
+}
+
+struct AccountRequest {
+    uint16_t opcode;
+    const char* name;
+    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
+};
+
+const AccountRequest kAccountRequests[] = {
+    {84, "GET_STORE_GOODS", &GetStoreGoods},
+    {86, "GET_ACCOUNT_ITEMS", &GetAccountItems},
+    {88, "BUY_ACCOUNT_ITEM", &BuyAccountItem},
+    {104, "GET_DAILY_QUEST", &GetDailyQuest},
+    {119, "GET_ACCOUNT_PROFILE", &GetAccountProfile},
+    {161, "GET_MATCH_INFO", &GetMatchInfo},
+    {246, "GET_MODE_ACH_LOCK_LIST", &GetModeAchievementLocks},
+};
+
+} // namespace
+
+bool WriteStoreRecord(const Scenario& s, uint32_t id, LobbyBody& b)
+{
+    for (const std::vector<int64_t>& g : ScenarioList(s, "store.goods", ':')) {
+        if (g.size() != 6 || uint32_t(g[1]) != id)
+            continue;
+        b.I32(1).U32(id).U32(1).I32(int32_t(id));
+        b.I32(0).I32(int32_t(g[2])).I32(int32_t(g[3]));
+        b.U32(0).Str("").U32(0).U32(1).U32(100).U32(0);
+        b.I32(int32_t(g[5])).U32(uint32_t(g[4])).U32(0);
+        return true;
+    }
+    return false;
+}
+
+void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out)
+{
+    if (s.Number("account.record") == 0)
+        return;
+    out.push_back(AccountRecord(userId, int32_t(s.Number("account.level")), int32_t(s.Number("account.keys")),
+                                int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
+                                int32_t(s.Number("account.capacity_max"))));
+    if (s.Number("account.vip") >= 0)
+        out.push_back(VipRecord(s));
+}
+
+void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out)
+{
+    out.push_back(AccountRecord(userId, int32_t(s.Number("account.other_level")), int32_t(s.Number("account.other_keys")),
+                                -1, int32_t(s.Number("account.other_capacity")),
+                                int32_t(s.Number("account.capacity_max"))));
+    out.push_back(ItemList(s, "account.other_items", userId));
+}
+
+LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
+{
+    return AnswerFromTable<LobbyOutcome>(kAccountRequests, opcode, body,
+                                         [&](const AccountRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
+                                             return r.answer(s, client, f, out);
+                                         });
+}
+
+} // namespace localserver

@@ -1,0 +1,31 @@
+#pragma once
+// The local server's account on the game service: the account record and VIP state sent after a
+// fish list, and the answers to the account's requests (items, tasks, achievement locks, profile,
+// store goods and purchases, contests), all from the scenario's "account.*" and "store.*" keys.
+// A room member other than the client gets its own record and items when it shares the game room.
+#include "LobbyAnswers.h"
+#include "authoring/LobbyBody.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace localserver {
+
+struct GameClient;
+
+// What the service sends of the user's account after its fish list: the account record, then
+// the VIP state when the account is a VIP. Nothing when the scenario turns the record off.
+void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out);
+
+// The second room member's account record and items (the scenario's "account.other_*" keys).
+void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out);
+
+// The record of the store of that id among the shop's goods ("store.goods": "tab:id:item:
+// amount:price:premium", comma-separated); false when there is none. Its name text is its id's.
+bool WriteStoreRecord(const Scenario& s, uint32_t id, authoring::LobbyBody& b);
+
+// The answer to one of the account's requests; named "unknown" when `opcode` is none of them.
+LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body);
+
+} // namespace localserver
