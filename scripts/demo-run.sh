@@ -18,7 +18,8 @@ done
 
 log="$run/server.log"
 rm -f "$log"
-"$build/tools/reef_server" --log "$log" &
+# The portal's notice picture comes from the data directory the kit writes below.
+"$build/tools/reef_server" --log "$log" --portal "$run/data/portal" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

@@ -76,7 +76,8 @@ bool EndToEndRun::StartServerWithScenario(const std::string& name, const std::st
 
 bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>& extraArgs)
 {
-    std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120"};
+    std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120",
+                                     "--portal", m_dataDir + "/" + kit::kPortalDir};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     // A server started again must not be taken as ready by its predecessor's line.
     std::remove(m_serverLog.c_str());

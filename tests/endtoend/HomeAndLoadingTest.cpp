@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 using testkit::EndToEndRun;
@@ -141,12 +142,21 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     // The lobby login asked the portal for its initial data and string tables, with the common
     // keys in their order, and the home screen for its news counts.
     const std::vector<std::string> lines = run.ServerLines();
-    for (const char* name : {"initial_data", "string_tables"})
-        EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/get_config.php?ggi=1001&cver=1.2.3&uid=10001&name=" +
-                                                std::string(name) + "&webhost=reefgem&udid=",
-                                            "&lang=en&salechann=", "&paychann=", "&dtype=", "&tz=", "&region=",
-                                            "-> 200"}),
-                  "")
-            << name << testing::PrintToString(lines);
+    // Both leave together; the server numbers its connections as it accepts them, in the order
+    // the client opened them: the initial data first.
+    long connection[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "initial_data" : "string_tables";
+        const std::string line =
+            testkit::LineWith(lines, {"GET /plus/api/get_config.php?ggi=1001&cver=1.2.3&uid=10001&name=" + name +
+                                          "&webhost=reefgem&udid=",
+                                      "&lang=en&salechann=", "&paychann=", "&dtype=", "&tz=", "&region=", "-> 200"});
+        EXPECT_NE(line, "") << name << testing::PrintToString(lines);
+        const size_t at = line.find("http ");
+        if (at != std::string::npos)
+            connection[i] = std::strtol(line.c_str() + at + 5, nullptr, 10);
+    }
+    EXPECT_GE(connection[0], 0);
+    EXPECT_LT(connection[0], connection[1]) << testing::PrintToString(lines);
     EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/news.php?", "&action=get_count&webhost=", "-> 200"}), "");
 }

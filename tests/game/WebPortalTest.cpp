@@ -6,6 +6,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/http/HttpUtils.h"
 #include "base/http/ParamList.h"
+#include "support/Elapsed.h"
 #include "support/EnvGuard.h"
 #include "support/PortalResponder.h"
 #include "support/VkrnClientEnv.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace {
@@ -126,6 +129,39 @@ TEST_F(WebPortalTest, ALoginWithAnAccountStartsTheLobbySession)
     const auto logins = portal.RequestsTo("api/login.php");
     ASSERT_EQ(3u, logins.size());
     EXPECT_NE(std::string::npos, logins[0].query.find("&login_method=vodere&isg_code=c%26de&webhost="));
+}
+
+TEST_F(WebPortalTest, ASynchronousCallToAPortalThatNeverAnswersFailsAtItsTimeOut)
+{
+    testkit::HttpReply silent;
+    silent.neverAnswer = true;
+    portal.http.SetFallback([&](const testkit::HttpRequestSeen&) { return silent; });
+    web->SetSyncTimeoutMS(300);
+    ParamList out;
+    std::vector<RechargeItem> items;
+    std::vector<GuildLogo> logos;
+    CURRENCY_TYPE currency{};
+    int price = 0;
+    int code = -5;
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } calls[] = {
+        {"getConfig", [&] { return web->getConfig("initial_data", out, nullptr); }},
+        {"login", [&] { return web->login(ParamList(), &out); }},
+        {"leaveMessage", [&] { return web->leaveMessage("2", "hi", 0); }},
+        {"deleteVisitInfo", [&] { return web->deleteVisitInfo("2", 0, "1"); }},
+        {"sendFlower", [&] { return web->sendFlower("2", "1", &code, nullptr); }},
+        {"getRechargeList", [&] { return web->getRechargeList(items); }},
+        {"getGuildLogoList", [&] { return web->getGuildLogoList(logos, currency, price); }},
+    };
+    for (const auto& c : calls) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_LT(testkit::ElapsedMS(start), 10000) << c.name << " waited past its bound";
+    }
+    EXPECT_EQ(-5, code) << "no reply, no code";
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "local_server/RoomAnswers.h"
 #include "local_server/Scenario.h"
 
+#include "authoring/FileBytes.h"
 #include "authoring/LobbyBody.h"
 #include "base/network/NetPacket.h"
 #include "base/proto/GameRecords.h"
@@ -159,6 +160,9 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         {"/plus/api/log.php", "", 200, 0, nullptr, nullptr},
         {"/plus/api/visit.php", "action=get_unread_visits_count&target_uid=", 200, 0, "new_count", "0"},
         {"/plus/api/flower.php", "action=get_flower_info&target_uid=7", 200, 0, "leaderboard_id", "charm"},
+        {"/plus/api/mail.php", "action=get_mail_info", 200, 0, "system_unfetched_count", "1"},
+        {"/plus/api/mail.php", "action=get_attachments&mail_id=1", 200, 0, "mail_id", "1"},
+        {"/plus/api/mail.php", "action=set_read_flag&mail_id=1", 200, 0, nullptr, nullptr},
         {"/plus/api/guild_logo.php", "", 200, 0, "price", "100"},
         {"/plus/api/get_config.php", "name=get_lb_rewards", 200, 0, "lb_end_time", "1893456000"},
         {"/plus/api/nothing.php", "", 404, -1, nullptr, nullptr},
@@ -190,10 +194,17 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     ASSERT_EQ(0u, banner.find("http://127.0.0.9:4000/plus/"));
     ask.path = banner.substr(std::string("http://127.0.0.9:4000").size());
     ask.query.clear();
+    // The picture is the portal folder's file; without the folder or the file there is none.
+    EXPECT_EQ(404, AnswerHttp(s, a, ask).status);
+    testkit::TempDir portalDir;
+    a.portalDir = portalDir.path();
+    EXPECT_EQ(404, AnswerHttp(s, a, ask).status);
+    ASSERT_TRUE(authoring::WriteFileBytes(portalDir.file(kNoticePicture), "\x89PNG picture"));
     const HttpAnswer picture = AnswerHttp(s, a, ask);
     EXPECT_EQ(200, picture.status);
     EXPECT_EQ("image/png", picture.contentType);
-    EXPECT_EQ(0u, picture.body.find("\x89PNG"));
+    EXPECT_EQ("\x89PNG picture", picture.body);
+    a.portalDir.clear();
     // A message is posted: its action is in the body.
     ask.path = "/plus/api/visit.php";
     ask.query.clear();

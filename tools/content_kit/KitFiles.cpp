@@ -27,6 +27,7 @@ DataFiles BuildDataFiles(const DataFiles& project)
     DataFiles files;
     AddPacks(resources, files);
     AddStartPacks(files);
+    AddPortalFiles(files);
     files.insert(files.end(), project.begin(), project.end());
     return files;
 }

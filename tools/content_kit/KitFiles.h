@@ -92,6 +92,12 @@ std::string PatchedLobbyMovie();
 constexpr const char* kSplashPicture = "ui/copy_texture/splash_en.png";
 std::string PatchedSplashPicture();
 
+// The local server's portal folder below the data directory (the client never reads it): the
+// notice banner's picture, served at the portal's "notice/banner.png".
+constexpr const char* kPortalDir = "portal";
+constexpr const char* kNoticeBanner = "portal/notice/banner.png";
+void AddPortalFiles(DataFiles& out);
+
 // The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
 // without a display gets, shows the second), the match's creature (7001) and thrown item (52),
 // the hero's guide, the players' rings and the home screen's camera path, with their animations

@@ -117,6 +117,7 @@ bool LocalServer::Open(std::string& error)
         return false;
     }
     m_address.host = m_options.host;
+    m_address.portalDir = m_options.portalDir;
     if (!m_downloads.Load(m_options.updatesDir, m_scenario, error))
         return false;
     m_httpListener = Listen(m_options.host, m_options.httpPort, m_address.httpPort, error);

@@ -28,6 +28,7 @@ struct ServerOptions {
     unsigned seconds = 3600;        // stops by itself after this long
     unsigned idleSeconds = 120;     // closes a connection that sends nothing for this long
     std::string updatesDir;         // the files the download service offers (empty: none)
+    std::string portalDir;          // the portal's own files, its notice picture (empty: none)
 };
 
 class LocalServer {

@@ -1,9 +1,12 @@
 #include "PortalAnswers.h"
 
+#include "authoring/FileBytes.h"
+
 #include <json/value.h>
 #include <json/writer.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace localserver {
 
@@ -129,6 +132,71 @@ Json::Value Visits(const Scenario&, const ServerAddress&, const HttpAsk& ask)
         data["new_year_greeting_info"]["enabled"] = false;
         data["new_year_greeting_info"]["greeted"] = false;
         data["new_year_greeting_info"]["remain"] = 0;
+    }
+    return data;
+}
+
+// A mail of the player's box as the portal lists it.
+Json::Value PortalMail(unsigned id, const char* from, const char* nickname, const char* title, int flags, int time)
+{
+    Json::Value mail(Json::objectValue);
+    mail["ggi"] = 1001;
+    mail["id"] = id;
+    mail["from_uid"] = from;
+    mail["from_nickname"] = nickname;
+    mail["from_gender"] = "female";
+    mail["from_portrait"] = "";
+    mail["title"] = title;
+    mail["content"] = std::string(title) + ": the local server's mail";
+    mail["flags"] = flags;
+    mail["time"] = time;
+    return mail;
+}
+
+// Mail: two mails (an unread system mail whose pearl is still to be taken, and a read mail from
+// a player), their counters, the system mail's attachment, one recent contact; the flags,
+// sending and taking are acknowledged.
+Json::Value Mail(const Scenario&, const ServerAddress&, const HttpAsk& ask)
+{
+    const std::string action = ActionOf(ask);
+    if (action == "get_recent_contacts") {
+        Json::Value contacts(Json::arrayValue);
+        Json::Value friendly(Json::objectValue);
+        friendly["uid"] = "10002";
+        friendly["nickname"] = "Coral";
+        friendly["gender"] = "female";
+        friendly["portrait"] = "";
+        contacts.append(friendly);
+        return contacts;
+    }
+    Json::Value data(Json::objectValue);
+    if (action == "get_mail_info") {
+        const std::pair<const char*, int> counters[] = {
+            {"total_count", 2},       {"unread_count", 1},        {"system_count", 1},
+            {"system_unread_count", 1}, {"system_unfetched_count", 1}, {"user_count", 1},
+            {"user_unread_count", 0}, {"user_unfetched_count", 0}};
+        for (const auto& [key, value] : counters)
+            data[key] = value;
+    } else if (action == "get_mail") {
+        data["exists_more_mails"] = false;
+        data["mails"] = Json::Value(Json::arrayValue);
+        data["mails"].append(PortalMail(1, "10000", "Reef", "Welcome", 6, 1700000100));
+        data["mails"].append(PortalMail(2, "10002", "Coral", "Hello", 1, 1700000000));
+    } else if (action == "get_attachments") {
+        const std::string mail = QueryValue(ask.query, "mail_id");
+        data["mail_id"] = std::atoi(mail.c_str());
+        data["attachments"] = Json::Value(Json::arrayValue);
+        if (mail == "1") {
+            Json::Value pearl(Json::objectValue);
+            pearl["id"] = 1;
+            pearl["type"] = 1;
+            pearl["quantity"] = 3;
+            pearl["name"] = "Pearl";
+            pearl["version"] = "";
+            pearl["item_id"] = 52;
+            pearl["gotten"] = false;
+            data["attachments"].append(pearl);
+        }
     }
     return data;
 }
@@ -261,20 +329,13 @@ const PortalRoute kPortalRoutes[] = {
     {"api/news.php", &News},
     {"api/account.php", &AccountEdit},
     {"api/visit.php", &Visits},
+    {"api/mail.php", &Mail},
     {"api/flower.php", &Flowers},
     {"api/recharge_guide.php", &RechargeGuide},
     {"api/guild_logo.php", &GuildLogos},
     // The store's log lines are only logged (the server's log shows the body).
     {"api/log.php", &Acknowledged},
 };
-
-// A 2 x 2 picture for the notice banner.
-const unsigned char kNoticePng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00, 0x00, 0x00,
-    0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x50, 0x68, 0x38, 0x00, 0x44, 0x0C, 0x10, 0x0A, 0x00, 0x24,
-    0x0E, 0x05, 0x81, 0x7C, 0x07, 0x47, 0x74, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60,
-    0x82};
 
 int HexDigit(char c)
 {
@@ -332,8 +393,14 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
     // Portal pages: a plain page (the log shows which was asked for).
     if (script == "api/show.php")
         return {200, "text/html", "<html><body>" + QueryValue(ask.query, "page") + "</body></html>"};
-    if (script == kNoticePicture)
-        return {200, "image/png", std::string(reinterpret_cast<const char*>(kNoticePng), sizeof(kNoticePng))};
+    if (script == kNoticePicture) {
+        // The content kit writes the picture; a server started without its folder has none.
+        const std::string picture =
+            address.portalDir.empty() ? "" : authoring::ReadFileBytes(address.portalDir + "/" + kNoticePicture);
+        if (picture.empty())
+            return {404, "text/plain", "no notice picture: no portal folder with " + std::string(kNoticePicture) + "\n"};
+        return {200, "image/png", picture};
+    }
     for (const PortalRoute& r : kPortalRoutes) {
         if (script != r.script)
             continue;

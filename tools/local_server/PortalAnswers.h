@@ -15,7 +15,8 @@ namespace localserver {
 
 // The portal's base below the HTTP service (the address discovery gives the client).
 constexpr const char* kPortalPath = "/plus/";
-// The notice banner's picture below the portal's base.
+// The notice banner's picture below the portal's base, read from the portal folder's file of the
+// same path (the content kit writes it).
 constexpr const char* kNoticePicture = "notice/banner.png";
 
 bool IsPortalPath(const std::string& path);

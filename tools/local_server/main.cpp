@@ -1,6 +1,6 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
 //   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]
-//               [--log FILE] [--seconds N] [--idle N] [--updates DIR]
+//               [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
@@ -33,10 +33,11 @@ bool ReadPort(const char* text, uint16_t& out)
 
 const char kServerUsage[] =
     "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]\n"
-    "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR]\n"
-    "  Serves lobby discovery, the region list and the files of DIR for download over HTTP, the lobby\n"
+    "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]\n"
+    "  Serves lobby discovery, the region list and the files of --updates DIR for download over HTTP, the lobby\n"
     "  session and its rooms, and the game service on the loopback interface, answering from the\n"
-    "  scenario file (defaults otherwise); logs every request and packet. Stops after --seconds (3600)\n"
+    "  scenario file (defaults otherwise), and the web portal with its notice picture from --portal DIR;\n"
+    "  logs every request and packet. Stops after --seconds (3600)\n"
     "  and closes a connection that sends nothing for --idle seconds (120).";
 
 } // namespace
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
             scenarioPath = value;
         } else if (arg == "--updates" && ok) {
             options.updatesDir = value;
+        } else if (arg == "--portal" && ok) {
+            options.portalDir = value;
         } else if (arg == "--log" && ok) {
             logPath = value;
         } else if (arg == "--seconds" && ok) {

@@ -195,8 +195,14 @@ bool ReefgemPlusWebService::Send(HttpAsyncTask* task, const char* pendingKind)
 KQP_ERROR_CODE ReefgemPlusWebService::RequestSync(const HttpRequest& request, Json::Value& data)
 {
     HttpResponse response;
-    const bool ok = m_httpClient.Request(request, response);
+    const bool ok = Transfer(request, response);
     return HttpAsyncTask::ReadEnvelope(ok, response, data);
+}
+
+bool ReefgemPlusWebService::Transfer(HttpRequest request, HttpResponse& response)
+{
+    request.SetTimeoutMS(m_syncTimeoutMS);
+    return m_httpClient.Request(request, response);
 }
 
 void ReefgemPlusWebService::onNotification(unsigned type, const ObjAttrs&)

@@ -7,6 +7,7 @@
 // (each under its own lock) belongs to the game thread.
 #include "Game/menu/HttpAsyncTask.h"
 #include "Game/menu/FlowerRecords.h"
+#include "Game/menu/MailInfo.h"
 #include "Game/menu/NoticeInfo.h"
 #include "Game/menu/RechargeRecords.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
@@ -16,6 +17,7 @@
 #include "base/http/ParamList.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/Singleton.h"
+#include "vkrn_client/mail/MailList.h"
 
 #include <cstdint>
 #include <set>
@@ -51,6 +53,14 @@ public:
     typedef void (*RechargeInfoCallback)(const std::vector<RechargeInfo>& tiers, void* user);
     typedef void (*FirstRechargeCallback)(bool ok, const FirstRechargeInfo& info, void* user);
     typedef void (*LBRewardsCallback)(KQP_ERROR_CODE code, const std::vector<LBReward>& rewards, void* user);
+    typedef void (*MailListCallback)(const std::vector<CMail>& mails, int type, int offset, bool existsMoreMails,
+                                     void* user);
+    typedef void (*MailAttachmentsCallback)(const std::vector<CMailAttachItem>& items, unsigned mailId, void* user);
+    typedef void (*MailReadFlagCallback)(bool ok, unsigned mailId, void* user);
+    typedef void (*MailFlagCallback)(bool ok, unsigned mailId, bool flag, void* user);
+    typedef void (*MailContactsCallback)(bool ok, const std::vector<CMailContact>& contacts, void* user);
+    typedef void (*MailSentCallback)(bool ok, void* user);
+    typedef void (*MailFetchCallback)(bool ok, unsigned mailId, unsigned attachmentId, void* user);
     typedef void (*RecentVisitsCallback)(const char* targetUid, int newCount, const std::vector<VisitInfo>& visits,
                                          const NewYearGreetingInfo& greeting, void* user);
 
@@ -121,6 +131,25 @@ public:
     void resetUnreadMessageCountCheckTime();
     bool deleteVisitInfo(const char* targetUid, int type, const char* id);
 
+    // --- mail (WebServiceMail.cpp) ---
+    // Hands out the stored counters; false while a counters request is in flight, true while the
+    // cached reply is fresh (nothing sent), else whether a request went out.
+    bool getMailInfo(MailInfo& out);
+    bool getMailAsync(MailListCallback cb, int type, int offset, int countLimit, void* user);
+    bool getMailAttachmentAsync(MailAttachmentsCallback cb, unsigned mailId, void* user);
+    bool setMailReadFlagAsync(MailReadFlagCallback cb, unsigned mailId, void* user);
+    bool setMailStarFlagAsync(MailFlagCallback cb, unsigned mailId, bool starFlag, void* user);
+    bool setMailComplaintFlagAsync(MailFlagCallback cb, unsigned mailId, bool complaintFlag, void* user);
+    bool getMailRecentContactsAsync(MailContactsCallback cb, int countLimit, void* user);
+    bool sendMailAsync(MailSentCallback cb, const char* toUid, const char* title, const char* content,
+                       unsigned replyMailId, void* user);
+    bool fetchMailAttachmentAsync(MailFetchCallback cb, unsigned mailId, unsigned attachmentId, void* user);
+    // The readers of the mail replies' "data".
+    static MailInfo ReadMailInfo(const Json::Value& data);
+    static std::vector<CMail> ReadMails(const Json::Value& data, bool& existsMoreMails);
+    static std::vector<CMailAttachItem> ReadMailAttachments(const Json::Value& data, unsigned& mailId);
+    static std::vector<CMailContact> ReadMailContacts(const Json::Value& data);
+
     // --- flowers (WebServiceFlowers.cpp) ---
     bool getFlowerListAsync(FlowerListCallback cb, void* user);
     bool getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user);
@@ -170,6 +199,10 @@ public:
     HttpRequest ConfigRequest(const char* name, const ParamList* extra);
     // One synchronous request; its code as Run would give it, `data` the reply's "data".
     KQP_ERROR_CODE RequestSync(const HttpRequest& request, Json::Value& data);
+    // The transfer of a synchronous call, bounded by the synchronous time-out; expiry fails it.
+    bool Transfer(HttpRequest request, HttpResponse& response);
+    // The whole-transfer bound of the synchronous calls (a test may shorten it).
+    void SetSyncTimeoutMS(unsigned ms) { m_syncTimeoutMS = ms; }
 
     int32_t m_minCacheTime = 10;
     int32_t m_maxCacheTime = 0;
@@ -193,6 +226,7 @@ public:
     int32_t m_adwallPopupInterval = 0;
     bool m_hasEmail = false;
     int m_unreadVisitCount = 0;
+    MailInfo m_mailInfo;
     // Status -1 until a top-up reply is read, then 0 holding the next package or 2 for none.
     RechargeInfo m_nextRechargeGiftPackage = [] {
         RechargeInfo none;
@@ -210,4 +244,5 @@ private:
     Mutex m_stringTableMutex;
     StringTableManager m_stringTables;
     Clock m_clock;
+    unsigned m_syncTimeoutMS = HttpRequest::kDefaultTimeoutMS;
 };

@@ -128,7 +128,7 @@ bool ReefgemPlusWebService::sendFlower(const char* targetUid, const char* flower
         {{"action", "send_flower"}, {"target_uid", targetUid ? targetUid : ""}, {"flower_id", flowerId ? flowerId : ""}}));
     HttpResponse response;
     Json::Value root;
-    if (!m_httpClient.Request(request, response) || !response.GetJsonResult(root) || !root.isObject())
+    if (!Transfer(request, response) || !response.GetJsonResult(root) || !root.isObject())
         return false;
     const int code = jsonread::Int(root, "result");
     if (resultCode)
