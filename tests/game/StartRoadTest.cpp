@@ -20,6 +20,11 @@
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgServerRegion.h"
+#include "Game/menu/DlgServerSelect.h"
+#include "Game/menu/UINetCheck.h"
+#include "Game/app/ShellServices.h"
+#include "base/config/Config.h"
+#include "support/FakeLobby.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
@@ -39,8 +44,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -389,6 +397,26 @@ TEST_F(StartRoadTest, TheLoginWaitTimesOutIntoTheLoginTimeOut)
     EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
 }
 
+// A covered login wait puts the overlay's cover up over the screen until the reply.
+TEST_F(StartRoadTest, ACoveredLoginWaitShowsTheOverlaysCoverUntilTheReply)
+{
+    MakeOverlayBox();
+    // The test movie's plain screen stands for the overlay's "btncover".
+    auto* cover = new DlgStoreCover(lgm, "moduleoption");
+    cover->Init();
+    CGM::s_instance->SetDlg(CGM::DLG_STORE_COVER, cover);
+    fplayer::character* clip = cover->GetDlgCharacter();
+    ASSERT_NE(nullptr, clip);
+    clip->m_visible = false;
+    interrupts->SetOverTimeUIWait(37, false);
+    EXPECT_FALSE(clip->m_visible);
+    waits->CancelWait(37);
+    interrupts->SetOverTimeUIWait(37, true);
+    EXPECT_TRUE(clip->m_visible);
+    waits->CancelWait(37);
+    EXPECT_FALSE(clip->m_visible);
+}
+
 TEST_F(StartRoadTest, ConfirmingAVersionTooLowShowsItAgain)
 {
     DlgMsgBox* box = MakeOverlayBox();
@@ -644,6 +672,108 @@ TEST_F(StartRoadTest, TheWorldIntroductionEndsByTheDeveloperSwitch)
     }
     g_bShowConnectServerOnly = true;
     g_bShowServerSelect = g_showLocalAquarium = false;
+}
+
+// ---- the whole road ----
+
+// From the server list to the lobby login against a region service, the portal and a fake
+// lobby: the connecting panel hands over, the network check passes, the single region is
+// configured, the device registers with the portal, the login screen waits for the login; the
+// lobby's first register question opens the login-mode panel (declined), quick login asks
+// again and registers, and the login reply ends the wait.
+TEST_F(StartRoadTest, TheRoadWalksFromTheServerListToTheLobbyLogin)
+{
+    testkit::FakeLobby lobby;
+    testkit::ClientEnv env(lobby.Port());
+    portal.http.Route("/discovery", testkit::HttpReply::Json(
+                                        "{\"result\":1,\"reefgemplus\":\"" + portal.http.url("/plus/") +
+                                        "\",\"lobby_servers\":[{\"address\":\"127.0.0.1\",\"port\":" +
+                                        std::to_string(lobby.Port()) + "}]}"));
+    portal.http.Route("/regions", testkit::HttpReply::Json("[{\"region\":\"eu\",\"name\":\"Reef\",\"url_1\":\"" +
+                                                           portal.http.url("/discovery") + "\",\"url_2\":\"\"}]"));
+    const std::string config = "[gold]|region_url_1 = " + portal.http.url("/regions");
+    Config::instance()->UpdateConfig(config.c_str());
+    s_selected_lobby = "gold";
+    ShellViewHooks hooks;
+    hooks.reachabilityFlags = [] { return UINetCheck::kReachable; };
+    SetShellViewHooks(hooks);
+    UINetCheck::newInstance();
+    // The world introduction is over: the lobby's start flow begins with the server list.
+    const bool hadLanguage = g_gotProperLang;
+    g_gotProperLang = true;
+    g_bCheckServerSelect = g_bShowServerSelect = false;
+    g_bShowWorldView = false;
+    g_bShowConnectServerOnly = true;
+    auto* select = dynamic_cast<DlgServerSelect*>(lgm->GetDlg(LGM::DLG_SERVER_SELECT));
+    ASSERT_NE(nullptr, select);
+
+    std::atomic<int> lobbyStep{0};
+    std::atomic<bool> failed{false};
+    std::string failure; // read once the lobby's thread has ended
+    struct Joined {
+        std::thread t;
+        ~Joined()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } server;
+    server.t = std::thread([&] {
+        auto fail = [&](const char* what) {
+            failure = what;
+            failed = true;
+        };
+        // No login data on the device: the client connects, is asked whether to register and
+        // closes at once (its handshake may never be read).
+        if (!lobby.Peer().Accept(5000))
+            return fail("first connection");
+        lobbyStep = 1;
+        if (!lobby.WaitClientClosed(5000))
+            return fail("the declined registration did not close");
+        if (!lobby.Accept(8000))
+            return fail("second connection");
+        testkit::wire::Packet p;
+        if (!lobby.Expect(testkit::FakeLobby::REGISTER, p, 5000))
+            return fail("registration");
+        lobby.Send(testkit::FakeLobby::REGISTER_RET,
+                   testkit::LobbyBody().I32(0).UserId("10001").Str("secret").Str("SN-1"));
+        testkit::LoginScript login;
+        if (!lobby.ServeLogin(login, 5000))
+            return fail("login");
+        lobbyStep = 2;
+    });
+    auto frame = [&] {
+        lgm->Update(33);
+        session->Update(33);
+    };
+
+    lgm->Update(33);
+    EXPECT_TRUE(select->IsShow());
+    EXPECT_TRUE(g_showLocalAquarium);
+    ASSERT_TRUE(testkit::PumpUntil(frame, [&] { return login->IsShow(); }, 5000));
+    EXPECT_FALSE(select->IsShow());
+    EXPECT_EQ("eu", _app_lobby_region);
+    EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    EXPECT_EQ(1u, portal.RequestsTo("api/register_device.php", 1).size());
+
+    ASSERT_TRUE(testkit::PumpUntil(frame, [&] { return login->IsChooseLoginModeShown(); }, 5000));
+    EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID)) << "the panel ends the wait";
+    Click(login->GetLoginButton(DlgLoginNew::BTN_QUICK));
+    EXPECT_TRUE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID));
+    const bool loggedIn = testkit::PumpUntil(frame, [&] { return session->m_loginOk || failed.load(); }, 8000);
+    server.t.join();
+    ASSERT_TRUE(loggedIn && failure.empty()) << failure;
+    EXPECT_EQ(2, lobbyStep.load());
+    EXPECT_FALSE(waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID)) << "the login reply ends the wait";
+    const std::vector<testkit::HttpRequestSeen> requests = portal.http.Requests();
+    EXPECT_EQ(1, std::count_if(requests.begin(), requests.end(),
+                               [](const testkit::HttpRequestSeen& r) { return r.path == "/regions"; }));
+    session->m_client.Stop();
+    DropInstance<UINetCheck>();
+    ResetShellServices();
+    g_gotProperLang = hadLanguage;
+    g_bCheckServerSelect = g_bShowServerSelect = false;
+    g_bShowWorldView = true;
 }
 
 // ---- region list ----

@@ -1,7 +1,9 @@
 #include "KitStartRoad.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -85,6 +87,27 @@ void AddLoginTexts(ScreenMovieSpec& spec)
     }
 }
 
+// The login screen's decorations, clear so that only the screen's own pictures show: the
+// backgrounds, the board and fish the screen anchors, and the deluxe badge (hidden outside the
+// paid channel) with its Chinese and English faces.
+void AddLoginDecorations(ScreenMovieSpec& spec)
+{
+    const std::pair<const char*, ScreenBox> clips[] = {
+        {"Dlglogin.bgnormal", {0, 0, 960, 640}},        {"Dlglogin.bg01", {0, 0, 960, 640}},
+        {"Dlglogin.bgboard", {180, 130, 780, 490}},     {"Dlglogin.animtefish", {40, 420, 180, 560}},
+        {"Dlglogin.animdeluxe", {780, 20, 940, 100}},   {"Dlglogin.animdeluxe.bgDeluxe_cn", {780, 20, 940, 100}},
+        {"Dlglogin.animdeluxe.bgDeluxe_en", {780, 20, 940, 100}},
+    };
+    // Below the screen's other clips, so that they never take a touch meant for a button.
+    auto at = std::find_if(spec.screens.begin(), spec.screens.end(),
+                           [](const std::string& path) { return path.rfind("Dlglogin.", 0) == 0; });
+    for (const auto& [path, box] : clips) {
+        at = spec.screens.insert(at, path) + 1;
+        spec.boxes[path] = box;
+        spec.clears.insert(path);
+    }
+}
+
 } // namespace
 
 void AddStartRoadClips(ScreenMovieSpec& lobby)
@@ -94,6 +117,7 @@ void AddStartRoadClips(ScreenMovieSpec& lobby)
     AddRegionList(lobby);
     AddServerList(lobby);
     AddLoginTexts(lobby);
+    AddLoginDecorations(lobby);
 }
 
 } // namespace kit

@@ -367,7 +367,9 @@ void DlgServerRegion::BeginNetCheckLeftProcedure()
         if (CGameSession* session = CGameSession::s_instance.get())
             session->StartSession("", _UserId(""), "", false);
     } else {
-        g_pChannel = new ChannelVODere();
+        // One channel for the run: a later return to the start asks the same one again.
+        if (!g_pChannel)
+            g_pChannel = new ChannelVODere();
         g_pChannel->getCode();
     }
 }

@@ -195,9 +195,11 @@ void InterruptMgr::CallbackInterrupt(void* answer)
 
 void InterruptMgr::SetOverTimeUIWait(int waitId, bool withCover)
 {
-    // The overlay has no cover clip yet: the wait runs without an anchor.
-    (void)withCover;
-    UIWaitMgr::instance()->StartWait(waitId, static_cast<uint64_t>(g_iOverTime), "", nullptr, nullptr,
+    fplayer::character* anchor = nullptr;
+    if (CGM* cgm = withCover ? CGM::s_instance.get() : nullptr)
+        if (DlgBase* cover = cgm->GetDlg(CGM::DLG_STORE_COVER))
+            anchor = cover->GetDlgCharacter();
+    UIWaitMgr::instance()->StartWait(waitId, static_cast<uint64_t>(g_iOverTime), "", anchor, nullptr,
                                      new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, this), nullptr,
                                      true);
 }
