@@ -69,6 +69,22 @@ TEST(PhyFile, CommonFieldsTurnIntoTheGameFrame)
     EXPECT_EQ(chain.first->m_type, CPhysicsGeom::TYPE_BOX);
 }
 
+// The kit writes its boxes in the game's frame: they read back where and as large as they were put.
+TEST(PhyFile, BoxesWrittenInTheGameFrameReadBackUnchanged)
+{
+    authoring::PhyFile file;
+    file.Box(1, 3, 2, -5, 2.5f, 3, 6).Box(2, -4, 7, 9, 1, 0.5f, 2);
+    ChainHolder chain(Parse(file.Bytes()));
+    ASSERT_EQ(ChainLength(chain.first), 2);
+    ExpectVec(chain.first->m_position, 3, 2, -5);
+    ExpectVec(chain.first->m_size, 2.5f, 3, 6);
+    EXPECT_EQ(chain.first->m_tag, 1);
+    ExpectVec(chain.first->m_next->m_position, -4, 7, 9);
+    ExpectVec(chain.first->m_next->m_size, 1, 0.5f, 2);
+    EXPECT_EQ(chain.first->m_next->m_type, CPhysicsGeom::TYPE_BOX);
+    EXPECT_EQ(chain.first->m_next->m_rotationY, 0.0f);
+}
+
 TEST(PhyFile, KindsKeepOrDropTheirRotation)
 {
     // Types 1 and 4 are upright cylinders; a mesh record has no rotation field at all.

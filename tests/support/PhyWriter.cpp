@@ -10,19 +10,6 @@
 namespace testkit {
 
 namespace {
-void Put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((char)(v >> (8 * i)));
-}
-
-void PutF(std::string& out, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(out, v);
-}
-
 std::string Saved(const CPhysicsGeom& shape)
 {
     char* buffer = nullptr;
@@ -40,32 +27,26 @@ std::string Saved(const CPhysicsGeom& shape)
 
 PhyWriter& PhyWriter::Shape(int type, int tag, float rotation, V position, V size)
 {
-    ++m_shapes;
-    Put32(m_records, (uint32_t)type);
-    Put32(m_records, (uint32_t)tag);
-    if (type != 7)
-        PutF(m_records, rotation);
-    for (float f : {position.X, position.Y, position.Z, size.X, size.Y, size.Z})
-        PutF(m_records, f);
+    const float p[3] = {position.X, position.Y, position.Z};
+    const float s[3] = {size.X, size.Y, size.Z};
+    m_file.Shape(type, tag, rotation, p, s);
     return *this;
 }
 
 PhyWriter& PhyWriter::Raw(const std::string& bytes)
 {
-    m_records += bytes;
+    m_file.Raw(bytes);
     return *this;
 }
 
 std::string PhyWriter::Bytes() const
 {
-    return Bytes(m_shapes);
+    return m_file.Bytes();
 }
 
 std::string PhyWriter::Bytes(int32_t count) const
 {
-    std::string out;
-    Put32(out, (uint32_t)count);
-    return out + m_records;
+    return m_file.Bytes(count);
 }
 
 std::string PhyWriter::MeshBody(const std::vector<V>& vertices, const std::vector<uint16_t>& triangles)

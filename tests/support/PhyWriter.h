@@ -1,7 +1,7 @@
 #pragma once
-// Writes ".phy" collision shape files: the shape count, each record's common fields (in the
-// file's Z-up frame, rotation in radians) and the bodies of meshes and walls, written by the
-// shapes' own SaveToFile.
+// Writes ".phy" collision shape files (authoring::PhyFile) with vectors, and the bodies of meshes
+// and walls, written by the shapes' own SaveToFile.
+#include "authoring/PhyFileWriter.h"
 #include "eng/core/vector3d.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class PhyWriter {
 public:
     typedef eng::core::vector3d<float> V;
 
-    // A record's common fields; a type-7 record has no rotation field.
+    // A record's common fields in the file's Z-up frame; a type-7 record has no rotation field.
     PhyWriter& Shape(int type, int tag, float rotation, V position, V size);
     PhyWriter& Raw(const std::string& bytes);
     // The file; the count is the number of shapes unless given.
@@ -27,8 +27,7 @@ public:
     static std::string WallBody(const std::vector<float>& points, bool closed);
 
 private:
-    int m_shapes = 0;
-    std::string m_records;
+    authoring::PhyFile m_file;
 };
 
 } // namespace testkit

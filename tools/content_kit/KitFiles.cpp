@@ -16,6 +16,7 @@ DataFiles ResourcePackFiles()
     AddArenaPictures(files);
     AddStrings(files);
     AddSeaResources(files);
+    AddSeaSceneryModels(files);
     AddModels(files);
     return files;
 }

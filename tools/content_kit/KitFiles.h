@@ -6,6 +6,7 @@
 
 namespace authoring {
 class WorldFiles;
+struct ItmFile;
 }
 
 namespace kit {
@@ -56,6 +57,22 @@ constexpr int kSeaDeepSound = 12;
 constexpr unsigned kSeaSparkVisual = 901;
 // The sea map's tile object files ("world/reef/items/XXXX_YYYY.itm").
 void AddSeaTileObjects(authoring::WorldFiles& files);
+// The scenery records of tile (tileX, tileY) (rocks, kelp, a hut), added to its file; the records
+// of all nine tiles' files together; the scenery's models (in "res.bin") and the hut's collision
+// shapes (in "misc.bin").
+void AddSeaScenery(int tileX, int tileY, authoring::ItmFile& itm);
+int SeaTileObjectCount();
+void AddSeaSceneryModels(DataFiles& out);
+DataFiles SeaPhysics();
+// The hut stands at (kSeaHutX, kSeaHutZ) on the ground; its closed room is the west half (x - 6
+// to x), its open room the east half.
+constexpr const char* kSeaHut = "model/scene/reef/hut.bdae";
+constexpr float kSeaHutX = 158;
+constexpr float kSeaHutZ = 94;
+// The zones' sky boxes; the shallows hide the hills ("0"), the deep water shows these.
+constexpr const char* kSeaSkyShallows = "model/scene/sky/sky_shallows.bdae";
+constexpr const char* kSeaSkyDeep = "model/scene/sky/sky_deep.bdae";
+constexpr const char* kSeaHills = "model/scene/sky/hills_reef.bdae";
 // The effect files the sea map and its spells name (in "res.bin").
 void AddSeaResources(DataFiles& out);
 // The zones' sounds (in "snd.bin").

@@ -1,7 +1,7 @@
 // The resource packs the start-up opens. Each pack is one table of entries; a feature that
 // reads a file from a pack adds it to its pack here. Once "res.bin" has files the client reads
 // from the packs only, so it also carries the movies, the language packs and the project data;
-// "misc.bin" carries the data tables.
+// "misc.bin" carries the data tables and the collision shapes.
 #include "KitFiles.h"
 
 #include "authoring/PackWriter.h"
@@ -39,6 +39,8 @@ std::vector<PackFile> Packs()
     AddTables(tables);
     for (DataFile& t : tables)
         misc.entries.emplace_back(std::move(t.path), std::move(t.bytes));
+    for (DataFile& shape : SeaPhysics())
+        misc.entries.emplace_back(std::move(shape.path), std::move(shape.bytes));
     PackFile tex = {"tex.bin", {{"kit/tex.txt", Note("tex.bin")}}};
     for (DataFiles files : {WorldTextures(), ShadowTextures(), EyeTextures(), FlagTextures()})
         for (DataFile& t : files)

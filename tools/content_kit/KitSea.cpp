@@ -1,7 +1,7 @@
 // The sea map of a match ("reef", map 1) beyond its ground: the tile object files that place
-// bubble streams on its nine tiles, its two zones (the shallows west of x = 96, the deep water
-// east of it) with their names, fog, light and background sounds, and the spell visual that
-// casts a spark and throws it as a missile.
+// bubble streams and the scenery (KitSeaScenery.cpp) on its nine tiles, its two zones (the
+// shallows west of x = 96, the deep water east of it) with their names, fog, light, sky boxes and
+// background sounds, and the spell visual that casts a spark and throws it as a missile.
 #include "KitFiles.h"
 #include "KitTables.h"
 
@@ -29,7 +29,8 @@ constexpr const char* kSpark = "effect/spell/spark.beff";
 
 // A top zone of the sea map: x from minX to maxX over the whole depth of the map.
 std::vector<std::string> SeaZone(int id, int minX, int maxX, const char* fog, float fogStart, float fogFar,
-                                 const char* diffuse, const char* ambient, int sound)
+                                 const char* diffuse, const char* ambient, int sound, const char* sky,
+                                 const char* hills)
 {
     return KitSparseRow(kZoneFormat, {{0, std::to_string(id)},
                                       {3, "1"},
@@ -45,6 +46,8 @@ std::vector<std::string> SeaZone(int id, int minX, int maxX, const char* fog, fl
                                       {17, diffuse},
                                       {18, ambient},
                                       {20, std::to_string(sound)},
+                                      {22, sky},
+                                      {23, hills},
                                       {29, "-1"}});
 }
 
@@ -84,8 +87,10 @@ const std::vector<KitTable>& SeaTables()
         // Zone 71 (whose combat music is track 744) and zone 72 meet at x = 96, which both include.
         {"zones",
          kZoneFormat,
-         {SeaZone(kSeaShallows, 0, 96, "1989240", 30, 140, "14737632", "3158064", kSeaShallowsSound),
-          SeaZone(kSeaDeep, 96, kSeaTiles * kSeaTileSide, "667196", 10, 70, "8421536", "1052688", kSeaDeepSound)}},
+         {SeaZone(kSeaShallows, 0, 96, "1989240", 30, 140, "14737632", "3158064", kSeaShallowsSound,
+                  kSeaSkyShallows, "0"),
+          SeaZone(kSeaDeep, 96, kSeaTiles * kSeaTileSide, "667196", 10, 70, "8421536", "1052688", kSeaDeepSound,
+                  kSeaSkyDeep, kSeaHills)}},
         {"String_Zones_en", "us", {{std::to_string(kSeaShallows), "Kelp Shallows"}, {std::to_string(kSeaDeep), "Coral Deep"}}},
         // The shallows' sound has two variants ("_1" and "_2"); the deep water's one file.
         {"c_sound",
@@ -116,6 +121,7 @@ void AddSeaTileObjects(authoring::WorldFiles& files)
             // Two bubble streams a tile, placed differently on each so no two tiles look alike.
             itm.Add(8, 0, float(8 + 12 * x), -2.0f, float(12 + 10 * y));
             itm.Add(8, 0, float(40 + 6 * y), -2.0f, float(44 - 8 * x));
+            AddSeaScenery(x, y, itm);
             files.Add(authoring::TilePath("reef", "items", x, y, ".itm"), itm.Bytes());
         }
     }

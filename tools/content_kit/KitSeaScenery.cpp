@@ -1,0 +1,168 @@
+// The sea map's scenery: rocks and kelp round the deep water's spot (they show the groups' models
+// in the deep water's frame), a hut whose interior has a closed and an open room, the two zones'
+// sky boxes and the deep water's hills, all built of plain coloured boxes, with the hut's
+// collision shapes.
+#include "KitFiles.h"
+
+#include "authoring/PhyFileWriter.h"
+#include "authoring/ShapeModels.h"
+#include "authoring/TileObjectWriter.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kRock = "model/scene/reef/rock.bdae";
+constexpr const char* kKelp = "model/scene/reef/kelp.bdae";
+constexpr const char* kHutInside = "model/scene/reef/hut_inside.bdae";
+constexpr int kKindModel = 2;
+constexpr int kKindHouse = 15;
+// Record flag bit 0: the model stays unlit (the box models have no lit technique).
+constexpr uint16_t kUnlit = 1;
+// The ground of the sea map, where models stand.
+constexpr float kGround = -2.0f;
+
+// A placed model of a tile: its file, the tile and its place on the tile.
+struct SceneryPlace {
+    const char* file;
+    int kind;
+    int tileX, tileY;
+    float x, z;
+};
+
+// The deep water's spot (120, 40) lies at (56, 40) on tile (1, 0); the hut on tile (2, 1).
+const SceneryPlace kScenery[] = {
+    {kRock, kKindModel, 1, 0, 44, 30},       {kRock, kKindModel, 1, 0, 46, 52},
+    {kRock, kKindModel, 1, 0, 36, 41},       {kKelp, kKindModel, 1, 0, 61, 27},
+    {kKelp, kKindModel, 1, 0, 60, 54},       {kSeaHut, kKindHouse, 2, 1, kSeaHutX - 128, kSeaHutZ - 64},
+};
+
+// A grey rock of three stacked blocks, about 4 units across.
+authoring::ShapeModelSpec RockSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"base", {0, 0.8f, 0}, {0, 0, 0}, {4.0f, 1.6f, 3.4f}, 0x6E6A64FF},
+        {"middle", {0.3f, 2.1f, -0.2f}, {0, 0, 0}, {2.6f, 1.2f, 2.2f}, 0x85807AFF},
+        {"top", {-0.2f, 3.0f, 0.1f}, {0, 0, 0}, {1.2f, 0.7f, 1.1f}, 0x9A958EFF},
+    };
+    return spec;
+}
+
+// Three green kelp blades, the tallest 7 units.
+authoring::ShapeModelSpec KelpSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"blade_a", {0, 3.5f, 0}, {0, 0, 0}, {0.4f, 7.0f, 0.15f}, 0x2E8B3AFF},
+        {"blade_b", {0.7f, 2.5f, 0.3f}, {0, 0, 0}, {0.35f, 5.0f, 0.15f}, 0x3FA048FF},
+        {"blade_c", {-0.6f, 2.0f, -0.2f}, {0, 0, 0}, {0.35f, 4.0f, 0.15f}, 0x267A30FF},
+    };
+    return spec;
+}
+
+// A hut 12 units square and 6 high, open to the south, with a roof.
+authoring::ShapeModelSpec HutSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"wall_n", {0, 3, 6}, {0, 0, 0}, {12, 6, 0.4f}, 0xA07850FF},
+        {"wall_e", {6, 3, 0}, {0, 0, 0}, {0.4f, 6, 12}, 0x8C6844FF},
+        {"wall_w", {-6, 3, 0}, {0, 0, 0}, {0.4f, 6, 12}, 0x8C6844FF},
+        {"roof", {0, 6.5f, 0}, {0, 0, 0}, {13, 1, 13}, 0x704830FF},
+    };
+    return spec;
+}
+
+// The hut's interior: a mat in the closed room (west) and a table in the open one (east).
+authoring::ShapeModelSpec HutInsideSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"mat", {-3, 0.05f, 0}, {0, 0, 0}, {4, 0.1f, 8}, 0xC03030FF},
+        {"partition", {0, 3, 2}, {0, 0, 0}, {0.3f, 6, 8}, 0xB08860FF},
+        {"table", {3, 0.6f, 0}, {0, 0, 0}, {2, 1.2f, 2}, 0xE0C080FF},
+    };
+    return spec;
+}
+
+// Four walls and a top round the camera, thin so that they show from inside; 38 units to each
+// side, so that the sky's scale at the far plane (6.15) keeps it inside the view.
+authoring::ShapeModelSpec SkySpec(uint32_t walls, uint32_t top)
+{
+    constexpr float h = 38, t = 0.5f;
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"sky_n", {0, 0, h}, {0, 0, 0}, {2 * h, 2 * h, t}, walls},
+        {"sky_s", {0, 0, -h}, {0, 0, 0}, {2 * h, 2 * h, t}, walls},
+        {"sky_e", {h, 0, 0}, {0, 0, 0}, {t, 2 * h, 2 * h}, walls},
+        {"sky_w", {-h, 0, 0}, {0, 0, 0}, {t, 2 * h, 2 * h}, walls},
+        {"sky_top", {0, h, 0}, {0, 0, 0}, {2 * h, t, 2 * h}, top},
+    };
+    return spec;
+}
+
+// A flat base 40 units wide (the hill scale follows its half width) and four hills round it.
+authoring::ShapeModelSpec HillSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"base", {0, -1, 0}, {0, 0, 0}, {40, 0.2f, 40}, 0x102820FF},
+        {"hill_n", {0, 1, 14}, {0, 0, 0}, {16, 4, 2}, 0x1E4A38FF},
+        {"hill_s", {2, 0.5f, -14}, {0, 0, 0}, {12, 3, 2}, 0x1A4030FF},
+        {"hill_e", {14, 0.8f, 1}, {0, 0, 0}, {2, 3.6f, 14}, 0x22523EFF},
+        {"hill_w", {-14, 0.6f, -2}, {0, 0, 0}, {2, 3.2f, 18}, 0x1C4634FF},
+    };
+    return spec;
+}
+
+} // namespace
+
+void AddSeaScenery(int tileX, int tileY, authoring::ItmFile& itm)
+{
+    for (const SceneryPlace& place : kScenery) {
+        if (place.tileX != tileX || place.tileY != tileY)
+            continue;
+        int16_t name = 0;
+        while (name < int16_t(itm.names.size()) && itm.names[size_t(name)] != place.file)
+            ++name;
+        if (name == int16_t(itm.names.size()))
+            itm.names.push_back(place.file);
+        itm.Add(place.kind, name, place.x, kGround, place.z);
+        itm.records.back().flags = kUnlit;
+    }
+}
+
+int SeaTileObjectCount()
+{
+    return 2 * kSeaTiles * kSeaTiles + int(std::size(kScenery));
+}
+
+void AddSeaSceneryModels(DataFiles& out)
+{
+    out.push_back({kRock, authoring::ShapeModelBytes(RockSpec())});
+    out.push_back({kKelp, authoring::ShapeModelBytes(KelpSpec())});
+    out.push_back({kSeaHut, authoring::ShapeModelBytes(HutSpec())});
+    out.push_back({kHutInside, authoring::ShapeModelBytes(HutInsideSpec())});
+    out.push_back({kSeaSkyShallows, authoring::ShapeModelBytes(SkySpec(0x2A6E8CFF, 0x4A9EC0FF))});
+    out.push_back({kSeaSkyDeep, authoring::ShapeModelBytes(SkySpec(0x0C2A3AFF, 0x143C50FF))});
+    out.push_back({kSeaHills, authoring::ShapeModelBytes(HillSpec())});
+}
+
+DataFiles SeaPhysics()
+{
+    // The hut's own shape is its roof, above where fish swim; its interior's two rooms are the
+    // closed west half (tag 1: the outside is hidden) and the open east half (tag 2).
+    authoring::PhyFile hut;
+    hut.Box(0, 0, 6.5f, 0, 6.5f, 0.5f, 6.5f);
+    authoring::PhyFile rooms;
+    rooms.Box(1, -3, 2, 0, 2.9f, 3, 5.8f);
+    rooms.Box(2, 3, 2, 0, 2.9f, 3, 5.8f);
+    return {{"model/scene/reef/hut.phy", hut.Bytes()}, {"model/scene/reef/hut_inside.phy", rooms.Bytes()}};
+}
+
+} // namespace kit
