@@ -305,4 +305,36 @@ TEST_F(CameraEntityTest, TheFocusCameraDistanceFollowsScaleAndMode)
     _camDistScaleUnitIpad = saved[5];
 }
 
+// A unit given the camera faces along +z, except a player's fish beyond the camera in the two-goal
+// modes, which faces back; its physics record takes the facing's yaw and pitch.
+TEST_F(CameraEntityTest, ResettingTheCameraAngleFacesTheUnitAwayFromTheCamera)
+{
+    ObjectMgr::newInstance();
+    const struct {
+        uint32_t kind;
+        int mode;
+        float dz; // the unit's z from the camera's
+        float facingZ;
+    } rows[] = {
+        {KIND_PLAYER, 31, 5, -1}, {KIND_PLAYER, 33, 5, -1}, {KIND_PLAYER, 31, -5, 1},
+        {KIND_PLAYER, 30, 5, 1},  {KIND_PLAYER, 34, 5, 1},  {KIND_NPC, 32, 5, 1},
+    };
+    for (const auto& row : rows) {
+        game->SetGameModeID(row.mode);
+        GameUnit unit(row.kind);
+        unit.SetGUID(MakeGuid(row.kind, 7));
+        const float z = camera->GetPosition().Z + row.dz;
+        unit.SetPosition({80, 2, z});
+        unit.SetDirection({1, 0, 0}, 0);
+        unit.ResetCameraAngle();
+        const char* what = row.kind == KIND_PLAYER ? "player" : "creature";
+        EXPECT_EQ(unit.GetDirection(), vector3d<float>(0, 0, row.facingZ)) << what << " in mode " << row.mode;
+        EXPECT_FLOAT_EQ(unit.m_physics.yaw, row.facingZ > 0 ? 3.14159265f : 0.0f) << what << " in mode " << row.mode;
+        EXPECT_EQ(unit.m_physics.pitch, 0.0f);
+        camera->SetTargetCamActor(nullptr, nullptr, nullptr, 1);
+    }
+    game->SetGameModeID(0);
+    testkit::DropActorRegistries();
+}
+
 } // namespace

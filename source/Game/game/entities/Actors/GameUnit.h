@@ -111,6 +111,9 @@ public:
     virtual void UpdateFakeTeleportCinematic(int dt);
     // The focus unit's camera distance and pitch from the camera tuning, its scale and the mode.
     void UpdateFollowCamera() override;
+    // Faces the unit along +z (in the two-goal modes, back towards a camera it is beyond), then
+    // steps it once and brings the camera onto it.
+    void ResetCameraAngle() override;
     struct FollowCameraFigures {
         float distance;
         float angle;

@@ -1,5 +1,5 @@
 // The follow camera of the focus unit: the scene's camera tracks the unit's head at a distance
-// that grows with the unit.
+// that grows with the unit, and a unit given the camera turns to face away from it.
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
@@ -48,4 +48,22 @@ void GameUnit::UpdateFollowCamera()
         FollowCameraFor(m_scaleCurrent, Game::getInstance()->GetGameModeID(), IsDevice_iPad());
     camera->SetTargetCamDist(figures.distance);
     camera->SetTargetCamVerticalAngle(360.0f - figures.angle);
+}
+
+void GameUnit::ResetCameraAngle()
+{
+    vec3 facing(0, 0, 1);
+    EntityCamera* camera = FollowCamera();
+    // In the two-goal modes a fish beyond the camera faces back towards it.
+    const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+    if (camera && IsKind(KIND_PLAYER) && mode >= 31 && mode <= 33 && GetPosition().Z > camera->GetPosition().Z)
+        facing = vec3(0, 0, -1);
+    SetDirection(facing, 0);
+    m_physics.direction = facing;
+    m_physics.yaw = DPhysicsInfo::YawOf(facing);
+    m_physics.pitch = DPhysicsInfo::PitchOf(facing);
+    m_forceGroundUpdate = true;
+    UpdatePosition(16);
+    UpdateFollowCameraTarget();
+    UpdateModel(0);
 }
