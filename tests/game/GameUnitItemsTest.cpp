@@ -4,7 +4,9 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/MatchTuning.h"
@@ -15,6 +17,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "ModelTestFixture.h"
 #include "authoring/BeffWriter.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
@@ -224,6 +227,55 @@ TEST_F(GameUnitItemsTest, PickUpTextsFillTheirValues)
     EXPECT_EQ("Fast", GameUnit::ItemInfoText(17));
     EXPECT_EQ("", GameUnit::ItemInfoText(2));
     _free_lotto_cost = savedCost;
+}
+
+// The focus hero's special item ends its outstanding use when it triggers a game item, and the
+// text of that use shows when the special item names the game item; a quiet item, another unit
+// or a special item out of its cool-down leaves the request alone.
+TEST_F(GameUnitItemsTest, ASpecialItemUseEndsWithTheGameItemItTriggers)
+{
+    testkit::UiStrings strings(1100, {{442, "Energy!"}});
+    DatabaseMgr::instance();
+    ItemPrototype special;
+    special.id = 316;
+    special.kind = 9;
+    special.c4_13[5] = 11; // the game item it triggers
+    DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&special);
+    auto* user = new GameRoomUser();
+    user->m_selectedSpecialItem = 316;
+    game->SetCurUser(user);
+    CNetPacket<64> empty;
+    auto* hero = dynamic_cast<GameUnit*>(ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_PLAYER, 2), empty, true));
+    ASSERT_NE(hero, nullptr);
+    ObjectMgr::instance()->SetFocusUnit(hero);
+    const struct {
+        const char* what;
+        bool focus, coolDown, quiet;
+        int item;
+        bool finished;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"the focus hero's item", true, true, false, 11, true, {"Energy!"}},
+        {"another game item", true, true, false, 13, true, {}},
+        {"another unit", false, true, false, 11, false, {}},
+        {"out of the cool-down", true, false, false, 11, false, {}},
+        {"a quiet item", true, true, true, 11, false, {}},
+    };
+    for (const auto& c : cases) {
+        fonts->ClearAllAutoText();
+        game->m_specialItem = _st_use_special_item();
+        if (c.coolDown)
+            game->m_specialItem.startCD();
+        game->m_specialItem.requestUse();
+        rows[size_t(c.item)].flags = c.quiet ? 0x4000 : 0;
+        (c.focus ? hero : unit)->HandleTriggerGameItemEffect(c.item, true);
+        EXPECT_EQ(!game->m_specialItem.hasRequestedUse(), c.finished) << c.what;
+        EXPECT_EQ(Texts(), c.texts) << c.what;
+    }
+    rows[11].flags = 0;
+    ObjectMgr::instance()->SetFocusUnit(nullptr);
+    game->SetCurUser(nullptr);
+    DatabaseMgr::GetTable<ItemPrototype>(false, true);
 }
 
 TEST_F(GameUnitItemsTest, ComboAndScoreTexts)

@@ -452,6 +452,9 @@ public:
 
 private:
     void TriggerItemBehaviour(int item, const NPCPrototype& row, bool applied);
+    // The focus hero's outstanding special-item use ends with the game item it triggered; the
+    // text that use shows (0 none).
+    int FinishSpecialItemUse(int item);
     void DestroyItemBehaviour(int item, const NPCPrototype& row);
     void PlayItemSound(int item, int state);
     void EndHeroSpeedUp();

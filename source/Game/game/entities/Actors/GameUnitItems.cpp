@@ -8,6 +8,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/ItemRows.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
@@ -15,12 +16,14 @@
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/IGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
 #include "eng/scene/ISceneNode.h"
 
@@ -93,6 +96,16 @@ void ItemSysInfo(const std::string& text, int delayMs)
 
 // The last combo score text, replaced by the next.
 int s_scoreTextHandle = 0;
+
+// The text of a special item the player used, by the game item it triggers (0 none).
+int SpecialItemTextId(int item)
+{
+    if (ItemIn(item, {11, 62}))
+        return 442;
+    if (ItemIn(item, {43, 60}))
+        return 1046;
+    return item == 56 ? 1049 : item == 57 ? 1048 : 0;
+}
 
 } // namespace
 
@@ -251,8 +264,11 @@ void GameUnit::HandleTriggerGameItemEffect(int item, bool applied)
     if (!row || !MatchPlayGround())
         return;
     const bool negative = (row->flags & kItemNegative) != 0;
-    if (!(row->flags & kItemQuiet))
+    int text = 0;
+    if (!(row->flags & kItemQuiet)) {
         PlayItemSound(item, 0);
+        text = FinishSpecialItemUse(item);
+    }
     if (row->c6_9[0] == kItemAura) {
         addAuraFlag(item);
         UpdateGameUnitFlagByAuraFlag();
@@ -273,6 +289,27 @@ void GameUnit::HandleTriggerGameItemEffect(int item, bool applied)
     if (negative)
         HandleHitNegativeUnit(item);
     TriggerItemBehaviour(item, *row, applied);
+    if (text)
+        DrawItemText(CStringManager::GetString(text), m_itemInfoText);
+}
+
+int GameUnit::FinishSpecialItemUse(int item)
+{
+    const ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    if (!game || !mgr || const_cast<ObjectMgr*>(mgr)->GetFocusHero() != this)
+        return 0;
+    const GameRoomUser* user = game->GetCurUser();
+    _st_use_special_item& use = game->m_specialItem;
+    if (!user || user->m_selectedSpecialItem == 0 || !use.isDuringCD() || !use.hasRequestedUse())
+        return 0;
+    use.finishRequestUse();
+    CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>(true, false, false);
+    const ItemPrototype* proto = table ? table->GetEntry(uint32_t(user->m_selectedSpecialItem)) : nullptr;
+    // Column 9 of a special item's row names the game item it triggers.
+    if (!proto || proto->subKind != 0 || proto->kind != 9 || int(proto->c4_13[5]) != item)
+        return 0;
+    return SpecialItemTextId(item);
 }
 
 void GameUnit::HandleDestroyItem(int item, bool byExpiry)
