@@ -29,6 +29,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/System.h"
@@ -192,12 +193,58 @@ TEST_F(GameObjectTest, TeardownEmptiesTheRegistriesWhileTheirUsersLiveAndCanRunT
         EXPECT_EQ(CombatLogMgr::s_instance.get(), nullptr);
         EXPECT_EQ(Draw2dMsgMgr::s_instance.get(), nullptr);
         EXPECT_EQ(DataFromServer::s_instance.get(), nullptr);
+        // Its play list named clips of the menus that went.
+        EXPECT_EQ(SfxUI::s_instance.get(), nullptr);
         for (const auto& manager : managers)
             EXPECT_FALSE(manager.second()) << manager.first << " left after the teardown";
         // The marriage manager outlives the game: the static shut-down deletes it.
         EXPECT_NE(CMarriageMgr::s_instance.get(), nullptr);
         EXPECT_FALSE(Game::IsHaveInstance());
     }
+}
+
+// The shell may start a game object it made before (after clearAll): what the last account left
+// in it is gone once the start-up has run.
+TEST_F(GameObjectTest, TheStartUpEmptiesTheAccountSideAReusedGameKept)
+{
+    game = new Game(nullptr, nullptr);
+    game->m_vecGameModes.resize(2);
+    game->m_mapGameModes[1].resize(1);
+    game->m_vecGateModes = {4, 5};
+    game->m_vecMapInfo.resize(3);
+    GameRoomUserItem item{};
+    game->m_bagItems.push_back(&item);
+    game->m_auraOwned[2] = true;
+    game->m_userPower.modeCosts[7] = {};
+    game->m_mapPassport[7] = {};
+    game->m_mapChalngTimes[7] = {};
+    game->m_mapInviteTime[_UserId("10002")] = 5;
+    game->m_vecInviteOrder.push_back(_UserId("10002"));
+    game->m_bTutorialLevel = true;
+    game->m_specialItem.startCD();
+    game->m_specialItem.elapsed = 400;
+    game->m_vecStrengthenInfo.resize(1);
+    game->m_pveTargets[0].mode = -1;
+    g_vecInterruptState = {5};
+    game->DoInit();
+
+    EXPECT_TRUE(game->m_vecGameModes.empty());
+    EXPECT_TRUE(game->m_mapGameModes.empty());
+    EXPECT_TRUE(game->m_vecGateModes.empty());
+    EXPECT_TRUE(game->m_vecMapInfo.empty());
+    EXPECT_TRUE(game->m_bagItems.empty());
+    EXPECT_FALSE(game->m_auraOwned[2]);
+    EXPECT_TRUE(game->m_userPower.modeCosts.empty());
+    EXPECT_TRUE(game->m_mapPassport.empty());
+    EXPECT_TRUE(game->m_mapChalngTimes.empty());
+    EXPECT_TRUE(game->m_mapInviteTime.empty());
+    EXPECT_TRUE(game->m_vecInviteOrder.empty());
+    EXPECT_FALSE(game->m_bTutorialLevel);
+    EXPECT_FALSE(game->m_specialItem.isDuringCD());
+    EXPECT_EQ(game->m_specialItem.elapsed, 0);
+    EXPECT_TRUE(game->m_vecStrengthenInfo.empty());
+    EXPECT_EQ(game->m_pveTargets[0].mode, PveTargetMode[0]);
+    EXPECT_TRUE(g_vecInterruptState.empty());
 }
 
 // A game made again in the same process (the end-to-end runs) starts afresh: the last world and

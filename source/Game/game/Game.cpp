@@ -63,6 +63,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/PortraitMgr.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/app/GalleryStandins.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
@@ -281,9 +282,35 @@ int Game::GetGameModeID()
     return mode.m_type != 0 ? mode.m_int : 0;
 }
 
+void Game::ClearGameModeLists()
+{
+    m_vecGameModes.clear();
+    m_mapGameModes.clear();
+    m_vecGateModes.clear();
+    m_vecMapInfo.clear();
+}
+
+void Game::ResetAccountSide()
+{
+    m_bagItems.clear();
+    ResetAuraStatus();
+    g_vecInterruptState.clear();
+    for (int i = 0; i < 13; ++i)
+        m_pveTargets[i].mode = PveTargetMode[i];
+    m_userPower.modeCosts.clear();
+    m_mapPassport.clear();
+    m_mapChalngTimes.clear();
+    m_mapInviteTime.clear();
+    m_vecInviteOrder.clear();
+    m_bTutorialLevel = false;
+    m_specialItem = _st_use_special_item();
+    m_vecStrengthenInfo.clear();
+}
+
 void Game::DoInit()
 {
     m_bInitDone = true;
+    ClearGameModeLists();
     m_storedUserId.clear();
     InitStaticAfterDataLive();
     Singleton<CResFileCache>::newInstance();
@@ -361,12 +388,9 @@ void Game::DoInit()
     if (CGM* cgm = CGM::s_instance.get())
         cgm->CloseAllDlg(nullptr);
     m_zoneName.clear();
-    ResetAuraStatus();
-    g_vecInterruptState.clear();
-    m_bTutorialLevel = false;
-    m_vecStrengthenInfo.clear();
     if (!m_curUser)
         SetCurUser(new GameRoomUser());
+    ResetAccountSide();
     if (!m_pGameLevelMgr)
         m_pGameLevelMgr = new GameLevelMgr();
 }
@@ -431,8 +455,11 @@ Game::~Game()
     m_pSceneMgr = nullptr;
     ForgetWorld();
     EffInstance::Destroy();
+    if (m_bInitDone)
+        DestroyEngineManagers();
     DestroySingletonOf<CGamePhysics>();
     DestroySingletonOf<CResFileCache>();
+    m_bInitDone = false;
     delete m_pGameLevelMgr;
     m_pGameLevelMgr = nullptr;
     ReleaseShared2DTextures();
@@ -482,6 +509,8 @@ void Game::DestroyManagers()
     m_pLGM = nullptr;
     m_pIGM = nullptr;
     RoradeVO::Finalize();
+    // Its play list names clips of the menus just gone.
+    DestroySingletonOf<SfxUI>();
     // The states' DeInitState still uses the registries, the session and the effects.
     delete m_pStateMachine;
     m_pStateMachine = nullptr;
@@ -496,13 +525,19 @@ void Game::DestroyManagers()
     DestroySingletonOf<ZoneMgr>();
     DestroySingletonOf<EventableObjectMgr>();
     DestroySingletonOf<CGameSession>();
+}
+
+// Fonts, icons and materials go after the scene that draws with them.
+void Game::DestroyEngineManagers()
+{
     DestroySingletonOf<IconMgr>();
     DestroySingletonOf<PortraitMgr>();
     DestroySingletonOf<FontMgr>();
     DestroySingletonOf<CCustomMaterialManager>();
+    DestroySingletonOf<CGamePhysics>();
+    DestroySingletonOf<CResFileCache>();
     DestroySingletonOf<CProfile>();
     DestroySingletonOf<SmootherManager>();
-    m_bInitDone = false;
 }
 
 void Game::CleanCaches(bool full)

@@ -611,8 +611,12 @@ public:
 private:
     // Tears down what DoInit made, in an order that keeps each object's users alive.
     void DestroyManagers();
+    void DestroyEngineManagers();
     void ReleaseShared2DTextures();
     void ReadGameOptions();
+    // The start's account side: what a reused game object kept of the last account goes.
+    void ClearGameModeLists();
+    void ResetAccountSide();
     void ResumeAfterShow();
     static void ReadCameraConfig();
     // Starts an exit carried out by a later frame (the loading screen, sounds faded out).

@@ -194,6 +194,8 @@ void Game::DeleteStatic()
     DestroySingletonOf<DatabaseMgr>();
     ftable::SetTableArchive(nullptr);
     GameResMgr::DropZipPatchReader(s_tableZipReader);
+    // Made with the tables; the game's teardown takes it when a game ran.
+    DestroySingletonOf<SfxUI>();
     s_staticAfterDataLiveDone = false;
     CGamePhysics::CloseZipPhysics();
     ReleaseWorldReader();

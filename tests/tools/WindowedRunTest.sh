@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# scripts/demo-run.sh with a window, on a virtual X display: the client opens its window, stops at
+# the choice of login mode of a fresh device, and a click on quick login takes it through the
+# login into the aquarium's room, with no error line. The home screen's picture is kept in the run
+# directory (home.xwd) for people to look at. Skipped (77) without Xvfb and xdotool.
+#   WindowedRunTest.sh SOURCE_DIR BUILD_DIR RUN_DIR FRAMES
+set -euo pipefail
+root=$1 build=$2 run=$3 frames=$4
+for tool in Xvfb xdotool xwd; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+rm -rf "$run"
+mkdir -p "$run"
+
+# The layout's quick-login button on a 960x640 window (the kit's login panel).
+quick_x=360 quick_y=375
+
+xvfb="" client=""
+cleanup() {
+  [ -z "$client" ] || kill "$client" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A free display: the server picks it and writes its number.
+Xvfb -displayfd 3 -screen 0 960x640x24 -nolisten tcp 3>"$run/display" 2>"$run/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$run/display" ] && break
+  sleep 0.05
+done
+[ -s "$run/display" ] || { cat "$run/xvfb.log"; echo "FAILED: Xvfb gave no display"; exit 1; }
+export DISPLAY=":$(head -n 1 "$run/display")"
+
+REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --frames "$frames" >"$run/client.log" 2>&1 &
+client=$!
+log="$run/server.log"
+fail() {
+  cat "$run/client.log"
+  echo "--- server log"
+  cat "$log" 2>/dev/null || true
+  echo "FAILED: $1"
+  exit 1
+}
+
+# Nobody is logged in on a fresh device: once the client has left the lobby to wait at the
+# choice of login mode, quick login is clicked (again each second until the login starts).
+home=0
+for _ in $(seq 600); do
+  kill -0 "$client" 2>/dev/null || break
+  if grep -q 'CHARACTER_LIST' "$log" 2>/dev/null; then
+    home=1
+    break
+  fi
+  if ! grep -q 'CL_LOGIN_1' "$log" 2>/dev/null && grep -q 'lobby .* closed: by the client' "$log" 2>/dev/null; then
+    xdotool mousemove "$quick_x" "$quick_y" click 1 || true
+    sleep 1
+  fi
+  sleep 0.1
+done
+[ "$home" = 1 ] || fail "the client never logged in to the home aquarium"
+sleep 2
+xwd -root -silent >"$run/home.xwd" || true
+
+status=0
+wait "$client" || status=$?
+client=""
+[ "$status" -eq 0 ] || fail "the run ended with status $status"
+grep -qE '^N\|.*window 960x640' "$run/client.log" || fail "the client opened no window"
+errors=$(grep -E '^[EF]\|' "$run/client.log" || true)
+[ -z "$errors" ] || fail "error lines: $errors"
+for want in 'CL_REGISTER' 'CL_LOGIN_1' 'CL_JOIN_ROOM room=70' 'CG_LOGIN user="10001"' 'CHARACTER_LIST'; do
+  grep -qF "$want" "$log" || fail "the server never saw $want"
+done
+echo "the window showed the login choice; quick login reached the home aquarium; no error line"
