@@ -71,10 +71,8 @@ TEST(EndToEnd, CreatureBodiesStatesAndExpressions)
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    // The start lies inside the part of the map the follow camera may look at: a hero out of
-    // sight keeps its eyes as they are.
     ASSERT_TRUE(run.StartServerWithScenario(
-        "bodies.scenario", "game.map_x = 70\ngame.map_z = 80\nmatch.creatures_after = 154\nmatch.creature_speed = 3\n",
+        "bodies.scenario", "match.creatures_after = 154\nmatch.creature_speed = 3\n",
         error))
         << error;
 

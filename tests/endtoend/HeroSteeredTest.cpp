@@ -100,9 +100,7 @@ TEST(EndToEnd, HeroSteeredAndReported)
     const std::string scenario = run.DataDir() + "/../steered.scenario";
     {
         std::ofstream out(scenario);
-        // The start lies inside the part of the map the follow camera may look at, so that the
-        // frame holds the hero's body, its name and its marks.
-        out << "match.hero_items = " << kSteeredItem << "\ngame.map_x = 70\ngame.map_z = 80\n";
+        out << "match.hero_items = " << kSteeredItem << "\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;

@@ -94,7 +94,8 @@ TEST(EndToEnd, LoginToMap)
     EXPECT_EQ(seen.worldName, "reef") << "the kit's map table does not name map 1's world";
     EXPECT_NE(seen.playFrame, 0u) << "the match never started to play";
     EXPECT_NE(seen.heroDrawnFrame, 0u) << "the hero's create packet did not make the hero a drawn object";
-    EXPECT_EQ(seen.arenaMaxX, 200.0f) << "the match configuration did not reach the play ground";
+    // The arena, 400 wide, is centred on the server's start at x = 70.
+    EXPECT_EQ(seen.arenaMaxX, 270.0f) << "the match configuration did not reach the play ground";
     EXPECT_EQ(seen.interrupts, 0u);
     EXPECT_TRUE(loadingPicture) << "the match loaded without its loading picture";
 

@@ -82,11 +82,10 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    // The start lies inside the part of the map the follow camera may look at, so that the frame
-    // is centred on the hero; the second player and the pickup (with a body, the thrown item's
-    // row) come near enough to be seen with it.
+    // The second player and the pickup (with a body, the thrown item's row) come near enough to
+    // the hero to be seen with it.
     ASSERT_TRUE(run.StartServerWithScenario("objects.scenario",
-                                            "game.map_x = 70\ngame.map_z = 80\nmatch.other_offset = 12\n"
+                                            "match.other_offset = 12\n"
                                             "match.pickup_entry = 52\nmatch.creatures_after = 154\n"
                                             "match.objects_update_after = " + std::to_string(kAskUpdate) + "\n" +
                                                 "match.objects_remove_after = " + std::to_string(kAskRemoval) + "\n",

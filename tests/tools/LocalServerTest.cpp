@@ -447,8 +447,9 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
         float position[3] = {1, 1, 1};
         for (float& v : position)
             ASSERT_TRUE(r.Raw(&v, sizeof v));
-        EXPECT_EQ(position[0], 0.0f);
-        EXPECT_EQ(position[2], 0.0f);
+        // The default start lies in the kit map's shallows, where the follow camera can see it.
+        EXPECT_EQ(position[0], 70.0f);
+        EXPECT_EQ(position[2], 80.0f);
     }
     EXPECT_TRUE(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).bytes()).malformed);
     EXPECT_EQ(AnswerGame(s, client, 1000, {}).name, "unknown");

@@ -64,6 +64,9 @@ protected:
     {
         client.userId = "10001";
         client.roomId = 80;
+        // From a start at the origin the positions below read as their offsets from it.
+        Set("game.map_x = 0");
+        Set("game.map_z = 0");
     }
     localserver::LobbyOutcome Answer(uint16_t code, const std::vector<uint8_t>& body)
     {

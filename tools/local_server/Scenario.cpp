@@ -109,9 +109,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.pearls", "500"},
     {"game.gold", "1000"},
     {"game.map_id", "1"},
-    {"game.map_x", "0"},
+    // The start position lies in the kit map's shallows, inside the range the follow camera
+    // keeps to (x 34..158, z 37..161), so that the hero is seen from the first frame.
+    {"game.map_x", "70"},
     {"game.map_y", "0"},
-    {"game.map_z", "0"},
+    {"game.map_z", "80"},
     // The match: the arena's size around the start position.
     {"match.arena_width", "400"},
     {"match.arena_height", "400"},
