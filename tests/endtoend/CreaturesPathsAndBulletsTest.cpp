@@ -79,9 +79,12 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     // at 4.95 units against the 5 checked once on a loaded machine.
     constexpr uint64_t kAskAfterPlay = 120;
     constexpr uint64_t kWalkFrames = 120;
+    // The creatures' walks follow the server's clock, so the frame waits until both are at rest:
+    // the chase on the hero, the patrol at its path's end (20 units at 3 a second).
+    constexpr uint64_t kRestAfterCreation = 270;
     testkit::RoadSeen road;
     CreaturesSeen seen;
-    testkit::RgbaImage frameWithBullet;
+    testkit::RgbaImage frameAtRest;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
     testkit::ScriptRoadToMap(run, discovery, 2000, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
@@ -121,8 +124,8 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             if (seen.mostLogs == 2 && waiting == 0 && !seen.allLogsShownFrame)
                 seen.allLogsShownFrame = frame.number;
         }
-        if (seen.bulletFrame && !seen.captured && frame.number == seen.bulletFrame + 5)
-            seen.captured = frame.read(frameWithBullet);
+        if (seen.createdFrame && !seen.captured && frame.number == seen.createdFrame + kRestAfterCreation)
+            seen.captured = frame.read(frameAtRest);
         if (seen.createdFrame && !seen.checkedFrame && frame.number >= seen.createdFrame + kWalkFrames && patrol &&
             chase) {
             seen.checkedFrame = frame.number;
@@ -131,7 +134,9 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             seen.chaseEndDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
         }
     });
-    run.StopWhen([&] { return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0 && seen.allLogsShownFrame != 0; });
+    run.StopWhen([&] {
+        return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0 && seen.allLogsShownFrame != 0 && seen.captured;
+    });
     ASSERT_EQ(run.RunClient(2000), 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
@@ -164,7 +169,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     EXPECT_LT(seen.firstLogShownFrame, seen.allLogsShownFrame) << "two texts of one unit showed at once";
 
     ASSERT_TRUE(seen.captured);
-    const std::string mismatch = testkit::matchReference(frameWithBullet, testkit::ReferencePath("creatures_bullets.png"),
+    const std::string mismatch = testkit::matchReference(frameAtRest, testkit::ReferencePath("creatures_bullets.png"),
                                                          "creatures_bullets", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
