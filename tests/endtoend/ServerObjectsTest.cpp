@@ -9,6 +9,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/EtherealObject.h"
+#include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -48,6 +49,7 @@ struct SpawnSeen {
     uint64_t creaturesFrame = 0; // the creatures arrived
     uint64_t admittedFrame = 0;  // the drawn-object manager held every unit
     bool bulletFlew = false;
+    bool bulletDrawn = false;    // it flew with the item's model
     eng::core::vector3d<float> patrolStart;
     float patrolWalked = 0;
     std::set<std::string> patrolAnimations;
@@ -119,6 +121,8 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
         if (seen.creaturesFrame && !seen.admittedFrame && AllAdmitted())
             seen.admittedFrame = frame.number;
         seen.bulletFlew = seen.bulletFlew || objects.BulletCount() > 0;
+        if (GameItemBullet* bullet = objects.GetGameItemBullet(1))
+            seen.bulletDrawn = seen.bulletDrawn || bullet->GetModel() != nullptr;
         if (!seen.creaturesFrame)
             return;
         const uint64_t step = frame.number - seen.creaturesFrame;
@@ -169,6 +173,7 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
     ASSERT_NE(seen.admittedFrame, 0u) << "the drawn-object manager never held every unit";
     EXPECT_LE(seen.admittedFrame - seen.creaturesFrame, 40u);
     EXPECT_TRUE(seen.bulletFlew) << "the second player's throw never flew";
+    EXPECT_TRUE(seen.bulletDrawn) << "the thrown item flew without its model";
     EXPECT_GT(seen.patrolWalked, 3.0f) << "the patrolling creature did not walk";
     EXPECT_FALSE(seen.patrolAnimations.empty()) << "the patrolling creature played no animation";
 

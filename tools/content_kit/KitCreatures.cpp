@@ -67,11 +67,18 @@ std::vector<std::vector<std::string>> AnimationRows()
 
 // Item 52: hits where it lands (hit mode 2), one hit, a bullet (column 40) flying an arc
 // (flags bits 2-3 = 2) at the thrown speed to the point aimed at (range 0), 3 s of life, its own
-// size; its look is appearance 52 (KitModels.cpp).
+// size; its look is appearance 52 (KitModels.cpp) lying as a pickup, the pearl model in flight.
 std::vector<std::string> ThrownItemRow()
 {
-    return KitSparseRow(kProtoFormat,
-                        {{0, "52"}, {1, "2"}, {21, "3000"}, {35, "100"}, {40, "1"}, {41, "2000"}, {44, "8"}, {67, "52"}});
+    return KitSparseRow(kProtoFormat, {{0, "52"},
+                                       {1, "2"},
+                                       {21, "3000"},
+                                       {35, "100"},
+                                       {40, "1"},
+                                       {41, "2000"},
+                                       {44, "8"},
+                                       {67, "52"},
+                                       {81, kKitPearl}});
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 int _default_landed_time = 500;
 int _default_explosion_effect_time = 700;
@@ -101,6 +103,8 @@ void GameItemBullet::Init(const NPCPrototype* row, float speed)
     // An arc without range has landed where it starts (no 0/0 in its flight).
     if (m_flightMode == FLIGHT_ARC && !(m_range > kLandedRange))
         m_landed = true;
+    if (row)
+        LoadBulletModel(*row);
     if (GameUnit* shooter = BulletShooter(m_shooterGuid))
         m_shooterTeam = shooter->GetTeamId();
     if (row)
@@ -109,6 +113,36 @@ void GameItemBullet::Init(const NPCPrototype* row, float speed)
                 m_soundSolution = *sound;
     SetPosition(m_pos);
     m_lastAnim = m_range > 0 ? "fly" : "idle";
+}
+
+void GameItemBullet::LoadBulletModel(const NPCPrototype& row)
+{
+    const std::string& file = row.c81_82[0];
+    if (file.empty())
+        return;
+    auto* model = new Model();
+    if (!model->LoadModel(file.c_str())) {
+        LOG_W("Thrown item %d: model %s did not load", m_itemId, file.c_str());
+        delete model;
+        return;
+    }
+    if (!row.c81_82[1].empty())
+        model->ChangeTexture("item", ("texture/" + row.c81_82[1]).c_str());
+    SetModel(model);
+    SceneMgr* scene = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    if (scene)
+        RegisterModel(scene->GetRootSceneNode());
+    model->StopFade();
+    model->SetVisible(true);
+    UpdateModel(0);
+}
+
+void GameItemBullet::BecomeObstacle()
+{
+    if (m_physicsMode != 1 || GetPhysicsGeom() || !(m_flightMode == FLIGHT_LIE || m_landed))
+        return;
+    if (RegisterPhyiscs())
+        UpdatePhysicsGeom(&m_scale);
 }
 
 // ---- queries ----
@@ -349,6 +383,7 @@ bool GameItemBullet::UpdateBullet(int dt)
             if (m_elapsed > m_lifetime)
                 Finish();
         }
+        BecomeObstacle();
         if (m_finished && !wasFinished) {
             m_lastAnim = "disappear";
             m_endEffect = true;
@@ -414,6 +449,8 @@ void GameItemBullet::UpdateModel(int dt)
         return;
     m_pModel->SetScale(m_scale);
     m_pModel->SetPosition(m_pos);
+    if (GetPhysicsGeom())
+        UpdatePhysicsGeom(&m_scale);
     if (m_flightMode == FLIGHT_SLIDE || m_flightMode == FLIGHT_ARC) {
         const bool flat = m_flightDir.X == 0 && m_flightDir.Z == 0;
         const float yaw = flat ? 270.0f * float(M_PI) / 180.0f : std::atan2(m_flightDir.X, m_flightDir.Z);

@@ -96,6 +96,10 @@ public:
 
 private:
     void Init(const NPCPrototype* row, float speed);
+    // The item's model (its row's file and skin), in the scene; none when the file does not load.
+    void LoadBulletModel(const NPCPrototype& row);
+    // A physics-mode item that no longer flies becomes an obstacle once.
+    void BecomeObstacle();
     int HitMode() const { return m_proto ? int(m_proto->c1_4[0]) : 0; }
     bool IsBulletItem() const { return m_proto && m_proto->c37_40[3] == 1; }
     // True when the line from the bullet to `next` meets the scene; the hit point and normal.
