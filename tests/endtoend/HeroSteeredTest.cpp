@@ -1,6 +1,7 @@
 // The hero in the local server's match, steered through the application's touch entry: a tap
 // sends it swimming (tap-to-move scheme), a swipe turns it, then under the pull scheme a tap
-// throws its slot-0 item and a held finger pulls it along. The client's reports are taken at the
+// throws its slot-0 item and a held finger pulls it along, and last a line drawn under the
+// line scheme leads it to the line's end. The client's reports are taken at the
 // session's send path with their frames, and the server's log shows what arrived.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
@@ -82,6 +83,10 @@ enum SteeredStep : uint64_t {
     STEP_PULL = 180,
     STEP_PULL_END = 210,
     STEP_CAPTURE = 220,
+    STEP_LINE_SCHEME = 230,
+    STEP_LINE = 232,     // the finger goes down below the hero
+    STEP_LINE_END = 242, // and lifts 120 pixels to the left, 12 a frame
+    STEP_LINE_LAST = 700,
 };
 
 struct SteeredSeen {
@@ -89,6 +94,11 @@ struct SteeredSeen {
     uint64_t play = 0;
     int slotItem = -1;      // the hero's slot 0 once the match plays
     bool captured = false;
+    size_t linePoints = 0;  // the most points the drawn path held
+    eng::core::vector3d<float> lineEnd;
+    uint64_t lineDone = 0;  // the hero reached the line's end and stopped
+    eng::core::vector3d<float> heroAtLineDone;
+    bool lineGaveUp = false;
 };
 
 } // namespace
@@ -105,7 +115,7 @@ TEST(EndToEnd, HeroSteeredAndReported)
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
-    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kLastFrame = 1500;
     testkit::RoadSeen road;
     SteeredSeen seen;
     std::vector<SentReport> sent;
@@ -164,14 +174,38 @@ TEST(EndToEnd, HeroSteeredAndReported)
         // is held.
         if (at > STEP_SWIPE && at < STEP_SWIPE_END)
             testkit::EndToEndRun::TouchMoved(240, float(200 - (at - STEP_SWIPE) * 10));
-        if (!seen.captured && at == STEP_CAPTURE) {
+        if (!seen.captured && at == STEP_CAPTURE)
             seen.captured = frame.read(frameSeen);
-            session.m_sendTap = nullptr;
+        switch (at) {
+        case STEP_LINE_SCHEME:
+            hero->SetMoveCtrlSolution(Hero::MOVE_DRAW_LINE);
+            break;
+        case STEP_LINE:
+            testkit::EndToEndRun::Touch(true, 240, 190);
+            break;
+        case STEP_LINE_END:
+            testkit::EndToEndRun::Touch(false, 120, 190);
+            break;
+        default:
+            break;
         }
+        if (at > STEP_LINE && at < STEP_LINE_END)
+            testkit::EndToEndRun::TouchMoved(float(240 - (at - STEP_LINE) * 12), 190);
+        if (at >= STEP_LINE && !hero->m_path.empty()) {
+            seen.linePoints = std::max(seen.linePoints, hero->m_path.size());
+            seen.lineEnd = hero->m_path.back();
+        }
+        if (at > STEP_LINE_END && !seen.lineDone && hero->m_pathIndex < 0 && !hero->GetMovingStatus()) {
+            seen.lineDone = frame.number;
+            seen.heroAtLineDone = hero->GetPosition();
+        }
+        seen.lineGaveUp = at >= STEP_LINE_LAST;
+        if (seen.lineDone || seen.lineGaveUp)
+            session.m_sendTap = nullptr;
     });
-    run.StopWhen([&] { return seen.captured; });
+    run.StopWhen([&] { return seen.captured && (seen.lineDone || seen.lineGaveUp); });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
-    if (tapped && !seen.captured)
+    if (tapped && !seen.lineDone && !seen.lineGaveUp)
         tapped->m_sendTap = nullptr;
     const std::vector<std::string> lines = run.ServerLines();
 
@@ -234,6 +268,20 @@ TEST(EndToEnd, HeroSteeredAndReported)
         EXPECT_LE(arrived, ReportsOf(sent, code, 0, kLastFrame + 1).size()) << hex;
     }
     EXPECT_EQ(0u, ServerCount(lines, "malformed"));
+
+    // Under the line scheme the drawn line becomes a path the hero swims to its end, where it
+    // stops; the line is no tap, so nothing is thrown.
+    EXPECT_GE(seen.linePoints, 5u) << "the drawn line gave no path";
+    ASSERT_NE(seen.lineDone, 0u) << "the hero never reached the line's end";
+    EXPECT_LT(std::hypot(seen.heroAtLineDone.X - seen.lineEnd.X, seen.heroAtLineDone.Z - seen.lineEnd.Z), 1.0f)
+        << "the hero stopped away from the line's end";
+    EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_LINE, play + STEP_LINE_END + 2).empty()) << "the line's move";
+    EXPECT_TRUE(ReportsOf(sent, 2392, play + STEP_LINE, seen.lineDone + 1).empty()) << "the line threw an item";
+    std::string lastMove;
+    for (const std::string& l : lines)
+        if (l.find("0x0947 UNIT_MOVE") != std::string::npos)
+            lastMove = l;
+    EXPECT_NE(lastMove.find("moving=0"), std::string::npos) << "the last move the server saw: " << lastMove;
 
     ASSERT_TRUE(seen.captured);
     const std::string mismatch = testkit::matchReference(frameSeen, testkit::ReferencePath("hero_steered.png"),
