@@ -4,6 +4,9 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/ApplicationImpl.h"
+#include "Game/app/UiDispatcher.h"
+#include "Game/platform/linux/NotificationBridge.h"
+#include "Common/web/WebView.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -40,13 +43,38 @@ fplayer::character* OfferedEnglishButton()
     return lgm->GetMovie()->Find("LGM.modulemenulanguage.btn02");
 }
 
-fplayer::character* OfferedQuickLogin()
+namespace {
+
+fplayer::character* OfferedLoginButton(int button)
 {
     LGM* lgm = LGM::s_instance.get();
     auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
     if (!login || !g_bShowHasChooseLoginMode || !login->IsChooseLoginModeShown())
         return nullptr;
-    return login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+    return login->GetLoginButton(button);
+}
+
+} // namespace
+
+fplayer::character* OfferedQuickLogin()
+{
+    return OfferedLoginButton(DlgLoginNew::BTN_QUICK);
+}
+
+fplayer::character* OfferedOldUserLogin()
+{
+    return OfferedLoginButton(DlgLoginNew::BTN_OLD_USER);
+}
+
+bool OnPortalView(const std::function<void(LocalWebView&)>& op)
+{
+    return UiDispatcher::Instance().RunAndWait(
+        [&op] {
+            if (!g_webView.GetController())
+                g_webView.Create(nullptr);
+            op(*g_webView.GetController()->webView());
+        },
+        3000);
 }
 
 fplayer::character* ShownMessageButton()

@@ -2,6 +2,9 @@
 // Steps of the start road as a player takes them in the end-to-end runs: taps on the clips
 // the screens show.
 #include <cstdint>
+#include <functional>
+
+class LocalWebView;
 
 namespace fplayer {
 class character;
@@ -26,6 +29,14 @@ fplayer::character* OfferedEnglishButton();
 
 // The quick-login button once the login screen offers the choice of login mode, else null.
 fplayer::character* OfferedQuickLogin();
+
+// The old-user button (the portal's login page) once the login screen offers the choice of
+// login mode, else null.
+fplayer::character* OfferedOldUserLogin();
+
+// Runs `op` on the portal's browser view on the UI thread and waits for it (the view is made
+// first when the portal has not made it yet); false when the UI thread did not take the call.
+bool OnPortalView(const std::function<void(LocalWebView&)>& op);
 
 // The message box's confirming button while the box shows a message, else null.
 fplayer::character* ShownMessageButton();
