@@ -133,9 +133,11 @@ TEST_F(WebPortalTest, ALoginWithAnAccountStartsTheLobbySession)
 
 TEST_F(WebPortalTest, ASynchronousCallToAPortalThatNeverAnswersFailsAtItsTimeOut)
 {
-    testkit::HttpReply silent;
-    silent.neverAnswer = true;
-    portal.http.SetFallback([&](const testkit::HttpRequestSeen&) { return silent; });
+    portal.http.SetFallback([](const testkit::HttpRequestSeen&) {
+        testkit::HttpReply silent;
+        silent.neverAnswer = true;
+        return silent;
+    });
     web->SetSyncTimeoutMS(300);
     ParamList out;
     std::vector<RechargeItem> items;
