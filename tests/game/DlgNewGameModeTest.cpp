@@ -7,6 +7,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/menu/ClipMember.h"
@@ -227,8 +228,11 @@ TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
               Mode(27, 5, 2)});
     EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), std::vector<int>(screen->m_tabCounts, screen->m_tabCounts + 4));
 
-    // A first show without a tab lands on tab 3.
+    // A first show without a tab lands on tab 3 (the running client has a tutorial manager with
+    // no tutorial running).
+    TuitionMgr::newInstance();
     screen->Show(true);
+    testkit::DropSingleton<TuitionMgr>();
     EXPECT_EQ(3, screen->GetCurTab());
     EXPECT_EQ(3, cur_game_mode_type);
     EXPECT_TRUE(Visible(kScreen + ".bgchoosemode01"));
@@ -295,6 +299,23 @@ TEST_F(DlgNewGameModeTest, BallsShowLocksAndTheirReasons)
         EXPECT_EQ(r.blue, Visible(lock + ".bgblue")) << r.slot;
         EXPECT_EQ(r.red, Visible(lock + ".bgred")) << r.slot;
         EXPECT_EQ(r.green, Visible(lock + ".bggreen")) << r.slot;
+    }
+}
+
+// The game's full list keeps the records as the server sent them; only the page lists number
+// them by their place in the group. The balls filled while the screen opens are numbered by the
+// page list, like every later fill.
+TEST_F(DlgNewGameModeTest, TheFirstFillReadsThePageListsPositions)
+{
+    game->m_vecGameModes = {Mode(9, 8, 0), Mode(16, 8, 0), Mode(3, 8, 0, 30)};
+    game->m_mapGameModes[0] = {Mode(9, 8, 0), Mode(16, 8, 1), Mode(3, 8, 2, 30)};
+    game->m_mapGameModes[1] = game->m_mapGameModes[0];
+    screen->ShowThisPage(3);
+    const bool locked[3] = {false, false, true};
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_TRUE(Visible(Ball(slot + 1))) << slot;
+        EXPECT_EQ(locked[slot], screen->GetBall(slot).locked) << slot;
+        EXPECT_EQ(locked[slot], Visible(Ball(slot + 1) + ".bgblack")) << slot;
     }
 }
 

@@ -107,6 +107,7 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     AddLabel(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
     AddClip(lobby, s + ".bgstar.bgForcegroup.btnadd01", {900, 95, 935, 130});
     lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
+    AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
     AddLabel(lobby, s + ".bgtop.text", {300, 90, 660, 120});
 }
 

@@ -120,7 +120,7 @@ public:
     bool m_clickForbidden = false;
     bool m_drawFocusMask = false;
     bool m_editedByTE = false;
-    int m_type = 0;
+    int m_type = -1; // -1: no tutorial runs
     int m_nextCount = 0;
     int m_finishCount = 0;
     bool m_shown = false;

@@ -55,7 +55,7 @@ const std::vector<_st_game_mode_data>& Game::GetGameModeInfo()
 {
     LGM* lgm = LGM::s_instance.get();
     auto* choice = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(kModeChoiceDlg)) : nullptr;
-    if (choice && choice->IsShow())
+    if (choice && choice->ShowsModePages())
         return m_mapGameModes[choice->IsOnTutorialPages() ? 1 : 0];
     return m_vecGameModes;
 }

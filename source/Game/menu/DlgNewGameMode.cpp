@@ -280,6 +280,9 @@ void DlgNewGameMode::Show(bool show)
         DlgBase::Show(false);
         return;
     }
+    // The balls are filled before the base shows the screen: the game's lookups must already
+    // use the screen's page lists, whose positions the balls are numbered by.
+    m_opening = true;
     Game* game = Game::getInstance();
     if (game)
         game->m_selectedChapter = 0;
@@ -325,6 +328,7 @@ void DlgNewGameMode::Show(bool show)
         SetText(m_energy.starText, stars);
     }
     DlgBase::Show(true);
+    m_opening = false;
 }
 
 void DlgNewGameMode::ShowThisPage(int tab)

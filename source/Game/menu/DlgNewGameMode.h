@@ -173,6 +173,8 @@ public:
     void CallbackToTuition(void* code);
     // The screen lists the tutorial pages' modes (the game's second list).
     bool IsOnTutorialPages() const { return m_tutorial; }
+    // Shown, or being shown: the game then looks modes up in the screen's page lists.
+    bool ShowsModePages() { return m_opening || IsShow(); }
     // The first item that shows a position of a tab with the last page kept full.
     int FirstItemShowing(int tab, int position) const;
 
@@ -180,6 +182,7 @@ public:
     int m_tabCounts[4] = {0, 0, 0, 0};
     // Set by the opener while the screen is opened by or for a tutorial.
     bool m_tutorial = false;
+    bool m_opening = false;
     // Set by the waiting room when it opens the screen to change the team's mode.
     bool m_fromWaitingRoom = false;
     int m_selectedMode = -1;

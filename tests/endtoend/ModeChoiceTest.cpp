@@ -1,0 +1,135 @@
+// The mode choice in the real client: after login the home screen's play opens it on tab 3, where
+// the balls show the account's modes with the lobby's user counts and their locks.
+#include "EndToEndRun.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace modechoice_e2e {
+
+// What one ball showed when the frame was taken.
+struct BallSeen {
+    bool shown = false;
+    bool locked = false;
+    bool badge = false;
+    int badgeFrame = -1;
+    std::string count;
+};
+
+BallSeen SeeBall(const _st_new_mode& ball)
+{
+    BallSeen seen;
+    seen.shown = ball.root && ball.root->m_visible;
+    seen.locked = ball.locked;
+    seen.badge = ball.countBadge && ball.countBadge->m_visible;
+    if (seen.badge) {
+        seen.badgeFrame = ball.countBadge->get_current_frame();
+        const char* text = RoradeVO::GetText(ball.countText);
+        seen.count = text ? text : "";
+    }
+    return seen;
+}
+
+} // namespace modechoice_e2e
+
+// Play opens the mode choice on tab 3: the three modes of the account's group 8, the one above
+// the player's level locked, the two the lobby counts with their badges (70 players: the top
+// bucket; 12 players: the second); the frame is compared with mode_choice.png.
+TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
+{
+    using modechoice_e2e::BallSeen;
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    // Modes ("id/required level/players/players to start/group"): two open room modes and a team
+    // mode that needs level 30; the player is level 12; the lobby counts the first two.
+    ASSERT_TRUE(run.StartServerWithScenario("modes",
+                                            "modes.records = 9/0/1/1/8,16/0/4/2/8,3/30/8/2/8\n"
+                                            "modes.user_counts = 9:3:1:70,16:3:4:12\n"
+                                            "modes.power_costs = 16:5\n"
+                                            "account.record = 1\naccount.level = 12\n",
+                                            error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 900;
+    // The screen's open effect has ended this many frames after play.
+    constexpr uint64_t kFramesAfterPlay = 30;
+    run.PaceFrames(1, kLastFrame);
+    uint64_t pressedFrame = 0, playFrame = 0;
+    float tapX = 0, tapY = 0;
+    bool captured = false;
+    int tab = -1;
+    BallSeen balls[3];
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            if (!pressedFrame && g_bShowHasChooseLoginMode) {
+                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                pressedFrame = now.number;
+            }
+            if (pressedFrame && now.number == pressedFrame + 2)
+                EndToEndRun::Touch(false, tapX, tapY);
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+            Game* game = Game::getInstance();
+            const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+            Aquarium* tank = Aquarium::s_instance.get();
+            // Play, the home screen's road into the mode choice, once the account is in.
+            if (!playFrame && home && home->IsShow() && modes && me && me->m_level == 12 && tank &&
+                tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 3) {
+                home->EnterGameModePage(nullptr, true, false, 3);
+                playFrame = now.number;
+            }
+            if (!playFrame || captured || !modes || now.number < playFrame + kFramesAfterPlay)
+                return;
+            // The counts come from the lobby after the screen asked for them.
+            if (!modes->GetBall(0).countBadge || !modes->GetBall(0).countBadge->m_visible)
+                return;
+            tab = modes->GetCurTab();
+            for (int i = 0; i < 3; ++i)
+                balls[i] = modechoice_e2e::SeeBall(modes->GetBall(i));
+            captured = now.read(frame);
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's modes; the server's log:\n"
+                             << testing::PrintToString(run.ServerLines());
+    ASSERT_TRUE(captured) << "the lobby's counts never reached the balls";
+    EXPECT_EQ(tab, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(balls[i].shown) << i;
+    EXPECT_FALSE(balls[0].locked);
+    EXPECT_FALSE(balls[1].locked);
+    EXPECT_TRUE(balls[2].locked) << "the mode above the player's level";
+    EXPECT_EQ(balls[0].badgeFrame, 0) << "70 players";
+    EXPECT_EQ(balls[1].badgeFrame, 2) << "12 players";
+    EXPECT_NE(balls[0].count, balls[1].count);
+    EXPECT_FALSE(balls[2].badge) << "a mode the lobby does not count";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_GE(testkit::LinesWith(lines, "CT_QUERY_GAME_MODE_USER_COUNT user=\"10001\""), 1u);
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("mode_choice.png"), "mode_choice", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
