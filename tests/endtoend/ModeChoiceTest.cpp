@@ -48,7 +48,8 @@ BallSeen SeeBall(const _st_new_mode& ball)
 
 // Play opens the mode choice on tab 3: the three modes of the account's group 8, the one above
 // the player's level locked, the two the lobby counts with their badges (70 players: the top
-// bucket; 12 players: the second); the frame is compared with mode_choice.png.
+// bucket; 12 players: the second); the frame is compared with mode_choice.png. A tap on the
+// first ball, a room mode, then shows the search tip and the lobby sees the mode's search.
 TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
 {
     using modechoice_e2e::BallSeen;
@@ -56,12 +57,12 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     // Modes ("id/required level/players/players to start/group"): two open room modes and a team
-    // mode that needs level 30; the player is level 12; the lobby counts the first two.
+    // mode that needs level 30; the player is level 12 (the server's account record); the lobby
+    // counts the first two.
     ASSERT_TRUE(run.StartServerWithScenario("modes",
                                             "modes.records = 9/0/1/1/8,16/0/4/2/8,3/30/8/2/8\n"
                                             "modes.user_counts = 9:3:1:70,16:3:4:12\n"
-                                            "modes.power_costs = 16:5\n"
-                                            "account.record = 1\naccount.level = 12\n",
+                                            "modes.power_costs = 16:5\n",
                                             error))
         << error;
     ASSERT_TRUE(run.PointClientAtServer());
@@ -71,7 +72,7 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     // The screen's open effect has ended this many frames after play.
     constexpr uint64_t kFramesAfterPlay = 30;
     run.PaceFrames(1, kLastFrame);
-    uint64_t pressedFrame = 0, playFrame = 0;
+    uint64_t pressedFrame = 0, playFrame = 0, tapFrame = 0, tipFrame = 0;
     float tapX = 0, tapY = 0;
     bool captured = false;
     int tab = -1;
@@ -101,6 +102,16 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
                 home->EnterGameModePage(nullptr, true, false, 3);
                 playFrame = now.number;
             }
+            // A tap on the first ball, a room mode: the search tip shows while the lobby searches.
+            if (captured && !tapFrame) {
+                EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                tapFrame = now.number;
+            }
+            if (tapFrame && now.number == tapFrame + 2)
+                EndToEndRun::Touch(false, tapX, tapY);
+            if (DlgBase* tip = lgm->GetDlg(LGM::DLG_SEARCH_ROOM); tapFrame && !tipFrame && tip && tip->IsShow())
+                tipFrame = now.number;
             if (!playFrame || captured || !modes || now.number < playFrame + kFramesAfterPlay)
                 return;
             // The counts come from the lobby after the screen asked for them.
@@ -111,7 +122,9 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
                 balls[i] = modechoice_e2e::SeeBall(modes->GetBall(i));
             captured = now.read(frame);
         });
-    run.StopWhen([&] { return captured; });
+    const std::string modeSearch = "key=2 compare=1 type=1 value=9";
+    run.StopWhen(
+        [&] { return tipFrame && testkit::LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", modeSearch}) != ""; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's modes; the server's log:\n"
@@ -129,6 +142,8 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     EXPECT_FALSE(balls[2].badge) << "a mode the lobby does not count";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_GE(testkit::LinesWith(lines, "CT_QUERY_GAME_MODE_USER_COUNT user=\"10001\""), 1u);
+    EXPECT_NE(tipFrame, 0u) << "no search tip after the tap on a room mode";
+    EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM", modeSearch}), "") << testing::PrintToString(lines);
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("mode_choice.png"), "mode_choice", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

@@ -125,6 +125,44 @@ TEST_F(NewModeTipsTest, MarksAreCreatedOnceAndSeenFromLevelForty)
     }
 }
 
+// A match marks its mode played where the mark still says new: the record of the match's player
+// count decides, else the mode's last record; modes of the first level and players below the
+// mode's level are left alone.
+TEST_F(NewModeTipsTest, AMatchMarksItsModePlayed)
+{
+    _st_game_mode_data four = TipMode(7, 5), eight = TipMode(7, 20);
+    four.maxUsers = 4;
+    eight.maxUsers = 8;
+    game->SetGameModeList({four, eight, TipMode(9, 1)});
+    const struct {
+        int mode, players, level;
+        const char* before; // nullptr: no key
+        bool played;
+        const char* after;
+    } rows[] = {
+        {7, 4, 10, "0", true, "1"},
+        {7, 4, 10, "0", false, "0"},
+        {7, 4, 10, "1", false, "1"},
+        {7, 4, 3, "0", true, "0"},  // below the four-player record's level
+        {7, 6, 10, "0", true, "0"}, // no six-player record: the last one asks level 20
+        {7, 6, 25, "0", true, "1"},
+        {9, 4, 10, "0", true, "0"}, // never new
+        {7, 4, 10, nullptr, true, "<missing>"},
+    };
+    for (const auto& r : rows) {
+        LGM::ReleaseLocalConfig();
+        const std::string key = "10001_" + std::to_string(r.mode);
+        if (r.before)
+            LGM::SetLocalConfig(key.c_str(), r.before);
+        game->SetGameModeID(r.mode);
+        game->SetGameModeUserNumMax(r.players);
+        user->m_level = r.level;
+        SaveModePlayedConfig(r.played);
+        EXPECT_EQ(Setting(key.c_str()), r.after)
+            << "mode " << r.mode << ", " << r.players << " players, level " << r.level;
+    }
+}
+
 TEST_F(NewModeTipsTest, TheKeyIsTheSessionsUserAndTheMode)
 {
     kqv::string_t<64> key("kept");

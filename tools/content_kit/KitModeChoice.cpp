@@ -66,6 +66,40 @@ void AddBall(ScreenMovieSpec& spec, int i)
         spec.hiddenAtStart.insert(b + "." + hidden);
 }
 
+// The room creation screen: its eight map slots side by side over the carousel, under the
+// carousel's window, with the confirm button, the back label and the map's name.
+void AddRoomCreationClips(ScreenMovieSpec& lobby)
+{
+    const std::string s = "moudleCreatehome";
+    lobby.boxes[s] = {0, 0, 960, 640};
+    AddClip(lobby, s + ".bgmengban", {80, 150, 880, 470});
+    lobby.clears.insert(s + ".bgmengban");
+    AddClip(lobby, s + ".animmode01", {80, 150, 880, 470});
+    AddClip(lobby, s + ".animmode01.btnmode", {80, 150, 880, 470});
+    lobby.clears.insert(s + ".animmode01");
+    lobby.clears.insert(s + ".animmode01.btnmode");
+    for (int i = 1; i <= 8; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s.animetmode%02d", s.c_str(), i);
+        const std::string slot = name;
+        const int x0 = 90 + (i - 1) * 100;
+        AddClip(lobby, slot, {x0, 200, x0 + 90, 420});
+        AddClip(lobby, slot + ".displaycallback", {x0 + 5, 210, x0 + 85, 330});
+        AddClip(lobby, slot + ".bggray", {x0, 200, x0 + 90, 420});
+        AddLabel(lobby, slot + ".txtgamemodename01", {x0 + 2, 340, x0 + 88, 365});
+        AddClip(lobby, slot + ".btnmode", {x0, 200, x0 + 90, 420});
+        lobby.buttons.insert(slot + ".btnmode");
+        lobby.clears.insert(slot + ".btnmode");
+        lobby.clears.insert(slot + ".displaycallback");
+        lobby.hiddenAtStart.insert(slot + ".bggray");
+    }
+    AddClip(lobby, s + ".btnconfirm", {800, 20, 940, 80});
+    lobby.buttons.insert(s + ".btnconfirm");
+    AddClip(lobby, s + ".bgback", {20, 20, 260, 80});
+    AddLabel(lobby, s + ".bgback.txtopenroom", {30, 35, 250, 65});
+    AddLabel(lobby, s + ".txtChoosemap", {300, 490, 660, 520});
+}
+
 } // namespace
 
 void AddModeChoiceClips(ScreenMovieSpec& lobby)
@@ -109,6 +143,7 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
     AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
     AddLabel(lobby, s + ".bgtop.text", {300, 90, 660, 120});
+    AddRoomCreationClips(lobby);
 }
 
 } // namespace kit

@@ -1,7 +1,8 @@
 #pragma once
 // The mode choice's clips in the lobby movie: the list of eight balls with their marks and
 // texts, its touch area and mask, the page arrows, the scroll bar, the two tab bars and the
-// energy panel.
+// energy panel; and the room creation screen the mode choice opens: its eight map slots, the
+// carousel and its window, the confirm button and the map's name.
 #include "ScreenMovie.h"
 
 namespace kit {

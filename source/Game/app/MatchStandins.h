@@ -3,6 +3,7 @@
 // the HUD, the touch stick and the HUD target manager. Each keeps the
 // contract its users rely on with the least behaviour; their own code replaces them.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/NewModeTips.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"
@@ -20,6 +21,13 @@ class GameUnit;
 class DlgHUD : public PlaceholderDlg {
 public:
     using PlaceholderDlg::PlaceholderDlg;
+    // The HUD is made as a match starts: its mode counts as played.
+    bool Init() override
+    {
+        const bool ok = PlaceholderDlg::Init();
+        SaveModePlayedConfig(true);
+        return ok;
+    }
     // The match timer, the rank, coins, combo score and dodge-ball round as last shown.
     static inline bool s_bShowMatchTimer = false;
     void ShowMatchTimer() { ++m_matchTimerShows; }

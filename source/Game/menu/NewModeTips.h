@@ -15,3 +15,6 @@ void GetNewModeTipConfigStr(const _st_game_mode_data* mode, kqv::string_t<64>& o
 // Creates the keys of the modes that unlocked above the first level and have none yet, then
 // saves the settings once.
 void InitNewModeTipConfig();
+// Marks the current match's mode as played ("1") or not ("0") where its mark still says new;
+// the settings are saved by the next save.
+void SaveModePlayedConfig(bool played);
