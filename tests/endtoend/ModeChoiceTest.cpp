@@ -5,6 +5,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgCreatRoom.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
@@ -20,6 +21,9 @@
 using testkit::EndToEndRun;
 
 namespace modechoice_e2e {
+
+// The lobby's slot of the room creation screen.
+constexpr unsigned kCreatRoomDlg = 41;
 
 // What one ball showed when the frame was taken.
 struct BallSeen {
@@ -147,4 +151,79 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("mode_choice.png"), "mode_choice", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// Room creation through the map screen: with the hall's creation flag (its create button sets it
+// as the mode choice opens) a tap on mode 16 opens the map screen over the maps the game server
+// offered; a tap on the second map creates a room of mode 16 on that map.
+TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    // The maps: the sea map (1) and the aquarium's (3); the screen repeats them to four slots.
+    ASSERT_TRUE(run.StartServerWithScenario("creation", "modes.records = 16/0/4/2/8\ngame.map_list = 1,3\n", error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 900;
+    constexpr uint64_t kFramesAfterOpen = 30;
+    run.PaceFrames(1, kLastFrame);
+    uint64_t pressedFrame = 0, playFrame = 0, modeTapFrame = 0, mapsFrame = 0, mapTapFrame = 0;
+    float tapX = 0, tapY = 0;
+    int slots = 0;
+    bool grey = true;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            if (!pressedFrame && g_bShowHasChooseLoginMode) {
+                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                pressedFrame = now.number;
+            }
+            if (now.number == pressedFrame + 2 || now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2)
+                EndToEndRun::Touch(false, tapX, tapY);
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+            auto* maps = dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(modechoice_e2e::kCreatRoomDlg));
+            Game* game = Game::getInstance();
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!playFrame && home && home->IsShow() && modes && maps && game && tank && tank->GetFishNum(false) == 1 &&
+                game->m_vecGameModes.size() == 1 && game->m_vecMapInfo.size() == 4) {
+                home->EnterGameModePage(nullptr, true, false, 3);
+                g_isCreateMap = true;
+                playFrame = now.number;
+            }
+            if (playFrame && !modeTapFrame && now.number == playFrame + kFramesAfterOpen) {
+                EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                modeTapFrame = now.number;
+            }
+            if (modeTapFrame && !mapsFrame && maps && maps->IsShow())
+                mapsFrame = now.number;
+            if (mapsFrame && !mapTapFrame && now.number == mapsFrame + kFramesAfterOpen) {
+                slots = maps->GetSlotCount();
+                grey = maps->GetSlot(1).gray && maps->GetSlot(1).gray->m_visible;
+                EndToEndRun::ScreenPointOf(maps->GetSlot(1).btnMode, tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                mapTapFrame = now.number;
+            }
+        });
+    const std::string creation = "key=2 compare=1 type=1 value=16 key=17 compare=1 type=1 value=0 key=3 compare=1 "
+                                 "type=1 value=3 key=6 compare=1 type=0";
+    run.StopWhen(
+        [&] { return mapTapFrame && testkit::LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", creation}) != ""; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's mode and the maps; the log:\n"
+                             << testing::PrintToString(lines);
+    ASSERT_NE(mapsFrame, 0u) << "the tap on the mode did not open the map screen";
+    EXPECT_GE(slots, 4);
+    EXPECT_FALSE(grey) << "mode 16 allows the aquarium's map";
+    EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM", creation}), "") << testing::PrintToString(lines);
 }

@@ -9,10 +9,13 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/TempDir.h"
+#include "support/ActorPackets.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +215,8 @@ protected:
             proto.id = id;
             proto.subKind = 0;
             proto.kind = id == 500 ? 3 : 9; // 500 is not a special item
+            // Effect kinds: 462 restores energy, 319 is one of the kinds a game-item aura blocks.
+            proto.c4_13[5] = id == 462 ? 11 : id == 319 ? 42 : 0;
             DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&proto);
         }
         LGM::ReleaseLocalConfig();
@@ -291,6 +296,28 @@ TEST_F(SpecialItemTest, AGoneRememberedItemIsReplacedInTheSetting)
     EXPECT_EQ(0, user->m_selectedSpecialItem);
     EXPECT_EQ("0", Remembered());
     EXPECT_EQ(0, game->GetCurSpecialItemListIdx());
+}
+
+// The equipped item's use is judged on the hero: its exact energy against the energy maximum of
+// its level, and the game-item auras it carries.
+TEST_F(SpecialItemTest, TheHeroDecidesWhetherTheEquippedItemCanBeUsed)
+{
+    const int savedMax = _fishEnergyMax[2];
+    _fishEnergyMax[2] = 100;
+    EXPECT_FALSE(game->IsCanUseSpecialItem()) << "no hero";
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->m_level = 2;
+    user->m_selectedSpecialItem = 462;
+    hero->m_energyF = 100;
+    EXPECT_FALSE(game->IsCanUseSpecialItem()) << "energy at the level's maximum";
+    hero->m_energyF = 99.5f;
+    EXPECT_TRUE(game->IsCanUseSpecialItem());
+    user->m_selectedSpecialItem = 319;
+    EXPECT_TRUE(game->IsCanUseSpecialItem());
+    hero->m_auraFlags.set(17);
+    EXPECT_FALSE(game->IsCanUseSpecialItem()) << "a game-item aura blocks it";
+    _fishEnergyMax[2] = savedMax;
+    testkit::DropActorRegistries();
 }
 
 TEST_F(SpecialItemTest, ListsExistOnlyForModesUpTo41)

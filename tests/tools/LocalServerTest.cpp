@@ -419,6 +419,18 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
         EXPECT_EQ(name, "Finn");
         EXPECT_EQ(end, body.size() - 4);
     }
+    // With maps to offer, their list follows (packet 95: the count, then the ids).
+    {
+        Scenario withMaps;
+        std::string error;
+        ASSERT_TRUE(withMaps.SetLine("game.map_list = 1,3", error)) << error;
+        o = AnswerGame(withMaps, client, 37, {});
+        ASSERT_EQ(Codes(o), (std::vector<uint16_t>{38, 102, 95}));
+        authoring::LobbyBodyReader r(o.replies[2].body);
+        uint32_t count = 0, first = 0, second = 0;
+        ASSERT_TRUE(r.U32(count) && r.U32(first) && r.U32(second));
+        EXPECT_EQ((std::vector<uint32_t>{count, first, second}), (std::vector<uint32_t>{2, 1, 3}));
+    }
     // The fish's login sends it to the map; a fish the account does not have is refused.
     o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 43}));

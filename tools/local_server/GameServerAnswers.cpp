@@ -133,6 +133,13 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
     AccountAfterFishList(s, client.userId, out);
+    if (const auto maps = ScenarioList(s, "game.map_list", ':'); !maps.empty()) {
+        LobbyBody list;
+        list.U32(uint32_t(maps.size()));
+        for (const auto& map : maps)
+            list.U32(uint32_t(map[0]));
+        out.push_back({GAME_MAP_LIST, list.bytes()});
+    }
     return true;
 }
 

@@ -70,6 +70,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.difficulty_grade", "0"},
     // Fish of the list after the served one (the home aquarium's run shows three).
     {"game.extra_fish", "0"},
+    // The maps a room creation offers (comma-separated ids), sent after the fish list; empty: none.
+    {"game.map_list", ""},
     // The account record after the fish list, as the game service sends it after every login
     // (0: none, an account whose record has not come), and the contest list.
     {"account.record", "1"},

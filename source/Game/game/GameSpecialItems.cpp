@@ -1,6 +1,7 @@
 // The special item a player takes into a match: which items a mode allows, the automatic pick
 // that remembers the player's last choice, and whether the equipped item can be used now.
 #include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -164,8 +165,11 @@ bool Game::IsCanUseSpecialItem()
     // Column 9 of the row is the effect kind.
     const int effectKind = proto ? int(proto->c4_13[5]) : 0;
     SpecialItemUseState state;
-    state.energy = hero->GetFloatValue(UNIT_POWER);
-    state.maxEnergy = hero->GetFloatValue(UNIT_MAX_POWER);
+    state.energy = hero->m_energyF;
+    state.maxEnergy = float(_fishEnergyMax[GameUnit::TuningLevel(hero->GetLevel())]);
+    for (size_t aura = 0; aura < hero->m_auraFlags.size(); ++aura)
+        if (hero->m_auraFlags.test(aura))
+            state.gameItemAuras.insert(int(aura));
     state.health = hero->GetInt32Value(UNIT_HEALTH);
     state.maxHealth = hero->GetInt32Value(UNIT_MAX_HEALTH);
     return IsSpecialItemUsable(effectKind, state);
