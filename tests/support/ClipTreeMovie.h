@@ -16,6 +16,8 @@ struct ClipEntry {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // no box when empty
     int frames = 1;
     bool text = false;
+    // The frames play on from a goto (a timeline) instead of each stopping.
+    bool plays = false;
     // Where the clip is placed in its parent, in pixels (a list's rows are copies moved apart).
     int placeX = 0, placeY = 0;
 };
@@ -27,7 +29,7 @@ public:
     ClipTreeMovie& Box(const std::string& path, int x0, int y0, int x1, int y1, int frames = 1)
     {
         Node& n = At(path);
-        n.entry = {path, x0, y0, x1, y1, frames, false, n.entry.placeX, n.entry.placeY};
+        n.entry = {path, x0, y0, x1, y1, frames, false, n.entry.plays, n.entry.placeX, n.entry.placeY};
         return *this;
     }
     // Places the clip at (x, y) in its parent; its box is drawn relative to that place.
@@ -41,6 +43,14 @@ public:
     ClipTreeMovie& Frames(const std::string& path, int frames)
     {
         At(path).entry.frames = frames;
+        return *this;
+    }
+    // A timeline of frames that play on once started.
+    ClipTreeMovie& Timeline(const std::string& path, int frames)
+    {
+        Node& n = At(path);
+        n.entry.frames = frames;
+        n.entry.plays = true;
         return *this;
     }
     // A text field of 200 x 20 pixels at (x, y).
@@ -113,7 +123,7 @@ private:
             children.push_back(Placed({Write(m, *c), c->name, depth++}, *c));
         std::vector<MenuMovie::Frame> frames(std::max(e.frames, 1));
         for (auto& f : frames)
-            f.stop = true;
+            f.stop = !e.plays;
         return m.clip(frames, children);
     }
 

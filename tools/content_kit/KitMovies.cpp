@@ -1,6 +1,7 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
+#include "KitFlexibleMenu.h"
 #include "KitModeChoice.h"
 #include "KitSettings.h"
 #include "KitStartRoad.h"
@@ -220,6 +221,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
     AddSettingsClips(lobby);
+    AddFlexibleMenuClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

@@ -84,3 +84,15 @@ std::set<int>& CompletedNewComerTasks()
     static std::set<int> tasks;
     return tasks;
 }
+
+void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
+{
+    if (!badge)
+        return;
+    const int count = FeatureCountsStandin::s_onlineFriends;
+    badge->m_visible = count >= 1;
+    if (count < 1 || !menu)
+        return;
+    if (fplayer::character* text = RoradeVO::Find("txtnews", badge))
+        menu->SetSWFText(text, std::to_string(count).c_str(), eng::video::SColor(0));
+}

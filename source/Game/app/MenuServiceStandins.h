@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class BaseMenu;
 class CallbackFuncBase;
 class DlgBase;
 struct _UserId;
@@ -74,6 +75,8 @@ public:
     bool OnClickResponseCh(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     bool IsResponseClick(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     int GetCurTuitionType() const { return m_type; }
+    // The feature-teaching tutorials.
+    static bool IsNewGuideTuition(int type) { return type >= 801 && type <= 809; }
     bool IsTaskTuition(int type) const { return m_taskTypes.count(type) != 0; }
     bool IsCurTuitionType(int type) const { return m_type == type; }
     int GetCurTuitionStep() const { return m_step; }
@@ -161,6 +164,38 @@ public:
 };
 // The lobby's ice layer is drawn again once: another account's tutorial steps arrived.
 inline int g_refresh_menu_ice_state_once = 0;
+// From this level up no feature of the home screen is locked.
+inline int auto_trigger_tuition_level_limit = 20;
+
+// Stands for the counts the home screen's feature menu shows and the mail, message board,
+// friend and task subsystems will give: unread mails, new board messages, friends online and
+// the first open newcomer task (state 1 completed, reward flag 0 not taken).
+struct FeatureCountsStandin {
+    static inline int s_unreadMails = 0;
+    static inline int s_boardMessages = 0;
+    static inline int s_onlineFriends = 0;
+    static inline bool s_newcomerTaskOpen = false;
+    static inline int s_newcomerTaskState = 0;
+    static inline int s_newcomerRewardFlag = 0;
+};
+// The online friends' count into a badge's "txtnews" (hidden at 0).
+void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
+
+// Stands for the tool that draws a particle effect into a menu rectangle: the last call.
+struct EffectDraw {
+    int handle = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct ToolFunction {
+    static void RenderEffect(int handle, int x, int y, int w, int h, const float (&camera)[3])
+    {
+        (void)camera;
+        s_lastDraw = {handle, x, y, w, h};
+        ++s_draws;
+    }
+    static inline EffectDraw s_lastDraw;
+    static inline int s_draws = 0;
+};
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {

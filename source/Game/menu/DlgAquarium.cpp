@@ -6,6 +6,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -67,6 +68,12 @@ fplayer::character* DlgAquarium::Find(const char* path, fplayer::character* pare
 bool DlgAquarium::Init()
 {
     DlgBase::Init();
+    if (!m_pFlexibleMenu && Find("bgmenugroup")) {
+        m_pFlexibleMenu = new CFlexibleMenu(m_pMenu, "bgmenugroup", this);
+        m_pFlexibleMenu->Init();
+        m_pFlexibleMenu->Show(true);
+        RegisterChNewPos(m_pFlexibleMenu->GetDlgCharacter(), ADJUST_RIGHT);
+    }
     BindButtons();
     if (fplayer::character* gift = Find("bggifegroup.animgift"); gift && gift->get_frame_count() > 0)
         gift->goto_frame(gift->get_frame_count() - 1);
@@ -215,6 +222,8 @@ void DlgAquarium::Show(bool show)
         HideSteps();
     }
     SetClipVisible(Find("animtask.animlight"), false);
+    if (show && m_pFlexibleMenu)
+        m_pFlexibleMenu->RefreshTaskBtnState();
     if (show && !g_bChooseAquarium)
         CheckPageInfo(false);
     DlgBase::Show(show);
@@ -235,6 +244,10 @@ void DlgAquarium::ShowSteps()
     s_is_selecting_fish = false;
     UpdateColumnArrows();
     WebServiceData::GetUnreadVisitsAsync();
+    if (m_pFlexibleMenu) {
+        m_pFlexibleMenu->SetLockButtonState();
+        m_pFlexibleMenu->SetAnimForTuition();
+    }
 }
 
 void DlgAquarium::HideSteps()
@@ -252,6 +265,8 @@ void DlgAquarium::HideSteps()
         board->ShowNotEffect(false);
         SetClipVisible(m_pMessage, MessageBoardUnlocked());
     }
+    if (m_pFlexibleMenu)
+        m_pFlexibleMenu->ResetMenuShake();
 }
 
 void DlgAquarium::Update(int ms)

@@ -6,6 +6,8 @@
 #include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
 
+class CFlexibleMenu;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -128,6 +130,7 @@ public:
 
     // Read by the tests and the tutorials.
     fplayer::character* GetMoreMenu() const { return m_pMoreMenu; }
+    CFlexibleMenu* GetFlexibleMenu() const { return m_pFlexibleMenu; }
     fplayer::character* GetPullButton() const { return m_pPullBtn; }
     fplayer::character* GetPageArrow(int i) const { return m_pPageBtn[i]; }
     fplayer::character* GetColumn() const { return m_pColumn; }
@@ -168,6 +171,8 @@ private:
 
     fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);
 
+    // The fold-out feature menu: a sub-dialog, freed with the screen's sub-dialogs.
+    CFlexibleMenu* m_pFlexibleMenu = nullptr;
     fplayer::character* m_pGiftBtn = nullptr;
     fplayer::character* m_pPageBtn[2] = {};
     fplayer::character* m_pTaskBtn = nullptr;

@@ -6,6 +6,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -105,6 +106,8 @@ bool DlgAquarium::onClicked(char* path, const fplayer::character* ch, int contro
         board->ShowNotEffect(false);
         SetClipVisible(m_pMessage, MessageBoardUnlocked());
     }
+    if (m_pFlexibleMenu && !m_pFlexibleMenu->IsChildOf(ch))
+        m_pFlexibleMenu->InitAnim();
     bool endsEarly = false;
     ClickTable(ch, cursor, endsEarly);
     if (endsEarly)

@@ -1,0 +1,100 @@
+// The home screen's fold-out feature menu in the real client: the player walks the start road
+// to the home screen and taps the menu's toggle until its window rests on the fully open stage.
+#include "EndToEndRun.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/Network/GameSessionGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("home",
+                                            "game.extra_fish = 2\ngame.character_display = 99\n"
+                                            "game.character_body = 99\ngame.extra_fish_display = 99\n",
+                                            error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kSettleFrames = 30;
+    constexpr int kMaxTaps = 3;
+    run.PaceFrames(1, kLastFrame);
+    uint64_t pressedFrame = 0, homeFrame = 0, toggleDown = 0, restFrame = 0;
+    float tapX = 0, tapY = 0;
+    int taps = 0;
+    int windowFrame = -1, toggleFrame = -1;
+    bool captured = false, boundClips = false;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            if (!pressedFrame && g_bShowHasChooseLoginMode) {
+                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                pressedFrame = now.number;
+            }
+            if (pressedFrame && now.number == pressedFrame + 2)
+                EndToEndRun::Touch(false, tapX, tapY);
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames || captured)
+                return;
+            boundClips = menu->GetButtons().size() == 10 && menu->GetButtons()[9].btn && menu->GetToggle();
+            fplayer::character* window = menu->GetWindow();
+            if (toggleDown && now.number == toggleDown + 2) {
+                EndToEndRun::Touch(false, tapX, tapY);
+                return;
+            }
+            if (toggleDown && now.number < toggleDown + 2)
+                return;
+            if (menu->IsWindowAnimPlaying())
+                return;
+            if (window && window->get_current_frame() == 18) {
+                if (!restFrame)
+                    restFrame = now.number;
+                if (now.number >= restFrame + 5) {
+                    windowFrame = window->get_current_frame();
+                    toggleFrame = menu->GetToggle() ? menu->GetToggle()->get_current_frame() : -1;
+                    captured = now.read(frame);
+                }
+                return;
+            }
+            if (taps < kMaxTaps && menu->GetToggle()) {
+                EndToEndRun::ScreenPointOf(menu->GetToggle(), tapX, tapY);
+                EndToEndRun::Touch(true, tapX, tapY);
+                toggleDown = now.number;
+                ++taps;
+            }
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed with its feature menu";
+    EXPECT_TRUE(boundClips) << "the kit's menu lacks its buttons or toggle";
+    ASSERT_TRUE(captured) << "the menu never rested fully open after " << taps << " taps";
+    EXPECT_EQ(windowFrame, 18);
+    EXPECT_EQ(toggleFrame, 1) << "the toggle shows the open stage";
+    const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("home_feature_menu.png"),
+                                                         "home_feature_menu", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
