@@ -106,6 +106,29 @@ TEST_F(TimedEventTest, ADeadOwnersDueEventDoesNotRun)
     EXPECT_EQ(deleted, 1);
 }
 
+// Destroys another event's owner when it runs.
+class OwnerKiller : public TimedEventCallback {
+public:
+    explicit OwnerKiller(std::unique_ptr<EventableObject>& victim) : m_victim(victim) {}
+    void Run() override { m_victim.reset(); }
+
+private:
+    std::unique_ptr<EventableObject>& m_victim;
+};
+
+TEST_F(TimedEventTest, AnOwnerDestroyedByAnEarlierCallbackOfTheSameUpdateDoesNotRunItsEvent)
+{
+    auto victim = std::make_unique<EventableObject>();
+    EventableObject killer;
+    ASSERT_TRUE(killer.event_AddEvent(1, new OwnerKiller(victim), 10, 1, 0));
+    ASSERT_TRUE(victim->event_AddEvent(1, Callback(), 10, 0, 0));
+    holder->Update(10);
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(holder->GetEventCount(), 0u);
+}
+
 TEST_F(TimedEventTest, ASecondHolderWithTheSameIdIsNotRegistered)
 {
     auto second = std::make_unique<EventableObjectHolder>(0);

@@ -64,19 +64,18 @@ void EventableObjectHolder::AddEvent(TimedEvent* event)
 
 void EventableObjectHolder::Update(long dt)
 {
-    // Events whose owner is gone go first, so that no callback runs on a destroyed owner.
-    for (auto it = m_events.begin(); it != m_events.end();) {
-        if ((*it)->m_bExpired) {
-            TimedEvent::Release(*it);
-            it = m_events.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const uint32_t step = dt > 0 ? (uint32_t)dt : 0;
     for (auto it = m_events.begin(); it != m_events.end();) {
         auto next = std::next(it);
         TimedEvent* event = *it;
+        // Its owner is gone, also when an earlier callback of this update took it away: the
+        // callback must not run on a destroyed owner.
+        if (event->m_bExpired) {
+            m_events.erase(it);
+            TimedEvent::Release(event);
+            it = next;
+            continue;
+        }
         if (event->m_timeLeft > step) {
             event->m_timeLeft -= step;
             it = next;
