@@ -84,6 +84,7 @@ TEST(EndToEnd, LoginToMap)
 
     EXPECT_TRUE(seen.guestLogin) << "the first start did not stop at the choice of login mode";
     EXPECT_NE(seen.fishFrame, 0u) << "the aquarium never held the served fish";
+    EXPECT_TRUE(seen.lobbyWorldDrawn) << "the lobby hid the aquarium's world";
     EXPECT_EQ(seen.aquariumRoom, 70u);
     EXPECT_TRUE(seen.searched);
     ASSERT_NE(seen.inMapFrame, 0u) << "the client never entered the map; the server's log:\n" << log;

@@ -94,6 +94,8 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
             if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
                 seen->fishFrame = frame.number;
                 seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
+                LGM* lgm = LGM::s_instance.get();
+                seen->lobbyWorldDrawn = lgm && lgm->Is3dRenderEnable();
             }
             if (seen->fishFrame && !seen->searched) {
                 // The game-mode screen's search: rooms of the game kind.

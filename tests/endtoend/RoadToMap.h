@@ -16,6 +16,7 @@ namespace testkit {
 // What the client showed of its road, read on the game thread.
 struct RoadSeen {
     uint64_t fishFrame = 0;   // the aquarium held the served fish
+    bool lobbyWorldDrawn = false; // the lobby let the 3D world be drawn at that frame
     uint64_t inMapFrame = 0;  // the server's enter-map answer arrived
     uint64_t playFrame = 0;   // the match state plays
     uint64_t heroDrawnFrame = 0; // the hero's object was created from the wire
