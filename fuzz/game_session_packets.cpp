@@ -72,6 +72,9 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(128, BodyWriter().i32(1073).i32(1).u32(1073).u32(1).i32(5).i32(0).i32(9).i32(5).u32(0).text("Power").u32(0)
                  .u32(1).u32(50).u32(10).i32(1).u32(100).u32(0).str());
     add(131, BodyWriter().userId("7").u32(0).str());
+    // The old merchant's list of one item and the hero's bank of no items.
+    add(789, BodyWriter().i32(1).i32(3).guid(4).i32(0).i32(1).i32(0).i32(316).str());
+    add(814, BodyWriter().i32(250).u8(0).str());
     // A goods page of two stores, level data and rewards, and a contest list with its times.
     Store store;
     store.c51 = 1;

@@ -4,7 +4,9 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,53 @@ TEST_F(AccountItemsTest, PurchaseResultsGoToTheShopOrTheMessageBox)
     Receive(89, BodyWriter().i32(0x6013).str());
     EXPECT_EQ(queued, box->GetQueue().size());
     EXPECT_EQ(std::vector<int>{0x6013}, shop->m_buyResults);
+}
+
+// Items that come with a count of 0 are a purchase's: while the shop is shown, the wearable ones
+// (their type has an equipment slot) are put on at once, the last record telling the shop so.
+TEST_F(AccountItemsTest, ABoughtWearablePieceIsPutOnWhileTheShopIsShown)
+{
+    for (auto [id, type] : {std::pair<uint32_t, uint32_t>{510, 1}, {511, 0}, {512, 2}}) {
+        ItemPrototype proto;
+        proto.id = id;
+        proto.c4_13[7] = type;
+        DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&proto);
+    }
+    LGM* lgm = LGM::newInstance();
+    auto* hidden = new DlgChestShop(lgm, "moduleshop");
+    lgm->SetDlg(LGM::DLG_SHOP, hidden);
+    const std::string bought = Items("10001", false, {ItemRecord(510, 0), ItemRecord(511, 0), ItemRecord(512, 0)});
+    Receive(87, bought);
+    EXPECT_TRUE(hidden->m_autoEquips.empty());
+
+    auto* shop = new ShownShop(lgm, "moduleshop");
+    lgm->SetDlg(LGM::DLG_SHOP, shop);
+    Receive(87, bought);
+    ASSERT_EQ(2u, shop->m_autoEquips.size());
+    ASSERT_EQ(3u, self->m_items.size());
+    EXPECT_EQ(self->m_items[0]->m_item, shop->m_autoEquips[0].item);
+    EXPECT_FALSE(shop->m_autoEquips[0].last);
+    EXPECT_EQ(self->m_items[2]->m_item, shop->m_autoEquips[1].item);
+    EXPECT_TRUE(shop->m_autoEquips[1].equip);
+    EXPECT_TRUE(shop->m_autoEquips[1].last);
+
+    // Owned items (a count) and a shop that stops the automatic equip put nothing on.
+    shop->m_autoEquips.clear();
+    Receive(87, Items("10001", false, {ItemRecord(510, 1)}));
+    shop->m_noAutoEquip = 1;
+    Receive(87, bought);
+    EXPECT_TRUE(shop->m_autoEquips.empty());
+}
+
+// The hero's bank arrives only with a hero; the old merchant's list is read whole, however many
+// entries it announces.
+TEST_F(AccountItemsTest, TheBankNeedsTheHeroAndTheMerchantListIsBounded)
+{
+    Receive(814, BodyWriter().i32(250).u8(0).str());
+    session->SetHero(std::make_unique<Hero>(0xC80A));
+    Receive(814, BodyWriter().i32(250).u8(0).str());
+    EXPECT_EQ(250, session->GetHero()->GetItemStorage()->GetBankValue());
+    Receive(789, BodyWriter().i32(0x7FFFFFFF).i32(3).put(uint64_t(1)).i32(0).str());
 }
 
 TEST_F(AccountItemsTest, CapacitySelectionAndEquipReplies)

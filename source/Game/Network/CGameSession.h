@@ -439,6 +439,8 @@ protected:
     void HandleAccountUseProductSkill(INetPacket& p);
     void HandleBuyRespon(INetPacket& p);
     void HandleSellRespon(INetPacket& p);
+    void HandleShowMerchandises(INetPacket& p);
+    void HandleItemStorageBank(INetPacket& p);
 
 private:
     // Builds one request on the stack: the code, then the fields in order.

@@ -7,7 +7,9 @@
 #include "Game/data/ItemRows.h"
 #include "Game/data/PlayerItems.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -98,6 +100,7 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
     if (!member)
         return;
     DlgChestShop* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+    DlgChestShop* shown = shop && shop->IsShow() ? shop : nullptr;
     if (replace) {
         // The game's copy of the local list goes with the entries.
         if (Game* game = Game::getInstance(); game && member == game->GetCurUser()) {
@@ -140,6 +143,10 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
             member->m_items.push_back(entry);
         }
         entry->m_value64 = r.value;
+        // A piece bought in the shop that can be worn is put on at once.
+        if (shown && r.record.values[0] == 0 && !shown->m_noAutoEquip &&
+            ItemPrototype::GetValidEquipSlotByType(built->GetProto()->c4_13[7]) != 0xFFFFFFFFu)
+            shown->EquipAvatarAfterBuy(built, true, i == n - 1);
     }
     RefreshUserItems(member);
 }
@@ -333,6 +340,30 @@ void CGameSession::HandleSellRespon(INetPacket& p)
     int32_t result = kBuyOk;
     p >> result;
     PlayUiSound(result == kBuyOk ? 44 : 45);
+}
+
+// The merchant's goods of the old in-match shop: read whole and handed to the match's hook.
+void CGameSession::HandleShowMerchandises(INetPacket& p)
+{
+    int32_t count = 0, value = 0;
+    p >> count >> value;
+    // Each entry holds at least its 8-byte id: the bytes left bound the count.
+    const int32_t n = std::min<int32_t>(std::max(count, 0), int32_t(p.Remaining() / 8));
+    std::vector<Item> goods(static_cast<size_t>(n));
+    for (Item& item : goods) {
+        uint64_t dropped = 0;
+        p >> dropped;
+        item.LoadFromCreatePacket(p);
+    }
+    if (IGM* igm = IGM::s_instance.get())
+        igm->UpdateGoods(goods, value);
+}
+
+// The hero's bank, sent only during a match.
+void CGameSession::HandleItemStorageBank(INetPacket& p)
+{
+    if (ItemStorage* storage = m_hero ? m_hero->GetItemStorage() : nullptr)
+        storage->LoadFromBankPacket(p);
 }
 
 // ---- requests ----

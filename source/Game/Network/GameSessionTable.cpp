@@ -60,6 +60,8 @@ struct CGameSessionRows : CGameSession {
             {167, 167, &CGameSessionRows::HandleAccountUseProductSkill},
             {786, 786, &CGameSessionRows::HandleBuyRespon},
             {788, 788, &CGameSessionRows::HandleSellRespon},
+            {789, 789, &CGameSessionRows::HandleShowMerchandises},
+            {814, 814, &CGameSessionRows::HandleItemStorageBank},
             {102, 102, &CGameSessionRows::HandleAccountInfo},
             {105, 105, &CGameSessionRows::HandleAccountDailyQuest},
             {111, 111, &CGameSessionRows::HandleAccountGetAchievementReward},

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class Item;
 
 class PlaceholderDlg : public DlgBase {
 public:
@@ -372,6 +373,15 @@ public:
     }
     // Purchases, equipping and deletions the shop hears of.
     void FinishBuyArticle(int result) { m_buyResults.push_back(result); }
+    // A bought piece that can be worn is put on at once, unless the shop's flag stops it.
+    struct AutoEquip {
+        Item* item; // not owned: the account's entry keeps it
+        bool equip;
+        bool last;
+    };
+    void EquipAvatarAfterBuy(Item* item, bool equip, bool last) { m_autoEquips.push_back({item, equip, last}); }
+    std::vector<AutoEquip> m_autoEquips;
+    uint8_t m_noAutoEquip = 0;
     void SetItemEquipFailed(bool failed) { m_equipFailed = failed; }
     void RefreshCurPage() { ++m_pageRefreshes; }
     void ClearTabItems() { ++m_tabClears; }
