@@ -72,7 +72,6 @@ protected:
         }
         delete game;
         DatabaseMgr::GetTable<MapInfo>(false, true);
-        DoneTaskIds().clear();
     }
     static void AddMapRow(uint32_t id, const char* picture)
     {
@@ -92,6 +91,7 @@ protected:
     testkit::UiStrings strings;
     Game* game = nullptr;
     GameRoomUser* user = nullptr;
+    AchievementRecord gateTask;
 };
 
 TEST_F(GameModesTest, LookupsReadThePageListOnlyWhileTheModeChoiceIsShown)
@@ -156,9 +156,11 @@ TEST_F(GameModesTest, LockRulesInTheirOrder)
         if (r.gated)
             game->m_vecGateModes.push_back(9);
         game->m_gateTaskId = 77;
-        DoneTaskIds().clear();
-        if (r.taskDone)
-            DoneTaskIds().insert(77);
+        // The gate task, completed or not, in one of the game's task groups.
+        game->m_conditionTaskGroup.clear();
+        gateTask.id = 77;
+        gateTask.CompletedWord() = r.taskDone ? 1 : 0;
+        game->m_conditionTaskGroup.push_back(&gateTask);
         game->m_mapModeAchievement.clear();
         if (r.achievementState >= 0)
             game->m_mapModeAchievement[9].status[0] = r.achievementState;

@@ -7,6 +7,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/data/PlayerItems.h"
 #include "Game/game/Game.h"
+#include "Game/game/LocalReminders.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
@@ -151,20 +152,15 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
     RefreshUserItems(member);
 }
 
-void CGameSession::RefreshUserItems(GameRoomUser* member)
+namespace {
+
+// The auras the items light and the lottery's count of its substitute item.
+void RefreshAurasAndSubstitute(Game& game, const GameRoomUser& member)
 {
-    Game* game = Game::getInstance();
-    // Only the local player's list is the game's: another member's entries go when they leave.
-    if (!member || !game || member != game->GetCurUser())
-        return;
-    game->m_bagItems = member->m_items;
-    game->ResetAuraStatus();
-    if (member->m_items.empty())
-        return;
     DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(kDlgLotterySlot);
     const int instead = lottery ? lottery->GetCurLottoInsteadItem() : 0;
     int insteadCount = 0;
-    for (GameRoomUserItem* entry : member->m_items) {
+    for (GameRoomUserItem* entry : member.m_items) {
         if (!entry || !entry->m_item)
             continue;
         const int proto = entry->m_item->m_protoId;
@@ -173,12 +169,28 @@ void CGameSession::RefreshUserItems(GameRoomUser* member)
         const int* aura = std::find(std::begin(s_auraProtoId), std::end(s_auraProtoId), proto);
         if (aura != std::end(s_auraProtoId)) {
             const size_t slot = size_t(aura - std::begin(s_auraProtoId));
-            game->m_auraOwned[slot] = true;
-            game->m_auraItems[slot] = entry;
+            game.m_auraOwned[slot] = true;
+            game.m_auraItems[slot] = entry;
         }
     }
     if (instead > 0)
         lottery->RefreshLottoInsteadItemInfoShow(insteadCount);
+}
+
+} // namespace
+
+void CGameSession::RefreshUserItems(GameRoomUser* member)
+{
+    Game* game = Game::getInstance();
+    // Only the local player's list is the game's: another member's entries go when they leave.
+    if (!member || !game || member != game->GetCurUser())
+        return;
+    game->m_bagItems = member->m_items;
+    game->ResetAuraStatus();
+    if (!member->m_items.empty())
+        RefreshAurasAndSubstitute(*game, *member);
+    // The monthly card's reminder follows the bag.
+    RefreshLocalNotification();
 }
 
 void CGameSession::HandleAccountBuyRespon(INetPacket& p)

@@ -125,6 +125,8 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         if (game)
             game->RefreshCurTaskShow();
         ReadProgressList(p, game, 101);
+        if (game)
+            game->RemoveFinishedNormalTask();
         return;
     }
     if (game)
@@ -139,6 +141,11 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
     ReadRowList(p, game, 101, done, false);
     ReadProgressList(p, game, 101);
     ReadRewardList(p, game, 3, true);
+    // The rebuilt lists give the newcomer chain and its groups anew.
+    if (game) {
+        game->AdjustNormalTaskSequence();
+        game->RemoveFinishedNormalTask();
+    }
 }
 
 void CGameSession::SendCompleteDailyQuest()

@@ -21,6 +21,7 @@ std::atomic<void (*)()> s_updateReefGemPlus{nullptr};
 std::atomic<void (*)()> s_showAdWall{nullptr};
 std::atomic<void (*)()> s_updateEmail{nullptr};
 std::atomic<void (*)()> s_setLocalNotification{nullptr};
+std::atomic<void (*)(int, const char*, bool)> s_scheduleLocalNotification{nullptr};
 
 void RunModal(const std::atomic<void (*)()>& screen, std::atomic<bool>& request, const char* what)
 {
@@ -65,4 +66,15 @@ void AppDelegate_setLocalNotification()
 {
     if (void (*fn)() = s_setLocalNotification.load())
         fn();
+}
+
+void AppBridge_SetScheduleLocalNotificationHook(void (*schedule)(int, const char*, bool))
+{
+    s_scheduleLocalNotification = schedule;
+}
+
+void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text, bool cancelPast)
+{
+    if (void (*fn)(int, const char*, bool) = s_scheduleLocalNotification.load())
+        fn(secondsFromNow, text, cancelPast);
 }

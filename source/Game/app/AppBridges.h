@@ -38,3 +38,9 @@ void AppDelegate_updateEmail();
 // The platform registers it at start-up; without one the call does nothing.
 void AppBridge_SetLocalNotificationHook(void (*setLocalNotification)());
 void AppDelegate_setLocalNotification();
+
+// The platform's scheduling of one local notification `secondsFromNow` ahead (none when not
+// positive), cancelling every earlier one first when `cancelPast` is set. The platform registers
+// it at start-up; without one the call does nothing.
+void AppBridge_SetScheduleLocalNotificationHook(void (*schedule)(int secondsFromNow, const char* text, bool cancelPast));
+void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text, bool cancelPast);

@@ -181,6 +181,10 @@ public:
     int GetNewComerCompletedNum() const { return m_newcomerCompleted; }
     int m_newcomerTasks = 0;
     int m_newcomerCompleted = 0;
+    // The tab shown (1: the normal tasks), and the redraws of its list.
+    int m_shownTab = 1;
+    void RefreshCurTaskShow() { ++m_curTaskRefreshes; }
+    int m_curTaskRefreshes = 0;
 };
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns.
@@ -510,6 +514,8 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void ShowRewardOnline() { ++m_onlineRefreshes; }
     int m_onlineRefreshes = 0;
+    // Whether today's daily-login reward was taken, as the daily-login state last said.
+    bool m_dailyLoginTaken = false;
 };
 REEF_PLACEHOLDER_DLG(DlgRechargeGift)
 REEF_PLACEHOLDER_DLG(DlgFirstConsume)

@@ -234,6 +234,7 @@ void Game::ResetDependAccountData()
         session->SendQueryCharacterState();
     }
     m_vecStrengthenInfo.clear();
+    m_mapFreeLotto.clear();
     if (session)
         session->m_client.RequestLeaderboarList();
 }

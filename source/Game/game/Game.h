@@ -7,6 +7,8 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/GameModes.h"
+#include "Game/game/GameTask.h"
+#include "Game/game/LottoState.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/StrengthenInfo.h"
 #include "base/utils/kqvString.h"
@@ -452,13 +454,44 @@ public:
     // The first doneCount random tasks are done with their rewards taken; the next one is done
     // when currentDone says so.
     void RefreshRandomTaskStatus(int doneCount, bool currentDone);
-    // The home screen's task marker follows the lists (counted while no screen shows one).
-    void RefreshCurTaskShow() { ++m_taskShowRefreshes; }
-    void RemoveFinishedNormalTask() { RefreshCurTaskShow(); }
+    // The newcomer chain through the normal tasks in its four stages ("NewbieTask" keys), and
+    // the online-time tasks outside it; then the screens that show them are refreshed.
+    void AdjustNormalTaskSequence();
+    // The task screen redraws its normal tasks when it shows them (the calls are counted).
+    void RefreshCurTaskShow();
+    // Completed and rewarded tasks leave the five groups' tasks in play.
+    void RemoveFinishedNormalTask();
+    // Whether a group counts the task done.
+    bool IsTaskInGroupsDone(unsigned id) const;
     std::map<int, std::vector<AchievementRecord>> m_taskGroups;
     int m_randomTaskDoneCount = 0;
     bool m_randomTaskCurrentDone = false;
     int m_taskShowRefreshes = 0;
+    // Point into group 3: valid until InitTaskInfo rebuilds it (which empties them too).
+    GameTask m_newbieTaskGroup[4];
+    GameTask m_conditionTaskGroup;
+    std::map<uint32_t, AchievementRecord*> m_mapNormalTaskById;
+    int m_newbieTaskCount = 0;
+
+    // ---- lottery ----
+    // What the lottery packet last said; needRefresh asks for it again.
+    _st_lotto_ask_info m_lottoAskInfo;
+    // Free draws by lottery type index.
+    std::map<int, _st_free_lotto_data> m_mapFreeLotto;
+    void ResetLottoAskInfo();
+    void SetLottoShellAndTypeNum(int shells, int types);
+    void SetUlitimateLottoNum(int reachedStep, int steps);
+    // Overwrites the record at the index, or appends one when the index is past them.
+    void SetLottoCurrencyInfo(int index, int kind, int type, unsigned prizeStoreId, unsigned keyItemId);
+    // These change nothing for an index past the records.
+    void SetLottoCurrencyLockInfo(int index, bool locked);
+    void SetUltimateLottoRetryInfo(int index, int retries, bool canRetry);
+    void SetLottoCurrencyFragmentInfo(int index, unsigned itemId, int amount);
+    // Appends the prize to the index's list, or opens the next list when the index is past them;
+    // a listed special prize counts on the list it joined. A negative index is refused.
+    void SetLottoStores(int index, const storeWithSpecial& prize, bool flag);
+    void SetLottoInfoNeedRefresh(bool need) { m_lottoAskInfo.needRefresh = need; }
+    bool IsLottoInfoNeedRefresh() const { return m_lottoAskInfo.needRefresh; }
 
     // ---- level rewards and the shop ----
     // One player's reward of a finished level, for the result screens.

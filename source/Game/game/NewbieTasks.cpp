@@ -1,5 +1,6 @@
 #include "Game/game/NewbieTasks.h"
 
+#include "Game/game/Game.h"
 #include "base/config/Config.h"
 
 #include <cstdio>
@@ -21,13 +22,9 @@ int GetNewbieTaskEndTaskId(int stage)
     return NewbieStageConfigValue(stage, "end");
 }
 
-std::set<int>& DoneTaskIds()
-{
-    static std::set<int> done;
-    return done;
-}
+std::map<int, bool> g_mapTaskFinish;
 
 int IsTaskDone(int taskId)
 {
-    return DoneTaskIds().count(taskId) ? 1 : 0;
+    return Game::IsHaveInstance() && Game::getInstance()->IsTaskInGroupsDone(unsigned(taskId)) ? 1 : 0;
 }

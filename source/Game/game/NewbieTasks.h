@@ -1,13 +1,14 @@
 #pragma once
 // What the game core asks of the tasks: the task id range of each newcomer stage (from the
 // "NewbieTask" configuration section) and whether a task is done.
-#include <set>
+#include <map>
 
 // The first and last task of a newcomer stage (0-based); 0 when not configured.
 int GetNewbieTaskStartTaskId(int stage);
 int GetNewbieTaskEndTaskId(int stage);
 
-// 1 when the task is done. Until the task screens keep the account's tasks, the done tasks are
-// the ones the session or a test marked here.
+// 1 when one of the game's task groups counts the task done.
 int IsTaskDone(int taskId);
-std::set<int>& DoneTaskIds();
+
+// Normal tasks by id: whether the client reported the task finished.
+extern std::map<int, bool> g_mapTaskFinish;

@@ -42,6 +42,7 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     screens.updateEmail = &updateEmail;
     AppBridge_SetModalScreens(screens);
     AppBridge_SetLocalNotificationHook(&setLocalNotification);
+    AppBridge_SetScheduleLocalNotificationHook(&ScheduleLocalNotification);
     PeripheryHooks hooks = GetPeripheryHooks();
     if (!hooks.setDisableRender)
         hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };
