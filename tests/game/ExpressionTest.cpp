@@ -221,6 +221,22 @@ TEST_F(ExpressionTest, HeldExpressionsReturnToNormal)
     EXPECT_TRUE(Run(eyes, 2000).empty()) << "a disabled manager holds still";
 }
 
+// Happy chosen again after being left early shows its whole second, not what was left of it.
+TEST_F(ExpressionTest, AHeldExpressionChosenAgainShowsItsWholeTime)
+{
+    ExpressionStateManager eyes(&fish);
+    eyes.m_blinkDelay = 100000;
+    eyes.SetCurrentExpression(ExpressionStateManager::EXPRESSION_HAPPY, false);
+    EXPECT_TRUE(Run(eyes, 660).empty());
+    eyes.SetCurrentExpression(ExpressionStateManager::EXPRESSION_FEROCITY, false);
+    Run(eyes, kFrameMs);
+    ASSERT_EQ(ExpressionStateManager::EXPRESSION_NORMAL, eyes.GetCurrentExpression()) << "no prey: back to normal";
+    eyes.SetCurrentExpression(ExpressionStateManager::EXPRESSION_HAPPY, false);
+    const auto changes = Run(eyes, 1200);
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_GT(changes[0].first, 1000);
+}
+
 TEST_F(ExpressionTest, FiveMenuClicksCycleBack)
 {
     ExpressionStateManagerForDLG eyes(nullptr, nullptr, nullptr);

@@ -195,6 +195,13 @@ void ExpressionStateManager::UpdateBlinking(int dt)
 
 void ExpressionStateManager::UpdateHeldExpressions(int dt)
 {
+    // A held expression left early for another gets its whole time when it comes back.
+    if (m_current != EXPRESSION_HAPPY)
+        m_happyTimer = 0;
+    if (m_current != EXPRESSION_CLOSEEYE)
+        m_closeEyeTimer = 0;
+    if (m_current != EXPRESSION_BEHIT)
+        m_hitTimer = 0;
     if (m_current == EXPRESSION_HAPPY && ExpressionTimerDue(m_happyTimer, true, dt, kHeldExpressionMs))
         SetCurrentExpression(EXPRESSION_NORMAL, false);
     if (m_current == EXPRESSION_CLOSEEYE && ExpressionTimerDue(m_closeEyeTimer, true, dt, kClosedEyesMs))
