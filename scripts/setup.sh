@@ -15,6 +15,8 @@ PACKAGES=(
   libsdl2-dev
   # tools the tests cross-check against
   zip unzip xz-utils libxml2-utils
+  # a virtual X display for the windowed run of the client
+  xvfb xdotool x11-apps
   # fonts the text tests draw with; the system font for characters the game's faces lack
   fonts-dejavu-core fonts-wqy-microhei
 )
