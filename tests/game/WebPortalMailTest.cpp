@@ -301,7 +301,8 @@ TEST_F(WebPortalMailTest, AttachmentsFlagsAndContactsAnswerTheirCallersOnSuccess
     EXPECT_TRUE(web->setMailReadFlagAsync(&RecordReadFlag, 6, &read));
     Pump(read);
     EXPECT_EQ("ok 6", read.what);
-    EXPECT_EQ(2u, Sent("set_read_flag"));
+    // The request without a callback may still be on its way when the other one is answered.
+    EXPECT_TRUE(gameThread.PumpUntil([&] { return Sent("set_read_flag") == 2; }));
 }
 
 TEST_F(WebPortalMailTest, AMailIsPostedIntactWithThePasswordOnTheAddress)
