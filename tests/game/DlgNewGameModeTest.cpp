@@ -90,6 +90,12 @@ std::string ModeChoiceMovie()
                                  "txtFrequency01", "txtnumber01"})
             m.Text(b + "." + text);
     }
+    m.Box(kScreen + ".bgmodetip", 300, 200, 660, 440);
+    for (const char* button : {"btn01", "btn02"}) {
+        const int x0 = button[4] == '1' ? 320 : 500;
+        m.Box(kScreen + ".bgmodetip." + button, x0, 380, x0 + 140, 430, 2);
+        m.Box(kScreen + ".bgmodetip." + button + ".anim", 0, 0, 10, 10, 2);
+    }
     for (const char* other : {"moduleaquarium", "waitgame"})
         m.Box(other, 100, 100, 860, 540);
     // The room creation screen: eight map slots 100 pixels apart over an 80-frame carousel.
@@ -396,6 +402,39 @@ TEST_F(DlgNewGameModeTest, ATeamModeGoesToTheTeamStateAndARoomModeSearches)
     EXPECT_EQ(screen, waiting->GetLastDlg()) << "the search names the screen the waiting room returns to";
     EXPECT_EQ(9, game->GetGameModeID());
     EXPECT_FALSE(screen->IsShow());
+}
+
+// The solo-mode tip: "no" plays nothing, "yes" searches a room of the solo mode; either answer
+// is kept and hides the tip.
+TEST_F(DlgNewGameModeTest, TheSoloModeTipsAnswerIsKeptAndYesSearchesTheSoloMode)
+{
+    SetModes({Mode(16, 8, 0)});
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    ASSERT_NE(nullptr, waiting);
+    screen->ShowThisPage(3);
+    game->SetGameModeID(16);
+    const std::string tip = kScreen + ".bgmodetip";
+    struct Row {
+        const char* button;
+        int mode; // the game's mode after the answer
+        bool searched;
+    };
+    for (const Row& r : {Row{"btn02", 16, false}, Row{"btn01", 9, true}}) {
+        LGM::SetLocalConfig("has_play_solo_mode", "0");
+        waiting->SetLastDlg(nullptr);
+        Clip(tip)->m_visible = true;
+        fplayer::character* button = Clip(tip + "." + r.button);
+        screen->onPressed(nullptr, button, 0, Cursor(400, 400));
+        screen->onReleased(nullptr, button, 0, Cursor(400, 400));
+        screen->onClicked(nullptr, button, 0, Cursor(400, 400));
+        EXPECT_FALSE(Visible(tip)) << r.button;
+        char answered[8] = {};
+        EXPECT_TRUE(LGM::GetLocalConfig("has_play_solo_mode", answered) && std::string(answered) == "1")
+            << r.button;
+        EXPECT_EQ(r.mode, game->GetGameModeID()) << r.button;
+        EXPECT_EQ(r.searched, waiting->GetLastDlg() == screen) << r.button;
+    }
+    EXPECT_EQ(255, game->GetGameModeUserNumMax());
 }
 
 TEST_F(DlgNewGameModeTest, ChoosingTheTeamsOwnModeFromTheWaitingRoomSendsNothing)

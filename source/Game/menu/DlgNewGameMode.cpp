@@ -669,6 +669,8 @@ bool DlgNewGameMode::onClicked(char* path, const fplayer::character* ch, int con
             m_book.m_speed = ch == m_pPagePrev ? 1.0f : -1.0f;
             m_book.m_pagedDistance = 0;
         }
+    } else if (ch && (ch == m_pTipBtn[0] || ch == m_pTipBtn[1])) {
+        AnswerSoloModeTip(ch == m_pTipBtn[0]);
     } else if (ch && ch == m_pEnergyAdd && game) {
         if (game->m_userPower.curPower < game->m_userPower.maxPower) {
             game->GetPowerGoods(false);

@@ -167,6 +167,8 @@ public:
     void EnterMatchInterface(int ignored, DlgBase* back);
     void ChangeGameMode(const GameInfo& info);
     void SearchRoom(int levelValue);
+    // The solo-mode tip's answer: play searches a room of the solo mode; either answer is kept.
+    void AnswerSoloModeTip(bool play);
     void GetGameInfoByIdx(GameInfo& info, int index) const;
     void ShowTuitionMode(int type);
     void ShowTarMode(int tab, int modeId, int& position);

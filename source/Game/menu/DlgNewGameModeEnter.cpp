@@ -12,6 +12,7 @@
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
@@ -276,6 +277,23 @@ void DlgNewGameMode::SearchRoom(int levelValue)
     if (Game* game = Game::getInstance())
         game->SearchOrCreateGameRoom(this, false, game->GetGameModeID(), levelValue, nullptr,
                                      game->m_bTutorialLevel ? 3 : 1);
+}
+
+void DlgNewGameMode::AnswerSoloModeTip(bool play)
+{
+    if (Game* game = Game::getInstance(); play && game) {
+        GameInfo info;
+        info.m_attrs[2].m_type = 1;
+        info.m_attrs[2].m_int = 9;
+        info.m_byte2 = 255;
+        info.m_extra[17] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(0));
+        game->SetGameInfoEx(info, false);
+        SearchRoom(0);
+    }
+    LGM::SetLocalConfig("has_play_solo_mode", "1");
+    LGM::_SaveLocalConfig();
+    m_focus = false;
+    SetClipVisible(m_pTip, false);
 }
 
 void DlgNewGameMode::GetGameInfoByIdx(GameInfo& info, int index) const
