@@ -5,6 +5,7 @@
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -222,6 +223,9 @@ TEST_F(CreatureLooksTest, BeansHoldNeighbouringFramesAndCoinsSpinTogether)
     const int quarter = GameNPC::AdvanceCoinSpin(750);
     EXPECT_EQ((start + 90) % 360, quarter);
     EXPECT_EQ(quarter, GameNPC::AdvanceCoinSpin(750)) << "once per frame for every coin";
+    PlayGround ground;
+    ground.Update(33);
+    EXPECT_EQ((quarter + 90) % 360, GameNPC::AdvanceCoinSpin(750)) << "the play ground's frame starts the next turn";
 }
 
 TEST_F(CreatureLooksTest, RobotNameColourByTeam)

@@ -8,6 +8,7 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
@@ -374,6 +375,8 @@ void PlayGround::BeginMatch()
 
 void PlayGround::Update(int dt)
 {
+    // The coins' shared spin advances once in each frame.
+    GameNPC::ResetCoinSpinFrame();
     if (!ObjectMgr::FindHero()) {
         s_frameTimeScale = 1.0f;
         return;
