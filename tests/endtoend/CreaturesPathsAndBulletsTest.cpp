@@ -1,7 +1,9 @@
 // Creatures and a thrown item in a match on the kit's sea map: the server brings two creatures
 // beside the hero, one patrolling its path and one chasing the hero; the second player throws an
 // item at the hero, which flies its arc, lands on the hero and is reported with 2406, then 2397;
-// the server's two quick hits on the creature show their combat texts one after the other.
+// the server's two quick hits on the creature show their combat texts one after the other. Two
+// coins and two beans lie beside the start: the coins spin together, the beans hold neighbouring
+// frames of their animation.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -13,6 +15,8 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/engine/3d/Model.h"
+#include "content_kit/KitFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,8 @@ namespace {
 
 constexpr uint64_t kPatrolCreature = 0x180A00000101ULL;
 constexpr uint64_t kChaseCreature = 0x180A00000102ULL;
+// The scenario's pickups (from 0x180A00000020): two coins, then two beans.
+constexpr uint64_t kPickups[] = {0x180A00000020ULL, 0x180A00000021ULL, 0x180A00000022ULL, 0x180A00000023ULL};
 
 float FlatDistance(const eng::core::vector3d<float>& a, const eng::core::vector3d<float>& b)
 {
@@ -50,6 +56,11 @@ struct CreaturesSeen {
     size_t mostLogs = 0;         // combat texts waiting at once
     uint64_t firstLogShownFrame = 0;
     uint64_t allLogsShownFrame = 0;
+    // The pickups: their bodies, the coins' turn at two moments, the beans' held frames.
+    bool pickupBodies = false;
+    float coinYaw[2][2] = {};
+    int beanPhase[2] = {-1, -1};
+    int beanLoop = 0; // the beans' animation length in ms
 };
 
 // The position of the line holding `part` among `lines`, or the line count.
@@ -69,7 +80,9 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     const std::string scenario = run.DataDir() + "/../creatures.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n";
+        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
+            << "match.pickups = " << kit::kKitCoinEntry << ":10:8:-6," << kit::kKitCoinEntry << ":10:-8:-6,"
+            << kit::kKitBeanEntry << ":18:4:-10," << kit::kKitBeanEntry << ":18:-4:-10\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
@@ -92,6 +105,22 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
         ObjectMgr* objects = ObjectMgr::s_instance.get();
         if (!road.playFrame || !hero || !objects)
             return;
+        // The pickups, some frames into play and ten frames later.
+        for (int sample = 0; sample < 2; ++sample) {
+            if (frame.number != road.playFrame + 30 + 10 * uint64_t(sample))
+                continue;
+            auto pickup = [](int i) { return dynamic_cast<GameNPC*>(ObjectServer::FindUnit(kPickups[i])); };
+            seen.pickupBodies = true;
+            for (int i = 0; i < 4; ++i)
+                seen.pickupBodies = seen.pickupBodies && pickup(i) && pickup(i)->GetModel();
+            if (!seen.pickupBodies)
+                continue;
+            for (int coin = 0; coin < 2; ++coin)
+                seen.coinYaw[sample][coin] = pickup(coin)->m_physics.yaw;
+            for (int bean = 0; bean < 2; ++bean)
+                seen.beanPhase[bean] = pickup(2 + bean)->m_beanPhase;
+            seen.beanLoop = pickup(2)->GetModel()->GetCurLoopAnimLength();
+        }
         if (!seen.askedFrame && frame.number >= road.playFrame + kAskAfterPlay) {
             session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
             seen.askedFrame = frame.number;
@@ -140,6 +169,17 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     ASSERT_EQ(run.RunClient(2000), 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    ASSERT_TRUE(seen.pickupBodies) << "the pickups did not all come with their bodies";
+    EXPECT_EQ(seen.coinYaw[0][0], seen.coinYaw[0][1]) << "the coins spin together";
+    EXPECT_EQ(seen.coinYaw[1][0], seen.coinYaw[1][1]);
+    EXPECT_NE(seen.coinYaw[0][0], seen.coinYaw[1][0]) << "the coins did not spin";
+    // A bean holds one of the loop's 33 ms frames; the bean loaded next holds the frame after.
+    const int beanFrames = seen.beanLoop / 33 + 1;
+    EXPECT_GT(beanFrames, 1);
+    ASSERT_GE(seen.beanPhase[0], 0);
+    EXPECT_TRUE(seen.beanPhase[1] == (seen.beanPhase[0] + 1) % beanFrames ||
+                seen.beanPhase[0] == (seen.beanPhase[1] + 1) % beanFrames)
+        << "the beans hold frames " << seen.beanPhase[0] << " and " << seen.beanPhase[1];
     ASSERT_NE(seen.createdFrame, 0u) << "the creatures never came";
     EXPECT_EQ(seen.patrolEntry, 7001);
     ASSERT_NE(seen.checkedFrame, 0u);

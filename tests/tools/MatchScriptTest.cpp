@@ -175,6 +175,44 @@ TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)
     EXPECT_EQ(0u, ethereal.Remaining());
 }
 
+// The scenario's further pickups follow, each with its row, its item and its place; a record
+// without its four fields is left out.
+TEST_F(MatchScriptTest, FurtherPickupsComeWithTheMap)
+{
+    Set("match.pickups = 7010:10:8:6,7018:18:-4:10,7018:18");
+    const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+    ASSERT_EQ(o.replies.size(), 8u);
+    const struct {
+        uint64_t guid;
+        float x, z;
+        uint32_t entry;
+        int32_t item;
+    } expected[] = {{localserver::kMatchPickupsGuid, 8, 6, 7010, 10}, {localserver::kMatchPickupsGuid + 1, -4, 10, 7018, 18}};
+    for (size_t i = 0; i < 2; ++i) {
+        LobbyBodyReader r(o.replies[6 + i].body);
+        int64_t guid = 0, kept = 0;
+        uint32_t query = 0;
+        ASSERT_TRUE(r.I64(guid) && r.U32(query) && r.I64(kept));
+        EXPECT_EQ(uint64_t(guid), expected[i].guid);
+        const float x = ScriptF32(r), y = ScriptF32(r), z = ScriptF32(r);
+        EXPECT_EQ(x, expected[i].x);
+        EXPECT_EQ(y, 0.0f);
+        EXPECT_EQ(z, expected[i].z);
+        // The rest is the first pickup's layout: its creature row and item end the body.
+        const std::vector<uint8_t>& body = o.replies[6 + i].body;
+        ASSERT_GE(body.size(), 9u);
+        const std::vector<uint8_t> tail(body.end() - 9, body.end());
+        LobbyBodyReader end(tail);
+        uint32_t entry = 0;
+        int32_t item = 0;
+        uint8_t ai = 9;
+        EXPECT_TRUE(end.U32(entry) && end.I32(item) && end.U8(ai));
+        EXPECT_EQ(entry, expected[i].entry);
+        EXPECT_EQ(item, expected[i].item);
+        EXPECT_EQ(body.size(), o.replies[4].body.size());
+    }
+}
+
 // Ready: the count-down runs. A move or a turn of the hero, standing or moving: the second player
 // swims. Short records are not answered.
 TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)

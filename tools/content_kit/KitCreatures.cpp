@@ -1,7 +1,8 @@
-// The creatures of a match on the sea map and the item the second player throws: creature 7001
-// (a plain body through its appearance, display and model rows, with its name, its sounds, the
-// animations and emote effects played on it by id) and item 52, a bullet that flies an arc to the
-// point it is aimed at and hits the hero where it lands.
+// The creatures of a match on the sea map, its pickups and the item the second player throws:
+// creature 7001 (a plain body through its appearance, display and model rows, with its name, its
+// sounds, the animations and emote effects played on it by id), the pickups 7010 (a coin) and 7018
+// (a bean), and item 52, a bullet that flies an arc to the point it is aimed at and hits the hero
+// where it lands.
 #include "KitFiles.h"
 #include "KitTables.h"
 
@@ -81,6 +82,13 @@ std::vector<std::string> ThrownItemRow()
                                        {81, kKitPearl}});
 }
 
+// A pickup's creature row: its looks are the appearance of its own id (KitModels.cpp); which
+// game item it stands for comes with it from the server.
+std::vector<std::string> PickupRow(int entry)
+{
+    return KitSparseRow(kProtoFormat, {{0, std::to_string(entry)}, {67, std::to_string(entry)}});
+}
+
 } // namespace
 
 const std::vector<KitTable>& CreatureTables()
@@ -89,7 +97,8 @@ const std::vector<KitTable>& CreatureTables()
         // The creature's name is string 7001 of "String_Creature".
         {"creature_proto",
          kProtoFormat,
-         {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow()}},
+         {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
+          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry)}},
         {"String_Creature_en", kNamedFileFormat, {{kCreature, "Lobster"}}},
         {"c_animationdata", kAnimationFormat, AnimationRows()},
         {"c_effectdata", kNamedFileFormat, {{"1", "effect/world/bubbles.beff"}}},

@@ -116,7 +116,8 @@ constexpr const char* kNoticeBanner = "portal/notice/banner.png";
 void AddPortalFiles(DataFiles& out);
 
 // The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
-// without a display gets, shows the second), the match's creature (7001) and thrown item (52),
+// without a display gets, shows the second), the match's creature (7001), thrown item (52) and
+// pickups (7010, 7018),
 // the hero's guide, the players' rings and the home screen's camera path, with their animations
 // in "<model dir>anim/". Their display and model rows are ModelTables (KitTables.h).
 void AddModels(DataFiles& out);
@@ -128,6 +129,12 @@ constexpr const char* kKitAquariumCamera = "model/scene/cam/Aquarium_cam.bdae";
 constexpr int kKitClownfishDisplay = 1;
 constexpr int kKitTangDisplay = 2;
 constexpr int kKitPearlDisplay = 52;
+// The match's pickups: a coin and a bean, each a creature row (of that id) whose appearance,
+// display and model rows share its id.
+constexpr const char* kKitCoin = "model/item/kit_coin/kit_coin.bdae";
+constexpr const char* kKitBean = "model/item/kit_bean/kit_bean.bdae";
+constexpr int kKitCoinEntry = 7010;
+constexpr int kKitBeanEntry = 7018;
 
 // What "res.bin" holds: the menu movies, the language packs and the models.
 DataFiles ResourcePackFiles();

@@ -1,5 +1,5 @@
-// The kit's models ("res.bin"): two fish avatars, the creature and the thrown item of a match, the
-// hero's guide, the players' rings, the home screen's camera path, each built of plain coloured
+// The kit's models ("res.bin"): two fish avatars, the creature, the thrown item and the pickups (a
+// coin and a bean) of a match, the hero's guide, the players' rings, the home screen's camera path, each built of plain coloured
 // boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
 // and model rows that lead a fish, a creature or an item to its file.
 #include "KitFiles.h"
@@ -53,6 +53,8 @@ constexpr KitWag kCreatureAnimations[] = {
 };
 // A thrown item flies, lies still once down, and disappears.
 constexpr KitWag kItemAnimations[] = {{"fly", 400, 90}, {"idle", 2000, 90}, {"disappear", 400, 45}};
+// A pickup rocks in place (a bean holds one frame of it) and disappears when eaten.
+constexpr KitWag kPickupAnimations[] = {{"idle", 1000, 30}, {"disappear", 400, 45}};
 
 std::vector<float> TurnAboutY(float degrees)
 {
@@ -112,6 +114,14 @@ authoring::ShapeModelSpec ItemSpec()
     return spec;
 }
 
+// A pickup: a coin standing on its edge (the game spins it) or a bean.
+authoring::ShapeModelSpec PickupSpec(float width, float height, float depth, uint32_t rgba)
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, height / 2, 0}, {0, 0, 0}, {width, height, depth}, rgba}};
+    return spec;
+}
+
 // A flat square frame lying on the ground, `side` units across.
 authoring::ShapeModelSpec FrameSpec(float side, uint32_t rgba)
 {
@@ -152,11 +162,14 @@ std::vector<KitModel> KitModelList()
     const std::vector<KitWag> fish(std::begin(kFishAnimations), std::end(kFishAnimations));
     const std::vector<KitWag> creature(std::begin(kCreatureAnimations), std::end(kCreatureAnimations));
     const std::vector<KitWag> item(std::begin(kItemAnimations), std::end(kItemAnimations));
+    const std::vector<KitWag> pickup(std::begin(kPickupAnimations), std::end(kPickupAnimations));
     return {
         {kKitClownfish, FishSpec(0xF07818FF, 0xF8F8F8FF, 0xE05010FF), "tail", fish},
         {kKitTang, FishSpec(0x2850D8FF, 0x183070FF, 0xF0D020FF), "tail", fish},
         {kKitLobster, CreatureSpec(), "tail", creature},
         {kKitPearl, ItemSpec(), "tail", item},
+        {kKitCoin, PickupSpec(1.4f, 1.4f, 0.25f, 0xF0C030FF), "tail", pickup},
+        {kKitBean, PickupSpec(0.7f, 0.5f, 0.7f, 0x60D040FF), "tail", pickup},
         {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
         {"model/npc/creature/torus/torus_green.bdae", FrameSpec(3.0f, 0x40E040FF), nullptr, {}},
         {"model/npc/creature/torus/torus_yellow.bdae", FrameSpec(3.0f, 0xF0E040FF), nullptr, {}},
@@ -201,13 +214,18 @@ const std::vector<KitTable>& ModelTables()
         {"creaturedisplayinfo",
          kModelDisplayFormat,
          {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),
-          DisplayRow(kKitPearlDisplay, 52)}},
+          DisplayRow(kKitPearlDisplay, 52), DisplayRow(kKitCoinEntry, kKitCoinEntry),
+          DisplayRow(kKitBeanEntry, kKitBeanEntry)}},
+        // A pickup's appearance has its creature row's id, and leads to its display.
         {"creature_appearance",
          kModelAppearanceFormat,
-         {KitSparseRow(kModelAppearanceFormat, {{0, "52"}, {3, std::to_string(kKitPearlDisplay)}})}},
+         {KitSparseRow(kModelAppearanceFormat, {{0, "52"}, {3, std::to_string(kKitPearlDisplay)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitCoinEntry)}, {3, std::to_string(kKitCoinEntry)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitBeanEntry)}, {3, std::to_string(kKitBeanEntry)}})}},
         {"creaturemodeldata",
          kModelDataFormat,
-         {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl)}},
+         {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
+          ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean)}},
     };
     return tables;
 }

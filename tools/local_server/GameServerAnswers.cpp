@@ -243,6 +243,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     out.push_back(MatchOtherCreate(s));
     out.push_back(MatchPickupCreate(s));
     out.push_back(MatchEtherealCreate(s));
+    MatchPickupsCreate(s, out);
     return true;
 }
 

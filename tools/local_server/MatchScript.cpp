@@ -90,19 +90,36 @@ LobbyReply MatchOtherCreate(const Scenario& s)
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 
-LobbyReply MatchPickupCreate(const Scenario& s)
+// A pickup at the start moved by `offset`, of creature row `entry` (0: none, so it has no body),
+// carrying `item`.
+LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[3], uint32_t entry, int32_t item)
 {
     LobbyBody b;
-    const float offset = float(s.Number("match.other_offset"));
-    MatchBodyLayer(b, uint64_t(s.Number("match.pickup_guid")), s, {0, 0, offset});
+    MatchBodyLayer(b, guid, s, offset);
     // Values 5 and 6, facing, speed, team, level, energy, team again, values 7 and 8, alive,
     // values 31 to 33 and no pending items.
     b.U32(0).U32(0);
     MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f);
     MatchF32(b, 0.0f).I32(-1).I32(0).I32(0).I32(-1).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
-    // Its creature row (0: none, so it has no body), its item, not computer-controlled.
-    b.U32(uint32_t(s.Number("match.pickup_entry"))).I32(int32_t(s.Number("match.pickup_item"))).U8(0);
+    // Its creature row, its item, not computer-controlled.
+    b.U32(entry).I32(item).U8(0);
     return {MATCH_OBJECT_CREATE, b.bytes()};
+}
+
+LobbyReply MatchPickupCreate(const Scenario& s)
+{
+    return PickupCreate(s, uint64_t(s.Number("match.pickup_guid")), {0, 0, float(s.Number("match.other_offset"))},
+                        uint32_t(s.Number("match.pickup_entry")), int32_t(s.Number("match.pickup_item")));
+}
+
+void MatchPickupsCreate(const Scenario& s, std::vector<LobbyReply>& out)
+{
+    uint64_t guid = kMatchPickupsGuid;
+    for (const std::vector<int64_t>& p : ScenarioList(s, "match.pickups", ':')) {
+        if (p.size() != 4)
+            continue;
+        out.push_back(PickupCreate(s, guid++, {float(p[2]), 0, float(p[3])}, uint32_t(p[0]), int32_t(p[1])));
+    }
 }
 
 LobbyReply MatchEtherealCreate(const Scenario& s)

@@ -40,6 +40,10 @@ LobbyReply MatchOtherCreate(const Scenario& s);
 // The pickup as the map load sends it: the body layer, the game-unit layer (level 0, no team)
 // and the creature layer with its item.
 LobbyReply MatchPickupCreate(const Scenario& s);
+// The scenario's further pickups ("match.pickups": entry:item:dx:dz, comma-separated, placed that
+// far from the start), made the same way with GUIDs from kMatchPickupsGuid upwards.
+constexpr uint64_t kMatchPickupsGuid = 0x180A00000020ULL;
+void MatchPickupsCreate(const Scenario& s, std::vector<LobbyReply>& out);
 // The ethereal visual: the body layer, then its time left, two spare words and its spell.
 LobbyReply MatchEtherealCreate(const Scenario& s);
 // Reads a movement record (the moving part only when its flag is 1) into the log.

@@ -135,6 +135,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.pickup_item", "7"},
     // The pickup's creature row, which gives it a body (0: none).
     {"match.pickup_entry", "0"},
+    // Further pickups made with the map: "entry:item:dx:dz", comma-separated (none).
+    {"match.pickups", ""},
     {"match.ethereal_guid", "0x10200000008"},
     {"match.ethereal_spell", "22"},
     {"match.ethereal_ms", "60000"},
