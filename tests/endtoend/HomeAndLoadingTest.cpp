@@ -2,6 +2,7 @@
 // the home aquarium the player comes back to.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
+#include "StartRoadSteps.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgBase.h"
@@ -98,8 +99,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     run.PaceFrames(1, kLastFrame);
     // The fish settle into free swim for a while before the frame is taken.
     constexpr uint64_t kFramesAfterHome = 30;
-    uint64_t pressedFrame = 0, homeFrame = 0;
-    float tapX = 0, tapY = 0;
+    testkit::ClipTap quick;
+    uint64_t homeFrame = 0;
     int fishCount = 0;
     bool homeShown = false, captured = false;
     testkit::RgbaImage frame;
@@ -109,14 +110,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
             if (!login)
                 return;
-            // Quick login, tapped once the login-mode choice is up.
-            if (!pressedFrame && g_bShowHasChooseLoginMode) {
-                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                pressedFrame = now.number;
-            }
-            if (pressedFrame && now.number == pressedFrame + 2)
-                EndToEndRun::Touch(false, tapX, tapY);
+            quick.Step(now.number, testkit::OfferedQuickLogin());
             DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
             Aquarium* tank = Aquarium::s_instance.get();
             if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
@@ -130,7 +124,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(pressedFrame, 0u) << "the login-mode choice never came up";
+    ASSERT_NE(quick.pressed, 0u) << "the login-mode choice never came up";
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish; the server's log:\n"
                              << testing::PrintToString(run.ServerLines());
     ASSERT_TRUE(captured);

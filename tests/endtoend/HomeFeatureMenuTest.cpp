@@ -1,6 +1,7 @@
 // The home screen's fold-out feature menu in the real client: the player walks the start road
 // to the home screen and taps the menu's toggle until its window rests on the fully open stage.
 #include "EndToEndRun.h"
+#include "StartRoadSteps.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -33,7 +34,8 @@ TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
     constexpr uint64_t kSettleFrames = 30;
     constexpr int kMaxTaps = 3;
     run.PaceFrames(1, kLastFrame);
-    uint64_t pressedFrame = 0, homeFrame = 0, toggleDown = 0, restFrame = 0;
+    testkit::ClipTap quick;
+    uint64_t homeFrame = 0, toggleDown = 0, restFrame = 0;
     float tapX = 0, tapY = 0;
     int taps = 0;
     int windowFrame = -1, toggleFrame = -1;
@@ -45,13 +47,7 @@ TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
             if (!login)
                 return;
-            if (!pressedFrame && g_bShowHasChooseLoginMode) {
-                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                pressedFrame = now.number;
-            }
-            if (pressedFrame && now.number == pressedFrame + 2)
-                EndToEndRun::Touch(false, tapX, tapY);
+            quick.Step(now.number, testkit::OfferedQuickLogin());
             auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
             CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
             Aquarium* tank = Aquarium::s_instance.get();

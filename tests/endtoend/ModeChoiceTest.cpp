@@ -1,6 +1,7 @@
 // The mode choice in the real client: after login the home screen's play opens it on tab 3, where
 // the balls show the account's modes with the lobby's user counts and their locks.
 #include "EndToEndRun.h"
+#include "StartRoadSteps.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -76,7 +77,8 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     // The screen's open effect has ended this many frames after play.
     constexpr uint64_t kFramesAfterPlay = 30;
     run.PaceFrames(1, kLastFrame);
-    uint64_t pressedFrame = 0, playFrame = 0, tapFrame = 0, tipFrame = 0;
+    testkit::ClipTap quick;
+    uint64_t playFrame = 0, tapFrame = 0, tipFrame = 0;
     float tapX = 0, tapY = 0;
     bool captured = false;
     int tab = -1;
@@ -88,13 +90,7 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
             if (!login)
                 return;
-            if (!pressedFrame && g_bShowHasChooseLoginMode) {
-                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                pressedFrame = now.number;
-            }
-            if (pressedFrame && now.number == pressedFrame + 2)
-                EndToEndRun::Touch(false, tapX, tapY);
+            quick.Step(now.number, testkit::OfferedQuickLogin());
             auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
             auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
             Game* game = Game::getInstance();
@@ -170,7 +166,8 @@ TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
     constexpr uint64_t kLastFrame = 900;
     constexpr uint64_t kFramesAfterOpen = 30;
     run.PaceFrames(1, kLastFrame);
-    uint64_t pressedFrame = 0, playFrame = 0, modeTapFrame = 0, mapsFrame = 0, mapTapFrame = 0;
+    testkit::ClipTap quick;
+    uint64_t playFrame = 0, modeTapFrame = 0, mapsFrame = 0, mapTapFrame = 0;
     float tapX = 0, tapY = 0;
     int slots = 0;
     bool grey = true;
@@ -180,12 +177,8 @@ TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
             auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
             if (!login)
                 return;
-            if (!pressedFrame && g_bShowHasChooseLoginMode) {
-                EndToEndRun::ScreenPointOf(login->GetLoginButton(DlgLoginNew::BTN_QUICK), tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                pressedFrame = now.number;
-            }
-            if (now.number == pressedFrame + 2 || now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2)
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            if (modeTapFrame && (now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2))
                 EndToEndRun::Touch(false, tapX, tapY);
             auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
             auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
