@@ -78,9 +78,11 @@ protected:
         testkit::DropSingleton<ObjectServer>();
         testkit::DropSingleton<ObjectMgr>();
     }
+    // Generous: with no portal address known, the portal lookup may hold the game thread for
+    // seconds (two discovery tries a second apart), and the machine may be busy.
     bool Pump(const std::function<bool()>& until)
     {
-        return testkit::PumpUntil([this] { game->FrameUpdate(16); }, until, 8000);
+        return testkit::PumpUntil([this] { game->FrameUpdate(16); }, until, 20000);
     }
 
     FakeLobby lobby;
@@ -134,7 +136,8 @@ TEST_F(GameSessionRoadTest, LogsInJoinsTheAquariumAndAGameRoomAndEntersTheMap)
         if (!NextOf(aquariumServer, FakeGameServer::LOGOUT))
             return fail("aquarium server logout");
         aquariumServer.SendLogoutRet(0);
-        if (!gameServer.Accept() || !gameServer.ServeLogin(gsLogin))
+        // The client connects and logs in on the game thread, which the portal lookup may hold.
+        if (!gameServer.Accept(12000) || !gameServer.ServeLogin(gsLogin, 12000))
             return fail("game server login");
         gameServer.SendUserJoinRoom(80, {{"10001", 0, "Me", "", 0, ""}});
         if (!NextOf(gameServer, 39, p) || p.body.size() != 8)
