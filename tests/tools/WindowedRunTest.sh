@@ -33,7 +33,10 @@ done
 [ -s "$run/display" ] || { cat "$run/xvfb.log"; echo "FAILED: Xvfb gave no display"; exit 1; }
 export DISPLAY=":$(head -n 1 "$run/display")"
 
-REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --frames "$frames" >"$run/client.log" 2>&1 &
+# Under the address sanitizer, no leak check here: the X11 and GL driver modules the window loads are
+# unloaded before the check and leave blocks no stack can name. The headless runs check our leaks.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --frames "$frames" >"$run/client.log" 2>&1 &
 client=$!
 log="$run/server.log"
 fail() {
