@@ -9,7 +9,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/DlgLoginNew.h"
-#include "Game/Network/GameSessionGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/Network/GameSessionGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,6 @@
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/Network/GameSessionGlobals.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
