@@ -4,6 +4,7 @@
 #include "RoadToMap.h"
 #include "StartRoadSteps.h"
 
+#include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
@@ -112,7 +113,11 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
             quick.Step(now.number, testkit::OfferedQuickLogin());
             DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
             Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            // The account record may come after the screen: the menu's locks follow the level it brings.
+            Game* game = Game::s_instance.get();
+            const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
+            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3 && self &&
+                self->m_level > 0)
                 homeFrame = now.number;
             if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
                 homeShown = home->IsShow();

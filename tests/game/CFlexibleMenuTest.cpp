@@ -246,6 +246,38 @@ TEST_F(CFlexibleMenuTest, TheMovieBindsTenButtonsAndTheLocksCoverThemWithIce)
         EXPECT_TRUE(b.unlocked);
 }
 
+// The account record may come after the home screen shows: the locks and the newcomer's folded
+// menu are decided on the level it brings, not on the 0 read before it.
+TEST_F(CFlexibleMenuTest, LocksAndTheFoldedMenuWaitForThePlayersLevel)
+{
+    const struct {
+        int level;
+        int openButtons;
+        int windowFrame;
+    } rows[] = {{20, 10, 9}, {1, 1, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.level);
+        SetLevel(0);
+        g_refresh_menu_ice_state_once = 1;
+        init_flexible_menu_to_zero_frame = true;
+        RoradeVO::GotoFrame(menu->GetWindow(), 9, false, -1);
+        menu->SetLockButtonState();
+        menu->SetAnimForTuition();
+        Frame();
+        EXPECT_EQ(9, menu->GetWindow()->get_current_frame());
+        EXPECT_TRUE(init_flexible_menu_to_zero_frame) << "decided before the level was known";
+
+        SetLevel(r.level);
+        Frame();
+        int open = 0;
+        for (const st_popup_button& b : menu->GetButtons())
+            open += b.unlocked && !b.bgice->m_visible;
+        EXPECT_EQ(r.openButtons, open);
+        EXPECT_EQ(r.windowFrame, menu->GetWindow()->get_current_frame());
+        EXPECT_FALSE(init_flexible_menu_to_zero_frame);
+    }
+}
+
 TEST_F(CFlexibleMenuTest, StageRequestsPlayToTheNextStageAndTheToggleFollows)
 {
     const struct {

@@ -127,6 +127,14 @@ const GameRoomUser* CurrentUser()
     return game ? game->GetCurUser() : nullptr;
 }
 
+// The account record can reach the client after the home screen shows; until it does the
+// level reads 0 and every lock or tutorial decision taken on it would be wrong for good.
+bool LevelKnown()
+{
+    const GameRoomUser* user = CurrentUser();
+    return user && user->m_level > 0;
+}
+
 } // namespace flexible_menu
 
 using namespace flexible_menu;
@@ -285,11 +293,10 @@ bool CFlexibleMenu::IsWindowAnimPlaying() const
 
 void CFlexibleMenu::SetAnimForTuition()
 {
-    if (!init_flexible_menu_to_zero_frame)
+    if (!init_flexible_menu_to_zero_frame || !LevelKnown())
         return;
     init_flexible_menu_to_zero_frame = false;
-    const GameRoomUser* user = CurrentUser();
-    if (!user || user->m_level >= 3)
+    if (CurrentUser()->m_level >= 3)
         return;
     __menu_cur_anim_frame = 0;
     m_targetFrame = 0;
@@ -322,6 +329,11 @@ void CFlexibleMenu::UpdateState()
 void CFlexibleMenu::Update(int ms)
 {
     DlgBase::Update(ms);
+    if (IsShow()) {
+        // Both wait for the player's level; a late account record lands here.
+        SetLockButtonState();
+        SetAnimForTuition();
+    }
     UpdateState();
     // The player stops a timeline at its target by itself, so a window resting there counts too.
     if (m_windowClip && m_windowClip->get_current_frame() == m_targetFrame) {
@@ -488,7 +500,7 @@ void CFlexibleMenu::SetLockButtonState()
 {
     CGameSession* session = CGameSession::s_instance.get();
     const _UserId user = session ? session->m_client.GetCurUser().m_userId : _UserId();
-    if (!g_refresh_menu_ice_state_once && user == m_userId)
+    if ((!g_refresh_menu_ice_state_once && user == m_userId) || !LevelKnown())
         return;
     g_refresh_menu_ice_state_once = 0;
     m_userId = user;
