@@ -156,6 +156,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(266, BodyWriter().guid(kPlayer).guid(kUnit).u32(40).u32(0).u8(1).str());
     add(155, BodyWriter().u8(0).str());
     add(275, BodyWriter().guid(kPlayer).u32(3).u32(4).str());
+    add(2402, BodyWriter().guid(kPlayer).u32(3).str());
     // Match state and scores.
     add(2412, BodyWriter().u8(0).i32(7).u8(0).u8(1).i32(3000).i32(0).i32(60000).u8(0).u8(1).i32(0).i32(5).i32(6)
                   .u8(1).i32(2).str());

@@ -4,6 +4,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -111,6 +112,42 @@ TEST_F(GameSessionEmotesTest, HiddenUnitsAndUnknownRowsPlayNothing)
     Receive(266, BodyWriter().guid(MakeGuid(KIND_PLAYER, 99)).guid(0).u32(40).str());
     Receive(266, BodyWriter().guid(dancer->GetGUID()).str());
     EXPECT_EQ("swim", dancer->m_primAnm);
+}
+
+// Only another human's drawn fish takes its eyes from the server: the hero's own choice is not
+// played back to it, and a computer player (kind 0xC80A) keeps the eyes this client gives it.
+TEST_F(GameSessionEmotesTest, OnlyAnotherHumansExpressionIsTakenFromTheServer)
+{
+    const struct {
+        uint32_t kind;
+        bool hero;
+        bool drawn;
+        bool follows;
+    } rows[] = {{KIND_PLAYER, false, true, true},
+                {KIND_PLAYER, false, false, false},
+                {KIND_PLAYER, true, true, false},
+                {KIND_HERO, false, true, false}};
+    uint32_t serial = 1;
+    for (const auto& r : rows) {
+        CNetPacket<16> none;
+        const uint64_t guid = MakeGuid(r.kind, serial++);
+        auto* fish = dynamic_cast<GameUnit*>(server->SpawnUnit(guid, none, false));
+        ASSERT_NE(nullptr, fish) << std::hex << r.kind;
+        fish->m_pModel = new Model();
+        fish->CreateExpressionMgr();
+        ASSERT_NE(nullptr, fish->GetExpressionMgr());
+        if (r.drawn)
+            ObjectMgr::s_instance->AddUnit(fish);
+        ObjectMgr::s_instance->SetHeroGuid(r.hero ? guid : 0);
+        const int before = fish->GetExpressionMgr()->GetCurrentExpression();
+        ASSERT_NE(ExpressionStateManager::EXPRESSION_SCARED, before);
+        Receive(2402, BodyWriter().guid(guid).u32(ExpressionStateManager::EXPRESSION_SCARED).str());
+        EXPECT_EQ(r.follows ? int(ExpressionStateManager::EXPRESSION_SCARED) : before,
+                  fish->GetExpressionMgr()->GetCurrentExpression())
+            << std::hex << r.kind << r.hero << r.drawn;
+    }
+    Receive(2402, BodyWriter().guid(MakeGuid(KIND_PLAYER, 99)).u32(3).str());
+    Receive(2402, BodyWriter().u8(1).str());
 }
 
 // The id goes out as the platform writes it: with its zero byte when it fits, else its first

@@ -386,6 +386,7 @@ protected:
     void HandleUseEffectExpression(INetPacket& p);
     void HandleEmote(INetPacket& p);
     void HandlePlayEffect(INetPacket& p);
+    void HandleSyncExpression(INetPacket& p);
     // ---- match state and scores ----
     void HandleAnnounceGameState(INetPacket& p);
     void HandleEndGameCountDown(INetPacket& p);

@@ -8,6 +8,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/Object.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -98,4 +99,18 @@ void CGameSession::HandlePlayEffect(INetPacket& p)
         return;
     const CreatureDummy* dummy = EmoteTableRow<CreatureDummy>(dummyId);
     unit->CreateEffectOnUnit(effect->c1.c_str(), dummy ? dummy->c1.c_str() : nullptr);
+}
+
+// Another player's eyes as its own client chose them; the hero's own choice never comes back to it,
+// and computer players keep the eyes this client gives them.
+void CGameSession::HandleSyncExpression(INetPacket& p)
+{
+    uint64_t guid = 0;
+    uint32_t expression = 0;
+    p >> guid >> expression;
+    const ObjectMgr* drawn = ObjectMgr::s_instance.get();
+    if (!drawn || guid == drawn->GetHeroGuid() || uint32_t(guid >> 32) != KIND_PLAYER)
+        return;
+    if (auto* unit = dynamic_cast<GameUnit*>(drawn->GetUnit(guid)))
+        unit->SetCurExpression(int(expression), false);
 }

@@ -153,6 +153,7 @@ struct CGameSessionRows : CGameSession {
             {2394, 2394, &CGameSessionRows::HandleGetNewItem},
             {2395, 2395, &CGameSessionRows::HandleDestroyItem},
             {2398, 2398, &CGameSessionRows::HandleTriggerGameItemEffect},
+            {2402, 2402, &CGameSessionRows::HandleSyncExpression},
             {2404, 2404, &CGameSessionRows::HandleHitUnbeatableUnit},
             {2405, 2405, &CGameSessionRows::HandleAuraHint},
             {2407, 2407, &CGameSessionRows::HandleHitBullet},
