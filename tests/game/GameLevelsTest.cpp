@@ -12,6 +12,9 @@
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/TempDir.h"
@@ -210,13 +213,14 @@ protected:
     {
         GameLevelsTest::SetUp();
         DatabaseMgr::GetTable<ItemPrototype>(false, true);
-        for (uint32_t id : {316u, 319u, 462u, 500u}) {
+        for (uint32_t id : {316u, 319u, 320u, 462u, 500u}) {
             ItemPrototype proto;
             proto.id = id;
             proto.subKind = 0;
             proto.kind = id == 500 ? 3 : 9; // 500 is not a special item
-            // Effect kinds: 462 restores energy, 319 is one of the kinds a game-item aura blocks.
-            proto.c4_13[5] = id == 462 ? 11 : id == 319 ? 42 : 0;
+            // Effect kinds: 462 restores energy, 319 is one of the kinds a game-item aura blocks,
+            // 320 frees a fish whose eyes an item holds.
+            proto.c4_13[5] = id == 462 ? 11 : id == 319 ? 42 : id == 320 ? 57 : 0;
             DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&proto);
         }
         LGM::ReleaseLocalConfig();
@@ -305,6 +309,7 @@ TEST_F(SpecialItemTest, TheHeroDecidesWhetherTheEquippedItemCanBeUsed)
     const int savedMax = _fishEnergyMax[2];
     _fishEnergyMax[2] = 100;
     EXPECT_FALSE(game->IsCanUseSpecialItem()) << "no hero";
+    ObjectServer::instance()->ClearAllObjects(); // an arena without game-item records
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});
     hero->m_level = 2;
     user->m_selectedSpecialItem = 462;
@@ -316,6 +321,31 @@ TEST_F(SpecialItemTest, TheHeroDecidesWhetherTheEquippedItemCanBeUsed)
     EXPECT_TRUE(game->IsCanUseSpecialItem());
     hero->m_auraFlags.set(17);
     EXPECT_FALSE(game->IsCanUseSpecialItem()) << "a game-item aura blocks it";
+    user->m_selectedSpecialItem = 320;
+    EXPECT_FALSE(game->IsCanUseSpecialItem()) << "nothing holds the hero's eyes";
+    hero->m_expressionLocked = true;
+    EXPECT_TRUE(game->IsCanUseSpecialItem());
+
+    // The arena's record of the energy kind forbids it over a held item of the same kind.
+    NPCPrototype energyRecord;
+    energyRecord.flags = 0x4000;
+    PlayGround* ground = MatchPlayGround();
+    ASSERT_NE(nullptr, ground);
+    ground->m_itemList.assign(12, nullptr);
+    ground->m_itemList[11] = &energyRecord;
+    user->m_selectedSpecialItem = 462;
+    const struct {
+        int heldItem;
+        bool usable;
+    } held[] = {{-1, true}, {11, false}, {12, true}, {94, true}};
+    for (const auto& h : held) {
+        hero->m_items[0] = h.heldItem;
+        EXPECT_EQ(h.usable, game->IsCanUseSpecialItem()) << h.heldItem;
+    }
+    energyRecord.flags = 0x40;
+    hero->m_items[0] = 11;
+    EXPECT_TRUE(game->IsCanUseSpecialItem()) << "the bit lies in the second byte of the flags";
+    ground->m_itemList.clear();
     _fishEnergyMax[2] = savedMax;
     testkit::DropActorRegistries();
 }

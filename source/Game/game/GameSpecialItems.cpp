@@ -11,6 +11,8 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
@@ -44,6 +46,19 @@ bool IsSpecialItemProto(const ItemPrototype* proto)
 const int* SpecialItemListOf(int mode)
 {
     return mode >= 0 && mode < kSpecialItemModes ? _special_item_list[mode] : nullptr;
+}
+
+// Bit 0x40 of the second byte of an arena game-item record's flags: the effect cannot be used while
+// the hero holds a game item of the same kind.
+constexpr uint32_t kItemNotOverSameKind = 0x4000;
+
+bool ArenaBlocksSameKind(int effectKind)
+{
+    const PlayGround* ground = MatchPlayGround();
+    if (!ground || effectKind < 0 || size_t(effectKind) >= ground->m_itemList.size())
+        return false;
+    const NPCPrototype* record = ground->m_itemList[size_t(effectKind)];
+    return record && (record->flags & kItemNotOverSameKind) != 0;
 }
 
 std::string AutoEquipKey(const GameRoomUser& user)
@@ -172,5 +187,10 @@ bool Game::IsCanUseSpecialItem()
             state.gameItemAuras.insert(int(aura));
     state.health = hero->GetInt32Value(UNIT_HEALTH);
     state.maxHealth = hero->GetInt32Value(UNIT_MAX_HEALTH);
+    // The one aura flag of the summary taken from the aura items' own flags (bit 0): the hero is
+    // under an item that holds its eyes.
+    state.auraFlag = hero->m_expressionLocked;
+    state.arenaBlocksSameKind = ArenaBlocksSameKind(effectKind);
+    state.firstItemSlot = hero->GetIteamsInfo()[0];
     return IsSpecialItemUsable(effectKind, state);
 }
