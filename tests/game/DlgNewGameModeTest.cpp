@@ -539,6 +539,21 @@ TEST_F(DlgNewGameModeTest, LockedModesTellWhyOnce)
     }
 }
 
+// A mode's how-to-play card shown over the screen goes when the screen goes.
+TEST_F(DlgNewGameModeTest, HidingTheScreenHidesTheModesCard)
+{
+    CGM* cgm = CGM::newInstance();
+    cgm->Init(0);
+    DlgBase* card = cgm->GetDlg(CGM::DLG_MODE_INSTRUCTION);
+    ASSERT_NE(nullptr, card);
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(3);
+    card->Show(true);
+    ASSERT_TRUE(card->IsShow());
+    screen->Show(false);
+    EXPECT_FALSE(card->IsShow());
+}
+
 class DlgCreatRoomTest : public DlgNewGameModeTest {
 protected:
     DlgCreatRoom* Creation() { return dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(41)); }

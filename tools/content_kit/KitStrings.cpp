@@ -57,6 +57,7 @@ const KitText kEnglishTexts[] = {
     {200, "The login timed out."},
     {202, "OK"},
     {206, "The connection to the server was lost."},
+    {213, "Level %d"},
     {459, "You have been away too long and were signed out."},
     {513, " invites you to play %s."},
     {515, "Guild"},

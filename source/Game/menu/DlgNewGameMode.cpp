@@ -277,6 +277,10 @@ void DlgNewGameMode::Show(bool show)
     if (!show) {
         m_fromWaitingRoom = false;
         m_openedOnPage = false;
+        // A mode's how-to-play card belongs to this screen: it goes with it.
+        if (CGM* overlay = CGM::s_instance.get())
+            if (DlgBase* card = overlay->GetDlg(CGM::DLG_MODE_INSTRUCTION); card && card->IsShow())
+                card->Show(false);
         DlgBase::Show(false);
         return;
     }
