@@ -250,6 +250,19 @@ TEST_F(ObjectRegistryTest, EmptyingTheRegistriesInEitherOrderFreesEachUnitOnce)
     }
 }
 
+// A match names its hero before the hero is spawned; a state that ends in between with nothing
+// held must not forget it.
+TEST_F(ObjectRegistryTest, EmptyingNothingKeepsTheHerosGuid)
+{
+    const uint64_t heroGuid = MakeGuid(KIND_PLAYER, 7);
+    objects->SetHeroGuid(heroGuid);
+    objects->RemoveAllUnits();
+    EXPECT_EQ(heroGuid, objects->GetHeroGuid());
+    Spawn(KIND_NPC, 1, {}, true);
+    objects->RemoveAllUnits();
+    EXPECT_EQ(0u, objects->GetHeroGuid()) << "with units held the hero goes with them";
+}
+
 TEST_F(ObjectRegistryTest, DeletedCreatureBlocksGoBackToThePool)
 {
     GameNPC::FreePool();

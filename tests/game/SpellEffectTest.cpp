@@ -255,6 +255,24 @@ TEST_F(SpellEffectTest, AurasAreKeptOncePerUnitAndVisualAndRunOut)
     EXPECT_EQ(Persistent(0)->GetId(), impact);
 }
 
+TEST_F(SpellEffectTest, AUnitTakesEveryVisualOfItsOwnWithIt)
+{
+    Unit* gone = Spawn(1, false);
+    Unit* stays = Spawn(2, false);
+    AddVisual(30, {0, 0, 0, 131, 130});
+    AddVisual(31, {0, 0, 0, 0, 130});
+    AddState(130, {});
+    AddState(131, {});
+    spells->AddAurasEffect(0, gone->GetGUID(), 30, -1);
+    const int kept = spells->AddAurasEffect(0, stays->GetGUID(), 30, -1);
+    spells->AddAurasEffect(0, gone->GetGUID(), 31, -1);
+    spells->AddSpellEffect(gone->GetGUID(), 30, 3, SpellV3());
+    ASSERT_EQ(spells->GetPersistentEffects().size(), 4u);
+    ObjectServer::instance()->DeleteCreature(gone->GetGUID());
+    ASSERT_EQ(spells->GetPersistentEffects().size(), 1u);
+    EXPECT_EQ(Persistent(0)->GetId(), kept);
+}
+
 TEST_F(SpellEffectTest, AnImpactWithoutMissileWaitsPausedThenHandsItsEffectsOver)
 {
     Unit* unit = Spawn(1);

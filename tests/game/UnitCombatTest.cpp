@@ -5,6 +5,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
 
@@ -160,6 +161,49 @@ TEST_F(UnitCombatTest, CreaturesSoundHigherTheBiggerTheyAre)
         EXPECT_FLOAT_EQ(1.0f, player.GetSfxPitch()) << row.scale;
     }
     DatabaseMgr::GetTable<CreatureDisplayInfo>(false, true);
+}
+
+// A creature's prototype names its own sounds; the sounds its body's model data names fill the gaps.
+TEST_F(UnitCombatTest, ASoundSetFromThePrototypeThenTheBody)
+{
+    SoundSolution own, body;
+    own.id = 8;
+    own.sounds[0] = 11;
+    body.id = 9;
+    body.sounds[0] = 21;
+    body.sounds[1] = 22;
+    DatabaseMgr::GetTable<SoundSolution>(false)->AddEntry(&own);
+    DatabaseMgr::GetTable<SoundSolution>(false)->AddEntry(&body);
+    CreatureDisplayInfo display;
+    display.id = 3;
+    display.c1_2[0] = 4;
+    DatabaseMgr::GetTable<CreatureDisplayInfo>(false)->AddEntry(&display);
+    CreatureModelData model;
+    model.id = 4;
+    model.c16 = 9;
+    DatabaseMgr::GetTable<CreatureModelData>(false)->AddEntry(&model);
+    NPCPrototype proto;
+    proto.c62_63[1] = 8;
+    const struct {
+        const char* what;
+        uint32_t kind;
+        bool proto;
+        unsigned display;
+        unsigned bitten, launch;
+    } rows[] = {
+        {"creature with both", KIND_NPC, true, 3, 11, 22},
+        {"creature without a body row", KIND_NPC, true, 0, 11, 0},
+        {"creature without a prototype", KIND_NPC, false, 3, 21, 22},
+        {"a player has no prototype", KIND_PLAYER, true, 3, 21, 22},
+    };
+    for (const auto& row : rows) {
+        NPC unit(static_cast<int>(row.kind));
+        unit.m_proto = row.proto ? &proto : nullptr;
+        unit.SetU32Value(UNIT_DISPLAY_ID, row.display);
+        unit.LoadSoundSolution();
+        EXPECT_EQ(row.bitten, unit.GetSoundIDByState(0)) << row.what;
+        EXPECT_EQ(row.launch, unit.GetSoundIDByState(1)) << row.what;
+    }
 }
 
 TEST_F(UnitCombatTest, WeaponSoundsByTypeAndState)

@@ -1,13 +1,15 @@
 // Falls and landings over flat ground at 2: a unit stepping off a ledge falls, a fall ends in a
 // run, and only a hero landing from a jump reports it (once); a hero put onto the ground at once
-// reports its stop.
+// reports its stop. A corpse tilts its name node down to the ground.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/StateManager.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/BareModel.h"
 #include "support/TerrainWorld.h"
+#include "eng/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,44 @@ TEST_F(UnitLandingTest, ServerPositionsSkipCollisionOnlyOnAMoveStateChange)
         unit.SyncPosition({1, 2, 3}, {0, 0, 1}, {0, 0, 1}, 0, 0, c.serverState, empty);
         EXPECT_EQ(c.skips, unit.m_skipCollision) << std::hex << c.kind << " " << c.ai << " " << int(c.ownState) << " "
                                                  << c.serverState;
+    }
+}
+
+// A corpse whose name node stands 1 above and 1 beside its position, over the flat ground at 2.
+TEST_F(UnitLandingTest, ACorpseTiltsItsNameNodeDownToTheGround)
+{
+    for (uint32_t kind : {KIND_NPC, KIND_PLAYER}) {
+        GameUnit unit(kind);
+        auto* model = new testkit::BareModel();
+        auto* name = new eng::scene::CEmptySceneNode();
+        name->setName("Dummy_Name");
+        name->setPosition({1, 1, 0});
+        model->GetRootNode()->addChild(name);
+        name->drop();
+        unit.m_pModel = model;
+        unit.m_bModelFlag = true;
+        unit.SetPosition({10, 2, 10});
+        unit.UpdateModel(0);
+        model->GetRootNode()->updateAbsolutePosition(true);
+        auto nameY = [&] { return model->GetAbsolutePosition().Y + model->GetChildSceneNodeOffset("Dummy_Name").Y; };
+        ASSERT_NEAR(3.0f, nameY(), 1e-4f);
+        unit.OnDead();
+        std::vector<float> heights;
+        for (int frame = 0; frame < 40; ++frame) {
+            unit.UpdateReborn(16);
+            heights.push_back(nameY());
+        }
+        if (kind == KIND_PLAYER) {
+            EXPECT_NEAR(3.0f, heights.back(), 1e-4f) << "a player's corpse is not tilted";
+            EXPECT_TRUE(unit.m_rotationDirty);
+            continue;
+        }
+        // At most 0.1 radian a frame about the axis across the way to the node, until the node
+        // points at the ground below it.
+        EXPECT_NEAR(std::sqrt(2.0f) * std::sin(0.785398f - 0.1f) + 2.0f, heights[0], 1e-3f);
+        EXPECT_FALSE(unit.m_rotationDirty);
+        EXPECT_NEAR(2.0f, heights.back(), 1e-3f);
+        EXPECT_FLOAT_EQ(heights[heights.size() - 2], heights.back()) << "and stays";
     }
 }
 

@@ -3,6 +3,8 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "eng/scene/CEmptySceneNode.h"
+#include "support/BareModel.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,28 @@ TEST(UnitLifeTest, NamePlatesWaitForAMatch)
     unit.m_nameCount = 2;
     unit.UpdateUnitName();
     EXPECT_EQ(2, unit.m_nameCount) << "no play ground, no name plate";
+}
+
+TEST(UnitLifeTest, TheNamePlateStandsOverTheNameNode)
+{
+    GameUnit unit(KIND_NPC);
+    unit.RefreshNamePlateOffset();
+    EXPECT_EQ(eng::core::vector3d<float>(), unit.GetNamePlateOffset()) << "no model, nothing to read";
+    auto* model = new testkit::BareModel();
+    auto* name = new eng::scene::CEmptySceneNode();
+    name->setName("Dummy_Name");
+    name->setPosition({1, 3, 2});
+    model->GetRootNode()->addChild(name);
+    name->drop();
+    model->GetRootNode()->updateAbsolutePosition(true);
+    unit.m_pModel = model;
+    unit.RefreshNamePlateOffset();
+    EXPECT_EQ(eng::core::vector3d<float>(0, 3, 0), unit.GetNamePlateOffset()) << "only its height is kept";
+    name->setPosition({1, 5, 2});
+    model->GetRootNode()->updateAbsolutePosition(true);
+    EXPECT_EQ(eng::core::vector3d<float>(0, 3, 0), unit.GetNamePlateOffset());
+    unit.m_physics.setGravity();
+    EXPECT_EQ(eng::core::vector3d<float>(1, 5, 2), unit.GetNamePlateOffset()) << "a falling body's node is read live";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Actors/ShadowMesh.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 
 #include "base/thread/Logger.h"
@@ -216,9 +217,12 @@ void ObjectMgr::ForgetUnit(const Unit* unit)
 
 void ObjectMgr::RemoveAllUnits()
 {
-    m_heroGuid = 0;
-    m_hero = nullptr;
-    m_focusHero = nullptr;
+    // With no unit held the hero's GUID stays: the match sets it before the hero is spawned.
+    if (!m_units.empty()) {
+        m_heroGuid = 0;
+        m_hero = nullptr;
+        m_focusHero = nullptr;
+    }
     std::map<uint64_t, Unit*> units;
     units.swap(m_units);
     std::map<uint32_t, GameItemBullet*> bullets;
@@ -234,9 +238,13 @@ void ObjectMgr::RemoveAllUnits()
         // The session owns its hero; it only leaves the registries.
         if (IsSessionHero(unit))
             continue;
+        // The arena may be going too: the unit's last steps must not reach it.
+        if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
+            gameUnit->m_pPlayGround = nullptr;
         delete unit;
     }
     for (auto& [id, bullet] : bullets) {
+        bullet->m_pPlayGround = nullptr;
         delete bullet;
     }
 }
@@ -341,8 +349,11 @@ void ObjectMgr::CheckRemoveGameItemBullet(uint32_t id)
 
 void ObjectMgr::Update(int dt)
 {
-    if (LGM* lgm = LGM::s_instance.get(); lgm && !lgm->Is3dRenderEnable())
-        return;
+    if (LGM* lgm = LGM::s_instance.get()) {
+        const CGM* overlay = CGM::s_instance.get();
+        if (!lgm->Is3dRenderEnable() || (overlay && !overlay->Is3dRenderEnable()))
+            return;
+    }
     if (!s_enable) {
         if (Unit* hero = GetHeroUnit())
             hero->Update(dt);

@@ -269,11 +269,19 @@ void SubstanceObject::UpdateModel(int)
 {
     if (!m_pModel || !m_pModel->GetRootNode())
         return;
+    // A body built before the scene was there, or rebuilt, joins the scene on its first frame.
+    if (!m_bRegistered && Game::IsHaveInstance())
+        if (SceneMgr* scene = Game::getInstance()->GetSceneMgr())
+            RegisterModel(scene->GetRootSceneNode());
     if (m_physics.dirty) {
         m_physics.dirty = false;
         m_pModel->SetRotation(ModelRotationFor(m_physics.direction));
     }
     m_pModel->SetPosition(m_physics.position);
+    if (m_pPhysicsGeom) {
+        const eng::core::vector3d<float> scale = m_pModel->GetScale();
+        UpdatePhysicsGeom(&scale);
+    }
 }
 
 bool ActorLowerCmpDistToHero(const SubstanceObject* a, const SubstanceObject* b)

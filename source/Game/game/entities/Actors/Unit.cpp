@@ -1,6 +1,8 @@
 #include "Game/game/entities/Actors/Unit.h"
 
+#include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/CGamePhysics.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Game.h"
@@ -11,7 +13,9 @@
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
-#include "base/thread/Logger.h"
+#include "eng/IDevice.h"
+#include "eng/gui/IGUIEnvironment.h"
+#include "eng/gui/IGUIFont.h"
 
 #include <algorithm>
 
@@ -53,6 +57,7 @@ Unit::~Unit()
 {
     StopRenderName();
     DestroyWaterEffect();
+    RemoveAllAuraVisuals();
     m_enemies.clear();
     // Whichever registry frees a unit, none keeps its pointer.
     if (ObjectMgr* mgr = ObjectMgr::s_instance.get())
@@ -224,6 +229,19 @@ void Unit::LoadFromUpdateStatusPacket(INetPacket& packet)
         OnDead();
 }
 
+void Unit::RemoveAllAuraVisuals()
+{
+    SpellEffectMgr* spells = SpellEffectMgr::s_instance.get();
+    if (!spells || !m_guid)
+        return;
+    // Each removal takes one visual of the unit; stop once one takes nothing.
+    for (size_t before = spells->GetPersistentEffects().size(); before; before = spells->GetPersistentEffects().size()) {
+        spells->RemoveAurasEffect(m_guid, ~0u);
+        if (spells->GetPersistentEffects().size() == before)
+            break;
+    }
+}
+
 // ---- life and death ----
 
 void Unit::OnDead()
@@ -314,8 +332,11 @@ void Unit::UpdateReborn(int dt)
         if (m_curSecAnm.rfind("dead", 0) != 0)
             SetSecAnm(swimming ? "dead_water" : "dead_ground");
         if ((!m_curPrimAnm.empty() || GetKind() == KIND_HERO) && m_curPrimAnm.rfind("die", 0) != 0) {
-            SetPrimAnm(swimming ? "die_water" : "die_ground");
+            const char* die = swimming ? "die_water" : "die_ground";
+            SetPrimAnm(die);
             m_primAnmSpeed = 1.0f;
+            if (m_pModel && (m_pModel->m_blendFlags & ANIM_BLEND_UPPER))
+                m_pModel->SetNextUpperAnim(die, false, 1.0f, 0);
         }
     }
     UpdatePosition(dt);
@@ -323,13 +344,50 @@ void Unit::UpdateReborn(int dt)
     UpdateClientElements(dt);
     UpdateAnim(dt);
     UpdateModel(dt);
+    AlignCorpseToGround();
     m_lastDt = dt;
+}
+
+void Unit::AlignCorpseToGround()
+{
+    CGamePhysics* physics = CGamePhysics::s_instance.get();
+    if (!m_pModel || !m_bModelFlag || GetKind() == KIND_PLAYER || !physics)
+        return;
+    const eng::core::vector3d<float> p = GetPosition();
+    const eng::core::vector3d<float> d = m_pModel->GetAbsolutePosition() + m_pModel->GetChildSceneNodeOffset("Dummy_Name");
+    if (d == p)
+        return;
+    PhyVec normal;
+    WATER_INFO water;
+    const float ground = physics->GetHeight(d.X, d.Z, d.Y + 0.5f, m_physicsFlags, &normal, this, &water, nullptr);
+    const float v = d.Y - 0.2f;
+    if (!(ground > v + 0.05f || (ground < v - 0.05f && !m_primPlaying)))
+        return;
+    const float a = (d - p).normalize().Y;
+    const float b = (eng::core::vector3d<float>(d.X, ground, d.Z) - p).normalize().Y;
+    if (a > 0.9f || a < -0.9f || b > 0.9f || b < -0.9f)
+        return;
+    const float angle = std::max(std::asin(std::clamp(b, -1.0f, 1.0f)) - std::asin(std::clamp(a, -1.0f, 1.0f)), -0.1f);
+    eng::core::vector3d<float> flat(d.X - p.X, 0, d.Z - p.Z);
+    if (flat.getLength() <= 0)
+        return;
+    flat.normalize();
+    eng::core::quaternion tilt;
+    tilt.fromAngleAxis(angle, eng::core::vector3d<float>(flat.Z, 0, -flat.X));
+    m_pModel->SetRotation(tilt * m_pModel->GetRotation());
+    m_rotationDirty = false;
 }
 
 void Unit::Render()
 {
     if (IsVisible())
         RenderCreatureStatus();
+    if (!Game::m_bShowInterface || !m_dialogShown || !m_dialogText || !s_engDevice)
+        return;
+    eng::gui::IGUIEnvironment* gui = s_engDevice->getGUIEnvironment();
+    if (eng::gui::IGUIFont* font = gui ? gui->getBuiltInFont() : nullptr)
+        font->draw(m_dialogText, eng::core::rect<int>(385, 400, 100, 30), eng::video::SColor(0xFF00FF00u), true, true,
+                   nullptr);
 }
 
 // ---- defend results ----
@@ -359,10 +417,11 @@ void Unit::UpdateDefendResult(int dt)
     case 1:
         m_pStateMgr->SetState(ACTION_STATE_DODGE, 0);
         break;
-    case 2:
-        UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_PARRY,
-                            m_bModelFlag ? 0 : int(UnitSoundByName("sound/sfx_weapon_fist_impact_flesh_1.wav")));
+    case 2: {
+        const std::string block = m_bModelFlag ? GetSoundByWeaponSlot(13, 3) : "sound/sfx_weapon_fist_impact_flesh_1.wav";
+        UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_PARRY, block.empty() ? 0 : int(UnitSoundByName(block.c_str())));
         break;
+    }
     case 4:
         UnitPlayDefendState(*m_pStateMgr, ACTION_STATE_BLOCK, int(UnitSoundByName("sound/sfx_shield_block_1.wav")));
         break;
@@ -464,6 +523,19 @@ void Unit::RenderName()
     if (!m_subName.empty() && game && game->GetGameOption(Game::OPTION_GUILD_NAMES))
         text += "\n- " + m_subName + " -";
     m_nameText[0] = fonts->drawText3dBegin(text.c_str(), at, colour, colour, 0, FontMgr::FONT_BUILTIN, 16);
+}
+
+eng::core::vector3d<float> Unit::GetNamePlateOffset() const
+{
+    if (m_physics.HasGravity() && m_pModel)
+        return m_pModel->GetChildSceneNodeOffset("Dummy_Name");
+    return m_namePlateOffset;
+}
+
+void Unit::RefreshNamePlateOffset()
+{
+    if (m_pModel && m_pModel->GetRootNode())
+        m_namePlateOffset = {0, m_pModel->GetChildSceneNodeOffset("Dummy_Name").Y, 0};
 }
 
 void Unit::StopRenderName()

@@ -67,6 +67,8 @@ public:
     // Per frame.
     void Update(int dt) override;
     virtual void UpdateReborn(int dt);
+    // A corpse lying on a slope tilts its model to the ground under its name node.
+    void AlignCorpseToGround();
     virtual void SubUpdate(int dt);
     virtual void UpdatePosition(int dt);
     virtual void UpdateDisplay() {}
@@ -128,6 +130,9 @@ public:
     uint32_t m_lastCombatLogTime = 0;
     bool m_combatLogShown = false;
 
+    // Every persistent visual the spell-effect manager keeps for this unit goes with it.
+    void RemoveAllAuraVisuals();
+
     // Hit reactions played after a delay.
     void SetDefendResult(int result, uint64_t attacker, int delayMs, int soundId);
     void UpdateDefendResult(int dt);
@@ -142,7 +147,9 @@ public:
     void UpdateUnitName();
     void RenderName() override;
     void StopRenderName();
-    eng::core::vector3d<float> GetNamePlateOffset() const { return m_namePlateOffset; }
+    // Where the name stands over the unit: the live name node while the unit falls, else the cached one.
+    eng::core::vector3d<float> GetNamePlateOffset() const;
+    void RefreshNamePlateOffset();
     void StartHeadIconScale() { m_headIconTimer = 1; }
     void UpdateHeadIconScale(int dt);
     float GetHeadIconScale() const { return m_headIconScale; }

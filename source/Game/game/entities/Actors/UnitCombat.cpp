@@ -4,6 +4,7 @@
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Spell/MissileEffect.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "Game/strings/StringManager.h"
@@ -297,6 +298,11 @@ void Unit::LoadSoundSolution()
     CTableCache<SoundSolution>* solutions = DatabaseMgr::GetTable<SoundSolution>();
     if (!solutions)
         return;
+    // A creature's prototype names its sounds; its body's model data may name others over them.
+    const auto* creature = GetKind() == KIND_NPC ? dynamic_cast<const GameUnit*>(this) : nullptr;
+    if (const NPCPrototype* proto = creature ? creature->GetProto() : nullptr)
+        if (const SoundSolution* row = solutions->GetEntry(static_cast<int>(proto->c62_63[1])))
+            m_soundSolution = *row;
     if (const CreatureModelData* model = UnitModelRow(*this); model && model->c16)
         if (const SoundSolution* row = solutions->GetEntry(static_cast<int>(model->c16)))
             m_soundSolution = *row;

@@ -3,6 +3,7 @@
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "base/network/NetPacket.h"
 
@@ -91,6 +92,10 @@ bool Unit::MoveTowardsTarget(float dt)
     const Unit* target = GetTarget();
     if (d == 0) {
         m_pStateMgr->SetState(MOVEMENT_STATE_STOP, 0);
+        // At its spawn point a creature turns back to where it first faced.
+        if (!target && IsKind(KIND_NPC))
+            if (auto* npc = dynamic_cast<NPC*>(this))
+                npc->FaceTowards(nullptr);
         m_forceGroundUpdate = true;
         return true;
     }
@@ -192,7 +197,7 @@ bool Unit::UpdateCollision(bool walking, bool noMove)
     if (!noMove && physics)
         code = physics->Move(moved, n - p0, m_physicsFlags, this, m_water, false, &hit, walking, false,
                              GetPhysicsLevel(), GetClimbFactor(), -1.0f);
-    m_collisionTag = 0;
+    m_collisionTag = hit.geom ? static_cast<uint16_t>(hit.geom->m_tag) : 0;
     if (moved != p0)
         m_physics.dirty = true;
     bool pushAway = false;
