@@ -32,6 +32,10 @@ const FuzzedRequest kFuzzedRequests[] = {
     // The account's requests.
     {84, true},      {86, true},      {88, true},      {104, true},     {119, true},     {127, true},
     {161, true},     {246, true},
+    // The account's progress and item requests.
+    {90, true},      {96, true},      {103, true},     {107, true},     {123, true},     {129, true},
+    {132, true},     {139, true},     {141, true},     {143, true},     {145, true},     {151, true},
+    {166, true},     {191, true},     {243, true},
 };
 
 } // namespace
@@ -100,6 +104,10 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     answer.U32(uint32_t(answer.bytes().size() + 4 + member.size())).Raw(member.data(), member.size()).U8(1).U8(0).U8(0);
     seeds.push_back(lobby(32, answer));
     seeds.push_back(lobby(33, authoring::LobbyBody().UserId("10001")));
+    // The aquarium's capacity and a gift (the longest item request).
+    seeds.push_back(lobby(43, authoring::LobbyBody().UserId("10001").I32(1).I32(10).I32(2)));
+    seeds.push_back(lobby(53, authoring::LobbyBody().I32(0).U32(316).U32(1).UserId("10002").Str("hi").Str("").I32(0).I32(
+                                  0).U32(0).U32(0).U32(1).U8(0)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");

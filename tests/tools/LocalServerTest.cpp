@@ -579,6 +579,142 @@ TEST(LocalServerTest, AScriptedNoticeFollowsTheRequestItNames)
               (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258}));
 }
 
+// The account's progress and item requests, each with the replies it gets; the same body one
+// byte short gets none.
+TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
+{
+    using authoring::LobbyBody;
+    struct Case {
+        uint16_t opcode;
+        std::vector<uint8_t> body;
+        std::vector<uint16_t> replies;
+    };
+    const Case cases[] = {
+        {132, LobbyBody().I32(16).bytes(), {133}},
+        {191, LobbyBody().I32(1).bytes(), {192}},
+        {139, LobbyBody().U32(33).bytes(), {140}},
+        {243, LobbyBody().U32(16).bytes(), {244, 245}},
+        {103, LobbyBody().U32(715).bytes(), {}},
+        {107, LobbyBody().U32(301).bytes(), {111}},
+        {129, LobbyBody().U32(501).bytes(), {111}},
+        {90, LobbyBody().UserId("10001").U32(0).I64(0x40000013C).U32(1).U8(1).bytes(), {91}},
+        {96, LobbyBody().UserId("10001").I32(1).I32(10).I32(2).bytes(), {97}},
+        {123, LobbyBody().U32(462).bytes(), {124}},
+        {141, LobbyBody().UserId("10001").U32(316).bytes(), {142}},
+        {143, LobbyBody().UserId("10001").U32(462).bytes(), {144}},
+        {151,
+         LobbyBody().I32(0).U32(316).U32(1).UserId("10002").Str("hi").Str("").I32(0).I32(0).U32(0).U32(0).U32(1).U8(0).bytes(),
+         {152}},
+        {166, LobbyBody().U32(3).bytes(), {167}},
+    };
+    Scenario s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        GameClient client;
+        client.userId = "10001";
+        const LobbyOutcome o = AnswerGame(s, client, c.opcode, c.body);
+        EXPECT_FALSE(o.malformed);
+        EXPECT_NE(o.name, "unknown");
+        EXPECT_EQ(Codes(o), c.replies);
+        const std::vector<uint8_t> shorter(c.body.begin(), c.body.end() - 1);
+        const LobbyOutcome cut = AnswerGame(s, client, c.opcode, shorter);
+        EXPECT_TRUE(cut.malformed);
+        EXPECT_TRUE(cut.replies.empty());
+    }
+    GameClient client;
+    EXPECT_EQ(Codes(AnswerGame(s, client, 145, {})), (std::vector<uint16_t>{146}));
+}
+
+// The replies' contents that the scenario steers: a mode's own achievements only, the level
+// values, the capacity growing purchase by purchase, and a refused item request carrying its
+// result byte alone.
+TEST(LocalServerTest, ProgressRepliesFollowTheScenarioAndThePurchases)
+{
+    using authoring::LobbyBody;
+    Scenario s;
+    std::string error;
+    for (const char* line : {"account.mode_achievements = 16:801:1:1,5:900:0:0,16:802:0:2",
+                             "account.level_achievements = 1:701:1:0:3:1,2:703:0:0:0:0", "account.capacity = 9"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    GameClient client;
+    client.userId = "10001";
+    LobbyOutcome o = AnswerGame(s, client, 132, LobbyBody().I32(16).bytes());
+    {
+        authoring::LobbyBodyReader r(o.replies.at(0).body);
+        uint32_t mode = 0, count = 0, id = 0;
+        ASSERT_TRUE(r.U32(mode) && r.U32(count) && r.U32(id));
+        EXPECT_EQ((std::vector<uint32_t>{mode, count, id}), (std::vector<uint32_t>{16, 2, 801}));
+    }
+    o = AnswerGame(s, client, 132, LobbyBody().I32(26).bytes());
+    EXPECT_EQ(o.replies.at(0).body, LobbyBody().U32(26).U32(0).bytes());
+    // A level: has, id, has an achievement, its state (done, reward not taken), then stars, two
+    // unused values and the state that lets the next level start.
+    o = AnswerGame(s, client, 191, LobbyBody().I32(1).bytes());
+    EXPECT_EQ(o.replies.at(0).body,
+              LobbyBody().U32(1).U32(1).U8(1).U32(701).U8(1).U8(1).U8(1).U8(0).U32(3).U32(0).U32(0).U32(1).bytes());
+
+    const std::vector<uint8_t> grow = LobbyBody().UserId("10001").I32(1).I32(10).I32(2).bytes();
+    for (int32_t capacity : {11, 13}) {
+        o = AnswerGame(s, client, 96, grow);
+        EXPECT_EQ(o.replies.at(0).body, LobbyBody().U8(1).I32(0).I32(capacity).I32(0).bytes());
+    }
+    o = AnswerGame(s, client, 123, LobbyBody().U32(462).bytes());
+    EXPECT_EQ(o.replies.at(0).body, LobbyBody().U8(1).UserId("10001").I32(462).bytes());
+    ASSERT_TRUE(s.SetLine("account.item_result = 0", error));
+    o = AnswerGame(s, client, 123, LobbyBody().U32(462).bytes());
+    EXPECT_EQ(o.replies.at(0).body, LobbyBody().U8(0).bytes());
+}
+
+// In the match, after the request they name: the unlocked achievements (the list form, each
+// unlock, the fish's list), then the level's end with the players' rewards.
+TEST(LocalServerTest, TheMatchsAchievementsAndLevelEndFollowTheRequestTheyName)
+{
+    Scenario s;
+    std::string error;
+    for (const char* line : {"match.achievement_after = 44", "match.level_end_after = 44",
+                             "match.achievements = 302:0,191:1102", "match.level_rewards = 120:30:1102,80:10:0,5:5:0"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    GameClient client;
+    client.userId = "10001";
+    const LobbyOutcome o = AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).U8(0).U8(0).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{45, 2384, 258, 258, 258, 258, 2371, 2372, 2372, 2374, 2439, 2438, 2443}));
+    {
+        // The second unlock: the user, the fish, the id, and its first reward slot's goods.
+        authoring::LobbyBodyReader r(o.replies[8].body);
+        std::string user;
+        int64_t unit = 0;
+        uint32_t id = 0, goods = 0;
+        ASSERT_TRUE(r.UserId(user) && r.I64(unit) && r.U32(id) && r.U32(goods));
+        EXPECT_EQ(user, "10001");
+        EXPECT_EQ(uint64_t(unit), 0x480A00000005ULL);
+        EXPECT_EQ(id, 191u);
+        EXPECT_EQ(goods, 1102u);
+    }
+    {
+        // The fish's list: two entries of 45 bytes, then the two closing words.
+        authoring::LobbyBodyReader r(o.replies[9].body);
+        int64_t unit = 0;
+        uint32_t count = 0;
+        ASSERT_TRUE(r.I64(unit) && r.U32(count));
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(r.Remaining(), 2u * 45u + 8u);
+    }
+    const std::vector<uint8_t>& rewards = o.replies[12].body;
+    authoring::LobbyBodyReader r(rewards);
+    int32_t count = 0, a = 0, b = 0, present = 0;
+    uint8_t has = 0, hasGoods = 0;
+    uint32_t skipped = 0, store = 0;
+    std::string user;
+    ASSERT_TRUE(r.I32(count) && r.U8(has) && r.UserId(user) && r.I32(a) && r.U32(skipped) && r.I32(b) && r.U8(hasGoods) &&
+                r.I32(present) && r.U32(store));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(user, "10001");
+    EXPECT_EQ((std::vector<int32_t>{a, b, hasGoods, present, int32_t(store)}),
+              (std::vector<int32_t>{120, 30, 1, 1, 1102}));
+    // The third entry stands for nobody: its one byte ends the body.
+    EXPECT_EQ(rewards.back(), 0);
+}
+
 TEST(LocalServerTest, OnlyLoopbackAddressesAreServed)
 {
     for (const char* host : {"127.0.0.1", "127.1.2.3", "127.255.255.255"})

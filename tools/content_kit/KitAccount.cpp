@@ -44,12 +44,14 @@ const std::vector<KitTable>& AccountTables()
     static const std::vector<KitTable> tables = {
         // 191 is the achievement whose reward the login screen promises (500 of money type 3).
         // 301 and 302 are normal tasks, 401 a task of the fourth group, 201 and 202 daily tasks,
-        // 501 a daily challenge, 601 the achievement that opens a mode.
+        // 501 a daily challenge, 601 the achievement that opens a mode, 701 and 702 the achievements
+        // of chapter 1's levels, 801 and 802 the special achievements of mode 16.
         {"achievement",
          kAchievementFormat,
          {AchievementRow(191, 0, 1, 3, 500), AchievementRow(301, 3, 1, 3, 50), AchievementRow(302, 3, 3, 2, 5),
           AchievementRow(401, 4, 1, 3, 20), AchievementRow(201, 2, 1, 3, 30), AchievementRow(202, 2, 2, 3, 60),
-          AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0)}},
+          AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0), AchievementRow(701, 0, 1, 3, 40),
+          AchievementRow(702, 0, 1, 3, 40), AchievementRow(801, 0, 1, 3, 25), AchievementRow(802, 0, 5, 3, 25)}},
         // The shop's goods: a fin, energy shells and a crate of fins.
         {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
         {"String_Store_en", "us", {{"1101", "Coral fin"}, {"1102", "Energy shells"}, {"1103", "Crate of fins"}}},

@@ -171,8 +171,8 @@ const KitText kEnglishTexts[] = {
     {1595, "Hold the device level and confirm."},
     {2014, "Links"},
     {2015, "About"},
-    // The account: VIP texts (filled with the days left and the discount in tenths), purchase
-    // and capacity notices.
+    // The account: VIP texts (filled with the days left and the discount in tenths), purchase,
+    // capacity and gift notices.
     {28, "%d days left"},
     {64, "Your aquarium has grown."},
     {65, "Your aquarium could not grow."},
@@ -186,6 +186,8 @@ const KitText kEnglishTexts[] = {
     {1013, "Your bag is full."},
     {1014, "The shop is closed for now."},
     {1015, "You already own this."},
+    {1158, "Your gift is on its way."},
+    {1159, "Your gift could not be sent."},
     // The about lines (the region "tw" has its own from 8208): a line "skip" is left out, a
     // line marked 0x16 is coloured, the version line is filled.
     {kAboutLines + 1, "Reef"},

@@ -68,13 +68,6 @@ LobbyReply ItemList(const Scenario& s, const char* key, const std::string& owner
     return {87, b.bytes()};
 }
 
-// A reward block with no goods: every slot's kind, id and amount are 0.
-void EmptyRewards(LobbyBody& b)
-{
-    for (int slot = 0; slot < 3; ++slot)
-        b.U32(0).U32(0).U32(0).U32(0);
-}
-
 // Ids of a scenario list as a row list: each id with its reward block.
 void RowList(LobbyBody& b, const Scenario& s, const char* key)
 {
@@ -82,7 +75,7 @@ void RowList(LobbyBody& b, const Scenario& s, const char* key)
     b.U32(uint32_t(ids.size()));
     for (const std::vector<int64_t>& id : ids) {
         b.U32(uint32_t(id[0]));
-        EmptyRewards(b);
+        WriteRewardBlock(s, 0, b);
     }
 }
 
@@ -160,11 +153,8 @@ bool GetModeAchievementLocks(const Scenario& s, GameClient&, FieldLog& f, std::v
     for (const std::vector<int64_t>& lock : locks) {
         const bool done = lock.size() > 2 && lock[2] != 0;
         b.U32(uint32_t(lock[0])).U32(lock.size() > 1 ? uint32_t(lock[1]) : 0);
-        if (lock.size() > 1 && lock[1] != 0) {
-            b.U8(1).U8(done ? 1 : 0);
-            if (done)
-                b.U8(0);
-        }
+        if (lock.size() > 1 && lock[1] != 0)
+            WriteAchievementState(done, false, b);
     }
     out.push_back({247, b.bytes()});
     return true;
@@ -278,6 +268,24 @@ bool WriteStoreRecord(const Scenario& s, uint32_t id, LobbyBody& b)
         return true;
     }
     return false;
+}
+
+void WriteRewardBlock(const Scenario& s, uint32_t goods, LobbyBody& b)
+{
+    LobbyBody store;
+    const bool known = goods != 0 && WriteStoreRecord(s, goods, store);
+    if (known)
+        b.U32(goods).Raw(store.bytes().data(), store.bytes().size());
+    // A slot without goods: its kind, id and amount, all 0.
+    for (int slot = known ? 1 : 0; slot < 3; ++slot)
+        b.U32(0).U32(0).U32(0).U32(0);
+}
+
+void WriteAchievementState(bool done, bool taken, LobbyBody& b)
+{
+    b.U8(1).U8(done ? 1 : 0);
+    if (done)
+        b.U8(taken ? 1 : 0);
 }
 
 void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out)

@@ -25,6 +25,13 @@ void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vecto
 // amount:price:premium", comma-separated); false when there is none. Its name text is its id's.
 bool WriteStoreRecord(const Scenario& s, uint32_t id, authoring::LobbyBody& b);
 
+// A reward block: the first slot holds the store `goods` of the shop's goods (nothing when 0 or
+// unknown), the other slots no goods.
+void WriteRewardBlock(const Scenario& s, uint32_t goods, authoring::LobbyBody& b);
+
+// The state bytes of an achievement: done or not, and when done whether its reward was taken.
+void WriteAchievementState(bool done, bool taken, authoring::LobbyBody& b);
+
 // The answer to one of the account's requests; named "unknown" when `opcode` is none of them.
 LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body);
 

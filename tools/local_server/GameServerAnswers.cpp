@@ -1,6 +1,8 @@
 #include "GameServerAnswers.h"
 
 #include "AccountAnswers.h"
+#include "AccountItemAnswers.h"
+#include "AchievementAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchScript.h"
@@ -323,18 +325,6 @@ bool SyncAccountSpecialConfig(const Scenario& s, GameClient&, FieldLog& f, std::
     return true;
 }
 
-bool SelectAccountItems(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.UserId("user").U32("item");
-    return f.Ok();
-}
-
-bool BuyChallengeTimes(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.U32("mode");
-    return f.Ok();
-}
-
 bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
     return f.Ok();
@@ -372,8 +362,6 @@ const GameRequest kGameRequests[] = {
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
-    {GAME_SELECT_ACCOUNT_ITEMS, "SELECT_ACCOUNT_ITEMS", &SelectAccountItems},
-    {GAME_BUY_CHALLENGE_TIMES, "BUY_CHALLENGE_TIMES", &BuyChallengeTimes},
     {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},
     {239, "QUERY_CHARACTER_STATE", &OneFlag},
     {200, "GET_MARRIAGE_INFO", &NoFields},
@@ -407,11 +395,19 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
     if (outcome.name == "unknown")
         outcome = AnswerAccount(scenario, client, opcode, body);
     if (outcome.name == "unknown")
+        outcome = AnswerAccountItems(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
+        outcome = AnswerAchievements(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
-    // The scripted kick and notice follow the request they name.
+    // The scripted kick, notice, unlocked achievement and level end follow the request they name.
     if (!outcome.malformed && opcode != 0) {
         if (opcode == scenario.Number("game.notice_after"))
             outcome.replies.push_back({GAME_ITEM_SENT, LobbyBody().U8(1).UserId(client.userId).I32(1).bytes()});
+        if (opcode == scenario.Number("match.achievement_after"))
+            AchievementsUnlocked(scenario, client.userId, FishGuid(scenario), outcome.replies);
+        if (opcode == scenario.Number("match.level_end_after"))
+            LevelEnd(scenario, client.userId, outcome.replies);
         if (opcode == scenario.Number("game.kick_after"))
             outcome.replies.push_back(
                 {GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});

@@ -12,6 +12,8 @@ struct GameClient {
     std::string userId;
     uint32_t roomId = 0;
     bool loggedIn = false;
+    // The aquarium's capacity after the purchases of this connection; -1: the scenario's.
+    int32_t aquariumCapacity = -1;
 };
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
@@ -36,8 +38,6 @@ enum GamePacket : uint16_t {
     GAME_SYNC_ACCOUNT_SPECIAL_CONFIG = 136,
     GAME_SYNC_ACCOUNT_GAME_MODE = 137,
     GAME_SPECIFIC_STORE = 128,
-    GAME_SELECT_ACCOUNT_ITEMS = 143,
-    GAME_BUY_CHALLENGE_TIMES = 243,
     GAME_OBJECT_CREATE = 258,
     GAME_PLAY_GROUND_INFO = 2384,
     GAME_CHECK_READY = 2410,

@@ -100,6 +100,18 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.matches", "12"},
     {"account.wins", "5"},
     {"account.buy_result", "0x6000"},
+    // A mode's special achievements ("mode:id:done:taken or progress", comma-separated) and the
+    // achievements of a chapter's levels in the levels' order ("chapter:id:done:taken:stars:state").
+    {"account.mode_achievements", ""},
+    {"account.level_achievements", ""},
+    // A mode's challenge attempts after a purchase: the new total, then the attempts left.
+    {"account.challenge_total", "5"},
+    {"account.challenge_left", "5"},
+    // The success byte of the item requests (equip, delete, use, give, product skill), the
+    // product skill's value and the guild's upgrade activity ("key:value", comma-separated).
+    {"account.item_result", "1"},
+    {"account.product_value", "1"},
+    {"account.guild_activity", ""},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},
@@ -171,6 +183,17 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // pickup, the ethereal visual and the second player are removed (0: none).
     {"match.objects_update_after", "0"},
     {"match.objects_remove_after", "0"},
+    // The achievements the fish unlocks after the client's game packet of that code (0: none), each
+    // with the store of the shop's goods its reward holds ("id:goods", comma-separated; goods 0: none).
+    {"match.achievement_after", "0"},
+    {"match.achievements", "302:0"},
+    // The end of a level after the client's game packet of that code (0: none): the per-slot values
+    // ("slot:target:value 1:value 2"), the result byte and the rewards ("value A:value B:goods" of
+    // the user, then of the second member; further entries stand for nobody).
+    {"match.level_end_after", "0"},
+    {"match.level_data", "0:3:10:20"},
+    {"match.level_result", "1"},
+    {"match.level_rewards", "120:30:1102,80:10:0"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},
