@@ -3,6 +3,7 @@
 #include "EndToEndRun.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -65,6 +66,8 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
         {5, "OK"}, {25, "You were disconnected from the server."}, {513, " invites you to play %s."},
         {1471, "Connecting to the server..."}, {1579, "Your level does not fit this mode."}, {2000, "Text 2000"}};
     std::vector<std::string> texts;
+    PlayerCreateInfo createInfo;
+    bool createInfoKnown = false;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
         run.At(f, [&](EndToEndRun::Frame& now) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -76,6 +79,8 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
                 captured = now.read(frame);
                 for (const auto& [id, english] : kTexts)
                     texts.push_back(CStringManager::GetString(id));
+                if (Game* game = Game::getInstance())
+                    createInfoKnown = game->GetCreateInfoItem(1, createInfo);
             }
         });
     }
@@ -87,6 +92,10 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     ASSERT_EQ(texts.size(), kTexts.size());
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], kTexts[i].second) << "text " << kTexts[i].first;
+    // The start copied the kit's creation info of its fish race from the tables.
+    EXPECT_TRUE(createInfoKnown);
+    EXPECT_EQ(createInfo.c10_20[2], 120u) << "base speed, column 12";
+    EXPECT_EQ(createInfo.c10_20[6], 800u) << "base hp, column 16";
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("startup_first_menu.png"), "startup_first_menu", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

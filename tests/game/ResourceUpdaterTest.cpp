@@ -370,12 +370,37 @@ TEST_F(ResourceUpdaterTest, AFileThatNeverValidatesEndsTheUpdateAfterBoundedRoun
     EXPECT_EQ(DataRequests("/data/a.bin").size(), size_t(ResourceUpdater::kMaxRounds));
 }
 
+// A listed name, or an address whose last part names the data file, that is no plain file name
+// inside the documents directory is passed over without a request; the files after it come.
 TEST_F(ResourceUpdaterTest, ANameThatLeavesTheDocumentsDirectoryIsRefused)
 {
     files["/data/evil.bin"] = "evil";
-    ServeList(ListOf({ListEntry("../evil.bin", server.url("/data/evil.bin"), "evil")}));
-    EXPECT_EQ(Run(), 9);
-    EXPECT_TRUE(DataRequests("/data/evil.bin").empty());
+    files["/data/good.bin"] = "good";
+    struct Case {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"../evil.bin", "/data/evil.bin"},
+        {"evil.bin", "/data/"},
+        {"evil.bin", "/data/.."},
+        {"evil.bin", "/data/evil\u0001.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TearDown();
+        SetUp();
+        const size_t before = server.Requests().size();
+        ServeList(ListOf({ListEntry(c.name, server.url(c.path), "evil"),
+                          ListEntry("good.bin", server.url("/data/good.bin"), "good")}));
+        EXPECT_EQ(Run(), 9);
+        const auto requests = server.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].path.rfind("/data/", 0) == 0)
+                EXPECT_EQ(requests[i].path, "/data/good.bin");
+        EXPECT_EQ(ReadFileBytes(docs.file("good.bin")), "good");
+        std::remove(docs.file("good.bin").c_str());
+        std::remove(docs.file("good.bin.info").c_str());
+    }
 }
 
 } // namespace

@@ -64,7 +64,13 @@ TEST_F(GameStaticTest, StartUpMakesTheServicesAndShutDownTakesThemBack)
     CStringManager::m_nLanguage = 8;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // What an earlier run left in the external-file indexes is not taken for this one's.
+        Game::m_fileItemMap[0].AddFileItem(_FileItem{}, "earlier account's file");
+        Game::m_fileItemMap[1].m_refused = true;
         Game::InitStatic(nullptr);
+        EXPECT_TRUE(Game::m_fileItemMap[0].Empty());
+        EXPECT_FALSE(Game::m_fileItemMap[1].m_refused);
+        Game::m_fileItemMap[1].AddFileItem(_FileItem{}, "this run's file");
         EXPECT_EQ(Logger::instance()->GetLevel(), 0);
         EXPECT_NE(CStringManager::Get(), nullptr);
         EXPECT_NE(CDirtyWordMgr::Get(), nullptr);
@@ -83,6 +89,7 @@ TEST_F(GameStaticTest, StartUpMakesTheServicesAndShutDownTakesThemBack)
         EXPECT_EQ(DatabaseMgr::s_instance.get(), nullptr) << "the table manager is not left behind";
         EXPECT_EQ(ftable::GetTableArchive(), nullptr);
         EXPECT_EQ(VurSoundManager::s_instance.get(), nullptr);
+        EXPECT_TRUE(Game::m_fileItemMap[1].Empty());
         EXPECT_EQ(Logger::instance()->GetLevel(), 5);
     }
 }

@@ -28,6 +28,7 @@ namespace {
 
 // Item prototypes: id, class, subclass, name text, ..., the effect kind in column 9.
 constexpr const char* kItemFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuffuffuuuufuuuuuuuuuuuuuuuuuuuuuufuuuuuuuuuuuuiuuusuuuusuuu";
+constexpr const char* kCreateInfoFormat = "uuuuuuffffuuuuuuuuuuu";
 constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
 
 // A single-player level: its name text, chapter (story type), place in the chapter, map, mode and
@@ -70,6 +71,11 @@ const std::vector<KitTable>& KitTablesList()
          kItemFormat,
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}})}},
+        // The creation info of the kit's fish race 1: its base speed, endurance, anger and hp
+        // (columns 12, 13, 14 and 16) as the attribute panels show them.
+        {"playercreateinfo",
+         kCreateInfoFormat,
+         {KitSparseRow(kCreateInfoFormat, {{0, "1"}, {1, "1"}, {12, "120"}, {13, "90"}, {14, "60"}, {16, "800"}})}},
     };
     static const std::vector<KitTable> all = [] {
         std::vector<KitTable> joined = tables;

@@ -313,7 +313,9 @@ void Game::DoInit()
     m_bInitDone = true;
     ClearGameModeLists();
     m_storedUserId.clear();
+    // The tables' pack is open from here on (the static start-up ran it already in the client).
     InitStaticAfterDataLive();
+    InitCreateInfo();
     Singleton<CResFileCache>::newInstance();
     ObjectServer::newInstance();
     ObjectMgr::newInstance();
@@ -582,5 +584,7 @@ void Game::SetLanguage(int language)
 
 bool Game::LoadClientStringTables(int, int)
 {
+    // Text tables load again in the current language at their next use.
+    DatabaseMgr::CleanStringTables();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "base/io/ExternalFile.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/data/AchievementRecord.h"
+#include "Game/data/WorldRows.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/GameTask.h"
 #include "Game/game/LottoState.h"
@@ -504,6 +505,13 @@ public:
     std::vector<_st_boss_result> m_vecBossResult;
     // Whether the shop's tab 3 has anything to show.
     uint8_t m_bShopTab3HasGoods = 0;
+
+    // ---- character creation info ----
+    // Copies the "playercreateinfo" rows by race (the last row of a race wins); read once.
+    void InitCreateInfo();
+    // The creation record of a race; false with out unchanged when the race has none.
+    bool GetCreateInfoItem(unsigned int race, PlayerCreateInfo& out) const;
+    std::map<uint32_t, PlayerCreateInfo> m_mapCreateInfo;
 
     // ---- enhancement ----
     typedef ::st_strengthen_info st_strengthen_info;

@@ -105,6 +105,18 @@ ILoadingFile* OpenGameLoadingFile(const char* path, int mode)
 } // namespace
 
 
+namespace {
+// The external-file indexes start empty at each start-up and go at its shut-down, so nothing of
+// an earlier run's archives (another account's among them) is taken for this one's.
+void ResetExFileIndexes()
+{
+    for (FileItemMap& index : Game::m_fileItemMap) {
+        index.Clear();
+        index.m_refused = false;
+    }
+}
+} // namespace
+
 const char* Game::GetExIoFilePackName(int kind)
 {
     return kind == 1 ? "http" : kind == 0 ? vkrn::vkrn_client::GetDbIdentity() : nullptr;
@@ -127,6 +139,7 @@ void Game::InitStatic(eng::IDevice* device)
     Logger* logger = Logger::instance();
     s_levelBeforeStatic = logger->GetLevel();
     logger->SetLevel(0);
+    ResetExFileIndexes();
     // The Flash player is set up once per process, with the menus' own hooks.
     BaseMenu::InitPlayer(device);
     if (!TextParserImpl::s_instance)
@@ -178,15 +191,15 @@ void Game::DeleteStatic()
 {
     DlgBase::ReleaseBgMask();
     RoradeVO::Finalize();
-    AnimationManager::DestroyStateAnimMap();
     LGM::ReleaseLocalConfig();
+    AnimationManager::DestroyStateAnimMap();
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();
     DestroySingletonOf<CMarriageMgr>();
     DestroySingletonOf<RollTextMgr>();
-    GameNPC::FreePool();
     DestroySingletonOf<AnimTraceMgr>();
     ClearNetPackPools();
+    GameNPC::FreePool();
     delete s_ownStrings;
     s_ownStrings = nullptr;
     delete s_ownDirtyWords;
@@ -212,6 +225,7 @@ void Game::DeleteStatic()
     delete Singleton<Config>::s_instance.exchange(nullptr);
     DestroySingletonOf<CCustomMaterialManager>();
     DestroySingletonOf<CEventManager>();
+    ResetExFileIndexes();
     s_hasOpenResPack = false;
     Application::m_display = nullptr;
     if (s_levelBeforeStatic >= 0) {

@@ -9,6 +9,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
+#include "base/utils/StringUtils.h"
 #include "base/thread/System.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
@@ -325,6 +326,15 @@ void ResourceUpdater::ValidateLocalFiles()
 
 bool ResourceUpdater::startDownLoadThread()
 {
+    // The data file is named after the address's last part: an entry whose part is no plain
+    // name inside the documents directory is passed over.
+    while (m_nextIndex < m_list.size()) {
+        const DownLoadFileInfo& entry = m_list[m_nextIndex];
+        if (IsPlainFileName(entry.fileUrl.substr(entry.fileUrl.rfind('/') + 1).c_str()))
+            break;
+        LOG_E("download of %s refused: its address %s names no plain file", entry.name.c_str(), entry.fileUrl.c_str());
+        ++m_nextIndex;
+    }
     if (m_nextIndex >= m_list.size())
         return false;
     m_worker.m_info = m_list[m_nextIndex];
