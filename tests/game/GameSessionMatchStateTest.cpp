@@ -110,7 +110,7 @@ TEST_F(GameSessionMatchStateTest, TheStateGoesToTheWaitingRoomOrToTheArena)
     waiting->m_state = 3;
     Receive(2412, State(0, 0, 1, 3000, 0, 60000));
     EXPECT_EQ(0, waiting->m_state);
-    EXPECT_EQ(1, waiting->m_refreshes);
+    EXPECT_TRUE(waiting->IsRefreshRequested());
     EXPECT_EQ(0, ground->m_stateValue) << "the arena is not touched from the waiting room";
     lgm->Release();
     testkit::DropSingleton<LGM>();

@@ -40,8 +40,11 @@ std::string LobbyStageMovie()
     const uint16_t screen = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
     std::vector<MenuMovie::Child> children;
     uint16_t depth = 1;
-    for (const char* name : {"s53", "s18", "s4", "s30", "s37", "s77", "s74", "s61", "s29"})
+    for (const char* name : {"s53", "s18", "s4", "s30", "s37", "s77", "s74", "s61"})
         children.push_back({screen, name, depth++});
+    // The waiting room takes invitations while its ready button shows.
+    const uint16_t ready = m.clip(MenuMovie::menuFrames(), {{box, "", 1}});
+    children.push_back({m.clip(MenuMovie::menuFrames(), {{box, "", 1}, {ready, "btnready01", 2}}), "s29", depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
     const MenuMovie::Bytes bytes = m.movie({{root, "TST", 1}}, {MenuMovie::Frame()}, 960, 640);
     return std::string(bytes.begin(), bytes.end());
@@ -313,7 +316,9 @@ TEST_F(MenuCGMTest, TheInvitationPopUpShowsExactlyWhenItMay)
     for (const auto& r : rows) {
         session->m_gameRoom.m_roomId = r.inGame ? 7 : 0;
         waiting->ShowNotEffect(r.waitingShown);
-        waiting->m_canAcceptInvite = r.waitingAccepts;
+        fplayer::character* ready = stage.GetMovie()->Find("TST.s29.btnready01");
+        ASSERT_NE(nullptr, ready);
+        ready->m_visible = r.waitingAccepts;
         invites->Reset();
         for (int i = 0; i < r.invitations; ++i)
             invites->SetInviteMsg(1, {}, false, RoomAttributes());

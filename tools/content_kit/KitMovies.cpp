@@ -5,6 +5,7 @@
 #include "KitModeChoice.h"
 #include "KitSettings.h"
 #include "KitStartRoad.h"
+#include "KitWaitingRoom.h"
 #include "ScreenMovie.h"
 
 #include "authoring/PngWriter.h"
@@ -220,6 +221,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
+    AddWaitingRoomClips(lobby);
     AddSettingsClips(lobby);
     AddFlexibleMenuClips(lobby);
 }

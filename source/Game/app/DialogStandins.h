@@ -3,6 +3,7 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgWaiting.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/proto/UserId.h"
 #include "Game/data/ShopRows.h"
@@ -288,24 +289,6 @@ public:
 };
 
 // The waiting room (slot 29): its state (1 room, 2 matching, 3 matched) and what it was told.
-class DlgWaiting : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshWaitingRoom() { ++m_refreshes; }
-    void RefreshUserWaitState(bool allReady) { m_calls.push_back(allReady ? "WaitState 1" : "WaitState 0"); }
-    void SetReadyTime(int time, bool flag) { m_calls.push_back("ReadyTime " + std::to_string(time) + (flag ? " 1" : " 0")); }
-    static void FailChangedUserPos() { ++s_failedSeatChanges; }
-    void EnterState(int state) { m_state = state; }
-    bool CanAcceptInvite() const { return m_canAcceptInvite; }
-    void BeKickedOutFromTeam() { m_calls.push_back("BeKickedOutFromTeam"); }
-    int m_state = 0;
-    int m_refreshes = 0;
-    bool m_canAcceptInvite = true;
-    // Reached from a match.
-    bool m_bAfterMatch = false;
-    std::vector<std::string> m_calls;
-    static inline int s_failedSeatChanges = 0;
-};
 
 // The pre-match special-item choice: the counts of the special items it offers.
 class DlgSelectSpecialItem : public LobbyPlaceholderDlg {

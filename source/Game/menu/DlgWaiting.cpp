@@ -1,0 +1,302 @@
+// The waiting room's screen, its states and the ways out of it.
+#include "Game/menu/DlgWaiting.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "base/thread/Logger.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kTextReady = 372;
+constexpr int kTextStartMatching = 1226;
+constexpr int kTextSeatRefused = 373;
+
+// Logged in: past the login screen with a user of the platform.
+bool PlayerLoggedIn(const CGameSession* session)
+{
+    return session && !g_bShowLogin && !session->m_client.GetCurUser().m_userId.empty();
+}
+
+} // namespace
+
+DlgWaiting::DlgWaiting(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
+
+bool DlgWaiting::Init()
+{
+    DlgBase::Init();
+    m_pReady = FindUnder("btnready01");
+    m_pHintLine = FindUnder("lankuang");
+    m_pHint = FindUnder("text", m_pHintLine);
+    m_pModeName = FindUnder("bgtop.text");
+    m_pRoomNumber = FindUnder("bgroomnumber");
+    m_pRoomNumberText = FindUnder("txtroomnumber", m_pRoomNumber);
+    m_pReminder = FindUnder("animred");
+    m_pBack = FindUnder("bgback");
+    m_pSearch = FindUnder("bgsearch");
+    SetClipFrame(m_pRoomNumber, 0);
+    SetClipVisible(FindUnder("bglight", m_pReady), false);
+    SetClipFrame(FindUnder("btn", m_pReady), 0);
+    SetClipVisible(FindUnder("btnwaitopenroom"), false);
+    SetClipVisible(FindUnder("bgwatch"), false);
+    SetClipVisible(FindUnder("btnback", m_pSearch), false);
+    SetClipVisible(FindUnder("btn", m_pSearch), false);
+    m_seats.clear();
+    for (int n = 1; n <= kSeats; ++n) {
+        char name[24];
+        std::snprintf(name, sizeof name, "waitplayerinfo%02d", n);
+        auto* seat = new PlayerSeat(m_pMenu, name, this);
+        seat->Init();
+        // The first, second, fifth and sixth seat use the top rating bar.
+        seat->setZYPos(n == 1 || n == 2 || n == 5 || n == 6);
+        m_seats.push_back(seat);
+    }
+    RegisterChNewPos(m_pRoomNumber, ADJUST_TOP_RIGHT);
+    RegisterChNewPos(m_pBack, ADJUST_TOP_LEFT);
+    _InitText();
+    SetClipVisible(m_pDlgChr, false);
+    return true;
+}
+
+void DlgWaiting::_InitText()
+{
+    auto text = [](int id) {
+        const char* s = CStringManager::GetString(id);
+        return s ? s : "";
+    };
+    SetText(FindUnder("bgback.txtopenroom"), text(84));
+    SetText(FindUnder("text", m_pReady), text(kTextReady));
+    SetText(FindUnder("txtaddfriend"), text(530));
+    SetText(FindUnder("bgopen.txtopenroom"), text(323));
+    SetText(FindUnder("bgwatch.text"), text(892));
+    SetText(FindUnder("btngamemode.text"), text(530));
+    SetText(FindUnder("txttime01", m_pSearch), "ddd");
+    SetText(FindUnder("txttime02", m_pSearch), "eee");
+}
+
+void DlgWaiting::SetHint(const std::string& text)
+{
+    m_hintText = text;
+    SetText(m_pHint, text.c_str());
+    SetClipVisible(m_pHintLine, !text.empty());
+}
+
+void DlgWaiting::EnterState(int state)
+{
+    m_state = state;
+    m_seatTeams.clear();
+    if (state == STATE_ROOM)
+        return; // the room page lays its seats out when it shows
+    SetClipVisible(m_pReady, state == STATE_TEAM ? true : m_pReady && m_pReady->m_visible);
+    SetClipVisible(m_pSearch, state == STATE_MATCHING);
+    SetHint("");
+    // Our team's seats: the own fish on the first seat, the other places empty.
+    SeatTeam team;
+    for (PlayerSeat* seat : m_seats) {
+        seat->m_seatState = PlayerSeat::SEAT_HIDDEN;
+        seat->UpdateSeatState();
+    }
+    if (PlayerSeat* first = GetSeat(0)) {
+        first->m_seatState = state == STATE_TEAM ? PlayerSeat::SEAT_EMPTY : PlayerSeat::SEAT_INVITE;
+        first->UpdateSeatState();
+        team.push_back(first);
+    }
+    m_seatTeams.push_back(team);
+}
+
+void DlgWaiting::Show(bool show)
+{
+    // Becoming the lobby's current screen shows it again: that inner show is this one.
+    if (show && m_showing)
+        return;
+    m_showing = show;
+    struct ShowDone {
+        bool& flag;
+        ~ShowDone() { flag = false; }
+    } done{m_showing};
+    if (show) {
+        SetClipFrame(FindUnder("btn", m_pReady), 0);
+        SetClipVisible(FindUnder("animetlight", m_pReady), true);
+        if (Game* game = Game::getInstance())
+            game->AutoEquipSpecialItem();
+        SetClipVisible(FindUnder("btnchange"), false);
+        SetClipVisible(FindUnder("bgmodeinfo"), false);
+    }
+    if (m_state != STATE_ROOM) {
+        SetText(FindUnder("text", m_pReady), CStringManager::GetString(kTextStartMatching));
+        for (const char* name : {"btngamemode", "btnwaitopenroom", "btnaddplayer", "bgwatch", "bgopen"})
+            SetClipVisible(FindUnder(name), false);
+        if (show) {
+            SetHint("");
+            if (Game* game = Game::getInstance())
+                SetText(m_pModeName, game->GetGameModeName(game->m_gameInfo, false));
+        } else {
+            SetClipVisible(m_pSearch, false);
+        }
+    } else {
+        ShowRoomPage(show);
+    }
+    if (show && !m_firstShowDone) {
+        m_firstShowDone = true;
+        m_idleTimer = 0;
+        m_refreshRequested = true;
+    }
+    if (show)
+        SetClipVisible(m_pBack, m_state != STATE_MATCH_RESULT);
+    else
+        m_bAfterMatch = false;
+    DlgBase::Show(show);
+}
+
+void DlgWaiting::Update(int dt)
+{
+    if (m_state != STATE_ROOM)
+        UpdateCountDown(dt);
+    else
+        UpdateRoomPage(dt);
+    DlgBase::Update(dt);
+}
+
+bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    if (ch && ch == m_pReady && m_state == STATE_ROOM && m_pReady->m_visible) {
+        if (fplayer::character* state = FindUnder("btn", m_pReady); state && state->get_current_frame() > 0)
+            return true;
+        SetClipVisible(FindUnder("bgmodeinfo"), false);
+        m_readyStatus = m_readyRequest;
+        m_readyRequest = READY_GET_READY;
+        m_requestChanged = true;
+        SetClipVisible(m_pReady, false);
+        CGameSession* session = CGameSession::s_instance.get();
+        Game* game = Game::getInstance();
+        if (session && game && game->GetCurUser())
+            session->SendSelectAccountItems(game->GetCurUser()->m_userId,
+                                            unsigned(game->GetCurUser()->m_selectedSpecialItem));
+        return true;
+    }
+    return DlgBase::onClicked(path, ch, controller, cursor);
+}
+
+bool DlgWaiting::CanAcceptInvite() const
+{
+    return m_pReady && m_pReady->m_visible;
+}
+
+void DlgWaiting::FailChangedUserPos()
+{
+    DlgMsgBox* box = sessionui::OverlayMsgBox();
+    if (box && !box->IsShow())
+        sessionui::ShowNotice(CStringManager::GetString(kTextSeatRefused) ? CStringManager::GetString(kTextSeatRefused)
+                                                                          : "");
+}
+
+void DlgWaiting::ExitDlgWaiting()
+{
+    Show(false);
+    g_bChooseGameMode = false;
+    if (Aquarium* aquarium = Aquarium::s_instance.get())
+        aquarium->FishSwimBack();
+    CGameSession* session = CGameSession::s_instance.get();
+    if (session)
+        session->m_client.LeaveRoom();
+    if (DlgBase* last = m_pLastDlg) {
+        ResetTurnToMMDlgParam(false);
+        last->Show(true);
+        m_pLastDlg = nullptr;
+    } else {
+        ResetTurnToMMDlgParam(true);
+        if (LGM* lgm = LGM::s_instance.get())
+            if (DlgBase* hall = lgm->GetDlg(LGM::DLG_HALL))
+                hall->Show(true);
+    }
+    if (session && session->m_aquariumRoom.m_roomId == 0) {
+        if (!g_bShowLogin)
+            session->SearchAndJoinAquariumRoom();
+        if (InterruptMgr* interrupts = InterruptMgr::s_instance.get(); interrupts && UIWaitMgr::s_instance)
+            interrupts->SetOverTimeUIWait(37, true);
+        else
+            LOG_N("CGameSession::SendReqListCharacter, LGM is null.\n");
+    }
+}
+
+bool DlgWaiting::OnClickCommonClose()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if (PlayerLoggedIn(session) && m_bAfterMatch) {
+        m_bAfterMatch = false;
+        session->SearchAndJoinAquariumRoom();
+        ResetTurnToMMDlgParam(true);
+    }
+    if (Game* game = Game::getInstance())
+        game->LeaveTeam();
+    if (LGM* lgm = LGM::s_instance.get())
+        m_pLastDlg = lgm->GetDlg(LGM::DLG_AQUARIUM);
+    ExitDlgWaiting();
+    return true;
+}
+
+bool DlgWaiting::OnClickCommonBack()
+{
+    if (!m_backEnabled)
+        return true;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (PlayerLoggedIn(session) && m_bAfterMatch) {
+        if (LGM* lgm = LGM::s_instance.get())
+            m_pLastDlg = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        m_bAfterMatch = false;
+        session->SearchAndJoinAquariumRoom();
+        ResetTurnToMMDlgParam(true);
+    }
+    if (Game* game = Game::getInstance())
+        game->LeaveTeam();
+    return BackToLastDlg();
+}
+
+bool DlgWaiting::BackToLastDlg()
+{
+    if (m_backEnabled)
+        ExitDlgWaiting();
+    return true;
+}
+
+// ---- team states: the enter-game count-down ----
+
+void DlgWaiting::SetEnterGameCountDown(int ms, bool start)
+{
+    m_enterGameCountDownRunning = start;
+    if (start) {
+        m_enterGameCountDown = ms;
+        SetHint(FillText(CStringManager::GetString(185), {ms / 1000}));
+    } else {
+        SetHint("");
+    }
+}
+
+void DlgWaiting::UpdateCountDown(int dt)
+{
+    if (!m_enterGameCountDownRunning)
+        return;
+    const int before = m_enterGameCountDown / 1000;
+    m_enterGameCountDown -= dt;
+    if (m_enterGameCountDown >= 0) {
+        if (m_enterGameCountDown / 1000 != before)
+            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(62), nullptr, 0);
+        SetHint(FillText(CStringManager::GetString(185), {m_enterGameCountDown / 1000}));
+        return;
+    }
+    m_enterGameCountDownRunning = false;
+    SetHint("");
+    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(63), nullptr, 0);
+}

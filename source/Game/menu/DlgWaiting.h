@@ -1,0 +1,118 @@
+#pragma once
+// The waiting room: the players of a game room on eight seats, getting ready until the room's
+// start count-down runs to the match (state 0, the room page); the team states (1 team,
+// 2 matching, 3 match result) of the matched modes keep their seats and count-down.
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/PlayerSeat.h"
+
+#include <string>
+#include <vector>
+
+class DlgWaiting : public DlgBase {
+public:
+    enum WaitingState { STATE_ROOM, STATE_TEAM, STATE_MATCHING, STATE_MATCH_RESULT };
+    // Ready requests of the room page.
+    enum ReadyRequest { READY_NONE, READY_WARN_IDLE, READY_GET_READY, READY_SENT };
+    static constexpr int kSeats = 8;
+    // The room timer's hint cycle ends here; from here on it counts the start count-down.
+    static constexpr int kStartCountDownBase = 5000;
+    static constexpr int kIdleBeforeWarning = 30000;
+    static constexpr int kWarningBeforeLeave = 10000;
+
+    DlgWaiting(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+
+    bool Init() override;
+    void _InitText() override;
+    void Show(bool show) override;
+    void Update(int dt) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool OnClickCommonClose() override;
+    bool OnClickCommonBack() override;
+    bool BackToLastDlg() override;
+
+    void EnterState(int state);
+    // Lays the room out again on the next frame.
+    void RefreshWaitingRoom() { m_refreshRequested = true; }
+    bool IsRefreshRequested() const { return m_refreshRequested; }
+    void RefreshUserWaitState(bool inGame);
+    // The server's room-ready message: the start count-down (room page) or the enter-game
+    // count-down (team states).
+    void SetReadyTime(int ms, bool start);
+    void SetEnterGameCountDown(int ms, bool start);
+    static void FailChangedUserPos();
+    bool CanAcceptInvite() const;
+    void BeKickedOutFromTeam() { OnClickCommonClose(); }
+    void ExitDlgWaiting();
+
+    // The room may start: the game is under way, or enough users and half of them ready.
+    bool IsRoomReady() const { return m_roomReady; }
+    bool IsBackEnabled() const { return m_backEnabled; }
+    int GetLastShownSecond() const { return m_lastShownSecond; }
+    PlayerSeat* GetSeat(int i) const { return i >= 0 && i < int(m_seats.size()) ? m_seats[size_t(i)] : nullptr; }
+    const std::string& GetHint() const { return m_hintText; }
+
+    int m_state = STATE_ROOM;
+    // Re-entered after a match of a team mode: leaving goes back to the home room.
+    bool m_bAfterMatch = false;
+    int m_readyStatus = READY_NONE;
+    int m_readyRequest = READY_NONE;
+    bool m_requestChanged = false;
+
+private:
+    using SeatTeam = std::vector<PlayerSeat*>;
+
+    // ---- room page ----
+    void ShowRoomPage(bool show);
+    void UpdateRoomPage(int dt);
+    void UpdateMyReadyStatus();
+    void UpdateRoomReadyState();
+    void UpdateIdleCheck(int dt);
+    // True when the warning ran out and the player left the room.
+    bool UpdateReadyWarningTime(int dt);
+    void UpdateTimer(int dt);
+    void UpdateBackButton();
+    void UpdateWaitingRoom();
+    void InitUserNumAndTeamModeForCoustom();
+    void InitSeatsState(bool firstHalfOwn, int state);
+    void DisplayWaitingPage();
+    void ResetRoomTimers();
+    void SetHint(const std::string& text);
+    // The room's users as the session lists them.
+    std::vector<class GameRoomUser*> RoomUsers() const;
+
+    // ---- team states ----
+    void UpdateCountDown(int dt);
+
+    std::vector<PlayerSeat*> m_seats;
+    std::vector<SeatTeam> m_seatTeams;
+    fplayer::character* m_pReady = nullptr;
+    fplayer::character* m_pHint = nullptr;
+    fplayer::character* m_pHintLine = nullptr;
+    fplayer::character* m_pModeName = nullptr;
+    fplayer::character* m_pRoomNumber = nullptr;
+    fplayer::character* m_pRoomNumberText = nullptr;
+    fplayer::character* m_pReminder = nullptr;
+    fplayer::character* m_pBack = nullptr;
+    fplayer::character* m_pSearch = nullptr;
+
+    bool m_refreshRequested = false;
+    bool m_showing = false;
+    std::string m_hintText;
+    bool m_firstShowDone = false;
+    int m_warningTimer = 0;
+    bool m_warningShown = false;
+    int m_warningSecondsLeft = -1;
+    int m_enterGameCountDown = 0;
+    bool m_enterGameCountDownRunning = false;
+    int m_roomTimer = 0;
+    int m_startLength = -1;
+    bool m_roomTimerRunning = false;
+    int m_lastShownSecond = -1;
+    bool m_countDownCancelled = false;
+    bool m_lastSeconds = false;
+    bool m_backEnabled = true;
+    bool m_roomReady = false;
+    int m_idleTimer = 0;
+    int m_capacity = kSeats;
+    bool m_customTeamMode = false;
+};

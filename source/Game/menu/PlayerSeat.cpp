@@ -1,0 +1,159 @@
+#include "Game/menu/PlayerSeat.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/strings/StringManager.h"
+
+#include <string>
+
+namespace {
+
+const char* SeatUiText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+// The clips a seat state shows and hides; every other listed clip keeps what it had.
+struct SeatStateClips {
+    std::initializer_list<const char*> shown;
+    std::initializer_list<const char*> hidden;
+};
+
+const SeatStateClips kSeatStates[] = {
+    {{}, {"bggameing", "bgwaitok", "bgstargroup"}},
+    {{"bgwait", "displaycallback", "btnfish"},
+     {"btnchange_b", "info", "btnIcon", "displaycallback_head", "info.bgcaptain", "btnaddfriend", "bgfishshadow"}},
+    {{"btnchange_b", "displaycallback", "btnfish"},
+     {"bgwait", "info", "btnIcon", "displaycallback_head", "info.bgcaptain", "btnaddfriend", "bgfishshadow"}},
+    {{"btnchange_b", "btnaddfriend", "bgfishshadow"},
+     {"bgwait", "info", "btnIcon", "displaycallback_head", "info.bgcaptain", "displaycallback", "btnfish"}},
+    {{"info", "btnIcon", "displaycallback_head", "info.bgcaptain", "displaycallback", "btnfish"},
+     {"btnaddfriend", "bgfishshadow", "bgwait", "btnchange_b"}},
+};
+
+} // namespace
+
+PlayerSeat::PlayerSeat(BaseMenu* menu, const char* clipName, DlgBase* waitingRoom)
+    : DlgBase(menu, clipName, waitingRoom)
+{
+}
+
+bool PlayerSeat::Init()
+{
+    DlgBase::Init();
+    m_pName = FindUnder("txtwaitname");
+    m_pFamily = FindUnder("txtfamilyname");
+    m_pLevel = FindUnder("txtwaitlv");
+    ShowChild("btnchange", false);
+    SetClipFrame(Child("bgfishshadow"), 0);
+    _InitText();
+    return true;
+}
+
+void PlayerSeat::_InitText()
+{
+    SetText(m_pName, "");
+    SetText(m_pFamily, "");
+    SetText(m_pLevel, "");
+    SetText(FindUnder("btnchange_b.text"), SeatUiText(529));
+    SetText(FindUnder("btnban.text"), SeatUiText(1225));
+    SetText(FindUnder("btnaddfriend.text"), SeatUiText(374));
+    SetText(FindUnder("bgitem.bgequip"), SeatUiText(1556));
+}
+
+void PlayerSeat::Show(bool show)
+{
+    _InitText();
+    SetClipVisible(m_pDlgChr, show);
+    if (!show) {
+        m_userId = _UserId();
+        m_fishGuid = 0;
+    }
+}
+
+void PlayerSeat::ShowChild(const char* name, bool show)
+{
+    SetClipVisible(FindUnder(name), show);
+}
+
+void PlayerSeat::setZYPos(bool top)
+{
+    fplayer::character* first = FindUnder("zhanlitiao01");
+    fplayer::character* second = FindUnder("zhanlitiao02");
+    m_pRatingBar = top ? first : second;
+    m_pRatingText = FindUnder("txt1", m_pRatingBar);
+    if (!m_pRatingText) {
+        m_pRatingBar = top ? second : first;
+        m_pRatingText = FindUnder("txt1", m_pRatingBar);
+    }
+    SetClipVisible(m_pRatingBar == first ? second : first, false);
+}
+
+void PlayerSeat::UpdateSeatState()
+{
+    ShowChild("bgmyself", false);
+    m_fishGuid = 0;
+    SetUserId(_UserId());
+    m_chosenItem = 0;
+    if (m_seatState < SEAT_HIDDEN || m_seatState > SEAT_OCCUPIED)
+        m_seatState = SEAT_HIDDEN;
+    SetClipVisible(m_pDlgChr, m_seatState != SEAT_HIDDEN);
+    const SeatStateClips& clips = kSeatStates[m_seatState];
+    for (const char* name : clips.shown)
+        ShowChild(name, true);
+    for (const char* name : clips.hidden)
+        ShowChild(name, false);
+    if (m_seatState == SEAT_OCCUPIED) {
+        SetClipVisible(m_pName, true);
+        return;
+    }
+    if (m_seatState != SEAT_HIDDEN)
+        SetText(m_pName, "");
+    if (m_seatState >= SEAT_INVITE && m_seatState <= SEAT_FREE)
+        for (const char* name : {"btnban", "bgitem", "bgitem.bglight", "bgitem.displaycallback", "bgitem.btn",
+                                 "bggameing", "bgwaitok", "bgstargroup"})
+            ShowChild(name, false);
+}
+
+void PlayerSeat::ShowPlayerState(int mark)
+{
+    ShowChild("bggameing", mark == 1);
+    ShowChild("bgwaitok", mark == 2);
+}
+
+void PlayerSeat::ShowEnemy(bool enemy)
+{
+    m_enemy = enemy;
+    ShowChild("bgred02", enemy);
+    ShowChild("bgblue02", !enemy);
+}
+
+void PlayerSeat::FillWithRoomUserInfo(const GameRoomUser& user, bool enemy)
+{
+    Show(true);
+    m_seatState = SEAT_OCCUPIED;
+    UpdateSeatState();
+    SetUserId(user.m_userId);
+    m_fishGuid = user.m_guid;
+    if (user.m_ready) {
+        ShowChild("bggameing", false);
+        ShowChild("bgwaitok", true);
+    }
+    ShowEnemy(enemy);
+    for (const char* name : {"btnchange_b", "btnaddfriend", "bgfishshadow"})
+        ShowChild(name, false);
+    ShowChild("displaycallback", true);
+    ShowChild("btnfish", true);
+    FillPlayerAndFamilyName(user.m_userId);
+    ShowChild("info.bgcaptain", false);
+}
+
+void PlayerSeat::FillPlayerAndFamilyName(const _UserId& id)
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const char* name = session ? session->GetUserNameByUid(id) : nullptr;
+    if (name && *name)
+        SetText(m_pName, name);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// One of the waiting room's eight seats: an empty place, an invitation place, a free place the
+// player may move to, or a player with a name, a ready mark and side colours.
+#include "Game/menu/DlgBase.h"
+#include "base/proto/UserId.h"
+
+#include <cstdint>
+
+class GameRoomUser;
+
+class PlayerSeat : public DlgBase {
+public:
+    enum SeatState { SEAT_HIDDEN, SEAT_INVITE, SEAT_EMPTY, SEAT_FREE, SEAT_OCCUPIED };
+
+    PlayerSeat(BaseMenu* menu, const char* clipName, DlgBase* waitingRoom);
+
+    bool Init() override;
+    void _InitText() override;
+    void Show(bool show) override;
+
+    // Applies the seat state: what the seat shows and which of its buttons work.
+    void UpdateSeatState();
+    // 2: ready; 1: already in the game; anything else: no mark.
+    void ShowPlayerState(int mark);
+    void ShowEnemy(bool enemy);
+    void SetUserId(const _UserId& id) { m_userId = id; }
+    void FillWithRoomUserInfo(const GameRoomUser& user, bool enemy);
+    void FillPlayerAndFamilyName(const _UserId& id);
+    // The top row's seats use the first rating bar, the others the second.
+    void setZYPos(bool top);
+
+    int m_seatState = SEAT_HIDDEN;
+    bool m_enemy = false;
+    _UserId m_userId;
+    uint64_t m_fishGuid = 0;
+    uint32_t m_chosenItem = 0;
+
+private:
+    fplayer::character* Child(const char* name) { return FindUnder(name); }
+    void ShowChild(const char* name, bool show);
+
+    fplayer::character* m_pName = nullptr;
+    fplayer::character* m_pFamily = nullptr;
+    fplayer::character* m_pLevel = nullptr;
+    fplayer::character* m_pRatingBar = nullptr;
+    fplayer::character* m_pRatingText = nullptr;
+};

@@ -1,0 +1,285 @@
+// The waiting room's room page on a writer-made lobby movie: when a room may start, the room's
+// users on their seats and sides, the ready request, the idle warning and leave, and the start
+// count-down with the back button.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgWaiting.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "base/network/NetPacket.h"
+#include "support/ClipTreeMovie.h"
+#include "support/MenuPackFixture.h"
+#include "support/OverlayMovie.h"
+#include "support/SessionPackets.h"
+#include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace waitingtest {
+
+const std::string kRoom = "waitgame";
+
+std::string Seat(int i)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "waitgame.waitplayerinfo%02d", i);
+    return name;
+}
+
+std::string WaitingRoomMovie()
+{
+    testkit::ClipTreeMovie m("LGM");
+    m.Box(kRoom, 0, 0, 960, 640);
+    m.Box(kRoom + ".btnready01", 780, 560, 940, 620, 2);
+    m.Box(kRoom + ".btnready01.btn", 780, 560, 940, 620, 2);
+    m.Box(kRoom + ".btnready01.bglight", 780, 560, 940, 620);
+    m.Box(kRoom + ".btnready01.animetlight", 780, 560, 940, 620);
+    m.Text(kRoom + ".btnready01.text", 800, 580);
+    m.Box(kRoom + ".lankuang", 300, 500, 660, 540);
+    m.Text(kRoom + ".lankuang.text", 320, 510);
+    m.Text(kRoom + ".bgtop.text", 400, 10);
+    m.Box(kRoom + ".bgroomnumber", 20, 60, 200, 100);
+    m.Text(kRoom + ".bgroomnumber.txtroomnumber", 30, 70);
+    m.Box(kRoom + ".animred", 780, 540, 940, 560);
+    m.Box(kRoom + ".bgback", 0, 0, 80, 60, 3);
+    m.Box(kRoom + ".bgsearch", 300, 200, 660, 300);
+    for (int i = 1; i <= DlgWaiting::kSeats; ++i) {
+        const std::string s = Seat(i);
+        const int x = ((i - 1) % 4) * 220 + 40, y = (i - 1) < 4 ? 120 : 320;
+        m.Box(s, x, y, x + 200, y + 180);
+        for (const char* part : {"info", "info.bgcaptain", "bgwaitok", "bggameing", "bgred02", "bgblue02", "bgwait",
+                                 "btnchange_b", "btnaddfriend", "bgfishshadow", "displaycallback", "btnfish",
+                                 "btnIcon", "displaycallback_head", "bgitem", "bgmyself", "bgstargroup"})
+            m.Box(s + "." + part, x, y, x + 200, y + 180);
+        m.Text(s + ".txtwaitname", x, y);
+        m.Box(s + ".zhanlitiao01", x, y, x + 200, y + 10);
+        m.Text(s + ".zhanlitiao01.txt1", x, y);
+        m.Box(s + ".zhanlitiao02", x, y + 170, x + 200, y + 180);
+        m.Text(s + ".zhanlitiao02.txt1", x, y + 170);
+    }
+    return m.Bytes();
+}
+
+class DlgWaitingTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        testkit::DropSingleton<UIWaitMgr>();
+        Game::SetDocumentDirectory(documents.path());
+        LGM::ReleaseLocalConfig();
+        Mount({{"ui/LGM.swf", WaitingRoomMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        InterruptMgr::newInstance();
+        DataFromServer::newInstance();
+        cgm = CGM::newInstance();
+        cgm->Init(0);
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+        waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+        ASSERT_NE(nullptr, waiting);
+        me = new GameRoomUser();
+        me->m_userId = "10001";
+        game->SetCurUser(me);
+        session->m_gameRoom.m_self = me;
+        session->m_gameRoom.m_roomId = 4321;
+        savedObserver = g_bObserverMode;
+        g_bObserverMode = false;
+    }
+    void TearDown() override
+    {
+        g_bObserverMode = savedObserver;
+        session->m_gameRoom.m_self = me; // the game owns the current user
+        session->m_gameRoom.Reset();
+        lgm->Release();
+        testkit::DropSingleton<LGM>();
+        cgm->Release();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<DataFromServer>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        MenuPackFixture::TearDown();
+    }
+    // The room: the current user on its seat, then the others; the mode needs `min` users.
+    void Room(int mySeat, bool meReady, std::vector<std::pair<int, bool>> othersSeatReady, int min, int mode = 1)
+    {
+        game->m_gameInfo.m_byte3 = uint8_t(min);
+        game->SetGameModeID(mode);
+        me->m_accountValue3 = uint8_t(mySeat);
+        me->m_ready = meReady;
+        session->m_gameRoom.m_self = me;
+        session->m_gameRoom.Reset();
+        session->m_gameRoom.m_self = me;
+        session->m_gameRoom.m_roomId = 4321;
+        session->m_gameRoom.m_users = {me};
+        int serial = 2;
+        for (const auto& [seat, ready] : othersSeatReady) {
+            auto* user = new GameRoomUser();
+            user->m_userId = std::to_string(10000 + serial++).c_str();
+            user->m_accountValue3 = uint8_t(seat);
+            user->m_ready = ready;
+            session->m_gameRoom.m_users.push_back(user);
+        }
+    }
+    void OpenRoomPage()
+    {
+        waiting->EnterState(DlgWaiting::STATE_ROOM);
+        waiting->Show(true);
+    }
+    void Frames(int count, int dt)
+    {
+        for (int i = 0; i < count; ++i)
+            waiting->Update(dt);
+    }
+    bool Visible(const std::string& path)
+    {
+        fplayer::character* clip = lgm->GetMovie()->Find(("LGM." + path).c_str());
+        return clip && clip->m_visible;
+    }
+    size_t Sent(uint16_t code) const { return size_t(std::count(sent.begin(), sent.end(), code)); }
+
+    testkit::TempDir documents;
+    testkit::UiStrings strings{2200};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    CGM* cgm = nullptr;
+    LGM* lgm = nullptr;
+    DlgWaiting* waiting = nullptr;
+    GameRoomUser* me = nullptr;
+    std::vector<uint16_t> sent;
+    bool savedObserver = false;
+};
+
+// Enough users and at least half of them (rounded up) ready; a game under way always counts.
+TEST_F(DlgWaitingTest, ARoomIsReadyWithEnoughUsersAndHalfOfThemReady)
+{
+    const struct {
+        std::vector<std::pair<int, bool>> others;
+        bool meReady;
+        int min;
+        bool underWay;
+        bool ready;
+    } rows[] = {
+        {{{1, true}, {2, true}}, false, 3, false, true},  // 3 users, 2 ready: (3 + 1) / 2 = 2
+        {{{1, true}, {2, false}}, false, 3, false, false}, // 1 of 3 ready
+        {{{1, true}}, true, 3, false, false},              // all ready, but too few
+        {{}, false, 3, true, true},                        // the game is under way
+    };
+    for (const auto& r : rows) {
+        Room(0, r.meReady, r.others, r.min);
+        game->m_allReady = r.underWay;
+        OpenRoomPage();
+        Frames(1, 16);
+        EXPECT_EQ(r.ready, waiting->IsRoomReady()) << r.others.size() << r.meReady << r.underWay;
+    }
+}
+
+// The users sit by their seat numbers; a seat number past the room's seats is passed over. In a
+// free-for-all mode everybody else is an enemy; in a team mode of eight seats the half the player
+// sits in is the own side.
+TEST_F(DlgWaitingTest, UsersSitOnTheirSeatsByTheirSides)
+{
+    Room(5, false, {{0, true}, {9, true}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(5)->m_seatState);
+    EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(0)->m_seatState);
+    EXPECT_FALSE(waiting->GetSeat(5)->m_enemy);
+    EXPECT_TRUE(waiting->GetSeat(0)->m_enemy);
+    EXPECT_TRUE(Visible(Seat(1) + ".bgwaitok")) << "the ready user's mark";
+    EXPECT_FALSE(Visible(Seat(6) + ".bgwaitok"));
+    for (int free : {1, 2, 3, 4, 6, 7})
+        EXPECT_EQ(PlayerSeat::SEAT_FREE, waiting->GetSeat(free)->m_seatState) << free;
+
+    Room(5, false, {{0, true}}, 2, 3); // mode 3: two sides of four
+    OpenRoomPage();
+    Frames(1, 16);
+    for (int i = 0; i < DlgWaiting::kSeats; ++i)
+        EXPECT_EQ(i < 4, waiting->GetSeat(i)->m_enemy) << i;
+}
+
+// Ready is asked once: the press sends the chosen item, the next frame the ready request.
+TEST_F(DlgWaitingTest, PressingReadySendsTheReadyRequestOnce)
+{
+    Room(0, false, {{1, false}}, 2);
+    OpenRoomPage();
+    Frames(2, 16);
+    fplayer::character* ready = lgm->GetMovie()->Find(("LGM." + kRoom + ".btnready01").c_str());
+    ASSERT_TRUE(ready && ready->m_visible);
+    sent.clear();
+    waiting->onClicked(nullptr, ready, 0, RoradeVO::Cursor());
+    EXPECT_FALSE(ready->m_visible);
+    Frames(10, 16);
+    EXPECT_EQ(1u, Sent(2410));
+    EXPECT_EQ(1u, Sent(143));
+    EXPECT_EQ(DlgWaiting::READY_SENT, waiting->m_readyRequest);
+}
+
+// An unready player in a ready room is warned after 30 s and leaves the room 10 s later; the
+// room page is then hidden.
+TEST_F(DlgWaitingTest, AnIdlePlayerInAReadyRoomIsWarnedAndThenLeaves)
+{
+    Room(0, false, {{1, true}, {2, true}}, 3);
+    OpenRoomPage();
+    Frames(30, 1000);
+    EXPECT_EQ(DlgWaiting::READY_NONE, waiting->m_readyRequest) << "30,000 ms is not yet idle";
+    Frames(1, 1);
+    EXPECT_EQ(DlgWaiting::READY_WARN_IDLE, waiting->m_readyRequest);
+    Frames(10, 1000);
+    EXPECT_TRUE(waiting->IsShow()) << "10,000 ms of warning do not yet leave";
+    Frames(2, 1);
+    EXPECT_FALSE(waiting->IsShow());
+}
+
+// A room-ready message of 5,000 ms counts 5 … 0 over 4,500 ms; from 2 on the back button is off.
+// A start byte of 0 withdraws it.
+TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)
+{
+    Room(0, true, {{1, true}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    waiting->SetReadyTime(5000, true);
+    std::vector<int> shown;
+    int elapsed = 0, zeroAt = -1;
+    bool backOffAtThree = false;
+    for (; elapsed <= 6000; elapsed += 100) {
+        waiting->Update(100);
+        const int second = waiting->GetLastShownSecond();
+        if (shown.empty() || shown.back() != second)
+            shown.push_back(second);
+        if (second == 3 && !waiting->IsBackEnabled())
+            backOffAtThree = true;
+        if (second == 2)
+            EXPECT_FALSE(waiting->IsBackEnabled());
+        if (second == 0 && zeroAt < 0)
+            zeroAt = elapsed;
+    }
+    EXPECT_EQ((std::vector<int>{5, 4, 3, 2, 1, 0}), shown);
+    EXPECT_EQ(4500, zeroAt);
+    EXPECT_FALSE(backOffAtThree);
+
+    waiting->SetReadyTime(0, false);
+    Frames(1, 100);
+    EXPECT_TRUE(waiting->IsBackEnabled());
+}
+
+} // namespace waitingtest

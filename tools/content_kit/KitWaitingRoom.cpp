@@ -1,0 +1,82 @@
+#include "KitWaitingRoom.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+const std::string kWaitingRoom = "waitgame";
+constexpr int kSeats = 8;
+constexpr int kSeatWidth = 200;
+constexpr int kSeatHeight = 180;
+
+void AddWaitingClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = box;
+}
+
+void AddWaitingLabel(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddWaitingClip(spec, path, box);
+    spec.texts.insert(path);
+}
+
+// One seat: four to a row, two rows; its parts lie inside its box.
+void AddSeat(ScreenMovieSpec& spec, int i)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s.waitplayerinfo%02d", kWaitingRoom.c_str(), i);
+    const std::string s = name;
+    const int x = 40 + ((i - 1) % 4) * (kSeatWidth + 20), y = i <= 4 ? 110 : 320;
+    const ScreenBox seat = {x, y, x + kSeatWidth, y + kSeatHeight};
+    AddWaitingClip(spec, s, seat);
+    AddWaitingClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
+    AddWaitingClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
+    AddWaitingLabel(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
+    AddWaitingClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
+    AddWaitingClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
+    AddWaitingClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
+    AddWaitingClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
+    AddWaitingClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
+    AddWaitingClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
+    AddWaitingLabel(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
+    AddWaitingClip(spec, s + ".btnaddfriend", {x + 50, y + 60, x + 150, y + 90});
+    AddWaitingLabel(spec, s + ".btnaddfriend.text", {x + 55, y + 62, x + 145, y + 88});
+    AddWaitingClip(spec, s + ".bgmyself", {x, y, x + kSeatWidth, y + 6});
+    AddWaitingClip(spec, s + ".zhanlitiao01", {x, y + 110, x + kSeatWidth, y + 125});
+    AddWaitingLabel(spec, s + ".zhanlitiao01.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
+    AddWaitingClip(spec, s + ".zhanlitiao02", {x, y + 110, x + kSeatWidth, y + 125});
+    AddWaitingLabel(spec, s + ".zhanlitiao02.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
+}
+
+} // namespace
+
+void AddWaitingRoomClips(ScreenMovieSpec& lobby)
+{
+    const std::string& w = kWaitingRoom;
+    lobby.boxes[w] = {0, 0, 960, 640};
+    // The room's panel lets the world show through around the seats.
+    lobby.clears.insert(w);
+    AddWaitingClip(lobby, w + ".bgtop", {300, 10, 660, 60});
+    AddWaitingLabel(lobby, w + ".bgtop.text", {320, 20, 640, 50});
+    AddWaitingClip(lobby, w + ".bgroomnumber", {20, 60, 220, 100});
+    AddWaitingLabel(lobby, w + ".bgroomnumber.txtroomnumber", {30, 68, 210, 92});
+    AddWaitingClip(lobby, w + ".bgback", {10, 10, 90, 56});
+    lobby.buttons.insert(w + ".bgback");
+    AddWaitingLabel(lobby, w + ".bgback.txtopenroom", {14, 20, 86, 46});
+    for (int i = 1; i <= kSeats; ++i)
+        AddSeat(lobby, i);
+    AddWaitingClip(lobby, w + ".lankuang", {280, 520, 680, 556});
+    AddWaitingLabel(lobby, w + ".lankuang.text", {290, 526, 670, 550});
+    AddWaitingClip(lobby, w + ".animred", {760, 540, 940, 556});
+    AddWaitingClip(lobby, w + ".btnready01", {760, 560, 940, 620});
+    lobby.buttons.insert(w + ".btnready01");
+    AddWaitingLabel(lobby, w + ".btnready01.text", {780, 575, 920, 605});
+    AddWaitingClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
+    AddWaitingLabel(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
+}
+
+} // namespace kit
