@@ -1,10 +1,12 @@
 // A fresh device finds no language: the client starts on the language choice (its frame
-// compared), and a tap on the Chinese button stores "zh-Hans", switches the texts of the packs
-// and of the shown screens, and lets the start road go on.
+// compared), and a tap on the Chinese button stores "zh-Hans", switches the texts of the packs,
+// of the data tables and of the shown screens, and lets the start road go on.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
 #include "Game/app/ApplicationImpl.h"
+#include "Game/data/CDbStringMgr.h"
+#include "Game/data/StringRows.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
@@ -46,7 +48,7 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
     uint64_t shownFrame = 0, chosenFrame = 0;
     bool read = false;
     testkit::RgbaImage frame;
-    std::string titleBefore, titleAfter, packText, stored;
+    std::string titleBefore, titleAfter, packText, stored, scriptBefore, scriptAfter;
     testkit::ClipTap tap;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
@@ -63,6 +65,7 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
                     return;
                 read = now.read(frame);
                 titleBefore = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
+                CDbStringMgr<String_Script>::GetUtf8String(1, scriptBefore, MULTILANG_EN, false);
             }
             if (!tap.Step(now.number, LGM::s_instance->GetMovie()->Find("LGM.modulemenulanguage.btn01")))
                 return;
@@ -70,6 +73,7 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
                 chosenFrame = now.number;
                 titleAfter = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
                 packText = CStringManager::GetString(686);
+                CDbStringMgr<String_Script>::GetUtf8String(1, scriptAfter, MULTILANG_EN, false);
                 char value[32] = {};
                 if (LGM::GetLocalConfig("language", value, sizeof(value)))
                     stored = value;
@@ -91,6 +95,9 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
     EXPECT_EQ(stored, "zh-Hans");
     EXPECT_EQ(titleAfter, "Yuyan");
     EXPECT_EQ(packText, "Shezhi");
+    // The data tables' texts switch too.
+    EXPECT_EQ(scriptBefore, "The reef wakes at dawn.");
+    EXPECT_EQ(scriptAfter, "Shanhu jiao limingshi xinglai.");
 }
 
 } // namespace language_choice_test

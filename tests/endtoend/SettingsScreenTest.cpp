@@ -1,6 +1,7 @@
 // The lobby's settings screen in the real client, over the home screen after login: the music
 // knob dragged to the end of its track plays music at 100 % (its frame compared), and the visit
-// choice changed on the screen reaches the server when the screen is left by its back button.
+// choice, shown as the account record brings it and changed on the screen, reaches the server
+// when the screen is left by its back button.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -54,7 +55,8 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok());
     std::string error;
-    ASSERT_TRUE(run.StartServer(error)) << error;
+    // The account record says friends only (1); the screen starts there.
+    ASSERT_TRUE(run.StartServerWithScenario("visit", "account.visit = 1\n", error)) << error;
     ASSERT_TRUE(run.PointClientAtServer());
     run.SetDeviceLanguage("en");
 
@@ -64,7 +66,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
     testkit::ClipTap quickTap, visitTap, backTap;
     uint64_t homeFrame = 0, openFrame = 0, dragFrame = 0, reopenFrame = 0, visitFrame = 0;
     float musicVolume = -1;
-    int knobFrame = -1, lastFrame = -1, visitValue = -1;
+    int knobFrame = -1, lastFrame = -1, visitValue = -1, visitShown = -1;
     bool read = false, closed = false;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -127,6 +129,8 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
             }
             if (now.number < reopenFrame + kSettle)
                 return;
+            if (visitShown < 0)
+                visitShown = settings->GetVisitValue();
             if (!visitTap.Step(now.number, LobbyClip("LGM.moduleoption.bgoption03.bgctrl09.btnoperation")))
                 return;
             if (!visitFrame) {
@@ -150,6 +154,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
     ASSERT_TRUE(read) << "the settings screen was not reached";
     EXPECT_NEAR(musicVolume, 100, 0.01);
     EXPECT_EQ(knobFrame, lastFrame) << "the knob stands at the end of its track";
+    EXPECT_EQ(visitShown, 1) << "the record's visit setting";
     EXPECT_EQ(visitValue, 2);
     const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("settings_music_full.png"),
                                                          "settings_music_full", 8, 0.01);

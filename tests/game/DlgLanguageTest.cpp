@@ -21,12 +21,17 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
+#include "support/CsvTables.h"
 #include "support/FileContent.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
 #include "vkrn_client/ClientSettings.h"
 #include "authoring/StringPackWriter.h"
+#include "authoring/TableWriter.h"
+#include "Game/data/CDbStringMgr.h"
+#include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +217,43 @@ TEST_F(DlgLanguageTest, TheFirstStartMustChooseAndTheChoiceSwitchesTheTexts)
     EXPECT_EQ(std::string(CStringManager::GetString(686)), "CN686");
     EXPECT_EQ(portal->getStringTableManager()->GetString("anything", false), "")
         << "the portal's Chinese table is current (and empty)";
+}
+
+// After a change the text tables answer from their files again; the emoticons and prefixes keep
+// the rows they loaded. (Development tables carry no language in their names, so a file rewritten
+// between the two lookups stands for the other language's file.)
+TEST_F(DlgLanguageTest, AChangeReloadsTheTextTablesAndKeepsTheOthers)
+{
+    testkit::TempDir dir;
+    testkit::ScopedCsvTables tables(dir.path());
+    auto write = [&](const char* text, uint32_t price) {
+        String_Script script;
+        script.id = 1;
+        script.text = text;
+        ChatExpression smile;
+        smile.id = 1;
+        smile.c6_10[2] = price;
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/String_Script.csv"),
+                                              authoring::WriteCsv(std::vector<String_Script>{script})));
+        ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/chat_expression.csv"),
+                                              authoring::WriteCsv(std::vector<ChatExpression>{smile})));
+    };
+    auto price = [] {
+        const ChatExpression* row = DatabaseMgr::GetTable<ChatExpression>(true, false, false)->GetEntry(1);
+        return row ? row->c6_10[2] : 0u;
+    };
+    write("dawn", 5);
+    StartLobby();
+    std::string text;
+    ASSERT_TRUE(CDbStringMgr<String_Script>::GetUtf8String(1, text, MULTILANG_EN, false));
+    EXPECT_EQ(text, "dawn");
+    EXPECT_EQ(price(), 5u);
+
+    write("liming", 7);
+    ASSERT_TRUE(DlgLanguage::ChangeGameLanguage(language, 0));
+    ASSERT_TRUE(CDbStringMgr<String_Script>::GetUtf8String(1, text, MULTILANG_EN, false));
+    EXPECT_EQ(text, "liming");
+    EXPECT_EQ(price(), 5u) << "the emoticons stay as loaded";
 }
 
 TEST_F(DlgLanguageTest, EachButtonStoresItsLanguagesCode)

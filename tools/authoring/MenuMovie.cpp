@@ -41,12 +41,13 @@ MenuMovie::Bytes MenuMovie::frameTags(const std::vector<Frame>& frames, const st
         for (const Child& c : placed) {
             sw::Place p;
             p.depth = c.depth;
-            p.hasCharacter = true;
+            p.move = c.move;
+            p.hasCharacter = !c.move;
             p.character = c.character;
             p.hasMatrix = true;
             p.matrix.translateX = c.x;
             p.matrix.translateY = c.y;
-            p.name = c.name;
+            p.name = c.move ? std::string() : c.name;
             tags.push_back(sw::place(p));
         }
         if (!frame.actions.empty() || frame.stop) {

@@ -13,6 +13,7 @@ struct MenuChild {
     std::string name;
     uint16_t depth = 1;
     int32_t x = 0, y = 0; // translation in twips
+    bool move = false;    // moves what stands at `depth` to (x, y) instead of placing `character`
 };
 
 struct MenuFrame {

@@ -62,6 +62,9 @@ void AddSlider(ScreenMovieSpec& spec, const std::string& slider, int y, bool wit
         spec.clears.insert(slider + ".sliderlength");
     }
     Add(spec, slider + ".btngameset", {400, y + 2, 520, y + 38});
+    // The lobby's knobs walk from the track's start to its end over their frames.
+    if (withLength)
+        spec.slides[slider] = {"btngameset", 740 - 520};
 }
 
 // Six movement-control buttons, each with its highlight and two texts.

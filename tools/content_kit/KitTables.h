@@ -27,5 +27,7 @@ const std::vector<KitTable>& ModelTables();
 std::vector<KitTable> SoundTables();
 // The account's achievements and tasks, and the shop's stores with their names (KitAccount.cpp).
 const std::vector<KitTable>& AccountTables();
+// The rich-text markup's and the chat's tables, text tables in both languages (KitRichText.cpp).
+const std::vector<KitTable>& RichTextTables();
 
 } // namespace kit

@@ -166,10 +166,31 @@ private:
         }
         const auto timeline = m_spec.timelines.find(path);
         if (timeline != m_spec.timelines.end())
-            return m_movie.clip(std::vector<MenuMovie::Frame>(size_t(std::max(1, timeline->second))), children);
+            return m_movie.clip(TimelineFrames(path, timeline->second, children), children);
         if (m_spec.buttons.count(path) == 0)
             return m_movie.clip(ScreenFrames(path), children);
         return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);
+    }
+
+    // Plain frames; a sliding child moves an equal step a frame.
+    std::vector<MenuMovie::Frame> TimelineFrames(const std::string& path, int count,
+                                                 const std::vector<MenuMovie::Child>& children) const
+    {
+        std::vector<MenuMovie::Frame> frames(size_t(std::max(1, count)));
+        const auto slide = m_spec.slides.find(path);
+        if (slide == m_spec.slides.end() || frames.size() < 2)
+            return frames;
+        for (const MenuMovie::Child& c : children) {
+            if (c.name != slide->second.first)
+                continue;
+            for (size_t f = 1; f < frames.size(); ++f) {
+                MenuMovie::Child step = c;
+                step.move = true;
+                step.x = c.x + int32_t(slide->second.second * kTwips * int(f) / int(frames.size() - 1));
+                frames[f].places.push_back(step);
+            }
+        }
+        return frames;
     }
 
     // The menu frames; a screen hidden at start makes itself invisible on its first frame.

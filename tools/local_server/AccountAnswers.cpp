@@ -20,13 +20,13 @@ constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
 constexpr int64_t kBuyOk = 0x6000;
 
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t keys, int32_t vip, int32_t capacity,
-                         int32_t capacityMax)
+                         int32_t capacityMax, int32_t visit = 0)
 {
     LobbyBody b;
     b.UserId(userId).I32(level).I32(0).I32(0).I32(-1);
     b.I32(capacity).I32(capacityMax).I32(0);
     b.I32(keys).I32(0).I32(vip).I32(400).I32(0);
-    b.I32(0).I32(0).I32(0).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
+    b.I32(0).I32(0).I32(visit).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
     b.I32(0).I32(0).I32(0);                      // saved values, pairs, closing value
     for (int32_t rule : kCapacityRules)
         b.I32(rule);
@@ -294,7 +294,7 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
         return;
     out.push_back(AccountRecord(userId, int32_t(s.Number("account.level")), int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
-                                int32_t(s.Number("account.capacity_max"))));
+                                int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit"))));
     if (s.Number("account.vip") >= 0)
         out.push_back(VipRecord(s));
 }

@@ -80,6 +80,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.vip", "-1"},
     {"account.capacity", "6"},
     {"account.capacity_max", "20"},
+    // Who may visit the account's aquarium (0 to 2), as the record brings it.
+    {"account.visit", "0"},
     {"account.contests", "1"},
     // The VIP state sent after the record when the account is a VIP: discount in tenths, days left
     // and the service's text.
