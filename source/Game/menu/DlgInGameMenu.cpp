@@ -25,7 +25,7 @@ using namespace settings;
 namespace {
 
 constexpr int kTabTexts[2] = {1075, 1076};
-constexpr int kToggleTexts[] = {1591, 85, 685, 938};
+constexpr int kMatchToggleTexts[] = {1591, 85, 685, 938};
 constexpr int kOptionTexts[] = {139, 134, 140};
 // The tutorial type whose steps 44 to 46 point at this screen.
 constexpr int kOptionsTutorial = 5;
@@ -162,7 +162,7 @@ void DlgInGameMenu::_InitText()
     m_ctrl.SetTexts(m_pMenu, m_ctrlRow);
     for (int i = 0; i < TOGGLE_COUNT; ++i) {
         fplayer::character* row = m_toggles[i].button ? m_toggles[i].button->get_parent() : nullptr;
-        SetStringText(m_pMenu, row ? FindUnder("txtgamesettingmode", row) : nullptr, kToggleTexts[i]);
+        SetStringText(m_pMenu, row ? FindUnder("txtgamesettingmode", row) : nullptr, kMatchToggleTexts[i]);
         SetOperateText(m_toggles[i].light);
     }
     for (const char* label : {"bgctrl05", "bgctrl06"}) {
