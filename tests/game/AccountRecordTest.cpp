@@ -10,6 +10,7 @@
 #include "Game/game/Honours.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
+#include "support/MoneyChanges.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "support/SessionPackets.h"
@@ -71,7 +72,6 @@ protected:
         session->m_gameRoom.AddUser(User("20002"));
         self = game->GetCurUser();
         other = session->m_gameRoom.GetGameRoomUser(_UserId("20002"));
-        MenuBar::s_changes.clear();
     }
     void TearDown() override
     {
@@ -79,7 +79,6 @@ protected:
         testkit::DropSingleton<TuitionParser>();
         testkit::DropSingleton<UnlockFunctionMgr>();
         delete game;
-        MenuBar::s_changes.clear();
         g_aquarium_capacity_max_num = 0;
         aquarium_init_capacity = first_add_capacity_moneyNum = add_capacity_moneyNum = add_capacity_addCap = 0;
         g_refresh_menu_ice_state_once = 0;
@@ -100,6 +99,7 @@ protected:
     }
 
     Game* game = nullptr;
+    testkit::MoneyChanges moneyChanges;
     CGameSession* session = nullptr;
     GameRoomUser* self = nullptr;
     GameRoomUser* other = nullptr;
@@ -143,7 +143,7 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ(12, game->m_aquariumCapacity);
     EXPECT_EQ(411, game->m_accountValue11);
     EXPECT_EQ(11, add_capacity_addCap);
-    EXPECT_EQ(std::vector<std::string>{"2 -30 10"}, MenuBar::s_changes);
+    EXPECT_EQ(std::vector<std::string>{"-30 keys 10"}, moneyChanges.Take());
     EXPECT_EQ((std::vector<int32_t>{101, 102}), parser->m_savedSteps);
     EXPECT_TRUE(parser->m_savedStepsLoaded);
     EXPECT_EQ(1, g_refresh_menu_ice_state_once);
@@ -181,7 +181,7 @@ TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
     EXPECT_EQ(4, game->m_aquariumCapacity);
     EXPECT_EQ(-1, game->m_vipConfirmed);
     EXPECT_EQ(0, add_capacity_addCap);
-    EXPECT_TRUE(MenuBar::s_changes.empty());
+    EXPECT_TRUE(moneyChanges.Take().empty());
     EXPECT_EQ(1, MatchInfoRequests());
 }
 
@@ -211,7 +211,7 @@ TEST_F(AccountRecordTest, MissingOptionalsTakeTheirDefaults)
     EXPECT_EQ(0, self->m_keys);
     EXPECT_EQ(-1, self->m_vipLevel);
     EXPECT_EQ(400, game->m_accountValue11);
-    EXPECT_EQ(std::vector<std::string>{"2 -8 10"}, MenuBar::s_changes);
+    EXPECT_EQ(std::vector<std::string>{"-8 keys 10"}, moneyChanges.Take());
 
     BodyWriter tail;
     tail.i32(1).i32(0).i32(-1).i32(400).i32(0);                    // optionals, no VIP

@@ -22,6 +22,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "support/ActorPackets.h"
+#include "support/MoneyChanges.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -76,7 +77,6 @@ protected:
         testkit::DropSingleton<Aquarium>();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<CMarriageMgr>();
-        MenuBar::s_changes.clear();
         delete game;
         LGM::s_msgDelay = 0;
         g_bObserverMode = false;
@@ -1057,16 +1057,17 @@ TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
 
 TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)
 {
+    testkit::MoneyChanges changes;
     session->OnUpdateUserCurrency("10001", 5, 5, 0, 0);
-    EXPECT_TRUE(MenuBar::s_changes.empty());
+    EXPECT_TRUE(changes.Take().empty());
     game->m_dataOwner = "10001";
     session->OnUpdateUserCurrency("20002", 5, 5, 0, 0);
-    EXPECT_TRUE(MenuBar::s_changes.empty());
+    EXPECT_TRUE(changes.Take().empty());
     session->OnUpdateUserCurrency("10001", 0, 7, 0, 0);
-    EXPECT_EQ(std::vector<std::string>{"0 7 10"}, MenuBar::s_changes);
-    MenuBar::s_changes.clear();
+    EXPECT_EQ(std::vector<std::string>{"+7 gold 10"}, changes.Take());
+    // The bar adds its second to a change shown right after another.
     session->OnUpdateUserCurrency("10001", 2, 7, 0, 0);
-    EXPECT_EQ((std::vector<std::string>{"1 2 10", "0 7 1500"}), MenuBar::s_changes);
+    EXPECT_EQ((std::vector<std::string>{"+2 reefgem 10", "+7 gold 2500"}), changes.Take());
 }
 
 TEST_F(GameSessionTest, NotificationsCompleteTheirQuests)

@@ -7,6 +7,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"

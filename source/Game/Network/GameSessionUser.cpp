@@ -4,6 +4,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"

@@ -192,6 +192,9 @@ public:
 class DlgLottery : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // The currency the lottery's keys are bought with.
+    int GetKeyCurrency() const { return m_keyCurrency; }
+    int m_keyCurrency = 0;
     void ResetWaitPickUpLotto() { ++m_waitResets; }
     int GetCurLottoInsteadItem() const { return m_insteadItem; }
     void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
@@ -261,6 +264,9 @@ class DlgRecharge : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetNeedRefresh(bool refresh) { m_bNeedRefresh = refresh; }
+    // The tier row shown selected when the screen opens.
+    void SetSelectedItem(int row) { m_selectedRow = row; }
+    int m_selectedRow = -1;
     // The purchase results the store facade reports (none until the purchase client exists).
     static void CallBackInAppBuy() {}
     bool m_bNeedRefresh = false;
@@ -306,9 +312,18 @@ public:
     int m_refreshes = 0;
 };
 
+class CallbackFuncBase;
+class BaseMenu;
 class DlgAfterSelectFish : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // The tank's fish count over its capacity into the clip's "bgnumber.txtnumber" (the count
+    // in red once the tank is full).
+    static void SetCapacityNumber(BaseMenu* menu, fplayer::character* clip);
+    // Asks to buy more tank room; the confirmation runs onConfirm (owned from here on). The
+    // prompt is not built: the requests are counted and the callback dropped.
+    static void ExtendCapacity(CallbackFuncBase* onConfirm);
+    static inline int s_capacityRequests = 0;
 };
 
 class DlgShopBuyList : public LobbyPlaceholderDlg {
@@ -336,6 +351,13 @@ public:
     }
     // Points the page at one article.
     void SetLocateInfo(bool, int, int, bool, int storeId) { m_locatedStore = storeId; }
+    // The article and tab the next DisplayShop() opens on.
+    void SetTarLocateStore(int storeId, int tab)
+    {
+        m_locatedStore = storeId;
+        m_targetTab = tab;
+    }
+    int m_targetTab = -1;
     int m_shownPage = -1;
     int m_shownChest = -1;
     int m_locatedStore = 0;

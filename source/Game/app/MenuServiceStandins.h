@@ -197,6 +197,14 @@ struct ToolFunction {
     static inline int s_draws = 0;
 };
 
+// Stands for the tutorial's function locks: no function is locked until the unlock manager
+// exists (tests lock some).
+inline std::set<int> g_lockedFunctionTypes;
+inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.count(type) == 0; }
+// Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
+inline bool g_reefgemAccessDenied = false;
+inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
+
 // Stands for the feature-unlock manager: forgets nothing it does not hold.
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:

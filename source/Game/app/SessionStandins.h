@@ -19,14 +19,4 @@ namespace vkrn {
 class User;
 }
 
-// Stands for the menu bar's floating money changes: recorded as "kind delta delay".
-class MenuBar {
-public:
-    static void ShowMoneyChange(int kind, int delta, int delay)
-    {
-        if (delta != 0)
-            s_changes.push_back(std::to_string(kind) + " " + std::to_string(delta) + " " + std::to_string(delay));
-    }
-    static inline std::vector<std::string> s_changes;
-};
 

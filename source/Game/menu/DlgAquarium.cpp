@@ -8,6 +8,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -58,7 +59,19 @@ bool AquaSaleChannelShowsUc()
 
 DlgAquarium::DlgAquarium(BaseMenu* menu, const char* clip) : DlgBase(menu, clip) {}
 
-DlgAquarium::~DlgAquarium() = default;
+DlgAquarium::~DlgAquarium() { delete m_pMenuBar; }
+
+void DlgAquarium::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    if (m_pMenuBar)
+        m_pMenuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kMenuBarCallbackBase);
+}
+
+void DlgAquarium::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
+{
+    if (m_pMenuBar && m_pMenuBar->isCallbackInThis(id))
+        m_pMenuBar->displayCallback(x, y, w, h, id, colour);
+}
 
 fplayer::character* DlgAquarium::Find(const char* path, fplayer::character* parent)
 {
@@ -99,6 +112,13 @@ bool DlgAquarium::Init()
     }
     m_pEnter = Find("bg_enter");
     SetClipVisible(m_pEnter, false);
+    if (!m_pMenuBar)
+        if (fplayer::character* bar = Find("bghallbar")) {
+            m_pMenuBar = new MenuBar(this, bar, m_pMenu, nullptr, 2);
+            m_pMenuBar->Init();
+            m_pMenuBar->InitForAquarium();
+            m_pMenuBar->InitText();
+        }
     m_pMessage = Find("bgMessage");
     m_pMessageBtn = Find("btnzhu", m_pMessage);
     m_pMessageBadge = Find("bgnewmsgbox", m_pMessage);
@@ -226,6 +246,8 @@ void DlgAquarium::Show(bool show)
         m_pFlexibleMenu->RefreshTaskBtnState();
     if (show && !g_bChooseAquarium)
         CheckPageInfo(false);
+    if (m_pMenuBar)
+        m_pMenuBar->Update(0);
     DlgBase::Show(show);
 }
 
@@ -253,6 +275,8 @@ void DlgAquarium::ShowSteps()
 void DlgAquarium::HideSteps()
 {
     CloseMoreMenu();
+    if (m_pMenuBar)
+        m_pMenuBar->CloseVipBuffer();
     SetClipVisible(m_pNoticePanel, false);
     SetClipVisible(m_pFirstTopUp, false);
     SetClipFrame(m_pFunctionGroup, 0);
@@ -279,6 +303,8 @@ void DlgAquarium::Update(int ms)
         Show(true);
     }
     DlgBase::Update(ms);
+    if (m_pMenuBar && m_pMenuBar->IsVisible())
+        m_pMenuBar->Update(ms);
     UpdateNoticeAndOtherTips();
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); (waits && waits->IsWaiting()) || EffectRunning())
         return;
@@ -297,6 +323,8 @@ void DlgAquarium::SetMoreFishButtonVisible(bool visible)
     SetClipVisible(m_pGiftBox, visible);
     SetButtonGroupVisible(visible);
     SetClipVisible(m_pFunctionGroup, visible);
+    if (m_pMenuBar)
+        m_pMenuBar->SetVisible(visible);
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     SetClipVisible(m_pProgress, visible);
     if (visible) {
@@ -330,7 +358,8 @@ void DlgAquarium::SetButtonGroupVisible(bool visible)
 void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar)
 {
     (void)keepUnlockTip;
-    (void)forceBar;
+    if (m_pMenuBar && (visible || forceBar))
+        m_pMenuBar->SetVisible(visible);
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     if (!visible) {
         m_greenTip.Hide();

@@ -7,6 +7,7 @@
 #include "Game/menu/DlgBase.h"
 
 class CFlexibleMenu;
+class MenuBar;
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,8 @@ public:
         return onReleased(path, ch, controller, cursor);
     }
     void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
     bool OnClickCommonClose() override { return true; }
     bool OnClickCommonBack() override;
     bool BackToLastDlg() override;
@@ -84,6 +87,8 @@ public:
     void ShowMessageBoardHandler(bool show);
     void AutoShowDlgMsgBoard() {}
 
+    // The road to the top-up screen, back to `from` (least form of the game's).
+    static void GoToRecharge(DlgBase* from);
     // The shared purchase prompts (the argument points to the message box's result code).
     void CallbackExtendCapacity(void* result);
     void CallbackToRecharge(void* result);
@@ -131,6 +136,11 @@ public:
     // Read by the tests and the tutorials.
     fplayer::character* GetMoreMenu() const { return m_pMoreMenu; }
     CFlexibleMenu* GetFlexibleMenu() const { return m_pFlexibleMenu; }
+    MenuBar* GetMenuBar() const { return m_pMenuBar; }
+    // The rename hint the portrait's tap retires.
+    fplayer::character* GetChangeNameTip() const { return m_pChangeName; }
+    // The menu bar's display-callback ids start here.
+    static constexpr int kMenuBarCallbackBase = 100;
     fplayer::character* GetPullButton() const { return m_pPullBtn; }
     fplayer::character* GetPageArrow(int i) const { return m_pPageBtn[i]; }
     fplayer::character* GetColumn() const { return m_pColumn; }
@@ -166,11 +176,11 @@ private:
     bool MessageBoardUnlocked() const;
     // Prompts.
     DlgBase* BaseDialog();
-    // The road to the top-up screen, back to `from` (least form of the game's).
-    static void GoToRecharge(DlgBase* from);
 
     fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);
 
+    // The top bar on "bghallbar": owned, deleted with the screen.
+    MenuBar* m_pMenuBar = nullptr;
     // The fold-out feature menu: a sub-dialog, freed with the screen's sub-dialogs.
     CFlexibleMenu* m_pFlexibleMenu = nullptr;
     fplayer::character* m_pGiftBtn = nullptr;

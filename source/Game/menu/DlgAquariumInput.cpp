@@ -8,6 +8,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -45,6 +46,8 @@ bool DlgAquarium::onPressed(char* path, const fplayer::character* ch, int contro
         return false;
     if (ch && ch == m_pMoreScroll)
         PressMoreMenu(controller, cursor);
+    if (m_pMenuBar)
+        m_pMenuBar->onPressed(path, ch, controller, cursor);
     return DlgBase::onPressed(path, ch, controller, cursor);
 }
 
@@ -55,6 +58,8 @@ bool DlgAquarium::onReleased(char* path, const fplayer::character* ch, int contr
     for (fplayer::character* entry : m_pEntries)
         if (entry && entry->get_current_frame() == 1)
             entry->goto_frame(0);
+    if (m_pMenuBar)
+        m_pMenuBar->onReleased(path, ch, controller, cursor);
     return DlgBase::onReleased(path, ch, controller, cursor);
 }
 
@@ -100,6 +105,8 @@ bool DlgAquarium::onClicked(char* path, const fplayer::character* ch, int contro
         return false;
     if (m_pMain && m_pMain->m_visible && ch && ch == m_pMainSet)
         OpenSubmenu(kSettingsCategory);
+    if (m_pMenuBar)
+        m_pMenuBar->onClicked(path, ch, controller, cursor, this);
     g_isCreateMap = false;
     g_bPlayWithFriend = false;
     if (DlgBase* board = AquaInputLgmDlg(LGM::DLG_MESSAGE_BOARD); board && board->IsShow()) {

@@ -12,7 +12,10 @@
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/strings/StringManager.h"
 #include "Game/menu/MenuLGM.h"
 
 namespace {
@@ -163,4 +166,35 @@ void DlgAquarium::CallbackBuyModePassport(void* result)
     // login time-out.
     if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
         interrupts->SetOverTimeUIWait(kPassportWait, true);
+}
+
+void DlgAquarium::CallbackExtendCapacity(void* result)
+{
+    Game* game = Game::getInstance();
+    if (AquaResult(result) != kAquaConfirm || !LGM::s_instance || !game)
+        return;
+    const int price = game->m_aquariumCapacity == aquarium_init_capacity ? first_add_capacity_moneyNum
+                                                                          : add_capacity_moneyNum;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (MoneyBalance(1) < price) {
+        CGM* cgm = CGM::s_instance.get();
+        auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+        if (!box)
+            return;
+        DlgMsgBox::tag_MsgItem item;
+        item.text = CStringManager::GetString(233) ? CStringManager::GetString(233) : "";
+        item.yesLabel = CStringManager::GetString(1239);
+        item.okLabel = CStringManager::GetString(1319);
+        item.customLabels = 1;
+        item.buttons = 30;
+        item.style = 1;
+        item.modal = 1;
+        item.callback = new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackToRecharge, this);
+        box->ShowMsg(item, false);
+        return;
+    }
+    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+        interrupts->SetOverTimeUIWait(kCapacityWait, true);
+    if (session && game->GetCurUser())
+        session->SendAddAccountAquariumCap(session->m_client.GetCurUser().m_userId, 1, price, add_capacity_addCap);
 }
