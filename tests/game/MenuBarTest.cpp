@@ -257,17 +257,7 @@ TEST(MenuBarMoneyChange, ChangesWithinTwoSecondsWaitASecondLonger)
     for (const Step& s : steps) {
         now = s.at;
         MenuBar::ShowMoneyChange(s.kind, s.delta, s.delay);
-        std::vector<std::string> shown;
-        FontMgr* fonts = FontMgr::s_instance.get();
-        for (int i = 0; i < FontMgr::kAutoTexts; ++i)
-            if (fonts->Slot(i).serial != 0) {
-                std::string text = fonts->Slot(i).text;
-                const size_t icon = text.find("img src='texture/2d/symbol/");
-                if (icon != std::string::npos)
-                    text = text.substr(0, icon) + " " + text.substr(icon + 27, text.size() - icon - 27 - 6);
-                shown.push_back(text + " " + std::to_string(fonts->Slot(i).delay));
-            }
-        fonts->ClearAllAutoText();
+        const std::vector<std::string> shown = changes.Cleared();
         EXPECT_EQ(s.shown, shown) << "at " << s.at << " kind " << s.kind;
     }
     MenuBar::SetSecondsClockForTesting(nullptr);

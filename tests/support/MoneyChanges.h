@@ -40,6 +40,13 @@ public:
     // ("+7 gold 10"); then none are left and the next change is not delayed by these.
     std::vector<std::string> Take()
     {
+        std::vector<std::string> out = Cleared();
+        money_change_show_time = 0;
+        return out;
+    }
+    // The same, leaving the bar's record of its last change.
+    std::vector<std::string> Cleared()
+    {
         FontMgr* fonts = FontMgr::s_instance.get();
         std::vector<std::pair<int, std::string>> shown;
         for (int i = 0; fonts && i < FontMgr::kAutoTexts; ++i) {
@@ -50,7 +57,6 @@ public:
         std::sort(shown.begin(), shown.end());
         if (fonts)
             fonts->ClearAllAutoText();
-        money_change_show_time = 0;
         std::vector<std::string> out;
         for (auto& entry : shown)
             out.push_back(entry.second);
@@ -58,10 +64,10 @@ public:
     }
 
 private:
-    // "+7img src='texture/2d/symbol/gold.png'/" reads "+7 gold".
+    // "+7" and the gold symbol's image tag read "+7 gold".
     static std::string Readable(std::string text)
     {
-        const std::string head = "img src='texture/2d/symbol/", tail = ".png'/";
+        const std::string head = "\x12img src='texture/2d/symbol/", tail = ".png'/\x13";
         const size_t at = text.find(head);
         if (at == std::string::npos || text.size() < tail.size() ||
             text.compare(text.size() - tail.size(), tail.size(), tail) != 0)

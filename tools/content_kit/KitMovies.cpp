@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
 #include "KitFlexibleMenu.h"
+#include "KitMenuBar.h"
 #include "KitModeChoice.h"
 #include "KitSettings.h"
 #include "KitStartRoad.h"
@@ -224,6 +225,8 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddWaitingRoomClips(lobby);
     AddSettingsClips(lobby);
     AddFlexibleMenuClips(lobby);
+    AddMenuBarClips(lobby);
+    AddMyInformationClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -250,6 +253,7 @@ void AddMovies(DataFiles& out)
             movie.extend(spec);
         out.push_back({movie.path, ScreenMovie(spec)});
     }
+    AddMenuBarPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -246,7 +246,6 @@ public:
     std::vector<VisitInfo> m_visitInfos;
     int m_refreshes = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgMyInformation)
 REEF_PLACEHOLDER_DLG(DlgAcountConfig)
 REEF_PLACEHOLDER_DLG(DlgRankHomepage)
 REEF_PLACEHOLDER_DLG(DlgRankHonor)
@@ -503,16 +502,44 @@ public:
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 REEF_PLACEHOLDER_DLG(DlgTuition)
 REEF_PLACEHOLDER_DLG(DlgModeInstruction)
-REEF_PLACEHOLDER_DLG(DlgGuildCreat)
+// The guild creation screen: its form shown or not.
+class DlgGuildCreat : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetShow(bool show)
+    {
+        m_formShown = show;
+        Show(show);
+    }
+    bool m_formShown = false;
+};
 REEF_PLACEHOLDER_DLG(DlgGuildList)
 // The guild's home page: updated when the guild's activity arrives.
 class DlgGuildHomepage : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetUpdateGuildHomepage(bool update) { m_update = update; }
+    // Opens on the player's own guild.
+    void ShowMyGuildHomepage()
+    {
+        ++m_ownGuildOpens;
+        Show(true);
+    }
+    int m_ownGuildOpens = 0;
     bool m_update = false;
 };
-REEF_PLACEHOLDER_DLG(DlgSendFlowers)
+// The flowers screen: whose flowers it shows.
+class DlgSendFlowers : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetUser(const _UserId& user, const char* name)
+    {
+        m_user = user;
+        m_name = name ? name : "";
+    }
+    _UserId m_user;
+    std::string m_name;
+};
 // The rewards centre: its online-reward page is refreshed when tasks change.
 class DlgReward : public LobbyPlaceholderDlg {
 public:

@@ -96,3 +96,40 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
     if (fplayer::character* text = RoradeVO::Find("txtnews", badge))
         menu->SetSWFText(text, std::to_string(count).c_str(), eng::video::SColor(0));
 }
+
+#include "Game/data/ItemRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/data/ftable/TableCache.h"
+#include "Game/game/entities/Actors/Item.h"
+#include "Game/menu/ModelInfo.h"
+#include "Game/menu/ModelOperation.h"
+#include "Game/menu/ModelPool.h"
+#include "eng/core/matrix4.h"
+#include "eng/core/quaternion.h"
+
+void PrepareItemPreview(ModelInfo& info, int itemId)
+{
+    ModelRendering& r = info.m_rendering;
+    r.Reset();
+    r.m_key.type = 1;
+    r.m_key.identity = itemId;
+    r.m_eye = {0, 2.4f, 4.0f};
+}
+
+void RenderPreview(ModelRendering& rendering, const eng::core::rect<int>& screen)
+{
+    ModelPool* pool = ModelPool::s_instance.get();
+    Model* model = pool ? pool->GetModel(rendering.m_key) : nullptr;
+    if (!model)
+        return;
+    eng::core::CMatrix4<float> turn;
+    turn.setRotationRadians(rendering.m_rotation);
+    ModelOperation::Display(model, eng::core::quaternion(turn), rendering.m_scale, screen, false, false, nullptr);
+}
+
+std::string ItemDisplayName(int itemId)
+{
+    CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>();
+    const ItemPrototype* row = table ? table->GetEntry(uint32_t(itemId)) : nullptr;
+    return row ? Item::GetNameWithPrefix(int(row->nameId), 0) : std::string();
+}

@@ -7,6 +7,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
+#include "eng/core/rect.h"
 #include "eng/core/vector2d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -204,6 +205,17 @@ inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.coun
 // Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
+
+// Stand in for the model previews' item preparation and drawing and the shop's item names: the
+// pool creates no models yet, so a preview draws only a model someone pooled.
+class ModelInfo;
+class ModelRendering;
+// The item's preview, unturned, centred, size 1.
+void PrepareItemPreview(ModelInfo& info, int itemId);
+// The pooled model of the preview into the screen rectangle; nothing without one.
+void RenderPreview(ModelRendering& rendering, const eng::core::rect<int>& screen);
+// The item prototype's name; empty without a row.
+std::string ItemDisplayName(int itemId);
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {

@@ -40,10 +40,11 @@ const char* const _tip_change_name = "_tip_change_name";
 const char* const MenuBar::s_auraIcon[kBuffs] = {"speed.png", "endurance.png", "angry.png", "exp2.png",
                                                  "gold2.png", "vip.png",       "Loginlvup.png"};
 const int MenuBar::s_auraStoreId[kBuffs] = {1398, 1399, 1400, 285, 1130, 441, 0};
+// Image tags in the text markup (0x12 and 0x13 stand for the angle brackets).
 const char* const MenuBar::moneyChangeIcon[5] = {
-    "img src='texture/2d/symbol/gold.png'/", "img src='texture/2d/symbol/reefgem.png'/",
-    "img src='texture/2d/symbol/keys.png'/", "img src='texture/2d/symbol/debris.png'/",
-    "img src='texture/2d/symbol/pearl.png'/"};
+    "\x12img src='texture/2d/symbol/gold.png'/\x13", "\x12img src='texture/2d/symbol/reefgem.png'/\x13",
+    "\x12img src='texture/2d/symbol/keys.png'/\x13", "\x12img src='texture/2d/symbol/debris.png'/\x13",
+    "\x12img src='texture/2d/symbol/pearl.png'/\x13"};
 
 namespace menu_bar {
 
@@ -107,8 +108,11 @@ DlgMsgBox* MessageBox()
     return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
 }
 
-// The stack count of the first bag item of that prototype (0 when none).
-int BagCount(int protoId)
+} // namespace menu_bar
+
+using namespace menu_bar;
+
+int MenuBar::BagCount(int protoId)
 {
     Game* game = Game::getInstance();
     if (!game)
@@ -118,6 +122,8 @@ int BagCount(int protoId)
             return int(entry->m_item->GetCount());
     return 0;
 }
+
+namespace menu_bar {
 
 // A timed bonus's end time (seconds since the epoch) from its item record; 0 without one.
 long long BonusEnd(const Game& game, int buff)
@@ -777,7 +783,7 @@ void MenuBar::ClickVip()
 
 // ---- the VIP tip ----
 
-void MenuBar::ShowVipTip(bool vipArticleKnown, bool dropQueued)
+std::string MenuBar::VipTipText(bool vipArticleKnown)
 {
     Game* game = Game::getInstance();
     const GameRoomUser* user = CurrentUser();
@@ -791,17 +797,31 @@ void MenuBar::ShowVipTip(bool vipArticleKnown, bool dropQueued)
         const std::string condition = portal ? portal->getString("VIP_CONDITION", true).c_str() : "";
         first = FillText(UiText(1586), {condition}, 512);
     }
+    std::string text = first + "\n" + (game ? game->m_vipServerText : std::string());
+    if (text.size() > 2047)
+        text.resize(2047);
+    return text;
+}
+
+void MenuBar::ShowVipTip(bool vipArticleKnown, bool dropQueued)
+{
+    ShowVipBox(VipTipText(vipArticleKnown), new CallbackFuncMember<MenuBar>(&MenuBar::CallbackVip, this),
+               vipArticleKnown, dropQueued);
+}
+
+void MenuBar::ShowVipBox(const std::string& text, CallbackFuncBase* callback, bool vipArticleKnown, bool dropQueued)
+{
     DlgMsgBox* box = MessageBox();
-    if (!box)
+    if (!box) {
+        delete callback;
         return;
+    }
     DlgMsgBox::tag_MsgItem item;
-    item.vipText = first + "\n" + (game ? game->m_vipServerText : std::string());
-    if (item.vipText.size() > 2047)
-        item.vipText.resize(2047);
+    item.vipText = text;
     item.customLabels = 1;
     item.yesLabel = UiText(1319);
     item.okLabel = UiText(1576);
-    item.callback = new CallbackFuncMember<MenuBar>(&MenuBar::CallbackVip, this);
+    item.callback = callback;
     item.buttons = vipArticleKnown ? 6 : 2;
     item.textAlign = 2;
     item.style = 11;
@@ -817,16 +837,21 @@ void MenuBar::CallbackVip(void* result)
     if (!game || game->IsInGame())
         return;
     if (answer == 4) {
-        DlgChestShop* shop = Shop();
-        if (!shop)
-            return;
-        shop->SetLastDlg(HomeScreen());
-        shop->SetTarLocateStore(kVipArticle, kShopTab);
-        shop->DisplayShop();
+        LocateVipInShop();
     } else if (answer == 2) {
         DlgAquarium::GoToRecharge(Lobby() ? HomeScreen() : nullptr);
         game->LeaveTeam();
     }
+}
+
+void MenuBar::LocateVipInShop()
+{
+    DlgChestShop* shop = Shop();
+    if (!shop)
+        return;
+    shop->SetLastDlg(HomeScreen());
+    shop->SetTarLocateStore(kVipArticle, kShopTab);
+    shop->DisplayShop();
 }
 
 // ---- drawing ----

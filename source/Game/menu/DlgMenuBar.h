@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CallbackFuncBase;
 class Game;
 
 // Money kinds, also the index of the bar's money slots (5 is the aquarium capacity slot).
@@ -91,6 +92,17 @@ public:
     bool IsVisible() const;
     void ShowKeyTip();
 
+    // The VIP tip's text: the VIP's level, the buying text or the portal's condition, then the
+    // game's VIP benefits.
+    static std::string VipTipText(bool vipArticleKnown);
+    // Queues the VIP tip in the common message box, both buttons when the article can be bought;
+    // the callback is the box's (deleted without a box).
+    static void ShowVipBox(const std::string& text, CallbackFuncBase* callback, bool vipArticleKnown,
+                           bool dropQueued);
+    // The shop opens over the home screen, located at the VIP article.
+    static void LocateVipInShop();
+    // The stack count of the first bag item of that prototype (0 when none).
+    static int BagCount(int protoId);
     // A figure as the bar writes it: grouped, capped at limit - 1 with "+" from limit up.
     static std::string CappedFigure(long long value, long long limit);
     // The screen rectangle of a buff icon clipped to the panel mask; false when nothing shows.

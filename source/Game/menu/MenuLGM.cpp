@@ -5,6 +5,7 @@
 
 #include "Game/menu/DlgAbout.h"
 #include "Game/menu/DlgLanguage.h"
+#include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/DlgSetting.h"
 #include "Game/menu/DlgSettingPerformance.h"

@@ -1,0 +1,98 @@
+// The home screen's top bar in the real client: the player walks the start road to the home
+// screen, whose bar shows the capped gold and pearls from the account, and taps the portrait,
+// which opens the profile over it with its own bar's figures.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgMyInformation.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace {
+
+std::string TextOf(fplayer::character* clip)
+{
+    const char* text = clip ? RoradeVO::GetText(clip) : nullptr;
+    return text ? text : "";
+}
+
+} // namespace
+
+TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("home",
+                                            "game.extra_fish = 2\ngame.character_display = 99\n"
+                                            "game.character_body = 99\ngame.extra_fish_display = 99\n"
+                                            "game.gold = 1000000\naccount.items = 316:2,462:1,633:1234567\n",
+                                            error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    testkit::ClipTap portrait;
+    uint64_t homeFrame = 0, profileFrame = 0;
+    std::string gold, pearls, profilePearls, profileFish;
+    bool captured = false;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login || captured)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            auto* profile = dynamic_cast<DlgMyInformation*>(lgm->GetDlg(73));
+            MenuBar* bar = home ? home->GetMenuBar() : nullptr;
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && bar && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames || !profile)
+                return;
+            if (!profileFrame) {
+                gold = TextOf(bar->GetGoldText());
+                pearls = TextOf(bar->GetPearlText());
+                if (portrait.Step(now.number, bar->GetPlayerButton()) && profile->IsShow())
+                    profileFrame = now.number;
+                return;
+            }
+            if (now.number < profileFrame + kSettleFrames)
+                return;
+            if (MenuBar* own = profile->GetMenuBar()) {
+                profilePearls = TextOf(own->GetMoneySlot(MONEY_PEARLS).text);
+                profileFish = TextOf(own->GetMoneySlot(5).text);
+            }
+            captured = now.read(frame);
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed with its bar";
+    EXPECT_EQ("999,999+", gold);
+    EXPECT_EQ("999,999+", pearls);
+    ASSERT_NE(profileFrame, 0u) << "the portrait did not open the profile";
+    ASSERT_TRUE(captured);
+    EXPECT_EQ("999,999+", profilePearls);
+    EXPECT_EQ("3/6", profileFish);
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("my_information.png"), "my_information", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The lobby's top bar on the home screen (the portrait with its level, name and VIP mark, the
+// money figures and the tank's count), the player's profile that its portrait opens, and the
+// pictures they and the floating money changes use.
+#include "KitFiles.h"
+#include "ScreenMovie.h"
+
+namespace kit {
+
+void AddMenuBarClips(ScreenMovieSpec& lobby);
+// The player's profile: its boxes, medals, portal buttons and its own bar's money figures.
+void AddMyInformationClips(ScreenMovieSpec& lobby);
+void AddMenuBarPictures(DataFiles& out);
+
+} // namespace kit
