@@ -3,7 +3,9 @@
 # (reef_server, loopback only), writes the content kit's data directory (reef_kit) with a client
 # configuration that names that server, runs the client with the remaining arguments and stops the
 # server when the client exits. The run's files (data/, user/, server.log) are in $REEF_RUN_DIR,
-# by default BUILD_DIR/run; the user directory is kept from run to run.
+# by default BUILD_DIR/run; the user directory is kept from run to run. A windowed run also offers
+# the kit's next version for download (updates/), so that the start-up shows its download progress;
+# the files it brings stay in the user directory, so a later run finds them current and shows none.
 #   scripts/demo-run.sh BUILD_DIR [client arguments]
 set -euo pipefail
 build=${1:?usage: scripts/demo-run.sh BUILD_DIR [client arguments]}
@@ -19,7 +21,17 @@ done
 log="$run/server.log"
 rm -f "$log"
 # The portal's notice picture comes from the data directory the kit writes below.
-"$build/tools/reef_server" --log "$log" --portal "$run/data/portal" &
+server_args=(--log "$log" --portal "$run/data/portal")
+if [ "$headless" = 0 ]; then
+  # The server reads the files it offers when it starts: the kit writes its next version first (and
+  # a data directory that is written again below, once the server's address is known).
+  rm -rf "$run/updates"
+  kit_log=$("$build/tools/reef_kit" "$run/data" "$run/updates" 2>&1) || { echo "$kit_log" >&2; exit 1; }
+  patches=$(echo "$kit_log" | sed -n 's/.*(patches \(.*\))$/\1/p')
+  printf 'download.patches = %s\n' "$patches" > "$run/scenario.txt"
+  server_args+=(--updates "$run/updates" --scenario "$run/scenario.txt")
+fi
+"$build/tools/reef_server" "${server_args[@]}" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

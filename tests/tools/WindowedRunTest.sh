@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# scripts/demo-run.sh with a window, on a virtual X display: the client opens its window, stops at
-# the choice of login mode of a fresh device, and a click on quick login takes it through the
-# login into the aquarium's room, with no error line. The home screen's picture is kept in the run
-# directory (home.xwd) for people to look at. Skipped (77) without Xvfb and xdotool.
+# scripts/demo-run.sh with a window, on a virtual X display: the client opens its window, brings the
+# kit's next version down under the update's progress bar, stops at the choice of login mode of a
+# fresh device, and a click on quick login takes it through the login into the aquarium's room,
+# with no error line. The pictures of the download's progress and of the home screen are kept in
+# the run directory (loading.xwd, home.xwd) for people to look at. Skipped (77) without Xvfb and
+# xdotool.
 #   WindowedRunTest.sh SOURCE_DIR BUILD_DIR RUN_DIR FRAMES
 set -euo pipefail
 root=$1 build=$2 run=$3 frames=$4
@@ -14,6 +16,19 @@ mkdir -p "$run"
 
 # The layout's quick-login button on a 960x640 window (the kit's login panel).
 quick_x=360 quick_y=375
+
+# The number of pixels of an xwd picture (32 bits a pixel) of the colour RRGGBB.
+xwd_count() {
+  local file=$1 rgb=$2 bytes
+  bytes=($(od -An -v -tu1 -N80 "$file"))
+  [ "${#bytes[@]}" = 80 ] || { echo 0; return; }
+  word() { local i=$(($1 * 4)); echo $(((bytes[i] << 24) | (bytes[i + 1] << 16) | (bytes[i + 2] << 8) | bytes[i + 3])); }
+  [ "$(word 11)" = 32 ] || { echo 0; return; }
+  local r=${rgb:0:2} g=${rgb:2:2} b=${rgb:4:2} any='[0-9a-f][0-9a-f]' pattern
+  # Byte order 0: a pixel's lowest byte (blue) first.
+  if [ "$(word 7)" = 0 ]; then pattern="^ $b $g $r $any\$"; else pattern="^ $any $r $g $b\$"; fi
+  od -An -v -tx1 -w4 -j $(($(word 0) + $(word 19) * 12)) "$file" | grep -c "$pattern" || true
+}
 
 xvfb="" client=""
 cleanup() {
@@ -47,6 +62,21 @@ fail() {
   exit 1
 }
 
+# From the first file's request until a second after the last one is in, the window shows the
+# update's progress (the finished bar stays up that second): pictures are taken through that time
+# and looked at after the run.
+for _ in $(seq 600); do
+  kill -0 "$client" 2>/dev/null || break
+  grep -q ' range=bytes=' "$log" 2>/dev/null && break
+  sleep 0.05
+done
+grep -q ' range=bytes=' "$log" 2>/dev/null || fail "the start-up downloaded nothing"
+shots=30
+for i in $(seq "$shots"); do
+  xwd -root -silent >"$run/shot-$i.xwd" || true
+  sleep 0.1
+done
+
 # Nobody is logged in on a fresh device: once the client has left the lobby to wait at the
 # choice of login mode, quick login is clicked (again each second until the login starts).
 home=0
@@ -76,4 +106,18 @@ errors=$(grep -E '^[EF]\|' "$run/client.log" || true)
 for want in 'CL_REGISTER' 'CL_LOGIN_1' 'CL_JOIN_ROOM room=70' 'CG_LOGIN user="10001"' 'CHARACTER_LIST'; do
   grep -qF "$want" "$log" || fail "the server never saw $want"
 done
-echo "the window showed the login choice; quick login reached the home aquarium; no error line"
+for want in 'GET /files/list?' 'GET /files/misc.bin range=bytes=0-' 'GET /files/res_p1.bin range=bytes=0-'; do
+  grep -qF "$want" "$log" || fail "the server never saw $want"
+done
+# The progress screen: the bar's grey frame and its green fill (the kit's update pictures).
+loading=0
+for i in $(seq "$shots"); do
+  if [ "$loading" = 0 ] && [ "$(xwd_count "$run/shot-$i.xwd" 30c040)" -gt 1000 ] &&
+     [ "$(xwd_count "$run/shot-$i.xwd" 808080)" -gt 300 ]; then
+    mv "$run/shot-$i.xwd" "$run/loading.xwd"
+    loading=1
+  fi
+  rm -f "$run/shot-$i.xwd"
+done
+[ "$loading" = 1 ] || fail "no picture taken during the download showed the update's progress bar"
+echo "the window showed the download's progress and the login choice; quick login reached the home aquarium; no error line"

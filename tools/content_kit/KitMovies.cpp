@@ -240,6 +240,7 @@ const MovieFile kMovieFiles[] = {
 std::string PatchedLobbyMovie()
 {
     ScreenMovieSpec patched = kLobbyMovie;
+    AddLobbyClips(patched);
     patched.screens.push_back("kitpatched");
     patched.boxes["kitpatched"] = {20, 20, 300, 80};
     return ScreenMovie(patched);
