@@ -28,6 +28,17 @@ using testkit::LineWith;
 namespace {
 
 constexpr uint64_t kPortalSettleFrames = 12;
+constexpr uint64_t kPanelGoneFrames = 60;
+
+// Whether the frame shows the panel's old-user button (the kit's purple) where the login screen
+// has its olive board.
+bool OldUserButtonDrawn(const testkit::RgbaImage& frame)
+{
+    if (frame.width <= 300 || frame.height <= 200)
+        return false;
+    const uint8_t* p = frame.at(300, 200);
+    return p[2] > p[0] + 20;
+}
 
 bool PortalWaitShown()
 {
@@ -98,6 +109,9 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
     PortalSeen seen;
     bool panelAfterClose = true, waitAfterLoad = true;
     uint64_t loggedInFrame = 0;
+    // The login screen once the lobby's answer is in and the panel gone, before the aquarium is joined.
+    testkit::RgbaImage loggedIn;
+    bool loggedInRead = false, loginShownAtAnswer = false;
     for (uint64_t f = 2; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             if (!OpenLoginPage(now.number, tap, seen))
@@ -124,8 +138,15 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
             CGameSession* session = CGameSession::s_instance.get();
             if (seen.closedFrame && !loggedInFrame && session && session->m_loginOk)
                 loggedInFrame = now.number;
+            // The movie draws the hidden panel until its next frame, which comes in real time.
+            if (loggedInFrame && !loggedInRead && now.read(loggedIn) &&
+                (!OldUserButtonDrawn(loggedIn) || now.number > seen.closedFrame + kPanelGoneFrames)) {
+                DlgLoginNew* login = LoginScreen();
+                loginShownAtAnswer = login && login->IsShow();
+                loggedInRead = true;
+            }
         });
-    run.StopWhen([&] { return loggedInFrame != 0; });
+    run.StopWhen([&] { return loggedInRead; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -149,6 +170,12 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
                                "proof=\"" + testkit::FakeLobby::Proof("pw-7", "local-challenge") + "\""}),
               "");
     EXPECT_EQ(LineWith(lines, {"CL_REGISTER"}), "") << "the page's account logs in, nothing registers";
+    // No panel, no portal: the login screen welcomes the account's player.
+    EXPECT_TRUE(loginShownAtAnswer);
+    ASSERT_TRUE(loggedInRead);
+    const std::string mismatch = testkit::matchReference(loggedIn, testkit::ReferencePath("portal_page_login.png"),
+                                                         "portal_page_login", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
