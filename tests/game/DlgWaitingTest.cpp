@@ -250,6 +250,27 @@ TEST_F(DlgWaitingTest, AnIdlePlayerInAReadyRoomIsWarnedAndThenLeaves)
     EXPECT_FALSE(waiting->IsShow());
 }
 
+// "Move here" on a free seat asks for that seat (sent as its number plus one) and nothing more
+// until the server answers.
+TEST_F(DlgWaitingTest, MovingToAFreeSeatAsksOnceUntilTheAnswer)
+{
+    Room(0, false, {{1, false}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    ASSERT_EQ(PlayerSeat::SEAT_FREE, waiting->GetSeat(6)->m_seatState);
+    fplayer::character* move = lgm->GetMovie()->Find(("LGM." + Seat(7) + ".btnaddfriend").c_str());
+    ASSERT_NE(nullptr, move);
+    sent.clear();
+    waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
+    waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
+    EXPECT_EQ(1u, Sent(108));
+    EXPECT_TRUE(game->IsChangingSeat());
+    game->SetChangingSeat(false);
+    waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
+    EXPECT_EQ(2u, Sent(108));
+    game->SetChangingSeat(false);
+}
+
 // A room-ready message of 5,000 ms counts 5 … 0 over 4,500 ms; from 2 on the back button is off.
 // A start byte of 0 withdraws it.
 TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)

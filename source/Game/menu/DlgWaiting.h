@@ -40,6 +40,8 @@ public:
     void SetReadyTime(int ms, bool start);
     void SetEnterGameCountDown(int ms, bool start);
     static void FailChangedUserPos();
+    // A free seat's "move here": asks the server for that seat unless a move is under way.
+    void SwitchSeatForCustom(PlayerSeat* seat);
     bool CanAcceptInvite() const;
     void BeKickedOutFromTeam() { OnClickCommonClose(); }
     void ExitDlgWaiting();

@@ -462,3 +462,17 @@ void DlgWaiting::SetReadyTime(int ms, bool start)
     if (!start)
         m_roomTimer = 0;
 }
+
+void DlgWaiting::SwitchSeatForCustom(PlayerSeat* seat)
+{
+    Game* game = RoomGame();
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!game || !session || game->IsChangingSeat() || m_seatTeams.empty())
+        return;
+    const SeatTeam& seats = m_seatTeams.front();
+    const auto it = std::find(seats.begin(), seats.end(), seat);
+    if (it == seats.end())
+        return;
+    session->SendChangeRoomSeat(int(it - seats.begin()));
+    game->SetChangingSeat(true);
+}

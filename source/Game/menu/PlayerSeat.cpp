@@ -2,6 +2,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgWaiting.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/strings/StringManager.h"
 
@@ -71,6 +74,19 @@ void PlayerSeat::Show(bool show)
         m_userId = _UserId();
         m_fishGuid = 0;
     }
+}
+
+bool PlayerSeat::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    if (!ch || g_bObserverMode)
+        return DlgBase::onClicked(path, ch, controller, cursor);
+    if (ch == FindUnder("btnaddfriend")) {
+        Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+        if (auto* room = dynamic_cast<DlgWaiting*>(m_pParentDlg); room && game && !game->IsForMatching())
+            room->SwitchSeatForCustom(this);
+        return true;
+    }
+    return DlgBase::onClicked(path, ch, controller, cursor);
 }
 
 void PlayerSeat::ShowChild(const char* name, bool show)

@@ -17,6 +17,7 @@ public:
     bool Init() override;
     void _InitText() override;
     void Show(bool show) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
 
     // Applies the seat state: what the seat shows and which of its buttons work.
     void UpdateSeatState();
