@@ -11,6 +11,7 @@
 #include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/StateManager.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "ModelTestFixture.h"
 #include "authoring/BeffWriter.h"
@@ -271,6 +272,30 @@ TEST_F(SpellEffectTest, AUnitTakesEveryVisualOfItsOwnWithIt)
     ObjectServer::instance()->DeleteCreature(gone->GetGUID());
     ASSERT_EQ(spells->GetPersistentEffects().size(), 1u);
     EXPECT_EQ(Persistent(0)->GetId(), kept);
+}
+
+TEST_F(SpellEffectTest, AParrySparksAndALandingsDustSettles)
+{
+    Unit* unit = Spawn(1, false);
+    AddVisual(53, {0, 0, 0, 130});
+    AddVisual(20, {0, 0, 0, 0, 130});
+    AddState(130, {});
+    StateManager* states = unit->GetStateManager();
+    ASSERT_EQ(0, states->SetState(ACTION_STATE_PARRY, 0));
+    states->Update(16);
+    ASSERT_EQ(spells->GetPersistentEffects().size(), 1u);
+    EXPECT_EQ(Persistent(0)->GetVisualId(), 53u);
+
+    spells->AddAurasEffect(unit->GetGUID(), unit->GetGUID(), 20, -1);
+    for (int posture : {POSTURE_STATE_JUMP, POSTURE_STATE_LANDING}) {
+        ASSERT_EQ(0, states->SetState(posture, 0)) << posture;
+        states->Update(16);
+    }
+    EXPECT_EQ(spells->GetPersistentEffects().size(), 2u) << "the dust stays while the landing lasts";
+    ASSERT_EQ(0, states->SetState(POSTURE_STATE_LANDSTAND, 0));
+    states->Update(16);
+    ASSERT_EQ(spells->GetPersistentEffects().size(), 1u);
+    EXPECT_EQ(Persistent(0)->GetVisualId(), 53u);
 }
 
 TEST_F(SpellEffectTest, AnImpactWithoutMissileWaitsPausedThenHandsItsEffectsOver)

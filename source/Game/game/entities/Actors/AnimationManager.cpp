@@ -3,6 +3,8 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/game/Spell/SpellEffect.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -80,6 +82,21 @@ constexpr int kSoundFadeMs = 1000;
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 int AnimNow() { return static_cast<int>(System::GetAppTime()); }
+
+// The cast visual an action carries: it waits paused until its animation begins and goes when
+// the action ends.
+void RemoveActionVisual(int handle)
+{
+    if (SpellEffectMgr* spells = handle ? SpellEffectMgr::s_instance.get() : nullptr)
+        spells->RemoveSpellEffect(handle);
+}
+
+void ResumeActionVisual(int handle)
+{
+    SpellEffectMgr* spells = handle ? SpellEffectMgr::s_instance.get() : nullptr;
+    if (SpellEffect* effect = spells ? spells->GetSpellEffect(handle) : nullptr)
+        effect->Resume();
+}
 } // namespace
 
 // ---- the map ----
@@ -129,6 +146,7 @@ void AnimationManager::Init()
 
 void AnimationManager::Reset()
 {
+    RemoveActionVisual(m_action.spellEffect);
     StopActionSound();
     m_action = ActionRecord();
     if (m_queue)
@@ -174,9 +192,13 @@ void AnimationManager::UpdatePlain(StateManager& states, Model& model)
                 m_owner->SetPrimAnm(CheckWeaponAnimation(row->name()).c_str());
             else
                 m_loopedAction = false;
-        } else if (m_owner->m_weaponChangePending) {
-            SwitchWeaponState(static_cast<unsigned>(m_owner->GetWeaponIdlePos()));
-            m_owner->m_weaponChangePending = false;
+        } else {
+            RemoveActionVisual(m_action.spellEffect);
+            m_action.spellEffect = 0;
+            if (m_owner->m_weaponChangePending) {
+                SwitchWeaponState(static_cast<unsigned>(m_owner->GetWeaponIdlePos()));
+                m_owner->m_weaponChangePending = false;
+            }
         }
     }
     const int action = states.GetState(STATE_TYPE_ACTION);
@@ -205,8 +227,14 @@ void AnimationManager::UpdateCombined(StateManager& states, Model& model)
     const bool upperLoop = model.IsCurUpperAnimLoop();
     const bool upperEnded = (model.GetFlags() & Model::MF_UPPER_ENDED) != 0;
     if ((!upperLoop && upperEnded) || (upperLoop && !m_queue->empty())) {
+        const int visual = m_action.spellEffect;
+        if (std::none_of(m_queue->begin(), m_queue->end(), [visual](const AnimationInstance& e) { return e.spellEffect == visual; }))
+            RemoveActionVisual(visual);
+        m_action.spellEffect = 0;
         StopActionSound();
         if (m_owner->m_weaponChangePending && !m_owner->IsDead()) {
+            for (const AnimationInstance& queued : *m_queue)
+                RemoveActionVisual(queued.spellEffect);
             m_queue->clear();
             SwitchWeaponState(static_cast<unsigned>(m_owner->GetWeaponIdlePos()));
             m_owner->m_weaponChangePending = false;
@@ -220,6 +248,10 @@ void AnimationManager::UpdateCombined(StateManager& states, Model& model)
             PlayAnimationWithCombine(row);
         else
             m_loopedUpper = false;
+    }
+    if (upperEnded && m_action.spellEffect) {
+        RemoveActionVisual(m_action.spellEffect);
+        m_action.spellEffect = 0;
     }
 }
 
@@ -245,6 +277,7 @@ void AnimationManager::TakeNextQueuedAction(StateManager& states, Model& model)
         }
         static_cast<AnimationInstance&>(m_action) = entry;
         m_action.timeBegun = now;
+        ResumeActionVisual(m_action.spellEffect);
         const float scale = GetActionAnimationScale(row);
         ShowDefendResult(static_cast<int>(300.0f / scale));
         PlayActionSound();
@@ -309,9 +342,12 @@ void AnimationManager::SetAnimationByState(int key, StateManager* manager, STATE
 
 void AnimationManager::BeginAction(const AnimationInstance& record)
 {
+    if (m_action.spellEffect != record.spellEffect)
+        RemoveActionVisual(m_action.spellEffect);
     StopActionSound();
     static_cast<AnimationInstance&>(m_action) = record;
     m_action.timeBegun = AnimNow();
+    ResumeActionVisual(m_action.spellEffect);
     ShowDefendResult(300);
     PlayActionSound();
 }
@@ -366,7 +402,10 @@ void AnimationManager::PushToActionAnimationQueue()
         m_queue->erase(std::remove_if(m_queue->begin(), m_queue->end(),
                                       [](const AnimationInstance& queued) {
                                           const CreatureAnimation* row = Row(queued.animationId);
-                                          return !row || row->loops();
+                                          const bool drop = !row || row->loops();
+                                          if (drop)
+                                              RemoveActionVisual(queued.spellEffect);
+                                          return drop;
                                       }),
                        m_queue->end());
         if (!(m_action.animationFlags & kAnimOwnFlag))
@@ -384,9 +423,11 @@ void AnimationManager::ReduceActionAnimationQueue()
         return;
     for (auto it = m_queue->begin() + 1; it != m_queue->end(); ++it)
         if (it->animationId == (it - 1)->animationId) {
+            RemoveActionVisual(it->spellEffect);
             m_queue->erase(it);
             return;
         }
+    RemoveActionVisual(m_queue->front().spellEffect);
     m_queue->pop_front();
 }
 

@@ -123,8 +123,11 @@ public:
     size_t EnemyCount() const { return m_enemies.size(); }
     void RemoveAllEnemies() { m_enemies.clear(); }
 
-    // Combat numbers: the paced log shows one over the unit (the count of those shown so far).
-    virtual void DisplayCombatLog(CombatLog*, bool) { ++m_combatLogsShown; }
+    // Combat numbers: the paced log hands one to the unit (counted), which floats it over itself
+    // when the focus player's side is involved; a bite between fish also shows.
+    virtual void DisplayCombatLog(CombatLog* log, bool flag);
+    // Fills the event's text from its type and value.
+    static void HandleCombatLogString(CombatLog* log);
     int m_combatLogsShown = 0;
     // Application ms of the last combat log shown (valid once one was).
     uint32_t m_lastCombatLogTime = 0;

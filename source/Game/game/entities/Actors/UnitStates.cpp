@@ -1,6 +1,7 @@
 #include "Game/game/entities/Actors/UnitStates.h"
 
 #include "Game/engine/3d/Model.h"
+#include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "base/thread/System.h"
 
@@ -9,6 +10,8 @@
 namespace {
 // Posture speeds above this run; at or below it a moving unit walks.
 constexpr float kUnitStateRunSpeed = 2.55f;
+constexpr unsigned kParrySparkVisual = 53;
+constexpr unsigned kLandingDustVisual = 20;
 
 bool IsStateOfType(const IBaseState* state, STATE_TYPE type)
 {
@@ -241,6 +244,13 @@ void StatePostureLanding::Update(StateManager* manager)
             manager->SetState(id, 0);
 }
 
+void StatePostureLanding::OnExit(StateManager* manager)
+{
+    // The dust a landing on dry ground raised (aura visual 20) settles.
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get(); spells && manager->GetOwner())
+        spells->RemoveAurasEffect(manager->GetOwner()->GetGUID(), kLandingDustVisual);
+}
+
 bool StatePostureLandStand::CanTransition(IBaseState* target, StateManager* manager)
 {
     const int id = target ? target->GetId() : 0;
@@ -391,7 +401,8 @@ void StateActionHurt::OnEnter(StateManager* manager)
 
 void StateActionParry::OnEnter(StateManager* manager)
 {
-    // The parry spark (spell effect 53) needs the spell-effect manager, which the actors do not have yet.
+    if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get(); spells && manager->GetOwner())
+        spells->AddSpellEffect(manager->GetOwner()->GetGUID(), kParrySparkVisual, 3, {0, 0, 0});
     StateAnimInstance& anim = manager->CurrentAnim(STATE_TYPE_ACTION);
     anim.animationFlags |= 2;
     anim.playMode = 1;

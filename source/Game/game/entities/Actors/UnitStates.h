@@ -132,6 +132,7 @@ public:
     bool CanTransition(IBaseState* target, StateManager* manager) override;
     void OnEnter(StateManager* manager) override;
     void Update(StateManager* manager) override;
+    void OnExit(StateManager* manager) override;
 };
 class StatePostureLandStand : public StatePosture {
 public:
