@@ -16,6 +16,7 @@ DataFiles ResourcePackFiles()
     AddArenaPictures(files);
     AddStrings(files);
     AddSeaResources(files);
+    AddAuraResources(files);
     AddSeaSceneryModels(files);
     AddModels(files);
     return files;

@@ -75,6 +75,9 @@ constexpr const char* kSeaSkyDeep = "model/scene/sky/sky_deep.bdae";
 constexpr const char* kSeaHills = "model/scene/sky/hills_reef.bdae";
 // The effect files the sea map and its spells name (in "res.bin").
 void AddSeaResources(DataFiles& out);
+// The spell whose aura shows the yellow buff around a player, and the buffs' effect files (in "res.bin").
+constexpr int kKitAuraSpell = 7201;
+void AddAuraResources(DataFiles& out);
 // The zones' sounds (in "snd.bin").
 DataFiles SeaSounds();
 // The creature's eating, death and hurt sounds (in "snd.bin").

@@ -88,7 +88,8 @@ const std::vector<KitTable>& KitTablesList()
                 }
             joined.push_back(t);
         };
-        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), RichTextTables()})
+        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), RichTextTables(),
+                                 AuraTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

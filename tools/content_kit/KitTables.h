@@ -25,6 +25,8 @@ const std::vector<KitTable>& CreatureTables();
 const std::vector<KitTable>& ModelTables();
 // The menus' sounds: their rows of the sound table and the bank they play in.
 std::vector<KitTable> SoundTables();
+// The spells and spell effects of the aura buffs that circle a player (KitAuras.cpp).
+const std::vector<KitTable>& AuraTables();
 // The account's achievements and tasks, and the shop's stores with their names (KitAccount.cpp).
 const std::vector<KitTable>& AccountTables();
 // The rich-text markup's and the chat's tables, text tables in both languages (KitRichText.cpp).

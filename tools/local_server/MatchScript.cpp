@@ -87,6 +87,18 @@ LobbyReply MatchOtherCreate(const Scenario& s)
 {
     LobbyBody b;
     MatchBodyLayer(b, MatchOtherGuid(s), s, {float(s.Number("match.other_offset")), 0, 0});
+    if (const int64_t aura = s.Number("match.other_aura")) {
+        // The game-unit layer as the hero's (values 5 and 6, facing +z at rest, level 1, no
+        // energy, team 0, values 7 and 8, alive, values 31 to 33, no items), then the player's:
+        // no ping, nothing worn (31 values), a skipped byte and the one aura.
+        b.U32(0).U32(0);
+        MatchF32(MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f), 0.0f);
+        b.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+        b.I32(0);
+        for (int worn = 0; worn < 31; ++worn)
+            b.U32(0);
+        b.U8(0).I32(1).I32(int32_t(aura));
+    }
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 

@@ -143,6 +143,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.other_in_room", "0"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
+    // A spell whose aura the second player comes with (0: its create carries only its body).
+    {"match.other_aura", "0"},
     // A pickup (a creature carrying a game item) and an ethereal visual, created with the map
     // load beside the start position; the visual lasts its time.
     {"match.pickup_guid", "0x180A00000007"},

@@ -1,0 +1,63 @@
+// The aura buffs that circle a player: spell 7201 carries the yellow buff (attribute 26, amount 1)
+// and a red one of amount 0, which does not show; each buff's effect file emits in its colour.
+#include "KitFiles.h"
+#include "KitTables.h"
+
+#include "authoring/BeffWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kSpellFormat = "uiusuuuuuusuiiiuuuffffuuuuuuuuuuuuuuuufuuuuuuuuuuuuu";
+constexpr const char* kSpellEffectFormat = "uuuuufuuiiiuiiiiiiiiisss";
+
+struct KitBuff {
+    const char* file;
+    int red, green, blue;
+};
+// The three buffs' files by attribute 26, 27 and 28.
+constexpr KitBuff kKitBuffs[] = {
+    {"effects/didiver/player/yellow_buff.beff", 255, 230, 40},
+    {"effects/didiver/player/blue_buff.beff", 60, 120, 255},
+    {"effects/didiver/player/red_buff.beff", 255, 50, 40},
+};
+
+std::string BuffBytes(const KitBuff& buff)
+{
+    authoring::BeffEmitter emitter;
+    emitter.duration = -1;
+    emitter.particle.colorR = authoring::BeffConstant(buff.red);
+    emitter.particle.colorG = authoring::BeffConstant(buff.green);
+    emitter.particle.colorB = authoring::BeffConstant(buff.blue);
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    return w.Bytes();
+}
+
+} // namespace
+
+const std::vector<KitTable>& AuraTables()
+{
+    // Columns 32 to 37 of a spell name its effects; an effect's column 9 is its amount and
+    // column 11 the attribute it changes.
+    static const std::vector<KitTable> tables = {
+        {"spell_new", kSpellFormat, {KitSparseRow(kSpellFormat, {{0, std::to_string(kKitAuraSpell)}, {32, "7301"}, {33, "7302"}})}},
+        {"spell_effect",
+         kSpellEffectFormat,
+         {KitSparseRow(kSpellEffectFormat, {{0, "7301"}, {9, "1"}, {11, "26"}}),
+          KitSparseRow(kSpellEffectFormat, {{0, "7302"}, {9, "0"}, {11, "28"}})}},
+    };
+    return tables;
+}
+
+void AddAuraResources(DataFiles& out)
+{
+    for (const KitBuff& buff : kKitBuffs)
+        out.push_back({buff.file, BuffBytes(buff)});
+}
+
+} // namespace kit
