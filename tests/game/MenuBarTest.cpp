@@ -462,3 +462,24 @@ TEST_F(MenuBarTest, TheHomeScreenHostsItsBarInTheAquariumLayout)
 }
 
 } // namespace menu_bar_test
+
+namespace menu_bar_test {
+
+// A bar its host never registered owns no display-callback id, so the host's own ids (-1 and
+// the range a base of -1 would give) stay the host's.
+TEST_F(MenuBarTest, OnlyARegisteredBarOwnsItsDisplayCallbackIds)
+{
+    for (int id : {-1, 999, 1005, 0})
+        EXPECT_FALSE(bar->isCallbackInThis(id)) << id;
+    std::vector<DlgBase::DisplayCallbackParams*> list;
+    bar->RegisterDisplayCallback(nullptr, list, 200);
+    for (int id : {200, 1200, 1206})
+        EXPECT_TRUE(bar->isCallbackInThis(id)) << id;
+    for (int id : {199, 201, 1199, 1207})
+        EXPECT_FALSE(bar->isCallbackInThis(id)) << id;
+    EXPECT_EQ(8u, list.size()) << "the portrait and the seven buff icons";
+    for (auto* params : list)
+        delete params;
+}
+
+} // namespace menu_bar_test
