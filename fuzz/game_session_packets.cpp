@@ -58,6 +58,24 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         seeds.push_back(std::string(reinterpret_cast<const char*>(&code), 2) + body);
     };
     add(5, BodyWriter().i32(0x3103).str());
+    // The lottery: one ordinary type with one prize and one ultimate step, then the per-type
+    // values; the free draws in records of versions 1, 2 (with extras) and 0.
+    {
+        Store prize;
+        prize.id = 1101;
+        prize.c51 = 0;
+        BodyWriter lottery;
+        lottery.u32(3).u32(1).u32(1).u32(6).u32(1).raw(testkit::WriteStoreBody(prize)).u32(6);
+        lottery.u32(0).u32(1).u32(1).u32(2).u32(3).u32(4).u32(0).i32(2);
+        lottery.u32(1).u32(0).u32(480).u32(2).u32(480).u32(1).u32(10).u32(20).u8(1).u32(11).u32(21).u8(0);
+        add(113, lottery.str());
+        add(115, BodyWriter().u8(1).u32(2).u32(1).raw(testkit::WriteStoreBody(prize)).u32(0).u32(1).str());
+        BodyWriter free;
+        free.u32(3).u32(3).i32(1).put(uint64_t(1800000000)).u8(1).u32(2).u8(0);
+        free.u32(4).i32(2).put(uint64_t(1800000900)).u8(0).u32(5).u8(1).u8(1).u32(11).u32(12);
+        free.u32(5).i32(0).u8(0);
+        add(232, free.str());
+    }
     add(18, BodyWriter().i32(16385).i32(3).str());
     add(36, BodyWriter().i32(20482).i32(2).u32(5).u8(1).u32(6).u8(0).str());
     add(38, BodyWriter().u32(1).guid(0x480A00000005ULL).text("Fin").u32(1).u32(2).u8(0).u8(0).i32(4).str());

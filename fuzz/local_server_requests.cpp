@@ -36,6 +36,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {90, true},      {96, true},      {103, true},     {107, true},     {123, true},     {129, true},
     {132, true},     {139, true},     {141, true},     {143, true},     {145, true},     {151, true},
     {166, true},     {191, true},     {243, true},
+    // The lottery's requests.
+    {112, true},     {114, true},     {149, true},     {231, true},
 };
 
 } // namespace

@@ -3,7 +3,8 @@
 // game's lists; in the home aquarium the player buys a mode's passport (its newcomer quest is
 // completed), challenge attempts and aquarium room (its notice shows in the overlay's message
 // box), deletes, uses, equips and gives items, asks for the guild's activity and a product skill,
-// and takes a task's reward. In the match the fish finishes a task and unlocks an achievement, the level ends with
+// and takes a task's reward; it asks for the lottery and its free draws, whose reminders go to
+// the device's notification store for 20:00, and picks a chest's prize. In the match the fish finishes a task and unlocks an achievement, the level ends with
 // both players' rewards, and the chosen special item comes back from the server.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
@@ -12,14 +13,17 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/LocalReminders.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/platform/linux/LocalNotifications.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +86,10 @@ struct ProgressSeen {
     std::map<int, int> guildActivity;
     std::string tip, boxText;
     std::vector<unsigned> unlocked;
+    std::vector<std::vector<uint32_t>> lotteryPrizes;
+    std::map<int, std::string> freeDraws; // "used:free now" by type
+    std::vector<std::string> reminders;
+    uint32_t pick[2] = {};
     std::vector<std::string> rewards;
     int selected = 0;
 };
@@ -107,6 +115,20 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
         seen.challengeUsed = it->second.used;
     }
     seen.capacity = game.m_aquariumCapacity;
+    seen.lotteryPrizes.clear();
+    for (const std::vector<storeWithSpecial>& prizes : game.m_lottoAskInfo.stores) {
+        seen.lotteryPrizes.emplace_back();
+        for (const storeWithSpecial& prize : prizes)
+            seen.lotteryPrizes.back().push_back(prize.store.id);
+    }
+    seen.freeDraws.clear();
+    for (const auto& [type, data] : game.m_mapFreeLotto)
+        seen.freeDraws[type] = std::to_string(data.usedCount) + ":" + std::to_string(int(data.freeNow));
+    seen.reminders.clear();
+    for (const platform::LocalNotification& n : platform::LocalNotificationCenter::Instance().Scheduled())
+        seen.reminders.push_back(n.alertBody);
+    seen.pick[0] = game.m_waitLotto[0];
+    seen.pick[1] = game.m_waitLotto[1];
     seen.bag = BagCounts(game.m_bagItems);
     seen.guildActivity = game.m_guildUpgradeActivity;
     if (auto* tip = Overlay<DlgTopTipMsg>(CGM::DLG_TOP_TIP); tip && !tip->GetMsgs().empty())
@@ -124,10 +146,17 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
             seen.selected = member->m_selectedSpecialItem;
 }
 
+// Noon of today: the reminders of the free draws are due by 20:00 whenever the test runs.
+ReminderClock Noon()
+{
+    return {int64_t(std::time(nullptr)), 12 * 3600};
+}
+
 } // namespace progresse2e
 
 TEST(EndToEnd, AccountProgressAndItemRequests)
 {
+    SetReminderClockForTesting(&progresse2e::Noon);
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
@@ -169,6 +198,9 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
             session.SendAccountSendItem(0, 316, _UserId("10002"), 1, 0, 0, 0, "for you", "", 0, 1, false);
             session.SendUseProductSkill(3);
             session.SendGetNormalQuestReward(301);
+            session.SendAskLottoInfo();
+            session.SendGetFreeLottoInfo();
+            session.SendPickLottoItem();
             session.SendAddAccountAquariumCap(self->m_userId, 1, 10, 2);
         }
         auto* box = progresse2e::Overlay<DlgMsgBox>(CGM::DLG_MSGBOX);
@@ -195,7 +227,9 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
         bossResults = game.m_vecBossResult;
     });
     run.StopWhen([&] { return selectFrame && progress.selected == 462 && !progress.heroAchievements.empty(); });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const int exitCode = run.RunClient(kLastFrame);
+    SetReminderClockForTesting(nullptr);
+    ASSERT_EQ(exitCode, 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
     for (const std::string& line : lines)
@@ -221,6 +255,14 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
     EXPECT_EQ(beforeMap.normalTasks, "301:1:1,302:0:0");
     EXPECT_EQ(beforeMap.capacity, 11);
     EXPECT_EQ(beforeMap.boxText, "Your aquarium has grown.");
+    // The lottery: six types, two without a prize; both free draws due by 20:00 are reminded of
+    // there; the chest's pick is the pair waited for.
+    EXPECT_EQ(beforeMap.lotteryPrizes, (std::vector<std::vector<uint32_t>>{{1101}, {1102}, {0}, {1103}, {1101}, {0}}));
+    EXPECT_EQ(beforeMap.freeDraws, (std::map<int, std::string>{{3, "0:1"}, {4, "1:0"}}));
+    EXPECT_EQ(beforeMap.reminders,
+              (std::vector<std::string>{"A free draw of the Coral chest waits.", "A free draw of the Kelp chest waits."}));
+    EXPECT_EQ(beforeMap.pick[0], 1101u);
+    EXPECT_EQ(beforeMap.pick[1], 316u);
 
     // In the match: the unlocked normal task is done, both unlocks are shown, the achievement's
     // with its goods, and the fish holds its list.

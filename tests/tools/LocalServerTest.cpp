@@ -606,6 +606,8 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
          LobbyBody().I32(0).U32(316).U32(1).UserId("10002").Str("hi").Str("").I32(0).I32(0).U32(0).U32(0).U32(1).U8(0).bytes(),
          {152}},
         {166, LobbyBody().U32(3).bytes(), {167}},
+        {112, LobbyBody().U32(1).bytes(), {113}},
+        {114, LobbyBody().I32(0).I32(1).U8(0).U8(0).bytes(), {115}},
     };
     Scenario s;
     for (const Case& c : cases) {
@@ -622,7 +624,11 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         EXPECT_TRUE(cut.replies.empty());
     }
     GameClient client;
-    EXPECT_EQ(Codes(AnswerGame(s, client, 145, {})), (std::vector<uint16_t>{146}));
+    for (auto [opcode, reply] : {std::pair<uint16_t, uint16_t>{145, 146}, {149, 156}, {231, 232}})
+        EXPECT_EQ(Codes(AnswerGame(s, client, opcode, {})), (std::vector<uint16_t>{reply}));
+    // A draw of a type without a prize fails.
+    const LobbyOutcome draw = AnswerGame(s, client, 114, LobbyBody().I32(0).I32(2).U8(0).U8(0).bytes());
+    EXPECT_EQ(draw.replies.at(0).body, LobbyBody().U8(0).U32(0).bytes());
 }
 
 // The replies' contents that the scenario steers: a mode's own achievements only, the level

@@ -92,6 +92,12 @@ const KitText kEnglishTexts[] = {
     {1010, "is watching the room."},
     {1081, "This fish cannot be chosen now."},
     {1158, "Your gift is on its way."},
+    // The 20:00 reminders: the lottery types 3 to 5 by name, a free draw, the monthly card.
+    {1846, "Coral chest"},
+    {1847, "Kelp chest"},
+    {1848, "Pearl chest"},
+    {1956, "A free draw of the %s waits."},
+    {1957, "Take your card's pearls."},
     {1159, "The gift could not be sent."},
     {1321, "Join the room and play together."},
     {1322, "Team up for a team match."},

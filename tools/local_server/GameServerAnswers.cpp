@@ -3,6 +3,7 @@
 #include "AccountAnswers.h"
 #include "AccountItemAnswers.h"
 #include "AchievementAnswers.h"
+#include "LotteryAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchScript.h"
@@ -398,6 +399,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome = AnswerAccountItems(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerAchievements(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
+        outcome = AnswerLottery(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
     // The scripted kick, notice, unlocked achievement and level end follow the request they name.

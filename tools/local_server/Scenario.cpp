@@ -114,6 +114,14 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.item_result", "1"},
     {"account.product_value", "1"},
     {"account.guild_activity", ""},
+    // The lottery: its shells, its types ("price 1:price 2:prize store", comma-separated; the prize
+    // one of the shop's goods), whether a draw wins the type's prize, a chest's pick ("store:item")
+    // and the free draws ("type:seconds until free:draws used:free now").
+    {"lottery.shells", "3"},
+    {"lottery.types", "1:6:1101,2:6:1102,1:7:0,2:7:1103,1:8:1101,2:8:0"},
+    {"lottery.draw_result", "1"},
+    {"lottery.pick", "1101:316"},
+    {"lottery.free", "3:0:0:1,4:3600:1:0"},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -219,6 +219,11 @@ public:
     void SendAccountGetMatchInfo();
     void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
     void SendSelectAccountItems(const _UserId& user, unsigned protoId);
+    // ---- lotteries: types and prizes (113 answers), a draw (115), a chest's pick, free draws (232) ----
+    void SendAskLottoInfo();
+    void SendGetLotto(int a, int lottoType, bool b, bool c);
+    void SendPickLottoItem();
+    void SendGetFreeLottoInfo();
     // ---- account items ----
     // The game's item list and auras follow the local player's items; another member's change nothing there.
     void RefreshUserItems(GameRoomUser* member);
@@ -317,6 +322,11 @@ protected:
     void HandleGameLevelData(INetPacket& p);
     void HandlePlayerGetGameReward(INetPacket& p);
     void HandleAccountGetMatchInfo(INetPacket& p);
+    // ---- lotteries ----
+    void HandleAskLottoInfo(INetPacket& p);
+    void HandleGetLotto(INetPacket& p);
+    void HandleAccountLottoPick(INetPacket& p);
+    void HandleAccountGetFreeLottoInfo(INetPacket& p);
     void HandleAccountSendItem(INetPacket& p);
     // ---- match objects ----
     void HandleObjectCreate(INetPacket& p);

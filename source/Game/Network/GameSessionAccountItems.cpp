@@ -27,7 +27,6 @@ namespace {
 
 // Possessing one of these lights the aura slot of its place.
 constexpr int s_auraProtoId[7] = {372, 382, 389, 134, 310, 164, 480};
-constexpr unsigned kDlgLotterySlot = 46;
 constexpr unsigned kDlgAttributeInfoSlot = 49;
 constexpr uint64_t kItemKindHigh = uint64_t(4) << 32;
 constexpr int kBuyOk = 0x6000;
@@ -157,7 +156,7 @@ namespace {
 // The auras the items light and the lottery's count of its substitute item.
 void RefreshAurasAndSubstitute(Game& game, const GameRoomUser& member)
 {
-    DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(kDlgLotterySlot);
+    DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
     const int instead = lottery ? lottery->GetCurLottoInsteadItem() : 0;
     int insteadCount = 0;
     for (GameRoomUserItem* entry : member.m_items) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned kDlgLottery = 46;
 }
 
 Store* CGameSession::GetStoreInMap(int id)
@@ -27,7 +26,7 @@ void CGameSession::HandleGetSpecificStore(INetPacket& p)
     int32_t id = 0;
     p >> id;
     if (id == 0) {
-        if (auto* lottery = sessionui::LobbyDlg<DlgLottery>(kDlgLottery))
+        if (auto* lottery = sessionui::LobbyDlg<DlgLottery>(LGM::DLG_LOTTERY))
             lottery->ResetWaitPickUpLotto();
         return;
     }

@@ -1,6 +1,8 @@
 #include "Game/app/DialogStandins.h"
 
+#include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/GameModes.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
@@ -28,4 +30,12 @@ void DlgAfterSelectFish::ExtendCapacity(CallbackFuncBase* onConfirm)
 {
     ++s_capacityRequests;
     delete onConfirm;
+}
+
+int DlgGalleryList::GetFishHalfStarNum(int raceId)
+{
+    CharacterRace row;
+    if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
+        races->GetEntry(raceId, &row);
+    return int(row.c1_7[6]);
 }

@@ -198,9 +198,29 @@ public:
     void ResetWaitPickUpLotto() { ++m_waitResets; }
     int GetCurLottoInsteadItem() const { return m_insteadItem; }
     void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
+    void RefreshDlgLottery() { ++m_refreshes; }
+    void RefreshCardInfo() { ++m_cardRefreshes; }
+    void SetLottoSuccessOrNot(bool success) { m_drawResults.push_back(success); }
+    void SetLottoReward(std::vector<Store>& prizes, bool, bool more)
+    {
+        m_rewards.push_back(prizes);
+        m_rewardsMore.push_back(more);
+    }
     int m_waitResets = 0;
     int m_insteadItem = 0;
     std::vector<int> m_insteadCounts;
+    int m_refreshes = 0;
+    int m_cardRefreshes = 0;
+    std::vector<bool> m_drawResults;
+    std::vector<std::vector<Store>> m_rewards;
+    std::vector<bool> m_rewardsMore;
+};
+// The gallery's fish list: so far only the star rating of a fish race.
+class DlgGalleryList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // The race's star rating in half stars; 0 when the race has no row.
+    static int GetFishHalfStarNum(int raceId);
 };
 REEF_PLACEHOLDER_DLG(DlgGallery)
 REEF_PLACEHOLDER_DLG(DlgFishGallery)

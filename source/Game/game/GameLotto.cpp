@@ -1,5 +1,7 @@
 // The lottery state the session's lottery packet fills.
+#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
+#include "base/network/Buffer.h"
 
 void _st_lotto_ask_info::reset()
 {
@@ -99,4 +101,35 @@ void Game::SetLottoStores(int index, const storeWithSpecial& prize, bool flag)
             info.specialNum.resize(list + 1, 0);
         ++info.specialNum[list];
     }
+}
+
+bool SequenceLottoPrize(const storeWithSpecial& a, const storeWithSpecial& b)
+{
+    if (a.special != b.special)
+        return a.special;
+    const int kindA = a.store.goods0[0], kindB = b.store.goods0[0];
+    const int idA = a.store.goodsItem[0], idB = b.store.goodsItem[0];
+    if (kindA == 1)
+        return kindB != 1 || DlgGalleryList::GetFishHalfStarNum(idA) > DlgGalleryList::GetFishHalfStarNum(idB);
+    if (kindB == 1)
+        return false;
+    if (idA != 0 || idB != 0)
+        return idA < idB;
+    return kindA < kindB;
+}
+
+int FreeLottoData::LoadLotto(IStreamBuffer& in)
+{
+    if (in.Remaining() < 4)
+        return 0;
+    int32_t version = 0;
+    in >> version;
+    if (version <= 0)
+        return version;
+    if (in.Remaining() >= 8)
+        in >> freeTime;
+    in >> isFree >> freeCount;
+    if (version >= 2)
+        in >> freeFlag2;
+    return version;
 }

@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+class IStreamBuffer;
+
 // How one lottery type or ultimate step is paid and what it needs.
 struct _st_lotto_currency_info {
     int32_t currencyKind = 0;
@@ -52,4 +54,24 @@ struct _st_free_lotto_data {
     uint64_t nextFreeTime = 0; // seconds since 1970
     int32_t usedCount = 0;
     bool freeNow = false;
+    bool freeFlag2 = false;
+    bool hasExtra = false;
+    uint32_t extra1 = 0;
+    uint32_t extra2 = 0;
 };
+
+// One free-draw record as the server sends it.
+struct FreeLottoData {
+    uint64_t freeTime = 0;
+    uint32_t freeCount = 0;
+    uint8_t isFree = 0;
+    uint8_t freeFlag2 = 0;
+
+    // Reads one record and returns its version: 0 when not even the version is there; a version
+    // of 0 or less is the version alone.
+    int LoadLotto(IStreamBuffer& in);
+};
+
+// Whether prize a goes before prize b: special prizes first, then fish by their star rating
+// (more first), then by goods id, prizes without an id by their goods kind.
+bool SequenceLottoPrize(const storeWithSpecial& a, const storeWithSpecial& b);

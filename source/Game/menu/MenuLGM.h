@@ -59,6 +59,7 @@ public:
         DLG_RECHARGE = 42,
         DLG_BUY_LIST = 44,
         DLG_TASK = 45,
+        DLG_LOTTERY = 46,
         DLG_SERVER_REGION = 53,
         DLG_OTHER_AQUARIUM = 55,
         DLG_MESSAGE_BOARD = 57,
