@@ -7,6 +7,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-extern bool g_show_menubar_key_tip;
 
 namespace lotterypackets {
 

@@ -4,13 +4,12 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
 #include <map>
 #include <vector>
-
-bool g_show_menubar_key_tip = false;
 
 namespace {
 

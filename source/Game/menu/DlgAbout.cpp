@@ -1,5 +1,7 @@
 #include "Game/menu/DlgAbout.h"
 
+#include "Game/menu/BaseMenu.h"
+
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLanguage.h"
