@@ -3,12 +3,15 @@
 // item at the hero, which flies its arc, lands on the hero and is reported with 2406, then 2397;
 // the server's two quick hits on the creature show their combat texts one after the other. Two
 // coins and two beans lie beside the start: the coins spin together, the beans hold neighbouring
-// frames of their animation.
+// frames of their animation. A robot comes with the creatures: a computer fish the server moves by
+// position, which swims along its way at the arena's floor, turned to the hero it is locked on,
+// until the server stops it a little further on.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/CombatLogMgr.h"
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
@@ -30,6 +33,7 @@ namespace {
 
 constexpr uint64_t kPatrolCreature = 0x180A00000101ULL;
 constexpr uint64_t kChaseCreature = 0x180A00000102ULL;
+constexpr uint64_t kRobot = 0x180A00000103ULL;
 // The scenario's pickups (from 0x180A00000020): two coins, then two beans.
 constexpr uint64_t kPickups[] = {0x180A00000020ULL, 0x180A00000021ULL, 0x180A00000022ULL, 0x180A00000023ULL};
 
@@ -52,6 +56,17 @@ struct CreaturesSeen {
     float patrolMoved = 0;      // from its start, along its path
     float patrolDistanceToSecond = 1e9f;
     float chaseEndDistance = 1e9f;
+    // The robot: its row and whether it is computer-driven, where it came, and at the check where
+    // it is, its height against the floor's, and how far its facing is off the way to the hero.
+    int robotEntry = 0;
+    bool robotComputer = false;
+    eng::core::vector3d<float> robotStart;
+    eng::core::vector3d<float> robotAt;
+    float floorY = 0;
+    float robotFacingToHero = -2;
+    // The longest step it made in one frame (a glide, not a jump), and its last position.
+    float robotLongestStep = 0;
+    eng::core::vector3d<float> robotLast;
     bool captured = false;
     size_t mostLogs = 0;         // combat texts waiting at once
     uint64_t firstLogShownFrame = 0;
@@ -81,6 +96,8 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     {
         std::ofstream out(scenario);
         out << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
+            << "match.robot_after = 154\nmatch.robot_speed = 1\n"
+            << "match.robot_stop_after = 2397\nmatch.robot_stop_dz = 3\n"
             << "match.pickups = " << kit::kKitCoinEntry << ":10:8:-6," << kit::kKitCoinEntry << ":10:-8:-6,"
             << kit::kKitBeanEntry << ":18:4:-10," << kit::kKitBeanEntry << ":18:-4:-10\n";
     }
@@ -127,8 +144,12 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
         }
         auto* patrol = dynamic_cast<GameNPC*>(ObjectServer::FindUnit(kPatrolCreature));
         Unit* chase = ObjectServer::FindUnit(kChaseCreature);
-        if (!seen.createdFrame && patrol && chase) {
+        auto* robot = dynamic_cast<GameNPC*>(ObjectServer::FindUnit(kRobot));
+        if (!seen.createdFrame && patrol && chase && robot) {
             seen.createdFrame = frame.number;
+            seen.robotEntry = int(robot->m_entry);
+            seen.robotComputer = robot->m_isAI;
+            seen.robotStart = seen.robotLast = robot->GetPosition();
             seen.patrolEntry = int(patrol->m_entry);
             seen.patrolStart = patrol->GetPosition();
             seen.chaseStartDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
@@ -153,6 +174,10 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             if (seen.mostLogs == 2 && waiting == 0 && !seen.allLogsShownFrame)
                 seen.allLogsShownFrame = frame.number;
         }
+        if (robot && seen.createdFrame && !seen.checkedFrame) {
+            seen.robotLongestStep = std::max(seen.robotLongestStep, FlatDistance(robot->GetPosition(), seen.robotLast));
+            seen.robotLast = robot->GetPosition();
+        }
         if (seen.createdFrame && !seen.captured && frame.number == seen.createdFrame + kRestAfterCreation)
             seen.captured = frame.read(frameAtRest);
         if (seen.createdFrame && !seen.checkedFrame && frame.number >= seen.createdFrame + kWalkFrames && patrol &&
@@ -161,6 +186,13 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             seen.patrolMoved = FlatDistance(patrol->GetPosition(), seen.patrolStart);
             seen.patrolDistanceToSecond = FlatDistance(patrol->GetPosition(), seen.patrolStart + eng::core::vector3d<float>(10, 0, 0));
             seen.chaseEndDistance = FlatDistance(chase->GetPosition(), hero->GetPosition());
+            if (robot) {
+                seen.robotAt = robot->GetPosition();
+                seen.floorY = _ground_y;
+                eng::core::vector3d<float> toHero = hero->GetPosition() - seen.robotAt;
+                toHero.Y = 0;
+                seen.robotFacingToHero = robot->GetDirection().dotProduct(toHero.normalize());
+            }
         }
     });
     run.StopWhen([&] {
@@ -187,6 +219,17 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     EXPECT_GT(seen.patrolMoved, 5.0f) << "the patrolling creature stood still";
     EXPECT_LT(seen.patrolDistanceToSecond, 5.0f) << "the patrolling creature left its path";
     EXPECT_LT(seen.chaseEndDistance, seen.chaseStartDistance - 5.0f) << "the chasing creature did not close in";
+    EXPECT_EQ(seen.robotEntry, 7020);
+    EXPECT_TRUE(seen.robotComputer);
+    // At 1 unit a second along +z until the hero's report of the item's effect, then gliding to
+    // where the server stopped it, 3 units from its start; never a jump (a jump would cover the
+    // last 1.5 units at once).
+    EXPECT_NEAR(seen.robotAt.X, seen.robotStart.X, 0.01f) << "the robot left its way";
+    EXPECT_NEAR(seen.robotAt.Z - seen.robotStart.Z, 3.0f, 0.01f) << "the robot did not stop where the server said";
+    EXPECT_GT(seen.robotLongestStep, 0.0f) << "the robot never swam";
+    EXPECT_LT(seen.robotLongestStep, 0.5f) << "the robot jumped instead of swimming";
+    EXPECT_FLOAT_EQ(seen.robotAt.Y, seen.floorY) << "the robot is not at the arena's floor (the server puts it 4 above)";
+    EXPECT_GT(seen.robotFacingToHero, 0.95f) << "the robot does not face the hero";
 
     ASSERT_NE(seen.bulletFrame, 0u) << "no thrown item flew";
     EXPECT_GT(seen.bulletStartDistance, 20.0f);

@@ -1,5 +1,6 @@
-// A unit's movement without collision geometry: speed from its values, walking to a point or
-// its target, forced moves, the teleport acknowledgement, the movement record and water tests.
+// The unit's own walk (a game unit's frame takes its own step instead) without collision
+// geometry: speed from its values, walking to a point or its target, forced moves, the teleport
+// acknowledgement, the movement record and water tests.
 #include "Game/Network/CGameSession.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -38,12 +39,12 @@ TEST(UnitMovementTest, AUnitWalksToAPointAtItsSpeedAndStops)
     unit.m_moveToPosition = true;
     unit.m_unitFlags |= Unit::UF_IN_COMBAT; // in combat it walks to its move-to point
     unit.m_moveToPoint = {30, 0, 0};
-    unit.UpdatePosition(1000);
+    unit.Unit::UpdatePosition(1000);
     EXPECT_EQ(1, SettledMovement(unit));
-    unit.UpdatePosition(1000);
+    unit.Unit::UpdatePosition(1000);
     EXPECT_FLOAT_EQ(10.0f, unit.GetPosition().X) << "10 units a second";
     for (int i = 0; i < 3; ++i)
-        unit.UpdatePosition(1000);
+        unit.Unit::UpdatePosition(1000);
     EXPECT_EQ(vec(30, 0, 0), unit.GetPosition());
     EXPECT_FALSE(unit.m_moveToPosition) << "arrived";
     EXPECT_EQ(5, SettledMovement(unit));
@@ -54,12 +55,12 @@ TEST(UnitMovementTest, OutOfControlUnitsAndUnitsThatMayNotMoveStayPut)
     GameUnit held(KIND_NPC), blocked(KIND_NPC);
     Walker(held, 5.0f).SetFlag(UNIT_STATE_FLAGS, 0x2);
     held.SetSpeedDirection({1, 0, 0});
-    held.UpdatePosition(1000);
+    held.Unit::UpdatePosition(1000);
     EXPECT_EQ(vec(0, 0, 0), held.GetPosition());
     Walker(blocked, 5.0f).m_canMove = false;
     blocked.m_moveToTarget = true;
     blocked.SetSpawnPosition({50, 0, 0});
-    blocked.UpdatePosition(1000);
+    blocked.Unit::UpdatePosition(1000);
     EXPECT_EQ(vec(0, 0, 0), blocked.GetPosition());
 }
 
@@ -71,7 +72,7 @@ TEST(UnitMovementTest, WithoutATargetAUnitWalksHomeToItsSpawnPoint)
     unit.SetTargetGuid(MakeGuid(KIND_NPC, 99)); // gone
     unit.m_moveToTarget = true;
     for (int i = 0; i < 4 && unit.m_moveToTarget; ++i)
-        unit.UpdatePosition(1000);
+        unit.Unit::UpdatePosition(1000);
     EXPECT_FALSE(unit.m_moveToTarget);
     EXPECT_EQ(vec(0, 0, 15), unit.GetPosition());
 }
@@ -81,7 +82,7 @@ TEST(UnitMovementTest, AForcedMoveArrivesOrGivesUpWhenStuck)
     GameUnit runner(KIND_NPC);
     runner.SetForceMoveToPosition({100, 0, 0}, 50.0f, 7);
     for (int i = 0; i < 3; ++i)
-        runner.UpdatePosition(1000);
+        runner.Unit::UpdatePosition(1000);
     EXPECT_FALSE(runner.IsForceMoving());
     EXPECT_EQ(5, SettledMovement(runner));
 

@@ -4,6 +4,7 @@
 // player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
 #include "local_server/MatchRelays.h"
+#include "local_server/MatchRobots.h"
 #include "local_server/MatchCreatures.h"
 #include "local_server/MatchObjects.h"
 #include "local_server/MatchScript.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,54 @@ TEST_F(MatchScriptTest, TheSecondPlayersPositionIsRelayedAfterTheNamedRequest)
     EXPECT_EQ(ScriptF32(r), 5.0f);
     EXPECT_EQ(ScriptF32(r), 0.0f);
     EXPECT_EQ(r.Remaining(), 0u);
+}
+
+// The robot comes as a computer creature of its row, locked to face the hero, and its position:
+// at its start beside and above the hero's, moving along +z at its speed.
+TEST_F(MatchScriptTest, TheRobotComesLockedOnTheHeroWithItsPosition)
+{
+    Set("match.robot_after = 338");
+    Set("match.robot_entry = 7020");
+    Set("game.map_x = 7");
+    const localserver::LobbyOutcome o = Answer(338, HeroRecord(0));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{336, 258, localserver::MATCH_LOCK_DIRECTION,
+                                                     localserver::MATCH_SYNC_POSITION}));
+    const std::vector<uint8_t>& create = o.replies[1].body;
+    ASSERT_GE(create.size(), 9u);
+    EXPECT_EQ(create.back(), 1u) << "computer-controlled";
+    uint32_t entry = 0;
+    std::memcpy(&entry, create.data() + create.size() - 9, 4);
+    EXPECT_EQ(entry, 7020u);
+    LobbyBodyReader lock(o.replies[2].body);
+    int64_t robot = 0, target = 0;
+    ASSERT_TRUE(lock.I64(robot) && lock.I64(target));
+    EXPECT_EQ(uint64_t(robot), localserver::kMatchRobot);
+    EXPECT_EQ(target, scenario.Number("game.character_guid"));
+    LobbyBodyReader sync(o.replies[3].body);
+    uint8_t stateChange = 9, moving = 9;
+    ASSERT_TRUE(sync.U8(stateChange) && sync.U8(moving) && sync.I64(robot));
+    EXPECT_EQ(moving, 1u);
+    EXPECT_EQ(uint64_t(robot), localserver::kMatchRobot);
+    EXPECT_EQ(ScriptF32(sync), 1.0f) << "6 to the hero's left";
+    EXPECT_EQ(ScriptF32(sync), float(scenario.Number("game.map_y") + 4));
+    ScriptF32(sync);
+    EXPECT_EQ(ScriptF32(sync), 0.0f);
+    ScriptF32(sync);
+    EXPECT_EQ(ScriptF32(sync), 1.0f);
+    EXPECT_EQ(ScriptF32(sync), 2.0f);
+
+    // Stopped further along its way: speed 0.
+    Set("match.robot_stop_after = 2397");
+    const localserver::LobbyOutcome stop = Answer(2397, LobbyBody().I64(kScriptHero).U32(52).U32(0).I64(0).U32(0).U32(0).bytes());
+    ASSERT_EQ(ScriptCodes(stop), (std::vector<uint16_t>{localserver::MATCH_SYNC_POSITION}));
+    LobbyBodyReader halt(stop.replies[0].body);
+    ASSERT_TRUE(halt.U8(stateChange) && halt.U8(moving) && halt.I64(robot));
+    ScriptF32(halt);
+    ScriptF32(halt);
+    EXPECT_EQ(ScriptF32(halt), float(scenario.Number("game.map_z") + 3));
+    for (int i = 0; i < 3; ++i)
+        ScriptF32(halt);
+    EXPECT_EQ(ScriptF32(halt), 0.0f);
 }
 
 // The creatures come as two creates, a patrol of three points and a chase of the hero, then the

@@ -1,8 +1,8 @@
 // The creatures of a match on the sea map, its pickups and the item the second player throws:
 // creature 7001 (a plain body through its appearance, display and model rows, with its name, its
 // sounds, the animations and emote effects played on it by id), the pickups 7010 (a coin) and 7018
-// (a bean), and item 52, a bullet that flies an arc to the point it is aimed at and hits the hero
-// where it lands.
+// (a bean), the robot 7020 (a computer fish in the lobster's body), and item 52, a bullet that
+// flies an arc to the point it is aimed at and hits the hero where it lands.
 #include "KitFiles.h"
 #include "KitTables.h"
 
@@ -28,6 +28,7 @@ constexpr const char* kSoundFormat = "uuusfffuuuuuuuuuuu";
 constexpr const char* kSolutionFormat = "uuuuuuuuuuuuuuus";
 
 constexpr const char* kCreature = "7001";
+constexpr const char* kRobot = "7020";
 
 // The creature's sounds: what it plays eating (state 6), dying (8) and hurt (10), through its
 // model row's sound solution.
@@ -98,8 +99,9 @@ const std::vector<KitTable>& CreatureTables()
         {"creature_proto",
          kProtoFormat,
          {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
-          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry)}},
-        {"String_Creature_en", kNamedFileFormat, {{kCreature, "Lobster"}}},
+          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry),
+          KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}})}},
+        {"String_Creature_en", kNamedFileFormat, {{kCreature, "Lobster"}, {kRobot, "Robot"}}},
         {"c_animationdata", kAnimationFormat, AnimationRows()},
         {"c_effectdata", kNamedFileFormat, {{"1", "effect/world/bubbles.beff"}}},
         {"c_dummydata", kNamedFileFormat, {{"1", "Dummy_icon"}}},

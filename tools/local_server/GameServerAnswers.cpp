@@ -215,6 +215,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.center[2] = float(s.Number("game.map_z"));
     config.width = float(s.Number("match.arena_width"));
     config.height = float(s.Number("match.arena_height"));
+    config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
     return authoring::WriteMatchConfig(config);
 }
 

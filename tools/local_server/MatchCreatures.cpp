@@ -40,20 +40,9 @@ Point Beside(const Point& p, float dx, float dz)
     return {p[0] + dx, p[1], p[2] + dz};
 }
 
-// A creature's create: the body layer (at `at`, facing +z), the game-unit layer (no team, level
-// 1, alive, no items) and the creature layer (entry, no item, not computer-controlled).
 LobbyReply CreatureCreate(uint64_t guid, const Point& at)
 {
-    LobbyBody b;
-    b.I64(int64_t(guid)).U32(0).I64(0);
-    CreaturePoint(b, at);
-    CreaturePoint(b, {0, 0, 1}).U32(0);
-    b.U32(0).U32(0);
-    CreaturePoint(b, {0, 0, 1});
-    CreatureF32(b, 0).I32(-1).I32(1).I32(0).I32(-1).U32(0).U32(0);
-    b.U8(0).U32(0).U32(0).U32(0).U32(0);
-    b.U32(kCreatureEntry).I32(-1).U8(0);
-    return {MATCH_OBJECT_CREATE, b.bytes()};
+    return MatchCreatureCreate(guid, at.data(), kCreatureEntry, false);
 }
 
 LobbyReply CreaturePatrol(uint64_t guid, const std::array<Point, 3>& path, float speed)
@@ -93,6 +82,22 @@ LobbyReply OtherThrow(const Scenario& s, const Point& from, const Point& at)
 }
 
 } // namespace
+
+// A creature's create: the body layer (at `at`, facing +z), the game-unit layer (no team, level
+// 1, alive, no items) and the creature layer (entry, no item, computer-controlled or not).
+LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer)
+{
+    LobbyBody b;
+    b.I64(int64_t(guid)).U32(0).I64(0);
+    CreaturePoint(b, {at[0], at[1], at[2]});
+    CreaturePoint(b, {0, 0, 1}).U32(0);
+    b.U32(0).U32(0);
+    CreaturePoint(b, {0, 0, 1});
+    CreatureF32(b, 0).I32(-1).I32(1).I32(0).I32(-1).U32(0).U32(0);
+    b.U8(0).U32(0).U32(0).U32(0).U32(0);
+    b.U32(entry).I32(-1).U8(computer ? 1 : 0);
+    return {MATCH_OBJECT_CREATE, b.bytes()};
+}
 
 void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
 {

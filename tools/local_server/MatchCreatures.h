@@ -28,6 +28,10 @@ enum MatchCreaturePacket : uint16_t {
 constexpr uint64_t kMatchPatrolCreature = 0x180A00000101ULL;
 constexpr uint64_t kMatchChaseCreature = 0x180A00000102ULL;
 
+// A creature's create packet at a point, of a creature row, driven by the server's positions
+// (computer-controlled) or by its paths.
+LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer);
+
 void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out);
 
 // The hero's reports.

@@ -3,6 +3,7 @@
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
 #include "MatchRelays.h"
+#include "MatchRobots.h"
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
@@ -218,6 +219,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
     MatchCreaturesSwitch(s, opcode, out);
     MatchObjectsSwitch(s, opcode, out);
     MatchRelaySwitch(s, opcode, out);
+    MatchRobotSwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");
 }
 

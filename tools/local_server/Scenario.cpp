@@ -141,6 +141,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The match: the arena's size around the start position.
     {"match.arena_width", "400"},
     {"match.arena_height", "400"},
+    // Computer fish swim at the arena's floor (1) or at the server's height (0).
+    {"match.ai_on_ground", "1"},
     // The scripted match: the second player, the count-down and time limit, and what the hero's
     // catch of the second player is worth.
     {"match.other_guid", "0x480A00000006"},
@@ -190,6 +192,16 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.relay_speed", "5"},
     {"match.creature_speed", "3"},
     {"match.throw_speed", "2000"},
+    // A computer fish of that creature row after the client's game packet of that code (0: none),
+    // beside and above the hero's start, facing the hero and swimming along z at that speed.
+    {"match.robot_after", "0"},
+    {"match.robot_entry", "7020"},
+    {"match.robot_dx", "-6"},
+    {"match.robot_dy", "4"},
+    {"match.robot_speed", "2"},
+    // The robot stopped that far along its way after the client's game packet of that code.
+    {"match.robot_stop_after", "0"},
+    {"match.robot_stop_dz", "3"},
     // After the client's game packet of the first code, a value update of the patrolling
     // creature's health and a status of the second player; after the second, the creatures, the
     // pickup, the ethereal visual and the second player are removed (0: none).

@@ -65,8 +65,26 @@ public:
     virtual void SendMoveMessage();
     // Game packet 2377.
     void SendMoveWithTargetMessage();
-    // One movement step; true when the force-collision flag changed.
-    virtual bool UpdateNormalMoving(int) { return false; }
+    // The frame's movement: the step (skipped without a play ground, while its pause holds units,
+    // in the dying and teleport shows or with m_normalMoving off), the swim trail, the rings.
+    void UpdatePosition(int dt) override;
+    // One physics step along m_moveDir, the floor of the play ground, the chase, the facing and
+    // the end of a glide; true when the force-collision flag changed (never here).
+    virtual bool UpdateNormalMoving(int dt);
+    // Whether the step holds the unit at the play ground's floor (_ground_y) in this mode.
+    bool KeptOnFloor(int mode) const;
+    // Swims one unit towards m_chaseGuid; a chase whose unit is missing, gone or dead ends.
+    void UpdateChase(int dt);
+    void UpdateEscape(int) {}
+    // Computer fish of the home tank: one out of the tank or out of view takes a new point in it.
+    virtual void UpdateAI(int dt);
+    // A point of the tank at most 2 above or below the fish (held inside the tank's height).
+    vec3 GenerateAIPatrol() const;
+    // The shown safe-status ring stands at the unit at its scale.
+    void PlaceSafeStatusRings();
+    void SetphyInfoDirection(const vec3& direction) { m_physics.direction = direction; }
+    // Run UpdateNormalMoving each frame.
+    bool m_normalMoving = true;
     // Takes over a server position; the fish swims there until it arrives.
     // A visible unit glides there over one state interval while a hero exists; any other jumps.
     virtual void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
@@ -337,6 +355,11 @@ public:
     int m_hitCooldown = 0;
 
 private:
+    // After a step: a computer creature faces the unit the server locked it onto (while no
+    // one-shot animation plays), any other unit its way.
+    void FaceAfterStep();
+    bool InsideHomeTank() const;
+    bool ModelCulled() const;
     // Death style bits of a match creature's row (0x10 explodes, 0x20 fades).
     uint32_t DeathStyle() const;
     // The show keeps a body (bones or an explosion) until the stick time, then fades.

@@ -116,6 +116,8 @@ void GameUnit::SubUpdate(int dt)
     UpdateLevelChange();
     UpdateGrowth(dt);
     UpdateEnergy(dt);
+    if (m_isAI && !IsKind(KIND_NPC))
+        UpdateAI(dt);
     UpdateBittenHint(dt);
     UpdateExpression(dt);
 }

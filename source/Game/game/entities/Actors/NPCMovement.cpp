@@ -251,6 +251,13 @@ void NPC::FaceTowards(Unit* unit)
 
 void NPC::UpdatePosition(int dt)
 {
+    // A creature the server moves by position (a computer fish, or any creature gliding to a
+    // server position) takes the game unit's step; one on the server's paths, or standing, the
+    // unit's own walk over the ground.
+    if (m_isAI || m_smoothing) {
+        GameUnit::UpdatePosition(dt);
+        return;
+    }
     Unit::UpdatePosition(dt);
     // The climb between chase points the ground step does not give.
     if (m_moveToTarget && m_verticalRate != 0 && dt > 0) {

@@ -63,11 +63,7 @@ void Player::Update(int dt)
 
 void Player::UpdatePosition(int dt)
 {
-    if (m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16))
-        return;
-    const vec3 before = GetPosition();
-    UpdateNormalMoving(dt);
-    UpdateSwimTrail(GetPosition() != before);
+    GameUnit::UpdatePosition(dt);
 }
 
 void Player::PredictMove(MoveInfo& info, int)
