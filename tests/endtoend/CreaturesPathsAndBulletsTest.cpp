@@ -9,6 +9,7 @@
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
@@ -50,6 +51,7 @@ struct CreaturesSeen {
     float chaseStartDistance = 0;
     uint64_t bulletFrame = 0;
     float bulletStartDistance = 0; // from the hero, when it was thrown
+    bool bulletFlightEffect = false; // its effect flies with it
     float bulletLeastDistance = 1e9f;
     uint64_t bulletGoneFrame = 0;
     uint64_t checkedFrame = 0;
@@ -156,8 +158,11 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
         }
         if (!seen.bulletFrame && objects->BulletCount() > 0) {
             seen.bulletFrame = frame.number;
-            if (GameItemBullet* bullet = objects->GetGameItemBullet(1))
+            if (GameItemBullet* bullet = objects->GetGameItemBullet(1)) {
                 seen.bulletStartDistance = FlatDistance(bullet->m_pos, hero->GetPosition());
+                EffectManager* effects = EffectManager::s_instance.get();
+                seen.bulletFlightEffect = effects && effects->IsAlive(bullet->m_flightEffect);
+            }
         }
         if (seen.bulletFrame && !seen.bulletGoneFrame) {
             if (GameItemBullet* bullet = objects->GetGameItemBullet(1))
@@ -233,6 +238,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
 
     ASSERT_NE(seen.bulletFrame, 0u) << "no thrown item flew";
     EXPECT_GT(seen.bulletStartDistance, 20.0f);
+    EXPECT_TRUE(seen.bulletFlightEffect) << "no effect flew with the thrown item";
     EXPECT_LT(seen.bulletLeastDistance, 1.0f) << "the thrown item never reached the hero";
     EXPECT_NE(seen.bulletGoneFrame, 0u);
     const std::vector<std::string> lines = run.ServerLines();

@@ -69,7 +69,8 @@ std::vector<std::vector<std::string>> AnimationRows()
 
 // Item 52: hits where it lands (hit mode 2), one hit, a bullet (column 40) flying an arc
 // (flags bits 2-3 = 2) at the thrown speed to the point aimed at (range 0), 3 s of life, its own
-// size; its look is appearance 52 (KitModels.cpp) lying as a pickup, the pearl model in flight.
+// size; its look is appearance 52 (KitModels.cpp) lying as a pickup, the pearl model in flight
+// with the sea map's spark flying along (effect slot 2) and its bubbles where it ends (slot 3).
 std::vector<std::string> ThrownItemRow()
 {
     return KitSparseRow(kProtoFormat, {{0, "52"},
@@ -80,6 +81,8 @@ std::vector<std::string> ThrownItemRow()
                                        {41, "2000"},
                                        {44, "8"},
                                        {67, "52"},
+                                       {76, "effect/spell/spark.beff"},
+                                       {77, "effect/world/bubbles.beff"},
                                        {81, kKitPearl}});
 }
 

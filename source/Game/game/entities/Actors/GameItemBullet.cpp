@@ -5,6 +5,8 @@
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/engine/physics/PhysicsGeom.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
@@ -69,6 +71,7 @@ GameItemBullet::GameItemBullet(uint64_t shooter, int item, const vec3& start, co
 
 GameItemBullet::~GameItemBullet()
 {
+    ReleaseFlightEffect();
     if (ObjectMgr* mgr = ObjectMgr::s_instance.get())
         mgr->RaiseCollisionChanged();
 }
@@ -107,12 +110,71 @@ void GameItemBullet::Init(const NPCPrototype* row, float speed)
         LoadBulletModel(*row);
     if (GameUnit* shooter = BulletShooter(m_shooterGuid))
         m_shooterTeam = shooter->GetTeamId();
+    ShooterThrowEffect();
+    SetPosition(m_pos);
+    if (m_range > 0)
+        m_flightEffect = ItemEffect(2, false);
     if (row)
         if (CTableCache<SoundSolution>* sounds = DatabaseMgr::GetTable<SoundSolution>())
             if (const SoundSolution* sound = sounds->GetEntry(int(row->c62_63[1])))
                 m_soundSolution = *sound;
-    SetPosition(m_pos);
+    PlayStateSound(1);
     m_lastAnim = m_range > 0 ? "fly" : "idle";
+}
+
+int GameItemBullet::ItemEffect(int slot, bool once) const
+{
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (!m_proto || !effects || slot < 0 || slot >= kItemEffectSlots)
+        return -1;
+    const std::string& file = m_proto->c68_79[6 + slot];
+    if (file.empty())
+        return -1;
+    const int handle = effects->CreateEffectInstance(file.c_str());
+    if (handle < 0)
+        return -1;
+    effects->SetPosition(handle, m_pos);
+    effects->SetScale(handle, m_scale);
+    effects->SetVisible(handle, true);
+    effects->SetDestroyWhenFinish(handle, once);
+    return handle;
+}
+
+void GameItemBullet::ShooterThrowEffect() const
+{
+    GameUnit* shooter = BulletShooter(m_shooterGuid);
+    if (!shooter || m_itemId < 0 || m_itemId >= kGameItems)
+        return;
+    shooter->ReleaseItemEffect(m_itemId, 0);
+    shooter->CreateGameItemEffect(m_itemId, 0, true);
+}
+
+void GameItemBullet::ReleaseFlightEffect()
+{
+    if (m_flightEffect >= 0)
+        if (EffectManager* effects = EffectManager::s_instance.get())
+            effects->DestoryEffectInstance(m_flightEffect);
+    m_flightEffect = -1;
+}
+
+void GameItemBullet::MoveFlightEffect()
+{
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (m_flightEffect < 0 || !effects)
+        return;
+    effects->SetPosition(m_flightEffect, m_pos);
+    effects->SetScale(m_flightEffect, m_scale);
+}
+
+void GameItemBullet::PlayStateSound(int state)
+{
+    Play3DSfx(int(GetSoundIDByState(state)));
+}
+
+void GameItemBullet::ShowEnd()
+{
+    m_endEffectShown = ItemEffect(3, true);
+    PlayStateSound(2);
 }
 
 void GameItemBullet::LoadBulletModel(const NPCPrototype& row)
@@ -285,6 +347,9 @@ void GameItemBullet::Bounce(float step)
     next = next + n * (2.0f * (n.dotProduct(hit - next) + 0.05f));
     m_dir = BulletNormalised(next - hit);
     m_flightDir = m_dir;
+    CreateEffectOnUnit("Effects/didiver/player/hit_ball.beff", nullptr);
+    CSoundUtility::PlaySoundItem(CSoundUtility::GetSoundItemByName("sound/sfxgamerebound.wav", nullptr), nullptr, 0,
+                                 true, 1.0f);
 }
 
 bool GameItemBullet::Fly(int dt, float step, bool bounced, bool slowed, GameUnit*& found, bool& wallEnded)
@@ -326,7 +391,7 @@ void GameItemBullet::Land()
     m_pos.Y = _ground_y;
     SetPosition(m_pos);
     if (!m_keepFlightEffect)
-        m_flightEffect = -1;
+        ReleaseFlightEffect();
     m_lastAnim = "idle";
     m_scaleStep = (m_targetScale.X - m_scale.X) / float(std::max(1, _default_landed_time));
 }
@@ -384,10 +449,12 @@ bool GameItemBullet::UpdateBullet(int dt)
                 Finish();
         }
         BecomeObstacle();
+        MoveFlightEffect();
         if (m_finished && !wasFinished) {
             m_lastAnim = "disappear";
             m_endEffect = true;
             m_explosionElapsed = 0;
+            ShowEnd();
         }
     }
     if (EndEffectAlive()) {
@@ -423,23 +490,34 @@ void GameItemBullet::BulletHit(GameUnit* unit)
         for (int item : {5, 17, 23, 37, 45, 69, 71, 84, 89})
             unit->SendTriggerGameItemEffect(item, 0, 0, 0, 100);
     const bool slideOnCreature = unit->IsKind(KIND_NPC) && m_flightMode == FLIGHT_SLIDE;
-    if (!unit->IsLocalHero() && !slideOnCreature)
-        return;
+    if (unit->IsLocalHero() || slideOnCreature)
+        ReportHit(*unit);
+    // The biggest fish of the big-fish modes do not hear the hits.
+    if (!(BulletBigFishMode(BulletGameMode()) && unit->GetLevel() > 4))
+        PlayStateSound(3);
+}
+
+void GameItemBullet::ReportHit(GameUnit& unit)
+{
     if (m_effectKind == 1) {
-        auto cooling = m_cooldowns.find(unit->GetGUID());
+        auto cooling = m_cooldowns.find(unit.GetGUID());
         if (cooling != m_cooldowns.end() && cooling->second > m_clock)
             return;
     } else {
         m_hitDone = true;
     }
-    unit->SendHitBullet(this);
-    unit->SendTriggerGameItemEffect(m_itemId, m_shooterGuid, m_timingClass,
-                                    m_triggerParam < 1 ? -1 : m_triggerParam, m_power);
+    unit.SendHitBullet(this);
+    unit.SendTriggerGameItemEffect(m_itemId, m_shooterGuid, m_timingClass, m_triggerParam < 1 ? -1 : m_triggerParam,
+                                   m_power);
     ++m_hitsReported;
-    if (m_effectKind == 1) {
-        const int cooldown = m_proto && int(m_proto->c6_9[3]) >= 1 ? int(m_proto->c6_9[3]) : 1000;
-        m_cooldowns[unit->GetGUID()] = m_clock + cooldown;
-    }
+    if (m_effectKind != 1)
+        return;
+    const int cooldown = m_proto && int(m_proto->c6_9[3]) >= 1 ? int(m_proto->c6_9[3]) : 1000;
+    m_cooldowns[unit.GetGUID()] = m_clock + cooldown;
+    // A lasting bullet's end effect flashes on each unit it hits.
+    const int shot = ItemEffect(3, true);
+    if (shot >= 0)
+        EffectManager::s_instance->SetPosition(shot, unit.GetPosition());
 }
 
 void GameItemBullet::UpdateModel(int dt)

@@ -48,6 +48,9 @@ public:
     // Power (percent) of a hit at that progress of the explosion.
     static int PowerAt(float progress);
     bool EndEffectAlive() const { return m_endEffect && m_explosionElapsed < _default_explosion_effect_time; }
+    // The item's effect of a slot (2 in flight, 3 at the end) at the bullet with its scale, kept
+    // or played once; -1 when the row names no file or it does not load.
+    int ItemEffect(int slot, bool once) const;
 
     uint64_t m_shooterGuid;
     const NPCPrototype* m_proto;
@@ -71,6 +74,8 @@ public:
     float m_accel = 0;
     bool m_keepFlightEffect = false;
     bool m_endEffect = false;
+    // The end effect's picture (-1 none); the explosion's reach keeps its own time.
+    int m_endEffectShown = -1;
     int m_explosionElapsed = 0;
     bool m_hitDone = false;
     vec3 m_targetScale;
@@ -109,6 +114,17 @@ private:
     bool Fly(int dt, float step, bool bounced, bool slowed, GameUnit*& found, bool& wallEnded);
     void Land();
     void Finish();
+    // The end of the flight: the end effect and the state-2 sound.
+    void ShowEnd();
+    void ReleaseFlightEffect();
+    // The flight effect stays with the bullet, at its scale.
+    void MoveFlightEffect();
+    // The sound of one of the item's states (1 thrown, 2 ended, 3 a hit) at the bullet.
+    void PlayStateSound(int state);
+    // The shooter's own effect of the throw: its lasting slot-0 effect becomes a one-shot.
+    void ShooterThrowEffect() const;
+    // The local report of a hit (2406, then the item's 2397), once or after the unit's cooldown.
+    void ReportHit(GameUnit& unit);
     bool SlowedThisFrame() const;
     float Reach() const;
     bool Reaches(const GameUnit* unit, bool focusHero) const;
