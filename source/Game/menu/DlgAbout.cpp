@@ -3,6 +3,7 @@
 #include "Game/menu/BaseMenu.h"
 
 #include "Game/game/Game.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLanguage.h"
 #include "Game/menu/GetHtmlString.h"
