@@ -18,6 +18,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
@@ -72,15 +73,6 @@ std::string FlexibleMenuMovie()
     return m.Bytes();
 }
 
-template <class T>
-void Drop()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 RoradeVO::Cursor At(float x, float y = 560)
 {
     RoradeVO::Cursor c;
@@ -94,7 +86,7 @@ protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
-        Drop<UIWaitMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
         strings = std::make_unique<testkit::UiStrings>(2100, std::map<int, std::string>{{2068, "Opens at level %d"}});
         Game::SetDocumentDirectory(documents.path());
         LGM::ReleaseLocalConfig();
@@ -124,14 +116,14 @@ protected:
         FeatureCountsStandin::s_unreadMails = 0;
         FeatureCountsStandin::s_boardMessages = 0;
         lgm->Release();
-        Drop<LGM>();
+        testkit::DropSingleton<LGM>();
         cgm->Release();
-        Drop<CGM>();
-        Drop<TuitionMgr>();
-        Drop<UIWaitMgr>();
-        Drop<InterruptMgr>();
-        Drop<ReefgemPlusWebService>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         SCREEN_WIDTH = savedWidth;
         scaling_X_swf = savedScaleX;

@@ -22,6 +22,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MenuPackFixture.h"
@@ -91,15 +92,6 @@ std::string MatchMovie()
     return m.Bytes();
 }
 
-template <class T>
-void DropSingleton()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 RoradeVO::Cursor At(float x)
 {
     RoradeVO::Cursor c;
@@ -136,15 +128,15 @@ protected:
         delete igm;
         if (CGM* cgm = CGM::s_instance.get())
             cgm->Release();
-        DropSingleton<CGM>();
-        DropSingleton<UIWaitMgr>();
-        DropSingleton<InterruptMgr>();
-        DropSingleton<TuitionMgr>();
-        DropSingleton<CHudTargetMgr>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<CHudTargetMgr>();
         testkit::DropActorRegistries();
-        DropSingleton<CGameSession>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
-        DropSingleton<VurSoundManager>();
+        testkit::DropSingleton<VurSoundManager>();
         g_isMotionUpdateEnabled = false;
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");

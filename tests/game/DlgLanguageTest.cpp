@@ -20,6 +20,7 @@
 #include "Game/strings/StringFiles.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/CsvTables.h"
 #include "support/FileContent.h"
@@ -82,15 +83,6 @@ std::string LanguagePacks(const std::string& tag, const std::map<int, std::strin
     return authoring::BuildStringPacks(packs);
 }
 
-template <class T>
-void DropSingleton()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 RoradeVO::Cursor At(float x = 0)
 {
     RoradeVO::Cursor c;
@@ -124,15 +116,15 @@ protected:
         _app_release_region = savedRegion;
         if (lgm) {
             lgm->Release();
-            DropSingleton<LGM>();
+            testkit::DropSingleton<LGM>();
         }
         if (CGM* cgm = CGM::s_instance.get())
             cgm->Release();
-        DropSingleton<CGM>();
-        DropSingleton<UIWaitMgr>();
-        DropSingleton<InterruptMgr>();
-        DropSingleton<ReefgemPlusWebService>();
-        DropSingleton<CGameSession>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         g_gotProperLang = false;
         g_bInAquariumRoom = false;

@@ -23,6 +23,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
@@ -77,21 +78,12 @@ std::string InformationMovie()
     return m.Bytes();
 }
 
-template <class T>
-void Drop()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 class DlgMyInformationTest : public testkit::MenuPackFixture {
 protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
-        Drop<UIWaitMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
         std::map<int, std::string> own{{1623, "Partner"}, {501, "Guild"},    {624, "Score"},     {1780, "Flowers"},
                                        {2075, "Home"},    {2074, "Settings"}, {2018, "Suggest"}, {2130, "Fans"},
                                        {2081, "TW settings"}, {2082, "TW home"}, {2023, "Name: "}, {2024, "Lv "},
@@ -118,15 +110,15 @@ protected:
     void TearDown() override
     {
         lgm->Release();
-        Drop<LGM>();
+        testkit::DropSingleton<LGM>();
         cgm->Release();
-        Drop<CGM>();
-        Drop<UIWaitMgr>();
-        Drop<InterruptMgr>();
-        Drop<ReefgemPlusWebService>();
-        Drop<CMarriageMgr>();
-        Drop<Aquarium>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<CMarriageMgr>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         _app_release_region = savedRegion;
         g_showReefGemPlus = false;

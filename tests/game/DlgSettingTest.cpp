@@ -24,6 +24,7 @@
 #include "base/network/NetPacket.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
@@ -118,15 +119,6 @@ std::string SettingsLobbyMovie()
     return m.Bytes();
 }
 
-template <class T>
-void DropSingleton()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 RoradeVO::Cursor At(float x, float y = 0)
 {
     RoradeVO::Cursor c;
@@ -140,7 +132,7 @@ protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
-        DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
         Game::SetDocumentDirectory(documents.path());
         LGM::ReleaseLocalConfig();
         Mount({{"ui/LGM.swf", SettingsLobbyMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
@@ -164,14 +156,14 @@ protected:
     {
         _app_sale_channel = savedChannel;
         lgm->Release();
-        DropSingleton<LGM>();
+        testkit::DropSingleton<LGM>();
         if (CGM* cgm = CGM::s_instance.get())
             cgm->Release();
-        DropSingleton<CGM>();
-        DropSingleton<UIWaitMgr>();
-        DropSingleton<InterruptMgr>();
-        DropSingleton<ReefgemPlusWebService>();
-        DropSingleton<CGameSession>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         CompletedNewComerTasks().clear();
         g_isMotionUpdateEnabled = false;

@@ -19,6 +19,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/MoneyChanges.h"
@@ -84,21 +85,12 @@ std::string MenuBarMovie()
     return m.Bytes();
 }
 
-template <class T>
-void Drop()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
-}
-
 class MenuBarTest : public testkit::MenuPackFixture {
 protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
-        Drop<UIWaitMgr>();
+        testkit::DropSingleton<UIWaitMgr>();
         strings = std::make_unique<testkit::UiStrings>(
             2100, std::map<int, std::string>{{28, "%d days"}, {241, "x2 %d"}, {1394, "off"}, {1574, "VIP level %d"},
                                              {1575, "Be a VIP"}, {1586, "VIP for %s"}, {1319, "Top up"},
@@ -130,13 +122,13 @@ protected:
     {
         bar.reset();
         lgm->Release();
-        Drop<LGM>();
+        testkit::DropSingleton<LGM>();
         cgm->Release();
-        Drop<CGM>();
-        Drop<UIWaitMgr>();
-        Drop<InterruptMgr>();
-        Drop<ReefgemPlusWebService>();
-        Drop<CGameSession>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<InterruptMgr>();
+        testkit::DropSingleton<ReefgemPlusWebService>();
+        testkit::DropSingleton<CGameSession>();
         delete game;
         MenuBar::SetSecondsClockForTesting(nullptr);
         SCREEN_WIDTH = saved.width;

@@ -2,6 +2,7 @@
 // What session tests share: a packet handed to the session as the network thread hands it, and the
 // release of the singletons a test made.
 #include "Game/Network/CGameSession.h"
+#include "support/DropSingleton.h"
 #include "base/network/NetPacket.h"
 
 #include <cstdint>
@@ -15,16 +16,6 @@ void ReceivePacket(CGameSession& session, uint16_t code, const Bytes& body)
     CNetPacket<4096> packet(code);
     packet.Append(body.data(), body.size());
     session.HandlePacket(&packet);
-}
-
-// Deletes the instance a test made with T::newInstance, if there is one.
-template <class T>
-void DropSingleton()
-{
-    if (T* p = T::s_instance.get()) {
-        T::s_instance = nullptr;
-        delete p;
-    }
 }
 
 } // namespace testkit

@@ -1,7 +1,5 @@
 #include "Game/menu/DlgAbout.h"
 
-#include "Game/menu/BaseMenu.h"
-
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
