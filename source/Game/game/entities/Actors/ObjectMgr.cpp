@@ -1,4 +1,5 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/game/entities/EntityCamera.h"
@@ -215,6 +216,18 @@ void ObjectMgr::ForgetUnit(const Unit* unit)
         held->RemoveEnemy(const_cast<Unit*>(unit));
 }
 
+namespace {
+
+// Off its arena's member list without the arena's per-unit steps.
+void LeaveArena(GameUnit& unit)
+{
+    if (unit.m_pPlayGround)
+        unit.m_pPlayGround->Detach(&unit);
+    unit.m_pPlayGround = nullptr;
+}
+
+} // namespace
+
 void ObjectMgr::RemoveAllUnits()
 {
     // With no unit held the hero's GUID stays: the match sets it before the hero is spawned.
@@ -238,13 +251,14 @@ void ObjectMgr::RemoveAllUnits()
         // The session owns its hero; it only leaves the registries.
         if (IsSessionHero(unit))
             continue;
-        // The arena may be going too: the unit's last steps must not reach it.
+        // The arena may be going too: the unit's last steps must not reach it, but it must not
+        // keep the unit either.
         if (auto* gameUnit = dynamic_cast<GameUnit*>(unit))
-            gameUnit->m_pPlayGround = nullptr;
+            LeaveArena(*gameUnit);
         delete unit;
     }
     for (auto& [id, bullet] : bullets) {
-        bullet->m_pPlayGround = nullptr;
+        LeaveArena(*bullet);
         delete bullet;
     }
 }
