@@ -7,6 +7,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgWaiting.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -55,13 +56,16 @@ std::string WaitingRoomMovie()
     m.Box(kRoom + ".animred", 780, 540, 940, 560);
     m.Box(kRoom + ".bgback", 0, 0, 80, 60, 3);
     m.Box(kRoom + ".bgsearch", 300, 200, 660, 300);
+    m.Text(kRoom + ".bgsearch.txttitle", 320, 210);
+    m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
+    m.Box(kRoom + ".bgplayerinfo", 0, 560, 700, 640);
     for (int i = 1; i <= DlgWaiting::kSeats; ++i) {
         const std::string s = Seat(i);
         const int x = ((i - 1) % 4) * 220 + 40, y = (i - 1) < 4 ? 120 : 320;
         m.Box(s, x, y, x + 200, y + 180);
         for (const char* part : {"info", "info.bgcaptain", "bgwaitok", "bggameing", "bgred02", "bgblue02", "bgwait",
                                  "btnchange_b", "btnaddfriend", "bgfishshadow", "displaycallback", "btnfish",
-                                 "btnIcon", "displaycallback_head", "bgitem", "bgmyself", "bgstargroup"})
+                                 "btnIcon", "displaycallback_head", "bgitem", "bgmyself", "bgstargroup", "btnban"})
             m.Box(s + "." + part, x, y, x + 200, y + 180);
         m.Text(s + ".txtwaitname", x, y);
         m.Box(s + ".zhanlitiao01", x, y, x + 200, y + 10);
@@ -155,10 +159,37 @@ protected:
         fplayer::character* clip = lgm->GetMovie()->Find(("LGM." + path).c_str());
         return clip && clip->m_visible;
     }
+    // The mode of the team road: its team type, maximum and minimum users.
+    void TeamMode(int type, int max, int min = 2)
+    {
+        game->m_gameInfo.m_kind = uint8_t(type);
+        game->SetGameModeUserNumMax(max);
+        game->SetGameModeUserNumMin(min);
+        game->SetGameModeID(7);
+        DataFromServer::instance()->ClearAllTeams();
+    }
+    std::vector<int> SeatStates() const
+    {
+        std::vector<int> states;
+        for (int i = 0; i < DlgWaiting::kSeats; ++i)
+            states.push_back(waiting->GetSeat(i)->m_seatState);
+        return states;
+    }
+    static TeamMemberInfo Member(const char* id)
+    {
+        TeamMemberInfo m;
+        m.m_userId = id;
+        return m;
+    }
+    std::string Text(const std::string& path)
+    {
+        auto* field = static_cast<fplayer::edit_text_character*>(lgm->GetMovie()->Find(("LGM." + path).c_str()));
+        return field ? field->get_text_value().c_str() : "";
+    }
     size_t Sent(uint16_t code) const { return size_t(std::count(sent.begin(), sent.end(), code)); }
 
     testkit::TempDir documents;
-    testkit::UiStrings strings{2200};
+    testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}}};
     Game* game = nullptr;
     CGameSession* session = nullptr;
     CGM* cgm = nullptr;
@@ -289,8 +320,9 @@ TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)
             shown.push_back(second);
         if (second == 3 && !waiting->IsBackEnabled())
             backOffAtThree = true;
-        if (second == 2)
+        if (second == 2) {
             EXPECT_FALSE(waiting->IsBackEnabled());
+        }
         if (second == 0 && zeroAt < 0)
             zeroAt = elapsed;
     }
@@ -301,6 +333,112 @@ TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)
     waiting->SetReadyTime(0, false);
     Frames(1, 100);
     EXPECT_TRUE(waiting->IsBackEnabled());
+}
+
+// Each team state lays the seats out by the mode's team type and maximum users; our team (the
+// player alone) then sits on the first seat team and its other places show as empty places
+// while the team forms and as invitation places once it matches. A layout that names no seats
+// leaves them as the state before had them.
+TEST_F(DlgWaitingTest, TeamStatesLayTheSeatsOutByTeamTypeAndSize)
+{
+    constexpr int H = PlayerSeat::SEAT_HIDDEN, I = PlayerSeat::SEAT_INVITE, E = PlayerSeat::SEAT_EMPTY,
+                  O = PlayerSeat::SEAT_OCCUPIED;
+    const struct {
+        int type, max;
+        std::vector<int> team, matching, result;
+    } rows[] = {
+        {4, 2, {H, O, E, H, H, H, H, H}, {H, O, I, H, H, H, H, H}, {H, O, I, H, H, H, H, H}},
+        {4, 4, {O, E, E, E, H, H, H, H}, {O, I, I, I, H, H, H, H}, {O, I, I, I, H, H, H, H}},
+        {4, 8, {O, E, E, E, E, E, E, E}, {O, I, I, I, I, I, I, I}, {O, I, I, I, I, I, I, I}},
+        {2, 8, {O, E, E, E, H, H, H, H}, {O, I, I, I, H, H, H, H}, {O, I, I, I, H, H, H, H}},
+        {1, 2, {O, I, H, H, H, H, H, H}, {O, E, H, H, H, H, H, H}, {O, E, H, H, H, H, H, H}},
+        {1, 4, {O, I, I, I, H, H, H, H}, {O, E, E, E, H, H, H, H}, {O, E, E, E, H, H, H, H}},
+        {1, 8, {O, I, I, I, H, H, H, H}, {O, E, E, E, H, H, H, H}, {O, E, E, E, E, E, E, E}},
+    };
+    for (const auto& r : rows) {
+        TeamMode(r.type, r.max);
+        waiting->EnterState(1);
+        waiting->Show(true);
+        EXPECT_EQ(r.team, SeatStates()) << "team: type " << r.type << " max " << r.max;
+        session->OnTeamMatching(0);
+        EXPECT_EQ(r.matching, SeatStates()) << "matching: type " << r.type << " max " << r.max;
+        session->OnTeamMatchResult(0, {});
+        EXPECT_EQ(r.result, SeatStates()) << "result: type " << r.type << " max " << r.max;
+        EXPECT_FALSE(Visible(kRoom + ".bgback")) << "no way back from the match result";
+    }
+    // One team of eight forms without the users board.
+    TeamMode(4, 8);
+    waiting->EnterState(1);
+    EXPECT_FALSE(Visible(kRoom + ".bgplayerinfo"));
+    TeamMode(4, 4);
+    waiting->EnterState(1);
+    EXPECT_TRUE(Visible(kRoom + ".bgplayerinfo"));
+}
+
+// The team's leader is marked; only the leader sees the kick button on the others' seats, and
+// only while the team forms. The leader alone may change the mode. Matchmaking's other team
+// sits on the second seat team in enemy colours.
+TEST_F(DlgWaitingTest, TheTeamShowsItsLeaderKickAndTheEnemyTeam)
+{
+    TeamMode(2, 8);
+    DataFromServer* model = DataFromServer::instance();
+    TeamInfo ours;
+    ours.m_leader = "10001";
+    ours.m_members = {Member("10001"), Member("10002")};
+    model->UpdateOurTeamInfo(ours);
+    waiting->EnterState(1);
+    waiting->Show(true);
+    Frames(1, 16);
+    EXPECT_TRUE(Visible(Seat(1) + ".info.bgcaptain"));
+    EXPECT_TRUE(Visible(Seat(1) + ".bgmyself"));
+    EXPECT_FALSE(Visible(Seat(1) + ".btnban"));
+    EXPECT_FALSE(Visible(Seat(2) + ".info.bgcaptain"));
+    EXPECT_FALSE(Visible(Seat(2) + ".bgmyself"));
+    EXPECT_TRUE(Visible(Seat(2) + ".btnban"));
+    EXPECT_TRUE(waiting->CanChangeMode());
+
+    TeamInfo them;
+    them.m_leader = "20001";
+    them.m_members = {Member("20001"), Member("20002"), Member("20003")};
+    session->OnTeamMatchResult(0, {ours, them});
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(Seat(2) + ".btnban")) << "no kick once matched";
+    EXPECT_FALSE(waiting->CanChangeMode());
+    for (int i = 4; i < 8; ++i) {
+        EXPECT_EQ(i < 7 ? PlayerSeat::SEAT_OCCUPIED : PlayerSeat::SEAT_INVITE, waiting->GetSeat(i)->m_seatState) << i;
+        EXPECT_TRUE(waiting->GetSeat(i)->m_enemy) << i;
+    }
+    EXPECT_FALSE(waiting->GetSeat(0)->m_enemy);
+
+    // Someone else leads: no kick, no mode change.
+    ours.m_leader = "10002";
+    model->ClearAllTeams();
+    model->UpdateOurTeamInfo(ours);
+    waiting->EnterState(1);
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(Seat(2) + ".btnban"));
+    EXPECT_TRUE(Visible(Seat(2) + ".info.bgcaptain"));
+    EXPECT_FALSE(waiting->CanChangeMode());
+}
+
+// The matching panel counts the seconds since the notice, with the notice's value when it has
+// one; hiding the screen forgets the value.
+TEST_F(DlgWaitingTest, TheMatchingPanelCountsTheSecondsSinceTheNotice)
+{
+    TeamMode(4, 4);
+    session->OnTeamMatching(7);
+    ASSERT_TRUE(waiting->IsShow());
+    EXPECT_TRUE(Visible(kRoom + ".bgsearch"));
+    Frames(25, 100);
+    EXPECT_EQ("2 s (7)", Text(kRoom + ".bgsearch.txttitle"));
+    EXPECT_EQ("min 2", waiting->GetHint());
+    waiting->Show(false);
+    EXPECT_EQ(0u, game->m_matchingValue);
+    EXPECT_FALSE(Visible(kRoom + ".bgsearch"));
+    waiting->EnterState(2);
+    waiting->Show(true);
+    Frames(10, 110);
+    EXPECT_EQ("1 s", Text(kRoom + ".bgsearch.txttitle"));
 }
 
 } // namespace waitingtest

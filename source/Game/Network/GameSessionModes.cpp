@@ -125,13 +125,15 @@ void CGameSession::OnStartMatchingRet(int result)
         OnMatchingStartFailed(result, "OnStartMatchingRet: Some errors");
 }
 
-void CGameSession::OnTeamMatching(uint32_t)
+void CGameSession::OnTeamMatching(uint32_t value)
 {
     DlgWaiting* waiting = WaitingRoom();
     if (!waiting)
         return;
-    if (Game* game = Game::getInstance())
+    if (Game* game = Game::getInstance()) {
         game->SetMatchState(true);
+        game->m_matchingValue = value;
+    }
     waiting->EnterState(2);
     waiting->Show(true);
     if (auto* modes = LobbyDlg<DlgNewGameMode>(38); modes && modes->IsShow())

@@ -215,6 +215,8 @@ public:
     void ShowBackToMMDlg(DlgBase* from, bool now);
     // The current game's mode is a contest.
     bool IsInContest() const { return IsModeContest(m_gameInfo); }
+    // A guild contest: the current game's attribute 12 is the integer 3.
+    bool IsFamilyContest() const;
     void CallbackBackToMM(void* result);
     void GoToMainMenuFromGamePlay(bool matchOver);
     void LeaveTeam();
@@ -632,6 +634,8 @@ public:
     _UserId m_dataOwner;
     bool m_roomRequest = false;
     bool m_allReady = false;
+    // The lobby's matching notice's value, shown by the waiting room while it matches.
+    uint32_t m_matchingValue = 0;
     bool m_reselectCharacter = false;
     bool m_characterLogout = false;
     bool m_logoutPending = false;

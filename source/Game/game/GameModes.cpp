@@ -129,6 +129,12 @@ bool Game::IsModeContest(const GameInfo& info)
     return RoomIntAttr(info.m_attrs, 13, &isInt) != 0 && isInt;
 }
 
+bool Game::IsFamilyContest() const
+{
+    bool isInt = false;
+    return RoomIntAttr(m_gameInfo.m_attrs, 12, &isInt) == 3 && isInt;
+}
+
 void Game::SetGameModeID(int modeId)
 {
     RoomAttributeValue& mode = m_gameInfo.m_attrs[2];

@@ -7,10 +7,12 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int kTextReady = 372;
 constexpr int kTextStartMatching = 1226;
 constexpr int kTextSeatRefused = 373;
+constexpr int kTextMatchingTitle = 1229;
+constexpr int kTextMatchResultTitle = 1231;
 
 // Logged in: past the login screen with a user of the platform.
 bool PlayerLoggedIn(const CGameSession* session)
@@ -97,23 +101,59 @@ void DlgWaiting::EnterState(int state)
 {
     m_state = state;
     m_seatTeams.clear();
-    if (state == STATE_ROOM)
+    CGameSession* session = CGameSession::s_instance.get();
+    Game* game = Game::getInstance();
+    ObjAttrs attrs;
+    attrs[DataFromServer::kFishAttr] =
+        ObjAttrValue::Make(ObjAttrValue::T_UINT64, uint64_t(session ? session->m_characterGuid : 0));
+    switch (state) {
+    case STATE_TEAM:
+        SetClipVisible(m_pReady, true);
+        if (session && game)
+            session->EnterGameMode(game->m_gameInfo, attrs);
+        if (session)
+            session->m_gameRoom.Reset();
+        SetHint("");
+        SetTeamChatChannel(1, false);
+        SetClipVisible(FindUnder("bgplayerinfo"), true);
+        EnterStateTeam();
+        break;
+    case STATE_MATCHING:
+        SetText(FindUnder("txttitle", m_pSearch), CStringManager::GetString(kTextMatchingTitle));
+        m_matchTimer = 0;
+        m_matchTimerUp = true;
+        m_matchTimerDown = false;
+        SetClipVisible(m_pSearch, true);
+        SetTeamChatChannel(1, false);
+        EnterStateMatching();
+        SetHint("");
+        break;
+    case STATE_MATCH_RESULT:
+        LeaveEnteredMode();
+        SetText(FindUnder("txttitle", m_pSearch), CStringManager::GetString(kTextMatchResultTitle));
+        m_matchTimer = kMatchResultCountDown;
+        m_matchTimerUp = false;
+        m_matchTimerDown = true;
+        EnterStateMatchResult();
+        SetClipVisible(FindUnder("bgplayerinfo"), false);
+        break;
+    default:
         return; // the room page lays its seats out when it shows
-    SetClipVisible(m_pReady, state == STATE_TEAM ? true : m_pReady && m_pReady->m_visible);
-    SetClipVisible(m_pSearch, state == STATE_MATCHING);
-    SetHint("");
-    // Our team's seats: the own fish on the first seat, the other places empty.
-    SeatTeam team;
-    for (PlayerSeat* seat : m_seats) {
-        seat->m_seatState = PlayerSeat::SEAT_HIDDEN;
-        seat->UpdateSeatState();
     }
-    if (PlayerSeat* first = GetSeat(0)) {
-        first->m_seatState = state == STATE_TEAM ? PlayerSeat::SEAT_EMPTY : PlayerSeat::SEAT_INVITE;
-        first->UpdateSeatState();
-        team.push_back(first);
-    }
-    m_seatTeams.push_back(team);
+    if (DataFromServer* model = DataFromServer::s_instance.get())
+        model->InitTeamWithCurUser();
+    ShowTeams();
+}
+
+void DlgWaiting::LeaveEnteredMode()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    DataFromServer* model = DataFromServer::s_instance.get();
+    // Nothing was entered while the model holds no mode.
+    if (!session || !model || model->m_curGame == GameInfo())
+        return;
+    const GameInfo entered = model->m_curGame;
+    session->LeaveGameMode(entered);
 }
 
 void DlgWaiting::Show(bool show)
@@ -134,6 +174,11 @@ void DlgWaiting::Show(bool show)
         SetClipVisible(FindUnder("btnchange"), false);
         SetClipVisible(FindUnder("bgmodeinfo"), false);
     }
+    if (Game* game = Game::getInstance()) {
+        const bool teamMode = IsTeamMode(game->GetGameModeID());
+        SetTeamChatChannel(14, game->IsForMatching() && teamMode);
+        SetTeamChatChannel(15, game->IsForMatching());
+    }
     if (m_state != STATE_ROOM) {
         SetText(FindUnder("text", m_pReady), CStringManager::GetString(kTextStartMatching));
         for (const char* name : {"btngamemode", "btnwaitopenroom", "btnaddplayer", "bgwatch", "bgopen"})
@@ -143,7 +188,12 @@ void DlgWaiting::Show(bool show)
             if (Game* game = Game::getInstance())
                 SetText(m_pModeName, game->GetGameModeName(game->m_gameInfo, false));
         } else {
+            if (Game* game = Game::getInstance())
+                game->m_matchingValue = 0;
             SetClipVisible(m_pSearch, false);
+            SetText(FindUnder("txttitle", m_pSearch), "");
+            m_matchTimerUp = m_matchTimerDown = false;
+            LeaveEnteredMode();
         }
     } else {
         ShowRoomPage(show);
@@ -153,18 +203,24 @@ void DlgWaiting::Show(bool show)
         m_idleTimer = 0;
         m_refreshRequested = true;
     }
-    if (show)
+    if (show) {
         SetClipVisible(m_pBack, m_state != STATE_MATCH_RESULT);
-    else
+    } else {
         m_bAfterMatch = false;
+        LeaveEnteredMode();
+    }
     DlgBase::Show(show);
 }
 
 void DlgWaiting::Update(int dt)
 {
     if (m_state != STATE_ROOM)
-        UpdateCountDown(dt);
-    else
+        UpdateTeamStates(dt);
+    if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+        view->UpdateViewFish(dt);
+    if (m_state == STATE_TEAM || m_state == STATE_MATCHING)
+        UpdateTeamHint();
+    if (m_state == STATE_ROOM)
         UpdateRoomPage(dt);
     DlgBase::Update(dt);
 }
@@ -184,6 +240,19 @@ bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int control
         if (session && game && game->GetCurUser())
             session->SendSelectAccountItems(game->GetCurUser()->m_userId,
                                             unsigned(game->GetCurUser()->m_selectedSpecialItem));
+        return true;
+    }
+    if (ch && ch == m_pReady && m_state != STATE_ROOM)
+        return StartMatching();
+    if (ch && ch == FindUnder("btngamemode")) {
+        if (m_canChangeMode)
+            OpenModeChoice();
+        return true;
+    }
+    if (ch && ch == FindUnder("btnchange")) {
+        if (LGM* lgm = LGM::s_instance.get())
+            if (DlgBase* picker = lgm->GetDlg(LGM::DLG_SELECT_SPECIAL_ITEM))
+                picker->Show(true);
         return true;
     }
     return DlgBase::onClicked(path, ch, controller, cursor);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct TeamInfo;
+
 class DlgWaiting : public DlgBase {
 public:
     enum WaitingState { STATE_ROOM, STATE_TEAM, STATE_MATCHING, STATE_MATCH_RESULT };
@@ -18,6 +20,8 @@ public:
     static constexpr int kStartCountDownBase = 5000;
     static constexpr int kIdleBeforeWarning = 30000;
     static constexpr int kWarningBeforeLeave = 10000;
+    // The match result's count-down runs hidden.
+    static constexpr int kMatchResultCountDown = 2000;
 
     DlgWaiting(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
 
@@ -43,6 +47,8 @@ public:
     // A free seat's "move here": asks the server for that seat unless a move is under way.
     void SwitchSeatForCustom(PlayerSeat* seat);
     bool CanAcceptInvite() const;
+    // The modes whose players form teams: their team chat and their custom rooms' two sides.
+    static bool IsTeamMode(int mode);
     void BeKickedOutFromTeam() { OnClickCommonClose(); }
     void ExitDlgWaiting();
 
@@ -52,6 +58,9 @@ public:
     int GetLastShownSecond() const { return m_lastShownSecond; }
     PlayerSeat* GetSeat(int i) const { return i >= 0 && i < int(m_seats.size()) ? m_seats[size_t(i)] : nullptr; }
     const std::string& GetHint() const { return m_hintText; }
+    int GetSeatTeamCount() const { return int(m_seatTeams.size()); }
+    int GetMatchTimer() const { return m_matchTimer; }
+    bool CanChangeMode() const { return m_canChangeMode; }
 
     int m_state = STATE_ROOM;
     // Re-entered after a match of a team mode: leaving goes back to the home room.
@@ -84,6 +93,21 @@ private:
 
     // ---- team states ----
     void UpdateCountDown(int dt);
+    void EnterStateTeam();
+    void EnterStateMatching();
+    void EnterStateMatchResult();
+    // Sets the seats first..last to a state; with a seat team, they form one (or one each).
+    enum SeatGrouping { GROUP_NONE, GROUP_ONE, GROUP_EACH };
+    void LaySeats(int first, int last, int state, SeatGrouping grouping, int enemy = -1);
+    void ShowTeams();
+    void ShowSeatTeam(const SeatTeam& seats, const TeamInfo& team, bool enemy);
+    void UpdateTeamStates(int dt);
+    void UpdateMatchTime(int dt);
+    void UpdateTeamHint();
+    bool StartMatching();
+    void LeaveEnteredMode();
+    static void SetTeamChatChannel(int channel, bool valid);
+    void OpenModeChoice();
 
     std::vector<PlayerSeat*> m_seats;
     std::vector<SeatTeam> m_seatTeams;
@@ -117,4 +141,8 @@ private:
     int m_idleTimer = 0;
     int m_capacity = kSeats;
     bool m_customTeamMode = false;
+    int m_matchTimer = 0;
+    bool m_matchTimerUp = false;
+    bool m_matchTimerDown = false;
+    bool m_canChangeMode = false;
 };

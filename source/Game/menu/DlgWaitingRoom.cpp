@@ -83,6 +83,11 @@ int RoomUsersMin()
 
 } // namespace
 
+bool DlgWaiting::IsTeamMode(int mode)
+{
+    return std::find(std::begin(kTeamModes), std::end(kTeamModes), mode) != std::end(kTeamModes);
+}
+
 std::vector<GameRoomUser*> DlgWaiting::RoomUsers() const
 {
     CGameSession* session = CGameSession::s_instance.get();
@@ -175,7 +180,7 @@ void DlgWaiting::InitUserNumAndTeamModeForCoustom()
 {
     Game* game = RoomGame();
     const int mode = game ? game->GetGameModeID() : 0;
-    m_customTeamMode = std::find(std::begin(kTeamModes), std::end(kTeamModes), mode) != std::end(kTeamModes);
+    m_customTeamMode = IsTeamMode(mode);
     m_capacity = kSeats;
     if (game) {
         const int maxUsers = game->GetGameModeUserNumMax();

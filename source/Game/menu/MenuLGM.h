@@ -48,6 +48,7 @@ public:
     // Slots the flow and the kick use.
     enum {
         DLG_KICKED = 2,
+        DLG_SELECT_SPECIAL_ITEM = 28,
         DLG_SERVER_SELECT = 4,
         DLG_QUEUE = 11,
         DLG_LANGUAGE = 18,

@@ -4,13 +4,19 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/strings/StringManager.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
+
+// A team member's rating.
+constexpr unsigned kRatingAttr = 1000;
+constexpr int kTextRating = 2146;
 
 const char* SeatUiText(int id)
 {
@@ -172,4 +178,60 @@ void PlayerSeat::FillPlayerAndFamilyName(const _UserId& id)
     const char* name = session ? session->GetUserNameByUid(id) : nullptr;
     if (name && *name)
         SetText(m_pName, name);
+}
+
+void PlayerSeat::SetUserId(const _UserId& id)
+{
+    m_userId = id;
+    if (id.empty()) {
+        SetClipVisible(m_pRatingBar, false);
+        SetClipVisible(m_pRatingText, false);
+        return;
+    }
+    DataFromServer* model = DataFromServer::s_instance.get();
+    if (!model)
+        return;
+    for (const TeamInfo& team : model->m_teamsToShow)
+        for (const TeamMemberInfo& member : team.m_members)
+            if (member.m_userId == id) {
+                const auto rating = member.m_attrs.find(kRatingAttr);
+                ShowPlayerELO(rating == member.m_attrs.end() ? 0 : int(int32_t(ObjAttrValueToU64(rating->second))),
+                              true);
+                return;
+            }
+}
+
+void PlayerSeat::ShowPlayerELO(int value, bool show)
+{
+    SetClipVisible(m_pRatingBar, show);
+    SetClipVisible(m_pRatingText, show);
+    if (!show)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%d", SeatUiText(kTextRating), value);
+    SetText(m_pRatingText, text);
+}
+
+void PlayerSeat::FillWithTeamUserInfo(const TeamMemberInfo& member, bool enemy)
+{
+    Show(true);
+    m_seatState = SEAT_OCCUPIED;
+    UpdateSeatState();
+    SetUserId(member.m_userId);
+    CGameSession* session = CGameSession::s_instance.get();
+    if (session && member.m_userId == session->m_client.GetCurUser().m_userId) {
+        m_fishGuid = session->m_characterGuid;
+    } else {
+        const auto fish = member.m_attrs.find(DataFromServer::kFishAttr);
+        m_fishGuid = fish == member.m_attrs.end() ? 0 : ObjAttrValueToU64(fish->second);
+    }
+    FillPlayerAndFamilyName(member.m_userId);
+    ShowEnemy(enemy);
+    if (member.m_status == 0) {
+        ShowChild("bggameing", false);
+        ShowChild("bgwaitok", false);
+    } else if (member.m_status == 1) {
+        ShowChild("bggameing", false);
+        ShowChild("bgwaitok", true);
+    }
 }

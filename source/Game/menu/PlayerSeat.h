@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class GameRoomUser;
+struct TeamMemberInfo;
 
 class PlayerSeat : public DlgBase {
 public:
@@ -24,8 +25,15 @@ public:
     // 2: ready; 1: already in the game; anything else: no mark.
     void ShowPlayerState(int mark);
     void ShowEnemy(bool enemy);
-    void SetUserId(const _UserId& id) { m_userId = id; }
+    // Keeps the seat's user; the rating bar shows the user's rating when a shown team has him.
+    void SetUserId(const _UserId& id);
+    void ShowPlayerELO(int value, bool show);
     void FillWithRoomUserInfo(const GameRoomUser& user, bool enemy);
+    void FillWithTeamUserInfo(const TeamMemberInfo& member, bool enemy);
+    // The marks the waiting room sets on an occupied seat.
+    void ShowLeader(bool show) { ShowChild("info.bgcaptain", show); }
+    void ShowMyself(bool show) { ShowChild("bgmyself", show); }
+    void ShowKick(bool show) { ShowChild("btnban", show); }
     void FillPlayerAndFamilyName(const _UserId& id);
     // The top row's seats use the first rating bar, the others the second.
     void setZYPos(bool top);
