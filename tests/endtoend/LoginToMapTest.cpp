@@ -130,7 +130,8 @@ TEST(EndToEnd, LoginToMap)
 
 // The game's two states over the real road: the menu state with the home aquarium, a match
 // walked to play, and a return to the room that leaves the match state after its wait and
-// brings the menu state back with the aquarium's world.
+// brings the menu state back with the aquarium's world. The return stays in the game room, as
+// the match's own end does, so the room page seats the player again.
 TEST(EndToEnd, MenuAndMatchStates)
 {
     EndToEndRun run;
@@ -168,7 +169,7 @@ TEST(EndToEnd, MenuAndMatchStates)
         if (menuAgainFrame && !menuCaptured && frame.number == menuAgainFrame + kFramesIntoMenu)
             menuCaptured = frame.read(menuFrame);
         if (seen.playFrame && !exitFrame && frame.number >= seen.playFrame + 5) {
-            game.SetReturnToRoom(true);
+            game.SetReturnToRoom(false);
             exitFrame = frame.number;
             if (GS_GamePlay* match = MatchState(&game))
                 exitSubstate = match->GetSubstate();
