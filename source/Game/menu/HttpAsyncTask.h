@@ -9,7 +9,9 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 // 0 success; 1 no usable reply (transport, status other than 200, not a JSON object); any other
 // value is the portal's own "result".
@@ -35,6 +37,15 @@ public:
     // The code and data of a reply as Run reads them (data null unless the code is 0).
     static KQP_ERROR_CODE ReadEnvelope(bool ok, const HttpResponse& response, Json::Value& data);
 
+    // Answered from the portal's cache under `key` while younger than the lives (seconds).
+    void UseCache(const std::string& key, int32_t minTime, int32_t maxTime)
+    {
+        m_useCache = true;
+        m_cacheKey = key;
+        m_cacheMinTime = minTime;
+        m_cacheMaxTime = maxTime;
+    }
+
     const HttpRequest& GetRequest() const { return m_request; }
     const HttpResponse& GetResponse() const { return m_response; }
 
@@ -48,4 +59,20 @@ public:
     uint32_t m_startTime;
     // Answered from the cache: not stored again, so the item keeps its age and any shortened life.
     bool m_fromCache = false;
+};
+
+// A request whose completion is a function: for the endpoints that keep nothing but what the
+// function holds.
+class HttpReplyTask : public HttpAsyncTask {
+public:
+    using Completion = std::function<void(const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data)>;
+    HttpReplyTask(const HttpRequest& request, Completion done) : HttpAsyncTask(request), m_done(std::move(done)) {}
+    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
+    {
+        if (m_done)
+            m_done(*this, code, data);
+    }
+
+private:
+    Completion m_done;
 };

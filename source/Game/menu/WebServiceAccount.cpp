@@ -3,28 +3,6 @@
 
 namespace {
 
-class SetAccountTask : public HttpAsyncTask {
-public:
-    SetAccountTask(const HttpRequest& request, ACCOUNT_FLAG flag, ReefgemPlusWebService::AccountCallback cb, void* user)
-        : HttpAsyncTask(request), m_flag(flag), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        if (!m_cb)
-            return;
-        if (code == KQP_SUCCESS && m_flag == ACCOUNT_EMAIL)
-            if (ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get())
-                service->m_hasEmail = true;
-        m_cb(m_flag, code, m_user);
-    }
-
-private:
-    ACCOUNT_FLAG m_flag;
-    ReefgemPlusWebService::AccountCallback m_cb;
-    void* m_user;
-};
-
 const char* GenderText(USER_GENDER gender)
 {
     return gender == USER_GENDER_FEMALE ? "female" : gender == USER_GENDER_MALE ? "male" : "unknown";
@@ -41,7 +19,15 @@ bool SendAccountEdit(ReefgemPlusWebService& service, ACCOUNT_FLAG flag, const ch
         params.set(key, value ? value : "", true);
     const std::string query = params.toQueryString(true).c_str();
     const HttpRequest request(service.getUrl("api/account.php", query.c_str(), true));
-    return service.Send(new SetAccountTask(request, flag, cb, user), nullptr);
+    auto done = [flag, cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+        if (!cb)
+            return;
+        if (code == KQP_SUCCESS && flag == ACCOUNT_EMAIL)
+            if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
+                portal->m_hasEmail = true;
+        cb(flag, code, user);
+    };
+    return service.Send(new HttpReplyTask(request, done), nullptr);
 }
 
 } // namespace

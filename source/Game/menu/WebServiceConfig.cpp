@@ -45,58 +45,6 @@ bool InitialFlag(const ParamList& values, const char* key, int fallback)
     return value != 0;
 }
 
-class GetConfigTask : public HttpAsyncTask {
-public:
-    GetConfigTask(const HttpRequest& request, ReefgemPlusWebService::ConfigCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE, const Json::Value& data) override
-    {
-        if (!m_cb)
-            return;
-        ParamList values = ReefgemPlusWebService::ReadConfigValues(data); // empty on any failure
-        m_cb(values, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::ConfigCallback m_cb;
-    void* m_user;
-};
-
-class GetStringTableTask : public HttpAsyncTask {
-public:
-    using HttpAsyncTask::HttpAsyncTask;
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (code != KQP_SUCCESS || !service)
-            return;
-        service->setStringTables(ReefgemPlusWebService::ReadStringTables(data));
-    }
-};
-
-class GetNewsCountTask : public HttpAsyncTask {
-public:
-    GetNewsCountTask(const HttpRequest& request, ReefgemPlusWebService::NewsCountCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE, const Json::Value&) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!m_cb || !service)
-            return;
-        int notices = 0, messages = 0;
-        service->processGetNewsCountResponse(false, m_response, notices, messages);
-        m_cb(notices, messages, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::NewsCountCallback m_cb;
-    void* m_user;
-};
-
 } // namespace
 
 ParamList ReefgemPlusWebService::ReadConfigValues(const Json::Value& data)
@@ -148,7 +96,13 @@ void ReefgemPlusWebService::logAction(const char* action, const char* param)
 bool ReefgemPlusWebService::getConfigAsync(ConfigCallback cb, void* user, const char* name, ParamList* extra)
 {
     const HttpRequest request(getUrl("api/get_config.php", QueryOf(ConfigParams(name, extra)).c_str(), false));
-    return Send(new GetConfigTask(request, cb, user), nullptr);
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE, const Json::Value& data) {
+        if (!cb)
+            return;
+        ParamList values = ReadConfigValues(data); // empty on any failure
+        cb(values, user);
+    };
+    return Send(new HttpReplyTask(request, done), nullptr);
 }
 
 bool ReefgemPlusWebService::getConfig(const char* name, ParamList& out, ParamList* extra)
@@ -200,7 +154,13 @@ void ReefgemPlusWebService::requestStringTables()
 {
     ParamList params;
     params.set("name", "string_tables", true);
-    Send(new GetStringTableTask(HttpRequest(getUrl("api/get_config.php", QueryOf(params).c_str(), false))), nullptr);
+    auto done = [](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (code != KQP_SUCCESS || !service)
+            return;
+        service->setStringTables(ReadStringTables(data));
+    };
+    Send(new HttpReplyTask(HttpRequest(getUrl("api/get_config.php", QueryOf(params).c_str(), false)), done), nullptr);
 }
 
 void ReefgemPlusWebService::setStringTables(const StringTableManager& other)
@@ -239,7 +199,15 @@ bool ReefgemPlusWebService::getNewsCountAsync(NewsCountCallback cb, void* user)
     }
     m_newsCheckTime = now;
     const HttpRequest request(getUrl("api/news.php", "action=get_count", false));
-    return Send(new GetNewsCountTask(request, cb, user), nullptr);
+    auto done = [cb, user](const HttpReplyTask& task, KQP_ERROR_CODE, const Json::Value&) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!cb || !service)
+            return;
+        int noticeCount = 0, messageCount = 0;
+        service->processGetNewsCountResponse(false, task.GetResponse(), noticeCount, messageCount);
+        cb(noticeCount, messageCount, user);
+    };
+    return Send(new HttpReplyTask(request, done), nullptr);
 }
 
 void ReefgemPlusWebService::processGetNewsCountResponse(bool, const HttpResponse& response, int& noticeOut,

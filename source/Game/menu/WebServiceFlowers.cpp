@@ -26,64 +26,36 @@ void ReadGivers(const Json::Value& list, std::vector<GiverInfo>& out)
         out.push_back(ReadGiver(jsonread::Element(list, i)));
 }
 
-class GetFlowerListTask : public HttpAsyncTask {
-public:
-    GetFlowerListTask(const HttpRequest& request, ReefgemPlusWebService::FlowerListCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service || !m_cb)
-            return;
-        std::vector<FlowerItem> items;
-        service->processGetFlowerListResponse(code == KQP_SUCCESS, m_response, items);
-        m_cb(items, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::FlowerListCallback m_cb;
-    void* m_user;
-};
-
-class GetFlowerInfoTask : public HttpAsyncTask {
-public:
-    GetFlowerInfoTask(const HttpRequest& request, const char* target, ReefgemPlusWebService::FlowerInfoCallback cb,
-                      void* user)
-        : HttpAsyncTask(request), m_target(target ? target : ""), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service || !m_cb)
-            return;
-        FlowerInfo info;
-        service->processGetFlowerInfoResponse(code == KQP_SUCCESS, m_response, info);
-        m_cb(m_target.c_str(), info, m_user);
-    }
-
-private:
-    std::string m_target;
-    ReefgemPlusWebService::FlowerInfoCallback m_cb;
-    void* m_user;
-};
-
 } // namespace
 
 bool ReefgemPlusWebService::getFlowerListAsync(FlowerListCallback cb, void* user)
 {
     const std::string query = PortalQuery({{"action", "get_flower_list"}});
-    return Send(new GetFlowerListTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), cb, user), nullptr);
+    auto done = [cb, user](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service || !cb)
+            return;
+        std::vector<FlowerItem> items;
+        service->processGetFlowerListResponse(code == KQP_SUCCESS, task.GetResponse(), items);
+        cb(items, user);
+    };
+    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done), nullptr);
 }
 
 bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user)
 {
     const std::string query =
         PortalQuery({{"action", "get_flower_info"}, {"target_uid", targetUid ? targetUid : ""}});
-    return Send(new GetFlowerInfoTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), targetUid, cb, user),
-                nullptr);
+    auto done = [target = std::string(targetUid ? targetUid : ""), cb, user](const HttpReplyTask& task,
+                                                                            KQP_ERROR_CODE code, const Json::Value&) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service || !cb)
+            return;
+        FlowerInfo info;
+        service->processGetFlowerInfoResponse(code == KQP_SUCCESS, task.GetResponse(), info);
+        cb(target.c_str(), info, user);
+    };
+    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done), nullptr);
 }
 
 bool ReefgemPlusWebService::processGetFlowerListResponse(bool ok, const HttpResponse& response,

@@ -70,168 +70,15 @@ void DropCachedMailInfo(KQP_ERROR_CODE code)
         service->removeCache(kMailInfoKind, false);
 }
 
-class GetMailInfoTask : public HttpAsyncTask {
-public:
-    using HttpAsyncTask::HttpAsyncTask;
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service)
-            return;
-        service->removePendingRequest(kMailInfoKind);
-        if (code == KQP_SUCCESS)
-            service->m_mailInfo = ReefgemPlusWebService::ReadMailInfo(data);
-    }
-};
-
-class GetMailsTask : public HttpAsyncTask {
-public:
-    GetMailsTask(const HttpRequest& request, ReefgemPlusWebService::MailListCallback cb, void* user, int type,
-                 int offset)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user), m_type(type), m_offset(offset)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        if (ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get())
-            service->removePendingRequest(kMailsKind);
-        if (!m_cb)
-            return;
-        bool more = false;
-        std::vector<CMail> mails;
-        if (code == KQP_SUCCESS)
-            mails = ReefgemPlusWebService::ReadMails(data, more);
-        m_cb(mails, m_type, m_offset, more, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::MailListCallback m_cb;
-    void* m_user;
-    int32_t m_type;
-    int32_t m_offset;
-};
-
-class GetMailAttachmentTask : public HttpAsyncTask {
-public:
-    GetMailAttachmentTask(const HttpRequest& request, ReefgemPlusWebService::MailAttachmentsCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        if (!m_cb)
-            return;
-        unsigned mailId = 0;
-        std::vector<CMailAttachItem> items;
-        if (code == KQP_SUCCESS)
-            items = ReefgemPlusWebService::ReadMailAttachments(data, mailId);
-        m_cb(items, mailId, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::MailAttachmentsCallback m_cb;
-    void* m_user;
-};
-
-class SetMailReadFlagTask : public HttpAsyncTask {
-public:
-    SetMailReadFlagTask(const HttpRequest& request, unsigned mailId, ReefgemPlusWebService::MailReadFlagCallback cb,
-                        void* user)
-        : HttpAsyncTask(request), m_mailId(mailId), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        DropCachedMailInfo(code);
-        if (m_cb)
-            m_cb(code == KQP_SUCCESS, m_mailId, m_user);
-    }
-
-private:
-    uint32_t m_mailId;
-    ReefgemPlusWebService::MailReadFlagCallback m_cb;
-    void* m_user;
-};
-
-// Serves the star and the complaint flag alike.
-class SetMailStarFlagTask : public HttpAsyncTask {
-public:
-    SetMailStarFlagTask(const HttpRequest& request, unsigned mailId, bool flag,
-                        ReefgemPlusWebService::MailFlagCallback cb, void* user)
-        : HttpAsyncTask(request), m_mailId(mailId), m_flag(flag), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        if (m_cb)
-            m_cb(code == KQP_SUCCESS, m_mailId, m_flag, m_user);
-    }
-
-private:
-    uint32_t m_mailId;
-    bool m_flag;
-    ReefgemPlusWebService::MailFlagCallback m_cb;
-    void* m_user;
-};
-
-class GetMailRecentContactsTask : public HttpAsyncTask {
-public:
-    GetMailRecentContactsTask(const HttpRequest& request, ReefgemPlusWebService::MailContactsCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        if (!m_cb)
-            return;
-        std::vector<CMailContact> contacts;
-        if (code == KQP_SUCCESS)
-            contacts = ReefgemPlusWebService::ReadMailContacts(data);
-        m_cb(code == KQP_SUCCESS, contacts, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::MailContactsCallback m_cb;
-    void* m_user;
-};
-
-class SendMailTask : public HttpAsyncTask {
-public:
-    SendMailTask(const HttpRequest& request, ReefgemPlusWebService::MailSentCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        if (m_cb)
-            m_cb(code == KQP_SUCCESS, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::MailSentCallback m_cb;
-    void* m_user;
-};
-
-class FetchMailAttachmentTask : public HttpAsyncTask {
-public:
-    FetchMailAttachmentTask(const HttpRequest& request, unsigned mailId, unsigned attachmentId,
-                            ReefgemPlusWebService::MailFetchCallback cb, void* user)
-        : HttpAsyncTask(request), m_mailId(mailId), m_attachmentId(attachmentId), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        DropCachedMailInfo(code);
-        if (m_cb)
-            m_cb(code == KQP_SUCCESS, m_mailId, m_attachmentId, m_user);
-    }
-
-private:
-    uint32_t m_mailId;
-    uint32_t m_attachmentId;
-    ReefgemPlusWebService::MailFetchCallback m_cb;
-    void* m_user;
-};
+// The star and the complaint flag report alike.
+HttpReplyTask::Completion MailFlagDone(ReefgemPlusWebService::MailFlagCallback cb, unsigned mailId, bool flag,
+                                       void* user)
+{
+    return [cb, user, mailId, flag](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+        if (cb)
+            cb(code == KQP_SUCCESS, mailId, flag, user);
+    };
+}
 
 } // namespace
 
@@ -273,11 +120,16 @@ bool ReefgemPlusWebService::getMailInfo(MailInfo& out)
         return false;
     if (m_cache.Find(kMailInfoKind, true))
         return true;
-    auto* task = new GetMailInfoTask(HttpRequest(getUrl(kMailScript, "action=get_mail_info", true)));
-    task->m_useCache = true;
-    task->m_cacheKey = kMailInfoKind;
-    task->m_cacheMinTime = 0;
-    task->m_cacheMaxTime = m_maxCacheTime;
+    auto done = [](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service)
+            return;
+        service->removePendingRequest(kMailInfoKind);
+        if (code == KQP_SUCCESS)
+            service->m_mailInfo = ReadMailInfo(data);
+    };
+    auto* task = new HttpReplyTask(HttpRequest(getUrl(kMailScript, "action=get_mail_info", true)), done);
+    task->UseCache(kMailInfoKind, 0, m_maxCacheTime);
     return Send(task, kMailInfoKind);
 }
 
@@ -289,28 +141,52 @@ bool ReefgemPlusWebService::getMailAsync(MailListCallback cb, int type, int offs
                                            {"type", std::to_string(type)},
                                            {"offset", std::to_string(offset)},
                                            {"count_limit", std::to_string(countLimit)}});
-    return Send(new GetMailsTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), cb, user, type, offset),
-                kMailsKind);
+    auto done = [cb, user, type, offset](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        if (ReefgemPlusWebService* service = s_instance.get())
+            service->removePendingRequest(kMailsKind);
+        if (!cb)
+            return;
+        bool more = false;
+        std::vector<CMail> mails;
+        if (code == KQP_SUCCESS)
+            mails = ReadMails(data, more);
+        cb(mails, type, offset, more, user);
+    };
+    return Send(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done), kMailsKind);
 }
 
 bool ReefgemPlusWebService::getMailAttachmentAsync(MailAttachmentsCallback cb, unsigned mailId, void* user)
 {
     const std::string query = PortalQuery({{"action", "get_attachments"}, {"mail_id", std::to_string(mailId)}});
-    return Queue(new GetMailAttachmentTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), cb, user));
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        if (!cb)
+            return;
+        unsigned id = 0;
+        std::vector<CMailAttachItem> items;
+        if (code == KQP_SUCCESS)
+            items = ReadMailAttachments(data, id);
+        cb(items, id, user);
+    };
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
 }
 
 bool ReefgemPlusWebService::setMailReadFlagAsync(MailReadFlagCallback cb, unsigned mailId, void* user)
 {
     const std::string query = PortalQuery({{"action", "set_read_flag"}, {"mail_id", std::to_string(mailId)}});
-    return Queue(new SetMailReadFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), mailId, cb, user));
+    auto done = [cb, user, mailId](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+        DropCachedMailInfo(code);
+        if (cb)
+            cb(code == KQP_SUCCESS, mailId, user);
+    };
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
 }
 
 bool ReefgemPlusWebService::setMailStarFlagAsync(MailFlagCallback cb, unsigned mailId, bool starFlag, void* user)
 {
     const std::string query = PortalQuery(
         {{"action", "set_star_flag"}, {"mail_id", std::to_string(mailId)}, {"star_flag", starFlag ? "1" : "0"}});
-    return Queue(
-        new SetMailStarFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), mailId, starFlag, cb, user));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
+                                   MailFlagDone(cb, mailId, starFlag, user)));
 }
 
 bool ReefgemPlusWebService::setMailComplaintFlagAsync(MailFlagCallback cb, unsigned mailId, bool complaintFlag,
@@ -319,15 +195,23 @@ bool ReefgemPlusWebService::setMailComplaintFlagAsync(MailFlagCallback cb, unsig
     const std::string query = PortalQuery({{"action", "set_complaint_flag"},
                                            {"mail_id", std::to_string(mailId)},
                                            {"complaint_flag", complaintFlag ? "1" : "0"}});
-    return Queue(new SetMailStarFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), mailId,
-                                         complaintFlag, cb, user));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
+                                   MailFlagDone(cb, mailId, complaintFlag, user)));
 }
 
 bool ReefgemPlusWebService::getMailRecentContactsAsync(MailContactsCallback cb, int countLimit, void* user)
 {
     const std::string query =
         PortalQuery({{"action", "get_recent_contacts"}, {"count_limit", std::to_string(countLimit)}});
-    return Queue(new GetMailRecentContactsTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), cb, user));
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        if (!cb)
+            return;
+        std::vector<CMailContact> contacts;
+        if (code == KQP_SUCCESS)
+            contacts = ReadMailContacts(data);
+        cb(code == KQP_SUCCESS, contacts, user);
+    };
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
 }
 
 bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid, const char* title,
@@ -341,7 +225,11 @@ bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid
                                  {"title", title ? title : ""},
                                  {"content", content ? content : ""},
                                  {"reply_mail_id", std::to_string(replyMailId)}}));
-    return Queue(new SendMailTask(request, cb, user));
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+        if (cb)
+            cb(code == KQP_SUCCESS, user);
+    };
+    return Queue(new HttpReplyTask(request, done));
 }
 
 bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsigned mailId, unsigned attachmentId,
@@ -350,6 +238,10 @@ bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsig
     const std::string query = PortalQuery({{"action", "fetch_attachment"},
                                            {"mail_id", std::to_string(mailId)},
                                            {"attachment_id", std::to_string(attachmentId)}});
-    return Queue(new FetchMailAttachmentTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), mailId,
-                                             attachmentId, cb, user));
+    auto done = [cb, user, mailId, attachmentId](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+        DropCachedMailInfo(code);
+        if (cb)
+            cb(code == KQP_SUCCESS, mailId, attachmentId, user);
+    };
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done));
 }

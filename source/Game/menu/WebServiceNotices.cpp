@@ -6,31 +6,6 @@
 
 namespace {
 
-class GetNoticesTask : public HttpAsyncTask {
-public:
-    GetNoticesTask(const HttpRequest& request, ReefgemPlusWebService::NoticesCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service)
-            return;
-        service->removePendingRequest("notices");
-        if (!m_cb)
-            return;
-        std::vector<NoticeInfo> notices;
-        bool changed = false;
-        service->processGetNoticesResponse(code == KQP_SUCCESS, data, notices, changed);
-        m_cb(notices, changed, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::NoticesCallback m_cb;
-    void* m_user;
-};
-
 class GetNoticeImageTask : public HttpAsyncTask {
 public:
     GetNoticeImageTask(const HttpRequest& request, ReefgemPlusWebService::ImageCallback cb, void* user)
@@ -71,11 +46,20 @@ bool ReefgemPlusWebService::getNoticesAsync(NoticesCallback cb, void* user)
 {
     if (existsPendingRequest("notices"))
         return false;
-    auto* task = new GetNoticesTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), cb, user);
-    task->m_useCache = true;
-    task->m_cacheKey = "notices";
-    task->m_cacheMaxTime = kNoticeCacheSeconds;
-    task->m_cacheMinTime = m_minCacheTime;
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service)
+            return;
+        service->removePendingRequest("notices");
+        if (!cb)
+            return;
+        std::vector<NoticeInfo> notices;
+        bool changed = false;
+        service->processGetNoticesResponse(code == KQP_SUCCESS, data, notices, changed);
+        cb(notices, changed, user);
+    };
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), done);
+    task->UseCache("notices", m_minCacheTime, kNoticeCacheSeconds);
     return Send(task, "notices");
 }
 

@@ -74,74 +74,6 @@ std::vector<LBReward> ReadLBRewards(const Json::Value& data)
     return rewards;
 }
 
-class GetRechargeInfoTask : public HttpAsyncTask {
-public:
-    GetRechargeInfoTask(const HttpRequest& request, ReefgemPlusWebService::RechargeInfoCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service)
-            return;
-        service->removePendingRequest("recharge_info");
-        if (!m_cb)
-            return;
-        std::vector<RechargeInfo> tiers;
-        FirstRechargeInfo first;
-        service->processGetRechargeInfoResponse(data, tiers, first);
-        m_cb(tiers, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::RechargeInfoCallback m_cb;
-    void* m_user;
-};
-
-class GetFirstRechargeInfoTask : public HttpAsyncTask {
-public:
-    GetFirstRechargeInfoTask(const HttpRequest& request, ReefgemPlusWebService::FirstRechargeCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service || !m_cb)
-            return;
-        std::vector<RechargeInfo> tiers;
-        FirstRechargeInfo first;
-        service->processGetRechargeInfoResponse(data, tiers, first);
-        m_cb(code == KQP_SUCCESS, first, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::FirstRechargeCallback m_cb;
-    void* m_user;
-};
-
-class GetLBRewardsTask : public HttpAsyncTask {
-public:
-    GetLBRewardsTask(const HttpRequest& request, ReefgemPlusWebService::LBRewardsCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service)
-            return;
-        service->removePendingRequest("lb_rewards");
-        if (m_cb)
-            m_cb(code, ReadLBRewards(data), m_user);
-    }
-
-private:
-    ReefgemPlusWebService::LBRewardsCallback m_cb;
-    void* m_user;
-};
-
 } // namespace
 
 HttpRequest ReefgemPlusWebService::ConfigRequest(const char* name, const ParamList* extra)
@@ -180,21 +112,36 @@ bool ReefgemPlusWebService::getRechargeInfoAsync(RechargeInfoCallback cb, void* 
 {
     if (existsPendingRequest("recharge_info"))
         return false;
-    auto* task = new GetRechargeInfoTask(ConfigRequest("pay_awards2", extra), cb, user);
-    task->m_useCache = true;
-    task->m_cacheKey = "recharge_info";
-    task->m_cacheMinTime = m_minCacheTime;
-    task->m_cacheMaxTime = m_maxCacheTime;
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service)
+            return;
+        service->removePendingRequest("recharge_info");
+        if (!cb)
+            return;
+        std::vector<RechargeInfo> tiers;
+        FirstRechargeInfo first;
+        service->processGetRechargeInfoResponse(data, tiers, first);
+        cb(tiers, user);
+    };
+    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done);
+    task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, "recharge_info");
 }
 
 bool ReefgemPlusWebService::getFirstRechargeInfoAsync(FirstRechargeCallback cb, void* user, ParamList* extra)
 {
-    auto* task = new GetFirstRechargeInfoTask(ConfigRequest("pay_awards2", extra), cb, user);
-    task->m_useCache = true;
-    task->m_cacheKey = "recharge_info";
-    task->m_cacheMinTime = m_minCacheTime;
-    task->m_cacheMaxTime = m_maxCacheTime;
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service || !cb)
+            return;
+        std::vector<RechargeInfo> tiers;
+        FirstRechargeInfo first;
+        service->processGetRechargeInfoResponse(data, tiers, first);
+        cb(code == KQP_SUCCESS, first, user);
+    };
+    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done);
+    task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, nullptr);
 }
 
@@ -262,5 +209,13 @@ bool ReefgemPlusWebService::getLBRewardsAsync(LBRewardsCallback cb, void* user)
 {
     if (existsPendingRequest("lb_rewards"))
         return false;
-    return Send(new GetLBRewardsTask(ConfigRequest("get_lb_rewards", nullptr), cb, user), "lb_rewards");
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service)
+            return;
+        service->removePendingRequest("lb_rewards");
+        if (cb)
+            cb(code, ReadLBRewards(data), user);
+    };
+    return Send(new HttpReplyTask(ConfigRequest("get_lb_rewards", nullptr), done), "lb_rewards");
 }

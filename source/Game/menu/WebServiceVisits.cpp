@@ -29,56 +29,6 @@ VisitInfo ReadVisit(const Json::Value& entry)
     return visit;
 }
 
-class GetUnreadVisitsCountTask : public HttpAsyncTask {
-public:
-    GetUnreadVisitsCountTask(const HttpRequest& request, ReefgemPlusWebService::UnreadCountCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service)
-            return;
-        service->removePendingRequest("unread_visits_count");
-        if (!m_cb)
-            return;
-        // A failed request keeps and reports the last count rather than clearing the badge.
-        if (code == KQP_SUCCESS)
-            service->m_unreadVisitCount = jsonread::Int(data, "new_count");
-        m_cb(service->m_unreadVisitCount, m_user);
-    }
-
-private:
-    ReefgemPlusWebService::UnreadCountCallback m_cb;
-    void* m_user;
-};
-
-class GetRecentVisitsTask : public HttpAsyncTask {
-public:
-    GetRecentVisitsTask(const HttpRequest& request, const char* target, ReefgemPlusWebService::RecentVisitsCallback cb,
-                        void* user)
-        : HttpAsyncTask(request), m_target(target ? target : ""), m_cb(cb), m_user(user)
-    {
-    }
-    void OnComplete(KQP_ERROR_CODE code, const Json::Value&) override
-    {
-        ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
-        if (!service || !m_cb)
-            return;
-        int newCount = 0;
-        std::vector<VisitInfo> visits;
-        NewYearGreetingInfo greeting;
-        if (service->processGetRecentVisitsResponse(code == KQP_SUCCESS, m_response, newCount, visits, greeting))
-            m_cb(m_target.c_str(), newCount, visits, greeting, m_user);
-    }
-
-private:
-    std::string m_target;
-    ReefgemPlusWebService::RecentVisitsCallback m_cb;
-    void* m_user;
-};
-
 } // namespace
 
 bool ReefgemPlusWebService::visitAquarium(const char* targetUid)
@@ -106,11 +56,20 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
         return false;
     const std::string query = PortalQuery(
         {{"action", "get_unread_visits_count"}, {"target_uid", ""}, {"count_limit", std::to_string(countLimit)}});
-    auto* task = new GetUnreadVisitsCountTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), cb, user);
-    task->m_useCache = true;
-    task->m_cacheKey = "unread_visits_count";
-    task->m_cacheMinTime = m_minCacheTime;
-    task->m_cacheMaxTime = m_maxCacheTime;
+    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service)
+            return;
+        service->removePendingRequest("unread_visits_count");
+        if (!cb)
+            return;
+        // A failed request keeps and reports the last count rather than clearing the badge.
+        if (code == KQP_SUCCESS)
+            service->m_unreadVisitCount = jsonread::Int(data, "new_count");
+        cb(service->m_unreadVisitCount, user);
+    };
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done);
+    task->UseCache("unread_visits_count", m_minCacheTime, m_maxCacheTime);
     return Send(task, "unread_visits_count");
 }
 
@@ -120,14 +79,21 @@ bool ReefgemPlusWebService::getRecentVisitsAsync(const char* targetUid, int coun
     const std::string query = PortalQuery({{"action", "get_recent_visits"},
                                           {"target_uid", targetUid ? targetUid : ""},
                                           {"count_limit", std::to_string(countLimit)}});
-    auto* task =
-        new GetRecentVisitsTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), targetUid, cb, user);
-    if (IsOwnBoard(targetUid)) {
-        task->m_useCache = true;
-        task->m_cacheKey = "visit_info";
-        task->m_cacheMinTime = kOwnBoardMinCacheSeconds;
-        task->m_cacheMaxTime = m_maxCacheTime;
-    }
+    auto done = [target = std::string(targetUid ? targetUid : ""), cb, user](const HttpReplyTask& task,
+                                                                            KQP_ERROR_CODE code, const Json::Value&) {
+        ReefgemPlusWebService* service = s_instance.get();
+        if (!service || !cb)
+            return;
+        int newCount = 0;
+        std::vector<VisitInfo> visits;
+        NewYearGreetingInfo greeting;
+        if (service->processGetRecentVisitsResponse(code == KQP_SUCCESS, task.GetResponse(), newCount, visits,
+                                                    greeting))
+            cb(target.c_str(), newCount, visits, greeting, user);
+    };
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done);
+    if (IsOwnBoard(targetUid))
+        task->UseCache("visit_info", kOwnBoardMinCacheSeconds, m_maxCacheTime);
     return Send(task, nullptr);
 }
 
