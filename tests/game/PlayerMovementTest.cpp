@@ -5,6 +5,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,25 @@ TEST(PlayerMovementTest, TheHeroFacesWhereItIsSteeredAndOtherFishKeepTheFacingTh
             EXPECT_NEAR(expected.Z, d.Z, 1e-4f) << c.name << " kind " << kind;
         }
     }
+}
+
+// Another player's fish the server set on a chase turns to its quarry at each step, and drops the
+// chase once the quarry is missing.
+TEST(PlayerMovementTest, AChasingFishTurnsToItsQuarryUntilItIsMissing)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 10});
+    Player fish(KIND_PLAYER);
+    fish.SetUnitSpeed(1.0f);
+    fish.SetMovingStatus(true);
+    fish.m_moveDir = {1, 0, 0};
+    fish.m_chaseGuid = hero->GetGUID();
+    fish.UpdateNormalMoving(30);
+    EXPECT_EQ(hero->GetGUID(), fish.m_chaseGuid);
+    EXPECT_NEAR(1.0f, fish.m_moveDir.Z, 1e-3f);
+    fish.m_chaseGuid = MakeGuid(KIND_PLAYER, 77);
+    fish.UpdateNormalMoving(30);
+    EXPECT_EQ(0u, fish.m_chaseGuid);
+    testkit::DropActorRegistries();
 }
 
 } // namespace

@@ -120,6 +120,19 @@ TEST_F(UnitStateMachineTest, DeathLocksUntilRevival)
     EXPECT_EQ(0, states.SetState(MOVEMENT_STATE_FORWARD, 0));
 }
 
+TEST_F(UnitStateMachineTest, AResetDropsAPendingDeathSoARevivedUnitMovesAgain)
+{
+    // A unit created dead has DEAD pending; the dead update resets the manager every frame
+    // without updating it. Were the pending slot kept, the unit would enter DEAD and lock
+    // on its first frame after revival.
+    ASSERT_EQ(0, states.SetState(POSTURE_STATE_DEAD, 0));
+    states.Reset();
+    EXPECT_EQ(0, states.GetNextState(STATE_TYPE_POSTURE));
+    states.Update(33);
+    EXPECT_EQ(POSTURE_STATE_STAND, states.GetState(STATE_TYPE_POSTURE));
+    EXPECT_EQ(0, states.SetState(MOVEMENT_STATE_FORWARD, 0));
+}
+
 TEST_F(UnitStateMachineTest, TheHerosSecondActionWaitsInTheQueueOnePerFrame)
 {
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});

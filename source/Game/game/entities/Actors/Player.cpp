@@ -212,6 +212,10 @@ bool Player::UpdateNormalMoving(int dt)
         m_physics.nextPosition.Y = _ground_y;
     }
     m_forceGroundUpdate = false;
+    if (m_escapeGuid)
+        UpdateEscape(dt);
+    else if (m_chaseGuid)
+        UpdateChase(dt);
     SetDirection(FacingTarget(), 0);
     ArriveAtGlide(dt);
     return m_forceCollision != collisionBefore;
