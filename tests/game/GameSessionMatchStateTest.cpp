@@ -137,7 +137,10 @@ TEST_F(GameSessionMatchStateTest, TheStateGoesToTheWaitingRoomOrToTheArena)
         EXPECT_EQ(r.timer, DlgHUD::s_bShowMatchTimer);
         EXPECT_EQ(r.limited, g_bHasMatchTimeLimitMode);
     }
-    EXPECT_EQ(2, hud->m_matchTimerShows);
+    // The limited row's 58.5 s left went to the timer's digits; the others leave them.
+    EXPECT_EQ(5, hud->m_digits[0].second);
+    EXPECT_EQ(9, hud->m_digits[1].second);
+    EXPECT_EQ(-1, hud->m_digits[2].second);
 }
 
 // The rank: the member's place and score; its kills in a kill-count match; rank 1 and the first

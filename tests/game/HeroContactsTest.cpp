@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
 {
-    const uint64_t npc = MakeGuid(KIND_NPC, 2), player = MakeGuid(KIND_PLAYER, 3);
+    const uint64_t npc = MakeGuid(KIND_NPC, 2), player = MakeGuid(KIND_PLAYER, 3), itemFish = MakeGuid(KIND_NPC, 4);
     const struct {
         const char* name;
         int heroLevel, heroNewLevel;
@@ -107,7 +108,8 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
     } cases[] = {
         {"equal levels", 3, 3, npc, 3, 100, 100, 0, {}, false, false},
         {"a creature bitten", 3, 3, npc, 2, 100, 50, 0, {{kContactHeroGuid, npc}}, false, false},
-        {"a creature eaten", 3, 3, npc, 2, 100, 0, 0, {{kContactHeroGuid, npc}}, false, true},
+        {"a creature eaten", 3, 3, npc, 2, 100, 0, 0, {{kContactHeroGuid, npc}}, false, false},
+        {"an item fish eaten", 3, 3, itemFish, 2, 100, 0, 0, {{kContactHeroGuid, itemFish}}, false, true},
         {"a smaller player is not the hero's to report", 3, 3, player, 2, 100, 100, 0, {}, false, false},
         {"the new level already reaches the other", 2, 4, player, 4, 100, 100, 0, {}, false, false},
         {"bitten by a bigger player", 2, 2, player, 4, 50, 100, 0, {{player, kContactHeroGuid}}, false, false},
@@ -120,7 +122,11 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
         auto hero = MakeHero(c.heroLevel);
         hero->m_newLevel = c.heroNewLevel;
         hero->SetU32Value(7, c.heroHealth);
-        GameUnit other(int(GuidKind(c.other)));
+        // The item fish carries game item 3.
+        std::unique_ptr<GameUnit> made =
+            c.other == itemFish ? std::make_unique<GameNPC>(3) : std::make_unique<GameUnit>(int(GuidKind(c.other)));
+        GameUnit& other = *made;
+        other.m_immortal = false;
         other.SetGUID(c.other);
         other.m_level = c.otherLevel;
         other.m_team = 2;
@@ -129,9 +135,11 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
         hero->HitWithFish(&other);
         EXPECT_EQ(c.hits, Hits()) << c.name;
         EXPECT_EQ(c.heroDown, hero->IsInFakeDeath()) << c.name;
-        EXPECT_EQ(c.otherDown, other.IsInFakeDeath()) << c.name;
+        // The eaten item fish is dead at once; a plain creature waits for the server.
+        EXPECT_EQ(c.otherDown, other.m_bDead) << c.name;
         // A fatal bite holds no protection; any other report does.
-        const int held = c.hits.empty() || c.heroDown || c.otherDown ? 0 : 1500;
+        const bool fatal = c.heroDown || (c.other != player && c.otherHealth == 0);
+        const int held = c.hits.empty() || fatal ? 0 : 1500;
         EXPECT_EQ(held, std::max(_beHitProtectTime, _eatProtectTime)) << c.name;
     }
 }

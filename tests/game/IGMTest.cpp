@@ -144,7 +144,7 @@ TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
     EXPECT_FALSE(Visible("IGM.reconnectscreen"));
     EXPECT_FALSE(Visible("IGM.moudlepause"));
     EXPECT_FALSE(Visible("IGM.chatinput"));
-    EXPECT_TRUE(Visible("IGM.dlgHud"));
+    EXPECT_FALSE(Visible("IGM.dlgHud")) << "the HUD waits for the start of play";
     TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(2));
     EXPECT_EQ(0x100u, stick->m_flags) << "the hero bound the pull pad";
 
@@ -267,6 +267,7 @@ TEST_F(IGMTest, CloseAllDlgKeepsOne)
 {
     igm->InitIGM();
     DlgBase* hud = igm->GetDlg(IGM::DLG_HUD);
+    hud->Show(true);
     igm->CloseAllDlg(hud);
     EXPECT_TRUE(hud->IsShow());
     EXPECT_FALSE(igm->GetDlg(IGM::DLG_TOUCH_STICK)->IsShow());

@@ -123,6 +123,13 @@ public:
         m_expForLevel = forLevel;
     }
     void RefreshThunderStrikeTime(int ms) { m_thunderTime = ms; }
+    // The story level's time display: shown, the seconds on it, and whether the panel shows it.
+    void SetLevelModeTimeVisible(bool visible) { m_levelTimeShown = visible; }
+    void SetLevelModeTime(int seconds) { m_levelTime = seconds; }
+    bool IsLevelMode() const { return m_levelMode; }
+    bool m_levelTimeShown = false;
+    int m_levelTime = 0;
+    bool m_levelMode = false;
     void PlayBombRainTipAnim(bool play) { m_bombRainTip = play; }
     bool m_bombRainTip = false;
     int m_expInLevel = 0;
@@ -448,6 +455,10 @@ struct MsgInfo {
     int channel = 0;
     _UserId sender;
     std::string text;
+    // The names the line carries: its sender's, and the player it is about (empty: nobody).
+    std::string senderName;
+    _UserId receiver;
+    std::string receiverName;
 };
 
 // The overlay's chat input bar (slot 1): records the lines it receives ("type channel sender

@@ -1,8 +1,9 @@
 #pragma once
 // Stand-ins for what the in-match manager and the hero use of a match that is not built yet:
-// the HUD, the touch stick and the HUD target manager. Each keeps the
+// the touch stick and the HUD target manager. Each keeps the
 // contract its users rely on with the least behaviour; their own code replaces them.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/NewModeTips.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
@@ -16,97 +17,6 @@
 #include <map>
 
 class GameUnit;
-
-// Stands for the HUD (slot 0): its level-5 marker and where the manager put the markers.
-class DlgHUD : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    // The HUD is made as a match starts: its mode counts as played.
-    bool Init() override
-    {
-        const bool ok = PlaceholderDlg::Init();
-        SaveModePlayedConfig(true);
-        return ok;
-    }
-    // The match timer, the rank, coins, combo score and dodge-ball round as last shown.
-    static inline bool s_bShowMatchTimer = false;
-    void ShowMatchTimer() { ++m_matchTimerShows; }
-    void SetRankScore(int rank, int members, int value)
-    {
-        m_rank = rank;
-        m_rankMembers = members;
-        m_rankValue = value;
-    }
-    void SetHUDCoin(int coins) { m_coins = coins; }
-    // An achievement a player reached in the match: shown and posted to chat.
-    void DisplayAchieveInfo(const _UserId& user, const Achievement& row)
-    {
-        m_achieveShown.push_back({std::string(user.m_id), row.id});
-    }
-    std::vector<std::pair<std::string, uint32_t>> m_achieveShown;
-    void SetComboScore(int score) { m_comboScore = score; }
-    void SetDodgeBallModeRound(int round) { m_dodgeBallRound = round; }
-    int m_matchTimerShows = 0;
-    int m_rank = -1;
-    int m_rankMembers = 0;
-    int m_rankValue = 0;
-    int m_coins = 0;
-    int m_comboScore = 0;
-    int m_dodgeBallRound = 0;
-    bool IsLevel5MarkerActive() const { return m_level5Marker; }
-    void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
-    void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
-    void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
-    // The special item's cool-down animation, 0..1.
-    void SetSpecialItemAnimFrame(float frame) { m_specialItemAnimFrame = frame; }
-    void RefreshPveTarShow() { ++m_pveTargetRefreshes; }
-    float m_specialItemAnimFrame = 0;
-    int m_pveTargetRefreshes = 0;
-    // The hero's controller asked for the special item; the hero's move count-down ended.
-    void useSpecialItem() { ++m_specialItemUses; }
-    void TimerCountDownFinish() { ++m_countDownFinishes; }
-    // The match's begin animation (every frame of the count-down) and the overtime announcements.
-    void StartGame() { ++m_startGameFrames; }
-    void EnterIntervalBeforeOverTime(int interval) { m_overTimeInterval = interval; }
-    void EnterOverTimeState() { m_inOverTime = true; }
-    // A temper tip slot shown or cleared.
-    void SetAnimTemper(int slot, bool shown)
-    {
-        if (slot >= 0 && slot < 3)
-            m_temperTips[slot] = shown;
-    }
-    bool m_temperTips[3] = {false, false, false};
-    int m_startGameFrames = 0;
-    int m_overTimeInterval = -1;
-    bool m_inOverTime = false;
-    int m_specialItemUses = 0;
-    int m_countDownFinishes = 0;
-    // The hero's contacts and speed-up: what the HUD was last told.
-    void ShowCanNotEatIcon() { ++m_canNotEatIcons; }
-    void SetComboVisible(bool visible, int) { m_comboVisible = visible; }
-    void ShowRecuseHint(bool show, GameUnit* unit, float progress)
-    {
-        m_rescueHintShown = show;
-        m_rescueHintUnit = unit;
-        m_rescueProgress = progress;
-    }
-    void ShowSpeedState(bool show, int state, int) { m_speedState = show ? state : 0; }
-    void StartHUDSpeedUp(bool on) { m_hudSpeedUp = on; }
-    // The stop and speed-up button follows the automatic-movement setting again.
-    void RefreshSpeedStopMode() { ++m_speedStopRefreshes; }
-    int m_speedStopRefreshes = 0;
-    int m_canNotEatIcons = 0;
-    bool m_comboVisible = true;
-    bool m_rescueHintShown = false;
-    GameUnit* m_rescueHintUnit = nullptr;
-    float m_rescueProgress = 0;
-    int m_speedState = 0;
-    bool m_hudSpeedUp = false;
-
-    bool m_level5Marker = false;
-    eng::core::vector3d<float> m_level5TimerPos;
-    eng::core::vector3d<float> m_speedStatePos;
-};
 
 // Stands for the touch stick (slot 2): the touch that holds it (-1 none), its value, the
 // automatic game-item button and where its pad was put.
@@ -182,6 +92,8 @@ public:
     }
     int m_targetValue = 0;
     int m_targetSlot = -1;
+    // The story level's target type (1: survive a time).
+    int m_storyTargetType = 0;
     bool m_bTargetSet = false;
     std::array<int, 3> m_towerRound{};
 };

@@ -168,11 +168,12 @@ void Hero::HitWithFish(GameUnit* other)
             m_eatProtect = true;
             if (other->GetUInt32Value(7) == 0) {
                 _eatProtectTime = 0;
-                // The fish's own fake death; a carried game item goes with the killer's part.
-                if (auto* eaten = dynamic_cast<Player*>(other))
-                    eaten->EnterFakeDeathCinematic(GetGUID(), true);
+                // A fish carrying a game item dies at once here, so the item passes to the eater;
+                // any other fish only shows the eater's bite and waits for the server.
+                if (other->GetItemType() < 0)
+                    other->FakeDeathKillerPart(this);
                 else
-                    other->m_bFakeDeathCinematic = true;
+                    other->EnterFakeDeathCinematic(GetGUID(), true);
             }
             if (session)
                 session->SendClientHit(GetGUID(), other->GetGUID());

@@ -1,0 +1,341 @@
+#include "Game/menu/DlgHUD.h"
+
+#include "Game/app/ConsoleStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Display.h"
+#include "eng/IDevice.h"
+#include "eng/video/IVideoDriver.h"
+#include "Game/game/GameModeRules.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/NewModeTips.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "eng/video/C2DDriver.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kHideGoalTipKey = "hide_game_target_tip";
+constexpr int kGoalTipFullMs = 3000;
+constexpr int kGoalTipGoneMs = 6000;
+constexpr int kGoalTipFadeStepMs = 600;
+constexpr int kCanNotEatMs = 600;
+
+const char* HudText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+// The goal text's string id by mode (2 to 41); 0 where the mode has no plain text.
+int GoalTextId(int mode)
+{
+    static const struct {
+        std::initializer_list<int> modes;
+        int text;
+    } kGoals[] = {
+        {{2, 24}, 397}, {{4}, 395}, {{5}, 398}, {{6}, 399}, {{7}, 396}, {{8, 9}, 790}, {{10}, 401},
+        {{11, 16, 26, 29}, 403}, {{12, 14}, 387}, {{13, 15}, 391}, {{17}, 764}, {{18}, 767},
+        {{19, 20, 23, 25}, 404}, {{21, 22}, 405}, {{27, 28, 30, 36}, 1144}, {{31}, 1224}, {{32}, 1222},
+        {{33}, 1223}, {{34}, 1767}, {{38}, 2039}, {{39, 40, 41}, 2038},
+    };
+    for (const auto& goal : kGoals)
+        if (hudmodes::In(mode, goal.modes))
+            return goal.text;
+    return 0;
+}
+
+} // namespace
+
+DlgHUD::DlgHUD(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent)
+{
+    for (auto& digit : m_digits)
+        digit = {nullptr, -1};
+}
+
+DlgHUD::~DlgHUD() = default;
+
+fplayer::character* DlgHUD::Under(const char* path, fplayer::character* parent)
+{
+    return FindUnder(path, parent);
+}
+
+bool DlgHUD::Init()
+{
+    const bool ok = DlgBase::Init();
+    SetMusicPitch(1.0f);
+    BindClock();
+    BindTips();
+    BindButtons();
+    m_mapNameDone = false;
+    m_tipPending = false;
+    m_tipTimer = 0;
+    m_overTimeLeft = 0;
+    Show(false);
+    // The HUD is made as a match starts: its mode counts as played.
+    SaveModePlayedConfig(true);
+    return ok;
+}
+
+void DlgHUD::BindTips()
+{
+    m_round = Under("bground");
+    SetClipVisible(m_round, false);
+    RegisterChNewPos(m_round, ADJUST_TOP_LEFT);
+    m_combo = Under("bgcombo01");
+    m_comboText = m_combo ? Under("text_score", m_combo) : nullptr;
+    RegisterChNewPos(m_combo, ADJUST_TOP_RIGHT);
+    SetClipVisible(m_combo, false);
+    m_canNotEat = Under("CanNotEat");
+    SetClipVisible(m_canNotEat, false);
+    m_canNotEatShown = m_canNotEatFinished = false;
+    m_canNotEatTimer = 0;
+    m_goalTip = Under("bgtarget");
+    SetClipFrame(m_goalTip ? Under("btnclose", m_goalTip) : nullptr, 0);
+    SetClipVisible(m_goalTip, false);
+    m_goalTipEnabled = false;
+    m_goalTipTimer = 0;
+    char hidden[8];
+    m_goalTipHiddenForGood = LGM::GetLocalConfig(kHideGoalTipKey, hidden) && std::strcmp(hidden, "1") == 0;
+    m_tutorialTip = false;
+    m_countDownFinished = false;
+    SetText(Under("texttip"), "");
+    m_wellDone = Under("animewelldone");
+    SetClipFrame(m_wellDone, 0);
+    SetClipVisible(m_wellDone, false);
+    m_forceMoveTip = Under("txttip");
+    SetClipVisible(m_forceMoveTip, false);
+}
+
+void DlgHUD::Show(bool show)
+{
+    const bool visible = show && g_showDlgHud;
+    if (visible) {
+        const bool observer = IsGameObserver();
+        if (observer)
+            SetClipVisible(Under("btnshows"), false);
+        SetClipVisible(Under("bgwatch"), observer);
+        SetClipVisible(Under("btnswitching"), observer);
+    }
+    if (Hero* hero = ObjectMgr::FindHero(); hero && !IsGameObserver())
+        hero->SetControl(visible);
+    DlgBase::Show(visible);
+}
+
+void DlgHUD::Update(int dt)
+{
+    UpdateMapNameDisplay();
+    UpdateTipDisplay(dt);
+    UpdateGameStartTimer(dt);
+    UpdateTargetShowAndFade(dt);
+    UpdateNumberOnerInfo(dt);
+    UpdateGameOverTimer();
+    UpdateCanNotEat(dt);
+    UpdateWellDone();
+    UpdateOverTime(dt);
+}
+
+void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    for (size_t i = 0; i < m_digits.size(); ++i) {
+        if (!m_digits[i].first)
+            continue;
+        auto* params = new DisplayCallbackParams(kDigitCallbackBase + int(i), m_pMenu);
+        m_displayCallbacks.push_back(params);
+        RoradeVO::RegisterDisplayCallback(m_digits[i].first, callback, params);
+    }
+}
+
+void DlgHUD::DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour)
+{
+    IconMgr* icons = IconMgr::s_instance.get();
+    RenderIcon* icon = icons ? icons->AddIcon(image, false) : nullptr;
+    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    if (!icon || !icon->texture || !driver)
+        return;
+    const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
+    const eng::video::SColor colours[4] = {c, c, c, c};
+    eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h), icon->srcRect,
+                                       nullptr, colours, true);
+}
+
+// ---- combo and rank ----
+
+void DlgHUD::SetComboScore(int score)
+{
+    m_comboScore = score;
+    SetClipVisible(m_combo, false);
+    if (hudmodes::In(hudmodes::Mode(), {5, 6}) || score < 2)
+        return;
+    m_bestCombo = std::max(m_bestCombo, score);
+    SetComboVisible(true, score);
+}
+
+void DlgHUD::SetComboVisible(bool visible, int score)
+{
+    if (IsStoryMode()) {
+        SetClipVisible(m_combo, false);
+        return;
+    }
+    SetClipVisible(m_combo, visible);
+    if (visible && score >= 1)
+        SetText(m_comboText, FillText("%d ", {score}).c_str());
+}
+
+void DlgHUD::SetRankScore(int rank, int members, int value)
+{
+    m_rank = rank;
+    m_rankMembers = members;
+    m_rankValue = value;
+}
+
+// ---- small displays ----
+
+void DlgHUD::SetDodgeBallModeRound(int round)
+{
+    if (!hudmodes::IsTimerMode(hudmodes::Mode()))
+        return;
+    SetClipVisible(m_round, round >= 1);
+    SetText(m_round ? Under("txtround", m_round) : nullptr, FillText(HudText(1188), {round}).c_str());
+}
+
+void DlgHUD::ShowForceMoveTip(bool show, int ms)
+{
+    if (show)
+        SetText(m_forceMoveTip, FillText(HudText(1580), {ms / 1000}).c_str());
+    SetClipVisible(m_forceMoveTip, show);
+}
+
+void DlgHUD::ShowCanNotEatIcon()
+{
+    m_canNotEatShown = true;
+    SetClipVisible(m_canNotEat, true);
+}
+
+void DlgHUD::UpdateCanNotEat(int dt)
+{
+    if (!m_canNotEatShown)
+        return;
+    if (m_canNotEatFinished) {
+        SetClipVisible(m_canNotEat, false);
+        SetClipFrame(m_canNotEat, 1);
+        m_canNotEatShown = m_canNotEatFinished = false;
+        m_canNotEatTimer = 0;
+        return;
+    }
+    m_canNotEatTimer = std::min(m_canNotEatTimer + dt, kCanNotEatMs);
+    if (m_canNotEatTimer < kCanNotEatMs) {
+        SetClipFrame(m_canNotEat, m_canNotEatTimer / 30);
+    } else {
+        SetClipFrame(m_canNotEat, 20);
+        m_canNotEatFinished = true;
+    }
+}
+
+void DlgHUD::SetWellDoneVisible(bool visible)
+{
+    if (!m_wellDone)
+        return;
+    m_wellDone->m_visible = visible;
+    m_wellDone->goto_frame(0);
+    m_wellDone->set_play_state(visible ? fplayer::character::PLAY : fplayer::character::STOP);
+}
+
+void DlgHUD::UpdateWellDone()
+{
+    if (m_wellDone && m_wellDone->get_current_frame() >= m_wellDone->get_frame_count() - 1) {
+        m_wellDone->m_visible = false;
+        m_wellDone->goto_frame(0);
+    }
+}
+
+// ---- the goal tip ----
+
+std::string DlgHUD::GoalText(int mode)
+{
+    if (mode == 3 || mode == 35)
+        return FillText(HudText(mode == 3 ? 400 : 1766), {_i_kill_fish_times_to_finish_game});
+    const int id = GoalTextId(mode);
+    return id ? HudText(id) : "error-error";
+}
+
+void DlgHUD::SetTargetText()
+{
+    if (!m_goalTip)
+        return;
+    for (const char* name : {"txttarget", "txttarget01"})
+        SetText(Under(name, m_goalTip), HudText(394));
+    const std::string goal = GoalText(hudmodes::Mode());
+    for (const char* name : {"txtinfo", "txtinfo01"})
+        SetText(Under(name, m_goalTip), goal.c_str());
+}
+
+void DlgHUD::ShowTarget()
+{
+    if (hudmodes::Mode() == 9 || !m_goalTip || !Game::getInstance() || !m_goalTipEnabled)
+        return;
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (tuition && tuition->IsCurTuitionType(4) && !m_tutorialTip)
+        return;
+    SetTargetText();
+    m_goalTip->m_visible = true;
+}
+
+bool DlgHUD::GoalTipRuns() const
+{
+    if (!m_goalTip || m_goalTipHiddenForGood)
+        return false;
+    const int mode = hudmodes::Mode();
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    const bool heldByTutorial = tuition && tuition->IsCurTuitionType(4) && !m_tutorialTip;
+    if (mode == 9)
+        return m_tutorialTip;
+    return !IsStoryMode() && !heldByTutorial;
+}
+
+void DlgHUD::UpdateTargetShowAndFade(int dt)
+{
+    if (!GoalTipRuns())
+        return;
+    if (!m_goalTipEnabled) {
+        m_goalTip->m_visible = false;
+        return;
+    }
+    if (!m_goalTip->m_visible)
+        ShowTarget();
+    if (m_goalTipTimer < kGoalTipFullMs) {
+        m_goalTipTimer += dt;
+    } else {
+        m_goalTipTimer += std::min(dt, kGoalTipFadeStepMs);
+        const float left = 1.0f - float(m_goalTipTimer - kGoalTipFullMs) / float(kGoalTipFullMs);
+        SetClipMember(m_goalTip, "_alpha", std::max(left, 0.0f) * 100.0f);
+    }
+    if (m_goalTipTimer >= kGoalTipGoneMs) {
+        m_goalTip->m_visible = false;
+        m_goalTipEnabled = false;
+        m_goalTipTimer = 0;
+    }
+}
+
+void DlgHUD::HideGoalTipForGood()
+{
+    SetClipVisible(m_goalTip, false);
+    m_goalTipEnabled = false;
+    m_goalTipTimer = 0;
+    m_goalTipHiddenForGood = true;
+    LGM::SetLocalConfig(kHideGoalTipKey, "1");
+    LGM::_SaveLocalConfig();
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The heads-up display of a running match: the map banner and the 3-2-1 start in step with the
+// server, the match timer's digits with the end count-down and overtime, combo and rank, the
+// goal tip and the small tips. It keeps no game state: each frame it reads the hero, the play
+// ground and the game and turns them into frames, texts and visibility of the match movie.
+// Every clip may be missing; each step skips what it cannot find.
+#include "Game/data/WorldRows.h"
+#include "Game/menu/DlgBase.h"
+#include "base/proto/UserId.h"
+#include "eng/core/vector3d.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class GameUnit;
+class PlayGround;
+
+class DlgHUD : public DlgBase {
+public:
+    DlgHUD(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    ~DlgHUD() override;
+
+    bool Init() override;
+    void Release() override {}
+    void Show(bool show) override;
+    void Update(int dt) override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override;
+    void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    void PlayWindowOpenClose(bool) override {}
+    void UpdateInteractive() override {}
+    fplayer::character* GetTipCharacter(int) override { return nullptr; }
+
+    // ---- the clock ----
+    // The game-state packet's timer switch (set before ShowMatchTimer).
+    static inline bool s_bShowMatchTimer = false;
+    void UpdateMapNameDisplay();
+    void UpdateTipDisplay(int dt);
+    // Arms the count-down once the server's start is 4,000 ms away; every frame from the ground.
+    void StartGame();
+    void UpdateGameStartTimer(int dt);
+    // The hero's first controlled frame: the start phase is over.
+    void TimerCountDownFinish();
+    void ShowOrigTouchPad();
+    void ShowMatchTimer();
+    void UpdateGameOverTimer();
+    void EnterIntervalBeforeOverTime(int ms);
+    void EnterOverTimeState();
+    void UpdateOverTime(int dt);
+    // Up to six digit slots, most significant first; -1 is a blank slot.
+    using DigitSlots = std::array<std::pair<fplayer::character*, int>, 6>;
+    static void SetTimeNum(DigitSlots& slots, int value);
+    // The image of one timer digit.
+    static std::string DigitImage(int digit, bool emergency);
+
+    // ---- combo, rank and tips ----
+    void SetComboScore(int score);
+    void SetComboVisible(bool visible, int score);
+    void SetRankScore(int rank, int members, int value);
+    void SetDodgeBallModeRound(int round);
+    void ShowForceMoveTip(bool show, int ms);
+    void ShowCanNotEatIcon();
+    void SetWellDoneVisible(bool visible);
+    // The goal tip.
+    void ShowTarget();
+    void SetTargetText();
+    void UpdateTargetShowAndFade(int dt);
+    // The goal text of a game mode ("error-error" outside the known modes).
+    static std::string GoalText(int mode);
+    // ---- chat announcements ----
+    // A new number one, or a new leading team; the first leader is not announced.
+    void UpdateNumberOnerInfo(int dt);
+    // An achievement a player reached in the match.
+    void DisplayAchieveInfo(const _UserId& user, const Achievement& row);
+    // text with the last occurrence of pattern replaced.
+    static std::string GetReplacedLastStr(const std::string& text, const std::string& pattern,
+                                          const std::string& with);
+
+    // ---- hooks that show nothing ----
+    void SetHUDCoin(int coins) { m_coins = coins; }
+    void ShowSpeedState(bool show, int state, int) { m_speedState = show ? state : 0; }
+    void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
+    void RefreshPveTarShow() {}
+    void SetTeachProgressVisible() {}
+    void UpdatePlayerNames() {}
+
+    // ---- unit markers and action buttons: what the actors last told the HUD ----
+    bool IsLevel5MarkerActive() const { return m_level5Marker; }
+    void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
+    void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
+    // The special item's cool-down animation, 0..1.
+    void SetSpecialItemAnimFrame(float frame) { m_specialItemAnimFrame = frame; }
+    // The hero's controller asked for the special item.
+    void useSpecialItem() { ++m_specialItemUses; }
+    // A temper tip slot shown or cleared.
+    void SetAnimTemper(int slot, bool shown)
+    {
+        if (slot >= 0 && slot < 3)
+            m_temperTips[slot] = shown;
+    }
+    void ShowRecuseHint(bool show, GameUnit* unit, float progress)
+    {
+        m_rescueHintShown = show;
+        m_rescueHintUnit = unit;
+        m_rescueProgress = progress;
+    }
+    void StartHUDSpeedUp(bool on) { m_hudSpeedUp = on; }
+    // The stop and speed-up button follows the automatic-movement setting again.
+    void RefreshSpeedStopMode() { ++m_speedStopRefreshes; }
+
+    // What the screen shows, for the match's other parts.
+    int m_rank = -1;
+    int m_rankMembers = 0;
+    int m_rankValue = 0;
+    int m_coins = 0;
+    int m_comboScore = 0;
+    int m_bestCombo = 0;
+    int m_speedState = 0;
+    eng::core::vector3d<float> m_speedStatePos;
+    bool m_level5Marker = false;
+    eng::core::vector3d<float> m_level5TimerPos;
+    float m_specialItemAnimFrame = 0;
+    int m_specialItemUses = 0;
+    bool m_temperTips[3] = {false, false, false};
+    bool m_rescueHintShown = false;
+    GameUnit* m_rescueHintUnit = nullptr;
+    float m_rescueProgress = 0;
+    bool m_hudSpeedUp = false;
+    int m_speedStopRefreshes = 0;
+
+    // The start sequence.
+    bool m_mapNameDone = false;
+    bool m_tipPending = false;
+    bool m_countDownNotArmed = true;
+    bool m_countDownEnabled = false;
+    bool m_countDownFinished = false;
+    bool m_goalTipEnabled = false;
+    bool m_tutorialTip = false;
+    int m_tipTimer = 0;
+    int m_goalTipTimer = 0;
+    int m_lastCountDownSecond = -1;
+    int64_t m_msToStart = 0;
+    // The match timer.
+    DigitSlots m_digits{};
+    bool m_emergency = false;
+    int m_lastTimerSecond = -1;
+    // Overtime: 0 banner, 1 info, 2 final count-down, 3 overtime; -1 none.
+    int m_overTimeState = -1;
+    int m_overTimeLeft = 0;
+    // The goal tip, hidden for good by its close button.
+    bool m_goalTipHiddenForGood = false;
+    // The last announced number one and leading team.
+    _UserId m_numberOne;
+    bool m_hasNumberOne = false;
+    int m_lastLeadingTeam = 0;
+    // The can't-eat icon.
+    bool m_canNotEatShown = false;
+    bool m_canNotEatFinished = false;
+    int m_canNotEatTimer = 0;
+
+    // Display-callback ids of the six timer digits start here.
+    static constexpr int kDigitCallbackBase = 100;
+
+private:
+    void BindClock();
+    // A system line to the overlay's chat, about the receiver (empty: nobody).
+    void PostAnnouncement(const std::string& text, const _UserId& receiver);
+    static void SetMusicPitch(float pitch);
+    void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
+    void BindTips();
+    void BindButtons();
+    bool IsPressLookButton(const fplayer::character* ch) const;
+    // The in-match options over the HUD, which they return to.
+    void OpenInGameMenu();
+    fplayer::character* Under(const char* path, fplayer::character* parent = nullptr);
+    void UpdateCanNotEat(int dt);
+    void UpdateWellDone();
+    bool GoalTipRuns() const;
+    void HideGoalTipForGood();
+
+    fplayer::character* m_mapBanner = nullptr;
+    fplayer::character* m_countDown = nullptr;
+    fplayer::character* m_timer = nullptr;
+    fplayer::character* m_timer02 = nullptr;
+    fplayer::character* m_overTimeGroup = nullptr;
+    fplayer::character* m_overTimeBanner[2] = {}; // cn, en
+    fplayer::character* m_overTimeCountDown = nullptr;
+    fplayer::character* m_overTimeInfo = nullptr;
+    fplayer::character* m_combo = nullptr;
+    fplayer::character* m_comboText = nullptr;
+    fplayer::character* m_goalTip = nullptr;
+    fplayer::character* m_round = nullptr;
+    fplayer::character* m_forceMoveTip = nullptr;
+    fplayer::character* m_canNotEat = nullptr;
+    fplayer::character* m_wellDone = nullptr;
+    fplayer::character* m_speedStop = nullptr;
+    fplayer::character* m_speedUp = nullptr;
+    fplayer::character* m_stopOuter = nullptr;
+    fplayer::character* m_stopInner = nullptr;
+    fplayer::character* m_igmButton = nullptr;
+    fplayer::character* m_barToggle = nullptr;
+    fplayer::character* m_menuBar = nullptr;
+
+public:
+    // The in-match menu bar is open ("btnshows" toggles it).
+    bool m_menuBarOpen = true;
+};

@@ -1,0 +1,114 @@
+// The HUD's chat announcements: a new number one or leading team, and achievements reached in
+// the match, posted as system lines to the overlay's chat.
+#include "Game/menu/DlgHUD.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/data/CDbStringMgr.h"
+#include "Game/data/StringRows.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
+
+namespace {
+
+constexpr int kAnnounceType = 200;
+constexpr int kAnnounceChannel = 8;
+constexpr int kChineseUi = 8;
+
+const char* AnnounceText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+// The lead text: the own team's or the other's, or for an observer which team leads.
+int LeadTextId(bool ownLeads, bool observer, int leader)
+{
+    if (observer)
+        return leader == 0 ? 927 : 928;
+    return ownLeads ? 157 : 158;
+}
+
+} // namespace
+
+void DlgHUD::PostAnnouncement(const std::string& text, const _UserId& receiver)
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm)
+        return;
+    MsgInfo msg;
+    msg.type = kAnnounceType;
+    msg.channel = kAnnounceChannel;
+    msg.text = text;
+    msg.receiver = receiver;
+    if (CGameSession* session = CGameSession::s_instance.get()) {
+        msg.sender = session->m_client.GetCurUser().m_userId;
+        const char* own = session->m_client.GetCurUserName();
+        msg.senderName = own ? own : "";
+        if (!receiver.empty()) {
+            const char* name = session->GetUserNameByUid(receiver);
+            msg.receiverName = name ? name : "";
+        }
+    }
+    cgm->ReceiveMsg(msg);
+}
+
+void DlgHUD::UpdateNumberOnerInfo(int)
+{
+    PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+    if (!ground || ground->m_scoreBoard.empty())
+        return;
+    if (PlayGround::IsTeamMode()) {
+        const int team0 = ground->m_seatScores[0];
+        const int team1 = ground->m_seatScores[1];
+        if (team0 == team1)
+            return;
+        const bool observer = IsGameObserver();
+        int own = 0;
+        if (observer) {
+            own = ObjectMgr::s_instance ? ObjectMgr::s_instance->GetFocusHeroTeamId() : 0;
+        } else if (Player* hero = ObjectMgr::FindHero()) {
+            own = hero->GetTeamId();
+        }
+        const int leader = team0 > team1 ? 0 : 1;
+        if (leader == m_lastLeadingTeam)
+            return;
+        m_lastLeadingTeam = leader;
+        std::string text = AnnounceText(LeadTextId(leader == own, observer, leader));
+        const Game* game = Game::getInstance();
+        if (!(game && game->GetLanguage() == kChineseUi))
+            text += ' ';
+        PostAnnouncement(text + AnnounceText(455), _UserId());
+        return;
+    }
+    const ScoreBoardMember& first = ground->m_scoreBoard.front();
+    if (m_hasNumberOne && first.userId == m_numberOne)
+        return;
+    const bool hadLeader = m_hasNumberOne;
+    m_numberOne = first.userId;
+    m_hasNumberOne = true;
+    if (hadLeader && first.score > 0)
+        PostAnnouncement(AnnounceText(454), first.userId);
+}
+
+void DlgHUD::DisplayAchieveInfo(const _UserId& user, const Achievement& row)
+{
+    std::string name;
+    CDbStringMgr<String_Achievement>::GetUtf8String(int(row.id), name, DatabaseMgr::m_curLang, false);
+    PostAnnouncement(GetReplacedLastStr(AnnounceText(282), "%s", name), user);
+}
+
+std::string DlgHUD::GetReplacedLastStr(const std::string& text, const std::string& pattern, const std::string& with)
+{
+    const size_t at = text.rfind(pattern);
+    if (at == std::string::npos)
+        return text;
+    return text.substr(0, at) + with + text.substr(at + pattern.size());
+}

@@ -1,0 +1,438 @@
+// The match HUD through a match movie of its clips: the map banner and the start count-down in
+// step with the server's start, the timer's digits, the end count-down's sounds, overtime, the
+// goal tip's fade and its close button across matches, goal texts, combo and the can't-eat icon.
+#include "Game/menu/DlgHUD.h"
+
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "eng/os/Timer.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "support/ClipTreeMovie.h"
+#include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
+#include "support/MenuPackFixture.h"
+#include "support/OverlayMovie.h"
+#include "support/TempDir.h"
+#include "support/UiSoundTable.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dlg_hud_test {
+
+constexpr int kBannerFrames = 10;
+constexpr int kCountDownFrames = 100;
+constexpr int kCanNotEatFrames = 21;
+
+std::string HudMovie()
+{
+    testkit::ClipTreeMovie m("IGM");
+    const std::string h = "dlgHud";
+    m.Box(h, 0, 0, 960, 640);
+    m.Timeline(h + ".animetgamemap", kBannerFrames).Text(h + ".animetgamemap.txtgamemap");
+    m.Timeline(h + ".animationtime", kCountDownFrames);
+    for (const char* t : {"txt3", "txt2", "txt1", "txtstart"})
+        m.Text(h + ".animationtime." + t);
+    m.Box(h + ".bggametime", 800, 0, 960, 40).Box(h + ".bggametime.bgtime", 800, 0, 820, 40, 2);
+    m.Box(h + ".bggametime.bgEndless", 800, 0, 820, 40);
+    for (int i = 1; i <= 6; ++i)
+        m.Box(h + ".bggametime.displayCallback0" + std::to_string(i), 820 + i * 20, 0, 840 + i * 20, 40);
+    m.Box(h + ".bggametime02", 400, 0, 560, 40);
+    m.Box(h + ".bgtarget", 300, 200, 660, 300).Box(h + ".bgtarget.btnclose", 620, 200, 660, 240, 2);
+    for (const char* t : {"txttarget", "txttarget01", "txtinfo", "txtinfo01"})
+        m.Text(h + ".bgtarget." + t);
+    m.Box(h + ".bgcombo01", 800, 100, 960, 140).Text(h + ".bgcombo01.text_score");
+    m.Box(h + ".CanNotEat", 440, 300, 520, 380, kCanNotEatFrames);
+    m.Text(h + ".txttip").Text(h + ".texttip");
+    m.Box(h + ".bgspeedstop", 820, 500, 940, 620).Box(h + ".bgspeedstop.btnstop", 880, 560, 940, 620, 2);
+    m.Box(h + ".bgspeedstop.btnstop.btnstop", 880, 560, 940, 620);
+    m.Box(h + ".setting_hide", 900, 0, 960, 60, 10).Box(h + ".setting_hide.btnIgm", 900, 0, 960, 60, 2);
+    m.Box(h + ".btnshows", 860, 0, 900, 40, 2);
+    m.Box("moduleoption", 100, 100, 860, 540);
+    const std::string o = "moduleovertimegroup";
+    m.Box(o, 0, 0, 960, 640);
+    m.Timeline(o + ".animeresult_cn", 40).Timeline(o + ".animeresult_en", 40);
+    m.Timeline(o + ".animationtime", kCountDownFrames).Timeline(o + ".animeresultinfo", 20);
+    m.Text(o + ".animeresultinfo.text");
+    return m.Bytes();
+}
+
+class DlgHUDTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        Game::SetDocumentDirectory(documents.path());
+        LGM::ReleaseLocalConfig();
+        Mount({{"ui/IGM.swf", HudMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
+        game = new Game(nullptr, nullptr);
+        ObjectServer::newInstance();
+        ground = ObjectServer::s_instance->GetPlayGround();
+        igm = new IGM();
+        igm->InitIGM();
+        hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD));
+        ASSERT_NE(nullptr, hud);
+        g_bHasMatchTimeLimitMode = false;
+        _emergency_sound_time = 0;
+        testkit::UiSoundTable::TakeQueued();
+    }
+    void TearDown() override
+    {
+        delete igm;
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->Release();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<CHudTargetMgr>();
+        testkit::DropActorRegistries();
+        delete game;
+        g_bHasMatchTimeLimitMode = false;
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        MenuPackFixture::TearDown();
+    }
+    void SetMode(int mode)
+    {
+        game->m_gameInfo.m_attrs[2].m_type = 1;
+        game->m_gameInfo.m_attrs[2].m_int = mode;
+    }
+    fplayer::character* Clip(const std::string& path) { return igm->GetMovie()->Find(("IGM." + path).c_str()); }
+    fplayer::character* Hud(const std::string& path) { return Clip("dlgHud." + path); }
+    std::string Text(const std::string& path)
+    {
+        const char* t = RoradeVO::GetText(Hud(path));
+        return t ? t : "";
+    }
+    static int64_t Now() { return int64_t(eng::os::Timer::getRealTime()); }
+    // The chat lines the overlay received ("type channel sender text").
+    std::vector<std::string>& ChatLines()
+    {
+        CGM* cgm = CGM::s_instance.get() ? CGM::s_instance.get() : CGM::newInstance();
+        if (!cgm->GetDlg(CGM::DLG_CHAT_TEXT))
+            cgm->Init(0);
+        return dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT))->m_received;
+    }
+    void Leads(std::initializer_list<std::pair<const char*, int>> board)
+    {
+        ground->m_scoreBoard.clear();
+        for (const auto& [id, score] : board) {
+            ScoreBoardMember member;
+            member.userId = id;
+            member.score = score;
+            ground->m_scoreBoard.push_back(member);
+        }
+    }
+    std::vector<int> DigitsShown() const
+    {
+        std::vector<int> digits;
+        for (const auto& slot : hud->m_digits)
+            digits.push_back(slot.second);
+        return digits;
+    }
+
+    testkit::TempDir documents;
+    testkit::UiStrings strings{2100};
+    testkit::UiSoundTable sounds;
+    Game* game = nullptr;
+    PlayGround* ground = nullptr;
+    IGM* igm = nullptr;
+    DlgHUD* hud = nullptr;
+};
+
+TEST_F(DlgHUDTest, TheMapBannerPlaysBeforeTheCountDownExceptInTheTeachingMode)
+{
+    for (int mode : {2, 9}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        DlgHUD fresh(igm, "dlgHud");
+        fresh.Init();
+        fresh.Update(16);
+        if (mode == 9) {
+            EXPECT_TRUE(fresh.m_mapNameDone);
+            EXPECT_TRUE(fresh.m_countDownEnabled) << "enabled at the first frame";
+            EXPECT_FALSE(Hud("animetgamemap")->m_visible);
+            continue;
+        }
+        EXPECT_TRUE(Hud("animetgamemap")->m_visible);
+        EXPECT_FALSE(fresh.m_countDownEnabled);
+        Hud("animetgamemap")->goto_frame(kBannerFrames - 1);
+        fresh.Update(16);
+        EXPECT_FALSE(Hud("animetgamemap")->m_visible);
+        EXPECT_TRUE(fresh.m_countDownEnabled) << "the tip follows the banner in the same frame";
+    }
+}
+
+TEST_F(DlgHUDTest, TheCountDownIsArmedAt4000MsAndStartsWhereTheServersStartFalls)
+{
+    SetMode(9);
+    hud->Update(16);
+    ground->m_countDownEnd = uint64_t(Now() + 5000);
+    hud->StartGame();
+    EXPECT_FALSE(hud->m_countDownNotArmed) << "5000 ms away";
+    hud->Update(16);
+    EXPECT_EQ(0, Hud("animationtime")->get_current_frame());
+    ground->m_countDownEnd = uint64_t(Now() + 3000);
+    hud->StartGame();
+    ASSERT_TRUE(hud->m_countDownNotArmed);
+    hud->Update(16);
+    // 3500 / 41.66 is 84 frames before the end.
+    EXPECT_NEAR(kCountDownFrames - 84, Hud("animationtime")->get_current_frame(), 1);
+    EXPECT_EQ(std::vector<int>{62}, testkit::UiSoundTable::TakeQueued());
+    // Far from the start the clip starts on frame 0; the last 24 frames sound 63.
+    ground->m_countDownEnd = uint64_t(Now() + 60000);
+    Hud("animationtime")->goto_frame(kCountDownFrames - 10);
+    hud->Update(16);
+    EXPECT_EQ(std::vector<int>{63}, testkit::UiSoundTable::TakeQueued());
+    Hud("animationtime")->goto_frame(kCountDownFrames - 1);
+    hud->Update(16);
+    EXPECT_FALSE(hud->m_countDownEnabled);
+    EXPECT_EQ(0, Hud("animationtime")->get_current_frame());
+}
+
+TEST_F(DlgHUDTest, DigitsFillFromTheLeftWithBlanksAfter)
+{
+    const struct {
+        int value;
+        std::vector<int> digits;
+    } cases[] = {
+        {0, {0, -1, -1, -1, -1, -1}},
+        {59, {5, 9, -1, -1, -1, -1}},
+        {120, {1, 2, 0, -1, -1, -1}},
+        {999999, {9, 9, 9, 9, 9, 9}},
+        {1234567, {9, 9, 9, 9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        DlgHUD::SetTimeNum(hud->m_digits, c.value);
+        EXPECT_EQ(c.digits, DigitsShown()) << c.value;
+    }
+    EXPECT_EQ("texture/2d/number/shuzi07.png", DlgHUD::DigitImage(7, false));
+    EXPECT_EQ("texture/2d/number/shuzi0007.png", DlgHUD::DigitImage(7, true));
+}
+
+TEST_F(DlgHUDTest, TheMatchTimerShowsTheRemainingSecondsRounded)
+{
+    g_bHasMatchTimeLimitMode = true;
+    const struct {
+        int left;
+        std::vector<int> digits;
+    } cases[] = {
+        {-1400, {0, -1, -1, -1, -1, -1}},
+        {499, {0, -1, -1, -1, -1, -1}},
+        {59000, {5, 9, -1, -1, -1, -1}},
+        {120000, {1, 2, 0, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        ground->m_timeLimit = 200000;
+        ground->m_playTime = 200000 - c.left;
+        hud->ShowMatchTimer();
+        EXPECT_EQ(c.digits, DigitsShown()) << c.left;
+        EXPECT_TRUE(Hud("bggametime")->m_visible);
+    }
+    ground->m_inOverTime = true;
+    hud->ShowMatchTimer();
+    EXPECT_FALSE(Hud("bggametime")->m_visible) << "hidden in overtime";
+}
+
+TEST_F(DlgHUDTest, TheEndCountDownTicksAndTheEmergencySoundsOnce)
+{
+    g_bHasMatchTimeLimitMode = true;
+    _emergency_sound_time = 10;
+    ground->m_timeLimit = 60000;
+    const struct {
+        int left;
+        std::vector<int> sounds;
+    } steps[] = {
+        {20000, {}},
+        {9000, {69}},       // the emergency, once
+        {5400, {62}},       // a tick
+        {5300, {}},         // the same second
+        {400, {69}},        // the final second
+    };
+    for (const auto& s : steps) {
+        ground->m_playTime = 60000 - s.left;
+        hud->UpdateGameOverTimer();
+        EXPECT_EQ(s.sounds, testkit::UiSoundTable::TakeQueued()) << s.left;
+    }
+    EXPECT_TRUE(hud->m_emergency);
+}
+
+TEST_F(DlgHUDTest, AnOvertimeEnteredWith3000MsGoesStraightToItsFinalCountDown)
+{
+    hud->EnterIntervalBeforeOverTime(3000);
+    EXPECT_TRUE(Clip("moduleovertimegroup")->m_visible);
+    EXPECT_TRUE(Clip("moduleovertimegroup.animeresult_en")->m_visible);
+    hud->Update(0);
+    EXPECT_EQ(2, hud->m_overTimeState);
+    // n - 1 - round(n * 3000 / 4000): about a quarter into the clip.
+    EXPECT_EQ(kCountDownFrames - 1 - 75, Clip("moduleovertimegroup.animationtime")->get_current_frame());
+    hud->EnterOverTimeState();
+    EXPECT_EQ(3, hud->m_overTimeState);
+    EXPECT_FALSE(Clip("moduleovertimegroup.animationtime")->m_visible);
+}
+
+TEST_F(DlgHUDTest, TheGoalTipHoldsThreeSecondsThenFadesAtMost600MsAFrame)
+{
+    SetMode(2);
+    hud->m_mapNameDone = true;
+    hud->m_tipPending = true;
+    hud->Update(16); // the tip is enabled and shown
+    ASSERT_TRUE(Hud("bgtarget")->m_visible);
+    EXPECT_EQ("ui394", Text("bgtarget.txttarget"));
+    EXPECT_EQ("ui397", Text("bgtarget.txtinfo"));
+    hud->Update(2999 - 16);
+    EXPECT_FLOAT_EQ(100.0f, GetClipMember(Hud("bgtarget"), "_alpha"));
+    hud->Update(1);   // 3000
+    hud->Update(2000); // fades by 600 only
+    EXPECT_NEAR(80.0f, GetClipMember(Hud("bgtarget"), "_alpha"), 0.01f);
+    for (int i = 0; i < 4; ++i)
+        hud->Update(600);
+    EXPECT_FALSE(Hud("bgtarget")->m_visible) << "gone at 6000 ms";
+    EXPECT_FALSE(hud->m_goalTipEnabled);
+}
+
+TEST_F(DlgHUDTest, TheCloseButtonHidesTheGoalTipInLaterMatchesToo)
+{
+    SetMode(2);
+    hud->m_goalTipEnabled = true;
+    hud->Update(16);
+    ASSERT_TRUE(Hud("bgtarget")->m_visible);
+    hud->onClicked(nullptr, Hud("bgtarget.btnclose"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(Hud("bgtarget")->m_visible);
+    LGM::ReleaseLocalConfig(); // read back from the saved file
+    LGM::_LoadLocalConfig();
+    DlgHUD next(igm, "dlgHud");
+    next.Init();
+    next.m_goalTipEnabled = true;
+    next.Update(16);
+    EXPECT_FALSE(Hud("bgtarget")->m_visible);
+}
+
+TEST_F(DlgHUDTest, GoalTexts)
+{
+    _i_kill_fish_times_to_finish_game = 7;
+    const struct {
+        int mode;
+        std::string text;
+    } cases[] = {
+        {2, "ui397"}, {24, "ui397"}, {3, "ui400"}, {9, "ui790"}, {36, "ui1144"}, {39, "ui2038"},
+        {37, "error-error"}, {1, "error-error"}, {42, "error-error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, DlgHUD::GoalText(c.mode)) << c.mode;
+}
+
+TEST_F(DlgHUDTest, ACombleOfTwoShowsAndGoldModesShowNone)
+{
+    const struct {
+        int mode, combo;
+        bool shown;
+    } cases[] = {{2, 1, false}, {2, 2, true}, {5, 4, false}, {6, 4, false}};
+    for (const auto& c : cases) {
+        SetMode(c.mode);
+        hud->SetComboScore(c.combo);
+        EXPECT_EQ(c.shown, Hud("bgcombo01")->m_visible) << c.mode << " " << c.combo;
+        if (c.shown)
+            EXPECT_EQ(std::to_string(c.combo) + " ", Text("bgcombo01.text_score"));
+    }
+}
+
+TEST_F(DlgHUDTest, TheCanNotEatIconRunsTwentyFramesThenHides)
+{
+    hud->ShowCanNotEatIcon();
+    for (int t = 30; t < 600; t += 30) {
+        hud->Update(30);
+        EXPECT_EQ(t / 30, Hud("CanNotEat")->get_current_frame()) << t;
+    }
+    hud->Update(30);
+    EXPECT_EQ(20, Hud("CanNotEat")->get_current_frame());
+    EXPECT_TRUE(Hud("CanNotEat")->m_visible);
+    hud->Update(30);
+    EXPECT_FALSE(Hud("CanNotEat")->m_visible);
+}
+
+TEST_F(DlgHUDTest, TheFirstNumberOneIsNotAnnouncedTheNextIsWhileItScores)
+{
+    SetMode(2);
+    std::vector<std::string>& lines = ChatLines();
+    const struct {
+        const char* leader;
+        int score;
+        bool announced;
+    } steps[] = {{"11", 5, false}, {"11", 6, false}, {"12", 7, true}, {"13", 0, false}, {"12", 8, true}};
+    for (const auto& s : steps) {
+        lines.clear();
+        Leads({{s.leader, s.score}, {"14", 1}});
+        hud->UpdateNumberOnerInfo(16);
+        EXPECT_EQ(s.announced ? std::vector<std::string>{"200 8  ui454"} : std::vector<std::string>{}, lines)
+            << s.leader;
+    }
+}
+
+TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
+{
+    SetMode(3);
+    std::vector<std::string>& lines = ChatLines();
+    Leads({{"11", 1}});
+    const struct {
+        int team0, team1;
+        std::vector<std::string> posted;
+    } steps[] = {
+        {5, 2, {}},                    // team 0's first lead is not announced
+        {5, 5, {}},
+        {5, 9, {"200 8  ui158 ui455"}}, // the hero (team 0) is behind
+        {6, 9, {}},
+        {10, 9, {"200 8  ui157 ui455"}},
+    };
+    for (const auto& s : steps) {
+        lines.clear();
+        ground->m_seatScores[0] = s.team0;
+        ground->m_seatScores[1] = s.team1;
+        hud->UpdateNumberOnerInfo(16);
+        EXPECT_EQ(s.posted, lines) << s.team0 << ":" << s.team1;
+    }
+}
+
+TEST_F(DlgHUDTest, TheLastPlaceholderTakesTheAchievementsName)
+{
+    EXPECT_EQ("a %s b X", DlgHUD::GetReplacedLastStr("a %s b %s", "%s", "X"));
+    EXPECT_EQ("none", DlgHUD::GetReplacedLastStr("none", "%s", "X"));
+}
+
+TEST_F(DlgHUDTest, TheStopButtonStopsTheHeroAndHoldsItsControlWhilePressed)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->SetMovingStatus(true);
+    fplayer::character* inner = Hud("bgspeedstop.btnstop.btnstop");
+    hud->onPressed(nullptr, inner, 0, RoradeVO::Cursor());
+    EXPECT_EQ(1, Hud("bgspeedstop.btnstop")->get_current_frame());
+    EXPECT_FALSE(hero->IsMoving());
+    EXPECT_FALSE(hero->HasControl());
+    hud->onReleased(nullptr, inner, 0, RoradeVO::Cursor());
+    EXPECT_EQ(0, Hud("bgspeedstop.btnstop")->get_current_frame());
+    EXPECT_TRUE(hero->HasControl());
+}
+
+TEST_F(DlgHUDTest, TheMenuButtonOpensTheOptionsOverTheHud)
+{
+    DlgBase* options = igm->GetDlg(IGM::DLG_IN_GAME_MENU);
+    ASSERT_FALSE(options->IsShow());
+    hud->onClicked(nullptr, Hud("setting_hide.btnIgm"), 0, RoradeVO::Cursor());
+    EXPECT_TRUE(options->IsShow());
+    EXPECT_EQ(hud, options->GetLastDlg());
+    hud->onClicked(nullptr, Hud("btnshows"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(hud->m_menuBarOpen);
+}
+
+} // namespace dlg_hud_test
