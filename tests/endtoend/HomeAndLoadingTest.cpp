@@ -8,7 +8,9 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/DlgLoading.h"
 #include "Game/menu/MenuStore.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/menu/DlgLoginNew.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ using testkit::EndToEndRun;
 using testkit::RoadSeen;
 using testkit::ScriptRoadToMap;
 
-namespace {
+namespace homeloading {
 
 // Pixels of the frame's outer rows and columns nearer the kit's bg03 border colour (magenta)
 // than its inside (0x204060): drawn whole, the picture's border would fill them; drawn from
@@ -44,35 +46,86 @@ int NearTheBorder(const testkit::RgbaImage& frame)
     return found;
 }
 
-} // namespace
+// What the loading screen showed at the first frame drawn under it.
+struct LoadingSeen {
+    testkit::RgbaImage frame;
+    bool captured = false;
+    DlgLoading::Layout layout = DlgLoading::LAYOUT_NONE;
+    std::string blueName, redName;
+};
+
+// Walks the road to the map and takes the first frame drawn under the loading screen.
+void CaptureLoadingScreen(EndToEndRun& run, LoadingSeen& seen)
+{
+    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    constexpr uint64_t kLastFrame = 1500;
+    RoadSeen road;
+    ScriptRoadToMap(run, discovery, kLastFrame, &road, [&](EndToEndRun::Frame& frame, CGameSession&, Game& game) {
+        STOREM* store = STOREM::s_instance.get();
+        if (!store) {
+            // The screen picks its tip at random: the same seed each run picks the same one.
+            std::srand(7);
+            // The road searches its room without the mode screen, which would have set the
+            // room's mode and size from the mode's record (mode 5 of four players).
+            game.SetGameModeID(5);
+            game.SetGameModeUserNumMax(4);
+        }
+        // The background is kept once drawn: this frame drew the loading screen.
+        if (seen.captured || !store || !store->HasBackground())
+            return;
+        seen.captured = frame.read(seen.frame);
+        DlgLoading* dlg = store->GetLoadingDlg();
+        seen.layout = dlg ? dlg->GetLayout() : DlgLoading::LAYOUT_NONE;
+        fplayer::character* root = dlg ? dlg->GetDlgCharacter() : nullptr;
+        auto name = [root](const char* path) {
+            const char* text = root ? RoradeVO::GetText(RoradeVO::Find(path, root)) : nullptr;
+            return std::string(text ? text : "");
+        };
+        seen.blueName = name("bg1v1.bgblueline01.txtname");
+        seen.redName = name("bg1v1.bgredline01.txtname");
+    });
+    run.StopWhen([&] { return seen.captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_TRUE(seen.captured) << "no frame drawn under the loading screen";
+}
+
+} // namespace homeloading
 
 // The map loads under the loading screen: its background picture fills the screen without the
-// picture's one-pixel border, and the loading movie is drawn over it.
+// picture's one-pixel border, and the loading movie is drawn over it. The player is on no side:
+// the screen shows the mode and the plain tip.
 TEST(EndToEnd, TheMatchLoadsUnderTheLoadingScreen)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
-
-    constexpr uint64_t kLastFrame = 1500;
-    RoadSeen seen;
-    testkit::RgbaImage loading;
-    bool captured = false;
-    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession&, Game&) {
-        // The background is kept once drawn: this frame drew the loading screen.
-        STOREM* store = STOREM::s_instance.get();
-        if (!captured && store && store->HasBackground())
-            captured = frame.read(loading);
-    });
-    run.StopWhen([&] { return captured; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
-
-    ASSERT_TRUE(captured) << "no frame drawn under the loading screen";
-    EXPECT_EQ(NearTheBorder(loading), 0) << "the picture's border reached the screen";
-    const std::string mismatch = testkit::matchReference(loading, testkit::ReferencePath("match_loading.png"),
+    homeloading::LoadingSeen seen;
+    homeloading::CaptureLoadingScreen(run, seen);
+    EXPECT_EQ(DlgLoading::LAYOUT_PLAIN, seen.layout);
+    EXPECT_EQ(homeloading::NearTheBorder(seen.frame), 0) << "the picture's border reached the screen";
+    const std::string mismatch = testkit::matchReference(seen.frame, testkit::ReferencePath("match_loading.png"),
                                                          "match_loading", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// A room of two sides: the player (blue) against the second player (red), one a side, each on
+// its line with its name.
+TEST(EndToEnd, TheLoadingScreenShowsBothSidesOfTheRoom)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "sides", "match.other_in_room = 1\naccount.team = 0\naccount.other_team = 1\n", error))
+        << error;
+    homeloading::LoadingSeen seen;
+    homeloading::CaptureLoadingScreen(run, seen);
+    EXPECT_EQ(DlgLoading::LAYOUT_1V1, seen.layout);
+    EXPECT_EQ("Coral", seen.redName);
+    EXPECT_NE("", seen.blueName);
+    const std::string mismatch = testkit::matchReference(seen.frame, testkit::ReferencePath("loading_sides.png"),
+                                                         "loading_sides", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 

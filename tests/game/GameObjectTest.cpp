@@ -225,6 +225,10 @@ TEST_F(GameObjectTest, TheStartUpEmptiesTheAccountSideAReusedGameKept)
     game->m_specialItem.elapsed = 400;
     game->m_vecStrengthenInfo.resize(1);
     game->m_pveTargets[0].mode = -1;
+    game->SetLottoShellAndTypeNum(3, 2);
+    game->SetLottoInfoNeedRefresh(false);
+    game->SetCurUser(new GameRoomUser());
+    game->GetCurUser()->m_level = 12;
     g_vecInterruptState = {5};
     game->DoInit();
 
@@ -244,6 +248,10 @@ TEST_F(GameObjectTest, TheStartUpEmptiesTheAccountSideAReusedGameKept)
     EXPECT_EQ(game->m_specialItem.elapsed, 0);
     EXPECT_TRUE(game->m_vecStrengthenInfo.empty());
     EXPECT_EQ(game->m_pveTargets[0].mode, PveTargetMode[0]);
+    EXPECT_EQ(game->m_lottoAskInfo.shellNum, 0);
+    EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
+    ASSERT_NE(game->GetCurUser(), nullptr);
+    EXPECT_EQ(game->GetCurUser()->m_level, GameRoomUser().m_level);
     EXPECT_TRUE(g_vecInterruptState.empty());
 }
 

@@ -784,6 +784,8 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
         marriage->m_state = CMarriageMgr::kMarried;
         marriage->m_requests.assign(2, MarriageRequest());
         game->m_vecStrengthenInfo.assign(1, Game::st_strengthen_info());
+        Game::m_fileItemMap[0].AddFileItem(_FileItem{}, "portrait.png");
+        Game::m_fileItemMap[0].m_refused = true;
         sent.clear();
         Receive(38, "");
         ASSERT_EQ(list.expected->size(), sent.size());
@@ -795,8 +797,11 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
         EXPECT_EQ(list.stateAfter, marriage->m_state);
         EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, game->m_vecStrengthenInfo.size());
         EXPECT_EQ(_UserId("10001"), game->m_dataOwner);
-        // Only the new account's data is reloaded.
+        // Only the new account's data is reloaded, and its archive's index is read afresh.
         EXPECT_EQ(list.stateAfter == 0, game->m_bAccountReloaded);
+        EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, Game::m_fileItemMap[0].Count());
+        EXPECT_EQ(list.stateAfter != 0, Game::m_fileItemMap[0].m_refused);
+        Game::ResetExFileIndex(0);
         game->m_bAccountReloaded = false;
     }
 }

@@ -1,7 +1,7 @@
 // The match-loading screen over writer-made content: its dialog and hidden clip, the
 // background picture loaded at the first frame, kept, dropped by Release and loaded again,
 // and a missing picture that leaves the movie drawing.
-#include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgLoading.h"
 #include "Game/menu/MenuStore.h"
 #include "authoring/MenuMovie.h"
 #include "eng/video/CTextureManager.h"

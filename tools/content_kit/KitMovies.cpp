@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
 #include "KitFlexibleMenu.h"
+#include "KitLoading.h"
 #include "KitMenuBar.h"
 #include "KitModeChoice.h"
 #include "KitSettings.h"
@@ -232,7 +233,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 const MovieFile kMovieFiles[] = {
     {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchOptionClips},
     {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
-    {"ui/loading.swf", &kLoadingMovie, nullptr},
+    {"ui/loading.swf", &kLoadingMovie, &AddLoadingClips},
 };
 
 } // namespace
@@ -261,6 +262,8 @@ void AddMovies(DataFiles& out)
     // screen shows a wrong source rectangle. Both pictures are near the screen's size, which
     // keeps the filtered edge within a pixel.
     out.push_back({"texture/2d/bg03.tga", authoring::TgaBordered(256, 0x204060, 0xFF00FF)});
+    // The loading screen's icon of a mode without one of its own.
+    out.push_back({"texture/2d/gamemode/ffamode.tga", authoring::TgaBordered(64, 0x30A0C0, 0xF0F0F0)});
     // The picture behind the loading screen and the match results; it is drawn without its border too.
     out.push_back({"texture/2d/bg.tga", authoring::TgaBordered(256, 0x306048, 0xFF00FF)});
 }

@@ -24,6 +24,8 @@ struct KitText {
 constexpr int kModeNameTexts = 1 << 12;
 // Pack 2 holds the about screen's lines.
 constexpr int kAboutLines = 2 << 12;
+// Pack 3 holds the loading screen's tips, at this id plus the tip's number.
+constexpr int kLoadingTips = 3 << 12;
 
 // Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
@@ -213,6 +215,46 @@ const KitText kEnglishTexts[] = {
     {kAboutLines + 5, ""},
     {kAboutLines + 6, "Version %s"},
     {kAboutLines + 7, "Thanks for playing"},
+    // The loading screen: its loading texts, the plain layout's tip, the mode-information lines
+    // and the chapter titles.
+    {18, "Loading..."},
+    {19, "Waiting for the other players..."},
+    {212, "Dive in when the reef is ready"},
+    {486, "Stab shell"},
+    {487, "Mask"},
+    {488, "Ink"},
+    {489, "Bells"},
+    {490, "Ice ball"},
+    {491, "Bubble"},
+    {492, "Level up"},
+    {493, "Cake"},
+    {760, "Win %s to open the next stage"},
+    {1217, "Stage %d"},
+    {1218, "All stages done"},
+    {2071, "Side stage"},
+    // Loading tips, reached by their keys through the name map.
+    {kLoadingTips + 1, "Tip: eat smaller fish to grow."},
+    {kLoadingTips + 2, "Tip: bigger fish are faster to bite but slower to turn."},
+    {kLoadingTips + 3, "Tip: the ink item hides you from the others."},
+    {kLoadingTips + 4, "Tip: a bubble carries you away from danger."},
+    {kLoadingTips + 5, "Tip: the ice ball freezes a fish for a moment."},
+    {kLoadingTips + 6, "Tip: a frozen teammate can be rescued."},
+    {kLoadingTips + 7, "Tip: pearls buy new fish in the shop."},
+    {kLoadingTips + 8, "Tip: the stab shell hurts a bigger fish."},
+    {kLoadingTips + 9, "Tip: keep to your side's fish in a team match."},
+    {kLoadingTips + 10, "Tip: the mask keeps you safe for a while."},
+    {kLoadingTips + 11, "Tip: bells call the small fish to you."},
+    {kLoadingTips + 12, "Tip: cake makes your fish grow at once."},
+    {kLoadingTips + 13, "Tip: daily tasks give gold and pearls."},
+    {kLoadingTips + 14, "Tip: your aquarium keeps the fish you own."},
+    {kLoadingTips + 15, "Tip: a VIP is reborn more often."},
+    {kLoadingTips + 16, "Tip: a guild plays guild matches together."},
+    {kLoadingTips + 17, "Tip: the tower needs guarding between the rounds."},
+    {kLoadingTips + 18, "Tip: a paid rebirth brings you back at once."},
+    {kLoadingTips + 19, "Tip: stars at the end of a round show how well you guarded."},
+    {kLoadingTips + 20, "Tip: more item slots carry more items into a round."},
+    {kLoadingTips + 21, "Tip: friends can join your room from the hall."},
+    {kLoadingTips + 22, "Tip: the stage levels tell a story of the reef."},
     // Mode names, reached by their keys through the name map.
     {kModeNameTexts + 5, "Hunt"},
     {kModeNameTexts + 9, "Solo dive"},
@@ -227,13 +269,17 @@ const KitText kChineseTexts[] = {
     {84, "Fanhui"},    {86, "Kai"},    {87, "Guan"},   {686, "Shezhi"}, {2015, "Guanyu"},
 };
 
-// The name map's keys of the mode names (the mode list names its modes by key).
-std::vector<std::pair<int, std::string>> ModeNameKeys()
+// The name map's keys: the mode names (the mode list names its modes by key) and the loading
+// tips.
+std::vector<std::pair<int, std::string>> TextNameKeys()
 {
     std::vector<std::pair<int, std::string>> pairs;
-    for (const KitText& t : kEnglishTexts)
+    for (const KitText& t : kEnglishTexts) {
         if (t.id >= kModeNameTexts && t.id < kModeNameTexts + 64)
             pairs.push_back({t.id, "mode_" + std::to_string(t.id - kModeNameTexts)});
+        if (t.id > kLoadingTips && t.id <= kLoadingTips + 22)
+            pairs.push_back({t.id, "UI_LOADING_TIPS_" + std::to_string(t.id - kLoadingTips)});
+    }
     return pairs;
 }
 
@@ -273,7 +319,7 @@ void AddStrings(DataFiles& out)
     const std::string english = Packs(none);
     for (const char* file : kLanguageFiles)
         out.push_back({file, std::string(file) == "strings/CN.bar" ? Packs(kChineseTexts) : english});
-    out.push_back({"strings/string_mapping.dat", authoring::BuildStringMapping(ModeNameKeys())});
+    out.push_back({"strings/string_mapping.dat", authoring::BuildStringMapping(TextNameKeys())});
 }
 
 } // namespace kit

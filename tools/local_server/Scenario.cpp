@@ -76,6 +76,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // (0: none, an account whose record has not come), and the contest list.
     {"account.record", "1"},
     {"account.level", "12"},
+    // The side of the game room the player is on (0 blue, 1 red, -1 none).
+    {"account.team", "-1"},
     {"account.keys", "30"},
     {"account.vip", "-1"},
     {"account.capacity", "6"},
@@ -125,6 +127,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},
+    {"account.other_team", "-1"},
     {"account.other_keys", "70"},
     {"account.other_capacity", "12"},
     {"account.other_items", "316:5"},

@@ -298,9 +298,6 @@ public:
     bool m_bNeedRefresh = false;
 };
 
-// The match-loading screen's dialog (its progress display belongs to the match screens).
-REEF_PLACEHOLDER_DLG(DlgLoading)
-
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
 

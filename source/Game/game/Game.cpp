@@ -212,6 +212,9 @@ void Game::ResetDependAccountData()
     GetGameLevelAch();
     g_bShowBtnGroup = true;
     m_bAccountReloaded = true;
+    // The account's archive is named after the account: what was read of the last one's index
+    // would point into the wrong file.
+    ResetExFileIndex(0);
     if (session) {
         m_dataOwner = session->m_client.GetCurUser().m_userId;
         session->SendGetAccountItems(m_dataOwner);
@@ -306,6 +309,7 @@ void Game::ResetAccountSide()
     m_bTutorialLevel = false;
     m_specialItem = _st_use_special_item();
     m_vecStrengthenInfo.clear();
+    ResetLottoAskInfo();
 }
 
 void Game::DoInit()
@@ -391,8 +395,8 @@ void Game::DoInit()
     if (CGM* cgm = CGM::s_instance.get())
         cgm->CloseAllDlg(nullptr);
     m_zoneName.clear();
-    if (!m_curUser)
-        SetCurUser(new GameRoomUser());
+    // A reused game starts with a fresh user record, not the last account's.
+    SetCurUser(new GameRoomUser());
     ResetAccountSide();
     if (!m_pGameLevelMgr)
         m_pGameLevelMgr = new GameLevelMgr();

@@ -137,6 +137,8 @@ public:
     // identity, any other kind null; and their index maps.
     static const char* GetExIoFilePackName(int kind);
     static FileItemMap m_fileItemMap[2];
+    // Forgets what was read of one archive's index (0 the account's, 1 the downloads').
+    static void ResetExFileIndex(int kind);
     static bool IsEditorMode() { return false; }
     // The screenshots' JPEG writer, made anew by clearAll.
     boost::intrusive_ptr<eng::video::IImageWriter> m_pJpgWriter;
@@ -600,6 +602,8 @@ public:
     int m_pendingLobbyPage = 0;
     DlgBase* m_pBackToMMDlg = nullptr;
     bool m_bMapLoadFlag = false;
+    // The loading screen shows for leaving a match: it shows no sides (it clears the flag).
+    bool m_bLoadingForLeave = false;
     // Read by the chat text dialog: 1 once the lobby start was reached.
     int m_chatTextFlag = 0;
     GameLevelMgr* m_pGameLevelMgr = nullptr;

@@ -105,15 +105,19 @@ ILoadingFile* OpenGameLoadingFile(const char* path, int mode)
 } // namespace
 
 
-namespace {
 // The external-file indexes start empty at each start-up and go at its shut-down, so nothing of
 // an earlier run's archives (another account's among them) is taken for this one's.
+void Game::ResetExFileIndex(int kind)
+{
+    m_fileItemMap[kind].Clear();
+    m_fileItemMap[kind].m_refused = false;
+}
+
+namespace {
 void ResetExFileIndexes()
 {
-    for (FileItemMap& index : Game::m_fileItemMap) {
-        index.Clear();
-        index.m_refused = false;
-    }
+    for (int kind = 0; kind < 2; ++kind)
+        Game::ResetExFileIndex(kind);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "Game/menu/MenuStore.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgLoading.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "base/thread/Logger.h"

@@ -56,3 +56,13 @@ std::string SanitizePlayerText(std::string_view text)
     }
     return out;
 }
+
+std::string StripMarkupBytes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != kPlayerTextOpen && c != kPlayerTextClose)
+            out += c;
+    return out;
+}

@@ -6,3 +6,5 @@
 #include <string_view>
 
 std::string SanitizePlayerText(std::string_view text);
+// The text with every markup byte (0x12, 0x13) dropped, emoticon codes too.
+std::string StripMarkupBytes(std::string_view text);

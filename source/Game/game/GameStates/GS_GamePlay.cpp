@@ -417,6 +417,8 @@ void GS_GamePlay::LoadLogoutTexture()
     substate = SUB_LEAVING;
     if (SceneMgr* scene = MatchScene())
         scene->SetViewPort(eng::core::rect<int>(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT));
+    if (Game* game = Game::getInstance())
+        game->m_bLoadingForLeave = true;
     LoadLoadingTexture();
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (tuition && tuition->IsShow() && !tuition->IsFinished() && tuition->GetCurElementId() >= 701 &&
