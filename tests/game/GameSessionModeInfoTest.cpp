@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgGamePause.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/FontMgr.h"
@@ -146,8 +147,8 @@ TEST_F(GameSessionModeInfoTest, ATowerRoundsStarsCountTheBaseAndTheHits)
         g_iHitSumTimes = r.sum;
         g_iHitTargetTimes = r.target;
         Receive(2418, BodyWriter().i32(19).u8(0).i32(4).i32(0).str());
-        EXPECT_EQ(r.stars, pause->m_stars) << r.attacked << " " << r.sum << " " << r.target;
-        EXPECT_EQ(4, pause->m_round);
+        EXPECT_EQ(r.stars, pause->GetStars()) << r.attacked << " " << r.sum << " " << r.target;
+        EXPECT_EQ(4, pause->GetRound());
     }
     // A new round clears the counters.
     Receive(2418, BodyWriter().i32(19).u8(1).i32(1).i32(0).str());

@@ -1,6 +1,7 @@
 // Combat from the wire: attacks, targets and hits with their combat logs, deaths, stand states,
 // rebirths, rescues, team-mate deaths, avatar changes, the hero's item counts and throws.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgHelpTips.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/engine/FontMgr.h"
 #include "EffectEditor/Efflib/EffectManager.h"

@@ -1,6 +1,7 @@
 // The match clock and its end, pauses, the score board, scores, coins, kills, levels and the
 // client's own state and payment requests.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgHelpTips.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/DialogStandins.h"

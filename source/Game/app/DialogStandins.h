@@ -48,17 +48,6 @@ public:
     int m_nameRefreshes = 0;
 };
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-// Stands for the pause screen: the round, its stars and the enemies it lists.
-class DlgGamePause : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void setNumRound(int round) { m_round = round; }
-    void setStarResult(int stars) { m_stars = stars; }
-    void SetEnemyFishModelList(const std::map<int, int>& enemies) { m_enemies = enemies; }
-    int m_round = -1;
-    int m_stars = -1;
-    std::map<int, int> m_enemies;
-};
 // Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
 class ChatBubbleGroup : public PlaceholderDlg {
 public:
@@ -103,13 +92,6 @@ public:
     void StopCountDown() { ++m_stops; }
     std::vector<int> m_countDowns;
     int m_stops = 0;
-};
-// Stands for the in-match help tips: the tip shown per unit.
-class DlgHelpTips : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void SetTipStatus(uint64_t guid, bool on) { m_tips[guid] = on; }
-    std::map<uint64_t, bool> m_tips;
 };
 class DlgObserverResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgAddItemSlot : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };

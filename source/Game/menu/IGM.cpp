@@ -11,6 +11,8 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgGamePause.h"
+#include "Game/menu/DlgHelpTips.h"
 #include "Game/menu/DlgInGameMenu.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"

@@ -25,6 +25,23 @@ void ModelOperation::Display(Model* model, eng::core::quaternion rotation, float
     BaseMenu::Render3dModelIn2d(model, screen, camera, eng::core::vector3d<float>(0, 0, 0));
 }
 
+void ModelOperation::TurnAndRender(Model* model, const eng::core::vector3d<float>& pivot, int frameMs,
+                                   const eng::core::rect<int>& screen, const eng::core::vector3d<float>& eye,
+                                   const eng::core::vector3d<float>& target)
+{
+    if (!model)
+        return;
+    constexpr float kTurnPerMs = 30.0f * 3.14159265f / 180.0f / 1000.0f;
+    eng::core::quaternion turn;
+    turn.fromAngleAxis(kTurnPerMs * float(frameMs), eng::core::vector3d<float>(0, 1, 0));
+    const eng::core::quaternion rotation = model->GetRotation() * turn;
+    model->SetRotation(rotation);
+    eng::core::vector3d<float> turned;
+    rotation.getMatrix().transformVect(turned, pivot);
+    model->SetPosition(eng::core::vector3d<float>(-turned.X, -turned.Y, -turned.Z));
+    BaseMenu::Render3dModelIn2d(model, screen, eye, target);
+}
+
 void ModelOperation::Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& current,
                             const eng::core::vector3d<float>& baseRotation, eng::core::vector3d<float>& rotation,
                             bool pitch)

@@ -20,6 +20,12 @@ public:
                         bool fixAnimation, bool near, eng::core::vector3d<float>* position);
     // A drag from anchor to current turns the model from baseRotation about Y, and about X
     // when pitch is set; rotation.Z is left as it is.
+    // A dialog's turning preview: the model turns about the vertical axis by 30 degrees per second
+    // of frameMs on top of its rotation, is placed so that its pivot stays at the origin, and is
+    // drawn into the screen rectangle seen from eye towards target. Nothing for a null model.
+    static void TurnAndRender(Model* model, const eng::core::vector3d<float>& pivot, int frameMs,
+                              const eng::core::rect<int>& screen, const eng::core::vector3d<float>& eye,
+                              const eng::core::vector3d<float>& target);
     static void Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& current,
                        const eng::core::vector3d<float>& baseRotation, eng::core::vector3d<float>& rotation, bool pitch);
 };
