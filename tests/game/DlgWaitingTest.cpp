@@ -20,11 +20,13 @@
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,11 @@ std::string WaitingRoomMovie()
                                  "btnIcon", "displaycallback_head", "bgitem", "bgmyself", "bgstargroup", "btnban"})
             m.Box(s + "." + part, x, y, x + 200, y + 180);
         m.Text(s + ".txtwaitname", x, y);
+        m.Text(s + ".txtwaitlv", x, y + 20);
+        // The first row's VIP marks have two frames, the second row's one.
+        m.Box(s + ".info.bgvip", x, y, x + 20, y + 20, i <= 4 ? 2 : 1);
+        for (const char* part : {"bgitem.bglight", "bgitem.displaycallback", "bgitem.btn", "bgitem.bgequip"})
+            m.Box(s + "." + part, x + 150, y + 50, x + 190, y + 90);
         m.Box(s + ".zhanlitiao01", x, y, x + 200, y + 10);
         m.Text(s + ".zhanlitiao01.txt1", x, y);
         m.Box(s + ".zhanlitiao02", x, y + 170, x + 200, y + 180);
@@ -152,7 +159,7 @@ protected:
     void Frames(int count, int dt)
     {
         for (int i = 0; i < count; ++i)
-            waiting->Update(dt);
+            waiting->UpdateGeneral(dt);
     }
     bool Visible(const std::string& path)
     {
@@ -419,6 +426,52 @@ TEST_F(DlgWaitingTest, TheTeamShowsItsLeaderKickAndTheEnemyTeam)
     EXPECT_FALSE(Visible(Seat(2) + ".btnban"));
     EXPECT_TRUE(Visible(Seat(2) + ".info.bgcaptain"));
     EXPECT_FALSE(waiting->CanChangeMode());
+}
+
+// An occupied seat shows what the platform knows of its user: the level, the VIP mark (a
+// two-frame mark shows frame 1 for no VIP, a one-frame mark hides), and the special item box on
+// one's own seat or where an item was chosen, never for an observer. A user the platform does not
+// know shows nothing of that.
+TEST_F(DlgWaitingTest, AnOccupiedSeatShowsWhatThePlatformKnowsOfItsUser)
+{
+    auto platformUser = [this](const char* id, std::map<unsigned, int> attrs) {
+        UserInfo_V2 info;
+        info.m_userId = id;
+        for (const auto& [key, value] : attrs)
+            info.m_attrs[key] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(value));
+        session->m_client.GetUserCache().UpdateUser(info, vkrn::USER_MASK_ALL);
+    };
+    game->m_mapSpecialItemEnabled[1] = true;
+    Room(0, false, {{4, false}, {1, false}, {5, false}}, 2); // users 10002 to 10004
+    platformUser("10001", {{31, 12}});                         // no VIP: two-frame mark at 1
+    platformUser("10002", {{31, 0}, {32, -1}});                // no VIP: one-frame mark hidden
+    platformUser("10003", {{32, 2}, {65, 316}});               // VIP 2, item 316 chosen
+    OpenRoomPage();
+    Frames(1, 16);
+    EXPECT_TRUE(Visible(Seat(1) + ".txtwaitlv"));
+    EXPECT_EQ("12", Text(Seat(1) + ".txtwaitlv"));
+    EXPECT_FALSE(Visible(Seat(5) + ".txtwaitlv")) << "level 0";
+    EXPECT_TRUE(Visible(Seat(1) + ".info.bgvip"));
+    EXPECT_EQ(1, lgm->GetMovie()->Find(("LGM." + Seat(1) + ".info.bgvip").c_str())->get_current_frame());
+    EXPECT_FALSE(Visible(Seat(5) + ".info.bgvip"));
+    EXPECT_TRUE(Visible(Seat(2) + ".info.bgvip"));
+    EXPECT_EQ(0, lgm->GetMovie()->Find(("LGM." + Seat(2) + ".info.bgvip").c_str())->get_current_frame());
+    // The item box: one's own (no item yet), another's with an item, another's without.
+    EXPECT_TRUE(Visible(Seat(1) + ".bgitem"));
+    EXPECT_TRUE(Visible(Seat(1) + ".bgitem.bgequip"));
+    EXPECT_TRUE(Visible(Seat(2) + ".bgitem"));
+    EXPECT_FALSE(Visible(Seat(2) + ".bgitem.bgequip"));
+    EXPECT_EQ(316u, waiting->GetSeat(1)->m_chosenItem);
+    EXPECT_FALSE(Visible(Seat(5) + ".bgitem"));
+    // 10004 on seat 6 is unknown to the platform.
+    EXPECT_FALSE(Visible(Seat(6) + ".bgitem"));
+    EXPECT_EQ("", Text(Seat(6) + ".txtwaitlv"));
+
+    session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_OBSERVER;
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(Seat(1) + ".bgitem")) << "an observer sees no item boxes";
+    EXPECT_FALSE(Visible(Seat(2) + ".bgitem"));
+    session->m_client.GetCurUser().m_state = 0;
 }
 
 // The matching panel counts the seconds since the notice, with the notice's value when it has

@@ -269,8 +269,8 @@ TEST_F(SpecialItemTest, SettingZeroCountsTheItemsAndEquipsNone)
     LGM::SetLocalConfig("10001auto_equip_special_item", "0");
     game->AutoEquipSpecialItem();
     EXPECT_EQ(0, user->m_selectedSpecialItem);
-    const std::vector<std::pair<int, int>> saved = {{0, 0}, {316, 0}, {319, 0}, {462, 0}, {463, 0}, {316, 2}, {462, 1}};
-    EXPECT_EQ(saved, DlgSelectSpecialItem::s_saved);
+    const std::map<int, int> saved = {{0, 0}, {316, 2}, {319, 0}, {462, 1}, {463, 0}};
+    EXPECT_EQ(saved, g_mapSpecialItemProtoId);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(143, sent.back().code);
 }

@@ -224,6 +224,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
     AddWaitingRoomClips(lobby);
+    AddSpecialItemClips(lobby);
     AddSettingsClips(lobby);
     AddFlexibleMenuClips(lobby);
     AddMenuBarClips(lobby);

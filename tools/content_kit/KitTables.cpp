@@ -71,6 +71,11 @@ const std::vector<KitTable>& KitTablesList()
          kItemFormat,
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}})}},
+        // The special items' display rows: the icon the picker shows for each.
+        {"itemdisplayinfo",
+         "uuussssuuu",
+         {{"316", "0", "0", "", "", "item316.png", "", "0", "0", "0"},
+          {"462", "0", "0", "", "", "item462.png", "", "0", "0", "0"}}},
         // The creation info of the kit's fish race 1: its base speed, endurance, anger and hp
         // (columns 12, 13, 14 and 16) as the attribute panels show them.
         {"playercreateinfo",

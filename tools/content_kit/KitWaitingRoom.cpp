@@ -11,6 +11,7 @@ const std::string kWaitingRoom = "waitgame";
 constexpr int kSeats = 8;
 constexpr int kSeatWidth = 200;
 constexpr int kSeatHeight = 180;
+constexpr int kPickerSlots = 5;
 
 void AddWaitingClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
@@ -50,6 +51,11 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddWaitingLabel(spec, s + ".zhanlitiao01.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
     AddWaitingClip(spec, s + ".zhanlitiao02", {x, y + 110, x + kSeatWidth, y + 125});
     AddWaitingLabel(spec, s + ".zhanlitiao02.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
+    // The special item box: its icon, its touch area and the no-item label.
+    AddWaitingClip(spec, s + ".bgitem", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
+    AddWaitingClip(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
+    AddWaitingClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
+    AddWaitingLabel(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
 }
 
 } // namespace
@@ -77,6 +83,33 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddWaitingLabel(lobby, w + ".btnready01.text", {780, 575, 920, 605});
     AddWaitingClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
     AddWaitingLabel(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
+}
+
+void AddSpecialItemClips(ScreenMovieSpec& lobby)
+{
+    const std::string p = "specialitem";
+    lobby.boxes[p] = {160, 90, 800, 550};
+    AddWaitingClip(lobby, p + ".btnWindowClose", {740, 96, 792, 140});
+    lobby.buttons.insert(p + ".btnWindowClose");
+    AddWaitingLabel(lobby, p + ".txttitle", {300, 100, 660, 130});
+    AddWaitingLabel(lobby, p + ".text01", {180, 470, 780, 530});
+    AddWaitingClip(lobby, p + ".bgchoosepropgroup", {180, 150, 780, 450});
+    for (int i = 1; i <= kPickerSlots; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s.bgchoosepropgroup.bgchooseprop%02d", p.c_str(), i);
+        const std::string s = name;
+        const int x = 180 + (i - 1) * 120;
+        AddWaitingClip(lobby, s, {x, 150, x + 110, 450});
+        AddWaitingClip(lobby, s + ".btnmode", {x, 150, x + 110, 380});
+        AddWaitingClip(lobby, s + ".displaycallback", {x + 20, 160, x + 95, 250});
+        AddWaitingClip(lobby, s + ".bgprohibit", {x + 20, 160, x + 95, 250});
+        AddWaitingLabel(lobby, s + ".txtname", {x + 5, 270, x + 105, 300});
+        AddWaitingLabel(lobby, s + ".txtgamemodename", {x + 5, 305, x + 105, 335});
+        AddWaitingClip(lobby, s + ".btnbuy", {x + 10, 390, x + 105, 440});
+        lobby.buttons.insert(s + ".btnbuy");
+        AddWaitingLabel(lobby, s + ".btnbuy.txtSure", {x + 15, 400, x + 100, 430});
+    }
+    AddWaitingClip(lobby, p + ".btnscroll", {180, 150, 780, 450});
 }
 
 } // namespace kit

@@ -7,5 +7,8 @@
 namespace kit {
 
 void AddWaitingRoomClips(ScreenMovieSpec& lobby);
+// The special item picker: five item slots with icon, name, count and choose button, and the
+// close button that confirms.
+void AddSpecialItemClips(ScreenMovieSpec& lobby);
 
 } // namespace kit

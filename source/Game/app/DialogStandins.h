@@ -3,6 +3,7 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/proto/UserId.h"
@@ -299,16 +300,6 @@ public:
     size_t m_friendRooms = 0;
 };
 
-// The waiting room (slot 29): its state (1 room, 2 matching, 3 matched) and what it was told.
-
-// The pre-match special-item choice: the counts of the special items it offers.
-class DlgSelectSpecialItem : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    static void ClearSpecialItem() { s_saved.clear(); }
-    static void SaveSpecialItem(int protoId, int count) { s_saved.push_back({protoId, count}); }
-    static inline std::vector<std::pair<int, int>> s_saved;
-};
 
 class DlgMail : public LobbyPlaceholderDlg {
 public:

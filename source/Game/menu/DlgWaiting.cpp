@@ -14,6 +14,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
@@ -172,6 +173,8 @@ void DlgWaiting::Show(bool show)
         if (Game* game = Game::getInstance())
             game->AutoEquipSpecialItem();
         SetClipVisible(FindUnder("btnchange"), false);
+        if (DlgSelectSpecialItem* picker = Picker())
+            picker->Reset();
         SetClipVisible(FindUnder("bgmodeinfo"), false);
     }
     if (Game* game = Game::getInstance()) {
@@ -250,12 +253,17 @@ bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int control
         return true;
     }
     if (ch && ch == FindUnder("btnchange")) {
-        if (LGM* lgm = LGM::s_instance.get())
-            if (DlgBase* picker = lgm->GetDlg(LGM::DLG_SELECT_SPECIAL_ITEM))
-                picker->Show(true);
+        if (DlgSelectSpecialItem* picker = Picker())
+            picker->Show(true);
         return true;
     }
     return DlgBase::onClicked(path, ch, controller, cursor);
+}
+
+DlgSelectSpecialItem* DlgWaiting::Picker()
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<DlgSelectSpecialItem*>(lgm->GetDlg(LGM::DLG_SELECT_SPECIAL_ITEM)) : nullptr;
 }
 
 bool DlgWaiting::CanAcceptInvite() const

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TeamInfo;
+class DlgSelectSpecialItem;
 
 class DlgWaiting : public DlgBase {
 public:
@@ -49,6 +50,7 @@ public:
     bool CanAcceptInvite() const;
     // The modes whose players form teams: their team chat and their custom rooms' two sides.
     static bool IsTeamMode(int mode);
+    static DlgSelectSpecialItem* Picker();
     void BeKickedOutFromTeam() { OnClickCommonClose(); }
     void ExitDlgWaiting();
 

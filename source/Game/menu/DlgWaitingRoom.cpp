@@ -11,6 +11,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -121,6 +122,8 @@ void DlgWaiting::ShowRoomPage(bool show)
     SetText(FindUnder("text", m_pReady), RoomUiText(372));
     SetClipVisible(FindUnder("btngamemode"), false);
     if (!show) {
+        if (DlgSelectSpecialItem* picker = Picker())
+            picker->Show(false);
         SetClipVisible(FindUnder("btnchange"), false);
         return;
     }

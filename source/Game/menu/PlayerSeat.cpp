@@ -4,8 +4,15 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/data/ItemRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/User.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/strings/StringManager.h"
 
@@ -16,7 +23,23 @@ namespace {
 
 // A team member's rating.
 constexpr unsigned kRatingAttr = 1000;
+// The platform user's level, VIP grade and chosen special item.
+constexpr unsigned kSeatLevelAttr = 31;
+constexpr unsigned kSeatVipAttr = 32;
+constexpr unsigned kSeatItemAttr = 65;
 constexpr int kTextRating = 2146;
+
+// A user's game attribute as a signed 32-bit number; absent: the given value.
+int SeatUserAttr(const vkrn::User& user, unsigned key, int absent)
+{
+    const auto it = user.m_attrs.find(key);
+    return it == user.m_attrs.end() ? absent : int(int32_t(ObjAttrValueToU64(it->second)));
+}
+
+CGameSession* SeatSession()
+{
+    return CGameSession::s_instance.get();
+}
 
 const char* SeatUiText(int id)
 {
@@ -84,15 +107,93 @@ void PlayerSeat::Show(bool show)
 
 bool PlayerSeat::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
-    if (!ch || g_bObserverMode)
+    if (!ch)
         return DlgBase::onClicked(path, ch, controller, cursor);
+    CGameSession* session = SeatSession();
+    if (ch == FindUnder("btnIcon")) {
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->AddFriend(m_itemIconRect, m_userId, session ? session->GetUserNameByUid(m_userId) : "", m_pParentDlg,
+                           true, false);
+        return true;
+    }
+    if (g_bObserverMode || (session && session->m_client.GetCurUser().IsObserver()))
+        return DlgBase::onClicked(path, ch, controller, cursor);
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     if (ch == FindUnder("btnaddfriend")) {
-        Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
         if (auto* room = dynamic_cast<DlgWaiting*>(m_pParentDlg); room && game && !game->IsForMatching())
             room->SwitchSeatForCustom(this);
         return true;
     }
+    if (ch == FindUnder("btnban")) {
+        if (session)
+            session->m_client.KickoutTeamMember(m_userId);
+        return true;
+    }
+    if (ch == FindUnder("bgitem.btn")) {
+        if (session && !m_userId.empty() && m_userId == session->m_client.GetCurUser().m_userId)
+            if (DlgSelectSpecialItem* picker = DlgWaiting::Picker())
+                picker->Show(true);
+        return true;
+    }
+    if (ch == FindUnder("btnchange_b")) {
+        OpenInvite();
+        return true;
+    }
     return DlgBase::onClicked(path, ch, controller, cursor);
+}
+
+// Outside guild contests the friend list opens on its invitation tab.
+void PlayerSeat::OpenInvite()
+{
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    if (game && game->IsInContest() && game->IsFamilyContest())
+        return;
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* friends = cgm ? dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr) {
+        friends->SetLastDlg(m_pParentDlg);
+        friends->SetTargetTabType(2);
+        friends->Show(true);
+    }
+}
+
+void PlayerSeat::Update(int dt)
+{
+    DlgBase::Update(dt);
+    CGameSession* session = SeatSession();
+    const vkrn::User* user =
+        session && m_seatState == SEAT_OCCUPIED ? session->m_client.GetUser(m_userId, true) : nullptr;
+    if (!user)
+        return;
+    const int level = SeatUserAttr(*user, kSeatLevelAttr, 0);
+    SetClipVisible(m_pLevel, level >= 1);
+    if (level >= 1) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", level);
+        SetText(m_pLevel, text);
+    }
+    fplayer::character* vip = FindUnder("info.bgvip");
+    const int vipGrade = SeatUserAttr(*user, kSeatVipAttr, -1);
+    if (vip && vip->get_frame_count() >= 2) {
+        SetClipVisible(vip, true);
+        SetClipFrame(vip, vipGrade == -1 ? 1 : 0);
+    } else {
+        SetClipVisible(vip, vipGrade != -1);
+    }
+    m_chosenItem = uint32_t(SeatUserAttr(*user, kSeatItemAttr, 0));
+    UpdateItemBox(*user);
+    FillPlayerAndFamilyName(m_userId);
+}
+
+void PlayerSeat::UpdateItemBox(const vkrn::User& user)
+{
+    CGameSession* session = SeatSession();
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    const vkrn::User& me = session->m_client.GetCurUser();
+    const bool shown = game && game->m_mapSpecialItemEnabled[game->GetGameModeID()] && !me.IsObserver() &&
+                       (user.m_userId == me.m_userId || m_chosenItem != 0);
+    for (const char* name : {"bgitem", "bgitem.bglight", "bgitem.displaycallback", "bgitem.btn"})
+        ShowChild(name, shown);
+    ShowChild("bgitem.bgequip", shown && m_chosenItem == 0);
 }
 
 void PlayerSeat::ShowChild(const char* name, bool show)
@@ -234,4 +335,36 @@ void PlayerSeat::FillWithTeamUserInfo(const TeamMemberInfo& member, bool enemy)
         ShowChild("bggameing", false);
         ShowChild("bgwaitok", true);
     }
+}
+
+void PlayerSeat::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    const std::pair<int, const char*> targets[] = {{0, "displaycallback"}, {1, "bgitem.displaycallback"}};
+    for (const auto& [id, name] : targets) {
+        fplayer::character* clip = FindUnder(name);
+        if (!clip)
+            continue;
+        auto* params = new DisplayCallbackParams(id, m_pMenu);
+        m_displayCallbacks.push_back(params);
+        RoradeVO::RegisterDisplayCallback(clip, callback, params);
+    }
+}
+
+void PlayerSeat::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
+{
+    if (m_seatState != SEAT_OCCUPIED)
+        return;
+    const eng::core::rect<int> rect(x, y, x + w, y + h);
+    if (id == 0) {
+        m_fishViewport = rect;
+        return;
+    }
+    if (id != 1 || m_chosenItem == 0)
+        return;
+    CTableCache<ItemDisplayInfo>* table = DatabaseMgr::GetTable<ItemDisplayInfo>(true, false, false);
+    const ItemDisplayInfo* row = table ? table->GetEntry(int(m_chosenItem)) : nullptr;
+    if (!row)
+        return;
+    DlgSelectSpecialItem::DrawItemIcon(row->icon, rect, false, nullptr, colour);
+    m_itemIconRect = rect;
 }

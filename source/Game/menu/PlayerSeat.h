@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class GameRoomUser;
+namespace vkrn {
+class User;
+}
 struct TeamMemberInfo;
 
 class PlayerSeat : public DlgBase {
@@ -19,6 +22,12 @@ public:
     void _InitText() override;
     void Show(bool show) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    // An occupied seat whose user the platform knows shows his level, VIP mark, special item
+    // box and name.
+    void Update(int dt) override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    // Id 1: the chosen special item's icon; id 0 remembers the fish's viewport.
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
 
     // Applies the seat state: what the seat shows and which of its buttons work.
     void UpdateSeatState();
@@ -43,10 +52,15 @@ public:
     _UserId m_userId;
     uint64_t m_fishGuid = 0;
     uint32_t m_chosenItem = 0;
+    eng::core::rect<int> m_fishViewport;
+    // Where the item icon was drawn; the player card opens there.
+    eng::core::rect<int> m_itemIconRect;
 
 private:
     fplayer::character* Child(const char* name) { return FindUnder(name); }
     void ShowChild(const char* name, bool show);
+    void UpdateItemBox(const vkrn::User& user);
+    void OpenInvite();
 
     fplayer::character* m_pName = nullptr;
     fplayer::character* m_pFamily = nullptr;
