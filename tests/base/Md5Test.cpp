@@ -43,7 +43,9 @@ TEST(Md5, Rfc1321SuiteWholeAndInPieces)
         EXPECT_EQ(Digest(text, text.size() ? text.size() : 1), v.digest);
         for (size_t piece : {1, 63, 64, 65})
             EXPECT_EQ(Digest(text, piece), v.digest) << piece;
+        EXPECT_EQ(MD5::GetHex(v.text), v.digest) << "a text's digest at once";
     }
+    EXPECT_EQ(MD5::GetHex(nullptr), kRfc1321[0].digest);
 }
 
 TEST(Md5, HexTwiceAndNegativeFeed)

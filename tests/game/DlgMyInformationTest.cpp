@@ -30,6 +30,7 @@
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/Leaderboard.h"
 
 #include <gtest/gtest.h>
 
@@ -218,15 +219,64 @@ TEST_F(DlgMyInformationTest, TheLeaderboardScoreIsAskedOnce)
     EXPECT_EQ("1,234", Text(kDlg + ".bgkuang03.text02"));
 }
 
+// A board's records as the lobby sends them: one member each, with that score.
+std::vector<USER_RANK_SCORE_INFO> Records(const std::vector<std::pair<const char*, int>>& members)
+{
+    std::vector<USER_RANK_SCORE_INFO> records;
+    for (const auto& [id, score] : members) {
+        USER_RANK_SCORE_INFO r;
+        r.score = score;
+        _UserId member;
+        member.Assign(id);
+        r.members.emplace_back(member, UserInfoBasic{});
+        records.push_back(r);
+    }
+    records.insert(records.begin(), USER_RANK_SCORE_INFO{}); // a record without members is skipped
+    return records;
+}
+
+TEST_F(DlgMyInformationTest, TheSessionPassesTheOwnScoreOfABoardToTheProfile)
+{
+    struct Case {
+        const char* what;
+        bool userBoard;
+        int result;
+        bool friendsOnly;
+        std::vector<std::pair<const char*, int>> members;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a user board stops at the own record", true, 0, false, {{"20002", 9}, {"10001", 1234}, {"10001", 5}}, "1,234"},
+        {"a guild board scans on for the guild", false, 0, false, {{"10001", 500}, {"10001", 900}}, "900"},
+        {"a failed answer", true, 1, false, {{"10001", 1234}}, "0"},
+        {"the friends' ranking", true, 0, true, {{"10001", 1234}}, "0"},
+        {"no own record", true, 0, false, {{"20002", 1234}}, "0"},
+    };
+    for (const Case& c : cases) {
+        LEADERBOARD_VIEW view;
+        view.number2 = c.userBoard ? 1 : 2;
+        SUB_LEADERBOARD sub;
+        sub.leaderboard_id = 4;
+        view.subs.push_back(sub);
+        session->OnLeaderboardListRet(0, "Boards", {}, {view});
+        info->RefreshMyInfoVal(4, 0);
+        info->Show(true);
+        session->OnUserLeaderboardScoreRet(c.result, 4, 0, Records(c.members), "", c.friendsOnly);
+        info->Update(33);
+        EXPECT_EQ(c.shown, Text(kDlg + ".bgkuang03.text02")) << c.what;
+    }
+    EXPECT_EQ("Boards", std::string(game->m_leaderboardTitle.c_str()));
+}
+
 TEST_F(DlgMyInformationTest, MedalsShowTheirCountsAndDrawLargerAfterTheFirstFrame)
 {
     info->Show(true);
     EXPECT_EQ("0", Text(kDlg + ".trophy.jiangbei01.text02"));
     EXPECT_EQ("\xC3\x97" "0", Text(kDlg + ".trophy.jiangbei02.text02")) << "the later medals count with a times sign";
-    EXPECT_FLOAT_EQ(1.0f, info->GetMedalPreview(1).m_rendering.m_scale);
+    EXPECT_FLOAT_EQ(1.0f, info->GetMedalPreview(1).m_render.m_scale);
     info->displayCallback(0, 0, 60, 60, 1, nullptr);
-    EXPECT_FLOAT_EQ(3.5f, info->GetMedalPreview(1).m_rendering.m_scale);
-    EXPECT_FLOAT_EQ(1.0f, info->GetMedalPreview(2).m_rendering.m_scale) << "only the drawn medal grows";
+    EXPECT_FLOAT_EQ(3.5f, info->GetMedalPreview(1).m_render.m_scale);
+    EXPECT_FLOAT_EQ(1.0f, info->GetMedalPreview(2).m_render.m_scale) << "only the drawn medal grows";
 }
 
 TEST_F(DlgMyInformationTest, ButtonsOpenPortalPagesAndTheVipTipWaitsForItsArticle)

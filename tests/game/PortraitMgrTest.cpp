@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace portrait_test {
 
 boost::intrusive_ptr<eng::video::ITexture> PortraitTexture()
 {
@@ -29,7 +29,9 @@ void Fill(PortraitMgr& portraits, int count, int oldIndex, int32_t oldStamp, boo
     }
 }
 
-} // namespace
+} // namespace portrait_test
+
+using namespace portrait_test;
 
 TEST(PortraitMgrTest, TheOldestPortraitGoesOnePerFrameOnlyAboveForty)
 {
@@ -42,7 +44,7 @@ TEST(PortraitMgrTest, TheOldestPortraitGoesOnePerFrameOnlyAboveForty)
         {40, true, 40, false},  // at the limit nothing goes
         {41, true, 40, true},   // one above: the oldest goes
         {43, true, 42, true},   // one per frame, however far above
-        {41, false, 41, false}, // the oldest holds no texture: nothing goes
+        {41, false, 40, true},  // the oldest holds no texture: it goes all the same
     };
     for (const auto& c : cases) {
         PortraitMgr portraits;
@@ -67,4 +69,23 @@ TEST(PortraitMgrTest, AboveTheLimitTheCacheShrinksFrameByFrameToForty)
     EXPECT_EQ(portraits.m_portraits.count("p00"), 0u);
     EXPECT_EQ(portraits.m_portraits.count("p02"), 0u);
     EXPECT_EQ(portraits.m_portraits.count("p03"), 1u);
+}
+
+TEST(PortraitMgrTest, AddedPortraitsReplaceTheirNamesTextureAndJoinTheEviction)
+{
+    PortraitMgr portraits;
+    Fill(portraits, 40, -1, 0);
+    const boost::intrusive_ptr<eng::video::ITexture> first = PortraitTexture(), second = PortraitTexture();
+    portraits.AddTexture("new", first, 7);
+    EXPECT_EQ(portraits.GetTexture("new"), first.get());
+    portraits.AddTexture("new", second, 300);
+    EXPECT_EQ(portraits.GetTexture("new"), second.get());
+    EXPECT_EQ(portraits.m_portraits.size(), 41u);
+    portraits.AddTexture("", first, 1);
+    portraits.AddTexture(nullptr, first, 1);
+    EXPECT_EQ(portraits.m_portraits.size(), 41u) << "a portrait needs a name";
+    portraits.updateTexture();
+    EXPECT_EQ(portraits.m_portraits.count("p00"), 0u) << "the oldest stamp went, not the re-stamped newcomer";
+    EXPECT_EQ(portraits.GetTexture("new"), second.get());
+    EXPECT_EQ(portraits.GetTexture("p00"), nullptr);
 }

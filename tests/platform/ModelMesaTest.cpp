@@ -4,15 +4,20 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/data/ItemRows.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/ModelInfo.h"
+#include "Game/menu/ModelPool.h"
 #include "eng/IDevice.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/IVideoDriver.h"
+#include "support/DropSingleton.h"
 #include "support/MesaDisplayFixture.h"
 #include "authoring/ModelFiles.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/TableRows.h"
 #include "support/TempDir.h"
 #include "support/TexturedQuad.h"
 
@@ -114,6 +119,45 @@ TEST_P(ModelMesaTest, APreviewDrawsTheModelIntoItsScreenRectangleOnly)
         for (int x = W / 2 + 1; x < W; ++x)
             ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
     EXPECT_EQ(model.GetRootNode()->getParent(), nullptr) << "detached after drawing";
+}
+
+TEST_P(ModelMesaTest, APooledItemPreviewDrawsInItsRectangleFromItsCreationTurnOn)
+{
+    testkit::TableRows rows;
+    ItemDisplayInfo item;
+    item.id = 501;
+    item.c1_2[0] = 600;
+    rows.Add(item);
+    ItemModelData data;
+    data.id = 600;
+    data.c2_14[0] = WriteModel();
+    rows.Add(data);
+    ModelPool* pool = ModelPool::newInstance();
+    ModelInfo preview;
+    preview.initFishOrAvatarModel(501, 1, true, true, 1.0f, 1.0f);
+    auto draw = [&] {
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+        display->GetEngDevice()->getVideoDriver()->beginScene2D();
+        eng::core::rect<int> dest(0, 0, W / 2, H);
+        preview.displayCallback(dest, nullptr, 1.0f, nullptr, nullptr);
+        display->GetEngDevice()->getVideoDriver()->endScene2D();
+        display->EndRender();
+        EXPECT_TRUE(view.readPixels(px));
+        return px;
+    };
+    EXPECT_EQ(CountNotClear(draw()), 0) << "not pooled yet: the draw asks for it";
+    for (int frame = 0; frame < ModelPool::kCreationTurn; ++frame)
+        pool->Update(33);
+    const std::vector<uint8_t> px = draw();
+    EXPECT_GT(CountNotClear(px), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2 + 1; x < W; ++x)
+            ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
+    preview.m_render.m_colour = eng::video::SColor(255, 255, 255, 128);
+    draw();
+    EXPECT_EQ(pool->GetModel(preview.m_render.m_key)->m_technique, TECH_ALPHA) << "a faded preview";
+    testkit::DropSingleton<ModelPool>();
 }
 
 // The technique each material of the model's root has selected, by material name.

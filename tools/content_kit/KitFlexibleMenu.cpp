@@ -1,5 +1,7 @@
 #include "KitFlexibleMenu.h"
 
+#include "authoring/BeffWriter.h"
+
 #include <cstdio>
 #include <string>
 
@@ -74,6 +76,19 @@ void AddFlexibleMenuClips(ScreenMovieSpec& lobby)
     // Last, so the touches on the row reach the scroll area the menu hit-tests.
     Add(lobby, kMenu + ".btnscroll", {170, 560, 850, 636});
     lobby.clears.insert(kMenu + ".btnscroll");
+}
+
+void AddFlexibleMenuFiles(DataFiles& out)
+{
+    // The ice breaking off an unlocked button: a short burst of pale blue that ends by itself.
+    authoring::BeffEmitter emitter;
+    emitter.duration = 12;
+    emitter.particle.colorR = authoring::BeffConstant(200);
+    emitter.particle.colorG = authoring::BeffConstant(235);
+    emitter.particle.colorB = authoring::BeffConstant(255);
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    out.push_back({"Effects/didiver/scene/ice_01.beff", w.Bytes()});
 }
 
 } // namespace kit

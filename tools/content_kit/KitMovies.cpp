@@ -1,6 +1,7 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
+#include "KitAccountSetup.h"
 #include "KitFlexibleMenu.h"
 #include "KitLoading.h"
 #include "KitMenuBar.h"
@@ -229,6 +230,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddFlexibleMenuClips(lobby);
     AddMenuBarClips(lobby);
     AddMyInformationClips(lobby);
+    AddAccountSetupClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -257,6 +259,8 @@ void AddMovies(DataFiles& out)
         out.push_back({movie.path, ScreenMovie(spec)});
     }
     AddMenuBarPictures(out);
+    AddFlexibleMenuFiles(out);
+    AddAccountSetupPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -36,7 +36,7 @@ std::string PortalBase(const ServerAddress& a)
 }
 
 // What the client reads right after the lobby login; numbers and texts mixed, as the portal does.
-Json::Value InitialData()
+Json::Value InitialData(const Scenario& s)
 {
     Json::Value data(Json::objectValue);
     data["min_cache_time"] = 10;
@@ -45,7 +45,7 @@ Json::Value InitialData()
     data["banner_rotation_seconds"] = "8";
     data["adwall_enable"] = 0;
     data["enable_china_union_pay"] = 0;
-    data["has_email"] = 0;
+    data["has_email"] = int(s.Number("portal.has_email"));
     return data;
 }
 
@@ -72,7 +72,7 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
         data["vodere_client_id"] = s.Text("portal.vodere_client_id");
         data["vodere_redirect_uri"] = PortalBase(a) + "api/vodere.php";
     } else if (name == "initial_data") {
-        data = InitialData();
+        data = InitialData(s);
     } else if (name == "string_tables") {
         data = StringTables();
     } else if (name == "pay_awards2") {

@@ -30,6 +30,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The news counts the portal reports (the home screen's badges).
     {"portal.notice_count", "0"},
     {"portal.message_count", "0"},
+    // The account has an e-mail address (so the account setup offers no e-mail step).
+    {"portal.has_email", "1"},
     {"lobby.register_result", "0"},
     {"lobby.login_result", "0"},
     {"lobby.challenge", "local-challenge"},

@@ -161,3 +161,11 @@ std::string MD5::hex()
         std::snprintf(out + i * 2, 3, "%02x", (m_state[i / 4] >> (8 * (i % 4))) & 0xFF);
     return std::string(out, 32);
 }
+
+std::string MD5::GetHex(const char* text)
+{
+    MD5 digest;
+    if (text)
+        digest.feed(text, int(std::strlen(text)));
+    return digest.hex();
+}

@@ -14,6 +14,8 @@ public:
     void finalize();
     // The digest as 32 lower-case hexadecimal digits (finalises first when needed).
     std::string hex();
+    // The digest of a zero-terminated text (empty for null).
+    static std::string GetHex(const char* text);
 
 private:
     void process(const unsigned char* block);

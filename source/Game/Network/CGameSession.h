@@ -67,12 +67,13 @@ public:
     void OnAddFollowerNotify(const FriendInfo_V3&, bool) override {}
     void OnRecommendedFriends(const std::vector<UserInfo_V2>&) override {}
     void OnNewMailNotify(const _UserId&, uint32_t) override {}
+    // The own user's scores reach the own profile.
     void OnUserLeaderboardScoreRet(int, uint32_t, uint32_t, const std::vector<USER_RANK_SCORE_INFO>&, const char*,
-                                   bool) override {}
+                                   bool) override;
     void OnTeamLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
     void OnUserLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
     void OnLeaderboardListRet(int, const std::string&, const std::vector<LEADERBOARD_CLASS>&,
-                              const std::vector<LEADERBOARD_VIEW>&) override {}
+                              const std::vector<LEADERBOARD_VIEW>&) override;
     void OnLeaderboardRankRet(int, uint32_t, uint32_t, uint32_t, uint32_t,
                               const std::vector<USER_RANK_SCORE_INFO>&) override {}
     void OnGuildInfoUpdate(uint32_t) override {}

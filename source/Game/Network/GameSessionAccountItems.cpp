@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
@@ -188,6 +189,8 @@ void CGameSession::RefreshUserItems(GameRoomUser* member)
     game->ResetAuraStatus();
     if (!member->m_items.empty())
         RefreshAurasAndSubstitute(*game, *member);
+    if (auto* profile = ShownLobbyDlg<DlgMyInformation>(LGM::DLG_MY_INFORMATION))
+        profile->SetHonorInfo();
     // The monthly card's reminder follows the bag.
     RefreshLocalNotification();
 }

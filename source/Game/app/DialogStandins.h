@@ -21,6 +21,8 @@
 #include <vector>
 
 class Item;
+class ModelInfo;
+class Player;
 
 class PlaceholderDlg : public DlgBase {
 public:
@@ -256,7 +258,6 @@ public:
     std::vector<VisitInfo> m_visitInfos;
     int m_refreshes = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgAcountConfig)
 REEF_PLACEHOLDER_DLG(DlgRankHomepage)
 REEF_PLACEHOLDER_DLG(DlgRankHonor)
 REEF_PLACEHOLDER_DLG(DlgGameLevel)
@@ -361,6 +362,20 @@ public:
     // A fish's new look arrived: the equipping the shop waited for is done.
     void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
     std::vector<unsigned long long> m_finishedEquips;
+    // What previews use of the shop: a coupon's picture (none known here) and goods preview
+    // (left empty), the coupon's area (its clip's bounds), and the picture square.
+    static void SetStoreIcon(int, std::string&) {}
+    static void SetCouponModelorIcon(ModelInfo&, bool, bool) {}
+    static eng::core::rect<int> GetDestForCoupon(fplayer::character* clip);
+    // Fitting the height: a square of the height, centred across; else a square of 0.9 of the
+    // width centred on the rectangle.
+    static void ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight);
+    // A store record's goods previewed (a suit on the race it is made for when asked), and the
+    // preview drawn into a screen rectangle.
+    static void SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace);
+    static void RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
+                            fplayer::character* couponClip, float modelScale, float pictureScale,
+                            fplayer::character* clip, bool followClip, float couponScale, bool opaque);
     // Of the last deletion: the entries it named and how many of them went.
     int m_entryCount = 0;
     int m_deletedCount = 0;
@@ -572,7 +587,17 @@ public:
     int m_shownNotice = -1;
 };
 REEF_PLACEHOLDER_DLG(DlgNewbieReward)
-REEF_PLACEHOLDER_DLG(DlgSnsFriends)
+// The overlay's social-network friends (slot 26): the state it was opened in.
+class DlgSnsFriends : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetState(int state)
+    {
+        m_state = state;
+        Show(true);
+    }
+    int m_state = -1;
+};
 
 // The overlay's friend list (slot 3): its current page (2 is refreshed on a friend change).
 class DlgFriendList : public LobbyPlaceholderDlg {

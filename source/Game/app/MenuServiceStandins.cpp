@@ -101,31 +101,6 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/ModelInfo.h"
-#include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
-#include "eng/core/matrix4.h"
-#include "eng/core/quaternion.h"
-
-void PrepareItemPreview(ModelInfo& info, int itemId)
-{
-    ModelRendering& r = info.m_rendering;
-    r.Reset();
-    r.m_key.type = 1;
-    r.m_key.identity = itemId;
-    r.m_eye = {0, 2.4f, 4.0f};
-}
-
-void RenderPreview(ModelRendering& rendering, const eng::core::rect<int>& screen)
-{
-    ModelPool* pool = ModelPool::s_instance.get();
-    Model* model = pool ? pool->GetModel(rendering.m_key) : nullptr;
-    if (!model)
-        return;
-    eng::core::CMatrix4<float> turn;
-    turn.setRotationRadians(rendering.m_rotation);
-    ModelOperation::Display(model, eng::core::quaternion(turn), rendering.m_scale, screen, false, false, nullptr);
-}
 
 std::string ItemDisplayName(int itemId)
 {

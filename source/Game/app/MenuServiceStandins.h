@@ -56,17 +56,6 @@ void ReleaseStoreMemberOnIPhone();
 std::set<int>& CompletedNewComerTasks();
 inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
 
-// Stands for the in-match special indicator the managers update each frame.
-class SpecialIndicator {
-public:
-    virtual ~SpecialIndicator() {}
-    virtual void UpdateIndicator() { ++m_updates; }
-    virtual void UnregistOwner(const fplayer::character* owner, bool) { m_lastUnregistered = owner; }
-
-    int m_updates = 0;
-    const fplayer::character* m_lastUnregistered = nullptr;
-};
-
 // Stands for the tutorial manager (absent outside a tutorial): switches and a list of the
 // characters the running step waits for.
 class TuitionMgr : public Singleton<TuitionMgr> {
@@ -206,15 +195,7 @@ inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.coun
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
 
-// Stand in for the model previews' item preparation and drawing and the shop's item names: the
-// pool creates no models yet, so a preview draws only a model someone pooled.
-class ModelInfo;
-class ModelRendering;
-// The item's preview, unturned, centred, size 1.
-void PrepareItemPreview(ModelInfo& info, int itemId);
-// The pooled model of the preview into the screen rectangle; nothing without one.
-void RenderPreview(ModelRendering& rendering, const eng::core::rect<int>& screen);
-// The item prototype's name; empty without a row.
+// Stands for the shop's item names: the item prototype's name; empty without a row.
 std::string ItemDisplayName(int itemId);
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.

@@ -17,6 +17,7 @@
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 #include "base/thread/System.h"
+#include "vkrn_client/Leaderboard.h"
 #include "eng/core/vector3d.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -443,6 +444,12 @@ public:
     bool m_bShowVipTip = false;
     bool m_bVipChanged = false;
     int32_t m_vipValue = 0;
+
+    // ---- the lobby's leaderboard list, as the session last received it ----
+    std::vector<LEADERBOARD_VIEW> m_vecLeaderboardViews; // by display order
+    std::vector<LEADERBOARD_CLASS> m_vecLeaderboardClasses;
+    kqv::string_t<128> m_leaderboardTitle;
+    int32_t m_leaderboardLanguage = -1; // the UI language the list arrived in
 
     // ---- tasks ----
     // Task groups by number: 2 the random daily tasks, 3 the normal tasks, 4 the tasks of kind 4,

@@ -43,6 +43,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Common/thread/GameThreadId.h"
@@ -340,6 +341,8 @@ void Game::RenderSkyPass(EntitySkybox& sky)
 
 void Game::UpdateUI(int dt)
 {
+    if (ModelPool* previews = ModelPool::s_instance.get())
+        previews->Update(dt);
     if (WebServiceData* web = WebServiceData::s_instance.get())
         web->Update(dt);
     CEventManager* events = CEventManager::s_instance.get();

@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/SpecialIndicator.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"

@@ -2,6 +2,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/SpecialIndicator.h"
 #include "Game/app/Standins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"

@@ -1,5 +1,7 @@
 #include "Game/menu/DlgAquarium.h"
 
+#include "Game/menu/DlgAcountConfig.h"
+
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -237,6 +239,8 @@ void DlgAquarium::Show(bool show)
             SetClipVisible(m_pMessage, MessageBoardUnlocked());
         if (g_bChooseAquarium)
             m_greenTip.Hide();
+        if (auto* setup = dynamic_cast<DlgAcountConfig*>(AquaLgmDlg(LGM::DLG_ACOUNT_CONFIG)))
+            setup->CheckConfigStep();
         m_boardTipsStale = true;
     } else {
         HideSteps();

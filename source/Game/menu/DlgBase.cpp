@@ -441,27 +441,55 @@ void DlgBase::ChangeButtonLanguage(fplayer::character* button)
 
 fplayer::character* DlgBase::add_Btn(int id, const char* name)
 {
-    return m_btnById[id] = FindUnder(name);
+    return m_btns[id] = FindUnder(name);
 }
 
 fplayer::character* DlgBase::add_Txt(int id, const char* name)
 {
-    return m_txtById[id] = FindUnder(name);
+    return m_txts[id] = FindUnder(name);
 }
 
 fplayer::character* DlgBase::get_Btn(int id) const
 {
-    auto it = m_btnById.find(id);
-    return it == m_btnById.end() ? nullptr : it->second;
+    auto it = m_btns.find(id);
+    return it == m_btns.end() ? nullptr : it->second;
 }
 
 fplayer::character* DlgBase::get_Txt(int id) const
 {
-    auto it = m_txtById.find(id);
-    return it == m_txtById.end() ? nullptr : it->second;
+    auto it = m_txts.find(id);
+    return it == m_txts.end() ? nullptr : it->second;
 }
 
 void DlgBase::setTxtContent(int id, const char* text)
 {
     SetText(get_Txt(id), text);
+}
+
+void DlgBase::setChrVisible(fplayer::character* clip, bool visible)
+{
+    if (clip)
+        clip->m_visible = visible;
+}
+
+void DlgBase::setAnimFrame(fplayer::character* clip, int frame)
+{
+    if (clip)
+        RoradeVO::GotoFrame(clip, frame, false, -1);
+}
+
+bool DlgBase::isClicked_Btn(const fplayer::character* clip, int id) const
+{
+    auto it = m_btns.find(id);
+    return it != m_btns.end() && it->second == clip;
+}
+
+void DlgBase::onPressed_Btn(const fplayer::character* clip)
+{
+    setAnimFrame(const_cast<fplayer::character*>(clip), 1);
+}
+
+void DlgBase::onReleased_Btn(const fplayer::character* clip)
+{
+    setAnimFrame(const_cast<fplayer::character*>(clip), 0);
 }

@@ -175,6 +175,14 @@ public:
     fplayer::character* get_Btn(int id) const;
     fplayer::character* get_Txt(int id) const;
     void setTxtContent(int id, const char* text);
+    static void setChrVisible(fplayer::character* clip, bool visible);
+    // Shows that frame, stopped.
+    static void setAnimFrame(fplayer::character* clip, int frame);
+    // True when id is registered with exactly this clip.
+    bool isClicked_Btn(const fplayer::character* clip, int id) const;
+    // The pressed look (frame 1) and the normal look (frame 0).
+    static void onPressed_Btn(const fplayer::character* clip);
+    static void onReleased_Btn(const fplayer::character* clip);
 
     // "1234567" becomes "1,234,567" when the UI language is 0; other text or languages unchanged.
     static std::string GetNumTxtWest(const char* digits);
@@ -302,8 +310,8 @@ protected:
     bool m_bResetOnShow = false;
     std::map<fplayer::character*, void*> m_scrollAreas;
     ButtonUnitGroupEX m_btnGroup;
-    std::map<int, fplayer::character*> m_btnById;
-    std::map<int, fplayer::character*> m_txtById;
+    std::map<int, fplayer::character*> m_btns;
+    std::map<int, fplayer::character*> m_txts;
     std::vector<boost::shared_ptr<NeighborOfCtl>> m_ctls;
     std::vector<boost::shared_ptr<NeighborOfCtl>> m_savedCtls;
     bool m_bHasBackground = false;

@@ -126,7 +126,7 @@ DlgMyInformation::~DlgMyInformation()
 {
     delete m_pMenuBar;
     for (Medal& medal : m_medals)
-        medal.preview.m_rendering.Reset();
+        medal.preview.m_render.Reset();
 }
 
 bool DlgMyInformation::Init()
@@ -324,7 +324,7 @@ void DlgMyInformation::SetHonorInfo()
     for (int n = 0; n < kMedals; ++n) {
         Medal& medal = m_medals[n];
         const int id = g_medal_items_id[n];
-        PrepareItemPreview(medal.preview, id);
+        medal.preview.initFishOrAvatarModel(unsigned(id), 1, false, true, 1.0f, 1.0f);
         SetText(medal.name, ItemDisplayName(id).c_str());
         const int owned = user ? user->GetItemNumber(unsigned(id)) : 0;
         SetText(medal.count, (n == 0 ? std::to_string(owned) : "\xC3\x97" + std::to_string(owned)).c_str());
@@ -364,9 +364,10 @@ void DlgMyInformation::RegisterDisplayCallback(SwfDisplayCallback callback)
 
 void DlgMyInformation::DrawMedal(int i, int x, int y, int w, int h)
 {
-    ModelRendering& rendering = m_medals[i].preview.m_rendering;
+    ModelRendering& rendering = m_medals[i].preview.m_render;
     rendering.m_rotation = {0, 0, 0};
-    RenderPreview(rendering, eng::core::rect<int>(x, y, x + w, y + h));
+    eng::core::rect<int> dest(x, y, x + w, y + h);
+    rendering.Render(dest, nullptr);
     rendering.m_scale = kMedalScale;
 }
 

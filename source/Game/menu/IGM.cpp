@@ -6,6 +6,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/SpecialIndicator.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/FontMgr.h"

@@ -5,6 +5,7 @@
 
 #include "Game/menu/DlgAbout.h"
 #include "Game/menu/DlgLanguage.h"
+#include "Game/menu/DlgAcountConfig.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/DlgSetting.h"
@@ -15,6 +16,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/SpecialIndicator.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"

@@ -66,6 +66,8 @@ public:
         DLG_MESSAGE_BOARD = 57,
         DLG_AQUARIUM = 61,
         DLG_MY_MSG_BOARD = 72,
+        DLG_MY_INFORMATION = 73,
+        DLG_ACOUNT_CONFIG = 74,
         DLG_COUNT = 79
     };
 

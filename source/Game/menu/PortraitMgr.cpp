@@ -6,6 +6,8 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <utility>
+
 namespace {
 
 eng::video::IVideoDriver* PortraitDriver()
@@ -46,11 +48,32 @@ void PortraitMgr::RemoveIdleTexture()
             held = it->second.stamp;
         }
     }
-    if (candidate == m_portraits.end() || !candidate->second.texture)
+    if (candidate == m_portraits.end())
         return;
-    DropTexture(candidate->second.texture);
+    // An entry without a texture goes too, or it would hold the cache above its size for good.
+    const bool hadTexture = candidate->second.texture != nullptr;
+    if (hadTexture)
+        DropTexture(candidate->second.texture);
     m_portraits.erase(candidate);
-    RemoveUnused();
+    if (hadTexture)
+        RemoveUnused();
+}
+
+void PortraitMgr::AddTexture(const char* name, boost::intrusive_ptr<eng::video::ITexture> texture, int32_t stamp)
+{
+    if (!name || !*name)
+        return;
+    _st_portrait_data& entry = m_portraits[kqv::string_t<32>(name)];
+    if (entry.texture && entry.texture != texture)
+        DropTexture(entry.texture);
+    entry.texture = std::move(texture);
+    entry.stamp = stamp;
+}
+
+eng::video::ITexture* PortraitMgr::GetTexture(const char* name) const
+{
+    auto it = name ? m_portraits.find(kqv::string_t<32>(name)) : m_portraits.end();
+    return it == m_portraits.end() ? nullptr : it->second.texture.get();
 }
 
 void PortraitMgr::Finalize()

@@ -1,6 +1,6 @@
 #pragma once
 // The cache of player portrait textures the menus draw. It keeps at most 40 idle entries:
-// each frame one entry with the oldest stamp goes while it holds more.
+// each frame one entry with the oldest stamp goes while it holds more, with or without a texture.
 #include "base/thread/Singleton.h"
 #include "base/utils/kqvString.h"
 
@@ -25,6 +25,11 @@ public:
 
     PortraitMgr() = default;
     ~PortraitMgr() override;
+
+    // Keeps a portrait's texture under its name (a name cut to 31 bytes), replacing an older one.
+    void AddTexture(const char* name, boost::intrusive_ptr<eng::video::ITexture> texture, int32_t stamp);
+    // The cached texture, or null.
+    eng::video::ITexture* GetTexture(const char* name) const;
 
     // Called once per frame by the game.
     void updateTexture() { RemoveIdleTexture(); }

@@ -92,10 +92,11 @@ public:
     void UpdateExModel() override;
     void SetChildEffectScale(eng::core::vector3d<float> scale) override;
 
-private:
-    static bool ValidSlot(int slot) { return slot >= 0 && slot < MODEL_EX_COUNT; }
     // An effect file loaded and hung on `node`; null when it does not load.
     static EffectImpl* LoadEffectAt(eng::scene::ISceneNode* node, const std::string& file);
+
+private:
+    static bool ValidSlot(int slot) { return slot >= 0 && slot < MODEL_EX_COUNT; }
     void BuildBody(const AvatarPlayerFeature& f, const std::string& base);
     // True when a skirt replaces the legs.
     bool BuildLimbs(const AvatarPlayerFeature& f);

@@ -1,0 +1,135 @@
+#include "KitAccountSetup.h"
+
+#include "authoring/PngWriter.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace account_setup_kit {
+
+const std::string kDlg = "bgxingbie";
+
+void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = box;
+}
+
+void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    Add(spec, path, box);
+    spec.texts.insert(path);
+}
+
+std::string Two(int n)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
+
+void AddGenderAndNickname(ScreenMovieSpec& lobby)
+{
+    const std::string p = kDlg + ".bgxuanzhe";
+    Add(lobby, p, {120, 120, 840, 500});
+    const struct {
+        const char* button;
+        const char* text;
+        const char* light;
+        const char* preview;
+        int x;
+    } genders[] = {{"btncoverhall01", "text03", "light02", "displaycallback_bgs", 160},
+                   {"btncoverhall", "text01", "light01", "displaycallback_bg", 500}};
+    for (const auto& g : genders) {
+        Add(lobby, p + "." + g.light, {g.x - 6, 134, g.x + 306, 346});
+        Add(lobby, p + "." + g.preview, {g.x, 140, g.x + 300, 300});
+        lobby.clears.insert(p + "." + g.preview);
+        Add(lobby, p + "." + g.button, {g.x, 140, g.x + 300, 340});
+        lobby.clears.insert(p + "." + g.button);
+        AddText(lobby, p + "." + g.text, {g.x + 90, 306, g.x + 210, 330});
+    }
+    AddText(lobby, p + ".text05", {160, 370, 300, 396});
+    AddText(lobby, p + ".text06", {310, 366, 640, 400});
+    AddText(lobby, p + ".txtShow", {310, 404, 640, 428});
+}
+
+void AddPortraits(ScreenMovieSpec& lobby)
+{
+    const std::string p = kDlg + ".bgxitou";
+    Add(lobby, p, {120, 120, 840, 500});
+    Add(lobby, p + ".bgdaotu", {140, 140, 820, 430});
+    AddText(lobby, p + ".bgdaotu.text", {150, 144, 810, 168});
+    for (int n = 1; n <= 11; ++n) {
+        const std::string slot = p + ".bgdaotu.shan" + Two(n);
+        const int x = 150 + ((n - 1) % 6) * 110, y = 176 + ((n - 1) / 6) * 120;
+        Add(lobby, slot, {x, y, x + 100, y + 110});
+        Add(lobby, slot + ".bghead", {x, y, x + 100, y + 110});
+        Add(lobby, slot + ".displaycallback_bg01", {x + 10, y + 10, x + 90, y + 100});
+        lobby.clears.insert(slot + ".displaycallback_bg01");
+    }
+    Add(lobby, p + ".btnjian", {700, 440, 820, 490});
+    lobby.buttons.insert(p + ".btnjian");
+}
+
+void AddAccountFields(ScreenMovieSpec& lobby)
+{
+    const std::string p = kDlg + ".bgzhanghao";
+    Add(lobby, p, {300, 120, 840, 500});
+    AddText(lobby, p + ".text", {320, 130, 820, 154});
+    for (int i = 0; i < 3; ++i) {
+        const int y = 170 + i * 90;
+        if (i > 0)
+            AddText(lobby, p + ".text0" + std::to_string(i), {320, y, 820, y + 22});
+        AddText(lobby, p + ".text0" + std::to_string(4 + i), {320, y + 26, 820, y + 56});
+        AddText(lobby, p + ".txtShow0" + std::to_string(i + 1), {320, y + 60, 820, y + 82});
+    }
+    const std::string e = kDlg + ".bgyouxiang";
+    Add(lobby, e, {300, 120, 840, 500});
+    AddText(lobby, e + ".text", {320, 130, 820, 154});
+    AddText(lobby, e + ".text01", {320, 200, 820, 232});
+    AddText(lobby, e + ".text02", {320, 240, 820, 262});
+    const std::string card = kDlg + ".bgtouxiang";
+    Add(lobby, card, {120, 120, 290, 330});
+    Add(lobby, card + ".displaycallback_bg", {130, 130, 280, 280});
+    lobby.clears.insert(card + ".displaycallback_bg");
+    Add(lobby, card + ".btnvip", {130, 284, 170, 320});
+    lobby.timelines[card + ".btnvip"] = 2;
+    AddText(lobby, card + ".text", {174, 290, 288, 314});
+}
+
+} // namespace account_setup_kit
+
+void AddAccountSetupClips(ScreenMovieSpec& lobby)
+{
+    using namespace account_setup_kit;
+    // "bgxingbie" is one of the lobby's panels; its parts follow, the covers first.
+    lobby.boxes[kDlg] = {0, 0, 960, 640};
+    Add(lobby, kDlg + ".btncoverhall", {0, 0, 960, 640});
+    lobby.clears.insert(kDlg + ".btncoverhall");
+    AddText(lobby, kDlg + ".text", {140, 84, 820, 112});
+    AddGenderAndNickname(lobby);
+    AddPortraits(lobby);
+    AddAccountFields(lobby);
+    Add(lobby, kDlg + ".btnguan", {850, 80, 900, 130});
+    lobby.buttons.insert(kDlg + ".btnguan");
+    Add(lobby, kDlg + ".bgjisas", {380, 510, 580, 570});
+    Add(lobby, kDlg + ".bgjisas.btnsjosa", {380, 510, 580, 570});
+    lobby.buttons.insert(kDlg + ".bgjisas.btnsjosa");
+    AddText(lobby, kDlg + ".bgjisas.btnsjosa.text", {400, 526, 560, 550});
+    Add(lobby, kDlg + ".bgjisas.bgtip", {300, 450, 660, 505});
+    lobby.timelines[kDlg + ".bgjisas.bgtip"] = 14;
+    AddText(lobby, kDlg + ".text04", {310, 462, 650, 490});
+}
+
+void AddAccountSetupPictures(DataFiles& out)
+{
+    for (int n = 1; n <= 11; ++n) {
+        const uint32_t colour = 0x305070FFu + uint32_t(n) * 0x0B0A0000u;
+        out.push_back({"ui/icons/portrait/fish" + std::to_string(n) + ".png", authoring::PngSolid(64, 64, colour)});
+    }
+    out.push_back({"ui/icons/portrait/defaulticon.png", authoring::PngSolid(64, 64, 0x808080FFu)});
+}
+
+} // namespace kit
