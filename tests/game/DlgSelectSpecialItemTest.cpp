@@ -4,21 +4,13 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
-#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
-#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/UIWaitMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "base/network/NetPacket.h"
-#include "fplayer/src/fplayer/edit_text_character.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
-#include "support/OverlayMovie.h"
-#include "support/DropSingleton.h"
-#include "support/TempDir.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,25 +58,11 @@ std::string PickerMovie()
     return m.Bytes();
 }
 
-class DlgSelectSpecialItemTest : public testkit::MenuPackFixture {
+class DlgSelectSpecialItemTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", PickerMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
-        InterruptMgr::newInstance();
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        lgm = LGM::newInstance();
-        lgm->Init(0);
+        SetUpLobby(PickerMovie());
         picker = dynamic_cast<DlgSelectSpecialItem*>(lgm->GetDlg(LGM::DLG_SELECT_SPECIAL_ITEM));
         ASSERT_NE(nullptr, picker);
         user = new GameRoomUser();
@@ -112,42 +90,13 @@ protected:
     }
     void TearDown() override
     {
-        for (GameRoomUserItem* entry : game->m_bagItems)
-            delete entry;
-        game->m_bagItems.clear();
         std::fill(std::begin(_special_item_list[7]), std::end(_special_item_list[7]), 0);
         DatabaseMgr::GetTable<ItemPrototype>(false, true);
         DatabaseMgr::GetTable<ItemDisplayInfo>(false, true);
         DlgSelectSpecialItem::ClearSpecialItem();
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-        MenuPackFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
-    void Bag(std::initializer_list<std::pair<uint32_t, int>> items)
-    {
-        for (const auto& [id, count] : items) {
-            auto* entry = new GameRoomUserItem();
-            entry->m_item = new Item();
-            entry->m_item->m_protoId = int32_t(id);
-            entry->m_item->SetU32Value(3, uint32_t(count));
-            entry->m_item->SetGUID(100 - game->m_bagItems.size());
-            game->m_bagItems.push_back(entry);
-        }
-    }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
-    std::string Text(const std::string& path)
-    {
-        auto* field = static_cast<fplayer::edit_text_character*>(Clip(path));
-        return field ? field->get_text_value().c_str() : "";
-    }
+    void Bag(std::initializer_list<std::pair<uint32_t, int>> items) { testkit::FillBag(*game, items); }
     int Frame(const std::string& path)
     {
         fplayer::character* clip = Clip(path);
@@ -180,15 +129,9 @@ protected:
     }
     DlgMsgBox* MsgBox() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
 
-    testkit::TempDir documents;
     testkit::UiStrings strings{2200};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
-    LGM* lgm = nullptr;
     DlgSelectSpecialItem* picker = nullptr;
     GameRoomUser* user = nullptr;
-    std::vector<std::pair<uint16_t, std::string>> sent;
 };
 
 // Counts of the same item add up.

@@ -15,7 +15,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
@@ -83,25 +83,12 @@ std::string WaitingRoomMovie()
     return m.Bytes();
 }
 
-class DlgWaitingTest : public testkit::MenuPackFixture {
+class DlgWaitingTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", WaitingRoomMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        InterruptMgr::newInstance();
+        SetUpLobby(WaitingRoomMovie());
         DataFromServer::newInstance();
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        lgm = LGM::newInstance();
-        lgm->Init(0);
         waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
         ASSERT_NE(nullptr, waiting);
         me = new GameRoomUser();
@@ -117,18 +104,8 @@ protected:
         g_bObserverMode = savedObserver;
         session->m_gameRoom.m_self = me; // the game owns the current user
         session->m_gameRoom.Reset();
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
         testkit::DropSingleton<DataFromServer>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-        MenuPackFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
     // The room: the current user on its seat, then the others; the mode needs `min` users.
     void Room(int mySeat, bool meReady, std::vector<std::pair<int, bool>> othersSeatReady, int min, int mode = 1)
@@ -161,11 +138,6 @@ protected:
         for (int i = 0; i < count; ++i)
             waiting->UpdateGeneral(dt);
     }
-    bool Visible(const std::string& path)
-    {
-        fplayer::character* clip = lgm->GetMovie()->Find(("LGM." + path).c_str());
-        return clip && clip->m_visible;
-    }
     // The mode of the team road: its team type, maximum and minimum users.
     void TeamMode(int type, int max, int min = 2)
     {
@@ -188,22 +160,10 @@ protected:
         m.m_userId = id;
         return m;
     }
-    std::string Text(const std::string& path)
-    {
-        auto* field = static_cast<fplayer::edit_text_character*>(lgm->GetMovie()->Find(("LGM." + path).c_str()));
-        return field ? field->get_text_value().c_str() : "";
-    }
-    size_t Sent(uint16_t code) const { return size_t(std::count(sent.begin(), sent.end(), code)); }
 
-    testkit::TempDir documents;
     testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}}};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
-    LGM* lgm = nullptr;
     DlgWaiting* waiting = nullptr;
     GameRoomUser* me = nullptr;
-    std::vector<uint16_t> sent;
     bool savedObserver = false;
 };
 

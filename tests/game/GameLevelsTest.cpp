@@ -1,6 +1,7 @@
 // Single-player levels (the next level, starting one, level, PvE and mode achievements) and the
 // special item taken into a match.
 #include "Game/Network/CGameSession.h"
+#include "support/BagItems.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -234,9 +235,7 @@ protected:
     }
     void TearDown() override
     {
-        for (GameRoomUserItem* entry : game->m_bagItems)
-            delete entry;
-        game->m_bagItems.clear();
+        testkit::EmptyBag(*game);
         std::fill(std::begin(_special_item_list[7]), std::end(_special_item_list[7]), 0);
         DatabaseMgr::GetTable<ItemPrototype>(false, true);
         LGM::ReleaseLocalConfig();
@@ -244,17 +243,7 @@ protected:
         g_lastSpecialItemProtoId = -1;
         GameLevelsTest::TearDown();
     }
-    void Bag(std::initializer_list<std::pair<uint32_t, int>> items)
-    {
-        for (const auto& [id, count] : items) {
-            auto* entry = new GameRoomUserItem();
-            entry->m_item = new Item();
-            entry->m_item->m_protoId = int32_t(id);
-            entry->m_item->SetU32Value(3, uint32_t(count));
-            entry->m_item->SetGUID(100 - game->m_bagItems.size()); // bag order: larger object id first
-            game->m_bagItems.push_back(entry);
-        }
-    }
+    void Bag(std::initializer_list<std::pair<uint32_t, int>> items) { testkit::FillBag(*game, items); }
     std::string Remembered()
     {
         char value[16] = {};
