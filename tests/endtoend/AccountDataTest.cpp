@@ -6,6 +6,7 @@
 // The second member of the game room gets its own record and items, which leave the local
 // account's data alone.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
@@ -54,28 +55,6 @@ std::vector<std::string> TaskStates(Game& game, int group)
     return states;
 }
 
-DlgMsgBox* OverlayBox()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
-}
-
-// The rows and columns of a frame inside the rectangle (the home aquarium's fish swim around it).
-testkit::RgbaImage Crop(const testkit::RgbaImage& frame, int x, int y, int w, int h)
-{
-    testkit::RgbaImage out;
-    if (x < 0 || y < 0 || frame.width < x + w || frame.height < y + h)
-        return out;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(size_t(w) * size_t(h) * 4);
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            for (int c = 0; c < 4; ++c)
-                out.pixels[(size_t(row) * size_t(w) + size_t(col)) * 4 + size_t(c)] =
-                    frame.pixels[(size_t(y + row) * size_t(frame.width) + size_t(x + col)) * 4 + size_t(c)];
-    return out;
-}
 
 } // namespace accounte2e
 
@@ -127,7 +106,7 @@ TEST(EndToEnd, AccountDataAfterLogin)
             session.SendBuyAccountItem(self->m_userId, 1101, 0, 100, 0);
             boughtFrame = frame.number;
         }
-        DlgMsgBox* box = accounte2e::OverlayBox();
+        DlgMsgBox* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
         if (boughtFrame && !shownFrame && box && box->IsShow() && !box->GetQueue().empty()) {
             shownFrame = frame.number;
             shownText = box->GetQueue().back().text;
@@ -217,7 +196,7 @@ TEST(EndToEnd, AccountDataAfterLogin)
     EXPECT_EQ(shownText, "You do not have enough pearls.");
     ASSERT_TRUE(captured);
     // The message box's middle, where the text is (the aquarium's fish swim around it).
-    const std::string mismatch = testkit::matchReference(accounte2e::Crop(notice, 100, 90, 280, 140),
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(notice, 100, 90, 280, 140),
                                                          testkit::ReferencePath("purchase_notice.png"),
                                                          "purchase_notice", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

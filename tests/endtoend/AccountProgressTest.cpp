@@ -7,6 +7,7 @@
 // the device's notification store for 20:00, and picks a chest's prize. In the match the fish finishes a task and unlocks an achievement, the level ends with
 // both players' rewards, and the chosen special item comes back from the server.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
@@ -54,27 +55,6 @@ std::map<int, int> BagCounts(const std::vector<GameRoomUserItem*>& items)
     return counts;
 }
 
-template <class T>
-T* Overlay(int slot)
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<T*>(cgm->GetDlg(slot)) : nullptr;
-}
-
-testkit::RgbaImage Middle(const testkit::RgbaImage& frame, int x, int y, int w, int h)
-{
-    testkit::RgbaImage out;
-    if (x < 0 || y < 0 || frame.width < x + w || frame.height < y + h)
-        return out;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(size_t(w) * size_t(h) * 4);
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w * 4; ++col)
-            out.pixels[size_t(row) * size_t(w) * 4 + size_t(col)] =
-                frame.pixels[(size_t(y + row) * size_t(frame.width) + size_t(x)) * 4 + size_t(col)];
-    return out;
-}
 
 // What the run saw of the account, read on the client's frames.
 struct ProgressSeen {
@@ -131,9 +111,9 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
     seen.pick[1] = game.m_waitLotto[1];
     seen.bag = BagCounts(game.m_bagItems);
     seen.guildActivity = game.m_guildUpgradeActivity;
-    if (auto* tip = Overlay<DlgTopTipMsg>(CGM::DLG_TOP_TIP); tip && !tip->GetMsgs().empty())
+    if (auto* tip = testkit::OverlayDlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP); tip && !tip->GetMsgs().empty())
         seen.tip = tip->GetMsgs().front().text;
-    if (auto* popup = Overlay<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT)) {
+    if (auto* popup = testkit::OverlayDlg<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT)) {
         seen.unlocked = popup->m_achieved;
         seen.rewards.clear();
         for (const Store& s : popup->m_lastRewards)
@@ -203,7 +183,7 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
             session.SendPickLottoItem();
             session.SendAddAccountAquariumCap(self->m_userId, 1, 10, 2);
         }
-        auto* box = progresse2e::Overlay<DlgMsgBox>(CGM::DLG_MSGBOX);
+        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
         if (askedFrame && !noticeFrame && box && box->IsShow() && !box->GetQueue().empty()) {
             noticeFrame = frame.number;
             progress.boxText = box->GetQueue().back().text;
@@ -279,7 +259,7 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
     EXPECT_EQ(std::string(bossResults[1].player.c_str()), "10002");
     EXPECT_EQ(bossResults[1].goods.id, 0u);
 
-    const std::string mismatch = testkit::matchReference(progresse2e::Middle(notice, 100, 90, 280, 140),
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(notice, 100, 90, 280, 140),
                                                          testkit::ReferencePath("capacity_notice.png"),
                                                          "capacity_notice", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

@@ -2,6 +2,7 @@
 // compared), and a tap on the Chinese button stores "zh-Hans", switches the texts of the packs,
 // of the data tables and of the shown screens, and lets the start road go on.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/app/ApplicationImpl.h"
@@ -25,18 +26,6 @@ namespace language_choice_test {
 // Frames between the screen coming up and its picture: its show effect has ended.
 constexpr uint64_t kLanguageSettleFrames = 12;
 
-DlgBase* LanguageScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? lgm->GetDlg(LGM::DLG_LANGUAGE) : nullptr;
-}
-
-std::string FieldText(const char* path)
-{
-    LGM* lgm = LGM::s_instance.get();
-    auto* field = lgm ? dynamic_cast<fplayer::edit_text_character*>(lgm->GetMovie()->Find(path)) : nullptr;
-    return field ? field->get_text_value().c_str() : "";
-}
 
 
 TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
@@ -52,7 +41,7 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
     testkit::ClipTap tap;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
-            DlgBase* language = LanguageScreen();
+            DlgBase* language = testkit::LobbyDlg(LGM::DLG_LANGUAGE);
             if (!language)
                 return;
             if (!shownFrame) {
@@ -64,14 +53,14 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
                 if (now.number < shownFrame + kLanguageSettleFrames)
                     return;
                 read = now.read(frame);
-                titleBefore = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
+                titleBefore = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
                 CDbStringMgr<String_Script>::GetUtf8String(1, scriptBefore, MULTILANG_EN, false);
             }
             if (!tap.Step(now.number, LGM::s_instance->GetMovie()->Find("LGM.modulemenulanguage.btn01")))
                 return;
             if (!chosenFrame && g_gotProperLang) {
                 chosenFrame = now.number;
-                titleAfter = FieldText("LGM.modulemenulanguage.txtlanguagetitle");
+                titleAfter = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
                 packText = CStringManager::GetString(686);
                 CDbStringMgr<String_Script>::GetUtf8String(1, scriptAfter, MULTILANG_EN, false);
                 char value[32] = {};

@@ -4,6 +4,7 @@
 // and quick login, tapped on the screen, logs the action with the portal, registers the device
 // with the lobby and logs in.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
@@ -35,18 +36,6 @@ size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& 
     return n;
 }
 
-DlgServerRegion* RegionScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgServerRegion*>(lgm->GetDlg(LGM::DLG_SERVER_REGION)) : nullptr;
-}
-
-std::string TextOf(const char* path)
-{
-    LGM* lgm = LGM::s_instance.get();
-    auto* field = lgm ? dynamic_cast<fplayer::edit_text_character*>(lgm->GetMovie()->Find(path)) : nullptr;
-    return field ? field->get_text_value().c_str() : "";
-}
 
 } // namespace
 
@@ -69,7 +58,7 @@ TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
     testkit::ClipTap rowTap, quickTap;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
-            DlgServerRegion* region = RegionScreen();
+            DlgServerRegion* region = testkit::LobbyDlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
             CGameSession* session = CGameSession::s_instance.get();
             if (!region || !session)
                 return;
@@ -82,8 +71,8 @@ TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
                 if (now.number < listFrame + kSettleFrames)
                     return;
                 listRead = now.read(list);
-                rowNames = {TextOf("LGM.modeserver.bgservergroup.bgchoose01.txtservername"),
-                            TextOf("LGM.modeserver.bgservergroup.bgchoose02.txtservername")};
+                rowNames = {testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose01.txtservername"),
+                            testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose02.txtservername")};
             }
             // The first row, "Local reef", tapped on the screen.
             if (!rowTap.Step(now.number, LGM::s_instance->GetMovie()->Find(

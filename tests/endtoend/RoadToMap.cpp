@@ -25,30 +25,15 @@
 
 namespace testkit {
 
-namespace {
-
-// `rows` rows of a frame from its top, or from its bottom.
-RgbaImage RowStrip(const RgbaImage& frame, int rows, bool fromTop)
-{
-    RgbaImage strip;
-    strip.width = frame.width;
-    strip.height = std::min(rows, frame.height);
-    const size_t rowBytes = size_t(frame.width) * 4;
-    const size_t first = fromTop ? 0 : size_t(frame.height - strip.height) * rowBytes;
-    strip.pixels.assign(frame.pixels.begin() + long(first), frame.pixels.begin() + long(first + strip.height * rowBytes));
-    return strip;
-}
-
-} // namespace
-
 RgbaImage TopRows(const RgbaImage& frame, int rows)
 {
-    return RowStrip(frame, rows, true);
+    return cropImage(frame, 0, 0, frame.width, std::min(rows, frame.height));
 }
 
 RgbaImage BottomRows(const RgbaImage& frame, int rows)
 {
-    return RowStrip(frame, rows, false);
+    const int height = std::min(rows, frame.height);
+    return cropImage(frame, 0, frame.height - height, frame.width, height);
 }
 
 GS_GamePlay* MatchState(Game* game)

@@ -3,6 +3,7 @@
 // choice, shown as the account record brings it and changed on the screen, reaches the server
 // when the screen is left by its back button.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/engine/sound/VurSoundManager.h"
@@ -23,18 +24,11 @@ using testkit::EndToEndRun;
 
 constexpr unsigned kSettingsSlot = 23;
 
-fplayer::character* LobbyClip(const char* path)
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path) : nullptr;
-}
-
 // The settings screen on a page, opened over the home screen as its settings entries open it
 // (their submenu is still a placeholder, so the run opens the screen itself).
 DlgSetting* OpenSettings(DlgBase* home, int page)
 {
-    LGM* lgm = LGM::s_instance.get();
-    auto* settings = lgm ? dynamic_cast<DlgSetting*>(lgm->GetDlg(kSettingsSlot)) : nullptr;
+    auto* settings = testkit::LobbyDlg<DlgSetting>(kSettingsSlot);
     if (settings) {
         settings->ShowNotEffect(false);
         settings->SetPage(page);
@@ -44,11 +38,6 @@ DlgSetting* OpenSettings(DlgBase* home, int page)
     return settings;
 }
 
-DlgSetting* Settings()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgSetting*>(lgm->GetDlg(kSettingsSlot)) : nullptr;
-}
 
 TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
 {
@@ -84,7 +73,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
             }
             if (now.number < homeFrame + kSettle)
                 return;
-            DlgSetting* settings = openFrame ? Settings() : OpenSettings(home, 0);
+            DlgSetting* settings = openFrame ? testkit::LobbyDlg<DlgSetting>(kSettingsSlot) : OpenSettings(home, 0);
             if (!settings)
                 return;
             if (!openFrame)
@@ -92,8 +81,8 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
             if (now.number < openFrame + kSettle)
                 return;
             // The music knob, held and dragged past the end of its track.
-            fplayer::character* knob = LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset");
-            fplayer::character* end = LobbyClip("LGM.moduleoption.btnback");
+            fplayer::character* knob = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset");
+            fplayer::character* end = testkit::LobbyClip("LGM.moduleoption.btnback");
             if (!dragFrame) {
                 float x = 0, y = 0;
                 EndToEndRun::ScreenPointOf(knob, x, y);
@@ -117,7 +106,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
                 if (now.number < dragFrame + 6 + kSettle)
                     return;
                 read = now.read(frame);
-                fplayer::character* slider = LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02");
+                fplayer::character* slider = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02");
                 knobFrame = slider->get_current_frame();
                 lastFrame = slider->get_frame_count() - 1;
                 if (VurSoundManager* sound = VurSoundManager::s_instance.get())
@@ -131,7 +120,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
                 return;
             if (visitShown < 0)
                 visitShown = settings->GetVisitValue();
-            if (!visitTap.Step(now.number, LobbyClip("LGM.moduleoption.bgoption03.bgctrl09.btnoperation")))
+            if (!visitTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.bgoption03.bgctrl09.btnoperation")))
                 return;
             if (!visitFrame) {
                 visitFrame = now.number;
@@ -140,7 +129,7 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
             if (now.number < visitFrame + 2)
                 return;
             visitValue = settings->GetVisitValue();
-            if (!backTap.Step(now.number, LobbyClip("LGM.moduleoption.btnback")))
+            if (!backTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.btnback")))
                 return;
             closed = !settings->IsShow();
         });

@@ -20,9 +20,9 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
+#include "support/ScopedScreenSize.h"
 #include "support/OverlayMovie.h"
-#include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -81,28 +81,16 @@ RoradeVO::Cursor At(float x, float y = 560)
     return c;
 }
 
-class CFlexibleMenuTest : public testkit::MenuPackFixture {
+class CFlexibleMenuTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
+        LobbyScreenFixture::SetUp();
         strings = std::make_unique<testkit::UiStrings>(2100, std::map<int, std::string>{{2068, "Opens at level %d"}});
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", FlexibleMenuMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        savedWidth = SCREEN_WIDTH;
-        savedScaleX = scaling_X_swf;
-        savedScaleY = scaling_Y_swf;
-        SCREEN_WIDTH = 960;
-        scaling_X_swf = scaling_Y_swf = 1.0f;
-        game = new Game(nullptr, nullptr);
+        OpenLobby(FlexibleMenuMovie());
         SetLevel(5);
         session = CGameSession::newInstance();
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        lgm = LGM::newInstance();
-        lgm->Init(0);
+        StartMenus();
         home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         ASSERT_NE(nullptr, home);
         menu = home->GetFlexibleMenu();
@@ -115,31 +103,11 @@ protected:
         TuitionParser::s_loaded.clear();
         FeatureCountsStandin::s_unreadMails = 0;
         FeatureCountsStandin::s_boardMessages = 0;
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<ReefgemPlusWebService>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        SCREEN_WIDTH = savedWidth;
-        scaling_X_swf = savedScaleX;
-        scaling_Y_swf = savedScaleY;
+        CloseLobby();
         __menu_cur_anim_frame = 9;
         init_flexible_menu_to_zero_frame = true;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
         strings.reset();
-        MenuPackFixture::TearDown();
-    }
-    void SetLevel(int level)
-    {
-        auto* user = new GameRoomUser();
-        user->m_level = level;
-        game->SetCurUser(user);
+        LobbyScreenFixture::TearDown();
     }
     // Lock states computed again, as for a new user.
     void Relock(int level)
@@ -148,13 +116,7 @@ protected:
         g_refresh_menu_ice_state_once = 1;
         menu->SetLockButtonState();
     }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
     fplayer::character* Scroll() { return Clip(kMenu + ".btnscroll"); }
-    std::string Text(const std::string& path)
-    {
-        const char* t = RoradeVO::GetText(Clip(path));
-        return t ? t : "";
-    }
     // One movie frame and one menu update.
     void Frame(int ms = 33)
     {
@@ -176,14 +138,9 @@ protected:
     }
     DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
 
-    testkit::TempDir documents;
+    testkit::ScopedScreenSize screen{960, SCREEN_HEIGHT};
+    testkit::ScopedSwfScale scale;
     std::unique_ptr<testkit::UiStrings> strings;
-    int savedWidth = 0;
-    float savedScaleX = 0, savedScaleY = 0;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
-    LGM* lgm = nullptr;
     DlgAquarium* home = nullptr;
     CFlexibleMenu* menu = nullptr;
 };

@@ -24,7 +24,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/CsvTables.h"
 #include "support/FileContent.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
 #include "vkrn_client/ClientSettings.h"
@@ -90,11 +90,11 @@ RoradeVO::Cursor At(float x = 0)
     return c;
 }
 
-class DlgLanguageTest : public testkit::MenuPackFixture {
+class DlgLanguageTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
+        LobbyScreenFixture::SetUp();
         WriteStrings({});
         savedLanguage = CStringManager::m_nLanguage;
         savedTableLanguage = DatabaseMgr::m_curLang.load();
@@ -102,10 +102,7 @@ protected:
         CStringManager::m_nLanguage = kEnglish;
         strings = std::make_unique<CStringManager>();
         strings->RefreshPacks();
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", LanguageLobbyMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
+        OpenLobby(LanguageLobbyMovie());
         portal = ReefgemPlusWebService::newInstance();
         savedRegion = _app_release_region;
         g_gotProperLang = true;
@@ -114,18 +111,7 @@ protected:
     void TearDown() override
     {
         _app_release_region = savedRegion;
-        if (lgm) {
-            lgm->Release();
-            testkit::DropSingleton<LGM>();
-        }
-        if (CGM* cgm = CGM::s_instance.get())
-            cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<ReefgemPlusWebService>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        CloseLobby();
         g_gotProperLang = false;
         g_bInAquariumRoom = false;
         strings.reset();
@@ -134,9 +120,7 @@ protected:
         DatabaseMgr::m_curLang = savedTableLanguage;
         TTF_HORIZON_OFFSET = savedTextOffset;
         strfiles::SetLoader(nullptr);
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-        MenuPackFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
     void WriteStrings(const std::map<int, std::string>& english)
     {
@@ -152,31 +136,21 @@ protected:
         about = dynamic_cast<DlgAbout*>(lgm->GetDlg(20));
         ASSERT_TRUE(language && about);
     }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
-    std::string Text(const std::string& path) { return RoradeVO::GetText(Clip(path)); }
     bool Click(DlgBase* dlg, const std::string& path) { return dlg->onClicked(nullptr, Clip(path), 0, At()); }
-    std::string Setting(const char* key)
-    {
-        char value[64];
-        return LGM::GetLocalConfig(key, value) ? value : "(none)";
-    }
     DlgChatControl* ChatPanel()
     {
-        CGM* cgm = CGM::newInstance();
+        cgm = CGM::newInstance();
         cgm->Init(0);
         return dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL));
     }
 
     testkit::TempDir stringDir;
-    testkit::TempDir documents;
     std::unique_ptr<CStringManager> strings;
     int savedLanguage = 0;
     MULTILANG savedTableLanguage = MULTILANG(0);
     int savedTextOffset = 0;
     std::string savedRegion;
-    Game* game = nullptr;
     ReefgemPlusWebService* portal = nullptr;
-    LGM* lgm = nullptr;
     DlgLanguage* language = nullptr;
     DlgAbout* about = nullptr;
 };

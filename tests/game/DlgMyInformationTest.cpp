@@ -25,9 +25,8 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
-#include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/Leaderboard.h"
@@ -79,74 +78,38 @@ std::string InformationMovie()
     return m.Bytes();
 }
 
-class DlgMyInformationTest : public testkit::MenuPackFixture {
+class DlgMyInformationTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
+        LobbyScreenFixture::SetUp();
         std::map<int, std::string> own{{1623, "Partner"}, {501, "Guild"},    {624, "Score"},     {1780, "Flowers"},
                                        {2075, "Home"},    {2074, "Settings"}, {2018, "Suggest"}, {2130, "Fans"},
                                        {2081, "TW settings"}, {2082, "TW home"}, {2023, "Name: "}, {2024, "Lv "},
                                        {1586, "VIP for %s"}, {1575, "Be a VIP"}};
         strings = std::make_unique<testkit::UiStrings>(2200, own);
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", InformationMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
+        OpenLobby(InformationMovie());
         savedRegion = _app_release_region;
-        game = new Game(nullptr, nullptr);
-        auto* user = new GameRoomUser();
-        user->m_level = 12;
-        game->SetCurUser(user);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        lgm = LGM::newInstance();
-        lgm->Init(0);
+        SetLevel(12);
+        StartSession();
+        StartMenus();
         info = dynamic_cast<DlgMyInformation*>(lgm->GetDlg(73));
         ASSERT_NE(nullptr, info);
     }
     void TearDown() override
     {
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<ReefgemPlusWebService>();
-        testkit::DropSingleton<CMarriageMgr>();
-        testkit::DropSingleton<Aquarium>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        CloseLobby();
         _app_release_region = savedRegion;
         g_showReefGemPlus = false;
         g_strReefGemPage.clear();
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
         strings.reset();
-        MenuPackFixture::TearDown();
-    }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
-    std::string Text(const std::string& path)
-    {
-        const char* t = RoradeVO::GetText(Clip(path));
-        return t ? t : "";
+        LobbyScreenFixture::TearDown();
     }
     void Click(fplayer::character* ch) { info->onClicked(nullptr, ch, 0, RoradeVO::Cursor()); }
-    int Sent(uint16_t code) const { return int(std::count(sent.begin(), sent.end(), code)); }
 
-    testkit::TempDir documents;
     std::unique_ptr<testkit::UiStrings> strings;
     std::string savedRegion;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
-    LGM* lgm = nullptr;
     DlgMyInformation* info = nullptr;
-    std::vector<uint16_t> sent;
 };
 
 TEST_F(DlgMyInformationTest, FixedTextsFollowTheMaskAndTheTwRegion)

@@ -22,7 +22,8 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
+#include "support/ScopedScreenSize.h"
 #include "support/OverlayMovie.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
@@ -142,22 +143,14 @@ RoradeVO::Cursor Cursor(float x, float y)
     return c;
 }
 
-class DlgNewGameModeTest : public testkit::MenuPackFixture {
+class DlgNewGameModeTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        savedScale[0] = scaling_X_swf;
-        savedScale[1] = scaling_Y_swf;
-        scaling_X_swf = scaling_Y_swf = 1;
-        testkit::DropSingleton<UIWaitMgr>();
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", ModeChoiceMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        SetUserLevel(10);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
+        LobbyScreenFixture::SetUp();
+        OpenLobby(ModeChoiceMovie());
+        SetLevel(10);
+        StartSession();
         DataFromServer::newInstance();
         InterruptMgr::newInstance();
         lgm = LGM::newInstance();
@@ -171,43 +164,12 @@ protected:
     void TearDown() override
     {
         g_isCreateMap = savedCreateMap;
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        if (CGM* cgm = CGM::s_instance.get())
-            cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<DataFromServer>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-        scaling_X_swf = savedScale[0];
-        scaling_Y_swf = savedScale[1];
-        MenuPackFixture::TearDown();
-    }
-    void SetUserLevel(int level)
-    {
-        auto* user = new GameRoomUser();
-        user->m_level = level;
-        game->SetCurUser(user);
+        LobbyScreenFixture::TearDown();
     }
     void SetModes(const std::vector<_st_game_mode_data>& modes)
     {
         game->SetGameModeList(modes);
         screen->_InitGameModeSum();
-    }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
-    bool Visible(const std::string& path)
-    {
-        fplayer::character* c = Clip(path);
-        return c && c->m_visible;
-    }
-    std::string Text(const std::string& path)
-    {
-        const char* t = RoradeVO::GetText(Clip(path));
-        return t ? t : "";
     }
     // A tap on a ball: press, release and click over its middle.
     void Tap(int slot)
@@ -219,14 +181,10 @@ protected:
         screen->onClicked(nullptr, touch, 0, Cursor(x, y));
     }
 
-    testkit::TempDir documents;
+    testkit::ScopedSwfScale scale;
     testkit::UiStrings strings{2100};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    LGM* lgm = nullptr;
     DlgNewGameMode* screen = nullptr;
     bool savedCreateMap = false;
-    float savedScale[2] = {0, 0};
 };
 
 TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
@@ -247,7 +205,7 @@ TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
     screen->ShowNotEffect(false);
 
     // A newcomer lands on tab 1, whatever was shown before; during room creation the tab stays.
-    SetUserLevel(1);
+    SetLevel(1);
     screen->Show(true);
     EXPECT_EQ(1, screen->GetCurTab());
     EXPECT_EQ(0, screen->GetFirstVisibleItem());
@@ -375,7 +333,7 @@ TEST_F(DlgNewGameModeTest, CostChallengesAndTheNewMark)
     EXPECT_FALSE(Visible(Ball(1) + ".bgnews")) << "level 1 modes are never new";
     EXPECT_TRUE(Visible(Ball(2) + ".bgnews"));
     EXPECT_FALSE(Visible(Ball(3) + ".bgnews")) << "already seen";
-    SetUserLevel(40);
+    SetLevel(40);
     screen->RefreshGameMode();
     EXPECT_FALSE(Visible(Ball(2) + ".bgnews")) << "no marks from level 40";
 }
@@ -515,7 +473,7 @@ TEST_F(DlgNewGameModeTest, ATargetModeIsBroughtIntoViewWithAFullLastPage)
 
 TEST_F(DlgNewGameModeTest, LockedModesTellWhyOnce)
 {
-    CGM* cgm = CGM::newInstance();
+    cgm = CGM::newInstance();
     cgm->Init(0);
     auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
     ASSERT_NE(nullptr, box);
@@ -543,7 +501,7 @@ TEST_F(DlgNewGameModeTest, LockedModesTellWhyOnce)
 // A mode's how-to-play card shown over the screen goes when the screen goes.
 TEST_F(DlgNewGameModeTest, HidingTheScreenHidesTheModesCard)
 {
-    CGM* cgm = CGM::newInstance();
+    cgm = CGM::newInstance();
     cgm->Init(0);
     DlgBase* card = cgm->GetDlg(CGM::DLG_MODE_INSTRUCTION);
     ASSERT_NE(nullptr, card);

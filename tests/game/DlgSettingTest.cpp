@@ -26,7 +26,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -127,20 +127,14 @@ RoradeVO::Cursor At(float x, float y = 0)
     return c;
 }
 
-class DlgSettingTest : public testkit::MenuPackFixture {
+class DlgSettingTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", SettingsLobbyMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        LobbyScreenFixture::SetUp();
+        OpenLobby(SettingsLobbyMovie());
+        session = CGameSession::newInstance(); // no user: the settings are the device's
+        RecordSends();
         lgm = LGM::newInstance();
         lgm->Init(0);
         settings = dynamic_cast<DlgSetting*>(lgm->GetDlg(23));
@@ -155,64 +149,23 @@ protected:
     void TearDown() override
     {
         _app_sale_channel = savedChannel;
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        if (CGM* cgm = CGM::s_instance.get())
-            cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<ReefgemPlusWebService>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        CloseLobby();
         CompletedNewComerTasks().clear();
         g_isMotionUpdateEnabled = false;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-        MenuPackFixture::TearDown();
-    }
-    fplayer::character* Clip(const std::string& path)
-    {
-        return lgm->GetMovie()->Find(("LGM." + path).c_str());
+        LobbyScreenFixture::TearDown();
     }
     int Frame(const std::string& path) { return Clip(path)->get_current_frame(); }
-    bool Visible(const std::string& path) { return Clip(path) && Clip(path)->m_visible; }
     bool Click(DlgBase* dlg, const std::string& path) { return dlg->onClicked(nullptr, Clip(path), 0, At(0)); }
-    std::string Setting(const char* key)
-    {
-        char value[64];
-        return LGM::GetLocalConfig(key, value) ? value : "(none)";
-    }
-    // The bodies of the packets sent with this code.
-    std::vector<std::string> Sent(uint16_t code) const
-    {
-        std::vector<std::string> bodies;
-        for (const auto& [op, body] : sent)
-            if (op == code)
-                bodies.push_back(body);
-        return bodies;
-    }
     static int32_t Int32(const std::string& body)
     {
         int32_t v = 0;
         std::memcpy(&v, body.data(), std::min<size_t>(4, body.size()));
         return v;
     }
-    void SetUserLevel(int level)
-    {
-        auto* user = new GameRoomUser();
-        user->m_level = level;
-        game->SetCurUser(user);
-    }
 
-    testkit::TempDir documents;
     testkit::UiStrings strings{2100};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    LGM* lgm = nullptr;
     DlgSetting* settings = nullptr;
     std::string savedChannel;
-    std::vector<std::pair<uint16_t, std::string>> sent;
 };
 
 const std::string kOpt = "moduleoption.";
@@ -226,7 +179,7 @@ TEST_F(DlgSettingTest, TheScreenShowsWhatIsStoredAndTheTipLevelRuleStoresOff)
     LGM::SetLocalConfig("_move_ctrl_type", "2");
     game->m_visitSetting = 1;
 
-    SetUserLevel(4);
+    SetLevel(4);
     settings->Show(true);
     EXPECT_EQ(Frame(kTipLight), kLightFrames - 1) << "2 shows as on below level 5";
     EXPECT_EQ(Setting("ingame_tip"), "2");
@@ -244,7 +197,7 @@ TEST_F(DlgSettingTest, TheScreenShowsWhatIsStoredAndTheTipLevelRuleStoresOff)
     EXPECT_EQ(std::string(RoradeVO::GetText(Clip(kTipLight + ".txtoperation01"))), "ui86");
 
     settings->Show(false);
-    SetUserLevel(5);
+    SetLevel(5);
     settings->Show(true);
     EXPECT_EQ(Frame(kTipLight), 0) << "level 5 turns the tip setting off";
     EXPECT_EQ(Setting("ingame_tip"), "0");
@@ -300,20 +253,20 @@ TEST_F(DlgSettingTest, TheVisitSettingIsSentOnBackOnlyWhenChanged)
     settings->Show(true);
     Click(settings, kOpt + "bgoption03.bgctrl07.btnoperation"); // already in force
     settings->OnClickCommonBack();
-    EXPECT_TRUE(Sent(147).empty());
+    EXPECT_TRUE(Bodies(147).empty());
 
     settings->Show(true);
     Click(settings, kOpt + "bgoption03.bgctrl09.btnoperation");
     Click(settings, kOpt + "bgoption03.bgctrl07.btnoperation"); // and back
     settings->OnClickCommonBack();
-    EXPECT_TRUE(Sent(147).empty());
+    EXPECT_TRUE(Bodies(147).empty());
 
     settings->Show(true);
     Click(settings, kOpt + "bgoption03.bgctrl09.btnoperation");
     EXPECT_EQ(Frame(kOpt + "bgoption03.bgctrl07.bglight"), 0);
     settings->OnClickCommonBack();
-    ASSERT_EQ(Sent(147).size(), 1u);
-    EXPECT_EQ(Int32(Sent(147)[0]), 2);
+    ASSERT_EQ(Bodies(147).size(), 1u);
+    EXPECT_EQ(Int32(Bodies(147)[0]), 2);
     EXPECT_EQ(game->m_visitSetting, 2);
 }
 
@@ -323,12 +276,12 @@ TEST_F(DlgSettingTest, ControlTypesStoreTheirEntryAndTypeThreeCompletesItsTaskOn
     Click(settings, kOpt + "bgctrl01.btnoperation04");
     EXPECT_EQ(Setting("_move_ctrl_type"), "3");
     EXPECT_EQ(Frame(kOpt + "bgctrl01.btnoperation04.bgoperation"), 1);
-    ASSERT_EQ(Sent(103).size(), 1u);
-    EXPECT_EQ(Int32(Sent(103)[0]), 868);
+    ASSERT_EQ(Bodies(103).size(), 1u);
+    EXPECT_EQ(Int32(Bodies(103)[0]), 868);
 
     CompletedNewComerTasks().insert(868);
     Click(settings, kOpt + "bgctrl01.btnoperation04");
-    EXPECT_EQ(Sent(103).size(), 1u);
+    EXPECT_EQ(Bodies(103).size(), 1u);
 
     Click(settings, kOpt + "bgctrl01.btnoperation06");
     EXPECT_EQ(Setting("_move_ctrl_type"), "5");
@@ -342,7 +295,7 @@ TEST_F(DlgSettingTest, DeviceMotionAsksForCalibrationAndAConfirmationTakesTheRef
     EXPECT_FALSE(g_isMotionUpdateEnabled.load()) << "no message box, no calibration";
     EXPECT_EQ(Setting("_move_ctrl_type"), "4");
 
-    CGM* cgm = CGM::newInstance();
+    cgm = CGM::newInstance();
     cgm->Init(0);
     auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
     ASSERT_NE(nullptr, box);

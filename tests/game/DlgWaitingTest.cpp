@@ -18,7 +18,6 @@
 #include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SessionPackets.h"
-#include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/User.h"
 
@@ -227,8 +226,8 @@ TEST_F(DlgWaitingTest, PressingReadySendsTheReadyRequestOnce)
     waiting->onClicked(nullptr, ready, 0, RoradeVO::Cursor());
     EXPECT_FALSE(ready->m_visible);
     Frames(10, 16);
-    EXPECT_EQ(1u, Sent(2410));
-    EXPECT_EQ(1u, Sent(143));
+    EXPECT_EQ(1, Sent(2410));
+    EXPECT_EQ(1, Sent(143));
     EXPECT_EQ(DlgWaiting::READY_SENT, waiting->m_readyRequest);
 }
 
@@ -261,11 +260,11 @@ TEST_F(DlgWaitingTest, MovingToAFreeSeatAsksOnceUntilTheAnswer)
     sent.clear();
     waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
     waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
-    EXPECT_EQ(1u, Sent(108));
+    EXPECT_EQ(1, Sent(108));
     EXPECT_TRUE(game->IsChangingSeat());
     game->SetChangingSeat(false);
     waiting->GetSeat(6)->onClicked(nullptr, move, 0, RoradeVO::Cursor());
-    EXPECT_EQ(2u, Sent(108));
+    EXPECT_EQ(2, Sent(108));
     game->SetChangingSeat(false);
 }
 

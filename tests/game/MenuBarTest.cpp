@@ -21,10 +21,10 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
-#include "support/MenuPackFixture.h"
+#include "support/LobbyScreenFixture.h"
 #include "support/MoneyChanges.h"
 #include "support/OverlayMovie.h"
-#include "support/TempDir.h"
+#include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -85,33 +85,20 @@ std::string MenuBarMovie()
     return m.Bytes();
 }
 
-class MenuBarTest : public testkit::MenuPackFixture {
+class MenuBarTest : public testkit::LobbyScreenFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        testkit::DropSingleton<UIWaitMgr>();
+        LobbyScreenFixture::SetUp();
         strings = std::make_unique<testkit::UiStrings>(
             2100, std::map<int, std::string>{{28, "%d days"}, {241, "x2 %d"}, {1394, "off"}, {1574, "VIP level %d"},
                                              {1575, "Be a VIP"}, {1586, "VIP for %s"}, {1319, "Top up"},
                                              {1576, "Buy"}, {2068, "Opens at level %d"}});
-        Game::SetDocumentDirectory(documents.path());
-        LGM::ReleaseLocalConfig();
-        Mount({{"ui/LGM.swf", MenuBarMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        saved = {SCREEN_WIDTH, SCREEN_HEIGHT, scaling_X_swf, scaling_Y_swf};
-        SCREEN_WIDTH = 960;
-        SCREEN_HEIGHT = 640;
-        scaling_X_swf = scaling_Y_swf = 1.0f;
+        OpenLobby(MenuBarMovie());
         MenuBar::SetSecondsClockForTesting([] { return kNow; });
-        game = new Game(nullptr, nullptr);
         SetLevel(8);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        lgm = LGM::newInstance();
-        lgm->Init(0);
+        StartSession();
+        StartMenus();
         info = lgm->GetDlg(73);
         ASSERT_NE(nullptr, info);
         bar = std::make_unique<MenuBar>(info, Clip(kBar), lgm, nullptr, 2);
@@ -121,36 +108,10 @@ protected:
     void TearDown() override
     {
         bar.reset();
-        lgm->Release();
-        testkit::DropSingleton<LGM>();
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<ReefgemPlusWebService>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        CloseLobby();
         MenuBar::SetSecondsClockForTesting(nullptr);
-        SCREEN_WIDTH = saved.width;
-        SCREEN_HEIGHT = saved.height;
-        scaling_X_swf = saved.scaleX;
-        scaling_Y_swf = saved.scaleY;
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
         strings.reset();
-        MenuPackFixture::TearDown();
-    }
-    void SetLevel(int level)
-    {
-        auto* user = new GameRoomUser();
-        user->m_level = level;
-        game->SetCurUser(user);
-    }
-    fplayer::character* Clip(const std::string& path) { return lgm->GetMovie()->Find(("LGM." + path).c_str()); }
-    std::string Text(const std::string& path)
-    {
-        const char* t = RoradeVO::GetText(Clip(path));
-        return t ? t : "";
+        LobbyScreenFixture::TearDown();
     }
     void Click(fplayer::character* ch) { bar->onClicked(nullptr, ch, 0, RoradeVO::Cursor(), nullptr); }
     // A timed bonus the account owns, ending `left` seconds from now (no record with left 0).
@@ -170,26 +131,17 @@ protected:
         store.c50 = flags;
         session->AddNewStoreInMap(article, store);
     }
-    int Sent(uint16_t code) const { return int(std::count(sent.begin(), sent.end(), code)); }
     DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
     fplayer::character* Row(int buff, const char* part)
     {
         return Clip(kBar + ".bgvip.bggroup.bg0" + std::to_string(buff + 1) + "." + part);
     }
 
-    struct Saved {
-        int width, height;
-        float scaleX, scaleY;
-    } saved{};
-    testkit::TempDir documents;
+    testkit::ScopedScreenSize screen{960, 640};
+    testkit::ScopedSwfScale scale;
     std::unique_ptr<testkit::UiStrings> strings;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
-    LGM* lgm = nullptr;
     DlgBase* info = nullptr;
     std::unique_ptr<MenuBar> bar;
-    std::vector<uint16_t> sent;
     std::vector<std::unique_ptr<GameRoomUserItem>> records;
 };
 

@@ -28,6 +28,20 @@ bool updating()
 
 } // namespace
 
+RgbaImage cropImage(const RgbaImage& image, int x, int y, int w, int h)
+{
+    RgbaImage out;
+    if (x < 0 || y < 0 || w < 0 || h < 0 || image.width < x + w || image.height < y + h)
+        return out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * size_t(h) * 4);
+    const size_t rowBytes = size_t(w) * 4;
+    for (int row = 0; row < h; ++row)
+        std::copy_n(image.at(x, y + row), rowBytes, out.pixels.begin() + long(size_t(row) * rowBytes));
+    return out;
+}
+
 ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& expected, int tolerance)
 {
     ImageDifference d;

@@ -27,6 +27,9 @@ ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& expected
 // Differing pixels red, the others the reference dimmed to a third; the actual image's size.
 RgbaImage differenceImage(const RgbaImage& actual, const RgbaImage& expected, int tolerance);
 
+// The w x h pixels at (x, y); empty when the rectangle leaves the image.
+RgbaImage cropImage(const RgbaImage& image, int x, int y, int w, int h);
+
 bool loadPng(const std::string& path, RgbaImage& out);
 bool savePng(const std::string& path, const RgbaImage& image);
 

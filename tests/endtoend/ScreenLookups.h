@@ -1,0 +1,42 @@
+#pragma once
+// The running client's screens and clips as the end-to-end runs read them on its frames: null or
+// empty while the menus that hold them are not made.
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <string>
+
+namespace testkit {
+
+template <class T = DlgBase>
+T* LobbyDlg(int slot)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<T*>(lgm->GetDlg(slot)) : nullptr;
+}
+
+template <class T = DlgBase>
+T* OverlayDlg(int slot)
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? dynamic_cast<T*>(cgm->GetDlg(slot)) : nullptr;
+}
+
+// A clip of the lobby's movie by its full path ("LGM....").
+inline fplayer::character* LobbyClip(const char* path)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path) : nullptr;
+}
+
+// The text of a lobby text field by its full path.
+inline std::string LobbyFieldText(const char* path)
+{
+    auto* field = dynamic_cast<fplayer::edit_text_character*>(LobbyClip(path));
+    return field ? field->get_text_value().c_str() : "";
+}
+
+} // namespace testkit
