@@ -8,7 +8,6 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "ModelTestFixture.h"
-#include "authoring/BeffWriter.h"
 #include "support/ActorPackets.h"
 #include "support/SessionPackets.h"
 
@@ -30,16 +29,8 @@ protected:
         EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
         effects = EffectManager::newInstance();
         ObjectServer::instance()->AddClient(ObjectMgr::instance());
-        authoring::BeffEmitter forever;
-        forever.duration = -1;
-        authoring::BeffWriter loop;
-        loop.Emitter(forever);
-        authoring::BeffEmitter once;
-        once.duration = 500;
-        authoring::BeffWriter shot;
-        shot.Emitter(once);
-        Write("fx/trail.beff", loop.Bytes());
-        Write("fx/burst.beff", shot.Bytes());
+        WriteEffect("fx/trail.beff", -1);
+        WriteEffect("fx/burst.beff", 500);
     }
     void TearDown() override
     {

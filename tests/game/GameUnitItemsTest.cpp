@@ -16,7 +16,6 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "ModelTestFixture.h"
-#include "authoring/BeffWriter.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -52,16 +51,8 @@ protected:
             sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
         };
         ObjectServer::instance()->AddClient(ObjectMgr::instance());
-        authoring::BeffEmitter forever;
-        forever.duration = -1;
-        authoring::BeffWriter loop;
-        loop.Emitter(forever);
-        authoring::BeffEmitter once;
-        once.duration = 500;
-        authoring::BeffWriter shot;
-        shot.Emitter(once);
-        Write("fx/aura.beff", loop.Bytes());
-        Write("fx/flash.beff", shot.Bytes());
+        WriteEffect("fx/aura.beff", -1);
+        WriteEffect("fx/flash.beff", 500);
         WriteFish();
         MakeRows();
         CNetPacket<64> empty;
@@ -302,12 +293,8 @@ TEST_F(GameUnitItemsTest, ComboAndScoreTexts)
 // A body without those nodes keeps no trail.
 TEST_F(GameUnitItemsTest, TrailsHangOnTheirNodesAndShowOnceTheFishSwims)
 {
-    authoring::BeffEmitter forever;
-    forever.duration = -1;
-    authoring::BeffWriter loop;
-    loop.Emitter(forever);
-    Write("effects/didiver/player/swim.beff", loop.Bytes());
-    Write("effects/didiver/item/speed_up.beff", loop.Bytes());
+    WriteEffect("effects/didiver/player/swim.beff", -1);
+    WriteEffect("effects/didiver/item/speed_up.beff", -1);
     authoring::ModelFileSpec spec;
     spec.dummies = {{"dummy_tail-node", {0, 0, -1}}, {"dummy_center-node", {0, 0, 0}}};
     Write("model/trail.bdae", authoring::ModelFileBytes(spec));

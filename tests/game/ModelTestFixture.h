@@ -16,6 +16,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "support/GameDisplayFixture.h"
+#include "authoring/BeffWriter.h"
 #include "authoring/ModelFiles.h"
 #include "support/TempDir.h"
 
@@ -63,6 +64,15 @@ protected:
     void Write(const std::string& name, const std::string& bytes)
     {
         ASSERT_TRUE(WriteModelFile(dir.path(), name, bytes)) << name;
+    }
+    // An effect file of one emitter that runs `ms` milliseconds, or for ever when -1.
+    void WriteEffect(const std::string& name, int ms)
+    {
+        BeffEmitter emitter;
+        emitter.duration = ms;
+        BeffWriter writer;
+        writer.Emitter(emitter);
+        Write(name, writer.Bytes());
     }
     // The fish: near and far files, three animations.
     void WriteFish(const ModelFileSpec& spec = ModelFileSpec())

@@ -14,7 +14,6 @@
 #include "Game/game/entities/Actors/StateManager.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "ModelTestFixture.h"
-#include "authoring/BeffWriter.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -77,16 +76,8 @@ protected:
         effects = EffectManager::newInstance();
         spells = SpellEffectMgr::newInstance();
         ObjectServer::instance()->AddClient(ObjectMgr::instance());
-        authoring::BeffEmitter once;
-        once.duration = 2000;
-        authoring::BeffWriter w;
-        w.Emitter(once);
-        Write("fx/once.beff", w.Bytes());
-        authoring::BeffEmitter forever;
-        forever.duration = -1;
-        authoring::BeffWriter loop;
-        loop.Emitter(forever);
-        Write("fx/loop.beff", loop.Bytes());
+        WriteEffect("fx/once.beff", 2000);
+        WriteEffect("fx/loop.beff", -1);
         authoring::ModelFileSpec fish;
         fish.dummies = {{"Dummy_Head-node", {0, 3, 0}},
                         {"dummy_center02-node", {0, 1, 0}},

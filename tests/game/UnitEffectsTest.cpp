@@ -11,7 +11,6 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Unit.h"
 #include "ModelTestFixture.h"
-#include "authoring/BeffWriter.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -41,19 +40,11 @@ protected:
         effects = EffectManager::newInstance();
         spells = SpellEffectMgr::newInstance();
         ObjectServer::instance()->AddClient(ObjectMgr::instance());
-        authoring::BeffEmitter forever;
-        forever.duration = -1;
-        authoring::BeffWriter loop;
-        loop.Emitter(forever);
-        authoring::BeffEmitter once;
-        once.duration = 500;
-        authoring::BeffWriter shot;
-        shot.Emitter(once);
         for (const char* file : {kRing, kLavaRing})
-            Write(file, loop.Bytes());
+            WriteEffect(file, -1);
         for (const char* file : {kJumpDown, kLavaJumpDown, kJumpUp, "Effects/character/buff/character_swim_lava_jumpup.beff",
                                  "fx/puff.beff"})
-            Write(file, shot.Bytes());
+            WriteEffect(file, 500);
         WriteFish();
         before = LiveEffects();
         CNetPacket<64> empty;

@@ -15,7 +15,6 @@
 #include "Game/game/entities/EntityHouse.h"
 #include "Game/game/entities/EntitySkybox.h"
 #include "ModelTestFixture.h"
-#include "authoring/BeffWriter.h"
 #include "authoring/TileObjectWriter.h"
 #include "support/ActorPackets.h"
 #include "support/FolderLoadingFiles.h"
@@ -119,11 +118,7 @@ protected:
     {
         WorldEntitiesTest::SetUp();
         EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
-        authoring::BeffEmitter forever;
-        forever.duration = -1;
-        authoring::BeffWriter w;
-        w.Emitter(forever);
-        Write("fx/kelp.beff", w.Bytes());
+        WriteEffect("fx/kelp.beff", -1);
         effect = new EntityEffect(sceneMgr->m_rootEntity, 1);
         ASSERT_TRUE(effect->LoadEffect(dir.file("fx/kelp.beff").c_str()));
     }

@@ -22,40 +22,22 @@ std::string Two(int n)
     return digits;
 }
 
-void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames)
-{
-    Add(spec, path, box);
-    spec.timelines[path] = frames;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.texts.insert(path);
-}
-
 // One button: its group, hit area, caption, pressed look, two badges and the ice cover.
-void AddButton(ScreenMovieSpec& spec, int number, int x)
+void AddMenuButton(ScreenMovieSpec& spec, int number, int x)
 {
     const std::string g = kMenu + ".menubtn" + Two(number);
     const int y0 = 566, y1 = 630;
     AddTimeline(spec, g, {x, y0, x + 60, y1}, kGroupFrames);
-    Add(spec, g + ".btn" + Two(number), {x, y0, x + 60, y1});
+    AddClip(spec, g + ".btn" + Two(number), {x, y0, x + 60, y1});
     spec.clears.insert(g + ".btn" + Two(number));
     AddTimeline(spec, g + ".anim", {x + 4, y0 + 4, x + 56, y1 - 4}, 2);
     AddText(spec, g + ".text", {x + 2, y1 - 22, x + 58, y1 - 2});
     for (const char* badge : {"bgtip", "bgtip01"}) {
-        Add(spec, g + "." + badge, {x + 40, y0 - 6, x + 62, y0 + 14});
+        AddClip(spec, g + "." + badge, {x + 40, y0 - 6, x + 62, y0 + 14});
         AddText(spec, g + "." + badge + ".txtnews", {x + 42, y0 - 4, x + 60, y0 + 12});
     }
     AddTimeline(spec, g + ".animice", {x, y0, x + 60, y1}, 2);
-    Add(spec, g + ".bgice", {x + 2, y0 + 2, x + 58, y1 - 2});
+    AddClip(spec, g + ".bgice", {x + 2, y0 + 2, x + 58, y1 - 2});
     AddTimeline(spec, g + ".bgice.animanniu", {x + 6, y0 + 6, x + 54, y1 - 6}, kIceFrames);
 }
 
@@ -65,16 +47,16 @@ void AddFlexibleMenuClips(ScreenMovieSpec& lobby)
 {
     using namespace flexible_menu_kit;
     AddTimeline(lobby, kMenu, {110, 560, 850, 636}, kWindowFrames);
-    Add(lobby, kMenu + ".btntian", {114, 566, 164, 630});
+    AddClip(lobby, kMenu + ".btntian", {114, 566, 164, 630});
     lobby.buttons.insert(kMenu + ".btntian");
-    Add(lobby, kMenu + ".callback", {170, 560, 850, 636});
+    AddClip(lobby, kMenu + ".callback", {170, 560, 850, 636});
     lobby.clears.insert(kMenu + ".callback");
-    Add(lobby, kMenu + ".tanhao", {440, 548, 458, 566});
+    AddClip(lobby, kMenu + ".tanhao", {440, 548, 458, 566});
     AddTimeline(lobby, kMenu + ".tanhao.animtanhao", {440, 548, 458, 566}, 2);
     for (int i = 0; i < 10; ++i)
-        AddButton(lobby, i + 1, 170 + i * 66);
+        AddMenuButton(lobby, i + 1, 170 + i * 66);
     // Last, so the touches on the row reach the scroll area the menu hit-tests.
-    Add(lobby, kMenu + ".btnscroll", {170, 560, 850, 636});
+    AddClip(lobby, kMenu + ".btnscroll", {170, 560, 850, 636});
     lobby.clears.insert(kMenu + ".btnscroll");
 }
 

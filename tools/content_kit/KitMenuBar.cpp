@@ -11,33 +11,21 @@ namespace menu_bar_kit {
 
 const std::string kBar = "moduleaquarium.bghallbar";
 
-void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.texts.insert(path);
-}
-
 } // namespace menu_bar_kit
 
 void AddMenuBarClips(ScreenMovieSpec& lobby)
 {
     using namespace menu_bar_kit;
     // The home screen's layout: every figure sits in the head group.
-    Add(lobby, kBar, {0, 0, 520, 96});
-    Add(lobby, kBar + ".bghead", {0, 0, 520, 96});
+    AddClip(lobby, kBar, {0, 0, 520, 96});
+    AddClip(lobby, kBar + ".bghead", {0, 0, 520, 96});
     // The portrait is drawn into this clip; the button over it only takes touches.
-    Add(lobby, kBar + ".displaycallbackicon", {8, 8, 88, 88});
+    AddClip(lobby, kBar + ".displaycallbackicon", {8, 8, 88, 88});
     lobby.clears.insert(kBar + ".displaycallbackicon");
-    Add(lobby, kBar + ".bghead.btnplayer", {8, 8, 88, 88});
+    AddClip(lobby, kBar + ".bghead.btnplayer", {8, 8, 88, 88});
     lobby.clears.insert(kBar + ".bghead.btnplayer");
-    Add(lobby, kBar + ".bghead.btnvip", {92, 8, 136, 40});
-    Add(lobby, kBar + ".bghead.btnvip.bgvip", {94, 10, 134, 38});
+    AddClip(lobby, kBar + ".bghead.btnvip", {92, 8, 136, 40});
+    AddClip(lobby, kBar + ".bghead.btnvip.bgvip", {94, 10, 134, 38});
     lobby.timelines[kBar + ".bghead.btnvip.bgvip"] = 2;
     AddText(lobby, kBar + ".textlv", {92, 46, 136, 66});
     AddText(lobby, kBar + ".txtplayername", {144, 8, 330, 30});
@@ -45,7 +33,7 @@ void AddMenuBarClips(ScreenMovieSpec& lobby)
     AddText(lobby, kBar + ".bghead.textgold", {340, 8, 512, 30});
     AddText(lobby, kBar + ".bghead.textreefgem", {340, 36, 512, 58});
     AddText(lobby, kBar + ".bghead.textPear", {340, 64, 512, 86});
-    Add(lobby, kBar + ".bghead.bgnumber", {144, 62, 330, 90});
+    AddClip(lobby, kBar + ".bghead.bgnumber", {144, 62, 330, 90});
     AddText(lobby, kBar + ".bghead.bgnumber.txtnumber", {150, 64, 324, 88});
 }
 
@@ -55,7 +43,7 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     const std::string d = "bginformation";
     lobby.boxes[d] = {0, 0, 960, 640};
     const std::string bar = d + ".bghallbar";
-    Add(lobby, bar, {0, 0, 960, 84});
+    AddClip(lobby, bar, {0, 0, 960, 84});
     const struct {
         const char* group;
         const char* button;
@@ -67,40 +55,40 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     for (const auto& m : money) {
         const std::string g = bar + "." + m.group;
         const ScreenBox& b = m.box;
-        Add(lobby, g, b);
+        AddClip(lobby, g, b);
         AddText(lobby, g + ".text", {b.x0 + 8, b.y0 + 4, b.x1 - 36, b.y1 - 4});
-        Add(lobby, g + ".bgadd01", {b.x1 - 30, b.y0 + 2, b.x1 - 2, b.y1 - 2});
+        AddClip(lobby, g + ".bgadd01", {b.x1 - 30, b.y0 + 2, b.x1 - 2, b.y1 - 2});
         lobby.timelines[g + ".bgadd01"] = 2;
-        Add(lobby, d + "." + m.button, {b.x1 - 30, b.y0 + 2, b.x1 - 2, b.y1 - 2});
+        AddClip(lobby, d + "." + m.button, {b.x1 - 30, b.y0 + 2, b.x1 - 2, b.y1 - 2});
         lobby.clears.insert(d + "." + m.button);
     }
-    Add(lobby, d + ".displaycallback01", {40, 100, 160, 220});
+    AddClip(lobby, d + ".displaycallback01", {40, 100, 160, 220});
     lobby.clears.insert(d + ".displaycallback01");
-    Add(lobby, d + ".btnvip", {170, 100, 214, 140});
-    Add(lobby, d + ".btnvip.bgvip", {172, 102, 212, 138});
+    AddClip(lobby, d + ".btnvip", {170, 100, 214, 140});
+    AddClip(lobby, d + ".btnvip.bgvip", {172, 102, 212, 138});
     lobby.timelines[d + ".btnvip.bgvip"] = 2;
-    Add(lobby, d + ".bggender01", {222, 104, 250, 132});
+    AddClip(lobby, d + ".bggender01", {222, 104, 250, 132});
     lobby.timelines[d + ".bggender01"] = 2;
-    Add(lobby, d + ".btntitle01", {260, 100, 640, 132});
+    AddClip(lobby, d + ".btntitle01", {260, 100, 640, 132});
     AddText(lobby, d + ".btntitle01.text", {264, 104, 636, 128});
-    Add(lobby, d + ".btntitle02", {260, 140, 640, 172});
+    AddClip(lobby, d + ".btntitle02", {260, 140, 640, 172});
     AddText(lobby, d + ".btntitle02.text", {264, 144, 636, 168});
     for (int i = 0; i < 4; ++i) {
         const std::string box = d + ".bgkuang0" + std::to_string(i + 1);
         const int x = 40 + i * 225;
-        Add(lobby, box, {x, 236, x + 210, 366});
-        Add(lobby, box + ".callback", {x + 8, 244, x + 58, 294});
+        AddClip(lobby, box, {x, 236, x + 210, 366});
+        AddClip(lobby, box + ".callback", {x + 8, 244, x + 58, 294});
         lobby.clears.insert(box + ".callback");
         AddText(lobby, box + ".text01", {x + 66, 248, x + 204, 270});
         AddText(lobby, box + ".text02", {x + 66, 276, x + 204, 298});
-        Add(lobby, box + ".btn", {x + 8, 310, x + 202, 358});
+        AddClip(lobby, box + ".btn", {x + 8, 310, x + 202, 358});
     }
-    Add(lobby, d + ".trophy", {40, 380, 920, 540});
+    AddClip(lobby, d + ".trophy", {40, 380, 920, 540});
     for (int n = 0; n < 5; ++n) {
         const std::string medal = d + ".trophy.jiangbei0" + std::to_string(n + 1);
         const int x = 60 + n * 176;
-        Add(lobby, medal, {x, 388, x + 156, 532});
-        Add(lobby, medal + ".callback", {x + 28, 392, x + 128, 478});
+        AddClip(lobby, medal, {x, 388, x + 156, 532});
+        AddClip(lobby, medal + ".callback", {x + 28, 392, x + 128, 478});
         lobby.clears.insert(medal + ".callback");
         AddText(lobby, medal + ".text01", {x + 4, 482, x + 152, 504});
         AddText(lobby, medal + ".text02", {x + 4, 506, x + 152, 528});
@@ -109,7 +97,7 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     for (int i = 0; i < 4; ++i) {
         const std::string b = d + "." + buttons[i];
         const int x = 120 + i * 190;
-        Add(lobby, b, {x, 560, x + 170, 612});
+        AddClip(lobby, b, {x, 560, x + 170, 612});
         AddText(lobby, b + ".text", {x + 10, 574, x + 160, 598});
     }
 }

@@ -13,18 +13,6 @@ constexpr int kModeBallPitch = 200;
 // A ball's box in the list; the balls are copies of it, each a pitch to the right.
 constexpr ScreenBox kModeBall = {90, 200, 270, 460};
 
-void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddLabel(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.texts.insert(path);
-}
-
 // A ball's part: the box moved by the ball's place inside the ball's own box.
 ScreenBox Part(int x0, int y0, int x1, int y1)
 {
@@ -40,20 +28,20 @@ void AddBall(ScreenMovieSpec& spec, int i)
     spec.offsets[b] = {(i - 1) * kModeBallPitch, 0};
     AddClip(spec, b + ".displaycallback", Part(30, 30, 150, 150));
     AddClip(spec, b + ".bglight", Part(0, 0, 180, 260));
-    AddLabel(spec, b + ".txtgamemodename", Part(10, 160, 170, 185));
-    AddLabel(spec, b + ".txtgamemodename01", Part(10, 160, 170, 185));
-    AddLabel(spec, b + ".txtgamemodename_subtitle", Part(10, 188, 170, 208));
+    AddText(spec, b + ".txtgamemodename", Part(10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename01", Part(10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename_subtitle", Part(10, 188, 170, 208));
     AddClip(spec, b + ".bg02", Part(0, 186, 180, 210));
     AddClip(spec, b + ".bg02.bg", Part(0, 186, 180, 210));
-    AddLabel(spec, b + ".txtFrequency01", Part(10, 210, 170, 230));
-    AddLabel(spec, b + ".txtFrequency", Part(10, 232, 120, 252));
-    AddLabel(spec, b + ".txtnumber01", Part(125, 232, 170, 252));
+    AddText(spec, b + ".txtFrequency01", Part(10, 210, 170, 230));
+    AddText(spec, b + ".txtFrequency", Part(10, 232, 120, 252));
+    AddText(spec, b + ".txtnumber01", Part(125, 232, 170, 252));
     AddClip(spec, b + ".bgnews", Part(140, 0, 180, 30));
     AddClip(spec, b + ".bgplayernumber", Part(0, 0, 90, 26));
-    AddLabel(spec, b + ".bgplayernumber.txtnumber", Part(4, 2, 88, 24));
+    AddText(spec, b + ".bgplayernumber.txtnumber", Part(4, 2, 88, 24));
     AddClip(spec, b + ".bgblack", Part(0, 0, 180, 260));
     AddClip(spec, b + ".bglock", Part(20, 60, 160, 120));
-    AddLabel(spec, b + ".bglock.txtlock", Part(24, 90, 156, 116));
+    AddText(spec, b + ".bglock.txtlock", Part(24, 90, 156, 116));
     AddClip(spec, b + ".bglock.bgblue", Part(70, 62, 110, 88));
     AddClip(spec, b + ".bglock.bgred", Part(70, 62, 110, 88));
     AddClip(spec, b + ".bglock.bggreen", Part(70, 62, 110, 88));
@@ -86,7 +74,7 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         AddClip(lobby, slot, {x0, 200, x0 + 90, 420});
         AddClip(lobby, slot + ".displaycallback", {x0 + 5, 210, x0 + 85, 330});
         AddClip(lobby, slot + ".bggray", {x0, 200, x0 + 90, 420});
-        AddLabel(lobby, slot + ".txtgamemodename01", {x0 + 2, 340, x0 + 88, 365});
+        AddText(lobby, slot + ".txtgamemodename01", {x0 + 2, 340, x0 + 88, 365});
         AddClip(lobby, slot + ".btnmode", {x0, 200, x0 + 90, 420});
         lobby.buttons.insert(slot + ".btnmode");
         lobby.clears.insert(slot + ".btnmode");
@@ -96,8 +84,8 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
     AddClip(lobby, s + ".btnconfirm", {800, 20, 940, 80});
     lobby.buttons.insert(s + ".btnconfirm");
     AddClip(lobby, s + ".bgback", {20, 20, 260, 80});
-    AddLabel(lobby, s + ".bgback.txtopenroom", {30, 35, 250, 65});
-    AddLabel(lobby, s + ".txtChoosemap", {300, 490, 660, 520});
+    AddText(lobby, s + ".bgback.txtopenroom", {30, 35, 250, 65});
+    AddText(lobby, s + ".txtChoosemap", {300, 490, 660, 520});
 }
 
 } // namespace
@@ -112,11 +100,11 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
         char tab[96];
         std::snprintf(tab, sizeof tab, "%s.bgchoosemode01.bgmodechoosegroup_%02d", s.c_str(), i);
         AddClip(lobby, tab, {300 + (i - 1) * 120, 20, 410 + (i - 1) * 120, 80});
-        AddLabel(lobby, std::string(tab) + ".text", {305 + (i - 1) * 120, 35, 405 + (i - 1) * 120, 60});
+        AddText(lobby, std::string(tab) + ".text", {305 + (i - 1) * 120, 35, 405 + (i - 1) * 120, 60});
         if (i <= 2) {
             std::snprintf(tab, sizeof tab, "%s.bgchoosemode02.bgmodechoosegroup_%02d", s.c_str(), i);
             AddClip(lobby, tab, {300 + (i - 1) * 180, 20, 470 + (i - 1) * 180, 80});
-            AddLabel(lobby, std::string(tab) + ".text", {305 + (i - 1) * 180, 35, 465 + (i - 1) * 180, 60});
+            AddText(lobby, std::string(tab) + ".text", {305 + (i - 1) * 180, 35, 465 + (i - 1) * 180, 60});
         }
     }
     AddClip(lobby, s + ".bgmodegroup", {80, 190, 880, 470});
@@ -137,12 +125,12 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     AddClip(lobby, s + ".bgScrollbargroup.btnBar", {180, 500, 300, 520});
     AddClip(lobby, s + ".bgstar", {700, 90, 940, 150});
     AddClip(lobby, s + ".bgstar.bgForcegroup", {700, 90, 940, 150});
-    AddLabel(lobby, s + ".bgstar.text01", {710, 95, 800, 118});
-    AddLabel(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
+    AddText(lobby, s + ".bgstar.text01", {710, 95, 800, 118});
+    AddText(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
     AddClip(lobby, s + ".bgstar.bgForcegroup.btnadd01", {900, 95, 935, 130});
     lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
     AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
-    AddLabel(lobby, s + ".bgtop.text", {300, 90, 660, 120});
+    AddText(lobby, s + ".bgtop.text", {300, 90, 660, 120});
     AddRoomCreationClips(lobby);
 }
 

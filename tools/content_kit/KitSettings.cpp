@@ -20,48 +20,30 @@ std::string Numbered(const char* pattern, int n)
     return name;
 }
 
-void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.texts.insert(path);
-}
-
-void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.buttons.insert(path);
-}
-
 // A switch row: its caption, the button and its light with the on and off texts.
 void AddSwitch(ScreenMovieSpec& spec, const std::string& row, int y)
 {
-    Add(spec, row, {200, y, 760, y + 40});
+    AddClip(spec, row, {200, y, 760, y + 40});
     AddText(spec, row + ".txtgamesettingmode", {210, y + 10, 500, y + 32});
-    Add(spec, row + ".bglight", {620, y + 4, 740, y + 36});
+    AddClip(spec, row + ".bglight", {620, y + 4, 740, y + 36});
     spec.timelines[row + ".bglight"] = kLightFrames;
     AddText(spec, row + ".bglight.txtoperation01", {630, y + 10, 680, y + 32});
     AddText(spec, row + ".bglight.txtoperation02", {685, y + 10, 735, y + 32});
-    Add(spec, row + ".btnoperation", {620, y + 4, 740, y + 36});
+    AddClip(spec, row + ".btnoperation", {620, y + 4, 740, y + 36});
     spec.clears.insert(row + ".btnoperation");
 }
 
 // A volume slider: its caption, the knob over the track and, with a length, the track itself.
 void AddSlider(ScreenMovieSpec& spec, const std::string& slider, int y, bool withLength)
 {
-    Add(spec, slider, {200, y, 760, y + 40});
+    AddClip(spec, slider, {200, y, 760, y + 40});
     spec.timelines[slider] = kSliderFrames;
     AddText(spec, slider + ".txtgamesettingsound", {210, y + 10, 380, y + 32});
     if (withLength) {
-        Add(spec, slider + ".sliderlength", {400, y + 16, 740, y + 24});
+        AddClip(spec, slider + ".sliderlength", {400, y + 16, 740, y + 24});
         spec.clears.insert(slider + ".sliderlength");
     }
-    Add(spec, slider + ".btngameset", {400, y + 2, 520, y + 38});
+    AddClip(spec, slider + ".btngameset", {400, y + 2, 520, y + 38});
     // The lobby's knobs walk from the track's start to its end over their frames.
     if (withLength)
         spec.slides[slider] = {"btngameset", 740 - 520};
@@ -70,12 +52,12 @@ void AddSlider(ScreenMovieSpec& spec, const std::string& slider, int y, bool wit
 // Six movement-control buttons, each with its highlight and two texts.
 void AddControlTypes(ScreenMovieSpec& spec, const std::string& row, int y)
 {
-    Add(spec, row, {200, y, 760, y + 90});
+    AddClip(spec, row, {200, y, 760, y + 90});
     AddText(spec, row + ".txtgamesettingmode", {210, y + 4, 500, y + 26});
     for (int n = 1; n <= 6; ++n) {
         const std::string button = row + Numbered(".btnoperation%02d", n);
         const ScreenBox box = {210 + (n - 1) * 90, y + 34, 290 + (n - 1) * 90, y + 84};
-        Add(spec, button, box);
+        AddClip(spec, button, box);
         spec.clears.insert(button);
         AddButton(spec, button + ".bgoperation", box);
         AddText(spec, button + ".txtoperation", {box.x0 + 4, box.y0 + 14, box.x1 - 4, box.y0 + 36});
@@ -86,11 +68,11 @@ void AddControlTypes(ScreenMovieSpec& spec, const std::string& row, int y)
 // A row of link buttons with their highlights and texts.
 void AddLinkRow(ScreenMovieSpec& spec, const std::string& row, int count, int y)
 {
-    Add(spec, row, {200, y, 760, y + 60});
+    AddClip(spec, row, {200, y, 760, y + 60});
     for (int n = 1; n <= count; ++n) {
         const std::string button = row + Numbered(".btnoption%02d", n);
         const ScreenBox box = {210 + (n - 1) * 136, y + 8, 336 + (n - 1) * 136, y + 52};
-        Add(spec, button, box);
+        AddClip(spec, button, box);
         spec.clears.insert(button);
         AddButton(spec, button + ".bgoption", box);
         AddText(spec, button + ".txtoption", {box.x0 + 6, box.y0 + 12, box.x1 - 6, box.y0 + 34});
@@ -101,7 +83,7 @@ void AddLobbySettings(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleoption";
     spec.boxes[s] = {160, 40, 800, 600};
-    Add(spec, s + ".bgback", {170, 50, 330, 90});
+    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
     AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
     AddText(spec, s + ".txtgamesetting", {360, 58, 620, 82});
     AddButton(spec, s + ".btnback", {740, 50, 790, 90});
@@ -110,7 +92,7 @@ void AddLobbySettings(ScreenMovieSpec& spec)
     // notices and visits.
     for (int page = 1; page <= 3; ++page) {
         const std::string name = s + Numbered(".bgoption%02d", page);
-        Add(spec, name, {180, 100, 780, 590});
+        AddClip(spec, name, {180, 100, 780, 590});
         spec.clears.insert(name);
     }
     const std::string general = s + ".bgoption01", controls = s + ".bgoption02", social = s + ".bgoption03";
@@ -130,8 +112,8 @@ void AddLobbySettings(ScreenMovieSpec& spec)
     AddText(spec, s + ".bggroup01.txtlanguage", {624, 470, 744, 492});
     AddLinkRow(spec, s + ".bggroup02", 4, 520);
     // Shown behind the volume sliders on some channels only; the screen hides them.
-    Add(spec, general + ".animationgamesetsound01.bgmusic", {740, 114, 756, 146});
-    Add(spec, general + ".animationgamesetsound02.bgvoice", {740, 164, 756, 196});
+    AddClip(spec, general + ".animationgamesetsound01.bgmusic", {740, 114, 756, 146});
+    AddClip(spec, general + ".animationgamesetsound02.bgvoice", {740, 164, 756, 196});
 }
 
 // The viewport page's four sliders and the performance page's two rows of two choices.
@@ -148,12 +130,12 @@ void AddViewportAndPerformance(ScreenMovieSpec& spec)
     for (int row = 1; row <= 2; ++row) {
         const std::string r = p + Numbered(".bgctrl%02d", row);
         const int y = 100 + (row - 1) * 120;
-        Add(spec, r, {200, y, 760, y + 100});
+        AddClip(spec, r, {200, y, 760, y + 100});
         AddText(spec, r + ".txtgamesettingmode", {210, y + 6, 500, y + 28});
         for (int b = 1; b <= 2; ++b) {
             const std::string button = r + Numbered(".btnoperation%02d", b);
             const ScreenBox box = {220 + (b - 1) * 260, y + 36, 460 + (b - 1) * 260, y + 92};
-            Add(spec, button, box);
+            AddClip(spec, button, box);
             spec.clears.insert(button);
             AddButton(spec, button + ".bgoperation", box);
             AddText(spec, button + ".txtoperation", {box.x0 + 10, box.y0 + 16, box.x1 - 10, box.y0 + 38});
@@ -165,13 +147,13 @@ void AddLanguageChoice(ScreenMovieSpec& spec)
 {
     const std::string s = "modulemenulanguage";
     spec.boxes[s] = {240, 60, 720, 580};
-    Add(spec, s + ".bgtop", {250, 70, 710, 120});
+    AddClip(spec, s + ".bgtop", {250, 70, 710, 120});
     AddText(spec, s + ".txtlanguagetitle", {270, 84, 690, 108});
     AddButton(spec, s + ".btnback", {660, 74, 704, 116});
     for (int n = 1; n <= 4; ++n) {
         const std::string button = s + Numbered(".btn%02d", n);
         const ScreenBox box = {300, 140 + (n - 1) * 100, 660, 220 + (n - 1) * 100};
-        Add(spec, button, box);
+        AddClip(spec, button, box);
         spec.clears.insert(button);
         AddButton(spec, button + ".bglanguage01", box);
         AddText(spec, button + ".txtlanguage", {box.x0 + 20, box.y0 + 28, box.x1 - 20, box.y0 + 52});
@@ -182,15 +164,15 @@ void AddAbout(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleabout";
     spec.boxes[s] = {160, 40, 800, 600};
-    Add(spec, s + ".bgback", {170, 50, 330, 90});
+    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
     AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
     AddText(spec, s + ".txtabout", {360, 58, 620, 82});
     AddButton(spec, s + ".btnback", {740, 50, 790, 90});
-    Add(spec, s + ".bgbox", {200, 110, 760, 480});
-    Add(spec, s + ".txtaboutinfo", {200, 110, 760, 480});
+    AddClip(spec, s + ".bgbox", {200, 110, 760, 480});
+    AddClip(spec, s + ".txtaboutinfo", {200, 110, 760, 480});
     spec.clears.insert(s + ".txtaboutinfo");
     AddText(spec, s + ".txtaboutinfo.txtaboutinfo", {210, 110, 750, 470});
-    Add(spec, s + ".btnScroll", {200, 110, 760, 480});
+    AddClip(spec, s + ".btnScroll", {200, 110, 760, 480});
     spec.clears.insert(s + ".btnScroll");
     for (int n = 1; n <= 3; ++n) {
         const std::string button = s + Numbered(".btn%02d", n);
@@ -204,22 +186,22 @@ void AddMatchOptions(ScreenMovieSpec& match)
 {
     const std::string s = "moduleoption";
     match.boxes[s] = {160, 40, 800, 600};
-    Add(match, s + ".bgback", {170, 50, 330, 90});
+    AddClip(match, s + ".bgback", {170, 50, 330, 90});
     AddText(match, s + ".bgback.txtopenroom", {180, 58, 320, 82});
     AddText(match, s + ".txtgameoption", {360, 58, 620, 82});
     for (int tab = 1; tab <= 2; ++tab) {
         const std::string button = s + Numbered(".btn%02d", tab);
         const ScreenBox box = {200 + (tab - 1) * 160, 96, 350 + (tab - 1) * 160, 136};
-        Add(match, button, box);
+        AddClip(match, button, box);
         match.clears.insert(button);
         AddButton(match, button + ".btntab01", box);
         AddText(match, button + ".text02", {box.x0 + 10, box.y0 + 10, box.x1 - 10, box.y0 + 32});
         const std::string page = s + Numbered(".bgoption%02d", tab);
-        Add(match, page, {180, 140, 780, 590});
+        AddClip(match, page, {180, 140, 780, 590});
         match.clears.insert(page);
     }
     // One length reference under both volume knobs.
-    Add(match, s + ".txtlength", {400, 166, 740, 174});
+    AddClip(match, s + ".txtlength", {400, 166, 740, 174});
     match.clears.insert(s + ".txtlength");
     AddSlider(match, s + ".animationgamesetsound01", 150, false);
     AddSlider(match, s + ".animationgamesetsound02", 196, false);
@@ -227,13 +209,13 @@ void AddMatchOptions(ScreenMovieSpec& match)
     AddSwitch(match, s + ".bgctrl02", 340);
     AddSwitch(match, s + ".bgctrl07", 384);
     AddSwitch(match, s + ".bgctrl03", 428);
-    Add(match, s + ".bgctrl03.bg", {210, 430, 600, 466});
+    AddClip(match, s + ".bgctrl03.bg", {210, 430, 600, 466});
     match.clears.insert(s + ".bgctrl03.bg");
     AddSwitch(match, s + ".bgctrl04", 472);
     for (int option = 1; option <= 3; ++option) {
         const std::string button = s + Numbered(".btnoption%02d", option);
         const ScreenBox box = {200 + (option - 1) * 140, 530, 330 + (option - 1) * 140, 580};
-        Add(match, button, box);
+        AddClip(match, button, box);
         match.clears.insert(button);
         AddButton(match, button + ".bgoption", box);
         AddText(match, button + ".txtoption", {box.x0 + 6, box.y0 + 14, box.x1 - 6, box.y0 + 36});

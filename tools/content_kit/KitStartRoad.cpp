@@ -14,18 +14,6 @@ constexpr int kRegionRows = 6;
 constexpr ScreenBox kRegionRow = {220, 180, 740, 250};
 constexpr int kRegionRowPitch = 80;
 
-void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.texts.insert(path);
-}
-
 // The region list: titles, six rows (two shown at a time) and the touch area over them.
 void AddRegionList(ScreenMovieSpec& spec)
 {
@@ -40,7 +28,7 @@ void AddRegionList(ScreenMovieSpec& spec)
         spec.boxes[path] = kRegionRow;
         spec.offsets[path] = {0, (i - 1) * kRegionRowPitch};
         const ScreenBox& r = kRegionRow;
-        Add(spec, path + ".btnline", {r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4});
+        AddClip(spec, path + ".btnline", {r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4});
         spec.buttons.insert(path + ".btnline");
         AddText(spec, path + ".txtservername", {r.x0 + 200, r.y0 + 20, r.x0 + 400, r.y0 + 50});
         AddText(spec, path + ".txtstate", {r.x0 + 410, r.y0 + 20, r.x1 - 10, r.y0 + 50});
@@ -61,7 +49,7 @@ void AddServerList(ScreenMovieSpec& spec)
         const std::string path = button;
         const ScreenBox box = {200 + (i - 1) * 140, 240, 330 + (i - 1) * 140, 320};
         spec.boxes[path] = box;
-        Add(spec, path + ".animlojoin", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
+        AddClip(spec, path + ".animlojoin", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
         spec.buttons.insert(path + ".animlojoin");
         AddText(spec, path + ".txtserver", {box.x0 + 10, box.y0 + 45, box.x1 - 10, box.y1 - 8});
     }

@@ -13,18 +13,6 @@ constexpr int kSeatWidth = 200;
 constexpr int kSeatHeight = 180;
 constexpr int kPickerSlots = 5;
 
-void AddWaitingClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddWaitingLabel(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddWaitingClip(spec, path, box);
-    spec.texts.insert(path);
-}
-
 // One seat: four to a row, two rows; its parts lie inside its box.
 void AddSeat(ScreenMovieSpec& spec, int i)
 {
@@ -33,29 +21,29 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     const std::string s = name;
     const int x = 40 + ((i - 1) % 4) * (kSeatWidth + 20), y = i <= 4 ? 110 : 320;
     const ScreenBox seat = {x, y, x + kSeatWidth, y + kSeatHeight};
-    AddWaitingClip(spec, s, seat);
-    AddWaitingClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
-    AddWaitingClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
-    AddWaitingLabel(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
-    AddWaitingClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
-    AddWaitingClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
-    AddWaitingClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
-    AddWaitingClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
-    AddWaitingClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
-    AddWaitingClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
-    AddWaitingLabel(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
-    AddWaitingClip(spec, s + ".btnaddfriend", {x + 50, y + 60, x + 150, y + 90});
-    AddWaitingLabel(spec, s + ".btnaddfriend.text", {x + 55, y + 62, x + 145, y + 88});
-    AddWaitingClip(spec, s + ".bgmyself", {x, y, x + kSeatWidth, y + 6});
-    AddWaitingClip(spec, s + ".zhanlitiao01", {x, y + 110, x + kSeatWidth, y + 125});
-    AddWaitingLabel(spec, s + ".zhanlitiao01.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
-    AddWaitingClip(spec, s + ".zhanlitiao02", {x, y + 110, x + kSeatWidth, y + 125});
-    AddWaitingLabel(spec, s + ".zhanlitiao02.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
+    AddClip(spec, s, seat);
+    AddClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
+    AddClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
+    AddText(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
+    AddClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
+    AddClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
+    AddClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
+    AddClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
+    AddClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
+    AddClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
+    AddText(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
+    AddClip(spec, s + ".btnaddfriend", {x + 50, y + 60, x + 150, y + 90});
+    AddText(spec, s + ".btnaddfriend.text", {x + 55, y + 62, x + 145, y + 88});
+    AddClip(spec, s + ".bgmyself", {x, y, x + kSeatWidth, y + 6});
+    AddClip(spec, s + ".zhanlitiao01", {x, y + 110, x + kSeatWidth, y + 125});
+    AddText(spec, s + ".zhanlitiao01.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
+    AddClip(spec, s + ".zhanlitiao02", {x, y + 110, x + kSeatWidth, y + 125});
+    AddText(spec, s + ".zhanlitiao02.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
     // The special item box: its icon, its touch area and the no-item label.
-    AddWaitingClip(spec, s + ".bgitem", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
-    AddWaitingClip(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
-    AddWaitingClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
-    AddWaitingLabel(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
+    AddClip(spec, s + ".bgitem", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
+    AddClip(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
+    AddClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
+    AddText(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
 }
 
 } // namespace
@@ -66,50 +54,50 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     lobby.boxes[w] = {0, 0, 960, 640};
     // The room's panel lets the world show through around the seats.
     lobby.clears.insert(w);
-    AddWaitingClip(lobby, w + ".bgtop", {300, 10, 660, 60});
-    AddWaitingLabel(lobby, w + ".bgtop.text", {320, 20, 640, 50});
-    AddWaitingClip(lobby, w + ".bgroomnumber", {20, 60, 220, 100});
-    AddWaitingLabel(lobby, w + ".bgroomnumber.txtroomnumber", {30, 68, 210, 92});
-    AddWaitingClip(lobby, w + ".bgback", {10, 10, 90, 56});
+    AddClip(lobby, w + ".bgtop", {300, 10, 660, 60});
+    AddText(lobby, w + ".bgtop.text", {320, 20, 640, 50});
+    AddClip(lobby, w + ".bgroomnumber", {20, 60, 220, 100});
+    AddText(lobby, w + ".bgroomnumber.txtroomnumber", {30, 68, 210, 92});
+    AddClip(lobby, w + ".bgback", {10, 10, 90, 56});
     lobby.buttons.insert(w + ".bgback");
-    AddWaitingLabel(lobby, w + ".bgback.txtopenroom", {14, 20, 86, 46});
+    AddText(lobby, w + ".bgback.txtopenroom", {14, 20, 86, 46});
     for (int i = 1; i <= kSeats; ++i)
         AddSeat(lobby, i);
-    AddWaitingClip(lobby, w + ".lankuang", {280, 520, 680, 556});
-    AddWaitingLabel(lobby, w + ".lankuang.text", {290, 526, 670, 550});
-    AddWaitingClip(lobby, w + ".animred", {760, 540, 940, 556});
-    AddWaitingClip(lobby, w + ".btnready01", {760, 560, 940, 620});
+    AddClip(lobby, w + ".lankuang", {280, 520, 680, 556});
+    AddText(lobby, w + ".lankuang.text", {290, 526, 670, 550});
+    AddClip(lobby, w + ".animred", {760, 540, 940, 556});
+    AddClip(lobby, w + ".btnready01", {760, 560, 940, 620});
     lobby.buttons.insert(w + ".btnready01");
-    AddWaitingLabel(lobby, w + ".btnready01.text", {780, 575, 920, 605});
-    AddWaitingClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
-    AddWaitingLabel(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
+    AddText(lobby, w + ".btnready01.text", {780, 575, 920, 605});
+    AddClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
+    AddText(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
 }
 
 void AddSpecialItemClips(ScreenMovieSpec& lobby)
 {
     const std::string p = "specialitem";
     lobby.boxes[p] = {160, 90, 800, 550};
-    AddWaitingClip(lobby, p + ".btnWindowClose", {740, 96, 792, 140});
+    AddClip(lobby, p + ".btnWindowClose", {740, 96, 792, 140});
     lobby.buttons.insert(p + ".btnWindowClose");
-    AddWaitingLabel(lobby, p + ".txttitle", {300, 100, 660, 130});
-    AddWaitingLabel(lobby, p + ".text01", {180, 470, 780, 530});
-    AddWaitingClip(lobby, p + ".bgchoosepropgroup", {180, 150, 780, 450});
+    AddText(lobby, p + ".txttitle", {300, 100, 660, 130});
+    AddText(lobby, p + ".text01", {180, 470, 780, 530});
+    AddClip(lobby, p + ".bgchoosepropgroup", {180, 150, 780, 450});
     for (int i = 1; i <= kPickerSlots; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%s.bgchoosepropgroup.bgchooseprop%02d", p.c_str(), i);
         const std::string s = name;
         const int x = 180 + (i - 1) * 120;
-        AddWaitingClip(lobby, s, {x, 150, x + 110, 450});
-        AddWaitingClip(lobby, s + ".btnmode", {x, 150, x + 110, 380});
-        AddWaitingClip(lobby, s + ".displaycallback", {x + 20, 160, x + 95, 250});
-        AddWaitingClip(lobby, s + ".bgprohibit", {x + 20, 160, x + 95, 250});
-        AddWaitingLabel(lobby, s + ".txtname", {x + 5, 270, x + 105, 300});
-        AddWaitingLabel(lobby, s + ".txtgamemodename", {x + 5, 305, x + 105, 335});
-        AddWaitingClip(lobby, s + ".btnbuy", {x + 10, 390, x + 105, 440});
+        AddClip(lobby, s, {x, 150, x + 110, 450});
+        AddClip(lobby, s + ".btnmode", {x, 150, x + 110, 380});
+        AddClip(lobby, s + ".displaycallback", {x + 20, 160, x + 95, 250});
+        AddClip(lobby, s + ".bgprohibit", {x + 20, 160, x + 95, 250});
+        AddText(lobby, s + ".txtname", {x + 5, 270, x + 105, 300});
+        AddText(lobby, s + ".txtgamemodename", {x + 5, 305, x + 105, 335});
+        AddClip(lobby, s + ".btnbuy", {x + 10, 390, x + 105, 440});
         lobby.buttons.insert(s + ".btnbuy");
-        AddWaitingLabel(lobby, s + ".btnbuy.txtSure", {x + 15, 400, x + 100, 430});
+        AddText(lobby, s + ".btnbuy.txtSure", {x + 15, 400, x + 100, 430});
     }
-    AddWaitingClip(lobby, p + ".btnscroll", {180, 150, 780, 450});
+    AddClip(lobby, p + ".btnscroll", {180, 150, 780, 450});
 }
 
 } // namespace kit

@@ -241,6 +241,30 @@ private:
 
 } // namespace
 
+void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = box;
+}
+
+void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.texts.insert(path);
+}
+
+void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.buttons.insert(path);
+}
+
+void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames)
+{
+    AddClip(spec, path, box);
+    spec.timelines[path] = frames;
+}
+
 std::string ScreenMovie(const ScreenMovieSpec& spec)
 {
     return ScreenMovieBuilder(spec).Build();

@@ -47,4 +47,10 @@ struct ScreenMovieSpec {
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
 
+// A screen placed at its box; the others add one of a kind.
+void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames);
+
 } // namespace kit
