@@ -1,5 +1,6 @@
 #include "AccountAnswers.h"
 
+#include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
@@ -238,13 +239,7 @@ bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
     return true;
 }
 
-struct AccountRequest {
-    uint16_t opcode;
-    const char* name;
-    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
-};
-
-const AccountRequest kAccountRequests[] = {
+const GameRequestRow kAccountRequests[] = {
     {84, "GET_STORE_GOODS", &GetStoreGoods},
     {86, "GET_ACCOUNT_ITEMS", &GetAccountItems},
     {88, "BUY_ACCOUNT_ITEM", &BuyAccountItem},
@@ -311,10 +306,7 @@ void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vecto
 
 LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {
-    return AnswerFromTable<LobbyOutcome>(kAccountRequests, opcode, body,
-                                         [&](const AccountRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-                                             return r.answer(s, client, f, out);
-                                         });
+    return AnswerFromGameTable(kAccountRequests, s, client, opcode, body);
 }
 
 } // namespace localserver

@@ -1,5 +1,6 @@
 #include "AccountItemAnswers.h"
 
+#include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
@@ -115,13 +116,7 @@ bool UseProductSkill(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lo
     return true;
 }
 
-struct ItemRequest {
-    uint16_t opcode;
-    const char* name;
-    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
-};
-
-const ItemRequest kItemRequests[] = {
+const GameRequestRow kItemRequests[] = {
     {90, "EQUIP_ACCOUNT_ITEMS", &EquipAccountItems},
     {96, "ADD_AQUARIUM_CAPACITY", &AddAquariumCapacity},
     {123, "DELETE_ACCOUNT_ITEM", &DeleteAccountItem},
@@ -136,10 +131,7 @@ const ItemRequest kItemRequests[] = {
 
 LobbyOutcome AnswerAccountItems(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {
-    return AnswerFromTable<LobbyOutcome>(kItemRequests, opcode, body,
-                                         [&](const ItemRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-                                             return r.answer(s, client, f, out);
-                                         });
+    return AnswerFromGameTable(kItemRequests, s, client, opcode, body);
 }
 
 } // namespace localserver

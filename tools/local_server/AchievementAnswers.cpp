@@ -1,6 +1,7 @@
 #include "AchievementAnswers.h"
 
 #include "AccountAnswers.h"
+#include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
@@ -102,13 +103,7 @@ bool GetTaskReward(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
-struct ProgressRequest {
-    uint16_t opcode;
-    const char* name;
-    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
-};
-
-const ProgressRequest kProgressRequests[] = {
+const GameRequestRow kProgressRequests[] = {
     {103, "COMPLETE_NEWBIE_QUEST", &CompleteNewbieQuest},
     {107, "GET_NORMAL_QUEST_REWARD", &GetTaskReward},
     {129, "GET_DAILY_CHALLENGE_REWARD", &GetTaskReward},
@@ -122,10 +117,7 @@ const ProgressRequest kProgressRequests[] = {
 
 LobbyOutcome AnswerAchievements(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {
-    return AnswerFromTable<LobbyOutcome>(kProgressRequests, opcode, body,
-                                         [&](const ProgressRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-                                             return r.answer(s, client, f, out);
-                                         });
+    return AnswerFromGameTable(kProgressRequests, s, client, opcode, body);
 }
 
 void AchievementsUnlocked(const Scenario& s, const std::string& userId, uint64_t unit, std::vector<LobbyReply>& out)

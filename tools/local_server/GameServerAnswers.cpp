@@ -3,6 +3,7 @@
 #include "AccountAnswers.h"
 #include "AccountItemAnswers.h"
 #include "AchievementAnswers.h"
+#include "GameRequestTable.h"
 #include "LotteryAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
@@ -351,13 +352,7 @@ bool ModifyVisitConfig(const Scenario&, GameClient&, FieldLog& f, std::vector<Lo
     return f.Ok();
 }
 
-struct GameRequest {
-    uint16_t opcode;
-    const char* name;
-    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
-};
-
-const GameRequest kGameRequests[] = {
+const GameRequestRow kGameRequests[] = {
     {GAME_CHARACTER_LIST, "CHARACTER_LIST", &CharacterList},
     {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
     {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},
@@ -390,10 +385,7 @@ const GameRequest kGameRequests[] = {
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
                         const std::vector<uint8_t>& body)
 {
-    LobbyOutcome outcome = AnswerFromTable<LobbyOutcome>(
-        kGameRequests, opcode, body, [&](const GameRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-            return r.answer(scenario, client, f, out);
-        });
+    LobbyOutcome outcome = AnswerFromGameTable(kGameRequests, scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerAccount(scenario, client, opcode, body);
     if (outcome.name == "unknown")

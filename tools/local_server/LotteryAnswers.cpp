@@ -1,6 +1,7 @@
 #include "LotteryAnswers.h"
 
 #include "AccountAnswers.h"
+#include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
@@ -102,13 +103,7 @@ bool GetFreeLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<L
     return true;
 }
 
-struct LotteryRequest {
-    uint16_t opcode;
-    const char* name;
-    bool (*answer)(const Scenario&, GameClient&, FieldLog&, std::vector<LobbyReply>&);
-};
-
-const LotteryRequest kLotteryRequests[] = {
+const GameRequestRow kLotteryRequests[] = {
     {112, "ASK_LOTTO_INFO", &AskLottoInfo},
     {114, "GET_LOTTO", &GetLotto},
     {149, "PICK_LOTTO_ITEM", &PickLottoItem},
@@ -119,10 +114,7 @@ const LotteryRequest kLotteryRequests[] = {
 
 LobbyOutcome AnswerLottery(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {
-    return AnswerFromTable<LobbyOutcome>(kLotteryRequests, opcode, body,
-                                         [&](const LotteryRequest& r, FieldLog& f, std::vector<LobbyReply>& out) {
-                                             return r.answer(s, client, f, out);
-                                         });
+    return AnswerFromGameTable(kLotteryRequests, s, client, opcode, body);
 }
 
 } // namespace localserver
