@@ -74,7 +74,7 @@ TEST(EndToEnd, AccountDataAfterLogin)
                                             "match.other_in_room = 1\n",
                                             error))
         << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 2000;
     constexpr uint64_t kSettleFrames = 15;

@@ -153,7 +153,7 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
                                             "match.level_end_after = 44\n",
                                             error))
         << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 2000;
     constexpr uint64_t kSettleFrames = 15;

@@ -67,7 +67,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
     testkit::RoadSeen road;
     ArenaSeen seen;
     testkit::RgbaImage overlayFrame;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         PlayGround* ground = ArenaGround();

@@ -83,7 +83,7 @@ TEST(EndToEnd, CreatureBodiesStatesAndExpressions)
     EyesSeen eyes;
     testkit::RgbaImage bodiesFrame;
     bool captured = false;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, 2000, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
         Hero* hero = session.GetHero();

@@ -114,7 +114,7 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
 
 bool EndToEndRun::PointClientAtServer()
 {
-    const std::string base = "http://127.0.0.1:" + std::to_string(m_httpPort);
+    const std::string base = HttpBase();
     return m_httpPort != 0 && kit::WriteDataDir({{"conf.bin", kit::ConfPack(base)}}, m_dataDir) &&
            SetNetwork("wifi");
 }

@@ -47,6 +47,9 @@ public:
     // directory under `name`.
     bool StartServerWithScenario(const std::string& name, const std::string& lines, std::string& error);
     uint16_t HttpPort() const { return m_httpPort; }
+    // The started server's web root ("http://127.0.0.1:PORT") and its region service there.
+    std::string HttpBase() const { return "http://127.0.0.1:" + std::to_string(m_httpPort); }
+    std::string DiscoveryUrl() const { return HttpBase() + "/lobby"; }
     // Points the client at the started server: the data's configuration names its region
     // service, and the user directory's platform configuration reports a network (the server is
     // on the loopback interface, whatever the machine's other interfaces are). False when the

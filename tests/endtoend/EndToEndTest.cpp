@@ -111,7 +111,7 @@ TEST(EndToEnd, LobbyLoginOverTheLocalServer)
     EndToEndRun run;
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string base = "http://127.0.0.1:" + std::to_string(run.HttpPort());
+    const std::string base = run.HttpBase();
 
     std::vector<vkrn::RegionConfigure> regions;
     ASSERT_TRUE(vkrn::GetRegionConfig((base + "/regions").c_str(), "", 1001, "1.2.3", "EN", regions));

@@ -121,7 +121,7 @@ TEST(EndToEnd, HeroSteeredAndReported)
     std::vector<SentReport> sent;
     testkit::RgbaImage frameSeen;
     CGameSession* tapped = nullptr;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
         seen.current = frame.number;

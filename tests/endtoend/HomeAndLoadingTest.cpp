@@ -57,7 +57,7 @@ struct LoadingSeen {
 // Walks the road to the map and takes the first frame drawn under the loading screen.
 void CaptureLoadingScreen(EndToEndRun& run, LoadingSeen& seen)
 {
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     constexpr uint64_t kLastFrame = 1500;
     RoadSeen road;
     ScriptRoadToMap(run, discovery, kLastFrame, &road, [&](EndToEndRun::Frame& frame, CGameSession&, Game& game) {

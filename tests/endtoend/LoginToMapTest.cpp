@@ -61,7 +61,7 @@ TEST(EndToEnd, LoginToMap)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 1500;
     // The match's frame is taken a fixed number of frames after play began.
@@ -138,7 +138,7 @@ TEST(EndToEnd, MenuAndMatchStates)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     // A device with a language of the client's: no language choice covers the aquarium's world.
     run.SetDeviceLanguage("en");
 
@@ -213,7 +213,7 @@ TEST(EndToEnd, KickedFromTheMapByAnotherDevice)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServerWithScenario("kick", "game.kick_after = 44\ngame.kick_code = 0x3103\n", error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     RoadSeen seen;
     uint64_t kickedFrame = 0;
@@ -254,7 +254,7 @@ TEST(EndToEnd, TheLostServerIsReportedOncePerConnection)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 900;
     RoadSeen seen;
@@ -310,7 +310,7 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
     ASSERT_TRUE(run.StartServerWithScenario(
         "notice", "game.notice_after = 37\ngame.character_display = 99\ngame.character_body = 99\n", error))
         << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 900;
     RoadSeen seen;

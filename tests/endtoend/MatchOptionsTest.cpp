@@ -40,7 +40,7 @@ TEST(EndToEnd, TheMatchOptionsSwitchTheControlTypeAtOnce)
     ASSERT_TRUE(run.Ok());
     std::string error;
     ASSERT_TRUE(run.StartServer(error)) << error;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 1500;
     constexpr uint64_t kSettle = 12;

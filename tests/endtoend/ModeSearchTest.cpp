@@ -283,7 +283,7 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
 
     constexpr uint64_t kLastFrame = 900;
     ModeRoad road;
-    road.discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    road.discovery = run.DiscoveryUrl();
     road.invitations.lobbyPort = run.LobbyPort();
     Game::SetSecondsClockForTesting(&InviteSeconds);
     struct RestoreClock {

@@ -42,7 +42,7 @@ TEST(EndToEnd, AnotherPlayersAuraCirclesIt)
 
     testkit::RoadSeen road;
     AuraSeen seen;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, 2000, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game&) {
         if (!road.playFrame || !ObjectMgr::s_instance || seen.lastFrame)

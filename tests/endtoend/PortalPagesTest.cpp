@@ -152,7 +152,7 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_NE(seen.waitFrame, 0u) << "the login page never opened under its wait; the server's log:\n"
                                   << testing::PrintToString(lines);
-    EXPECT_EQ(0u, seen.pageUrl.find("http://127.0.0.1:" + std::to_string(run.HttpPort()) +
+    EXPECT_EQ(0u, seen.pageUrl.find(run.HttpBase() +
                                     "/plus/api/show.php?page=login&"))
         << seen.pageUrl;
     EXPECT_NE(std::string::npos, seen.pageUrl.find("&webhost=reefgem&")) << seen.pageUrl;

@@ -97,7 +97,7 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
     testkit::RoadSeen road;
     SpawnSeen seen;
     testkit::RgbaImage spawnedFrame;
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, 2000, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
         if (!road.playFrame || !session.GetHero() || !ObjectMgr::s_instance || !ObjectServer::s_instance)

@@ -82,7 +82,7 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     ASSERT_TRUE(run.StartServer(error, {"--updates", updates, "--scenario", work.file("scenario.txt")})) << error;
     // The kit's configuration, pointed at this run's server; a device with a language and a network
     // goes on to the login screen, which draws its splash picture.
-    const std::string base = "http://127.0.0.1:" + std::to_string(run.HttpPort());
+    const std::string base = run.HttpBase();
     ASSERT_TRUE(kit::WriteDataDir({{"conf.bin", kit::ConfPack(base)}}, run.DataDir()));
     ASSERT_TRUE(run.SetNetwork("wifi"));
     run.SetDeviceLanguage("en");

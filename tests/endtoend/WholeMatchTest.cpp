@@ -60,11 +60,6 @@ PlayGround* MatchGround()
     return server ? server->GetPlayGround() : nullptr;
 }
 
-std::string MatchDiscovery(const testkit::EndToEndRun& run)
-{
-    return "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
-}
-
 } // namespace
 
 // Two whole matches in one run: the second goes the same road from the menus and plays the same.
@@ -82,7 +77,7 @@ TEST(EndToEnd, WholeMatch)
     MatchSeen rounds[2];
     size_t round = 0;
     testkit::RgbaImage playFrame, resultsFrame;
-    testkit::ScriptRoadToMap(run, MatchDiscovery(run), kLastFrame, &road,
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         MatchSeen& seen = rounds[round];
         CStateMachine* machine = game.GetStateMachine();
@@ -191,7 +186,7 @@ TEST(EndToEnd, PlayerLeavesMidMatch)
     testkit::RoadSeen road;
     uint64_t expressionFrame = 0, checkedFrame = 0;
     bool otherBefore = false, otherAfter = true, memberBefore = false, memberAfter = true, stillPlaying = false;
-    testkit::ScriptRoadToMap(run, MatchDiscovery(run), 2000,
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), 2000,
                              &road, [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         Hero* hero = session.GetHero();
         if (!road.playFrame || !hero)
@@ -277,7 +272,7 @@ TEST(EndToEnd, GameServerLostMidMatch)
     bool waitsAfterLoss = true, stillInMatchAtLoss = false;
     size_t lossQueued = 0, lossQueuedLater = 0;
     std::string lostText;
-    testkit::ScriptRoadToMap(run, MatchDiscovery(run), kLastFrame, &road,
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         if (leftFrame) {
             if (!secondPlayFrame && road.playFrame > leftFrame)

@@ -156,7 +156,7 @@ TEST(EndToEnd, WorldStreamsZonesAndSpells)
     Entity3D* outside = nullptr;
     // The hut's walk: outside, its closed room, its open room, the closed room again, out.
     const float kHutWalk[] = {-30, -3, 3, -3, -30};
-    const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
+    const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, 2000, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         Hero* hero = session.GetHero();
