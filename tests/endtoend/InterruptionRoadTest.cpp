@@ -13,6 +13,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,12 @@ int ShownInterruption()
 
 // Frames between a message coming up and its picture: the box's opening has ended.
 constexpr uint64_t kMessageSettleFrames = 15;
+
+// The message box of a frame: the aquarium behind it moves with the frame's time.
+testkit::RgbaImage MessageBoxArea(const testkit::RgbaImage& frame)
+{
+    return testkit::cropImage(frame, 92, 80, 296, 160);
+}
 
 } // namespace
 
@@ -121,7 +128,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     EXPECT_FALSE(waitingAfterTimeOut);
     EXPECT_EQ(textShown, 200);
     ASSERT_TRUE(messageRead);
-    const std::string mismatch = testkit::matchReference(message, testkit::ReferencePath("login_timeout_message.png"),
+    const std::string mismatch = testkit::matchReference(MessageBoxArea(message), testkit::ReferencePath("login_timeout_message.png"),
                                                          "login_timeout_message", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_TRUE(confirm.released) << "the message box offered no button to confirm with";
@@ -211,7 +218,7 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
     EXPECT_LT(lostFrame - stoppedFrame, 150u) << "the lost lobby was reported late";
     EXPECT_EQ(lostText, "The connection to the server was lost.");
     ASSERT_TRUE(messageRead);
-    const std::string mismatch = testkit::matchReference(message, testkit::ReferencePath("lost_lobby_message.png"),
+    const std::string mismatch = testkit::matchReference(MessageBoxArea(message), testkit::ReferencePath("lost_lobby_message.png"),
                                                          "lost_lobby_message", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_FALSE(waitsAfterLoss);
