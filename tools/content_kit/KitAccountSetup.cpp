@@ -11,18 +11,6 @@ namespace account_setup_kit {
 
 const std::string kDlg = "bgxingbie";
 
-void Add(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    Add(spec, path, box);
-    spec.texts.insert(path);
-}
-
 std::string Two(int n)
 {
     char digits[8];
@@ -33,7 +21,7 @@ std::string Two(int n)
 void AddGenderAndNickname(ScreenMovieSpec& lobby)
 {
     const std::string p = kDlg + ".bgxuanzhe";
-    Add(lobby, p, {120, 120, 840, 500});
+    AddClip(lobby, p, {120, 120, 840, 500});
     const struct {
         const char* button;
         const char* text;
@@ -43,10 +31,10 @@ void AddGenderAndNickname(ScreenMovieSpec& lobby)
     } genders[] = {{"btncoverhall01", "text03", "light02", "displaycallback_bgs", 160},
                    {"btncoverhall", "text01", "light01", "displaycallback_bg", 500}};
     for (const auto& g : genders) {
-        Add(lobby, p + "." + g.light, {g.x - 6, 134, g.x + 306, 346});
-        Add(lobby, p + "." + g.preview, {g.x, 140, g.x + 300, 300});
+        AddClip(lobby, p + "." + g.light, {g.x - 6, 134, g.x + 306, 346});
+        AddClip(lobby, p + "." + g.preview, {g.x, 140, g.x + 300, 300});
         lobby.clears.insert(p + "." + g.preview);
-        Add(lobby, p + "." + g.button, {g.x, 140, g.x + 300, 340});
+        AddClip(lobby, p + "." + g.button, {g.x, 140, g.x + 300, 340});
         lobby.clears.insert(p + "." + g.button);
         AddText(lobby, p + "." + g.text, {g.x + 90, 306, g.x + 210, 330});
     }
@@ -58,25 +46,25 @@ void AddGenderAndNickname(ScreenMovieSpec& lobby)
 void AddPortraits(ScreenMovieSpec& lobby)
 {
     const std::string p = kDlg + ".bgxitou";
-    Add(lobby, p, {120, 120, 840, 500});
-    Add(lobby, p + ".bgdaotu", {140, 140, 820, 430});
+    AddClip(lobby, p, {120, 120, 840, 500});
+    AddClip(lobby, p + ".bgdaotu", {140, 140, 820, 430});
     AddText(lobby, p + ".bgdaotu.text", {150, 144, 810, 168});
     for (int n = 1; n <= 11; ++n) {
         const std::string slot = p + ".bgdaotu.shan" + Two(n);
         const int x = 150 + ((n - 1) % 6) * 110, y = 176 + ((n - 1) / 6) * 120;
-        Add(lobby, slot, {x, y, x + 100, y + 110});
-        Add(lobby, slot + ".bghead", {x, y, x + 100, y + 110});
-        Add(lobby, slot + ".displaycallback_bg01", {x + 10, y + 10, x + 90, y + 100});
+        AddClip(lobby, slot, {x, y, x + 100, y + 110});
+        AddClip(lobby, slot + ".bghead", {x, y, x + 100, y + 110});
+        AddClip(lobby, slot + ".displaycallback_bg01", {x + 10, y + 10, x + 90, y + 100});
         lobby.clears.insert(slot + ".displaycallback_bg01");
     }
-    Add(lobby, p + ".btnjian", {700, 440, 820, 490});
+    AddClip(lobby, p + ".btnjian", {700, 440, 820, 490});
     lobby.buttons.insert(p + ".btnjian");
 }
 
 void AddAccountFields(ScreenMovieSpec& lobby)
 {
     const std::string p = kDlg + ".bgzhanghao";
-    Add(lobby, p, {300, 120, 840, 500});
+    AddClip(lobby, p, {300, 120, 840, 500});
     AddText(lobby, p + ".text", {320, 130, 820, 154});
     for (int i = 0; i < 3; ++i) {
         const int y = 170 + i * 90;
@@ -86,15 +74,15 @@ void AddAccountFields(ScreenMovieSpec& lobby)
         AddText(lobby, p + ".txtShow0" + std::to_string(i + 1), {320, y + 60, 820, y + 82});
     }
     const std::string e = kDlg + ".bgyouxiang";
-    Add(lobby, e, {300, 120, 840, 500});
+    AddClip(lobby, e, {300, 120, 840, 500});
     AddText(lobby, e + ".text", {320, 130, 820, 154});
     AddText(lobby, e + ".text01", {320, 200, 820, 232});
     AddText(lobby, e + ".text02", {320, 240, 820, 262});
     const std::string card = kDlg + ".bgtouxiang";
-    Add(lobby, card, {120, 120, 290, 330});
-    Add(lobby, card + ".displaycallback_bg", {130, 130, 280, 280});
+    AddClip(lobby, card, {120, 120, 290, 330});
+    AddClip(lobby, card + ".displaycallback_bg", {130, 130, 280, 280});
     lobby.clears.insert(card + ".displaycallback_bg");
-    Add(lobby, card + ".btnvip", {130, 284, 170, 320});
+    AddClip(lobby, card + ".btnvip", {130, 284, 170, 320});
     lobby.timelines[card + ".btnvip"] = 2;
     AddText(lobby, card + ".text", {174, 290, 288, 314});
 }
@@ -106,19 +94,19 @@ void AddAccountSetupClips(ScreenMovieSpec& lobby)
     using namespace account_setup_kit;
     // "bgxingbie" is one of the lobby's panels; its parts follow, the covers first.
     lobby.boxes[kDlg] = {0, 0, 960, 640};
-    Add(lobby, kDlg + ".btncoverhall", {0, 0, 960, 640});
+    AddClip(lobby, kDlg + ".btncoverhall", {0, 0, 960, 640});
     lobby.clears.insert(kDlg + ".btncoverhall");
     AddText(lobby, kDlg + ".text", {140, 84, 820, 112});
     AddGenderAndNickname(lobby);
     AddPortraits(lobby);
     AddAccountFields(lobby);
-    Add(lobby, kDlg + ".btnguan", {850, 80, 900, 130});
+    AddClip(lobby, kDlg + ".btnguan", {850, 80, 900, 130});
     lobby.buttons.insert(kDlg + ".btnguan");
-    Add(lobby, kDlg + ".bgjisas", {380, 510, 580, 570});
-    Add(lobby, kDlg + ".bgjisas.btnsjosa", {380, 510, 580, 570});
+    AddClip(lobby, kDlg + ".bgjisas", {380, 510, 580, 570});
+    AddClip(lobby, kDlg + ".bgjisas.btnsjosa", {380, 510, 580, 570});
     lobby.buttons.insert(kDlg + ".bgjisas.btnsjosa");
     AddText(lobby, kDlg + ".bgjisas.btnsjosa.text", {400, 526, 560, 550});
-    Add(lobby, kDlg + ".bgjisas.bgtip", {300, 450, 660, 505});
+    AddClip(lobby, kDlg + ".bgjisas.bgtip", {300, 450, 660, 505});
     lobby.timelines[kDlg + ".bgjisas.bgtip"] = 14;
     AddText(lobby, kDlg + ".text04", {310, 462, 650, 490});
 }

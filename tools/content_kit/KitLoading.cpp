@@ -9,12 +9,6 @@ namespace {
 
 const std::string kLoading = "DlgLoading";
 
-void AddLoadingClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its
 // own. It is placed at its box's corner, where the drawing into it starts.
 void AddLoadingSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
@@ -25,19 +19,13 @@ void AddLoadingSpot(ScreenMovieSpec& spec, const std::string& path, const Screen
     spec.clears.insert(path);
 }
 
-void AddLoadingLabel(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddLoadingClip(spec, path, box);
-    spec.texts.insert(path);
-}
-
 // One layout: its title and the blue lines on the left against the red lines on the right.
 void AddLayout(ScreenMovieSpec& spec, const char* name, int perSide)
 {
     const std::string layout = kLoading + "." + name;
-    AddLoadingClip(spec, layout, {40, 150, 920, 470});
+    AddClip(spec, layout, {40, 150, 920, 470});
     spec.clears.insert(layout);
-    AddLoadingLabel(spec, layout + ".txtmodename", {340, 160, 620, 190});
+    AddText(spec, layout + ".txtmodename", {340, 160, 620, 190});
     AddLoadingSpot(spec, layout + ".displaycallback", {450, 200, 510, 260});
     const struct {
         const char* line;
@@ -49,13 +37,13 @@ void AddLayout(ScreenMovieSpec& spec, const char* name, int perSide)
             std::snprintf(lineName, sizeof lineName, side.line, i);
             const std::string line = layout + "." + lineName;
             const int x = side.x, y = 280 + (i - 1) * 45;
-            AddLoadingClip(spec, line, {x, y, x + 370, y + 40});
+            AddClip(spec, line, {x, y, x + 370, y + 40});
             spec.clears.insert(line);
             AddLoadingSpot(spec, line + ".displaycallback", {x + 4, y + 4, x + 36, y + 36});
             AddLoadingSpot(spec, line + ".bgheadframe", {x + 2, y + 2, x + 38, y + 38});
             AddLoadingSpot(spec, line + ".leader", {x + 40, y + 4, x + 52, y + 16});
-            AddLoadingLabel(spec, line + ".txtlv", {x + 56, y + 8, x + 110, y + 32});
-            AddLoadingLabel(spec, line + ".txtname", {x + 120, y + 8, x + 360, y + 32});
+            AddText(spec, line + ".txtlv", {x + 56, y + 8, x + 110, y + 32});
+            AddText(spec, line + ".txtname", {x + 120, y + 8, x + 360, y + 32});
         }
 }
 
@@ -67,8 +55,8 @@ void AddLoadingClips(ScreenMovieSpec& loading)
     loading.boxes[d] = {0, 0, 960, 640};
     // The screen lets the loading picture show around its parts.
     loading.clears.insert(d);
-    AddLoadingClip(loading, d + ".bgloading01", {300, 60, 660, 140});
-    AddLoadingLabel(loading, d + ".bgloading01.txtmodename", {320, 80, 640, 110});
+    AddClip(loading, d + ".bgloading01", {300, 60, 660, 140});
+    AddText(loading, d + ".bgloading01.txtmodename", {320, 80, 640, 110});
     AddLoadingSpot(loading, d + ".displaycallback", {440, 150, 520, 230});
     AddLayout(loading, "bg1v1", 1);
     AddLayout(loading, "bg2v2", 2);
@@ -77,16 +65,16 @@ void AddLoadingClips(ScreenMovieSpec& loading)
         char slot[40];
         std::snprintf(slot, sizeof slot, "%s.modeinfo%02d", d.c_str(), n);
         const int x = 40 + (n - 1) * 110;
-        AddLoadingClip(loading, slot, {x, 480, x + 105, 542});
+        AddClip(loading, slot, {x, 480, x + 105, 542});
         loading.clears.insert(slot);
         AddLoadingSpot(loading, std::string(slot) + ".displaycallback", {x, 480, x + 40, 520});
-        AddLoadingLabel(loading, std::string(slot) + ".txtinfo", {x, 522, x + 105, 542});
+        AddText(loading, std::string(slot) + ".txtinfo", {x, 522, x + 105, 542});
     }
-    AddLoadingLabel(loading, d + ".txtmodeintroduction01", {40, 550, 920, 575});
-    AddLoadingClip(loading, d + ".bgduqu", {0, 590, 960, 640});
+    AddText(loading, d + ".txtmodeintroduction01", {40, 550, 920, 575});
+    AddClip(loading, d + ".bgduqu", {0, 590, 960, 640});
     loading.clears.insert(d + ".bgduqu");
-    AddLoadingLabel(loading, d + ".bgduqu.txttip", {20, 600, 600, 625});
-    AddLoadingLabel(loading, d + ".bgduqu.txtLoading", {700, 600, 940, 625});
+    AddText(loading, d + ".bgduqu.txttip", {20, 600, 600, 625});
+    AddText(loading, d + ".bgduqu.txtLoading", {700, 600, 940, 625});
 }
 
 } // namespace kit
