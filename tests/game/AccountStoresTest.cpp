@@ -105,10 +105,12 @@ TEST(StoreLoadTest, AbsentOrCutRecordsKeepTheirDefaults)
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         Store s;
         LoadFrom(s, whole.substr(0, cut));
-        if (cut >= 8)
+        if (cut >= 8) {
             EXPECT_EQ(44u, s.id) << cut;
-        if (cut < whole.size() - 8)
-            EXPECT_EQ(0, s.c54) << cut;  // the price entry was not reached
+        }
+        if (cut < whole.size() - 8) {
+            EXPECT_EQ(0, s.c54) << cut; // the price entry was not reached
+        }
     }
 }
 
@@ -338,8 +340,9 @@ TEST_F(AccountStoresTest, TheContestListIsReplacedWithItsTimesFromNow)
     EXPECT_EQ("one", m.first.texts[3]);
     EXPECT_EQ("uno", m.second.texts[3]);
     for (int slot = 0; slot < 12; ++slot)
-        if (slot != 3)
+        if (slot != 3) {
             EXPECT_TRUE(m.first.texts[slot].empty() && m.second.texts[slot].empty()) << slot;
+        }
     EXPECT_EQ("two", g_vecGameMatch[1].first.texts[0]);
     EXPECT_GE(m.time1, before + 60);
     EXPECT_LE(m.time1, after + 60);

@@ -356,8 +356,9 @@ TEST_F(CFlexibleMenuTest, TheIceBreaksAtAQuarterAndTheButtonOpensWhenItStops)
             EXPECT_GT(menu->GetIceOffsetX(), 0) << "button 2 lies right of the drawing clip";
             offsetSet = true;
         }
-        if (menu->GetIceIndex() == 1)
+        if (menu->GetIceIndex() == 1) {
             EXPECT_FALSE(menu->GetButtons()[1].unlocked) << "still breaking";
+        }
     }
     EXPECT_TRUE(offsetSet);
     EXPECT_EQ(-1, menu->GetIceIndex());

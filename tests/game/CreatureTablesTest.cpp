@@ -93,8 +93,9 @@ TEST_F(CreatureTablesTest, TheLookChainStopsAtTheFirstMissingRow)
                           (look.model != nullptr);
         EXPECT_EQ(row.rowsFound, found) << row.missing;
         EXPECT_EQ(row.hasExtra, look.extra != nullptr) << row.missing << " extra " << row.extra;
-        if (row.found)
+        if (row.found) {
             EXPECT_EQ("model/fish" + std::to_string(row.k) + ".bdae", look.model->modelFile());
+        }
     }
 }
 

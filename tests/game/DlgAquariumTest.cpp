@@ -444,8 +444,9 @@ TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
         }
         home->RefreshGuildNewsCount(r.count);
         EXPECT_EQ(r.shown, Visible("moduleaquarium.bgicongroup.bgguild.bgnews")) << r.count;
-        if (r.shown)
+        if (r.shown) {
             EXPECT_EQ(std::to_string(r.count), Text("moduleaquarium.bgicongroup.bgguild.bgnews.txtnews")) << r.count;
+        }
         home->RefreshGuildNewsCount(0);
     }
     // A reply for another owner is dropped.

@@ -307,8 +307,9 @@ TEST_F(DlgNewGameModeTest, UserCountsFillTheBadgesByBucket)
         DataFromServer::instance()->SetModeCounts({count});
         screen->Update(33);
         EXPECT_EQ(r.shown, Visible(badge)) << r.count;
-        if (r.frame >= 0)
+        if (r.frame >= 0) {
             EXPECT_EQ(r.frame, Clip(badge)->get_current_frame()) << r.count;
+        }
         EXPECT_EQ(r.text, Text(badge + ".txtnumber")) << r.count;
         EXPECT_FALSE(DataFromServer::instance()->m_modeCountsChanged) << r.count;
     }
@@ -446,8 +447,9 @@ TEST_F(DlgNewGameModeTest, RoomCreationCreatesDirectlyOrOpensTheMapScreen)
         Tap(r.slot);
         EXPECT_EQ(r.mapScreen, maps->IsShow()) << r.slot;
         EXPECT_EQ(r.mapScreen ? nullptr : screen, waiting->GetLastDlg()) << r.slot;
-        if (r.mapScreen)
+        if (r.mapScreen) {
             EXPECT_EQ(screen, maps->GetLastDlg());
+        }
         EXPECT_FALSE(screen->IsShow()) << r.slot;
     }
 }
@@ -466,8 +468,9 @@ TEST_F(DlgNewGameModeTest, ATargetModeIsBroughtIntoViewWithAFullLastPage)
         int position = -2;
         screen->ShowTarMode(3, r.mode, position);
         EXPECT_EQ(r.position, position) << r.mode;
-        if (position >= 0)
+        if (position >= 0) {
             EXPECT_EQ(r.first, screen->FirstItemShowing(3, position)) << r.mode;
+        }
     }
 }
 

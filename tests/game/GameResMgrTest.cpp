@@ -100,8 +100,9 @@ TEST_F(GameResMgrTest, DataSplitChoosesTheDocumentsCopyOnlyWhenItExists)
     for (const Case& c : cases) {
         testkit::TempDir docs;
         Game::SetDocumentDirectory(docs.path());
-        if (c.documentsCopy)
+        if (c.documentsCopy) {
             ASSERT_TRUE(PackWriter().add("a.txt", "docs").write(docs.file("conf.bin")));
+        }
         _app_use_data_split = c.split;
         CPackPatchReader* reader = GameResMgr::CreateZipPatchReader("conf.bin", false);
         EXPECT_EQ(Content(reader, "a.txt"), c.expected) << c.split << c.documentsCopy;

@@ -203,8 +203,9 @@ TEST_F(GameSessionCombatTest, RescuesNameTheComputerPlayersPartner)
         Receive(2425, BodyWriter().guid(r.rescuer->GetGUID()).guid(r.rescued->GetGUID()).str());
         const auto lines = testkit::SystemLines(*fonts);
         EXPECT_EQ(r.line ? 1u : 0u, lines.size());
-        if (r.line && !lines.empty())
+        if (r.line && !lines.empty()) {
             EXPECT_EQ(r.line, lines[0].text);
+        }
     }
     robot->m_team = 2;
     fonts->ClearAllAutoText();

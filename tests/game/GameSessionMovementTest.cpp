@@ -176,8 +176,9 @@ TEST_F(GameSessionMovementTest, TheSpeedUpNoticeShowsOnlyInItsModeWhenItIsCurren
         Receive(2429, BodyWriter().u32(r.announced).str());
         const auto lines = testkit::SystemLines(*fonts);
         EXPECT_EQ(r.shown, lines.size() == 1) << r.current << " " << r.announced;
-        if (r.shown && !lines.empty())
+        if (r.shown && !lines.empty()) {
             EXPECT_EQ(0xFF00FFFFu, lines[0].colour);
+        }
     }
     FontMgr::s_instance = nullptr;
     delete fonts;

@@ -70,8 +70,9 @@ TEST_F(GameUnitHintsTest, TheBittenHintFlashesFiveHalfPeriodsAndEndsWhite)
         t += f.dt;
         m_unit.UpdateBittenHint(f.dt);
         EXPECT_EQ(f.on, m_unit.m_bittenHint) << t << " ms";
-        if (f.on)
+        if (f.on) {
             EXPECT_EQ((Argb{255, f.level, f.level, 255}), FadeOf(model())) << t << " ms";
+        }
     }
     EXPECT_EQ((Argb{255, 255, 255, 255}), FadeOf(model()));
     EXPECT_EQ(TECH_0, model().m_technique);

@@ -229,8 +229,9 @@ TEST_F(GameUnitStepsTest, ComputerFishWanderInsideTheHomeTank)
             EXPECT_LT(point.Z, aquarium_max_z);
             EXPECT_GE(point.Y, aquarium_min_y + 0.1f);
             EXPECT_LE(point.Y, aquarium_max_y - 0.1f);
-            if (c.at.Y > aquarium_min_y && c.at.Y < aquarium_max_y)
+            if (c.at.Y > aquarium_min_y && c.at.Y < aquarium_max_y) {
                 EXPECT_LE(std::fabs(point.Y - c.at.Y), 2.0f) << "within two of its own height";
+            }
         }
     }
 }

@@ -299,8 +299,9 @@ TEST_F(HeroControlTest, AStartTurnGoesOutAfterMoreThanTenDegreesOnceTheTurnTimer
         for (int t = 0; t < c.afterMs; t += 50)
             hero->UpdateMoveheart(50);
         EXPECT_EQ(c.sends ? 1u : 0u, CountOf(338)) << c.yaw << " " << c.pitch << " after " << c.afterMs;
-        if (c.sends)
+        if (c.sends) {
             EXPECT_EQ(0, hero->m_turnMs) << "restarted";
+        }
     }
 }
 

@@ -155,8 +155,9 @@ TEST_F(ItemStorageTest, CreateDataWithoutARowOrCutShortGivesNoItem)
         CNetPacket<64> packet;
         Fill(packet, whole.substr(0, cut));
         std::unique_ptr<Item> item(ItemStorage::CreateItemByPacket(packet));
-        if (item)
+        if (item) {
             EXPECT_LE(item->m_attributeCount, Item::kMaxAttributes) << cut;
+        }
         EXPECT_LT(packet.Remaining(), 8u) << cut;
     }
 }

@@ -249,8 +249,9 @@ TEST_F(MenuBarTest, DoubleExperienceShowsItsDays)
         MenuBar::ShowDoubleExp(game, lgm, mark, days, game->m_auraOwned[3]);
         EXPECT_EQ(c.visible, mark->m_visible) << c.left;
         EXPECT_EQ(c.visible, days->m_visible) << c.left;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(c.text, Text(kBar + ".txtday"));
+        }
     }
 }
 

@@ -125,8 +125,9 @@ TEST_F(ObjectRegistryTest, ServerUnitsReadTheGameUnitLayer)
         EXPECT_EQ(31u, unit->GetUInt32Value(31)) << kind;
         EXPECT_EQ(2, unit->m_team) << kind;
         EXPECT_EQ(3, unit->m_pendingItemEffects[0]) << kind;
-        if (kind == KIND_NPC)
+        if (kind == KIND_NPC) {
             EXPECT_EQ(18, unit->GetItemType());
+        }
     }
 }
 

@@ -395,8 +395,9 @@ TEST_F(ResourceUpdaterTest, ANameThatLeavesTheDocumentsDirectoryIsRefused)
         EXPECT_EQ(Run(), 9);
         const auto requests = server.Requests();
         for (size_t i = before; i < requests.size(); ++i)
-            if (requests[i].path.rfind("/data/", 0) == 0)
+            if (requests[i].path.rfind("/data/", 0) == 0) {
                 EXPECT_EQ(requests[i].path, "/data/good.bin");
+            }
         EXPECT_EQ(ReadFileBytes(docs.file("good.bin")), "good");
         std::remove(docs.file("good.bin").c_str());
         std::remove(docs.file("good.bin.info").c_str());

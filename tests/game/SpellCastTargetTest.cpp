@@ -56,8 +56,9 @@ TEST(SpellCastTargetTest, FieldsAreTakenOnlyWhenTheyFit)
         EXPECT_EQ(target.m_targetGuid, c.guid) << c.bytes;
         EXPECT_EQ(target.m_y, c.y) << c.bytes;
         EXPECT_EQ(target.m_z, c.z) << c.bytes;
-        if (c.bytes != 8)
+        if (c.bytes != 8) {
             EXPECT_EQ(target.m_x, c.x) << c.bytes;
+        }
     }
     CNetPacket<64> shortPacket;
     shortPacket.Append(wire.data(), 8);

@@ -107,8 +107,9 @@ protected:
         CNetPacket<64> empty;
         Unit* unit = ObjectServer::instance()->SpawnUnit(MakeGuid(kind, serial), empty, true);
         EXPECT_NE(unit, nullptr);
-        if (unit && model)
+        if (unit && model) {
             EXPECT_TRUE(unit->LoadModel(file, nullptr, false, false));
+        }
         if (unit) {
             unit->SetPosition(at);
             unit->UpdateModel(0);
@@ -560,8 +561,9 @@ TEST_F(SpellEffectTest, DrainSoulMissilesFlyFromTheTargetToTheCaster)
     for (int frame = 0; frame < 400 && !missile->IsArrived(); ++frame) {
         spells->Update(33);
         circled = circled || missile->IsCircling();
-        if (!missile->IsCircling() && !missile->IsArrived())
+        if (!missile->IsCircling() && !missile->IsArrived()) {
             EXPECT_EQ(missile->GetSpeed(), 50.0f);
+        }
     }
     EXPECT_TRUE(circled);
     ASSERT_TRUE(missile->IsArrived());

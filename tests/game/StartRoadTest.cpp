@@ -307,8 +307,9 @@ TEST_F(StartRoadTest, InterruptionsShowTheirTextInTheirBoxAndLeadBackOnConfirm)
         EXPECT_EQ("ui" + std::to_string(row.text), item.text) << row.name;
         EXPECT_EQ(row.box == TWO ? 30 : 10, item.buttons) << row.name;
         EXPECT_EQ(row.box == LABELLED ? 9 : 1, item.style) << row.name;
-        if (row.box == LABELLED)
+        if (row.box == LABELLED) {
             EXPECT_STREQ("ui202", item.yesLabel) << row.name;
+        }
 
         int answer = InterruptMgr::ANSWER_CONFIRM;
         item.callback->Execute(&answer);

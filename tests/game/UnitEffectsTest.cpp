@@ -158,8 +158,9 @@ TEST_F(UnitEffectsTest, JumpsInAndOutOfTheWaterSplashAndADryLandingPuffs)
     const std::vector<std::string> splashes = OneShots();
     EXPECT_EQ(std::count(splashes.begin(), splashes.end(), kJumpDown), 1) << "falling back in";
     for (int handle : LiveEffects())
-        if (Name(handle) != kLavaRing)
+        if (Name(handle) != kLavaRing) {
             EXPECT_TRUE(effects->Find(handle)->m_destroyWhenFinish) << Name(handle);
+        }
     EXPECT_FALSE(HasAura(20));
 
     Frame(POSTURE_STATE_LANDSTAND, 9.5f);

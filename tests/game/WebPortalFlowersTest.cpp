@@ -116,8 +116,9 @@ TEST_F(WebPortalFlowersTest, SendingReportsTheCodeAndTheLevelARefusalNames)
         EXPECT_EQ(c.sent, web->sendFlower("7&x", "rose=1", &code, c.withExtra ? &extra : nullptr)) << c.reply;
         EXPECT_EQ(c.code, code) << c.reply;
         EXPECT_EQ(c.level != nullptr, extra.exists("level_limit", true)) << c.reply;
-        if (c.level)
+        if (c.level) {
             EXPECT_EQ(c.level, std::string(extra.get("level_limit", true).c_str()));
+        }
     }
     const auto posts = portal.RequestsTo("api/flower.php");
     ASSERT_FALSE(posts.empty());

@@ -209,8 +209,9 @@ TEST_F(WebPortalVisitsTest, TheHomeScreensHandOffAsksWithItsLimit)
     EXPECT_EQ(1u, Sent("delete"));
     for (const auto& r : portal.RequestsTo("api/visit.php"))
         if (r.method == "GET" && r.query.find("&action=visit&") == std::string::npos &&
-            r.query.find("&action=delete&") == std::string::npos)
+            r.query.find("&action=delete&") == std::string::npos) {
             EXPECT_NE(std::string::npos, r.query.find("&count_limit=50&")) << r.query;
+        }
     gameThread.PumpUntil([] { return false; }, 50);
     WebServiceData::s_instance = nullptr;
     delete data;

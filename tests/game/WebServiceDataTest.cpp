@@ -106,9 +106,10 @@ TEST_F(WebServiceDataTest, VisitListsGoToTheShownScreensOfTheirOwner)
         EXPECT_EQ(c.boardCount, board->m_newVisitCountText == 4) << c.name;
         EXPECT_EQ(c.myBoardList, myBoard->m_visitInfos.size() == 1) << c.name;
         EXPECT_EQ(c.keptNew, data->IsVisitNew()) << c.name;
-        if (c.boardList)
+        if (c.boardList) {
             // The own board never offers a greeting; a visited one shows the portal's state.
             EXPECT_EQ(std::string(c.owner) != "100", board->m_greeting.enabled) << c.name;
+        }
     }
 }
 

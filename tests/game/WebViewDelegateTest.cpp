@@ -163,8 +163,9 @@ TEST_F(WebViewDelegateTest, LinksSplitIntoACommandAndItsArguments)
         std::string command;
         EXPECT_EQ(c.args, WebViewDelegate::SplitCommand(c.rest, command)) << c.rest;
         EXPECT_EQ(c.command, command) << c.rest;
-        if (command == "refresh_user_info" || command == "exit")
+        if (command == "refresh_user_info" || command == "exit") {
             EXPECT_EQ(c.mask, WebViewDelegate::RefreshMaskOf(c.args)) << c.rest;
+        }
     }
 }
 

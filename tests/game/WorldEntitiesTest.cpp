@@ -149,8 +149,9 @@ TEST_F(EffectFadeTest, AFadeInRisesFromHalfASecondToOneAndAHalfAndEndsExactlyAtT
     for (const Step& s : steps) {
         const unsigned before = effect->GetFadeTime();
         EXPECT_EQ(effect->UpdateFade(s.dt), s.ended) << "at " << before;
-        if (!s.ended)
+        if (!s.ended) {
             EXPECT_NEAR(Level(), s.level, 1e-4f) << "at " << before;
+        }
     }
     // The scene runs the fade's last step and drops it from its list.
     sceneMgr->Update(900);
