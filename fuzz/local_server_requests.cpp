@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every other user is connected, so that invitations and answers are passed on.
     localserver::LobbyUser caller, peer{"coral", 1, "10002", "Coral"};
     const localserver::LobbyDirectory everybody = [&peer](const std::string&) { return &peer; };
+    const localserver::ServerAddress address{.host = "127.0.0.1", .httpPort = 1, .lobbyPort = 2, .gamePort = 3};
     const localserver::LobbyOutcome outcome =
         request.game ? localserver::AnswerGame(scenario, client, request.code, body)
-                     : localserver::AnswerLobby(scenario, caller, everybody, request.code, body, {"127.0.0.1", 1, 2, 3});
+                     : localserver::AnswerLobby(scenario, caller, everybody, request.code, body, address);
     if (outcome.malformed && (!outcome.replies.empty() || !outcome.relays.empty()))
         __builtin_trap();
 

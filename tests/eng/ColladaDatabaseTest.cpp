@@ -256,8 +256,8 @@ TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
 TEST_F(ColladaDatabaseTest, CameraProjectionFromTheRecord)
 {
     builder.image().UpAxis = 2;
-    SCamera perspective{"p", 0, 90, 2, 0.5f, 50};
-    SCamera orthographic{"o", 1, 10, 2, 1, 10};
+    SCamera perspective{.Id = "p", .Projection = 0, .FovOrMag = 90, .Aspect = 2, .ZNear = 0.5f, .ZFar = 50};
+    SCamera orthographic{.Id = "o", .Projection = 1, .FovOrMag = 10, .Aspect = 2, .ZNear = 1, .ZFar = 10};
     CColladaDatabase db = open();
     CCameraSceneNode* a = new CCameraSceneNode(db, perspective);
     EXPECT_NEAR(a->getFOV(), 0.9273f, 1e-4f);

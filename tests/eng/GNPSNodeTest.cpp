@@ -297,7 +297,8 @@ TEST_F(GNPSNodeTest, RecordsSurviveTheDatabaseAndTheFactoryBuildsTheirNodes)
     SGNPSEmitter mesh = Record(4);
     mesh.Id = "meshfx";
     mesh.RenderKind = 1;
-    mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, 1, 0, "#node"});
+    mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{
+        .UpVector = {0, 0, 1}, .AlignUpToVelocity = 1, .KeepAlignUpToVelocity = 0, .TargetNode = "#node"});
     builder.image().GNPSEmitters.push_back(mesh);
     testkit::registerAs(builder, "gnps_node.bdae");
     const std::string path = testkit::sceneDataDir() + "/gnps_node.bdae";
@@ -354,7 +355,10 @@ TEST_F(GNPSNodeTest, MeshSettingsCarryTheAlignmentFlagsBesideTheMeshName)
         authoring::SceneDatabaseBuilder builder;
         SGNPSEmitter mesh = Record(4);
         mesh.RenderKind = 1;
-        mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 0, 1}, c.align, c.keep, "#node"});
+        mesh.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{.UpVector = {0, 0, 1},
+                                                                      .AlignUpToVelocity = c.align,
+                                                                      .KeepAlignUpToVelocity = c.keep,
+                                                                      .TargetNode = "#node"});
         builder.image().GNPSEmitters.push_back(mesh);
         const auto db = open(builder, "gnps_align_" + std::to_string(c.align) + std::to_string(c.keep) + ".bdae");
         ASSERT_TRUE(db->getData());
@@ -490,7 +494,8 @@ TEST_F(GNPSNodeTest, MeshCopiesTurnTheirUpVectorOntoTheEmissionOrTheMotion)
         SGNPSEmitter e = Record(4);
         e.BirthRate = 0;
         e.RenderKind = 1;
-        e.Mesh = std::make_shared<SGNPSMeshRender>(SGNPSMeshRender{{0, 1, 0}, c.align, c.keep});
+        e.Mesh = std::make_shared<SGNPSMeshRender>(
+            SGNPSMeshRender{.UpVector = {0, 1, 0}, .AlignUpToVelocity = c.align, .KeepAlignUpToVelocity = c.keep});
         auto n = node(e, false);
         // One vertex, one unit up the modelled up vector.
         boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(&Driver);

@@ -97,7 +97,7 @@ bool near(const Pixel& p, int r, int g, int b, int tolerance)
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
-#define EXPECT_PIXEL(px, R, G, B, TOL)                                                                                  \
+#define EXPECT_PIXEL_WITHIN(px, R, G, B, TOL)                                                                                  \
     EXPECT_TRUE(near(px, R, G, B, TOL)) << #px << " is " << (px).r << "," << (px).g << "," << (px).b
 
 // A fill placed so that the gradient square spans the frame (1,280 twips).
@@ -125,12 +125,12 @@ TEST_P(ShapeMesa, StarWithAHole)
         o.polygon({{560, 560}, {560, 720}, {720, 720}, {720, 560}});
     });
     show(*sh);
-    EXPECT_PIXEL(at(32, 32), 0, 0, 0, 3) << "the hole";
-    EXPECT_PIXEL(at(32, 20), 255, 0, 0, 3);
-    EXPECT_PIXEL(at(32, 5), 255, 0, 0, 3) << "a point";
-    EXPECT_PIXEL(at(44, 32), 255, 0, 0, 3);
-    EXPECT_PIXEL(at(8, 8), 0, 0, 0, 3) << "between the points";
-    EXPECT_PIXEL(at(56, 56), 0, 0, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(32, 32), 0, 0, 0, 3) << "the hole";
+    EXPECT_PIXEL_WITHIN(at(32, 20), 255, 0, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(32, 5), 255, 0, 0, 3) << "a point";
+    EXPECT_PIXEL_WITHIN(at(44, 32), 255, 0, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(8, 8), 0, 0, 0, 3) << "between the points";
+    EXPECT_PIXEL_WITHIN(at(56, 56), 0, 0, 0, 3);
 }
 
 TEST_P(ShapeMesa, LinearAndRadialGradients)
@@ -140,9 +140,9 @@ TEST_P(ShapeMesa, LinearAndRadialGradients)
             o.styles(1, 0, 0).polygon({{0, 0}, {1280, 0}, {1280, 1280}, {0, 1280}});
         });
     show(*linear);
-    EXPECT_PIXEL(at(1, 32), 255, 0, 0, 12);
-    EXPECT_PIXEL(at(62, 32), 0, 0, 255, 12);
-    EXPECT_PIXEL(at(32, 10), 128, 0, 127, 12);
+    EXPECT_PIXEL_WITHIN(at(1, 32), 255, 0, 0, 12);
+    EXPECT_PIXEL_WITHIN(at(62, 32), 0, 0, 255, 12);
+    EXPECT_PIXEL_WITHIN(at(32, 10), 128, 0, 127, 12);
 
     smart_ptr<shape_character_def> radial =
         shape(32, {frame_gradient(0x12, kWhite, kBlack)}, {}, [](Outline& o) {
@@ -152,7 +152,7 @@ TEST_P(ShapeMesa, LinearAndRadialGradients)
     const Pixel centre = at(32, 32), edge = at(32, 1), corner = at(1, 1);
     EXPECT_GT(centre.r, 235);
     EXPECT_LT(edge.r, 30);
-    EXPECT_PIXEL(corner, 0, 0, 0, 3) << "beyond the circle: the outer colour";
+    EXPECT_PIXEL_WITHIN(corner, 0, 0, 0, 3) << "beyond the circle: the outer colour";
 }
 
 TEST_P(ShapeMesa, RepeatingBitmapFill)
@@ -173,10 +173,10 @@ TEST_P(ShapeMesa, RepeatingBitmapFill)
         o.styles(1, 0, 0).polygon({{0, 0}, {1280, 0}, {1280, 640}, {0, 640}});
     });
     show(*sh);
-    EXPECT_PIXEL(at(4, 10), 255, 0, 0, 3);
-    EXPECT_PIXEL(at(12, 10), 0, 255, 0, 3);
-    EXPECT_PIXEL(at(20, 10), 255, 0, 0, 3) << "repeated";
-    EXPECT_PIXEL(at(20, 40), 0, 0, 0, 3) << "below the shape";
+    EXPECT_PIXEL_WITHIN(at(4, 10), 255, 0, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(12, 10), 0, 255, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(20, 10), 255, 0, 0, 3) << "repeated";
+    EXPECT_PIXEL_WITHIN(at(20, 40), 0, 0, 0, 3) << "below the shape";
 }
 
 TEST_P(ShapeMesa, LinesOverAFill)
@@ -189,10 +189,10 @@ TEST_P(ShapeMesa, LinesOverAFill)
         o.styles(0, 0, 1).moveTo(100, 640).lineBy(1080, 0);
     });
     show(*sh);
-    EXPECT_PIXEL(at(32, 20), 0, 0, 255, 3);
-    EXPECT_PIXEL(at(32, 32), 0, 255, 0, 3) << "the line on top";
-    EXPECT_PIXEL(at(7, 32), 0, 255, 0, 3) << "the line beyond the fill";
-    EXPECT_PIXEL(at(32, 5), 0, 0, 0, 3);
+    EXPECT_PIXEL_WITHIN(at(32, 20), 0, 0, 255, 3);
+    EXPECT_PIXEL_WITHIN(at(32, 32), 0, 255, 0, 3) << "the line on top";
+    EXPECT_PIXEL_WITHIN(at(7, 32), 0, 255, 0, 3) << "the line beyond the fill";
+    EXPECT_PIXEL_WITHIN(at(32, 5), 0, 0, 0, 3);
 }
 
 TEST_P(ShapeMesa, MorphHalfWay)
@@ -210,9 +210,9 @@ TEST_P(ShapeMesa, MorphHalfWay)
     smart_ptr<generic_character> instance(new generic_character(nullptr, def.get_ptr(), parent.get_ptr(), 2));
     instance->m_ratio = 0.5f;
     frame([&] { def->display(instance.get_ptr()); });
-    EXPECT_PIXEL(at(20, 20), 128, 0, 128, 3);
-    EXPECT_PIXEL(at(38, 38), 128, 0, 128, 3);
-    EXPECT_PIXEL(at(42, 20), 0, 0, 0, 3) << "the square is 40 px half way";
+    EXPECT_PIXEL_WITHIN(at(20, 20), 128, 0, 128, 3);
+    EXPECT_PIXEL_WITHIN(at(38, 38), 128, 0, 128, 3);
+    EXPECT_PIXEL_WITHIN(at(42, 20), 0, 0, 0, 3) << "the square is 40 px half way";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ShapeMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),

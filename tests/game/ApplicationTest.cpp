@@ -93,8 +93,6 @@ protected:
     std::vector<std::string> log;
 };
 
-} // namespace
-
 TEST_F(ApplicationTest, UpdateOrderWithDisplay)
 {
     RecordingGame game;
@@ -200,14 +198,12 @@ TEST_F(ApplicationTest, QueueLivesWithTheApplication)
     EXPECT_EQ(log, (std::vector<std::string>{"~game", "destroy unrun", "destroy late"}));
 }
 
-namespace {
 class TestImpl : public ApplicationImplBase {
 public:
     explicit TestImpl(Application* app) { m_app = app; }
     void Run() override {}
     bool IsEditorMode() override { return false; }
 };
-} // namespace
 
 TEST_F(ApplicationTest, PlatformObjectOwnsItsApplication)
 {
@@ -271,3 +267,5 @@ TEST(UIColorsTest, TablesAndConstants)
     EXPECT_EQ(g_unselected_tab_font_color, eng::video::SColor(251, 242, 198, 255));
     EXPECT_EQ(g_dark_model_color.getRed(), 65u);
 }
+
+} // namespace

@@ -202,8 +202,6 @@ private:
     float m_scale;
 };
 
-} // namespace
-
 TEST_F(DlgBaseTest, TouchesFromAnotherThreadReachTheBoundDialogWithTheirSounds)
 {
     a->Show(true);
@@ -639,7 +637,6 @@ TEST_F(DlgBaseTest, LanguageButtonsAndTexts)
     EXPECT_EQ(nullptr, a->get_Txt(3));
 }
 
-namespace {
 // Runs until told to stop; notes what the dialog asks of it.
 class FakeEffect : public DlgShowEffect {
 public:
@@ -656,7 +653,6 @@ public:
     Lines* m_log;
     bool m_running = false;
 };
-} // namespace
 
 TEST_F(DlgBaseTest, ShowEffectRunsOrIsSkipped)
 {
@@ -679,3 +675,5 @@ TEST_F(DlgBaseTest, ShowEffectRunsOrIsSkipped)
     EXPECT_EQ(&effect->m_color, a->GetDPCBAlphaClr());
     EXPECT_EQ(nullptr, b->GetDPCBAlphaClr());
 }
+
+} // namespace

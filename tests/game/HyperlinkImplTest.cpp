@@ -117,8 +117,6 @@ protected:
     std::unique_ptr<HyperlinkImpl> list;
 };
 
-} // namespace
-
 TEST_F(HyperlinkImplTest, MeasuresOneLineAndTheGapInItsField)
 {
     EXPECT_GT(list->GetLineHeight(), 5.0f);
@@ -371,3 +369,5 @@ TEST_F(HyperlinkImplTest, DraggingPastTheTopBringsOlderMessagesIntoTheWindow)
     EXPECT_NE(std::string::npos, shown.find("line " + std::to_string(first - 1) + "\x12"));
     list->onReleased(nullptr, btn, 0, at);
 }
+
+} // namespace

@@ -515,10 +515,6 @@ TEST_F(LobbyMenuTest, ReturningToTheMainMenuResetsTheLobbyFlow)
     EXPECT_FALSE(g_bCreatRoom);
 }
 
-} // namespace
-
-namespace {
-
 // The lobby endpoints the platform client was last given.
 std::string ConfiguredLobby()
 {
@@ -536,8 +532,6 @@ std::string RegionJson(int count, const std::string& base)
     }
     return json + "]";
 }
-
-} // namespace
 
 // The region screen's answer to the network check: the region service or the fixed lobby keys
 // of the configuration section in force, then the login screen and the session's start.
@@ -648,3 +642,5 @@ TEST_F(LobbyMenuTest, TheSearchTipNamesTheRequestAndKeepsEveryTouch)
     EXPECT_FALSE(tip->BackToLastDlg());
     EXPECT_TRUE(tip->IsShow());
 }
+
+} // namespace

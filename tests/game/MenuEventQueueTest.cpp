@@ -42,8 +42,6 @@ void Release(BaseMenu& m, int cursor, float x)
     m.SetCursorState(cursor, x, 0, 0, 0, 2);
 }
 
-} // namespace
-
 TEST(MenuEventQueue, ABurstIsReplayedOneBufferPerFrameInOrder)
 {
     RecordingMenu m;
@@ -119,8 +117,6 @@ TEST(MenuEventQueue, AProducerThreadLosesNothing)
         ASSERT_EQ(i, seen[i]);
 }
 
-namespace {
-
 // Two characters for the capture tables; only their addresses matter.
 fplayer::character* const A = reinterpret_cast<fplayer::character*>(0x1000);
 fplayer::character* const B = reinterpret_cast<fplayer::character*>(0x2000);
@@ -145,8 +141,6 @@ protected:
         BaseMenu::ResetEventedMenu();
     }
 };
-
-} // namespace
 
 TEST_F(MenuCapture, AFingerOnlyReachesTheCharacterItPressed)
 {
@@ -185,3 +179,5 @@ TEST_F(MenuCapture, FirstFreeSlotSkipsHeldAndReleasedOnes)
     EXPECT_EQ(nullptr, BaseMenu::GetCapture(7));
     EXPECT_FALSE(Deliver(RoradeVO::EVENT_PRESS, A, 4));
 }
+
+} // namespace

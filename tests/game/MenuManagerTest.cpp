@@ -130,8 +130,6 @@ protected:
     Lines log;
 };
 
-} // namespace
-
 TEST_F(MenuManagerTest, TouchesFromAnotherThreadReachTheRootByGroupFreePath)
 {
     TestMenu menu("TST", &log);
@@ -267,3 +265,5 @@ TEST_F(MenuManagerTest, LoadingRegistersTheFontHooks)
     EXPECT_EQ(&SwfIconLoader, fplayer::get_icon_loader_callback());
     fplayer::register_fontfile_callback(nullptr);
 }
+
+} // namespace

@@ -74,8 +74,6 @@ protected:
     void TearDown() override { FakeManager::Reset(); }
 };
 
-} // namespace
-
 TEST_F(ResFileCache, LoadsOnceAndReturnsTheSameFile)
 {
     Cache c;
@@ -151,3 +149,5 @@ TEST_F(ResFileCache, CleanAllReleasesEverything)
     EXPECT_EQ(kept->getReferenceCount(), 2);
     kept->drop();
 }
+
+} // namespace

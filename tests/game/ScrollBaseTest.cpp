@@ -74,8 +74,6 @@ protected:
     ScrollFade scroll;
 };
 
-} // namespace
-
 TEST_F(ScrollBaseTest, MeasuresTheMaskAndHidesTheLines)
 {
     EXPECT_FLOAT_EQ(100, scroll.GetMaskHeight());
@@ -236,3 +234,5 @@ TEST_F(ScrollBaseTest, WithoutMenuNothingIsTaken)
     EXPECT_FALSE(bare.onPressed(nullptr, DragClip(), 0, At(0, 0)));
     EXPECT_EQ(nullptr, bare.GetDragArea());
 }
+
+} // namespace

@@ -41,8 +41,6 @@ protected:
     FT_Library library = nullptr;
 };
 
-} // namespace
-
 TEST_F(SwfFontLoaderTest, AFaceOpensFromThePackEntry)
 {
     FT_Face face = nullptr;
@@ -79,3 +77,5 @@ TEST_F(SwfFontLoaderTest, WithoutThePackTheFileSystemServes)
     ASSERT_NE(nullptr, face);
     FT_Done_Face(face);
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     float m_scaling = scaling_X;
 };
 
-} // namespace
-
 TEST_F(SwfTextureLoaderTest, SmallScreensPreferHalfSizeVariants)
 {
     struct Case {
@@ -145,3 +143,5 @@ TEST_F(SwfTextureLoaderTest, IconsArePackedIntoTheAtlasWithInsetUv)
     EXPECT_EQ(7, kept.m_x_min);
     EXPECT_EQ(9, kw);
 }
+
+} // namespace

@@ -63,7 +63,7 @@ protected:
     testkit::TempDir dir;
     Scenario scenario;
     DownloadService service;
-    ServerAddress address{"127.0.0.1", 8123, 0, 0};
+    ServerAddress address{.host = "127.0.0.1", .httpPort = 8123};
     std::string note;
 };
 

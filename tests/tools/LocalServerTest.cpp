@@ -90,7 +90,7 @@ TEST(LocalServerTest, HttpRequestsAreReadInPiecesAndBounded)
 TEST(LocalServerTest, DiscoveryAndRegionListPointAtThisServer)
 {
     Scenario s;
-    ServerAddress a{"127.0.0.9", 4000, 4001};
+    ServerAddress a{.host = "127.0.0.9", .httpPort = 4000, .lobbyPort = 4001};
     Json::Value v;
     Json::Reader reader;
     HttpAsk ask;
@@ -128,7 +128,7 @@ TEST(LocalServerTest, DiscoveryAndRegionListPointAtThisServer)
 TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
 {
     Scenario s;
-    ServerAddress a{"127.0.0.9", 4000, 4001};
+    ServerAddress a{.host = "127.0.0.9", .httpPort = 4000, .lobbyPort = 4001};
     Json::Reader reader;
     Json::Value v;
     HttpAsk ask;
@@ -338,7 +338,7 @@ TEST(LocalServerTest, RoomSearchesAnswerTheRoomOfTheKindAskedFor)
 TEST(LocalServerTest, AJoinSendsTheClientToTheGameServiceAndAnUnknownRoomIsRefused)
 {
     Scenario s;
-    const ServerAddress a{"127.0.0.9", 4000, 4001, 4002};
+    const ServerAddress a{.host = "127.0.0.9", .httpPort = 4000, .lobbyPort = 4001, .gamePort = 4002};
     struct Case {
         uint32_t room;
         int32_t result;

@@ -90,7 +90,7 @@ bool DlgAbout::Init()
     settings::ShowFrame(m_innerText, 0);
     m_languages.clear();
     for (int n = 1;; ++n) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "btn%02d", n);
         fplayer::character* button = FindUnder(name);
         if (!button)
