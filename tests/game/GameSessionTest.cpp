@@ -20,6 +20,8 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/IGM.h"
+#include "Game/app/MatchStandins.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "support/ActorPackets.h"
 #include "support/MoneyChanges.h"
@@ -310,6 +312,38 @@ TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
     EXPECT_EQ(mine, room.m_self);
     EXPECT_EQ(0, mine->m_level);
     EXPECT_EQ(_UserId("30003"), mine->m_userId);
+}
+
+TEST_F(GameSessionTest, MembersJoiningAndLeavingAMatchAreAnnouncedInTheChat)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* chat = new DlgChatText(cgm, "chat");
+    cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+    session->m_client.GetCurUser().m_name = "Me";
+    vkrn::User guest = User("20002");
+    guest.m_name = "Guest";
+    // Outside a match nothing is announced.
+    session->m_gameRoom.AddUser(guest);
+    EXPECT_TRUE(chat->m_lines.empty());
+    IGM* igm = IGM::newInstance();
+    igm->SetDlg(IGM::DLG_HUD, new DlgHUD(igm, "hud"));
+    session->m_gameRoom.RemoveUser(guest);
+    session->m_gameRoom.AddUser(guest);
+    testkit::DropSingleton<IGM>();
+    ASSERT_EQ(2u, chat->m_lines.size());
+    const char* texts[] = {"ui281", "ui280"};
+    for (size_t i = 0; i < 2; ++i) {
+        const MsgInfo& line = chat->m_lines[i];
+        EXPECT_EQ(200, line.type);
+        EXPECT_EQ(8, line.channel);
+        EXPECT_EQ(1, line.inviteType);
+        EXPECT_EQ(-1, line.value);
+        EXPECT_EQ(_UserId("10001"), line.sender);
+        EXPECT_EQ("Me", line.senderName);
+        EXPECT_EQ(_UserId("20002"), line.receiver);
+        EXPECT_EQ("Guest", line.receiverName);
+        EXPECT_EQ(texts[i], line.text);
+    }
 }
 
 TEST_F(GameSessionTest, UserIdsByIndexAreBounded)

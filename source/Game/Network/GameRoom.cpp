@@ -3,6 +3,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/entities/Actors/Item.h"
@@ -41,6 +42,13 @@ void RefreshWaitingRoomOfLobby()
     if (LGM* lgm = LGM::s_instance.get())
         if (auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29)))
             waiting->RefreshWaitingRoom();
+}
+
+// The in-match manager's HUD, when a match is up.
+DlgHUD* MatchHud()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
 void RefreshFriendLists()
@@ -183,6 +191,8 @@ void GameRoom::AddUser(const vkrn::User& user)
     }
     if (local || LGM::s_instance)
         RefreshWaitingRoomOfLobby();
+    if (DlgHUD* hud = MatchHud())
+        hud->DisplayAddUser(user);
 }
 
 void GameRoom::RemoveUser(const vkrn::User& user)
@@ -204,6 +214,8 @@ void GameRoom::RemoveUser(const vkrn::User& user)
     }
     RefreshWaitingRoomOfLobby();
     RefreshFriendLists();
+    if (DlgHUD* hud = MatchHud())
+        hud->DisplayRemoveUser(user);
 }
 
 void GameRoom::Reset()

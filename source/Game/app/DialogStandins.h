@@ -434,16 +434,22 @@ public:
 };
 
 // One chat line as the chat screens take it: type code (208 marks a special world-horn line),
-// channel (11 the observers', 13 the world horn), sender and text.
+// channel (11 the observers', 13 the world horn), sender and receiver, text, and the fields
+// invitations and creature senders fill. An empty name stands for no name.
 struct MsgInfo {
     int type = 0;
     int channel = 0;
+    int inviteType = 1;
+    uint32_t roomId = 0;
     _UserId sender;
-    std::string text;
-    // The names the line carries: its sender's, and the player it is about (empty: nobody).
     std::string senderName;
     _UserId receiver;
     std::string receiverName;
+    std::string text;
+    int value = -1;
+    uint32_t guildId = 0;
+    uint32_t gameModeId = 0;
+    uint64_t objectId = 0;
 };
 
 // The overlay's chat input bar (slot 1): records the lines it receives ("type channel sender
@@ -463,6 +469,7 @@ public:
     {
         m_received.push_back(std::to_string(msg.type) + " " + std::to_string(msg.channel) + " " + msg.sender.c_str() +
                              " " + msg.text);
+        m_lines.push_back(msg);
     }
     void SetLastMsg(const char* text, bool) { m_lastMsg = text ? text : ""; }
     void BeginInput(int type, const _UserId& user, const char* name, int channel)
@@ -473,6 +480,7 @@ public:
     bool m_bEditActive = false;
     std::vector<bool> m_endInputs;
     std::vector<std::string> m_received;
+    std::vector<MsgInfo> m_lines;
     std::vector<std::string> m_inputs;
     std::string m_lastMsg;
 };

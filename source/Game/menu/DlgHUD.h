@@ -18,6 +18,10 @@
 class GameUnit;
 class PlayGround;
 
+namespace vkrn {
+class User;
+}
+
 class DlgHUD : public DlgBase {
 public:
     DlgHUD(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
@@ -81,6 +85,9 @@ public:
     void UpdateNumberOnerInfo(int dt);
     // An achievement a player reached in the match.
     void DisplayAchieveInfo(const _UserId& user, const Achievement& row);
+    // A member joined or left the match's room: announced in the chat.
+    void DisplayAddUser(const vkrn::User& user);
+    void DisplayRemoveUser(const vkrn::User& user);
     // text with the last occurrence of pattern replaced.
     static std::string GetReplacedLastStr(const std::string& text, const std::string& pattern,
                                           const std::string& with);
@@ -172,8 +179,9 @@ public:
 
 private:
     void BindClock();
-    // A system line to the overlay's chat, about the receiver (empty: nobody).
-    void PostAnnouncement(const std::string& text, const _UserId& receiver);
+    // A system line to the overlay's chat, about the receiver (empty: nobody); its name is the
+    // session's for that id unless given.
+    void PostAnnouncement(const std::string& text, const _UserId& receiver, const char* receiverName = nullptr);
     static void SetMusicPitch(float pitch);
     void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
     void BindTips();

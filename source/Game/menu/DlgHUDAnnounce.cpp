@@ -1,6 +1,7 @@
 // The HUD's chat announcements: a new number one or leading team, and achievements reached in
 // the match, posted as system lines to the overlay's chat.
 #include "Game/menu/DlgHUD.h"
+#include "vkrn_client/User.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
@@ -38,7 +39,7 @@ int LeadTextId(bool ownLeads, bool observer, int leader)
 
 } // namespace
 
-void DlgHUD::PostAnnouncement(const std::string& text, const _UserId& receiver)
+void DlgHUD::PostAnnouncement(const std::string& text, const _UserId& receiver, const char* receiverName)
 {
     CGM* cgm = CGM::s_instance.get();
     if (!cgm)
@@ -52,11 +53,13 @@ void DlgHUD::PostAnnouncement(const std::string& text, const _UserId& receiver)
         msg.sender = session->m_client.GetCurUser().m_userId;
         const char* own = session->m_client.GetCurUserName();
         msg.senderName = own ? own : "";
-        if (!receiver.empty()) {
+        if (!receiver.empty() && !receiverName) {
             const char* name = session->GetUserNameByUid(receiver);
             msg.receiverName = name ? name : "";
         }
     }
+    if (receiverName)
+        msg.receiverName = receiverName;
     cgm->ReceiveMsg(msg);
 }
 
@@ -96,6 +99,16 @@ void DlgHUD::UpdateNumberOnerInfo(int)
     m_hasNumberOne = true;
     if (hadLeader && first.score > 0)
         PostAnnouncement(AnnounceText(454), first.userId);
+}
+
+void DlgHUD::DisplayAddUser(const vkrn::User& user)
+{
+    PostAnnouncement(AnnounceText(280), user.m_userId, user.GetName());
+}
+
+void DlgHUD::DisplayRemoveUser(const vkrn::User& user)
+{
+    PostAnnouncement(AnnounceText(281), user.m_userId, user.GetName());
 }
 
 void DlgHUD::DisplayAchieveInfo(const _UserId& user, const Achievement& row)
