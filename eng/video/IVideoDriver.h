@@ -16,6 +16,7 @@
 #include "eng/video/CFPSCounter.h"
 #include "eng/video/CLight.h"
 #include "eng/video/CVertexAttributeMap.h"
+#include "eng/video/CImage.h"
 #include "eng/video/CVertexStreams.h"
 #include "eng/video/EVideoTypes.h"
 #include "eng/video/IBatchBaker.h"
@@ -162,6 +163,10 @@ public:
     {
         return false;
     }
+
+    // An image of that part of the frame just drawn (all of it for null); null when the
+    // driver cannot read its frame back.
+    virtual boost::intrusive_ptr<CImage> createScreenShot(const core::rect<int>* area) { return nullptr; }
 
     virtual void setOption(u32 flags, bool on);
     virtual bool swapBuffers(int flags) { return true; }

@@ -111,7 +111,7 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     ASSERT_NE(nullptr, self);
     TuitionParser* parser = TuitionParser::newInstance();
     UnlockFunctionMgr* unlocks = UnlockFunctionMgr::newInstance();
-    game->m_dataOwner = "10001";
+    game->m_accountDataUserId = "10001";
     self->m_keys = 50;
     Record r;
     BodyWriter local;
@@ -203,7 +203,7 @@ TEST_F(AccountRecordTest, ARecordOfSomeoneInNoRoomChangesOnlyTheCapacityMaximum)
 // level is -1 and the challenge totals use the attempts without VIP.
 TEST_F(AccountRecordTest, MissingOptionalsTakeTheirDefaults)
 {
-    game->m_dataOwner = "10001";
+    game->m_accountDataUserId = "10001";
     self->m_keys = 8;
     self->m_vipLevel = 3;
     Record r;

@@ -830,7 +830,7 @@ TEST_F(GameSessionTest, TheCharacterListAsksForTheAccountsTasksAndMarriage)
         EXPECT_TRUE(marriage->GetMarriageRequests().empty());
         EXPECT_EQ(list.stateAfter, marriage->m_state);
         EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, game->m_vecStrengthenInfo.size());
-        EXPECT_EQ(_UserId("10001"), game->m_dataOwner);
+        EXPECT_EQ(_UserId("10001"), game->m_accountDataUserId);
         // Only the new account's data is reloaded, and its archive's index is read afresh.
         EXPECT_EQ(list.stateAfter == 0, game->m_bAccountReloaded);
         EXPECT_EQ(list.stateAfter == 0 ? 0u : 1u, Game::m_fileItemMap[0].Count());
@@ -1099,7 +1099,7 @@ TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)
     testkit::MoneyChanges changes;
     session->OnUpdateUserCurrency("10001", 5, 5, 0, 0);
     EXPECT_TRUE(changes.Take().empty());
-    game->m_dataOwner = "10001";
+    game->m_accountDataUserId = "10001";
     session->OnUpdateUserCurrency("20002", 5, 5, 0, 0);
     EXPECT_TRUE(changes.Take().empty());
     session->OnUpdateUserCurrency("10001", 0, 7, 0, 0);

@@ -247,6 +247,8 @@ public:
     void SendModifyVisitConfig(int visitSetting);
     // Asks for the account's tasks (104): the whole state, or the short update after a character list.
     void SendGetDailyQuest(bool fullList);
+    // -1 asks for the package list.
+    void SendAccountNewbieRewardPackageRequest(int index);
     // Completes the current random daily task and collects its reward (104 [0, 1]).
     void SendCompleteDailyQuest();
     // Collects the reward of a normal task (107) or a daily challenge (129).

@@ -159,6 +159,11 @@ void CGameSession::SendGetDailyQuest(bool fullList)
         Send(104, uint8_t(0), uint8_t(0));
 }
 
+void CGameSession::SendAccountNewbieRewardPackageRequest(int index)
+{
+    Send(218, int32_t(index));
+}
+
 void CGameSession::SendGetMarriageInfo()
 {
     Send(200);

@@ -21,11 +21,11 @@
 #include <cstdlib>
 #include <ctime>
 
-int aquarium_init_capacity = 0;
-int first_add_capacity_moneyNum = 0;
-int add_capacity_moneyNum = 0;
-int add_capacity_addCap = 0;
-int g_aquarium_capacity_max_num = 0;
+int aquarium_init_capacity = 4;
+int first_add_capacity_moneyNum = 2;
+int add_capacity_moneyNum = 5;
+int add_capacity_addCap = 2;
+int g_aquarium_capacity_max_num = 18;
 bool g_bForceRefreshGoodList = false;
 
 namespace {
@@ -189,7 +189,7 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
         HandOverTutorialSteps(*game, f.id);
     if (isCurUser && member != self)
         member->m_selectedSpecialItemCount = self->m_selectedSpecialItemCount;
-    if (game && !game->m_dataOwner.empty() && game->m_dataOwner == f.id)
+    if (game && !game->m_accountDataUserId.empty() && game->m_accountDataUserId == f.id)
         MenuBar::ShowMoneyChange(2, f.keys - member->m_keys, 10);
 
     member->m_level = f.level;

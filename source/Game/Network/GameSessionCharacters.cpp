@@ -184,7 +184,7 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
         LOG_N("CGameSession::HandleCharacterListResp, user is null.");
         return;
     }
-    if (game->m_dataOwner != m_client.GetCurUser().m_userId) {
+    if (game->m_accountDataUserId != m_client.GetCurUser().m_userId) {
         game->ResetDependAccountData();
     } else {
         SendGetDailyQuest(false);

@@ -517,7 +517,7 @@ void CGameSession::OnConnectionLost(int)
     g_webViewDelegate.Close(g_pWebView);
     Interrupt(&InterruptMgr::ConnectLost);
     if (game)
-        game->m_dataOwner.Clear();
+        game->m_accountDataUserId.Clear();
 }
 
 void CGameSession::RefreshRoom()

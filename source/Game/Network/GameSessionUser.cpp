@@ -79,7 +79,7 @@ void CGameSession::OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t
 {
     Game* game = Game::getInstance();
     const _UserId& me = m_client.GetCurUser().m_userId;
-    if (!game || game->m_dataOwner.empty() || id != me || game->m_dataOwner != me)
+    if (!game || game->m_accountDataUserId.empty() || id != me || game->m_accountDataUserId != me)
         return;
     const uint32_t p1 = m_client.GetCurUser().m_currency1;
     const uint32_t p2 = m_client.GetCurUser().m_currency2;

@@ -22,6 +22,7 @@ std::atomic<void (*)()> s_showAdWall{nullptr};
 std::atomic<void (*)()> s_updateEmail{nullptr};
 std::atomic<void (*)()> s_setLocalNotification{nullptr};
 std::atomic<void (*)(int, const char*, bool)> s_scheduleLocalNotification{nullptr};
+std::atomic<void (*)(int, const char*, const char*, SnsShareResult, void*)> s_shareSns{nullptr};
 
 void RunModal(const std::atomic<void (*)()>& screen, std::atomic<bool>& request, const char* what)
 {
@@ -77,4 +78,15 @@ void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text,
 {
     if (void (*fn)(int, const char*, bool) = s_scheduleLocalNotification.load())
         fn(secondsFromNow, text, cancelPast);
+}
+
+void AppBridge_SetShareSnsHook(void (*share)(int, const char*, const char*, SnsShareResult, void*))
+{
+    s_shareSns = share;
+}
+
+void ShareSns(int network, const char* imagePath, const char* text, SnsShareResult callback, void* context)
+{
+    if (auto fn = s_shareSns.load())
+        fn(network, imagePath, text, callback, context);
 }

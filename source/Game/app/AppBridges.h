@@ -3,6 +3,8 @@
 // the menu framework). Each has a do-nothing default here; the
 // owning area defines the real one, which the linker prefers.
 
+#include <string>
+
 class Display;
 namespace eng {
 class IDevice;
@@ -44,3 +46,11 @@ void AppDelegate_setLocalNotification();
 // it at start-up; without one the call does nothing.
 void AppBridge_SetScheduleLocalNotificationHook(void (*schedule)(int secondsFromNow, const char* text, bool cancelPast));
 void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text, bool cancelPast);
+
+// Posts text (and the picture at imagePath, when given) on the social network of that number.
+// The platform registers it at start-up; without one, and for a network it does not serve,
+// nothing is posted and no callback follows.
+using SnsShareResult = void (*)(bool ok, int code, const std::string* message, void* context);
+void AppBridge_SetShareSnsHook(void (*share)(int network, const char* imagePath, const char* text,
+                                             SnsShareResult callback, void* context));
+void ShareSns(int network, const char* imagePath, const char* text, SnsShareResult callback, void* context);

@@ -6,11 +6,6 @@ namespace {
 std::vector<TrophyCall> s_trophyCalls;
 } // namespace
 
-std::string GetMarriageRingName(int)
-{
-    return std::string();
-}
-
 bool CRankMgr::GetGuildTrophyIcon(unsigned, std::string& file, int& index, bool) const
 {
     file.clear();

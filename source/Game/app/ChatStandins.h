@@ -15,7 +15,6 @@ class character;
 }
 
 // Display name of a marriage ring type; empty for an unknown type.
-std::string GetMarriageRingName(int ringType);
 
 // The guild-trophy part of the ranking manager: absent until the rankings exist.
 class CRankMgr : public Singleton<CRankMgr> {

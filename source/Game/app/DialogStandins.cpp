@@ -11,6 +11,8 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
 
 void DlgAfterSelectFish::SetCapacityNumber(BaseMenu* menu, fplayer::character* clip)
 {
@@ -80,4 +82,21 @@ void DlgChestShop::RenderModel(ModelInfo& preview, int x, int y, int w, int h, e
 {
     eng::core::rect<int> dest(x, y, x + w, y + h);
     preview.displayCallback(dest, colour, couponScale, nullptr, couponClip);
+}
+
+void DlgChestShop::SendGetStoreGoods(int tab)
+{
+    constexpr int kPageEntries = 4;
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendGetStoreGoods(tab, 0, kPageEntries - 1, 0);
+}
+
+void DlgNewbieReward::SendGetNewbieRewardInfo()
+{
+    Game* game = Game::getInstance();
+    if (!game || !game->m_vecNewbieReward.empty() || !game->m_bNewbieRewardAskable)
+        return;
+    game->m_bNewbieRewardAskable = false;
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendAccountNewbieRewardPackageRequest(-1);
 }

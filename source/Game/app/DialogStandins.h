@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class MenuBar;
+
 class Item;
 class ModelInfo;
 class Player;
@@ -213,6 +215,8 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // The race's star rating in half stars; 0 when the race has no row.
     static int GetFishHalfStarNum(int raceId);
+    // The family of a race: least form, the race itself.
+    static int GetRaceFamilyIdByRaceId(int raceId) { return raceId; }
 };
 REEF_PLACEHOLDER_DLG(DlgGallery)
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
@@ -333,6 +337,8 @@ public:
 class DlgChestShop : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Asks for the tab's first page (the placeholder holds no entries and no filter).
+    void SendGetStoreGoods(int tab);
     // Opens the shop page.
     void DisplayShop(int page = 0)
     {
@@ -509,7 +515,16 @@ public:
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
 REEF_PLACEHOLDER_DLG(DlgChatIcon)
-REEF_PLACEHOLDER_DLG(DlgMsgVipBox)
+// The VIP reminder's own box: the texts it was last given.
+class DlgMsgVipBox : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowVipMsg(const char* text, const char* text2, MenuBar*)
+    {
+        m_vipTexts.push_back(std::string(text ? text : "") + "|" + (text2 ? text2 : ""));
+    }
+    std::vector<std::string> m_vipTexts;
+};
 REEF_PLACEHOLDER_DLG(DlgTeach)
 // The pop-up of an unlocked achievement: what it was asked to show.
 class DlgUnlockAchievement : public LobbyPlaceholderDlg {
@@ -522,6 +537,8 @@ public:
     }
     std::vector<unsigned> m_achieved;
     std::vector<Store> m_lastRewards;
+    // Forgets the achievements waiting to be announced.
+    void ClearAchieve() { m_achieved.clear(); }
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 REEF_PLACEHOLDER_DLG(DlgTuition)
@@ -543,6 +560,9 @@ class DlgGuildHomepage : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetUpdateGuildHomepage(bool update) { m_update = update; }
+    // Forgets the previous account's guild logos.
+    void ClearGuildLogoData() { ++m_logoClears; }
+    int m_logoClears = 0;
     // Opens on the player's own guild.
     void ShowMyGuildHomepage()
     {
@@ -594,8 +614,14 @@ public:
     int m_aquariumLoads = 0;
     int m_shownNotice = -1;
 };
-REEF_PLACEHOLDER_DLG(DlgNewbieReward)
-// The overlay's social-network friends (slot 26): the state it was opened in.
+// The newcomer packages' screen: asks for the packages while the game's list is empty.
+class DlgNewbieReward : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    static void SendGetNewbieRewardInfo();
+};
+// The overlay's social-network friends (slot 26): the state it was opened in and the share it
+// was handed.
 class DlgSnsFriends : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
@@ -605,6 +631,14 @@ public:
         Show(true);
     }
     int m_state = -1;
+    void SetSnsForShare(bool share, const char* text, const char* imagePath)
+    {
+        m_sharing = share;
+        m_shareText = text ? text : "";
+        m_shareImage = imagePath ? imagePath : "";
+    }
+    bool m_sharing = false;
+    std::string m_shareText, m_shareImage;
 };
 
 // The overlay's friend list (slot 3): its current page (2 is refreshed on a friend change).

@@ -86,6 +86,9 @@ public:
     void Reset() { ++m_resetCount; }
     void Update(int) {}
     void StartTuition(int id, bool) { m_started.push_back(id); }
+    // Forgets the temporary progress record (another account's data was loaded).
+    void ClearTmpRecord() { ++m_tmpRecordClears; }
+    int m_tmpRecordClears = 0;
     // A tutorial step's response clips as a screen registered them; a second registration of
     // the same type and step replaces the first.
     struct ResponseTarget {
@@ -149,6 +152,9 @@ public:
     static inline int s_lastItem = 0;
     // The tutorial steps the account saved, whose account they are and whether they arrived.
     std::vector<int32_t> m_savedSteps;
+    // Rebuilds the tutorial steps from their data (another account's data was loaded).
+    void InitTuitionList() { ++m_tuitionListInits; }
+    int m_tuitionListInits = 0;
     _UserId m_owner;
     bool m_savedStepsLoaded = false;
 };

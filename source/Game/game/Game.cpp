@@ -202,27 +202,47 @@ bool Game::RemoveStrengthenInfo(uint32_t characterId)
     return found;
 }
 
+bool g_needRefreshContacts = false;
+
 void Game::ResetDependAccountData()
 {
     Note("ResetDependAccountData");
     CGameSession* session = CGameSession::s_instance.get();
+    CGM* cgm = CGM::s_instance.get();
+    LGM* lgm = LGM::s_instance.get();
+    g_needRefreshContacts = true;
+    if (TuitionParser* tuition = TuitionParser::s_instance.get())
+        tuition->InitTuitionList();
     SendGetPveAchieve();
     if (m_pGameLevelMgr)
         m_pGameLevelMgr->Reset();
     GetGameLevelAch();
+    if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr)
+        aquarium->SetMoreListVisible(false);
     g_bShowBtnGroup = true;
+    // The portal's recharge tiers and first-recharge offer are asked for by the screens that
+    // show them: the web service has no such requests yet.
+    if (auto* home = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr)
+        home->ClearGuildLogoData();
     m_bAccountReloaded = true;
     // The account's archive is named after the account: what was read of the last one's index
     // would point into the wrong file.
     ResetExFileIndex(0);
     if (session) {
-        m_dataOwner = session->m_client.GetCurUser().m_userId;
-        session->SendGetAccountItems(m_dataOwner);
+        m_accountDataUserId = session->m_client.GetCurUser().m_userId;
+        session->SendGetAccountItems(m_accountDataUserId);
         session->SendGetDailyQuest(true);
-        session->SendEnhanceCharacterAttr(true, 0, 0, 0, 0);
     }
+    m_bTakeRewardSummerEditionSent = false;
+    if (session)
+        session->SendEnhanceCharacterAttr(true, 0, 0, 0, 0);
+    if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
+        tuition->ClearTmpRecord();
     m_bVisitingOtherAquarium = false;
     g_bSendSynAccountModeInfo = true;
+    if (auto* popup = cgm ? dynamic_cast<DlgUnlockAchievement*>(cgm->GetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)) : nullptr)
+        popup->ClearAchieve();
+    SetLottoInfoNeedRefresh(true);
     if (GalleryManager* gallery = GalleryManager::s_instance.get())
         gallery->SetNeedGetGallery(true);
     m_specialItem.endCD();
@@ -238,6 +258,15 @@ void Game::ResetDependAccountData()
     }
     m_vecStrengthenInfo.clear();
     m_mapFreeLotto.clear();
+    m_vecLeaderboardViews.clear();
+    m_vecRankDetail.clear();
+    m_leaderboardTitle.clear();
+    m_vecNewbieReward.clear();
+    m_bNewbieRewardAskable = true;
+    if (auto* newbie = cgm ? dynamic_cast<DlgNewbieReward*>(cgm->GetDlg(CGM::DLG_NEWBIE_REWARD)) : nullptr)
+        newbie->SendGetNewbieRewardInfo();
+    if (auto* shop = lgm ? dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)) : nullptr)
+        shop->SendGetStoreGoods(3);
     if (session)
         session->m_client.RequestLeaderboarList();
 }

@@ -8,6 +8,7 @@
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameModes.h"
+#include "Game/game/AccountRecords.h"
 #include "Game/game/GameTask.h"
 #include "Game/game/LottoState.h"
 #include "Game/game/MatchTuning.h"
@@ -42,6 +43,8 @@ struct GameLevelRecord;
 class IGM;
 class ILoadingFile;
 class LGM;
+class MenuBar;
+class ParamList;
 class SceneMgr;
 namespace vkrn {
 struct RegionConfigure;
@@ -49,6 +52,10 @@ struct RegionConfigure;
 class WeatherSystem;
 namespace eng {
 class IDevice;
+namespace core {
+template <class T>
+class rect;
+}
 namespace video {
 class IImageWriter;
 class IVideoDriver;
@@ -77,6 +84,8 @@ extern bool _move_on_UI;
 // Match exits and the lobby's navigation after them.
 extern bool g_bJoinRoomFromHall;
 extern bool g_bSendSynAccountModeInfo;
+// The contact lists are asked for again (another account's data was loaded).
+extern bool g_needRefreshContacts;
 extern bool g_bAcceptInvite;
 extern std::string g_strInviteName;
 extern int g_roomId;
@@ -530,6 +539,49 @@ public:
     std::vector<st_strengthen_info> m_vecStrengthenInfo;
     // Forgets the record of a fish (a deleted one); false when there was none.
     bool RemoveStrengthenInfo(uint32_t characterId);
+    // Pearl values and exchange results by fish; a lookup of an unknown fish makes its entry.
+    std::map<uint32_t, _st_exchange_info> m_mapExchangeInfo;
+    void AddFishPearl(unsigned int fish, unsigned int a, unsigned int b, unsigned int c);
+    void setExchangeResult(unsigned int fish, unsigned int x, unsigned int y);
+    void GetPearlByFish(unsigned int fish, unsigned int& a, unsigned int& b);
+
+    // ---- newcomer packages, leaderboards and the reset's one-shot flags ----
+    struct st_newbie_reward {
+        uint32_t packageId = 0;
+        uint32_t packageValue = 0;
+        uint32_t requiredLevel = 0;
+        uint32_t taken = 0;
+        std::vector<Store> rewards;
+    };
+    std::vector<st_newbie_reward> m_vecNewbieReward;
+    // The newcomer screen asks for the packages while the list is empty and this is set.
+    bool m_bNewbieRewardAskable = false;
+    bool m_bTakeRewardSummerEditionSent = false;
+    std::vector<rank_detail_info> m_vecRankDetail;
+
+    // ---- account checks and purchase entry points ----
+    // True while the aquarium has room; otherwise offers more room (or says it is at its maximum).
+    bool IsAquariumCapacityEnough(DlgBase* caller);
+    void BuyCapacity(DlgBase* caller);
+    void CheckBagCapacity();
+    // Shows a due VIP reminder once, when no message box is up.
+    void CheckVIPValidity(MenuBar* bar);
+    void GoToRecharge(DlgBase* caller);
+    void rechargeAndroidKqv();
+    void chinaUnionPayCallBack(void* button);
+    bool IsCurUserId(const _UserId& id) const;
+    int32_t m_bagCapacity = 0;
+    std::string m_vipTipText2;
+    bool m_bUseVipBox = false;
+
+    // ---- screenshots and sharing ----
+    // The frame drawn at most 720 pixels wide into the temporary directory's ScreenShot.jpg.
+    bool ScreenShot(const eng::core::rect<int>* area);
+    static std::string ScreenShotPath();
+    void PhotoAndSaveToPhotoAlbum(const eng::core::rect<int>* area);
+    // False while the web portal is open or when the screenshot or the share text fails.
+    bool PhotoAndShare(ParamList extra, const eng::core::rect<int>* area);
+    void ClientSnsShareMsg();
 
     // ---- special items ----
     bool IsSpecialItemEnable(int prototypeId);
@@ -642,7 +694,8 @@ public:
     std::unique_ptr<GameRoomUser> m_curUser;
     // Passports by game mode id; a mode without an entry needs none.
     std::map<int, _st_passport_info> m_mapPassport;
-    _UserId m_dataOwner;
+    // Whose account the data below belongs to; emptied when the connection is lost.
+    _UserId m_accountDataUserId;
     bool m_roomRequest = false;
     bool m_allReady = false;
     // The lobby's matching notice's value, shown by the waiting room while it matches.

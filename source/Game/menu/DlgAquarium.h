@@ -78,6 +78,8 @@ public:
     void EnterGameModePage(DlgBase* caller, bool log, bool tutorial, int tab);
     // The screen's own elements, for the free-swim view (true) or hidden (false).
     void SetMoreFishButtonVisible(bool visible);
+    // The "more" menu list shown, or closed with its pull button back at rest.
+    void SetMoreListVisible(bool visible);
     void ShowTipAndBtns(bool show);
     // true: the free-swim view (no back button, no page arrows); false: the line-up view.
     void CheckPageInfo(bool freeSwim);

@@ -316,6 +316,14 @@ void DlgAquarium::TogglePull()
     m_pMoreMenu->m_visible = open;
 }
 
+void DlgAquarium::SetMoreListVisible(bool visible)
+{
+    if (visible)
+        SetClipVisible(m_pMoreMenu, true);
+    else
+        CloseMoreMenu();
+}
+
 void DlgAquarium::CloseMoreMenu()
 {
     SetClipFrame(m_pPullBtn, 0);

@@ -2,6 +2,7 @@
 // measured in the list's text field so that touches find them, the header (sender) split from
 // the body, and the full markup.
 #include "Game/app/ChatStandins.h"
+#include "Game/game/AccountChecks.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/data/CDbStringMgr.h"
@@ -109,7 +110,7 @@ void HyperlinkImpl::WriteLink(const tag_TextItem& item, size_t index, std::strin
         std::string flower =
             "[" + ImageTag("texture/2d/symbol/flower.png") + std::to_string(item.flowerCount) + "]";
         if (item.ringValue > 0)
-            flower += GetMarriageRingName(item.ringValue);
+            flower += GetMarriageRingName(item.ringValue).c_str();
         out = LinkColoured(flower, link);
     } else {
         out = LinkColoured("[" + link.text + "]", link);

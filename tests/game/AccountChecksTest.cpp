@@ -1,0 +1,173 @@
+// The account's limits and the recharge entry points: the aquarium capacity offer and its
+// maximum, the VIP reminder that waits for a free message box, the money-type code of purchase
+// records, the ring picture and the recharge road of each pay channel.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GameThread.h"
+#include "Game/game/AccountChecks.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "support/DropSingleton.h"
+#include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace accountchecks {
+
+// A message box that says it is up while the test wants it to.
+class UpMsgBox : public DlgMsgBox {
+public:
+    using DlgMsgBox::DlgMsgBox;
+    bool IsShow() override { return m_up; }
+    bool m_up = false;
+};
+
+// The lobby's recharge dialog, shown or not without a clip.
+class ShownRecharge : public DlgRecharge {
+public:
+    using DlgRecharge::DlgRecharge;
+    void Show(bool show) override { m_shown = show; }
+    bool IsShow() override { return m_shown; }
+    bool m_shown = false;
+};
+
+class AccountChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        game->SetCurUser(new GameRoomUser());
+        session = CGameSession::newInstance();
+        cgm = CGM::newInstance();
+        box = new UpMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        lgm = LGM::newInstance();
+        recharge = new ShownRecharge(lgm, "recharge");
+        lgm->SetDlg(LGM::DLG_RECHARGE, recharge);
+        savedChannel = _iap_pay_channel;
+        g_showReefGemPlus = false;
+        g_strReefGemPage.clear();
+        g_strReefGemParams.clear();
+    }
+    void TearDown() override
+    {
+        _iap_pay_channel = savedChannel;
+        g_showReefGemPlus = false;
+        g_pLastDlg = nullptr;
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+    }
+    std::string LastText() const { return box->GetQueue().empty() ? "" : box->GetQueue().back().text; }
+
+    testkit::UiStrings strings{700, {{66, "full"}, {238, "%d more for %d"}, {239, "(%d for %s)"}}};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    CGM* cgm = nullptr;
+    UpMsgBox* box = nullptr;
+    LGM* lgm = nullptr;
+    ShownRecharge* recharge = nullptr;
+    std::string savedChannel;
+};
+
+// A capacity at the start costs the first price, a later one the usual price, and at the
+// maximum only the notice comes.
+TEST_F(AccountChecksTest, TheCapacityOfferNamesItsPriceOrTheMaximum)
+{
+    auto* aquarium = new DlgAquarium(lgm, "aquarium");
+    lgm->SetDlg(LGM::DLG_AQUARIUM, aquarium);
+    struct Case {
+        int capacity;
+        const char* offer;
+    } cases[] = {{4, "2 more for 2 (2 for 2"}, {6, "2 more for 5 (2 for 5"}, {18, "full"}};
+    for (const Case& c : cases) {
+        game->m_aquariumCapacity = c.capacity;
+        g_pCallbackBaseDlg = nullptr;
+        EXPECT_FALSE(game->IsAquariumCapacityEnough(recharge)) << c.capacity;
+        EXPECT_EQ(0u, LastText().rfind(c.offer, 0)) << LastText();
+        EXPECT_EQ(c.capacity < 18 ? recharge : nullptr, g_pCallbackBaseDlg) << c.capacity;
+    }
+}
+
+TEST_F(AccountChecksTest, ADueVipReminderWaitsForTheMessageBox)
+{
+    game->m_bShowVipTip = true;
+    game->m_vipTipText = "VIP ends";
+    box->m_up = true;
+    game->CheckVIPValidity(nullptr);
+    EXPECT_TRUE(game->m_bShowVipTip);
+    EXPECT_TRUE(box->GetQueue().empty());
+    box->m_up = false;
+    game->CheckVIPValidity(nullptr);
+    EXPECT_FALSE(game->m_bShowVipTip);
+    EXPECT_EQ("VIP ends", LastText());
+    // Shown once per reminder.
+    game->CheckVIPValidity(nullptr);
+    EXPECT_EQ(1u, box->GetQueue().size());
+}
+
+TEST_F(AccountChecksTest, PurchaseRecordsCodeTheShopsMoneyTypes)
+{
+    const std::pair<int, int> cases[] = {{0, 2}, {1, 3}, {2, 4}, {7, 3}};
+    for (auto [shop, record] : cases) {
+        int type = shop;
+        ChangedStoreMoneyTypeToARPVType(type);
+        EXPECT_EQ(record, type) << shop;
+    }
+    EXPECT_STREQ("\x12img src='texture/2d/symbol/diamond_007.png' width='150'/\x13", GetMarriageRingName(7).c_str());
+}
+
+TEST_F(AccountChecksTest, EachPayChannelRechargesItsOwnWay)
+{
+    struct Case {
+        const char* channel;
+        bool lobbyDialog;
+        const char* page;
+    } cases[] = {{"", true, ""}, {"android_google", true, ""}, {"Android_google", false, "recharge"},
+                 {"unknown", false, "recharge"}, {"android_kqv", false, "recharge"}};
+    for (const Case& c : cases) {
+        _iap_pay_channel = c.channel;
+        recharge->Show(false);
+        g_showReefGemPlus = false;
+        g_strReefGemPage.clear();
+        ShowDlgRecharge(nullptr);
+        EXPECT_EQ(c.lobbyDialog, recharge->IsShow()) << c.channel;
+        EXPECT_EQ(!c.lobbyDialog, g_showReefGemPlus.load()) << c.channel;
+        EXPECT_EQ(c.page, g_strReefGemPage) << c.channel;
+    }
+}
+
+// With the union pay choice the kqv channel asks how to pay; each answer opens its road and
+// the answer is marked as handled.
+TEST_F(AccountChecksTest, TheUnionPayChoiceOpensTheChosenRoad)
+{
+    _iap_pay_channel = "android_kqv";
+    g_enableChinaUnionPay = true;
+    ShowDlgRecharge(nullptr);
+    g_enableChinaUnionPay = false;
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_FALSE(g_showReefGemPlus.load());
+    const std::pair<int, const char*> answers[] = {{0x400, "paychann=shenzhoufu"}, {0x200, "paychann=alipay"}};
+    for (auto [answer, params] : answers) {
+        int choice = answer;
+        game->chinaUnionPayCallBack(&choice);
+        EXPECT_EQ(0x68, choice);
+        EXPECT_EQ("recharge", g_strReefGemPage);
+        EXPECT_EQ(params, g_strReefGemParams);
+    }
+    int choice = 0x100;
+    game->chinaUnionPayCallBack(&choice);
+    EXPECT_TRUE(recharge->IsShow());
+}
+
+} // namespace accountchecks
