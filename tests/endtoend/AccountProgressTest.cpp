@@ -7,6 +7,7 @@
 // the device's notification store for 20:00, and picks a chest's prize. In the match the fish finishes a task and unlocks an achievement, the level ends with
 // both players' rewards, and the chosen special item comes back from the server.
 #include "EndToEndRun.h"
+#include "ReminderNoon.h"
 #include "ScreenLookups.h"
 #include "RoadToMap.h"
 
@@ -126,17 +127,12 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
             seen.selected = member->m_selectedSpecialItem;
 }
 
-// Noon of today: the reminders of the free draws are due by 20:00 whenever the test runs.
-ReminderClock Noon()
-{
-    return {int64_t(std::time(nullptr)), 12 * 3600};
-}
 
 } // namespace progresse2e
 
 TEST(EndToEnd, AccountProgressAndItemRequests)
 {
-    SetReminderClockForTesting(&progresse2e::Noon);
+    SetReminderClockForTesting(&testkit::NoonToday);
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;

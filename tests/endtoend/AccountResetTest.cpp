@@ -5,6 +5,7 @@
 // again, and the character list of the same account, the first after the loss, reloads the
 // account: the server is asked for its items, tasks and newcomer packages again.
 #include "EndToEndRun.h"
+#include "ReminderNoon.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
@@ -29,10 +30,6 @@ using testkit::ScriptRoadToMap;
 
 namespace resete2e {
 
-ReminderClock Noon()
-{
-    return {int64_t(std::time(nullptr)), 12 * 3600};
-}
 
 // The JPEG file as the client's own reader decodes it, as RGBA rows.
 testkit::RgbaImage DecodeJpeg(const std::string& path)
@@ -64,7 +61,7 @@ testkit::RgbaImage DecodeJpeg(const std::string& path)
 
 TEST(EndToEnd, AccountResetAndScreenshot)
 {
-    SetReminderClockForTesting(&resete2e::Noon);
+    SetReminderClockForTesting(&testkit::NoonToday);
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;

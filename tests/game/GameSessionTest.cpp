@@ -973,6 +973,36 @@ TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
 
 // ---- modes and users ----
 
+// The answers to team invitations: the player's own invitation and an accepted one are chat lines
+// from the player naming the friend; a refused or accepted invitation is forgotten.
+TEST_F(GameSessionTest, TeamInviteAnswersNameThePlayersAndForgetTheInvitation)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* chat = new DlgChatText(cgm, "chat");
+    cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+    session->m_client.GetCurUser().m_name = "Me";
+    vkrn::User pal = User("5");
+    pal.m_name = "Pal";
+    const _UserId id("5");
+    game->m_mapInviteTime[id] = 1;
+    session->OnTeamInviteRet(0, pal);
+    EXPECT_EQ(1u, game->m_mapInviteTime.count(id));
+    session->OnTeamInviteReply(pal, true, TEAM_INVITE_REPLY_REASON());
+    EXPECT_EQ(0u, game->m_mapInviteTime.count(id));
+    ASSERT_EQ(2u, chat->m_lines.size());
+    for (const MsgInfo& line : chat->m_lines) {
+        EXPECT_EQ(_UserId("10001"), line.sender);
+        EXPECT_EQ("Me", line.senderName);
+        EXPECT_EQ(id, line.receiver);
+        EXPECT_EQ("Pal", line.receiverName);
+    }
+    EXPECT_EQ(101, chat->m_lines[0].type);
+    EXPECT_EQ(200, chat->m_lines[1].type);
+    game->m_mapInviteTime[id] = 1;
+    session->OnTeamInviteRet(13, pal);
+    EXPECT_EQ(0u, game->m_mapInviteTime.count(id));
+}
+
 TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
 {
     CGM* cgm = CGM::newInstance();

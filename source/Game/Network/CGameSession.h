@@ -462,7 +462,9 @@ private:
     void Send(uint16_t code, const Fields&... fields);
     void OnMatchingStartFailed(int result, const char* logLine);
     bool RetryFullRoom();
-    void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text);
+    // A system-channel line about `receiver`; fromSelf names the current user as its sender.
+    void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text,
+                      bool fromSelf = false);
     // The parts of a combat packet after the unit's GUID.
     void CombatSelectTarget(Unit& attacker, INetPacket& p);
     void CombatHit(Unit& unit, INetPacket& p);

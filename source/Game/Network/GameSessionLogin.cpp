@@ -526,7 +526,8 @@ void CGameSession::RefreshRoom()
         waiting->RefreshWaitingRoom();
 }
 
-void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char*, const std::string& text)
+void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text,
+                                bool fromSelf)
 {
     CGM* cgm = CGM::s_instance.get();
     if (!cgm)
@@ -534,7 +535,13 @@ void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char*, 
     MsgInfo msg;
     msg.type = type;
     msg.channel = 8;
-    msg.sender = receiver;
+    if (fromSelf) {
+        msg.sender = m_client.GetCurUser().m_userId;
+        const char* name = m_client.GetCurUserName();
+        msg.senderName = name ? name : "";
+    }
+    msg.receiver = receiver;
+    msg.receiverName = receiverName ? receiverName : "";
     msg.text = text;
     cgm->ReceiveMsg(msg);
 }
@@ -715,5 +722,5 @@ void CGameSession::HandleGameRoomInvite(INetPacket& p)
     Game* game = Game::getInstance();
     const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;
     ShowChatLine(101, cur ? cur->m_userId : _UserId(), m_client.GetCurUserName(),
-                 sessionui::UiText(result ? 656 : 657));
+                 sessionui::UiText(result ? 656 : 657), true);
 }

@@ -214,10 +214,12 @@ void CGameSession::OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON r
 
 void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
 {
+    if (Game* game = Game::getInstance(); game && result != 0)
+        game->ResetInviteTime(invitee.m_userId);
     if (!CGM::s_instance)
         return;
     if (result == 0) {
-        ShowChatLine(101, invitee.m_userId, invitee.GetName(), UiText(656));
+        ShowChatLine(101, invitee.m_userId, invitee.GetName(), UiText(656), true);
         return;
     }
     if (result == 4 || result == 15 || result == 16) {
@@ -232,13 +234,15 @@ void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
 
 void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM_INVITE_REPLY_REASON)
 {
+    if (Game* game = Game::getInstance(); game && accepted)
+        game->ResetInviteTime(user.m_userId);
     if (!CGM::s_instance)
         return;
     if (user.m_userId != m_client.GetCurUser().m_userId)
-        ShowChatLine(200, user.m_userId, user.GetName(), UiText(accepted ? 520 : 519));
+        ShowChatLine(200, user.m_userId, user.GetName(), UiText(accepted ? 520 : 519), true);
     else
         ShowChatLine(200, user.m_userId, user.GetName(),
-                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}));
+                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}), true);
 }
 
 void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo&)
