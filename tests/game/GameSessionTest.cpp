@@ -105,6 +105,15 @@ protected:
     }
     // Takes the message down, as a confirmation would.
     void ClearShown() { interrupts->m_lastState = -1; }
+    // The overlay with its chat bar, whose lines the test reads; the player is named "Me".
+    DlgChatText* OverlayChat()
+    {
+        CGM* cgm = CGM::newInstance();
+        auto* chat = new DlgChatText(cgm, "chat");
+        cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+        session->m_client.GetCurUser().m_name = "Me";
+        return chat;
+    }
     static vkrn::User User(const char* id)
     {
         vkrn::User u;
@@ -316,10 +325,7 @@ TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
 
 TEST_F(GameSessionTest, MembersJoiningAndLeavingAMatchAreAnnouncedInTheChat)
 {
-    CGM* cgm = CGM::newInstance();
-    auto* chat = new DlgChatText(cgm, "chat");
-    cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
-    session->m_client.GetCurUser().m_name = "Me";
+    DlgChatText* chat = OverlayChat();
     vkrn::User guest = User("20002");
     guest.m_name = "Guest";
     // Outside a match nothing is announced.
@@ -977,10 +983,7 @@ TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
 // from the player naming the friend; a refused or accepted invitation is forgotten.
 TEST_F(GameSessionTest, TeamInviteAnswersNameThePlayersAndForgetTheInvitation)
 {
-    CGM* cgm = CGM::newInstance();
-    auto* chat = new DlgChatText(cgm, "chat");
-    cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
-    session->m_client.GetCurUser().m_name = "Me";
+    DlgChatText* chat = OverlayChat();
     vkrn::User pal = User("5");
     pal.m_name = "Pal";
     const _UserId id("5");
