@@ -14,6 +14,10 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgGameOver.h"
+#include "Game/menu/IGM.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,25 @@ struct ArenaSeen {
     std::vector<float> timeScales; // the frames' time scale from game over on
     uint64_t menuAgainFrame = 0;
     bool captured = false;
+    uint64_t bannerFrame = 0;     // the game-over banner was filled
+    std::string bannerText;
+    bool bannerEnd = false;       // it showed the neutral end background
+    bool bannerCaptured = false;
+    uint64_t podiumFrame = 0;     // the banner made way for the podium
 };
+
+DlgGameOver* ArenaBanner()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgGameOver*>(igm->GetDlg(IGM::DLG_GAME_OVER)) : nullptr;
+}
+
+// The banner's own clip below it, or null.
+fplayer::character* BannerClip(const char* path)
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? igm->GetMovie()->Find((std::string("IGM.modulegameover.bgtip.") + path).c_str()) : nullptr;
+}
 
 PlayGround* ArenaGround()
 {
@@ -67,6 +89,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
     testkit::RoadSeen road;
     ArenaSeen seen;
     testkit::RgbaImage overlayFrame;
+    testkit::RgbaImage bannerFrame;
     const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
@@ -74,6 +97,20 @@ TEST(EndToEnd, ArenaClockToGameOver)
         Hero* hero = session.GetHero();
         if (seen.gameOverFrame) {
             seen.timeScales.push_back(s_frameTimeScale);
+            DlgGameOver* banner = ArenaBanner();
+            if (banner && banner->IsShow() && banner->m_bannerFilled && !seen.bannerFrame) {
+                seen.bannerFrame = frame.number;
+                fplayer::character* text = BannerClip("text");
+                seen.bannerText = text ? RoradeVO::GetText(text) : "";
+                fplayer::character* end = BannerClip("bgend");
+                seen.bannerEnd = end && end->m_visible;
+            }
+            if (seen.bannerFrame && !seen.bannerCaptured && frame.number == seen.bannerFrame + 5)
+                seen.bannerCaptured = frame.read(bannerFrame);
+            IGM* igm = IGM::s_instance.get();
+            DlgBase* podium = igm ? igm->GetDlg(IGM::DLG_GAME_PODIUM) : nullptr;
+            if (!seen.podiumFrame && podium && podium->IsShow())
+                seen.podiumFrame = frame.number;
             CStateMachine* machine = game.GetStateMachine();
             if (!seen.menuAgainFrame && machine && dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
                 seen.menuAgainFrame = frame.number;
@@ -117,7 +154,8 @@ TEST(EndToEnd, ArenaClockToGameOver)
     });
     run.StopWhen([&] { return seen.menuAgainFrame != 0; });
     const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 2000;
+    // Long enough for the banner's three seconds.
+    _default_result_wait_time = 4000;
     const int status = run.RunClient(kLastFrame);
     _default_result_wait_time = resultWait;
     RestoreMatchTuning();
@@ -146,9 +184,19 @@ TEST(EndToEnd, ArenaClockToGameOver)
     EXPECT_LE(seen.timeScales[0], seen.timeScales[1]);
     EXPECT_FLOAT_EQ(seen.timeScales.back(), 1.0f);
     EXPECT_NE(seen.menuAgainFrame, 0u) << "the results never led back to the menus";
+    // The banner of a free match: the neutral end with the hero's score from the board.
+    ASSERT_NE(seen.bannerFrame, 0u) << "no game-over banner";
+    EXPECT_TRUE(seen.bannerEnd);
+    EXPECT_NE(seen.bannerText.find("Your score: "), std::string::npos) << seen.bannerText;
+    EXPECT_GT(seen.podiumFrame, seen.bannerFrame) << "the banner never made way for the podium";
+    EXPECT_LT(seen.podiumFrame, seen.menuAgainFrame);
 
     ASSERT_TRUE(seen.captured);
     const std::string mismatch =
         testkit::matchReference(overlayFrame, testkit::ReferencePath("arena_overlay.png"), "arena_overlay", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_TRUE(seen.bannerCaptured);
+    const std::string bannerMismatch =
+        testkit::matchReference(bannerFrame, testkit::ReferencePath("match_banner.png"), "match_banner", 8, 0.01);
+    EXPECT_TRUE(bannerMismatch.empty()) << bannerMismatch;
 }

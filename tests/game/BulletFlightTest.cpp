@@ -10,6 +10,8 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/BareModel.h"
+#include "eng/scene/CEmptySceneNode.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 
@@ -120,6 +122,24 @@ TEST_F(BulletFlightTest, AnArcOfNoRangeHasLanded)
         EXPECT_TRUE(std::isfinite(bullet->m_pos.Y)) << range;
         EXPECT_TRUE(std::isfinite(bullet->m_pos.X)) << range;
     }
+}
+
+// The item's model swims its flight, lies idle once landed and plays its end when it finishes;
+// an item with nowhere to fly is idle from the start.
+TEST_F(BulletFlightTest, TheModelFliesLiesIdleAndEndsWithItsDisappearance)
+{
+    GameItemBullet* bullet = Throw(BulletRow(2, 0, 500, 1000, 100));
+    bullet->SetModel(new testkit::BareModel());
+    EXPECT_FALSE(bullet->UpdateBullet(100));
+    EXPECT_EQ("fly", bullet->m_curSecAnm);
+    while (!bullet->m_landed)
+        ASSERT_FALSE(bullet->UpdateBullet(100));
+    EXPECT_EQ("idle", bullet->m_curSecAnm);
+    bullet->UpdateBullet(100);
+    bullet->UpdateBullet(100);
+    ASSERT_TRUE(bullet->IsFinished());
+    EXPECT_EQ("disappear", bullet->m_curPrimAnm);
+    EXPECT_EQ("idle", Throw(BulletRow(2, 0, 500, 0, 100), {0, 0, 0})->m_secAnm);
 }
 
 TEST_F(BulletFlightTest, BounceAllowances)
@@ -233,11 +253,13 @@ TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
     other.c37_40[3] = 0;
     DatabaseMgr::GetTable<NPCPrototype>(false)->AddEntry(&other);
     Hero* shooter = testkit::PlaceTestHero({0, 0, 0});
-    const auto body = [](uint32_t item, bool full) {
+    shooter->m_faceTarget = true;
+    shooter->m_faceTargetGuid = 9;
+    const auto body = [](uint32_t item, bool full, uint32_t id = 77) {
         testkit::BodyWriter w;
         w.u32(item).f32(1).f32(2).f32(3).f32(1).f32(1).f32(1).f32(1).f32(0).f32(0);
         if (full)
-            w.u32(1000).u32(77).u32(5).u8(1);
+            w.u32(1000).u32(id).u32(5).u8(1);
         return w.str();
     };
     CNetPacket<128> packet;
@@ -251,6 +273,8 @@ TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
     EXPECT_EQ(5, bullet->m_triggerParam);
     EXPECT_EQ(BV(1, 2, 3), bullet->m_pos);
     EXPECT_EQ(BV(1, 0, 0), shooter->GetDirectionTar()) << "the face flag turns the shooter";
+    EXPECT_FALSE(shooter->m_faceTarget) << "and ends its lock";
+    EXPECT_EQ(0u, shooter->m_faceTargetGuid);
 
     // A short throw keeps the row's speed; an item that is no bullet makes nothing.
     CNetPacket<128> shortPacket;
@@ -265,6 +289,22 @@ TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
     notBullet.Append(none.data(), none.size());
     shooter->HandleShootBullet(notBullet);
     EXPECT_EQ(count, objects->BulletCount());
+
+    // A body with a launch node throws from it.
+    auto* model = new testkit::BareModel();
+    auto* launch = new eng::scene::CEmptySceneNode();
+    launch->setName("bullet_shoot-node");
+    launch->setPosition({4, 5, 6});
+    model->GetRootNode()->addChild(launch);
+    launch->drop();
+    launch->updateAbsolutePosition();
+    shooter->m_pModel = model;
+    CNetPacket<128> fromNode;
+    const std::string launched = body(52, true, 78);
+    fromNode.Append(launched.data(), launched.size());
+    shooter->HandleShootBullet(fromNode);
+    ASSERT_NE(nullptr, objects->GetGameItemBullet(78));
+    EXPECT_EQ(BV(4, 5, 6), objects->GetGameItemBullet(78)->m_origin);
 }
 
 } // namespace

@@ -267,4 +267,24 @@ TEST_F(GameUnitSyncTest, AResetPutsTheUnitBackInPlay)
     EXPECT_FLOAT_EQ(5, hero->m_unitServerSpeed);
 }
 
+// Either server takeover stamps the time of the last position with the game's clock; a unit
+// measures no delay of its own while a player keeps the one its create packet gave.
+TEST_F(GameUnitSyncTest, TakeoversStampTheLastPositionTime)
+{
+    uint32_t now = 1000;
+    Game::SetClock([&now] { return now; });
+    GameUnit fish(KIND_UNIT);
+    CNetPacket<8> bare(2376);
+    fish.SyncPosition({0, 0, 1}, {}, {0, 0, 1}, 1, 0, false, bare);
+    EXPECT_EQ(1000u, _last);
+    now = 1733;
+    fish.SyncPositionWithTarget({0, 0, 2}, {0, 0, 3}, 1, 0, bare);
+    EXPECT_EQ(1733u, _last);
+    Game::SetClock(nullptr);
+    EXPECT_EQ(0, fish.GetPing());
+    Player player(KIND_PLAYER);
+    player.m_ping = 120;
+    EXPECT_EQ(120, static_cast<GameUnit&>(player).GetPing());
+}
+
 } // namespace unit_sync_test

@@ -1,6 +1,7 @@
 // The arena of a match: its mode tests, its clock from the count-down to play, the slow motion
 // after game over and the road back to the menus on simulated time, its lists and records.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
@@ -13,6 +14,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "eng/os/Timer.h"
@@ -211,6 +213,37 @@ TEST_F(PlayGroundTest, SlowMotionEasesBackToFullSpeedThenLeavesWithoutAResultScr
     }
 }
 
+// Counts the play ground's calls to show the banner.
+class BannerSpy : public DlgGameOver {
+public:
+    using DlgGameOver::DlgGameOver;
+    void Show(bool show) override { m_shows += show ? 1 : 0; }
+    int m_shows = 0;
+};
+
+// After the slow motion the banner shows, once; the game over saved the hero's level and
+// experience into the user's record for the result screens.
+TEST_F(PlayGroundTest, TheBannerFollowsTheSlowMotionOnce)
+{
+    game->SetCurUser(new GameRoomUser());
+    Hero* hero = ObjectMgr::FindHero();
+    hero->SetU32Value(3, 12);
+    hero->SetU32Value(70, 345);
+    auto igm = std::make_unique<IGM>();
+    auto* banner = new BannerSpy(igm.get(), "banner");
+    igm->SetDlg(IGM::DLG_GAME_OVER, banner);
+    _i_client_camera_control_time = 500;
+    PlayGround ground;
+    ground.SetGameOver(true, true, 0, false);
+    EXPECT_EQ(12, game->GetCurUser()->m_lastExp[2]);
+    EXPECT_EQ(345, game->GetCurUser()->m_lastExp[0]);
+    Run(ground, 499, 100);
+    EXPECT_EQ(0, banner->m_shows);
+    Run(ground, 1000, 100);
+    EXPECT_EQ(1, banner->m_shows);
+    EXPECT_FALSE(game->m_bReturnToRoom);
+}
+
 TEST_F(PlayGroundTest, SlowMotionOfNoLengthEndsAtOnce)
 {
     _i_client_camera_control_time = 0;
@@ -258,7 +291,7 @@ TEST_F(PlayGroundTest, TheResultWaitEndsTheMatchByMode)
         game->m_userPower.modeCosts[c.mode].costs = 1;
         game->m_userPower.modeCosts[c.mode].cost = 5;
         auto igm = std::make_unique<IGM>();
-        igm->SetDlg(IGM::DLG_GAME_RESULT, new DlgGameResult(igm.get(), "result"));
+        igm->SetDlg(IGM::DLG_GAME_OVER, new DlgGameOver(igm.get(), "banner"));
         _i_client_camera_control_time = 0;
         PlayGround ground;
         ground.SetGameOver(true, true, 0, false);
@@ -280,7 +313,7 @@ TEST_F(PlayGroundTest, AShownTutorialHoldsTheMatchAfterTheResultWait)
     game->SetGameModeID(1);
     _i_client_camera_control_time = 0;
     auto igm = std::make_unique<IGM>();
-    igm->SetDlg(IGM::DLG_GAME_RESULT, new DlgGameResult(igm.get(), "result"));
+    igm->SetDlg(IGM::DLG_GAME_OVER, new DlgGameOver(igm.get(), "banner"));
     PlayGround ground;
     ground.SetGameOver(true, true, 0, false);
     Run(ground, 40000, 1000);

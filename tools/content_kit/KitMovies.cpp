@@ -6,6 +6,7 @@
 #include "KitLoading.h"
 #include "KitMenuBar.h"
 #include "KitModeChoice.h"
+#include "KitMatchEnd.h"
 #include "KitSettings.h"
 #include "KitStartRoad.h"
 #include "KitWaitingRoom.h"
@@ -219,6 +220,13 @@ struct MovieFile {
     void (*extend)(ScreenMovieSpec&);
 };
 
+// The match screens' clips beyond their panels.
+void AddMatchClips(ScreenMovieSpec& match)
+{
+    AddMatchOptionClips(match);
+    AddMatchEndClips(match);
+}
+
 // The lobby screens' clips beyond their panels.
 void AddLobbyClips(ScreenMovieSpec& lobby)
 {
@@ -234,7 +242,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 }
 
 const MovieFile kMovieFiles[] = {
-    {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchOptionClips},
+    {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchClips},
     {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
     {"ui/loading.swf", &kLoadingMovie, &AddLoadingClips},
 };

@@ -57,6 +57,8 @@ public:
     int32_t m_keys = 0;
     int32_t m_accountValue9 = 0;
     int32_t m_accountValue12 = 0;
+    // The hero's update values 70, 72, 3 (its level) and 71 at the last game over.
+    int32_t m_lastExp[4] = {};
     std::vector<GameRoomUserItem*> m_items;
     boost::intrusive_ptr<eng::video::ITexture> m_portrait;
     int32_t m_portraitValue = 0;

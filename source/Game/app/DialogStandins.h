@@ -42,8 +42,13 @@ public:
 };
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGameOver : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGameResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
+// Stands for the settlement: the result type the banner gave it.
+class DlgGameResult : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    void SetResultType(int type) { m_resultType = type; }
+    int m_resultType = 0;
+};
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the podium: how often it refreshed its names.
 class DlgGamePodium : public PlaceholderDlg {
@@ -535,8 +540,11 @@ public:
         m_achieved.push_back(id);
         m_lastRewards = rewards;
     }
+    // The modes a level rise unlocked, queued for their pop-ups.
+    void PushUnlockMode(int mode) { m_unlockedModes.push_back(mode); }
     std::vector<unsigned> m_achieved;
     std::vector<Store> m_lastRewards;
+    std::vector<int> m_unlockedModes;
     // Forgets the achievements waiting to be announced.
     void ClearAchieve() { m_achieved.clear(); }
 };

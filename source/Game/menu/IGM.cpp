@@ -14,6 +14,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgGamePause.h"
 #include "Game/menu/DlgHelpTips.h"
+#include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgInGameMenu.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"

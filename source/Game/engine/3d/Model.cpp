@@ -300,6 +300,15 @@ vector3d<float> Model::GetChildSceneNodeOffset(const char* name) const
     return node ? node->getAbsolutePosition() - m_root->getAbsolutePosition() : vector3d<float>();
 }
 
+ISceneNode* Model::FindNamedNode(const std::string& name) const
+{
+    if (!m_root)
+        return nullptr;
+    if (ISceneNode* node = m_root->getSceneNodeFromName(name.c_str()))
+        return node;
+    return m_root->getSceneNodeFromName((name + "-node").c_str());
+}
+
 vector3d<float> Model::GetChildSceneNodeUIDOffset(const char* uid) const
 {
     ISceneNode* node = m_root && uid ? m_root->getSceneNodeFromUID(uid) : nullptr;

@@ -127,6 +127,8 @@ public:
     void RemoveModelNode();
     static void _setRenderingLayer(eng::scene::ISceneNode* node, int layer);
     eng::core::vector3d<float> GetChildSceneNodeOffset(const char* name) const;
+    // A node by its name, or by the name with the "-node" the loaders append.
+    eng::scene::ISceneNode* FindNamedNode(const std::string& name) const;
     eng::core::vector3d<float> GetChildSceneNodeUIDOffset(const char* uid) const;
     bool SetNodeVisible(const char* name, bool visible);
     bool GetIntersectionWithLine(const eng::core::vector3d<float>& start, const eng::core::vector3d<float>& direction,

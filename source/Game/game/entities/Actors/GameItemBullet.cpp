@@ -119,7 +119,11 @@ void GameItemBullet::Init(const NPCPrototype* row, float speed)
             if (const SoundSolution* sound = sounds->GetEntry(int(row->c62_63[1])))
                 m_soundSolution = *sound;
     PlayStateSound(1);
-    m_lastAnim = m_range > 0 ? "fly" : "idle";
+    SetSecAnm(m_range > 0 ? "fly" : "idle");
+    if (m_pModel) {
+        m_pModel->ForceUpdateBoundingBox();
+        UpdateAnim(0);
+    }
 }
 
 int GameItemBullet::ItemEffect(int slot, bool once) const
@@ -392,7 +396,7 @@ void GameItemBullet::Land()
     SetPosition(m_pos);
     if (!m_keepFlightEffect)
         ReleaseFlightEffect();
-    m_lastAnim = "idle";
+    SetSecAnm("idle");
     m_scaleStep = (m_targetScale.X - m_scale.X) / float(std::max(1, _default_landed_time));
 }
 
@@ -451,7 +455,8 @@ bool GameItemBullet::UpdateBullet(int dt)
         BecomeObstacle();
         MoveFlightEffect();
         if (m_finished && !wasFinished) {
-            m_lastAnim = "disappear";
+            SetPrimAnm("disappear");
+            UpdateAnim(0);
             m_endEffect = true;
             m_explosionElapsed = 0;
             ShowEnd();
@@ -534,4 +539,5 @@ void GameItemBullet::UpdateModel(int dt)
         const float yaw = flat ? 270.0f * float(M_PI) / 180.0f : std::atan2(m_flightDir.X, m_flightDir.Z);
         SetRotateY(yaw);
     }
+    UpdateAnim(dt);
 }

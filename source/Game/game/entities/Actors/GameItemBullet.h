@@ -92,7 +92,6 @@ public:
     int m_slideElapsed = 0;
     bool m_serverEnded = false;
     // The animation last asked for (the model plays it).
-    const char* m_lastAnim = "";
     // Hits reported by this bullet (2406 then 2397 each).
     int m_hitsReported = 0;
     // Ms the bullet has lived; a lasting bullet's units wait out their cooldown on it.

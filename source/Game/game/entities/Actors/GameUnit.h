@@ -15,6 +15,8 @@
 
 // Ms into a growth at which its effect and the level texts show.
 extern int _play_transform_delay;
+// When the last server position of any unit was taken over (ms, the game's clock).
+extern uint32_t _last;
 
 class GameItemBullet;
 class PlayGround;
@@ -65,6 +67,8 @@ public:
     virtual void SendMoveMessage();
     // Game packet 2377.
     void SendMoveWithTargetMessage();
+    // Units measure no network delay of their own; players take theirs from the create packet.
+    virtual int GetPing() const { return 0; }
     // The frame's movement: the step (skipped without a play ground, while its pause holds units,
     // in the dying and teleport shows or with m_normalMoving off), the swim trail, the rings.
     void UpdatePosition(int dt) override;
@@ -271,6 +275,10 @@ public:
     // After a movement step: the swim trail runs while the fish moved (not sprinting), else pauses.
     void UpdateSwimTrail(bool moved);
     static bool SprintItemIsAura();
+    // Items that reach an immortal unit (and that an observer counts when the watched fish throws them).
+    static bool ItemReachesProtected(int item);
+    // Whether the scene culled the unit's body this frame.
+    bool ModelCulled() const;
     void HangTrail(int& handle, const char* node, bool shown, bool paused);
     // After a model change: trails, the kept centre effects and the auras' lasting effects move
     // onto the shown model (only the trails without a play ground).
@@ -359,7 +367,6 @@ private:
     // one-shot animation plays), any other unit its way.
     void FaceAfterStep();
     bool InsideHomeTank() const;
-    bool ModelCulled() const;
     // Death style bits of a match creature's row (0x10 explodes, 0x20 fades).
     uint32_t DeathStyle() const;
     // The show keeps a body (bones or an explosion) until the stick time, then fades.

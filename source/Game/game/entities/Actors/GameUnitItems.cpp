@@ -61,23 +61,6 @@ bool ItemsBigFishMode(int mode)
     return ItemIn(mode, {27, 28, 30, 36});
 }
 
-// Items that reach a protected unit.
-bool ReachesProtected(int item)
-{
-    return ItemIn(item, {29, 30, 31, 32, 33, 35, 36, 41, 48, 50, 51, 52, 53, 54, 69, 70, 72, 83, 85, 88, 89, 90});
-}
-
-// A node of the model by its name (the loaders add "-node" to a node's own name).
-eng::scene::ISceneNode* ItemEffectNode(Model& model, const std::string& name)
-{
-    eng::scene::ISceneNode* root = model.GetRootNode();
-    if (!root)
-        return nullptr;
-    if (eng::scene::ISceneNode* node = root->getSceneNodeFromName(name.c_str()))
-        return node;
-    return root->getSceneNodeFromName((name + "-node").c_str());
-}
-
 void DrawItemText(const char* text, int& handle)
 {
     FontMgr* fonts = FontMgr::s_instance.get();
@@ -108,6 +91,11 @@ int SpecialItemTextId(int item)
 }
 
 } // namespace
+
+bool GameUnit::ItemReachesProtected(int item)
+{
+    return ItemIn(item, {29, 30, 31, 32, 33, 35, 36, 41, 48, 50, 51, 52, 53, 54, 69, 70, 72, 83, 85, 88, 89, 90});
+}
 
 const NPCPrototype* GameUnit::ItemRow(int item)
 {
@@ -157,7 +145,7 @@ int GameUnit::CreateGameItemEffect(int item, int slot, bool once)
     const std::string& nodeName = row->c68_79[slot];
     eng::scene::ISceneNode* node = nullptr;
     if (m_pModel)
-        node = nodeName.empty() ? m_pModel->GetRootNode() : ItemEffectNode(*m_pModel, nodeName);
+        node = nodeName.empty() ? m_pModel->GetRootNode() : m_pModel->FindNamedNode(nodeName);
     if (!once && !nodeName.empty() && !node)
         return -1;
     const int handle = effects->CreateEffectInstance(file.c_str());
@@ -515,7 +503,7 @@ void GameUnit::SendTriggerGameItemEffect(int item, uint64_t source, int timing, 
     const bool outOfPlay = m_gone || m_bFakeDeathCinematic;
     if (negative && parameter != 0) {
         const bool canReact = !m_auraUnbeatable && !m_immortal && !outOfPlay;
-        if (!canReact && !ReachesProtected(item))
+        if (!canReact && !ItemReachesProtected(item))
             return;
     }
     if (parameter != 0) {

@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
@@ -29,6 +30,8 @@ void GameUnitMoveWriteVec(INetPacket& out, const GameUnit::vec3& v)
     out << v.X << v.Y << v.Z;
 }
 } // namespace
+
+uint32_t _last = 0;
 
 float GameUnit::TurnDegrees(const vec3& a, const vec3& b)
 {
@@ -108,6 +111,7 @@ void GameUnit::SyncPosition(const vec3& position, const vec3& face, const vec3& 
     // Collision waits for the synchronisation only while the server's move state is not the
     // unit's own, and always for computer fish.
     m_skipCollision = moveState != (m_moveState != 0) || (m_isAI && IsKind(KIND_NPC));
+    _last = Game::Now();
     if (visible && ObjectMgr::FindHero() && !m_gone && StartGlide(position, face, moveDir, speed, moveState)) {
         ReportMoveState();
         return;
@@ -160,6 +164,7 @@ void GameUnit::SyncPositionWithTarget(const vec3& position, const vec3& target, 
     m_moveTarget = target;
     m_serverOffset = position - GetPosition();
     const vec3 d = GameUnitMoveNormalised(target - GetPosition());
+    _last = Game::Now();
     const bool farOff = m_serverOffset.getLengthSQ() > 25.0f && IsKind(KIND_PLAYER);
     bool jump = farOff || !ObjectMgr::FindHero() || m_gone;
     if (!jump) {

@@ -4,13 +4,13 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
-
-#include <algorithm>
+#include "eng/scene/ISceneNode.h"
 
 namespace {
 eng::core::vector3d<float> ReadShotVector(INetPacket& packet)
@@ -21,12 +21,13 @@ eng::core::vector3d<float> ReadShotVector(INetPacket& packet)
     return {v[0], v[1], v[2]};
 }
 
-// Items whose throws by the watched player an observer counts.
-bool ShotItemReaches(int item)
+// The start at the thrower's launch node when its body shows and has one.
+eng::core::vector3d<float> ShotStart(const GameUnit& shooter, const eng::core::vector3d<float>& start)
 {
-    static const int kReaching[] = {29, 30, 31, 32, 33, 35, 36, 41, 48, 50, 51,
-                                    52, 53, 54, 69, 70, 72, 83, 85, 88, 89, 90};
-    return std::find(std::begin(kReaching), std::end(kReaching), item) != std::end(kReaching);
+    if (!shooter.m_pModel || shooter.ModelCulled())
+        return start;
+    eng::scene::ISceneNode* node = shooter.m_pModel->FindNamedNode("bullet_shoot");
+    return node ? node->getAbsolutePosition() : start;
 }
 } // namespace
 
@@ -34,7 +35,7 @@ void GameUnit::HandleShootBullet(INetPacket& packet)
 {
     uint32_t item = 0;
     packet >> item;
-    const vec3 start = ReadShotVector(packet);
+    const vec3 start = ShotStart(*this, ReadShotVector(packet));
     const vec3 scale = ReadShotVector(packet);
     const vec3 dir = ReadShotVector(packet);
     CTableCache<NPCPrototype>* table = DatabaseMgr::GetTable<NPCPrototype>(true, false, false);
@@ -65,10 +66,13 @@ void GameUnit::HandleShootBullet(INetPacket& packet)
     mgr->AddGameItemBullet(bullet);
     CGameSession* session = CGameSession::s_instance.get();
     if (session && session->m_client.GetCurUser().IsObserver() && mgr->GetFocusHeroGuid() == GetGUID() &&
-        ShotItemReaches(int(item)))
+        ItemReachesProtected(int(item)))
         ++g_iHitSumTimes;
-    if (face)
+    if (face) {
+        m_faceTarget = false;
+        m_faceTargetGuid = 0;
         SetDirection(bullet->m_dir, 0);
+    }
 }
 
 void GameUnit::SendHitBullet(const GameItemBullet* bullet)

@@ -23,17 +23,6 @@ bool TrailBigFishMode(int mode)
     return mode >= 31 && mode <= 33;
 }
 
-// A node by its name; the loaders add "-node" to a node's own name.
-eng::scene::ISceneNode* TrailNode(Model& model, const char* name)
-{
-    eng::scene::ISceneNode* root = model.GetRootNode();
-    if (!root)
-        return nullptr;
-    if (eng::scene::ISceneNode* node = root->getSceneNodeFromName(name))
-        return node;
-    return root->getSceneNodeFromName((std::string(name) + "-node").c_str());
-}
-
 } // namespace
 
 bool GameUnit::SprintItemIsAura()
@@ -47,7 +36,7 @@ void GameUnit::HangTrail(int& handle, const char* node, bool shown, bool paused)
     EffectManager* effects = EffectManager::s_instance.get();
     if (!effects || handle < 0 || !m_pModel)
         return;
-    eng::scene::ISceneNode* at = TrailNode(*m_pModel, node);
+    eng::scene::ISceneNode* at = m_pModel->FindNamedNode(node);
     if (!at) {
         effects->DestoryEffectInstance(handle);
         handle = -1;
@@ -124,7 +113,7 @@ void GameUnit::MoveEffectTo(int handle, const char* node)
     EffectManager* effects = EffectManager::s_instance.get();
     if (!effects || handle < 0 || !m_pModel || !effects->IsAlive(handle))
         return;
-    if (eng::scene::ISceneNode* at = TrailNode(*m_pModel, node))
+    if (eng::scene::ISceneNode* at = m_pModel->FindNamedNode(node))
         effects->AttachToNode(handle, at);
 }
 

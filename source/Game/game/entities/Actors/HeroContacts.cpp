@@ -1,11 +1,13 @@
 // What the hero settles by itself about other fish and its own survival: who eats whom on
 // contact, touching a protected fish, rescuing team-mates, asking for rebirth and the speed-up.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/CGamePhysics.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -339,4 +341,11 @@ void Hero::SaveLastExpLevelInfo()
     m_lastExp[1] = GetInt32Value(71);
     m_lastExp[2] = GetInt32Value(3);
     m_lastExp[3] = GetInt32Value(72);
+    // The user's record keeps them for the result screens, in its own order.
+    if (GameRoomUser* user = Game::IsHaveInstance() ? Game::getInstance()->GetCurUser() : nullptr) {
+        user->m_lastExp[0] = m_lastExp[0];
+        user->m_lastExp[1] = m_lastExp[3];
+        user->m_lastExp[2] = m_lastExp[2];
+        user->m_lastExp[3] = m_lastExp[1];
+    }
 }

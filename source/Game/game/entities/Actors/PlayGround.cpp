@@ -291,9 +291,11 @@ void PlayGround::SetGameOver(bool over, bool result, int value, bool leave)
         m_gameOverValue = value;
         if (FontMgr* fonts = FontMgr::s_instance.get())
             fonts->ClearAllAutoText();
-        if (ObjectMgr::FindHero())
+        if (Hero* hero = ObjectMgr::FindHero()) {
             if (TouchStick* stick = PlayGroundDlg<TouchStick>(IGM::DLG_TOUCH_STICK))
                 stick->HidePullPad();
+            hero->SaveLastExpLevelInfo();
+        }
         g_bStartGameOverTimerCount = true;
         g_iGameOverSysTime = uint32_t(PlayGroundNow());
     }
@@ -311,8 +313,8 @@ void PlayGround::UpdateSlowMotion(int dt)
         if (!m_resultShown) {
             m_resultShown = true;
             IGM* igm = IGM::s_instance.get();
-            if (DlgBase* result = igm ? igm->GetDlg(IGM::DLG_GAME_RESULT) : nullptr)
-                result->Show(true);
+            if (DlgBase* banner = igm ? igm->GetDlg(IGM::DLG_GAME_OVER) : nullptr)
+                banner->Show(true);
             else if (Game::IsHaveInstance())
                 Game::getInstance()->SetReturnToRoom(false);
         }

@@ -181,6 +181,8 @@ public:
     bool m_gameOver = false;
     bool m_resultFlag = false;
     bool m_waitingCountDown = true;
+    // The boss of a boss mode was beaten.
+    bool m_bossWon = false;
     // Rebirth and overtime rules of the match configuration.
     bool m_bNeedOverTime = false;
     bool m_bOverTimeCanReborn = false;

@@ -98,7 +98,7 @@ public:
     void SetLevelUpExp(int exp) { m_levelUpExp = exp; }
     int GetLevelUpExp() const { return m_levelUpExp; }
     int GetLevelFeverTime() const { return m_levelFeverTime; }
-    virtual int GetPing() const { return m_ping; }
+    int GetPing() const override { return m_ping; }
     // The speed while a speed trace runs with that many ms left: held still above 250 ms,
     // doubled from 1 ms, unchanged after.
     static float SpeedWithTrace(float speed, int left);

@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@ constexpr size_t kNamePlateMaxText = 255;
 constexpr uint32_t kNamePlateSneakBits = 0x80u | 0x100u;
 constexpr int kNamePlateOwnTeamTag = 286;
 constexpr int kNamePlateOtherTeamTag = 287;
-
-// Names and guild names come from other players: they may not open an inline image.
-std::string PlateSafeText(std::string text)
-{
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\x12' || c == '\x13'; }),
-               text.end());
-    return text;
-}
 
 bool NamePlateTallMode(int mode)
 {
@@ -71,8 +64,8 @@ Player::NamePlateLines Player::ComposeNamePlate(const NamePlateViewer& viewer, c
     if (viewer.teamMatch && !(sneaking && otherSide) && !focused)
         tag = std::string("[") + CStringManager::GetString(otherSide ? kNamePlateOtherTeamTag : kNamePlateOwnTeamTag) +
               "]";
-    lines.name = (tag + PlateSafeText(m_name)).substr(0, kNamePlateMaxText);
-    const std::string guild = PlateSafeText(guildName);
+    lines.name = (tag + StripMarkupBytes(m_name)).substr(0, kNamePlateMaxText);
+    const std::string guild = StripMarkupBytes(guildName);
     if (!guild.empty()) {
         const std::string icon = guildLogo.empty() ? g_strGuildIconAddr : guildLogo;
         lines.guild = "[\x12img src='" + icon + "'/\x13" + guild + "]";

@@ -1,0 +1,10 @@
+#pragma once
+// The clips of the screens that end a match: the game-over banner with its result animation,
+// its text and its three backgrounds (the end one with a frame per language).
+#include "ScreenMovie.h"
+
+namespace kit {
+
+void AddMatchEndClips(ScreenMovieSpec& match);
+
+} // namespace kit
