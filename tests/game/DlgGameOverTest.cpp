@@ -15,6 +15,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgGameResult.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/SoundUIDefine.h"

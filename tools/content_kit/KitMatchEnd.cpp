@@ -8,6 +8,11 @@ namespace match_end_kit {
 
 // The result animation runs this many frames; its sound plays from frame 9 on.
 constexpr int kResultFrames = 24;
+// The settlement's marks and backgrounds, its experience bar's fill steps and its buttons' looks
+// (normal, pressed, two spare, disabled on frame 3).
+constexpr int kMarkFrames = 8;
+constexpr int kBarFrames = 21;
+constexpr int kButtonFrames = 4;
 // One frame per language the client knows.
 constexpr int kLanguageFrames = 2;
 
@@ -15,6 +20,12 @@ void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
 {
     spec.screens.push_back(path);
     spec.boxes[path] = box;
+}
+
+void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.texts.insert(path);
 }
 
 void AddBanner(ScreenMovieSpec& match)
@@ -35,11 +46,72 @@ void AddBanner(ScreenMovieSpec& match)
     match.texts.insert(tip + ".text");
 }
 
+// The settlement: the result animation with its group of texts, bars and marks, the result
+// background, the buttons below "result" and the count-down of the compact set.
+void AddSettlement(ScreenMovieSpec& match)
+{
+    const std::string s = "modulesettlement";
+    match.boxes[s] = {0, 0, 960, 640};
+    match.clears.insert(s);
+    AddClip(match, s + ".bgtop", {0, 0, 960, 60});
+    AddText(match, s + ".bgtop.text", {360, 14, 600, 46});
+    AddClip(match, s + ".animeresult", {120, 70, 840, 470});
+    match.clears.insert(s + ".animeresult");
+    AddText(match, s + ".animeresult.animetgameover.txtgameover", {360, 80, 600, 110});
+    const std::string bg = s + ".animeresult.bg";
+    AddClip(match, bg, {120, 120, 840, 470});
+    AddText(match, bg + ".txtmode", {150, 130, 450, 160});
+    AddText(match, bg + ".txtscore", {150, 180, 300, 210});
+    AddText(match, bg + ".txtscore01", {310, 180, 500, 210});
+    AddText(match, bg + ".txtrank", {520, 180, 650, 210});
+    AddText(match, bg + ".txtrank01", {660, 180, 820, 210});
+    for (const char* mark : {"bgnewrecord01", "bgnewrecord02"}) {
+        AddClip(match, bg + "." + mark, {650, 130, 820, 170});
+        match.timelines[bg + "." + mark] = kMarkFrames;
+    }
+    AddText(match, bg + ".txttitle01", {150, 240, 300, 270});
+    AddText(match, bg + ".txtinfo01", {310, 240, 500, 270});
+    AddClip(match, bg + ".bgexp", {150, 300, 700, 330});
+    AddClip(match, bg + ".animlv", {150, 300, 700, 330});
+    match.timelines[bg + ".animlv"] = kBarFrames;
+    AddClip(match, bg + ".animlv.fill", {150, 300, 160, 330});
+    match.slides[bg + ".animlv"] = {"fill", 540};
+    AddClip(match, bg + ".bghead", {710, 290, 820, 340});
+    AddText(match, bg + ".txtnowlv", {720, 300, 810, 330});
+    AddText(match, bg + ".txtinfo05", {150, 340, 500, 370});
+    AddClip(match, bg + ".animlvup", {600, 230, 820, 290});
+    match.timelines[bg + ".animlvup"] = kMarkFrames;
+    AddClip(match, bg + ".bgtime", {700, 420, 830, 460});
+    AddText(match, bg + ".bgtime.txttime", {710, 425, 820, 455});
+    AddClip(match, s + ".bgresult", {120, 70, 840, 470});
+    match.clears.insert(s + ".bgresult");
+    match.timelines[s + ".bgresult"] = kMarkFrames;
+    const std::string result = s + ".result";
+    AddClip(match, result, {120, 480, 840, 620});
+    match.clears.insert(result);
+    AddClip(match, result + ".bggroup", {120, 480, 840, 620});
+    match.clears.insert(result + ".bggroup");
+    AddClip(match, result + ".bggold", {140, 236, 500, 274});
+    AddClip(match, result + ".bgtime", {700, 490, 830, 530});
+    AddText(match, result + ".bgtime.txttime", {710, 495, 820, 525});
+    const char* buttons[] = {"btnnextgame01", "btnnextgame02", "btnnextgame03", "btnnextgame05"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string button = result + "." + buttons[i];
+        const ScreenBox box = {140 + i * 170, 550, 290 + i * 170, 610};
+        AddClip(match, button, box);
+        match.clears.insert(button);
+        AddClip(match, button + ".bg", box);
+        match.timelines[button + ".bg"] = kButtonFrames;
+        AddText(match, button + ".txtnextgame", {box.x0 + 10, box.y0 + 18, box.x1 - 10, box.y0 + 42});
+    }
+}
+
 } // namespace match_end_kit
 
 void AddMatchEndClips(ScreenMovieSpec& match)
 {
     match_end_kit::AddBanner(match);
+    match_end_kit::AddSettlement(match);
 }
 
 } // namespace kit

@@ -42,13 +42,6 @@ public:
 };
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-// Stands for the settlement: the result type the banner gave it.
-class DlgGameResult : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void SetResultType(int type) { m_resultType = type; }
-    int m_resultType = 0;
-};
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the podium: how often it refreshed its names.
 class DlgGamePodium : public PlaceholderDlg {

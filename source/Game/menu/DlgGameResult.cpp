@@ -1,0 +1,752 @@
+#include "Game/menu/DlgGameResult.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/GameModes.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/SoundUIDefine.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "base/thread/System.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kResultDisabledFrame = 3;
+constexpr const char* kResultButtonNames[] = {"btnnextgame05", "btnnextgame02", "btnnextgame01", "btnnextgame03"};
+constexpr int kResultButtonTexts[] = {148, 166, 134, 155};
+// The settlement's tutorial and the steps that point at it.
+constexpr int kSettlementTutorial = 9;
+
+Game* ResultGame()
+{
+    return Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+}
+
+int ResultMode()
+{
+    Game* game = ResultGame();
+    return game ? game->GetGameModeID() : 0;
+}
+
+GameRoomUser* ResultUser()
+{
+    Game* game = ResultGame();
+    return game ? game->GetCurUser() : nullptr;
+}
+
+bool ResultBossMode(int mode)
+{
+    return mode >= 38 && mode <= 41;
+}
+
+bool ResultInContest()
+{
+    Game* game = ResultGame();
+    return game && game->IsInContest();
+}
+
+// The current user's deduction in the boss results (boss modes only).
+int ResultBossDeduction()
+{
+    Game* game = ResultGame();
+    const GameRoomUser* user = ResultUser();
+    if (!game || !user || !ResultBossMode(ResultMode()))
+        return 0;
+    for (const Game::_st_boss_result& r : game->m_vecBossResult)
+        if (r.player == user->m_userId)
+            return r.valueA;
+    return 0;
+}
+
+bool ResultClipDone(fplayer::character* clip)
+{
+    return clip && clip->get_current_frame() >= clip->get_frame_count() - 1;
+}
+
+void ResultPlayFromStart(fplayer::character* clip)
+{
+    if (!clip)
+        return;
+    clip->m_visible = true;
+    RoradeVO::GotoFrame(clip, 0, true, -1);
+}
+
+void ResultSetShown(fplayer::character* clip, bool shown)
+{
+    if (clip)
+        clip->m_visible = shown;
+}
+
+int ResultMoneyOf(const GameRoomUser* user, int which)
+{
+    if (!user)
+        return 0;
+    return which == DlgGameResult::COUNT_GOLD ? user->m_money : user->m_exp;
+}
+
+// The score: the board row of the watched player (observers) or of the hero.
+int ResultBoardScore()
+{
+    PlayGround* ground = MatchPlayGround();
+    CGameSession* session = CGameSession::s_instance.get();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!ground || !session || !objects)
+        return 0;
+    const uint64_t guid = IsGameObserver() ? objects->GetFocusHeroGuid() : objects->GetHeroGuid();
+    for (const ScoreBoardMember& row : ground->m_scoreBoard) {
+        const GameRoomUser* member = session->m_gameRoom.GetGameRoomUser(row.userId);
+        if (member && member->m_guid == guid)
+            return row.score;
+    }
+    return 0;
+}
+
+int ResultBarFrame(int frames, int exp, int expNext)
+{
+    if (frames <= 1)
+        return 0;
+    // A level without a next step fills the bar instead of dividing by nothing.
+    if (expNext <= 0)
+        return frames - 1;
+    return std::min(frames - 1, int(double(frames - 1) * double(exp) / double(expNext) + 0.5));
+}
+
+} // namespace
+
+// ---- the result group ----
+
+void DlgGameResult::st_result_group::init(fplayer::character* bg)
+{
+    reset();
+    if (!bg)
+        return;
+    const auto find = [bg](const char* name) { return RoradeVO::Find(name, bg); };
+    txtscore = find("txtscore");
+    txtmode = find("txtmode");
+    txtscore01 = find("txtscore01");
+    txtrank = find("txtrank");
+    txtrank01 = find("txtrank01");
+    bgnewrecord[0] = find("bgnewrecord01");
+    bgnewrecord[1] = find("bgnewrecord02");
+    bgtime = find("bgtime");
+    txttime = bgtime ? RoradeVO::Find("txttime", bgtime) : nullptr;
+    animtwoexp = find("animtwoexp");
+    animtwogold = find("animtwogold");
+    txttitle01 = find("txttitle01");
+    txtinfo01 = find("txtinfo01");
+    txtinfo05 = find("txtinfo05");
+    animlvup = find("animlvup");
+    animlv = find("animlv");
+    txtnowlv = find("txtnowlv");
+    bgexp = find("bgexp");
+    bghead = find("bghead");
+    for (fplayer::character* clip : {bgnewrecord[0], bgnewrecord[1], animtwoexp, animtwogold})
+        ResultSetShown(clip, false);
+    Game* game = ResultGame();
+    if (!game)
+        return;
+    // The current mode's record; the one for the room's user number wins.
+    const int mode = game->GetGameModeID();
+    for (const _st_game_mode_data& record : game->GetGameModeInfo()) {
+        if (int(record.modeId) != mode)
+            continue;
+        modeName = CStringManager::GetString(record.nameKey.c_str());
+        leaderBoardId = record.value56;
+        typeAboveTwo = record.value24 > 2;
+        if (record.maxUsers == g_waitingroom_max_player_num)
+            break;
+    }
+}
+
+void DlgGameResult::st_result_group::reset()
+{
+    *this = st_result_group();
+}
+
+void DlgGameResult::st_result_group::initText(BaseMenu& menu)
+{
+    const eng::video::SColor plain(0);
+    if (txtmode)
+        menu.SetSWFText(txtmode, modeName.c_str(), plain);
+    if (txtrank)
+        menu.SetSWFText(txtrank, CStringManager::GetString(typeAboveTwo ? 1908 : 1885), plain);
+    if (txtscore)
+        menu.SetSWFText(txtscore, CStringManager::GetString(161), plain);
+    if (txttitle01)
+        menu.SetSWFText(txttitle01, CStringManager::GetString(183), plain);
+    for (fplayer::character* value : {txtinfo01, txtinfo05})
+        if (value)
+            menu.SetSWFText(value, "", plain);
+}
+
+void DlgGameResult::st_result_group::UpdateRankRecord(BaseMenu& menu)
+{
+    if (!leaderBoardId || ResultInContest() || !txtrank || !txtrank->m_visible || !txtrank01)
+        return;
+    // The leaderboard's answer is not kept on this side: no rank is known, so text 650 shows.
+    menu.SetSWFText(txtrank01, CStringManager::GetString(650), eng::video::SColor(0));
+}
+
+void DlgGameResult::st_result_group::UpdateRecordAnim()
+{
+    for (fplayer::character* mark : bgnewrecord)
+        if (mark && mark->m_visible && mark->get_current_frame() >= mark->get_frame_count() - 2)
+            RoradeVO::GotoFrame(mark, mark->get_frame_count() - 1, false, -1);
+}
+
+// ---- the dialog ----
+
+DlgGameResult::DlgGameResult(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent)
+{
+}
+
+bool DlgGameResult::Init()
+{
+    DlgBase::Init();
+    ResultSetShown(FindUnder("animeresult.bg01"), false);
+    m_group.init(FindUnder("animeresult.bg"));
+    m_animResult = FindUnder("animeresult");
+    m_bgResult = FindUnder("bgresult");
+    fplayer::character* result = FindUnder("result");
+    ResultSetShown(result ? FindUnder("bggroup", result) : nullptr, false);
+    if (result)
+        RoradeVO::GotoFrame(result, 0, false, -1);
+    FindButtons(result);
+    m_bgtime = result ? FindUnder("bgtime", result) : FindUnder("bgtime");
+    ResultSetShown(m_bgtime, false);
+    m_txttime = m_bgtime ? FindUnder("txttime", m_bgtime) : nullptr;
+    m_begun = m_levelAnimBegun = m_levelAnimDone = false;
+    m_countingDone = m_countingPrepared = false;
+    g_bRefreshExpValue = false;
+    ResultSetShown(FindUnder("bgtop"), false);
+    ShowScoreLabels(false);
+    _InitText();
+    Show(false);
+    return true;
+}
+
+void DlgGameResult::FindButtons(fplayer::character* result)
+{
+    for (int b = 0; b < BTN_NUM; ++b) {
+        m_buttons[b] = result ? FindUnder(kResultButtonNames[b], result) : nullptr;
+        m_buttonFrames[b] = m_buttons[b] ? FindUnder("bg", m_buttons[b]) : nullptr;
+        m_buttonTexts[b] = m_buttons[b] ? FindUnder("txtnextgame", m_buttons[b]) : nullptr;
+    }
+    ResultSetShown(m_buttons[BTN_SCORE_TABLE], false);
+    if (m_buttonFrames[BTN_SCORE_TABLE])
+        RoradeVO::GotoFrame(m_buttonFrames[BTN_SCORE_TABLE], 0, false, -1);
+}
+
+void DlgGameResult::_InitText()
+{
+    const eng::video::SColor plain(0);
+    if (fplayer::character* title = FindUnder("bgtop.text"))
+        m_pMenu->SetSWFText(title, CStringManager::GetString(1396), plain);
+    for (int b = 0; b < BTN_NUM; ++b)
+        if (m_buttonTexts[b])
+            m_pMenu->SetSWFText(m_buttonTexts[b], CStringManager::GetString(kResultButtonTexts[b]), plain);
+    m_group.initText(*m_pMenu);
+    // The gold value is empty again: the next gold is written whatever it was before.
+    m_lastGold = -1;
+}
+
+void DlgGameResult::ShowScoreLabels(bool shown)
+{
+    for (fplayer::character* clip : {m_group.txtscore, m_group.txtscore01, m_group.txtrank, m_group.txtrank01})
+        ResultSetShown(clip, shown);
+}
+
+void DlgGameResult::SetExpBar(int exp, int expNext)
+{
+    if (m_group.animlv)
+        RoradeVO::GotoFrame(m_group.animlv, ResultBarFrame(m_group.animlv->get_frame_count(), exp, expNext), false, -1);
+}
+
+void DlgGameResult::Show(bool show)
+{
+    const bool opening = show && !IsShow();
+    // The screen's own frames first: opening puts its clips back on their first frames.
+    DlgBase::Show(show);
+    if (opening) {
+        _InitText();
+        const eng::video::SColor plain(0);
+        fplayer::character* result = FindUnder("result");
+        if (m_begun) {
+            for (const char* path : {"bggold", "bg.bgexp", "bg.bghead"})
+                ResultSetShown(result ? FindUnder(path, result) : nullptr, true);
+            ResultSetShown(FindUnder("bgtop"), true);
+            if (m_bgResult) {
+                m_bgResult->m_visible = true;
+                RoradeVO::GotoFrame(m_bgResult, m_bgResult->get_frame_count() - 1, false, -1);
+            }
+            PlayGround* ground = MatchPlayGround();
+            if (ground && ground->BreakRecord())
+                ResultSetShown(m_group.bgnewrecord[0], true);
+        } else {
+            ResultPlayFromStart(m_animResult);
+            if (m_bgResult) {
+                RoradeVO::GotoFrame(m_bgResult, 0, false, -1);
+                m_bgResult->m_visible = false;
+            }
+        }
+        Hero* hero = ObjectMgr::FindHero();
+        if (m_levelAnimDone && hero) {
+            SetExpBar(hero->GetInt32Value(70), hero->GetInt32Value(72));
+            if (m_group.txtnowlv)
+                m_pMenu->SetSWFText(m_group.txtnowlv, GetNumTxtWest(hero->GetInt32Value(3)).c_str(), plain);
+        }
+        if (m_countingDone)
+            ShowResultButton(true);
+        const GameRoomUser* user = ResultUser();
+        if (!m_levelAnimDone && hero && user) {
+            m_levelShown = user->m_lastExp[SAVED_LEVEL];
+            m_savedExp = user->m_lastExp[SAVED_EXP];
+            m_savedExpNext = user->m_lastExp[SAVED_EXP_NEXT];
+            if (m_group.txtnowlv)
+                m_pMenu->SetSWFText(m_group.txtnowlv, GetNumTxtWest(m_levelShown).c_str(), plain);
+            WriteExp(user->m_exp);
+            WriteGold(user->m_lastExp[SAVED_GOLD]);
+            SetExpBar(m_savedExp, m_savedExpNext);
+        }
+        m_score = ResultBoardScore();
+        Game* game = ResultGame();
+        const int mode = ResultMode();
+        m_canPlayAgain = game && game->CheckHasEnoughPower(mode, false, nullptr) &&
+                         game->CheckHasChalngTimes(mode, nullptr);
+        if (m_buttonFrames[BTN_NEXT_GAME])
+            RoradeVO::GotoFrame(m_buttonFrames[BTN_NEXT_GAME], m_canPlayAgain ? 0 : kResultDisabledFrame, false, -1);
+    }
+}
+
+void DlgGameResult::WriteGold(int gold)
+{
+    gold = std::max(0, gold - ResultBossDeduction());
+    if (!m_group.txtinfo01 || gold == m_lastGold)
+        return;
+    m_lastGold = gold;
+    m_pMenu->SetSWFText(m_group.txtinfo01, GetMoneyTextOrAvatarName(2, gold).c_str(), eng::video::SColor(0));
+}
+
+void DlgGameResult::WriteExp(int exp)
+{
+    if (!m_group.txtinfo05)
+        return;
+    const std::string text = FillText("+%s", {GetMoneyTextOrAvatarName(1, exp).c_str()});
+    m_pMenu->SetSWFText(m_group.txtinfo05, text.c_str(), eng::video::SColor(0));
+}
+
+void DlgGameResult::Update(int ms)
+{
+    DlgBase::Update(ms);
+    if (!m_begun) {
+        if (fplayer::character* over = FindUnder("animeresult.animetgameover.txtgameover"))
+            m_pMenu->SetSWFText(over, CStringManager::GetString(272), eng::video::SColor(0));
+        ResultSetShown(FindUnder("bgtop"), true);
+        m_begun = true;
+        ResultSetShown(m_animResult, false);
+        ResultPlayFromStart(m_bgResult);
+    } else if (m_bgResult && m_bgResult->get_play_state() == fplayer::character::PLAY && ResultClipDone(m_bgResult)) {
+        RoradeVO::GotoFrame(m_bgResult, m_bgResult->get_current_frame(), false, -1);
+        m_stepTimer = 0;
+    }
+    PlayGround* ground = MatchPlayGround();
+    const int remaining = _default_result_wait_time - (ground ? ground->m_sinceGameOver : 0);
+    if (remaining >= -999) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", remaining / 1000);
+        if (m_bgtime && m_bgtime->m_visible && m_txttime)
+            m_pMenu->SetSWFText(m_txttime, text, eng::video::SColor(0));
+        else if (m_group.bgtime && m_group.bgtime->m_visible && m_group.txttime)
+            m_pMenu->SetSWFText(m_group.txttime, text, eng::video::SColor(0));
+    }
+    if (!g_bRefreshExpValue) {
+        m_stepTimer = 0;
+        return;
+    }
+    UpdateCalculate();
+    m_stepTimer += ms;
+    UpdateResultSound();
+    if (!m_resultDecided) {
+        m_stepTimer = 0;
+        return;
+    }
+    UpdateScore(ms);
+    m_group.UpdateRankRecord(*m_pMenu);
+    m_group.UpdateRecordAnim();
+    if (m_scoreShown && m_goldShown && m_expShown)
+        WriteFinalTexts();
+}
+
+void DlgGameResult::WriteFinalTexts()
+{
+    if (m_group.txtscore01)
+        m_pMenu->SetSWFText(m_group.txtscore01, std::to_string(m_score).c_str(), eng::video::SColor(0));
+    const bool contest = ResultInContest();
+    ResultSetShown(m_group.txtscore, !contest);
+    ResultSetShown(m_group.txtscore01, !contest);
+    ResultSetShown(m_group.txtrank, m_group.leaderBoardId && !contest);
+    ResultSetShown(m_group.txtrank01, m_group.leaderBoardId && !contest);
+    const GameRoomUser* user = ResultUser();
+    WriteGold(ResultMoneyOf(user, COUNT_GOLD));
+    WriteExp(ResultMoneyOf(user, COUNT_EXP));
+}
+
+void DlgGameResult::UpdateCalculate()
+{
+    const GameRoomUser* user = ResultUser();
+    if (m_countingPrepared || !user)
+        return;
+    m_countingPrepared = true;
+    const int values[COUNT_NUM] = {m_score, ResultMoneyOf(user, COUNT_GOLD), ResultMoneyOf(user, COUNT_EXP)};
+    for (int i = 0; i < COUNT_NUM; ++i) {
+        m_digits[i] = DigitCount(values[i]);
+        m_rollLow[i] = int(std::pow(10.0, m_digits[i] - 1));
+        m_rollHigh[i] = int(std::pow(10.0, m_digits[i]));
+    }
+}
+
+int DlgGameResult::DigitCount(int value)
+{
+    int n = 1;
+    while (value > 9 || value < -9) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+void DlgGameResult::UpdateResultSound()
+{
+    PlayGround* ground = MatchPlayGround();
+    if (m_resultDecided || !ground)
+        return;
+    m_resultDecided = true;
+    if (PlayGround::IsTeamMode()) {
+        Hero* hero = ObjectMgr::FindHero();
+        const int team = hero ? hero->GetTeamId() : 0;
+        m_won = team >= 0 && team < PlayGround::kSeats && ground->m_seatRanks[size_t(team)] == 0;
+    } else {
+        m_won = ground->m_scoreBoard.size() == 1;
+        // The rank is read only at a seat inside the counters; otherwise none shows.
+        const GameRoomUser* user = ResultUser();
+        const int seat = user ? user->m_accountValue4 : -1;
+        m_rank = seat >= 0 && seat < PlayGround::kSeats ? ground->m_seatRanks[size_t(seat)] + 1 : 0;
+    }
+    if (ResultInContest())
+        ShowScoreLabels(false);
+    if (ground->BreakRecord())
+        ResultPlayFromStart(m_group.bgnewrecord[0]);
+}
+
+int DlgGameResult::RollValue(int which) const
+{
+    const int span = m_rollHigh[which] - m_rollLow[which];
+    return m_rollLow[which] + (span > 0 ? System::Rand() % span : 0);
+}
+
+void DlgGameResult::UpdateScore(int ms)
+{
+    // Once counted, the numbers stay: showing the screen again does not roll them anew.
+    if (m_countingDone) {
+        UpdateLevelAnim(ms);
+        return;
+    }
+    const eng::video::SColor plain(0);
+    const GameRoomUser* user = ResultUser();
+    if (m_stepTimer < kScoreAt) {
+        ShowScoreLabels(false);
+        if (m_group.txtscore01)
+            m_pMenu->SetSWFText(m_group.txtscore01, std::to_string(RollValue(COUNT_SCORE)).c_str(), plain);
+    } else {
+        if (m_group.txtscore01)
+            m_pMenu->SetSWFText(m_group.txtscore01, std::to_string(m_score).c_str(), plain);
+        if (!m_scoreShown) {
+            m_scoreShown = true;
+            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(75), nullptr, 0);
+        }
+        const bool contest = ResultInContest();
+        ResultSetShown(m_group.txtscore, !contest);
+        ResultSetShown(m_group.txtscore01, !contest);
+        ResultSetShown(m_group.txtrank, m_group.leaderBoardId && !contest);
+        ResultSetShown(m_group.txtrank01, m_group.leaderBoardId && !contest);
+    }
+    fplayer::character* result = FindUnder("result");
+    if (m_stepTimer < kGoldAt) {
+        ResultSetShown(m_group.txtinfo01, false);
+        ResultSetShown(m_group.txttitle01, false);
+        WriteGold(RollValue(COUNT_GOLD));
+    } else {
+        WriteGold(ResultMoneyOf(user, COUNT_GOLD));
+        ResultSetShown(m_group.txtinfo01, true);
+        ResultSetShown(m_group.txttitle01, true);
+        ResultSetShown(result ? FindUnder("bggold", result) : nullptr, true);
+        if (!m_goldShown) {
+            m_goldShown = true;
+            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(76), nullptr, 0);
+        }
+    }
+    if (m_stepTimer < kExpAt) {
+        ResultSetShown(m_group.txtinfo05, false);
+        WriteExp(RollValue(COUNT_EXP));
+    } else {
+        WriteExp(ResultMoneyOf(user, COUNT_EXP));
+        for (fplayer::character* clip : {m_group.bgexp, m_group.bghead, m_group.txtinfo05})
+            ResultSetShown(clip, true);
+        if (!m_expShown) {
+            m_expShown = true;
+            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
+        }
+    }
+    if (m_goldShown && m_expShown && !m_countingDone) {
+        m_countingDone = true;
+        m_stepTimer = 0;
+        ResultSetShown(m_group.animlv, true);
+        ResultSetShown(m_group.txtnowlv, true);
+    }
+    if (m_countingDone)
+        UpdateLevelAnim(ms);
+}
+
+void DlgGameResult::UpdateLevelAnim(int ms)
+{
+    (void)ms;
+    fplayer::character* burst = m_group.animlvup;
+    if (burst && burst->m_visible && ResultClipDone(burst))
+        RoradeVO::GotoFrame(burst, 0, false, -1);
+    Hero* hero = ObjectMgr::FindHero();
+    fplayer::character* bar = m_group.animlv;
+    if (!m_levelAnimDone && m_stepTimer >= 500 && hero && bar) {
+        const int level = hero->GetInt32Value(3);
+        const int exp = hero->GetInt32Value(70);
+        const int expNext = hero->GetInt32Value(72);
+        const int frames = bar->get_frame_count();
+        if (!m_levelAnimBegun) {
+            const bool sameLevel = level == m_levelShown || m_levelShown < 1 || level <= 0;
+            if (exp == m_savedExp && sameLevel) {
+                m_levelAnimDone = true;
+                m_stepTimer = 0;
+                return;
+            }
+            RoradeVO::GotoFrame(bar, bar->get_current_frame(), true, -1);
+            m_levelAnimBegun = true;
+            m_rearm = true;
+        }
+        if (level != m_levelShown) {
+            if (ResultClipDone(bar) && m_rearm) {
+                m_rearm = false;
+                RoradeVO::GotoFrame(bar, 0, true, -1);
+                if (burst && !burst->m_visible)
+                    ResultPlayFromStart(burst);
+                ++m_levelShown;
+                if (burst)
+                    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(74), nullptr, 0);
+                if (m_group.txtnowlv)
+                    m_pMenu->SetSWFText(m_group.txtnowlv, GetNumTxtWest(m_levelShown).c_str(), eng::video::SColor(0));
+            } else if (bar->get_play_state() == fplayer::character::PLAY &&
+                       bar->get_current_frame() >= (frames - 1) / 2) {
+                m_rearm = true;
+            }
+        } else if (bar->get_current_frame() >= ResultBarFrame(frames, exp, expNext)) {
+            RoradeVO::GotoFrame(bar, bar->get_current_frame(), false, -1);
+            m_levelAnimDone = true;
+            m_stepTimer = 0;
+        }
+    }
+    if (m_levelAnimDone && !m_buttonsShown && m_stepTimer >= 1000) {
+        m_buttonsShown = true;
+        ShowResultButton(true);
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(83), nullptr, 0);
+    }
+}
+
+int DlgGameResult::GetNextGameStrIdForPve()
+{
+    Game* game = ResultGame();
+    GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+    GameLevelRecord* current = levels ? levels->GetCurGameLevel() : nullptr;
+    const int chapter = game ? game->m_selectedChapter : 0;
+    const int mode = ResultMode();
+    if (game && game->HasGameLevel(chapter, mode) && !game->IsFinishAllGameLevel(chapter, mode) && current &&
+        current->IsCompleted())
+        return 1389;
+    return 155;
+}
+
+void DlgGameResult::ShowResultButton(bool show)
+{
+    const bool compact = m_resultType == 2 && show;
+    fplayer::character* result = FindUnder("result");
+    ResultSetShown(result ? FindUnder("bggroup", result) : nullptr, !compact);
+    ResultSetShown(m_group.bgtime, !compact);
+    ResultSetShown(m_bgtime, compact);
+    ResultSetShown(m_buttons[BTN_SCORE_TABLE], compact);
+    if (compact) {
+        AddACtl(m_buttons[BTN_SCORE_TABLE], nullptr);
+        return;
+    }
+    CompAllCtlRAuto(true);
+    if (m_resultType == 1) {
+        const eng::video::SColor plain(0);
+        const int texts[] = {0, 166, 134, GetNextGameStrIdForPve()};
+        for (int b = BTN_HALL; b < BTN_NUM; ++b)
+            if (m_buttonTexts[b])
+                m_pMenu->SetSWFText(m_buttonTexts[b], CStringManager::GetString(texts[b]), plain);
+    }
+    SetResultButtonState();
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (m_resultType == 1 && tuition && tuition->IsCurTuitionType(kSettlementTutorial) &&
+        tuition->GetCurTuitionStep() <= 10)
+        tuition->SetStep(11);
+}
+
+void DlgGameResult::SetResultButtonState()
+{
+    int hall = 0, next = 0;
+    Game* game = ResultGame();
+    const int mode = ResultMode();
+    if (game && (game->m_bTutorialLevel || mode == 9)) {
+        const int chapter = game->m_selectedChapter;
+        if (game->IsFinishAllGameLevel(chapter, mode)) {
+            hall = next = kResultDisabledFrame;
+        } else if (mode == 16) {
+            GameLevelMgr* levels = game->GetGameLevelMgr();
+            GameLevelRecord* current = levels ? levels->GetCurGameLevel() : nullptr;
+            GameLevelRecord* following = levels && current ? levels->GetNextGameLevel(current) : nullptr;
+            next = following && following->SequenceIdx() < 6 ? kResultDisabledFrame : 0;
+        }
+    } else {
+        next = m_canPlayAgain ? 0 : kResultDisabledFrame;
+    }
+    const GameRoomUser* user = ResultUser();
+    if (!user || user->m_level <= 9)
+        hall = next = kResultDisabledFrame;
+    const int frames[BTN_NUM] = {0, hall, 0, next};
+    for (int b = BTN_HALL; b < BTN_NUM; ++b)
+        if (m_buttonFrames[b])
+            RoradeVO::GotoFrame(m_buttonFrames[b], frames[b], false, -1);
+}
+
+int DlgGameResult::ButtonOf(const fplayer::character* ch) const
+{
+    for (int b = 0; b < BTN_NUM; ++b)
+        if (ch && ch == m_buttons[b])
+            return b;
+    return -1;
+}
+
+bool DlgGameResult::ButtonEnabled(int button) const
+{
+    fplayer::character* frame = button >= 0 ? m_buttonFrames[button] : nullptr;
+    if (frame && frame->get_current_frame() == kResultDisabledFrame)
+        return false;
+    return button != BTN_NEXT_GAME || m_canPlayAgain;
+}
+
+bool DlgGameResult::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+{
+    const int b = ButtonOf(ch);
+    if (b < 0 || !ButtonEnabled(b))
+        return false;
+    if (m_buttonFrames[b])
+        RoradeVO::GotoFrame(m_buttonFrames[b], 1, false, -1);
+    return true;
+}
+
+bool DlgGameResult::onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+{
+    const int b = ButtonOf(ch);
+    if (b < 0 || !ButtonEnabled(b))
+        return false;
+    if (m_buttonFrames[b])
+        RoradeVO::GotoFrame(m_buttonFrames[b], 0, false, -1);
+    return true;
+}
+
+void DlgGameResult::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
+{
+    if (ButtonOf(ch) >= 0)
+        DlgBase::PlayClickSfx(ch, controller, cursor);
+}
+
+void DlgGameResult::EndCounting()
+{
+    if (!m_levelAnimDone)
+        m_stepTimer = 0;
+    m_levelAnimDone = true;
+    m_resultDecided = m_goldShown = m_expShown = m_countingDone = true;
+}
+
+bool DlgGameResult::onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+{
+    const int b = ButtonOf(ch);
+    if (b < 0)
+        return false;
+    EndCounting();
+    Game* game = ResultGame();
+    if (game)
+        game->ResetSpecialTurnParam();
+    switch (b) {
+    case BTN_SCORE_TABLE:
+        Show(false);
+        if (IGM* igm = IGM::s_instance.get())
+            if (DlgBase* table = igm->GetDlg(IGM::DLG_IG_RANK)) {
+                table->SetLastDlg(this);
+                table->Show(true);
+            }
+        break;
+    case BTN_MAIN_MENU:
+    case BTN_HALL:
+        if (ButtonEnabled(b) && game) {
+            Show(false);
+            game->ShowBackToMMDlg(this, true);
+        }
+        break;
+    case BTN_NEXT_GAME:
+        if (ButtonEnabled(b))
+            ClickNextGame();
+        break;
+    }
+    return true;
+}
+
+void DlgGameResult::ClickNextGame()
+{
+    Game* game = ResultGame();
+    if (!game)
+        return;
+    const int mode = ResultMode();
+    GameLevelMgr* levels = game->GetGameLevelMgr();
+    GameLevelRecord* current = levels ? levels->GetCurGameLevel() : nullptr;
+    const int chapter = game->m_selectedChapter;
+    GameLevelRecord* next = nullptr;
+    if (levels && game->HasGameLevel(chapter, mode) && !IsGameObserver() && current && current->IsCompleted() &&
+        !game->IsFinishAllGameLevel(chapter, mode))
+        next = levels->GetNextGameLevel(current);
+    if (!m_canPlayAgain) {
+        if (!game->CheckHasChalngTimes(mode, nullptr))
+            game->TipChalngTimesNotEnough(mode, this);
+        else
+            game->TipPowerShortage();
+        return;
+    }
+    game->SetReturnToRoom(next != nullptr);
+    if (next) {
+        levels->SetGameLevelStoryTypeAndIdx(next->StoryType(), next->SequenceIdx());
+        game->SearchOrCreateGameRoom(nullptr, true, 0, 0, next, 1);
+    }
+}

@@ -1,0 +1,287 @@
+// The settlement through a match movie of its clips: nothing counts before the money message,
+// the rolls and the finals at 0.8, 1.6 and 2.4 s, the experience bar over two level rises and
+// without a next step, the buttons by result type and level, and the way back from the score
+// table.
+#include "Game/menu/DlgGameResult.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModes.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/IGM.h"
+#include "fplayer/src/fplayer/root.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "support/ActorPackets.h"
+#include "support/ClipTreeMovie.h"
+#include "support/DropSingleton.h"
+#include "support/MenuPackFixture.h"
+#include "support/UiSoundTable.h"
+#include "support/UiStringsFixture.h"
+#include "vkrn_client/User.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace dlg_game_result_test {
+
+constexpr int kBarFrames = 11;
+const std::string kSet = "modulesettlement";
+const std::string kBg = kSet + ".animeresult.bg";
+
+std::string SettlementMovie()
+{
+    testkit::ClipTreeMovie m("IGM");
+    m.Box("dlgHud", 0, 0, 960, 80);
+    m.Box(kSet, 0, 0, 960, 640).Box(kSet + ".animeresult", 100, 100, 860, 540).Timeline(kSet + ".animeresult", 6);
+    m.Text(kSet + ".animeresult.animetgameover.txtgameover");
+    for (const char* text : {"txtscore", "txtmode", "txtscore01", "txtrank", "txtrank01", "txttitle01", "txtinfo01",
+                             "txtinfo05", "txtnowlv"})
+        m.Text(kBg + "." + text);
+    for (const char* clip : {"bgnewrecord01", "bgnewrecord02", "animtwoexp", "animtwogold", "bgexp", "bghead"})
+        m.Box(kBg + "." + clip, 100, 100, 200, 140, 4);
+    m.Box(kBg + ".animlvup", 100, 100, 200, 140).Timeline(kBg + ".animlvup", 5);
+    m.Box(kBg + ".animlv", 100, 200, 400, 220).Timeline(kBg + ".animlv", kBarFrames);
+    m.Box(kBg + ".bgtime", 700, 100, 800, 140).Text(kBg + ".bgtime.txttime");
+    m.Box(kSet + ".bgresult", 100, 100, 860, 540).Timeline(kSet + ".bgresult", 4);
+    m.Box(kSet + ".result", 100, 400, 860, 600).Box(kSet + ".result.bggroup", 100, 400, 860, 600);
+    m.Box(kSet + ".result.bggold", 100, 300, 200, 340).Box(kSet + ".result.bgtime", 700, 500, 800, 540);
+    m.Text(kSet + ".result.bgtime.txttime");
+    int x = 120;
+    for (const char* button : {"btnnextgame01", "btnnextgame02", "btnnextgame03", "btnnextgame05"}) {
+        const std::string b = kSet + ".result." + button;
+        m.Box(b, x, 520, x + 150, 580).Box(b + ".bg", x, 520, x + 150, 580, 4).Text(b + ".txtnextgame");
+        x += 180;
+    }
+    m.Box(kSet + ".bgtop", 0, 0, 960, 60).Text(kSet + ".bgtop.text");
+    m.Box("modelrank", 0, 0, 960, 640);
+    return m.Bytes();
+}
+
+class DlgGameResultTest : public testkit::MenuPackFixture {
+protected:
+    void SetUp() override
+    {
+        MenuPackFixture::SetUp();
+        Mount({{"ui/IGM.swf", SettlementMovie()}});
+        game = new Game(nullptr, nullptr);
+        game->SetGameModeID(1);
+        session = CGameSession::newInstance();
+        session->m_sendTap = [](const INetPacket&) {};
+        ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
+        hero = testkit::PlaceTestHero({0, 0, 0});
+        user = new GameRoomUser();
+        user->m_level = 20;
+        user->m_money = 1234;
+        user->m_exp = 56;
+        game->SetCurUser(user);
+        igm = new IGM();
+        igm->InitIGM();
+        result = dynamic_cast<DlgGameResult*>(igm->GetDlg(IGM::DLG_GAME_RESULT));
+        ASSERT_NE(nullptr, result);
+        g_bRefreshExpValue = false;
+    }
+    void TearDown() override
+    {
+        delete igm;
+        testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<CHudTargetMgr>();
+        testkit::DropActorRegistries();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        g_bRefreshExpValue = false;
+        RestoreMatchTuning();
+        MenuPackFixture::TearDown();
+    }
+    fplayer::character* Clip(const std::string& path) { return igm->GetMovie()->Find(("IGM." + path).c_str()); }
+    std::string Text(const std::string& path) { return RoradeVO::GetText(Clip(path)); }
+    int Frame(const std::string& path) { return Clip(path)->get_current_frame(); }
+    // The hero's level, experience and experience to the next level now, and as saved at the game over.
+    void Levels(int savedLevel, int savedExp, int savedNext, int level, int exp, int next)
+    {
+        user->m_lastExp[DlgGameResult::SAVED_LEVEL] = savedLevel;
+        user->m_lastExp[DlgGameResult::SAVED_EXP] = savedExp;
+        user->m_lastExp[DlgGameResult::SAVED_EXP_NEXT] = savedNext;
+        hero->SetU32Value(3, uint32_t(level));
+        hero->SetU32Value(70, uint32_t(exp));
+        hero->SetU32Value(72, uint32_t(next));
+    }
+    // Frames of ms with the movie playing along.
+    void Run(int ms, int dt = 100)
+    {
+        for (int t = 0; t < ms; t += dt) {
+            igm->GetMovie()->GetRoot()->advance(float(dt) / 1000.0f);
+            result->Update(dt);
+        }
+    }
+
+    testkit::UiStrings strings{2000};
+    testkit::UiSoundTable sounds;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    Hero* hero = nullptr;
+    GameRoomUser* user = nullptr;
+    IGM* igm = nullptr;
+    DlgGameResult* result = nullptr;
+};
+
+TEST(DlgGameResultDigits, RollsSpanTheValuesDigits)
+{
+    const struct {
+        int value, digits;
+    } cases[] = {{0, 1}, {7, 1}, {-9, 1}, {10, 2}, {1234, 4}, {-1234, 4}, {99999, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.digits, DlgGameResult::DigitCount(c.value)) << c.value;
+}
+
+// Nothing counts before the money message; then the score, gold and experience roll within
+// their digits and land on their finals at 0.8, 1.6 and 2.4 s.
+TEST_F(DlgGameResultTest, TheNumbersRollThenLandInTurn)
+{
+    Levels(5, 10, 100, 5, 10, 100);
+    result->Show(true);
+    Run(1000);
+    EXPECT_EQ(0, result->m_stepTimer) << "no counting before the money message";
+    EXPECT_FALSE(result->m_countingPrepared);
+    g_bRefreshExpValue = true;
+    Run(100);
+    EXPECT_TRUE(result->m_countingPrepared);
+    EXPECT_EQ(1000, result->m_rollLow[DlgGameResult::COUNT_GOLD]);
+    EXPECT_EQ(10000, result->m_rollHigh[DlgGameResult::COUNT_GOLD]);
+    EXPECT_EQ(1, result->m_rollLow[DlgGameResult::COUNT_SCORE]) << "a score of 0 counts as one digit";
+    EXPECT_FALSE(Clip(kBg + ".txtscore01")->m_visible) << "rolled values never show";
+    Run(600);
+    EXPECT_FALSE(result->m_scoreShown);
+    Run(100);
+    EXPECT_TRUE(result->m_scoreShown) << "the score lands at 800 ms";
+    EXPECT_EQ("0", Text(kBg + ".txtscore01"));
+    EXPECT_TRUE(Clip(kBg + ".txtscore01")->m_visible);
+    EXPECT_FALSE(result->m_goldShown);
+    std::string digits = Text(kBg + ".txtinfo01");
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    const int rolled = std::stoi(digits);
+    EXPECT_GE(rolled, 1000);
+    EXPECT_LT(rolled, 10000);
+    Run(800);
+    EXPECT_TRUE(result->m_goldShown) << "the gold lands at 1.6 s";
+    EXPECT_EQ("1,234", Text(kBg + ".txtinfo01").substr(0, 5));
+    EXPECT_FALSE(result->m_expShown);
+    Run(800);
+    EXPECT_TRUE(result->m_expShown) << "the experience lands at 2.4 s";
+    EXPECT_NE(std::string::npos, Text(kBg + ".txtinfo05").find("56"));
+    EXPECT_TRUE(result->m_countingDone);
+}
+
+// Two level rises play the bar through twice; it stops where the new experience fills it.
+TEST_F(DlgGameResultTest, TheBarRisesOneLevelAtATime)
+{
+    Levels(5, 80, 100, 7, 50, 100);
+    result->Show(true);
+    EXPECT_EQ(8, Frame(kBg + ".animlv")) << "saved 80 of 100 on 11 frames";
+    EXPECT_EQ("5", Text(kBg + ".txtnowlv"));
+    g_bRefreshExpValue = true;
+    Run(100);
+    // The test movie keeps the bar inside the result animation the screen hides: shown again, the
+    // bar plays.
+    Clip(kSet + ".animeresult")->m_visible = true;
+    std::vector<std::string> levels;
+    for (int frame = 0; frame < 300 && !result->m_levelAnimDone; ++frame) {
+        Run(100);
+        const std::string now = Text(kBg + ".txtnowlv");
+        if (levels.empty() || levels.back() != now)
+            levels.push_back(now);
+    }
+    ASSERT_TRUE(result->m_levelAnimDone);
+    EXPECT_EQ((std::vector<std::string>{"5", "6", "7"}), levels);
+    // 50 of 100 is frame 5; the bar stops on the first frame at or past it.
+    EXPECT_GE(Frame(kBg + ".animlv"), 5);
+    EXPECT_LE(Frame(kBg + ".animlv"), 7);
+    Run(1000);
+    EXPECT_TRUE(result->m_buttonsShown);
+}
+
+// A level without a next step puts the bar on its last frame instead of dividing by it.
+TEST_F(DlgGameResultTest, NoNextStepFillsTheBar)
+{
+    Levels(30, 5, 0, 30, 5, 0);
+    result->Show(true);
+    EXPECT_EQ(kBarFrames - 1, Frame(kBg + ".animlv"));
+}
+
+// Type 1 shows the three leave buttons; a player of level 9 has the hall and next game off.
+// Type 2 shows only the score table and the count-down.
+TEST_F(DlgGameResultTest, ButtonsByResultTypeAndLevel)
+{
+    const struct {
+        int type, level;
+        bool group, scoreTable;
+        int hallFrame, nextFrame;
+    } cases[] = {{1, 20, true, false, 0, 0}, {1, 9, true, false, 3, 3}, {2, 20, false, true, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " level " << c.level);
+        user->m_level = c.level;
+        result->SetResultType(c.type);
+        result->Show(true);
+        result->ShowResultButton(true);
+        EXPECT_EQ(c.group, Clip(kSet + ".result.bggroup")->m_visible);
+        EXPECT_EQ(c.scoreTable, Clip(kSet + ".result.btnnextgame05")->m_visible);
+        EXPECT_EQ(!c.group, Clip(kSet + ".result.bgtime")->m_visible);
+        if (c.hallFrame >= 0) {
+            EXPECT_EQ(c.hallFrame, Frame(kSet + ".result.btnnextgame02.bg"));
+            EXPECT_EQ(c.nextFrame, Frame(kSet + ".result.btnnextgame03.bg"));
+        }
+        result->Show(false);
+    }
+}
+
+// The score table and back: the final numbers show again without rolling.
+TEST_F(DlgGameResultTest, BackFromTheScoreTableKeepsTheFinalNumbers)
+{
+    Levels(5, 10, 100, 5, 10, 100);
+    result->Show(true);
+    g_bRefreshExpValue = true;
+    Run(3000);
+    ASSERT_TRUE(result->m_countingDone);
+    result->onClicked(nullptr, Clip(kSet + ".result.btnnextgame05"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(result->IsShow());
+    EXPECT_TRUE(igm->GetDlg(IGM::DLG_IG_RANK)->IsShow());
+    result->Show(true);
+    Run(100);
+    EXPECT_EQ("0", Text(kBg + ".txtscore01"));
+    EXPECT_EQ("1,234", Text(kBg + ".txtinfo01").substr(0, 5));
+}
+
+// The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.
+TEST_F(DlgGameResultTest, TheCountDownShowsTheWaitsSeconds)
+{
+    result->SetResultType(1);
+    result->Show(true);
+    result->ShowResultButton(false);
+    PlayGround& ground = *MatchPlayGround();
+    const struct {
+        int since;
+        std::string shown;
+    } cases[] = {{0, "30"}, {29001, "0"}, {30999, "0"}, {31000, "0"}};
+    for (const auto& c : cases) {
+        ground.m_sinceGameOver = c.since;
+        result->Update(16);
+        EXPECT_EQ(c.shown, Text(kBg + ".bgtime.txttime")) << c.since;
+    }
+    RoradeVO::SetText(Clip(kBg + ".bgtime.txttime"), "x", false);
+    ground.m_sinceGameOver = 31001;
+    result->Update(16);
+    EXPECT_EQ("x", Text(kBg + ".bgtime.txttime")) << "no longer written below -999 ms";
+}
+
+} // namespace dlg_game_result_test
