@@ -16,18 +16,6 @@ constexpr int kButtonFrames = 4;
 // One frame per language the client knows.
 constexpr int kLanguageFrames = 2;
 
-void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = box;
-}
-
-void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.texts.insert(path);
-}
-
 void AddBanner(ScreenMovieSpec& match)
 {
     const std::string s = "modulegameover";
