@@ -13,6 +13,7 @@
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
