@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kGameOverSound = 83;
+constexpr int kBannerSound = 83;
 constexpr int kBannerBytes = 256;
 // The match the first mode tutorial belongs to.
 constexpr int kTutorialMode = 7;
@@ -336,7 +336,7 @@ void DlgGameOver::FollowResultAnimation()
         ShowNextDlg();
     } else if (frame >= 9 && !m_soundPlayed) {
         m_soundPlayed = true;
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kGameOverSound), nullptr, 0);
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kBannerSound), nullptr, 0);
     }
 }
 
@@ -385,7 +385,7 @@ void DlgGameOver::ShowGameResult()
     if (fplayer::character* text = m_banner ? FindUnder("text", m_banner) : nullptr)
         m_pMenu->SetSWFText(text, out.text.substr(0, kBannerBytes - 1).c_str(), eng::video::SColor(0));
     if (!GameOverTowerMode(GameOverMode()))
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kGameOverSound), nullptr, 0);
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kBannerSound), nullptr, 0);
 }
 
 void DlgGameOver::ShowNextDlg()
