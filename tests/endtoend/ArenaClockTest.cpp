@@ -84,7 +84,9 @@ TEST(EndToEnd, ArenaClockToGameOver)
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
-    constexpr uint64_t kLastFrame = 2000;
+    // Room for the banner's three seconds and the results' wait after the game over: on a quiet
+    // machine a frame takes about 3 ms of real time, and the wait counts real time.
+    constexpr uint64_t kLastFrame = 4000;
     constexpr int kSlowMotionMs = 400;
     testkit::RoadSeen road;
     ArenaSeen seen;
