@@ -6,6 +6,7 @@
 // leads the client into its room. The mode-choice, level and invitation screens are not built:
 // the script asks the game for what they ask it.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/ItemRows.h"
@@ -35,12 +36,6 @@ using testkit::EndToEndRun;
 using testkit::LineWith;
 
 namespace {
-
-DlgMsgBox* OverlayBox()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
-}
 
 // The invitations' clock, moved by the script.
 long s_inviteSeconds = 1000;
@@ -226,7 +221,7 @@ struct ModeRoad {
             }
             return;
         }
-        DlgMsgBox* box = OverlayBox();
+        DlgMsgBox* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
         if (!offerFrame) {
             // The mode-choice screen's power check on a tap of mode 16; the first asks the server
             // for the power goods, a later one finds them.
