@@ -198,7 +198,10 @@ TEST(EndToEnd, ArenaClockToGameOver)
         testkit::matchReference(overlayFrame, testkit::ReferencePath("arena_overlay.png"), "arena_overlay", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     ASSERT_TRUE(seen.bannerCaptured);
-    const std::string bannerMismatch =
-        testkit::matchReference(bannerFrame, testkit::ReferencePath("match_banner.png"), "match_banner", 8, 0.01);
+    // Only the banner: the world behind it (the catch's floating score) moves on with the server's
+    // reply, which comes after a number of frames that depends on the machine's load.
+    const std::string bannerMismatch = testkit::matchReference(
+        testkit::cropImage(bannerFrame, 90, 125, 300, 70), testkit::ReferencePath("match_banner.png"), "match_banner", 8,
+        0.01);
     EXPECT_TRUE(bannerMismatch.empty()) << bannerMismatch;
 }
