@@ -244,13 +244,6 @@ TEST_F(BulletFlightTest, ASlideKeepsItsScaleAndEndsAtItsCap)
 
 TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // The shooter's avatar model built here is not freed after a throw from it: a leak still to be
-    // found; the rest of the suite keeps the leak check.
-    GTEST_SKIP() << "leaks the shooter's avatar model under the leak checker";
-#endif
-#endif
     NPCPrototype row = BulletRow(2, 0, 500, 1000, 300);
     row.id = 52;
     row.c37_40[3] = 1;
@@ -305,7 +298,7 @@ TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
     model->GetRootNode()->addChild(launch);
     launch->drop();
     launch->updateAbsolutePosition();
-    shooter->m_pModel = model;
+    shooter->SetModel(model);
     CNetPacket<128> fromNode;
     const std::string launched = body(52, true, 78);
     fromNode.Append(launched.data(), launched.size());
