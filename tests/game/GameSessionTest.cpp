@@ -23,6 +23,9 @@
 #include "Game/menu/IGM.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgWaiting.h"
+#include "Game/menu/MenuLGM.h"
 #include "support/ActorPackets.h"
 #include "support/MoneyChanges.h"
 #include "support/PacketRecordWriter.h"
@@ -51,6 +54,20 @@ class ShownShop : public DlgChestShop {
 public:
     using DlgChestShop::DlgChestShop;
     bool IsShow() override { return true; }
+};
+
+// A screen without a clip that remembers whether it was last shown or hidden.
+template <class D>
+class Tracked : public D {
+public:
+    using D::D;
+    void Show(bool show) override
+    {
+        m_shown = show;
+        D::Show(show);
+    }
+    bool IsShow() override { return m_shown; }
+    bool m_shown = false;
 };
 
 class GameSessionTest : public ::testing::Test {
@@ -93,7 +110,7 @@ protected:
             {6, "ConnectLost"}, {11, "UserNotExist"}, {12, "InvideUidToken"}, {13, "VersionLow"},
             {14, "NewVersion"}, {15, "UserFull"}, {16, "WrongPara"}, {18, "LoginAtOtherPlace"},
             {20, "SeverMaintain"}, {21, "SendMsgFailed"}, {22, "RoomNotExist"}, {24, "SearchUserRoomFailed"},
-            {25, "RoomUserFull"}, {27, "JoinRoomFailed"}, {28, "TargetVersionNotMatch 1"},
+            {25, "RoomUserFull"}, {26, "UserPowerNotEnough"}, {27, "JoinRoomFailed"}, {28, "TargetVersionNotMatch 1"},
             {29, "TargetVersionNotMatch 0"}};
         const int state = interrupts->m_lastState;
         if (state < 0)
@@ -635,6 +652,46 @@ TEST_F(GameSessionTest, FollowSearchRefusesAMissingPassportAndAnEasyRoomForAnExp
     g_gameroomDifficultGrade = savedGrade;
 }
 
+// A player following a friend needs the mode's power and a challenge left: each shortage is
+// reported instead of the join, the challenge one leaving the aquarium; an observer needs neither.
+TEST_F(GameSessionTest, FollowSearchNeedsPowerAndAChallengeLeft)
+{
+    game->m_userPower.costsPower = 1;
+    game->m_userPower.checkEnabled = 1;
+    game->m_userPower.modeCosts[5] = {1, 10};
+    game->m_mapChalngTimes[5].limit = 3;
+    UserLocation l;
+    l.m_room.m_roomId = 9;
+    l.m_room.m_attrs[1].m_int = 2;
+    l.m_room.m_attrs[2].m_int = 5;
+    const struct {
+        uint32_t power;
+        uint32_t used;
+        bool observer;
+        const char* message;
+        bool joined;
+    } rows[] = {
+        {9, 0, false, "UserPowerNotEnough", false},
+        {10, 3, false, nullptr, false},
+        {10, 2, false, "SendMsgFailed", true},
+        {0, 3, true, "SendMsgFailed", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "power " << row.power << " used " << row.used);
+        game->m_userPower.curPower = row.power;
+        game->m_mapChalngTimes[5].used = row.used;
+        g_bObserverMode = row.observer;
+        ClearShown();
+        session->m_gameRoom.Reset();
+        session->m_aquariumRoom.m_roomId = 4;
+        session->OnSearchRoomByUserRet(0, {l}, 0);
+        EXPECT_EQ(row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{}, Shown());
+        EXPECT_EQ(row.joined ? 9u : 0u, session->m_gameRoom.m_roomId);
+        // Any check that passed let the join leave the aquarium; the challenge shortage leaves it too.
+        EXPECT_EQ(row.power < 10 && !row.observer ? 4u : 0u, session->m_aquariumRoom.m_roomId);
+    }
+}
+
 TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
 {
     Receive(95, BodyWriter().u32(0xFFFFFFFF).u32(3).u32(4).u8(1).str());
@@ -652,10 +709,14 @@ TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
     Receive(99, BodyWriter().u8(1).i32(1000000).userId("7").u8(1).userId("8").u8(1).str());
     EXPECT_EQ(1, session->m_gameRoom.GetGameRoomUser(_UserId("7"))->m_ready);
     EXPECT_TRUE(game->m_allReady);
-    // A short room-information body keeps the defaults.
+    // A short room-information body keeps the defaults; the game's mode and player counts are
+    // the ones the waiting room and the loading screen read.
     Receive(101, BodyWriter().i32(4).i32(2).u8(1).str());
     EXPECT_EQ(8, g_waitingroom_max_player_num);
     EXPECT_EQ(0, s_cur_chatChannelConfig);
+    EXPECT_EQ(4, game->GetGameModeID());
+    EXPECT_EQ(8, game->GetGameModeUserNumMax());
+    EXPECT_EQ(2, game->GetGameModeUserNumMin());
 }
 
 TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)
@@ -972,9 +1033,17 @@ TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
     ASSERT_TRUE(creature && fish);
     Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_UNIT, 40))).u32(0).f32(9).f32(9).f32(9).f32(1).str());
     EXPECT_EQ(0.f, creature->GetPosition().X);
+    EXPECT_TRUE(sent.empty());
+    fish->SetVisible(false);
     Receive(1536, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 41))).u32(0).f32(9).f32(8).f32(7).f32(1).str());
     EXPECT_EQ(9.f, fish->GetPosition().X);
     EXPECT_EQ(1, static_cast<Player*>(fish)->m_teleports);
+    EXPECT_TRUE(fish->IsVisible());
+    // The unit acknowledges the teleport itself, naming the fish.
+    EXPECT_TRUE(fish->m_teleported);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(1537, sent[0].code);
+    EXPECT_EQ(BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 41))).str(), sent[0].body);
 }
 
 // ---- modes and users ----
@@ -1017,10 +1086,133 @@ TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
         ASSERT_FALSE(box->GetQueue().empty());
         EXPECT_EQ(text, box->GetQueue().back().text) << result;
     }
-    const size_t notices = box->GetQueue().size();
-    session->OnTeamInviteRet(16, User("5"));
-    EXPECT_EQ(notices, box->GetQueue().size());
-    EXPECT_EQ("VersionNotMatch 0", game->m_sessionCalls.back());
+    // A version mismatch is the game's notice: the invitee's version is older unless the result is 15.
+    for (const auto& [result, text] : {std::pair{16, "ui755"}, {4, "ui755"}, {15, "ui754"}}) {
+        session->OnTeamInviteRet(result, User("5"));
+        EXPECT_EQ(text, box->GetQueue().back().text) << result;
+        EXPECT_EQ(nullptr, box->GetQueue().back().callback);
+    }
+}
+
+// A changed mode goes to matching or back to the waiting room by the game's mode and match kind;
+// only matching takes the mode as the one matched for.
+TEST_F(GameSessionTest, AChangedModeMatchesOrReturnsToTheWaitingRoom)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* modes = new Tracked<DlgNewGameMode>(lgm, "modes");
+    lgm->SetDlg(LGM::DLG_NEW_GAME_MODE, modes);
+    auto* waiting = new Tracked<DlgWaiting>(lgm, "waiting", nullptr);
+    lgm->SetDlg(29, waiting);
+    const struct {
+        int mode; // -1: attribute 2 is a text
+        bool teams; // kind 2
+        bool matching;
+    } rows[] = {
+        {-1, false, true}, {0, false, true},  {5, false, true},  {24, false, true}, {38, false, true},
+        {42, false, true}, {3, true, true},   {22, true, true},  {3, false, false}, {22, false, false},
+        {7, false, false}, {19, true, false}, {33, false, false}, {41, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " teams " << row.teams);
+        GameInfo info;
+        info.m_attrs[2].m_type = row.mode < 0 ? 0 : 1;
+        info.m_attrs[2].m_int = std::max(row.mode, 0);
+        game->m_gameInfo = info;
+        game->m_gameInfo.m_kind = row.teams ? 2 : 1;
+        game->m_bForMatching = false;
+        modes->m_fromWaitingRoom = true;
+        modes->m_shown = true;
+        waiting->m_state = 0;
+        waiting->m_shown = false;
+        session->OnChangeGameModeRet(0);
+        EXPECT_EQ(row.matching, game->m_bForMatching);
+        if (row.matching) {
+            EXPECT_FALSE(modes->m_fromWaitingRoom);
+        }
+        EXPECT_EQ(row.matching, modes->IsShow());
+        EXPECT_EQ(!row.matching, waiting->IsShow());
+        EXPECT_EQ(row.matching ? 0 : 1, waiting->m_state);
+    }
+    game->m_bForMatching = false;
+    session->OnChangeGameModeRet(3);
+    EXPECT_FALSE(game->m_bForMatching);
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+}
+
+// Without a match to resume the lobby page that was due opens once; with one the match is kept
+// and, once the modes are known, the player is asked whether to resume it.
+TEST_F(GameSessionTest, AnUnfinishedMatchIsKeptAndOtherwiseTheDuePageOpens)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* hall = new Tracked<DlgHall>(lgm, "hall");
+    lgm->SetDlg(LGM::DLG_HALL, hall);
+    auto* aquarium = new Tracked<DlgBase>(lgm, "aquarium");
+    lgm->SetDlg(LGM::DLG_AQUARIUM, aquarium);
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgMsgBox(cgm, "msgbox");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+
+    aquarium->m_shown = true;
+    game->m_pendingLobbyPage = 2;
+    session->OnExistsUnfinishedGame(5, GameInfo(), {}, RoomProperty());
+    EXPECT_FALSE(game->m_bHasUnfinishedGame);
+    EXPECT_EQ(0, game->m_pendingLobbyPage);
+    EXPECT_TRUE(hall->IsShow());
+    EXPECT_FALSE(aquarium->IsShow());
+    EXPECT_EQ(aquarium, hall->GetLastDlg());
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(161, sent[0].code);
+    EXPECT_TRUE(box->GetQueue().empty());
+
+    GameInfo info;
+    info.m_gameId = 6;
+    RoomProperty room;
+    room.m_roomId = 81;
+    TeamInfo team;
+    team.m_teamId = 3;
+    game->m_pendingLobbyPage = 2;
+    session->OnExistsUnfinishedGame(0, info, {team}, room);
+    EXPECT_TRUE(game->m_bHasUnfinishedGame);
+    EXPECT_EQ(6u, game->m_unfinishedGame.game.m_gameId);
+    ASSERT_EQ(1u, game->m_unfinishedGame.teams.size());
+    EXPECT_EQ(3u, game->m_unfinishedGame.teams[0].m_teamId);
+    EXPECT_EQ(81u, game->m_unfinishedGame.room.m_roomId);
+    EXPECT_EQ(2, game->m_pendingLobbyPage) << "no modes yet: the question waits for them";
+    EXPECT_TRUE(box->GetQueue().empty());
+    game->m_vecGameModes.resize(1);
+    session->OnExistsUnfinishedGame(0, info, {team}, room);
+    EXPECT_EQ(0, game->m_pendingLobbyPage);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("ui1336", box->GetQueue().front().text);
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+}
+
+// An accepted invitation takes the inviter's mode for matching and opens the waiting room; the
+// mode entered names the minimum number of players.
+TEST_F(GameSessionTest, AnAcceptedInvitationTakesItsModeToTheWaitingRoom)
+{
+    GameInfo info;
+    info.m_attrs[2].m_type = 1;
+    info.m_attrs[2].m_int = 7;
+    info.m_byte3 = 3;
+    session->OnEnterGameModeRet(1, info, ObjAttrs());
+    EXPECT_EQ(3, game->GetGameModeUserNumMin());
+
+    LGM* lgm = LGM::newInstance();
+    auto* waiting = new Tracked<DlgWaiting>(lgm, "waiting", nullptr);
+    lgm->SetDlg(29, waiting);
+    session->OnTeamInviteReplyRet(0, User("77"), false, info);
+    EXPECT_FALSE(game->m_bForMatching);
+    EXPECT_FALSE(waiting->IsShow());
+    session->OnTeamInviteReplyRet(0, User("77"), true, info);
+    EXPECT_TRUE(game->m_bForMatching);
+    EXPECT_EQ(7, game->GetGameModeID());
+    EXPECT_EQ(1, waiting->m_state);
+    EXPECT_TRUE(waiting->IsShow());
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
 }
 
 // The result of an item given to another player shows its notice on the overlay's top tip; a

@@ -560,7 +560,7 @@ TEST_F(StartRoadTest, TheModesBringUpTheResumeQuestionOfAnUnfinishedMatch)
 TEST_F(StartRoadTest, OnlyAConfirmedResumeRestartsTheUnfinishedMatch)
 {
     login->ShowNotEffect(true);
-    game->m_unfinishedGame.roomId = 44;
+    game->m_unfinishedGame.room.m_roomId = 44;
     int no = 20;
     login->CallbackResumeUnfinishedGame(&no);
     EXPECT_TRUE(login->IsShow());
@@ -619,7 +619,7 @@ TEST_F(StartRoadTest, AConfirmedResumeSetsTheMatchAndJoinsItsRoom)
             info.m_attrs[16] = intAttr(r.level);
         }
         game->m_unfinishedGame.game = info;
-        game->m_unfinishedGame.roomId = 81;
+        game->m_unfinishedGame.room.m_roomId = 81;
         int yes = InterruptMgr::ANSWER_CONFIRM;
         login->CallbackResumeUnfinishedGame(&yes);
         EXPECT_EQ(r.matching, game->m_bForMatching);

@@ -462,6 +462,7 @@ private:
     void Send(uint16_t code, const Fields&... fields);
     void OnMatchingStartFailed(int result, const char* logLine);
     bool RetryFullRoom();
+    bool PlayerMayEnter(int mode, const RoomAttributes& attrs);
     // A system-channel line about `receiver`; fromSelf names the current user as its sender.
     void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text,
                       bool fromSelf = false);

@@ -25,7 +25,9 @@
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "base/thread/OS.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GameState.h"
+#include "Game/game/Zones/ZoneMgr.h"
 #include <cstring>
 #include "base/thread/Logger.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -408,9 +410,17 @@ void CGameSession::HandleCharacterLoadMap(INetPacket& p)
     const MapInfo* row = maps ? maps->GetEntry(mapId) : nullptr;
     if (!game)
         return;
+    const CStateMachine* states = game->GetStateMachine();
+    const GameState* state = states ? states->GetCurrentState() : nullptr;
+    if (state && state->GetSubstate() == 5 && m_hero->m_mapId == mapId) {
+        SendLoadMapFinish();
+        return;
+    }
     if (!row)
         LOG_W("load map: map %u is not in the map table", (unsigned)mapId);
     game->m_curMapId = mapId;
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        game->m_zoneText = zones->GetCurTopZoneNameFromMap(mapId, 0, 0);
     // Column 10 names the world file; column 9 is not the client's.
     game->m_worldName = row ? row->c9_10[1] : std::string();
     game->m_startPos = {x, y, z};
@@ -427,8 +437,10 @@ void CGameSession::HandleCharacterEnterMapResp(INetPacket& p)
     p >> a >> b >> c >> d >> e;
     m_inMap = true;
     if (IGM* igm = IGM::s_instance.get())
-        if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)))
+        if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK))) {
+            stick->ResetTouchStick();
             stick->ShowTouchStick(false, false);
+        }
 }
 
 void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
@@ -440,6 +452,8 @@ void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
         game->m_mapLeft = true;
     if (ObjectServer* server = ObjectServer::s_instance.get())
         server->DeleteAllObjects();
+    if (IGM* igm = IGM::s_instance.get())
+        igm->CloseUIWhenTeleport();
 }
 
 // ---- units ----
@@ -459,8 +473,8 @@ void CGameSession::HandleTeleport(INetPacket& p)
     if (player == m_hero.get())
         if (Game* game = Game::getInstance())
             game->m_startPos = {x, y, z};
-    Send(1537, uint32_t(OS::GetTimeMS()));
-    player->m_visible = true;
+    player->SetUnitTeleported();
+    player->SetVisible(true);
 }
 
 void CGameSession::HandleSpellTeleport(INetPacket& p)

@@ -19,6 +19,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/IGM.h"
@@ -339,6 +340,8 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
             im->CanNotJoinGame(reason);
         return;
     }
+    if (!observer && !PlayerMayEnter(RoomIntAttr(attrs, 2), attrs))
+        return;
     if (g_bPlayWithFriend && room.m_num1 > 0 && room.m_num2 >= room.m_num1) {
         Interrupt(&InterruptMgr::RoomUserFull);
         return;
@@ -362,6 +365,27 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
         if (auto* search = LobbyDlg<DlgSearchRoom>(LGM::DLG_SEARCH_ROOM))
             search->Show(true);
     }
+}
+
+// The player's power and the mode's challenges left must cover the room's level.
+bool CGameSession::PlayerMayEnter(int mode, const RoomAttributes& attrs)
+{
+    Game* game = Game::getInstance();
+    if (!game)
+        return true;
+    GameLevelRecord* level = game->GetGameLevelByAttr(attrs);
+    if (!game->CheckHasEnoughPower(mode, false, level)) {
+        Interrupt(&InterruptMgr::UserPowerNotEnough);
+        return false;
+    }
+    if (!game->CheckHasChalngTimes(mode, level)) {
+        m_aquariumRoom.Reset();
+        game->TipChalngTimesNotEnough(mode, nullptr);
+        if (g_bPlayWithFriend)
+            ShowAquariumIfHidden();
+        return false;
+    }
+    return true;
 }
 
 int CGameSession::JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag)
@@ -639,10 +663,12 @@ void CGameSession::HandleRoomInfo(INetPacket& p)
         p >> s_chatChannelDefaultOpenConfig;
     g_bCanSendInviteGameMsg = invite != 0;
     if (Game* game = Game::getInstance()) {
-        game->m_gameModeId = mode;
-        game->m_userNumMax = maxPlayers;
-        game->m_userNumMin = minPlayers;
+        game->SetGameModeID(mode);
+        game->SetGameModeUserNumMax(maxPlayers);
+        game->SetGameModeUserNumMin(minPlayers);
     }
+    if (PlayGround* ground = MatchPlayGround())
+        ground->m_maxPlayers = maxPlayers;
     g_waitingroom_max_player_num = maxPlayers;
     if (CGM* cgm = CGM::s_instance.get())
         if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))

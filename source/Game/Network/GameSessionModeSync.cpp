@@ -12,7 +12,6 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
-#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
 #include "base/thread/Logger.h"
@@ -273,20 +272,6 @@ void ReadModeSyncMedals(INetPacket& p)
     }
 }
 
-// A match left unfinished: once the modes are known the overlay asks whether to resume it, and
-// the login screen carries out the answer.
-void AskToResumeUnfinishedGame(Game& game)
-{
-    if (!game.m_bHasUnfinishedGame || !CGM::s_instance || !LGM::s_instance)
-        return;
-    game.m_pendingLobbyPage = 0;
-    if (!sessionui::OverlayMsgBox())
-        return;
-    auto* login = sessionui::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN);
-    sessionui::ShowOffer(sessionui::UiText(1336),
-                         new CallbackFuncMember<DlgLoginNew>(&DlgLoginNew::CallbackResumeUnfinishedGame, login));
-}
-
 // The trophy in the player's own aquarium follows the honour tables.
 void RefreshOwnTrophy(Game& game, CGameSession& session)
 {
@@ -327,7 +312,7 @@ bool ReadModeSyncFull(INetPacket& p, Game& game, CGameSession& session)
         return false;
     if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
         modes->_InitGameModeSum();
-    AskToResumeUnfinishedGame(game);
+    game.AskToResumeUnfinishedGame();
     ReadModeSyncSpecialItems(p, modeEnd);
     ReadModeSyncHonours(p, game);
     RefreshOwnTrophy(game, session);

@@ -81,8 +81,10 @@ void CGameSession::OnQueryGameModeUserCountRet(int result, const std::vector<Gam
     Data().SetModeCounts(counts);
 }
 
-void CGameSession::OnEnterGameModeRet(int result, const GameInfo&, const ObjAttrs& attrs)
+void CGameSession::OnEnterGameModeRet(int result, const GameInfo& info, const ObjAttrs& attrs)
 {
+    if (Game* game = Game::getInstance())
+        game->SetGameModeUserNumMin(info.m_byte3);
     if (result == 0)
         Data().UpdateCurUserAttrs(attrs);
 }
@@ -224,7 +226,7 @@ void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
     }
     if (result == 4 || result == 15 || result == 16) {
         if (Game* game = Game::getInstance())
-            game->Note(result == 15 ? "VersionNotMatch 1" : "VersionNotMatch 0");
+            game->VersionNotMatch(result == 15, false);
         return;
     }
     static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {22, 1410}, {32, 1415},
@@ -245,7 +247,7 @@ void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM
                      FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}), true);
 }
 
-void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo&)
+void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo& info)
 {
     if (result != 0) {
         static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {21, 1416}, {32, 1415},
@@ -262,8 +264,9 @@ void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, b
     if (!accepted)
         return;
     if (Game* game = Game::getInstance()) {
+        game->SetGameInfoEx(info, true);
         game->SetMatchState(true);
-        game->Note("BackToGameStart");
+        game->BackToGameStart(false);
     }
     if (LGM* lgm = LGM::s_instance.get()) {
         if (DlgWaiting* waiting = WaitingRoom())
@@ -293,9 +296,10 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
 
 void CGameSession::OnChangeGameModeRet(int result)
 {
-    if (result != 0 || !LGM::s_instance)
+    Game* game = Game::getInstance();
+    if (result != 0 || !LGM::s_instance || !game)
         return;
-    const GameInfo& info = DataFromServer::instance()->m_curGame;
+    const GameInfo info = game->m_gameInfo;
     bool isInt = false;
     const int m = RoomIntAttr(info.m_attrs, 2, &isInt);
     const int k = info.m_kind;
@@ -314,13 +318,18 @@ void CGameSession::OnChangeGameModeRet(int result)
     }
     if (!modes)
         return;
+    modes->m_fromWaitingRoom = false;
     ObjAttrs attrs;
     attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(m_characterGuid));
+    game->SetGameInfoEx(info, true);
     m_client.StartMatching(info, attrs);
 }
 
 void CGameSession::OnGameModeChanged(const GameInfo& info)
 {
+    if (Game* game = Game::getInstance())
+        game->SetGameInfoEx(info, true);
+    // The team's mode is the one to leave now.
     DataFromServer::instance()->m_curGame = info;
 }
 
@@ -336,11 +345,19 @@ void CGameSession::OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStrea
     WaitingRoomViewModel::instance()->AddViewFish(player, true);
 }
 
-void CGameSession::OnExistsUnfinishedGame(int result, const GameInfo&, const std::vector<TeamInfo>&,
-                                          const RoomProperty&)
+void CGameSession::OnExistsUnfinishedGame(int result, const GameInfo& info, const std::vector<TeamInfo>& teams,
+                                          const RoomProperty& room)
 {
-    if (Game* game = Game::getInstance()) {
-        game->m_bHasUnfinishedGame = result == 0;
-        game->Note(result == 0 ? "SetUnfinishedGameInfo" : "NoUnfinishedGame");
+    Game* game = Game::getInstance();
+    if (!game)
+        return;
+    game->m_bHasUnfinishedGame = result == 0;
+    if (result != 0) {
+        game->OpenPendingLobbyPage();
+        return;
     }
+    game->SetUnfinishedGameInfo(info, teams, room);
+    // Before the account's modes arrive the question waits for them.
+    if (!game->m_vecGameModes.empty())
+        game->AskToResumeUnfinishedGame();
 }

@@ -649,12 +649,17 @@ public:
     uint64_t m_ghostGuid = 0;
     bool m_ghostShowLiveInfo = false;
     uint32_t m_ghostLiveBeginTime = 0;
-    // The room of the match to resume after a reconnect.
+    // The match to resume after a reconnect: its mode, teams and room.
     struct st_Unfinished_Game_info {
         GameInfo game;
         std::vector<TeamInfo> teams;
-        uint32_t roomId = 0;
+        RoomProperty room;
     } m_unfinishedGame;
+    void SetUnfinishedGameInfo(const GameInfo& info, const std::vector<TeamInfo>& teams, const RoomProperty& room);
+    // Asks (once the overlay and the lobby exist) whether to resume the unfinished match.
+    void AskToResumeUnfinishedGame();
+    // Without a match to resume: opens the lobby page that was due (1 to 5), then forgets it.
+    void OpenPendingLobbyPage();
     // Whether the lobby reported a match to resume, and the lobby page to open once that
     // question is settled (0: none).
     bool m_bHasUnfinishedGame = false;
@@ -712,9 +717,6 @@ public:
     uint16_t m_loadedMapId = 0;
     std::string m_zoneText;
     std::string m_worldName;
-    int m_gameModeId = 0;
-    int m_userNumMax = 0;
-    int m_userNumMin = 0;
     std::vector<std::string> m_sessionCalls;
 
 private:

@@ -341,7 +341,7 @@ void Game::EnterWaitingRoom(bool afterMatch)
         }
         return;
     }
-    const bool sameRoom = m_bIdleLoggedOut && session && session->m_gameRoom.m_roomId == m_unfinishedGame.roomId;
+    const bool sameRoom = m_bIdleLoggedOut && session && session->m_gameRoom.m_roomId == m_unfinishedGame.room.m_roomId;
     if (!observer && (readyAtOnce || mode == kReadyCheckMode || m_bTutorialLevel || sameRoom)) {
         if (session)
             session->SendCheckReady(true);

@@ -361,9 +361,9 @@ void DlgLoginNew::CallbackResumeUnfinishedGame(void* result)
     // A copy: the calls below may store a new unfinished game.
     const Game::st_Unfinished_Game_info unfinished = game->m_unfinishedGame;
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->m_client.ResumeUnfinishedGame(unfinished.game, unfinished.teams, unfinished.roomId);
+        session->m_client.ResumeUnfinishedGame(unfinished.game, unfinished.teams, unfinished.room.m_roomId);
     game->SetGameInfoEx(unfinished.game, ResumeForMatching(*game, unfinished.game));
-    game->JoinCertainGameRoom("", unfinished.roomId, false, true);
+    game->JoinCertainGameRoom("", unfinished.room.m_roomId, false, true);
 }
 
 void DlgLoginNew::RegisterDisplayCallback(SwfDisplayCallback callback)
