@@ -1,11 +1,12 @@
 // A unit leaving play by a kill and coming back by rebirth.
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/menu/DlgDeathAndReborn.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
@@ -91,8 +92,10 @@ TEST_F(GameUnitRebirthTest, TheRebornHeroTakesTheFocusFullEnergyAndStopsTheDeath
     IGM* igm = IGM::newInstance();
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});
     // Made after the hero, whose making sets up the in-match menu's own dialogs.
-    auto* dialog = new DlgDeathAndReborn(igm, "death");
-    igm->SetDlg(IGM::DLG_DEATH_AND_REBORN, dialog);
+    igm->SetDlg(IGM::DLG_DEATH_AND_REBORN, new DlgDeathAndReborn(igm, "death"));
+    // The ended count-down gives the HUD its action buttons back.
+    auto* hud = new DlgHUD(igm, "hud");
+    igm->SetDlg(IGM::DLG_HUD, hud);
     // A bare body in place of the one the registry built, which goes first.
     hero->UnloadModel();
     hero->m_pModel = new testkit::BareModel();
@@ -107,11 +110,12 @@ TEST_F(GameUnitRebirthTest, TheRebornHeroTakesTheFocusFullEnergyAndStopsTheDeath
     EXPECT_FLOAT_EQ(80.0f, hero->m_energy);
     EXPECT_FLOAT_EQ(80.0f, hero->m_energyF);
     EXPECT_EQ(hero, ObjectMgr::s_instance->GetFocusUnit());
-    EXPECT_EQ(1, dialog->m_stops);
+    EXPECT_TRUE(hud->m_actionButtonsAllowed);
 
+    hud->SetSpeedUpAndAutoUseItemBtnVisible(false);
     other.Reborn();
     EXPECT_EQ(hero, ObjectMgr::s_instance->GetFocusUnit()) << "another fish leaves the focus";
-    EXPECT_EQ(1, dialog->m_stops);
+    EXPECT_FALSE(hud->m_actionButtonsAllowed);
     igm->Release();
     delete igm;
     IGM::s_instance = nullptr;

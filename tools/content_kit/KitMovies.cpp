@@ -6,6 +6,7 @@
 #include "KitLoading.h"
 #include "KitMenuBar.h"
 #include "KitModeChoice.h"
+#include "KitInMatch.h"
 #include "KitMatchEnd.h"
 #include "KitSettings.h"
 #include "KitStartRoad.h"
@@ -225,6 +226,7 @@ void AddMatchClips(ScreenMovieSpec& match)
 {
     AddMatchOptionClips(match);
     AddMatchEndClips(match);
+    AddInMatchClips(match);
 }
 
 // The lobby screens' clips beyond their panels.

@@ -7,6 +7,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"

@@ -87,17 +87,7 @@ public:
     Bubble* At(int id) { return id >= 0 && size_t(id) < m_bubbles.size() ? &m_bubbles[size_t(id)] : nullptr; }
     std::vector<Bubble> m_bubbles;
 };
-// Stands for the rebirth count-down screen: the count-downs it was asked to start (ms).
-class DlgDeathAndReborn : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void StartCountDown(int ms) { m_countDowns.push_back(ms); }
-    void StopCountDown() { ++m_stops; }
-    std::vector<int> m_countDowns;
-    int m_stops = 0;
-};
 class DlgObserverResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgAddItemSlot : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the HUD target panel: the experience it shows.
 class DlgHudTarget : public PlaceholderDlg {
 public:

@@ -87,6 +87,12 @@ int LevelSurchargePercent(uint32_t d)
 }
 
 int StoreNameId(const Store& store) { return store.c47; }
+std::string StoreName(const Store& store)
+{
+    std::string name;
+    CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(store), name, MULTILANG(CStringManager::m_nLanguage), false);
+    return name;
+}
 int StoreGoodsAmount(const Store& store) { return store.goods2[0]; }
 int StoreDiscount(const Store& store) { return int(store.c52); }
 uint32_t StoreRequiredLevel(const Store& store) { return store.c53; }
@@ -205,9 +211,7 @@ void Game::GetPowerGoods(bool shortage)
     m_powerPrice = price;
     const std::string priceText =
         FillText(PowerUiText(StoreCostsPremium(*store) ? 873 : 874), {price}, kOfferTextBytes);
-    std::string name;
-    CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(*store), name, MULTILANG(CStringManager::m_nLanguage),
-                                              false);
+    const std::string name = StoreName(*store);
     if (!sessionui::OverlayMsgBox())
         return;
     const std::string offer =
@@ -334,11 +338,7 @@ std::string StoreEntryName(int storeId)
 {
     CTableCache<Store>* table = DatabaseMgr::GetTable<Store>();
     const Store* row = table ? table->GetEntry(storeId) : nullptr;
-    std::string name;
-    if (row)
-        CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(*row), name, MULTILANG(CStringManager::m_nLanguage),
-                                                  false);
-    return name;
+    return row ? StoreName(*row) : std::string();
 }
 
 } // namespace

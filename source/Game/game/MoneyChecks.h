@@ -4,6 +4,7 @@
 #include "base/utils/kqvString.h"
 
 #include <cstdint>
+#include <string>
 
 class CallbackFuncBase;
 class DlgBase;
@@ -31,6 +32,8 @@ int LevelSurchargePercent(uint32_t levelsBelow);
 
 // The fields of a store entry that the offers read.
 int StoreNameId(const Store& store);
+// The entry's name in the current language (empty when the string table lacks it).
+std::string StoreName(const Store& store);
 int StoreGoodsAmount(const Store& store);
 int StoreDiscount(const Store& store);
 uint32_t StoreRequiredLevel(const Store& store);

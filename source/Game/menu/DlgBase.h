@@ -271,6 +271,8 @@ protected:
     // Finds name under parent (the dialog's clip when null).
     fplayer::character* FindUnder(const char* name, fplayer::character* parent = nullptr);
     void SetText(fplayer::character* ch, const char* text);
+    // An image file drawn whole into the rectangle (x, y, w, h), tinted by colour when given.
+    void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
     void BindClip(fplayer::character* clip);
     void RunTutorialHooksOnHide();
     // True when this dialog is one of the lobby screens whose tutorial its closing ends.

@@ -162,3 +162,16 @@ void DlgBase::ShowIcon(const char* icon, bool, const char* fallback, int x, int 
     eng::video::C2DDriver::draw2DImage(driver, record->texture, dest, record->srcRect, clipTo ? &clipRect : nullptr,
                                        colour ? colours : nullptr, false);
 }
+
+void DlgBase::DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour)
+{
+    IconMgr* icons = IconMgr::s_instance.get();
+    RenderIcon* icon = icons ? icons->AddIcon(image, false) : nullptr;
+    eng::video::IVideoDriver* driver = Driver();
+    if (!icon || !icon->texture || !driver)
+        return;
+    const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
+    const eng::video::SColor colours[4] = {c, c, c, c};
+    eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h), icon->srcRect,
+                                       nullptr, colours, true);
+}

@@ -76,6 +76,8 @@ fplayer::character* DlgHUD::Under(const char* path, fplayer::character* parent)
 bool DlgHUD::Init()
 {
     const bool ok = DlgBase::Init();
+    m_shownOnce = false;
+    m_hasAddItemSlot = !hudmodes::IsItemSlotMode(hudmodes::Mode());
     SetMusicPitch(1.0f);
     BindClock();
     BindTips();
@@ -125,6 +127,11 @@ void DlgHUD::Show(bool show)
     const bool visible = show && g_showDlgHud;
     if (visible) {
         const bool observer = IsGameObserver();
+        if (!m_shownOnce) {
+            m_shownOnce = true;
+            OfferItemSlots(observer);
+        }
+        SetSpeedUpAndAutoUseItemBtnVisible(!observer);
         if (observer)
             SetClipVisible(Under("btnshows"), false);
         SetClipVisible(Under("bgwatch"), observer);
@@ -133,6 +140,20 @@ void DlgHUD::Show(bool show)
     if (Hero* hero = ObjectMgr::FindHero(); hero && !IsGameObserver())
         hero->SetControl(visible);
     DlgBase::Show(visible);
+}
+
+void DlgHUD::OfferItemSlots(bool observer)
+{
+    if (observer || IsStoryMode() || !hudmodes::IsItemSlotMode(hudmodes::Mode()))
+        return;
+    IGM* igm = IGM::s_instance.get();
+    if (DlgBase* choice = igm ? igm->GetDlg(IGM::DLG_ADD_ITEM_SLOT) : nullptr; choice && !choice->IsShow())
+        choice->Show(true);
+}
+
+void DlgHUD::SetSwitchFocusBtnVisible(bool visible)
+{
+    SetClipVisible(Under("btnswitching"), visible);
 }
 
 void DlgHUD::Update(int dt)
@@ -157,19 +178,6 @@ void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
         m_displayCallbacks.push_back(params);
         RoradeVO::RegisterDisplayCallback(m_digits[i].first, callback, params);
     }
-}
-
-void DlgHUD::DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour)
-{
-    IconMgr* icons = IconMgr::s_instance.get();
-    RenderIcon* icon = icons ? icons->AddIcon(image, false) : nullptr;
-    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (!icon || !icon->texture || !driver)
-        return;
-    const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
-    const eng::video::SColor colours[4] = {c, c, c, c};
-    eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h), icon->srcRect,
-                                       nullptr, colours, true);
 }
 
 // ---- combo and rank ----

@@ -97,6 +97,11 @@ public:
     void ShowSpeedState(bool show, int state, int) { m_speedState = show ? state : 0; }
     void SetSpeedStatePos(const eng::core::vector3d<float>& pos) { m_speedStatePos = pos; }
     void RefreshPveTarShow() {}
+    // The item-slot choice is over (the flag then asks the PvE target panel for a refresh).
+    void SetHasAddItemSlot(bool done) { m_hasAddItemSlot = done; }
+    // The speed-up and auto-use buttons may show; the focus-switch button shows.
+    void SetSpeedUpAndAutoUseItemBtnVisible(bool visible) { m_actionButtonsAllowed = visible; }
+    void SetSwitchFocusBtnVisible(bool visible);
     void SetTeachProgressVisible() {}
     void UpdatePlayerNames() {}
 
@@ -143,6 +148,10 @@ public:
     float m_rescueProgress = 0;
     bool m_hudSpeedUp = false;
     int m_speedStopRefreshes = 0;
+    bool m_hasAddItemSlot = true;
+    bool m_actionButtonsAllowed = false;
+    // The HUD was shown once in this match (the item-slot choice comes with the first show).
+    bool m_shownOnce = false;
 
     // The start sequence.
     bool m_mapNameDone = false;
@@ -179,11 +188,12 @@ public:
 
 private:
     void BindClock();
+    // The first show in an item-slot mode offers the extra slots to a player.
+    void OfferItemSlots(bool observer);
     // A system line to the overlay's chat, about the receiver (empty: nobody); its name is the
     // session's for that id unless given.
     void PostAnnouncement(const std::string& text, const _UserId& receiver, const char* receiverName = nullptr);
     static void SetMusicPitch(float pitch);
-    void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
     void BindTips();
     void BindButtons();
     bool IsPressLookButton(const fplayer::character* ch) const;

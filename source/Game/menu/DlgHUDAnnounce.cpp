@@ -8,6 +8,7 @@
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"

@@ -23,6 +23,8 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgDeathAndReborn.h"
+#include "Game/menu/DlgAddItemSlot.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/video/ITexture.h"

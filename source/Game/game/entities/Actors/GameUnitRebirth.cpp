@@ -5,6 +5,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"

@@ -274,9 +274,12 @@ void Hero::SendCanReborn()
 
 void Hero::SendRebornNow()
 {
-    // The paid rebirth goes through the game session once it sends it.
-    if (_b_can_reborn_with_money)
-        LOG_N("Hero: paid rebirth asked (%d, coin %d)", _reborn_cost_num, int(_b_reborn_use_coin));
+    if (!_b_can_reborn_with_money)
+        return;
+    CGameSession* session = CGameSession::s_instance.get();
+    Game* game = Game::getInstance();
+    if (session && game)
+        session->SendTakeRebornMoney(_b_reborn_use_coin, _reborn_cost_num, game->GetGameModeID());
 }
 
 void Hero::QuitFakeDeathCinematic()

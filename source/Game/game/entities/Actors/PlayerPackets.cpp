@@ -7,6 +7,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
