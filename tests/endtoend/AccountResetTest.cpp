@@ -74,6 +74,7 @@ TEST(EndToEnd, AccountResetAndScreenshot)
     road.searched = true; // the player stays in the aquarium
     uint64_t shotFrame = 0, lostFrame = 0, confirmedFrame = 0, againFrame = 0;
     bool shot = false;
+    testkit::RgbaImage screen;
     std::vector<std::string> reminders;
     std::string ownerBefore, ownerAfterLoss, ownerAgain;
     ScriptRoadToMap(run, discovery, kLastFrame, &road, [&](EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
@@ -81,7 +82,7 @@ TEST(EndToEnd, AccountResetAndScreenshot)
             if (!road.fishFrame || frame.number < road.fishFrame + 30)
                 return;
             shotFrame = frame.number;
-            shot = game.ScreenShot(nullptr);
+            shot = game.ScreenShot(nullptr) && frame.read(screen);
             ownerBefore = game.m_accountDataUserId.c_str();
             session.SendAskLottoInfo();
             session.SendGetFreeLottoInfo();
@@ -130,9 +131,12 @@ TEST(EndToEnd, AccountResetAndScreenshot)
     // The run's screen is 480 wide: the frame is taken at full size.
     EXPECT_EQ(picture.width, 480);
     EXPECT_EQ(picture.height, 320);
-    const std::string mismatch =
-        testkit::matchReference(picture, testkit::ReferencePath("screenshot.png"), "screenshot", 24, 0.02);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The picture is the screen the shot drew, within the JPEG's loss at sharp edges; a stored picture
+    // would not do: the aquarium's fish swim on a random path shared with every effect, drawn as the
+    // network's timing lets it.
+    const testkit::ImageDifference difference = testkit::compareImages(picture, screen, 64);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_LE(difference.share, 0.01) << difference.differing << " pixels differ, worst by " << difference.worst;
     EXPECT_EQ(reminders,
               (std::vector<std::string>{"A free draw of the Coral chest waits.", "A free draw of the Kelp chest waits."}));
 

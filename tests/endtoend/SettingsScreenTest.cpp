@@ -145,7 +145,10 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
     EXPECT_EQ(knobFrame, lastFrame) << "the knob stands at the end of its track";
     EXPECT_EQ(visitShown, 1) << "the record's visit setting";
     EXPECT_EQ(visitValue, 2);
-    const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("settings_music_full.png"),
+    // The panel below its title: the aquarium's fish and the home's rising reward text move on with
+    // random draws and the network's timing.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(frame, 80, 60, 320, 240),
+                                                         testkit::ReferencePath("settings_music_full.png"),
                                                          "settings_music_full", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_TRUE(closed);
