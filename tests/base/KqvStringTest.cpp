@@ -30,7 +30,6 @@ void Fill(kqv::string_basic& s, const std::string& text)
     std::memcpy(s.get_buffer(), text.data(), text.size());
 }
 
-} // namespace
 
 TYPED_TEST(KqvStringSizes, MovesToHeapBeyondNMinusOneAndBack)
 {
@@ -175,3 +174,5 @@ TEST(KqvStringDeathTest, NegativeLengthIsAProgrammingError)
     kqv::string_t<32> s;
     EXPECT_DEATH(s.resize(-1), "string length below zero");
 }
+
+} // namespace

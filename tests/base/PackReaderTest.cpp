@@ -76,7 +76,6 @@ struct Variant {
 
 class PackVariants : public ::testing::TestWithParam<Variant> {};
 
-} // namespace
 
 TEST_P(PackVariants, EveryEntryOpensWithItsContent)
 {
@@ -433,12 +432,10 @@ TEST(PackReader, NullFileGivesEmptyReader)
 }
 
 // Cross-checks with Debian's zip tools.
-namespace {
 bool HaveTool(const char* tool)
 {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
-} // namespace
 
 TEST(PackReaderZipTools, UnzipReadsOurPlainPacks)
 {
@@ -664,3 +661,5 @@ TEST(PackReader, ARecordPastTheEndFailsOnlyItsEntry)
     EXPECT_NE(log.find("Pack entry last lies outside its pack"), std::string::npos) << log;
     r->drop();
 }
+
+} // namespace

@@ -47,7 +47,6 @@ protected:
     testkit::TempDir dir;
 };
 
-} // namespace
 
 TEST_F(PatchPack, PatchWinsAndAddsEntries)
 {
@@ -194,3 +193,5 @@ TEST_F(PatchPack, EmptyBaseTakesEveryPatchEntry)
     ASSERT_TRUE(nullBase.addPackPatchFile(dir.file("p.bin").c_str(), true, true));
     EXPECT_EQ(ReadPatched(&nullBase, "two"), "2");
 }
+
+} // namespace

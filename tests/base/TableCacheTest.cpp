@@ -337,9 +337,7 @@ TEST_F(TableCacheTest, ReadsTablesFromTheTableArchive)
     reader->drop();
 }
 
-}  // namespace
 
-namespace {
 
 // Members in another order than the columns, with padding, arrays of numbers and of texts, and
 // every column letter: record neighbours that are not memory neighbours must not be merged.
@@ -387,7 +385,6 @@ MixedRow Mixed(uint32_t id)
     return r;
 }
 
-}  // namespace
 
 TEST_F(TableCacheTest, EveryColumnKindLoadsIntoItsOwnMember)
 {
@@ -418,7 +415,6 @@ TEST_F(TableCacheTest, EveryColumnKindLoadsIntoItsOwnMember)
     }
 }
 
-namespace {
 
 // Trailing columns that start at values of their own, not at zero.
 struct DefaultsRow {
@@ -437,7 +433,6 @@ struct DefaultsRow {
     }
 };
 
-}  // namespace
 
 TEST_F(TableCacheTest, ShortRecordsLeaveTrailingColumnsAtTheRowsOwnDefaults)
 {
@@ -499,3 +494,5 @@ TEST_F(TableCacheTest, AFieldPastTheRecordEndIsSkippedAndLaterFieldsThatFitAreRe
     EXPECT_EQ(got->name, "unnamed");
     EXPECT_EQ(got->scale, 4.0f);
 }
+
+} // namespace

@@ -119,7 +119,6 @@ std::string CaptureLog(const std::function<void()>& f)
     return testing::internal::GetCapturedStdout();
 }
 
-} // namespace
 
 TEST(ThreadTest, HookOrderOnSuccess)
 {
@@ -253,7 +252,6 @@ TEST(ThreadTest, DestructorOfDerivedClassStopsRunningThread)
     EXPECT_EQ(r.Events().back(), "finish");
 }
 
-namespace {
 // Starts t with a kernel that hangs until `release`, and stops it with a join bound that
 // runs out; returns what Stop wrote to stderr.
 std::string StopAHungThread(HookThread& t, std::atomic<bool>& release)
@@ -269,7 +267,6 @@ std::string StopAHungThread(HookThread& t, std::atomic<bool>& release)
     EXPECT_EQ(t.Stop(), -1);
     return testing::internal::GetCapturedStderr();
 }
-} // namespace
 
 TEST(ThreadTest, StopGivesUpOnAHungKernelAfterTheBound)
 {
@@ -304,7 +301,6 @@ TEST(ThreadTest, RestartAfterATimedOutStopFinishesTheOldRunFirst)
     EXPECT_EQ(r.Count("finish"), 2);
 }
 
-namespace {
 class TestPool : public ThreadPool {
 public:
     TestPool(Recorder& r, int members, int failingMember) : m_r(r), m_members(members), m_failing(failingMember) {}
@@ -331,7 +327,6 @@ private:
     int m_members;
     int m_failing;
 };
-} // namespace
 
 TEST(ThreadPoolTest, StartsAndStopsAllMembers)
 {
@@ -370,7 +365,6 @@ TEST(ThreadPoolTest, PrepareFailure)
     EXPECT_EQ(pool.GetThreadCount(), 0u);
 }
 
-namespace {
 
 struct WatchDogFixture : ::testing::Test {
     void SetUp() override
@@ -395,7 +389,6 @@ void OnStall(void* user)
     ++*static_cast<std::atomic<int>*>(user);
 }
 
-} // namespace
 
 TEST_F(WatchDogFixture, FrozenThreadGetsCallbackFromThirdStrikeOn)
 {
@@ -439,3 +432,5 @@ TEST(WatchDogDeathTest, FrozenThreadWithoutCallbackEndsTheProcess)
         },
         "forced exit");
 }
+
+} // namespace

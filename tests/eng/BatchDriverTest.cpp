@@ -198,9 +198,10 @@ TEST_F(BatchDriverTest, ClusteringPutsEveryTriangleInExactlyOneCluster)
         ASSERT_EQ(seen.size(), t.size());
         for (unsigned i = 0; i < seen.size(); ++i)
             EXPECT_EQ(seen[i], i);
-        if (kd)
+        if (kd) {
             for (const auto& c : clusters)
                 EXPECT_LE(c.second.size(), 11u); // the seed and ten neighbours
+        }
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(ColladaDatabaseTest, SegmentsIndicesAndNodes)
 
 TEST_F(ColladaDatabaseTest, SceneIsBuiltInOrderThroughTheFactory)
 {
-    builder.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100});
+    builder.image().Cameras.push_back(SCamera{"cam", 0, 60, 1, 1, 100, ""});
     builder.image().Coronas.emplace_back().Id = "glow";
     SNode& board = builder.addNode("board");
     board.Billboard.reset(new SBillboard);
@@ -256,8 +256,8 @@ TEST_F(ColladaDatabaseTest, ExternalGeometryKeepsTheFlagAndLogsWhatIsMissing)
 TEST_F(ColladaDatabaseTest, CameraProjectionFromTheRecord)
 {
     builder.image().UpAxis = 2;
-    SCamera perspective{.Id = "p", .Projection = 0, .FovOrMag = 90, .Aspect = 2, .ZNear = 0.5f, .ZFar = 50};
-    SCamera orthographic{.Id = "o", .Projection = 1, .FovOrMag = 10, .Aspect = 2, .ZNear = 1, .ZFar = 10};
+    SCamera perspective{.Id = "p", .Projection = 0, .FovOrMag = 90, .Aspect = 2, .ZNear = 0.5f, .ZFar = 50, .TargetUrl = ""};
+    SCamera orthographic{.Id = "o", .Projection = 1, .FovOrMag = 10, .Aspect = 2, .ZNear = 1, .ZFar = 10, .TargetUrl = ""};
     CColladaDatabase db = open();
     CCameraSceneNode* a = new CCameraSceneNode(db, perspective);
     EXPECT_NEAR(a->getFOV(), 0.9273f, 1e-4f);

@@ -495,7 +495,7 @@ TEST_F(GNPSNodeTest, MeshCopiesTurnTheirUpVectorOntoTheEmissionOrTheMotion)
         e.BirthRate = 0;
         e.RenderKind = 1;
         e.Mesh = std::make_shared<SGNPSMeshRender>(
-            SGNPSMeshRender{.UpVector = {0, 1, 0}, .AlignUpToVelocity = c.align, .KeepAlignUpToVelocity = c.keep});
+            SGNPSMeshRender{.UpVector = {0, 1, 0}, .AlignUpToVelocity = c.align, .KeepAlignUpToVelocity = c.keep, .TargetNode = "", .Target = nullptr});
         auto n = node(e, false);
         // One vertex, one unit up the modelled up vector.
         boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(&Driver);

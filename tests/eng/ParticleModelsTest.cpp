@@ -70,8 +70,9 @@ TEST(ParticleGenerationTest, ALoweredCapKeepsTheBirthRangeInside)
         system->setParameter("MaxParticles", cap);
         system->update(system->CurrentTime + 1.0f);
         EXPECT_LE(system->Particles.size(), 10u);
-        if (cap > 0)
+        if (cap > 0) {
             EXPECT_EQ(system->Particles.size(), size_t(cap));
+        }
         for (const SParticle& p : system->Particles)
             EXPECT_GT(p.Lifetime, 0.0f);
     }

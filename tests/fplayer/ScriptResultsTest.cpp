@@ -367,8 +367,9 @@ TEST(ScriptResults, OpcodeWalk)
         const bool ranOn = env->get_stack_size() > 0 && env->top(0).is_string() &&
                            std::string(env->top(0).to_string()) == "after";
         EXPECT_EQ(!c.endsRun, ranOn) << std::hex << int(c.code);
-        if (!c.endsRun)
+        if (!c.endsRun) {
             EXPECT_EQ(below + c.stackChange, env->get_stack_size() - 1) << std::hex << int(c.code);
+        }
     }
 }
 

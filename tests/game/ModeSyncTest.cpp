@@ -208,7 +208,6 @@ TEST_F(ModeSyncTest, ADueRefillAsksForANewSynchronisation)
     EXPECT_EQ(0, power.countdownActive);
 }
 
-} // namespace
 
 // The trophy in the player's own aquarium follows a full synchronisation: the own user's
 // attributes 33 and 34 (absent: 0); a visited aquarium's trophy is left alone.
@@ -238,3 +237,5 @@ TEST_F(ModeSyncTest, AFullSynchronisationRefreshesTheOwnAquariumsTrophy)
     Aquarium::s_instance = nullptr;
     delete aquarium;
 }
+
+} // namespace

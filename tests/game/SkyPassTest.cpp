@@ -42,7 +42,6 @@ protected:
     std::vector<std::string> log;
 };
 
-} // namespace
 
 TEST_F(SkyPassTest, TheSkyIsDrawnAloneWithTheFarValueAtZeroThenShownAgain)
 {
@@ -72,3 +71,5 @@ TEST_F(SkyPassTest, TheSkyIsDrawnAloneWithTheFarValueAtZeroThenShownAgain)
     EXPECT_EQ(log, std::vector<std::string>{"world 500"});
     EXPECT_FALSE(sky->IsVisible());
 }
+
+} // namespace

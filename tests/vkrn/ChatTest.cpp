@@ -67,7 +67,6 @@ protected:
     void TearDown() override { vkrn_client::s_ggi = 0; }
 };
 
-} // namespace
 
 TEST_F(ChatTest, LinesGoOutOnTheirChannels)
 {
@@ -188,3 +187,5 @@ TEST_F(RoomChatTest, GuildCreationGoesToTheGameServerWithOurGameId)
     ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return !obs.events.empty(); }));
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnCreateGuildRet 3"}));
 }
+
+} // namespace

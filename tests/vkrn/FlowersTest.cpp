@@ -27,7 +27,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(FlowersTest, GameNamesComeFromTheProductList)
 {
@@ -139,3 +138,5 @@ TEST_F(FlowersTest, GameNamesAreAskedForOnlyWhileTheTableIsEmpty)
     EXPECT_EQ(after, "");
     EXPECT_STREQ(client.GetGameName(5), "Five");
 }
+
+} // namespace

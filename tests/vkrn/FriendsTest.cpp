@@ -36,7 +36,6 @@ public:
     void ForceState(int s) { m_state = s; }
 };
 
-} // namespace
 
 TEST_F(FriendsTest, RequestsOnTheWire)
 {
@@ -292,7 +291,6 @@ TEST_F(FriendsTest, ReportHoldsTheMutualFriendsOfTheRoom)
 #include "support/FakeGameServer.h"
 #include "vkrn_client/GameServerSession.h"
 
-namespace {
 
 class FriendReportTest : public FriendsTest {
 protected:
@@ -331,7 +329,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(FriendReportTest, MutualFriendsInTheRoomAreReportedAfterTheLogin)
 {
@@ -362,3 +359,5 @@ TEST_F(FriendReportTest, RoomWithFlagEightGetsNoReport)
     JoinWithUsers(8, body, reported);
     EXPECT_FALSE(reported);
 }
+
+} // namespace

@@ -40,7 +40,6 @@ protected:
     vkrn::User* Member(const char* id) { return client.GetUserCache()._GetUser(id); }
 };
 
-} // namespace
 
 TEST_F(GuildOpsTest, OperationRequestsOnTheWire)
 {
@@ -310,3 +309,5 @@ TEST_F(GuildOpsTest, ListsCountsInvitationsAndMemberPushes)
     EXPECT_EQ(client.GetUserCache().GetUser("999"), nullptr);
     EXPECT_EQ(Member("201")->GetTitle(), 3u);
 }
+
+} // namespace

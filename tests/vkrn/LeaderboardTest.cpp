@@ -52,7 +52,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(LeaderboardTest, RequestsOnTheWire)
 {
@@ -187,3 +186,5 @@ TEST(LeaderboardRecordsTest, HostileCountsAndOffsetsStayInsideTheBody)
     EXPECT_LE(msg.m_entries.size(), 1u);
     EXPECT_EQ(p.Remaining(), 0u);
 }
+
+} // namespace

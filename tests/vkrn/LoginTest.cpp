@@ -49,7 +49,6 @@ protected:
     bool Heard(const std::string& line) { return obs.Count(line) > 0; }
 };
 
-} // namespace
 
 TEST_F(LoginTest, NewDeviceRegistersThenLogsInWithTheChallengeProof)
 {
@@ -268,3 +267,5 @@ TEST_F(LoginTest, RegistrationReplyWithoutSerialStoresNone)
     vkrn::GetDeviceSNiPhone(serial);
     EXPECT_STREQ(serial.c_str(), "");
 }
+
+} // namespace

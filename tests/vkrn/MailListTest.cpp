@@ -27,7 +27,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(MailListTest, NewestFirstThenHighestId)
 {
@@ -116,3 +115,5 @@ TEST(MailTest, TextsAreKeptWholeAndNullTextsEmpty)
     EXPECT_EQ(m.m_content, "");
     EXPECT_TRUE(m.m_attachments.empty());
 }
+
+} // namespace

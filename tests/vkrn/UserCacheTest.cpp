@@ -39,7 +39,6 @@ protected:
     std::unique_ptr<vkrn::vkrn_client> client;
 };
 
-} // namespace
 
 TEST(UserTest, DefaultNames)
 {
@@ -271,3 +270,5 @@ TEST_F(UserCacheTest, GetUserForEmptyAndCurrentIds)
     EXPECT_EQ(client->GetUser("2", true), nullptr);
     EXPECT_FALSE(client->IsUserInfoRequested("2"));
 }
+
+} // namespace

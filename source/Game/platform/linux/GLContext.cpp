@@ -24,10 +24,9 @@ const char* GLApiName(GLApi api)
     }
 }
 
-namespace {
-
 // Calls whose signature is the same in both generations, taken from the table in use.
 // The frame buffer object calls are core in ES 2.0 and GL_OES_framebuffer_object in ES 1.1.
+// Outside the file's unnamed namespace: Impl holds one.
 struct CommonGL {
     decltype(&::glGetString) GetString = nullptr;
     decltype(&::glGetIntegerv) GetIntegerv = nullptr;
@@ -62,6 +61,8 @@ struct CommonGL {
         Flush = t.Flush;
     }
 };
+
+namespace {
 
 // Exact token match in a space-separated extension list.
 bool HasToken(const char* list, const char* name)
