@@ -189,6 +189,7 @@ std::vector<USER_RANK_SCORE_INFO> Records(const std::vector<std::pair<const char
     for (const auto& [id, score] : members) {
         USER_RANK_SCORE_INFO r;
         r.score = score;
+        r.rank = 7;
         _UserId member;
         member.Assign(id);
         r.members.emplace_back(member, UserInfoBasic{});
@@ -207,13 +208,15 @@ TEST_F(DlgMyInformationTest, TheSessionPassesTheOwnScoreOfABoardToTheProfile)
         bool friendsOnly;
         std::vector<std::pair<const char*, int>> members;
         const char* shown;
+        int storedRank; // the game's own rank of the board afterwards (-2 never asked)
     };
     const Case cases[] = {
-        {"a user board stops at the own record", true, 0, false, {{"20002", 9}, {"10001", 1234}, {"10001", 5}}, "1,234"},
-        {"a guild board scans on for the guild", false, 0, false, {{"10001", 500}, {"10001", 900}}, "900"},
-        {"a failed answer", true, 1, false, {{"10001", 1234}}, "0"},
-        {"the friends' ranking", true, 0, true, {{"10001", 1234}}, "0"},
-        {"no own record", true, 0, false, {{"20002", 1234}}, "0"},
+        {"a user board stops at the own record", true, 0, false, {{"20002", 9}, {"10001", 1234}, {"10001", 5}}, "1,234",
+         7},
+        {"a guild board scans on for the guild", false, 0, false, {{"10001", 500}, {"10001", 900}}, "900", -2},
+        {"a failed answer", true, 1, false, {{"10001", 1234}}, "0", 0},
+        {"the friends' ranking", true, 0, true, {{"10001", 1234}}, "0", -2},
+        {"no own record", true, 0, false, {{"20002", 1234}}, "0", -2},
     };
     for (const Case& c : cases) {
         LEADERBOARD_VIEW view;
@@ -222,11 +225,14 @@ TEST_F(DlgMyInformationTest, TheSessionPassesTheOwnScoreOfABoardToTheProfile)
         sub.leaderboard_id = 4;
         view.subs.push_back(sub);
         session->OnLeaderboardListRet(0, "Boards", {}, {view});
+        game->m_vecRankDetail.clear();
         info->RefreshMyInfoVal(4, 0);
         info->Show(true);
         session->OnUserLeaderboardScoreRet(c.result, 4, 0, Records(c.members), "", c.friendsOnly);
         info->Update(33);
         EXPECT_EQ(c.shown, Text(kDlg + ".bgkuang03.text02")) << c.what;
+        ASSERT_NE(nullptr, game->GetRankDetailInfo(4, 0));
+        EXPECT_EQ(c.storedRank, game->GetRankDetailInfo(4, 0)->rank) << c.what;
     }
     EXPECT_EQ("Boards", std::string(game->m_leaderboardTitle.c_str()));
 }

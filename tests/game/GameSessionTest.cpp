@@ -221,6 +221,8 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendGetModeAchievementLockList(); }, 246, ""},
         {[&] { session->SendQueryCharacterState(); }, 239, BodyWriter().u8(1).str()},
         {[&] { session->SendGetStoreGoods(2, 4, 7, 1); }, 84, BodyWriter().i32(2).i32(4).i32(7).i32(1).str()},
+        {[&] { session->SendGetExchangeList(); }, 241, ""},
+        {[&] { session->SendGetGallery(true); }, 116, BodyWriter().u8(1).str()},
     };
     for (const auto& row : rows) {
         sent.clear();

@@ -240,6 +240,8 @@ public:
                              unsigned discount, unsigned extra, const std::string& first, const std::string& second,
                              int unused, unsigned one, bool flag);
     void SendUseProductSkill(unsigned skillId);
+    void SendGetExchangeList();
+    void SendGetGallery(bool full);
     void SendBuyGameModeChallengeTimes(unsigned modeId);
     void SendGetGameLevelAchievements(int storyType);
     void SendGetModeSpecificAchievements(int mode);

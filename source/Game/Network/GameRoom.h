@@ -33,6 +33,9 @@ public:
     uint64_t m_value64 = 0;
     int32_t m_value1 = 0;
     int32_t m_value2 = 0;
+    // Bit value 4: bound to the guild m_guildId.
+    uint8_t m_flags = 0;
+    uint32_t m_guildId = 0;
 };
 
 class GameRoomUser {

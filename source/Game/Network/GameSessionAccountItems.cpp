@@ -430,3 +430,13 @@ void CGameSession::SendUseProductSkill(unsigned skillId)
 {
     Send(166, uint32_t(skillId));
 }
+
+void CGameSession::SendGetExchangeList()
+{
+    Send(241);
+}
+
+void CGameSession::SendGetGallery(bool full)
+{
+    Send(116, uint8_t(full ? 1 : 0));
+}

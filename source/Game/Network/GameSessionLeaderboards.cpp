@@ -46,7 +46,11 @@ void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_
                                              bool friendsOnly)
 {
     Game* game = Game::getInstance();
-    if (result != 0 || !game || !LGM::s_instance || friendsOnly)
+    if (game && result != 0) {
+        game->PushBackMyRankAndScore(board, scoreType, 0, 0, true, 0, nullptr);
+        return;
+    }
+    if (!game || !LGM::s_instance || friendsOnly)
         return;
     const bool users = RanksUsers(*game, board, scoreType);
     const vkrn::CurrentUser& me = m_client.GetCurUser();
@@ -57,8 +61,11 @@ void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_
             const bool mine = id == me.m_userId;
             if (mine && profile)
                 profile->RefreshMyInfoVal(board, uint32_t(record.score));
-            if (users ? mine : unsigned(id) == guild)
+            if (users ? mine : unsigned(id) == guild) {
+                game->PushBackMyRankAndScore(board, scoreType, uint32_t(record.rank), uint32_t(record.score), true, 0,
+                                             &record);
                 return;
+            }
         }
     }
 }

@@ -231,7 +231,13 @@ REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
 REEF_PLACEHOLDER_DLG(DlgFishDance)
 REEF_PLACEHOLDER_DLG(DlgCharacterStrengthen)
-REEF_PLACEHOLDER_DLG(DlgRankList)
+// The ranking list and the honour list: how often they redrew the player's own rank.
+class DlgRankList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshMyRankShow() { ++m_myRankRefreshes; }
+    int m_myRankRefreshes = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgFishExchange)
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
 // The menu-bar submenu panel: the category it was opened on.
@@ -251,7 +257,12 @@ public:
     int m_refreshes = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgRankHomepage)
-REEF_PLACEHOLDER_DLG(DlgRankHonor)
+class DlgRankHonor : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshMyRankShow() { ++m_myRankRefreshes; }
+    int m_myRankRefreshes = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgGameLevel)
 // The contest screen: it shows the contest list once it arrives.
 class DlgNewCompetition : public LobbyPlaceholderDlg {

@@ -47,6 +47,8 @@ public:
     // 0 none; all bits once a request went out from the confirmation box.
     uint32_t m_curSkillId = 0;
     bool m_needRefresh = false;
+    // An exchange was asked for and is not answered yet.
+    bool m_exchangePending = false;
     std::map<uint32_t, std::vector<uint32_t>> m_tabLists;
     uint32_t m_curTab = 1;
 };

@@ -16,6 +16,8 @@ struct String_Match {
 
 struct GameMatchRound {
     static constexpr int kValues = 29;
+    // The entry fee: gold, premium currency, keys, then three item ids and their counts.
+    enum { kFeeGold = 0, kFeePremium = 1, kFeeKeys = 2, kFeeItemIds = 3, kFeeItemCounts = 6, kFeeItems = 3 };
     int32_t values[kValues] = {};
     void Load(IStreamBuffer& in);
 };
@@ -32,6 +34,11 @@ struct GameMatch {
     int32_t value8 = 0;
     String_Match first;
     String_Match second;
+
+    int32_t Id() const { return values[0]; }
+    // 0 a personal contest, 1 a guild contest, 2 a guild contest whose fee items must be bound
+    // to the guild.
+    int32_t Kind() const { return value7; }
 
     // One contest record; its texts land in the slot the record names (a slot outside the
     // table is read past and dropped).

@@ -38,6 +38,7 @@ class EntitySkybox;
 class CStateMachine;
 class CStoreFacade;
 class DlgBase;
+struct GameMatch;
 class GameLevelMgr;
 struct GameLevelRecord;
 class IGM;
@@ -559,6 +560,27 @@ public:
     bool m_bTakeRewardSummerEditionSent = false;
     std::vector<rank_detail_info> m_vecRankDetail;
 
+    // ---- contests, ranks, limited offers and gallery requests ----
+    // Whether the player may enter the contest (null: the room's, by attribute 13); a refusal is
+    // shown when asked and the overlay has its message box.
+    bool ContestEnrollResult(GameMatch* match, bool show, DlgBase* from);
+    static GameMatch* GameMatchCost(int id);
+    // The leaderboard list is there in the current language; otherwise it is asked for.
+    bool IsRankListObtained();
+    void InitRankDetail();
+    rank_detail_info* GetRankDetailInfo(uint32_t boardId, uint32_t classId);
+    void PushBackMyRankAndScore(uint32_t boardId, uint32_t classId, uint32_t rank, uint32_t score, bool hasScore,
+                                uint32_t oldRank, const USER_RANK_SCORE_INFO* info);
+    // The player's rank, -1 while it is asked for (asked when unknown, or marked and old).
+    int32_t GetMyRank(uint32_t boardId, uint32_t classId);
+    bool m_bRankImproved = false;
+    void BuyLimitStore(uint32_t storeId, const char* soldOutText);
+    void CallbackBuyLimitStore(void* button);
+    int32_t m_limitStoreIndex = 0;
+    void CallbackGalExchange(void* button);
+    void SendGetExchangeSkillInfo();
+    void SendGetGalleryInfo();
+
     // ---- account checks and purchase entry points ----
     // True while the aquarium has room; otherwise offers more room (or says it is at its maximum).
     bool IsAquariumCapacityEnough(DlgBase* caller);
@@ -743,7 +765,5 @@ private:
     bool m_bInitDone = false;
 };
 
-
-
-
-
+// The name of a guild title (0 to 2; any other is the lowest).
+const char* GetGuildTitleStr(int title);
