@@ -1,6 +1,7 @@
 #pragma once
 // The running client's screens and clips as the end-to-end runs read them on its frames: null or
 // empty while the menus that hold them are not made.
+#include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
@@ -36,6 +37,20 @@ inline fplayer::character* LobbyClip(const char* path)
 inline std::string LobbyFieldText(const char* path)
 {
     auto* field = dynamic_cast<fplayer::edit_text_character*>(LobbyClip(path));
+    return field ? field->get_text_value().c_str() : "";
+}
+
+// A clip of the match's movie by its full path ("IGM....").
+inline fplayer::character* MatchClip(const char* path)
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm && igm->GetMovie() ? igm->GetMovie()->Find(path) : nullptr;
+}
+
+// The text of a match text field by its full path.
+inline std::string MatchFieldText(const char* path)
+{
+    auto* field = dynamic_cast<fplayer::edit_text_character*>(MatchClip(path));
     return field ? field->get_text_value().c_str() : "";
 }
 

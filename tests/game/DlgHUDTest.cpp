@@ -1,11 +1,13 @@
 // The match HUD through a match movie of its clips: the map banner and the start count-down in
 // step with the server's start, the timer's digits, the end count-down's sounds, overtime, the
-// goal tip's fade and its close button across matches, goal texts, combo and the can't-eat icon.
+// goal tip's fade and its close button across matches, goal texts, combo and the can't-eat icon;
+// the action buttons: the speed and stop layout, the energy gauge and the auto-use buttons.
 #include "Game/menu/DlgHUD.h"
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameConfig.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -36,6 +38,7 @@ namespace dlg_hud_test {
 constexpr int kBannerFrames = 10;
 constexpr int kCountDownFrames = 100;
 constexpr int kCanNotEatFrames = 21;
+constexpr int kGaugeFrames = 11;
 
 std::string HudMovie()
 {
@@ -57,7 +60,13 @@ std::string HudMovie()
     m.Box(h + ".bgcombo01", 800, 100, 960, 140).Text(h + ".bgcombo01.text_score");
     m.Box(h + ".CanNotEat", 440, 300, 520, 380, kCanNotEatFrames);
     m.Text(h + ".txttip").Text(h + ".texttip");
-    m.Box(h + ".bgspeedstop", 820, 500, 940, 620).Box(h + ".bgspeedstop.btnstop", 880, 560, 940, 620, 2);
+    m.Box(h + ".bgspeedstop", 820, 500, 940, 620, 2).Box(h + ".bgspeedstop.btnstop", 880, 560, 940, 620, 2);
+    m.Box(h + ".bgspeedstop.btnchange", 820, 560, 870, 620, 3).Box(h + ".bgspeedstop.btnhp", 820, 500, 870, 550, 3);
+    m.Box(h + ".bggroup", 880, 440, 940, 500).Box(h + ".bggroup.btnspeedup", 880, 440, 940, 490, 2);
+    m.Timeline(h + ".bggroup.animespeedup", kGaugeFrames).Timeline(h + ".animetlight", 8);
+    m.Box(h + ".btnskills", 820, 440, 870, 490, 2);
+    m.Box(h + ".bgprops", 760, 440, 820, 500);
+    m.Box(h + ".bgprops.btnskill01", 760, 440, 820, 500, 3).Box(h + ".bgprops.btnskill02", 760, 440, 820, 500, 3);
     m.Box(h + ".bgspeedstop.btnstop.btnstop", 880, 560, 940, 620);
     m.Box(h + ".setting_hide", 900, 0, 960, 60, 10).Box(h + ".setting_hide.btnIgm", 900, 0, 960, 60, 2);
     m.Box(h + ".btnshows", 860, 0, 900, 40, 2);
@@ -435,4 +444,113 @@ TEST_F(DlgHUDTest, TheMenuButtonOpensTheOptionsOverTheHud)
     EXPECT_FALSE(hud->m_menuBarOpen);
 }
 
+TEST_F(DlgHUDTest, TheSpeedAndStopLayoutFollowsAutomaticMovementExceptInTheLineModes)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    const bool autoMove = _g_auto_move;
+    struct Case {
+        int mode;
+        bool autoMove;
+        int ctrlType;
+        int layout;
+    } cases[] = {
+        {2, true, Hero::MOVE_CLICK_TARGET_POS, 1},
+        {2, false, Hero::MOVE_CLICK_TARGET_POS, 0},
+        {2, false, Hero::MOVE_DEVICE_MOTION, 1},
+        {31, true, Hero::MOVE_CLICK_TARGET_POS, 0},
+        {33, false, Hero::MOVE_DEVICE_MOTION, 0},
+    };
+    for (const Case& c : cases) {
+        SetMode(c.mode);
+        _g_auto_move = c.autoMove;
+        hero->SetMoveCtrlSolution(c.ctrlType);
+        hud->RefreshSpeedStopMode();
+        EXPECT_EQ(c.layout, Hud("bgspeedstop")->get_current_frame()) << c.mode << " " << c.ctrlType;
+    }
+    _g_auto_move = autoMove;
+}
+
+TEST_F(DlgHUDTest, TheEnergyGaugeEmptiesDownwardAndTheFullLightSoundsOnceEachRefill)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    int& tableMax = _fishEnergyMax[GameUnit::TuningLevel(hero->GetLevel())];
+    const int savedMax = tableMax;
+    tableMax = 100;
+    const float max = 100;
+    struct Step {
+        float energy;
+        int frame;
+        bool light;
+        std::vector<int> sounds;
+    } steps[] = {
+        // Full from the start: the sound is armed only once the energy was spent.
+        {max, 0, true, {}},
+        {max / 2, 4, false, {}},
+        {0, 9, false, {}},
+        {max, 0, true, {79}},
+        {max, 0, true, {}},
+    };
+    testkit::UiSoundTable::TakeQueued();
+    for (const Step& s : steps) {
+        hero->m_energy = s.energy;
+        hud->UpdateEnergy();
+        EXPECT_EQ(s.frame, Hud("bggroup.animespeedup")->get_current_frame()) << s.energy;
+        EXPECT_EQ(s.light, Hud("animetlight")->m_visible) << s.energy;
+        EXPECT_EQ(s.sounds, testkit::UiSoundTable::TakeQueued()) << s.energy;
+    }
+    // Without a maximum for the fish the gauge shows full rather than dividing by it.
+    tableMax = 0;
+    hero->m_energy = 10;
+    hud->UpdateEnergy();
+    EXPECT_EQ(0, Hud("bggroup.animespeedup")->get_current_frame());
+    tableMax = savedMax;
+}
+
+TEST_F(DlgHUDTest, TheAutoUseButtonsShowWithGameItemsAndAreDisabledWithoutOne)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    const bool hasItems = _b_has_game_item;
+    struct Case {
+        int mode;
+        bool hasItems;
+        bool shown;
+    } cases[] = {{2, true, true}, {2, false, false}, {32, true, false}};
+    for (const Case& c : cases) {
+        SetMode(c.mode);
+        _b_has_game_item = c.hasItems;
+        hud->SetSpeedUpAndAutoUseItemBtnVisible(true);
+        EXPECT_EQ(c.shown, Hud("bgprops")->m_visible) << c.mode << " " << c.hasItems;
+        EXPECT_TRUE(Hud("bggroup")->m_visible) << c.mode;
+    }
+    EXPECT_FALSE(Hud("bgprops.btnskill01")->m_visible);
+    EXPECT_TRUE(Hud("bgprops.btnskill02")->m_visible);
+    hud->SetSpeedUpAndAutoUseItemBtnVisible(false);
+    EXPECT_FALSE(Hud("bggroup")->m_visible);
+    EXPECT_FALSE(Hud("bgprops")->m_visible);
+    _b_has_game_item = hasItems;
+
+    hero->m_items[0] = -1;
+    hud->UpdateAutoUseGameItemBtnState();
+    EXPECT_EQ(2, Hud("bgprops.btnskill02")->get_current_frame()) << "no game item";
+    hero->m_items[0] = 3;
+    hud->UpdateAutoUseGameItemBtnState();
+    EXPECT_EQ(0, Hud("bgprops.btnskill02")->get_current_frame());
+    hero->m_items[0] = 95;
+    hud->UpdateAutoUseGameItemBtnState();
+    EXPECT_EQ(2, Hud("bgprops.btnskill02")->get_current_frame()) << "an index past the table";
+}
+
+TEST_F(DlgHUDTest, TheSpecialItemAndHealButtonsWaitHiddenUntilTheMatchAllowsThem)
+{
+    EXPECT_FALSE(Hud("bgspeedstop.btnchange")->m_visible);
+    EXPECT_FALSE(Hud("bgspeedstop.btnhp")->m_visible);
+    EXPECT_FALSE(Hud("btnskills")->m_visible);
+    EXPECT_FALSE(Hud("animetlight")->m_visible);
+    hud->StartHUDSpeedUp(true);
+    EXPECT_EQ(1, Hud("bggroup.btnspeedup")->get_current_frame());
+    hud->StartHUDSpeedUp(false);
+    EXPECT_EQ(0, Hud("bggroup.btnspeedup")->get_current_frame());
+}
+
 } // namespace dlg_hud_test
+

@@ -3,6 +3,7 @@
 #include "KitFiles.h"
 #include "KitAccountSetup.h"
 #include "KitFlexibleMenu.h"
+#include "KitHud.h"
 #include "KitLoading.h"
 #include "KitMenuBar.h"
 #include "KitModeChoice.h"
@@ -137,7 +138,7 @@ const ScreenMovieSpec kMatchMovie = {
     {"bgmodetarget",       "dlgHud",          "modelrank",          "HUD_PAIMING",
      "moduleoption",       "modulegameover",  "modulesettlement",   "modulebosssettle",
      "dlgpodium",          "moudlepause",     "modulesettlement01", "buttonSwitch",
-     "directpad",          "modetarget",      "modelchatbubble",    "moduleCountdown",
+     "HUD_HMP",            "modetarget",      "modelchatbubble",    "moduleCountdown",
      "modelchatbubbleicegroup", "moudelobserveresult", "modechoose", "moduleFamilysettlement",
      "moduleSinglesettle", "reconnectscreen", "moduleplayerover",   "moduleteamover",
      "moduleteamrank",     "HUD_SHOP",        "modulemyhead",       "modulelanguage",
@@ -147,12 +148,9 @@ const ScreenMovieSpec kMatchMovie = {
      "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
      "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
      "modellvup",          "modelteach"},
-    // What stays on the screen while a match plays keeps to its edges: the HUD's strip at the
-    // top, the rank in the top right corner, the stick bottom left and the switch bottom right.
-    {{"dlgHud", {300, 10, 660, 70}},
-     {"modelrank", {780, 20, 940, 160}},
-     {"directpad", {20, 470, 180, 630}},
-     {"buttonSwitch", {800, 490, 940, 630}}},
+    // The rank keeps to the right edge below the HUD's menu button; the HUD, the joystick and
+    // the skill bar place their own clips.
+    {{"modelrank", {780, 96, 940, 236}}},
     {},
     {},
     960,
@@ -224,6 +222,7 @@ struct MovieFile {
 // The match screens' clips beyond their panels.
 void AddMatchClips(ScreenMovieSpec& match)
 {
+    AddHudClips(match);
     AddMatchOptionClips(match);
     AddMatchEndClips(match);
     AddInMatchClips(match);
@@ -271,6 +270,7 @@ void AddMovies(DataFiles& out)
     AddMenuBarPictures(out);
     AddFlexibleMenuFiles(out);
     AddAccountSetupPictures(out);
+    AddHudPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -18,11 +18,18 @@ struct KitSound {
     int hz;
 };
 
-// UI sounds 8 (menu confirm), 64 (menu back) and 70 (the top tip's banner).
+// UI sounds 8 (menu confirm), 64 (menu back) and 70 (the top tip's banner); the match HUD's 62
+// and 63 (the start count-down's seconds and its end), 66 (the in-match menu button), 69 (the
+// match's last seconds) and 79 (full energy).
 const KitSound kUiSounds[] = {
     {"1008", "sound/sfxmenuconfirm.wav", 660},
     {"1064", "sound/sfxmenuback.wav", 440},
     {"1070", "sound/sfxachievementunlocked.wav", 880},
+    {"1062", "sound/sfxmenucountdown.wav", 520},
+    {"1063", "sound/sfxmenucountover.wav", 780},
+    {"1066", "sound/sfxmenuigm.wav", 600},
+    {"1069", "sound/sfxgameover.wav", 330},
+    {"1079", "sound/sfxgameenergyfull.wav", 990},
 };
 
 constexpr const char* kUiBank = "1";

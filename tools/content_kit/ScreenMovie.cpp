@@ -165,8 +165,12 @@ private:
             children.push_back(c);
         }
         const auto timeline = m_spec.timelines.find(path);
-        if (timeline != m_spec.timelines.end())
-            return m_movie.clip(TimelineFrames(path, timeline->second, children), children);
+        if (timeline != m_spec.timelines.end()) {
+            std::vector<MenuMovie::Frame> frames = TimelineFrames(path, timeline->second, children);
+            if (m_spec.blankFirstFrames.count(path) && frames.size() > 1)
+                MoveInOnSecondFrame(children, frames[1]);
+            return m_movie.clip(frames, children);
+        }
         if (m_spec.buttons.count(path) == 0)
             return m_movie.clip(ScreenFrames(path), children);
         return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);
@@ -191,6 +195,19 @@ private:
             }
         }
         return frames;
+    }
+
+    // The children stand off the stage on the first frame and come to their places on the second
+    // (going back to the first frame takes them off again).
+    static void MoveInOnSecondFrame(std::vector<MenuMovie::Child>& children, MenuMovie::Frame& second)
+    {
+        constexpr int32_t kOffStage = 100000 * kTwips;
+        for (MenuMovie::Child& c : children) {
+            MenuMovie::Child back = c;
+            back.move = true;
+            second.places.push_back(back);
+            c.x += kOffStage;
+        }
     }
 
     // The menu frames; a screen hidden at start makes itself invisible on its first frame.

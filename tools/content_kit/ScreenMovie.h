@@ -40,6 +40,9 @@ struct ScreenMovieSpec {
     // Screens placed at an offset (in pixels) from where their box draws them, as the rows of a
     // list are: copies of one box, each moved by its own place.
     std::map<std::string, std::pair<int, int>> offsets;
+    // Timelines whose first frame shows nothing (by path), as an animation that waits on its
+    // first frame until it is played.
+    std::set<std::string> blankFirstFrames = {};
     // Timelines whose named child slides right over their frames (by path: the child's name and
     // its travel in pixels from the first frame to the last), as a slider's knob does.
     std::map<std::string, std::pair<std::string, int>> slides;

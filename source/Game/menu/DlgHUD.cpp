@@ -82,6 +82,7 @@ bool DlgHUD::Init()
     BindClock();
     BindTips();
     BindButtons();
+    HideIdleClips();
     m_mapNameDone = false;
     m_tipPending = false;
     m_tipTimer = 0;
@@ -151,13 +152,10 @@ void DlgHUD::OfferItemSlots(bool observer)
         choice->Show(true);
 }
 
-void DlgHUD::SetSwitchFocusBtnVisible(bool visible)
-{
-    SetClipVisible(Under("btnswitching"), visible);
-}
-
 void DlgHUD::Update(int dt)
 {
+    if (!IsGameObserver())
+        UpdateEnergy();
     UpdateMapNameDisplay();
     UpdateTipDisplay(dt);
     UpdateGameStartTimer(dt);
@@ -167,6 +165,7 @@ void DlgHUD::Update(int dt)
     UpdateCanNotEat(dt);
     UpdateWellDone();
     UpdateOverTime(dt);
+    UpdateAutoUseGameItemBtnState();
 }
 
 void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)

@@ -99,9 +99,6 @@ public:
     void RefreshPveTarShow() {}
     // The item-slot choice is over (the flag then asks the PvE target panel for a refresh).
     void SetHasAddItemSlot(bool done) { m_hasAddItemSlot = done; }
-    // The speed-up and auto-use buttons may show; the focus-switch button shows.
-    void SetSpeedUpAndAutoUseItemBtnVisible(bool visible) { m_actionButtonsAllowed = visible; }
-    void SetSwitchFocusBtnVisible(bool visible);
     void SetTeachProgressVisible() {}
     void UpdatePlayerNames() {}
 
@@ -125,9 +122,18 @@ public:
         m_rescueHintUnit = unit;
         m_rescueProgress = progress;
     }
-    void StartHUDSpeedUp(bool on) { m_hudSpeedUp = on; }
-    // The stop and speed-up button follows the automatic-movement setting again.
-    void RefreshSpeedStopMode() { ++m_speedStopRefreshes; }
+    // The speed-up button shows its pressed look while the hero's speed-up lasts.
+    void StartHUDSpeedUp(bool on);
+    // The speed and stop layout: 0 in the line modes, else 1 with automatic movement or device
+    // motion.
+    void RefreshSpeedStopMode();
+    // The speed-up, the auto-use buttons and their labels, as far as the match allows them.
+    void SetSpeedUpAndAutoUseItemBtnVisible(bool visible);
+    void SetSwitchFocusBtnVisible(bool visible);
+    // The energy gauge (frame 0 full) and its light with the full sound, once per refill.
+    void UpdateEnergy();
+    // The auto-use buttons are disabled (frame 2) while the hero has no game item.
+    void UpdateAutoUseGameItemBtnState();
 
     // What the screen shows, for the match's other parts.
     int m_rank = -1;
@@ -149,9 +155,12 @@ public:
     bool m_hudSpeedUp = false;
     int m_speedStopRefreshes = 0;
     bool m_hasAddItemSlot = true;
-    bool m_actionButtonsAllowed = false;
     // The HUD was shown once in this match (the item-slot choice comes with the first show).
     bool m_shownOnce = false;
+    // The action buttons may show (not for an observer); the energy is full and its sound armed.
+    bool m_actionButtonsAllowed = false;
+    bool m_energyFull = false;
+    bool m_energyFullSoundArmed = false;
 
     // The start sequence.
     bool m_mapNameDone = false;
@@ -196,6 +205,11 @@ private:
     static void SetMusicPitch(float pitch);
     void BindTips();
     void BindButtons();
+    // The action buttons and the menu bar's clips, as a match starts.
+    void BindActionButtons();
+    void BindMenuBar();
+    // Hides what the HUD does not show until something asks for it.
+    void HideIdleClips();
     bool IsPressLookButton(const fplayer::character* ch) const;
     // The in-match options over the HUD, which they return to.
     void OpenInGameMenu();
@@ -227,6 +241,16 @@ private:
     fplayer::character* m_igmButton = nullptr;
     fplayer::character* m_barToggle = nullptr;
     fplayer::character* m_menuBar = nullptr;
+    fplayer::character* m_speedGroup = nullptr;
+    fplayer::character* m_energyGauge = nullptr;
+    fplayer::character* m_energyLight = nullptr;
+    fplayer::character* m_skills = nullptr;
+    fplayer::character* m_specialItem = nullptr;
+    fplayer::character* m_modeFunction = nullptr;
+    fplayer::character* m_props = nullptr;
+    fplayer::character* m_autoUse[2] = {};
+    // The key labels "bgx", "bgy", "bga" and "bgb" of the controls.
+    fplayer::character* m_letters[4] = {};
 
 public:
     // The in-match menu bar is open ("btnshows" toggles it).

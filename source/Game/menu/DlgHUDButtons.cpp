@@ -41,16 +41,14 @@ void DlgHUD::BindButtons()
 {
     m_speedStop = FindUnder("bgspeedstop");
     m_speedUp = FindUnder("bggroup.btnspeedup");
-    if (_b_disable_speed_up)
-        SetClipVisible(m_speedUp, false);
     // The stop button holds a button of the same name: the outer one shows the pressed look.
-    m_stopOuter = FindUnder("btnstop");
+    m_stopOuter = m_speedStop ? FindUnder("btnstop", m_speedStop) : nullptr;
     m_stopInner = m_stopOuter ? FindUnder("btnstop.btnstop", m_stopOuter) : nullptr;
     m_igmButton = FindUnder("btnIgm");
     m_barToggle = FindUnder("btnshows");
     m_menuBar = FindUnder("setting_hide");
-    SetClipFrame(m_barToggle, 0);
-    SetClipFrame(m_igmButton, 0);
+    BindActionButtons();
+    BindMenuBar();
 }
 
 bool DlgHUD::IsPressLookButton(const fplayer::character* ch) const

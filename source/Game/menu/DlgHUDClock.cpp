@@ -112,6 +112,8 @@ void DlgHUD::BindClock()
     m_mapBanner = Under("animetgamemap");
     StopOn(m_mapBanner, 0);
     SetClipVisible(m_mapBanner, false);
+    if (Game* game = Game::getInstance(); game && m_mapBanner)
+        SetText(Under("txtgamemap", m_mapBanner), game->m_zoneText.c_str());
     m_lastCountDownSecond = -1;
     m_countDown = Under("animationtime");
     StopOn(m_countDown, 0);

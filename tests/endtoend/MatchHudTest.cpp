@@ -1,0 +1,104 @@
+// The match's HUD in the running client against the local server's scripted match: the map
+// banner with the map's name, the start count-down, the goal tip that shows the mode's goal and fades, and the
+// HUD's buttons on the screen once the match plays.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+#include "ScreenLookups.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/IGM.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct HudSeen {
+    uint64_t bannerFrame = 0;    // the map banner was up
+    std::string bannerText;      // with the map's name
+    std::string mapName;
+    uint64_t countDownFrame = 0; // the start count-down played
+    uint64_t tipFrame = 0;       // the goal tip was up, full
+    std::string tipText;
+    std::string expectedTipText;
+    uint64_t playingFrame = 0;   // the match played and the goal tip was gone
+    bool tipFaded = false;       // the tip was half transparent on its way out
+    bool captured = false;
+};
+
+DlgHUD* MatchHud()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+}
+
+bool Visible(const char* path)
+{
+    const fplayer::character* clip = testkit::MatchClip(path);
+    return clip && clip->m_visible;
+}
+
+} // namespace
+
+TEST(EndToEnd, TheMatchHudOpensWithItsBannerCountDownAndGoal)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    constexpr uint64_t kLastFrame = 2500;
+    testkit::RoadSeen road;
+    HudSeen seen;
+    testkit::RgbaImage hudFrame;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game& game) {
+        DlgHUD* hud = MatchHud();
+        if (!road.playFrame || !hud || seen.captured)
+            return;
+        if (!seen.bannerFrame && Visible("IGM.dlgHud.animetgamemap")) {
+            seen.bannerFrame = frame.number;
+            seen.bannerText = testkit::MatchFieldText("IGM.dlgHud.animetgamemap.txtgamemap");
+            seen.mapName = game.m_zoneText;
+        }
+        const fplayer::character* countDown = testkit::MatchClip("IGM.dlgHud.animationtime");
+        if (!seen.countDownFrame && countDown && countDown->get_play_state() == fplayer::character::PLAY)
+            seen.countDownFrame = frame.number;
+        if (!seen.tipFrame && Visible("IGM.dlgHud.bgtarget")) {
+            seen.tipFrame = frame.number;
+            seen.tipText = testkit::MatchFieldText("IGM.dlgHud.bgtarget.txtinfo");
+            seen.expectedTipText = DlgHUD::GoalText(game.GetGameModeID());
+        }
+        if (seen.tipFrame && Visible("IGM.dlgHud.bgtarget") && hud->m_goalTipTimer > 3000)
+            seen.tipFaded = true;
+        ObjectServer* server = ObjectServer::s_instance.get();
+        PlayGround* ground = server ? server->GetPlayGround() : nullptr;
+        // The picture waits for states, not for time: the match plays, the count-down is over and
+        // the goal tip has gone; then a few frames for the last fade to be drawn.
+        if (!seen.playingFrame && seen.tipFrame && ground && ground->Playing() && !hud->m_countDownEnabled &&
+            !hud->m_goalTipEnabled && !Visible("IGM.dlgHud.bgtarget"))
+            seen.playingFrame = frame.number;
+        if (seen.playingFrame && frame.number == seen.playingFrame + 10)
+            seen.captured = frame.read(hudFrame);
+    });
+    run.StopWhen([&] { return seen.captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started";
+    EXPECT_NE(seen.bannerFrame, 0u) << "no map banner";
+    EXPECT_FALSE(seen.mapName.empty()) << "the map has no name";
+    EXPECT_EQ(seen.mapName, seen.bannerText);
+    ASSERT_NE(seen.countDownFrame, 0u) << "no start count-down";
+    EXPECT_GT(seen.countDownFrame, seen.bannerFrame) << "the count-down started before the banner";
+    ASSERT_NE(seen.tipFrame, 0u) << "no goal tip";
+    EXPECT_EQ(seen.tipText, seen.expectedTipText);
+    EXPECT_TRUE(seen.tipFaded) << "the goal tip went without fading";
+    ASSERT_TRUE(seen.captured) << "the goal tip never went";
+    const std::string mismatch = testkit::matchReference(hudFrame, testkit::ReferencePath("hud.png"), "hud", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
