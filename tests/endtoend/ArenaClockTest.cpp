@@ -1,7 +1,8 @@
 // A match's arena clock in the running client against the local server's scripted match: the
 // count-down before play, play with the overlay marking a unit the server moved off screen (its
-// position relayed after the hero's move report), game over with its slow motion, and the road
-// back to the menus.
+// position relayed after the hero's move report), game over with its slow motion, the banner with
+// the hero's score, the podium with the hero on the first place, the settlement counting the
+// match's gold and experience, and the road back to the menus.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -15,6 +16,8 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgGameOver.h"
+#include "Game/menu/DlgGamePodium.h"
+#include "Game/menu/DlgGameResult.h"
 #include "Game/menu/IGM.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -49,6 +52,11 @@ struct ArenaSeen {
     bool bannerEnd = false;       // it showed the neutral end background
     bool bannerCaptured = false;
     uint64_t podiumFrame = 0;     // the banner made way for the podium
+    std::string firstPlace;       // the name on the podium's first place
+    uint64_t settlementFrame = 0; // the podium's next button opened the settlement
+    uint64_t countedFrame = 0;    // the settlement counted its numbers and showed its buttons
+    std::string gold;             // the gold it landed on
+    bool settlementCaptured = false;
 };
 
 DlgGameOver* ArenaBanner()
@@ -62,6 +70,38 @@ fplayer::character* BannerClip(const char* path)
 {
     IGM* igm = IGM::s_instance.get();
     return igm ? igm->GetMovie()->Find((std::string("IGM.modulegameover.bgtip.") + path).c_str()) : nullptr;
+}
+
+template <class Dlg>
+Dlg* ArenaMatchDlg(unsigned slot)
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<Dlg*>(igm->GetDlg(slot)) : nullptr;
+}
+
+// The podium and then the settlement after the banner: the podium's next button is pressed a few
+// frames after it opened, and the settlement is taken a few frames after its buttons came.
+void FollowTheResults(ArenaSeen& seen, testkit::EndToEndRun::Frame& frame, testkit::RgbaImage& picture)
+{
+    DlgGamePodium* podium = ArenaMatchDlg<DlgGamePodium>(IGM::DLG_GAME_PODIUM);
+    if (!seen.podiumFrame && podium && podium->IsShow()) {
+        seen.podiumFrame = frame.number;
+        const auto& places = podium->m_freePlaces;
+        seen.firstPlace = !places.empty() && places[0].txtname ? RoradeVO::GetText(places[0].txtname) : "";
+    }
+    if (seen.podiumFrame && !seen.settlementFrame && frame.number == seen.podiumFrame + 5 && podium->m_btnNext) {
+        podium->onClicked(nullptr, podium->m_btnNext, 0, RoradeVO::Cursor());
+        seen.settlementFrame = frame.number;
+    }
+    DlgGameResult* settlement = ArenaMatchDlg<DlgGameResult>(IGM::DLG_GAME_RESULT);
+    if (!settlement || !seen.settlementFrame || !settlement->IsShow())
+        return;
+    if (!seen.countedFrame && settlement->m_countingDone && settlement->m_buttonsShown) {
+        seen.countedFrame = frame.number;
+        seen.gold = settlement->m_group.txtinfo01 ? RoradeVO::GetText(settlement->m_group.txtinfo01) : "";
+    }
+    if (seen.countedFrame && !seen.settlementCaptured && frame.number == seen.countedFrame + 5)
+        seen.settlementCaptured = frame.read(picture);
 }
 
 PlayGround* ArenaGround()
@@ -79,19 +119,21 @@ TEST(EndToEnd, ArenaClockToGameOver)
     const std::string scenario = run.DataDir() + "/../arena.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\n";
+        out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\nmatch.member_records = 1\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
-    // Room for the banner's three seconds and the results' wait after the game over: on a quiet
-    // machine a frame takes about 3 ms of real time, and the wait counts real time.
-    constexpr uint64_t kLastFrame = 4000;
+    // Room for the banner's three seconds, the podium, the settlement's counting and the results'
+    // wait after the game over: on a quiet machine a frame takes about 3 ms of real time, and the
+    // wait counts real time.
+    constexpr uint64_t kLastFrame = 9000;
     constexpr int kSlowMotionMs = 400;
     testkit::RoadSeen road;
     ArenaSeen seen;
     testkit::RgbaImage overlayFrame;
     testkit::RgbaImage bannerFrame;
+    testkit::RgbaImage settlementFrame;
     const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
@@ -109,10 +151,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
             }
             if (seen.bannerFrame && !seen.bannerCaptured && frame.number == seen.bannerFrame + 5)
                 seen.bannerCaptured = frame.read(bannerFrame);
-            IGM* igm = IGM::s_instance.get();
-            DlgBase* podium = igm ? igm->GetDlg(IGM::DLG_GAME_PODIUM) : nullptr;
-            if (!seen.podiumFrame && podium && podium->IsShow())
-                seen.podiumFrame = frame.number;
+            FollowTheResults(seen, frame, settlementFrame);
             CStateMachine* machine = game.GetStateMachine();
             if (!seen.menuAgainFrame && machine && dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
                 seen.menuAgainFrame = frame.number;
@@ -156,8 +195,8 @@ TEST(EndToEnd, ArenaClockToGameOver)
     });
     run.StopWhen([&] { return seen.menuAgainFrame != 0; });
     const int resultWait = _default_result_wait_time;
-    // Long enough for the banner's three seconds.
-    _default_result_wait_time = 4000;
+    // Long enough for the banner's three seconds, the podium and the settlement's counting.
+    _default_result_wait_time = 12000;
     const int status = run.RunClient(kLastFrame);
     _default_result_wait_time = resultWait;
     RestoreMatchTuning();
@@ -189,9 +228,13 @@ TEST(EndToEnd, ArenaClockToGameOver)
     // The banner of a free match: the neutral end with the hero's score from the board.
     ASSERT_NE(seen.bannerFrame, 0u) << "no game-over banner";
     EXPECT_TRUE(seen.bannerEnd);
-    EXPECT_NE(seen.bannerText.find("Your score: "), std::string::npos) << seen.bannerText;
+    EXPECT_EQ(seen.bannerText, "Your score: 10") << "the room's record ties the board's row to the hero";
     EXPECT_GT(seen.podiumFrame, seen.bannerFrame) << "the banner never made way for the podium";
-    EXPECT_LT(seen.podiumFrame, seen.menuAgainFrame);
+    EXPECT_EQ(seen.firstPlace, "Diver");
+    ASSERT_NE(seen.settlementFrame, 0u) << "the podium's next button was never pressed";
+    ASSERT_NE(seen.countedFrame, 0u) << "the settlement never counted";
+    EXPECT_EQ(seen.gold.substr(0, 3), "120") << seen.gold;
+    EXPECT_LT(seen.countedFrame, seen.menuAgainFrame);
 
     ASSERT_TRUE(seen.captured);
     const std::string mismatch =
@@ -204,4 +247,10 @@ TEST(EndToEnd, ArenaClockToGameOver)
         testkit::cropImage(bannerFrame, 90, 125, 300, 70), testkit::ReferencePath("match_banner.png"), "match_banner", 8,
         0.01);
     EXPECT_TRUE(bannerMismatch.empty()) << bannerMismatch;
+    // The settlement's result panel above its count-downs, whose seconds follow real time.
+    ASSERT_TRUE(seen.settlementCaptured);
+    const std::string settlementMismatch =
+        testkit::matchReference(testkit::cropImage(settlementFrame, 60, 35, 360, 170),
+                                testkit::ReferencePath("match_settlement.png"), "match_settlement", 8, 0.01);
+    EXPECT_TRUE(settlementMismatch.empty()) << settlementMismatch;
 }

@@ -152,6 +152,8 @@ TEST_F(DlgGameResultTest, TheNumbersRollThenLandInTurn)
     Levels(5, 10, 100, 5, 10, 100);
     result->Show(true);
     Run(1000);
+    EXPECT_TRUE(Clip(kSet + ".animeresult")->m_visible) << "the numbers' group stays in sight";
+    EXPECT_TRUE(Clip(kSet + ".bgresult")->m_visible);
     EXPECT_EQ(0, result->m_stepTimer) << "no counting before the money message";
     EXPECT_FALSE(result->m_countingPrepared);
     g_bRefreshExpValue = true;
@@ -192,9 +194,6 @@ TEST_F(DlgGameResultTest, TheBarRisesOneLevelAtATime)
     EXPECT_EQ("5", Text(kBg + ".txtnowlv"));
     g_bRefreshExpValue = true;
     Run(100);
-    // The test movie keeps the bar inside the result animation the screen hides: shown again, the
-    // bar plays.
-    Clip(kSet + ".animeresult")->m_visible = true;
     std::vector<std::string> levels;
     for (int frame = 0; frame < 300 && !result->m_levelAnimDone; ++frame) {
         Run(100);

@@ -113,6 +113,41 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
     EXPECT_EQ(30.0f, ScriptF32(create));
 }
 
+// With the records switched on the map load ends with each room member's record tying it to its
+// fish: the client's, and the second player's when it is in the room.
+TEST_F(MatchScriptTest, TheMapLoadTiesTheRoomMembersToTheirFish)
+{
+    Set("match.member_records = 1");
+    const struct {
+        int inRoom;
+        std::vector<std::string> users;
+    } cases[] = {{0, {"10001"}}, {1, {"10001", "10002"}}};
+    for (const auto& c : cases) {
+        Set("match.other_in_room = " + std::to_string(c.inRoom));
+        const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+        std::vector<std::string> users;
+        std::vector<uint64_t> fish;
+        for (const localserver::LobbyReply& r : o.replies) {
+            if (r.opcode != 47)
+                continue;
+            LobbyBodyReader record(r.body);
+            int32_t present = 0;
+            std::string user;
+            int64_t guid = 0;
+            EXPECT_TRUE(record.I32(present) && record.UserId(user) && record.I64(guid));
+            EXPECT_EQ(1, present);
+            users.push_back(user);
+            fish.push_back(uint64_t(guid));
+        }
+        EXPECT_EQ(c.users, users) << c.inRoom;
+        ASSERT_FALSE(fish.empty());
+        EXPECT_EQ(kScriptHero, fish[0]);
+        if (fish.size() > 1) {
+            EXPECT_EQ(localserver::MatchOtherGuid(scenario), fish[1]);
+        }
+    }
+}
+
 // Ready again in the waiting room after a match: the next match's map; not ready: nothing; a
 // body without the flag is malformed.
 TEST_F(MatchScriptTest, ReadyInTheWaitingRoomLoadsTheNextMatchsMap)
@@ -256,14 +291,14 @@ TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)
 }
 
 // The catch: the hit on the eaten fish, the kill, the eater's score, the board with both players,
-// then the state with game over and the result flag.
+// the state with game over and the result flag, then the experience and gold earned.
 TEST_F(MatchScriptTest, TheCatchEndsTheMatch)
 {
     const uint64_t other = localserver::MatchOtherGuid(scenario);
     localserver::LobbyOutcome o = Answer(2383, Catch(other));
     EXPECT_EQ(o.fields, "eater=" + std::to_string(int64_t(kScriptHero)) + " eaten=" + std::to_string(other) +
                             " time=1234");
-    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{518, 2385, 2399, 2380, 2412}));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{518, 2385, 2399, 2380, 2412, 272, 273}));
     LobbyBodyReader hit(o.replies[0].body);
     int64_t unit = 0, source = 0, target = 0, third = 9;
     int32_t type = 0, damage = 0;
@@ -297,6 +332,16 @@ TEST_F(MatchScriptTest, TheCatchEndsTheMatch)
     EXPECT_EQ(1, over);
     EXPECT_EQ(0, counting);
 
+    // The earnings: the experience, then the client's gold.
+    uint32_t exp = 0, kind = 9, gold = 0;
+    EXPECT_TRUE(LobbyBodyReader(o.replies[5].body).U32(exp));
+    EXPECT_EQ(45u, exp);
+    LobbyBodyReader money(o.replies[6].body);
+    std::string earner;
+    EXPECT_TRUE(money.UserId(earner) && money.U32(kind) && money.U32(gold));
+    EXPECT_EQ("10001", earner);
+    EXPECT_EQ(120u, gold);
+
     EXPECT_TRUE(Answer(2383, LobbyBody().I64(1).I64(2).bytes()).malformed);
 }
 
@@ -321,7 +366,7 @@ TEST_F(MatchScriptTest, TheSwitchesDropTheConnectionOrLetTheSecondPlayerLeave)
     EXPECT_FALSE(Answer(2383, {}).closeAfter) << "a request that did not read";
     o = Answer(2383, Catch(localserver::MatchOtherGuid(scenario)));
     EXPECT_TRUE(o.closeAfter);
-    EXPECT_EQ(5u, o.replies.size()) << "the replies still go out first";
+    EXPECT_EQ(7u, o.replies.size()) << "the replies still go out first";
     EXPECT_FALSE(Answer(2413, {}).closeAfter);
 }
 

@@ -9,16 +9,6 @@ namespace {
 
 const std::string kLoading = "DlgLoading";
 
-// A clip the screen draws into (a display callback) or only shows and hides: no panel of its
-// own. It is placed at its box's corner, where the drawing into it starts.
-void AddLoadingSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    spec.screens.push_back(path);
-    spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
-    spec.offsets[path] = {box.x0, box.y0};
-    spec.clears.insert(path);
-}
-
 // One layout: its title and the blue lines on the left against the red lines on the right.
 void AddLayout(ScreenMovieSpec& spec, const char* name, int perSide)
 {
@@ -26,7 +16,7 @@ void AddLayout(ScreenMovieSpec& spec, const char* name, int perSide)
     AddClip(spec, layout, {40, 150, 920, 470});
     spec.clears.insert(layout);
     AddText(spec, layout + ".txtmodename", {340, 160, 620, 190});
-    AddLoadingSpot(spec, layout + ".displaycallback", {450, 200, 510, 260});
+    AddSpot(spec, layout + ".displaycallback", {450, 200, 510, 260});
     const struct {
         const char* line;
         int x;
@@ -39,9 +29,9 @@ void AddLayout(ScreenMovieSpec& spec, const char* name, int perSide)
             const int x = side.x, y = 280 + (i - 1) * 45;
             AddClip(spec, line, {x, y, x + 370, y + 40});
             spec.clears.insert(line);
-            AddLoadingSpot(spec, line + ".displaycallback", {x + 4, y + 4, x + 36, y + 36});
-            AddLoadingSpot(spec, line + ".bgheadframe", {x + 2, y + 2, x + 38, y + 38});
-            AddLoadingSpot(spec, line + ".leader", {x + 40, y + 4, x + 52, y + 16});
+            AddSpot(spec, line + ".displaycallback", {x + 4, y + 4, x + 36, y + 36});
+            AddSpot(spec, line + ".bgheadframe", {x + 2, y + 2, x + 38, y + 38});
+            AddSpot(spec, line + ".leader", {x + 40, y + 4, x + 52, y + 16});
             AddText(spec, line + ".txtlv", {x + 56, y + 8, x + 110, y + 32});
             AddText(spec, line + ".txtname", {x + 120, y + 8, x + 360, y + 32});
         }
@@ -57,7 +47,7 @@ void AddLoadingClips(ScreenMovieSpec& loading)
     loading.clears.insert(d);
     AddClip(loading, d + ".bgloading01", {300, 60, 660, 140});
     AddText(loading, d + ".bgloading01.txtmodename", {320, 80, 640, 110});
-    AddLoadingSpot(loading, d + ".displaycallback", {440, 150, 520, 230});
+    AddSpot(loading, d + ".displaycallback", {440, 150, 520, 230});
     AddLayout(loading, "bg1v1", 1);
     AddLayout(loading, "bg2v2", 2);
     AddLayout(loading, "bgteam", 4);
@@ -67,7 +57,7 @@ void AddLoadingClips(ScreenMovieSpec& loading)
         const int x = 40 + (n - 1) * 110;
         AddClip(loading, slot, {x, 480, x + 105, 542});
         loading.clears.insert(slot);
-        AddLoadingSpot(loading, std::string(slot) + ".displaycallback", {x, 480, x + 40, 520});
+        AddSpot(loading, std::string(slot) + ".displaycallback", {x, 480, x + 40, 520});
         AddText(loading, std::string(slot) + ".txtinfo", {x, 522, x + 105, 542});
     }
     AddText(loading, d + ".txtmodeintroduction01", {40, 550, 920, 575});

@@ -1,5 +1,6 @@
 #include "KitMatchEnd.h"
 
+#include <cstdio>
 #include <string>
 
 namespace kit {
@@ -43,6 +44,9 @@ void AddSettlement(ScreenMovieSpec& match)
     match.clears.insert(s);
     AddClip(match, s + ".bgtop", {0, 0, 960, 60});
     AddText(match, s + ".bgtop.text", {360, 14, 600, 46});
+    // The result background, behind the result animation's group of numbers.
+    AddClip(match, s + ".bgresult", {120, 70, 840, 470});
+    match.timelines[s + ".bgresult"] = kMarkFrames;
     AddClip(match, s + ".animeresult", {120, 70, 840, 470});
     match.clears.insert(s + ".animeresult");
     AddText(match, s + ".animeresult.animetgameover.txtgameover", {360, 80, 600, 110});
@@ -71,18 +75,19 @@ void AddSettlement(ScreenMovieSpec& match)
     match.timelines[bg + ".animlvup"] = kMarkFrames;
     AddClip(match, bg + ".bgtime", {700, 420, 830, 460});
     AddText(match, bg + ".bgtime.txttime", {710, 425, 820, 455});
-    AddClip(match, s + ".bgresult", {120, 70, 840, 470});
-    match.clears.insert(s + ".bgresult");
-    match.timelines[s + ".bgresult"] = kMarkFrames;
     const std::string result = s + ".result";
     AddClip(match, result, {120, 480, 840, 620});
     match.clears.insert(result);
     AddClip(match, result + ".bggroup", {120, 480, 840, 620});
     match.clears.insert(result + ".bggroup");
+    // The gold line's backdrop lies over the group's gold line: only a frame of it is drawn.
     AddClip(match, result + ".bggold", {140, 236, 500, 274});
+    match.clears.insert(result + ".bggold");
     AddClip(match, result + ".bgtime", {700, 490, 830, 530});
     AddText(match, result + ".bgtime.txttime", {710, 495, 820, 525});
-    const char* buttons[] = {"btnnextgame01", "btnnextgame02", "btnnextgame03", "btnnextgame05"};
+    // The leave buttons belong to the group; the score table's stands alone.
+    const char* buttons[] = {"bggroup.btnnextgame01", "bggroup.btnnextgame02", "bggroup.btnnextgame03",
+                             "btnnextgame05"};
     for (int i = 0; i < 4; ++i) {
         const std::string button = result + "." + buttons[i];
         const ScreenBox box = {140 + i * 170, 550, 290 + i * 170, 610};
@@ -94,12 +99,60 @@ void AddSettlement(ScreenMovieSpec& match)
     }
 }
 
+// One podium place: its stand, the name below and the spot its fish is drawn into.
+void AddPodiumPlace(ScreenMovieSpec& match, const std::string& podium, int place, const ScreenBox& box)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, ".Item%02d", place);
+    const std::string item = podium + name;
+    AddClip(match, item, box);
+    AddSpot(match, item + ".displaycallback", {box.x0 + 10, box.y0 + 10, box.x1 - 10, box.y1 - 50});
+    AddText(match, item + ".txtname", {box.x0 + 5, box.y1 - 40, box.x1 - 5, box.y1 - 10});
+}
+
+// The podium: the free-for-all's three places (the winner in the middle, highest) and the
+// winning team's four, the count-down, the next button and the photo button with its hint.
+void AddPodium(ScreenMovieSpec& match)
+{
+    const std::string s = "dlgpodium";
+    match.boxes[s] = {0, 0, 960, 640};
+    match.clears.insert(s);
+    AddClip(match, s + ".bgtop", {0, 0, 960, 60});
+    AddText(match, s + ".bgtop.text", {360, 14, 600, 46});
+    const std::string free = s + ".bgfree";
+    AddClip(match, free, {150, 90, 810, 500});
+    match.clears.insert(free);
+    const ScreenBox freeBoxes[] = {{380, 110, 580, 480}, {170, 190, 370, 480}, {590, 250, 790, 480}};
+    for (int i = 0; i < 3; ++i)
+        AddPodiumPlace(match, free, i + 1, freeBoxes[i]);
+    const std::string team = s + ".bgteam";
+    AddClip(match, team, {60, 90, 900, 500});
+    match.clears.insert(team);
+    for (int i = 0; i < 4; ++i)
+        AddPodiumPlace(match, team, i + 1, {80 + i * 205, 150 + (i % 2) * 40, 265 + i * 205, 480});
+    AddClip(match, s + ".bgtime", {820, 70, 940, 110});
+    AddText(match, s + ".bgtime.txttime", {830, 75, 930, 105});
+    AddClip(match, s + ".bgcamera", {20, 500, 240, 540});
+    AddText(match, s + ".bgcamera.text", {30, 505, 230, 535});
+    AddClip(match, s + ".btncamera", {20, 550, 120, 620});
+    match.timelines[s + ".btncamera"] = kButtonFrames;
+    AddClip(match, s + ".bgopen01", {130, 560, 480, 610});
+    AddText(match, s + ".bgopen01.txtopenroom", {140, 565, 470, 605});
+    const std::string next = s + ".btnnextgame01";
+    AddClip(match, next, {760, 550, 940, 620});
+    match.clears.insert(next);
+    AddClip(match, next + ".bg", {760, 550, 940, 620});
+    match.timelines[next + ".bg"] = kButtonFrames;
+    AddText(match, next + ".txtnextgame", {770, 570, 930, 600});
+}
+
 } // namespace match_end_kit
 
 void AddMatchEndClips(ScreenMovieSpec& match)
 {
     match_end_kit::AddBanner(match);
     match_end_kit::AddSettlement(match);
+    match_end_kit::AddPodium(match);
 }
 
 } // namespace kit

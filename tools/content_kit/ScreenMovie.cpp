@@ -282,6 +282,14 @@ void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox
     spec.timelines[path] = frames;
 }
 
+void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    spec.screens.push_back(path);
+    spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
+    spec.offsets[path] = {box.x0, box.y0};
+    spec.clears.insert(path);
+}
+
 std::string ScreenMovie(const ScreenMovieSpec& spec)
 {
     return ScreenMovieBuilder(spec).Build();

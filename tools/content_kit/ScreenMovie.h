@@ -55,5 +55,8 @@ void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
 void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames);
+// A clip the screen draws into (a display callback) or only shows and hides: no panel of its
+// own. It is placed at its box's corner, where the drawing into it starts.
+void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 
 } // namespace kit

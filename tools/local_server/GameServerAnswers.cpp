@@ -233,7 +233,25 @@ void HeroItemSlots(const Scenario& s, std::vector<LobbyReply>& out)
     out.push_back({GAME_SYNC_ITEM_SLOTS, b.bytes()});
 }
 
-bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// A room member's character record: present, the member, then its fish as the fish list has it.
+LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid)
+{
+    LobbyBody b;
+    b.I32(1).UserId(user);
+    WriteFish(b, s, guid, int32_t(s.Number("game.character_display")));
+    return {GAME_ROOM_MEMBER, b.bytes()};
+}
+
+void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
+{
+    if (s.Number("match.member_records") == 0)
+        return;
+    out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
+    if (s.Number("match.other_in_room") != 0)
+        out.push_back(RoomMemberRecord(s, s.Text("match.other_user"), MatchOtherGuid(s)));
+}
+
+bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U16("map");
     const uint16_t map = uint16_t(f.LastNumber());
@@ -249,6 +267,7 @@ bool LoadMapFinish(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     out.push_back(MatchPickupCreate(s));
     out.push_back(MatchEtherealCreate(s));
     MatchPickupsCreate(s, out);
+    RoomMemberRecords(s, c, out);
     return true;
 }
 

@@ -31,6 +31,7 @@ enum GamePacket : uint16_t {
     GAME_LOAD_MAP = 43,
     GAME_LOAD_MAP_FINISH = 44,
     GAME_ENTER_MAP_RET = 45,
+    GAME_ROOM_MEMBER = 47,
     GAME_BUY_ACCOUNT_ITEM = 88,
     GAME_MAP_LIST = 95,
     GAME_ITEM_SENT = 152,

@@ -203,6 +203,11 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
     out.push_back({MATCH_SCORE_BOARD, board.bytes()});
     out.push_back({MATCH_STATE, MatchState(s, false, true)});
+    // What the match earned the client, after the game over: the experience, then the gold (its
+    // kind, its amount), which the settlement waits for.
+    out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(s.Number("match.exp_gain"))).U8(0).bytes()});
+    out.push_back({MATCH_MONEY_GAIN,
+                   LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The local server's scripted match, driven by the client's own match requests: the client is
 // ready in the arena (count-down), the hero moves or turns (the second player's move is relayed
-// back), the hero eats the second player (the hit, the kill, the scores, game over). Two
-// switches make a run go wrong on purpose: the game connection drops after a named request, or
-// the second player leaves the room after one (the leave message, then its fish's removal).
+// back), the hero eats the second player (the hit, the kill, the scores, game over, the experience
+// and gold earned). Two switches make a run go wrong on purpose: the game connection drops after a
+// named request, or the second player leaves the room after one (the leave message, then its
+// fish's removal).
 #include "GameServerAnswers.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class FieldLog;
 // Game packet codes of the match.
 enum MatchPacket : uint16_t {
     MATCH_OBJECT_CREATE = 258,
+    MATCH_EXP_GAIN = 272,
+    MATCH_MONEY_GAIN = 273,
     MATCH_OBJECT_REMOVE = 268,
     MATCH_RELAYED_MOVE = 336,
     MATCH_HERO_STOP = 337,

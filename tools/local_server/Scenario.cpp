@@ -156,6 +156,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // 1: the second player is a member of the game room (the scripted lobby user of that id then
     // shares it, which the invitation road does not expect).
     {"match.other_in_room", "0"},
+    // 1: the map load is followed by the room members' character records, which tie each member
+    // to its fish (the client's own; the second player's when it is in the room).
+    {"match.member_records", "0"},
+    // The experience and gold the scripted match earns the client.
+    {"match.exp_gain", "45"},
+    {"match.gold_gain", "120"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
     // A spell whose aura the second player comes with (0: its create carries only its body).

@@ -1,6 +1,7 @@
 // The match clock and its end, pauses, the score board, scores, coins, kills, levels and the
 // client's own state and payment requests.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgHelpTips.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
@@ -266,7 +267,7 @@ void CGameSession::HandleSyncScore(INetPacket& p)
         }
     }
     if (auto* podium = MatchStateDlg<DlgGamePodium>(IGM::DLG_GAME_PODIUM); podium && podium->IsShow())
-        podium->RefreshUserNames();
+        podium->ShowPodiumUserName();
 }
 
 void CGameSession::HandleMyScoreChange(INetPacket& p)

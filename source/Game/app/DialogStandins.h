@@ -43,13 +43,6 @@ public:
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-// Stands for the podium: how often it refreshed its names.
-class DlgGamePodium : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void RefreshUserNames() { ++m_nameRefreshes; }
-    int m_nameRefreshes = 0;
-};
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
 class ChatBubbleGroup : public PlaceholderDlg {

@@ -358,7 +358,8 @@ void DlgGameResult::Update(int ms)
             m_pMenu->SetSWFText(over, CStringManager::GetString(272), eng::video::SColor(0));
         ResultSetShown(FindUnder("bgtop"), true);
         m_begun = true;
-        ResultSetShown(m_animResult, false);
+        // The result animation stays: its group holds every number the screen counts, and hiding
+        // it would leave the player a screen without score, gold or experience.
         ResultPlayFromStart(m_bgResult);
     } else if (m_bgResult && m_bgResult->get_play_state() == fplayer::character::PLAY && ResultClipDone(m_bgResult)) {
         RoradeVO::GotoFrame(m_bgResult, m_bgResult->get_current_frame(), false, -1);

@@ -15,6 +15,7 @@
 #include "Game/menu/DlgGamePause.h"
 #include "Game/menu/DlgHelpTips.h"
 #include "Game/menu/DlgGameOver.h"
+#include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgInGameMenu.h"
 #include "Game/menu/DlgMsgBox.h"
