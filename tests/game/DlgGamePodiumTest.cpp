@@ -3,33 +3,12 @@
 // the next button.
 #include "Game/menu/DlgGamePodium.h"
 
-#include "Game/Network/CGameSession.h"
-#include "Game/Network/GameRoom.h"
-#include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
-#include "Game/game/Game.h"
-#include "Game/game/MatchTuning.h"
-#include "Game/game/entities/Actors/Hero.h"
-#include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "fplayer/src/rezove/RezoVE.h"
-#include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
-#include "support/DropSingleton.h"
-#include "support/MenuPackFixture.h"
-#include "support/OverlayMovie.h"
-#include "support/UiSoundTable.h"
-#include "support/UiStringsFixture.h"
-#include "vkrn_client/User.h"
+#include "support/MatchEndFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,78 +48,36 @@ std::string PodiumMovie()
     return m.Bytes();
 }
 
-class DlgGamePodiumTest : public testkit::MenuPackFixture {
+class DlgGamePodiumTest : public testkit::MatchEndFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        Mount({{"ui/IGM.swf", PodiumMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        game->SetGameModeID(1);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        session->m_loginOk = true;
-        ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
-        hero = testkit::PlaceTestHero({0, 0, 0});
-        hero->m_team = 0;
-        auto* self = new GameRoomUser();
-        self->m_userId = 22u;
-        game->SetCurUser(self);
-        cgm = CGM::newInstance();
-        cgm->Init(0);
-        igm = new IGM();
-        igm->InitIGM();
-        podium = dynamic_cast<DlgGamePodium*>(igm->GetDlg(IGM::DLG_GAME_PODIUM));
+        SetUpMatchEnd(PodiumMovie());
+        podium = MatchDlg<DlgGamePodium>(IGM::DLG_GAME_PODIUM);
         ASSERT_NE(nullptr, podium);
         g_bStartGameOverTimerCount = true;
     }
     void TearDown() override
     {
-        delete igm;
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<CHudTargetMgr>();
-        testkit::DropActorRegistries();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
         g_bStartGameOverTimerCount = false;
-        RestoreMatchTuning();
-        MenuPackFixture::TearDown();
+        MatchEndFixture::TearDown();
     }
-    PlayGround& Ground() { return *MatchPlayGround(); }
-    fplayer::character* Clip(const std::string& path) { return igm->GetMovie()->Find(("IGM." + kPodium + "." + path).c_str()); }
+    fplayer::character* PodiumClip(const std::string& path) { return Clip(kPodium + "." + path); }
     std::string Name(const char* podium, int place)
     {
-        return RoradeVO::GetText(Clip(std::string(podium) + ".Item0" + std::to_string(place) + ".txtname"));
+        return Text(kPodium + "." + podium + ".Item0" + std::to_string(place) + ".txtname");
     }
     // A room member's row on the board of that team, with a fish model kept for it.
-    Model* AddRow(uint32_t id, int team, const std::string& name)
+    Model* AddFishRow(uint32_t id, int team, const std::string& name)
     {
-        vkrn::User user;
-        user.m_userId = id;
-        session->m_gameRoom.AddUser(user);
-        ScoreBoardMember row;
-        row.userId = user.m_userId;
-        row.value1 = team;
-        row.name = name;
-        Ground().m_scoreBoard.push_back(row);
+        const ScoreBoardMember& row = AddRow(id, team, 0, name);
         auto* model = new Model();
         Ground().AddFishModel(row.userId, model);
         return model;
     }
     DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
-    void Observe() { session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_OBSERVER; }
 
-    testkit::UiStrings strings{2000};
-    testkit::UiSoundTable sounds;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    Hero* hero = nullptr;
-    IGM* igm = nullptr;
-    CGM* cgm = nullptr;
     DlgGamePodium* podium = nullptr;
-    std::vector<uint16_t> sent;
 };
 
 // Team 1 won 5 to 3, seen from team 0: the losing sound, team 1's members in board order, no
@@ -160,10 +97,10 @@ TEST_F(DlgGamePodiumTest, TheWinningTeamStandsOnThePodium)
         {"an observer of a tie sees team 0", 4, 4, 1, true, 71, "Al", "Cy"},
     };
     game->SetGameModeID(7);
-    AddRow(1, 0, "Al");
-    AddRow(2, 1, "\x12" "Bea\x13");
-    AddRow(3, 0, "Cy");
-    AddRow(4, 1, "Dan");
+    AddFishRow(1, 0, "Al");
+    AddFishRow(2, 1, "\x12" "Bea\x13");
+    AddFishRow(3, 0, "Cy");
+    AddFishRow(4, 1, "Dan");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Ground().m_seatValues[0] = c.team0;
@@ -174,8 +111,8 @@ TEST_F(DlgGamePodiumTest, TheWinningTeamStandsOnThePodium)
         testkit::UiSoundTable::TakeQueued();
         podium->Show(true);
         EXPECT_EQ(std::vector<int>{c.sound}, testkit::UiSoundTable::TakeQueued());
-        EXPECT_TRUE(Clip("bgteam")->m_visible);
-        EXPECT_FALSE(Clip("bgfree")->m_visible);
+        EXPECT_TRUE(PodiumClip("bgteam")->m_visible);
+        EXPECT_FALSE(PodiumClip("bgfree")->m_visible);
         EXPECT_EQ(c.first, Name("bgteam", 1));
         EXPECT_EQ(c.second, Name("bgteam", 2));
         EXPECT_EQ("", Name("bgteam", 3));
@@ -194,8 +131,8 @@ TEST_F(DlgGamePodiumTest, TheWinningTeamStandsOnThePodium)
 // when the first has landed, the empty third never.
 TEST_F(DlgGamePodiumTest, ThePlacesJumpOneAfterAnother)
 {
-    Model* first = AddRow(22, 0, "Me");
-    Model* second = AddRow(23, 0, "Other");
+    Model* first = AddFishRow(22, 0, "Me");
+    Model* second = AddFishRow(23, 0, "Other");
     podium->Show(true);
     EXPECT_EQ("Me", Name("bgfree", 1));
     EXPECT_EQ("Other", Name("bgfree", 2));
@@ -238,20 +175,20 @@ TEST_F(DlgGamePodiumTest, TheCountDownStopsBelowMinus999)
     for (const auto& c : cases) {
         Ground().m_sinceGameOver = c.since;
         podium->Update(16);
-        EXPECT_EQ(c.shown, std::string(RoradeVO::GetText(Clip("bgtime.txttime")))) << c.since;
+        EXPECT_EQ(c.shown, Text(kPodium + ".bgtime.txttime")) << c.since;
     }
-    RoradeVO::SetText(Clip("bgtime.txttime"), "x", false);
+    RoradeVO::SetText(PodiumClip("bgtime.txttime"), "x", false);
     Ground().m_sinceGameOver = 31000;
     podium->Update(16);
-    EXPECT_EQ("x", std::string(RoradeVO::GetText(Clip("bgtime.txttime"))));
+    EXPECT_EQ("x", Text(kPodium + ".bgtime.txttime"));
 }
 
 // The local player first on a free-for-all board is asked 2,500 ms after the showing, once;
 // answering 10 takes and shares the photo.
 TEST_F(DlgGamePodiumTest, AWinnerIsAskedToShareOnce)
 {
-    AddRow(22, 0, "Me");
-    AddRow(23, 0, "Other");
+    AddFishRow(22, 0, "Me");
+    AddFishRow(23, 0, "Other");
     podium->Show(true);
     podium->Update(2400);
     EXPECT_TRUE(Box()->GetQueue().empty());
@@ -263,14 +200,14 @@ TEST_F(DlgGamePodiumTest, AWinnerIsAskedToShareOnce)
     EXPECT_EQ(1u, Box()->GetQueue().size()) << "asked once";
     int answer = 10;
     Box()->GetQueue().back().callback->Execute(&answer);
-    EXPECT_NE(std::find(sent.begin(), sent.end(), 9), sent.end()) << "the share was logged";
+    EXPECT_TRUE(Sent(9)) << "the share was logged";
 }
 
 // Second on the board: no prompt, though the check is done.
 TEST_F(DlgGamePodiumTest, NoPromptForALoser)
 {
-    AddRow(23, 0, "Other");
-    AddRow(22, 0, "Me");
+    AddFishRow(23, 0, "Other");
+    AddFishRow(22, 0, "Me");
     podium->Show(true);
     podium->Update(2500);
     EXPECT_TRUE(podium->m_sharePromptDone);
@@ -287,7 +224,7 @@ TEST_F(DlgGamePodiumTest, NextLeadsToTheSettlementOrTheObserverResult)
         if (observer)
             Observe();
         podium->Show(true);
-        podium->onClicked(nullptr, Clip("btnnextgame01"), 0, RoradeVO::Cursor());
+        podium->onClicked(nullptr, PodiumClip("btnnextgame01"), 0, RoradeVO::Cursor());
         EXPECT_FALSE(podium->IsShow());
         EXPECT_EQ(!observer, igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
         EXPECT_EQ(observer, igm->GetDlg(IGM::DLG_OBSERVER_RESULT)->IsShow());

@@ -146,6 +146,52 @@ void AddPodium(ScreenMovieSpec& match)
     AddText(match, next + ".txtnextgame", {770, 570, 930, 600});
 }
 
+// The observer's result: the two heads with their icons and names, the score panels, the watched
+// team's outcome, the count-down, the photo button and the four buttons.
+void AddObserverResult(ScreenMovieSpec& match)
+{
+    const std::string s = "moudelobserveresult";
+    match.boxes[s] = {0, 0, 960, 640};
+    match.clears.insert(s);
+    AddClip(match, s + ".bgtop", {0, 0, 960, 60});
+    AddText(match, s + ".bgtop.text", {360, 14, 600, 46});
+    for (int k = 0; k < 2; ++k) {
+        const std::string head = s + (k == 0 ? ".bghead01" : ".bghead02");
+        const int x = 200 + k * 320;
+        AddClip(match, head, {x, 90, x + 240, 250});
+        AddSpot(match, head + ".displaycallback", {x + 10, 100, x + 90, 180});
+        AddText(match, head + ".txtname", {x + 100, 110, x + 230, 140});
+        AddClip(match, head + ".bgvip", {x + 100, 150, x + 160, 175});
+        AddText(match, s + (k == 0 ? ".txtscore01" : ".txtscore02"), {x + 10, 200, x + 230, 240});
+    }
+    AddText(match, s + ".txtscore", {200, 270, 400, 300});
+    AddClip(match, s + ".pvpscore", {200, 300, 760, 350});
+    AddText(match, s + ".pvpscore.txtsettlementscoreinfo", {210, 305, 480, 345});
+    AddText(match, s + ".pvpscore.txtsettlementscoreinfo01", {490, 305, 750, 345});
+    AddClip(match, s + ".pvescore", {200, 300, 760, 350});
+    AddText(match, s + ".pvescore.txtadd", {330, 305, 360, 345});
+    AddText(match, s + ".pvescore.txtequal", {560, 305, 590, 345});
+    AddText(match, s + ".pvescore.txtscore03", {600, 305, 750, 345});
+    AddText(match, s + ".txtNicework", {200, 360, 760, 395});
+    AddText(match, s + ".txtNicework01", {200, 400, 760, 435});
+    AddClip(match, s + ".bggameresult", {200, 360, 760, 440});
+    match.clears.insert(s + ".bggameresult");
+    AddClip(match, s + ".bgtime", {820, 70, 940, 110});
+    AddText(match, s + ".bgtime.txttime", {830, 75, 930, 105});
+    AddClip(match, s + ".btncamera", {20, 550, 120, 620});
+    match.timelines[s + ".btncamera"] = kButtonFrames;
+    const char* buttons[] = {"btnnextgame01", "btnnextgame02", "btnnextgame03", "btnnextgame04"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string button = s + "." + buttons[i];
+        const ScreenBox box = {180 + i * 190, 550, 340 + i * 190, 610};
+        AddClip(match, button, box);
+        match.clears.insert(button);
+        AddClip(match, button + ".bg", box);
+        match.timelines[button + ".bg"] = kButtonFrames;
+        AddText(match, button + ".txtnextgame", {box.x0 + 10, box.y0 + 18, box.x1 - 10, box.y0 + 42});
+    }
+}
+
 } // namespace match_end_kit
 
 void AddMatchEndClips(ScreenMovieSpec& match)
@@ -153,6 +199,7 @@ void AddMatchEndClips(ScreenMovieSpec& match)
     match_end_kit::AddBanner(match);
     match_end_kit::AddSettlement(match);
     match_end_kit::AddPodium(match);
+    match_end_kit::AddObserverResult(match);
 }
 
 } // namespace kit

@@ -80,7 +80,6 @@ public:
     Bubble* At(int id) { return id >= 0 && size_t(id) < m_bubbles.size() ? &m_bubbles[size_t(id)] : nullptr; }
     std::vector<Bubble> m_bubbles;
 };
-class DlgObserverResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the HUD target panel: the experience it shows.
 class DlgHudTarget : public PlaceholderDlg {
 public:

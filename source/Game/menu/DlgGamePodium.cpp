@@ -175,31 +175,44 @@ void PodiumSetFrame(fplayer::character* clip, int frame)
 
 } // namespace
 
-void AutoPhotoAndShare()
+ParamList MatchShareParams(const int* score)
 {
+    ParamList params;
     Game* game = PodiumGame();
     if (!game)
-        return;
+        return params;
     const _st_game_mode_data* record = PodiumModeRecord(*game);
-    int score = 0, rank = 1;
+    int ownScore = 0, rank = 1;
     if (PlayGround* ground = MatchPlayGround()) {
         int index = -1;
         if (const ScoreBoardMember* row = PodiumOwnRow(*ground, index)) {
-            score = row->score;
+            ownScore = row->score;
             rank = index + 1;
         }
     }
     const int mode = game->GetGameModeID();
-    ParamList params;
     params.set("type", "podium", true);
     params.set("modeName", record ? CStringManager::GetString(record->nameKey.c_str()) : "", true);
-    params.set("score", score, true);
+    params.set("score", score ? *score : ownScore, true);
     params.set("rank", rank, true);
     params.set("modeType", record ? record->value24 : 1, true);
     params.set("team", PodiumModeIn(mode, {3, 6, 7, 10, 22}) ? 1 : 0, true);
     params.set("observer", IsGameObserver() ? 1 : 0, true);
-    game->PhotoAndShare(params, nullptr);
+    return params;
+}
+
+void PhotoAndShareMatch(const int* score)
+{
+    Game* game = PodiumGame();
+    if (!game)
+        return;
+    game->PhotoAndShare(MatchShareParams(score), nullptr);
     SaveCameraTipConfig(1);
+}
+
+void AutoPhotoAndShare()
+{
+    PhotoAndShareMatch(nullptr);
 }
 
 DlgGamePodium::DlgGamePodium(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent)

@@ -14,7 +14,14 @@ struct ScoreBoardMember;
 // Ms since the podium was last shown, counted up to the start of its jumps.
 extern int32_t startJumpAnimTime;
 
-// Takes a photo of the whole screen and shares it with the match's mode, score, rank and sides.
+class ParamList;
+
+// What a shared photo of a match's end says: its mode, the player's score (the given one, else
+// the own row's), rank and sides.
+ParamList MatchShareParams(const int* score);
+// Takes a photo of the whole screen, shares it with those parameters and notes the share tip seen.
+void PhotoAndShareMatch(const int* score);
+// The podium's photo: the own row's score.
 void AutoPhotoAndShare();
 
 class DlgGamePodium : public DlgBase {
