@@ -1,6 +1,7 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/Network/CGameSession.h"
@@ -474,30 +475,16 @@ TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
     EXPECT_EQ(1, tips->GetTopTipMsgNum());
 }
 
-TEST_F(DlgAquariumTest, NoticePicturesAreNamedByAPlainLastSegmentElseByAHash)
+// The banner finds the pictures the notice board stored: both name them alike.
+TEST_F(DlgAquariumTest, TheBannerNamesNoticePicturesAsTheNoticeBoardDoes)
 {
-    const struct {
-        const char* url;
-        const char* plain; // null: a hash
-    } rows[] = {{"a/b.png", "b.png"}, {"x", "x"}, {"a/..", nullptr}, {"a/b?c=1", nullptr}, {"a/", nullptr},
-                {"http://h/p/..%2f/", nullptr}};
-    for (const auto& r : rows) {
-        std::string name;
-        DlgAquarium::GetNoticeImage_NameFromURL(r.url, name);
-        const size_t at = name.find("/notice/");
-        ASSERT_NE(std::string::npos, at) << r.url;
-        const std::string file = name.substr(at + 8);
-        if (r.plain) {
-            EXPECT_EQ(r.plain, file) << r.url;
-        } else {
-            EXPECT_EQ(16u, file.size()) << r.url;
-            EXPECT_EQ(std::string::npos, file.find_first_not_of("0123456789abcdef")) << r.url;
-        }
+    for (const char* url : {"a/b.png", "x", "a/..", "a/b?c=1", "a/", "http://h/p/..%2f/"}) {
+        std::string banner, board;
+        DlgAquarium::GetNoticeImage_NameFromURL(url, banner);
+        DlgNoticeBoard::GetNoticeImageExIO_NameFromURL(url, board);
+        EXPECT_EQ(board, banner) << url;
+        EXPECT_EQ(std::string::npos, banner.find("..")) << url;
     }
-    std::string one, other;
-    DlgAquarium::GetNoticeImage_NameFromURL("a/", one);
-    DlgAquarium::GetNoticeImage_NameFromURL("b/", other);
-    EXPECT_NE(one, other);
 }
 
 TEST_F(DlgAquariumTest, ThePassportWaitStartsOnlyAfterItsRequestWentOut)
@@ -590,7 +577,7 @@ TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfte
         reply.closeAtOnce = served.fetch_add(1) == 0; // the first download fails
         return reply;
     });
-    board->m_aquariumNotices = {{responder.url("/n/pic.png"), 4}};
+    board->m_bannerList = {{responder.url("/n/pic.png"), 4}};
     home->updateNewsImage(33);
     home->updateNewsImage(33);
     EXPECT_EQ(DlgAquarium::PICTURE_LOADING, home->GetPictureState());
@@ -608,7 +595,7 @@ TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfte
     EXPECT_EQ(2u, responder.RequestCount());
     home->updateNewsImage(0);
     std::string name;
-    DlgAquarium::GetNoticeImage_NameFromURL(board->m_aquariumNotices[0].url, name);
+    DlgAquarium::GetNoticeImage_NameFromURL(board->m_bannerList[0].banner, name);
     EXPECT_EQ(std::vector<std::string>{name}, home->GetStoredPictures());
     // Stored once, never fetched again.
     home->updateNewsImage(0);
@@ -618,7 +605,7 @@ TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfte
 TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)
 {
     responder.SetFallback([](const testkit::HttpRequestSeen&) { return testkit::HttpReply::NoBody(404); });
-    board->m_aquariumNotices = {{responder.url("/n/a.png"), 7}, {responder.url("/n/b.png"), 9}};
+    board->m_bannerList = {{responder.url("/n/a.png"), 7}, {responder.url("/n/b.png"), 9}};
     ParamList initial;
     initial.set("banner_rotation_enabled", "1", true);
     initial.set("banner_rotation_seconds", "5", true);

@@ -189,7 +189,16 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     ask.path = "/plus/api/news.php";
     ask.query = "action=get_notice";
     ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+    EXPECT_EQ(0u, v["data"].size()) << "notices by default";
+    std::string error;
+    ASSERT_TRUE(s.SetLine("portal.notices = 2", error)) << error;
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
     ASSERT_EQ(2u, v["data"].size());
+    // The second notice's picture is missing.
+    const std::string missing = v["data"][1]["image"].asString();
+    ask.path = missing.substr(std::string("http://127.0.0.9:4000").size());
+    ask.query.clear();
+    EXPECT_EQ(404, AnswerHttp(s, a, ask).status);
     const std::string banner = v["data"][0]["banner"].asString();
     ASSERT_EQ(0u, banner.find("http://127.0.0.9:4000/plus/"));
     ask.path = banner.substr(std::string("http://127.0.0.9:4000").size());

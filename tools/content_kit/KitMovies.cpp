@@ -10,6 +10,7 @@
 #include "KitInMatch.h"
 #include "KitMatchEnd.h"
 #include "KitSettings.h"
+#include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitWaitingRoom.h"
 #include "ScreenMovie.h"
@@ -244,7 +245,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 
 const MovieFile kMovieFiles[] = {
     {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchClips},
-    {"ui/CGM.swf", &kOverlayMovie, nullptr},          {"ui/WGM.swf", &kWorldMovie, nullptr},
+    {"ui/CGM.swf", &kOverlayMovie, &AddNoticeBoardClips},          {"ui/WGM.swf", &kWorldMovie, nullptr},
     {"ui/loading.swf", &kLoadingMovie, &AddLoadingClips},
 };
 

@@ -92,7 +92,10 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
         data["message_count"] = s.Text("portal.message_count");
         return data;
     }
+    // The list the notice board shows: none unless the scenario asks (a changed list opens the
+    // board over the home screen); the second notice's picture is missing on the portal.
     Json::Value data(Json::arrayValue);
+    const int64_t count = s.Number("portal.notices");
     Json::Value first(Json::objectValue);
     first["id"] = 1;
     first["time"] = "2026-12-01";
@@ -107,9 +110,12 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
     second["time"] = "2026-12-02";
     second["title"] = "Mind the sharks";
     second["content"] = "They bite.";
+    second["image"] = PortalBase(a) + kMissingNoticePicture;
     second["type"] = "0";
-    data.append(first);
-    data.append(second);
+    if (count >= 1)
+        data.append(first);
+    if (count >= 2)
+        data.append(second);
     return data;
 }
 

@@ -18,6 +18,8 @@ constexpr const char* kPortalPath = "/plus/";
 // The notice banner's picture below the portal's base, read from the portal folder's file of the
 // same path (the content kit writes it).
 constexpr const char* kNoticePicture = "notice/banner.png";
+// A notice picture the portal does not have: its address answers 404.
+constexpr const char* kMissingNoticePicture = "notice/missing.png";
 
 bool IsPortalPath(const std::string& path);
 HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask);

@@ -29,6 +29,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"portal.vodere_key", "local-key"},
     // The news counts the portal reports (the home screen's badges).
     {"portal.notice_count", "0"},
+    // Notices in the portal's list (0 to 2).
+    {"portal.notices", "0"},
     {"portal.message_count", "0"},
     // The account has an e-mail address (so the account setup offers no e-mail step).
     {"portal.has_email", "1"},

@@ -589,25 +589,6 @@ public:
 };
 REEF_PLACEHOLDER_DLG(DlgRechargeGift)
 REEF_PLACEHOLDER_DLG(DlgFirstConsume)
-// The notice board: the banner notices of the home screen (a picture URL and the notice's index
-// on the board), loaded when the home screen asks.
-class DlgNoticeBoard : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct AquariumNotice {
-        std::string url;
-        int index = 0;
-    };
-    void getNoticeAqurium() { ++m_aquariumLoads; }
-    void ShowNoticeByIdx(int index)
-    {
-        m_shownNotice = index;
-        Show(true);
-    }
-    std::vector<AquariumNotice> m_aquariumNotices;
-    int m_aquariumLoads = 0;
-    int m_shownNotice = -1;
-};
 // The newcomer packages' screen: asks for the packages while the game's list is empty.
 class DlgNewbieReward : public LobbyPlaceholderDlg {
 public:

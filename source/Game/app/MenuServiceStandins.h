@@ -216,6 +216,9 @@ public:
         m_updateShow = show;
         m_updateUser = user;
     }
+    // A feature-unlock tip waits to be shown.
+    bool IsShowFuncTip() const { return m_showFuncTip; }
+    bool m_showFuncTip = false;
     int m_tipLevel = -1;
     bool m_updateShow = false;
     _UserId m_updateUser;

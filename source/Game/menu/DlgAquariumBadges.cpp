@@ -4,6 +4,8 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/engine/2d/NoticePictureName.h"
+#include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
@@ -13,7 +15,6 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
-#include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
 #include <functional>
@@ -37,13 +38,6 @@ const char* AquaText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
-}
-
-// A file name the URL's last segment may give as it stands.
-bool AquaPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name.find("..") == std::string::npos &&
-           name.find_first_of("/\\?#:") == std::string::npos;
 }
 
 } // namespace
@@ -187,19 +181,7 @@ void DlgAquarium::ShowFunctionTip(bool show, int id)
 
 void DlgAquarium::GetNoticeImage_NameFromURL(const std::string& url, std::string& name)
 {
-    const size_t slash = url.rfind('/');
-    std::string last = slash == std::string::npos ? url : url.substr(slash + 1);
-    if (!AquaPlainName(last)) {
-        // Names no URL's last segment can take: a path out of the directory, an empty name.
-        uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : url)
-            h = (h ^ c) * 1099511628211ull;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-        last = hex;
-    }
-    const char* identity = vkrn::vkrn_client::GetDbIdentity();
-    name = std::string(identity ? identity : "") + "/notice/" + last;
+    name = NoticePictureName(url);
 }
 
 void DlgAquarium::_InitText()

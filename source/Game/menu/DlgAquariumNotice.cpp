@@ -3,6 +3,7 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/io/ExternalFile.h"
@@ -62,7 +63,7 @@ void DlgAquarium::updateNewsImage(int ms)
         return;
     TakePictureReply();
     ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get();
-    const std::vector<DlgNoticeBoard::AquariumNotice>& notices = board->m_aquariumNotices;
+    const std::vector<DlgNoticeBoard::_stscorll_image>& notices = board->m_bannerList;
     if (notices.empty()) {
         m_curNoticeIndex = 0;
     } else {
@@ -76,7 +77,7 @@ void DlgAquarium::updateNewsImage(int ms)
         } else {
             m_rotationIndex = 0;
         }
-        m_curNoticeUrl = notices[size_t(m_rotationIndex)].url;
+        m_curNoticeUrl = notices[size_t(m_rotationIndex)].banner;
         m_curNoticeIndex = notices[size_t(m_rotationIndex)].index;
     }
     if (!m_curNoticeUrl.empty()) {

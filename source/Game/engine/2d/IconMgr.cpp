@@ -6,6 +6,7 @@
 #include "Game/engine/3d/BillboardSupport.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/IconBillboard.h"
+#include "Game/engine/2d/NoticePictureName.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -56,9 +57,8 @@ ExternalSource Classify(const std::string& name)
 {
     ExternalSource source;
     source.path = name;
-    const char* identity = vkrn::vkrn_client::GetDbIdentity();
     std::string rest;
-    if (identity && *identity && StartsWith(name, std::string(identity) + "/notice/")) {
+    if (StartsWith(name, NoticePictureFolder())) {
         source.kind = -1;
     } else if (StartsWith(name, "http:")) {
         source.kind = 1;
