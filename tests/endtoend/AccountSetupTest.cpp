@@ -12,6 +12,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/platform/linux/TextInput.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -69,6 +70,7 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
     testkit::ClipTap quick, field, gender, confirm;
     uint64_t firstStepFrame = 0, typedFrame = 0, secondStepFrame = 0;
     bool typed = false, firstCaptured = false, secondCaptured = false;
+    int pooledPreviews = 0;
     testkit::RgbaImage first, second;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
@@ -84,6 +86,9 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
             if (!firstStepFrame || now.number < firstStepFrame + kSettleFrames)
                 return;
             if (!firstCaptured) {
+                if (ModelPool* pool = ModelPool::s_instance.get())
+                    for (int i = 0; i < 2; ++i)
+                        pooledPreviews += pool->GetModelInfo(setup->GetPreview(i).m_render.m_key) ? 1 : 0;
                 firstCaptured = now.read(first);
                 return;
             }
@@ -111,6 +116,7 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
 
     ASSERT_NE(firstStepFrame, 0u) << "the account setup never opened at its first step";
     ASSERT_TRUE(firstCaptured);
+    EXPECT_EQ(2, pooledPreviews) << "the previews of stores 262 and 272 have no models";
     EXPECT_TRUE(typed) << "the nickname field never took the keyboard";
     ASSERT_NE(secondStepFrame, 0u) << "the portrait step did not follow; the portal saw: "
                                    << testkit::LineWith(run.ServerLines(), {"account.php"});

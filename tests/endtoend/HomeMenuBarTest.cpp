@@ -10,6 +10,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     ASSERT_TRUE(run.StartServerWithScenario("home",
                                             "game.extra_fish = 2\ngame.character_display = 99\n"
                                             "game.character_body = 99\ngame.extra_fish_display = 99\n"
-                                            "game.gold = 1000000\naccount.items = 316:2,462:1,633:1234567\n",
+                                            "game.gold = 1000000\naccount.items = 316:2,462:1,633:1234567\n"
+                                            "modes.medals = 711,712,713,714,715\n",
                                             error))
         << error;
     ASSERT_TRUE(run.PointClientAtServer());
@@ -50,6 +52,7 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     testkit::ClipTap portrait;
     uint64_t homeFrame = 0, profileFrame = 0;
     std::string gold, pearls, profilePearls, profileFish;
+    int pooledMedals = 0;
     bool captured = false;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -80,6 +83,9 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
                 profilePearls = TextOf(own->GetMoneySlot(MONEY_PEARLS).text);
                 profileFish = TextOf(own->GetMoneySlot(5).text);
             }
+            if (ModelPool* pool = ModelPool::s_instance.get())
+                for (int n = 0; n < DlgMyInformation::kMedals; ++n)
+                    pooledMedals += pool->GetModelInfo(profile->GetMedalPreview(n).m_render.m_key) ? 1 : 0;
             captured = now.read(frame);
         });
     run.StopWhen([&] { return captured; });
@@ -92,6 +98,7 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     ASSERT_TRUE(captured);
     EXPECT_EQ("999,999+", profilePearls);
     EXPECT_EQ("3/6", profileFish);
+    EXPECT_EQ(DlgMyInformation::kMedals, pooledMedals) << "medal models missing from the pool";
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("my_information.png"), "my_information", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

@@ -7,6 +7,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/InterruptMgr.h"
@@ -23,6 +24,7 @@
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/PortalResponder.h"
+#include "support/TableRows.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
@@ -246,6 +248,27 @@ TEST_F(DlgAcountConfigTest, ANicknameAndGenderGoToThePortalAndTheNextStepFollows
     EXPECT_EQ(Edits(1).at(0), "&action=set_nickname_gender&nickname=Coral&gender=male");
     EXPECT_EQ(Saved(), "2");
     EXPECT_EQ(setup->GetStep(), 2) << "no portrait yet: the portrait step at once";
+}
+
+TEST_F(DlgAcountConfigTest, AStoreThatArrivesAfterTheFirstStepOpenedFillsItsPreview)
+{
+    testkit::TableRows rows;
+    ItemDisplayInfo medal;
+    medal.id = 722;
+    medal.c1_2[0] = 120;
+    rows.Add(medal);
+    setup->CheckConfigStep();
+    ASSERT_EQ(setup->GetStep(), 1);
+    setup->Update(33);
+    EXPECT_EQ(-1, setup->GetPreview(1).m_render.m_key.type) << "a preview before its store";
+    Store store;
+    store.c6 = 1;
+    store.goodsItem[0] = 722;
+    session->AddNewStoreInMap(DlgAcountConfig::kPreviewStores[1], store);
+    setup->Update(33);
+    EXPECT_EQ(1, setup->GetPreview(1).m_render.m_key.type);
+    EXPECT_EQ(722, setup->GetPreview(1).m_render.m_key.identity);
+    EXPECT_EQ(-1, setup->GetPreview(0).m_render.m_key.type) << "store 262 never came";
 }
 
 TEST_F(DlgAcountConfigTest, ClosingAStepOffersTheNextOneAtOnce)

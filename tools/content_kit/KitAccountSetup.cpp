@@ -32,8 +32,7 @@ void AddGenderAndNickname(ScreenMovieSpec& lobby)
                    {"btncoverhall", "text01", "light01", "displaycallback_bg", 500}};
     for (const auto& g : genders) {
         AddClip(lobby, p + "." + g.light, {g.x - 6, 134, g.x + 306, 346});
-        AddClip(lobby, p + "." + g.preview, {g.x, 140, g.x + 300, 300});
-        lobby.clears.insert(p + "." + g.preview);
+        AddSpot(lobby, p + "." + g.preview, {g.x, 140, g.x + 300, 300});
         AddClip(lobby, p + "." + g.button, {g.x, 140, g.x + 300, 340});
         lobby.clears.insert(p + "." + g.button);
         AddText(lobby, p + "." + g.text, {g.x + 90, 306, g.x + 210, 330});
@@ -54,8 +53,7 @@ void AddPortraits(ScreenMovieSpec& lobby)
         const int x = 150 + ((n - 1) % 6) * 110, y = 176 + ((n - 1) / 6) * 120;
         AddClip(lobby, slot, {x, y, x + 100, y + 110});
         AddClip(lobby, slot + ".bghead", {x, y, x + 100, y + 110});
-        AddClip(lobby, slot + ".displaycallback_bg01", {x + 10, y + 10, x + 90, y + 100});
-        lobby.clears.insert(slot + ".displaycallback_bg01");
+        AddSpot(lobby, slot + ".displaycallback_bg01", {x + 10, y + 10, x + 90, y + 100});
     }
     AddClip(lobby, p + ".btnjian", {700, 440, 820, 490});
     lobby.buttons.insert(p + ".btnjian");
@@ -80,8 +78,7 @@ void AddAccountFields(ScreenMovieSpec& lobby)
     AddText(lobby, e + ".text02", {320, 240, 820, 262});
     const std::string card = kDlg + ".bgtouxiang";
     AddClip(lobby, card, {120, 120, 290, 330});
-    AddClip(lobby, card + ".displaycallback_bg", {130, 130, 280, 280});
-    lobby.clears.insert(card + ".displaycallback_bg");
+    AddSpot(lobby, card + ".displaycallback_bg", {130, 130, 280, 280});
     AddClip(lobby, card + ".btnvip", {130, 284, 170, 320});
     lobby.timelines[card + ".btnvip"] = 2;
     AddText(lobby, card + ".text", {174, 290, 288, 314});

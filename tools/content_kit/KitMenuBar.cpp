@@ -62,8 +62,7 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
         AddClip(lobby, d + "." + m.button, {b.x1 - 30, b.y0 + 2, b.x1 - 2, b.y1 - 2});
         lobby.clears.insert(d + "." + m.button);
     }
-    AddClip(lobby, d + ".displaycallback01", {40, 100, 160, 220});
-    lobby.clears.insert(d + ".displaycallback01");
+    AddSpot(lobby, d + ".displaycallback01", {40, 100, 160, 220});
     AddClip(lobby, d + ".btnvip", {170, 100, 214, 140});
     AddClip(lobby, d + ".btnvip.bgvip", {172, 102, 212, 138});
     lobby.timelines[d + ".btnvip.bgvip"] = 2;
@@ -77,8 +76,7 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
         const std::string box = d + ".bgkuang0" + std::to_string(i + 1);
         const int x = 40 + i * 225;
         AddClip(lobby, box, {x, 236, x + 210, 366});
-        AddClip(lobby, box + ".callback", {x + 8, 244, x + 58, 294});
-        lobby.clears.insert(box + ".callback");
+        AddSpot(lobby, box + ".callback", {x + 8, 244, x + 58, 294});
         AddText(lobby, box + ".text01", {x + 66, 248, x + 204, 270});
         AddText(lobby, box + ".text02", {x + 66, 276, x + 204, 298});
         AddClip(lobby, box + ".btn", {x + 8, 310, x + 202, 358});
@@ -88,8 +86,7 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
         const std::string medal = d + ".trophy.jiangbei0" + std::to_string(n + 1);
         const int x = 60 + n * 176;
         AddClip(lobby, medal, {x, 388, x + 156, 532});
-        AddClip(lobby, medal + ".callback", {x + 28, 392, x + 128, 478});
-        lobby.clears.insert(medal + ".callback");
+        AddSpot(lobby, medal + ".callback", {x + 28, 392, x + 128, 478});
         AddText(lobby, medal + ".text01", {x + 4, 482, x + 152, 504});
         AddText(lobby, medal + ".text02", {x + 4, 506, x + 152, 528});
     }

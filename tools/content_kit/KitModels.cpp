@@ -19,6 +19,13 @@ constexpr const char* kModelDisplayFormat = "uuuuussus";
 constexpr const char* kModelDataFormat = "uissssssssssssssu";
 constexpr const char* kModelAppearanceFormat = "uuuuus";
 constexpr const char* kModelRaceFormat = "uuuuuuuu";
+constexpr const char* kItemDisplayFormat = "uuussssuuu";
+constexpr const char* kItemModelFormat = "uisssssssssssss";
+// The item models of the menus' previews: the medals a profile shows and the two goods of the
+// account setup's first step.
+constexpr const char* kKitMedal = "model/item/kit_medal/kit_medal.bdae";
+constexpr int kMedalModelRow = 120;
+constexpr int kPearlModelRow = 121;
 
 // A tail (or claw) wag: `degrees` each way about the node's y axis, and back, in `lengthMs`.
 struct KitWag {
@@ -114,6 +121,15 @@ authoring::ShapeModelSpec ItemSpec()
     return spec;
 }
 
+// A medal: a gold disc on a red ribbon, standing up to face the viewer.
+authoring::ShapeModelSpec MedalSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"disc", {0, 0, 0}, {0, 0, 0}, {1.2f, 1.2f, 0.2f}, 0xE8C040FF},
+                  {"ribbon", {0, 1.0f, 0}, {0, 0, 0}, {0.5f, 0.8f, 0.1f}, 0xC02030FF}};
+    return spec;
+}
+
 // A pickup: a coin standing on its edge (the game spins it) or a bean.
 authoring::ShapeModelSpec PickupSpec(float width, float height, float depth, uint32_t rgba)
 {
@@ -168,6 +184,7 @@ std::vector<KitModel> KitModelList()
         {kKitTang, FishSpec(0x2850D8FF, 0x183070FF, 0xF0D020FF), "tail", fish},
         {kKitLobster, CreatureSpec(), "tail", creature},
         {kKitPearl, ItemSpec(), "tail", item},
+        {kKitMedal, MedalSpec(), nullptr, {}},
         {kKitCoin, PickupSpec(1.4f, 1.4f, 0.25f, 0xF0C030FF), "tail", pickup},
         {kKitBean, PickupSpec(0.7f, 0.5f, 0.7f, 0x60D040FF), "tail", pickup},
         {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
@@ -191,6 +208,11 @@ std::vector<std::string> DisplayRow(int id, int model)
 std::vector<std::string> ModelRow(int id, const char* file)
 {
     return KitSparseRow(kModelDataFormat, {{0, std::to_string(id)}, {1, "1"}, {2, file}});
+}
+
+std::vector<std::string> ItemDisplayRow(int item, int modelRow)
+{
+    return KitSparseRow(kItemDisplayFormat, {{0, std::to_string(item)}, {1, std::to_string(modelRow)}});
 }
 
 } // namespace
@@ -226,6 +248,16 @@ const std::vector<KitTable>& ModelTables()
          kModelDataFormat,
          {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
           ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean)}},
+        // The medal items 711 to 715 and the setup's goods 721 (a pearl) and 722 (a medal).
+        {"itemdisplayinfo",
+         kItemDisplayFormat,
+         {ItemDisplayRow(711, kMedalModelRow), ItemDisplayRow(712, kMedalModelRow), ItemDisplayRow(713, kMedalModelRow),
+          ItemDisplayRow(714, kMedalModelRow), ItemDisplayRow(715, kMedalModelRow), ItemDisplayRow(721, kPearlModelRow),
+          ItemDisplayRow(722, kMedalModelRow)}},
+        {"itemmodeldata",
+         kItemModelFormat,
+         {KitSparseRow(kItemModelFormat, {{0, std::to_string(kMedalModelRow)}, {2, kKitMedal}}),
+          KitSparseRow(kItemModelFormat, {{0, std::to_string(kPearlModelRow)}, {2, kKitPearl}})}},
     };
     return tables;
 }

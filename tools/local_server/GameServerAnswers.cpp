@@ -335,6 +335,9 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
             e->specialItemsEnabled = 1;
             e->specialItems.push_back(int32_t(c[1]));
         }
+    for (const auto& m : ScenarioList(s, "modes.medals", ':'))
+        if (m.size() == 1)
+            sync.medals.push_back(int32_t(m[0]));
     return sync;
 }
 

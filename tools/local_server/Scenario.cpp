@@ -239,8 +239,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.power_level", "1"},
     {"store.power_premium", "1"},
     // The shop's goods ("tab:id:item:amount:price:premium", comma-separated), each named by the
-    // store text of its id.
-    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1"},
+    // store text of its id; tab 9 is never listed: its stores are the account setup's previews.
+    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:721:1:0:0,9:272:722:1:0:0"},
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
     {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},
@@ -248,6 +248,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"modes.power_current", "100"},
     {"modes.power_costs", "16:5"},
     {"modes.special_items", "16:462"},
+    // The medal items the profile shows (up to five, the first shown last).
+    {"modes.medals", ""},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
     {"modes.user_counts", ""},
     {"game.kick_after", "0"},

@@ -364,8 +364,23 @@ void DlgAcountConfig::FillPreviews()
     CGameSession* session = SetupSession();
     for (int i = 0; i < 2; ++i) {
         const Store* store = session ? session->GetStoreInMap(kPreviewStores[i]) : nullptr;
-        if (!store && session)
+        m_previewAsked[i] = !store && session;
+        if (m_previewAsked[i])
             session->SendGetSpecificStore(unsigned(kPreviewStores[i]));
+        DlgChestShop::SetStoreModel(store, m_previews[i], nullptr, true);
+    }
+}
+
+// A store asked for when the step opened fills its preview once it arrives, not only when the
+// step opens again.
+void DlgAcountConfig::FillArrivedPreviews()
+{
+    CGameSession* session = SetupSession();
+    for (int i = 0; i < 2 && session; ++i) {
+        const Store* store = m_previewAsked[i] ? session->GetStoreInMap(kPreviewStores[i]) : nullptr;
+        if (!store)
+            continue;
+        m_previewAsked[i] = false;
         DlgChestShop::SetStoreModel(store, m_previews[i], nullptr, true);
     }
 }
@@ -378,6 +393,8 @@ void DlgAcountConfig::Update(int ms)
     CheckInput(false, m_boxes[BOX_PASSWORD_AGAIN].get(), m_fields[BOX_PASSWORD_AGAIN].clip, m_passwordAgain);
     CheckInput(false, m_boxes[BOX_EMAIL].get(), m_fields[BOX_EMAIL].clip, m_email);
     ShowOwnCard();
+    if (m_step == 1)
+        FillArrivedPreviews();
     if (m_tipClip && m_tipClip->get_current_frame() >= kSetupTipLastFrame)
         SetupStop(m_tipClip, 0);
     DlgBase::Update(ms);

@@ -83,6 +83,7 @@ private:
     void DeactivateBoxes(std::initializer_list<Box> boxes);
     void TakeInputs(std::initializer_list<Box> boxes);
     void FillPreviews();
+    void FillArrivedPreviews();
     void StoreNextStep(int step);
     bool Touched(fplayer::character* clip, int controller, const RoradeVO::Cursor& cursor) const;
     void ClickGender(const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
@@ -99,6 +100,8 @@ private:
     Field m_fields[BOX_COUNT];
     CCustomEditSwfBox* m_active = nullptr;
     ModelInfo m_previews[2];
+    // The preview's store was asked for and has not arrived yet.
+    bool m_previewAsked[2] = {};
 
     fplayer::character* m_panels[5] = {}; // steps 1-4, then the own card
     fplayer::character* m_btnClose = nullptr;
