@@ -6,6 +6,7 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/NoticePictureName.h"
 #include "Game/engine/2d/RollTextMgr.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
@@ -29,24 +30,24 @@
 
 namespace {
 
-constexpr int kTextWindowTitle = 267;
-constexpr int kTextDetails = 816;
+constexpr int kNoticeWindowTitle = 267;
+constexpr int kNoticeDetailsText = 816;
 // The title list: rows visible at once and rows of the shown range.
-constexpr int kTitleVisibleRows = 5;
-constexpr int kTitleShownRows = 8;
+constexpr int kNoticeVisibleRows = 5;
+constexpr int kNoticeShownRows = 8;
 // Room below the content's text and picture.
-constexpr float kContentMargin = 50.0f;
+constexpr float kNoticeContentMargin = 50.0f;
 // A content drag longer than this is no tap on the picture.
-constexpr float kTapSlack = 0.5f;
-constexpr int kAutoOpenLevel = 5;
+constexpr float kNoticeTapSlack = 0.5f;
+constexpr int kNoticeAutoOpenLevel = 5;
 
-const char* BoardText(int id)
+const char* NoticeBoardText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
 }
 
-eng::video::SColor Colour(uint32_t argb)
+eng::video::SColor NoticeColour(uint32_t argb)
 {
     return eng::video::SColor(argb);
 }
@@ -97,7 +98,7 @@ void DlgNoticeBoard::_st_announcement::setTitleColor(BaseMenu* menu, uint32_t co
 {
     if (!menu || !titleText)
         return;
-    menu->SetSWFText(titleText, title.c_str(), Colour(colour));
+    menu->SetSWFText(titleText, title.c_str(), NoticeColour(colour));
     if (rollTextId != -1 && titleChanged)
         StopRoll();
     titleChanged = false;
@@ -163,8 +164,8 @@ void DlgNoticeBoard::_InitText()
         if (rolls && m_slots[n].rollTextId != -1 && rolls->GetXPosValue(m_slots[n].rollTextId, x))
             SetClipMember(m_slots[n].titleText, "_x", x);
     }
-    SetText(m_windowTitle, BoardText(kTextWindowTitle));
-    SetText(m_detailsText, BoardText(kTextDetails));
+    SetText(m_windowTitle, NoticeBoardText(kNoticeWindowTitle));
+    SetText(m_detailsText, NoticeBoardText(kNoticeDetailsText));
 }
 
 bool DlgNoticeBoard::IsShow()
@@ -296,7 +297,7 @@ bool DlgNoticeBoard::AutoOpenAllowed() const
         return false;
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
-    if (!user || user->m_level < kAutoOpenLevel)
+    if (!user || user->m_level < kNoticeAutoOpenLevel)
         return false;
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     return !(tuition && tuition->IsShow());
@@ -351,8 +352,8 @@ void DlgNoticeBoard::InitTittleBook()
     m_titleBook.SetAxis(2);
     m_titleBook.m_scrollBar.SetMovemode(2);
     m_titleBook.m_perRow = 1;
-    m_titleBook.m_visibleRows = kTitleVisibleRows;
-    m_titleBook.m_slotRows = kTitleShownRows;
+    m_titleBook.m_visibleRows = kNoticeVisibleRows;
+    m_titleBook.m_slotRows = kNoticeShownRows;
     m_titleBook.m_slotCount = kRows;
     m_titleBook.UpdateAnimstartAndItemwidth();
     m_titleBook.InitAnimStart();
@@ -420,7 +421,7 @@ void DlgNoticeBoard::InitContenBook()
     fplayer::character* list = FindUnder("bgxinxi");
     const float textAndPicture = GetClipMember(m_contentText, "textHeight") + GetClipMember(m_pictureArea, "_height");
     m_contentBook.m_bFreeScroll = 1;
-    m_contentBook.m_contentLength = std::max(textAndPicture, GetClipMember(list, "_height")) + kContentMargin;
+    m_contentBook.m_contentLength = std::max(textAndPicture, GetClipMember(list, "_height")) + kNoticeContentMargin;
     m_contentBook.m_pListClip = list;
     m_contentBook.SetAxis(2);
     m_contentBook.m_scrollBar.SetMovemode(2);
@@ -499,7 +500,7 @@ bool DlgNoticeBoard::onDragged(char* path, const fplayer::character* ch, int con
                                const RoradeVO::Cursor& cursor)
 {
     if (OnContentArea(ch)) {
-        if (m_clickCandidate && std::fabs(cursor.y - m_pressCursor.y) > kTapSlack)
+        if (m_clickCandidate && std::fabs(cursor.y - m_pressCursor.y) > kNoticeTapSlack)
             m_clickCandidate = false;
         if (ch != m_contentBook.m_pTouchArea && m_contentBook.m_pListClip)
             m_contentBook.OnDragged(cursor);

@@ -7,7 +7,7 @@ namespace {
 
 // A name that stays inside its folder: not empty, no parent or current folder, no separator,
 // query, fragment or drive mark.
-bool PlainName(const std::string& name)
+bool NoticePlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name.find("..") == std::string::npos &&
            name.find_first_of("/\\?#:") == std::string::npos;
@@ -19,7 +19,7 @@ std::string NoticePictureFolder()
 {
     const char* identity = vkrn::vkrn_client::GetDbIdentity();
     const std::string folder = identity ? identity : "";
-    return (PlainName(folder) ? folder : MD5::GetHex(folder.c_str())) + "/notice/";
+    return (NoticePlainName(folder) ? folder : MD5::GetHex(folder.c_str())) + "/notice/";
 }
 
 std::string NoticePictureName(const std::string& url)
@@ -27,5 +27,5 @@ std::string NoticePictureName(const std::string& url)
     const std::string path = url.substr(0, url.find_first_of("?#"));
     const size_t slash = path.rfind('/');
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    return NoticePictureFolder() + (PlainName(last) ? last : MD5::GetHex(url.c_str()));
+    return NoticePictureFolder() + (NoticePlainName(last) ? last : MD5::GetHex(url.c_str()));
 }
