@@ -16,6 +16,7 @@
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/BagItems.h"
 #include "support/DropSingleton.h"
