@@ -7,6 +7,7 @@
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/Spell/SpellEffect.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -112,11 +113,15 @@ protected:
         EXPECT_EQ(ItemStorage::RESULT_DONE, session->GetHero()->GetItemStorage()->AddItemToSlot(item, slot));
         return item;
     }
-    static std::string Target() { return BodyWriter().u32(0).guid(0).f32(0).f32(0).f32(0).str(); }
-    static std::string Go(uint64_t caster, uint32_t visual, std::vector<uint64_t> targets)
+    static std::string Target(float x = 0, float y = 0, float z = 0)
+    {
+        return BodyWriter().u32(0).guid(0).f32(x).f32(y).f32(z).str();
+    }
+    static std::string Go(uint64_t caster, uint32_t visual, std::vector<uint64_t> targets,
+                          const std::string& aim = Target())
     {
         BodyWriter w;
-        w.guid(caster).u32(7).u32(visual).f32(2.5f).raw(Target()).u8(uint8_t(targets.size()));
+        w.guid(caster).u32(7).u32(visual).f32(2.5f).raw(aim).u8(uint8_t(targets.size()));
         for (uint64_t t : targets)
             w.guid(t);
         return w.str();
@@ -152,10 +157,14 @@ TEST_F(GameSessionSpellsTest, CastsOpenTheBarAndGoesReachTheirTargets)
 
     caster->m_casting = true;
     const size_t impacts = spells->GetPersistentEffects().size();
-    Receive(583, Go(caster->GetGUID(), kPlainVisual, {target->GetGUID(), MakeGuid(KIND_NPC, 99)}));
+    Receive(583, Go(caster->GetGUID(), kPlainVisual, {target->GetGUID(), MakeGuid(KIND_NPC, 99)},
+                    Target(4, -2, 9)));
     EXPECT_FALSE(caster->m_casting);
     EXPECT_EQ(Unit::CAST_NONE, caster->m_castBar.type);
     EXPECT_EQ(impacts + 1, spells->GetPersistentEffects().size()) << "an impact on each known target";
+    ASSERT_EQ(1u, spells->GetCastEffects().count(caster->GetGUID()));
+    const eng::core::vector3d<float> aim = spells->GetCastEffects().at(caster->GetGUID())->GetPosition();
+    EXPECT_EQ(eng::core::vector3d<float>(4, -2, 9), aim) << "the cast shows where the server aimed it";
 
     Receive(583, Go(caster->GetGUID(), kMissileVisual, {target->GetGUID(), MakeGuid(KIND_NPC, 99)}));
     EXPECT_EQ(1u, spells->GetMissiles().size()) << "missiles fly only at known targets";

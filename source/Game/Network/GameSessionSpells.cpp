@@ -162,8 +162,9 @@ void CGameSession::HandleSpellGo(INetPacket& p)
     SpellEffectMgr* effects = SpellEffectMgr::s_instance.get();
     if (!FindSpellRow(visualId, visual) || !effects)
         return;
-    // The visual table carries no position offset for the cast: the caster's own place.
-    const int handle = effects->AddSpellEffect(casterGuid, visualId, 2, {0, 0, 0});
+    // The visual table has no column for a cast offset: the cast shows at the point the
+    // server aimed it.
+    const int handle = effects->AddSpellEffect(casterGuid, visualId, 2, {target.m_x, target.m_y, target.m_z});
     if (visual.missile() == 0) {
         for (unsigned k = 0; k < count && p.Remaining() >= 8; ++k) {
             uint64_t targetGuid = 0;
