@@ -6,6 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -60,6 +61,14 @@ std::string WaitingRoomMovie()
     m.Text(kRoom + ".bgsearch.txttitle", 320, 210);
     m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
     m.Box(kRoom + ".bgplayerinfo", 0, 560, 700, 640);
+    m.Box(kRoom + ".btnwaitopenroom", 600, 560, 740, 620, 4);
+    m.Box(kRoom + ".btnaddplayer", 600, 560, 740, 620);
+    m.Box(kRoom + ".bgopen", 560, 520, 750, 620);
+    m.Text(kRoom + ".bgopen.txtopenroom", 570, 530);
+    m.Box(kRoom + ".bgpop", 420, 470, 740, 520);
+    m.Text(kRoom + ".bgpop.txtpopwaitchat", 430, 476);
+    for (const char* part : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
+        m.Box(kRoom + ".bgpop.chatpanel." + part, 420, 470, 740, 520);
     for (int i = 1; i <= DlgWaiting::kSeats; ++i) {
         const std::string s = Seat(i);
         const int x = ((i - 1) % 4) * 220 + 40, y = (i - 1) < 4 ? 120 : 320;
@@ -158,6 +167,29 @@ protected:
         TeamMemberInfo m;
         m.m_userId = id;
         return m;
+    }
+
+    // The room the platform client stands in: its owner, private or public, and its attribute 6
+    // (absent when negative).
+    void PlatformRoom(const char* owner, bool isPrivate, int attr6 = -1)
+    {
+        RoomProperty room;
+        room.m_roomId = 4321;
+        room.m_owner = owner;
+        room.m_flags = isPrivate ? 2 : 0;
+        if (attr6 >= 0) {
+            room.m_attrs[6].m_type = 1;
+            room.m_attrs[6].m_int = attr6;
+        }
+        session->m_client.SetCurRoomForTesting(room);
+    }
+    std::vector<std::string> Notices()
+    {
+        std::vector<std::string> texts;
+        if (auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)))
+            for (const DlgMsgBox::tag_MsgItem& item : box->GetQueue())
+                texts.push_back(item.text);
+        return texts;
     }
 
     testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}}};
@@ -299,6 +331,93 @@ TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)
     waiting->SetReadyTime(0, false);
     Frames(1, 100);
     EXPECT_TRUE(waiting->IsBackEnabled());
+}
+
+// The owner of a private room may open it: the button, the tip until its key is saved, and a
+// reminder while the room lacks users (after 5 s in the modes whose owner opens rooms, else 10 s).
+// Where the room's attribute 6 is 0 the button stays hidden, yet such an owner is still reminded;
+// another player sees the button greyed and is never reminded.
+TEST_F(DlgWaitingTest, TheOwnerOfAPrivateRoomIsOfferedToOpenIt)
+{
+    const struct {
+        const char* owner;
+        int attr6, mode;
+        bool button, canOpen;
+        int remindAt; // ms; 0: never
+    } rows[] = {
+        {"10001", -1, 11, true, true, 5000},
+        {"10001", -1, 1, true, true, 10000},
+        {"10001", 0, 11, false, true, 5000},
+        {"10001", 0, 1, false, false, 0},
+        {"10009", -1, 11, true, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.owner) + " attr6=" + std::to_string(r.attr6) + " mode " + std::to_string(r.mode));
+        LGM::SetLocalConfig("hide_open_room_tip", "0");
+        if (auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)))
+            box->Clear();
+        Room(0, false, {}, 3, r.mode);
+        PlatformRoom(r.owner, true, r.attr6);
+        OpenRoomPage();
+        EXPECT_EQ(r.button, Visible(kRoom + ".btnwaitopenroom"));
+        EXPECT_EQ(r.canOpen, waiting->CanOpenRoom());
+        const bool owner = std::string(r.owner) == "10001";
+        EXPECT_EQ(r.button && owner, Visible(kRoom + ".bgpop")) << "the tip";
+        if (r.button) {
+            EXPECT_EQ(owner ? 0 : 3, Clip(kRoom + ".btnwaitopenroom")->get_current_frame());
+            EXPECT_EQ("ui323", Text(kRoom + ".bgopen.txtopenroom"));
+        }
+        Frames(1, 1);
+        const int remindAt = r.remindAt ? r.remindAt : 20000;
+        Frames(remindAt / 100 - 1, 100);
+        EXPECT_TRUE(Notices().empty());
+        Frames(1, 100);
+        EXPECT_EQ(r.remindAt ? std::vector<std::string>{"ui322"} : std::vector<std::string>{}, Notices());
+        Frames(200, 100);
+        EXPECT_LE(Notices().size(), 1u) << "the reminder comes once";
+    }
+
+    // Opening saves the tip's key: the next room page shows no tip.
+    Room(0, false, {}, 3, 11);
+    PlatformRoom("10001", true);
+    OpenRoomPage();
+    waiting->onClicked(nullptr, Clip(kRoom + ".btnwaitopenroom"), 0, RoradeVO::Cursor());
+    EXPECT_EQ("1", Setting("hide_open_room_tip"));
+    OpenRoomPage();
+    EXPECT_FALSE(Visible(kRoom + ".bgpop"));
+}
+
+// A public room may send one invitation while invitations are allowed; the button comes back
+// once the room has been private or invitations were disallowed.
+TEST_F(DlgWaitingTest, APublicRoomSendsOneInvitation)
+{
+    const bool savedInvite = g_bCanSendInviteGameMsg;
+    g_bCanSendInviteGameMsg = true;
+    Room(0, false, {{1, false}}, 2);
+    PlatformRoom("10001", false);
+    OpenRoomPage();
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(kRoom + ".btnwaitopenroom")) << "a public room needs no opening";
+    ASSERT_TRUE(Visible(kRoom + ".btnaddplayer"));
+    EXPECT_EQ("ui329", Text(kRoom + ".bgopen.txtopenroom"));
+    sent.clear();
+    fplayer::character* invite = Clip(kRoom + ".btnaddplayer");
+    waiting->onClicked(nullptr, invite, 0, RoradeVO::Cursor());
+    waiting->onClicked(nullptr, invite, 0, RoradeVO::Cursor());
+    EXPECT_EQ(1, Sent(2414));
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(kRoom + ".btnaddplayer"));
+    EXPECT_FALSE(Visible(kRoom + ".bgopen"));
+
+    PlatformRoom("10001", true);
+    Frames(1, 16);
+    PlatformRoom("10001", false);
+    Frames(1, 16);
+    EXPECT_TRUE(Visible(kRoom + ".btnaddplayer")) << "a private spell clears the invitation";
+    g_bCanSendInviteGameMsg = false;
+    Frames(1, 16);
+    EXPECT_FALSE(Visible(kRoom + ".btnaddplayer"));
+    g_bCanSendInviteGameMsg = savedInvite;
 }
 
 // Each team state lays the seats out by the mode's team type and maximum users; our team (the

@@ -476,6 +476,54 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     EXPECT_EQ(AnswerGame(s, client, 1000, {}).name, "unknown");
 }
 
+// A room that counts down keeps the fish's login in the waiting room; a ready answers with the
+// members' ready states and the count-down, and puts the map off until the count-down has run.
+// Without the count-down a ready goes to the map at once; an unready answers nothing.
+TEST(LocalServerTest, AReadyRoomCountsDownBeforeTheMap)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("room.ready_ms = 5000", error)) << error;
+    ASSERT_TRUE(s.SetLine("match.other_in_room = 1", error)) << error;
+    GameClient client;
+    client.userId = "10001";
+    EXPECT_EQ(Codes(AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes())),
+              (std::vector<uint16_t>{40}));
+    EXPECT_TRUE(AnswerGame(s, client, 2410, authoring::LobbyBody().U8(0).bytes()).replies.empty());
+    EXPECT_TRUE(client.later.empty());
+
+    const LobbyOutcome ready = AnswerGame(s, client, 2410, authoring::LobbyBody().U8(1).bytes());
+    ASSERT_EQ(Codes(ready), (std::vector<uint16_t>{99, 100}));
+    {
+        authoring::LobbyBodyReader r(ready.replies[0].body);
+        uint8_t inGame = 1, firstReady = 0, secondReady = 0;
+        int32_t count = 0;
+        std::string first, second;
+        ASSERT_TRUE(r.U8(inGame) && r.I32(count) && r.UserId(first) && r.U8(firstReady) && r.UserId(second) &&
+                    r.U8(secondReady));
+        EXPECT_EQ(inGame, 0);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ((std::vector<std::string>{first, second}), (std::vector<std::string>{"10001", "10002"}));
+        EXPECT_EQ(firstReady + secondReady, 2);
+    }
+    {
+        authoring::LobbyBodyReader r(ready.replies[1].body);
+        uint8_t start = 0;
+        int32_t ms = 0;
+        ASSERT_TRUE(r.U8(start) && r.I32(ms));
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(ms, 5000);
+    }
+    ASSERT_EQ(client.later.size(), 1u);
+    EXPECT_EQ(client.later[0].ms, 5000u);
+    EXPECT_EQ(client.later[0].reply.opcode, 43);
+
+    GameClient quick;
+    EXPECT_EQ(Codes(AnswerGame(Scenario(), quick, 2410, authoring::LobbyBody().U8(1).bytes())),
+              (std::vector<uint16_t>{43}));
+    EXPECT_TRUE(quick.later.empty());
+}
+
 TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
 {
     Scenario s;

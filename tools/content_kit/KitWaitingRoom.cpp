@@ -69,6 +69,20 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddClip(lobby, w + ".btnready01", {760, 560, 940, 620});
     lobby.buttons.insert(w + ".btnready01");
     AddText(lobby, w + ".btnready01.text", {780, 575, 920, 605});
+    // The open-room controls over the ready button, and the tip that points at them.
+    AddClip(lobby, w + ".bgopen", {560, 520, 750, 620});
+    AddText(lobby, w + ".bgopen.txtopenroom", {570, 526, 750, 552});
+    AddClip(lobby, w + ".btnwaitopenroom", {600, 570, 740, 614});
+    lobby.buttons.insert(w + ".btnwaitopenroom");
+    AddClip(lobby, w + ".btnaddplayer", {600, 570, 740, 614});
+    lobby.buttons.insert(w + ".btnaddplayer");
+    AddClip(lobby, w + ".bgpop", {420, 470, 740, 520});
+    AddText(lobby, w + ".bgpop.txtpopwaitchat", {430, 476, 730, 514});
+    AddClip(lobby, w + ".bgpop.chatpanel", {420, 470, 740, 520});
+    AddClip(lobby, w + ".bgpop.chatpanel.chat_top", {420, 470, 740, 476});
+    AddClip(lobby, w + ".bgpop.chatpanel.chat_mid", {420, 476, 740, 514});
+    AddClip(lobby, w + ".bgpop.chatpanel.chat_bot01", {700, 514, 720, 520});
+    AddClip(lobby, w + ".bgpop.chatpanel.chat_bot02", {440, 514, 460, 520});
     AddClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
     AddText(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
 }

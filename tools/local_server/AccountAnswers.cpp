@@ -20,11 +20,11 @@ constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
 // A purchase the service took.
 constexpr int64_t kBuyOk = 0x6000;
 
-LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t team, int32_t keys, int32_t vip,
-                         int32_t capacity, int32_t capacityMax, int32_t visit = 0)
+LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
+                         int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0)
 {
     LobbyBody b;
-    b.UserId(userId).I32(level).I32(0).I32(0).I32(team);
+    b.UserId(userId).I32(level).I32(0).I32(seat).I32(team);
     b.I32(capacity).I32(capacityMax).I32(0);
     b.I32(keys).I32(0).I32(vip).I32(400).I32(0);
     b.I32(0).I32(0).I32(visit).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
@@ -287,7 +287,8 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
 {
     if (s.Number("account.record") == 0)
         return;
-    out.push_back(AccountRecord(userId, int32_t(s.Number("account.level")), int32_t(s.Number("account.team")),
+    out.push_back(AccountRecord(userId, int32_t(s.Number("account.level")), int32_t(s.Number("account.seat")),
+                                int32_t(s.Number("account.team")),
                                 int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
                                 int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit"))));
@@ -298,7 +299,7 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
 void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out)
 {
     out.push_back(AccountRecord(userId, int32_t(s.Number("account.other_level")),
-                                int32_t(s.Number("account.other_team")), int32_t(s.Number("account.other_keys")),
+                                int32_t(s.Number("account.other_seat")), int32_t(s.Number("account.other_team")), int32_t(s.Number("account.other_keys")),
                                 -1, int32_t(s.Number("account.other_capacity")),
                                 int32_t(s.Number("account.capacity_max"))));
     out.push_back(ItemList(s, "account.other_items", userId));

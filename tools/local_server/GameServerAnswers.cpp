@@ -165,20 +165,42 @@ bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lob
     const bool known = uint64_t(f.LastNumber()) == FishGuid(s);
     out.push_back({GAME_CHARACTER_LOGIN_RET,
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
-    if (!known)
+    // A room that counts down keeps the player in the waiting room until he is ready.
+    if (!known || s.Number("room.ready_ms") > 0)
         return true;
     out.push_back(LoadMap(s));
     return true;
 }
 
-// Ready in the waiting room after a match: the next match's map.
-bool CheckReady(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// The room's ready states: the player and the room's second member are ready, the game is not
+// under way.
+LobbyReply RoomPlayersReady(const Scenario& s, const GameClient& client)
+{
+    const bool other = s.Number("match.other_in_room") != 0;
+    LobbyBody b;
+    b.U8(0).I32(other ? 2 : 1).UserId(client.userId).U8(1);
+    if (other)
+        b.UserId(s.Text("match.other_user")).U8(1);
+    return {GAME_ROOM_PLAYER_READY, b.bytes()};
+}
+
+// Ready in the waiting room: the next match's map, at once, or, when the room counts down, the
+// room's ready states and its count-down, and the map once the count-down has run.
+bool CheckReady(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U8("ready");
     if (!f.Ok())
         return false;
-    if (f.LastNumber() != 0)
+    if (f.LastNumber() == 0)
+        return true;
+    const int64_t countDown = s.Number("room.ready_ms");
+    if (countDown <= 0) {
         out.push_back(LoadMap(s));
+        return true;
+    }
+    out.push_back(RoomPlayersReady(s, client));
+    out.push_back({GAME_ROOM_READY, LobbyBody().U8(1).I32(int32_t(countDown)).bytes()});
+    client.later.push_back({unsigned(countDown), LoadMap(s)});
     return true;
 }
 

@@ -7,6 +7,12 @@
 
 namespace localserver {
 
+// A reply the service sends a while after the request that caused it.
+struct LaterReply {
+    unsigned ms = 0;
+    LobbyReply reply;
+};
+
 // What the game service knows of one connection.
 struct GameClient {
     std::string userId;
@@ -14,6 +20,8 @@ struct GameClient {
     bool loggedIn = false;
     // The aquarium's capacity after the purchases of this connection; -1: the scenario's.
     int32_t aquariumCapacity = -1;
+    // Replies an answer put off; the server takes them over and sends them when they are due.
+    std::vector<LaterReply> later;
 };
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
@@ -41,6 +49,8 @@ enum GamePacket : uint16_t {
     GAME_SPECIFIC_STORE = 128,
     GAME_OBJECT_CREATE = 258,
     GAME_PLAY_GROUND_INFO = 2384,
+    GAME_ROOM_PLAYER_READY = 99,
+    GAME_ROOM_READY = 100,
     GAME_CHECK_READY = 2410,
     GAME_SYNC_ITEM_SLOTS = 2391,
 };

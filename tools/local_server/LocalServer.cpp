@@ -4,6 +4,7 @@
 #include "HttpRequestReader.h"
 #include "authoring/Wire.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -77,6 +78,8 @@ struct LocalServer::Connection {
     wire::Decoder decoder{kRunLengthCoding};
     wire::Encoder encoder{kRunLengthCoding};
     GameClient game;
+    // Put-off replies with the time each is due, in the order they were put off.
+    std::vector<std::pair<LocalServer::TimePoint, LobbyReply>> due;
     LobbyUser user;
     LocalServer::TimePoint heard; // when it last sent something (or connected)
 
@@ -151,7 +154,7 @@ bool LocalServer::Step(int waitMs)
     std::vector<pollfd> fds = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
     for (auto& c : m_connections)
         fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-    if (::poll(fds.data(), fds.size(), waitMs) < 0 && errno != EINTR)
+    if (::poll(fds.data(), fds.size(), WaitUntilDue(waitMs)) < 0 && errno != EINTR)
         return false;
     constexpr size_t kListeners = 3;
     if (fds[0].revents & POLLIN)
@@ -164,9 +167,39 @@ bool LocalServer::Step(int waitMs)
     for (size_t i = 0; i < polled && i < m_connections.size(); ++i)
         if (fds[i + kListeners].revents)
             Serve(*m_connections[i]);
+    SendDue();
     CloseIdle();
     std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
     return true;
+}
+
+int LocalServer::WaitUntilDue(int waitMs) const
+{
+    const TimePoint now = m_clock();
+    for (const auto& c : m_connections)
+        for (const auto& [at, reply] : c->due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - now).count();
+            waitMs = int(std::clamp<int64_t>(left, 0, waitMs));
+        }
+    return waitMs;
+}
+
+void LocalServer::SendDue()
+{
+    const TimePoint now = m_clock();
+    for (auto& c : m_connections) {
+        if (c->closed)
+            continue;
+        const std::string who = ServiceName(c->service) + std::to_string(c->id);
+        auto first = c->due.begin();
+        for (; first != c->due.end() && first->first <= now; ++first) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%04X", first->second.opcode);
+            m_log.Line(who + " -> " + code + " (put off)");
+            SendPacket(*c, first->second);
+        }
+        c->due.erase(c->due.begin(), first);
+    }
 }
 
 void LocalServer::CloseIdle()
@@ -311,6 +344,9 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
             c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
                                        : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address);
         Reply(c, who, outcome, packet.opcode);
+        for (LaterReply& later : c.game.later)
+            c.due.emplace_back(m_clock() + std::chrono::milliseconds(later.ms), std::move(later.reply));
+        c.game.later.clear();
     }
     if (c.decoder.Broken())
         Close(c, "the stream does not decode");

@@ -73,6 +73,9 @@ private:
     Connection* LobbyConnectionOf(const std::string& userId, const Connection* except);
     void Close(Connection& c, const std::string& why);
     void CloseIdle();
+    // `waitMs`, or less when a put-off reply falls due sooner.
+    int WaitUntilDue(int waitMs) const;
+    void SendDue();
 
     ServerOptions m_options;
     const Scenario& m_scenario;

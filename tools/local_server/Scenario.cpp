@@ -63,6 +63,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // user is not connected.
     {"rooms.invite_join_key", "7"},
     {"rooms.invite_absent_result", "2"},
+    // The game room's count-down (ms) once the player is ready; 0: no waiting room, a fish's
+    // login and a ready go to the map at once.
+    {"room.ready_ms", "0"},
     // The game service: one fish, and the map a selected fish is sent to.
     {"game.login_result", "0"},
     {"game.character_guid", "0x480A00000005"},
@@ -82,6 +85,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.level", "12"},
     // The side of the game room the player is on (0 blue, 1 red, -1 none).
     {"account.team", "-1"},
+    // The seat the user takes in a game room's waiting room (0 to 7).
+    {"account.seat", "0"},
     {"account.keys", "30"},
     {"account.vip", "-1"},
     {"account.capacity", "6"},
@@ -132,6 +137,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.other_record", "1"},
     {"account.other_level", "7"},
     {"account.other_team", "-1"},
+    {"account.other_seat", "1"},
     {"account.other_keys", "70"},
     {"account.other_capacity", "12"},
     {"account.other_items", "316:5"},

@@ -55,6 +55,7 @@ bool DlgWaiting::Init()
     SetClipVisible(FindUnder("bglight", m_pReady), false);
     SetClipFrame(FindUnder("btn", m_pReady), 0);
     SetClipVisible(FindUnder("btnwaitopenroom"), false);
+    InitOpenRoom();
     SetClipVisible(FindUnder("bgwatch"), false);
     SetClipVisible(FindUnder("btnback", m_pSearch), false);
     SetClipVisible(FindUnder("btn", m_pSearch), false);
@@ -247,6 +248,8 @@ bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int control
     }
     if (ch && ch == m_pReady && m_state != STATE_ROOM)
         return StartMatching();
+    if (m_state == STATE_ROOM && OnOpenRoomClicked(ch))
+        return true;
     if (ch && ch == FindUnder("btngamemode")) {
         if (m_canChangeMode)
             OpenModeChoice();

@@ -2,6 +2,7 @@
 // The waiting room: the players of a game room on eight seats, getting ready until the room's
 // start count-down runs to the match (state 0, the room page); the team states (1 team,
 // 2 matching, 3 match result) of the matched modes keep their seats and count-down.
+#include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/PlayerSeat.h"
 
@@ -10,6 +11,7 @@
 
 struct TeamInfo;
 class DlgSelectSpecialItem;
+class Game;
 
 class DlgWaiting : public DlgBase {
 public:
@@ -63,6 +65,8 @@ public:
     int GetSeatTeamCount() const { return int(m_seatTeams.size()); }
     int GetMatchTimer() const { return m_matchTimer; }
     bool CanChangeMode() const { return m_canChangeMode; }
+    bool CanOpenRoom() const { return m_canOpenRoom; }
+    bool IsInvited() const { return m_invited; }
 
     int m_state = STATE_ROOM;
     // Re-entered after a match of a team mode: leaving goes back to the home room.
@@ -92,6 +96,15 @@ private:
     void SetHint(const std::string& text);
     // The room's users as the session lists them.
     std::vector<class GameRoomUser*> RoomUsers() const;
+
+    // ---- open-room controls and the room invitation ----
+    void InitOpenRoom();
+    void ResetOpenRoom();
+    void DisplayOpenRoom();
+    void UpdateOpenRoom(int dt);
+    void UpdateOpenRoomTip(int dt, const Game& game);
+    // True when `ch` is one of the controls (handled or not).
+    bool OnOpenRoomClicked(const fplayer::character* ch);
 
     // ---- team states ----
     void UpdateCountDown(int dt);
@@ -147,4 +160,12 @@ private:
     bool m_matchTimerUp = false;
     bool m_matchTimerDown = false;
     bool m_canChangeMode = false;
+    fplayer::character* m_pOpenRoom = nullptr;
+    fplayer::character* m_pInvite = nullptr;
+    fplayer::character* m_pOpenRoomBar = nullptr;
+    _tip_pop m_openRoomTip;
+    bool m_canOpenRoom = false;
+    bool m_openRoomReminded = false;
+    int m_tipTimer = 0;
+    bool m_invited = false;
 };

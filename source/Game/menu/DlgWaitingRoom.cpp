@@ -112,6 +112,7 @@ void DlgWaiting::ResetRoomTimers()
     m_countDownCancelled = false;
     m_idleTimer = 0;
     m_roomTimerRunning = true;
+    ResetOpenRoom();
 }
 
 // ---- showing the page ----
@@ -176,6 +177,7 @@ void DlgWaiting::DisplayWaitingPage()
         SetText(m_pRoomNumberText, FillText(RoomUiText(kTextRoomNumber), {int(session->m_gameRoom.m_roomId % 10000)}).c_str());
     SetClipVisible(m_pReady, m_state == STATE_ROOM);
     SetClipVisible(m_pReminder, false);
+    DisplayOpenRoom();
 }
 
 // Custom rooms: the room's capacity and one seat team over the seats it uses.
@@ -308,6 +310,7 @@ void DlgWaiting::UpdateRoomPage(int dt)
         m_refreshRequested = false;
         UpdateWaitingRoom();
     }
+    UpdateOpenRoom(dt);
     UpdateBackButton();
 }
 

@@ -131,6 +131,8 @@ public:
     void SendInvite(const _UserId& invitee, const char* message);
     void SendInviteReply(const _UserId& inviter, bool accept);
     const RoomProperty& GetCurRoom() const { return m_cur_room; }
+    // Tests stand the client in a room without a lobby or game server.
+    void SetCurRoomForTesting(const RoomProperty& room) { m_cur_room = room; }
     // The users of the current room with role 0, 1 or 2.
     const std::set<_UserId>& GetRoomUsers(unsigned role) const { return m_room_users[role < 3 ? role : 0]; }
     const std::map<uint32_t, uint32_t>& GetInviteJoinKeys() const { return m_invite_join_keys; }
