@@ -7,6 +7,8 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgScrollUsersBoard.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -61,6 +63,26 @@ std::string WaitingRoomMovie()
     m.Text(kRoom + ".bgsearch.txttitle", 320, 210);
     m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
     m.Box(kRoom + ".bgplayerinfo", 0, 560, 700, 640);
+    // The users board: eight cards of two players in its list, 90 pixels apart.
+    const std::string board = kRoom + ".bgplayerinfo";
+    m.Box(board + ".btn", 0, 560, 700, 640);
+    m.Text(board + ".txttip", 10, 562);
+    m.Box(board + ".bgScrollbargroup", 0, 630, 700, 640);
+    m.Box(board + ".bgplayer", 0, 580, 720, 630);
+    for (int card = 1; card <= 8; ++card) {
+        const int x = (card - 1) * 90;
+        char name[64];
+        std::snprintf(name, sizeof name, "%s.bgplayer.bgplayergroup%02d", board.c_str(), card);
+        m.Box(name, x, 580, x + 88, 630);
+        for (int player = 1; player <= 2; ++player) {
+            const std::string p = std::string(name) + ".bgplayer0" + std::to_string(player);
+            const int px = x + (player - 1) * 44;
+            m.Box(p, px, 580, px + 44, 630);
+            m.Box(p + ".displaycallback", px + 2, 582, px + 42, 610);
+            m.Box(p + ".bgwaitok", px + 30, 612, px + 42, 624);
+            m.Text(p + ".text", px + 2, 612);
+        }
+    }
     m.Box(kRoom + ".btnwaitopenroom", 600, 560, 740, 620, 4);
     m.Box(kRoom + ".btnaddplayer", 600, 560, 740, 620);
     m.Box(kRoom + ".bgopen", 560, 520, 750, 620);
@@ -192,7 +214,39 @@ protected:
         return texts;
     }
 
-    testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}}};
+    // `count` players waiting in the entered mode, every other one ready (state 2).
+    static void WaitingUsers(int count, uint32_t firstCount = 0, uint32_t secondCount = 0)
+    {
+        DataFromServer* data = DataFromServer::instance();
+        data->m_gameUsers.clear();
+        for (int i = 0; i < count; ++i) {
+            GameUserInfo user;
+            user.m_userId = std::to_string(20001 + i).c_str();
+            user.m_text = "player" + std::to_string(i + 1);
+            user.m_byte = uint8_t(i % 2 == 0 ? 2 : 1);
+            data->m_gameUsers.push_back(user);
+        }
+        data->m_firstCount = firstCount;
+        data->m_secondCount = secondCount;
+        data->SetGameUserChanged(true);
+    }
+    static std::string BoardPlayer(int card, int player)
+    {
+        char name[96];
+        std::snprintf(name, sizeof name, "waitgame.bgplayerinfo.bgplayer.bgplayergroup%02d.bgplayer0%d", card, player);
+        return name;
+    }
+    RoradeVO::Cursor CentreOf(const std::string& path)
+    {
+        fplayer::character* clip = Clip(path);
+        RoradeVO::Cursor cursor;
+        cursor.x = DlgBase::GetChrCenterSwfX(clip);
+        cursor.y = DlgBase::GetChrCenterSwfY(clip);
+        return cursor;
+    }
+
+    testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}, {1434, "Waiting in %s"},
+                                      {1435, "%d waiting, %d in the next round"}}};
     DlgWaiting* waiting = nullptr;
     GameRoomUser* me = nullptr;
     bool savedObserver = false;
@@ -418,6 +472,76 @@ TEST_F(DlgWaitingTest, APublicRoomSendsOneInvitation)
     Frames(1, 16);
     EXPECT_FALSE(Visible(kRoom + ".btnaddplayer"));
     g_bCanSendInviteGameMsg = savedInvite;
+}
+
+// The board shows the waiting players two to a card, each with a ready mark when ready; the
+// scroll bar only for more than eight; its title gives the lobby's two counts when the first is
+// not 0, else the mode.
+TEST_F(DlgWaitingTest, TheUsersBoardShowsTheWaitingPlayersTwoToACard)
+{
+    const struct {
+        int users;
+        uint32_t first, second;
+        std::vector<bool> firstTwoCards; // the four players of the first two cards
+        bool scrollBar;
+        std::string title;
+    } rows[] = {
+        {0, 0, 0, {false, false, false, false}, false, "Waiting in "},
+        {3, 0, 0, {true, true, true, false}, false, "Waiting in "},
+        {9, 12, 3, {true, true, true, true}, true, "12 waiting, 3 in the next round"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.users) + " users");
+        WaitingUsers(r.users, r.first, r.second);
+        DlgScrollUsersBoard* board = waiting->GetUsersBoard();
+        ASSERT_NE(nullptr, board);
+        board->Show(true);
+        std::vector<bool> shown;
+        for (int card = 1; card <= 2; ++card)
+            for (int player = 1; player <= 2; ++player)
+                shown.push_back(Visible(BoardPlayer(card, player)));
+        EXPECT_EQ(r.firstTwoCards, shown);
+        EXPECT_EQ(r.scrollBar, Visible(kRoom + ".bgplayerinfo.bgScrollbargroup"));
+        EXPECT_EQ(0u, board->GetTitle().find(r.title)) << board->GetTitle();
+        if (r.users >= 2) {
+            EXPECT_EQ("player1", Text(BoardPlayer(1, 1) + ".text"));
+            EXPECT_TRUE(Visible(BoardPlayer(1, 1) + ".bgwaitok")) << "state 2 is ready";
+            EXPECT_FALSE(Visible(BoardPlayer(1, 2) + ".bgwaitok"));
+        }
+    }
+
+    // A change of the waiting players rebuilds the board on the next frame.
+    WaitingUsers(1);
+    waiting->GetUsersBoard()->Update(16);
+    EXPECT_TRUE(Visible(BoardPlayer(1, 1)));
+    EXPECT_FALSE(Visible(BoardPlayer(1, 2)));
+    EXPECT_FALSE(DataFromServer::instance()->GetGameUserChanged());
+}
+
+// A tap on a waiting player's portrait opens that player's card over the waiting room; a tap on
+// a player who left meanwhile is swallowed; a tap beside the portraits is not the board's.
+TEST_F(DlgWaitingTest, ATapOnAWaitingPlayersPortraitOpensTheirCard)
+{
+    auto* link = dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, link);
+    WaitingUsers(3);
+    DlgScrollUsersBoard* board = waiting->GetUsersBoard();
+    board->Show(true);
+    fplayer::character* touch = Clip(kRoom + ".bgplayerinfo.btn");
+    ASSERT_NE(nullptr, touch);
+
+    EXPECT_TRUE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(1, 2) + ".displaycallback")));
+    ASSERT_EQ(1u, link->m_cards.size());
+    EXPECT_EQ("20002", link->m_cards[0].user);
+    EXPECT_EQ("player2", link->m_cards[0].name);
+    EXPECT_EQ(waiting, link->m_upper);
+
+    DataFromServer::instance()->m_gameUsers.pop_back(); // the third player leaves; the board shows him still
+    EXPECT_TRUE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(2, 1) + ".displaycallback")));
+    EXPECT_EQ(1u, link->m_cards.size()) << "a player who left opens no card";
+
+    EXPECT_FALSE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(1, 1) + ".bgwaitok")));
+    EXPECT_EQ(1u, link->m_cards.size());
 }
 
 // Each team state lays the seats out by the mode's team type and maximum users; our team (the

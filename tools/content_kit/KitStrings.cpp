@@ -113,6 +113,8 @@ const KitText kEnglishTexts[] = {
     {1158, "Your gift is on its way."},
     // The 20:00 reminders: the lottery types 3 to 5 by name, a free draw, the monthly card.
     {1240, "No item"},
+    {1434, "Players waiting for %s"},
+    {1435, "%d players waiting, %d in the next round"},
     {1241, "Play without a special item."},
     {1398, "No special items"},
     {1461, "This item cannot be used in this mode."},

@@ -48,6 +48,37 @@ void AddSeat(ScreenMovieSpec& spec, int i)
 
 } // namespace
 
+namespace {
+
+// The users board along the bottom of the team states: a title, the touch area, and a list of
+// eight cards of two players, four cards to the visible width.
+void AddUsersBoard(ScreenMovieSpec& spec, const std::string& room)
+{
+    const std::string b = room + ".bgplayerinfo";
+    AddClip(spec, b, {20, 520, 740, 636});
+    AddText(spec, b + ".txttip", {30, 522, 730, 546});
+    AddClip(spec, b + ".mask", {20, 550, 740, 630});
+    AddClip(spec, b + ".btn", {20, 550, 740, 630});
+    AddClip(spec, b + ".bgplayer", {20, 550, 1460, 630});
+    for (int card = 1; card <= 8; ++card) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%s.bgplayer.bgplayergroup%02d", b.c_str(), card);
+        const int x = 20 + (card - 1) * 180;
+        AddClip(spec, name, {x, 550, x + 176, 630});
+        for (int player = 1; player <= 2; ++player) {
+            const std::string p = std::string(name) + ".bgplayer0" + std::to_string(player);
+            const int px = x + (player - 1) * 88;
+            AddClip(spec, p, {px, 550, px + 86, 630});
+            AddClip(spec, p + ".displaycallback", {px + 4, 552, px + 82, 600});
+            AddClip(spec, p + ".bgwaitok", {px + 60, 604, px + 82, 626});
+            AddText(spec, p + ".text", {px + 4, 604, px + 58, 626});
+        }
+    }
+    AddClip(spec, b + ".bgScrollbargroup", {20, 630, 740, 636});
+}
+
+} // namespace
+
 void AddWaitingRoomClips(ScreenMovieSpec& lobby)
 {
     const std::string& w = kWaitingRoom;
@@ -83,6 +114,7 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddClip(lobby, w + ".bgpop.chatpanel.chat_mid", {420, 476, 740, 514});
     AddClip(lobby, w + ".bgpop.chatpanel.chat_bot01", {700, 514, 720, 520});
     AddClip(lobby, w + ".bgpop.chatpanel.chat_bot02", {440, 514, 460, 520});
+    AddUsersBoard(lobby, w);
     AddClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
     AddText(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
 }

@@ -1,6 +1,8 @@
 // The waiting room's screen, its states and the ways out of it.
 #include "Game/menu/DlgWaiting.h"
 
+#include "Game/menu/DlgScrollUsersBoard.h"
+
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
@@ -69,6 +71,8 @@ bool DlgWaiting::Init()
         seat->setZYPos(n == 1 || n == 2 || n == 5 || n == 6);
         m_seats.push_back(seat);
     }
+    m_pUsersBoard = new DlgScrollUsersBoard(m_pMenu, "bgplayerinfo", this);
+    m_pUsersBoard->Init();
     RegisterChNewPos(m_pRoomNumber, ADJUST_TOP_RIGHT);
     RegisterChNewPos(m_pBack, ADJUST_TOP_LEFT);
     _InitText();
@@ -90,6 +94,12 @@ void DlgWaiting::_InitText()
     SetText(FindUnder("btngamemode.text"), text(530));
     SetText(FindUnder("txttime01", m_pSearch), "ddd");
     SetText(FindUnder("txttime02", m_pSearch), "eee");
+}
+
+void DlgWaiting::ShowUsersBoard(bool show)
+{
+    if (m_pUsersBoard)
+        m_pUsersBoard->Show(show);
 }
 
 void DlgWaiting::SetHint(const std::string& text)
@@ -117,7 +127,7 @@ void DlgWaiting::EnterState(int state)
             session->m_gameRoom.Reset();
         SetHint("");
         SetTeamChatChannel(1, false);
-        SetClipVisible(FindUnder("bgplayerinfo"), true);
+        ShowUsersBoard(true);
         EnterStateTeam();
         break;
     case STATE_MATCHING:
@@ -137,7 +147,7 @@ void DlgWaiting::EnterState(int state)
         m_matchTimerUp = false;
         m_matchTimerDown = true;
         EnterStateMatchResult();
-        SetClipVisible(FindUnder("bgplayerinfo"), false);
+        ShowUsersBoard(false);
         break;
     default:
         return; // the room page lays its seats out when it shows

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct TeamInfo;
+class DlgScrollUsersBoard;
 class DlgSelectSpecialItem;
 class Game;
 
@@ -66,6 +67,7 @@ public:
     int GetMatchTimer() const { return m_matchTimer; }
     bool CanChangeMode() const { return m_canChangeMode; }
     bool CanOpenRoom() const { return m_canOpenRoom; }
+    DlgScrollUsersBoard* GetUsersBoard() const { return m_pUsersBoard; }
     bool IsInvited() const { return m_invited; }
 
     int m_state = STATE_ROOM;
@@ -94,6 +96,7 @@ private:
     void DisplayWaitingPage();
     void ResetRoomTimers();
     void SetHint(const std::string& text);
+    void ShowUsersBoard(bool show);
     // The room's users as the session lists them.
     std::vector<class GameRoomUser*> RoomUsers() const;
 
@@ -125,6 +128,7 @@ private:
     void OpenModeChoice();
 
     std::vector<PlayerSeat*> m_seats;
+    DlgScrollUsersBoard* m_pUsersBoard = nullptr;
     std::vector<SeatTeam> m_seatTeams;
     fplayer::character* m_pReady = nullptr;
     fplayer::character* m_pHint = nullptr;

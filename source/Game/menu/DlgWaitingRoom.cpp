@@ -119,7 +119,7 @@ void DlgWaiting::ResetRoomTimers()
 
 void DlgWaiting::ShowRoomPage(bool show)
 {
-    SetClipVisible(FindUnder("bgplayerinfo"), false);
+    ShowUsersBoard(false);
     SetText(FindUnder("text", m_pReady), RoomUiText(372));
     SetClipVisible(FindUnder("btngamemode"), false);
     if (!show) {

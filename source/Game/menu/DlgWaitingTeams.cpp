@@ -111,7 +111,7 @@ void DlgWaiting::EnterStateTeam()
         const auto [first, last] = OneTeamSeats(maxUsers);
         LaySeats(first, last, PlayerSeat::SEAT_EMPTY, GROUP_ONE, 0);
         if (maxUsers == 8)
-            SetClipVisible(FindUnder("bgplayerinfo"), false);
+            ShowUsersBoard(false);
     }
 }
 
