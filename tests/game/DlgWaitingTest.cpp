@@ -8,6 +8,13 @@
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgScrollUsersBoard.h"
+#include "Game/menu/WaitingRoomViewModel.h"
+#include "vkrn_client/GuildCache.h"
+#include "vkrn_client/GuildRecords.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/data/WorldRows.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -100,6 +107,17 @@ std::string WaitingRoomMovie()
                                  "btnIcon", "displaycallback_head", "bgitem", "bgmyself", "bgstargroup", "btnban"})
             m.Box(s + "." + part, x, y, x + 200, y + 180);
         m.Text(s + ".txtwaitname", x, y);
+        m.Text(s + ".txtfamilyname", x, y + 40);
+        m.Box(s + ".bgheadframe", x, y, x + 30, y + 30, 4);
+        for (int star = 1; star <= 9; ++star) {
+            char starName[32];
+            std::snprintf(starName, sizeof starName, ".bgstargroup.bgstar%02d", star);
+            m.Box(s + starName, x + star * 12, y + 100, x + star * 12 + 10, y + 110, 2);
+        }
+        m.Box(s + ".info.bgpopwaitchat", x, y - 40, x + 200, y);
+        m.Text(s + ".info.bgpopwaitchat.txtpopwaitchat", x + 10, y - 30);
+        for (const char* piece : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
+            m.Box(s + ".info.bgpopwaitchat.chatpanel." + piece, x, y - 40, x + 200, y - 30);
         m.Text(s + ".txtwaitlv", x, y + 20);
         // The first row's VIP marks have two frames, the second row's one.
         m.Box(s + ".info.bgvip", x, y, x + 20, y + 20, i <= 4 ? 2 : 1);
@@ -674,6 +692,88 @@ TEST_F(DlgWaitingTest, AnOccupiedSeatShowsWhatThePlatformKnowsOfItsUser)
     EXPECT_FALSE(Visible(Seat(1) + ".bgitem")) << "an observer sees no item boxes";
     EXPECT_FALSE(Visible(Seat(2) + ".bgitem"));
     session->m_client.GetCurUser().m_state = 0;
+}
+
+// The seat's fish shows its race's star value in half stars (a race the table lacks shows none);
+// the name carries the guild's logo and name; the head frame the trophy group.
+TEST_F(DlgWaitingTest, AnOccupiedSeatShowsItsFishsStarsAndItsPlayersGuild)
+{
+    UserInfo_V2 info;
+    info.m_userId = "10001";
+    info.m_attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(0));
+    session->m_client.GetUserCache().UpdateUser(info, vkrn::USER_MASK_ALL);
+    GUILD guild;
+    guild.id = 5;
+    guild.name = "Reefers";
+    ASSERT_NE(nullptr, vkrn::GuildCacheManager::s_instance.get());
+    vkrn::GuildCacheManager::s_instance->UpdateGuild(guild);
+    if (vkrn::User* platform = session->m_client.GetUser(_UserId("10001"), false))
+        platform->SetGuildId(5);
+    WaitingRoomViewModel* view = WaitingRoomViewModel::newInstance();
+    CharacterRace race;
+    race.id = 12;
+    race.c1_7[6] = 5;
+    DatabaseMgr::GetTable<CharacterRace>(false)->AddEntry(&race);
+    const struct {
+        uint32_t race;
+        std::vector<int> stars; // frame of each star, -1 hidden
+    } rows[] = {
+        {12, {1, 1, 0, -1, -1, -1, -1, -1, -1}},
+        {13, {-1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("race " + std::to_string(r.race));
+        auto* fish = new Player(KIND_PLAYER);
+        fish->SetGUID(0x480A00000005ULL);
+        fish->m_race = r.race;
+        view->AddViewFish(fish, false);
+        me->m_guid = 0x480A00000005ULL;
+        Room(0, false, {}, 2);
+        me->m_guid = 0x480A00000005ULL;
+        OpenRoomPage();
+        Frames(1, 16);
+        std::vector<int> stars;
+        for (int i = 1; i <= 9; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, ".bgstargroup.bgstar%02d", i);
+            stars.push_back(Visible(Seat(1) + name) ? Clip(Seat(1) + name)->get_current_frame() : -1);
+        }
+        EXPECT_EQ(r.stars, stars);
+    }
+    const std::string family = Text(Seat(1) + ".txtfamilyname");
+    EXPECT_NE(std::string::npos, family.find("Reefers")) << family;
+    EXPECT_TRUE(Visible(Seat(1) + ".bgheadframe"));
+    testkit::DropSingleton<WaitingRoomViewModel>();
+    DatabaseMgr::GetTable<CharacterRace>(false, true);
+}
+
+// A room message shows over its speaker's seat for 5 s, fades over 3 s and goes; a new message
+// while fading shows whole again.
+TEST_F(DlgWaitingTest, ARoomMessageShowsOverTheSpeakersSeatAndFades)
+{
+    UserInfo_V2 info;
+    info.m_userId = "10002";
+    session->m_client.GetUserCache().UpdateUser(info, vkrn::USER_MASK_ALL);
+    Room(0, false, {{2, false}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    std::string text = "hello";
+    waiting->DisplayChatPop(_UserId("10002"), text);
+    const std::string bubble = Seat(3) + ".info.bgpopwaitchat";
+    ASSERT_TRUE(Visible(bubble));
+    EXPECT_EQ("hello", Text(bubble + ".txtpopwaitchat"));
+    EXPECT_FALSE(Visible(Seat(1) + ".info.bgpopwaitchat")) << "only the speaker's seat";
+    auto alpha = [&] { return GetClipMember(Clip(bubble), "_alpha"); };
+    Frames(50, 100);
+    EXPECT_FLOAT_EQ(100.0f, alpha()) << "whole for 5 s";
+    Frames(15, 100);
+    EXPECT_NEAR(50.0f, alpha(), 4.0f) << "half way through the fade";
+    waiting->DisplayChatPop(_UserId("10002"), text);
+    EXPECT_FLOAT_EQ(100.0f, alpha());
+    Frames(79, 100);
+    EXPECT_TRUE(Visible(bubble));
+    Frames(2, 100);
+    EXPECT_FALSE(Visible(bubble)) << "gone after 8 s";
 }
 
 // The matching panel counts the seconds since the notice, with the notice's value when it has

@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/ChatStandins.h"
-#include "Game/app/RoomUserStandins.h"
+#include "Game/menu/WaitingRoomNames.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"

@@ -96,6 +96,15 @@ void DlgWaiting::_InitText()
     SetText(FindUnder("txttime02", m_pSearch), "eee");
 }
 
+void DlgWaiting::DisplayChatPop(const _UserId& user, std::string& text)
+{
+    if (m_seatTeams.empty())
+        return;
+    for (PlayerSeat* seat : m_seatTeams.front())
+        if (!user.empty() && seat->m_userId == user)
+            seat->ShowMessage(text.c_str(), user);
+}
+
 void DlgWaiting::ShowUsersBoard(bool show)
 {
     if (m_pUsersBoard)

@@ -55,6 +55,8 @@ public:
     static bool IsTeamMode(int mode);
     static DlgSelectSpecialItem* Picker();
     void BeKickedOutFromTeam() { OnClickCommonClose(); }
+    // A room message: the speaker's seat shows it in its bubble.
+    void DisplayChatPop(const _UserId& user, std::string& text);
     void ExitDlgWaiting();
 
     // The room may start: the game is under way, or enough users and half of them ready.

@@ -15,6 +15,13 @@
 #include "vkrn_client/User.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/strings/StringManager.h"
+#include "Game/data/WorldRows.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/WaitingRoomNames.h"
+#include "Game/menu/WaitingRoomViewModel.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -28,6 +35,13 @@ constexpr unsigned kSeatLevelAttr = 31;
 constexpr unsigned kSeatVipAttr = 32;
 constexpr unsigned kSeatItemAttr = 65;
 constexpr int kTextRating = 2146;
+constexpr int kStars = 9;
+// The bubble stays whole this long, then fades out over the next span; a long frame fades it by
+// no more than the step.
+constexpr int kBubbleFullMs = 5000;
+constexpr int kBubbleFadeMs = 3000;
+constexpr int kBubbleMaxStep = 600;
+constexpr float kBubbleLineFactor = 1.35f;
 
 // A user's game attribute as a signed 32-bit number; absent: the given value.
 int SeatUserAttr(const vkrn::User& user, unsigned key, int absent)
@@ -78,6 +92,14 @@ bool PlayerSeat::Init()
     m_pName = FindUnder("txtwaitname");
     m_pFamily = FindUnder("txtfamilyname");
     m_pLevel = FindUnder("txtwaitlv");
+    m_pBubble = FindUnder("bgpopwaitchat");
+    m_pBubbleText = FindUnder("txtpopwaitchat", m_pBubble);
+    m_pBubbleTop = FindUnder("chatpanel.chat_top", m_pBubble);
+    m_pBubbleMid = FindUnder("chatpanel.chat_mid", m_pBubble);
+    m_bubbleTextX = GetClipMember(m_pBubbleText, "_x");
+    m_bubbleTextY = GetClipMember(m_pBubbleText, "_y");
+    SetText(m_pBubbleText, "");
+    SetClipVisible(m_pBubble, false);
     ShowChild("btnchange", false);
     SetClipFrame(Child("bgfishshadow"), 0);
     _InitText();
@@ -182,6 +204,93 @@ void PlayerSeat::Update(int dt)
     m_chosenItem = uint32_t(SeatUserAttr(*user, kSeatItemAttr, 0));
     UpdateItemBox(*user);
     FillPlayerAndFamilyName(m_userId);
+    UpdateDisplayChatPop(dt);
+    ShowStar();
+}
+
+void PlayerSeat::ShowStar()
+{
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    const Player* fish = view ? view->GetViewFish(m_fishGuid) : nullptr;
+    if (!fish)
+        return;
+    uint32_t race = fish->m_race;
+    if (race == 0) {
+        ObjectMgr* objects = ObjectMgr::s_instance.get();
+        const auto* unit = objects ? dynamic_cast<const Player*>(objects->GetUnit(m_fishGuid)) : nullptr;
+        if (!unit)
+            return;
+        race = unit->m_race;
+    }
+    ShowChild("bgstargroup", true);
+    CharacterRace row;
+    auto* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
+    int halves = races && races->GetEntry(int(race), &row) ? int(row.c1_7[6]) : 0;
+    for (int i = 1; i <= kStars; ++i, halves -= 2) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i);
+        fplayer::character* star = FindUnder(name);
+        if (!star)
+            continue;
+        SetClipVisible(star, halves >= 1);
+        if (halves >= 1)
+            SetClipFrame(star, halves >= 2 ? 1 : 0);
+    }
+}
+
+void PlayerSeat::ShowMessage(const char* text, const _UserId& user)
+{
+    SetChatPopText(text, user);
+    SetChatPopPos();
+}
+
+void PlayerSeat::SetChatPopText(const char* text, const _UserId& user)
+{
+    SetText(m_pBubbleText, text ? text : "");
+    SetClipMember(m_pBubbleMid, "_height", GetClipMember(m_pBubbleText, "textHeight") * kBubbleLineFactor);
+    SetClipMember(m_pBubble, "_alpha", 100);
+    SetClipVisible(m_pBubble, true);
+    m_bubbleUser = user;
+    m_bubbleShown = true;
+    m_bubbleTimer = 0;
+}
+
+// The bubble grows upward from the text's place with its text's height.
+void PlayerSeat::SetChatPopPos()
+{
+    if (!m_pBubbleText)
+        return;
+    const float height = GetClipMember(m_pBubbleText, "textHeight") * kBubbleLineFactor;
+    const float top = m_bubbleTextY - height;
+    SetClipMember(m_pBubbleText, "_x", m_bubbleTextX);
+    SetClipMember(m_pBubbleText, "_y", top);
+    SetClipMember(m_pBubbleMid, "_y", top);
+    SetClipMember(m_pBubbleTop, "_y", top - GetClipMember(m_pBubbleTop, "_height"));
+}
+
+void PlayerSeat::UpdateDisplayChatPop(int dt)
+{
+    if (!(m_bubbleUser == m_userId)) {
+        m_bubbleUser = m_userId;
+        SetClipVisible(m_pBubble, false);
+        m_bubbleShown = false;
+        return;
+    }
+    if (!m_bubbleShown)
+        return;
+    if (m_bubbleTimer < kBubbleFullMs) {
+        m_bubbleTimer += dt;
+        return;
+    }
+    m_bubbleTimer += std::min(dt, kBubbleMaxStep);
+    const int fading = m_bubbleTimer - kBubbleFullMs;
+    if (fading < kBubbleFadeMs) {
+        SetClipMember(m_pBubble, "_alpha", (1.0f - float(fading) / float(kBubbleFadeMs)) * 100.0f);
+        return;
+    }
+    SetClipVisible(m_pBubble, false);
+    m_bubbleTimer = 0;
+    m_bubbleShown = false;
 }
 
 void PlayerSeat::UpdateItemBox(const vkrn::User& user)
@@ -271,14 +380,16 @@ void PlayerSeat::FillWithRoomUserInfo(const GameRoomUser& user, bool enemy)
     ShowChild("btnfish", true);
     FillPlayerAndFamilyName(user.m_userId);
     ShowChild("info.bgcaptain", false);
+    ShowHeadTrophySign(user, m_pMenu, FindUnder("bgheadframe"));
 }
 
 void PlayerSeat::FillPlayerAndFamilyName(const _UserId& id)
 {
-    CGameSession* session = CGameSession::s_instance.get();
-    const char* name = session ? session->GetUserNameByUid(id) : nullptr;
-    if (name && *name)
-        SetText(m_pName, name);
+    std::string name, family;
+    GetUserNameAndFamilyName(id, name, family);
+    if (!name.empty())
+        SetText(m_pName, name.c_str());
+    SetText(m_pFamily, family.c_str());
 }
 
 void PlayerSeat::SetUserId(const _UserId& id)

@@ -44,6 +44,11 @@ public:
     void ShowMyself(bool show) { ShowChild("bgmyself", show); }
     void ShowKick(bool show) { ShowChild("btnban", show); }
     void FillPlayerAndFamilyName(const _UserId& id);
+    // The chat bubble over the seat: what the user said in the room.
+    void ShowMessage(const char* text, const _UserId& user);
+    bool IsBubbleShown() const { return m_bubbleShown; }
+    // The star rating of the seat's fish, in half stars, from its race.
+    void ShowStar();
     // The top row's seats use the first rating bar, the others the second.
     void setZYPos(bool top);
 
@@ -61,10 +66,21 @@ private:
     void ShowChild(const char* name, bool show);
     void UpdateItemBox(const vkrn::User& user);
     void OpenInvite();
+    void SetChatPopText(const char* text, const _UserId& user);
+    void SetChatPopPos();
+    void UpdateDisplayChatPop(int dt);
 
     fplayer::character* m_pName = nullptr;
     fplayer::character* m_pFamily = nullptr;
     fplayer::character* m_pLevel = nullptr;
     fplayer::character* m_pRatingBar = nullptr;
     fplayer::character* m_pRatingText = nullptr;
+    fplayer::character* m_pBubble = nullptr;
+    fplayer::character* m_pBubbleText = nullptr;
+    fplayer::character* m_pBubbleTop = nullptr;
+    fplayer::character* m_pBubbleMid = nullptr;
+    int m_bubbleTimer = 0;
+    bool m_bubbleShown = false;
+    _UserId m_bubbleUser;
+    float m_bubbleTextX = 0, m_bubbleTextY = 0;
 };
