@@ -20,6 +20,7 @@
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
+#include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 
@@ -223,6 +224,28 @@ TEST_F(GameSessionMatchStateTest, ScoreChangesBringTheFocusPlayersCoins)
     Receive(2400, BodyWriter().u32(0).i32(60).str());
     EXPECT_EQ(60, hero->m_coins);
     EXPECT_EQ(60, hud->m_coins);
+}
+
+// The focus player's combo shows as a line unless the mode has its own score texts (4, 38 to
+// 41) or floats them over the target (21, 22); a hit kind without colours shows nothing.
+TEST_F(GameSessionMatchStateTest, AComboShowsItsLineOutsideTheModesWithTheirOwnScoreTexts)
+{
+    FontMgr* fonts = Singleton<FontMgr>::newInstance();
+    const struct {
+        int mode;
+        int32_t change, hitKind;
+        size_t lines;
+    } rows[] = {{1, 10, 0, 1}, {1, 0, 0, 0}, {4, 10, 0, 0}, {39, 10, 0, 0}, {21, 10, 7, 0}, {22, -3, 1, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE("mode " + std::to_string(r.mode) + " change " + std::to_string(r.change));
+        fonts->ClearAllAutoText();
+        game->SetGameModeID(r.mode);
+        // combo 2, change, bonus 3; the focus player's combo score and coins; the target and hit kind
+        Receive(2399, BodyWriter().guid(hero->GetGUID()).i32(r.change).i32(3).i32(2).i32(0).i32(0)
+                          .guid(hero->GetGUID()).i32(r.hitKind).str());
+        EXPECT_EQ(r.lines, testkit::SystemLines(*fonts).size());
+    }
+    testkit::DropSingleton<FontMgr>();
 }
 
 // A hero whose speed-up costs energy, so that ending it shows.

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Process-wide flags of the room search and join road, shared with the lobby screens.
 #include "Game/menu/MenuLGM.h"
 
@@ -50,3 +51,7 @@ extern int add_capacity_addCap;
 extern int g_aquarium_capacity_max_num;
 // The shop's goods lists are asked for again (the VIP level changed).
 extern bool g_bForceRefreshGoodList;
+
+class Unit;
+// A hit-kind text (kinds 0 to 2) floating `rise` pixels above the unit's screen point.
+void DrawHitKindText(const Unit& unit, const std::string& text, float rise, int hitKind);

@@ -27,6 +27,20 @@
 const uint32_t g_clrUp[3] = {0xFFFFFFFF, 0xFFFCFF00, 0xFF0DF6FF};
 const uint32_t g_clrUnder[3] = {0xFF0000FF, 0xFF9F9F9F, 0xFF0000FF};
 
+void DrawHitKindText(const Unit& unit, const std::string& text, float rise, int hitKind)
+{
+    if (hitKind < 0 || hitKind >= int(std::size(g_clrUp))) {
+        LOG_W("hit kind %d has no colours, its text is not shown", hitKind);
+        return;
+    }
+    FontMgr* fonts = FontMgr::s_instance.get();
+    eng::core::vector2d<float> at;
+    if (!fonts || !Get2DPointFrom3DPosition(unit.GetPosition(), at))
+        return;
+    fonts->autoDraw2dText(text.c_str(), {at.X, at.Y - rise, 0}, eng::video::SColor(g_clrUp[hitKind]), 24, 1.0f, 1,
+                          FontMgr::FONT_TTF, FONT_STYLE_OUTLINE, eng::video::SColor(g_clrUnder[hitKind]), true, 0);
+}
+
 namespace {
 
 // Item ids index the units' 256-entry item tables: anything else is dropped before use.
@@ -115,16 +129,8 @@ void ThrowerSeesHit(uint64_t hitGuid, uint32_t item, uint64_t throwerGuid, uint3
     const int mode = ItemsModeId();
     if ((mode != 21 && mode != 22) || !MarksHitKind(item) || (hitKind != 1 && hitKind != 2))
         return;
-    Unit* hit = ObjectMgr::FindUnit(hitGuid);
-    FontMgr* fonts = FontMgr::s_instance.get();
-    if (!hit || !fonts)
-        return;
-    eng::core::vector2d<float> at;
-    if (!Get2DPointFrom3DPosition(hit->GetPosition(), at))
-        return;
-    const std::string text = sessionui::UiText(hitKind == 1 ? 901 : 900);
-    fonts->autoDraw2dText(text.c_str(), {at.X, at.Y - 130.0f, 0}, eng::video::SColor(g_clrUp[hitKind]), 24, 1.0f, 1,
-                          FontMgr::FONT_TTF, FONT_STYLE_OUTLINE, eng::video::SColor(g_clrUnder[hitKind]), true, 0);
+    if (Unit* hit = ObjectMgr::FindUnit(hitGuid))
+        DrawHitKindText(*hit, sessionui::UiText(hitKind == 1 ? 901 : 900), 130.0f, int(hitKind));
 }
 
 // The hit player's own view: a defence (or, for big fish in the eating modes, a bite) against

@@ -30,6 +30,7 @@
 #include "eng/os/Timer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 
 bool g_bHasMatchTimeLimitMode = false;
@@ -294,10 +295,17 @@ void CGameSession::HandleMyScoreChange(INetPacket& p)
             ++g_iHitPerfectTimes;
         ++g_iHitTargetTimes;
     }
-    // The score texts over the units are the units' own display, which is not built here.
-    (void)valueA;
-    (void)valueB;
-    (void)target;
+    if (mode != 21 && mode != 22) {
+        auto* unit = dynamic_cast<GameUnit*>(objects->GetUnit(guid));
+        if (unit && mode != 4 && (mode < 38 || mode > 41))
+            unit->DisplayGetComboBreakScore(valueB, change, valueA);
+        return;
+    }
+    if (Unit* hit = objects->GetUnit(target)) {
+        char text[24];
+        std::snprintf(text, sizeof text, change >= 1 ? "+%d" : "%d", change);
+        DrawHitKindText(*hit, text, 80.0f, hitKind);
+    }
 }
 
 void CGameSession::HandleMyCoinChange(INetPacket& p)
