@@ -11,25 +11,25 @@
 
 namespace {
 
-constexpr int kTextTitleCounts = 1435;
-constexpr int kTextTitleMode = 1434;
+constexpr int kBoardTitleCounts = 1435;
+constexpr int kBoardTitleMode = 1434;
 // The ready mark is shown for this state of a waiting user.
-constexpr uint8_t kUserReady = 2;
-constexpr size_t kTitleBytes = 255;
+constexpr uint8_t kBoardUserReady = 2;
+constexpr size_t kBoardTitleBytes = 255;
 
-const GameUserInfo* WaitingUser(const _UserId& id)
+const GameUserInfo* BoardWaitingUser(const _UserId& id)
 {
     DataFromServer* data = DataFromServer::s_instance.get();
     return data && !id.empty() ? data->GetGameUserInfoByUid(id) : nullptr;
 }
 
-int WaitingUserCount()
+int BoardUserCount()
 {
     DataFromServer* data = DataFromServer::s_instance.get();
     return data ? int(data->GetGameUsers().size()) : 0;
 }
 
-_UserId WaitingUserAt(int index)
+_UserId BoardUserAt(int index)
 {
     DataFromServer* data = DataFromServer::s_instance.get();
     if (!data || index < 0 || index >= int(data->GetGameUsers().size()))
@@ -37,7 +37,7 @@ _UserId WaitingUserAt(int index)
     return data->GetGameUsers()[size_t(index)].m_userId;
 }
 
-const char* BoardText(int id)
+const char* UsersBoardText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
@@ -63,10 +63,10 @@ bool SubDlgGameUser::Init()
 void SubDlgGameUser::SetUserID(const _UserId& id)
 {
     m_userId = id;
-    const GameUserInfo* user = WaitingUser(id);
+    const GameUserInfo* user = BoardWaitingUser(id);
     if (user) {
         SetText(m_pName, user->m_text.c_str());
-        SetClipVisible(m_pReadyMark, user->m_byte == kUserReady);
+        SetClipVisible(m_pReadyMark, user->m_byte == kBoardUserReady);
     }
     SetClipVisible(m_pDlgChr, user != nullptr);
 }
@@ -103,7 +103,7 @@ bool SubDlgGameUsersItem::ClickProcessing(int controller, const RoradeVO::Cursor
     if (!hit)
         return false;
     // A player who left the list meanwhile swallows the tap.
-    const GameUserInfo* user = WaitingUser(hit->GetUserID());
+    const GameUserInfo* user = BoardWaitingUser(hit->GetUserID());
     CGM* cgm = CGM::s_instance.get();
     if (user && cgm) {
         eng::core::rect<int> none;
@@ -149,7 +149,7 @@ void DlgScrollUsersBoard::Show(bool show)
 
 void DlgScrollUsersBoard::InitBook()
 {
-    const int count = WaitingUserCount();
+    const int count = BoardUserCount();
     m_book.ResetBook();
     m_book.SetCommonInfo(m_pMenu, this, &DlgScrollUsersBoard::SetUserItem, &DlgScrollUsersBoard::ClearUsersList,
                          false);
@@ -185,17 +185,17 @@ void DlgScrollUsersBoard::InitBook()
     DataFromServer* data = DataFromServer::s_instance.get();
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     if (data && data->m_firstCount != 0)
-        m_title = FillText(BoardText(kTextTitleCounts), {data->m_firstCount, data->m_secondCount}, kTitleBytes);
+        m_title = FillText(UsersBoardText(kBoardTitleCounts), {data->m_firstCount, data->m_secondCount}, kBoardTitleBytes);
     else
-        m_title = FillText(BoardText(kTextTitleMode), {game ? game->GetGameModeName(game->m_gameInfo, false) : ""},
-                           kTitleBytes);
+        m_title = FillText(UsersBoardText(kBoardTitleMode), {game ? game->GetGameModeName(game->m_gameInfo, false) : ""},
+                           kBoardTitleBytes);
     SetText(m_pTip, m_title.c_str());
 }
 
 int DlgScrollUsersBoard::SetUserItem(int slot, int index, int)
 {
     if (SubDlgGameUsersItem* card = GetCard(slot))
-        card->SetUserIDs(WaitingUserAt(index), WaitingUserAt(index + 1));
+        card->SetUserIDs(BoardUserAt(index), BoardUserAt(index + 1));
     return index + kPerLine;
 }
 

@@ -18,16 +18,16 @@ namespace {
 constexpr int kTextOpenRoomTip = 113;
 constexpr int kTextOpenRoomReminder = 322;
 constexpr int kTextOpenRoom = 323;
-constexpr int kTextInvite = 329;
+constexpr int kTextOpenRoomInvite = 329;
 // The platform's room flag of a private room.
-constexpr uint32_t kRoomPrivate = 2;
+constexpr uint32_t kOpenRoomPrivateFlag = 2;
 // The room attribute that lets the room be opened when it is not the integer 0.
 constexpr unsigned kRoomAttrOpenable = 6;
 // Modes whose owner may open the room even where the room does not offer it, and whose owner
 // is reminded sooner.
 constexpr int kOwnerOpensModes[] = {11, 12, 13, 20, 25, 28, 33};
-constexpr int kReminderSoon = 5000;
-constexpr int kReminderLate = 10000;
+constexpr int kOpenRoomReminderSoon = 5000;
+constexpr int kOpenRoomReminderLate = 10000;
 
 const char* OpenRoomText(int id)
 {
@@ -40,25 +40,25 @@ bool OwnerOpensMode(int mode)
     return std::find(std::begin(kOwnerOpensModes), std::end(kOwnerOpensModes), mode) != std::end(kOwnerOpensModes);
 }
 
-const RoomProperty* CurrentRoom()
+const RoomProperty* OpenRoomCurrentRoom()
 {
     CGameSession* session = CGameSession::s_instance.get();
     return session ? &session->m_client.GetCurRoom() : nullptr;
 }
 
-bool RoomIsPublic()
+bool OpenRoomIsPublic()
 {
-    const RoomProperty* room = CurrentRoom();
-    return room && !(room->m_flags & kRoomPrivate);
+    const RoomProperty* room = OpenRoomCurrentRoom();
+    return room && !(room->m_flags & kOpenRoomPrivateFlag);
 }
 
-int CurrentModeId()
+int OpenRoomModeId()
 {
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     return game ? game->GetGameModeID() : 0;
 }
 
-bool MessageBoxShown()
+bool OpenRoomMessageBoxShown()
 {
     DlgMsgBox* box = sessionui::OverlayMsgBox();
     return box && box->IsShow();
@@ -85,12 +85,12 @@ void DlgWaiting::DisplayOpenRoom()
 {
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;
-    const RoomProperty* room = CurrentRoom();
+    const RoomProperty* room = OpenRoomCurrentRoom();
     const bool owner = cur && room && room->m_owner == cur->m_userId;
     bool attrPresent = false;
     const int openable = room ? RoomIntAttr(room->m_attrs, kRoomAttrOpenable, &attrPresent) : 0;
     if ((attrPresent && openable == 0) || g_bObserverMode) {
-        m_canOpenRoom = owner && OwnerOpensMode(CurrentModeId());
+        m_canOpenRoom = owner && OwnerOpensMode(OpenRoomModeId());
         SetClipVisible(m_pOpenRoom, false);
         m_openRoomTip.Show(false, nullptr, nullptr, false);
         return;
@@ -109,7 +109,7 @@ void DlgWaiting::UpdateOpenRoom(int dt)
     if (!game || !game->GetCurUser() || g_bObserverMode || m_state != STATE_ROOM)
         return;
     UpdateOpenRoomTip(dt, *game);
-    const bool isPublic = RoomIsPublic();
+    const bool isPublic = OpenRoomIsPublic();
     SetClipVisible(m_pInvite, g_bCanSendInviteGameMsg && isPublic && !m_invited);
     if (!g_bCanSendInviteGameMsg || !isPublic)
         m_invited = false;
@@ -121,12 +121,12 @@ void DlgWaiting::UpdateOpenRoom(int dt)
     const bool inviteShown = m_pInvite && m_pInvite->m_visible;
     SetClipVisible(m_pOpenRoomBar, openShown || inviteShown);
     if (openShown || inviteShown)
-        SetText(FindUnder("txtopenroom", m_pOpenRoomBar), OpenRoomText(openShown ? kTextOpenRoom : kTextInvite));
+        SetText(FindUnder("txtopenroom", m_pOpenRoomBar), OpenRoomText(openShown ? kTextOpenRoom : kTextOpenRoomInvite));
 }
 
 void DlgWaiting::UpdateOpenRoomTip(int dt, const Game& game)
 {
-    if (MessageBoxShown() || RoomIsPublic())
+    if (OpenRoomMessageBoxShown() || OpenRoomIsPublic())
         return;
     if (int(RoomUsers().size()) >= int(game.GetGameModeUserNumMin())) {
         m_tipTimer = 0;
@@ -135,7 +135,7 @@ void DlgWaiting::UpdateOpenRoomTip(int dt, const Game& game)
     if (!m_canOpenRoom || m_openRoomReminded)
         return;
     m_tipTimer += dt;
-    if (m_tipTimer >= (OwnerOpensMode(CurrentModeId()) ? kReminderSoon : kReminderLate)) {
+    if (m_tipTimer >= (OwnerOpensMode(OpenRoomModeId()) ? kOpenRoomReminderSoon : kOpenRoomReminderLate)) {
         m_openRoomReminded = true;
         sessionui::ShowNotice(OpenRoomText(kTextOpenRoomReminder));
     }
@@ -158,7 +158,7 @@ bool DlgWaiting::OnOpenRoomClicked(const fplayer::character* ch)
     if (!m_canOpenRoom)
         return true;
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->m_client.SetRoomPublic(!RoomIsPublic());
+        session->m_client.SetRoomPublic(!OpenRoomIsPublic());
     if (m_openRoomTip.root && m_openRoomTip.root->m_visible)
         m_openRoomTip.SaveConfig(1);
     return true;

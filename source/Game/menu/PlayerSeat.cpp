@@ -35,7 +35,7 @@ constexpr unsigned kSeatLevelAttr = 31;
 constexpr unsigned kSeatVipAttr = 32;
 constexpr unsigned kSeatItemAttr = 65;
 constexpr int kTextRating = 2146;
-constexpr int kStars = 9;
+constexpr int kSeatStars = 9;
 // The bubble stays whole this long, then fades out over the next span; a long frame fades it by
 // no more than the step.
 constexpr int kBubbleFullMs = 5000;
@@ -226,7 +226,7 @@ void PlayerSeat::ShowStar()
     CharacterRace row;
     auto* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
     int halves = races && races->GetEntry(int(race), &row) ? int(row.c1_7[6]) : 0;
-    for (int i = 1; i <= kStars; ++i, halves -= 2) {
+    for (int i = 1; i <= kSeatStars; ++i, halves -= 2) {
         char name[32];
         std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i);
         fplayer::character* star = FindUnder(name);

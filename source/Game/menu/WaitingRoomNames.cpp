@@ -11,13 +11,13 @@
 namespace {
 
 // The platform user's trophy count.
-constexpr unsigned kTrophyAttr = 34;
-const char* const kDefaultGuildLogo = "ui/icons/portrait/guild.png";
+constexpr unsigned kRoomTrophyAttr = 34;
+const char* const kRoomDefaultGuildLogo = "ui/icons/portrait/guild.png";
 // The rich text's inline image opens and closes with these bytes.
-constexpr char kImageOpen = 0x12;
-constexpr char kImageClose = 0x13;
+constexpr char kRoomImageOpen = 0x12;
+constexpr char kRoomImageClose = 0x13;
 
-const vkrn::User* PlatformUser(const _UserId& user)
+const vkrn::User* RoomNamePlatformUser(const _UserId& user)
 {
     CGameSession* session = CGameSession::s_instance.get();
     return session && !user.empty() ? session->m_client.GetUser(user, true) : nullptr;
@@ -25,18 +25,18 @@ const vkrn::User* PlatformUser(const _UserId& user)
 
 // The guild's logo and name; empty without a guild. Names are other players' texts: their markup
 // bytes are dropped.
-std::string GuildPart(const _UserId& user)
+std::string RoomNameGuildPart(const _UserId& user)
 {
-    const vkrn::User* platform = PlatformUser(user);
+    const vkrn::User* platform = RoomNamePlatformUser(user);
     const char* guild = platform ? platform->GetGuildName() : nullptr;
     if (!guild || !*guild)
         return {};
     const char* logo = platform->GetGuildlogoFileName();
-    std::string part(1, kImageOpen);
+    std::string part(1, kRoomImageOpen);
     part += "img src='";
-    part += logo && *logo ? StripMarkupBytes(logo) : kDefaultGuildLogo;
+    part += logo && *logo ? StripMarkupBytes(logo) : kRoomDefaultGuildLogo;
     part += "'/";
-    part += kImageClose;
+    part += kRoomImageClose;
     return part + StripMarkupBytes(guild);
 }
 
@@ -46,7 +46,7 @@ void GetUserNameAndFamilyName(const _UserId& user, std::string& name, std::strin
 {
     CGameSession* session = CGameSession::s_instance.get();
     name = session ? StripMarkupBytes(session->GetUserNameByUid(user)) : std::string();
-    family += GuildPart(user);
+    family += RoomNameGuildPart(user);
 }
 
 void GetUserNameWithGuild(const _UserId& user, std::string& out)
@@ -62,8 +62,8 @@ void ShowHeadTrophySign(const GameRoomUser& user, BaseMenu*, fplayer::character*
     if (!frame)
         return;
     int group = 0;
-    if (const vkrn::User* platform = PlatformUser(user.m_userId)) {
-        const auto trophies = platform->m_attrs.find(kTrophyAttr);
+    if (const vkrn::User* platform = RoomNamePlatformUser(user.m_userId)) {
+        const auto trophies = platform->m_attrs.find(kRoomTrophyAttr);
         if (trophies != platform->m_attrs.end())
             group = GetHonorGroup(int(int32_t(ObjAttrValueToU64(trophies->second))));
     }
