@@ -104,6 +104,12 @@ TEST_F(TiledTerrainTest, AOneTileMoveWaitsFifteenCallsAndStreams)
     EXPECT_TRUE(t.IsTileLoaded(130, 10));
     EXPECT_EQ(incoming->m_stateFlags, 15u);
     EXPECT_FLOAT_EQ(t.GetHeight(130, 10, nullptr, nullptr), 2.0f);
+    // The column's other files may still be on the worker: every buffer comes back once they finish.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CLoadingThread::AllocatedBytes() != 0 && std::chrono::steady_clock::now() < deadline) {
+        CLoadingThread::ProcessFinished();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
 }
 
