@@ -5,9 +5,16 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/menu/IGM.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "support/ActorPackets.h"
+#include "support/BareModel.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
@@ -136,6 +143,43 @@ TEST_F(DlgHelpTipsTest, EachTeammateIsListedOnceAndAFifthGetsNoSlot)
     EXPECT_FALSE(tips->IsActive());
     EXPECT_EQ(0u, tips->GetSlot(0).guid);
     EXPECT_FALSE(Clip(Slot(1))->m_visible);
+}
+
+// Only a frozen, visible teammate in a match with rescue keeps its bubble: an enemy, a match
+// without rescue, a teammate out of its fake death or out of sight ends the call.
+TEST_F(DlgHelpTipsTest, OnlyAFrozenVisibleTeammateInARescueMatchKeepsItsBubble)
+{
+    ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->m_team = 1;
+    const struct {
+        int team;
+        bool rescue, frozen, visible, kept;
+    } rows[] = {{1, true, true, true, true},
+                {2, true, true, true, false},
+                {1, false, true, true, false},
+                {1, true, false, true, false},
+                {1, true, true, false, false}};
+    uint64_t guid = MakeGuid(KIND_PLAYER, 40);
+    for (const auto& r : rows) {
+        auto* mate = new GameUnit(KIND_PLAYER);
+        mate->SetGUID(++guid);
+        mate->m_pModel = new testkit::BareModel();
+        ObjectMgr::s_instance->AddUnit(mate);
+        mate->m_team = r.team;
+        mate->m_bFakeDeathCinematic = r.frozen;
+        mate->SetVisible(r.visible);
+        _can_rescue_teammate = r.rescue;
+        tips->SetTipStatus(guid, true);
+        tips->Update(16);
+        EXPECT_EQ(r.kept, !tips->GetStatusList().empty()) << r.team << r.rescue << r.frozen << r.visible;
+        EXPECT_EQ(r.kept, Clip(Slot(1))->m_visible) << r.team << r.rescue << r.frozen << r.visible;
+        tips->SetTipStatus(guid, false);
+        tips->Update(16);
+        delete mate;
+    }
+    RestoreMatchTuning();
+    testkit::DropActorRegistries();
 }
 
 // Fading runs three times faster than the frame: full opacity after a third of a second, shown
