@@ -48,7 +48,13 @@ http=${http%% *}
 rm -rf "$run/data"
 "$build/tools/reef_kit" --server "http://$http" "$run/data"
 # The server is on the loopback interface: the client's network check passes without a network.
-[ -e "$run/user/platform.conf" ] || printf '[network]\nreachability = wifi\n' > "$run/user/platform.conf"
+# The local platform store sells the products the local server's purchase API lists.
+[ -e "$run/user/platform.conf" ] || printf '%s\n' '[network]' 'reachability = wifi' '[store]' \
+  'product1 = com.reef.gem60, 60 Reefgems, A handful of reefgems, 0.99, en_US' \
+  'product2 = com.reef.gem330, 330 Reefgems, A pouch of reefgems, 4.99, en_US' \
+  'product3 = com.reef.gem700, 700 Reefgems, A chest of reefgems, 9.99, en_US' \
+  'product4 = com.reef.card, Monthly card, Reefgems every day for a month, 4.99, en_US' \
+  'outcome = approve' > "$run/user/platform.conf"
 
 # The device language: English when the environment names none (a C or POSIX locale names none,
 # and the client would ask for one first).

@@ -7,6 +7,7 @@
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/TouchInput.h"
 #include "content_kit/KitFiles.h"
+#include "content_kit/KitStore.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,7 +122,8 @@ bool EndToEndRun::PointClientAtServer()
 
 bool EndToEndRun::SetNetwork(const std::string& reachability)
 {
-    return kit::WriteDataDir({{"platform.conf", "[network]\nreachability = " + reachability + "\n"}}, m_userDir);
+    return kit::WriteDataDir(
+        {{"platform.conf", "[network]\nreachability = " + reachability + "\n" + kit::StorePlatformSection()}}, m_userDir);
 }
 
 std::vector<std::string> EndToEndRun::ServerLines() const

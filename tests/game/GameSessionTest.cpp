@@ -5,6 +5,7 @@
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/CMarriageMgr.h"
+#include "Game/storekit/CStoreFacade.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -454,8 +455,7 @@ TEST_F(GameSessionTest, TheFirstLoginMakesThePurchaseFacadeAndLaterOnesGiveItThe
     CStoreFacade* store = game->GetStore();
     ASSERT_NE(nullptr, store);
     EXPECT_EQ(Game::GetGGI(), store->m_ggi);
-    EXPECT_EQ(Game::GetVersion(), store->m_version);
-    EXPECT_EQ(&DlgRecharge::CallBackInAppBuy, store->m_callback);
+    EXPECT_EQ(&DlgRecharge::CallBackInAppBuy, store->m_buyCallback);
     EXPECT_EQ("10001", store->m_uid);
     session->m_client.GetCurUser().m_userId = "10002";
     session->OnLoginRet(0);

@@ -1,5 +1,7 @@
 #include "PortalAnswers.h"
 
+#include "IapAnswers.h"
+
 #include "authoring/FileBytes.h"
 
 #include <json/value.h>
@@ -397,6 +399,8 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
 {
     const std::string script = ask.path.substr(std::string(kPortalPath).size());
     // Portal pages: a plain page (the log shows which was asked for).
+    if (script == kPurchaseScript)
+        return AnswerPurchaseApi(scenario, ask);
     if (script == "api/show.php")
         return {200, "text/html", "<html><body>" + QueryValue(ask.query, "page") + "</body></html>"};
     if (script == kNoticePicture) {

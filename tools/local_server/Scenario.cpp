@@ -125,6 +125,18 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.item_result", "1"},
     {"account.product_value", "1"},
     {"account.guild_activity", ""},
+    // The purchase API: its products ("pid:name:quantity:bonus:daily:flag:image:price", flag 1 a
+    // monthly card), the reefgem total before a purchase, the HTTP status of purchase answers
+    // (200, or an error page), a refusal code for every purchase (0: confirmed) and the code of a
+    // receipt that does not name the reported transaction.
+    {"iap.products", "com.reef.gem60:60 Reefgems:60:0:0:0:reefgem01.png:0.99,"
+                     "com.reef.gem330:330 Reefgems:330:30:0:0:reefgem02.png:4.99,"
+                     "com.reef.gem700:700 Reefgems:700:100:0:0:reefgem03.png:9.99,"
+                     "com.reef.card:Monthly card:300:0:20:1:reefgemcard.png:4.99"},
+    {"iap.reefgem", "100"},
+    {"iap.purchase_status", "200"},
+    {"iap.purchase_error", "0"},
+    {"iap.bad_receipt_error", "21002"},
     // The lottery: its shells, its types ("price 1:price 2:prize store", comma-separated; the prize
     // one of the shop's goods), whether a draw wins the type's prize, a chest's pick ("store:item")
     // and the free draws ("type:seconds until free:draws used:free now").

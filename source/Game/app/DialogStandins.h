@@ -2,6 +2,7 @@
 // Stand-ins for dialog classes of the game's screens that are not built yet: each binds its
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
+#include "Game/storekit/StoreTypes.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
@@ -272,8 +273,11 @@ public:
     // The tier row shown selected when the screen opens.
     void SetSelectedItem(int row) { m_selectedRow = row; }
     int m_selectedRow = -1;
-    // The purchase results the store facade reports (none until the purchase client exists).
-    static void CallBackInAppBuy() {}
+    // The purchase results the store facade reports.
+    static void CallBackInAppBuy(bool, InAppPurchaseBuyError, const PURCHASE_INFO&, unsigned long long,
+                                 const std::string&)
+    {
+    }
     bool m_bNeedRefresh = false;
 };
 

@@ -14,16 +14,6 @@
 
 #include <algorithm>
 
-void InitStoreMemberOnIPhone()
-{
-    LOG_I("store set up");
-}
-
-void ReleaseStoreMemberOnIPhone()
-{
-    LOG_I("store released");
-}
-
 fplayer::character* TuitionMgr::s_lastClicked = nullptr;
 RoradeVO::Cursor TuitionMgr::s_lastCursor;
 

@@ -5,6 +5,7 @@
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/storekit/StoreTypes.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
@@ -29,27 +30,19 @@ namespace vkrn {
 class vkrn_client;
 }
 
-// Stands for the in-app purchase facade: keeps what it was made with and counts its updates.
-class CStoreFacade {
-public:
-    // The recharge screen's purchase-result callback (its arguments belong to the purchase client).
-    using PurchaseCallback = void (*)();
-
-    CStoreFacade(const std::string& ggi, const char* version, PurchaseCallback callback, const char* uid)
-        : m_ggi(ggi), m_version(version ? version : ""), m_callback(callback), m_uid(uid ? uid : "")
-    {
-    }
-    void update() { ++m_updates; }
-
-    std::string m_ggi;
-    std::string m_version;
-    PurchaseCallback m_callback = nullptr;
-    std::string m_uid;
-    int m_updates = 0;
+// Stands for the rewards subsystem's last-purchase tip: the result of a purchase report that
+// reached no purchase callback, and the flag that makes the menus show it.
+struct LastPurchaseRecord {
+    static inline int s_error = 0;
+    static inline PURCHASE_INFO s_info;
+    static inline bool s_showTip = false;
 };
-// The store's platform objects (made and released on the UI thread).
-void InitStoreMemberOnIPhone();
-void ReleaseStoreMemberOnIPhone();
+inline void LastPurchaseSubmitted(int errorCode, const PURCHASE_INFO& info)
+{
+    LastPurchaseRecord::s_error = errorCode;
+    LastPurchaseRecord::s_info = info;
+    LastPurchaseRecord::s_showTip = true;
+}
 
 // Stands for the task book's newcomer check: the tasks marked done (none until the task book
 // exists; tests mark them).

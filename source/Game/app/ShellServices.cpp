@@ -4,6 +4,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/storekit/CStoreFacadeImp.h"
 #include "Game/app/Standins.h"
 #include "base/thread/Logger.h"
 #include "Game/app/UiDispatcher.h"

@@ -64,6 +64,27 @@ bool UiDispatcher::RunAndWait(std::function<void()> fn, uint32_t timeoutMS)
     return call->finished;
 }
 
+bool UiDispatcher::Post(std::function<void()> fn)
+{
+    if (!fn)
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_bound) {
+            lock.unlock();
+            fn();
+            return true;
+        }
+        if (m_closed)
+            return false;
+        auto call = std::make_shared<Call>();
+        call->fn = std::move(fn);
+        m_queue.push_back(call);
+    }
+    m_queueCv.notify_all();
+    return true;
+}
+
 size_t UiDispatcher::Serve()
 {
     size_t ran = 0;

@@ -32,6 +32,9 @@ public:
     // A call already running is always waited for.
     bool RunAndWait(std::function<void()> fn, uint32_t timeoutMS = kDefaultTimeoutMS);
 
+    // Queues fn for the UI thread without waiting (runs it at once when no UI thread is bound).
+    // False when the dispatcher is closed; fn then never runs.
+    bool Post(std::function<void()> fn);
     // UI thread: runs the queued calls; returns how many ran.
     size_t Serve();
     // UI thread: waits up to timeoutMS for a call, then serves the queue.

@@ -25,6 +25,7 @@
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/storekit/CStoreFacade.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"

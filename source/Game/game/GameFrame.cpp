@@ -15,6 +15,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/storekit/CStoreFacade.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"

@@ -13,6 +13,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/storekit/CStoreFacade.h"
 #include "base/thread/OS.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
@@ -243,7 +244,7 @@ void Game::InitIAPstore()
     CGameSession* session = CGameSession::s_instance.get();
     const char* uid = session ? session->m_client.GetCurUser().m_userId.c_str() : "";
     if (m_pStore) {
-        m_pStore->m_uid = uid;
+        m_pStore->SetUid(uid);
         return;
     }
     m_pStore = new CStoreFacade(GetGGI(), GetVersion(), &DlgRecharge::CallBackInAppBuy, uid);

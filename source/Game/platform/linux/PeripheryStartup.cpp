@@ -6,15 +6,19 @@
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
+#include "Game/platform/linux/LocalStore.h"
 #include "Game/platform/linux/MicroblogBridge.h"
 #include "Game/platform/linux/NotificationBridge.h"
 #include "Game/platform/linux/OfferWallBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
+#include "Game/storekit/UserDefaults.h"
 
 #include <ctime>
 
 namespace platform {
 namespace {
+constexpr const char* kUserDefaultsFileName = "UserDefaults.json";
+
 std::string WithSlash(const std::string& dir)
 {
     if (dir.empty() || dir.back() == '/')
@@ -34,6 +38,13 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
                                                                   : docs + LocalNotificationCenter::kStoreFileName);
     SetMicroblogStoreDir(docs);
     RegisterForRemoteNotifications();
+    // The user defaults and the platform store keep their files in the user directory.
+    const std::string user = WithSlash(userDir);
+    UserDefaults::standardUserDefaults().SetPath(user.empty() ? user : user + kUserDefaultsFileName);
+    LocalStore& store = LocalStore::Instance();
+    store.Configure();
+    store.SetStatePath(user.empty() ? user : user + LocalStore::kStateFileName);
+    SKPaymentQueue::SetDefaultQueue(&store);
 
     // The game thread's modal requests reach the screens from now on.
     ModalScreens screens;

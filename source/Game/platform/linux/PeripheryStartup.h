@@ -3,7 +3,8 @@
 
 namespace platform {
 
-// UI thread, at launch: reads the platform configuration (userDir + "platform.conf"),
+// UI thread, at launch: reads the platform configuration (userDir + "platform.conf"), sets up
+// the user defaults and the local platform store (their files in userDir),
 // opens the local-notification store and the stored microblog authorisation in
 // documentsDir, and registers for remote notifications (the token comes from the
 // configuration). Either directory may be empty: the stores then live in memory only.
