@@ -39,21 +39,22 @@ StoreHttp::~StoreHttp()
 void StoreHttp::initPurchasableContentList(PurchaseListReply callback, void* userData, const ParamList& params)
 {
     PurchaseWebRequest request;
-    request.kind = PurchaseWebRequest::kProductList;
-    request.params = params;
-    request.userData = userData;
     request.listCallback = callback;
-    ScopedLock<Mutex> lock(m_lock);
-    m_requests.push_back(request);
+    Queue(PurchaseWebRequest::kProductList, request, userData, params);
 }
 
 void StoreHttp::initSubmitTransaction(PurchaseReportReply callback, void* userData, const ParamList& params)
 {
     PurchaseWebRequest request;
-    request.kind = PurchaseWebRequest::kPurchaseReport;
+    request.reportCallback = callback;
+    Queue(PurchaseWebRequest::kPurchaseReport, request, userData, params);
+}
+
+void StoreHttp::Queue(int kind, PurchaseWebRequest& request, void* userData, const ParamList& params)
+{
+    request.kind = kind;
     request.params = params;
     request.userData = userData;
-    request.reportCallback = callback;
     ScopedLock<Mutex> lock(m_lock);
     m_requests.push_back(request);
 }

@@ -66,6 +66,8 @@ private:
     struct Relay;
 
     void dispatchSender();
+    // Appends the request, not under way, at the tail.
+    void Queue(int kind, PurchaseWebRequest& request, void* userData, const ParamList& params);
     void Send(const PurchaseWebRequest& request);
     void Complete(bool ok, int status, const std::string& data);
     std::string Url() const;
