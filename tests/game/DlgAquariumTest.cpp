@@ -312,7 +312,10 @@ TEST_F(DlgAquariumTest, TheTopUpButtonEndsTheClickBeforeThePlayerCardCloses)
     EXPECT_TRUE(Shown(LGM::DLG_RECHARGE)) << "the top-up button did not open the top-up screen";
     EXPECT_EQ(home, lgm->GetDlg(LGM::DLG_RECHARGE)->GetLastDlg());
     EXPECT_TRUE(card->m_shown) << "the click went on past the top-up button";
-    // Any other button closes the card.
+    // Any other button closes the card (the top-up screen closed, its product wait given up).
+    lgm->GetDlg(LGM::DLG_RECHARGE)->Show(false);
+    UIWaitMgr::instance()->CancelAll();
+    sent.clear();
     home->Show(true);
     EXPECT_TRUE(Click("moduleaquarium.btngift"));
     EXPECT_FALSE(card->m_shown);

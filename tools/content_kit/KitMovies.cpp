@@ -6,6 +6,7 @@
 #include "KitHud.h"
 #include "KitLoading.h"
 #include "KitMenuBar.h"
+#include "KitStore.h"
 #include "KitModeChoice.h"
 #include "KitInMatch.h"
 #include "KitMatchEnd.h"
@@ -240,6 +241,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddFlexibleMenuClips(lobby);
     AddMenuBarClips(lobby);
     AddMyInformationClips(lobby);
+    AddRechargeClips(lobby);
     AddAccountSetupClips(lobby);
 }
 
@@ -269,6 +271,7 @@ void AddMovies(DataFiles& out)
         out.push_back({movie.path, ScreenMovie(spec)});
     }
     AddMenuBarPictures(out);
+    AddRechargePictures(out);
     AddFlexibleMenuFiles(out);
     AddAccountSetupPictures(out);
     AddHudPictures(out);

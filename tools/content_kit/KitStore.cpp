@@ -1,5 +1,11 @@
 #include "KitStore.h"
 
+#include "authoring/PngWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
 namespace kit {
 
 std::string StorePlatformSection()
@@ -10,6 +16,66 @@ std::string StorePlatformSection()
            "product3 = com.reef.gem700, 700 Reefgems, A chest of reefgems, 9.99, en_US\n"
            "product4 = com.reef.card, Monthly card, Reefgems every day for a month, 4.99, en_US\n"
            "outcome = approve\n";
+}
+
+void AddRechargeClips(ScreenMovieSpec& lobby)
+{
+    const std::string d = "moduleprepaidgold";
+    lobby.boxes[d] = {0, 0, 960, 640};
+    lobby.hiddenAtStart.insert(d);
+    AddClip(lobby, d + ".btnprepaidback", {20, 20, 120, 70});
+    AddText(lobby, d + ".txtprepaid", {140, 24, 560, 64});
+    AddClip(lobby, d + ".btnrecharge", {780, 20, 940, 70});
+    AddText(lobby, d + ".btnrecharge.text", {790, 30, 930, 60});
+    for (int n = 1; n <= 9; ++n) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%s.moduleprepaidbutton%02d", d.c_str(), n);
+        const std::string s = name;
+        const int x = 30 + (n - 1) % 3 * 190, y = 100 + (n - 1) / 3 * 170;
+        AddClip(lobby, s, {x, y, x + 170, y + 150});
+        lobby.timelines[s] = 4;
+        AddClip(lobby, s + ".light", {x + 2, y + 2, x + 168, y + 8});
+        AddClip(lobby, s + ".displaycallback", {x + 10, y + 10, x + 70, y + 70});
+        lobby.clears.insert(s + ".displaycallback");
+        AddText(lobby, s + ".text01", {x + 75, y + 14, x + 165, y + 40});
+        AddClip(lobby, s + ".bgditu", {x + 72, y + 44, x + 168, y + 74});
+        AddText(lobby, s + ".text02", {x + 75, y + 46, x + 165, y + 72});
+        AddClip(lobby, s + ".bgcard", {x + 120, y + 80, x + 166, y + 104});
+        lobby.timelines[s + ".bgcard"] = 2;
+        AddText(lobby, s + ".txtmoney", {x + 10, y + 110, x + 160, y + 138});
+        AddClip(lobby, s + ".bgtiaoe", {x, y + 142, x + 170, y + 150});
+        lobby.timelines[s + ".bgtiaoe"] = 2;
+    }
+    for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"}) {
+        const std::string p = d + "." + panel;
+        AddClip(lobby, p, {620, 100, 930, 300});
+        AddClip(lobby, p + ".displaycallback01", {640, 110, 760, 230});
+        lobby.clears.insert(p + ".displaycallback01");
+        AddText(lobby, p + ".text", {640, 240, 760, 280});
+    }
+    const std::string two = d + ".bgreefgemshow02";
+    AddClip(lobby, two + ".displaycallback02", {790, 110, 910, 230});
+    lobby.clears.insert(two + ".displaycallback02");
+    AddText(lobby, two + ".text01", {790, 240, 910, 280});
+    AddClip(lobby, two + ".bgcard", {860, 104, 926, 128});
+    lobby.timelines[two + ".bgcard"] = 2;
+    AddText(lobby, d + ".txtnumber", {620, 310, 930, 400});
+    AddClip(lobby, d + ".btnSure", {680, 420, 870, 480});
+    AddText(lobby, d + ".btnSure.text", {690, 430, 860, 470});
+    AddText(lobby, d + ".txtbuy", {620, 490, 930, 520});
+    AddClip(lobby, d + ".btnintroduce", {620, 540, 800, 590});
+    AddText(lobby, d + ".btnintroduce.text", {630, 550, 790, 580});
+    AddClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});
+    AddClip(lobby, d + ".bgshopgroup.btnscroll", {940, 100, 950, 110});
+}
+
+void AddRechargePictures(DataFiles& out)
+{
+    const std::pair<const char*, uint32_t> pictures[] = {
+        {"reefgem01.png", 0x40C0E0FF}, {"reefgem02.png", 0x40A0F0FF},   {"reefgem03.png", 0x4060F0FF},
+        {"reefgemcard.png", 0xE0A040FF}, {"reefgemfree.png", 0x60E060FF}};
+    for (const auto& [name, colour] : pictures)
+        out.push_back({std::string("texture/2d/reefgems/") + name, authoring::PngSolid(64, 64, colour)});
 }
 
 } // namespace kit

@@ -265,21 +265,7 @@ public:
     int m_dataSets = 0;
 };
 
-// The lobby's recharge dialog (slot 42): told to reload its tiers after a resume.
-class DlgRecharge : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetNeedRefresh(bool refresh) { m_bNeedRefresh = refresh; }
-    // The tier row shown selected when the screen opens.
-    void SetSelectedItem(int row) { m_selectedRow = row; }
-    int m_selectedRow = -1;
-    // The purchase results the store facade reports.
-    static void CallBackInAppBuy(bool, InAppPurchaseBuyError, const PURCHASE_INFO&, unsigned long long,
-                                 const std::string&)
-    {
-    }
-    bool m_bNeedRefresh = false;
-};
+#include "Game/menu/DlgRecharge.h"
 
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
