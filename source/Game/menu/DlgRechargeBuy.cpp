@@ -19,7 +19,9 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
+#include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Game/storekit/CStore.h"
+#include "Game/storekit/StoreTypes.h"
 
 #include <atomic>
 #include <memory>
