@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/LobbyScreenFixture.h"

@@ -66,8 +66,9 @@ TEST(PurchaseApiTest, APurchaseIsConfirmedOnlyWhenItsReceiptNamesItsTransaction)
     for (const Row& row : rows) {
         Scenario s;
         std::string error;
-        if (!row.scenario.empty())
+        if (!row.scenario.empty()) {
             ASSERT_TRUE(s.SetLine(row.scenario, error)) << error;
+        }
         const HttpAnswer answer = AnswerHttp(s, {}, Post("pid=" + row.pid + "&receipt=" + kReceipt1000 +
                                                          "&ggi=2&uid=10001&transid=" + row.transid +
                                                          "&transdate=x&quantity=1&udid=SN&action=purchase"));
