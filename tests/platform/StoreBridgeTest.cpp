@@ -255,8 +255,9 @@ TEST(StoreBridgeTest, EachAnswerSettlesTheReportAsItDeserves)
         EXPECT_EQ(row.error, result.info.error) << row.name;
         EXPECT_EQ("10001", result.info.uid) << row.name;
         EXPECT_EQ("com.reef.gem60", result.info.pid) << row.name;
-        if (row.result == IAP_BUY_SUCCEEDED)
+        if (row.result == IAP_BUY_SUCCEEDED) {
             EXPECT_EQ(0, result.info.increment) << row.name;
+        }
         EXPECT_EQ(row.networkError, result.networkError) << row.name;
         EXPECT_EQ(row.marked, DidInAppPurchaseTransactionSubmit("1000")) << row.name;
         EXPECT_EQ(!row.marked, run.Saved()) << row.name << ": the saved copy stays until an answer";
