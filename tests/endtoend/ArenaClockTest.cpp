@@ -237,8 +237,10 @@ TEST(EndToEnd, ArenaClockToGameOver)
     EXPECT_LT(seen.countedFrame, seen.menuAgainFrame);
 
     ASSERT_TRUE(seen.captured);
-    const std::string mismatch =
-        testkit::matchReference(overlayFrame, testkit::ReferencePath("arena_overlay.png"), "arena_overlay", 8, 0.01);
+    // Below the HUD's goal tip, which fades on a clock started by the server's start message.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(overlayFrame, 0, 102, 480, 218),
+                                                         testkit::ReferencePath("arena_overlay.png"), "arena_overlay", 8,
+                                                         0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     ASSERT_TRUE(seen.bannerCaptured);
     // Only the banner: the world behind it (the catch's floating score) moves on with the server's

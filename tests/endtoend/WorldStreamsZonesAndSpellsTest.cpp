@@ -274,8 +274,11 @@ TEST(EndToEnd, WorldStreamsZonesAndSpells)
     ASSERT_TRUE(seen.shallows.captured && seen.deep.captured);
     for (const auto& [frame, name] : {std::pair<const testkit::RgbaImage*, const char*>{&shallowsFrame, "zone_a"},
                                       {&deepFrame, "zone_b"}}) {
-        const std::string mismatch =
-            testkit::matchReference(*frame, testkit::ReferencePath(std::string(name) + ".png"), name, 8, 0.01);
+        // Below the HUD's goal tip and start count-down: they come and go with the server's start,
+        // which reaches the client after a load-dependent number of frames.
+        const std::string mismatch = testkit::matchReference(
+            testkit::cropImage(*frame, 0, 150, 480, 170), testkit::ReferencePath(std::string(name) + ".png"), name, 8,
+            0.01);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
 }
