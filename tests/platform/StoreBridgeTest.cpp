@@ -61,6 +61,10 @@ const char* const kConfirmed =
 
 // The purchase API: answers from a script (the last one repeats), every body kept.
 class PurchaseApi {
+    // Declared before the responder, so its serving threads stop before these go.
+    std::mutex m_mutex;
+    std::deque<testkit::HttpReply> m_replies;
+
 public:
     PurchaseApi()
     {
@@ -89,10 +93,6 @@ public:
         return ids;
     }
     testkit::HttpResponder m_server;
-
-private:
-    std::mutex m_mutex;
-    std::deque<testkit::HttpReply> m_replies;
 };
 
 // One run of the client's purchase side over a directory that outlives it.
