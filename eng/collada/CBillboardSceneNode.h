@@ -13,7 +13,7 @@ public:
 
     void updateAbsolutePosition(bool recursive = false) override;
     // The box covers every orientation the billboard can take.
-    void computeBoundingBox();
+    void computeBoundingBox() override;
     // The local box in the parent's space: the billboard's own rotation changes every frame.
     const core::aabbox3d<f32>& getTransformedBoundingBox() const override;
 

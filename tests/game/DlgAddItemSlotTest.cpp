@@ -6,7 +6,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/menu/DlgHUD.h"
-#include "InMatchDialogFixture.h"
+#include "support/InMatchDialogFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/os/Timer.h"
 #include "support/ClipTreeMovie.h"

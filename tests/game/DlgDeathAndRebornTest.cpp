@@ -5,7 +5,7 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/menu/DlgHUD.h"
-#include "InMatchDialogFixture.h"
+#include "support/InMatchDialogFixture.h"
 #include "support/ClipTreeMovie.h"
 #include "support/UiStringsFixture.h"
 

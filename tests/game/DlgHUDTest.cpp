@@ -352,8 +352,9 @@ TEST_F(DlgHUDTest, ACombleOfTwoShowsAndGoldModesShowNone)
         SetMode(c.mode);
         hud->SetComboScore(c.combo);
         EXPECT_EQ(c.shown, Hud("bgcombo01")->m_visible) << c.mode << " " << c.combo;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(std::to_string(c.combo) + " ", Text("bgcombo01.text_score"));
+        }
     }
 }
 

@@ -468,8 +468,6 @@ TEST_F(PlayGroundTest, SafeRingsShowTheLevelDifferenceToTheFocus)
     hero->SetPlayGround(nullptr);
 }
 
-} // namespace
-
 TEST_F(PlayGroundTest, ASpawnedCreatureIsNamedByTheCounterAndJoinsTheArena)
 {
     ObjectServer* server = ObjectServer::instance();
@@ -503,3 +501,5 @@ TEST_F(PlayGroundTest, ASpawnedCreatureIsNamedByTheCounterAndJoinsTheArena)
     EXPECT_EQ(spawned, server->GetUnit(MakeGuid(KIND_NPC, 5)));
     DatabaseMgr::GetTable<NPCAppearance>(false, true);
 }
+
+} // namespace

@@ -116,8 +116,9 @@ TEST_F(DownloadServiceTest, FilesAreSentWholeOrFromTheByteARangeAsksFor)
             EXPECT_EQ(body, c.body);
             EXPECT_NE(head.find("Content-Length: " + std::to_string(body.size())), std::string::npos) << head;
         }
-        if (c.contentRange)
+        if (c.contentRange) {
             EXPECT_NE(head.find(std::string("Content-Range: ") + c.contentRange), std::string::npos) << head;
+        }
     }
 }
 

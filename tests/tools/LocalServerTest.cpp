@@ -177,8 +177,9 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
             continue;
         ASSERT_TRUE(reader.parse(answer.body, v)) << what;
         EXPECT_EQ(v["result"].asInt(), c.result) << what;
-        if (c.member)
+        if (c.member) {
             EXPECT_EQ(v["data"][c.member].asString(), c.value) << what;
+        }
     }
     // The string tables hold a table per language; the notices' first has a picture served here.
     ask.path = "/plus/api/get_config.php";

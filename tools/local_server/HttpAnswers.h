@@ -15,7 +15,7 @@ struct ServerAddress {
     uint16_t lobbyPort = 0;
     uint16_t gamePort = 0;
     // Where the portal's own files (its notice picture) are read from; empty: none are served.
-    std::string portalDir;
+    std::string portalDir{};
 };
 
 struct HttpAnswer {

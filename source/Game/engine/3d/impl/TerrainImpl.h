@@ -21,8 +21,8 @@ public:
     void Initialize(const char* name);
     void SetBoundingBox(const eng::core::aabbox3d<float>& box);
     const eng::core::aabbox3d<float>& getBoundingBox() const override { return m_box; }
-    eng::u32 getMaterialCount() const { return 1; }
-    const boost::intrusive_ptr<eng::video::CMaterial>& getMaterial(eng::u32) const { return m_material; }
+    eng::u32 getMaterialCount() const override { return 1; }
+    const boost::intrusive_ptr<eng::video::CMaterial>& getMaterial(eng::u32) const override { return m_material; }
     void setScale(const eng::core::vector3d<float>&) override {}
     void setRotation(const eng::core::quaternion&) override {}
     void setPosition(const eng::core::vector3d<float>&) override {}

@@ -35,7 +35,7 @@ public:
     void LoadFromCreatePacket(INetPacket& packet) override;
     int GetItemType() const override { return m_itemType; }
     float GetSize() const override;
-    bool NeedTransformEffect() const;
+    bool NeedTransformEffect() const override;
     void RenderShadow() override;
     void RenderName() override { RenderTeamNpcNameInGame(); }
     bool IsHeroTeamNPC() const;

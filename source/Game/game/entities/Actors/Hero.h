@@ -50,7 +50,7 @@ public:
     // Places the landing marker and hides it when its animation ended.
     void UpdateThrowItemAciton();
     // An item whose effect equips a piece shows it on the hero.
-    void CreateItemByEffect(int itemType);
+    void CreateItemByEffect(int itemType) override;
     // The observer's focus moves to the next living player (not skip, not the hero).
     void SwitchToNextFocusPlayer(uint64_t skip);
     // Copies what the screens show of the player the camera follows.

@@ -55,9 +55,9 @@ public:
     void RenderName() override;
 
     // ---- fake death and the focus hand-off ----
-    virtual void EnterFakeDeathCinematic(uint64_t killer, bool killerPart);
-    virtual void UpdateFakeDeathCinematic(int dt);
-    virtual void QuitFakeDeathCinematic();
+    void EnterFakeDeathCinematic(uint64_t killer, bool killerPart) override;
+    void UpdateFakeDeathCinematic(int dt) override;
+    void QuitFakeDeathCinematic() override;
     void FindFocusUnit(GameUnit* fallback, bool teammate);
     void FocusOnNextTeammate(GameUnit* fallback);
     void FocusOnNextPlayer(GameUnit* fallback);

@@ -91,7 +91,7 @@ public:
     bool LoadAndAddAura(INetPacket& packet);
 
     // State queries.
-    virtual bool IsDead() const { return (m_unitFlags & UF_DEAD) != 0; }
+    bool IsDead() const override { return (m_unitFlags & UF_DEAD) != 0; }
     // While set the unit plays its fake death and must not be deleted yet.
     virtual bool IsInFakeDeathCinematic() const { return false; }
     bool IsInCombat() const { return (m_unitFlags & UF_IN_COMBAT) != 0; }
@@ -147,7 +147,7 @@ public:
     int GetAlphaState() const { return m_alphaState; }
 
     // Name plate and head icon.
-    void UpdateUnitName();
+    void UpdateUnitName() override;
     void RenderName() override;
     void StopRenderName();
     // Where the name stands over the unit: the live name node while the unit falls, else the cached one.

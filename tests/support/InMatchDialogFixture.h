@@ -1,7 +1,7 @@
 #pragma once
-// A running match for the dialogs shown during play: the in-match manager on a movie of the
-// given clips, a game with the player's room record, the session recording what it sends, a
-// hero and the play ground.
+// A running match for the dialogs shown during play and at its end: the in-match manager on a movie
+// of the given clips, a game with the player's room record (user 22), the session recording what it
+// sends, both object registries with a hero at the origin, and both menus.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/MatchStandins.h"
@@ -32,13 +32,19 @@ namespace testkit {
 
 class InMatchDialogFixture : public MenuPackFixture {
 protected:
-    struct Sent {
+    struct SentPacket {
         uint16_t code;
         std::string body;
     };
 
     // igmMovie: the bytes of "ui/IGM.swf".
     void StartMatch(const std::string& igmMovie)
+    {
+        EnterMatch(igmMovie);
+        OpenMenus();
+    }
+    // The match without its menus, for fixtures that set the game up further before the menus read it.
+    void EnterMatch(const std::string& igmMovie)
     {
         Mount({{"ui/IGM.swf", igmMovie}, {"ui/CGM.swf", OverlayMovie()}});
         game = new Game(nullptr, nullptr);
@@ -51,6 +57,9 @@ protected:
         self = new GameRoomUser();
         self->m_userId = 22u;
         game->SetCurUser(self);
+    }
+    void OpenMenus()
+    {
         cgm = CGM::newInstance();
         cgm->Init(0);
         igm = new IGM();
@@ -96,10 +105,16 @@ protected:
     std::vector<std::string> SentBodies(uint16_t code) const
     {
         std::vector<std::string> bodies;
-        for (const Sent& s : sent)
+        for (const SentPacket& s : sent)
             if (s.code == code)
                 bodies.push_back(s.body);
         return bodies;
+    }
+    bool Sent(uint16_t code) const { return !SentBodies(code).empty(); }
+    template <class Dlg>
+    Dlg* MatchDlg(unsigned slot)
+    {
+        return dynamic_cast<Dlg*>(igm->GetDlg(slot));
     }
 
     UiSoundTable sounds;
@@ -109,7 +124,7 @@ protected:
     GameRoomUser* self = nullptr;
     IGM* igm = nullptr;
     CGM* cgm = nullptr;
-    std::vector<Sent> sent;
+    std::vector<SentPacket> sent;
 };
 
 } // namespace testkit
