@@ -51,7 +51,8 @@ struct LoadingSeen {
     testkit::RgbaImage frame;
     bool captured = false;
     DlgLoading::Layout layout = DlgLoading::LAYOUT_NONE;
-    std::string blueName, redName;
+    // The names on the 2v2 layout's lines: blue 1 and 2, red 1 and 2.
+    std::string names[4];
 };
 
 // Walks the road to the map and takes the first frame drawn under the loading screen.
@@ -81,8 +82,10 @@ void CaptureLoadingScreen(EndToEndRun& run, LoadingSeen& seen)
             const char* text = root ? RoradeVO::GetText(RoradeVO::Find(path, root)) : nullptr;
             return std::string(text ? text : "");
         };
-        seen.blueName = name("bg1v1.bgblueline01.txtname");
-        seen.redName = name("bg1v1.bgredline01.txtname");
+        const char* lines[] = {"bg2v2.bgblueline01.txtname", "bg2v2.bgblueline02.txtname", "bg2v2.bgredline01.txtname",
+                               "bg2v2.bgredline02.txtname"};
+        for (int i = 0; i < 4; ++i)
+            seen.names[i] = name(lines[i]);
     });
     run.StopWhen([&] { return seen.captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
@@ -109,21 +112,25 @@ TEST(EndToEnd, TheMatchLoadsUnderTheLoadingScreen)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-// A room of two sides: the player (blue) against the second player (red), one a side, each on
-// its line with its name.
+// A room of two sides, two a side: the player and a third member (blue) against the second
+// player and a fourth (red), each on its line with its name in the room's order.
 TEST(EndToEnd, TheLoadingScreenShowsBothSidesOfTheRoom)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario(
-        "sides", "match.other_in_room = 1\naccount.team = 0\naccount.other_team = 1\n", error))
+    ASSERT_TRUE(run.StartServerWithScenario("sides",
+                                            "match.other_in_room = 1\naccount.team = 0\naccount.other_team = 1\n"
+                                            "match.extra_members = 10003:0,10004:1\n",
+                                            error))
         << error;
     homeloading::LoadingSeen seen;
     homeloading::CaptureLoadingScreen(run, seen);
-    EXPECT_EQ(DlgLoading::LAYOUT_1V1, seen.layout);
-    EXPECT_EQ("Coral", seen.redName);
-    EXPECT_NE("", seen.blueName);
+    EXPECT_EQ(DlgLoading::LAYOUT_2V2, seen.layout);
+    EXPECT_NE("", seen.names[0]);
+    EXPECT_EQ("Reef", seen.names[1]);
+    EXPECT_EQ("Coral", seen.names[2]);
+    EXPECT_EQ("Tide", seen.names[3]);
     const std::string mismatch = testkit::matchReference(seen.frame, testkit::ReferencePath("loading_sides.png"),
                                                          "loading_sides", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

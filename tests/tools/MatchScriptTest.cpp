@@ -9,6 +9,7 @@
 #include "local_server/MatchObjects.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchSpells.h"
+#include "local_server/MatchTowerRounds.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -579,6 +580,92 @@ TEST_F(MatchScriptTest, ObjectsAreUpdatedAndRemovedAfterTheNamedRequests)
         ASSERT_TRUE(LobbyBodyReader(o.replies[i].body).I64(guid));
         EXPECT_EQ(uint64_t(guid), expected[i]);
     }
+}
+
+
+// The tower match's rounds go by the client's resumes: round 1's enemies held paused, the round
+// played and ended paused with its result and round 2's enemies, round 2 played until the hero is
+// eaten with its count-down; a pause the client asks for is held; outside the script nothing is
+// answered; a resume that does not read is malformed.
+TEST_F(MatchScriptTest, TheTowerMatchsResumesWalkItsRounds)
+{
+    const std::vector<uint8_t> resume = LobbyBody().I32(0).bytes();
+    EXPECT_TRUE(Answer(2419, resume).replies.empty()) << "no tower match";
+    Set("match.tower = 1");
+    Set("rooms.game_mode = 19");
+    Set("match.tower_round_ms = 700");
+    EXPECT_EQ(ScriptCodes(Answer(2419, LobbyBody().I32(1).bytes())), (std::vector<uint16_t>{2420})) << "a pause";
+    EXPECT_TRUE(Answer(2419, {}).malformed);
+
+    struct ResumeCase {
+        std::vector<uint16_t> now, later;
+    };
+    const ResumeCase cases[] = {
+        {{2420, 2418}, {}},
+        {{2420}, {2420, 2418, 2418}},
+        {{2420}, {2385, 2427}},
+        {{2420}, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        client.later.clear();
+        const localserver::LobbyOutcome o = Answer(2419, resume);
+        EXPECT_EQ(ScriptCodes(o), cases[i].now) << "resume " << i + 1;
+        std::vector<uint16_t> later;
+        for (const localserver::LaterReply& r : client.later) {
+            later.push_back(r.reply.opcode);
+            EXPECT_EQ(700u, r.ms);
+        }
+        EXPECT_EQ(later, cases[i].later) << "resume " << i + 1;
+    }
+
+    // Round 1 starts paused: the mode, the start flag and the round.
+    client = {};
+    const localserver::LobbyOutcome first = Answer(2419, resume);
+    ASSERT_EQ(2u, first.replies.size());
+    LobbyBodyReader pause(first.replies[0].body);
+    uint8_t paused = 0, second = 0;
+    EXPECT_TRUE(pause.U8(paused) && pause.U8(second));
+    EXPECT_EQ(1, paused);
+    EXPECT_EQ(1, second);
+    LobbyBodyReader round(first.replies[1].body);
+    int32_t mode = 0, number = 0;
+    uint8_t starts = 0;
+    EXPECT_TRUE(round.I32(mode) && round.U8(starts) && round.I32(number));
+    EXPECT_EQ(19, mode);
+    EXPECT_EQ(1, starts);
+    EXPECT_EQ(1, number);
+
+    // The hero eaten by the second player, and its count-down.
+    Answer(2419, resume);
+    client.later.clear();
+    Answer(2419, resume);
+    ASSERT_EQ(2u, client.later.size());
+    LobbyBodyReader kill(client.later[0].reply.body);
+    int64_t killer = 0, victim = 0;
+    EXPECT_TRUE(kill.I64(killer) && kill.I64(victim));
+    EXPECT_EQ(uint64_t(killer), localserver::MatchOtherGuid(scenario));
+    EXPECT_EQ(uint64_t(victim), kScriptHero);
+    LobbyBodyReader countDown(client.later[1].reply.body);
+    uint8_t start = 0;
+    int32_t ms = 0;
+    EXPECT_TRUE(countDown.U8(start) && countDown.I32(ms));
+    EXPECT_EQ(1, start);
+    EXPECT_EQ(10000, ms);
+}
+
+// A paid rebirth brings the hero back; a paid item slot is read and needs no answer.
+TEST_F(MatchScriptTest, APaidRebirthBringsTheHeroBack)
+{
+    const std::vector<uint8_t> paid = LobbyBody().U8(0).I32(10).I32(19).bytes();
+    const localserver::LobbyOutcome reborn = Answer(106, paid);
+    ASSERT_EQ(ScriptCodes(reborn), (std::vector<uint16_t>{2382}));
+    int64_t guid = 0;
+    EXPECT_TRUE(LobbyBodyReader(reborn.replies[0].body).I64(guid));
+    EXPECT_EQ(uint64_t(guid), kScriptHero);
+    EXPECT_TRUE(Answer(106, LobbyBody().U8(0).bytes()).malformed);
+    const localserver::LobbyOutcome slot = Answer(138, paid);
+    EXPECT_FALSE(slot.malformed);
+    EXPECT_TRUE(slot.replies.empty());
 }
 
 } // namespace

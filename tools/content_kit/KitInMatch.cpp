@@ -26,26 +26,30 @@ void AddPause(ScreenMovieSpec& match)
     AddText(match, p + ".txttitle", {300, 80, 660, 120});
     AddClip(match, p + ".bgstart", {380, 520, 580, 560});
     AddText(match, p + ".bgstart.txtstart", {390, 525, 570, 555});
+    // The enemy groups under the round's result: the result covers them while it shows.
+    AddClip(match, p + ".bgenemy", {200, 140, 760, 420});
+    for (int g = 1; g <= 2; ++g) {
+        const int slots = g == 1 ? 4 : 3;
+        AddClip(match, p + ".bggroup0" + std::to_string(g), {205, 150, 755, 390});
+        for (int i = 1; i <= slots; ++i) {
+            char slot[64];
+            std::snprintf(slot, sizeof slot, "%s.bggroup0%d.bgfish%02d", p.c_str(), g, i);
+            const int x = (g == 1 ? 210 : 270) + (i - 1) * 135;
+            AddClip(match, slot, {x, 155, x + 120, 385});
+            AddClip(match, std::string(slot) + ".displaycallback", {x, 160, x + 120, 340});
+            match.clears.insert(std::string(slot) + ".displaycallback");
+            AddText(match, std::string(slot) + ".text", {x, 350, x + 120, 380});
+        }
+    }
     AddClip(match, p + ".bgfinish", {200, 140, 760, 420});
     AddText(match, p + ".bgfinish.text", {260, 340, 700, 370});
     AddText(match, p + ".bgfinish.text01", {260, 375, 700, 405});
     for (int i = 1; i <= 3; ++i) {
         const std::string group = p + ".bgstaredge0" + std::to_string(i) + ".bgstargroup";
         const ScreenBox star = {250 + (i - 1) * 160, 180, 370 + (i - 1) * 160, 300};
+        AddClip(match, p + ".bgstaredge0" + std::to_string(i), star);
         AddTimeline(match, group, star, kStarFrames);
         AddClip(match, group + ".animstar", star);
-    }
-    AddClip(match, p + ".bgenemy", {200, 140, 760, 420});
-    for (int g = 1; g <= 2; ++g) {
-        const int slots = g == 1 ? 4 : 3;
-        for (int i = 1; i <= slots; ++i) {
-            char slot[64];
-            std::snprintf(slot, sizeof slot, "%s.bggroup0%d.bgfish%02d", p.c_str(), g, i);
-            const int x = (g == 1 ? 210 : 270) + (i - 1) * 135;
-            AddClip(match, std::string(slot) + ".displaycallback", {x, 160, x + 120, 340});
-            match.clears.insert(std::string(slot) + ".displaycallback");
-            AddText(match, std::string(slot) + ".text", {x, 350, x + 120, 380});
-        }
     }
     AddButtonClip(match, p + ".btnstop", {600, 470, 700, 530});
     AddButtonClip(match, p + ".btnplay", {720, 470, 820, 530});

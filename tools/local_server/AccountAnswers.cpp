@@ -305,6 +305,14 @@ void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vecto
     out.push_back(ItemList(s, "account.other_items", userId));
 }
 
+void ExtraMemberAccount(const Scenario& s, const std::string& userId, int32_t seat, int32_t team,
+                        std::vector<LobbyReply>& out)
+{
+    out.push_back(AccountRecord(userId, int32_t(s.Number("account.other_level")), seat, team,
+                                int32_t(s.Number("account.other_keys")), -1, int32_t(s.Number("account.other_capacity")),
+                                int32_t(s.Number("account.capacity_max"))));
+}
+
 LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {
     return AnswerFromGameTable(kAccountRequests, s, client, opcode, body);

@@ -20,6 +20,10 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
 
 // The second room member's account record and items (the scenario's "account.other_*" keys).
 void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out);
+// The record of a further member of the game room: the second member's figures in its own seat and
+// team, without items.
+void ExtraMemberAccount(const Scenario& s, const std::string& userId, int32_t seat, int32_t team,
+                        std::vector<LobbyReply>& out);
 
 // The record of the store of that id among the shop's goods ("store.goods": "tab:id:item:
 // amount:price:premium", comma-separated); false when there is none. Its name text is its id's.

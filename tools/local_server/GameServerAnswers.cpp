@@ -8,6 +8,7 @@
 #include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchScript.h"
+#include "MatchTowerRounds.h"
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
 #include "authoring/ModeSyncWriter.h"
@@ -69,6 +70,14 @@ void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid, int32_t display)
     b.U32(uint32_t(end)).Raw(entry.bytes().data(), entry.bytes().size());
 }
 
+// A further member's name: its id's last digit picks one.
+std::string ExtraMemberName(int64_t id)
+{
+    static const char* const kNames[] = {"Kelp", "Pearl", "Shoal", "Reef", "Tide", "Drift", "Brine", "Sprat", "Wrasse",
+                                         "Skate"};
+    return kNames[((id % 10) + 10) % 10];
+}
+
 bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.UserId("user");
@@ -96,14 +105,22 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     // The room's members: the client, and in the game room the scripted match's second player
     // when the scenario seats it there.
     const bool gameRoom = room == uint64_t(s.Number("rooms.game_id")) && s.Number("match.other_in_room") != 0;
+    const std::vector<std::vector<int64_t>> extras =
+        gameRoom ? ScenarioList(s, "match.extra_members", ':') : std::vector<std::vector<int64_t>>{};
     LobbyBody members;
-    members.U8(1).I32(int32_t(room)).U32(gameRoom ? 2 : 1);
+    members.U8(1).I32(int32_t(room)).U32(uint32_t(gameRoom ? 2 + extras.size() : 1));
     members.UserId(user).I32(0).Str(s.Text("lobby.nickname")).Str(s.Text("lobby.portrait")).U8(0).Str("");
     if (gameRoom)
         members.UserId(s.Text("match.other_user")).I32(0).Str(s.Text("match.other_name")).Str("").U8(0).Str("");
+    for (const std::vector<int64_t>& extra : extras)
+        members.UserId(std::to_string(extra[0])).I32(0).Str(ExtraMemberName(extra[0])).Str("").U8(0).Str("");
     out.push_back({0x3106, members.bytes()});
-    if (gameRoom && s.Number("account.other_record") != 0)
+    if (gameRoom && s.Number("account.other_record") != 0) {
         OtherMemberAccount(s, s.Text("match.other_user"), out);
+        int32_t seat = int32_t(s.Number("account.other_seat"));
+        for (const std::vector<int64_t>& extra : extras)
+            ExtraMemberAccount(s, std::to_string(extra[0]), ++seat, extra.size() > 1 ? int32_t(extra[1]) : -1, out);
+    }
     return true;
 }
 
@@ -239,6 +256,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.width = float(s.Number("match.arena_width"));
     config.height = float(s.Number("match.arena_height"));
     config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
+    MatchTowerConfig(s, config);
     return authoring::WriteMatchConfig(config);
 }
 
@@ -419,6 +437,9 @@ const GameRequestRow kGameRequests[] = {
     {MATCH_CLIENT_HIT, "CLIENT_HIT", &MatchClientHit},
     {MATCH_HIT_BULLET, "HIT_BULLET", &MatchHitBullet},
     {MATCH_TRIGGER_ITEM_EFFECT, "TRIGGER_ITEM_EFFECT", &MatchTriggerItemEffect},
+    {MATCH_PAUSE_GAME, "PAUSE_GAME", &MatchPauseGame},
+    {MATCH_TAKE_REBORN_MONEY, "TAKE_REBORN_MONEY", &MatchTakeRebornMoney},
+    {MATCH_ADD_GAME_ITEM_SLOT, "ADD_GAME_ITEM_SLOT", &MatchAddGameItemSlot},
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},

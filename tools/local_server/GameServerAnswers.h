@@ -22,6 +22,8 @@ struct GameClient {
     int32_t aquariumCapacity = -1;
     // Replies an answer put off; the server takes them over and sends them when they are due.
     std::vector<LaterReply> later;
+    // The resumes the scripted tower-defence match has had (its rounds go by them).
+    int towerResumes = 0;
 };
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,

@@ -176,6 +176,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // 1: the second player is a member of the game room (the scripted lobby user of that id then
     // shares it, which the invitation road does not expect).
     {"match.other_in_room", "0"},
+    // Further members of the game room beside the second ("user:team", comma-separated), each
+    // named by its id's last digit, in the seats after the second's.
+    {"match.extra_members", ""},
     // 1: the map load is followed by the room members' character records, which tie each member
     // to its fish (the client's own; the second player's when it is in the room).
     {"match.member_records", "0"},
@@ -249,6 +252,16 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.level_data", "0:3:10:20"},
     {"match.level_result", "1"},
     {"match.level_rewards", "120:30:1102,80:10:0"},
+    // The tower-defence match (1: on): the client's resumes walk its rounds, the hero is eaten in
+    // round 2 (MatchTowerRounds.h). A round's length, the creature row of its enemies, the end-game
+    // count-down of the hero's death; the premium price of a rebirth (0: no paid rebirth) and of
+    // the extra item slots.
+    {"match.tower", "0"},
+    {"match.tower_round_ms", "1500"},
+    {"match.tower_proto", "7001"},
+    {"match.reborn_ms", "10000"},
+    {"match.reborn_cost", "0"},
+    {"match.slot_cost", "5"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

@@ -53,7 +53,8 @@ int _free_lotto_cost = 0;
 int _emergency_sound_time = 0;
 int _i_player_active_item_max = 0;
 bool _b_add_slot_use_coin = false;
-int _add_slot_cost_num = 0;
+// The price the slot choice shows before the first configuration.
+int _add_slot_cost_num = 1;
 int _i_auto_add_item_level = 0;
 bool _b_has_game_item = false;
 bool _b_call_func_use_coin = false;
