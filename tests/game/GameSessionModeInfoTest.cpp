@@ -13,6 +13,9 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "base/network/NetPacket.h"
@@ -156,13 +159,89 @@ TEST_F(GameSessionModeInfoTest, ATowerRoundsStarsCountTheBaseAndTheHits)
     EXPECT_EQ(0, g_iHitTargetTimes);
 }
 
-// The end of the storm shows its end text (not a system line) whatever the start byte's absence.
+// The flag tutorial moves on as the flags are taken and returned; outside it nothing moves.
+TEST_F(GameSessionModeInfoTest, FlagsMoveTheFlagTutorialOn)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    const struct {
+        int type;
+        uint8_t taken;
+        int team;
+        uint8_t returned;
+        int step, stepAfter, nexts;
+    } rows[] = {
+        {7, 1, 2, 0, 10, 12, 0}, {7, 1, 2, 0, 11, 14, 0}, {7, 1, 1, 0, 10, 10, 0}, {7, 0, 2, 0, 14, 11, 0},
+        {7, 0, 2, 1, 14, 14, 0}, {7, 0, 1, 1, 14, 14, 1}, {7, 0, 1, 0, 14, 14, 0}, {3, 1, 2, 0, 10, 10, 0},
+    };
+    for (const auto& r : rows) {
+        tuition->m_type = r.type;
+        tuition->SetStep(r.step);
+        tuition->m_nextCount = 0;
+        Receive(2416, BodyWriter().i32(7).u8(r.taken).guid(MakeGuid(KIND_PLAYER, 99)).i32(r.team).u8(r.returned).str());
+        EXPECT_EQ(r.stepAfter, tuition->GetCurTuitionStep()) << r.type << " " << int(r.taken) << " " << r.team << " "
+                                                             << int(r.returned) << " " << r.step;
+        EXPECT_EQ(r.nexts, tuition->m_nextCount);
+    }
+    TuitionMgr::s_instance = nullptr;
+    delete tuition;
+}
+
+// Upgrade points signal a change once some were held; with the focus player on the score board,
+// only while the level before the automatic items holds at least its score.
+TEST_F(GameSessionModeInfoTest, TowerUpgradePointsSignalAChange)
+{
+    PlayGround ground;
+    CNetPacket<16> none;
+    auto* focus = dynamic_cast<Player*>(server->SpawnUnit(MakeGuid(KIND_PLAYER, 3), none, false));
+    ASSERT_NE(nullptr, focus);
+    focus->m_userId = _UserId("diver");
+    _i_auto_add_item_level = 5;
+    const struct {
+        int previous, points;
+        bool onBoard;
+        int score;
+        bool hasEntry;
+        int entry;
+        bool signalled;
+    } rows[] = {
+        {-1, 3, false, 0, false, 0, false}, {0, 3, false, 0, false, 0, false}, {3, 3, false, 0, false, 0, false},
+        {2, 3, false, 0, false, 0, true},   {2, 3, true, 40, false, 0, false}, {2, 3, true, 40, true, 39, false},
+        {2, 3, true, 40, true, 40, true},
+    };
+    for (const auto& r : rows) {
+        ground.m_scoreBoard.clear();
+        if (r.onBoard) {
+            ScoreBoardMember member;
+            member.userId = focus->m_userId;
+            member.score = r.score;
+            ground.m_scoreBoard.push_back(member);
+        }
+        g_mapWeaponUpgradePoints.clear();
+        if (r.hasEntry)
+            g_mapWeaponUpgradePoints[3] = r.entry;
+        EXPECT_EQ(r.signalled, CGameSession::TowerUpgradeSignalled(r.previous, r.points, ground, focus->GetGUID()))
+            << r.previous << " " << r.points << " " << r.onBoard << " " << r.hasEntry << " " << r.entry;
+    }
+}
+
+// The end of the storm takes it off the players and shows an empty end line: the storm names
+// its texts only as it starts.
 TEST_F(GameSessionModeInfoTest, ASpecialEventsEndShowsItsEndText)
 {
+    Receive(2432, BodyWriter().i32(1).u8(0).str());
+    ASSERT_EQ(1u, testkit::ShownTexts(*fonts).size());
+    EXPECT_EQ("ui1071", testkit::ShownTexts(*fonts)[0].text);
+    fonts->ClearAllAutoText();
+    PlayGround& ground = *server->GetPlayGround();
+    hero->SetPlayGround(&ground);
+    ground.AddUnit(hero);
+    hero->m_stormEffect = 7;
+    hero->m_stormSound = 9;
     Receive(2432, BodyWriter().i32(5).u8(0).str());
-    const auto shown = testkit::ShownTexts(*fonts);
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ("ui1814", shown[0].text);
+    EXPECT_EQ(0, hero->m_stormEffect);
+    EXPECT_EQ(0, hero->m_stormSound);
+    for (const auto& shown : testkit::ShownTexts(*fonts))
+        EXPECT_EQ("", shown.text);
     fonts->ClearAllAutoText();
     Receive(2432, BodyWriter().i32(2).str());
     ASSERT_EQ(1u, testkit::ShownTexts(*fonts).size());

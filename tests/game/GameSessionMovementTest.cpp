@@ -12,6 +12,7 @@
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
+#include "support/BareModel.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 
@@ -138,6 +139,14 @@ TEST_F(GameSessionMovementTest, ALocalTeleportIsImmediateWithoutTheCinematicFlag
     EXPECT_EQ(GameUnit::vec3(1, 1, 1), player->GetPosition());
     EXPECT_TRUE(player->GetMovingStatus());
     EXPECT_EQ(GameUnit::vec3(1, 0, 0), player->GetSpeedDirection()) << "the cinematic keeps the heading";
+    // With a model the cinematic runs and places the unit half-way through.
+    player->m_pModel = new testkit::BareModel();
+    Receive(2388, BodyWriter().guid(player->GetGUID()).f32(8).f32(0).f32(8).str());
+    EXPECT_TRUE(player->m_inFakeTeleport);
+    EXPECT_EQ(GameUnit::vec3(1, 1, 1), player->GetPosition()) << "not yet there";
+    EXPECT_TRUE(player->GetMovingStatus());
+    player->ForceExitLocalTeleport();
+    EXPECT_EQ(GameUnit::vec3(8, 0, 8), player->GetPosition());
 }
 
 TEST_F(GameSessionMovementTest, TheHerosImmediateTeleportIsAnsweredAndReported)

@@ -515,6 +515,16 @@ TEST(MoveInfoTest, StandingAndMovingBodies)
     EXPECT_EQ(fromStill.dirX, 0.0f);
     EXPECT_EQ(fromStill.yaw, 0.5f);
 
+    // Any non-zero flag carries the four values.
+    std::string flagTwo = movingBytes;
+    flagTwo[28] = 2;
+    CNetPacket<64> two;
+    two.Append(flagTwo.data(), flagTwo.size());
+    MoveInfo fromTwo;
+    fromTwo.init(two);
+    EXPECT_EQ(fromTwo.speed, 1.0f);
+    EXPECT_EQ(fromTwo.dirY, -1.0f);
+
     // Without the flag byte, speed and direction are zero too.
     CNetPacket<64> cut;
     cut.Append(stillBytes.data(), 28);

@@ -18,6 +18,7 @@
 #include <string>
 
 class Hero;
+class PlayGround;
 class Item;
 class Unit;
 class SubstanceObject;
@@ -189,6 +190,8 @@ public:
     void SendStartTurn(Hero* hero);
     // The packet a state is reported with; 0 for none.
     static uint16_t PlayerStateOpcode(int state, bool diving, bool keepPosture);
+    // Whether a tower mode's new upgrade points for the focus player play the upgrade signal.
+    static bool TowerUpgradeSignalled(int previous, int points, const PlayGround& ground, uint64_t focus);
     // Game packet 154: an expression played on another player, with a chat text.
     void SendUseEffectExpression(const _UserId& target, const char* text, unsigned expression, bool flag);
     // Game packet 2383: one fish ate another, the eater first.

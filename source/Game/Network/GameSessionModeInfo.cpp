@@ -19,12 +19,15 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -35,6 +38,7 @@ namespace {
 constexpr uint32_t kCyan = 0xFF00FFFF;
 constexpr uint32_t kBlue = 0xFF2B60E6;
 constexpr uint32_t kYellow = 0xFFF5DE50;
+constexpr int kFlagTutorial = 7;
 
 int ModeInfoModeId()
 {
@@ -90,7 +94,65 @@ int TowerRoundStars()
     return stars;
 }
 
+// The focus player's score when it is on the score board.
+bool FocusBoardScore(const PlayGround& ground, uint64_t focus, int& score)
+{
+    const auto* player = dynamic_cast<const Player*>(ObjectServer::FindUnit(focus));
+    if (!player)
+        return false;
+    for (const ScoreBoardMember& member : ground.m_scoreBoard)
+        if (member.userId == player->m_userId) {
+            score = member.score;
+            return true;
+        }
+    return false;
+}
+
+// The flag tutorial's steps that a flag packet moves on.
+void FlagTutorialStep(bool taken, bool ours, bool returned)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!tuition || !tuition->IsCurTuitionType(kFlagTutorial))
+        return;
+    const int step = tuition->GetCurTuitionStep();
+    if (taken && !ours && (step == 10 || step == 11))
+        tuition->SetStep(step == 10 ? 12 : 14);
+    else if (!taken && !ours && !returned && step == 14)
+        tuition->SetStep(11);
+    else if (!taken && ours && returned && step == 14)
+        tuition->Next();
+}
+
+// The storm of special event 5: off every player's fish, then, when it starts, on those not in
+// fake death; the focus hero's storm sound starts once.
+void SetStormOnPlayers(bool starts)
+{
+    PlayGround* ground = MatchPlayGround();
+    if (!ground)
+        return;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const uint64_t focus = objects ? objects->GetFocusHeroGuid() : 0;
+    for (GameUnit* unit : ground->m_playerList) {
+        unit->StopStorm();
+        if (starts && !unit->IsInFakeDeath())
+            unit->StartStorm(unit->GetGUID() == focus);
+    }
+}
+
 } // namespace
+
+// New upgrade points are worth a signal once some were held, unless the focus player's score
+// has passed what the level before the automatic items holds.
+bool CGameSession::TowerUpgradeSignalled(int previous, int points, const PlayGround& ground, uint64_t focus)
+{
+    if (previous < 1 || previous == points)
+        return false;
+    int score = 0;
+    if (!FocusBoardScore(ground, focus, score))
+        return true;
+    const auto entry = g_mapWeaponUpgradePoints.find(_i_auto_add_item_level - 2);
+    return entry != g_mapWeaponUpgradePoints.end() && entry->second >= score;
+}
 
 // ---- 2416 ----
 
@@ -168,6 +230,7 @@ void CGameSession::ModeInfoFlag(INetPacket& p)
     }
     if (sound)
         SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(sound), nullptr, 0);
+    FlagTutorialStep(taken != 0, ours, returned != 0);
     // Without the unit the lines that carry a name would be left unset: nothing is shown.
     if (!known && (taken || returned))
         return;
@@ -183,9 +246,19 @@ void CGameSession::ModeInfoTower(INetPacket& p)
     if (!objects || guid != objects->GetFocusHeroGuid())
         return;
     g_mapWeaponUpgradePoints[level] = points;
+    const int previous = lastWeaponUpgradePoints;
     lastWeaponUpgradePoints = points;
-    if (PlayGround* ground = MatchPlayGround())
+    if (PlayGround* ground = MatchPlayGround()) {
         ground->ModifyTDModeInfo(value1, value2, level);
+        Unit* unit = ObjectServer::FindUnit(guid);
+        if (unit && TowerUpgradeSignalled(previous, points, *ground, guid)) {
+            Model* model = unit->GetModel();
+            eng::scene::ISceneNode* root = model ? model->GetRootNode() : nullptr;
+            unit->PlayEffect("Effects/didiver/player/resurrection_01.beff",
+                             root ? root->getSceneNodeFromName("dummy_center-node") : nullptr);
+            unit->Play3DSfx("sound/sfxgameeggget.wav");
+        }
+    }
     if (IGM::s_instance)
         if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get())
             hud->SetTowerRound(value1, value2, level);
@@ -303,14 +376,15 @@ void CGameSession::HandleTriggerSpecialEvent(INetPacket& p)
             banner = ModeInfoText(1065, {sessionui::UiText(e.name)});
             end = sessionui::UiText(e.end);
         }
+    // The storm names its texts only as it starts: its end shows an empty line.
     if (event == 5 && starts) {
         banner = ModeInfoText(1065, {sessionui::UiText(1813)});
-        end = sessionui::UiText(1814);
-    } else if (event == 5) {
         end = sessionui::UiText(1814);
     } else if (event == 6) {
         banner = sessionui::UiText(1895);
     }
+    if (event == 5)
+        SetStormOnPlayers(starts != 0);
     if (FontMgr* fonts = FontMgr::s_instance.get()) {
         const eng::core::vector3d<float> at(float(SCREEN_WIDTH) * 0.5f, float(SCREEN_HEIGHT) * 0.3f, 0);
         fonts->autoDraw2dText((starts ? banner : end).c_str(), at, eng::video::SColor(0xFFFFFFFF), 30, 0.8f, 1,

@@ -132,9 +132,11 @@ void CGameSession::HandleLocalTeleport(INetPacket& p)
         unit->UpdateModel(0);
         return;
     }
-    // Without the teleport cinematic the unit goes to the target at once (the cinematic would
-    // place it there half-way through); only the hero stops.
-    unit->SetPosition(position);
+    // The cinematic places the unit half-way through; one without a model to run it on would
+    // never arrive, so it goes there at once.
+    unit->SetInTeleportFake(position);
+    if (!unit->m_inFakeTeleport)
+        unit->SetPosition(position);
     if (isHero) {
         unit->SetMovingStatus(false);
         if (isPlayer)

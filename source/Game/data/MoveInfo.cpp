@@ -7,7 +7,7 @@ int MoveInfo::init(INetPacket& in)
     in >> unitId >> x >> y >> z >> yaw >> pitch;
     uint8_t moving = 0;
     in >> moving;
-    if (moving == 1) {
+    if (moving != 0) {
         in >> speed >> dirX >> dirY >> dirZ;
     } else {
         speed = 0;

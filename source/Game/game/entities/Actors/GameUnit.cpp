@@ -43,6 +43,7 @@ GameUnit::~GameUnit()
                 effects->DestoryEffectInstance(handle);
     }
     DestroyImmortalEffect();
+    StopStorm();
     ReleaseAllItemEffects();
     // A temporary model is the entity's own now; the unit's model waits aside.
     if (m_savedModel) {

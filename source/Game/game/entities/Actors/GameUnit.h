@@ -265,6 +265,11 @@ public:
     // The unit's own model while a temporary one is shown.
     Model* m_savedModel = nullptr;
     int m_topEffect = 0;
+    // The special event's storm (0: none); the sound key only on the focus hero.
+    int m_stormEffect = 0;
+    int m_stormSound = 0;
+    void StartStorm(bool withSound);
+    void StopStorm();
     void CreateImmortalEffect();
     // The swim trail (tail, or centre in the big-fish modes; hidden until the fish swims) and the
     // sprint trail (centre, paused); made when missing, dropped when the body lacks their node.
