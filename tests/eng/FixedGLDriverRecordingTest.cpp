@@ -123,35 +123,8 @@ TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
 TEST_F(FixedGLFakeTest, AClipPlaneIsEnabledAndPlacedUnderOneNumber)
 {
     ASSERT_TRUE(Driver);
-    SFixedGLShaderFragmentState fs;
-    fs.setClipPlaneEnable(2, true);
-    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(Driver->getShaderManager());
-    boost::intrusive_ptr<IShader> shader = shaders->createShader(nullptr, SFixedGLShaderVertexState(), fs);
-    // A material parameter bound to the shader's "Clip Plane2" by hand.
-    SShaderParameterDef def;
-    def.Name = "Clip Plane2";
-    def.Type = ESPT_CLIP_PLANE;
-    def.ValueType = ESPVT_FLOAT4;
-    def.ArraySize = 1;
-    def.Index = 0;
-    const SShaderParameterDef* defs[1] = {&def};
-    std::vector<u16> bindings(shader->getTotalParameterCount(), UnboundParameter);
-    for (u16 i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
-        if (std::string(shader->getParameterDef(i, ESS_VERTEX)->Name.c_str()) == "Clip Plane2")
-            bindings[i] = 0;
-    detail::material_renderer_manager::STechniqueList list(1);
-    list[0].Name = "t";
-    detail::material_renderer_manager::SPassDesc pass;
-    pass.RenderState = testkit::passState(false, false);
-    pass.Shader = shader;
-    pass.HasShaderParameters = true;
-    list[0].Passes.push_back(pass);
-    boost::intrusive_ptr<CMaterialRenderer> r =
-        CMaterialRenderer::allocate(Driver, 0, "clip", list, 1, defs, 16, (u16)bindings.size(), bindings.data(),
-                                    Driver->getGlobalMaterialParameterManager());
-    ASSERT_TRUE(r);
-    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(r, "clip");
-    m->setParameter(0, 0, core::vector4d<float>(1.f, 0.f, 0.f, 0.f));
+    boost::intrusive_ptr<CMaterial> m = testkit::makeFixedClipMaterial(Driver, 2);
+    ASSERT_TRUE(m);
     drawPoint(m);
     ASSERT_EQ(Fake.count("glClipPlanef"), 1u) << Fake.dump();
     EXPECT_EQ(Fake.named("glClipPlanef")[0].Args[0], GL_CLIP_PLANE0 + 2);

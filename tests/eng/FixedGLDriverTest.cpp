@@ -255,45 +255,10 @@ void twoUnitsCombined(IVideoDriver* d, bool fixed)
     drawQuad(d, m, 0.f);
 }
 
-// A material whose single parameter "Clip Plane0" (x >= 0 kept) is bound to the shader's plane 0.
-boost::intrusive_ptr<CMaterial> fixedClipMaterial(IVideoDriver* d)
-{
-    SFixedGLShaderFragmentState fs;
-    fs.setClipPlaneEnable(0, true);
-    auto* shaders = dynamic_cast<CFixedGLShaderManager*>(d->getShaderManager());
-    boost::intrusive_ptr<IShader> shader = shaders->createShader(nullptr, SFixedGLShaderVertexState(), fs);
-    SShaderParameterDef def;
-    def.Name = "Clip Plane0";
-    def.Type = ESPT_CLIP_PLANE;
-    def.ValueType = ESPVT_FLOAT4;
-    def.ArraySize = 1;
-    def.Index = 0;
-    const SShaderParameterDef* defs[1] = {&def};
-    std::vector<u16> bindings(shader->getTotalParameterCount(), UnboundParameter);
-    for (u16 i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
-        if (std::string(shader->getParameterDef(i, ESS_VERTEX)->Name.c_str()) == "Clip Plane0")
-            bindings[i] = 0;
-    detail::material_renderer_manager::STechniqueList list(1);
-    list[0].Name = "t";
-    detail::material_renderer_manager::SPassDesc pass;
-    pass.RenderState = testkit::passState(false, false);
-    pass.Shader = shader;
-    pass.HasShaderParameters = true;
-    list[0].Passes.push_back(pass);
-    boost::intrusive_ptr<CMaterialRenderer> r =
-        CMaterialRenderer::allocate(d, 0, "clip", list, 1, defs, 16, (u16)bindings.size(), bindings.data(),
-                                    d->getGlobalMaterialParameterManager());
-    if (!r)
-        return nullptr;
-    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(r, "clip");
-    m->setParameter(0, 0, core::vector4d<float>(1.f, 0.f, 0.f, 0.f));
-    return m;
-}
-
 void clipPlane(IVideoDriver* d, bool fixed)
 {
     boost::intrusive_ptr<CMaterial> m =
-        fixed ? fixedClipMaterial(d)
+        fixed ? testkit::makeFixedClipMaterial(d, 0)
               : glslMaterial(d, "clip", PlainVertex,
                              "precision mediump float;\n"
                              "varying vec4 vColor;\n"

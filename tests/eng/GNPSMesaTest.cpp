@@ -61,9 +61,7 @@ TEST(GNPSMesaTest, BillboardsFromARecordAnimateAndDraw)
         boost::intrusive_ptr<MaterialNode> node(new MaterialNode(&db, &db.getData()->GNPSEmitters[0], {}, nullptr),
                                                 false);
         node->initParticleSystem(driver, true);
-        node->give(testkit::makeMaterial(
-            driver, "gnps", testkit::makeGLSLShader(driver, "gnps", testkit::ColorVertexShader, testkit::ColorFragmentShader),
-            testkit::passState(false, false)));
+        node->give(testkit::makeColourMaterial(driver, "gnps"));
         node->init();
         manager->getRootSceneNode()->addChild(node.get());
         boost::intrusive_ptr<scene::CCameraSceneNode> camera(

@@ -88,10 +88,7 @@ TEST_F(ParticleSceneNodeMesaTest, BillboardsOfADatabaseAreDrawnAndReplayed)
 {
     const std::string path = database();
     testkit::RecordingColladaFactory factory;
-    boost::intrusive_ptr<video::CMaterial> white = testkit::makeMaterial(
-        Driver, "colour",
-        testkit::makeGLSLShader(Driver, "colour", testkit::ColorVertexShader, testkit::ColorFragmentShader),
-        testkit::passState(false, false));
+    boost::intrusive_ptr<video::CMaterial> white = testkit::makeColourMaterial(Driver);
     ASSERT_TRUE(white);
     factory.MakeMaterial = [&](SMaterial*) { return white; };
     boost::intrusive_ptr<CRootSceneNode> root(CColladaDatabase::constructScene(Driver, path.c_str(), &factory),

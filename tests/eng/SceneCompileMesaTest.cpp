@@ -57,10 +57,7 @@ struct SceneCompileMesaTest : ::testing::Test {
 TEST_F(SceneCompileMesaTest, CompiledCubesDrawTheSamePixelsInFewerCalls)
 {
     boost::intrusive_ptr<CSceneManager> manager(new CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr), false);
-    boost::intrusive_ptr<video::CMaterial> white = testkit::makeMaterial(
-        Driver, "colour",
-        testkit::makeGLSLShader(Driver, "colour", testkit::ColorVertexShader, testkit::ColorFragmentShader),
-        testkit::passState(false, false));
+    boost::intrusive_ptr<video::CMaterial> white = testkit::makeColourMaterial(Driver);
     ASSERT_TRUE(white);
     boost::intrusive_ptr<CMesh> cube =
         createCubeMesh((1u << video::EVA_POSITION) | (1u << video::EVA_COLOR0), Driver, 0.7f);

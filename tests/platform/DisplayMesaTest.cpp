@@ -54,10 +54,7 @@ TEST_P(DisplayMesaTest, SceneDrawnThroughTheSceneManagerAndTheGameCamera)
     SceneMgr sceneMgr(display);
     AddCamera(sceneMgr, eng::core::vector3d<float>(0, 0, -3));
 
-    boost::intrusive_ptr<eng::video::CMaterial> white = testkit::makeMaterial(
-        driver, "colour",
-        testkit::makeGLSLShader(driver, "colour", testkit::ColorVertexShader, testkit::ColorFragmentShader),
-        testkit::passState(false, false));
+    boost::intrusive_ptr<eng::video::CMaterial> white = testkit::makeColourMaterial(driver);
     ASSERT_TRUE(white);
     boost::intrusive_ptr<eng::scene::CMesh> cube = eng::scene::createCubeMesh(
         (1u << eng::video::EVA_POSITION) | (1u << eng::video::EVA_COLOR0), driver, 1);

@@ -88,9 +88,7 @@ struct GLES2DriverTest : ::testing::Test {
     }
     boost::intrusive_ptr<CMaterial> colorMaterial()
     {
-        return testkit::makeMaterial(
-            Driver, "colour", testkit::makeGLSLShader(Driver, "colour", testkit::ColorVertexShader, testkit::ColorFragmentShader),
-            testkit::passState(false, false));
+        return testkit::makeColourMaterial(Driver);
     }
     boost::intrusive_ptr<CMaterial> texturedMaterial(const boost::intrusive_ptr<ITexture>& texture)
     {

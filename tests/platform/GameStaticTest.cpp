@@ -52,7 +52,6 @@ protected:
     int savedLanguage = 0;
 };
 
-} // namespace
 
 // Twice in one process, as a test run or a restart does: each start-up makes the text, word,
 // table and sound services, reads the tables from "misc.bin", and each shut-down takes them all
@@ -114,3 +113,5 @@ TEST_F(GameStaticTest, AnUnknownLanguageChangesNothing)
         EXPECT_EQ(DatabaseMgr::m_curLang.load(), MULTILANG_JA);
     }
 }
+
+} // namespace

@@ -175,7 +175,6 @@ protected:
 
 #define EXPECT_PX(p, R, G, B) EXPECT_TRUE(Near(p, R, G, B)) << (p).r << "," << (p).g << "," << (p).b
 
-} // namespace
 
 // The client's start-up sets the player up before any menu loads: the player gets the menus'
 // hooks then, not only the driver.
@@ -224,3 +223,5 @@ TEST_F(MenuMesaTest, MovieFromAPackIsDrawnAndTouchesReachItsDialog)
     EXPECT_PX(At(15, 10), 0, 0, 0);
     EXPECT_PX(At(45, 50), 0, 0, 0);
 }
+
+} // namespace

@@ -14,4 +14,8 @@ boost::intrusive_ptr<eng::video::CMaterial> makeFixedMaterial(eng::video::IVideo
                                                               const eng::video::SFixedGLShaderVertexState& vs,
                                                               const eng::video::SFixedGLShaderFragmentState& fs);
 
+// A material whose one parameter "Clip Plane<plane>" is bound by hand to the fixed shader's clip
+// plane of that number, set to (1, 0, 0, 0): x >= 0 is kept. Null when the renderer cannot be made.
+boost::intrusive_ptr<eng::video::CMaterial> makeFixedClipMaterial(eng::video::IVideoDriver* driver, int plane);
+
 } // namespace testkit

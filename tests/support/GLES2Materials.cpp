@@ -83,6 +83,12 @@ boost::intrusive_ptr<CGLSLShader> makeGLSLShader(IVideoDriver* driver, const cha
     return shader;
 }
 
+boost::intrusive_ptr<CMaterial> makeColourMaterial(IVideoDriver* driver, const char* name)
+{
+    return makeMaterial(driver, name, makeGLSLShader(driver, name, ColorVertexShader, ColorFragmentShader),
+                        passState(false, false));
+}
+
 detail::renderpass::SRenderState passState(bool blend, bool depth)
 {
     detail::renderpass::SRenderState s;

@@ -31,6 +31,11 @@ boost::intrusive_ptr<eng::video::CMaterial> makeMaterial(eng::video::IVideoDrive
                                                          const boost::intrusive_ptr<eng::video::CGLSLShader>& shader,
                                                          const eng::video::detail::renderpass::SRenderState& state);
 
+// An opaque material over the colour shaders, without the depth test: what a test draws in
+// vertex colours.
+boost::intrusive_ptr<eng::video::CMaterial> makeColourMaterial(eng::video::IVideoDriver* driver,
+                                                               const char* name = "colour");
+
 // While alive, the built-in effects the 2D layer asks for (types 4, 7 and 10) are
 // built from the shaders above for this driver.
 class Scoped2DEffects {
