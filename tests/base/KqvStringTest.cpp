@@ -142,7 +142,8 @@ TEST(KqvStringTest, SelfAppendAndOverlappingSourcesAreSafe)
     EXPECT_EQ(s.str(), "abcdef");
     s.replace(0, 1, s.c_str() + 1, 3);
     EXPECT_EQ(s.str(), "bcdbcdef");
-    s = s;
+    const auto& self = s;
+    s = self;
     EXPECT_EQ(s.str(), "bcdbcdef");
 }
 

@@ -204,8 +204,10 @@ Drawing drawPose(platform::GLApi api,
                 driver->endScene();
                 auto* node = dynamic_cast<CSkinnedMeshSceneNode*>(root->getSceneNodeFromType(CSkinnedMeshSceneNode::Type));
                 auto* mesh = node ? dynamic_cast<CSkinnedMesh*>(node->getMesh().get()) : nullptr;
-                if (mesh && mesh->getTechnique(0))
-                    out.Technique = typeid(*mesh->getTechnique(0)).name();
+                if (mesh && mesh->getTechnique(0)) {
+                    const auto& technique = *mesh->getTechnique(0);
+                    out.Technique = typeid(technique).name();
+                }
                 root->remove();
             }
             if (root)

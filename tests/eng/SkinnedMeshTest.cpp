@@ -70,7 +70,8 @@ TEST_F(SkinnedMeshTest, TechniqueIsTheFirstThatTakesTheRenderTechnique)
         ASSERT_NE(mesh, nullptr);
         mesh->skin(0);
         ASSERT_NE(mesh->getTechnique(0), nullptr);
-        EXPECT_EQ(typeid(*mesh->getTechnique(0)), c.technique);
+        const auto& technique = *mesh->getTechnique(0);
+        EXPECT_EQ(typeid(technique), c.technique);
         EXPECT_EQ(mesh->needOutputBuffer(), c.technique == typeid(detail::CColladaSoftwareSkinTechnique));
     }
 }
@@ -295,7 +296,9 @@ TEST_F(SkinnedMeshTest, NewMaterialChoosesAgain)
     EXPECT_TRUE(mesh->needOutputBuffer());
     mesh->setMaterial(0, shaderMaterial(&driver, {kMatrices}, kAll, 2), nullptr);
     mesh->skin(0);
-    EXPECT_EQ(typeid(*mesh->getTechnique(0)), typeid(detail::CColladaHardwareMatrixSkinTechnique));
+    ASSERT_NE(mesh->getTechnique(0), nullptr);
+    const auto& technique = *mesh->getTechnique(0);
+    EXPECT_EQ(typeid(technique), typeid(detail::CColladaHardwareMatrixSkinTechnique));
     EXPECT_FALSE(mesh->needOutputBuffer());
 }
 

@@ -51,7 +51,8 @@ TEST(UtStringTest, CopiesCarryTheHashAndDropThePermanentBit)
     c.set_permanent(true);
     c = a;
     EXPECT_TRUE(c.is_permanent()); // assignment keeps the destination's flags
-    c = c;
+    const ut_string& self = c;
+    c = self;
     EXPECT_EQ(c, a);
     ut_string sum = ut_string("ab") + "cd";
     EXPECT_STREQ(sum.c_str(), "abcd");

@@ -169,7 +169,6 @@ TEST_F(UIWaitMgrTest, PausedWaitsKeepTheirTimeAndCannotTimeOut)
 TEST_F(UIWaitMgrTest, TheIndicatorFollowsTheWaitsThatWantIt)
 {
     Start(1, 100, true);
-    WaitProbe second;
     waits->StartWait(2, 100, "", nullptr, nullptr, nullptr, nullptr, true);
     EXPECT_EQ(std::vector<bool>{true}, indicator);
     // Ending one hides it, and the other brings it back at once.

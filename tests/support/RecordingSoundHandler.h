@@ -1,6 +1,7 @@
 #pragma once
 #include "fplayer/src/fplayer/sound_handler.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,11 +50,13 @@ public:
     int sound_position(int id) override { return id; }
 
 private:
-    template <class... A>
-    void add(const char* format, A... args)
+    __attribute__((format(printf, 2, 3))) void add(const char* format, ...)
     {
         char line[160];
-        std::snprintf(line, sizeof line, format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
         calls.push_back(line);
     }
 };

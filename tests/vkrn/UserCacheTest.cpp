@@ -112,7 +112,8 @@ TEST(UserTest, GuildPartWithoutAndWithMemberRecord)
     EXPECT_EQ(copy.GetGuildMemberAttr(0), 9);
     vkrn::User other;
     other = copy;
-    other = other;
+    const vkrn::User& self = other;
+    other = self;
     EXPECT_EQ(other.GetGuildMemberAttr(0), 9);
     EXPECT_NE(other.GetMember(), copy.GetMember());
 }

@@ -100,7 +100,8 @@ TEST_F(VurEngineTest, LastHandleQueuesTheSourceAndUpdateDestroysIt)
         DataHandle copy(h);
         DataHandle assigned;
         assigned = copy;
-        assigned = assigned;
+        const DataHandle& self = assigned;
+        assigned = self;
         EXPECT_EQ(core->GetDataObject(h)->m_refCount, 3);
         keep = h;
         EXPECT_EQ(core->GetDataObject(h)->m_refCount, 4);

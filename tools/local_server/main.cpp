@@ -46,7 +46,8 @@ int main(int argc, char** argv)
 {
     localserver::ServerOptions options;
     std::string scenarioPath, logPath;
-    for (int i = 1; i < argc; ++i) {
+    // Every option takes a value: the loop steps over both.
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = value != nullptr;
@@ -82,7 +83,6 @@ int main(int argc, char** argv)
             LOG_E("bad argument %s\n%s", arg.c_str(), kServerUsage);
             return 2;
         }
-        ++i;
     }
     localserver::Scenario scenario;
     std::string error;

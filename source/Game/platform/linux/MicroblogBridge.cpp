@@ -3,6 +3,7 @@
 #include "Game/app/ShellServices.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/platform/linux/LocalNotifications.h"
+#include "Game/platform/linux/JsonMembers.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "base/http/HttpUtils.h"
@@ -103,7 +104,7 @@ std::string Member(const Json::Value& object, const char* key)
 {
     if (!object.isObject())
         return std::string();
-    const Json::Value* v = object.find(key, key + std::strlen(key));
+    const Json::Value* v = FindJsonMember(object, key);
     if (v == nullptr)
         return std::string();
     if (v->isString())
@@ -139,9 +140,9 @@ bool LoadSinaAuth(std::string& token, double& expiry, std::string& userId)
     Json::Value v;
     if (!HttpUtils::decodeString(text.str(), v) || !v.isObject())
         return false;
-    const Json::Value* t = v.find("AccessTokenKey", "AccessTokenKey" + 14);
-    const Json::Value* e = v.find("ExpirationDateKey", "ExpirationDateKey" + 17);
-    const Json::Value* u = v.find("UserIDKey", "UserIDKey" + 9);
+    const Json::Value* t = FindJsonMember(v, "AccessTokenKey");
+    const Json::Value* e = FindJsonMember(v, "ExpirationDateKey");
+    const Json::Value* u = FindJsonMember(v, "UserIDKey");
     if (t == nullptr || e == nullptr || u == nullptr || !t->isString() || !e->isNumeric() || !u->isString())
         return false;
     token = t->asString();
@@ -237,7 +238,7 @@ public:
             std::string avatar;
             Json::Value root;
             if (HttpUtils::decodeString(body, root)) {
-                const Json::Value* data = root.isObject() ? root.find("data", "data" + 4) : nullptr;
+                const Json::Value* data = FindJsonMember(root, "data");
                 avatar = (data != nullptr ? Member(*data, "head") : std::string()) + "/";
             }
             ShowIndicator(false);

@@ -4,6 +4,7 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/platform/linux/JsonMembers.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/strings/StringManager.h"
@@ -157,13 +158,13 @@ void handlePromoNotification_MainThread()
     if (g_PromoNotificationDict.isNull())
         return;
     const Json::Value payload = g_PromoNotificationDict;
-    const Json::Value* aps = payload.isObject() ? payload.find("aps", "aps" + 3) : nullptr;
+    const Json::Value* aps = FindJsonMember(payload, "aps");
     bool hasMessage = false;
     std::string message;
     if (aps != nullptr && aps->isObject()) {
-        const Json::Value* alert = aps->find("alert", "alert" + 5);
+        const Json::Value* alert = FindJsonMember(*aps, "alert");
         if (alert != nullptr && alert->isObject()) {
-            const Json::Value* body = alert->find("body", "body" + 4);
+            const Json::Value* body = FindJsonMember(*alert, "body");
             if (body != nullptr && body->isString()) {
                 message = body->asString();
                 hasMessage = true;
@@ -173,9 +174,9 @@ void handlePromoNotification_MainThread()
             hasMessage = true;
         }
     }
-    const Json::Value* type = payload.isObject() ? payload.find("type", "type" + 4) : nullptr;
+    const Json::Value* type = FindJsonMember(payload, "type");
     auto text = [&payload](const char* key, std::string& out) {
-        const Json::Value* v = payload.find(key, key + std::strlen(key));
+        const Json::Value* v = FindJsonMember(payload, key);
         if (v == nullptr || !v->isString())
             return false;
         out = v->asString();
