@@ -17,35 +17,35 @@ struct ScreenBox {
 };
 
 struct ScreenMovieSpec {
-    std::string root;                 // the root clip's name ("LGM", "IGM", ...)
-    std::vector<std::string> screens; // clip paths below the root, in depth order
+    std::string root = {};                // the root clip's name ("LGM", "IGM", ...)
+    std::vector<std::string> screens = {}; // clip paths below the root, in depth order
     // Screens placed where a user taps them apart (by path); the others are centred panels,
     // so overlapping siblings would take each other's touches.
-    std::map<std::string, ScreenBox> boxes;
+    std::map<std::string, ScreenBox> boxes = {};
     // Buttons of three frames (by path): idle, "pressed", and dimmed under a dark cover.
-    std::set<std::string> buttons;
+    std::set<std::string> buttons = {};
     // Text fields (by path, placed by their box): empty until the screen's code writes them.
-    std::set<std::string> texts;
+    std::set<std::string> texts = {};
     int stageWidth = 960;
     int stageHeight = 640;
     // Screens that play through this many plain frames (by path), as a banner does, in place of
     // the menu frames.
-    std::map<std::string, int> timelines;
+    std::map<std::string, int> timelines = {};
     // Screens that the movie itself keeps out of sight until a menu shows them (by path), as a
     // real movie does with the screens its dialogs never hide themselves.
-    std::set<std::string> hiddenAtStart;
+    std::set<std::string> hiddenAtStart = {};
     // Screens drawn as a clear rectangle without border or label (by path): a cover that only
     // takes touches.
-    std::set<std::string> clears;
+    std::set<std::string> clears = {};
     // Screens placed at an offset (in pixels) from where their box draws them, as the rows of a
     // list are: copies of one box, each moved by its own place.
-    std::map<std::string, std::pair<int, int>> offsets;
+    std::map<std::string, std::pair<int, int>> offsets = {};
     // Timelines whose first frame shows nothing (by path), as an animation that waits on its
     // first frame until it is played.
     std::set<std::string> blankFirstFrames = {};
     // Timelines whose named child slides right over their frames (by path: the child's name and
     // its travel in pixels from the first frame to the last), as a slider's knob does.
-    std::map<std::string, std::pair<std::string, int>> slides;
+    std::map<std::string, std::pair<std::string, int>> slides = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
