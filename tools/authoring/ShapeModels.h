@@ -1,7 +1,7 @@
 #pragma once
 // Models made of plain coloured boxes and the animation files that move their nodes: scene
 // databases the game loads as it loads any model, drawn through the vertex-coloured effect the
-// game registers ("unlit_color-fx"), all under one material whose name the spec gives.
+// game registers ("unlit_color-fx"), all under one material whose name the model description gives.
 #include <cstdint>
 #include <string>
 #include <vector>

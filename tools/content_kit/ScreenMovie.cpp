@@ -113,7 +113,7 @@ private:
     }
 
     // A panel in the middle of the stage (nested screens sit a little lower) with its label,
-    // unless the spec places it.
+    // unless the movie description places it.
     uint16_t Screen(const ScreenNode& node, int level, const std::string& path)
     {
         const int32_t w = m_spec.stageWidth * kTwips, h = m_spec.stageHeight * kTwips;
