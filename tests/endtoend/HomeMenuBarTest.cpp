@@ -1,6 +1,7 @@
 // The home screen's top bar in the real client: the player walks the start road to the home
 // screen, whose bar shows the capped gold and pearls from the account, and taps the portrait,
-// which opens the profile over it with its own bar's figures.
+// which opens the profile over it with its own bar's figures. A tap on the VIP mark offers the
+// VIP at once and again, with the shop's button, when the game server's late VIP article arrives.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -8,9 +9,12 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgMyInformation.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,7 @@
 
 using testkit::EndToEndRun;
 
-namespace {
+namespace home_bar_e2e {
 
 std::string TextOf(fplayer::character* clip)
 {
@@ -28,7 +32,17 @@ std::string TextOf(fplayer::character* clip)
     return text ? text : "";
 }
 
-} // namespace
+// The overlay's message box while it shows a message, else null.
+DlgMsgBox* ShownMessageBox()
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+    return box && box->IsShow() && !box->GetQueue().empty() ? box : nullptr;
+}
+
+} // namespace home_bar_e2e
+
+using namespace home_bar_e2e;
 
 TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
 {
@@ -51,7 +65,7 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     testkit::ClipTap quick;
     testkit::ClipTap portrait;
     uint64_t homeFrame = 0, profileFrame = 0;
-    std::string gold, pearls, profilePearls, profileFish;
+    std::string gold, pearls, profilePearls, profileFish, profileScore;
     int pooledMedals = 0;
     bool captured = false;
     testkit::RgbaImage frame;
@@ -83,6 +97,7 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
                 profilePearls = TextOf(own->GetMoneySlot(MONEY_PEARLS).text);
                 profileFish = TextOf(own->GetMoneySlot(5).text);
             }
+            profileScore = TextOf(lgm->GetMovie()->Find("LGM.bginformation.bgkuang03.text02"));
             if (ModelPool* pool = ModelPool::s_instance.get())
                 for (int n = 0; n < DlgMyInformation::kMedals; ++n)
                     pooledMedals += pool->GetModelInfo(profile->GetMedalPreview(n).m_render.m_key) ? 1 : 0;
@@ -98,8 +113,66 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     ASSERT_TRUE(captured);
     EXPECT_EQ("999,999+", profilePearls);
     EXPECT_EQ("3/6", profileFish);
+    EXPECT_EQ("1,234", profileScore) << "the lobby's score on leaderboard 4";
     EXPECT_EQ(DlgMyInformation::kMedals, pooledMedals) << "medal models missing from the pool";
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("my_information.png"), "my_information", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST(EndToEnd, AVipTapOffersTheVipAtOnceAndWithTheShopOnceTheLateArticleArrives)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    // A gold bonus with an hour left; the VIP article comes 1.5 s after it was asked for.
+    ASSERT_TRUE(run.StartServerWithScenario("home", "account.items = 316:2,310:1:3600\nstore.late = 441:1500\n", error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 1400;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, vip;
+    uint64_t homeFrame = 0;
+    std::string bonuses;
+    int firstButtons = 0, laterButtons = 0;
+    size_t laterQueue = 0;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login || laterButtons)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            MenuBar* bar = home ? home->GetMenuBar() : nullptr;
+            if (!homeFrame && bar && home->IsShow())
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+                return;
+            if (!vip.Step(now.number, bar->GetHeadVipButton()))
+                return;
+            DlgMsgBox* box = ShownMessageBox();
+            if (!box)
+                return;
+            if (!firstButtons) {
+                firstButtons = box->GetQueue().back().buttons;
+                bonuses = TextOf(lgm->GetMovie()->Find("LGM.moduleaquarium.bghallbar.textkey"));
+            } else if (box->GetQueue().back().buttons != firstButtons) {
+                laterButtons = box->GetQueue().back().buttons;
+                laterQueue = box->GetQueue().size();
+            }
+        });
+    run.StopWhen([&] { return laterButtons != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed with its bar";
+    EXPECT_EQ("1/7", bonuses) << "the gold bonus is not counted";
+    EXPECT_EQ(DlgMsgBox::BTN_YES, firstButtons) << "the VIP tip before the article has one button";
+    ASSERT_EQ(DlgMsgBox::BTN_YES | DlgMsgBox::BTN_OK, laterButtons)
+        << "the article's arrival did not offer the shop; the server saw: "
+        << testkit::LineWith(run.ServerLines(), {"GET_SPECIFIC_STORE"});
+    EXPECT_EQ(1u, laterQueue) << "the first tip was not dropped for the second";
 }

@@ -10,6 +10,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CustomEditSwfBox.h"
+#include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -269,6 +270,19 @@ TEST_F(DlgAcountConfigTest, AStoreThatArrivesAfterTheFirstStepOpenedFillsItsPrev
     EXPECT_EQ(1, setup->GetPreview(1).m_render.m_key.type);
     EXPECT_EQ(722, setup->GetPreview(1).m_render.m_key.identity);
     EXPECT_EQ(-1, setup->GetPreview(0).m_render.m_key.type) << "store 262 never came";
+}
+
+TEST_F(DlgAcountConfigTest, TheNoticeBoardStaysHiddenWhileASetupStepShows)
+{
+    auto* board = dynamic_cast<DlgNoticeBoard*>(cgm->GetDlg(CGM::DLG_NOTICE_BOARD));
+    ASSERT_NE(nullptr, board);
+    setup->CheckConfigStep();
+    ASSERT_TRUE(setup->IsShow());
+    board->Show(true);
+    EXPECT_FALSE(board->IsShow());
+    setup->Show(false);
+    board->Show(true);
+    EXPECT_TRUE(board->IsShow());
 }
 
 TEST_F(DlgAcountConfigTest, ClosingAStepOffersTheNextOneAtOnce)

@@ -13,6 +13,7 @@
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -49,8 +50,8 @@ std::string BoardMovie()
     for (int n = 1; n <= 9; ++n) {
         const std::string row = rows + ".bgnoticeitem0" + std::to_string(n);
         m.Box(row, 120, 0, 400, 46, 2).Place(row, 0, 130 + (n - 1) * 50);
-        m.Box(row + ".bgannouncement.btn", 120, 0, 400, 46).Text(row + ".bgannouncement.text", 130, 12);
-        m.Box(row + ".mask", 130, 0, 330, 46).Box(row + ".displayCallback", 360, 4, 396, 40);
+        m.Box(row + ".bgannouncement.btn", 120, 0, 400, 46).MeasuredText(row + ".bgannouncement.text", 130, 12);
+        m.Box(row + ".mask", 130, 0, 250, 46).Box(row + ".displayCallback", 360, 4, 396, 40);
     }
     m.Box(kDlg + ".bgchoose.btnscroll", 110, 120, 112, 122);
     m.Box(kDlg + ".bgxinxi", 430, 130, 840, 500).Text(kDlg + ".bgxinxi.text", 440, 140);
@@ -307,6 +308,43 @@ TEST_F(DlgNoticeBoardTest, TappingATitleShowsItsNoticeAndARefilledRowForgetsItsP
     board->Update(33);
     EXPECT_EQ("9", board->GetSlot(0).id);
     EXPECT_FALSE(board->GetSlot(0).imageReady);
+}
+
+TEST_F(DlgNoticeBoardTest, ATitleWiderThanItsRowRollsAndAShortOneStandsStill)
+{
+    DlgNoticeBoard::CallbackGetNotice({Notice("1", std::string(80, 'W')), Notice("2", "Hi")}, false, nullptr);
+    Settle();
+    board->ShowNoticeByIdx(0);
+    const float origin = DlgNoticeBoard::_st_announcement::fTextOrigPos;
+    ASSERT_NE(-1, board->GetSlot(0).rollTextId);
+    EXPECT_EQ(-1, board->GetSlot(1).rollTextId);
+    // Past the rolling text's first rest.
+    for (int frame = 0; frame < 20; ++frame) {
+        RollTextMgr::instance()->Update(300);
+        board->Update(33);
+    }
+    EXPECT_LT(GetClipMember(board->GetSlot(0).titleText, "_x"), origin);
+    EXPECT_EQ(origin, GetClipMember(board->GetSlot(1).titleText, "_x"));
+    // A shorter title in the wide one's row stops the roll and starts where titles start.
+    DlgNoticeBoard::CallbackGetNotice({Notice("3", "Short")}, false, nullptr);
+    Settle();
+    board->ShowNoticeByIdx(0);
+    EXPECT_EQ(-1, board->GetSlot(0).rollTextId);
+    EXPECT_EQ(origin, GetClipMember(board->GetSlot(0).titleText, "_x"));
+}
+
+TEST_F(DlgNoticeBoardTest, ARowOutsideTheNineChangesNothing)
+{
+    DlgNoticeBoard::CallbackGetNotice({Notice("1", "First"), Notice("2", "Second")}, false, nullptr);
+    Settle();
+    board->ShowNoticeByIdx(0);
+    board->SetNoticeContent(1);
+    for (int slot : {9, -1}) {
+        board->SetNoticeContent(slot);
+        EXPECT_EQ("text of 2", Text("bgxinxi.text")) << slot;
+        EXPECT_EQ(0, Row(1)->get_current_frame()) << slot;
+        EXPECT_EQ(1, Row(2)->get_current_frame()) << slot;
+    }
 }
 
 TEST_F(DlgNoticeBoardTest, TheDetailsTapOpensTheLinkOrThePortalPageButNotAfterADrag)

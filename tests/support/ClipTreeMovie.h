@@ -3,6 +3,7 @@
 // "a"); each clip may be drawn as a box on the 960 x 640 stage, have a number of stopped frames,
 // or be a text field. Clips named by no entry but by a longer path are plain one-frame holders.
 #include "authoring/MenuMovie.h"
+#include "authoring/SwfFonts.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +17,8 @@ struct ClipEntry {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // no box when empty
     int frames = 1;
     bool text = false;
+    // The text field's glyphs come from an embedded font, so its text has a width.
+    bool measured = false;
     // The frames play on from a goto (a timeline) instead of each stopping.
     bool plays = false;
     // Where the clip is placed in its parent, in pixels (a list's rows are copies moved apart).
@@ -29,7 +32,7 @@ public:
     ClipTreeMovie& Box(const std::string& path, int x0, int y0, int x1, int y1, int frames = 1)
     {
         Node& n = At(path);
-        n.entry = {path, x0, y0, x1, y1, frames, false, n.entry.plays, n.entry.placeX, n.entry.placeY};
+        n.entry = {path, x0, y0, x1, y1, frames, false, false, n.entry.plays, n.entry.placeX, n.entry.placeY};
         return *this;
     }
     // Places the clip at (x, y) in its parent; its box is drawn relative to that place.
@@ -63,14 +66,28 @@ public:
         return *this;
     }
 
+    // A text field as Text's whose glyphs (each 512 units wide) come from an embedded font.
+    ClipTreeMovie& MeasuredText(const std::string& path, int x = 0, int y = 0)
+    {
+        Text(path, x, y);
+        At(path).entry.measured = true;
+        return *this;
+    }
+
     std::string Bytes()
     {
         using authoring::MenuMovie;
         MenuMovie m;
+        uint16_t font = 0;
+        if (UsesFont(m_top)) {
+            authoring::swffonts::Font2 f = authoring::swffonts::asciiFont(512);
+            f.id = font = m.takeId();
+            m.add(authoring::swffonts::defineFont2(f));
+        }
         std::vector<MenuMovie::Child> children;
         uint16_t depth = 1;
         for (const auto& c : m_top.children)
-            children.push_back(Placed({Write(m, *c), c->name, depth++}, *c));
+            children.push_back(Placed({Write(m, *c, font), c->name, depth++}, *c));
         const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
         const MenuMovie::Bytes bytes = m.movie({{root, m_root, 1}}, {MenuMovie::Frame()}, 960, 640);
         return std::string(bytes.begin(), bytes.end());
@@ -109,10 +126,33 @@ private:
         return child;
     }
 
-    static uint16_t Write(authoring::MenuMovie& m, const Node& node)
+    static bool UsesFont(const Node& node)
+    {
+        return node.entry.measured ||
+               std::any_of(node.children.begin(), node.children.end(), [](const auto& c) { return UsesFont(*c); });
+    }
+
+    static uint16_t MeasuredField(authoring::MenuMovie& m, const ClipEntry& e, uint16_t font)
+    {
+        authoring::swffonts::EditText t;
+        t.id = m.takeId();
+        t.xmin = e.x0 * 20;
+        t.xmax = (e.x0 + 200) * 20;
+        t.ymin = e.y0 * 20;
+        t.ymax = (e.y0 + 20) * 20;
+        t.fontId = font;
+        t.readOnly = true;
+        t.html = true;
+        m.add(authoring::swffonts::defineEditText(t));
+        return t.id;
+    }
+
+    static uint16_t Write(authoring::MenuMovie& m, const Node& node, uint16_t font)
     {
         using authoring::MenuMovie;
         const ClipEntry& e = node.entry;
+        if (e.text && e.measured)
+            return MeasuredField(m, e, font);
         if (e.text)
             return m.textField(e.x0 * 20, (e.x0 + 200) * 20, e.y0 * 20, (e.y0 + 20) * 20);
         std::vector<MenuMovie::Child> children;
@@ -120,7 +160,7 @@ private:
         if (e.x1 > e.x0 && e.y1 > e.y0)
             children.push_back({m.shape(e.x0 * 20, e.x1 * 20, e.y0 * 20, e.y1 * 20), "", depth++});
         for (const auto& c : node.children)
-            children.push_back(Placed({Write(m, *c), c->name, depth++}, *c));
+            children.push_back(Placed({Write(m, *c, font), c->name, depth++}, *c));
         std::vector<MenuMovie::Frame> frames(std::max(e.frames, 1));
         for (auto& f : frames)
             f.stop = !e.plays;

@@ -116,6 +116,19 @@ TEST(KitModelsTest, AFishWithoutADisplayRowFindsItsDisplayThroughTheRaceRow)
     EXPECT_EQ(KitRows("creaturedisplayinfo").count(display), 1u) << display;
 }
 
+TEST(KitModelsTest, TheRaceTheShopSellsIsPreviewedThroughItsDisplayAndModelRows)
+{
+    // A fish preview reads the race row's column 4 (the display) and that display's model row.
+    const auto races = KitRows("character_race");
+    ASSERT_EQ(races.count(kit::kKitPreviewRace), 1u);
+    const auto displays = KitRows("creaturedisplayinfo");
+    const int display = std::atoi(races.at(kit::kKitPreviewRace)[3].c_str());
+    ASSERT_EQ(displays.count(display), 1u) << display;
+    const int model = std::atoi(displays.at(display)[1].c_str());
+    ASSERT_EQ(KitRows("creaturemodeldata").count(model), 1u) << model;
+    EXPECT_EQ(KitRows("creaturemodeldata").at(model)[2], kit::kKitClownfish);
+}
+
 TEST(KitModelsTest, TheFilesTheGameOpensByNameAreWritten)
 {
     const std::map<std::string, std::string> files = KitResources();

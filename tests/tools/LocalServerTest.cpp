@@ -274,6 +274,49 @@ TEST(LocalServerTest, LobbyRequestsAreAnsweredFromTheTableAndShortBodiesAreNot)
     EXPECT_TRUE(o.replies.empty());
 }
 
+TEST(LocalServerTest, AScoredLeaderboardAnswersEveryUserAskedForAndAnotherBoardNone)
+{
+    Scenario s;
+    const auto body = [](int32_t board) {
+        return Bytes(authoring::LobbyBody().I32(board).U32(2).UserId("10001").UserId("10002").U8(0));
+    };
+    LobbyOutcome o = AnswerLobby(s, 0x1261, body(4));
+    EXPECT_EQ(o.name, "CL_GET_USER_LB_SCORE");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2171);
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t result = -1, board = 0;
+    uint32_t entries = 0;
+    ASSERT_TRUE(r.I32(result) && r.I32(board) && r.U32(entries));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(board, 4);
+    ASSERT_EQ(entries, 2u);
+    for (const char* user : {"10001", "10002"}) {
+        uint32_t end = 0, members = 0;
+        int32_t score = 0, rank = 0;
+        std::string id, member, name, portrait;
+        uint8_t gender = 0;
+        ASSERT_TRUE(r.U32(end) && r.UserId(id) && r.I32(score) && r.I32(rank) && r.U32(members) && r.UserId(member) &&
+                    r.Str(name) && r.Str(portrait) && r.U8(gender));
+        EXPECT_EQ(id, user);
+        EXPECT_EQ(member, user);
+        EXPECT_EQ(score, 1234);
+        EXPECT_EQ(rank, 5);
+        EXPECT_EQ(members, 1u);
+        EXPECT_EQ(end, o.replies[0].body.size() - r.Remaining()) << "the record's end is where its fields end";
+    }
+    o = AnswerLobby(s, 0x1261, body(9));
+    ASSERT_EQ(o.replies.size(), 1u);
+    authoring::LobbyBodyReader none(o.replies[0].body);
+    ASSERT_TRUE(none.I32(result) && none.I32(board) && none.U32(entries));
+    EXPECT_EQ(entries, 0u) << "a board the scenario does not score";
+    // A cut body, and more users than a request names, go unanswered.
+    const std::vector<uint8_t> whole = body(4);
+    for (size_t n = 0; n < whole.size(); ++n)
+        EXPECT_TRUE(AnswerLobby(s, 0x1261, std::vector<uint8_t>(whole.begin(), whole.begin() + long(n))).malformed) << n;
+    EXPECT_TRUE(AnswerLobby(s, 0x1261, Bytes(authoring::LobbyBody().I32(4).U32(100000).U8(0))).malformed);
+}
+
 // A search body: start, the conditions (key, comparison, integer value), text, count, tag.
 std::vector<uint8_t> SearchBody(const std::vector<std::pair<uint32_t, int32_t>>& conditions, uint32_t tag)
 {

@@ -131,6 +131,8 @@ constexpr const char* kKitPearl = "model/item/kit_pearl/kit_pearl.bdae";
 constexpr const char* kKitAquariumCamera = "model/scene/cam/Aquarium_cam.bdae";
 constexpr int kKitClownfishDisplay = 1;
 constexpr int kKitTangDisplay = 2;
+// The fish race the shop sells, previewed as its display (the clownfish).
+constexpr int kKitPreviewRace = 2;
 constexpr int kKitPearlDisplay = 52;
 // The match's pickups: a coin and a bean, each a creature row (of that id) whose appearance,
 // display and model rows share its id.

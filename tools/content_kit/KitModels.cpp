@@ -229,10 +229,14 @@ void AddModels(DataFiles& out)
 
 const std::vector<KitTable>& ModelTables()
 {
-    // A fish's display is the race row's base (column 3, 0 here) plus its body; display 18 is the
-    // one a player without a display is given.
+    // A fish's display is race 1's base (column 3, 0 here) plus its body; display 18 is the
+    // one a player without a display is given. Race 2 is sold as a fish and previewed by its
+    // display, the clownfish.
     static const std::vector<KitTable> tables = {
-        {"character_race", kModelRaceFormat, {KitSparseRow(kModelRaceFormat, {{0, "1"}})}},
+        {"character_race",
+         kModelRaceFormat,
+         {KitSparseRow(kModelRaceFormat, {{0, "1"}}),
+          KitSparseRow(kModelRaceFormat, {{0, std::to_string(kKitPreviewRace)}, {3, std::to_string(kKitClownfishDisplay)}})}},
         {"creaturedisplayinfo",
          kModelDisplayFormat,
          {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),

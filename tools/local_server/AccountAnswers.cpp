@@ -20,6 +20,12 @@ constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
 // A purchase the service took.
 constexpr int64_t kBuyOk = 0x6000;
 
+// A row of "store.goods": six numbers, then optionally the goods kind and the record's flags.
+bool IsStoreGoods(const std::vector<int64_t>& g)
+{
+    return g.size() >= 6 && g.size() <= 8;
+}
+
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
                          int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0)
 {
@@ -49,23 +55,26 @@ LobbyReply VipRecord(const Scenario& s)
 }
 
 // One owned item (record version 2): its count and prototype id, no text.
-void WriteItem(LobbyBody& b, const std::string& owner, int64_t proto, int64_t count)
+// An item record; `endTime` (seconds since the epoch, 0 none) is when a timed bonus ends.
+void WriteItem(LobbyBody& b, const std::string& owner, int64_t proto, int64_t count, int64_t endTime)
 {
     b.I32(2).UserId(owner).I32(int32_t(count)).I32(int32_t(proto));
     for (int v = 3; v <= 9; ++v)
         b.I32(0);
     b.Str("").I32(0).I32(0);
-    b.I64(0).I64(0);
+    b.I64(0).I64(endTime);
 }
 
-// The items of a scenario list ("item:count", comma-separated), replacing the member's list.
+// The items of a scenario list ("item:count[:seconds left]", comma-separated), replacing the
+// member's list.
 LobbyReply ItemList(const Scenario& s, const char* key, const std::string& owner)
 {
     const std::vector<std::vector<int64_t>> items = ScenarioList(s, key, ':');
+    const int64_t now = int64_t(std::time(nullptr));
     LobbyBody b;
     b.UserId(owner).I32(int32_t(items.size())).U8(1);
     for (const std::vector<int64_t>& item : items)
-        WriteItem(b, owner, item[0], item.size() > 1 ? item[1] : 1);
+        WriteItem(b, owner, item[0], item.size() > 1 ? item[1] : 1, item.size() > 2 ? now + item[2] : 0);
     return {87, b.bytes()};
 }
 
@@ -191,7 +200,7 @@ bool GetStoreGoods(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
         return false;
     std::vector<uint32_t> ids;
     for (const std::vector<int64_t>& g : ScenarioList(s, "store.goods", ':'))
-        if (g.size() == 6 && g[0] == tab)
+        if (IsStoreGoods(g) && g[0] == tab)
             ids.push_back(uint32_t(g[1]));
     LobbyBody page;
     int32_t count = 0;
@@ -254,11 +263,13 @@ const GameRequestRow kAccountRequests[] = {
 bool WriteStoreRecord(const Scenario& s, uint32_t id, LobbyBody& b)
 {
     for (const std::vector<int64_t>& g : ScenarioList(s, "store.goods", ':')) {
-        if (g.size() != 6 || uint32_t(g[1]) != id)
+        if (!IsStoreGoods(g) || uint32_t(g[1]) != id)
             continue;
+        const int32_t kind = g.size() >= 7 ? int32_t(g[6]) : 0;
+        const uint32_t flags = g.size() == 8 ? uint32_t(g[7]) : 0;
         b.I32(1).U32(id).U32(1).I32(int32_t(id));
-        b.I32(0).I32(int32_t(g[2])).I32(int32_t(g[3]));
-        b.U32(0).Str("").U32(0).U32(1).U32(100).U32(0);
+        b.I32(kind).I32(int32_t(g[2])).I32(int32_t(g[3]));
+        b.U32(0).Str("").U32(flags).U32(1).U32(100).U32(0);
         b.I32(int32_t(g[5])).U32(uint32_t(g[4])).U32(0);
         return true;
     }

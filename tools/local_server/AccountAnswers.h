@@ -26,7 +26,8 @@ void ExtraMemberAccount(const Scenario& s, const std::string& userId, int32_t se
                         std::vector<LobbyReply>& out);
 
 // The record of the store of that id among the shop's goods ("store.goods": "tab:id:item:
-// amount:price:premium", comma-separated); false when there is none. Its name text is its id's.
+// amount:price:premium[:kind[:flags]]", comma-separated); false when there is none. Its name text
+// is its id's.
 bool WriteStoreRecord(const Scenario& s, uint32_t id, authoring::LobbyBody& b);
 
 // A reward block: the first slot holds the store `goods` of the shop's goods (nothing when 0 or

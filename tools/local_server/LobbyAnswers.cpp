@@ -1,5 +1,6 @@
 #include "LobbyAnswers.h"
 
+#include "LeaderboardAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
 #include "ModeCountAnswers.h"
@@ -107,6 +108,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
+    {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x1431, "CT_TEAM_INVITE", &AnswerTeamInvite}, {0x1432, "CT_TEAM_INVITE_REPLY", &AnswerTeamInviteReply},
 };

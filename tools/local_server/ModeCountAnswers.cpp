@@ -1,5 +1,6 @@
 #include "ModeCountAnswers.h"
 
+#include "LobbyRecord.h"
 #include "RequestFields.h"
 #include "Scenario.h"
 
@@ -13,21 +14,6 @@ namespace {
 using authoring::LobbyBody;
 
 constexpr uint16_t kModeUserCountsReply = 0x4133;
-
-// A record: its end offset in the body, then its fields.
-class RecordMark {
-public:
-    explicit RecordMark(LobbyBody& b) : m_body(b), m_at(b.bytes().size()) { b.U32(0); }
-    void End()
-    {
-        const uint32_t end = uint32_t(m_body.bytes().size());
-        m_body.Patch(m_at, &end, sizeof end);
-    }
-
-private:
-    LobbyBody& m_body;
-    size_t m_at;
-};
 
 LobbyBody& IntAttr(LobbyBody& b, uint32_t key, int32_t v)
 {

@@ -50,6 +50,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
+    // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
+    // profile shows board 4's.
+    {"lobby.leaderboard_scores", "4:1234:5"},
     // The two rooms: the home aquarium and one game room; the join sends the client to this
     // server's game service.
     {"rooms.aquarium_id", "70"},
@@ -99,7 +102,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.vip_discount", "85"},
     {"account.vip_days", "3"},
     {"account.vip_text", ""},
-    // The account's items ("item:count", comma-separated), its tasks ("group/id/done/taken or
+    // The account's items ("item:count[:seconds left]", comma-separated; a timed bonus ends that
+    // long after it is sent), its tasks ("group/id/done/taken or
     // progress": a done task says whether its reward was taken, another its progress), the daily
     // tasks and challenges offered (ids, comma-separated) with the count of daily tasks done, and
     // the achievements that lock keys ("key:achievement:done").
@@ -269,9 +273,14 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.power_discount", "100"},
     {"store.power_level", "1"},
     {"store.power_premium", "1"},
-    // The shop's goods ("tab:id:item:amount:price:premium", comma-separated), each named by the
-    // store text of its id; tab 9 is never listed: its stores are the account setup's previews.
-    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:721:1:0:0,9:272:722:1:0:0"},
+    // The shop's goods ("tab:id:item:amount:price:premium[:kind[:flags]]", comma-separated; kind
+    // 1 sells the fish race `item`, else an item; flags are the record's flag bits), each named by
+    // the store text of its id; tab 9 is never listed: its stores are the account setup's
+    // previews (a fish and a medal) and the VIP article 441, which the VIP tip offers (flag 2).
+    {"store.goods",
+     "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2"},
+    // Stores the game server answers late when asked for one ("id:ms", comma-separated).
+    {"store.late", "441:1000"},
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
     {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},
