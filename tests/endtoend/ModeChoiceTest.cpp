@@ -141,6 +141,7 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     EXPECT_FALSE(balls[2].badge) << "a mode the lobby does not count";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_GE(testkit::LinesWith(lines, "CT_QUERY_GAME_MODE_USER_COUNT user=\"10001\""), 1u);
+    EXPECT_NE(testkit::LineWith(lines, {"ACTION_LOG code=105"}), "") << "the play button's action log";
     EXPECT_NE(tipFrame, 0u) << "no search tip after the tap on a room mode";
     EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM", modeSearch}), "") << testing::PrintToString(lines);
     const std::string mismatch =

@@ -389,6 +389,45 @@ TEST_F(AquariumTest, ASelectedFishSwimsBackToWhereItWasChosen)
     EXPECT_NEAR(home.Z, fish->GetPosition().Z, 1e-4f);
 }
 
+TEST_F(AquariumTest, ThePanelArrowsWrapAndTheNextFishTakesTheChosenOnesPlace)
+{
+    Fill({Fish(1), Fish(2), Fish(3)});
+    const std::vector<uint64_t> order = Shown();
+    const auto unit = [](uint64_t id) { return dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id)); };
+    for (uint64_t id : order)
+        ASSERT_NE(nullptr, unit(id));
+    tank->SelectFish(unit(order[2]));
+    const Aquarium::Vec3 chosenAt = unit(order[2])->GetPosition(), firstAt = unit(order[0])->GetPosition();
+    tank->NextSelectFish();
+    EXPECT_EQ(order[0], tank->GetSelectedIdleFish()) << "after the last comes the first";
+    EXPECT_EQ(chosenAt, unit(order[0])->GetPosition());
+    EXPECT_EQ(firstAt, unit(order[2])->GetPosition());
+    tank->PrevSelectFish();
+    EXPECT_EQ(order[2], tank->GetSelectedIdleFish()) << "before the first comes the last";
+    tank->PrevSelectFish();
+    EXPECT_EQ(order[1], tank->GetSelectedIdleFish());
+}
+
+TEST_F(AquariumTest, TheReopenedPanelBringsBackTheFishAtTheChosenIndexWhereItWasLeft)
+{
+    Fill({Fish(1), Fish(2)});
+    const std::vector<uint64_t> order = Shown();
+    auto* second = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(order[1]));
+    ASSERT_NE(nullptr, second);
+    tank->SelectFish(second);
+    const Aquarium::Vec3 left(96, 1, 70);
+    tank->SetSelectFishRotateAndPos(eng::core::quaternion(), left);
+    tank->ResetSelectedIdleFish();
+    ASSERT_EQ(0u, tank->GetSelectedIdleFish());
+    // The chosen index went back to 0 with the selection.
+    tank->ResetSelectFish();
+    EXPECT_EQ(order[0], tank->GetSelectedIdleFish());
+    EXPECT_EQ(left, ObjectMgr::FindUnit(order[0])->GetPosition());
+    // A fish already chosen stays.
+    tank->ResetSelectFish();
+    EXPECT_EQ(order[0], tank->GetSelectedIdleFish());
+}
+
 TEST_F(AquariumTest, OnlyShortStillPressesAreTaps)
 {
     const struct {

@@ -426,7 +426,15 @@ bool ModifyVisitConfig(const Scenario&, GameClient&, FieldLog& f, std::vector<Lo
     return f.Ok();
 }
 
+// What the player did, logged by its code (105: the mode choice opened).
+bool ActionLog(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U32("code");
+    return f.Ok();
+}
+
 const GameRequestRow kGameRequests[] = {
+    {9, "ACTION_LOG", &ActionLog},
     {GAME_CHARACTER_LIST, "CHARACTER_LIST", &CharacterList},
     {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
     {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},

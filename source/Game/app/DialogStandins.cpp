@@ -30,6 +30,13 @@ void DlgAfterSelectFish::SetCapacityNumber(BaseMenu* menu, fplayer::character* c
     menu->SetSWFText(field, text.c_str(), eng::video::SColor(0));
 }
 
+void DlgAfterSelectFish::Show(bool show)
+{
+    LobbyPlaceholderDlg::Show(show);
+    if (Aquarium* tank = Aquarium::s_instance.get())
+        tank->ShowDimmer(show);
+}
+
 void DlgAfterSelectFish::ExtendCapacity(CallbackFuncBase* onConfirm)
 {
     ++s_capacityRequests;

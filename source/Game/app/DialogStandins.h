@@ -299,6 +299,8 @@ class BaseMenu;
 class DlgAfterSelectFish : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // The tank's dimmer shows exactly while the panel does.
+    void Show(bool show) override;
     // The tank's fish count over its capacity into the clip's "bgnumber.txtnumber" (the count
     // in red once the tank is full).
     static void SetCapacityNumber(BaseMenu* menu, fplayer::character* clip);

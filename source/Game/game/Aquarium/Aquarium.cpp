@@ -1,6 +1,9 @@
 #include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/engine/3d/BillboardSupport.h"
+#include "Game/engine/3d/BlackScreenSceneNode.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -38,7 +41,22 @@ CGameSession* AquaSession()
 
 Aquarium::Aquarium() = default;
 
-Aquarium::~Aquarium() = default;
+Aquarium::~Aquarium()
+{
+    billboard::Detach(m_dimmer);
+}
+
+void Aquarium::Init()
+{
+    if (!m_dimmer)
+        m_dimmer = static_cast<eng::scene::BlackScreenSceneNode*>(billboard::Attach(new eng::scene::BlackScreenSceneNode()));
+}
+
+void Aquarium::ShowDimmer(bool show)
+{
+    if (m_dimmer)
+        m_dimmer->setVisible(show);
+}
 
 void Aquarium::Reset()
 {
@@ -225,6 +243,14 @@ GameUnit* Aquarium::FindFishUnit(uint64_t id) const
     return id ? dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id)) : nullptr;
 }
 
+bool Aquarium::GetSelectedFishPosition(Vec3& position) const
+{
+    const GameUnit* unit = FindFishUnit(m_selectedFish);
+    if (unit)
+        position = unit->GetPosition();
+    return unit != nullptr;
+}
+
 // ---- selection and the recent fish ----
 
 bool Aquarium::IsSelectedFishHero() const
@@ -378,6 +404,64 @@ void Aquarium::SelectOldFish()
             screen->ShowNotEffect(false);
             screen->Show(true);
         }
+}
+
+void Aquarium::SwapSelectedWith(int index)
+{
+    GameUnit* current = FindFishUnit(m_selectedFish);
+    GameUnit* next = FindFishUnit(GetFishByIndex(index, false));
+    if (!current || !next || current == next)
+        return;
+    const Vec3 at = current->GetPosition();
+    const eng::core::quaternion turn = current->GetRotation();
+    current->SetPosition(next->GetPosition());
+    next->SetPosition(at);
+    next->SetRotation(turn);
+    if (Model* model = next->GetModel())
+        model->StopFade();
+    m_selectedFish = next->GetGUID();
+    m_selectedIndex = index;
+}
+
+void Aquarium::NextSelectFish()
+{
+    const int n = GetFishNum(false);
+    if (n == 0)
+        return;
+    const int at = HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
+    SwapSelectedWith(NextFishIndex(at, false));
+}
+
+void Aquarium::PrevSelectFish()
+{
+    const int n = GetFishNum(false);
+    if (n == 0)
+        return;
+    // A chosen fish that is not listed counts as the first one.
+    const int at = HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
+    SwapSelectedWith(PrevFishIndex(at, false));
+}
+
+void Aquarium::ResetSelectFish()
+{
+    const int n = GetFishNum(false);
+    if (m_selectedFish || n == 0)
+        return;
+    m_selectedIndex = std::min(m_selectedIndex, n - 1);
+    GameUnit* unit = FindFishUnit(GetFishByIndex(m_selectedIndex, false));
+    if (!unit)
+        return;
+    m_selectedFish = unit->GetGUID();
+    unit->SetPosition(m_savedPosition);
+    if (Model* model = unit->GetModel())
+        model->StopFade();
+    unit->SetRotation(m_savedRotation);
+}
+
+void Aquarium::SetSelectFishRotateAndPos(const eng::core::quaternion& rotation, const Vec3& position)
+{
+    m_savedRotation = rotation;
+    m_savedPosition = position;
 }
 
 void Aquarium::FishSwimBack()

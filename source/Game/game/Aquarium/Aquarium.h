@@ -4,6 +4,7 @@
 // survive in the per-device settings. Used on the game thread only.
 #include "base/thread/Singleton.h"
 #include "eng/core/matrix4.h"
+#include "eng/core/quaternion.h"
 #include "eng/core/vector3d.h"
 
 #include <array>
@@ -13,6 +14,11 @@
 class INetPacket;
 class GameUnit;
 class PlayGround;
+namespace eng {
+namespace scene {
+class BlackScreenSceneNode;
+}
+} // namespace eng
 
 // Tank bounds; a fish swims freely inside them.
 extern float aquarium_min_x, aquarium_max_x;
@@ -46,7 +52,8 @@ public:
     Aquarium();
     ~Aquarium() override;
 
-    void Init() {}
+    // Hangs the dimmer under the scene's root.
+    void Init();
     void Reset();
     void Update(int dt);
     void UpdateStatus(int dt);
@@ -72,6 +79,11 @@ public:
 
     // ---- selection ----
     uint64_t GetSelectedIdleFish() const { return m_selectedFish; }
+    // The chosen fish's position; false without a chosen fish or its unit.
+    bool GetSelectedFishPosition(Vec3& position) const;
+    // The fish panel shows the dimmer behind the chosen fish exactly while it is shown itself.
+    void ShowDimmer(bool show);
+    const eng::scene::BlackScreenSceneNode* GetDimmer() const { return m_dimmer; }
     bool IsSelectedFishHero() const;
     // No target selection is pending in the tank.
     int GetSelectTargetIndex() const { return -1; }
@@ -85,6 +97,14 @@ public:
     void SwimbackSelectedFish();
     // Back from the fish panel: every fish swims back and the previous fish comes forward again.
     void SelectOldFish();
+    // The fish panel's arrows: the next (previous) fish of the tank takes the chosen one's place,
+    // wrapping at the ends.
+    void NextSelectFish();
+    void PrevSelectFish();
+    // The fish panel opening with no fish chosen: the fish at the chosen index comes back where
+    // the panel last left it.
+    void ResetSelectFish();
+    void SetSelectFishRotateAndPos(const eng::core::quaternion& rotation, const Vec3& position);
 
     // ---- line-up pages ----
     void PlayerFishLineUp();
@@ -136,6 +156,8 @@ private:
     void PlaceNewFish(GameUnit* fish, PlayGround* playGround);
     static bool ShowsOtherTank();
     void SetStatus(int status);
+    // The chosen fish and the fish at `index` change places; that fish becomes the chosen one.
+    void SwapSelectedWith(int index);
 
     // Scene steps.
     Vec3 TurnByCamera(const Vec3& v) const;
@@ -161,6 +183,8 @@ private:
     AquariumFish m_selectedPath;
     int m_selectedFishTimer = 0;
     int m_selectedIndex = 0;
+    eng::core::quaternion m_savedRotation;
+    Vec3 m_savedPosition;
     int m_status = ST_FREE;
     int m_statusTimer = 0;
     uint32_t m_pressTimer = 0;
@@ -188,4 +212,5 @@ public:
 private:
     int m_curRingItem = -1;
     uint32_t m_arrivals = 0;
+    eng::scene::BlackScreenSceneNode* m_dimmer = nullptr;
 };
