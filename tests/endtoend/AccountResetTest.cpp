@@ -1,9 +1,10 @@
 // The account after a lost connection and the screenshot, against the local server: in the home
-// aquarium the player takes a screenshot of the frame, which lands as a JPEG in the user
-// directory's tmp/ScreenShot.jpg; the lottery's free draws schedule their 20:00
-// reminders; then the game server goes away. Once the loss is confirmed the client logs in
-// again, and the character list of the same account, the first after the loss, reloads the
-// account: the server is asked for its items, tasks and newcomer packages again.
+// aquarium the player shares a screenshot with the portal's text and takes a screenshot of the
+// frame, which lands as a JPEG in the user directory's tmp/ScreenShot.jpg; the lottery's free
+// draws schedule their 20:00 reminders; then the game server goes away. Once the loss is
+// confirmed the client logs in again, and the character list of the same account, the first
+// after the loss, reloads the account: the server is asked for its items, tasks and newcomer
+// packages again, the portal for the top-up tiers.
 #include "EndToEndRun.h"
 #include "ReminderNoon.h"
 #include "RoadToMap.h"
@@ -13,6 +14,7 @@
 #include "Game/game/LocalReminders.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/platform/linux/LocalNotifications.h"
+#include "base/http/ParamList.h"
 #include "eng/io/CReadFile.h"
 #include "eng/video/IImageLoader.h"
 
@@ -73,7 +75,7 @@ TEST(EndToEnd, AccountResetAndScreenshot)
     RoadSeen road;
     road.searched = true; // the player stays in the aquarium
     uint64_t shotFrame = 0, lostFrame = 0, confirmedFrame = 0, againFrame = 0;
-    bool shot = false;
+    bool shot = false, shared = false;
     testkit::RgbaImage screen;
     std::vector<std::string> reminders;
     std::string ownerBefore, ownerAfterLoss, ownerAgain;
@@ -82,6 +84,7 @@ TEST(EndToEnd, AccountResetAndScreenshot)
             if (!road.fishFrame || frame.number < road.fishFrame + 30)
                 return;
             shotFrame = frame.number;
+            shared = game.PhotoAndShare(ParamList(), nullptr);
             shot = game.ScreenShot(nullptr) && frame.read(screen);
             ownerBefore = game.m_accountDataUserId.c_str();
             session.SendAskLottoInfo();
@@ -149,4 +152,9 @@ TEST(EndToEnd, AccountResetAndScreenshot)
     EXPECT_EQ(LinesWith(lines, "GET_ACCOUNT_ITEMS"), 2u) << log;
     EXPECT_EQ(LinesWith(lines, "<- 0x00DA"), 2u) << log;
     EXPECT_EQ(LinesWith(lines, "GET_STORE_GOODS tab=3"), 2u) << log;
+    // The portal was asked for the top-up tiers when the account was loaded, and for the share's
+    // text when the shot was shared.
+    EXPECT_GE(LinesWith(lines, "&name=pay_awards2&"), 1u) << log;
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(LinesWith(lines, "&name=share_text&"), 1u) << log;
 }

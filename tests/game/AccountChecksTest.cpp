@@ -11,6 +11,7 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/LastPurchase.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/DropSingleton.h"
@@ -70,7 +71,14 @@ protected:
     }
     std::string LastText() const { return box->GetQueue().empty() ? "" : box->GetQueue().back().text; }
 
-    testkit::UiStrings strings{700, {{66, "full"}, {238, "%d more for %d"}, {239, "(%d for %s)"}}};
+    testkit::UiStrings strings{700,
+                               {{66, "full"},
+                                {115, "Bought %d %s"},
+                                {116, "Not bought: %d %s"},
+                                {143, "pearls"},
+                                {144, "keys"},
+                                {238, "%d more for %d"},
+                                {239, "(%d for %s)"}}};
     Game* game = nullptr;
     CGameSession* session = nullptr;
     CGM* cgm = nullptr;
@@ -114,6 +122,30 @@ TEST_F(AccountChecksTest, ADueVipReminderWaitsForTheMessageBox)
     // Shown once per reminder.
     game->CheckVIPValidity(nullptr);
     EXPECT_EQ(1u, box->GetQueue().size());
+}
+
+// A purchase report that reached no callback is told once, by its result, amount and kind.
+TEST_F(AccountChecksTest, TheLastPurchaseIsToldOnce)
+{
+    struct Case {
+        int error;
+        int kind;
+        const char* notice;
+    } cases[] = {{0, 1, "Bought 60 keys"}, {0, 2, "Bought 60 pearls"}, {5, 1, "Not bought: 60 keys"}};
+    for (const Case& c : cases) {
+        PURCHASE_INFO info;
+        info.ptype = c.kind;
+        info.quantity = 7;
+        info.increment = 60;
+        info.total = 900;
+        LastPurchaseSubmitted(c.error, info);
+        game->CheckLasrPurchaseTip();
+        EXPECT_EQ(c.notice, LastText());
+        EXPECT_FALSE(g_bDisplayLastPurchaseTip);
+    }
+    const size_t shown = box->GetQueue().size();
+    game->CheckLasrPurchaseTip();
+    EXPECT_EQ(shown, box->GetQueue().size());
 }
 
 TEST_F(AccountChecksTest, PurchaseRecordsCodeTheShopsMoneyTypes)

@@ -10,6 +10,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/PreviewModels.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
@@ -23,12 +24,14 @@
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
+#include "support/TestTexture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -502,6 +505,14 @@ protected:
         hat.c2_14[3] = "fx_node";
         hat.c2_14[9] = "fx/missing.beff";
         rows.Add(hat);
+        // The race's fish: a plain model with an effect on its node.
+        CreatureModelData fish;
+        fish.id = kFishModel;
+        fish.c1 = 1;
+        fish.c2_15[0] = "model/item/hat.bdae";
+        fish.c2_15[1] = "fx_node";
+        fish.c2_15[7] = "fx/glow.beff";
+        rows.Add(fish);
     }
     void TearDown() override
     {
@@ -533,6 +544,77 @@ TEST_F(ModelCreationTest, AnItemModelCarriesTheEffectsWhoseNodeAndFileExist)
     EXPECT_TRUE(model->GetRootNode()->getFlags() & eng::scene::ISceneNode::NODE_ANIMATED);
     // A model without a skinned mesh measures by its root, which holds no box of its own.
     EXPECT_NEAR(pool.m_models.begin()->second.radius, 0.1f, 1e-6f);
+}
+
+// A shop entry's preview: one item fitted to the size (a point-sized item by size / 0.1, at most
+// five times), a race's fish, or nothing.
+TEST_F(ModelCreationTest, AShopEntryPreviewsItsItemOrFishOrNothing)
+{
+    struct Case {
+        const char* what;
+        Store entry;
+        float size;
+        float scale; // 0: no model
+    } cases[] = {
+        {"one item, small", Goods({{0, int(kHat)}}), 0.3f, 3.0f},
+        {"one item, capped", Goods({{0, int(kHat)}}), 2.0f, 5.0f},
+        {"a fish race", Goods({{1, int(kRace)}}), 1.0f, 1.5f},
+        {"a set of items without a unit", Goods({{0, int(kHat)}, {0, int(kSpinner)}}), 1.0f, 0},
+        {"another kind of goods", Goods({{2, int(kHat)}}), 1.0f, 0},
+        {"an item without rows", Goods({{0, 999}}), 1.0f, 0},
+        {"a race without rows", Goods({{1, 99}}), 1.0f, 0},
+    };
+    for (Case& c : cases) {
+        std::unique_ptr<Model> model(GetViewModel(&c.entry, nullptr, c.size));
+        ASSERT_EQ(c.scale != 0, model != nullptr) << c.what;
+        if (model) {
+            EXPECT_NEAR(model->GetScale().X, c.scale, 1e-5f) << c.what;
+        }
+    }
+    EXPECT_EQ(GetViewModel(nullptr, nullptr, 1.0f), nullptr);
+    EXPECT_EQ(CreateFishModelByGood(nullptr, &cases[3].entry, 1.0f), nullptr);
+}
+
+// A creature's model carries its row's effects; a prototype needs both ids, and a plain model row
+// gives the display's own model.
+TEST_F(ModelCreationTest, CreatureModelsCarryTheirEffectsAndNeedTheirIds)
+{
+    std::unique_ptr<Model> race(CreateCharacterModel(int(kRace)));
+    ASSERT_NE(race, nullptr);
+    ASSERT_NE(race->m_attachedEffects[0], nullptr);
+    EXPECT_EQ(race->m_attachedEffects[0]->getParent(), race->GetRootNode()->getSceneNodeFromUID("fx_node"));
+    EXPECT_EQ(CreateModelByProtoId(0, int(kRaceDisplay), true), nullptr);
+    EXPECT_EQ(CreateModelByProtoId(7, 0, true), nullptr);
+    EXPECT_EQ(CreateModelByProtoId(7, 999, true), nullptr) << "no display row";
+    std::unique_ptr<Model> plain(CreateModelByProtoId(7, int(kRaceDisplay), false));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NEAR(plain->GetScale().X, 1.5f, 1e-6f);
+    ASSERT_NE(plain->m_attachedEffects[0], nullptr);
+}
+
+// The mask's texels put the texture's centre on the focus point, over the whole screen in opaque
+// black; the holder's texture is drawn again at the next call.
+TEST_F(ModelCreationTest, TheFocusMaskCentresItsHoleOnThePoint)
+{
+    boost::intrusive_ptr<eng::video::ITexture> mask(
+        new testkit::TestTexture("mask", eng::video::STextureDesc(eng::video::ETT_2D, eng::video::EPF_A8R8G8B8,
+                                                                  eng::video::ETL_LINEAR, 0, 256, 128)),
+        false);
+    const eng::video::ITexture* kept = mask.get();
+    device->Add2DDriver();
+    struct Case {
+        float x, y, scale;
+        eng::core::rect<int> source;
+    } cases[] = {{480, 320, 1, {64, 32, 192, 96}}, {0, 0, 2, {128, 64, 384, 192}}};
+    for (const Case& c : cases) {
+        driver->Rects2D.clear();
+        DrawCircleFocuseMask(mask, c.x, c.y, c.scale);
+        EXPECT_EQ(kept, mask.get());
+        ASSERT_EQ(driver->Rects2D.size(), 1u);
+        EXPECT_EQ(driver->Rects2D[0].destination, eng::core::rect<int>(0, 0, 960, 640));
+        EXPECT_EQ(driver->Rects2D[0].source, c.source) << c.x << "," << c.y;
+        EXPECT_EQ(driver->Rects2D[0].corner.color, eng::video::SColor(0, 0, 0, 255).color);
+    }
 }
 
 // A model whose root has the given box.

@@ -3,6 +3,12 @@
 // defaults, logo addresses and the leaderboard rewards' ids and end times.
 #include "WebPortalFixture.h"
 
+#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
+#include "support/DropSingleton.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +119,30 @@ TEST_F(WebPortalRechargeTest, TheFirstTierOfStatusZeroIsTheNextGiftPackage)
     web->removeCache("recharge_info", true);
     EXPECT_TRUE(Tiers().tiers.empty());
     EXPECT_FALSE(web->getNextRechargeGiftPackage(package));
+}
+
+// Another account's data: the rewards centre's tiers and the first top-up offer are asked for
+// again and reach the portal's mailbox; without those screens the portal is not asked.
+TEST_F(WebPortalRechargeTest, AnAccountReloadAsksForTheTiersAndTheFirstTopUp)
+{
+    AnswerPayAwards(Tier(1, 0, "a") + R"(,{"number":0,"status":0,"amount":"6","reefgem_quantity":60})");
+    session->m_sendTap = [](const INetPacket&) {};
+    Game game(nullptr, nullptr);
+    // The game brings its own queue: the replies are pumped from this one.
+    testkit::GameThreadQueue frames;
+    WebServiceData* mailbox = WebServiceData::newInstance();
+    CGM* cgm = CGM::newInstance();
+    game.ResetDependAccountData();
+    EXPECT_TRUE(portal.RequestsTo("api/get_config.php", 1, 300).empty());
+
+    cgm->SetDlg(CGM::DLG_REWARD, new DlgReward(cgm, "reward"));
+    cgm->SetDlg(CGM::DLG_RECHARGE_GIFT, new DlgRechargeGift(cgm, "gift"));
+    game.ResetDependAccountData();
+    EXPECT_TRUE(frames.PumpUntil([&] { return mailbox->IsTierNew() && mailbox->IsOfferNew(); }));
+    EXPECT_EQ(60, mailbox->GetFirstRecharge().reefgem_quantity);
+    EXPECT_FALSE(portal.RequestsTo("api/get_config.php").empty());
+    testkit::DropSingleton<CGM>();
+    testkit::DropSingleton<WebServiceData>();
 }
 
 TEST_F(WebPortalRechargeTest, BothTopUpCallsShareOneCachedReplyAndTheTiersAreOneInFlight)

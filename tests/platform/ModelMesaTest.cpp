@@ -4,6 +4,7 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/PreviewModels.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ModelInfo.h"
@@ -15,7 +16,10 @@
 #include "eng/video/IVideoDriver.h"
 #include "support/DropSingleton.h"
 #include "support/MesaDisplayFixture.h"
+#include "authoring/FileBytes.h"
 #include "authoring/ModelFiles.h"
+#include "authoring/TgaWriter.h"
+#include "eng/io/IFileSystem.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TableRows.h"
 #include "support/TempDir.h"
@@ -207,6 +211,31 @@ TEST_P(ModelMesaTest, TechniquesFollowTheRequestAndTheModelsFlags)
     EXPECT_EQ(Techniques(model).at("item"), "tech0");
     EXPECT_NE(model.GetMaterial("item"), nullptr);
     EXPECT_EQ(model.GetMaterial("missing"), nullptr);
+}
+
+// The focus mask's picture is loaded once from "texture/", clamped at its edges and kept in its
+// holder.
+TEST_P(ModelMesaTest, TheFocusMaskIsLoadedOnceAndClampedAtItsEdges)
+{
+    std::vector<uint32_t> white(64 * 64, 0xFFFFFFFFu);
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("texture/focus_mask.tga"), authoring::TgaRgba(64, 64, white)));
+    eng::io::IFileSystem* files = display->GetEngDevice()->getFileSystem().get();
+    const std::string oldDir = files->getWorkingDirectory();
+    ASSERT_TRUE(files->changeWorkingDirectoryTo(dir.path().c_str()));
+    boost::intrusive_ptr<eng::video::ITexture> mask;
+    for (int call = 0; call < 2; ++call) {
+        const eng::video::ITexture* before = mask.get();
+        ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+        DrawCircleFocuseMask(mask, W / 2.0f, H / 2.0f, 1.0f);
+        display->EndRender();
+        ASSERT_TRUE(mask) << "texture/focus_mask.tga was not loaded";
+        if (before) {
+            EXPECT_EQ(before, mask.get());
+        }
+    }
+    files->changeWorkingDirectoryTo(oldDir.c_str());
+    EXPECT_EQ(mask->getWrapU(), eng::video::ETWM_CLAMP_TO_EDGE);
+    EXPECT_EQ(mask->getWrapV(), eng::video::ETWM_CLAMP_TO_EDGE);
 }
 
 REEF_MESA_GENERATIONS(ModelMesaTest);

@@ -1,9 +1,16 @@
 // The game's screenshot on Mesa (headless EGL): the frame drawn into a viewport scaled to 720
-// pixels wide, read back and written as a JPEG into the temporary directory, decoded again.
+// pixels wide, read back and written as a JPEG into the temporary directory, decoded again; the
+// album's notice and the share of the shot with the portal's text.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
+#include "Game/app/GameThread.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/platform/linux/EngGLView.h"
 #include "base/io/ExternalFile.h"
 #include "eng/IDevice.h"
@@ -11,15 +18,58 @@
 #include "eng/io/IReadFile.h"
 #include "eng/video/IImageLoader.h"
 #include "eng/video/IVideoDriver.h"
+#include "support/DropSingleton.h"
+#include "support/PortalResponder.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
+#include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace screenshotmesa {
+
+// The shares the platform was handed.
+struct Share {
+    int network;
+    std::string image, text;
+};
+std::vector<Share> g_shares;
+void RecordShare(int network, const char* image, const char* text, SnsShareResult, void*)
+{
+    g_shares.push_back({network, image ? image : "", text ? text : ""});
+}
+
+// The overlay's message box, the UI texts of the notices and the game session whose packets are
+// recorded, around a game.
+struct NoticeScene {
+    NoticeScene()
+    {
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        cgm = CGM::newInstance();
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    }
+    ~NoticeScene()
+    {
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<CGameSession>();
+    }
+    std::string LastNotice() const { return box->GetQueue().empty() ? "" : box->GetQueue().back().text; }
+
+    testkit::UiStrings strings{1100, {{118, "share failed"}, {1021, "not saved"}, {1022, "saved"}}};
+    CGameSession* session = nullptr;
+    CGM* cgm = nullptr;
+    DlgMsgBox* box = nullptr;
+    std::vector<uint16_t> sent;
+};
 
 struct ShotCase {
     int screenWidth, screenHeight;
@@ -95,11 +145,70 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScreenShotMesaTest,
                              return "Screen" + std::to_string(info.param.screenWidth);
                          });
 
-// Without a video driver there is no frame to take.
+// The album's notice says the shot was saved.
+TEST_P(ScreenShotMesaTest, TheAlbumSaysTheShotWasSaved)
+{
+    NoticeScene scene;
+    game->PhotoAndSaveToPhotoAlbum(nullptr);
+    EXPECT_EQ("saved", scene.LastNotice());
+    EXPECT_TRUE(Decoded());
+}
+
+// While the portal is open nothing happens; then the shot goes to the first network with the
+// portal's share text, after the share's action log.
+TEST_P(ScreenShotMesaTest, TheShareCarriesTheShotAndThePortalsText)
+{
+    testkit::ClientEnv env{1};
+    testkit::PortalResponder portal;
+    portal.Answer("api/get_config.php", R"({"result":0,"data":{"share_text":"Look at my reef"}})");
+    NoticeScene scene;
+    auto* web = ReefgemPlusWebService::newInstance();
+    web->SetSyncTimeoutMS(5000);
+    g_shares.clear();
+    AppBridge_SetShareSnsHook(&RecordShare);
+    // Outside the first microblog's region the share goes straight to the platform.
+    const std::string savedRegion = _app_lobby_region;
+    _app_lobby_region = "us";
+
+    g_inReefGemPlus = true;
+    EXPECT_FALSE(game->PhotoAndShare(ParamList(), nullptr));
+    EXPECT_TRUE(scene.sent.empty()) << "no action log while the portal is open";
+    EXPECT_FALSE(Decoded()) << "no screenshot while the portal is open";
+    EXPECT_TRUE(g_shares.empty());
+    EXPECT_TRUE(portal.RequestsTo("api/get_config.php").empty());
+
+    g_inReefGemPlus = false;
+    EXPECT_TRUE(game->PhotoAndShare(ParamList(), nullptr));
+    EXPECT_EQ(std::vector<uint16_t>{9}, scene.sent);
+    ASSERT_EQ(1u, g_shares.size());
+    EXPECT_EQ(4, g_shares[0].network);
+    EXPECT_EQ(Game::ScreenShotPath(), g_shares[0].image);
+    EXPECT_EQ("Look at my reef", g_shares[0].text);
+    EXPECT_EQ("", scene.LastNotice());
+    const std::vector<testkit::HttpRequestSeen> asked = portal.RequestsTo("api/get_config.php");
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_NE(std::string::npos, asked[0].query.find("name=share_text"));
+
+    _app_lobby_region = savedRegion;
+    AppBridge_SetShareSnsHook(nullptr);
+    testkit::DropSingleton<ReefgemPlusWebService>();
+}
+
+// Without a video driver there is no frame to take: the album says so, the share fails with its
+// notice and nothing is posted.
 TEST(ScreenShotWithoutDisplay, FailsWithoutADriver)
 {
     Game game(nullptr, nullptr);
     EXPECT_FALSE(game.ScreenShot(nullptr));
+    NoticeScene scene;
+    game.PhotoAndSaveToPhotoAlbum(nullptr);
+    EXPECT_EQ("not saved", scene.LastNotice());
+    g_shares.clear();
+    AppBridge_SetShareSnsHook(&RecordShare);
+    EXPECT_FALSE(game.PhotoAndShare(ParamList(), nullptr));
+    AppBridge_SetShareSnsHook(nullptr);
+    EXPECT_EQ("share failed", scene.LastNotice());
+    EXPECT_TRUE(g_shares.empty());
 }
 
 } // namespace screenshotmesa

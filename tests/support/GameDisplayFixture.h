@@ -6,6 +6,7 @@
 #include "Game/engine/3d/Display.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
+#include "eng/video/C2DDriver.h"
 #include "support/ScopedScreenSize.h"
 #include "support/StubDevice.h"
 #include "support/TestTexture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -72,6 +74,21 @@ public:
         return makeTarget(eng::core::dimension2d<int>((int)size.Width, (int)size.Height), "small");
     }
 
+    // The 2D rectangles drawn (kept apart from the call log): destination, texels and the
+    // upper-left corner's colour.
+    struct Rect2D {
+        eng::core::rect<int> destination, source;
+        eng::video::SColor corner;
+    };
+    void draw2DRectangle(const eng::core::rect<int>& destination, const eng::core::rect<int>& source,
+                         const eng::video::SColor* colors, const eng::core::rect<int>*) override
+    {
+        Rects2D.push_back({destination, source, colors ? colors[0] : eng::video::SColor()});
+    }
+    std::vector<Rect2D> Rects2D;
+    // Links the driver to its device, as the 2D driver finds itself through it.
+    void SetDevice(eng::IDevice* device) { Device = device; }
+
     eng::video::E_DRIVER_TYPE Type = eng::video::EDT_OGLES2;
     eng::video::SColor ClearColor;
     bool BeginResult = true;
@@ -88,6 +105,13 @@ public:
         SceneManager = new eng::scene::CSceneManager(VideoDriver, FileSystem, nullptr, nullptr, nullptr);
     }
     bool runImpl() override { return Running; }
+    // The 2D driver, for tests that draw 2D pictures (the device has none by default).
+    void Add2DDriver()
+    {
+        Driver->SetDevice(this);
+        if (!Driver2D)
+            Driver2D = new eng::video::C2DDriver(VideoDriver);
+    }
 
     DisplayTestDriver* Driver;
     bool Running = true;

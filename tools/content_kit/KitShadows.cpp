@@ -1,5 +1,6 @@
 // The pictures of the drawn-object manager's shadow pass (in "tex.bin"): a fish's soft disc, the
-// coin-shaped disc of other objects and the focus ring's glow.
+// coin-shaped disc of other objects and the focus ring's glow; and the focus mask, dark but for a
+// round hole in its middle.
 #include "KitFiles.h"
 
 #include "authoring/TgaWriter.h"
@@ -17,18 +18,24 @@ constexpr uint32_t kShadowSide = 32;
 // A square picture whose pixel at distance d (0 at the centre, 1 at the rim) covers `shade(d)`
 // of 255.
 template <class Shade>
-std::string RoundPicture(Shade shade)
+std::string RoundPicture(Shade shade, uint32_t side = kShadowSide)
 {
-    std::vector<uint32_t> pixels(kShadowSide * kShadowSide);
-    const float half = kShadowSide / 2.0f;
-    for (uint32_t y = 0; y < kShadowSide; ++y)
-        for (uint32_t x = 0; x < kShadowSide; ++x) {
+    std::vector<uint32_t> pixels(side * side);
+    const float half = side / 2.0f;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
             const float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
             // White, so that the disc takes the colour its vertices give; the shade is its cover.
-            const uint32_t a = d >= 1 ? 0 : shade(d);
-            pixels[y * kShadowSide + x] = 0xFFFFFF00u | a;
+            pixels[y * side + x] = 0xFFFFFF00u | shade(d);
         }
-    return authoring::TgaRgba(kShadowSide, kShadowSide, pixels);
+    return authoring::TgaRgba(side, side, pixels);
+}
+
+// Inside the disc only.
+template <class Shade>
+auto Disc(Shade shade)
+{
+    return [shade](float d) { return d >= 1 ? 0u : uint32_t(shade(d)); };
 }
 
 } // namespace
@@ -36,9 +43,12 @@ std::string RoundPicture(Shade shade)
 DataFiles ShadowTextures()
 {
     return {
-        {"texture/shadow.tga", RoundPicture([](float d) { return uint32_t(160 * (1 - d)); })},
-        {"texture/shadow_coin.tga", RoundPicture([](float) { return uint32_t(128); })},
-        {"texture/ball_light4.tga", RoundPicture([](float d) { return d > 0.7f ? uint32_t(255 * (1 - d) / 0.3f) : 0u; })},
+        {"texture/shadow.tga", RoundPicture(Disc([](float d) { return 160 * (1 - d); }))},
+        {"texture/shadow_coin.tga", RoundPicture(Disc([](float) { return 128; }))},
+        {"texture/ball_light4.tga", RoundPicture(Disc([](float d) { return d > 0.7f ? 255 * (1 - d) / 0.3f : 0.0f; }))},
+        // The hole is a fifth of the picture across, with a soft rim.
+        {"texture/focus_mask.tga",
+         RoundPicture([](float d) { return d < 0.2f ? 0u : d < 0.3f ? uint32_t(2000 * (d - 0.2f)) : 200u; }, 128)},
     };
 }
 

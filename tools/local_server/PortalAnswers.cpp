@@ -64,8 +64,8 @@ Json::Value StringTables()
 Json::Value PayAwards();
 Json::Value LeaderboardRewards();
 
-// The outside channel's settings, the initial data and the string tables; any other name is an
-// empty configuration.
+// The outside channel's settings, the initial data, the string tables, the top-up and leaderboard
+// rewards and the share texts; any other name is an empty configuration.
 Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
 {
     const std::string name = QueryValue(ask.query, "name");
@@ -81,6 +81,8 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
         data = PayAwards();
     } else if (name == "get_lb_rewards") {
         data = LeaderboardRewards();
+    } else if (name == "share_text" || name == "daily_share_text") {
+        data[name] = name == "share_text" ? "My reef, shot under water" : "A new day on the reef";
     }
     return data;
 }

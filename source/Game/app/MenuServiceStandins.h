@@ -5,7 +5,6 @@
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "Game/storekit/StoreTypes.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
@@ -28,20 +27,6 @@ class DlgBase;
 struct _UserId;
 namespace vkrn {
 class vkrn_client;
-}
-
-// Stands for the rewards subsystem's last-purchase tip: the result of a purchase report that
-// reached no purchase callback, and the flag that makes the menus show it.
-struct LastPurchaseRecord {
-    static inline int s_error = 0;
-    static inline PURCHASE_INFO s_info;
-    static inline bool s_showTip = false;
-};
-inline void LastPurchaseSubmitted(int errorCode, const PURCHASE_INFO& info)
-{
-    LastPurchaseRecord::s_error = errorCode;
-    LastPurchaseRecord::s_info = info;
-    LastPurchaseRecord::s_showTip = true;
 }
 
 // Stands for the task book's newcomer check: the tasks marked done (none until the task book

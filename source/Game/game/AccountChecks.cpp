@@ -13,6 +13,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/LastPurchase.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/TextFiller.h"
@@ -194,6 +195,16 @@ void Game::chinaUnionPayCallBack(void* button)
 void ShowOperateFailedTip()
 {
     sessionui::ShowNotice(sessionui::UiText(995));
+}
+
+void Game::CheckLasrPurchaseTip()
+{
+    if (!g_bDisplayLastPurchaseTip)
+        return;
+    g_bDisplayLastPurchaseTip = false;
+    const std::string format = sessionui::UiText(g_lastPurchaseErrCode != 0 ? 116 : 115);
+    const std::string currency = sessionui::UiText(g_lastPurchaseinfo.ptype == 1 ? 144 : 143);
+    sessionui::ShowNotice(FillText(format.c_str(), {g_lastPurchaseinfo.increment, currency}));
 }
 
 bool Game::IsCurUserId(const _UserId& id) const

@@ -59,6 +59,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
@@ -221,8 +222,12 @@ void Game::ResetDependAccountData()
     if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr)
         aquarium->SetMoreListVisible(false);
     g_bShowBtnGroup = true;
-    // The portal's recharge tiers and first-recharge offer are asked for by the screens that
-    // show them: the web service has no such requests yet.
+    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get(); portal && cgm) {
+        if (DlgBase* reward = cgm->GetDlg(CGM::DLG_REWARD))
+            portal->getRechargeInfoAsync(&WebServiceData::CallBackRechargeInfo, reward, nullptr);
+        if (DlgBase* gift = cgm->GetDlg(CGM::DLG_RECHARGE_GIFT))
+            portal->getFirstRechargeInfoAsync(&WebServiceData::CallBackFirstRecharge, gift, nullptr);
+    }
     if (auto* home = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr)
         home->ClearGuildLogoData();
     m_bAccountReloaded = true;

@@ -588,6 +588,10 @@ public:
     void CheckBagCapacity();
     // Shows a due VIP reminder once, when no message box is up.
     void CheckVIPValidity(MenuBar* bar);
+    // Shows the notice of a purchase report that reached no purchase callback, once.
+    void CheckLasrPurchaseTip();
+    // The store's review prompt: this client asks for no review.
+    void CheckCurrentUserReview() {}
     void GoToRecharge(DlgBase* caller);
     void rechargeAndroidKqv();
     void chinaUnionPayCallBack(void* button);

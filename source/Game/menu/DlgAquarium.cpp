@@ -309,6 +309,10 @@ void DlgAquarium::Update(int ms)
     DlgBase::Update(ms);
     if (m_pMenuBar && m_pMenuBar->IsVisible())
         m_pMenuBar->Update(ms);
+    if (Game* game = Game::getInstance()) {
+        game->CheckTimeOutLogOut();
+        game->CheckLasrPurchaseTip();
+    }
     UpdateNoticeAndOtherTips();
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); (waits && waits->IsWaiting()) || EffectRunning())
         return;

@@ -7,6 +7,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/ModelRowEffects.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
@@ -50,22 +51,6 @@ struct SuitSlot {
 constexpr SuitSlot kSuitSlots[] = {{41, 4},  {42, 22}, {43, 5},  {44, 6},  {45, 7},  {46, 8},  {47, 9},
                                    {48, 10}, {53, 11}, {57, 24}, {58, 18}, {59, 19}, {67, 20}, {60, 21},
                                    {61, 23}, {62, 25}, {63, 26}, {64, 27}, {65, 28}, {66, 29}};
-
-
-// The effects of the model row's six slots, each hung on its named node.
-template <class Row>
-void AttachRowEffects(Model& model, const Row& row)
-{
-    eng::scene::ISceneNode* root = model.GetRootNode();
-    for (int slot = 0; slot < 6; ++slot) {
-        const std::string& node = row.effectNode(slot);
-        const std::string& file = row.effectFile(slot);
-        if (node.empty() || file.empty() || !root)
-            continue;
-        if (eng::scene::ISceneNode* at = root->getSceneNodeFromUID(node.c_str()))
-            model.SetEffectAttached(slot, CAvatarModel::LoadEffectAt(at, file));
-    }
-}
 
 // The fish's idle turn, its skin and expression, and the model row's effects.
 Model* FinishFish(CAvatarModel* fish, const CreatureDisplayInfo& display, const CreatureModelData& row)

@@ -1,8 +1,8 @@
 #include "Game/storekit/CStoreFacade.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/CCheatParser.h"
+#include "Game/menu/LastPurchase.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/storekit/CStoreFacadeImp.h"
 #include "base/http/JsonRead.h"
