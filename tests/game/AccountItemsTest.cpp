@@ -7,6 +7,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -51,11 +52,13 @@ std::string Items(const char* id, bool replace, const std::vector<std::string>& 
     return w.str();
 }
 
-class ShownShop : public DlgChestShop {
+template <class D>
+class Shown : public D {
 public:
-    using DlgChestShop::DlgChestShop;
+    using D::D;
     bool IsShow() override { return true; }
 };
+using ShownShop = Shown<DlgChestShop>;
 
 class AccountItemsTest : public ::testing::Test {
 protected:
@@ -200,6 +203,35 @@ TEST_F(AccountItemsTest, PurchaseResultsGoToTheShopOrTheMessageBox)
     EXPECT_EQ(std::vector<int>{0x6013}, shop->m_buyResults);
 }
 
+// Coupons name the stores they buy: a store the session lacks is asked for once per refresh. The
+// shown enhancement screen and shop redraw their counts for the local player's items only.
+TEST_F(AccountItemsTest, CouponStoresAreAskedForOnceAndShownScreensRedrawTheirCounts)
+{
+    for (auto [id, store] : {std::pair<uint32_t, uint32_t>{600, 42}, {601, 42}, {602, 43}}) {
+        ItemPrototype coupon;
+        coupon.id = id;
+        coupon.kind = 3;
+        coupon.c4_13[5] = store;
+        DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&coupon);
+    }
+    session->AddNewStoreInMap(43, Store());
+    LGM* lgm = LGM::newInstance();
+    auto* shop = new ShownShop(lgm, "moduleshop");
+    lgm->SetDlg(LGM::DLG_SHOP, shop);
+    auto* strengthen = new Shown<DlgCharacterStrengthen>(lgm, "modelGrowup");
+    lgm->SetDlg(65, strengthen);
+    Receive(87, Items("10001", false, {ItemRecord(600, 1), ItemRecord(601, 1), ItemRecord(602, 1), ItemRecord(500, 1)}));
+    std::vector<std::string> asked;
+    for (const testkit::SentPacket& p : sent)
+        if (p.code == 127)
+            asked.push_back(p.body);
+    EXPECT_EQ(std::vector<std::string>{BodyWriter().u32(42).str()}, asked);
+    EXPECT_EQ(1, shop->m_pearlCountRefreshes);
+    EXPECT_EQ(1, strengthen->m_itemCountRefreshes);
+    Receive(87, Items("20002", false, {ItemRecord(600, 1)}));
+    EXPECT_EQ(1, shop->m_pearlCountRefreshes) << "another member's items";
+}
+
 // Items that come with a count of 0 are a purchase's: while the shop is shown, the wearable ones
 // (their type has an equipment slot) are put on at once, the last record telling the shop so.
 TEST_F(AccountItemsTest, ABoughtWearablePieceIsPutOnWhileTheShopIsShown)
@@ -251,13 +283,18 @@ TEST_F(AccountItemsTest, CapacitySelectionAndEquipReplies)
 {
     Receive(97, BodyWriter().u8(0).i32(0).i32(25).i32(0).str());
     EXPECT_EQ(25, game->m_aquariumCapacity);
+    LGM* lgm = LGM::newInstance();
+    auto* aquarium = new Shown<DlgAquarium>(lgm, "aquarium");
+    lgm->SetDlg(LGM::DLG_AQUARIUM, aquarium);
+    Receive(97, BodyWriter().u8(1).i32(0).i32(26).i32(0).str());
+    EXPECT_TRUE(aquarium->m_refresh) << "the shown aquarium is marked for a refresh";
+    EXPECT_EQ(26, game->m_aquariumCapacity);
     g_mapSpecialItemProtoId[316] = 4;
     session->m_gameRoom.AddUser(User("10001"));
     Receive(144, BodyWriter().userId("10001").i32(316).str());
     EXPECT_EQ(316, self->m_selectedSpecialItem);
     EXPECT_EQ(4, self->m_selectedSpecialItemCount);
     g_mapSpecialItemProtoId.clear();
-    LGM* lgm = LGM::newInstance();
     auto* shop = new DlgChestShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
     Receive(91, BodyWriter().u8(1).str());

@@ -29,6 +29,7 @@ namespace {
 // Possessing one of these lights the aura slot of its place.
 constexpr int s_auraProtoId[7] = {372, 382, 389, 134, 310, 164, 480};
 constexpr unsigned kDlgAttributeInfoSlot = 49;
+constexpr unsigned kDlgCharacterStrengthenSlot = 65;
 constexpr uint64_t kItemKindHigh = uint64_t(4) << 32;
 constexpr int kBuyOk = 0x6000;
 
@@ -154,12 +155,20 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
 
 namespace {
 
-// The auras the items light and the lottery's count of its substitute item.
-void RefreshAurasAndSubstitute(Game& game, const GameRoomUser& member)
+// Coupons are items of class 0, subclass 3; their column 9 names the store they buy.
+bool IsCouponProto(const ItemPrototype* proto)
+{
+    return proto && proto->subKind == 0 && proto->kind == 3;
+}
+
+// The auras the items light, the lottery's count of its substitute item, and the stores of the
+// coupons that the session does not hold yet, each asked for once.
+void RefreshAurasAndSubstitute(CGameSession& session, Game& game, const GameRoomUser& member)
 {
     DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
     const int instead = lottery ? lottery->GetCurLottoInsteadItem() : 0;
     int insteadCount = 0;
+    std::set<int> asked;
     for (GameRoomUserItem* entry : member.m_items) {
         if (!entry || !entry->m_item)
             continue;
@@ -171,6 +180,11 @@ void RefreshAurasAndSubstitute(Game& game, const GameRoomUser& member)
             const size_t slot = size_t(aura - std::begin(s_auraProtoId));
             game.m_auraOwned[slot] = true;
             game.m_auraItems[slot] = entry;
+        }
+        if (const ItemPrototype* proto = entry->m_item->GetProto(); IsCouponProto(proto)) {
+            const int store = int(proto->c4_13[5]);
+            if (!session.GetStoreInMap(store) && asked.insert(store).second)
+                session.SendGetSpecificStore(unsigned(store));
         }
     }
     if (instead > 0)
@@ -188,7 +202,11 @@ void CGameSession::RefreshUserItems(GameRoomUser* member)
     game->m_bagItems = member->m_items;
     game->ResetAuraStatus();
     if (!member->m_items.empty())
-        RefreshAurasAndSubstitute(*game, *member);
+        RefreshAurasAndSubstitute(*this, *game, *member);
+    if (auto* strengthen = ShownLobbyDlg<DlgCharacterStrengthen>(kDlgCharacterStrengthenSlot))
+        strengthen->RefreshItemCount(true);
+    if (auto* shop = ShownLobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
+        shop->RefreshPearlCount(true);
     if (auto* profile = ShownLobbyDlg<DlgMyInformation>(LGM::DLG_MY_INFORMATION))
         profile->SetHonorInfo();
     // The monthly card's reminder follows the bag.
@@ -236,8 +254,9 @@ void CGameSession::HandleAddAccountAquariumCap(INetPacket& p)
     sessionui::EndWait(97);
     PlayUiSound(success ? 44 : 45);
     ShowItemNotice(success ? 64 : 65, 3);
+    // The shown aquarium draws itself again at its next update.
     if (DlgAquarium* aquarium = ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
-        aquarium->RefreshOutSideNewsCount();
+        aquarium->m_refresh = true;
     if (Game* game = Game::getInstance())
         game->m_aquariumCapacity = capacity;
 }

@@ -223,7 +223,13 @@ REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
 REEF_PLACEHOLDER_DLG(DlgFishDance)
-REEF_PLACEHOLDER_DLG(DlgCharacterStrengthen)
+// The fish enhancement screen: how often it redrew its item counts.
+class DlgCharacterStrengthen : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void RefreshItemCount(bool) { ++m_itemCountRefreshes; }
+    int m_itemCountRefreshes = 0;
+};
 // The ranking list and the honour list: how often they redrew the player's own rank.
 class DlgRankList : public LobbyPlaceholderDlg {
 public:
@@ -348,6 +354,9 @@ public:
     int m_shownChest = -1;
     int m_locatedStore = 0;
     int m_displayShopCalls = 0;
+    // The pearls' count redrawn (the items changed).
+    void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
+    int m_pearlCountRefreshes = 0;
     // A fish's new look arrived: the equipping the shop waited for is done.
     void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
     std::vector<unsigned long long> m_finishedEquips;
