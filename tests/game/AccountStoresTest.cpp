@@ -263,6 +263,9 @@ TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
 
     Receive(2438, BodyWriter().u8(2).str());
     EXPECT_EQ(2, level->result);
+    EXPECT_TRUE(levels.m_bLastLevelWon);
+    Receive(2438, BodyWriter().u8(0).str());
+    EXPECT_FALSE(levels.m_bLastLevelWon) << "a level not won";
     // The first entry names the HUD's goal; slot 10 is read and changes nothing.
     Receive(2439, BodyWriter().i32(3).i32(4).i32(50).i32(41).i32(42).i32(10).i32(60).i32(1).i32(2).i32(9).i32(0).i32(91).i32(92).str());
     EXPECT_TRUE(hud->m_bTargetSet);

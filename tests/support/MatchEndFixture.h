@@ -7,6 +7,7 @@
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/User.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,8 +17,12 @@ namespace testkit {
 
 class MatchEndFixture : public InMatchDialogFixture {
 protected:
-    // The match movie is the derived test's; texts with values may be given their own formats.
-    explicit MatchEndFixture(const std::map<int, std::string>& texts = {}) : strings(2000, texts) {}
+    // The match movie is the derived test's; texts with values may be given their own formats (the
+    // pack reaches the highest id given).
+    explicit MatchEndFixture(const std::map<int, std::string>& texts = {})
+        : strings(std::max(2000, texts.empty() ? 0 : texts.rbegin()->first + 1), texts)
+    {
+    }
 
     void SetUpMatchEnd(const std::string& matchMovie)
     {

@@ -120,6 +120,54 @@ void AddHelpTips(ScreenMovieSpec& match)
     }
 }
 
+// The story level's result: the won and lost panels with the score lines, the stars, the player's
+// fish, head, name, level and experience, the reward groups of one to four slots and the button
+// that leaves.
+void AddStoryResult(ScreenMovieSpec& match)
+{
+    const std::string p = "moduleSinglesettle";
+    match.boxes[p] = {80, 40, 880, 600};
+    for (const char* panel : {"bgwingroup", "bglostgroup"})
+        AddClip(match, p + "." + panel, {100, 60, 860, 250});
+    const char* lines[][2] = {{"txtgame01", "txtscore01"}, {"txtgame02", "txtscore02"}};
+    for (int i = 0; i < 2; ++i) {
+        const int y = 90 + i * 40;
+        AddText(match, p + ".bgwingroup." + lines[i][0], {140, y, 340, y + 30});
+        AddText(match, p + ".bgwingroup." + lines[i][1], {360, y, 520, y + 30});
+    }
+    AddText(match, p + ".bgwingroup.txtscore", {360, 180, 520, 220});
+    AddClip(match, p + ".bgstargroup", {550, 90, 850, 190});
+    for (int i = 1; i <= 3; ++i) {
+        const int x = 560 + (i - 1) * 95;
+        AddButtonClip(match, p + ".bgstargroup.bgstar0" + std::to_string(i), {x, 100, x + 80, 180});
+    }
+    AddClip(match, p + ".displaycallback_fish", {110, 270, 250, 410});
+    match.clears.insert(p + ".displaycallback_fish");
+    AddClip(match, p + ".bgplayer02", {270, 270, 560, 350});
+    AddClip(match, p + ".bgplayer02.displaycallback_head", {280, 280, 340, 340});
+    match.clears.insert(p + ".bgplayer02.displaycallback_head");
+    AddText(match, p + ".bgplayer02.textlv", {350, 280, 420, 310});
+    AddText(match, p + ".bgplayer02.txtname", {350, 312, 550, 342});
+    AddClip(match, p + ".bgfishexp", {580, 280, 700, 320});
+    AddText(match, p + ".bgfishexp.text", {590, 285, 690, 315});
+    AddTimeline(match, p + ".bgexpline", {270, 360, 700, 385}, kProgressFrames);
+    AddText(match, p + ".txtrewardtitle", {110, 420, 400, 450});
+    for (int g = 1; g <= 4; ++g) {
+        const std::string group = p + ".bgcallbackgroup0" + std::to_string(g);
+        AddClip(match, group, {110, 455, 860, 545});
+        for (int i = 1; i <= g; ++i) {
+            const int x = 120 + (i - 1) * 180;
+            const std::string slot = group + ".bg0" + std::to_string(i);
+            AddClip(match, slot, {x, 460, x + 170, 540});
+            AddClip(match, slot + ".displaycallback", {x + 5, 465, x + 75, 535});
+            match.clears.insert(slot + ".displaycallback");
+            AddText(match, slot + ".text", {x + 80, 485, x + 165, 515});
+        }
+    }
+    AddButtonClip(match, p + ".btnnext", {700, 550, 860, 595});
+    AddText(match, p + ".btnnext.text", {710, 558, 850, 588});
+}
+
 } // namespace in_match_kit
 
 void AddInMatchClips(ScreenMovieSpec& match)
@@ -128,6 +176,7 @@ void AddInMatchClips(ScreenMovieSpec& match)
     in_match_kit::AddCountDown(match);
     in_match_kit::AddSlotChoice(match);
     in_match_kit::AddHelpTips(match);
+    in_match_kit::AddStoryResult(match);
 }
 
 } // namespace kit

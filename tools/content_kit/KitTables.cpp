@@ -45,6 +45,14 @@ std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place,
                                            {58, std::to_string(players)}});
 }
 
+// The first level's first rewards: 50 gold (column 27) and 20 experience (column 31).
+std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
+{
+    row[27] = "50";
+    row[31] = "20";
+    return row;
+}
+
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
@@ -62,8 +70,8 @@ const std::vector<KitTable>& KitTablesList()
         // one-player and a two-player level.
         {"gamelevel",
          kGameLevelFormat,
-         {KitLevelRow(101, 1, 1, 1, 1, 12, 1), KitLevelRow(102, 2, 1, 2, 1, 12, 1), KitLevelRow(201, 3, 2, 1, 1, 12, 1),
-          KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
+         {KitLevelRewards(KitLevelRow(101, 1, 1, 1, 1, 12, 1)), KitLevelRow(102, 2, 1, 2, 1, 12, 1),
+          KitLevelRow(201, 3, 2, 1, 1, 12, 1), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
         // Special items (class 0, subclass 9) a mode may allow: 316 heals (effect 56), 462 restores
         // energy (effect 11). 633 is the pearls the top bar counts, 310 its double-gold bonus.

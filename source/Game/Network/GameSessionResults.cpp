@@ -44,6 +44,9 @@ void CGameSession::HandleGameLevelResult(INetPacket& p)
     if (!level || p.Remaining() < 1)
         return;
     p >> level->result;
+    // The level manager's won flag is what the level's result screens read.
+    if (Game* game = Game::getInstance(); game && game->GetGameLevelMgr())
+        game->GetGameLevelMgr()->m_bLastLevelWon = level->result != 0;
 }
 
 void CGameSession::HandleGameLevelData(INetPacket& p)

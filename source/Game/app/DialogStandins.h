@@ -105,7 +105,6 @@ public:
     int m_thunderTime = 0;
 };
 class DlgGuildMatchResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgStoryModeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 
 // The lobby manager's screens: each starts hidden until the lobby asks for it.
 class LobbyPlaceholderDlg : public PlaceholderDlg {

@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/ModelOperation.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
@@ -336,11 +337,6 @@ void DlgDeathAndReborn::displayCallback(int x, int y, int w, int h, int id, eng:
     }
     PlayGround* ground = MatchPlayGround();
     Model* model = id == 0 && ground && user ? ground->GetFishModel(user->m_userId) : nullptr;
-    if (!model)
-        return;
-    const eng::core::vector3d<float> scale = model->GetScale();
-    model->SetScale(eng::core::vector3d<float>(1, 1, 1));
-    BaseMenu::Render3dModelIn2d(model, eng::core::rect<int>(x, y, x + w, y + h), eng::core::vector3d<float>(-6, 6, 6),
-                                eng::core::vector3d<float>(0, 0, 0));
-    model->SetScale(scale);
+    ModelOperation::RenderAtUnitScale(model, eng::core::rect<int>(x, y, x + w, y + h), eng::core::vector3d<float>(-6, 6, 6),
+                                      eng::core::vector3d<float>(0, 0, 0));
 }

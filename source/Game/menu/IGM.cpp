@@ -27,6 +27,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/menu/DlgAddItemSlot.h"
+#include "Game/menu/DlgStoryModeResult.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "eng/video/ITexture.h"

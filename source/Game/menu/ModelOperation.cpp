@@ -51,3 +51,14 @@ void ModelOperation::Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& cur
     if (pitch)
         rotation.X = std::clamp(baseRotation.X + (current.y - anchor.y) * kDragTurn, -kMaxPitch, kMaxPitch);
 }
+
+void ModelOperation::RenderAtUnitScale(Model* model, const eng::core::rect<int>& screen,
+                                       const eng::core::vector3d<float>& eye, const eng::core::vector3d<float>& target)
+{
+    if (!model)
+        return;
+    const eng::core::vector3d<float> scale = model->GetScale();
+    model->SetScale(eng::core::vector3d<float>(1, 1, 1));
+    BaseMenu::Render3dModelIn2d(model, screen, eye, target);
+    model->SetScale(scale);
+}

@@ -26,6 +26,10 @@ public:
     static void TurnAndRender(Model* model, const eng::core::vector3d<float>& pivot, int frameMs,
                               const eng::core::rect<int>& screen, const eng::core::vector3d<float>& eye,
                               const eng::core::vector3d<float>& target);
+    // A player's fish as the play ground keeps it, drawn at scale 1 from eye towards target; its own
+    // scale is put back afterwards. Nothing for a null model.
+    static void RenderAtUnitScale(Model* model, const eng::core::rect<int>& screen, const eng::core::vector3d<float>& eye,
+                                  const eng::core::vector3d<float>& target);
     static void Rotate(RoradeVO::Cursor anchor, const RoradeVO::Cursor& current,
                        const eng::core::vector3d<float>& baseRotation, eng::core::vector3d<float>& rotation, bool pitch);
 };
