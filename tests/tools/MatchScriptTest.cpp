@@ -4,6 +4,7 @@
 // player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
 #include "local_server/MatchRelays.h"
+#include "local_server/MatchRescue.h"
 #include "local_server/MatchRobots.h"
 #include "local_server/MatchCreatures.h"
 #include "local_server/MatchObjects.h"
@@ -666,6 +667,30 @@ TEST_F(MatchScriptTest, APaidRebirthBringsTheHeroBack)
     const localserver::LobbyOutcome slot = Answer(138, paid);
     EXPECT_FALSE(slot.malformed);
     EXPECT_TRUE(slot.replies.empty());
+}
+
+// After the named request the second player is eaten into a fake death and, a while later, the
+// hero rescues it; the match then allows rescue. Other requests bring neither.
+TEST_F(MatchScriptTest, TheTeammateIsEatenAndRescuedAfterTheNamedRequest)
+{
+    Set("match.rescue_after = 336");
+    Set("match.rescue_ms = 900");
+    EXPECT_EQ(ScriptCodes(Answer(338, HeroRecord(0))), (std::vector<uint16_t>{336}));
+    EXPECT_TRUE(client.later.empty());
+    const localserver::LobbyOutcome o = Answer(336, HeroRecord(1));
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{336, 2385}));
+    LobbyBodyReader kill(o.replies[1].body);
+    int64_t killer = -1, victim = 0;
+    EXPECT_TRUE(kill.I64(killer) && kill.I64(victim));
+    EXPECT_EQ(0, killer);
+    EXPECT_EQ(uint64_t(victim), localserver::MatchOtherGuid(scenario));
+    ASSERT_EQ(1u, client.later.size());
+    EXPECT_EQ(900u, client.later[0].ms);
+    LobbyBodyReader rescue(client.later[0].reply.body);
+    int64_t rescuer = 0, rescued = 0;
+    EXPECT_TRUE(rescue.I64(rescuer) && rescue.I64(rescued));
+    EXPECT_EQ(uint64_t(rescuer), kScriptHero);
+    EXPECT_EQ(rescued, victim);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "LotteryAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
+#include "MatchRescue.h"
 #include "MatchScript.h"
 #include "MatchTowerRounds.h"
 #include "RequestFields.h"
@@ -257,6 +258,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.height = float(s.Number("match.arena_height"));
     config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
     MatchTowerConfig(s, config);
+    MatchRescueConfig(s, config);
     return authoring::WriteMatchConfig(config);
 }
 
@@ -489,6 +491,7 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
             AchievementsUnlocked(scenario, client.userId, FishGuid(scenario), outcome.replies);
         if (opcode == scenario.Number("match.level_end_after"))
             LevelEnd(scenario, client.userId, outcome.replies);
+        MatchRescueSwitch(scenario, client, opcode, outcome.replies);
         if (opcode == scenario.Number("game.kick_after"))
             outcome.replies.push_back(
                 {GAME_KICKED, LobbyBody().I32(int32_t(scenario.Number("game.kick_code"))).bytes()});

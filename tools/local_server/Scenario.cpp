@@ -260,6 +260,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // round 2 (MatchTowerRounds.h). A round's length, the creature row of its enemies, the end-game
     // count-down of the hero's death; the premium price of a rebirth (0: no paid rebirth) and of
     // the extra item slots.
+    // The second player eaten into a fake death after the client's game packet of that code (0:
+    // none; the match then allows rescue), and rescued by the hero that many ms later.
+    {"match.rescue_after", "0"},
+    {"match.rescue_ms", "1500"},
     {"match.tower", "0"},
     {"match.tower_round_ms", "1500"},
     {"match.tower_proto", "7001"},
