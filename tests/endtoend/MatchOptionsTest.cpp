@@ -84,7 +84,7 @@ TEST(EndToEnd, TheMatchOptionsSwitchTheControlTypeAtOnce)
             seen.captured = frame.read(frameSeen);
             seen.ctrlType = hero->GetMoveCtrlSolution();
             if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)))
-                seen.stickKept = stick->m_bAlwaysShow;
+                seen.stickKept = stick->m_fixed && stick->IsPadVisible();
         }
         if (!resumeTap.Step(frame.number, MatchClip("IGM.moduleoption.btnoption01")))
             return;

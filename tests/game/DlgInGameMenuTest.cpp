@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
@@ -25,7 +26,9 @@
 #include "support/DropSingleton.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
+#include "support/JoystickClips.h"
 #include "support/MenuPackFixture.h"
+#include "support/ScopedScreenSize.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -52,7 +55,8 @@ void ToggleRow(testkit::ClipTreeMovie& m, const std::string& row, int y)
 std::string MatchMovie()
 {
     testkit::ClipTreeMovie m("IGM");
-    m.Box("dlgHud", 0, 0, 960, 80).Box("directpad", 0, 500, 140, 640);
+    m.Box("dlgHud", 0, 0, 960, 80);
+    testkit::JoystickClips(m);
     const std::string s = "moduleoption";
     m.Box(s, 100, 100, 860, 540);
     for (int i = 1; i <= 2; ++i) {
@@ -164,6 +168,7 @@ protected:
         return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
     }
 
+    testkit::ScopedSwfScale scale;
     testkit::TempDir documents;
     testkit::UiStrings strings{2100};
     Game* game = nullptr;
@@ -245,30 +250,28 @@ TEST_F(DlgInGameMenuTest, VolumeFramesStayInsideTheSliderAndADragSetsTheGroup)
 TEST_F(DlgInGameMenuTest, AControlTypeReachesTheHeroAndTheJoystickAtOnce)
 {
     Hero* hero = MakeHero(0);
-    stick->m_restX = 70;
-    stick->m_restY = 570;
+    fplayer::character* pad = Clip("HUD_HMP.directpad");
     struct Case {
         int button;
-        bool alwaysShown, shown, placed;
+        bool shown, home;
     } cases[] = {
-        {2, true, true, true},    // direction pad: kept shown at its rest
-        {3, false, true, false},  // the other pad: no longer kept shown
-        {1, false, false, false}, // pull: hidden
-        {5, false, false, false},
+        {2, true, true},   // direction pad: docked at its home
+        {3, true, false},  // the floating pad: left where it was
+        {1, false, false}, // pull: hidden at once
+        {5, false, false},
     };
     menu->Show(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        stick->m_bShown = true;
-        stick->m_padX = stick->m_padY = -1;
+        stick->m_fixed = stick->m_docked = false;
+        stick->SetTouchPadPos(400, 300, -1);
         const int refreshes = hud->m_speedStopRefreshes;
         Click("bgctrl01.btnoperation0" + std::to_string(c.button + 1));
         EXPECT_EQ(hero->GetMoveCtrlSolution(), c.button);
         EXPECT_EQ(Setting("_move_ctrl_type"), std::to_string(c.button));
-        EXPECT_EQ(stick->m_bAlwaysShow, c.alwaysShown);
-        EXPECT_EQ(stick->m_bShown, c.shown);
-        EXPECT_EQ(stick->m_padX, c.placed ? 70 : -1);
-        EXPECT_EQ(stick->m_padY, c.placed ? 570 : -1);
+        EXPECT_EQ(pad->m_visible, c.shown);
+        EXPECT_FLOAT_EQ(GetClipMember(pad, "_x"), c.home ? testkit::kJoystickHomeX : 400);
+        EXPECT_FLOAT_EQ(GetClipMember(pad, "_y"), c.home ? testkit::kJoystickHomeY : 300);
         EXPECT_EQ(hud->m_speedStopRefreshes, refreshes + 1);
         EXPECT_TRUE(Visible(kOpt + "bgctrl01.btnoperation0" + std::to_string(c.button + 1) + ".txtoperation"));
     }
@@ -277,16 +280,16 @@ TEST_F(DlgInGameMenuTest, AControlTypeReachesTheHeroAndTheJoystickAtOnce)
 TEST_F(DlgInGameMenuTest, TheHandWithTheDirectionPadPutsTheJoystickBackAtItsRest)
 {
     MakeHero(2);
-    stick->m_restX = 890;
-    stick->m_restY = 570;
+    stick->Init();
     menu->Show(true);
     Click("bgctrl02.btnoperation");
     EXPECT_TRUE(g_bLeftHandedness);
     EXPECT_TRUE(g_bHandednessChanged);
     EXPECT_EQ(Setting("left_handedness"), "1");
-    EXPECT_TRUE(stick->m_bAlwaysShow);
-    EXPECT_EQ(stick->m_padX, 890);
-    EXPECT_EQ(stick->m_padY, 570);
+    fplayer::character* pad = Clip("HUD_HMP.directpad");
+    EXPECT_TRUE(pad->m_visible);
+    EXPECT_FLOAT_EQ(GetClipMember(pad, "_x"), 960 - testkit::kJoystickHomeX) << "mirrored to the right edge";
+    EXPECT_FLOAT_EQ(GetClipMember(pad, "_y"), testkit::kJoystickHomeY);
     // Here the hand's light plays from its start and is held at its end.
     fplayer::character* light = Clip(kOpt + "bgctrl02.bglight");
     EXPECT_EQ(light->get_current_frame(), 0);

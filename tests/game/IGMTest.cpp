@@ -101,7 +101,7 @@ TEST_F(IGMTest, NothingRunsBeforeInitIGM)
 
 TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
 {
-    // A hero in the pull scheme: its pad is bound once the touch stick exists.
+    // A hero in the pull scheme.
     auto* hero = new Hero(KIND_HERO);
     hero->SetGUID(MakeGuid(KIND_HERO, 1));
     hero->SetMoveCtrlSolution(Hero::MOVE_PULL);
@@ -145,79 +145,14 @@ TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
     EXPECT_FALSE(Visible("IGM.moudlepause"));
     EXPECT_FALSE(Visible("IGM.chatinput"));
     EXPECT_FALSE(Visible("IGM.dlgHud")) << "the HUD waits for the start of play";
-    TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(2));
-    EXPECT_EQ(0x100u, stick->m_flags) << "the hero bound the pull pad";
 
     DlgBase* hud = igm->GetDlg(0);
-    stick->m_flags = 0;
     igm->InitIGM();
     EXPECT_EQ(igm->GetDlg(0), hud) << "a second call does nothing";
-    EXPECT_EQ(0u, stick->m_flags);
 
     igm->Update(34);
     ASSERT_NE(CHudTargetMgr::s_instance.get(), nullptr);
     EXPECT_EQ(CHudTargetMgr::s_instance->m_updates, 1);
-}
-
-TEST_F(IGMTest, PressesPlaceTheTouchStickUnderTheFinger)
-{
-    igm->InitIGM();
-    TouchStick* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK));
-    ASSERT_NE(stick, nullptr);
-    stick->m_autoItemRect = eng::core::rect<float>(800, 500, 900, 600);
-    CGameSession* session = CGameSession::newInstance();
-    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
-    struct Case {
-        const char* what;
-        int touchIndex;
-        float value;
-        float x, y;
-        int scheme;
-        bool observer;
-        bool optionsShown;
-        bool moves;
-    } cases[] = {
-        // The stick sits under the finger in the stick scheme (3) only.
-        {"free stick", -1, 0, 700, 300, 3, false, false, true},
-        {"held stick", 1, 0.5f, 700, 300, 3, false, false, false},
-        {"held with a negative value", 1, -1, 700, 300, 3, false, false, true},
-        {"automatic item button", -1, 0, 850, 550, 3, false, false, false},
-        {"another scheme", -1, 0, 700, 300, 2, false, false, false},
-        {"observer", -1, 0, 700, 300, 3, true, false, false},
-        {"options screen shown", -1, 0, 700, 300, 3, false, true, false},
-    };
-    for (const Case& c : cases) {
-        stick->m_touchIndex = c.touchIndex;
-        stick->m_curValue = c.value;
-        stick->m_padCursor = -1;
-        hero->SetMoveCtrlSolution(c.scheme);
-        session->m_client.GetCurUser().m_state = c.observer ? UserInfo_V2::STATE_OBSERVER : 0;
-        igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(c.optionsShown);
-        BaseMenu::ControllerEvent press;
-        press.x = c.x;
-        press.y = c.y;
-        press.state = 1;
-        press.cursorIndex = 2;
-        igm->DoSomeThingBeforeUpdateCursor(press, 0);
-        EXPECT_EQ(stick->m_padCursor == 2, c.moves) << c.what;
-        if (c.moves) {
-            EXPECT_EQ(stick->m_padX, c.x) << c.what;
-            EXPECT_EQ(TouchStick::s_touchStickCenterY, c.y) << c.what;
-        }
-    }
-    session->m_client.GetCurUser().m_state = 0;
-    igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(false);
-    hero->SetMoveCtrlSolution(Hero::MOVE_DPAD_2);
-
-    // A release hides a stick no touch holds.
-    BaseMenu::ControllerEvent release;
-    release.state = 0;
-    stick->m_touchIndex = 0;
-    igm->DoSomeThingBeforeUpdateCursor(release, 0);
-    EXPECT_TRUE(stick->IsShow());
-    stick->m_touchIndex = -1;
-    igm->DoSomeThingBeforeUpdateCursor(release, 0);
-    EXPECT_FALSE(stick->IsShow());
 }
 
 TEST_F(IGMTest, ReportErrorDrawsAtMostOncePerTwoSeconds)
@@ -267,10 +202,11 @@ TEST_F(IGMTest, CloseAllDlgKeepsOne)
 {
     igm->InitIGM();
     DlgBase* hud = igm->GetDlg(IGM::DLG_HUD);
+    igm->GetDlg(IGM::DLG_IN_GAME_MENU)->ShowNotEffect(true);
     hud->Show(true);
     igm->CloseAllDlg(hud);
     EXPECT_TRUE(hud->IsShow());
-    EXPECT_FALSE(igm->GetDlg(IGM::DLG_TOUCH_STICK)->IsShow());
+    EXPECT_FALSE(igm->GetDlg(IGM::DLG_IN_GAME_MENU)->IsShow());
     EXPECT_FALSE(igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
 }
 

@@ -137,10 +137,11 @@ const ScreenMovieSpec kLobbyMovie = {
 // The match side: the HUD, the match screens and the results.
 const ScreenMovieSpec kMatchMovie = {
     "IGM",
-    {"bgmodetarget",       "dlgHud",          "modelrank",          "HUD_PAIMING",
+    // The joystick sits just above the HUD, below every screen a match opens over them.
+    {"bgmodetarget",       "dlgHud",          "HUD_HMP",            "modelrank",          "HUD_PAIMING",
      "moduleoption",       "modulegameover",  "modulesettlement",   "modulebosssettle",
      "dlgpodium",          "moudlepause",     "modulesettlement01", "buttonSwitch",
-     "HUD_HMP",            "modetarget",      "modelchatbubble",    "moduleCountdown",
+     "modetarget",      "modelchatbubble",    "moduleCountdown",
      "modelchatbubbleicegroup", "moudelobserveresult", "modechoose", "moduleFamilysettlement",
      "moduleSinglesettle", "reconnectscreen", "moduleplayerover",   "moduleteamover",
      "moduleteamrank",     "HUD_SHOP",        "modulemyhead",       "modulelanguage",

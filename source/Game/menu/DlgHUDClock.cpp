@@ -186,8 +186,7 @@ void DlgHUD::ShowOrigTouchPad()
     TouchStick* stick = igm ? dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)) : nullptr;
     if (!hero || !stick || hero->GetMoveCtrlSolution() != Hero::MOVE_DPAD_2)
         return;
-    stick->m_bShown = true;
-    stick->SetTouchPadPos(stick->m_restX, stick->m_restY, 0);
+    stick->ShowAtHome();
 }
 
 void DlgHUD::StartGame()

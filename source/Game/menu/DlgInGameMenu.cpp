@@ -311,19 +311,8 @@ void DlgInGameMenu::SelectTab(int tab)
 
 void DlgInGameMenu::AdjustTouchStick(int type)
 {
-    TouchStick* stick = MatchDlg<TouchStick>(IGM::DLG_TOUCH_STICK);
-    if (!stick)
-        return;
-    if (type == 3) {
-        stick->m_bAlwaysShow = false;
-    } else if (type == 2) {
-        stick->m_bAlwaysShow = true;
-        stick->m_bShown = true;
-        stick->SetTouchPadPos(stick->m_restX, stick->m_restY, 0);
-    } else {
-        stick->m_bShown = false;
-        stick->ShowTouchStick(false, true);
-    }
+    if (TouchStick* stick = MatchDlg<TouchStick>(IGM::DLG_TOUCH_STICK))
+        stick->ApplyCtrlType(type);
 }
 
 void DlgInGameMenu::ClickCtrlType(int n)
@@ -364,10 +353,8 @@ void DlgInGameMenu::ClickToggle(int id)
         m_leftHand = FlipLeftHand(m_pMenu, light, m_leftHand, true);
         TouchStick* stick = MatchDlg<TouchStick>(IGM::DLG_TOUCH_STICK);
         Hero* hero = ObjectMgr::FindHero();
-        if (stick && hero && hero->GetMoveCtrlSolution() == 2) {
-            stick->m_bAlwaysShow = true;
-            stick->SetTouchPadPos(stick->m_restX, stick->m_restY, 0);
-        }
+        if (stick && hero && hero->GetMoveCtrlSolution() == 2)
+            stick->RedockFixedPad();
         break;
     }
     }

@@ -236,7 +236,7 @@ void IGM::DoSomeThingBeforeUpdateCursor(const ControllerEvent& event, int)
             TouchStick::s_touchStickCenterY = event.y;
         }
     } else if (event.state == 0) {
-        if (stick->GetTouchIndex() == -1 && stick->IsShow())
+        if (stick->GetTouchIndex() == -1 && stick->IsPadVisible())
             stick->ShowTouchStick(false, true);
     }
 }

@@ -103,8 +103,6 @@ void Hero::ApplyCtrlType(int type)
             CTouchPad::EnableDeviceMotion(false);
     }
     m_ctrlType = type;
-    if (TouchStick* stick = HudTouchStick())
-        stick->SetPullStick(type == MOVE_PULL);
 }
 
 void Hero::SetMoveCtrlSolution(int type)
