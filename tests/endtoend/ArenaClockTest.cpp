@@ -2,7 +2,8 @@
 // count-down before play, play with the overlay marking a unit the server moved off screen (its
 // position relayed after the hero's move report), game over with its slow motion, the banner with
 // the hero's score, the podium with the hero on the first place, the settlement counting the
-// match's gold and experience, and the road back to the menus.
+// match's gold and experience, the final ranking with a like given to the second player, and the
+// road back to the menus.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
@@ -17,6 +18,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgGamePodium.h"
+#include "Game/menu/DlgGameRank.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/IGM.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -57,6 +59,13 @@ struct ArenaSeen {
     uint64_t countedFrame = 0;    // the settlement counted its numbers and showed its buttons
     std::string gold;             // the gold it landed on
     bool settlementCaptured = false;
+    uint64_t rankingFrame = 0;    // the ranking replaced the settlement
+    std::string ownLine;          // the name on the ranking's first line
+    int likeLine = -1;            // the second player's line, whose like was given
+    uint64_t likeFrame = 0;
+    bool sparkled = false;        // the confirmed like lit the line's sparkles
+    uint64_t likedFrame = 0;      // the line counts the like
+    bool rankingCaptured = false;
 };
 
 DlgGameOver* ArenaBanner()
@@ -102,6 +111,44 @@ void FollowTheResults(ArenaSeen& seen, testkit::EndToEndRun::Frame& frame, testk
     }
     if (seen.countedFrame && !seen.settlementCaptured && frame.number == seen.countedFrame + 5)
         seen.settlementCaptured = frame.read(picture);
+    DlgGameRank* ranking = ArenaMatchDlg<DlgGameRank>(IGM::DLG_GAME_RANK);
+    if (ranking && seen.settlementCaptured && !seen.rankingFrame) {
+        // The settlement's own way leads to the score table; the ranking is the observer
+        // result's. The run opens it as that button does, over the settlement.
+        settlement->Show(false);
+        ranking->SetLastDlg(settlement);
+        ranking->Show(true);
+        seen.rankingFrame = frame.number;
+        seen.ownLine = ranking->m_lines[0].name;
+    }
+}
+
+// The like given to the second player's line, its confirmation and the list's picture after it.
+void FollowTheRanking(ArenaSeen& seen, testkit::EndToEndRun::Frame& frame, testkit::RgbaImage& picture)
+{
+    DlgGameRank* ranking = ArenaMatchDlg<DlgGameRank>(IGM::DLG_GAME_RANK);
+    if (!ranking || !seen.rankingFrame || !ranking->IsShow())
+        return;
+    if (!seen.likeFrame && frame.number >= seen.rankingFrame + 5) {
+        for (int k = 0; k < DlgGameRank::kLines; ++k) {
+            DlgGameRank::st_rankResult& line = ranking->m_lines[k];
+            if (line.name == "Coral" && line.btnGood && line.btnGood->m_visible) {
+                seen.likeLine = k;
+                ranking->onClicked(nullptr, line.btnGood, 0, RoradeVO::Cursor());
+                seen.likeFrame = frame.number;
+            }
+        }
+        return;
+    }
+    if (seen.likeLine < 0)
+        return;
+    DlgGameRank::st_rankResult& line = ranking->m_lines[seen.likeLine];
+    seen.sparkled = seen.sparkled || (line.stars[0] && line.stars[0]->m_visible);
+    if (!seen.likedFrame && line.txtGood && std::string(RoradeVO::GetText(line.txtGood)) == "1")
+        seen.likedFrame = frame.number;
+    // Once the sparkles have played out.
+    if (seen.likedFrame && !seen.rankingCaptured && frame.number == seen.likedFrame + 20)
+        seen.rankingCaptured = frame.read(picture);
 }
 
 PlayGround* ArenaGround()
@@ -119,7 +166,8 @@ TEST(EndToEnd, ArenaClockToGameOver)
     const std::string scenario = run.DataDir() + "/../arena.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\nmatch.member_records = 1\n";
+        out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\nmatch.member_records = 1\n"
+            << "match.other_in_room = 1\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
@@ -134,6 +182,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
     testkit::RgbaImage overlayFrame;
     testkit::RgbaImage bannerFrame;
     testkit::RgbaImage settlementFrame;
+    testkit::RgbaImage rankingFrame;
     const std::string discovery = run.DiscoveryUrl();
     testkit::ScriptRoadToMap(run, discovery, kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
@@ -152,6 +201,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
             if (seen.bannerFrame && !seen.bannerCaptured && frame.number == seen.bannerFrame + 5)
                 seen.bannerCaptured = frame.read(bannerFrame);
             FollowTheResults(seen, frame, settlementFrame);
+            FollowTheRanking(seen, frame, rankingFrame);
             CStateMachine* machine = game.GetStateMachine();
             if (!seen.menuAgainFrame && machine && dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
                 seen.menuAgainFrame = frame.number;
@@ -255,4 +305,22 @@ TEST(EndToEnd, ArenaClockToGameOver)
         testkit::matchReference(testkit::cropImage(settlementFrame, 60, 35, 360, 170),
                                 testkit::ReferencePath("match_settlement.png"), "match_settlement", 8, 0.01);
     EXPECT_TRUE(settlementMismatch.empty()) << settlementMismatch;
+
+    // The ranking: the hero's line first, the second player's like sent, confirmed by the server,
+    // sparkled once and counted.
+    ASSERT_NE(seen.rankingFrame, 0u) << "the ranking never opened";
+    EXPECT_EQ(seen.ownLine, "Diver");
+    ASSERT_NE(seen.likeFrame, 0u) << "the second player's line offered no like";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("CG_ADD_GOOD") != std::string::npos; }))
+        << "the server never saw the like";
+    EXPECT_TRUE(seen.sparkled) << "the confirmed like lit no sparkles";
+    ASSERT_NE(seen.likedFrame, 0u) << "the like was never counted";
+    EXPECT_LT(seen.likedFrame, seen.menuAgainFrame);
+    // The list's lines, below the headers and above the count-down's seconds.
+    ASSERT_TRUE(seen.rankingCaptured);
+    const std::string rankingMismatch =
+        testkit::matchReference(testkit::cropImage(rankingFrame, 25, 55, 425, 100),
+                                testkit::ReferencePath("match_ranking.png"), "match_ranking", 8, 0.01);
+    EXPECT_TRUE(rankingMismatch.empty()) << rankingMismatch;
 }

@@ -518,6 +518,20 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     }
     EXPECT_TRUE(AnswerGame(s, client, 44, authoring::LobbyBody().U16(1).bytes()).malformed);
     EXPECT_EQ(AnswerGame(s, client, 1000, {}).name, "unknown");
+
+    // A like is confirmed at once with the client as its giver; a cut-off one is not answered.
+    o = AnswerGame(s, client, 0x1309, authoring::LobbyBody().UserId("10002").bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{0x310D}));
+    {
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        int32_t code = -1;
+        std::string giver, receiver;
+        ASSERT_TRUE(r.I32(code) && r.UserId(giver) && r.UserId(receiver));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(giver, "10001");
+        EXPECT_EQ(receiver, "10002");
+    }
+    EXPECT_TRUE(AnswerGame(s, client, 0x1309, {}).malformed);
 }
 
 // A room that counts down keeps the fish's login in the waiting room; a ready answers with the

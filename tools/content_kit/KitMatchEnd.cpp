@@ -192,6 +192,93 @@ void AddObserverResult(ScreenMovieSpec& match)
     }
 }
 
+// The final ranking: eight lines in a list that drags, each with its texts, portrait, like
+// buttons and sparkles; the lines' entrance animations; the buttons and the count-down.
+void AddRankingLine(ScreenMovieSpec& match, const std::string& list, int k)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, ".bgteamrankline%02d", k + 1);
+    const std::string l = list + name;
+    const int y = 150 + k * 48;
+    AddClip(match, l, {60, y, 900, y + 40});
+    match.clears.insert(l);
+    AddClip(match, l + ".bgrankline", {60, y, 900, y + 40});
+    match.clears.insert(l + ".bgrankline");
+    AddSpot(match, l + ".bgAPRaakblueline", {60, y, 66, y + 40});
+    AddSpot(match, l + ".bgblue", {66, y, 70, y + 40});
+    const struct {
+        const char* field;
+        int x0, x1;
+    } texts[] = {{"txtMatchResultSubRank", 64, 124},  {"txtMatchResultSubName", 180, 380},
+                 {"txtlv", 384, 430},                 {"txtMatchResultKillNum", 440, 520},
+                 {"txtMatchResultSubScore", 530, 640}, {"txtteamrankbouns", 650, 720},
+                 {"txtMatchResultSubGood", 730, 790}};
+    for (const auto& t : texts)
+        AddText(match, l + "." + t.field, {t.x0, y + 8, t.x1, y + 32});
+    AddSpot(match, l + ".displaycallback", {128, y + 4, 160, y + 36});
+    AddClip(match, l + ".btnIcon", {128, y + 4, 160, y + 36});
+    match.clears.insert(l + ".btnIcon");
+    for (const char* mark : {"bgvip", "bglv", "bghand"})
+        AddSpot(match, l + "." + mark, {160, y + 4, 176, y + 20});
+    for (const char* like : {"btnAddGoodyellow", "btnAddGoodblue"}) {
+        AddClip(match, l + "." + like, {800, y + 4, 880, y + 36});
+        match.timelines[l + "." + like] = kButtonFrames;
+        AddText(match, l + "." + like + ".txtadd", {810, y + 8, 870, y + 32});
+    }
+    for (const char* star : {"bgstar01", "bgstar02"}) {
+        AddClip(match, l + "." + star, {792, y, 808, y + 16});
+        match.timelines[l + "." + star] = kMarkFrames;
+    }
+}
+
+void AddRanking(ScreenMovieSpec& match)
+{
+    const std::string s = "HUD_PAIMING";
+    match.boxes[s] = {0, 0, 960, 640};
+    match.clears.insert(s);
+    AddClip(match, s + ".bgtop", {0, 0, 960, 60});
+    AddText(match, s + ".bgtop.text", {360, 14, 600, 46});
+    const std::string team = s + ".teammode";
+    AddClip(match, team, {40, 70, 920, 540});
+    AddSpot(match, team + ".bgrank", {40, 140, 920, 540});
+    const struct {
+        const char* field;
+        int x0, x1;
+    } headers[] = {{"txtMatchResultRank", 64, 124},  {"txtMatchResultName", 180, 380}, {"txtMatchResultKD", 440, 520},
+                   {"txtMatchResultScore", 530, 640}, {"txtMatchResultBouns", 650, 720},
+                   {"txtMatchResultGood", 730, 790}};
+    for (const auto& h : headers)
+        AddText(match, team + "." + h.field, {h.x0, 110, h.x1, 138});
+    const std::string list = team + ".gameteammoderank";
+    AddClip(match, list, {40, 140, 920, 540});
+    match.clears.insert(list);
+    for (int k = 0; k < 8; ++k)
+        AddRankingLine(match, list, k);
+    for (int k = 0; k < 8; ++k) {
+        char anim[32];
+        std::snprintf(anim, sizeof anim, ".anim%02d", k + 1);
+        AddSpot(match, team + anim, {40, 140, 41, 141});
+        match.timelines[team + anim] = kMarkFrames;
+    }
+    AddSpot(match, s + ".goldmode", {0, 0, 1, 1});
+    AddClip(match, s + ".bgback", {60, 545, 400, 570});
+    match.clears.insert(s + ".bgback");
+    AddText(match, s + ".bgback.txtopenroom", {60, 545, 400, 570});
+    AddText(match, s + ".txtMatchResultCount", {840, 14, 930, 46});
+    const char* buttons[] = {"btnmatchresultback", "btnnextgame", "btnbackhall", "btnexit"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string b = s + "." + buttons[i];
+        const ScreenBox box = {200 + i * 180, 572, 360 + i * 180, 626};
+        AddClip(match, b, box);
+        match.clears.insert(b);
+        AddClip(match, b + ".bgMatchResultNext", box);
+        match.timelines[b + ".bgMatchResultNext"] = kButtonFrames;
+        AddText(match, b + ".txtMatchResultNext", {box.x0 + 10, box.y0 + 14, box.x1 - 10, box.y0 + 40});
+    }
+    AddClip(match, s + ".btnmatchresultshop", {40, 572, 180, 626});
+    match.timelines[s + ".btnmatchresultshop"] = kButtonFrames;
+}
+
 } // namespace match_end_kit
 
 void AddMatchEndClips(ScreenMovieSpec& match)
@@ -200,6 +287,7 @@ void AddMatchEndClips(ScreenMovieSpec& match)
     match_end_kit::AddSettlement(match);
     match_end_kit::AddPodium(match);
     match_end_kit::AddObserverResult(match);
+    match_end_kit::AddRanking(match);
 }
 
 } // namespace kit

@@ -141,6 +141,16 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
+// A like is confirmed at once, given by the client's user.
+bool GameAddGood(const Scenario&, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("receiver");
+    if (!f.Ok())
+        return false;
+    out.push_back({0x310D, LobbyBody().I32(0).UserId(c.userId).UserId(f.LastText()).bytes()});
+    return true;
+}
+
 bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector<LobbyReply>& out)
 {
     LobbyBody b;
@@ -465,6 +475,7 @@ const GameRequestRow kGameRequests[] = {
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
+    {0x1309, "CG_ADD_GOOD", &GameAddGood},
 };
 
 } // namespace

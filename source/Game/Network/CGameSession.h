@@ -47,7 +47,7 @@ public:
     void OnKickout(int) override;
     void OnUserJoinRoom(const vkrn::User& user, USER_ROLE role) override;
     void OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role) override;
-    void OnAddGood(const _UserId&, const _UserId&) override {}
+    void OnAddGood(const _UserId& giver, const _UserId& receiver) override;
     void OnUserPortraitLoaded(const char* fileName, const std::string& data) override;
     void OnChatMsg(int, MESSAGE_TYPE, uint32_t, uint32_t, const _UserId&, const char*, const _UserId&, const char*,
                    const char*) override {}

@@ -130,6 +130,7 @@ void GameRoomUser::ResetGameRoomUser()
     std::fill(std::begin(m_counters), std::end(m_counters), 0);
     m_vipLevel = m_vipConfirmed = -1;
     m_freeRebirths = 0;
+    m_bonus = 0;
     m_specialItems.clear();
     m_selectedSpecialItem = m_selectedSpecialItemCount = 0;
     m_itemCount1 = m_itemCount2 = 0;

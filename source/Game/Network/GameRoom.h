@@ -74,6 +74,8 @@ public:
     int32_t m_vipConfirmed = -1;
     // Rebirths the member may take for free in a match (no packet fills it yet).
     int32_t m_freeRebirths = 0;
+    // The bonus figure the final ranking shows (no packet fills it yet).
+    int32_t m_bonus = 0;
     std::map<int, bool> m_specialItems;
     int32_t m_selectedSpecialItem = 0;
     int32_t m_selectedSpecialItemCount = 0;

@@ -22,9 +22,11 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgGameRank.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
@@ -514,6 +516,16 @@ void CGameSession::OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role)
                 view->RemoveViewFish(member->m_guid);
     m_gameRoom.RemoveUser(user);
     RefreshRoom();
+}
+
+void CGameSession::OnAddGood(const _UserId&, const _UserId& receiver)
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* ranking = igm ? dynamic_cast<DlgGameRank*>(igm->GetDlg(IGM::DLG_GAME_RANK)) : nullptr;
+    if (!ranking || !ranking->IsShow())
+        return;
+    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
+    ranking->SetJustLikedUser(receiver);
 }
 
 void CGameSession::OnLogoutRet(int)

@@ -42,7 +42,6 @@ public:
     unsigned m_lastSpell = 0;
 };
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGameRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.

@@ -16,6 +16,7 @@
 #include "Game/menu/DlgHelpTips.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgGamePodium.h"
+#include "Game/menu/DlgGameRank.h"
 #include "Game/menu/DlgObserverResult.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgInGameMenu.h"

@@ -390,6 +390,13 @@ void vkrn_client::OnGSUserLeaveRoom(uint32_t roomId, const _UserId& id, USER_ROL
 
 void vkrn_client::OnAddGood(const _UserId& giver, const _UserId& receiver)
 {
+    // A confirmed like counts for the receiver while it is in the room.
+    bool present = false;
+    for (const auto& users : m_room_users)
+        present = present || users.count(receiver) != 0;
+    User* user = receiver == m_cur_user.m_userId ? &m_cur_user : m_user_cache._GetUser(receiver);
+    if (present && user)
+        ++user->m_goodNum;
     FanOut([&](KQVPlusObserver& o) { o.OnAddGood(giver, receiver); });
 }
 

@@ -87,6 +87,8 @@ public:
     std::string m_friendText;
     uint8_t m_relation = RELATION_NONE;
     uint32_t m_intimacy = 0;
+    // Likes ("goods") the user was given in the current room.
+    int32_t m_goodNum = 0;
 
 private:
     GUILD_MEMBER* m_member = nullptr; // owned
