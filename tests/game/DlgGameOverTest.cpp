@@ -23,7 +23,7 @@
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
-#include "support/MenuPackFixture.h"
+#include "support/MatchEndFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
@@ -63,75 +63,34 @@ const std::map<int, std::string> kOwnTexts = {
     {1783, "ahead %d"}, {1784, "behind %d"}};
 
 // Public: the mode table's cases set the match up through it.
-class DlgGameOverTest : public testkit::MenuPackFixture {
+class DlgGameOverTest : public testkit::MatchEndFixture {
 public:
+    DlgGameOverTest() : MatchEndFixture(kOwnTexts) {}
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        Mount({{"ui/IGM.swf", MatchEndMovie()}, {"ui/CGM.swf", testkit::OverlayMovie()}});
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [](const INetPacket&) {};
-        ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
-        hero = testkit::PlaceTestHero({0, 0, 0});
-        hero->m_team = 0;
-        auto* self = new GameRoomUser();
-        self->m_userId = 22u;
-        game->SetCurUser(self);
-        igm = new IGM();
-        igm->InitIGM();
-        over = dynamic_cast<DlgGameOver*>(igm->GetDlg(IGM::DLG_GAME_OVER));
+        SetUpMatchEnd(MatchEndMovie());
+        game->SetGameModeID(0);
+        over = MatchDlg<DlgGameOver>(IGM::DLG_GAME_OVER);
         ASSERT_NE(nullptr, over);
-        result = dynamic_cast<DlgGameResult*>(igm->GetDlg(IGM::DLG_GAME_RESULT));
+        result = MatchDlg<DlgGameResult>(IGM::DLG_GAME_RESULT);
         ASSERT_NE(nullptr, result);
-        cgm = CGM::newInstance();
-        cgm->Init(0);
         _i_kill_fish_times_to_finish_game = 4;
     }
     void TearDown() override
     {
-        delete igm;
-        cgm->Release();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<CHudTargetMgr>();
-        testkit::DropActorRegistries();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        RestoreMatchTuning();
         g_waitingroom_max_player_num = 0;
-        MenuPackFixture::TearDown();
+        MatchEndFixture::TearDown();
     }
-    PlayGround& Ground() { return *MatchPlayGround(); }
-    fplayer::character* Clip(const std::string& path) { return igm->GetMovie()->Find(("IGM." + path).c_str()); }
-    bool Visible(const std::string& path) { return Clip(path)->m_visible; }
+    // The cases of the banner's table set up the match through these.
+    using MatchEndFixture::Ground;
+    using MatchEndFixture::game;
     bool Shown(unsigned slot) { return igm->GetDlg(slot)->IsShow(); }
     // A score-board row of a room member; the hero's own when its object id is the hero's.
     void AddRow(uint32_t id, uint64_t guid, int32_t second, int32_t score, const std::string& name = "")
     {
-        vkrn::User user;
-        user.m_userId = id;
-        session->m_gameRoom.AddUser(user);
-        session->m_gameRoom.GetGameRoomUser(user.m_userId)->m_guid = guid;
-        ScoreBoardMember row;
-        row.userId = user.m_userId;
-        row.kills = second;
-        row.score = score;
-        row.name = name;
-        Ground().m_scoreBoard.push_back(row);
-    }
-    void Observe()
-    {
-        session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_OBSERVER;
+        MatchEndFixture::AddRow(id, 0, score, name, guid).kills = second;
     }
 
-    testkit::UiStrings strings{2000, kOwnTexts};
-    testkit::UiSoundTable sounds;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    Hero* hero = nullptr;
-    IGM* igm = nullptr;
-    CGM* cgm = nullptr;
     DlgGameOver* over = nullptr;
     DlgGameResult* result = nullptr;
 };

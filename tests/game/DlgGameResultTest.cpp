@@ -23,7 +23,7 @@
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
-#include "support/MenuPackFixture.h"
+#include "support/MatchEndFixture.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/User.h"
@@ -65,48 +65,31 @@ std::string SettlementMovie()
         x += 180;
     }
     m.Box(kSet + ".bgtop", 0, 0, 960, 60).Text(kSet + ".bgtop.text");
+    for (const char* star : {"bgstar01", "bgstar02"})
+        m.Box(kSet + ".animetstar03." + star, 100, 100, 120, 120).Timeline(kSet + ".animetstar03." + star, 3);
     m.Box("modelrank", 0, 0, 960, 640);
     return m.Bytes();
 }
 
-class DlgGameResultTest : public testkit::MenuPackFixture {
+class DlgGameResultTest : public testkit::MatchEndFixture {
 protected:
+    DlgGameResultTest() : MatchEndFixture({{641, "No. %d"}}) {}
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        Mount({{"ui/IGM.swf", SettlementMovie()}});
-        game = new Game(nullptr, nullptr);
-        game->SetGameModeID(1);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [](const INetPacket&) {};
-        ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
-        hero = testkit::PlaceTestHero({0, 0, 0});
-        user = new GameRoomUser();
+        SetUpMatchEnd(SettlementMovie());
+        user = self;
         user->m_level = 20;
         user->m_money = 1234;
         user->m_exp = 56;
-        game->SetCurUser(user);
-        igm = new IGM();
-        igm->InitIGM();
-        result = dynamic_cast<DlgGameResult*>(igm->GetDlg(IGM::DLG_GAME_RESULT));
+        result = MatchDlg<DlgGameResult>(IGM::DLG_GAME_RESULT);
         ASSERT_NE(nullptr, result);
         g_bRefreshExpValue = false;
     }
     void TearDown() override
     {
-        delete igm;
-        testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<CHudTargetMgr>();
-        testkit::DropActorRegistries();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
         g_bRefreshExpValue = false;
-        RestoreMatchTuning();
-        MenuPackFixture::TearDown();
+        MatchEndFixture::TearDown();
     }
-    fplayer::character* Clip(const std::string& path) { return igm->GetMovie()->Find(("IGM." + path).c_str()); }
-    std::string Text(const std::string& path) { return RoradeVO::GetText(Clip(path)); }
-    int Frame(const std::string& path) { return Clip(path)->get_current_frame(); }
     // The hero's level, experience and experience to the next level now, and as saved at the game over.
     void Levels(int savedLevel, int savedExp, int savedNext, int level, int exp, int next)
     {
@@ -126,13 +109,7 @@ protected:
         }
     }
 
-    testkit::UiStrings strings{2000};
-    testkit::UiSoundTable sounds;
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    Hero* hero = nullptr;
     GameRoomUser* user = nullptr;
-    IGM* igm = nullptr;
     DlgGameResult* result = nullptr;
 };
 
@@ -183,6 +160,9 @@ TEST_F(DlgGameResultTest, TheNumbersRollThenLandInTurn)
     EXPECT_TRUE(result->m_expShown) << "the experience lands at 2.4 s";
     EXPECT_NE(std::string::npos, Text(kBg + ".txtinfo05").find("56"));
     EXPECT_TRUE(result->m_countingDone);
+    EXPECT_TRUE(Clip(kSet + ".animetstar03.bgstar01")->m_visible) << "the stars light with the experience";
+    Run(600);
+    EXPECT_FALSE(Clip(kSet + ".animetstar03.bgstar01")->m_visible) << "and go when played out";
 }
 
 // Two level rises play the bar through twice; it stops where the new experience fills it.
@@ -259,6 +239,37 @@ TEST_F(DlgGameResultTest, BackFromTheScoreTableKeepsTheFinalNumbers)
     Run(100);
     EXPECT_EQ("0", Text(kBg + ".txtscore01"));
     EXPECT_EQ("1,234", Text(kBg + ".txtinfo01").substr(0, 5));
+}
+
+// The rank line reads the player's leaderboard rank once the numbers are shown: a rank of 1 or
+// more fills text 641, none text 650; the rank-improved flag lights the second new-record mark.
+TEST_F(DlgGameResultTest, TheRankLineReadsTheLeaderboard)
+{
+    _st_game_mode_data mode;
+    mode.modeId = 1;
+    mode.value56 = 77;
+    game->m_vecGameModes.push_back(mode);
+    const struct {
+        int32_t rank;
+        bool improved;
+        const char* line;
+    } cases[] = {{5, true, "No. 5"}, {0, false, "ui650"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rank);
+        rank_detail_info record;
+        record.boardId = 77;
+        record.rank = c.rank;
+        game->m_vecRankDetail.assign(1, record);
+        result->Show(false);
+        result->Init();
+        game->m_bRankImproved = c.improved;
+        Levels(5, 10, 100, 5, 10, 100);
+        result->Show(true);
+        g_bRefreshExpValue = true;
+        Run(3000);
+        EXPECT_EQ(c.line, Text(kBg + ".txtrank01"));
+        EXPECT_EQ(c.improved, Clip(kBg + ".bgnewrecord02")->m_visible);
+    }
 }
 
 // The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.

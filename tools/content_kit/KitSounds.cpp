@@ -20,7 +20,7 @@ struct KitSound {
 
 // UI sounds 8 (menu confirm), 64 (menu back) and 70 (the top tip's banner); the match HUD's 62
 // and 63 (the start count-down's seconds and its end), 66 (the in-match menu button), 69 (the
-// match's last seconds) and 79 (full energy).
+// match's last seconds) and 79 (full energy); the end of a match's 71, 72, 74 to 77 and 83.
 const KitSound kUiSounds[] = {
     {"1008", "sound/sfxmenuconfirm.wav", 660},
     {"1064", "sound/sfxmenuback.wav", 440},
@@ -30,6 +30,15 @@ const KitSound kUiSounds[] = {
     {"1066", "sound/sfxmenuigm.wav", 600},
     {"1069", "sound/sfxgameover.wav", 330},
     {"1079", "sound/sfxgameenergyfull.wav", 990},
+    // The end of a match: the podium's win and loss, the settlement's level-up and its three
+    // numbers (the last also a confirmed like on the ranking), the banner's score-over.
+    {"1171", "sound/sfxgamewin.wav", 1040},
+    {"1172", "sound/sfxgameloss.wav", 260},
+    {"1174", "sound/sfxgameoverlevelup.wav", 1180},
+    {"1175", "sound/sfxgametext.wav", 700},
+    {"1176", "sound/sfxgametext2.wav", 740},
+    {"1177", "sound/sfxgametext3.wav", 820},
+    {"1183", "sound/sfxgamescoreover.wav", 360},
 };
 
 constexpr const char* kUiBank = "1";

@@ -73,6 +73,9 @@ int ResultBossDeduction()
     return 0;
 }
 
+// The game's double-experience record among its owned auras.
+constexpr int kDoubleExpAura = 3;
+
 bool ResultClipDone(fplayer::character* clip)
 {
     return clip && clip->get_current_frame() >= clip->get_frame_count() - 1;
@@ -160,6 +163,8 @@ void DlgGameResult::st_result_group::init(fplayer::character* bg)
     Game* game = ResultGame();
     if (!game)
         return;
+    game->m_bRankImproved = false;
+    game->IsRankListObtained();
     // The current mode's record; the one for the room's user number wins.
     const int mode = game->GetGameModeID();
     for (const _st_game_mode_data& record : game->GetGameModeInfo()) {
@@ -196,10 +201,22 @@ void DlgGameResult::st_result_group::initText(BaseMenu& menu)
 
 void DlgGameResult::st_result_group::UpdateRankRecord(BaseMenu& menu)
 {
-    if (!leaderBoardId || ResultInContest() || !txtrank || !txtrank->m_visible || !txtrank01)
+    if (!leaderBoardId || ResultInContest() || !txtrank || !txtrank->m_visible)
         return;
-    // The leaderboard's answer is not kept on this side: no rank is known, so text 650 shows.
-    menu.SetSWFText(txtrank01, CStringManager::GetString(650), eng::video::SColor(0));
+    Game* game = ResultGame();
+    const bool improved = game && game->m_bRankImproved;
+    if (fplayer::character* mark = bgnewrecord[1]; mark && mark->m_visible != improved) {
+        if (improved)
+            ResultPlayFromStart(mark);
+        else
+            mark->m_visible = false;
+    }
+    if (!txtrank01)
+        return;
+    const int32_t rank = game ? game->GetMyRank(uint32_t(leaderBoardId), 0) : 0;
+    const std::string text =
+        rank >= 1 ? FillText(CStringManager::GetString(641), {rank}) : CStringManager::GetString(650);
+    menu.SetSWFText(txtrank01, text.c_str(), eng::video::SColor(0));
 }
 
 void DlgGameResult::st_result_group::UpdateRecordAnim()
@@ -230,6 +247,11 @@ bool DlgGameResult::Init()
     m_bgtime = result ? FindUnder("bgtime", result) : FindUnder("bgtime");
     ResultSetShown(m_bgtime, false);
     m_txttime = m_bgtime ? FindUnder("txttime", m_bgtime) : nullptr;
+    fplayer::character* stars = FindUnder("animetstar03");
+    for (int i = 0; i < 2; ++i) {
+        m_stars[i] = stars ? FindUnder(i == 0 ? "bgstar01" : "bgstar02", stars) : nullptr;
+        ResultSetShown(m_stars[i], false);
+    }
     m_begun = m_levelAnimBegun = m_levelAnimDone = false;
     m_countingDone = m_countingPrepared = false;
     g_bRefreshExpValue = false;
@@ -379,6 +401,9 @@ void DlgGameResult::Update(int ms)
         m_stepTimer = 0;
         return;
     }
+    for (fplayer::character* star : m_stars)
+        if (star && star->m_visible && star->get_play_state() == fplayer::character::PLAY && ResultClipDone(star))
+            star->m_visible = false;
     UpdateCalculate();
     m_stepTimer += ms;
     UpdateResultSound();
@@ -405,6 +430,13 @@ void DlgGameResult::WriteFinalTexts()
     const GameRoomUser* user = ResultUser();
     WriteGold(ResultMoneyOf(user, COUNT_GOLD));
     WriteExp(ResultMoneyOf(user, COUNT_EXP));
+    Game* game = ResultGame();
+    // The double-gold flag has no source in the game's records: only the experience mark can show.
+    if (fplayer::character* mark = m_group.animtwoexp;
+        mark && game && game->m_auraOwned[kDoubleExpAura] && mark->get_play_state() != fplayer::character::PLAY)
+        ResultPlayFromStart(mark);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->m_client.GetCurUserGuild();
 }
 
 void DlgGameResult::UpdateCalculate()
@@ -510,7 +542,12 @@ void DlgGameResult::UpdateScore(int ms)
             ResultSetShown(clip, true);
         if (!m_expShown) {
             m_expShown = true;
+            Game* game = ResultGame();
+            if (game && game->m_auraOwned[kDoubleExpAura])
+                ResultPlayFromStart(FindUnder("animetlvtwo"));
             SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
+            for (fplayer::character* star : m_stars)
+                ResultPlayFromStart(star);
         }
     }
     if (m_goldShown && m_expShown && !m_countingDone) {

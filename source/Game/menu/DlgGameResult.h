@@ -107,6 +107,8 @@ public:
     bool m_begun = false;
     fplayer::character* m_animResult = nullptr;
     fplayer::character* m_bgResult = nullptr;
+    // The two stars that light up with the experience.
+    fplayer::character* m_stars[2] = {};
     bool m_won = false;
     int m_rank = 0;
     bool m_buttonsShown = false;
