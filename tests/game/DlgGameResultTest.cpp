@@ -26,6 +26,7 @@
 #include "support/MatchEndFixture.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ std::string SettlementMovie()
     for (const char* text : {"txtscore", "txtmode", "txtscore01", "txtrank", "txtrank01", "txttitle01", "txtinfo01",
                              "txtinfo05", "txtnowlv"})
         m.Text(kBg + "." + text);
-    for (const char* clip : {"bgnewrecord01", "bgnewrecord02", "animtwoexp", "animtwogold", "bgexp", "bghead"})
+    for (const char* clip : {"bgnewrecord01", "bgnewrecord02", "animtwoexp", "animtwogold", "bgexp", "bghead",
+                             "bgcameragroup", "bgcamera"})
         m.Box(kBg + "." + clip, 100, 100, 200, 140, 4);
     m.Box(kBg + ".animlvup", 100, 100, 200, 140).Timeline(kBg + ".animlvup", 5);
     m.Box(kBg + ".animlv", 100, 200, 400, 220).Timeline(kBg + ".animlv", kBarFrames);
@@ -270,6 +272,23 @@ TEST_F(DlgGameResultTest, TheRankLineReadsTheLeaderboard)
         EXPECT_EQ(c.line, Text(kBg + ".txtrank01"));
         EXPECT_EQ(c.improved, Clip(kBg + ".bgnewrecord02")->m_visible);
     }
+}
+
+// Set-up points tutorial 9's steps 11 and 12 at the score and the main-menu button, and hides the
+// share group for the sale channel without sharing.
+TEST_F(DlgGameResultTest, SetUpRegistersTutorialClipsAndHidesSharingWhereThereIsNone)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance ? TuitionMgr::s_instance.get() : TuitionMgr::newInstance();
+    const std::string channel = _app_sale_channel;
+    _app_sale_channel = "android_tencent";
+    result->Init();
+    _app_sale_channel = channel;
+    ASSERT_NE(nullptr, tuition->GetResponseTarget(9, 11));
+    EXPECT_EQ(Clip(kBg + ".txtscore01"), tuition->GetResponseTarget(9, 11)->main);
+    ASSERT_NE(nullptr, tuition->GetResponseTarget(9, 12));
+    EXPECT_EQ(Clip(kSet + ".result.btnnextgame01"), tuition->GetResponseTarget(9, 12)->main);
+    EXPECT_FALSE(Clip(kBg + ".bgcameragroup")->m_visible);
+    EXPECT_FALSE(Clip(kBg + ".bgcamera")->m_visible);
 }
 
 // The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.

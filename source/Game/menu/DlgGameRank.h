@@ -126,6 +126,9 @@ private:
     // The line whose clip of that kind is ch, or -1.
     int LineOf(const fplayer::character* ch, fplayer::character* st_rankResult::*clip) const;
     bool IsButton(const fplayer::character* ch) const;
+    // The clip whose frame shows a press of ch (a button's look while it reacts, a like button
+    // itself), or null.
+    fplayer::character* PressLook(const fplayer::character* ch) const;
     void ClickLike(int line);
     void ClickIcon(int line);
     void Leave();

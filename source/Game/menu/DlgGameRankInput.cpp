@@ -51,26 +51,33 @@ bool DlgGameRank::IsButton(const fplayer::character* ch) const
     return ch && (ch == m_btnBack || ch == m_btnShop || ch == m_btnNext || ch == m_btnExit || ch == m_btnHall);
 }
 
+fplayer::character* DlgGameRank::PressLook(const fplayer::character* ch) const
+{
+    if (ch == m_btnBack)
+        return m_btnBackLook;
+    if (ch == m_btnShop)
+        return m_btnShop;
+    if (ch == m_btnNext)
+        return m_canPlayAgain && RankInputFrame(m_btnNextLook) != kDisabledFrame ? m_btnNextLook : nullptr;
+    if (ch == m_btnExit)
+        return m_btnExitLook;
+    if (ch == m_btnHall)
+        return RankInputFrame(m_btnHallLook) != kDisabledFrame ? m_btnHallLook : nullptr;
+    const int k = LineOf(ch, &st_rankResult::btnGood);
+    return k >= 0 ? m_lines[k].btnGood : nullptr;
+}
+
 bool DlgGameRank::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor& cursor)
 {
     if (EffectRunning() || !ch)
         return false;
-    if (ch == m_btnBack)
-        RankInputLook(m_btnBackLook, 1);
-    else if (ch == m_btnShop)
-        RankInputLook(m_btnShop, 1);
-    else if (ch == m_btnNext && m_canPlayAgain && RankInputFrame(m_btnNextLook) != kDisabledFrame)
-        RankInputLook(m_btnNextLook, 1);
-    else if (ch == m_btnExit)
-        RankInputLook(m_btnExitLook, 1);
-    else if (ch == m_btnHall && RankInputFrame(m_btnHallLook) != kDisabledFrame)
-        RankInputLook(m_btnHallLook, 1);
-    else if (LineOf(ch, &st_rankResult::btnGood) >= 0)
-        RankInputLook(const_cast<fplayer::character*>(ch), 1);
-    else if (LineOf(ch, &st_rankResult::dragArea) >= 0)
-        m_dragOriginY = cursor.y;
-    else
+    if (fplayer::character* look = PressLook(ch)) {
+        RankInputLook(look, 1);
+        return true;
+    }
+    if (LineOf(ch, &st_rankResult::dragArea) < 0)
         return false;
+    m_dragOriginY = cursor.y;
     return true;
 }
 
@@ -78,20 +85,11 @@ bool DlgGameRank::onReleased(char*, const fplayer::character* ch, int, const Ror
 {
     if (EffectRunning() || !ch)
         return false;
-    if (ch == m_btnBack)
-        RankInputLook(m_btnBackLook, 0);
-    else if (ch == m_btnShop)
-        RankInputLook(m_btnShop, 0);
-    else if (ch == m_btnNext && m_canPlayAgain && RankInputFrame(m_btnNextLook) != kDisabledFrame)
-        RankInputLook(m_btnNextLook, 0);
-    else if (ch == m_btnExit)
-        RankInputLook(m_btnExitLook, 0);
-    else if (ch == m_btnHall && RankInputFrame(m_btnHallLook) != kDisabledFrame)
-        RankInputLook(m_btnHallLook, 0);
-    else if (const int k = LineOf(ch, &st_rankResult::btnGood); k >= 0 && ch->m_visible)
-        RankInputLook(m_lines[k].btnGood, 0);
-    else
+    fplayer::character* look = PressLook(ch);
+    // A like button goes back only while it is shown.
+    if (!look || (LineOf(ch, &st_rankResult::btnGood) >= 0 && !ch->m_visible))
         return false;
+    RankInputLook(look, 0);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/System.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,9 +258,33 @@ bool DlgGameResult::Init()
     g_bRefreshExpValue = false;
     ResultSetShown(FindUnder("bgtop"), false);
     ShowScoreLabels(false);
+    if (fplayer::character* groupBg = FindUnder("animeresult.bg"); groupBg && _app_sale_channel == "android_tencent") {
+        ResultSetShown(FindUnder("bgcameragroup", groupBg), false);
+        ResultSetShown(FindUnder("bgcamera", groupBg), false);
+    }
     _InitText();
     Show(false);
+    RegisterTutorialClips();
     return true;
+}
+
+void DlgGameResult::RegisterTutorialClips()
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!tuition)
+        return;
+    const eng::core::vector2d<float> none(0, 0);
+    const struct {
+        int step;
+        fplayer::character* clip;
+    } targets[] = {{11, m_group.txtscore01}, {12, m_buttons[BTN_MAIN_MENU]}};
+    for (const auto& t : targets) {
+        if (!t.clip)
+            continue;
+        std::vector<fplayer::character*> responding = {t.clip};
+        tuition->InitResponseCh(kSettlementTutorial, t.step, this, t.clip, &responding, none, false, false, false, none,
+                                false, false, none);
+    }
 }
 
 void DlgGameResult::FindButtons(fplayer::character* result)

@@ -120,6 +120,8 @@ public:
     int m_lastGold = -1;
 
 private:
+    // The clips tutorial 9 points at: the score for step 11, the main-menu button for step 12.
+    void RegisterTutorialClips();
     int ButtonOf(const fplayer::character* ch) const;
     bool ButtonEnabled(int button) const;
     // Writes the rolled or final gold (the boss deduction off in the boss modes).
