@@ -2,6 +2,7 @@
 // reach them through the manager, with their click sounds; showing and hiding, rejections,
 // sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
 #include "Common/screen/ScreenMetrics.h"
+#include "support/ScopedMetrics.h"
 #include "support/ActorPackets.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -191,16 +192,7 @@ protected:
     RecordingDlg* t = nullptr;
 };
 
-// The game's screen metrics for one screen size, put back afterwards.
-class ScopedMetrics {
-public:
-    ScopedMetrics(int w, int h) : m_w(SCREEN_WIDTH), m_h(SCREEN_HEIGHT), m_scale(Screen_Scale) { SetScreenMetrics(w, h, 1); }
-    ~ScopedMetrics() { SetScreenMetrics(m_w, m_h, m_scale); }
-
-private:
-    int m_w, m_h;
-    float m_scale;
-};
+using testkit::ScopedMetrics;
 
 TEST_F(DlgBaseTest, TouchesFromAnotherThreadReachTheBoundDialogWithTheirSounds)
 {

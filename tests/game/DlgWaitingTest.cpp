@@ -5,8 +5,10 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
+#include "Game/data/GameMatch.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/DlgScrollUsersBoard.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "vkrn_client/GuildCache.h"
@@ -15,6 +17,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -28,6 +31,8 @@
 #include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SessionPackets.h"
+#include "support/ScopedMetrics.h"
+#include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/User.h"
 
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,7 +71,7 @@ std::string WaitingRoomMovie()
     m.Box(kRoom + ".bgroomnumber", 20, 60, 200, 100);
     m.Text(kRoom + ".bgroomnumber.txtroomnumber", 30, 70);
     m.Box(kRoom + ".animred", 780, 540, 940, 560);
-    m.Box(kRoom + ".bgback", 0, 0, 80, 60, 3);
+    m.Box(kRoom + ".bgback", 0, 0, 80, 60, 4);
     m.Box(kRoom + ".bgsearch", 300, 200, 660, 300);
     m.Text(kRoom + ".bgsearch.txttitle", 320, 210);
     m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
@@ -73,6 +79,7 @@ std::string WaitingRoomMovie()
     // The users board: eight cards of two players in its list, 90 pixels apart.
     const std::string board = kRoom + ".bgplayerinfo";
     m.Box(board + ".btn", 0, 560, 700, 640);
+    m.Box(board + ".mask", 0, 560, 700, 640);
     m.Text(board + ".txttip", 10, 562);
     m.Box(board + ".bgScrollbargroup", 0, 630, 700, 640);
     m.Box(board + ".bgplayer", 0, 580, 720, 630);
@@ -372,6 +379,55 @@ TEST_F(DlgWaitingTest, MovingToAFreeSeatAsksOnceUntilTheAnswer)
     game->SetChangingSeat(false);
 }
 
+// The room's buttons look pressed while held, back only while it may be used (frame 3 when it may
+// not) and the open-room button only for who may open the room; back clicks with the close
+// sound, the room's buttons with the click sound and a seat's buttons with the seat's sound.
+TEST_F(DlgWaitingTest, ButtonsLookPressedAndClickWithTheirSounds)
+{
+    testkit::UiSoundTable sounds;
+    Room(0, false, {{1, false}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    fplayer::character* back = Clip(kRoom + ".bgback");
+    fplayer::character* ready = Clip(kRoom + ".btnready01");
+    fplayer::character* open = Clip(kRoom + ".btnwaitopenroom");
+    ASSERT_TRUE(back && ready && open);
+    const RoradeVO::Cursor at;
+    for (fplayer::character* button : {back, ready}) {
+        waiting->onPressed(nullptr, button, 0, at);
+        EXPECT_EQ(1, button->get_current_frame()) << button->get_name().c_str();
+        waiting->onButtonReleasedOutside(nullptr, button, 0, at);
+        EXPECT_EQ(0, button->get_current_frame()) << button->get_name().c_str();
+    }
+    ASSERT_FALSE(waiting->CanOpenRoom());
+    open->goto_frame(3);
+    waiting->onPressed(nullptr, open, 0, at);
+    EXPECT_EQ(3, open->get_current_frame()) << "only who may open the room presses it";
+    // Back is off near the end of the start count-down.
+    waiting->SetReadyTime(2000, true);
+    Frames(1, 100);
+    ASSERT_FALSE(waiting->IsBackEnabled());
+    waiting->onPressed(nullptr, back, 0, at);
+    EXPECT_EQ(3, back->get_current_frame());
+    waiting->onReleased(nullptr, back, 0, at);
+    EXPECT_EQ(3, back->get_current_frame());
+
+    testkit::UiSoundTable::TakeQueued();
+    const struct {
+        fplayer::character* clip;
+        std::vector<int> sounds;
+    } clicks[] = {
+        {back, {SfxUI::UI_SOUND_CLOSE}},
+        {ready, {SfxUI::UI_SOUND_CLICK}},
+        {Clip(Seat(2) + ".btnchange_b"), {8}},
+        {Clip(kRoom + ".bgtop.text"), {}},
+    };
+    for (const auto& c : clicks) {
+        waiting->PlayClickSfx(c.clip, 0, nullptr);
+        EXPECT_EQ(c.sounds, testkit::UiSoundTable::TakeQueued()) << (c.clip ? c.clip->get_name().c_str() : "none");
+    }
+}
+
 // A room-ready message of 5,000 ms counts 5 … 0 over 4,500 ms; from 2 on the back button is off.
 // A start byte of 0 withdraws it.
 TEST_F(DlgWaitingTest, TheStartCountDownShowsItsSecondsAndLocksBackAtTheEnd)
@@ -560,6 +616,147 @@ TEST_F(DlgWaitingTest, ATapOnAWaitingPlayersPortraitOpensTheirCard)
 
     EXPECT_FALSE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(1, 1) + ".bgwaitok")));
     EXPECT_EQ(1u, link->m_cards.size());
+}
+
+// Showing a team state gives the fish view the player's own fish, made from the selected fish's
+// unit in the world, only while the player is in the room's user list.
+TEST_F(DlgWaitingTest, ATeamStateShowsThePlayersOwnFishInTheView)
+{
+    WaitingRoomViewModel* view = WaitingRoomViewModel::instance();
+    CNetPacket<16> none;
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    auto* world = new Player(KIND_PLAYER);
+    world->m_guid = MakeGuid(KIND_PLAYER, 31);
+    objects->AddUnit(world);
+    session->m_characterGuid = world->GetGUID();
+    for (const bool inRoom : {false, true}) {
+        Room(0, false, {}, 2);
+        if (!inRoom)
+            session->m_gameRoom.m_users.clear();
+        waiting->Show(false);
+        waiting->EnterState(DlgWaiting::STATE_MATCHING);
+        waiting->Show(true);
+        Player* fish = view->GetViewFish(world->GetGUID());
+        EXPECT_EQ(inRoom, fish != nullptr) << inRoom;
+        if (fish) {
+            EXPECT_NE(world, fish) << "the view keeps a fish of its own";
+            EXPECT_NE(nullptr, view->GetViewModel(world->GetGUID()));
+        }
+        view->RemoveViewFish(world->GetGUID());
+    }
+    session->m_gameRoom.m_users.clear();
+    testkit::DropSingleton<ObjectMgr>(); // it deletes the world's fish
+    testkit::DropSingleton<WaitingRoomViewModel>();
+}
+
+// A new mode description reaches the title on the next frame of a team state, once.
+TEST_F(DlgWaitingTest, ANewModeNameReachesTheTitleOnce)
+{
+    TeamMode(1, 2);
+    _st_game_mode_data record;
+    record.modeId = 7;
+    record.maxUsers = 2;
+    game->SetGameModeList({record});
+    waiting->EnterState(DlgWaiting::STATE_TEAM);
+    waiting->Show(true);
+    const std::string name = game->GetGameModeName(game->m_gameInfo, false);
+    ASSERT_NE("", name);
+    RoradeVO::SetText(Clip(kRoom + ".bgtop.text"), "old", false);
+    Frames(1, 16);
+    EXPECT_EQ("old", Text(kRoom + ".bgtop.text")) << "no new description";
+    game->m_bGameInfoChanged = true;
+    Frames(1, 16);
+    EXPECT_EQ(name, Text(kRoom + ".bgtop.text"));
+    EXPECT_FALSE(game->m_bGameInfoChanged);
+}
+
+// Every occupied seat draws its user's portrait on its head clip and each shown player of the
+// board draws its user's inside the board's window, each with the user's trophy over it; nobody
+// is drawn on a seat without a user or for a board player without one.
+TEST_F(DlgWaitingTest, SeatsAndTheBoardDrawTheirUsersPortraits)
+{
+    Room(0, false, {{4, true}}, 2); // 10001 on seat 1, 10002 on seat 5
+    OpenRoomPage();
+    Frames(1, 16);
+    WaitingUsers(3);
+    waiting->GetUsersBoard()->Show(true);
+    TakeTrophyCalls();
+    const testkit::ScopedMetrics metrics(960, 640);
+    lgm->DoRender();
+    std::map<std::string, const fplayer::character*> drawn;
+    for (const TrophyCall& call : TakeTrophyCalls()) {
+        EXPECT_GT(call.w, 0) << call.user;
+        EXPECT_GT(call.h, 0) << call.user;
+        drawn[call.user] = call.clipTo;
+    }
+    const fplayer::character* mask = Clip(kRoom + ".bgplayerinfo.mask");
+    ASSERT_NE(nullptr, mask);
+    const std::map<std::string, const fplayer::character*> expected = {
+        {"10001", Clip(Seat(1) + ".displaycallback_head")},
+        {"10002", Clip(Seat(5) + ".displaycallback_head")},
+        {"20001", mask},
+        {"20002", mask},
+        {"20003", mask},
+    };
+    EXPECT_EQ(expected, drawn);
+}
+
+// A contest may start while it runs and, for a guild contest, once half its minimum of the guild's
+// members sit on their own side; the start button follows, and a refused start says why.
+TEST_F(DlgWaitingTest, AContestStartsWhileItRunsWithHalfTheGuildSeated)
+{
+    TeamMode(4, 8, 8);
+    const auto intAttr = [this](unsigned key, int value) {
+        game->m_gameInfo.m_attrs[key].m_type = 1;
+        game->m_gameInfo.m_attrs[key].m_int = value;
+    };
+    intAttr(13, 77);
+    intAttr(12, 3);
+    const int64_t now = int64_t(std::time(nullptr));
+    g_vecGameMatch.assign(1, GameMatch());
+    g_vecGameMatch[0].values[0] = 77;
+    const struct {
+        int64_t start, end;
+        int members;
+        bool timeEnd, reached;
+        const char* notice;
+    } rows[] = {
+        {now - 60, now + 3600, 4, false, true, nullptr},   {now - 60, now + 3600, 3, false, false, "ui2199"},
+        {now + 60, now + 3600, 4, true, true, "ui2197"},    {now - 3600, now, 4, true, true, "ui2197"},
+    };
+    fplayer::character* ready = Clip(kRoom + ".btnready01");
+    ASSERT_NE(nullptr, ready);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.start - now) + " " + std::to_string(r.end - now) + " " +
+                     std::to_string(r.members));
+        g_vecGameMatch[0].time1 = r.start;
+        g_vecGameMatch[0].time2 = r.end;
+        TeamInfo ours;
+        ours.m_leader = "10001";
+        for (int i = 0; i < r.members; ++i)
+            ours.m_members.push_back(Member(std::to_string(10001 + i).c_str()));
+        DataFromServer::instance()->ClearAllTeams();
+        DataFromServer::instance()->UpdateOurTeamInfo(ours);
+        waiting->EnterState(DlgWaiting::STATE_TEAM);
+        waiting->Show(true);
+        Frames(1, 16);
+        EXPECT_EQ(r.timeEnd, waiting->IsContestPlayTimeEnd());
+        EXPECT_EQ(r.reached, waiting->IsGuildContestReachedNumber());
+        const bool allowed = r.notice == nullptr;
+        EXPECT_EQ(allowed ? 0 : 1, Clip(kRoom + ".btnready01.btn")->get_current_frame());
+        EXPECT_EQ(allowed, Visible(kRoom + ".btnready01.animetlight"));
+        if (!allowed) {
+            waiting->onClicked(nullptr, ready, 0, RoradeVO::Cursor());
+            ASSERT_FALSE(Notices().empty());
+            EXPECT_EQ(0u, Notices().back().find(r.notice)) << Notices().back();
+            EXPECT_TRUE(ready->m_visible) << "a refused start changes nothing";
+        }
+    }
+    // Outside contests both checks pass.
+    game->m_gameInfo.m_attrs.erase(13);
+    EXPECT_FALSE(waiting->IsContestPlayTimeEnd());
+    EXPECT_TRUE(waiting->IsGuildContestReachedNumber());
+    g_vecGameMatch.clear();
 }
 
 // Each team state lays the seats out by the mode's team type and maximum users; our team (the

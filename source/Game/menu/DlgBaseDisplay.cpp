@@ -3,6 +3,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DisplayCallbackRect.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/CTextureManager.h"
@@ -56,30 +57,41 @@ int ScreenY(float twips)
 
 } // namespace
 
-void DlgBase::DisplayCallbackParams::NormalRender(fplayer::render_state& rs)
+bool DisplayCallbackScreenRect(fplayer::render_state& rs, eng::core::rect<int>& out)
 {
     const int x = (int)(res_2_screen_offset_X_swf + 0.5f) + (int)(rs.m_matrix.m_[0][2] / 20.0f * scaling_X_swf + 0.5f);
     if (x > SCREEN_WIDTH)
-        return;
+        return false;
     const int y = (int)(res_2_screen_offset_Y_swf + 0.5f) + (int)(rs.m_matrix.m_[1][2] / 20.0f * scaling_X_swf + 0.5f);
     if (y > SCREEN_HEIGHT)
-        return;
-    eng::video::IVideoDriver* driver = Driver();
-    if (driver)
-        driver->beginScene2D();
-    fplayer::character* clip = rs.m_character;
-    DlgBase* dlg = menu && clip ? menu->FindCommonDialog(clip) : nullptr;
-    if (dlg) {
+        return false;
+    int w = 0, h = 0;
+    if (fplayer::character* clip = rs.m_character) {
         fplayer::rect bound;
         clip->get_bound(&bound);
         const fplayer::matrix& world = clip->get_world_matrix();
         const fplayer::matrix& local = *clip->get_matrix();
         const float sx = Ratio(RowScale(world, 0), RowScale(local, 0));
         const float sy = Ratio(RowScale(world, 1), RowScale(local, 1));
-        const int w = (int)(bound.width() / 20.0f * sx * scaling_X_swf + 0.5f);
-        const int h = (int)(bound.height() / 20.0f * sy * scaling_Y_swf + 0.5f);
-        dlg->displayCallback(x, y, w, h, id, dlg->GetDPCBAlphaClr());
+        w = (int)(bound.width() / 20.0f * sx * scaling_X_swf + 0.5f);
+        h = (int)(bound.height() / 20.0f * sy * scaling_Y_swf + 0.5f);
     }
+    out = eng::core::rect<int>(x, y, x + w, y + h);
+    return true;
+}
+
+void DlgBase::DisplayCallbackParams::NormalRender(fplayer::render_state& rs)
+{
+    eng::core::rect<int> at;
+    if (!DisplayCallbackScreenRect(rs, at))
+        return;
+    eng::video::IVideoDriver* driver = Driver();
+    if (driver)
+        driver->beginScene2D();
+    fplayer::character* clip = rs.m_character;
+    if (DlgBase* dlg = menu && clip ? menu->FindCommonDialog(clip) : nullptr)
+        dlg->displayCallback(at.UpperLeftCorner.X, at.UpperLeftCorner.Y, at.getWidth(), at.getHeight(), id,
+                             dlg->GetDPCBAlphaClr());
     if (driver)
         driver->endScene2D();
 }

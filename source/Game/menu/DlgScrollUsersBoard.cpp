@@ -3,6 +3,8 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DisplayCallbackUserIcon.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -60,9 +62,20 @@ bool SubDlgGameUser::Init()
     return true;
 }
 
+void SubDlgGameUser::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    if (!m_pPortrait || m_portraitIcon)
+        return;
+    m_portraitIcon = new DisplayCallbackUserIcon(m_pMenu, this, m_pMask, m_userId);
+    m_displayCallbacks.push_back(m_portraitIcon);
+    RoradeVO::RegisterDisplayCallback(m_pPortrait, callback, m_portraitIcon);
+}
+
 void SubDlgGameUser::SetUserID(const _UserId& id)
 {
     m_userId = id;
+    if (m_portraitIcon)
+        m_portraitIcon->SetUserId(id);
     const GameUserInfo* user = BoardWaitingUser(id);
     if (user) {
         SetText(m_pName, user->m_text.c_str());
@@ -86,6 +99,11 @@ bool SubDlgGameUsersItem::Init()
     m_second = new SubDlgGameUser(m_pMenu, "bgplayer02", this);
     m_second->Init();
     return true;
+}
+
+void SubDlgGameUsersItem::SetMask(fplayer::character* mask)
+{
+    m_first->m_pMask = m_second->m_pMask = mask;
 }
 
 void SubDlgGameUsersItem::SetUserIDs(const _UserId& first, const _UserId& second)
@@ -123,12 +141,14 @@ DlgScrollUsersBoard::DlgScrollUsersBoard(BaseMenu* menu, const char* clipName, D
 bool DlgScrollUsersBoard::Init()
 {
     DlgBase::Init();
+    m_pMask = FindUnder("mask");
     m_cards.clear();
     for (int n = 1; n <= kCards; ++n) {
         char name[24];
         std::snprintf(name, sizeof name, "bgplayergroup%02d", n);
         auto* card = new SubDlgGameUsersItem(m_pMenu, name, this);
         card->Init();
+        card->SetMask(m_pMask);
         m_cards.push_back(card);
     }
     RegisterChNewPos(m_pDlgChr, ADJUST_BOTTOM);

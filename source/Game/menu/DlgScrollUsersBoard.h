@@ -9,17 +9,25 @@
 #include <vector>
 
 // One player of a card.
+class DisplayCallbackUserIcon;
+
 class SubDlgGameUser : public DlgBase {
 public:
     SubDlgGameUser(BaseMenu* menu, const char* clipName, DlgBase* parent);
 
     bool Init() override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
     // Shows the user of that id, or hides the player when nobody of that id waits.
     void SetUserID(const _UserId& id);
     const _UserId& GetUserID() const { return m_userId; }
     fplayer::character* GetPortrait() const { return m_pPortrait; }
+    const DisplayCallbackUserIcon* GetPortraitIcon() const { return m_portraitIcon; }
+    // The board's visible window: the portrait is drawn inside it.
+    fplayer::character* m_pMask = nullptr;
 
 private:
+    // Owned through the dialog's display callbacks.
+    DisplayCallbackUserIcon* m_portraitIcon = nullptr;
     fplayer::character* m_pPortrait = nullptr;
     fplayer::character* m_pReadyMark = nullptr;
     fplayer::character* m_pName = nullptr;
@@ -32,6 +40,7 @@ public:
     SubDlgGameUsersItem(BaseMenu* menu, const char* clipName, DlgBase* parent);
 
     bool Init() override;
+    void SetMask(fplayer::character* mask);
     void SetUserIDs(const _UserId& first, const _UserId& second);
     // A click on one of the two portraits opens that player's card; true when a portrait was hit.
     bool ClickProcessing(int controller, const RoradeVO::Cursor& cursor);
@@ -68,6 +77,7 @@ public:
 
 private:
     std::vector<SubDlgGameUsersItem*> m_cards;
+    fplayer::character* m_pMask = nullptr;
     fplayer::character* m_pTouch = nullptr;
     fplayer::character* m_pTip = nullptr;
     fplayer::character* m_pList = nullptr;

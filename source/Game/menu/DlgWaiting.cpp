@@ -1,5 +1,8 @@
 // The waiting room's screen, its states and the ways out of it.
 #include "Game/menu/DlgWaiting.h"
+#include "Game/engine/3d/AvatarModel.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 
 #include "Game/menu/DlgScrollUsersBoard.h"
 
@@ -208,6 +211,7 @@ void DlgWaiting::Show(bool show)
             SetClipVisible(FindUnder(name), false);
         if (show) {
             SetHint("");
+            CreateViewFishForCurUser();
             if (Game* game = Game::getInstance())
                 SetText(m_pModeName, game->GetGameModeName(game->m_gameInfo, false));
         } else {
@@ -245,14 +249,19 @@ void DlgWaiting::Update(int dt)
         UpdateTeamHint();
     if (m_state == STATE_ROOM)
         UpdateRoomPage(dt);
+    UpdateContestStart();
     DlgBase::Update(dt);
 }
 
 bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
-    if (ch && ch == m_pReady && m_state == STATE_ROOM && m_pReady->m_visible) {
-        if (fplayer::character* state = FindUnder("btn", m_pReady); state && state->get_current_frame() > 0)
+    if (ch && ch == m_pReady && m_pReady->m_visible) {
+        if (fplayer::character* state = FindUnder("btn", m_pReady); state && state->get_current_frame() > 0) {
+            ShowContestRefusal();
             return true;
+        }
+    }
+    if (ch && ch == m_pReady && m_state == STATE_ROOM && m_pReady->m_visible) {
         SetClipVisible(FindUnder("bgmodeinfo"), false);
         m_readyStatus = m_readyRequest;
         m_readyRequest = READY_GET_READY;
@@ -299,6 +308,31 @@ void DlgWaiting::FailChangedUserPos()
     if (box && !box->IsShow())
         sessionui::ShowNotice(CStringManager::GetString(kTextSeatRefused) ? CStringManager::GetString(kTextSeatRefused)
                                                                           : "");
+}
+
+void DlgWaiting::CreateViewFishForCurUser()
+{
+    if (Aquarium* tank = Aquarium::s_instance.get())
+        tank->AutoSelectFish();
+    CGameSession* session = CGameSession::s_instance.get();
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+    if (!session || !me || !session->m_gameRoom.GetGameRoomUser(me->m_userId))
+        return;
+    const uint64_t fishId = session->m_characterGuid;
+    auto* world = dynamic_cast<Player*>(ObjectMgr::FindUnit(fishId));
+    if (!world) {
+        LOG_W("DlgWaiting: the selected fish %llu is not in the world, no fish to view",
+              static_cast<unsigned long long>(fishId));
+        return;
+    }
+    auto* model = new CAvatarModel(AVATAR_MODEL_DEFAULT);
+    world->ReloadPlayerModel(model, -1, false);
+    auto* player = new Player(KIND_PLAYER);
+    player->m_guid = fishId;
+    player->m_pModel = model;
+    player->Init();
+    WaitingRoomViewModel::instance()->AddViewFish(player, false);
 }
 
 void DlgWaiting::ExitDlgWaiting()

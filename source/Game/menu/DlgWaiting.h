@@ -34,6 +34,11 @@ public:
     void Show(bool show) override;
     void Update(int dt) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override;
+    void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
     bool OnClickCommonClose() override;
     bool OnClickCommonBack() override;
     bool BackToLastDlg() override;
@@ -53,6 +58,9 @@ public:
     bool CanAcceptInvite() const;
     // The modes whose players form teams: their team chat and their custom rooms' two sides.
     static bool IsTeamMode(int mode);
+    // In a contest: its time has not begun or is over; the guild has too few members seated.
+    bool IsContestPlayTimeEnd() const;
+    bool IsGuildContestReachedNumber() const;
     static DlgSelectSpecialItem* Picker();
     void BeKickedOutFromTeam() { OnClickCommonClose(); }
     // A room message: the speaker's seat shows it in its bubble.
@@ -113,6 +121,13 @@ private:
 
     // ---- team states ----
     void UpdateCountDown(int dt);
+    // The start button follows the contest checks; a refused start says why.
+    void UpdateContestStart();
+    // The player's own fish for the fish view, made from its unit in the world.
+    void CreateViewFishForCurUser();
+    // The pressed or released look of the room's buttons; true for one of them.
+    bool PressFeedback(const fplayer::character* ch, bool pressed);
+    void ShowContestRefusal();
     void EnterStateTeam();
     void EnterStateMatching();
     void EnterStateMatchResult();

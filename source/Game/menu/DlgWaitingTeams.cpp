@@ -207,6 +207,10 @@ void DlgWaiting::UpdateTeamStates(int dt)
         model->m_teamsToShowChanged = false;
         ShowTeams();
     }
+    if (Game* game = TeamGame(); game && game->m_bGameInfoChanged) {
+        game->m_bGameInfoChanged = false;
+        SetText(m_pModeName, game->GetGameModeName(game->m_gameInfo, false));
+    }
 }
 
 void DlgWaiting::UpdateMatchTime(int dt)
@@ -243,6 +247,8 @@ bool DlgWaiting::StartMatching()
     Game* game = TeamGame();
     CGameSession* session = CGameSession::s_instance.get();
     if (!game || !session)
+        return true;
+    if (game->IsInContest() && !game->ContestEnrollResult(nullptr, true, this))
         return true;
     SetClipVisible(m_pReady, false);
     m_canChangeMode = false;

@@ -6,9 +6,11 @@
 #include "Game/game/Game.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DisplayCallbackUserIcon.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/data/ItemRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -34,6 +36,7 @@ constexpr unsigned kRatingAttr = 1000;
 constexpr unsigned kSeatLevelAttr = 31;
 constexpr unsigned kSeatVipAttr = 32;
 constexpr unsigned kSeatItemAttr = 65;
+constexpr int kSeatClickSound = 8;
 constexpr int kTextRating = 2146;
 constexpr int kSeatStars = 9;
 // The bubble stays whole this long, then fades out over the next span; a long frame fades it by
@@ -123,6 +126,8 @@ void PlayerSeat::Show(bool show)
     SetClipVisible(m_pDlgChr, show);
     if (!show) {
         m_userId = _UserId();
+        if (m_headIcon)
+            m_headIcon->SetUserId(m_userId);
         m_fishGuid = 0;
     }
 }
@@ -395,6 +400,8 @@ void PlayerSeat::FillPlayerAndFamilyName(const _UserId& id)
 void PlayerSeat::SetUserId(const _UserId& id)
 {
     m_userId = id;
+    if (m_headIcon)
+        m_headIcon->SetUserId(id);
     if (id.empty()) {
         SetClipVisible(m_pRatingBar, false);
         SetClipVisible(m_pRatingText, false);
@@ -448,6 +455,17 @@ void PlayerSeat::FillWithTeamUserInfo(const TeamMemberInfo& member, bool enemy)
     }
 }
 
+void PlayerSeat::PlayClickSfx(fplayer::character* ch, int, const RoradeVO::Cursor*)
+{
+    if (!ch)
+        return;
+    for (const char* name : {"btnchange_b", "btnban", "bgitem.btn", "btnaddfriend", "btnIcon"})
+        if (ch == FindUnder(name)) {
+            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kSeatClickSound), nullptr, 0);
+            return;
+        }
+}
+
 void PlayerSeat::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     const std::pair<int, const char*> targets[] = {{0, "displaycallback"}, {1, "bgitem.displaycallback"}};
@@ -458,6 +476,12 @@ void PlayerSeat::RegisterDisplayCallback(SwfDisplayCallback callback)
         auto* params = new DisplayCallbackParams(id, m_pMenu);
         m_displayCallbacks.push_back(params);
         RoradeVO::RegisterDisplayCallback(clip, callback, params);
+    }
+    // The head portrait is drawn by the waiting room.
+    if (fplayer::character* head = FindUnder("displaycallback_head"); head && !m_headIcon) {
+        m_headIcon = new DisplayCallbackUserIcon(m_pMenu, m_pParentDlg, head, m_userId);
+        m_displayCallbacks.push_back(m_headIcon);
+        RoradeVO::RegisterDisplayCallback(head, callback, m_headIcon);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class DisplayCallbackUserIcon;
 class GameRoomUser;
 namespace vkrn {
 class User;
@@ -22,6 +23,8 @@ public:
     void _InitText() override;
     void Show(bool show) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    // The seat's buttons click with UI sound 8; other clips are not the seat's.
+    void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
     // An occupied seat whose user the platform knows shows his level, VIP mark, special item
     // box and name.
     void Update(int dt) override;
@@ -83,4 +86,6 @@ private:
     bool m_bubbleShown = false;
     _UserId m_bubbleUser;
     float m_bubbleTextX = 0, m_bubbleTextY = 0;
+    // Owned through the dialog's display callbacks.
+    DisplayCallbackUserIcon* m_headIcon = nullptr;
 };
