@@ -35,6 +35,16 @@ public:
             n += e == line;
         return n;
     }
+    // The lines of one callback ("OnUserPortraitLoaded"), in order: what a test of one service
+    // compares while the client may report other things in the meantime.
+    std::vector<std::string> Of(const std::string& name) const
+    {
+        std::vector<std::string> of;
+        for (const auto& e : events)
+            if (e.compare(0, name.size(), name) == 0 && (e.size() == name.size() || e[name.size()] == ' '))
+                of.push_back(e);
+        return of;
+    }
 };
 
 } // namespace testkit

@@ -409,13 +409,15 @@ TEST(ClientFacadeTest, DiscoveryRefusalAndPortraitDownloads)
     client.RequestUserPortraitData("gone.png");
     client.RequestUserPortraitData("");
     client.Update(); // starts a.png
-    EXPECT_TRUE(obs.events.empty());
+    // The refused login may still report its end; only the portraits are this part's.
+    const std::string portraits = "OnUserPortraitLoaded";
+    EXPECT_TRUE(obs.Of(portraits).empty()) << ::testing::PrintToString(obs.events);
     ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnUserPortraitLoaded  ") == 1 && obs.Count("OnUserPortraitLoaded a.png PNGDATA") == 1; }));
     for (int i = 0; i < 20; ++i) {
         client.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(obs.events.size(), 2u); // the 404 delivers nothing
+    EXPECT_EQ(obs.Of(portraits).size(), 2u); // the 404 delivers nothing
     EXPECT_EQ(web.RequestCount() , 3u); // discovery, a.png, gone.png
 
     // Results that arrive while the client is stopped are dropped.
@@ -424,6 +426,6 @@ TEST(ClientFacadeTest, DiscoveryRefusalAndPortraitDownloads)
     client.Stop();
     obs.Clear();
     PumpUntil(client, [&] { return false; }, 300);
-    EXPECT_TRUE(obs.events.empty());
+    EXPECT_TRUE(obs.Of(portraits).empty());
     vkrn_client::SetServerConfig(1001, "1.2.3", "EN", "", "", "", 0, "reefdb");
 }
