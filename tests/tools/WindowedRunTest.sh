@@ -63,17 +63,24 @@ fail() {
 }
 
 # From the first file's request until a second after the last one is in, the window shows the
-# update's progress (the finished bar stays up that second): pictures are taken through that time
-# and looked at after the run.
+# update's progress (the finished bar stays up that second): pictures are taken through that time,
+# until the client connects to the lobby (it has left the update then; a loaded machine draws
+# its frames late, so a fixed number of pictures may all come before the first), and looked at
+# after the run.
 for _ in $(seq 600); do
   kill -0 "$client" 2>/dev/null || break
   grep -q ' range=bytes=' "$log" 2>/dev/null && break
   sleep 0.05
 done
 grep -q ' range=bytes=' "$log" 2>/dev/null || fail "the start-up downloaded nothing"
-shots=30
-for i in $(seq "$shots"); do
-  xwd -root -silent >"$run/shot-$i.xwd" || true
+shots=0
+while [ "$shots" -lt 300 ]; do
+  shots=$((shots + 1))
+  xwd -root -silent >"$run/shot-$shots.xwd" || true
+  if [ "$shots" -ge 30 ]; then
+    kill -0 "$client" 2>/dev/null || break
+    grep -q 'lobby [0-9]* connected' "$log" 2>/dev/null && break
+  fi
   sleep 0.1
 done
 
