@@ -56,7 +56,7 @@ public:
         core::dimension2d<s32> WindowSize;
         core::dimension2d<f32> InvWindowSize;
         core::rect<s32> ReferenceRect;
-        CMTIPhoneOSDevice* Device;
+        [[maybe_unused]] CMTIPhoneOSDevice* Device;
         bool IsVisible;
         bool UseReferenceRect;
     };

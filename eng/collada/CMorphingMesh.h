@@ -60,7 +60,7 @@ private:
     scene::SMeshBufferList Buffers;
     std::vector<STarget> Targets;
     s32 Method;
-    CRootSceneNode* Root;
+    [[maybe_unused]] CRootSceneNode* Root;
     u32 DirtyMask;
     // The weights each buffer was last morphed with.
     std::vector<std::vector<f32>> MorphedWeights;

@@ -23,6 +23,7 @@ public:
     const char* getScopeID() const override { return Node ? Node->ScopeId.c_str() : ""; }
     // The record's user property, whatever the name asked for.
     const char* getUserPropertyStr(const char*) const override;
+    using scene::CEmptySceneNode::getUserProperty;
     const std::string* getUserProperty() const { return Node ? Node->UserProperty.get() : nullptr; }
     u32 getType() const override { return Type; }
     // Back to the record's transform, the children's too when recursive.

@@ -28,7 +28,7 @@ private:
     std::vector<SGUISprite> Sprites;
     std::vector<core::rect<s32>> Rectangles;
     std::vector<boost::intrusive_ptr<video::ITexture>> Textures;
-    IGUIEnvironment* Environment;
+    [[maybe_unused]] IGUIEnvironment* Environment;
     video::IVideoDriver* Driver;
 };
 

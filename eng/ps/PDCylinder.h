@@ -24,7 +24,7 @@ private:
     core::vector3df Axis;
     core::vector3df U;
     core::vector3df V;
-    f32 RadiusOut = 0;
+    [[maybe_unused]] f32 RadiusOut = 0;
     f32 RadiusIn = 0;
     f32 RadiusOutSq = 0;
     f32 RadiusInSq = 0;

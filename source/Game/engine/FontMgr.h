@@ -99,7 +99,7 @@ private:
     void DrawBuiltIn(const drawFontInfo& entry);
 
     eng::gui::IGUIFont* builtInFont = nullptr;
-    eng::gui::IGUIFont* secondFont = nullptr;
+    [[maybe_unused]] eng::gui::IGUIFont* secondFont = nullptr;
     std::array<std::vector<drawFontInfo>, FONT_COUNT> queues;
     std::vector<char> textPool;
     int poolUsed = 0;

@@ -93,6 +93,8 @@ public:
     explicit HyperlinkImpl(bool = false);
     ~HyperlinkImpl() override;
 
+    using DlgBase::Init;
+    using DlgBase::UpdateUI;
     void Init(fplayer::character* group, BaseMenu* menu);
     void _Init();
     void SetMaskHeight(float height);

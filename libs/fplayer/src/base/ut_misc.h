@@ -39,7 +39,7 @@ public:
 
 private:
     ut_string m_file_name;
-    void* m_handle = nullptr;
+    [[maybe_unused]] void* m_handle = nullptr;
 };
 
 bool ut_types_validate();

@@ -77,6 +77,7 @@ public:
     as_function* instanciate_class(character* ch) const override;
 
     // The character cache file (".gsc"): meshes and the like, by character id.
+    using movie_definition_sub::output_cached_data;
     void output_cached_data(ut_file* out, const cache_options& options);
     void input_cached_data(ut_file* in) override;
 

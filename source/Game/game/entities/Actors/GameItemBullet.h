@@ -16,6 +16,8 @@ extern float _default_explosion_effect_start_radius;
 
 class GameItemBullet : public GameUnit {
 public:
+    // The unit's own start stays callable beside the private one that reads a row.
+    using GameUnit::Init;
     enum FlightMode { FLIGHT_LIE = 0, FLIGHT_SLIDE = 1, FLIGHT_ARC = 2 };
     // The shooter's own hit-mode-3 bullet reaches it only after this long.
     static constexpr int kOwnHitDelayMs = 2000;
