@@ -13,10 +13,9 @@
 namespace eng {
 namespace io {
 
-namespace {
-
 // One queued or running asynchronous read. It keeps the stream open through
-// its handle; the file object itself is the caller's to keep alive.
+// its handle; the file object itself is the caller's to keep alive. Named in
+// the namespace, as the queue that holds it is (the file class's friend).
 struct SAsyncReadDesc {
     CReadFile* file;
     CFilePtr stream;
@@ -26,8 +25,6 @@ struct SAsyncReadDesc {
     u32 size;
     s64 offset;
 };
-
-} // namespace
 
 // The process-wide queue of asynchronous reads and its worker thread.
 class CReadFileAsyncQueue {
