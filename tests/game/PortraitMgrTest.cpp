@@ -20,7 +20,7 @@ boost::intrusive_ptr<eng::video::ITexture> PortraitTexture()
 void Fill(PortraitMgr& portraits, int count, int oldIndex, int32_t oldStamp, bool oldHasTexture = true)
 {
     for (int i = 0; i < count; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof(name), "p%02d", i);
         PortraitMgr::_st_portrait_data& data = portraits.m_portraits[name];
         data.stamp = i == oldIndex ? oldStamp : 100 + i;
