@@ -5,6 +5,10 @@
 #include "Game/menu/DlgHUD.h"
 
 #include "Game/Network/GameSessionGlobals.h"
+#include "base/network/NetPacket.h"
+#include "Game/game/GameModes.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
@@ -39,6 +43,7 @@ constexpr int kBannerFrames = 10;
 constexpr int kCountDownFrames = 100;
 constexpr int kCanNotEatFrames = 21;
 constexpr int kGaugeFrames = 11;
+constexpr int kCoolDownFrames = 10;
 
 std::string HudMovie()
 {
@@ -62,6 +67,8 @@ std::string HudMovie()
     m.Text(h + ".txttip").Text(h + ".texttip");
     m.Box(h + ".bgspeedstop", 820, 500, 940, 620, 2).Box(h + ".bgspeedstop.btnstop", 880, 560, 940, 620, 2);
     m.Box(h + ".bgspeedstop.btnchange", 820, 560, 870, 620, 3).Box(h + ".bgspeedstop.btnhp", 820, 500, 870, 550, 3);
+    m.Text(h + ".bgspeedstop.btnchange.bgitemnumber.text", 820, 600);
+    m.Timeline(h + ".bgspeedstop.btnchange.anim", kCoolDownFrames).Timeline(h + ".bgspeedstop.btnhp.anim", kCoolDownFrames);
     m.Box(h + ".bggroup", 880, 440, 940, 500).Box(h + ".bggroup.btnspeedup", 880, 440, 940, 490, 2);
     m.Timeline(h + ".bggroup.animespeedup", kGaugeFrames).Timeline(h + ".animetlight", 8);
     m.Box(h + ".btnskills", 820, 440, 870, 490, 2);
@@ -551,6 +558,88 @@ TEST_F(DlgHUDTest, TheSpecialItemAndHealButtonsWaitHiddenUntilTheMatchAllowsThem
     EXPECT_EQ(1, Hud("bggroup.btnspeedup")->get_current_frame());
     hud->StartHUDSpeedUp(false);
     EXPECT_EQ(0, Hud("bggroup.btnspeedup")->get_current_frame());
+}
+
+
+TEST_F(DlgHUDTest, TheLastSpecialItemSendsOneUseThenItsButtonHidesAndCoolsTheHealToo)
+{
+    CGameSession* session = CGameSession::newInstance();
+    std::vector<uint16_t> sent;
+    session->m_sendTap = [&](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+    testkit::PlaceTestHero({0, 0, 0});
+    SetMode(2);
+    game->m_mapSpecialItemEnabled[2] = true;
+    const int kept = _special_item_list[2][0];
+    _special_item_list[2][0] = 5001;
+    auto* user = new GameRoomUser();
+    user->m_selectedSpecialItem = 5001;
+    user->m_selectedSpecialItemCount = 1;
+    game->SetCurUser(user);
+    hud->Show(true);
+    ASSERT_TRUE(Hud("bgspeedstop.btnchange")->m_visible);
+    EXPECT_EQ("1", Text("bgspeedstop.btnchange.bgitemnumber.text"));
+    EXPECT_FALSE(Hud("bgspeedstop.btnhp")->m_visible) << "the special item takes the heal's place";
+
+    EXPECT_TRUE(hud->onClicked(nullptr, Hud("bgspeedstop.btnchange"), 0, RoradeVO::Cursor()));
+    EXPECT_EQ(sent, std::vector<uint16_t>{141});
+    EXPECT_EQ(user->m_selectedSpecialItemCount, 0);
+    EXPECT_FALSE(Hud("bgspeedstop.btnchange")->m_visible);
+    EXPECT_TRUE(game->m_specialItem.isDuringCD());
+    EXPECT_TRUE(game->m_specialItem.hasRequestedUse());
+    // Nothing is left to use: a second click sends nothing.
+    game->m_specialItem.endCD();
+    hud->onClicked(nullptr, Hud("bgspeedstop.btnchange"), 0, RoradeVO::Cursor());
+    EXPECT_EQ(sent.size(), 1u);
+    _special_item_list[2][0] = kept;
+    testkit::DropSingleton<CGameSession>();
+}
+
+TEST_F(DlgHUDTest, TheHealIsPricedChecksItsMoneyAndCoolsDownWhileTheHeroIsWhole)
+{
+    CGameSession* session = CGameSession::newInstance();
+    std::vector<uint16_t> sent;
+    session->m_sendTap = [&](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    ground->m_matchBegun = true;
+    SetMode(12);
+    _call_func_cost_num = 5;
+    _b_call_func_use_coin = true;
+    session->m_client.GetCurUser().m_currency2 = 10; // coins
+    game->SetCurUser(new GameRoomUser());
+    hud->Show(true);
+    ASSERT_TRUE(Hud("bgspeedstop.btnhp")->m_visible);
+    EXPECT_FALSE(Hud("bgspeedstop.btnchange")->m_visible);
+    // A whole hero leaves the heal disabled, a hurt one makes it ready.
+    hero->SetU32Value(UNIT_HEALTH, 100);
+    hero->SetU32Value(UNIT_MAX_HEALTH, 100);
+    hud->Update(16);
+    EXPECT_EQ(2, Hud("bgspeedstop.btnhp")->get_current_frame());
+    hero->SetU32Value(UNIT_HEALTH, 40);
+    hud->Update(16);
+    EXPECT_EQ(0, Hud("bgspeedstop.btnhp")->get_current_frame());
+
+    EXPECT_TRUE(hud->onClicked(nullptr, Hud("bgspeedstop.btnhp"), 0, RoradeVO::Cursor()));
+    EXPECT_EQ(sent, std::vector<uint16_t>{153});
+    EXPECT_TRUE(game->m_specialItem.isDuringCD());
+    hud->Update(16);
+    EXPECT_EQ(2, Hud("bgspeedstop.btnhp")->get_current_frame()) << "cooling down";
+    // The cool-down's progress runs the button's animation, never past its last frame.
+    hud->SetSpecialItemAnimFrame(0.5f);
+    EXPECT_EQ(5, Hud("bgspeedstop.btnhp.anim")->get_current_frame());
+    hud->SetSpecialItemAnimFrame(1.0f);
+    EXPECT_EQ(9, Hud("bgspeedstop.btnhp.anim")->get_current_frame());
+    game->m_specialItem.endCD();
+    hud->Update(16);
+    EXPECT_EQ(0, Hud("bgspeedstop.btnhp")->get_current_frame());
+
+    // Short of money: nothing is sent.
+    session->m_client.GetCurUser().m_currency2 = 4;
+    sent.clear();
+    EXPECT_FALSE(hud->onClicked(nullptr, Hud("bgspeedstop.btnhp"), 0, RoradeVO::Cursor()));
+    EXPECT_TRUE(sent.empty());
+    _call_func_cost_num = 1;
+    _b_call_func_use_coin = false;
+    testkit::DropSingleton<CGameSession>();
 }
 
 } // namespace dlg_hud_test

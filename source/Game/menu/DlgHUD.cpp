@@ -132,6 +132,7 @@ void DlgHUD::Show(bool show)
             m_shownOnce = true;
             OfferItemSlots(observer);
         }
+        SetUpSpecialButtons();
         SetSpeedUpAndAutoUseItemBtnVisible(!observer);
         if (observer)
             SetClipVisible(Under("btnshows"), false);
@@ -154,6 +155,8 @@ void DlgHUD::OfferItemSlots(bool observer)
 
 void DlgHUD::Update(int dt)
 {
+    UpdateSpecialItemCD();
+    UpdateRecoverHPCD();
     if (!IsGameObserver())
         UpdateEnergy();
     UpdateMapNameDisplay();
@@ -170,13 +173,18 @@ void DlgHUD::Update(int dt)
 
 void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    for (size_t i = 0; i < m_digits.size(); ++i) {
-        if (!m_digits[i].first)
-            continue;
-        auto* params = new DisplayCallbackParams(kDigitCallbackBase + int(i), m_pMenu);
+    const auto add = [&](fplayer::character* host, int id) {
+        if (!host)
+            return;
+        auto* params = new DisplayCallbackParams(id, m_pMenu);
         m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(m_digits[i].first, callback, params);
-    }
+        RoradeVO::RegisterDisplayCallback(host, callback, params);
+    };
+    add(m_specialItem ? FindUnder("displaycallback", m_specialItem) : nullptr, kSpecialItemCallback);
+    for (int i = 0; i < 2; ++i)
+        add(m_autoUse[i] ? FindUnder("displaycallback", m_autoUse[i]) : nullptr, kAutoUseCallback + i);
+    for (size_t i = 0; i < m_digits.size(); ++i)
+        add(m_digits[i].first, kDigitCallbackBase + int(i));
 }
 
 // ---- combo and rank ----

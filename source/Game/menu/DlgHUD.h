@@ -106,10 +106,18 @@ public:
     bool IsLevel5MarkerActive() const { return m_level5Marker; }
     void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
     void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
-    // The special item's cool-down animation, 0..1.
-    void SetSpecialItemAnimFrame(float frame) { m_specialItemAnimFrame = frame; }
-    // The hero's controller asked for the special item.
-    void useSpecialItem() { ++m_specialItemUses; }
+    // ---- the special item and the paid heal ----
+    // The cool-down's progress, 0..1, on the cooling buttons' animations.
+    void SetSpecialItemAnimFrame(float progress);
+    // The hero's controller asked for the special item (or the heal).
+    void useSpecialItem();
+    // Set up at each show: the special item where the mode allows one, else the heal.
+    void SetUpSpecialButtons();
+    // "btnchange" or "btnhp" clicked; false when nothing was used.
+    bool ClickSpecialButton();
+    void UpdateSpecialItemCD();
+    void UpdateRecoverHPCD();
+    bool SpecialItemCooling() const;
     // A temper tip slot shown or cleared.
     void SetAnimTemper(int slot, bool shown)
     {
@@ -147,7 +155,12 @@ public:
     bool m_level5Marker = false;
     eng::core::vector3d<float> m_level5TimerPos;
     float m_specialItemAnimFrame = 0;
-    int m_specialItemUses = 0;
+    bool m_specialItemUsable = false;
+    bool m_modeFunctionUsable = false;
+    // The special item's icon name (kept for the match once found).
+    std::string m_specialItemIcon;
+    // The tower whose health the heal restores in the item-slot modes.
+    uint64_t m_towerGuid = 0;
     bool m_temperTips[3] = {false, false, false};
     bool m_rescueHintShown = false;
     GameUnit* m_rescueHintUnit = nullptr;
@@ -192,7 +205,10 @@ public:
     bool m_canNotEatFinished = false;
     int m_canNotEatTimer = 0;
 
-    // Display-callback ids of the six timer digits start here.
+    // Display-callback ids: the special item's icon, the auto-use buttons' icons, and the six
+    // timer digits from kDigitCallbackBase.
+    static constexpr int kSpecialItemCallback = 0;
+    static constexpr int kAutoUseCallback = 11;
     static constexpr int kDigitCallbackBase = 100;
 
 private:
@@ -215,6 +231,14 @@ private:
     void OpenInGameMenu();
     fplayer::character* Under(const char* path, fplayer::character* parent = nullptr);
     void UpdateCanNotEat(int dt);
+    bool UseSpecialButton();
+    // The cool-down of the special item (slot 0) or the heal (slot 1) on its button.
+    bool UpdateButtonCoolDown(int slot, fplayer::character* button);
+    void CoolButton(int slot, fplayer::character* button);
+    void ReadyButton(int slot, fplayer::character* button);
+    bool HealedUnitHurt() const;
+    void DrawSpecialItemIcon(int x, int y, int w, int h, eng::video::SColor* colour);
+    void DrawGameItemIcon(int x, int y, int w, int h, eng::video::SColor* colour);
     void UpdateWellDone();
     bool GoalTipRuns() const;
     void HideGoalTipForGood();
@@ -249,6 +273,8 @@ private:
     fplayer::character* m_modeFunction = nullptr;
     fplayer::character* m_props = nullptr;
     fplayer::character* m_autoUse[2] = {};
+    // The "anim" of "btnchange" and of "btnhp" while the button cools down.
+    fplayer::character* m_coolDownAnim[2] = {};
     // The key labels "bgx", "bgy", "bga" and "bgb" of the controls.
     fplayer::character* m_letters[4] = {};
 

@@ -56,7 +56,7 @@ bool DlgHUD::IsPressLookButton(const fplayer::character* ch) const
     for (const char* name : {"btnswitching", "btnshows", "btnIgm", "btnnews", "btnclose"})
         if (Named(ch, name))
             return true;
-    return (Named(ch, "btnchange") || Named(ch, "btnhp")) && !OnDisabledFrame(ch);
+    return (Named(ch, "btnchange") || Named(ch, "btnhp")) && !SpecialItemCooling() && !OnDisabledFrame(ch);
 }
 
 bool DlgHUD::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
@@ -125,6 +125,9 @@ bool DlgHUD::onClicked(char* path, const fplayer::character* ch, int controller,
     } else if ((Named(ch, "btnskill01") || Named(ch, "btnskill02")) && !OnDisabledFrame(ch)) {
         if (hero)
             hero->AutoUseGameItem();
+    } else if (ch && (ch == m_specialItem || ch == m_modeFunction)) {
+        if (!SpecialItemCooling() && !OnDisabledFrame(ch))
+            return ClickSpecialButton();
     } else if (TouchStick* stick = HudStick()) {
         stick->onClicked(path, ch, controller, cursor);
     }

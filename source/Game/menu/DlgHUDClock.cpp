@@ -429,6 +429,14 @@ void DlgHUD::EnterOverTimeState()
 
 void DlgHUD::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
+    if (id == kSpecialItemCallback) {
+        DrawSpecialItemIcon(x, y, w, h, colour);
+        return;
+    }
+    if (id == kAutoUseCallback || id == kAutoUseCallback + 1) {
+        DrawGameItemIcon(x, y, w, h, colour);
+        return;
+    }
     const int slot = id - kDigitCallbackBase;
     if (slot < 0 || slot >= int(m_digits.size()) || m_digits[size_t(slot)].second < 0)
         return;
