@@ -33,8 +33,8 @@ float TouchStick::s_touchStickCenterY = 0;
 namespace {
 
 constexpr float kTwips = 20.0f;
-constexpr float kDegreesPerRadian = 57.295776f;
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kStickDegreesPerRadian = 57.295776f;
+constexpr float kStickRadiansPerDegree = 0.017453292f;
 constexpr float kPi = 3.14159265f;
 constexpr int kPadFadeMs = 1500;
 constexpr int kPullFadeFromMs = 500;
@@ -47,7 +47,7 @@ constexpr int kTypeFloating = 3;
 // The knob's item button shows frame 1 while the hero holds no game item.
 constexpr int kNoItemFrame = 1;
 // Game-item indexes of the table run 0 .. 94.
-constexpr int kLastGameItem = 94;
+constexpr int kStickLastGameItem = 94;
 
 Hero* StickHero()
 {
@@ -418,10 +418,10 @@ int TouchStick::TranslateDragEvent(float dx, float dy, const RoradeVO::Cursor& c
         SetClipMember(m_pad, "_x", cursor.x - m_rootX);
         SetClipMember(m_pad, "_y", cursor.y - m_rootY);
     }
-    StopOnFrame(m_arrow, int(a * kDegreesPerRadian));
+    StopOnFrame(m_arrow, int(a * kStickDegreesPerRadian));
     StopOnFrame(m_knob, 1);
     if (Hero* hero = StickHero())
-        hero->m_steerAngle = a * kDegreesPerRadian * kRadiansPerDegree;
+        hero->m_steerAngle = a * kStickDegreesPerRadian * kStickRadiansPerDegree;
     return kMoveKey;
 }
 
@@ -606,7 +606,7 @@ void TouchStick::UpdateAutoUseGameItemBtn()
     if (!hero || !m_padSpeedUp)
         return;
     const int item = StickHeroItem();
-    const bool hasItem = item >= 0 && item <= kLastGameItem && !hero->IsInFakeDeath();
+    const bool hasItem = item >= 0 && item <= kStickLastGameItem && !hero->IsInFakeDeath();
     const int frame = m_padSpeedUp->get_current_frame();
     if (hasItem && frame == 2)
         StopOnFrame(m_padSpeedUp, 0);
