@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomEditSwfBox.h"
+#include "Game/menu/DlgAcountConfig.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/SpecialIndicator.h"
 #include "support/ClipTreeMovie.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dialog_helpers_test {
 
@@ -210,6 +212,19 @@ TEST_F(EditSwfBoxTest, TheFieldAndItsPanelStayAboveTheKeyboard)
     box.SetActiveAutoRelocate(false);
     EXPECT_FALSE(box.IsActive());
     EXPECT_FLOAT_EQ(GetClipMember(At("dlg.panel"), "_y"), 300) << "hiding puts the panel back";
+}
+
+TEST_F(EditSwfBoxTest, TheAccountSetupPutsABoxOverAClipWithTheMoviesOneScale)
+{
+    scaling_Y_swf = 2;
+    res_2_screen_offset_X_swf = 10;
+    res_2_screen_offset_Y_swf = 20;
+    CCustomEditSwfBox box(false, false, true);
+    DlgAcountConfig::relocateEditBox(&box, At("dlg.panel.field"));
+    EXPECT_EQ(std::vector<int>({210, 820, 400, 80}),
+              std::vector<int>({box.FieldX(), box.FieldY(), box.FieldWidth(), box.FieldHeight()}));
+    DlgAcountConfig::relocateEditBox(&box, nullptr);
+    EXPECT_EQ(820, box.FieldY()) << "no clip moves nothing";
 }
 
 } // namespace dialog_helpers_test

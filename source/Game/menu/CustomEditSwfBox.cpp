@@ -14,6 +14,16 @@ int32_t TwipsToPixels(float twips, float offset)
     return int32_t(twips / 20.0f * scaling_Y_swf + offset + 0.5f);
 }
 
+// The screen rectangle (pixels) a clip covers.
+void ClipScreenRect(fplayer::character* clip, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
+{
+    const fplayer::matrix& world = clip->get_world_matrix();
+    x = TwipsToPixels(world.m_[0][2], res_2_screen_offset_X_swf);
+    y = TwipsToPixels(world.m_[1][2], res_2_screen_offset_Y_swf);
+    w = TwipsToPixels(clip->get_width(), 0);
+    h = TwipsToPixels(clip->get_height(), 0);
+}
+
 } // namespace custom_edit_swf_box
 
 using namespace custom_edit_swf_box;
@@ -36,13 +46,18 @@ void CCustomEditSwfBox::Place()
 {
     if (!m_pTextClip)
         return;
-    const fplayer::matrix& world = m_pTextClip->get_world_matrix();
-    m_x = TwipsToPixels(world.m_[0][2], res_2_screen_offset_X_swf);
-    m_y = TwipsToPixels(world.m_[1][2], res_2_screen_offset_Y_swf);
-    m_width = TwipsToPixels(m_pTextClip->get_width(), 0);
-    m_height = TwipsToPixels(m_pTextClip->get_height(), 0);
+    ClipScreenRect(m_pTextClip, m_x, m_y, m_width, m_height);
     m_panelY = GetClipMember(m_pPanelClip, "_y");
     m_bPlaced = true;
+}
+
+void CCustomEditSwfBox::RelocateOver(fplayer::character* clip)
+{
+    if (!clip)
+        return;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ClipScreenRect(clip, x, y, w, h);
+    Relocate(x, y, w, h, m_bSecure);
 }
 
 void CCustomEditSwfBox::SetActiveAutoRelocate(bool on)

@@ -19,9 +19,13 @@ public:
     void SetActiveAutoRelocate(bool on);
     // Keeps the field above a keyboard of that height (pixels); 0 puts everything back.
     void OnKeyboardHeightChange(int height) override;
+    // Puts the native field over a clip at once (the movie's one scale for both axes).
+    void RelocateOver(fplayer::character* clip);
 
     // Where the native field is now (the control's own rectangle).
+    int FieldX() const { return CCustomControl::m_x; }
     int FieldY() const { return CCustomControl::m_y; }
+    int FieldWidth() const { return CCustomControl::m_w; }
     int FieldHeight() const { return CCustomControl::m_h; }
 
     fplayer::character* m_pTextClip = nullptr;

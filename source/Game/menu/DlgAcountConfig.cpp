@@ -692,6 +692,12 @@ void DlgAcountConfig::SetInputPortrait(int network, SnsLoginData* data)
         portal->setPortrait(address.c_str(), &CallbackSetAcountInfo, this);
 }
 
+void DlgAcountConfig::relocateEditBox(CCustomEditSwfBox* box, fplayer::character* clip)
+{
+    if (box)
+        box->RelocateOver(clip);
+}
+
 // ---- drawing ----
 
 void DlgAcountConfig::RegisterDisplayCallback(SwfDisplayCallback callback)

@@ -53,6 +53,8 @@ public:
     void CheckInput(bool force, CCustomEditSwfBox* box, fplayer::character* field, kqv::string_t<256>& value);
     static void SNSLoginCallback(bool ok, int network, SnsLoginData* data, const std::string* error, void* self);
     void SetInputPortrait(int network, SnsLoginData* data);
+    // Puts a native box over a clip.
+    static void relocateEditBox(CCustomEditSwfBox* box, fplayer::character* clip);
     // A name, an at sign, a domain with a dot followed by more.
     static bool IsAcceptableEmail(const char* address);
 

@@ -423,23 +423,22 @@ void Aquarium::SwapSelectedWith(int index)
     m_selectedIndex = index;
 }
 
+// A chosen fish that is not listed counts as the first one.
+int Aquarium::SelectedListIndex() const
+{
+    return HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
+}
+
 void Aquarium::NextSelectFish()
 {
-    const int n = GetFishNum(false);
-    if (n == 0)
-        return;
-    const int at = HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
-    SwapSelectedWith(NextFishIndex(at, false));
+    if (GetFishNum(false) > 0)
+        SwapSelectedWith(NextFishIndex(SelectedListIndex(), false));
 }
 
 void Aquarium::PrevSelectFish()
 {
-    const int n = GetFishNum(false);
-    if (n == 0)
-        return;
-    // A chosen fish that is not listed counts as the first one.
-    const int at = HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
-    SwapSelectedWith(PrevFishIndex(at, false));
+    if (GetFishNum(false) > 0)
+        SwapSelectedWith(PrevFishIndex(SelectedListIndex(), false));
 }
 
 void Aquarium::ResetSelectFish()

@@ -158,6 +158,7 @@ private:
     void SetStatus(int status);
     // The chosen fish and the fish at `index` change places; that fish becomes the chosen one.
     void SwapSelectedWith(int index);
+    int SelectedListIndex() const;
 
     // Scene steps.
     Vec3 TurnByCamera(const Vec3& v) const;

@@ -460,5 +460,5 @@ void Aquarium::SelectFish(GameUnit* unit)
     m_selectedPath.startPoint = unit->GetPosition();
     m_selectedPath.startTangent = unit->GetDirection() * 10;
     m_selectedFishTimer = 0;
-    m_selectedIndex = HasFish(m_selectedFish, false) ? GetFishIndexByObjGuid(m_selectedFish, false) : 0;
+    m_selectedIndex = SelectedListIndex();
 }
