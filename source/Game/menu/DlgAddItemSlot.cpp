@@ -11,6 +11,9 @@
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/game/PreviewModels.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/CallbackFunc.h"
@@ -184,8 +187,17 @@ void DlgAddItemSlot::ShowReward()
     if (m_rewardShown || !store)
         return;
     m_rewardShown = true;
-    // No shop preview models exist yet: the reward is named.
-    m_rewardText += StoreName(*store);
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    ReleaseModel();
+    m_pRewardModel = GetViewModel(store, objects ? objects->GetFocusHero() : nullptr, 1.0f);
+    if (m_pRewardModel) {
+        // Turned 40 degrees about the vertical axis; it turns about its bounding box's centre.
+        m_pRewardModel->SetRotation(eng::core::quaternion(0, 0.3420201f, 0, 0.9396926f));
+        m_pRewardModel->ForceUpdateBoundingBox();
+        m_pivot = m_pRewardModel->GetBoundingBox().getCenter();
+    } else {
+        m_rewardText += StoreName(*store);
+    }
     m_rewardText = SlotText(kTextReward) + m_rewardText;
     SetText(FindUnder("textreward"), m_rewardText.c_str());
 }
