@@ -24,6 +24,7 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s, seat);
     AddClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
     AddClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
+    AddClip(spec, s + ".displaycallback_head", {x + 4, y + 50, x + 48, y + 94});
     AddText(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
     AddClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
     AddClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
