@@ -973,6 +973,31 @@ TEST_F(DlgWaitingTest, ARoomMessageShowsOverTheSpeakersSeatAndFades)
     EXPECT_FALSE(Visible(bubble)) << "gone after 8 s";
 }
 
+// A line said in the room reaches the speaker's seat through the overlay's chat; system lines,
+// invitations and empty lines pop up nowhere.
+TEST_F(DlgWaitingTest, ALineSaidInTheRoomPopsUpOverTheSpeakersSeat)
+{
+    Room(0, false, {{2, false}}, 2);
+    OpenRoomPage();
+    Frames(1, 16);
+    const std::string bubble = Seat(3) + ".info.bgpopwaitchat";
+    const struct {
+        int type, channel;
+        std::string text;
+        bool pops;
+    } lines[] = {{0, 8, "notice", false}, {101, 1, "join us", false}, {0, 1, "", false}, {0, 1, "hello", true}};
+    for (const auto& line : lines) {
+        MsgInfo msg;
+        msg.type = line.type;
+        msg.channel = line.channel;
+        msg.sender = "10002";
+        msg.text = line.text;
+        cgm->ReceiveMsg(msg);
+        EXPECT_EQ(line.pops, Visible(bubble)) << line.type << " " << line.channel << " " << line.text;
+    }
+    EXPECT_EQ("hello", Text(bubble + ".txtpopwaitchat"));
+}
+
 // The matching panel counts the seconds since the notice, with the notice's value when it has
 // one; hiding the screen forgets the value.
 TEST_F(DlgWaitingTest, TheMatchingPanelCountsTheSecondsSinceTheNotice)

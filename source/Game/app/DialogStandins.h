@@ -461,12 +461,8 @@ public:
         m_bEditActive = false;
         m_endInputs.push_back(send);
     }
-    void ReceiveMsg(MsgInfo& msg)
-    {
-        m_received.push_back(std::to_string(msg.type) + " " + std::to_string(msg.channel) + " " + msg.sender.c_str() +
-                             " " + msg.text);
-        m_lines.push_back(msg);
-    }
+    // Keeps the line and hands it to the chat panel's handler.
+    void ReceiveMsg(MsgInfo& msg);
     void SetLastMsg(const char* text, bool) { m_lastMsg = text ? text : ""; }
     void BeginInput(int type, const _UserId& user, const char* name, int channel)
     {
@@ -496,6 +492,8 @@ public:
     bool IsChannelIgnored(int channel) const { return channel >= 0 && channel < 16 && m_channelIgnored[channel]; }
     // Reads the emoticon names of the current language again.
     void ParseExpressionInfo() { ++m_expressionParses; }
+    // Of the composition of a chat line only the pop over the speaker's seat in the waiting room.
+    void OnMessageHandler(MsgInfo& msg);
     int m_expressionParses = 0;
     std::vector<int> m_keyboardHeights;
     bool m_channelState = false;
