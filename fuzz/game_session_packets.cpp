@@ -63,7 +63,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     {
         Store prize;
         prize.id = 1101;
-        prize.c51 = 0;
+        prize.priceCount = 0;
         BodyWriter lottery;
         lottery.u32(3).u32(1).u32(1).u32(6).u32(1).raw(testkit::WriteStoreBody(prize)).u32(6);
         lottery.u32(0).u32(1).u32(1).u32(2).u32(3).u32(4).u32(0).i32(2);
@@ -95,7 +95,7 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(814, BodyWriter().i32(250).u8(0).str());
     // A goods page of two stores, level data and rewards, and a contest list with its times.
     Store store;
-    store.c51 = 1;
+    store.priceCount = 1;
     add(85, BodyWriter().i32(0).i32(3).i32(2).i32(2).str() + testkit::WriteStoreBody(store) +
                 testkit::WriteStoreBody(store));
     add(2438, BodyWriter().u8(1).str());

@@ -137,9 +137,9 @@ TEST(EndToEnd, AccountDataAfterLogin)
         profileMatches = session.m_accountProfile.values[0];
         tab3HasGoods = game.m_bShopTab3HasGoods != 0;
         if (const Store* store = session.GetStoreInMap(1102)) {
-            storeItem = store->goodsItem[0];
-            storeAmount = store->goods2[0];
-            CDbStringMgr<String_Store>::GetUtf8String(store->c47, storeName, MULTILANG(CStringManager::m_nLanguage),
+            storeItem = store->goodsId[0];
+            storeAmount = store->goodsAmount[0];
+            CDbStringMgr<String_Store>::GetUtf8String(store->nameId, storeName, MULTILANG(CStringManager::m_nLanguage),
                                                       false);
         }
         if (const GameRoomUser* other = session.m_gameRoom.GetGameRoomUser(_UserId("10002"))) {

@@ -118,7 +118,7 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
         seen.unlocked = popup->m_achieved;
         seen.rewards.clear();
         for (const Store& s : popup->m_lastRewards)
-            seen.rewards.push_back(std::to_string(s.id) + ":" + std::to_string(s.goodsItem[0]));
+            seen.rewards.push_back(std::to_string(s.id) + ":" + std::to_string(s.goodsId[0]));
     }
     if (Hero* hero = session.GetHero())
         seen.heroAchievements = States(hero->m_achievements);

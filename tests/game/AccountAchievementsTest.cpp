@@ -114,7 +114,7 @@ TEST_F(AccountAchievementsTest, AnUnlockMarksTheTaskAndShowsThePopUpOnlyToTheAch
     const int checks = CheckedLevelTaskRounds();
     Store goods;
     goods.id = 7;
-    goods.c51 = 0;
+    goods.priceCount = 0;
 
     // Achievement 7 by the local user, its first reward slot naming goods 7: both keys waiting
     // on it unlock and the pop-up shows it with the goods.

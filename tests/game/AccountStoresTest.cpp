@@ -31,23 +31,23 @@ Store SampleStore(uint32_t id)
 {
     Store s;
     s.id = id;
-    s.c6 = 2;
-    s.c47 = -6;
-    s.goods0[0] = 11;
-    s.goodsItem[0] = 12;
-    s.goods2[0] = 13;
-    s.goods0[1] = 21;
-    s.goodsItem[1] = 22;
-    s.goods2[1] = 23;
-    s.c48 = 7;
-    s.c49 = "pearls";
-    s.c50 = 8;
-    s.c51 = 1;
-    s.c52 = 80;
-    s.c53 = 9;
-    s.c54 = 1;
-    s.c55_56[0] = 40;
-    s.c55_56[1] = 3;
+    s.goodsCount = 2;
+    s.nameId = -6;
+    s.goodsKind[0] = 11;
+    s.goodsId[0] = 12;
+    s.goodsAmount[0] = 13;
+    s.goodsKind[1] = 21;
+    s.goodsId[1] = 22;
+    s.goodsAmount[1] = 23;
+    s.descriptionId = 7;
+    s.picture = "pearls";
+    s.flags = 8;
+    s.priceCount = 1;
+    s.pricePercent = 80;
+    s.level = 9;
+    s.moneyType1 = 1;
+    s.price1 = 40;
+    s.priceValue1 = 3;
     return s;
 }
 
@@ -57,24 +57,24 @@ std::vector<std::string> Fields(const Store& s)
     std::vector<std::string> f;
     auto add = [&f](const char* name, long long v) { f.push_back(std::string(name) + "=" + std::to_string(v)); };
     add("id", s.id);
-    for (int v : s.c1_5) add("value", v);
-    add("goods", s.c6);
+    for (int v : s.values1_5) add("value", v);
+    add("goods", s.goodsCount);
     for (int i = 0; i < 10; ++i) {
-        add("g1", s.goods0[i]);
-        add("g2", s.goodsItem[i]);
-        add("g3", s.goods2[i]);
+        add("g1", s.goodsKind[i]);
+        add("g2", s.goodsId[i]);
+        add("g3", s.goodsAmount[i]);
     }
-    add("v6", s.c47);
-    add("v7", s.c48);
-    f.push_back("text=" + s.c49);
-    add("v8", s.c50);
-    add("prices", s.c51);
-    add("discount", s.c52);
-    add("v9", s.c53);
-    add("kind", s.c54);
-    add("price", s.c55_56[0]);
-    add("third", s.c55_56[1]);
-    add("kind5", s.c66);
+    add("v6", s.nameId);
+    add("v7", s.descriptionId);
+    f.push_back("text=" + s.picture);
+    add("v8", s.flags);
+    add("prices", s.priceCount);
+    add("discount", s.pricePercent);
+    add("v9", s.level);
+    add("kind", s.moneyType1);
+    add("price", s.price1);
+    add("third", s.priceValue1);
+    add("kind5", s.moneyType5);
     return f;
 }
 
@@ -88,10 +88,10 @@ void LoadFrom(Store& s, const std::string& bytes)
 TEST(StoreLoadTest, AbsentOrCutRecordsKeepTheirDefaults)
 {
     const Store defaults;
-    EXPECT_EQ(1u, defaults.c6);
-    EXPECT_EQ(~0u, defaults.c51);
-    EXPECT_EQ(100u, defaults.c52);
-    EXPECT_EQ(1, defaults.goods2[9]);
+    EXPECT_EQ(1u, defaults.goodsCount);
+    EXPECT_EQ(~0u, defaults.priceCount);
+    EXPECT_EQ(100u, defaults.pricePercent);
+    EXPECT_EQ(1, defaults.goodsAmount[9]);
     for (int flag : {0, -1}) {
         Store s;
         LoadFrom(s, BodyWriter().i32(flag).u32(5).u32(2).str());
@@ -109,7 +109,7 @@ TEST(StoreLoadTest, AbsentOrCutRecordsKeepTheirDefaults)
             EXPECT_EQ(44u, s.id) << cut;
         }
         if (cut < whole.size() - 8) {
-            EXPECT_EQ(0, s.c54) << cut; // the price entry was not reached
+            EXPECT_EQ(0, s.moneyType1) << cut; // the price entry was not reached
         }
     }
 }
@@ -129,19 +129,19 @@ TEST(StoreLoadTest, SurplusGoodsAndPricesArePassedOver)
     Store s, after;
     s.Load(p);
     after.Load(p);
-    EXPECT_EQ(10u, s.c6);
-    EXPECT_EQ(109, s.goods0[9]);
-    EXPECT_EQ("x", s.c49);
-    EXPECT_EQ(5u, s.c51);
-    EXPECT_EQ(90u, s.c52);
-    EXPECT_EQ(4, s.c66);
-    EXPECT_EQ(1004u, s.c67_68[0]);
+    EXPECT_EQ(10u, s.goodsCount);
+    EXPECT_EQ(109, s.goodsKind[9]);
+    EXPECT_EQ("x", s.picture);
+    EXPECT_EQ(5u, s.priceCount);
+    EXPECT_EQ(90u, s.pricePercent);
+    EXPECT_EQ(4, s.moneyType5);
+    EXPECT_EQ(1004u, s.price5);
     EXPECT_EQ(Fields(SampleStore(45)), Fields(after));
 
     // A lying count ends at the end of the record.
     Store hostile;
     LoadFrom(hostile, BodyWriter().i32(1).u32(3).u32(0xFFFFFFFF).i32(0).i32(1).str());
-    EXPECT_EQ(10u, hostile.c6);
+    EXPECT_EQ(10u, hostile.goodsCount);
 }
 
 class AccountStoresTest : public ::testing::Test {

@@ -263,8 +263,8 @@ TEST_F(DlgAcountConfigTest, AStoreThatArrivesAfterTheFirstStepOpenedFillsItsPrev
     setup->Update(33);
     EXPECT_EQ(-1, setup->GetPreview(1).m_render.m_key.type) << "a preview before its store";
     Store store;
-    store.c6 = 1;
-    store.goodsItem[0] = 722;
+    store.goodsCount = 1;
+    store.goodsId[0] = 722;
     session->AddNewStoreInMap(DlgAcountConfig::kPreviewStores[1], store);
     setup->Update(33);
     EXPECT_EQ(1, setup->GetPreview(1).m_render.m_key.type);

@@ -264,7 +264,7 @@ TEST_F(DlgMyInformationTest, ButtonsOpenPortalPagesAndTheVipTipWaitsForItsArticl
     EXPECT_EQ(2, box->GetQueue().back().buttons);
     EXPECT_EQ(1, Sent(127));
     Store vip;
-    vip.c50 = 0x10;
+    vip.flags = 0x10;
     session->AddNewStoreInMap(441, vip);
     info->Update(33);
     EXPECT_FALSE(info->IsVipTipPending());

@@ -909,7 +909,7 @@ TEST_F(DlgWaitingTest, AnOccupiedSeatShowsItsFishsStarsAndItsPlayersGuild)
     WaitingRoomViewModel* view = WaitingRoomViewModel::newInstance();
     CharacterRace race;
     race.id = 12;
-    race.c1_7[6] = 5;
+    race.gradeHalves = 5;
     DatabaseMgr::GetTable<CharacterRace>(false)->AddEntry(&race);
     const struct {
         uint32_t race;

@@ -68,11 +68,11 @@ protected:
     {
         Store store;
         store.id = uint32_t(g_power_store_id);
-        store.goods2[0] = 5;
-        store.c52 = discount;
-        store.c53 = level;
-        store.c54 = premium ? 1 : 0;
-        store.c55_56[0] = uint32_t(price);
+        store.goodsAmount[0] = 5;
+        store.pricePercent = discount;
+        store.level = level;
+        store.moneyType1 = premium ? 1 : 0;
+        store.price1 = uint32_t(price);
         session->AddNewStoreInMap(g_power_store_id, store);
     }
     std::vector<uint16_t> Codes() const
@@ -214,7 +214,7 @@ TEST_F(GamePowerTest, TheServersStoreRecordIsKeptByItsId)
     receive(testkit::BodyWriter().i32(1074).i32(1).u32(1074).u32(11).str());
     receive(testkit::BodyWriter().i32(0).str() + record);
     ASSERT_NE(nullptr, session->GetStoreInMap(1074));
-    EXPECT_EQ(10u, session->GetStoreInMap(1074)->c6);
+    EXPECT_EQ(10u, session->GetStoreInMap(1074)->goodsCount);
     EXPECT_EQ(nullptr, session->GetStoreInMap(0));
 }
 
@@ -342,7 +342,7 @@ TEST_F(MoneyTextTest, AmountsCarryTheirMarkAndOtherTypesNameAStoreEntry)
 {
     Store store;
     store.id = 42;
-    store.c47 = 900;
+    store.nameId = 900;
     DatabaseMgr::GetTable<Store>(false)->AddEntry(&store);
     String_Store name;
     name.id = 900;

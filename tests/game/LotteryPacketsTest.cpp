@@ -35,7 +35,7 @@ Store Priceless(uint32_t id)
 {
     Store row;
     row.id = id;
-    row.c51 = 0;
+    row.priceCount = 0;
     return row;
 }
 
@@ -43,8 +43,8 @@ Store Priceless(uint32_t id)
 std::string Prize(uint32_t store, int kind, int id, uint32_t flags)
 {
     Store row = Priceless(store);
-    row.goods0[0] = kind;
-    row.goodsItem[0] = id;
+    row.goodsKind[0] = kind;
+    row.goodsId[0] = id;
     return testkit::WriteStoreBody(row) + BodyWriter().u32(flags).str();
 }
 
@@ -84,7 +84,7 @@ protected:
         for (auto [race, halfStars] : {std::pair{5u, 4u}, std::pair{6u, 8u}}) {
             CharacterRace row;
             row.id = race;
-            row.c1_7[6] = halfStars;
+            row.gradeHalves = halfStars;
             DatabaseMgr::GetTable<CharacterRace>(false)->AddEntry(&row);
         }
         game = new Game(nullptr, nullptr);

@@ -10,7 +10,7 @@ storeWithSpecial Prize(uint32_t id, bool special, uint32_t flags = 0)
 {
     storeWithSpecial prize;
     prize.store.id = id;
-    prize.store.c50 = flags;
+    prize.store.flags = flags;
     prize.special = special;
     return prize;
 }

@@ -128,7 +128,7 @@ protected:
     {
         Store store;
         store.id = uint32_t(article);
-        store.c50 = flags;
+        store.flags = flags;
         session->AddNewStoreInMap(article, store);
     }
     DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }

@@ -261,10 +261,10 @@ constexpr uint32_t kHat = 501, kSpinner = 502, kCoupon = 503, kHatModel = 600;
 Store Goods(std::vector<std::pair<int, int>> goods)
 {
     Store store;
-    store.c6 = uint32_t(goods.size());
+    store.goodsCount = uint32_t(goods.size());
     for (size_t i = 0; i < goods.size(); ++i) {
-        store.goods0[i] = goods[i].first;
-        store.goodsItem[i] = goods[i].second;
+        store.goodsKind[i] = goods[i].first;
+        store.goodsId[i] = goods[i].second;
     }
     return store;
 }
@@ -285,7 +285,7 @@ void AddPreviewRows(testkit::TableRows& rows)
 {
     CharacterRace race;
     race.id = kRace;
-    race.c1_7[2] = kRaceDisplay;
+    race.displayId = kRaceDisplay;
     rows.Add(race);
     CreatureDisplayInfo display;
     display.id = kRaceDisplay;
@@ -317,6 +317,10 @@ TEST(ModelPoolKeyTest, StoresNameTheirModelType)
         EXPECT_EQ(ModelPoolKey::GetModelType(&store), c.type) << c.goods.size();
     }
     EXPECT_EQ(ModelPoolKey::GetModelType(nullptr), 3);
+    // The goods count decides only for items: a fish entry previews even when it says none.
+    Store fish = Goods({{1, 3}});
+    fish.goodsCount = 0;
+    EXPECT_EQ(ModelPoolKey::GetModelType(&fish), 0);
 }
 
 TEST(ModelPoolKeyTest, ASuitDressesEachItemInTheWordOfItsSlot)

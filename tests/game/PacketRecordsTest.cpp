@@ -132,10 +132,10 @@ TEST(AchievementRecordTest, FixtureWithNestedAchievementAndRewards)
     EXPECT_EQ(a.Col(58), 33);
     ASSERT_EQ(rewards.size(), 1u);
     EXPECT_EQ(rewards[0].id, 900u);
-    EXPECT_EQ(rewards[0].goodsItem[0], 170);
-    EXPECT_EQ(rewards[0].c49, "gift");
-    EXPECT_EQ(rewards[0].c54, 540);
-    EXPECT_EQ(rewards[0].c55_56[1], 560u);
+    EXPECT_EQ(rewards[0].goodsId[0], 170);
+    EXPECT_EQ(rewards[0].picture, "gift");
+    EXPECT_EQ(rewards[0].moneyType1, 540);
+    EXPECT_EQ(rewards[0].priceValue1, 560u);
     ASSERT_EQ(nested.size(), 1u);
     EXPECT_EQ(nested[0].id, 501u);
     EXPECT_EQ(nested[0].Col(6), 0);
@@ -160,8 +160,8 @@ TEST(AchievementRecordTest, WrittenBodyReadsBack)
     body.nested = {inner1, inner2};
     body.slots[2].f = 3;
     body.slots[2].row.id = 77;
-    body.slots[2].row.c51 = 5;
-    body.slots[2].row.c67_68[1] = 6868;
+    body.slots[2].row.priceCount = 5;
+    body.slots[2].row.priceValue5 = 6868;
     body.ach.Col(50) = 8;
     Body b(testkit::WriteAchievementBody(body));
 
@@ -177,7 +177,7 @@ TEST(AchievementRecordTest, WrittenBodyReadsBack)
     ASSERT_EQ(nested.size(), 2u);
     EXPECT_EQ(nested[1].id, 44u);
     ASSERT_EQ(rewards.size(), 1u);
-    EXPECT_EQ(rewards[0].c67_68[1], 6868u);
+    EXPECT_EQ(rewards[0].priceValue5, 6868u);
 }
 
 TEST(AchievementRecordTest, HostileCountsAreRefused)
@@ -217,8 +217,8 @@ TEST(AchievementRecordTest, HostileCountsAreRefused)
             Body b(w.str());
             Store row;
             row.Load(b.p);
-            EXPECT_LE(row.c6, 10u);
-            EXPECT_LE(row.c51, 5u);
+            EXPECT_LE(row.goodsCount, 10u);
+            EXPECT_LE(row.priceCount, 5u);
         }
     }
     {

@@ -138,12 +138,12 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
     EXPECT_TRUE(npc.c68_79[11].empty());
 
     Store store;
-    for (int v : store.c1_5) EXPECT_EQ(v, -1);
-    EXPECT_EQ(store.c6, 1u);
-    for (int v : store.goods2) EXPECT_EQ(v, 1);
-    EXPECT_EQ(store.goodsItem[0], 0);
-    EXPECT_EQ(store.c51, ~0u);
-    EXPECT_EQ(store.c52, 100u);
+    for (int v : store.values1_5) EXPECT_EQ(v, -1);
+    EXPECT_EQ(store.goodsCount, 1u);
+    for (int v : store.goodsAmount) EXPECT_EQ(v, 1);
+    EXPECT_EQ(store.goodsId[0], 0);
+    EXPECT_EQ(store.priceCount, ~0u);
+    EXPECT_EQ(store.pricePercent, 100u);
 
     CreatureDisplayInfo display;
     EXPECT_EQ(display.scale, 100u);

@@ -72,14 +72,14 @@ std::string WriteMarriageRequestBody(const MarriageRequest& request, int32_t los
 std::string WriteStoreBody(const Store& row)
 {
     BodyWriter w;
-    w.i32(1).u32(row.id).u32(row.c6).i32(row.c47);
-    for (uint32_t i = 0; i < row.c6 && i < 10; ++i) w.i32(row.goods0[i]).i32(row.goodsItem[i]).i32(row.goods2[i]);
-    w.u32(row.c48).text(row.c49).u32(row.c50).u32(row.c51).u32(row.c52).u32(row.c53);
-    const uint32_t prices[15] = {uint32_t(row.c54), row.c55_56[0], row.c55_56[1], uint32_t(row.c57),
-                                 row.c58_59[0], row.c58_59[1], uint32_t(row.c60), row.c61_62[0],
-                                 row.c61_62[1], uint32_t(row.c63), row.c64_65[0], row.c64_65[1],
-                                 uint32_t(row.c66), row.c67_68[0], row.c67_68[1]};
-    for (uint32_t j = 0; j < row.c51 && j < 5; ++j) w.u32(prices[3 * j]).u32(prices[3 * j + 1]).u32(prices[3 * j + 2]);
+    w.i32(1).u32(row.id).u32(row.goodsCount).i32(row.nameId);
+    for (uint32_t i = 0; i < row.goodsCount && i < 10; ++i) w.i32(row.goodsKind[i]).i32(row.goodsId[i]).i32(row.goodsAmount[i]);
+    w.u32(row.descriptionId).text(row.picture).u32(row.flags).u32(row.priceCount).u32(row.pricePercent).u32(row.level);
+    const uint32_t prices[15] = {uint32_t(row.moneyType1), row.price1, row.priceValue1, uint32_t(row.moneyType2),
+                                 row.price2, row.priceValue2, uint32_t(row.moneyType3), row.price3,
+                                 row.priceValue3, uint32_t(row.moneyType4), row.price4, row.priceValue4,
+                                 uint32_t(row.moneyType5), row.price5, row.priceValue5};
+    for (uint32_t j = 0; j < row.priceCount && j < 5; ++j) w.u32(prices[3 * j]).u32(prices[3 * j + 1]).u32(prices[3 * j + 2]);
     return w.str();
 }
 

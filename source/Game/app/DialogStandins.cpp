@@ -2,6 +2,7 @@
 
 #include "Game/menu/ModelInfo.h"
 
+#include "Game/data/RaceFamilies.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -48,7 +49,12 @@ int DlgGalleryList::GetFishHalfStarNum(int raceId)
     CharacterRace row;
     if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
         races->GetEntry(raceId, &row);
-    return int(row.c1_7[6]);
+    return int(row.gradeHalves);
+}
+
+int DlgGalleryList::GetRaceFamilyIdByRaceId(int raceId)
+{
+    return raceId < 0 ? -1 : RaceFamilyOfRace(uint32_t(raceId));
 }
 
 eng::core::rect<int> DlgChestShop::GetDestForCoupon(fplayer::character* clip)

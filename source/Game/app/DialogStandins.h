@@ -194,8 +194,8 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // The race's star rating in half stars; 0 when the race has no row.
     static int GetFishHalfStarNum(int raceId);
-    // The family of a race: least form, the race itself.
-    static int GetRaceFamilyIdByRaceId(int raceId) { return raceId; }
+    // The family that lists the race; -1 when none does.
+    static int GetRaceFamilyIdByRaceId(int raceId);
 };
 REEF_PLACEHOLDER_DLG(DlgGallery)
 REEF_PLACEHOLDER_DLG(DlgFishGallery)

@@ -8,11 +8,11 @@
 
 Store::Store()
 {
-    for (auto& v : c1_5) v = -1;
-    c6 = 1;
-    for (auto& v : goods2) v = 1;
-    c51 = ~0u;  // no price count given
-    c52 = 100;
+    for (auto& v : values1_5) v = -1;
+    goodsCount = 1;
+    for (auto& v : goodsAmount) v = 1;
+    priceCount = ~0u;  // no price count given
+    pricePercent = 100;
 }
 
 namespace {
@@ -49,47 +49,78 @@ void Store::Load(IStreamBuffer& in)
     if (present < 1)
         return;
     in >> id;
-    const uint32_t goods = ReadCappedCount(in, c6, kMaxGoods, id, "goods");
-    in >> c47;
+    const uint32_t goods = ReadCappedCount(in, goodsCount, kMaxGoods, id, "goods");
+    in >> nameId;
     for (uint32_t i = 0; i < std::min(goods, kMaxGoods); ++i)
-        in >> goods0[i] >> goodsItem[i] >> goods2[i];
+        in >> goodsKind[i] >> goodsId[i] >> goodsAmount[i];
     if (goods > kMaxGoods)
         SkipEntries(in, goods - kMaxGoods, 12);
-    in >> c48 >> c49 >> c50;
-    const uint32_t prices = ReadCappedCount(in, c51, kMaxPrices, id, "prices");
-    in >> c52 >> c53;
+    in >> descriptionId >> picture >> flags;
+    const uint32_t prices = ReadCappedCount(in, priceCount, kMaxPrices, id, "prices");
+    in >> pricePercent >> level;
     for (uint32_t j = 0; j < std::min(prices, kMaxPrices); ++j)
         in >> IntColumn(*this, int(54 + 3 * j)) >> IntColumn(*this, int(55 + 3 * j)) >> IntColumn(*this, int(56 + 3 * j));
     if (prices > kMaxPrices)
         SkipEntries(in, prices - kMaxPrices, 12);
 }
 
+namespace {
+
+// Each price option's money type, price and third value, option by option.
+constexpr int32_t Store::*kStoreMoneyTypes[Store::kMaxPrices] = {&Store::moneyType1, &Store::moneyType2,
+                                                                &Store::moneyType3, &Store::moneyType4,
+                                                                &Store::moneyType5};
+constexpr uint32_t Store::*kStorePrices[Store::kMaxPrices] = {&Store::price1, &Store::price2, &Store::price3,
+                                                             &Store::price4, &Store::price5};
+
+} // namespace
+
+int32_t Store::MoneyType(uint32_t option) const
+{
+    return option < kMaxPrices ? this->*kStoreMoneyTypes[option] : 0;
+}
+
+uint32_t Store::Price(uint32_t option) const
+{
+    return option < kMaxPrices ? this->*kStorePrices[option] : 0;
+}
+
+uint32_t Store::GoodsInUse() const
+{
+    return std::min(goodsCount, kMaxGoods);
+}
+
 const ftable::RowSchema<Store>& Store::Schema()
 {
     static const ftable::RowSchema<Store> s_schema("store", false, {
         FT_COL(Store, id, 'u'),
-        FT_COL(Store, c1_5, 'i'),
-        FT_COL(Store, c6, 'u'),
-        FT_COL(Store, goods0, 'i'),
-        FT_COL(Store, goodsItem, 'i'),
-        FT_COL(Store, goods2, 'i'),
-        FT_COL(Store, goods3, 'i'),
-        FT_COL(Store, c47, 'i'),
-        FT_COL(Store, c48, 'u'),
-        FT_COL(Store, c49, 's'),
-        FT_COL(Store, c50, 'u'),
-        FT_COL(Store, c51, 'u'),
-        FT_COL(Store, c52, 'u'),
-        FT_COL(Store, c53, 'u'),
-        FT_COL(Store, c54, 'i'),
-        FT_COL(Store, c55_56, 'u'),
-        FT_COL(Store, c57, 'i'),
-        FT_COL(Store, c58_59, 'u'),
-        FT_COL(Store, c60, 'i'),
-        FT_COL(Store, c61_62, 'u'),
-        FT_COL(Store, c63, 'i'),
-        FT_COL(Store, c64_65, 'u'),
-        FT_COL(Store, c66, 'i'),
-        FT_COL(Store, c67_68, 'u')});
+        FT_COL(Store, values1_5, 'i'),
+        FT_COL(Store, goodsCount, 'u'),
+        FT_COL(Store, goodsKind, 'i'),
+        FT_COL(Store, goodsId, 'i'),
+        FT_COL(Store, goodsAmount, 'i'),
+        FT_COL(Store, values37_46, 'i'),
+        FT_COL(Store, nameId, 'i'),
+        FT_COL(Store, descriptionId, 'u'),
+        FT_COL(Store, picture, 's'),
+        FT_COL(Store, flags, 'u'),
+        FT_COL(Store, priceCount, 'u'),
+        FT_COL(Store, pricePercent, 'u'),
+        FT_COL(Store, level, 'u'),
+        FT_COL(Store, moneyType1, 'i'),
+        FT_COL(Store, price1, 'u'),
+        FT_COL(Store, priceValue1, 'u'),
+        FT_COL(Store, moneyType2, 'i'),
+        FT_COL(Store, price2, 'u'),
+        FT_COL(Store, priceValue2, 'u'),
+        FT_COL(Store, moneyType3, 'i'),
+        FT_COL(Store, price3, 'u'),
+        FT_COL(Store, priceValue3, 'u'),
+        FT_COL(Store, moneyType4, 'i'),
+        FT_COL(Store, price4, 'u'),
+        FT_COL(Store, priceValue4, 'u'),
+        FT_COL(Store, moneyType5, 'i'),
+        FT_COL(Store, price5, 'u'),
+        FT_COL(Store, priceValue5, 'u')});
     return s_schema;
 }

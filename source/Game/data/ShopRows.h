@@ -11,39 +11,52 @@ class IStreamBuffer;
 
 // Table "store"; also one offer of the game server's shop.
 struct Store {
-    uint32_t id{};  // column 0
-    int32_t c1_5[5]{};  // columns 1-5
-    uint32_t c6{};  // column 6
-    int32_t goods0[10]{};  // columns 7-16
-    int32_t goodsItem[10]{};  // columns 17-26
-    int32_t goods2[10]{};  // columns 27-36
-    int32_t goods3[10]{};  // columns 37-46
-    int32_t c47{};  // column 47
-    uint32_t c48{};  // column 48
-    std::string c49{};  // column 49
-    uint32_t c50{};  // column 50
-    uint32_t c51{};  // column 51
-    uint32_t c52{};  // column 52
-    uint32_t c53{};  // column 53
-    int32_t c54{};  // column 54
-    uint32_t c55_56[2]{};  // columns 55-56
-    int32_t c57{};  // column 57
-    uint32_t c58_59[2]{};  // columns 58-59
-    int32_t c60{};  // column 60
-    uint32_t c61_62[2]{};  // columns 61-62
-    int32_t c63{};  // column 63
-    uint32_t c64_65[2]{};  // columns 64-65
-    int32_t c66{};  // column 66
-    uint32_t c67_68[2]{};  // columns 67-68
+    uint32_t id{};  // column 0: the id buy requests send and reward lists name
+    int32_t values1_5[5]{};  // columns 1-5
+    uint32_t goodsCount{};  // column 6: goods in the entry, 0 to 10
+    int32_t goodsKind[10]{};  // columns 7-16: 0 an item, 1 a fish
+    int32_t goodsId[10]{};  // columns 17-26: an item prototype (kind 0) or a race (kind 1)
+    int32_t goodsAmount[10]{};  // columns 27-36
+    int32_t values37_46[10]{};  // columns 37-46
+    int32_t nameId{};  // column 47: a "String_Store" row
+    uint32_t descriptionId{};  // column 48: a "String_Store" row
+    std::string picture{};  // column 49
+    uint32_t flags{};  // column 50
+    uint32_t priceCount{};  // column 51: price options in use, 0 to 5
+    uint32_t pricePercent{};  // column 52: applied to every option's price
+    uint32_t level{};  // column 53: the level the entry is meant for
+    int32_t moneyType1{};  // column 54: 0 gold, 1 reefgem, 2 keys
+    uint32_t price1{};  // column 55
+    uint32_t priceValue1{};  // column 56
+    int32_t moneyType2{};  // column 57
+    uint32_t price2{};  // column 58
+    uint32_t priceValue2{};  // column 59
+    int32_t moneyType3{};  // column 60
+    uint32_t price3{};  // column 61
+    uint32_t priceValue3{};  // column 62
+    int32_t moneyType4{};  // column 63
+    uint32_t price4{};  // column 64
+    uint32_t priceValue4{};  // column 65
+    int32_t moneyType5{};  // column 66
+    uint32_t price5{};  // column 67
+    uint32_t priceValue5{};  // column 68
 
     static constexpr uint32_t kMaxGoods = 10;
     static constexpr uint32_t kMaxPrices = 5;
+    // Column 50: the entry cannot be given as a gift.
+    static constexpr uint32_t kNoGift = 65536;
 
     Store();
 
     // One offer as packets carry it: a presence flag, then the fields when it is positive. A
     // record that ends early keeps its defaults; goods or prices beyond the record are skipped.
     void Load(IStreamBuffer& in);
+
+    // Price option `option` (0 to 4); an option outside that range reads as gold at price 0.
+    int32_t MoneyType(uint32_t option) const;
+    uint32_t Price(uint32_t option) const;
+    // The goods in use: column 6 capped at kMaxGoods.
+    uint32_t GoodsInUse() const;
 
     static const ftable::RowSchema<Store>& Schema();
 };

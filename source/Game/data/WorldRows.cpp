@@ -18,7 +18,12 @@ const ftable::RowSchema<CharacterRace>& CharacterRace::Schema()
 {
     static const ftable::RowSchema<CharacterRace> s_schema("character_race", false, {
         FT_COL(CharacterRace, id, 'u'),
-        FT_COL(CharacterRace, c1_7, 'u')});
+        FT_COL(CharacterRace, values1_2, 'u'),
+        FT_COL(CharacterRace, displayId, 'u'),
+        FT_COL(CharacterRace, value4, 'u'),
+        FT_COL(CharacterRace, nameId, 'u'),
+        FT_COL(CharacterRace, value6, 'u'),
+        FT_COL(CharacterRace, gradeHalves, 'u')});
     return s_schema;
 }
 
@@ -107,7 +112,8 @@ const ftable::RowSchema<RaceFamily>& RaceFamily::Schema()
 {
     static const ftable::RowSchema<RaceFamily> s_schema("race_group", false, {
         FT_COL(RaceFamily, id, 'u'),
-        FT_COL(RaceFamily, c1_33, 'u')});
+        FT_COL(RaceFamily, nameId, 'u'),
+        FT_COL(RaceFamily, races, 'u')});
     return s_schema;
 }
 

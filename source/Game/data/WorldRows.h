@@ -3,6 +3,7 @@
 // Columns are declared once in the row's Schema(); see base/data/ftable/Columns.h.
 #include "base/data/ftable/Columns.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,12 @@ struct Achievement {
 // Table "character_race".
 struct CharacterRace {
     uint32_t id{};  // column 0
-    uint32_t c1_7[7]{};  // columns 1-7
+    uint32_t values1_2[2]{};  // columns 1-2
+    uint32_t displayId{};  // column 3: the race's creature display row
+    uint32_t value4{};  // column 4
+    uint32_t nameId{};  // column 5: a "String_Creature" row
+    uint32_t value6{};  // column 6
+    uint32_t gradeHalves{};  // column 7: the race's grade, counted in halves
 
     static const ftable::RowSchema<CharacterRace>& Schema();
 };
@@ -118,8 +124,11 @@ struct Prefix {
 
 // Table "race_group".
 struct RaceFamily {
+    static constexpr size_t kMaxRaces = 32;
+
     uint32_t id{};  // column 0
-    uint32_t c1_33[33]{};  // columns 1-33
+    uint32_t nameId{};  // column 1: a "String_Creature" row
+    uint32_t races[kMaxRaces]{};  // columns 2-33: member races, 0 in empty places
 
     static const ftable::RowSchema<RaceFamily>& Schema();
 };

@@ -96,7 +96,7 @@ void Game::SetLottoStores(int index, const storeWithSpecial& prize, bool flag)
         info.stores.push_back({prize});
         info.storeFlags.push_back({{int(prize.store.id), flag}});
     }
-    if (prize.special && !(prize.store.c50 & _st_lotto_ask_info::kUnlistedPrize)) {
+    if (prize.special && !(prize.store.flags & _st_lotto_ask_info::kUnlistedPrize)) {
         if (info.specialNum.size() <= list)
             info.specialNum.resize(list + 1, 0);
         ++info.specialNum[list];
@@ -107,8 +107,8 @@ bool SequenceLottoPrize(const storeWithSpecial& a, const storeWithSpecial& b)
 {
     if (a.special != b.special)
         return a.special;
-    const int kindA = a.store.goods0[0], kindB = b.store.goods0[0];
-    const int idA = a.store.goodsItem[0], idB = b.store.goodsItem[0];
+    const int kindA = a.store.goodsKind[0], kindB = b.store.goodsKind[0];
+    const int idA = a.store.goodsId[0], idB = b.store.goodsId[0];
     if (kindA == 1)
         return kindB != 1 || DlgGalleryList::GetFishHalfStarNum(idA) > DlgGalleryList::GetFishHalfStarNum(idB);
     if (kindB == 1)

@@ -86,18 +86,18 @@ int LevelSurchargePercent(uint32_t d)
     return 240 + 5 * int(std::min<uint32_t>(d, 1u << 24));
 }
 
-int StoreNameId(const Store& store) { return store.c47; }
+int StoreNameId(const Store& store) { return store.nameId; }
 std::string StoreName(const Store& store)
 {
     std::string name;
     CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(store), name, MULTILANG(CStringManager::m_nLanguage), false);
     return name;
 }
-int StoreGoodsAmount(const Store& store) { return store.goods2[0]; }
-int StoreDiscount(const Store& store) { return int(store.c52); }
-uint32_t StoreRequiredLevel(const Store& store) { return store.c53; }
-bool StoreCostsPremium(const Store& store) { return store.c54 != 0; }
-int StorePrice(const Store& store) { return int(store.c55_56[0]); }
+int StoreGoodsAmount(const Store& store) { return store.goodsAmount[0]; }
+int StoreDiscount(const Store& store) { return int(store.pricePercent); }
+uint32_t StoreRequiredLevel(const Store& store) { return store.level; }
+bool StoreCostsPremium(const Store& store) { return store.moneyType1 != 0; }
+int StorePrice(const Store& store) { return int(store.price1); }
 
 int MoneyBalance(int type)
 {

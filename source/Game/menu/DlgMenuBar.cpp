@@ -132,7 +132,7 @@ long long BonusEnd(const Game& game, int buff)
     return record ? (long long)record->m_value64 : 0;
 }
 
-bool StoreFlagged(const Store* store) { return store && (store->c50 & 0x12) != 0; }
+bool StoreFlagged(const Store* store) { return store && (store->flags & 0x12) != 0; }
 
 Store* StoreRecord(int article)
 {

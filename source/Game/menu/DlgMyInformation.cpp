@@ -236,7 +236,7 @@ void DlgMyInformation::Update(int ms)
     SetMyMoneyInfo();
     CGameSession* session = InfoSession();
     const Store* vip = session ? session->GetStoreInMap(MenuBar::kVipArticle) : nullptr;
-    if (m_vipPending && vip && (vip->c50 & 0x12) != 0) {
+    if (m_vipPending && vip && (vip->flags & 0x12) != 0) {
         ShowVipTip(true, true);
         m_vipPending = false;
     }
@@ -529,7 +529,7 @@ void DlgMyInformation::ClickVip()
     CGameSession* session = InfoSession();
     const Store* vip = session ? session->GetStoreInMap(MenuBar::kVipArticle) : nullptr;
     if (vip) {
-        ShowVipTip((vip->c50 & 0x12) != 0, false);
+        ShowVipTip((vip->flags & 0x12) != 0, false);
         return;
     }
     m_vipPending = true;

@@ -88,7 +88,7 @@ bool ModelRendering::InitCharacterAndAvatarModel(int kind, int id)
         spin = proto && proto->c4_13[7] == 9;
     } else {
         const CharacterRace* race = InfoRow<CharacterRace>(uint32_t(id));
-        const CreatureDisplayInfo* display = race ? InfoRow<CreatureDisplayInfo>(race->c1_7[2]) : nullptr;
+        const CreatureDisplayInfo* display = race ? InfoRow<CreatureDisplayInfo>(race->displayId) : nullptr;
         if (!display)
             return false;
         displayId = display->modelId();
@@ -107,9 +107,9 @@ bool ModelRendering::InitModelByStore(const Store* store, int raceId)
     Reset();
     switch (ModelPoolKey::GetModelType(store)) {
     case 0:
-        return InitCharacterAndAvatarModel(0, store->goodsItem[0]);
+        return InitCharacterAndAvatarModel(0, store->goodsId[0]);
     case 1:
-        return InitCharacterAndAvatarModel(1, store->goodsItem[0]);
+        return InitCharacterAndAvatarModel(1, store->goodsId[0]);
     case 2:
         return InitSuitModel(store, raceId);
     default:
@@ -122,9 +122,9 @@ bool ModelRendering::InitSuitModel(const Store* store, int raceId)
     if (ModelPoolKey::GetModelType(store) != 2 || raceId == 0)
         return false;
     const CharacterRace* race = InfoRow<CharacterRace>(uint32_t(raceId));
-    const CreatureDisplayInfo* display = race ? InfoRow<CreatureDisplayInfo>(race->c1_7[2]) : nullptr;
+    const CreatureDisplayInfo* display = race ? InfoRow<CreatureDisplayInfo>(race->displayId) : nullptr;
     m_key.type = 2;
-    m_key.identity = store->goodsItem[0];
+    m_key.identity = store->goodsId[0];
     m_key.displayId = display ? display->modelId() : 0;
     m_key.raceId = raceId;
     m_key.appearance = ModelPoolKey::GetSuitModelAPF(store);

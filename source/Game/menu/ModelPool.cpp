@@ -35,12 +35,7 @@ const Row* TableRow(uint32_t id)
 const CreatureDisplayInfo* RaceDisplay(uint32_t raceId)
 {
     const CharacterRace* race = TableRow<CharacterRace>(raceId);
-    return race ? TableRow<CreatureDisplayInfo>(race->c1_7[2]) : nullptr;
-}
-
-uint32_t GoodsCount(const Store& store)
-{
-    return std::min(store.c6, Store::kMaxGoods);
+    return race ? TableRow<CreatureDisplayInfo>(race->displayId) : nullptr;
 }
 
 // The update slots a suit's goods fill, and the appearance word each one sets.
@@ -80,12 +75,13 @@ bool ModelPoolKey::operator<(const ModelPoolKey& other) const
 
 int ModelPoolKey::GetModelType(const Store* store)
 {
-    if (!store || GoodsCount(*store) == 0)
+    // A fish previews whatever the goods count says; items need at least one good.
+    if (!store)
         return 3;
-    if (store->goods0[0] == 1)
+    if (store->goodsKind[0] == 1)
         return 0;
-    if (store->goods0[0] == 0)
-        return GoodsCount(*store) == 1 ? 1 : 2;
+    if (store->goodsKind[0] == 0 && store->GoodsInUse() > 0)
+        return store->GoodsInUse() == 1 ? 1 : 2;
     return 3;
 }
 
@@ -111,13 +107,13 @@ AvatarPlayerFeature ModelPoolKey::GetSuitModelAPF(const Store* store)
 {
     AvatarPlayerFeature f = DefaultSuitAppearance();
     uint32_t items[std::size(kSuitSlots)] = {};
-    for (uint32_t i = 0; store && i < GoodsCount(*store); ++i) {
-        const ItemPrototype* proto = store->goods0[i] == 0 ? TableRow<ItemPrototype>(uint32_t(store->goodsItem[i])) : nullptr;
+    for (uint32_t i = 0; store && i < store->GoodsInUse(); ++i) {
+        const ItemPrototype* proto = store->goodsKind[i] == 0 ? TableRow<ItemPrototype>(uint32_t(store->goodsId[i])) : nullptr;
         const unsigned equip = proto ? ItemPrototype::GetValidEquipSlotByType(proto->c4_13[7]) : 0xFFFFFFFFu;
         const int update = equip != 0xFFFFFFFFu ? Player::GetU32SlotByEquipSlot(int(equip)) : -1;
         for (size_t s = 0; s < std::size(kSuitSlots); ++s)
             if (kSuitSlots[s].updateSlot == update)
-                items[s] = uint32_t(store->goodsItem[i]);
+                items[s] = uint32_t(store->goodsId[i]);
     }
     uint32_t words[30];
     static_assert(sizeof words == sizeof f);
@@ -132,7 +128,7 @@ int ModelPoolKey::GetGoodsSuitTargetRaceId(const Store* store)
 {
     if (!store)
         return 0;
-    const ItemPrototype* proto = TableRow<ItemPrototype>(uint32_t(store->goodsItem[0]));
+    const ItemPrototype* proto = TableRow<ItemPrototype>(uint32_t(store->goodsId[0]));
     int race = proto ? int(proto->raceId) : 0;
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     if (race > 0 || !objects)

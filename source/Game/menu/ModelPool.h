@@ -31,7 +31,8 @@ struct ModelPoolKey {
     bool IsValid() const { return type >= 0 && identity >= 0 && displayId != 0; }
     bool operator<(const ModelPoolKey& other) const;
 
-    // 0 a fish, 1 one item, 2 a suit of several items, 3 nothing (no goods, another kind).
+    // 0 a fish (whatever the goods count), 1 one item, 2 a suit of several items, 3 nothing
+    // (an item entry without goods, another kind).
     static int GetModelType(const Store* store);
     // The model row of an item (kind 1) or a race's fish (kind 0) into the key; false when
     // there is none, the key then left as it was.

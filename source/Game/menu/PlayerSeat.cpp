@@ -230,7 +230,7 @@ void PlayerSeat::ShowStar()
     ShowChild("bgstargroup", true);
     CharacterRace row;
     auto* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
-    int halves = races && races->GetEntry(int(race), &row) ? int(row.c1_7[6]) : 0;
+    int halves = races && races->GetEntry(int(race), &row) ? int(row.gradeHalves) : 0;
     for (int i = 1; i <= kSeatStars; ++i, halves -= 2) {
         char name[32];
         std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i);

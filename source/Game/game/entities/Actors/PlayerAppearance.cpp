@@ -102,7 +102,7 @@ void Player::ReloadPlayerModel(Model* model, int parts, bool flag)
     if (displayRow) {
         modelId = displayRow->modelId();
     } else if (const CharacterRace* race = AppearanceRow<CharacterRace>(1)) {
-        const CreatureDisplayInfo* raceRow = AppearanceRow<CreatureDisplayInfo>(race->c1_7[2] + GetUInt32Value(4));
+        const CreatureDisplayInfo* raceRow = AppearanceRow<CreatureDisplayInfo>(race->displayId + GetUInt32Value(4));
         modelId = raceRow ? raceRow->modelId() : 0;
     }
 

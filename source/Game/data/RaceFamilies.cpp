@@ -1,0 +1,34 @@
+#include "Game/data/RaceFamilies.h"
+
+#include "Game/data/WorldRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+bool ListsRace(const RaceFamily& family, uint32_t raceId)
+{
+    return raceId != 0 && std::find(std::begin(family.races), std::end(family.races), raceId) != std::end(family.races);
+}
+
+} // namespace
+
+int RaceFamilyOfRace(uint32_t raceId)
+{
+    CTableCache<RaceFamily>* families = DatabaseMgr::GetTable<RaceFamily>(true, false, false);
+    if (!families)
+        return -1;
+    RaceFamily row;
+    for (int n = 0; n < families->GetNumRows(); ++n)
+        if (families->GetEntryBySN(n, &row) && ListsRace(row, raceId))
+            return int(row.id);
+    return -1;
+}
+
+bool RaceFamilyHasRace(uint32_t familyId, uint32_t raceId)
+{
+    CTableCache<RaceFamily>* families = DatabaseMgr::GetTable<RaceFamily>(true, false, false);
+    const RaceFamily* family = families ? families->GetEntry(int(familyId)) : nullptr;
+    return family && ListsRace(*family, raceId);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Race families: items name a family to say which fish may wear them.
+#include <cstdint>
+
+// The family that lists the race: the first family row, in ascending id order, that does; -1 when
+// none does or the families cannot be read.
+int RaceFamilyOfRace(uint32_t raceId);
+
+// Whether the family lists the race (a missing family lists none; race 0 marks empty places).
+bool RaceFamilyHasRace(uint32_t familyId, uint32_t raceId);
