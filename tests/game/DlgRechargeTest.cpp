@@ -140,6 +140,39 @@ TEST_F(DlgRechargeTest, NineProductsFillTheEightSlotsAndTheFreeSlotStaysItsOwn)
     EXPECT_EQ("270 + 30 = 300", Text(kDlg + ".txtnumber"));
 }
 
+// Any wait swallows the screen's touches; otherwise a tap on a shown pack selects it and a tap on a
+// slot left empty does nothing. The free slot lights while pressed.
+TEST_F(DlgRechargeTest, WaitsSwallowTapsAndATapSelectsThePackItIsOn)
+{
+    Deliver({Product("a", 100, 0), Product("b", 200, 0), Product("c", 300, 20)});
+    recharge->Show(true);
+    ASSERT_FALSE(UIWaitMgr::instance()->IsWaiting()) << "a list at hand asks for none";
+    const RoradeVO::Cursor at;
+    UIWaitMgr::instance()->StartWait(recharge->BuyWaitId(), DlgRecharge::kWaitMS, "", nullptr, nullptr, nullptr,
+                                     nullptr, true);
+    EXPECT_FALSE(recharge->onClicked(nullptr, Clip(Slot(3, "")), 0, at));
+    EXPECT_FALSE(recharge->onPressed(nullptr, Clip(Slot(9, "")), 0, at));
+    EXPECT_EQ(0, recharge->GetSelected());
+    EXPECT_FALSE(Clip(Slot(9, "light"))->m_visible);
+    UIWaitMgr::instance()->CancelWait(recharge->BuyWaitId());
+
+    EXPECT_TRUE(recharge->onClicked(nullptr, Clip(Slot(3, "")), 0, at));
+    EXPECT_EQ(2, recharge->GetSelected());
+    EXPECT_EQ(3, Frame(Slot(3, "")));
+    EXPECT_TRUE(Clip(Slot(3, "light"))->m_visible);
+    EXPECT_EQ(0, Frame(Slot(1, "")));
+    EXPECT_EQ("280 + 20 = 300", Text(kDlg + ".txtnumber"));
+    recharge->onClicked(nullptr, Clip(Slot(6, "")), 0, at);
+    EXPECT_EQ(2, recharge->GetSelected()) << "an empty slot is hidden and takes no tap";
+
+    EXPECT_TRUE(recharge->onPressed(nullptr, Clip(Slot(9, "")), 0, at));
+    EXPECT_TRUE(Clip(Slot(9, "light"))->m_visible);
+    EXPECT_EQ(3, Frame(Slot(9, "")));
+    EXPECT_TRUE(recharge->onReleased(nullptr, Clip(kDlg + ".btnSure"), 0, at));
+    EXPECT_FALSE(Clip(Slot(9, "light"))->m_visible);
+    EXPECT_EQ(0, Frame(Slot(9, "")));
+}
+
 TEST_F(DlgRechargeTest, ThePanelShowsBaseBonusAndTheCardsDailyAmount)
 {
     struct Row {

@@ -2,10 +2,13 @@
 // only when its receipt names the reported transaction.
 #include "local_server/HttpAnswers.h"
 #include "local_server/IapAnswers.h"
+#include "local_server/LobbyAnswers.h"
 #include "local_server/PortalAnswers.h"
 #include "local_server/Scenario.h"
 
 #include <gtest/gtest.h>
+
+#include "authoring/LobbyBody.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -82,7 +85,7 @@ TEST(PurchaseApiTest, APurchaseIsConfirmedOnlyWhenItsReceiptNamesItsTransaction)
         if (row.error == 0) {
             EXPECT_EQ("10001", v["data"]["uid"].asString());
             EXPECT_EQ(60, v["data"]["increment"].asInt());
-            EXPECT_EQ(160, v["data"]["total"].asInt());
+            EXPECT_EQ(560, v["data"]["total"].asInt()) << "the game service's 500 and the 60 bought";
             EXPECT_EQ(1, v["data"]["ptype"].asInt());
         }
     }
@@ -100,6 +103,39 @@ TEST(PurchaseApiTest, FormValuesStayRawAndBase64DecodesStrictly)
     EXPECT_EQ(std::string("\xff\xfe\x80\x00", 4), out);
     for (const char* bad : {"Zm9", "Zm=v", "Zm9v!A==", "=Zm9"})
         EXPECT_FALSE(DecodeBase64(bad, out)) << bad;
+}
+
+// The caller's reefgems in the lobby's answer to a refresh of the currency part.
+uint32_t RefreshedReefgems(const Scenario& s, const PurchaseLedger& ledger, const std::string& userId)
+{
+    LobbyUser caller;
+    caller.userId = userId;
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    const LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1215, authoring::LobbyBody().U32(4).bytes(), {}, &ledger);
+    if (o.replies.size() != 1 || o.replies[0].opcode != 0x2115)
+        return 0;
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t result = -1;
+    std::string id;
+    uint32_t mask = 0, reefgems = 0;
+    const bool read = r.I32(result) && r.UserId(id) && r.U32(mask) && r.U32(reefgems);
+    return read && result == 0 && id == userId && mask == 4 ? reefgems : 0;
+}
+
+// The server's ledger keeps what the purchase API confirmed: the lobby's user record then reports
+// it, per user; a refused report credits nothing.
+TEST(PurchaseApiTest, ConfirmedPurchasesReachTheLobbysUserRecord)
+{
+    Scenario s;
+    PurchaseLedger ledger;
+    const std::string report = "pid=com.reef.gem60&receipt=" + std::string(kReceipt1000) +
+                               "&ggi=2&uid=10001&transdate=x&quantity=1&udid=SN&action=purchase&transid=";
+    EXPECT_EQ(500u, RefreshedReefgems(s, ledger, "10001"));
+    EXPECT_EQ(560, Parsed(AnswerHttp(s, {}, Post(report + "1000"), &ledger))["data"]["total"].asInt());
+    EXPECT_NE(0, Parsed(AnswerHttp(s, {}, Post(report + "1001"), &ledger))["error"].asInt());
+    EXPECT_EQ(620, Parsed(AnswerHttp(s, {}, Post(report + "1000"), &ledger))["data"]["total"].asInt());
+    EXPECT_EQ(620u, RefreshedReefgems(s, ledger, "10001"));
+    EXPECT_EQ(500u, RefreshedReefgems(s, ledger, "10002"));
 }
 
 } // namespace purchaseapi_test

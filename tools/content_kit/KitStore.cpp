@@ -25,6 +25,13 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     lobby.hiddenAtStart.insert(d);
     AddClip(lobby, d + ".btnprepaidback", {20, 20, 120, 70});
     AddText(lobby, d + ".txtprepaid", {140, 24, 560, 64});
+    // The menu bar: the gold and reefgem figures between the title and the guide's button.
+    const std::string bar = d + ".bghallbar";
+    AddClip(lobby, bar, {560, 10, 770, 86});
+    AddClip(lobby, bar + ".bggold", {560, 12, 770, 44});
+    AddText(lobby, bar + ".bggold.textgold", {570, 16, 760, 40});
+    AddClip(lobby, bar + ".bgreefgem", {560, 50, 770, 82});
+    AddText(lobby, bar + ".bgreefgem.textreefgem", {570, 54, 760, 78});
     AddClip(lobby, d + ".btnrecharge", {780, 20, 940, 70});
     AddText(lobby, d + ".btnrecharge.text", {790, 30, 930, 60});
     for (int n = 1; n <= 9; ++n) {

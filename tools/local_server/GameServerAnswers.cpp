@@ -4,6 +4,7 @@
 #include "AccountItemAnswers.h"
 #include "AchievementAnswers.h"
 #include "GameRequestTable.h"
+#include "IapAnswers.h"
 #include "LotteryAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
@@ -89,11 +90,11 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     if (!f.Ok())
         return false;
     const int32_t result = ScenarioRoomKind(s, room) ? int32_t(s.Number("game.login_result")) : 10;
-    // The account's pearls and gold come with the join.
+    // The account's reefgems (with the purchases credited) and gold come with the join.
     out.push_back({0x3103, LobbyBody()
                                .I32(result)
                                .U32(room)
-                               .U32(uint32_t(s.Number("game.pearls")))
+                               .U32(uint32_t(ReefgemTotal(s, c.ledger, user)))
                                .U32(uint32_t(s.Number("game.gold")))
                                .U32(0)
                                .U8(0)

@@ -83,10 +83,11 @@ const char* Reason(int status)
 
 } // namespace
 
-HttpAnswer AnswerHttp(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask)
+HttpAnswer AnswerHttp(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask,
+                      PurchaseLedger* ledger)
 {
     if (IsPortalPath(ask.path))
-        return AnswerPortal(scenario, address, ask);
+        return AnswerPortal(scenario, address, ask, ledger);
     for (const HttpRouteEntry& r : kHttpRoutes)
         if (ask.path == r.path)
             return r.route(scenario, address, ask);

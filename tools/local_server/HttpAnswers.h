@@ -24,7 +24,11 @@ struct HttpAnswer {
     std::string body;
 };
 
-HttpAnswer AnswerHttp(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask);
+class PurchaseLedger;
+
+// `ledger` keeps the purchases the purchase API confirms (none: they are confirmed uncredited).
+HttpAnswer AnswerHttp(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask,
+                      PurchaseLedger* ledger = nullptr);
 
 // The whole response as sent ("Connection: close").
 std::string HttpResponseBytes(const HttpAnswer& answer);

@@ -72,7 +72,7 @@ HttpAnswer ProductList(const Scenario& s)
     return {200, "application/json", JsonText(v)};
 }
 
-HttpAnswer Purchase(const Scenario& s, const HttpAsk& ask)
+HttpAnswer Purchase(const Scenario& s, const HttpAsk& ask, PurchaseLedger* ledger)
 {
     const int64_t status = s.Number("iap.purchase_status");
     if (status != 200)
@@ -96,13 +96,17 @@ HttpAnswer Purchase(const Scenario& s, const HttpAsk& ask)
         v["error"] = Json::Int64(s.Number("iap.bad_receipt_error"));
         return {200, "application/json", JsonText(v)};
     }
+    const std::string uid = RawFormValue(ask.body, "uid");
+    PurchaseLedger scratch; // without the server's ledger the credit lasts for this answer
+    PurchaseLedger& book = ledger ? *ledger : scratch;
+    book.Credit(uid, bought->quantity);
     v["error"] = 0;
-    v["data"]["uid"] = RawFormValue(ask.body, "uid");
+    v["data"]["uid"] = uid;
     v["data"]["pid"] = pid;
     v["data"]["ptype"] = 1;
     v["data"]["quantity"] = bought->quantity;
     v["data"]["increment"] = bought->quantity;
-    v["data"]["total"] = Json::Int64(s.Number("iap.reefgem") + bought->quantity);
+    v["data"]["total"] = Json::Int64(ReefgemTotal(s, &book, uid));
     return {200, "application/json", JsonText(v)};
 }
 
@@ -150,7 +154,18 @@ bool DecodeBase64(const std::string& text, std::string& out)
     return true;
 }
 
-HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask)
+int64_t PurchaseLedger::Credited(const std::string& userId) const
+{
+    const auto it = m_credited.find(userId);
+    return it == m_credited.end() ? 0 : it->second;
+}
+
+int64_t ReefgemTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId)
+{
+    return scenario.Number("game.pearls") + (ledger ? ledger->Credited(userId) : 0);
+}
+
+HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask, PurchaseLedger* ledger)
 {
     const std::string action = RawFormValue(ask.body, "action");
     if (ask.method != "POST")
@@ -158,7 +173,7 @@ HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask)
     if (action == "getproducts")
         return ProductList(scenario);
     if (action == "purchase")
-        return Purchase(scenario, ask);
+        return Purchase(scenario, ask, ledger);
     return {200, "application/json", "{\"error\":1}"};
 }
 

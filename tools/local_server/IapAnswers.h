@@ -7,13 +7,30 @@
 #include "HttpRequestReader.h"
 #include "Scenario.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace localserver {
 
 constexpr const char* kPurchaseScript = "api/iap.php";
 
-HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask);
+// The reefgems confirmed purchases credited, per user, for the server's run. An account's
+// total is the scenario's "game.pearls" (the reefgems the game service reports) plus them.
+class PurchaseLedger {
+public:
+    void Credit(const std::string& userId, int64_t amount) { m_credited[userId] += amount; }
+    int64_t Credited(const std::string& userId) const;
+
+private:
+    std::map<std::string, int64_t> m_credited;
+};
+
+// The account's reefgems: the scenario's plus what the ledger (when there is one) credited.
+int64_t ReefgemTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId);
+
+// A confirmed purchase is credited in `ledger` when one is given.
+HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask, PurchaseLedger* ledger = nullptr);
 
 // A form value exactly as sent (the receipt's '+' and '/' are not encoded); empty when absent.
 std::string RawFormValue(const std::string& body, const std::string& key);

@@ -1,5 +1,6 @@
 #include "LobbyAnswers.h"
 
+#include "IapAnswers.h"
 #include "LeaderboardAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
@@ -14,6 +15,9 @@ namespace {
 
 using authoring::LobbyBody;
 using authoring::LobbyBodyReader;
+
+// The part of a user record that holds the currencies (the client's flower part).
+constexpr uint32_t kUserCurrencyPart = 4;
 
 std::vector<uint8_t> Bytes(const LobbyBody& b)
 {
@@ -83,6 +87,31 @@ bool Login1(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     return true;
 }
 
+// The caller's own record: with the currency part asked for, its reefgems (the purchases
+// credited included) and gold.
+bool RefreshUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("mask");
+    if (!f.Ok())
+        return false;
+    const Scenario& s = c.scenario;
+    const uint32_t mask = uint32_t(f.LastNumber()) & kUserCurrencyPart;
+    out.push_back({0x2115, Bytes(LobbyBody()
+                                     .I32(0)
+                                     .UserId(c.caller.userId)
+                                     .U32(mask)
+                                     .U32(uint32_t(ReefgemTotal(s, c.ledger, c.caller.userId)))
+                                     .U32(uint32_t(s.Number("game.gold")))
+                                     .U32(0)
+                                     .Str(c.caller.name)
+                                     .Str(s.Text("lobby.portrait"))
+                                     .U32(0)
+                                     .U8(0)
+                                     .U8(0)
+                                     .U32(0))});
+    return true;
+}
+
 bool Logout(LobbyCall& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({0x2114, Bytes(LobbyBody().I32(int32_t(c.scenario.Number("lobby.logout_result"))))});
@@ -105,6 +134,7 @@ struct LobbyRequest {
 const LobbyRequest kLobbyRequests[] = {
     {0x1203, "CL_KEEPALIVE", &KeepAlive}, {0x1211, "CL_REGISTER", &Register}, {0x1212, "CL_LOGIN_0", &Login0},
     {0x1213, "CL_LOGIN_1", &Login1},      {0x1214, "CL_LOGOUT", &Logout},
+    {0x1215, "CL_REFRESH_USER_INFO", &RefreshUserInfo},
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
@@ -116,10 +146,11 @@ const LobbyRequest kLobbyRequests[] = {
 } // namespace
 
 LobbyOutcome AnswerLobby(const Scenario& scenario, LobbyUser& caller, const LobbyDirectory& directory,
-                         uint16_t opcode, const std::vector<uint8_t>& body, const ServerAddress& address)
+                         uint16_t opcode, const std::vector<uint8_t>& body, const ServerAddress& address,
+                         const PurchaseLedger* ledger)
 {
     std::vector<LobbyRelay> relays;
-    LobbyCall call{scenario, address, caller, directory, relays};
+    LobbyCall call{scenario, address, caller, directory, relays, ledger};
     LobbyOutcome outcome = AnswerFromTable<LobbyOutcome>(
         kLobbyRequests, opcode, body,
         [&](const LobbyRequest& r, FieldLog& f, std::vector<LobbyReply>& out) { return r.answer(call, f, out); });

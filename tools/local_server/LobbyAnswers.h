@@ -53,6 +53,8 @@ struct LobbyCall {
     LobbyUser& caller;
     const LobbyDirectory& directory;
     std::vector<LobbyRelay>& relays;
+    // The reefgems purchases credited (null: none).
+    const PurchaseLedger* ledger = nullptr;
 };
 
 class FieldLog;
@@ -63,7 +65,8 @@ using LobbyAnswer = bool (*)(LobbyCall&, FieldLog&, std::vector<LobbyReply>&);
 // `address` is where the answers that point at the server's services send the client; `caller`
 // is the connection's user, `directory` finds the others.
 LobbyOutcome AnswerLobby(const Scenario& scenario, LobbyUser& caller, const LobbyDirectory& directory,
-                         uint16_t opcode, const std::vector<uint8_t>& body, const ServerAddress& address = {});
+                         uint16_t opcode, const std::vector<uint8_t>& body, const ServerAddress& address = {},
+                         const PurchaseLedger* ledger = nullptr);
 // A request of a connection alone (tests, the fuzz target).
 LobbyOutcome AnswerLobby(const Scenario& scenario, uint16_t opcode, const std::vector<uint8_t>& body,
                          const ServerAddress& address = {});

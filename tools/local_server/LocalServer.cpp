@@ -227,6 +227,7 @@ void LocalServer::Accept(int listener, Service service)
     c->fd = fd;
     c->id = id;
     c->service = service;
+    c->game.ledger = &m_ledger;
     c->heard = m_clock();
     c->encoder = wire::Encoder(c->SendCoding());
     m_log.Line(ServiceName(service) + std::to_string(id) + " connected");
@@ -293,7 +294,7 @@ void LocalServer::ServeHttp(Connection& c)
         Send(c, response);
     } else {
         const HttpAsk& ask = c.http.Ask();
-        const HttpAnswer answer = AnswerHttp(m_scenario, m_address, ask);
+        const HttpAnswer answer = AnswerHttp(m_scenario, m_address, ask, &m_ledger);
         m_log.Line("http " + std::to_string(c.id) + " " + ask.method + " " + ask.target +
                    (ask.body.empty() ? "" : " body=" + ask.body) + " -> " + std::to_string(answer.status));
         Send(c, HttpResponseBytes(answer));
@@ -342,7 +343,8 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
     while (!c.closed && c.decoder.Next(packet)) {
         const LobbyOutcome outcome =
             c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
-                                       : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address);
+                                       : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address,
+                                                     &m_ledger);
         Reply(c, who, outcome, packet.opcode);
         for (LaterReply& later : c.game.later)
             c.due.emplace_back(m_clock() + std::chrono::milliseconds(later.ms), std::move(later.reply));

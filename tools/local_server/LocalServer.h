@@ -6,6 +6,7 @@
 // stops by itself.
 #include "DownloadAnswers.h"
 #include "HttpAnswers.h"
+#include "IapAnswers.h"
 #include "LobbyAnswers.h"
 #include "Scenario.h"
 #include "ServerLog.h"
@@ -89,6 +90,8 @@ private:
     unsigned m_nextId = 1;
     std::vector<std::unique_ptr<Connection>> m_connections;
     DownloadService m_downloads;
+    // The purchases the purchase API confirmed in this run; the lobby and game services report them.
+    PurchaseLedger m_ledger;
 };
 
 // True for a dotted address inside 127.0.0.0/8.

@@ -397,12 +397,13 @@ bool IsPortalPath(const std::string& path)
     return path.compare(0, std::string(kPortalPath).size(), kPortalPath) == 0;
 }
 
-HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask)
+HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask,
+                        PurchaseLedger* ledger)
 {
     const std::string script = ask.path.substr(std::string(kPortalPath).size());
     // Portal pages: a plain page (the log shows which was asked for).
     if (script == kPurchaseScript)
-        return AnswerPurchaseApi(scenario, ask);
+        return AnswerPurchaseApi(scenario, ask, ledger);
     if (script == "api/show.php")
         return {200, "text/html", "<html><body>" + QueryValue(ask.query, "page") + "</body></html>"};
     if (script == kNoticePicture) {

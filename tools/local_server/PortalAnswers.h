@@ -6,6 +6,7 @@
 // the portal's envelope {"result": 0, "data": ...}; the notice picture and plain portal pages
 // ("api/show.php") are served beside them.
 #include "HttpAnswers.h"
+#include "IapAnswers.h"
 #include "HttpRequestReader.h"
 #include "Scenario.h"
 
@@ -22,7 +23,8 @@ constexpr const char* kNoticePicture = "notice/banner.png";
 constexpr const char* kMissingNoticePicture = "notice/missing.png";
 
 bool IsPortalPath(const std::string& path);
-HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask);
+HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, const HttpAsk& ask,
+                        PurchaseLedger* ledger = nullptr);
 
 // The value of `key` in a query text ("a=1&b=2"), percent-decoded; empty when absent.
 std::string QueryValue(const std::string& query, const std::string& key);

@@ -130,14 +130,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.product_value", "1"},
     {"account.guild_activity", ""},
     // The purchase API: its products ("pid:name:quantity:bonus:daily:flag:image:price", flag 1 a
-    // monthly card), the reefgem total before a purchase, the HTTP status of purchase answers
+    // monthly card), the HTTP status of purchase answers
     // (200, or an error page), a refusal code for every purchase (0: confirmed) and the code of a
     // receipt that does not name the reported transaction.
     {"iap.products", "com.reef.gem60:60 Reefgems:60:0:0:0:reefgem01.png:0.99,"
                      "com.reef.gem330:330 Reefgems:330:30:0:0:reefgem02.png:4.99,"
                      "com.reef.gem700:700 Reefgems:700:100:0:0:reefgem03.png:9.99,"
                      "com.reef.card:Monthly card:300:0:20:1:reefgemcard.png:4.99"},
-    {"iap.reefgem", "100"},
     {"iap.purchase_status", "200"},
     {"iap.purchase_error", "0"},
     {"iap.bad_receipt_error", "21002"},
@@ -159,6 +158,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.other_items", "316:5"},
     // The display of every other extra fish (the kit's second fish avatar).
     {"game.extra_fish_display", "2"},
+    // The reefgems the game service reports at its login (before the purchases of the run).
     {"game.pearls", "500"},
     {"game.gold", "1000"},
     {"game.map_id", "1"},
