@@ -1,5 +1,6 @@
 // The account's rows: achievements and tasks (the task groups the server's task state names),
-// the shop's stores with their name texts (the goods the local server offers).
+// the shop's stores with their name texts (the goods the local server offers), the goods' item
+// names and the fish family.
 #include "KitTables.h"
 
 #include <map>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
 constexpr const char* kStoreFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiusuuuuiuuiuuiuuiuuiuu";
+constexpr const char* kRaceFamilyFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 
 // An achievement or task: its kind (2 a daily task, 3 a normal task, 4 a task of the fourth
 // group, else an achievement), the target of its one condition and its reward in a currency.
@@ -55,6 +57,9 @@ const std::vector<KitTable>& AccountTables()
         // The shop's goods: a fin, energy shells and a crate of fins.
         {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
         {"String_Store_en", "us", {{"1101", "Coral fin"}, {"1102", "Energy shells"}, {"1103", "Crate of fins"}}},
+        // The goods' item names, and the one family of fish: the kit's race 1.
+        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}}},
+        {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
     };
     return tables;
 }
