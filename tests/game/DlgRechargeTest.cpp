@@ -39,7 +39,7 @@ std::string RechargeMovie()
     for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"})
         m.Box(kDlg + "." + panel, 620, 100, 930, 300).Text(kDlg + "." + panel + ".text", 640, 240);
     m.Text(kDlg + ".bgreefgemshow02.text01", 790, 240).Box(kDlg + ".bgreefgemshow02.bgcard", 860, 100, 900, 120, 2);
-    m.Text(kDlg + ".txtnumber", 620, 320);
+    m.Text(kDlg + ".txtnumber", 620, 320).Text(kDlg + ".bgtop.text", 20, 20);
     m.Box(kDlg + ".btnSure", 680, 420, 870, 480).Text(kDlg + ".btnSure.text", 690, 430);
     m.Box(kDlg + ".bgshopgroup.btnscroll", 940, 100, 950, 110);
     return m.Bytes();
@@ -63,7 +63,8 @@ protected:
     void SetUp() override
     {
         strings = std::make_unique<testkit::UiStrings>(
-            4200, std::map<int, std::string>{{693, " Buy"},
+            4200, std::map<int, std::string>{{145, "Recharge"},
+                                             {693, " Buy"},
                                              {1431, "Get %d"},
                                              {1432, "%d + %d = %d"},
                                              {1904, ", %d a day for %d days"},
@@ -115,6 +116,7 @@ TEST_F(DlgRechargeTest, NineProductsFillTheEightSlotsAndTheFreeSlotStaysItsOwn)
     for (int i = 0; i < 9; ++i)
         nine.push_back(Product("p" + std::to_string(i), 100 * (i + 1), i == 2 ? 30 : 0, i == 3 ? 1 : 0));
     recharge->Show(true);
+    EXPECT_EQ("Recharge", Text(kDlg + ".bgtop.text")) << "the title";
     Deliver(nine);
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(Clip(Slot(n, ""))->m_visible) << n;

@@ -149,6 +149,7 @@ bool DlgRecharge::Init()
 
 void DlgRecharge::_InitText()
 {
+    m_title = RechargeText(145);
     DlgBase::_InitText();
     PutText(m_pMenu, FindChildCharacter("bgback.txtopenroom"), RechargeText(84));
     PutText(m_pMenu, FindChildCharacter("txtprepaid"), RechargeText(141));
