@@ -37,7 +37,7 @@ constexpr const char* kFocusMaskTexture = "texture/focus_mask.tga";
 unsigned RaceDisplayId(unsigned raceId)
 {
     const CharacterRace* race = PreviewRow<CharacterRace>(raceId);
-    return race ? race->c1_7[2] : 0;
+    return race ? race->displayId : 0;
 }
 
 // The creature previews' common end: 1.5 times as large, the display's skin and expression, the
@@ -56,13 +56,13 @@ Model* GetViewModel(Store* entry, GameUnit* unit, float size)
 {
     if (!entry)
         return nullptr;
-    if (entry->goods0[0] == 0) {
-        if (entry->c6 >= 2)
+    if (entry->goodsKind[0] == 0) {
+        if (entry->goodsCount >= 2)
             return unit ? CreateFishModelByGood(unit, entry, size) : nullptr;
-        return CreateModelByItemId(entry->goodsItem[0], size);
+        return CreateModelByItemId(entry->goodsId[0], size);
     }
-    if (entry->goods0[0] == 1)
-        return CreateCharacterModel(entry->goodsItem[0]);
+    if (entry->goodsKind[0] == 1)
+        return CreateCharacterModel(entry->goodsId[0]);
     return nullptr;
 }
 
