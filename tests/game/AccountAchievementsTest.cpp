@@ -8,7 +8,9 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/TaskChecks.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/PacketRecordWriter.h"
@@ -25,6 +27,15 @@
 namespace accountachievements {
 
 using testkit::BodyWriter;
+
+// A screen whose shown state the test sets.
+template <class Base>
+class ShownDlg : public Base {
+public:
+    ShownDlg(BaseMenu* menu, bool shown) : Base(menu, "screen"), m_shown(shown) {}
+    bool IsShow() override { return m_shown; }
+    bool m_shown;
+};
 
 // Rows of the achievement table: id, kind, and a first reward of kind `reward`.
 struct Row {
@@ -165,6 +176,40 @@ TEST_F(AccountAchievementsTest, ARewardTakenIsMarkedInEveryGroupThatHoldsIt)
     EXPECT_EQ("01 ", States(2));
     EXPECT_EQ("01 ", States(101));
     EXPECT_EQ("00 ", States(4));
+}
+
+// An unlock redraws the rewards centre while it or the home screen is shown (and the home's
+// marker with it); a taken reward redraws each of the two only while it is shown.
+TEST_F(AccountAchievementsTest, RewardScreensAreRedrawnOnlyWhereTheyAreShown)
+{
+    session->m_aquariumRoom.AddUser(User("10001"));
+    struct Case {
+        bool centreShown;
+        int home;  // 0 none, 1 hidden, 2 shown
+        int unlockCentre, unlockHome, takenCentre, takenHome;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 0, 0}, {true, 0, 1, 0, 1, 0}, {true, 1, 1, 1, 1, 0},
+        {false, 1, 0, 0, 0, 0}, {false, 2, 1, 1, 0, 1}, {true, 2, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "centre shown " << c.centreShown << ", home " << c.home);
+        CGM* cgm = CGM::newInstance();
+        auto* centre = new ShownDlg<DlgReward>(cgm, c.centreShown);
+        cgm->SetDlg(CGM::DLG_REWARD, centre);
+        LGM* lgm = LGM::newInstance();
+        auto* home = c.home ? new ShownDlg<DlgAquarium>(lgm, c.home == 2) : nullptr;
+        if (home)
+            lgm->SetDlg(LGM::DLG_AQUARIUM, home);
+        Receive(2372, BodyWriter().userId("10001").guid(1).u32(7).raw(NoRewards()).str());
+        EXPECT_EQ(c.unlockCentre, centre->m_onlineRefreshes);
+        EXPECT_EQ(c.unlockHome, home ? home->m_onlineRewardRefreshes : 0);
+        Receive(111, BodyWriter().u32(7).u8(1).str());
+        EXPECT_EQ(c.unlockCentre + c.takenCentre, centre->m_onlineRefreshes);
+        EXPECT_EQ(c.unlockHome + c.takenHome, home ? home->m_onlineRewardRefreshes : 0);
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CGM>();
+    }
 }
 
 // Lock entries: an id of 0 is eight bytes; a state with the completed byte unlocks the key.

@@ -215,13 +215,14 @@ TEST_F(AccountRecordTest, MissingOptionalsTakeTheirDefaults)
 
     BodyWriter tail;
     tail.i32(1).i32(0).i32(-1).i32(400).i32(0);                    // optionals, no VIP
-    tail.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);                // no special items
+    tail.i32(0).i32(0).i32(-1).i32(0).i32(0).i32(0);               // no special items, visit setting -1
     tail.i32(0).i32(0).i32(0);                                     // no saved values, closing value
     tail.i32(1).i32(2).i32(3).i32(4);                              // capacity rules
     tail.i32(1).i32(5).i32(0).i32(5).i32(2).i32(0).i32(0).i32(4).i32(0).i32(0);  // mode 5: 5 + 2 without VIP
     r.tail = tail.str();
     Receive(102, r.Body());
     EXPECT_EQ(7u, game->m_mapChalngTimes[5].limit);
+    EXPECT_EQ(-1, game->m_visitSetting) << "-1 is a setting like any other";
 }
 
 TEST_F(AccountRecordTest, TheVipRecordFormatsItsTextsAndItsOneDayReminder)

@@ -71,7 +71,8 @@ void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bo
             member.m_specialItems[proto] = true;
     }
     member.m_selectedSpecialItem = OptionalField<int32_t>(p, member.m_selectedSpecialItem);
-    const int32_t visit = OptionalField<int32_t>(p, -1);
+    const bool hasVisit = p.Remaining() >= 4;
+    const int32_t visit = OptionalField<int32_t>(p, 0);
     if (p.Remaining() >= 8) {
         uint32_t a = 0, b = 0;
         p >> a >> b;
@@ -82,7 +83,7 @@ void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bo
     const int32_t online = OptionalField<int32_t>(p, 0);
     if (!game || !local)
         return;
-    if (visit != -1)
+    if (hasVisit)
         game->m_visitSetting = visit;
     if (hasOnline) {
         game->m_onlineTimeMs = int64_t(online) * 1000;

@@ -31,11 +31,12 @@ D* OverlayDlg(unsigned slot)
     return cgm ? dynamic_cast<D*>(cgm->GetDlg(slot)) : nullptr;
 }
 
-// The rewards centre's online page and the home screen's marker follow a change of tasks.
-void RefreshOnlineRewards(bool evenWhenCentreHidden)
+// An unlock redraws the rewards centre's online page while it or the home screen is shown, and
+// the home screen's marker with it.
+void RefreshOnlineRewardsAfterUnlock()
 {
     auto* centre = OverlayDlg<DlgReward>(CGM::DLG_REWARD);
-    if (!centre || !(centre->IsShow() || (evenWhenCentreHidden && ShownAquarium())))
+    if (!centre || !(centre->IsShow() || ShownAquarium()))
         return;
     centre->ShowRewardOnline();
     if (auto* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
@@ -96,7 +97,7 @@ void CGameSession::HandleAchievement(INetPacket& p)
         auto* popup = OverlayDlg<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT);
         if (self && self->m_userId == achiever && popup && !IsGetAvatarTask(&row))
             popup->AchieveAchievement(id, &row, rewards, false, false);
-        RefreshOnlineRewards(true);
+        RefreshOnlineRewardsAfterUnlock();
     }
     CheckCurUserLevelTask();
     if (DlgAquarium* aquarium = ShownAquarium())
@@ -124,7 +125,10 @@ void CGameSession::HandleAccountGetAchievementReward(INetPacket& p)
     for (int group : {3, 4, 2, 101})
         game->SetTaskTakenReward(group, id);
     game->RemoveFinishedNormalTask();
-    RefreshOnlineRewards(false);
+    // A taken reward redraws only what is shown.
+    auto* centre = OverlayDlg<DlgReward>(CGM::DLG_REWARD);
+    if (centre && centre->IsShow())
+        centre->ShowRewardOnline();
     if (DlgAquarium* aquarium = ShownAquarium())
         aquarium->RefreshOnlineRewardInfo();
 }
