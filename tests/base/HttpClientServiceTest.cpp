@@ -228,7 +228,8 @@ TEST_F(HttpServiceTest, TransferErrorsCompleteWithFalse)
 
     auto start = Clock::now();
     ASSERT_TRUE(client.RequestAsync(slowReq, &handler, true, Ctx(1)));
-    std::string refused = "http://127.0.0.1:" + std::to_string(testkit::UnusedLoopbackPort()) + "/";
+    const testkit::RefusingLoopbackPort refusing;
+    const std::string refused = refusing.url();
     ASSERT_TRUE(client.RequestAsync(HttpRequest(refused), &handler, true, Ctx(2)));
     ASSERT_TRUE(client.RequestAsync(HttpRequest(server.url("/cut")), &handler, true, Ctx(3)));
     ASSERT_TRUE(handler.WaitCompletions(3, 5000));

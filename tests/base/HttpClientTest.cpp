@@ -253,7 +253,8 @@ TEST_F(HttpClientTest, RefusedConnectFailsFast)
 {
     auto start = std::chrono::steady_clock::now();
     HttpResponse response;
-    std::string url = "http://127.0.0.1:" + std::to_string(testkit::UnusedLoopbackPort()) + "/";
+    const testkit::RefusingLoopbackPort refusing;
+    const std::string url = refusing.url();
     EXPECT_FALSE(client.Request(HttpRequest(url), response));
     EXPECT_EQ(response.GetStatus(), 0);
     EXPECT_LT(ElapsedMS(start), 2000);

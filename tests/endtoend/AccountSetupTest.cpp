@@ -68,7 +68,7 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap quick, field, gender, confirm;
-    uint64_t firstStepFrame = 0, typedFrame = 0, secondStepFrame = 0;
+    uint64_t firstStepFrame = 0, fieldTappedFrame = 0, typedFrame = 0, secondStepFrame = 0;
     bool typed = false, firstCaptured = false, secondCaptured = false;
     int pooledPreviews = 0;
     testkit::RgbaImage first, second;
@@ -95,8 +95,16 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
             if (!typed) {
                 if (!field.Step(now.number, SetupClip("bgxuanzhe.text06")))
                     return;
-                if (setup->GetBox(DlgAcountConfig::BOX_NICKNAME)->IsActive())
+                if (!fieldTappedFrame)
+                    fieldTappedFrame = now.number;
+                if (setup->GetBox(DlgAcountConfig::BOX_NICKNAME)->IsActive()) {
                     typed = TypeAndReturn("Coral");
+                } else if (now.number > fieldTappedFrame + kSettleFrames) {
+                    // The tap was lost (something late came over the screen on a loaded machine):
+                    // tap again.
+                    field = {};
+                    fieldTappedFrame = 0;
+                }
                 typedFrame = now.number;
                 return;
             }

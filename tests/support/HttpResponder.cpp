@@ -499,12 +499,25 @@ std::string SilentServer::url(const std::string& target) const
     return "http://127.0.0.1:" + std::to_string(m_port) + target;
 }
 
-uint16_t UnusedLoopbackPort()
+RefusingLoopbackPort::RefusingLoopbackPort()
 {
-    uint16_t port = 0;
-    int fd = Listen(port);
-    ::close(fd);
-    return port;
+    // Bound without SO_REUSEADDR and never listening: nobody else may bind the port, and a connect
+    // is refused.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        throw std::runtime_error("socket failed");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(m_fd);
+        throw std::runtime_error("bind on 127.0.0.1 failed");
+    }
+    m_port = ntohs(addr.sin_port);
 }
+
+RefusingLoopbackPort::~RefusingLoopbackPort() { ::close(m_fd); }
 
 } // namespace testkit

@@ -129,7 +129,22 @@ private:
     std::thread m_thread;
 };
 
-// A loopback port on which nothing listens (connecting to it is refused at once).
-uint16_t UnusedLoopbackPort();
+// A loopback port on which nothing listens (connecting to it is refused at once) for as long as the
+// object lives: the port stays bound, so a server of another test running meanwhile cannot be
+// given it.
+class RefusingLoopbackPort {
+public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    uint16_t port() const { return m_port; }
+    // "http://127.0.0.1:<port>/"
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
 
 } // namespace testkit

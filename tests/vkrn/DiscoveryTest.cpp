@@ -174,9 +174,8 @@ TEST_F(DiscoveryTest, RefusalIsNotRetried)
 
 TEST_F(DiscoveryTest, UnreachableServiceIsAFailedAttempt)
 {
-    LobbySession::SetServerConfig(77, "1", "en",
-                                  ("http://127.0.0.1:" + std::to_string(testkit::UnusedLoopbackPort()) + "/l").c_str(),
-                                  "", "", 0, "");
+    const testkit::RefusingLoopbackPort refusing;
+    LobbySession::SetServerConfig(77, "1", "en", (refusing.url() + "l").c_str(), "", "", 0, "");
     session->Start("t");
     EXPECT_EQ(session->GetLobbyAddr(), 0);
     EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_DISCOVERY);

@@ -262,7 +262,8 @@ TEST_F(LobbySessionTest, RefusedLoginSteps)
 
 TEST_F(LobbySessionTest, ConnectFailureReportsFiftyAfterThreeAttempts)
 {
-    LobbySession::SetServerConfig(77, "1.0.0", "en", "", "", "127.0.0.1", testkit::UnusedLoopbackPort(), "");
+    const testkit::RefusingLoopbackPort refusing;
+    LobbySession::SetServerConfig(77, "1.0.0", "en", "", "", "127.0.0.1", refusing.port(), "");
     session->Start("t");
     Update();
     EXPECT_EQ(sleeps, (std::vector<unsigned>{3000, 3000, 3000}));
