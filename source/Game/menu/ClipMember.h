@@ -30,3 +30,12 @@ inline void SetClipFrame(fplayer::character* clip, int frame)
     if (clip)
         clip->goto_frame(frame);
 }
+
+// Shows the frame and holds the clip there.
+inline void StopClipOnFrame(fplayer::character* clip, int frame)
+{
+    if (!clip)
+        return;
+    clip->goto_frame(frame);
+    clip->set_play_state(fplayer::character::STOP);
+}

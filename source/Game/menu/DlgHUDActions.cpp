@@ -24,14 +24,6 @@ constexpr unsigned kLastGameItem = 94;
 constexpr int kTextTipMoveHere = 940;
 constexpr int kTextWatching = 892;
 
-void StopClipOn(fplayer::character* clip, int frame)
-{
-    if (!clip)
-        return;
-    clip->goto_frame(frame);
-    clip->set_play_state(fplayer::character::STOP);
-}
-
 bool SameVisibility(const fplayer::character* clip, bool visible)
 {
     return !clip || clip->m_visible == visible;
@@ -55,20 +47,20 @@ void DlgHUD::BindActionButtons()
     if (m_speedStop) {
         SetClipFrame(m_speedStop, 1);
         m_specialItem = FindUnder("btnchange", m_speedStop);
-        StopClipOn(m_specialItem, 0);
+        StopClipOnFrame(m_specialItem, 0);
         SetClipVisible(m_specialItem, false);
         SetClipVisible(m_letters[1], false);
         m_modeFunction = FindUnder("btnhp", m_speedStop);
-        StopClipOn(m_modeFunction, 0);
+        StopClipOnFrame(m_modeFunction, 0);
         SetClipVisible(m_modeFunction, false);
-        StopClipOn(m_stopOuter, 0);
+        StopClipOnFrame(m_stopOuter, 0);
         if (m_speedUp) {
-            StopClipOn(m_speedUp, 0);
-            StopClipOn(m_energyLight, 0);
+            StopClipOnFrame(m_speedUp, 0);
+            StopClipOnFrame(m_energyLight, 0);
             SetClipVisible(m_energyLight, false);
         }
         SetClipFrame(m_speedStop, _g_auto_move ? 1 : 0);
-        StopClipOn(m_skills, 0);
+        StopClipOnFrame(m_skills, 0);
         SetClipVisible(m_skills, false);
         SetClipVisible(m_letters[0], false);
     }
@@ -78,8 +70,8 @@ void DlgHUD::BindActionButtons()
     m_props = FindUnder("bgprops");
     m_autoUse[0] = m_props ? FindUnder("btnskill01", m_props) : nullptr;
     m_autoUse[1] = m_props ? FindUnder("btnskill02", m_props) : nullptr;
-    StopClipOn(m_autoUse[0], 0);
-    StopClipOn(m_autoUse[1], 0);
+    StopClipOnFrame(m_autoUse[0], 0);
+    StopClipOnFrame(m_autoUse[1], 0);
     RegisterChNewPos(m_props, ADJUST_BOTTOM_RIGHT);
     RegisterChNewPos(m_speedGroup, ADJUST_BOTTOM_RIGHT);
 }
@@ -87,14 +79,14 @@ void DlgHUD::BindActionButtons()
 void DlgHUD::BindMenuBar()
 {
     SetClipVisible(FindUnder("btnnews"), false);
-    StopClipOn(FindUnder("btnnews"), 0);
+    StopClipOnFrame(FindUnder("btnnews"), 0);
     if (m_menuBar)
-        StopClipOn(m_menuBar, m_menuBar->get_frame_count() / 2 - 1);
+        StopClipOnFrame(m_menuBar, m_menuBar->get_frame_count() / 2 - 1);
     fplayer::character* button = m_menuBar ? FindUnder("btnIgm", m_menuBar) : nullptr;
-    StopClipOn(button, 0);
+    StopClipOnFrame(button, 0);
     SetClipVisible(button ? FindUnder("bgigm", button) : nullptr, false);
-    StopClipOn(button ? FindUnder("bgsignal", button) : nullptr, 0);
-    StopClipOn(m_barToggle, 0);
+    StopClipOnFrame(button ? FindUnder("bgsignal", button) : nullptr, 0);
+    StopClipOnFrame(m_barToggle, 0);
     RegisterChNewPos(m_menuBar, ADJUST_TOP_RIGHT);
     RegisterChNewPos(m_barToggle, ADJUST_TOP_RIGHT);
 }
@@ -107,7 +99,7 @@ void DlgHUD::HideIdleClips()
     RegisterChNewPos(watch, ADJUST_TOP_RIGHT);
     SetText(watch ? FindUnder("text", watch) : nullptr, CStringManager::GetString(kTextWatching));
     fplayer::character* switching = FindUnder("btnswitching");
-    StopClipOn(switching, 0);
+    StopClipOnFrame(switching, 0);
     SetClipVisible(switching, false);
     RegisterChNewPos(switching, ADJUST_BOTTOM_RIGHT);
     fplayer::character* ghost = FindUnder("bgchostinfo");
@@ -118,7 +110,7 @@ void DlgHUD::HideIdleClips()
                              "animhappy", "animliuhan", "animbiaohan", "bgSurvival", "bgreward", "bgcountdownline"})
         SetClipVisible(FindUnder(name), false);
     fplayer::character* bite = FindUnder("animbite");
-    StopClipOn(bite, 0);
+    StopClipOnFrame(bite, 0);
     SetClipVisible(bite, false);
 }
 
@@ -136,11 +128,11 @@ void DlgHUD::RefreshSpeedStopMode()
         const Hero* hero = ObjectMgr::FindHero();
         layout = _g_auto_move || (hero && hero->GetMoveCtrlSolution() == Hero::MOVE_DEVICE_MOTION) ? 1 : 0;
     }
-    StopClipOn(m_speedStop, layout);
+    StopClipOnFrame(m_speedStop, layout);
     // The layout's frame holds its own stop buttons.
     m_stopOuter = m_speedStop ? FindUnder("btnstop", m_speedStop) : nullptr;
     m_stopInner = m_stopOuter ? FindUnder("btnstop.btnstop", m_stopOuter) : nullptr;
-    StopClipOn(m_stopOuter, 0);
+    StopClipOnFrame(m_stopOuter, 0);
 }
 
 void DlgHUD::SetSpeedUpAndAutoUseItemBtnVisible(bool visible)
@@ -189,9 +181,9 @@ void DlgHUD::UpdateEnergy()
                 m_energyFullSoundArmed = true;
         }
     }
-    StopClipOn(m_energyGauge, frame);
+    StopClipOnFrame(m_energyGauge, frame);
     if (!m_energyFull || !m_energyLight) {
-        StopClipOn(m_energyLight, 0);
+        StopClipOnFrame(m_energyLight, 0);
         SetClipVisible(m_energyLight, false);
         return;
     }
@@ -215,8 +207,8 @@ void DlgHUD::UpdateAutoUseGameItemBtnState()
             continue;
         const int frame = button->get_current_frame();
         if (none && frame == 0)
-            StopClipOn(button, kDisabledFrame);
+            StopClipOnFrame(button, kDisabledFrame);
         else if (!none && frame == kDisabledFrame)
-            StopClipOn(button, 0);
+            StopClipOnFrame(button, 0);
     }
 }

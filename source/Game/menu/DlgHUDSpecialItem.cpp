@@ -37,14 +37,6 @@ bool OffersHeal(int mode)
                                40, 41});
 }
 
-void StopOnFrameOf(fplayer::character* clip, int frame)
-{
-    if (!clip)
-        return;
-    clip->goto_frame(frame);
-    clip->set_play_state(fplayer::character::STOP);
-}
-
 std::string SpecialItemIcon(uint32_t itemId)
 {
     CTableCache<ItemDisplayInfo>* table = DatabaseMgr::GetTable<ItemDisplayInfo>(true, false, false);
@@ -71,7 +63,7 @@ void DlgHUD::SetUpSpecialButtons()
 {
     if (IsGameObserver() || !m_specialItem)
         return;
-    StopOnFrameOf(m_specialItem, 0);
+    StopClipOnFrame(m_specialItem, 0);
     Game* game = Game::getInstance();
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     const int mode = hudmodes::Mode();
@@ -147,18 +139,18 @@ void DlgHUD::CoolButton(int slot, fplayer::character* button)
 {
     if (button->get_current_frame() == kButtonCoolingFrame)
         return;
-    StopOnFrameOf(button, kButtonCoolingFrame);
+    StopClipOnFrame(button, kButtonCoolingFrame);
     m_coolDownAnim[slot] = FindUnder("anim", button);
-    StopOnFrameOf(m_coolDownAnim[slot], 0);
+    StopClipOnFrame(m_coolDownAnim[slot], 0);
 }
 
 void DlgHUD::ReadyButton(int slot, fplayer::character* button)
 {
     if (button->get_current_frame() != kButtonCoolingFrame)
         return;
-    StopOnFrameOf(m_coolDownAnim[slot], 0);
+    StopClipOnFrame(m_coolDownAnim[slot], 0);
     m_coolDownAnim[slot] = nullptr;
-    StopOnFrameOf(button, 0);
+    StopClipOnFrame(button, 0);
 }
 
 // Shared by the special item (slot 0) and the heal (slot 1): true when the caller may make the
@@ -171,7 +163,7 @@ bool DlgHUD::UpdateButtonCoolDown(int slot, fplayer::character* button)
             state->endCD();
         if (button->get_current_frame() == kButtonCoolingFrame) {
             if (m_coolDownAnim[slot] && m_coolDownAnim[slot]->get_current_frame() != 0)
-                StopOnFrameOf(m_coolDownAnim[slot], 0);
+                StopClipOnFrame(m_coolDownAnim[slot], 0);
         } else {
             CoolButton(slot, button);
         }
@@ -224,7 +216,7 @@ void DlgHUD::SetSpecialItemAnimFrame(float progress)
         if (!anim)
             continue;
         const int n = anim->get_frame_count();
-        StopOnFrameOf(anim, std::min(int(std::lround(float(n) * progress)), n - 1));
+        StopClipOnFrame(anim, std::min(int(std::lround(float(n) * progress)), n - 1));
     }
 }
 

@@ -88,14 +88,6 @@ bool ClipVisible(const fplayer::character* clip)
     return clip && clip->m_visible;
 }
 
-void StopOnFrame(fplayer::character* clip, int frame)
-{
-    if (!clip)
-        return;
-    clip->goto_frame(frame);
-    clip->set_play_state(fplayer::character::STOP);
-}
-
 } // namespace
 
 TouchStick::TouchStick(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
@@ -128,9 +120,9 @@ bool TouchStick::Init()
     SetClipVisible(m_knobItem, false);
     SetClipVisible(m_pullItem, false);
     SetClipVisible(m_pullPad, false);
-    StopOnFrame(m_pullSpeedUp, 0);
+    StopClipOnFrame(m_pullSpeedUp, 0);
     SetClipVisible(m_pullSpeedUp, false);
-    StopOnFrame(m_arrow, 0);
+    StopClipOnFrame(m_arrow, 0);
     SetClipVisible(m_arrow, false);
     if (m_knob && m_knob->get_matrix())
         m_knobRest = *m_knob->get_matrix();
@@ -283,7 +275,7 @@ void TouchStick::SetTouchPadPos(float x, float y, int id)
 void TouchStick::ResetTouchStick()
 {
     if (m_knob) {
-        StopOnFrame(m_knob, 0);
+        StopClipOnFrame(m_knob, 0);
         m_knob->store_matrix(m_knobRest);
     }
     m_pressX = m_pressY = -1;
@@ -358,7 +350,7 @@ bool TouchStick::onPressed(char*, const fplayer::character* ch, int controller, 
     m_anchorY = cursor.y;
     if (!m_fixed)
         ClampToBand(m_anchorX, m_anchorY);
-    StopOnFrame(m_knob, 1);
+    StopClipOnFrame(m_knob, 1);
     m_pressX = m_anchorX;
     m_pressY = m_anchorY;
     m_pressId = controller;
@@ -418,8 +410,8 @@ int TouchStick::TranslateDragEvent(float dx, float dy, const RoradeVO::Cursor& c
         SetClipMember(m_pad, "_x", cursor.x - m_rootX);
         SetClipMember(m_pad, "_y", cursor.y - m_rootY);
     }
-    StopOnFrame(m_arrow, int(a * kStickDegreesPerRadian));
-    StopOnFrame(m_knob, 1);
+    StopClipOnFrame(m_arrow, int(a * kStickDegreesPerRadian));
+    StopClipOnFrame(m_knob, 1);
     if (Hero* hero = StickHero())
         hero->m_steerAngle = a * kStickDegreesPerRadian * kStickRadiansPerDegree;
     return kMoveKey;
@@ -519,7 +511,7 @@ void TouchStick::UpdateHideTouchStick(int dt)
         m_pullSamples.clear();
         m_padSamples.clear();
         if (StickCtrlType() == kTypeFloating) {
-            StopOnFrame(m_knobItem, StickHeroItem() < 0 ? kNoItemFrame : 0);
+            StopClipOnFrame(m_knobItem, StickHeroItem() < 0 ? kNoItemFrame : 0);
             SetClipVisible(m_knobItem, itemButton);
             SetClipVisible(m_padBack, !itemButton);
         }
@@ -609,9 +601,9 @@ void TouchStick::UpdateAutoUseGameItemBtn()
     const bool hasItem = item >= 0 && item <= kStickLastGameItem && !hero->IsInFakeDeath();
     const int frame = m_padSpeedUp->get_current_frame();
     if (hasItem && frame == 2)
-        StopOnFrame(m_padSpeedUp, 0);
+        StopClipOnFrame(m_padSpeedUp, 0);
     else if (!hasItem && frame == 0)
-        StopOnFrame(m_padSpeedUp, 2);
+        StopClipOnFrame(m_padSpeedUp, 2);
 }
 
 // ---- the item icon ----
