@@ -57,12 +57,7 @@ using namespace account_setup_e2e;
 TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("guest", "account.level = 7\nlobby.nickname = KQV10001\nlobby.portrait =\n", error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("guest", "account.level = 7\nlobby.nickname = KQV10001\nlobby.portrait =\n"));
 
     constexpr uint64_t kLastFrame = 1400;
     constexpr uint64_t kSettleFrames = 30;

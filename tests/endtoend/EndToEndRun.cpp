@@ -113,6 +113,22 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
     return true;
 }
 
+testing::AssertionResult EndToEndRun::StartInEnglish(const std::string& name, const std::string& lines)
+{
+    if (!m_ok) {
+        return testing::AssertionFailure() << "the content kit could not write its data directory";
+    }
+    std::string error;
+    if (!(name.empty() ? StartServer(error) : StartServerWithScenario(name, lines, error))) {
+        return testing::AssertionFailure() << error;
+    }
+    if (!PointClientAtServer()) {
+        return testing::AssertionFailure() << "the client could not be pointed at the server";
+    }
+    SetDeviceLanguage("en");
+    return testing::AssertionSuccess();
+}
+
 bool EndToEndRun::PointClientAtServer()
 {
     const std::string base = HttpBase();

@@ -8,6 +8,8 @@
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,9 @@ public:
     // files cannot be written. Until then the client finds no network, so its own start road
     // stops at the network check and a test may drive the session itself.
     bool PointClientAtServer();
+    // The usual start of a run: the server started (on a scenario of these lines when `name` is
+    // given), the client pointed at it and given English; says what failed otherwise.
+    testing::AssertionResult StartInEnglish(const std::string& name = {}, const std::string& lines = {});
     // The reachability the platform reports to the client ("wifi", "cellular", "none").
     bool SetNetwork(const std::string& reachability);
     uint16_t LobbyPort() const { return m_lobbyPort; }

@@ -181,11 +181,7 @@ TEST(EndToEnd, ServerRefusesATakenPortAndAnOutsideAddress)
 TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok());
-    std::string error;
-    ASSERT_TRUE(run.StartServer(error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish());
 
     // The road waits on the server in real time while frames run on simulated time: the state
     // is read once the login-mode choice has come up, however many frames that took.

@@ -143,17 +143,11 @@ TEST(EndToEnd, TheLoadingScreenShowsBothSidesOfTheRoom)
 TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
     // The fish wear a display without a model: a tank places its fish at random, so bodies would
     // make the frame differ from run to run.
-    ASSERT_TRUE(run.StartServerWithScenario("home",
-                                            "game.extra_fish = 2\ngame.character_display = 99\n"
-                                            "game.character_body = 99\ngame.extra_fish_display = 99\n",
-                                            error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("home",
+                                   "game.extra_fish = 2\ngame.character_display = 99\n"
+                                   "game.character_body = 99\ngame.extra_fish_display = 99\n"));
 
     constexpr uint64_t kLastFrame = 900;
     run.PaceFrames(1, kLastFrame);

@@ -19,15 +19,9 @@ using testkit::EndToEndRun;
 TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("home",
-                                            "game.extra_fish = 2\ngame.character_display = 99\n"
-                                            "game.character_body = 99\ngame.extra_fish_display = 99\n",
-                                            error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("home",
+                                   "game.extra_fish = 2\ngame.character_display = 99\n"
+                                   "game.character_body = 99\ngame.extra_fish_display = 99\n"));
 
     constexpr uint64_t kLastFrame = 1200;
     constexpr uint64_t kSettleFrames = 30;

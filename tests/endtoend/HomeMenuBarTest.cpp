@@ -47,17 +47,11 @@ using namespace home_bar_e2e;
 TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("home",
-                                            "game.extra_fish = 2\ngame.character_display = 99\n"
-                                            "game.character_body = 99\ngame.extra_fish_display = 99\n"
-                                            "game.gold = 1000000\naccount.items = 316:2,462:1,633:1234567\n"
-                                            "modes.medals = 711,712,713,714,715\n",
-                                            error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("home",
+                                   "game.extra_fish = 2\ngame.character_display = 99\n"
+                                   "game.character_body = 99\ngame.extra_fish_display = 99\n"
+                                   "game.gold = 1000000\naccount.items = 316:2,462:1,633:1234567\n"
+                                   "modes.medals = 711,712,713,714,715\n"));
 
     constexpr uint64_t kLastFrame = 1200;
     constexpr uint64_t kSettleFrames = 30;
@@ -123,13 +117,8 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
 TEST(EndToEnd, AVipTapOffersTheVipAtOnceAndWithTheShopOnceTheLateArticleArrives)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
     // A gold bonus with an hour left; the VIP article comes 1.5 s after it was asked for.
-    ASSERT_TRUE(run.StartServerWithScenario("home", "account.items = 316:2,310:1:3600\nstore.late = 441:1500\n", error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("home", "account.items = 316:2,310:1:3600\nstore.late = 441:1500\n"));
 
     constexpr uint64_t kLastFrame = 1400;
     constexpr uint64_t kSettleFrames = 30;

@@ -64,11 +64,7 @@ testkit::RgbaImage MessageBoxArea(const testkit::RgbaImage& frame)
 TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok());
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("silent", "lobby.silent = 1\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("silent", "lobby.silent = 1\n"));
 
     constexpr uint64_t kLastFrame = 1500;
     run.PaceFrames(1, kLastFrame);
@@ -150,11 +146,7 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
 TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBack)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok());
-    std::string error;
-    ASSERT_TRUE(run.StartServer(error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish());
     const std::string httpPort = std::to_string(run.HttpPort());
 
     constexpr uint64_t kLastFrame = 600;

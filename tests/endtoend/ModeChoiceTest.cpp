@@ -58,19 +58,13 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
 {
     using modechoice_e2e::BallSeen;
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
     // Modes ("id/required level/players/players to start/group"): two open room modes and a team
     // mode that needs level 30; the player is level 12 (the server's account record); the lobby
     // counts the first two.
-    ASSERT_TRUE(run.StartServerWithScenario("modes",
-                                            "modes.records = 9/0/1/1/8,16/0/4/2/8,3/30/8/2/8\n"
-                                            "modes.user_counts = 9:3:1:70,16:3:4:12\n"
-                                            "modes.power_costs = 16:5\n",
-                                            error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("modes",
+                                   "modes.records = 9/0/1/1/8,16/0/4/2/8,3/30/8/2/8\n"
+                                   "modes.user_counts = 9:3:1:70,16:3:4:12\n"
+                                   "modes.power_costs = 16:5\n"));
 
     constexpr uint64_t kLastFrame = 900;
     // The screen's open effect has ended this many frames after play.
@@ -155,13 +149,8 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
 TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
     // The maps: the sea map (1) and the aquarium's (3); the screen repeats them to four slots.
-    ASSERT_TRUE(run.StartServerWithScenario("creation", "modes.records = 16/0/4/2/8\ngame.map_list = 1,3\n", error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("creation", "modes.records = 16/0/4/2/8\ngame.map_list = 1,3\n"));
 
     constexpr uint64_t kLastFrame = 900;
     constexpr uint64_t kFramesAfterOpen = 30;

@@ -20,11 +20,7 @@ using testkit::EndToEndRun;
 TEST(EndToEnd, TheNoticeBoardOpensByItselfOnAChangedListWithItsPicture)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("notices", "portal.notices = 2\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("notices", "portal.notices = 2\n"));
 
     constexpr uint64_t kLastFrame = 1400;
     constexpr uint64_t kSettleFrames = 30;

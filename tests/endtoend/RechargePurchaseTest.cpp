@@ -97,11 +97,7 @@ TEST(EndToEnd, ThePlayerBuysReefgemsAndTheLobbyCreditsThem)
 {
     using namespace rechargee2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServer(error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish());
     PurchaseRoad road;
     Follow(run, road);
     run.StopWhen([&] { return road.captured; });
@@ -141,11 +137,7 @@ TEST(EndToEnd, AnUnansweredPurchaseIsReportedOnceAtTheNextStart)
 {
     using namespace rechargee2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("iap_down", "iap.purchase_status = 500\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("iap_down", "iap.purchase_status = 500\n"));
     PurchaseRoad road;
     Follow(run, road);
     run.StopWhen([&] { return road.boxFrame != 0; });
@@ -156,8 +148,7 @@ TEST(EndToEnd, AnUnansweredPurchaseIsReportedOnceAtTheNextStart)
     run.StopServer();
 
     // The next start, with the purchase API answering: the saved purchase goes out by itself.
-    ASSERT_TRUE(run.StartServer(error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
+    ASSERT_TRUE(run.StartInEnglish());
     road = PurchaseRoad{};
     road.buy = false;
     constexpr uint64_t kQuietFrames = 150;

@@ -42,11 +42,7 @@ size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& 
 TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok());
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("regions", "region.second_code = far\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("regions", "region.second_code = far\n"));
 
     constexpr uint64_t kLastFrame = 900;
     run.PaceFrames(1, kLastFrame);

@@ -42,12 +42,8 @@ DlgSetting* OpenSettings(DlgBase* home, int page)
 TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok());
-    std::string error;
     // The account record says friends only (1); the screen starts there.
-    ASSERT_TRUE(run.StartServerWithScenario("visit", "account.visit = 1\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("visit", "account.visit = 1\n"));
 
     constexpr uint64_t kLastFrame = 1000;
     constexpr uint64_t kSettle = 12;
