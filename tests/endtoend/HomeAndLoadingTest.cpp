@@ -4,7 +4,13 @@
 #include "RoadToMap.h"
 #include "StartRoadSteps.h"
 
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/engine/3d/BlackScreenSceneNode.h"
+#include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
@@ -211,4 +217,109 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     EXPECT_GE(connection[0], 0);
     EXPECT_LT(connection[0], connection[1]) << testing::PrintToString(lines);
     EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/news.php?", "&action=get_count&webhost=", "-> 200"}), "");
+}
+
+namespace homeloading {
+
+// The screen point (in touch points) of a tank fish dressed like the player's current fish that
+// lies inside the screen, away from the home screen's buttons at its edges; 0 when no such fish
+// is there now.
+uint64_t FishInTheMiddle(float& x, float& y)
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    Game* game = Game::s_instance.get();
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    CGameSession* session = CGameSession::s_instance.get();
+    const auto* current = session ? dynamic_cast<const Player*>(ObjectMgr::FindUnit(session->m_characterGuid)) : nullptr;
+    if (!tank || !scene || !current)
+        return 0;
+    for (int i = 0; i < tank->GetFishNum(false); ++i) {
+        const uint64_t id = tank->GetFishByIndex(i, false);
+        const auto* fish = dynamic_cast<const Player*>(ObjectMgr::FindUnit(id));
+        eng::core::vector2d<float> at;
+        if (!fish || fish->m_displayId != current->m_displayId ||
+            !Get2DPointFrom3DPosition(*scene, fish->GetPosition(), at))
+            continue;
+        if (at.X < SCREEN_WIDTH * 0.22f || at.X > SCREEN_WIDTH * 0.78f || at.Y < SCREEN_HEIGHT * 0.3f ||
+            at.Y > SCREEN_HEIGHT * 0.8f)
+            continue;
+        x = at.X / Screen_Scale;
+        y = at.Y / Screen_Scale;
+        return id;
+    }
+    return 0;
+}
+
+} // namespace homeloading
+
+// A tap on a fish in the tank brings it forward: it swims to the screen's centre, the home
+// screen gives way to the fish panel and the tank is dimmed behind the fish. The frame is
+// compared where only that fish is drawn: the others roam at random behind the dimmer.
+TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("home_pick", "game.extra_fish = 2\n", error)) << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 1600;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t homeFrame = 0, tapFrame = 0, arrivedFrame = 0, tapped = 0;
+    float tapX = 0, tapY = 0;
+    bool captured = false, homeHidden = false, panelShown = false, dimmed = false;
+    uint64_t chosen = 0;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            // Once the home screen has settled, the first fish that swims through the middle is tapped.
+            if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+                tapped = homeloading::FishInTheMiddle(tapX, tapY);
+                if (tapped) {
+                    tapFrame = now.number;
+                    EndToEndRun::Touch(true, tapX, tapY);
+                }
+            } else if (tapFrame && now.number == tapFrame + 2) {
+                EndToEndRun::Touch(false, tapX, tapY);
+            }
+            DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
+            if (tapFrame && !arrivedFrame && panel && panel->IsShow())
+                arrivedFrame = now.number;
+            // The fish holds still in front of the camera a few frames after it arrived.
+            if (arrivedFrame && !captured && now.number == arrivedFrame + 10) {
+                chosen = tank ? tank->GetSelectedIdleFish() : 0;
+                homeHidden = !home->IsShow();
+                panelShown = panel->IsShow();
+                dimmed = tank && tank->GetDimmer() && tank->GetDimmer()->isVisible();
+                captured = now.read(frame);
+            }
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish";
+    ASSERT_NE(tapFrame, 0u) << "no fish swam through the middle of the screen";
+    ASSERT_NE(arrivedFrame, 0u) << "the tapped fish never came forward";
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(tapped, chosen);
+    EXPECT_TRUE(homeHidden);
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(dimmed);
+    // The fish's head with its eye and stripe, left of the 480 x 320 frame's centre: the body
+    // covers the fish behind it, and its tail, which wags, lies outside.
+    const testkit::RgbaImage centre = testkit::cropImage(frame, 165, 115, 80, 85);
+    const std::string mismatch =
+        testkit::matchReference(centre, testkit::ReferencePath("home_pick.png"), "home_pick", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

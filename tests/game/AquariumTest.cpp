@@ -3,7 +3,13 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/Network/CGameSession.h"
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/entities/EntityCamera.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -12,6 +18,8 @@
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
+#include "support/GameDisplayFixture.h"
+#include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
 #include "support/SessionPackets.h"
 
@@ -43,6 +51,29 @@ BodyWriter& AddRecord(BodyWriter& w, uint64_t id, uint32_t race = 1)
     return w.raw(testkit::WriteCharacterEntry(entry, uint32_t(w.str().size())));
 }
 
+// Rebuilds the tank from a fish list of the body given.
+bool RebuildTank(Aquarium& tank, const std::string& body)
+{
+    CNetPacket<4096> p(38);
+    p.Append(body.data(), body.size());
+    return tank.InitAquariumFromCreatePacket(p);
+}
+
+// A fish list of these fish (and races), in this order, that claims `count` fish.
+std::string FishList(const std::vector<uint64_t>& ids, uint32_t count, const std::vector<uint32_t>& races = {})
+{
+    BodyWriter w;
+    w.u32(count);
+    for (size_t i = 0; i < ids.size(); ++i)
+        AddRecord(w, ids[i], i < races.size() ? races[i] : 1);
+    return w.str();
+}
+
+GameUnit* TankUnit(uint64_t id)
+{
+    return dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id));
+}
+
 class AquariumTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,21 +93,9 @@ protected:
         Game::SetDocumentDirectory("");
     }
     // A fish list holding these fish, in this order.
-    bool Fill(const std::vector<uint64_t>& ids, uint32_t count)
-    {
-        BodyWriter w;
-        w.u32(count);
-        for (uint64_t id : ids)
-            AddRecord(w, id);
-        return Rebuild(w.str());
-    }
+    bool Fill(const std::vector<uint64_t>& ids, uint32_t count) { return Rebuild(FishList(ids, count)); }
     bool Fill(const std::vector<uint64_t>& ids) { return Fill(ids, static_cast<uint32_t>(ids.size())); }
-    bool Rebuild(const std::string& body)
-    {
-        CNetPacket<4096> p(38);
-        p.Append(body.data(), body.size());
-        return tank->InitAquariumFromCreatePacket(p);
-    }
+    bool Rebuild(const std::string& body) { return RebuildTank(*tank, body); }
     std::vector<uint64_t> Shown(bool own = false) const
     {
         std::vector<uint64_t> ids;
@@ -440,6 +459,183 @@ TEST_F(AquariumTest, OnlyShortStillPressesAreTaps)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.tap, Aquarium::IsTap(c.ms, c.dx, c.dy)) << c.ms << " ms, " << c.dx << "," << c.dy;
+}
+
+// A fish roams the tank on its own, is held while it is chosen or lined up, and roams again
+// once it is let go of.
+TEST_F(AquariumTest, FishAreHeldWhileChosenOrLinedUpAndRoamAgainAfter)
+{
+    Fill({Fish(1), Fish(2)});
+    const std::vector<uint64_t> order = Shown();
+    for (uint64_t id : order)
+        ASSERT_NE(nullptr, TankUnit(id));
+    using Flags = std::array<bool, 3>;
+    // Roaming, moving itself, turning to where it swims.
+    const auto flags = [](uint64_t id) {
+        const GameUnit* unit = TankUnit(id);
+        return Flags{unit->m_isAI, unit->m_normalMoving, unit->m_freeMotion};
+    };
+    const Flags roams{true, true, false}, held{false, false, false}, letGo{true, true, true};
+    for (uint64_t id : order) {
+        EXPECT_EQ(roams, flags(id));
+        EXPECT_TRUE(TankUnit(id)->GetMovingStatus());
+        EXPECT_FLOAT_EQ(2.0f, TankUnit(id)->m_unitSpeed);
+    }
+    // The tank acts without the home screen while it shows another tank.
+    tank->m_visiting = true;
+    tank->SelectFish(TankUnit(order[0]));
+    EXPECT_EQ((Flags{false, true, false}), flags(order[0])) << "coming forward";
+    tank->Update(1201);
+    tank->Update(16);
+    EXPECT_EQ(held, flags(order[0])) << "arrived in front of the camera";
+    EXPECT_EQ(roams, flags(order[1]));
+    tank->FishSwimBack();
+    EXPECT_EQ((Flags{false, true, true}), flags(order[0])) << "swimming back";
+    tank->Update(1200);
+    EXPECT_EQ(letGo, flags(order[0])) << "back in the tank";
+
+    tank->PlayerFishLineUp();
+    for (uint64_t id : order)
+        EXPECT_FALSE(flags(id)[0]) << "lined-up fish stay in their slots";
+    tank->Update(1200);
+    ASSERT_EQ(Aquarium::ST_LINED_UP, tank->GetStatus());
+    tank->FishSwimBack();
+    tank->Update(1200);
+    ASSERT_EQ(Aquarium::ST_FREE, tank->GetStatus());
+    for (uint64_t id : order) {
+        EXPECT_TRUE(flags(id)[0]);
+        EXPECT_TRUE(flags(id)[1]);
+    }
+
+    // The panel's arrow lets the chosen fish go and holds the next one in its place.
+    tank->SelectFish(TankUnit(order[0]));
+    tank->NextSelectFish();
+    EXPECT_EQ(letGo, flags(order[0]));
+    EXPECT_EQ(held, flags(order[1]));
+    tank->ResetSelectedIdleFish();
+    EXPECT_EQ(letGo, flags(order[1]));
+}
+
+// The tutorial's pointer over a tank seen by the home screen's camera.
+class AquariumPointerTest : public testkit::GameDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        GameDisplayFixture::SetUp();
+        Game::SetDocumentDirectory(dir.path());
+        LGM::ReleaseLocalConfig();
+        game = new Game(nullptr, display);
+        sceneMgr = new SceneMgr(display);
+        game->SetSceneMgr(sceneMgr);
+        // Beyond the tank's far side, looking back into it at the height of a pointer above y = -3.
+        auto* camera = new EntityCamera(sceneMgr->m_rootEntity);
+        eng::core::vector3d<float> eye(95, 1, 125), target(95, 1, 90);
+        camera->m_camera->SetPosition(&eye);
+        camera->m_camera->SetTarget(&target);
+        sceneMgr->SetActiveCamera(camera);
+        sceneMgr->SetViewPort(eng::core::rect<int>(0, 0, 960, 640));
+        session = CGameSession::newInstance();
+        ObjectMgr::newInstance();
+        tank = Aquarium::newInstance();
+        cgm = CGM::newInstance();
+        tuition = new DlgTuition(cgm, "modeltuition");
+        cgm->SetDlg(CGM::DLG_TUITION, tuition);
+    }
+    void TearDown() override
+    {
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        GameDisplayFixture::TearDown();
+    }
+    // Fish of these races, each drawn with a model and put where given.
+    void Fill(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& races,
+              const std::vector<Aquarium::Vec3>& at)
+    {
+        ASSERT_TRUE(RebuildTank(*tank, FishList(ids, uint32_t(ids.size()), races)));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            GameUnit* unit = TankUnit(ids[i]);
+            ASSERT_NE(nullptr, unit);
+            auto* model = new Model();
+            model->SetVisible(true);
+            unit->SetModel(model);
+            unit->SetPosition(at[i]);
+        }
+    }
+
+    // Movie points are half the screen's pixels.
+    testkit::ScopedSwfScale swf{2.0f, 2.0f};
+    testkit::TempDir dir;
+    Game* game = nullptr;
+    SceneMgr* sceneMgr = nullptr;
+    CGameSession* session = nullptr;
+    Aquarium* tank = nullptr;
+    CGM* cgm = nullptr;
+    DlgTuition* tuition = nullptr;
+};
+
+TEST_F(AquariumPointerTest, PointsAtTheFishNearestTheCentreAndMayPickItForTheTouch)
+{
+    // A under the screen's centre, B a little to its right, C of race 2 further left.
+    const uint64_t a = Fish(1), b = Fish(2), c = Fish(3);
+    Fill({a, b, c}, {1, 1, 2}, {{95, -3, 90}, {98, -3, 90}, {86, -3, 90}});
+    session->m_characterGuid = a;
+    const eng::core::vector2d<float> offset(5, -7);
+    const struct {
+        bool pick;
+        int race;
+        uint64_t pointed, target;
+    } cases[] = {
+        {false, 0, a, 0},  // the current fish may be pointed at
+        {true, 2, c, c},   // only fish of the race
+        {true, 0, b, b},   // the current fish is passed over
+        {true, 3, 0, b},   // no fish of the race: nothing changes
+    };
+    for (const auto& k : cases) {
+        tuition->m_pointers.clear();
+        eng::core::vector2d<float> pos(-1, -1);
+        EXPECT_EQ(k.pointed != 0, tank->DrawAnimOnFish(-1, offset, pos, k.pick, k.race)) << k.race;
+        EXPECT_EQ(k.target, tank->m_tutorialTargetFish) << k.race;
+        if (!k.pointed) {
+            EXPECT_TRUE(tuition->m_pointers.empty());
+            continue;
+        }
+        eng::core::vector2d<float> screen;
+        ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, TankUnit(k.pointed)->GetPosition() + Aquarium::Vec3(0, 4, 0), screen));
+        EXPECT_NEAR(screen.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf, pos.X, 1e-3f);
+        EXPECT_NEAR(screen.Y / scaling_Y_swf - res_2_fullscreenres_offset_Y_swf, pos.Y, 1e-3f);
+        ASSERT_EQ(1u, tuition->m_pointers.size());
+        EXPECT_FALSE(tuition->m_pointers[0].anim);
+        EXPECT_EQ(3, tuition->m_pointers[0].id) << "the downward arrow";
+        EXPECT_EQ(pos, tuition->m_pointers[0].point);
+        EXPECT_EQ(offset, tuition->m_pointers[0].offset);
+    }
+    // An animation stands at the point moved by the offset; a hidden fish is passed over.
+    TankUnit(a)->GetModel()->SetVisible(false);
+    tuition->m_pointers.clear();
+    eng::core::vector2d<float> pos;
+    ASSERT_TRUE(tank->DrawAnimOnFish(24, offset, pos, false, 0));
+    ASSERT_EQ(1u, tuition->m_pointers.size());
+    EXPECT_TRUE(tuition->m_pointers[0].anim);
+    EXPECT_EQ(24, tuition->m_pointers[0].id);
+    EXPECT_EQ(pos + offset, tuition->m_pointers[0].point);
+    eng::core::vector2d<float> screenB;
+    ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, TankUnit(b)->GetPosition() + Aquarium::Vec3(0, 4, 0), screenB));
+    EXPECT_NEAR(screenB.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf, pos.X, 1e-3f);
+}
+
+TEST_F(AquariumPointerTest, ALoneFishIsPickedEvenWhenItIsTheCurrentOne)
+{
+    Fill({Fish(1)}, {1}, {{95, -3, 90}});
+    session->m_characterGuid = Fish(1);
+    eng::core::vector2d<float> pos;
+    EXPECT_TRUE(tank->DrawAnimOnFish(-1, {}, pos, true, 0));
+    EXPECT_EQ(0u, tank->m_tutorialTargetFish) << "a lone fish is not made the only one to touch";
+    ASSERT_EQ(1u, tuition->m_pointers.size());
 }
 
 } // namespace

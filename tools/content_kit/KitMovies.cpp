@@ -81,6 +81,8 @@ const ScreenMovieSpec kLobbyMovie = {
      {"Dlglogin.bgbox02.txtinfo", {220, 160, 740, 190}},
      {"moduleTipBox", {280, 260, 680, 380}},
      {"moduleTipBox.txtTipBox", {300, 300, 660, 340}},
+     // The fish panel stands at the side of the chosen fish, which shows in the middle.
+     {"ModeAfterSelectFish", {656, 40, 944, 600}},
      // The home screen lies around the tank, which shows through its middle.
      {"moduleaquarium", {0, 0, 960, 640}},
      {"moduleaquarium.bg_main", {0, 0, 960, 640}},

@@ -295,7 +295,7 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
         if (id == static_cast<uint32_t>(m_characterGuid))
             m_characterGuid = aquarium ? aquarium->GetFirstFish() : 0;
     if (LGM* lgm = LGM::s_instance.get())
-        if (DlgBase* after = lgm->GetDlg(56))
+        if (DlgBase* after = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH))
             after->Show(false);
     if (DlgAquarium* screen = AquariumScreen(); screen && screen->IsShow())
         screen->m_refresh = true;

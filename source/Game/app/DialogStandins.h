@@ -13,6 +13,7 @@
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
+#include "eng/core/vector2d.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdint>
@@ -532,7 +533,26 @@ public:
     void ClearAchieve() { m_achieved.clear(); }
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
-REEF_PLACEHOLDER_DLG(DlgTuition)
+// The tutorial overlay: the arrows and animations it was asked to show, oldest first.
+class DlgTuition : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    struct Pointer {
+        bool anim = false;
+        // The arrow's direction, or the animation's id.
+        int id = 0;
+        eng::core::vector2d<float> point, offset;
+    };
+    void ShowArrow(int direction, const eng::core::vector2d<float>& point, const eng::core::vector2d<float>& offset)
+    {
+        m_pointers.push_back({false, direction, point, offset});
+    }
+    void ShowTuitionAnim(bool, int anim, const eng::core::vector2d<float>& point)
+    {
+        m_pointers.push_back({true, anim, point, {}});
+    }
+    std::vector<Pointer> m_pointers;
+};
 REEF_PLACEHOLDER_DLG(DlgModeInstruction)
 // The guild creation screen: its form shown or not.
 class DlgGuildCreat : public LobbyPlaceholderDlg {

@@ -117,7 +117,7 @@ const std::vector<SlotMaker>& LobbySlots()
         Slot<DlgReefgemGuide>(52, "modelgetreefgem"),
         Slot<DlgServerRegion>(53, "modeserver"),
         Slot<DlgOtherAquarium>(55, "bgvisit"),
-        Slot<DlgAfterSelectFish>(56, "ModeAfterSelectFish"),
+        Slot<DlgAfterSelectFish>(LGM::DLG_AFTER_SELECT_FISH, "ModeAfterSelectFish"),
         Slot<DlgSelectSpecialItem>(28, "specialitem"),
         Slot<DlgMessageBoard>(57, "bgMessageSystem"),
         Slot<DlgContestList>(58, "modechooseteam"),

@@ -63,6 +63,7 @@ public:
         DLG_LOTTERY = 46,
         DLG_SERVER_REGION = 53,
         DLG_OTHER_AQUARIUM = 55,
+        DLG_AFTER_SELECT_FISH = 56,
         DLG_MESSAGE_BOARD = 57,
         DLG_AQUARIUM = 61,
         DLG_MY_MSG_BOARD = 72,

@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/StateManager.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
@@ -137,9 +138,30 @@ void Aquarium::InitAquarium()
 void Aquarium::PlaceNewFish(GameUnit* fish, PlayGround* playGround)
 {
     fish->SetPlayGround(playGround);
-    fish->SetPosition(System::Randf(aquarium_min_x, aquarium_max_x), System::Randf(aquarium_min_y, aquarium_max_y),
-                      System::Randf(aquarium_min_z, aquarium_max_z));
+    fish->m_isAI = true;
+    fish->SetUnitSpeed(System::Randf(0.75f, 1.25f));
+    const Vec3 from = RandomTankPoint();
+    fish->SetPosition(from);
+    const float toX = System::Randf(aquarium_min_x, aquarium_max_x);
+    const float toZ = System::Randf(aquarium_min_z, aquarium_max_z);
+    const float toY = std::clamp(from.Y + System::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f, aquarium_max_y - 0.1f);
+    fish->MoveTo(Vec3(toX, toY, toZ), false, true, 0);
     fish->Init();
+}
+
+void Aquarium::StartSwimming(GameUnit* fish)
+{
+    fish->UpdatePosition(16);
+    fish->SetUnitSpeed(2.0f);
+    if (AnimationStateManager* states = fish->GetAnimationStateManager())
+        states->SetUnitState(0);
+}
+
+void Aquarium::SetFishFree(GameUnit* fish, bool free)
+{
+    fish->m_isAI = free;
+    fish->m_normalMoving = free;
+    fish->m_freeMotion = free;
 }
 
 bool Aquarium::CreateFishFromPacket(INetPacket& p, PlayGround* playGround)
@@ -165,6 +187,8 @@ bool Aquarium::CreateFishFromPacket(INetPacket& p, PlayGround* playGround)
         PlaceNewFish(fish, playGround);
         if (!objects->AddUnit(fish))
             delete fish;
+        if (GameUnit* unit = FindFishUnit(id))
+            StartSwimming(unit);
     }
     AquariumFish entry;
     entry.objGuid = id;
@@ -350,8 +374,10 @@ void Aquarium::ResetSelectedIdleFish()
 {
     if (m_status != ST_FREE)
         return;
-    if (m_selectedFish)
+    if (GameUnit* unit = FindFishUnit(m_selectedFish)) {
+        SetFishFree(unit, true);
         m_bFocus = false;
+    }
     m_prevSelectedFish = m_selectedFish;
     m_selectedFish = 0;
     m_selectedIndex = 0;
@@ -367,6 +393,9 @@ void Aquarium::WillGoToOtherAquarium()
 
 void Aquarium::StartSwimBackAll()
 {
+    for (const AquariumFish& f : m_fish)
+        if (GameUnit* unit = f.objGuid != m_selectedFish ? FindFishUnit(f.objGuid) : nullptr)
+            unit->m_normalMoving = true;
     _CalculateSwimBackParameters();
     SetStatus(ST_SWIM_BACK);
     m_pageFirst = 0;
@@ -387,7 +416,9 @@ void Aquarium::SwimbackSelectedFish()
     if (forward.getLength() != 0)
         forward.normalize();
     path.startTangent = forward * 20;
-    unit->m_moveDir = forward;
+    unit->m_normalMoving = true;
+    unit->SetphyInfoDirection(forward);
+    unit->m_freeMotion = true;
     SetStatus(ST_SELECTED_RETURN);
 }
 
@@ -415,10 +446,14 @@ void Aquarium::SwapSelectedWith(int index)
     const Vec3 at = current->GetPosition();
     const eng::core::quaternion turn = current->GetRotation();
     current->SetPosition(next->GetPosition());
+    SetFishFree(current, true);
+    if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+        objects->UpdateUnits(0);
     next->SetPosition(at);
     next->SetRotation(turn);
     if (Model* model = next->GetModel())
         model->StopFade();
+    SetFishFree(next, false);
     m_selectedFish = next->GetGUID();
     m_selectedIndex = index;
 }
@@ -452,9 +487,12 @@ void Aquarium::ResetSelectFish()
         return;
     m_selectedFish = unit->GetGUID();
     unit->SetPosition(m_savedPosition);
+    if (ObjectMgr* objects = ObjectMgr::s_instance.get())
+        objects->UpdateUnits(0);
     if (Model* model = unit->GetModel())
         model->StopFade();
     unit->SetRotation(m_savedRotation);
+    SetFishFree(unit, false);
 }
 
 void Aquarium::SetSelectFishRotateAndPos(const eng::core::quaternion& rotation, const Vec3& position)
@@ -465,6 +503,9 @@ void Aquarium::SetSelectFishRotateAndPos(const eng::core::quaternion& rotation, 
 
 void Aquarium::FishSwimBack()
 {
+    if (LGM* lgm = LGM::s_instance.get())
+        if (DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH); panel && panel->IsShow())
+            panel->Show(false);
     switch (m_status) {
     case ST_LINING_UP:
     case ST_LINED_UP:
@@ -511,6 +552,9 @@ void Aquarium::PlayerFishLineUp()
 {
     CopyCameraRotation();
     ResetPages();
+    for (const AquariumFish& f : m_fish)
+        if (GameUnit* unit = FindFishUnit(f.objGuid))
+            unit->m_isAI = false;
     CalculateAllPagesScreenPositions();
     SetPageWindow();
     _CalculateLineUpParameters();

@@ -5,6 +5,7 @@
 #include "base/thread/Singleton.h"
 #include "eng/core/matrix4.h"
 #include "eng/core/quaternion.h"
+#include "eng/core/vector2d.h"
 #include "eng/core/vector3d.h"
 
 #include <array>
@@ -123,6 +124,14 @@ public:
     void _CalculateSwimBackParameters();
     const AquariumFish& GetEntry(int index) const { return m_fish[index]; }
 
+    // ---- the tutorial's pointer ----
+    // Points the tutorial overlay at the fish nearest the screen's centre (an arrow for a negative
+    // animation id); pos gets its movie point. With pick and more than one fish the current fish
+    // is passed over (race 0) or only fish of that race count, and the one found becomes the only
+    // fish a touch may choose. False when no fish is drawn.
+    bool DrawAnimOnFish(int anim, const eng::core::vector2d<float>& offset, eng::core::vector2d<float>& pos,
+                        bool pick, int race);
+
     // ---- touches ----
     // A press short and still enough to choose something.
     static bool IsTap(int pressMs, float dx, float dy);
@@ -154,6 +163,13 @@ private:
     int RecentRankOf(uint64_t id) const;
     GameUnit* FindFishUnit(uint64_t id) const;
     void PlaceNewFish(GameUnit* fish, PlayGround* playGround);
+    // A new fish's first step, at its tank speed and swimming.
+    static void StartSwimming(GameUnit* fish);
+    // Roaming (patrols on its own), self-moving (runs its own movement step) and free motion
+    // (turns to where it swims) together: a fish let go of, or held in front of the camera.
+    static void SetFishFree(GameUnit* fish, bool free);
+    // One movement step that runs as if the unit moved itself.
+    static void StepSelfMoving(GameUnit* unit, int ms);
     static bool ShowsOtherTank();
     void SetStatus(int status);
     // The chosen fish and the fish at `index` change places; that fish becomes the chosen one.
@@ -175,6 +191,9 @@ private:
     void UpdatePageSlide(int dt);
     void UpdateSelectedReturn(int dt);
     GameUnit* PickFishAt(float x, float y) const;
+    // A wait, a tutorial step, a menu creature's click or a tip holds touches away from the tank.
+    bool TouchesHeldBack() const;
+    bool PointerMayChoose(uint64_t id, int race) const;
 
     std::vector<AquariumFish> m_fish;
     std::vector<AquariumFish> m_ownFish;

@@ -5,6 +5,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/3d/Model.h"
@@ -12,6 +13,10 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/thread/System.h"
 #include "eng/core/line3d.h"
@@ -31,6 +36,9 @@ constexpr float kAquaLineUpDepth = 20;
 constexpr float kAquaSelectedDepth = 10;
 constexpr float kAquaBob = 0.3f;
 constexpr uint32_t kAquaFishKind = 0x480A;
+// The tutorial points at a fish this far above its origin, with its downward arrow.
+constexpr float kAquaPointerHeight = 4;
+constexpr int kAquaPointerArrowDown = 3;
 
 // Slot fractions of the screen for a page of 1 to 10 fish.
 struct AquaSlot {
@@ -87,6 +95,37 @@ bool AquaHomeScreenShown()
 {
     DlgAquarium* screen = AquaHomeScreen();
     return screen && screen->IsShow();
+}
+
+DlgBase* AquaLobbyDlg(unsigned slot)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? lgm->GetDlg(slot) : nullptr;
+}
+
+bool AquaLobbyDlgShown(unsigned slot)
+{
+    DlgBase* dlg = AquaLobbyDlg(slot);
+    return dlg && dlg->IsShow();
+}
+
+// The chosen fish has arrived: the fish panel takes over from the screen the tank was shown under.
+void AquaHandOverToFishPanel(bool visiting)
+{
+    DlgBase* from = nullptr;
+    if (visiting) {
+        from = AquaLobbyDlg(LGM::DLG_OTHER_AQUARIUM);
+        if (from)
+            from->Show(false);
+    } else {
+        from = AquaHomeScreen();
+        if (from)
+            from->ShowNotEffect(false);
+    }
+    if (DlgBase* panel = AquaLobbyDlg(LGM::DLG_AFTER_SELECT_FISH)) {
+        panel->SetLastDlg(from);
+        panel->Show(true);
+    }
 }
 
 float AquaProgress(int timer, int duration)
@@ -249,7 +288,7 @@ void Aquarium::UpdateStatus(int dt)
 
 void Aquarium::UpdateFreeSwim(int dt)
 {
-    if (!AquaHomeScreenShown() && !m_visiting)
+    if (!AquaHomeScreenShown() && !AquaLobbyDlgShown(LGM::DLG_AFTER_SELECT_FISH) && !m_visiting)
         return;
     if (!m_selectedFish) {
         _UpdateGamePad(dt);
@@ -263,13 +302,15 @@ void Aquarium::UpdateFreeSwim(int dt)
     m_selectedPath.endPoint = AquaPointInFront(SCREEN_WIDTH / 2.f, SCREEN_HEIGHT / 2.f, kAquaSelectedDepth,
                                                m_selectedPath.endPoint);
     if (m_selectedFishTimer > kAquaMoveMs) {
+        unit->m_freeMotion = false;
+        unit->m_normalMoving = false;
         unit->SetPosition(m_selectedPath.endPoint);
         return;
     }
+    const bool arriving = m_selectedFishTimer <= kAquaMoveMs;
     m_selectedFishTimer += dt;
-    if (m_selectedFishTimer > kAquaMoveMs && !ShowsOtherTank())
-        if (DlgAquarium* screen = AquaHomeScreen())
-            screen->ShowNotEffect(false);
+    if (arriving && m_selectedFishTimer > kAquaMoveMs)
+        AquaHandOverToFishPanel(m_visiting);
     PlaceOnPath(m_selectedPath, AquaProgress(m_selectedFishTimer, kAquaMoveMs));
     m_bFocus = true;
 }
@@ -293,7 +334,7 @@ void Aquarium::UpdateMovingTogether(int dt)
                 continue;
             unit->SetPosition(f.endPoint);
             unit->SetDirection(f.endTangent, 0);
-            unit->UpdateNormalMoving(200);
+            StepSelfMoving(unit, 200);
             eng::core::vector2d<float> screen;
             if (SceneMgr* scene = AquaScene(); scene && Get2DPointFrom3DPosition(*scene, f.endPoint, screen)) {
                 f.screenX = screen.X;
@@ -305,11 +346,24 @@ void Aquarium::UpdateMovingTogether(int dt)
         return;
     }
     SetStatus(ST_FREE);
+    for (const AquariumFish& f : m_fish)
+        if (GameUnit* unit = f.objGuid != m_selectedFish ? FindFishUnit(f.objGuid) : nullptr) {
+            unit->m_isAI = true;
+            unit->m_normalMoving = true;
+        }
     if (m_selectedFish)
         m_selectedFishTimer = kAquaMoveMs;
     for (const AquariumFish& f : m_fish)
         if (f.objGuid != m_selectedFish)
             PlaceOnPath(f, 1);
+}
+
+void Aquarium::StepSelfMoving(GameUnit* unit, int ms)
+{
+    const bool was = unit->m_normalMoving;
+    unit->m_normalMoving = true;
+    unit->UpdateNormalMoving(ms);
+    unit->m_normalMoving = was;
 }
 
 void Aquarium::UpdateLinedUp(int dt)
@@ -327,9 +381,9 @@ void Aquarium::UpdateLinedUp(int dt)
         point.Y += kAquaBob * std::sin(static_cast<float>(m_idleTime) * 0.001f + m_idlePhases[i % kFishPerPage]);
         unit->SetPosition(point);
         unit->SetDirection(facing, 0);
-        unit->UpdateNormalMoving(10);
+        StepSelfMoving(unit, 10);
     }
-    if (AquaHomeScreenShown() || ShowsOtherTank())
+    if (AquaHomeScreenShown() || AquaLobbyDlgShown(LGM::DLG_OTHER_AQUARIUM))
         _UpdateGamePad(dt);
 }
 
@@ -364,6 +418,7 @@ void Aquarium::UpdateSelectedReturn(int dt)
         unit->SetPosition(m_selectedPath.endPoint);
         if (m_selectedPath.endTangent.getLength() != 0)
             unit->SetDirection(m_selectedPath.endTangent, 0);
+        unit->m_isAI = true;
     }
     m_selectedFishTimer = 0;
     m_selectedFish = 0;
@@ -404,20 +459,37 @@ void Aquarium::_UpdateGamePad(int dt)
     }
     if (DlgAquarium* screen = AquaHomeScreen(); screen && screen->IsShow())
         screen->ShowTipAndBtns(false);
+    if (DlgBase* visit = AquaLobbyDlg(LGM::DLG_OTHER_AQUARIUM); visit && visit->IsShow())
+        visit->Show(false);
+}
+
+bool Aquarium::TouchesHeldBack() const
+{
+    const UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    const UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
+    return (waits && waits->IsWaiting()) || !_canPlay || GameNPC::s_bNpcClicked ||
+           (tuition && tuition->IsShow() && tuition->IsDrawFocusMask() && !m_tutorialTargetFish) ||
+           AquaLobbyDlgShown(LGM::DLG_MESSAGE_BOARD) || (unlocks && unlocks->IsShowFuncTip());
 }
 
 GameUnit* Aquarium::_HandleTargetSelect()
 {
+    if (TouchesHeldBack())
+        return nullptr;
     for (int slot = 0; slot < CTouchPad::kSlots; ++slot) {
+        if (BaseMenu::GetCaptureReleased(slot))
+            continue;
         int ex = 0, ey = 0;
         const bool doubleTap = CTouchPad::IsDoubleTap(slot);
         if (!CTouchPad::GetTouchEndPoint(slot, ex, ey) && !doubleTap)
             continue;
         if (!doubleTap && !CTouchPad::IsPadReleased(slot))
             return nullptr;
+        // A released touch keeps its first and last points, though it no longer counts as held.
         int fx = 0, fy = 0, lx = 0, ly = 0;
-        if (!CTouchPad::GetFirstTouchPoint(slot, fx, fy) || !CTouchPad::GetLastTouchPoint(slot, lx, ly))
-            return nullptr;
+        CTouchPad::GetFirstTouchPoint(slot, fx, fy);
+        CTouchPad::GetLastTouchPoint(slot, lx, ly);
         if (lx < 0 || lx > SCREEN_WIDTH || ly < 0 || ly > SCREEN_HEIGHT || (lx == 0 && ly == 0))
             return nullptr;
         if (!IsTap(1, static_cast<float>(lx - fx), static_cast<float>(ly - fy)))
@@ -451,6 +523,8 @@ void Aquarium::SelectFish(GameUnit* unit)
     if (!unit)
         return;
     m_selectedFish = unit->GetGUID();
+    unit->m_isAI = false;
+    unit->m_normalMoving = true;
     CopyCameraRotation();
     m_selectedPath = AquariumFish();
     m_selectedPath.objGuid = m_selectedFish;
@@ -461,4 +535,59 @@ void Aquarium::SelectFish(GameUnit* unit)
     m_selectedPath.startTangent = unit->GetDirection() * 10;
     m_selectedFishTimer = 0;
     m_selectedIndex = SelectedListIndex();
+}
+
+// ---- the tutorial's pointer ----
+
+bool Aquarium::PointerMayChoose(uint64_t id, int race) const
+{
+    if (race > 0) {
+        const auto* player = dynamic_cast<const Player*>(FindFishUnit(id));
+        return player && static_cast<int>(player->m_race) == race;
+    }
+    const CGameSession* session = CGameSession::s_instance.get();
+    return !session || session->m_characterGuid != id;
+}
+
+bool Aquarium::DrawAnimOnFish(int anim, const eng::core::vector2d<float>& offset, eng::core::vector2d<float>& pos,
+                              bool pick, int race)
+{
+    SceneMgr* scene = AquaScene();
+    if (!scene || !scene->GetActiveCamera())
+        return false;
+    const bool choosing = pick && m_fish.size() > 1;
+    const eng::core::vector2d<float> centre(SCREEN_WIDTH / 2.f, SCREEN_HEIGHT / 2.f);
+    uint64_t winner = 0;
+    eng::core::vector2d<float> winnerAt;
+    float nearest = 0;
+    for (const AquariumFish& f : m_fish) {
+        GameUnit* unit = FindFishUnit(f.objGuid);
+        Model* model = unit ? unit->GetModel() : nullptr;
+        if (!model || !model->IsVisible() || (choosing && !PointerMayChoose(f.objGuid, race)))
+            continue;
+        eng::core::vector2d<float> at;
+        if (!Get2DPointFrom3DPosition(*scene, unit->GetPosition() + Vec3(0, kAquaPointerHeight, 0), at))
+            continue;
+        const float d = (at - centre).getLengthSQ();
+        if (!winner || d < nearest) {
+            winner = f.objGuid;
+            winnerAt = at;
+            nearest = d;
+        }
+    }
+    if (!winner)
+        return false;
+    if (choosing)
+        m_tutorialTargetFish = winner;
+    pos.X = winnerAt.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf;
+    pos.Y = winnerAt.Y / scaling_Y_swf - res_2_fullscreenres_offset_Y_swf;
+    CGM* overlay = CGM::s_instance.get();
+    auto* tuition = overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
+    if (!tuition)
+        return true;
+    if (anim < 0)
+        tuition->ShowArrow(kAquaPointerArrowDown, pos, offset);
+    else
+        tuition->ShowTuitionAnim(true, anim, pos + offset);
+    return true;
 }

@@ -89,6 +89,8 @@ public:
     void SetphyInfoDirection(const vec3& direction) { m_physics.direction = direction; }
     // Run UpdateNormalMoving each frame.
     bool m_normalMoving = true;
+    // The unit turns to where it swims while it moves (a home-tank fish let go of).
+    bool m_freeMotion = false;
     // Takes over a server position; the fish swims there until it arrives.
     // A visible unit glides there over one state interval while a hero exists; any other jumps.
     virtual void SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,

@@ -224,7 +224,8 @@ bool Player::UpdateNormalMoving(int dt)
 eng::core::vector3d<float> Player::FacingTarget() const
 {
     // A zero move direction (never steered) leaves the facing as it is.
-    return IsLocalHero() && m_moveDir != eng::core::vector3d<float>() ? m_moveDir : GetDirectionTar();
+    return (IsLocalHero() || m_freeMotion) && m_moveDir != eng::core::vector3d<float>() ? m_moveDir
+                                                                                        : GetDirectionTar();
 }
 
 // ---- rebounds ----
