@@ -258,11 +258,7 @@ uint64_t FishInTheMiddle(float& x, float& y)
 TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
 {
     EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("home_pick", "game.extra_fish = 2\n", error)) << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("home_pick", "game.extra_fish = 2\n"));
 
     constexpr uint64_t kLastFrame = 1600;
     run.PaceFrames(1, kLastFrame);
