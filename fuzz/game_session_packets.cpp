@@ -76,6 +76,31 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         free.u32(5).i32(0).u8(0);
         add(232, free.str());
     }
+    // The rewards centre: a sign-in sheet with rewards and a period with surplus flag bytes, a
+    // newcomer package list and a collection, a full gallery list; breeding and the exchange list.
+    {
+        Store goods;
+        goods.id = 1102;
+        goods.priceCount = 0;
+        BodyWriter sheet;
+        sheet.u32(1).i32(2).i32(1).u32(5).u32(3).u8(1).u8(0).u8(1);
+        sheet.u8(1).u32(1).u32(2);
+        sheet.u8(1).u8(0).u32(7).u32(1).raw(testkit::WriteStoreBody(goods)).u8(0).u8(1).u32(8).u32(0);
+        sheet.u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(1).u32(1).u32(2).u32(3).u32(4);
+        add(234, sheet.str());
+        add(219, BodyWriter().i32(-1).u32(1).u32(7).u32(1).u32(500).u32(0).u32(1).u32(1)
+                     .raw(testkit::WriteStoreBody(goods)).str());
+        add(219, BodyWriter().i32(0).u8(1).u32(2).u8(1).u32(500).u8(0).u32(0).str());
+        testkit::AchievementBody record;
+        record.ach.id = 12;
+        record.extra = {0};
+        add(117, BodyWriter().u8(1).u32(1).raw(testkit::WriteAchievementBody(record)).u32(0).u32(1).u32(12)
+                     .put(uint64_t(5)).u32(1).u32(40).u32(1).u32(2).u32(3).u32(4).str());
+        add(98, BodyWriter().u32(0).u32(1).u32(1).u32(1).u32(2).u32(3).u32(4).u32(5).u32(1)
+                    .raw(testkit::WriteStoreBody(goods)).u8(1).str());
+        add(177, BodyWriter().u32(1).u32(5).u32(1).u32(2).u32(3).u32(4).u32(1).u32(1).u32(11).u32(12).str());
+        add(242, BodyWriter().u32(2).u32(7001).u32(1).u32(7002).u32(2).u32(0).str());
+    }
     add(18, BodyWriter().i32(16385).i32(3).str());
     add(36, BodyWriter().i32(20482).i32(2).u32(5).u8(1).u32(6).u8(0).str());
     add(38, BodyWriter().u32(1).guid(0x480A00000005ULL).text("Fin").u32(1).u32(2).u8(0).u8(0).i32(4).str());

@@ -14,6 +14,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -29,9 +30,11 @@
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -512,6 +515,33 @@ TEST_F(DlgAquariumTest, ThePassportWaitStartsOnlyAfterItsRequestWentOut)
     int close = 4;
     home->CallbackBuyModePassport(&close);
     EXPECT_EQ(1u, sent.size());
+}
+
+// The seasonal reward is claimed once a run, with the sale channel, and not under a message box.
+TEST_F(DlgAquariumTest, TheSeasonalRewardIsClaimedOnceAndNotUnderAMessageBox)
+{
+    class UpBox : public DlgMsgBox {
+    public:
+        using DlgMsgBox::DlgMsgBox;
+        bool IsShow() override { return m_up; }
+        bool m_up = true;
+    };
+    CGM* cgm = CGM::newInstance();
+    auto* box = new UpBox(cgm, "box");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    const auto claims = [this] {
+        return std::count_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == 125; });
+    };
+    home->Update(33);
+    EXPECT_EQ(0, claims());
+    box->m_up = false;
+    for (int frame = 0; frame < 3; ++frame)
+        home->Update(33);
+    ASSERT_EQ(1, claims());
+    const auto claim = std::find_if(sent.begin(), sent.end(), [](const auto& s) { return s.first == 125; });
+    const uint16_t length = uint16_t(_app_sale_channel.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&length), 2) + _app_sale_channel, claim->second);
+    EXPECT_TRUE(game->m_bTakeRewardSummerEditionSent);
 }
 
 TEST_F(DlgAquariumTest, TheTipBubbleStaysOnTheStageAndRemembersItsOwnKey)

@@ -15,6 +15,7 @@
 #include "vkrn_client/GuildRecords.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/data/WorldRows.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/ChatStandins.h"

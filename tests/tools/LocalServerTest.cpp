@@ -723,6 +723,11 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         {166, LobbyBody().U32(3).bytes(), {167}},
         {112, LobbyBody().U32(1).bytes(), {113}},
         {114, LobbyBody().I32(0).I32(1).U8(0).U8(0).bytes(), {115}},
+        {235, LobbyBody().I32(1).I32(2).bytes(), {236, 234}},
+        {237, LobbyBody().I32(1).I32(2).bytes(), {238}},
+        {218, LobbyBody().I32(-1).bytes(), {219}},
+        {125, LobbyBody().Str("unknown").bytes(), {126}},
+        {116, LobbyBody().U8(1).bytes(), {117}},
     };
     Scenario s;
     for (const Case& c : cases) {
@@ -739,11 +744,42 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         EXPECT_TRUE(cut.replies.empty());
     }
     GameClient client;
-    for (auto [opcode, reply] : {std::pair<uint16_t, uint16_t>{145, 146}, {149, 156}, {231, 232}})
+    for (auto [opcode, reply] :
+         {std::pair<uint16_t, uint16_t>{145, 146}, {149, 156}, {231, 232}, {159, 98}, {241, 242}})
         EXPECT_EQ(Codes(AnswerGame(s, client, opcode, {})), (std::vector<uint16_t>{reply}));
     // A draw of a type without a prize fails.
     const LobbyOutcome draw = AnswerGame(s, client, 114, LobbyBody().I32(0).I32(2).U8(0).U8(0).bytes());
     EXPECT_EQ(draw.replies.at(0).body, LobbyBody().U8(0).U32(0).bytes());
+}
+
+// A listed newcomer package gives its reward value once; one already taken or not listed is
+// refused as taken. The exchange list names the scenario's recipes by group.
+TEST(LocalServerTest, NewcomerPackagesAndExchangeRecipesFollowTheScenario)
+{
+    using authoring::LobbyBody;
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("reward.newbie = 1:1:500:0,2:5:800:1", error));
+    ASSERT_TRUE(s.SetLine("exchange.recipes = 7001:1,7002:2", error));
+    GameClient client;
+    const struct {
+        int32_t index;
+        std::vector<uint8_t> reply;
+    } cases[] = {
+        {-1, LobbyBody().I32(-1).U32(2).U32(1).U32(1).U32(500).U32(0).U32(0).U32(2).U32(5).U32(800).U32(1).U32(0).bytes()},
+        {0, LobbyBody().I32(0).U8(1).U32(1).U8(1).U32(500).bytes()},
+        {1, LobbyBody().I32(1).U8(0).U32(61443).bytes()},
+        {2, LobbyBody().I32(2).U8(0).U32(61443).bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const LobbyOutcome o = AnswerGame(s, client, 218, LobbyBody().I32(c.index).bytes());
+        ASSERT_EQ(Codes(o), (std::vector<uint16_t>{219}));
+        EXPECT_EQ(o.replies[0].body, c.reply);
+    }
+    const LobbyOutcome list = AnswerGame(s, client, 241, {});
+    ASSERT_EQ(Codes(list), (std::vector<uint16_t>{242}));
+    EXPECT_EQ(list.replies[0].body, LobbyBody().U32(2).U32(7001).U32(1).U32(7002).U32(2).U32(0).bytes());
 }
 
 // The replies' contents that the scenario steers: a mode's own achievements only, the level

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kAchievementFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiuuuuuuuuuusiu";
 constexpr const char* kStoreFormat = "uiiiiiuiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiusuuuuiuuiuuiuuiuuiuu";
 constexpr const char* kRaceFamilyFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
+constexpr const char* kSpellCreationFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 
 // An achievement or task: its kind (2 a daily task, 3 a normal task, 4 a task of the fourth
 // group, else an achievement), the target of its one condition and its reward in a currency.
@@ -39,6 +40,20 @@ std::vector<std::string> StoreRow(int id, int item, int amount)
                                        {47, std::to_string(id)}});
 }
 
+// An exchange recipe: one material (goods kind 0: a bag item), one currency cost and one product
+// of its goods kind (0 an item, 1 a fish race, 2 a store).
+std::vector<std::string> RecipeRow(int id, int material, int count, int currency, int price, int product, int kind)
+{
+    return KitSparseRow(kSpellCreationFormat, {{0, std::to_string(id)},
+                                               {1, std::to_string(material)},
+                                               {2, std::to_string(count)},
+                                               {19, std::to_string(currency)},
+                                               {20, std::to_string(price)},
+                                               {29, std::to_string(product)},
+                                               {30, "1"},
+                                               {32, std::to_string(kind)}});
+}
+
 } // namespace
 
 const std::vector<KitTable>& AccountTables()
@@ -60,6 +75,9 @@ const std::vector<KitTable>& AccountTables()
         // The goods' item names, and the one family of fish: the kit's race 1.
         {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
+        // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
+        // fish of race 1, five energy shells and 20 reefgems for the crate of fins.
+        {"spell_creation", kSpellCreationFormat, {RecipeRow(7001, 316, 3, 0, 200, 1, 1), RecipeRow(7002, 462, 5, 5, 20, 1103, 2)}},
     };
     return tables;
 }

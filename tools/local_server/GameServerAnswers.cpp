@@ -6,6 +6,7 @@
 #include "GameRequestTable.h"
 #include "IapAnswers.h"
 #include "LotteryAnswers.h"
+#include "RewardAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
 #include "MatchRescue.h"
@@ -493,6 +494,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome = AnswerAchievements(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerLottery(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
+        outcome = AnswerRewards(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
     // The scripted kick, notice, unlocked achievement and level end follow the request they name.

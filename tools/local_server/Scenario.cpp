@@ -148,6 +148,15 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lottery.draw_result", "1"},
     {"lottery.pick", "1101:316"},
     {"lottery.free", "3:0:0:1,4:3600:1:0"},
+    // The rewards centre: the daily-login days ("goods store" per day, 0 for none) and today's
+    // index, the newcomer packages ("id:required level:reward value:taken"), the seasonal reward's
+    // id (0: none) and text, and the exchange recipes ("recipe:group").
+    {"reward.login_days", "1101,0,1102,0,0,0,1103"},
+    {"reward.login_today", "1"},
+    {"reward.newbie", "1:1:500:0,2:5:800:0,3:10:1200:0"},
+    {"reward.seasonal", "0"},
+    {"reward.seasonal_text", "Summer reef"},
+    {"exchange.recipes", "7001:1,7002:2"},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -245,6 +245,12 @@ public:
     void SendUseProductSkill(unsigned skillId);
     void SendGetExchangeList();
     void SendGetGallery(bool full);
+    // ---- the rewards centre: daily-login reward, sign-in sheet, seasonal reward ----
+    void SendTakeLoginReward();
+    void SendCheckIn(int a, int b);
+    void SendTakeCheckInReward(int a, int b);
+    // Carries the build's sale channel.
+    void SendTakeRewardSummerEdition();
     void SendBuyGameModeChallengeTimes(unsigned modeId);
     void SendGetGameLevelAchievements(int storyType);
     void SendGetModeSpecificAchievements(int mode);
@@ -336,6 +342,19 @@ protected:
     void HandleAccountLottoPick(INetPacket& p);
     void HandleAccountGetFreeLottoInfo(INetPacket& p);
     void HandleAccountSendItem(INetPacket& p);
+    // ---- rewards, newcomer packages and the gallery list ----
+    void HandleAccountLoginReward(INetPacket& p);
+    void HandleAccountCheckIn(INetPacket& p);
+    void HandleAccountTakeCheckInReward(INetPacket& p);
+    void HandleAccountCheckInInfo(INetPacket& p);
+    void HandleAccountNewbieRewardPackage(INetPacket& p);
+    void HandleTakeRewardSummerEdition(INetPacket& p);
+    void HandleGetGalleryList(INetPacket& p);
+    // ---- breeding and the gallery's exchange recipes ----
+    void HandleAccountBreedFish(INetPacket& p);
+    void HandleAccountGetBreedFishTree(INetPacket& p);
+    void HandleAccountUseBreedAccelerator(INetPacket& p);
+    void HandleAccountGetExchangeList(INetPacket& p);
     // ---- match objects ----
     void HandleObjectCreate(INetPacket& p);
     void HandleObjectRevive(INetPacket& p);

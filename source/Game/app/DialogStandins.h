@@ -8,6 +8,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/proto/UserId.h"
+#include "Game/data/RewardRecords.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/WorldRows.h"
 #include "base/proto/RoomRecords.h"
@@ -198,7 +199,15 @@ public:
     // The family that lists the race; -1 when none does.
     static int GetRaceFamilyIdByRaceId(int raceId);
 };
-REEF_PLACEHOLDER_DLG(DlgGallery)
+// The gallery screen: how often its tables were set from the manager and the category shown.
+class DlgGallery : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void SetVecGalTable() { ++m_tableSets; }
+    void SetGalleryCategoryShow(int category) { m_category = category; }
+    int m_tableSets = 0;
+    int m_category = -1;
+};
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
 // The fish information screen: a gallery exchange finished.
 class DlgAttributeInfo : public LobbyPlaceholderDlg {
@@ -596,6 +605,65 @@ public:
     std::string m_name;
 };
 // The rewards centre: its online-reward page is refreshed when tasks change.
+// The rewards centre's sign-in page: the sheet the server sent and how often it failed or was
+// shown again.
+class DlgSignIn {
+public:
+    static constexpr int kSheetSize = 16;
+    struct Cell {
+        uint32_t value = 0;
+        Store store;
+        bool set = false;
+    };
+    void ShowFailed() { ++m_failures; }
+    void Show(bool show)
+    {
+        if (show)
+            ++m_shows;
+    }
+    void SaveSignIninfo(const std::map<int, CheckInData>& periods, int a, int b, int c, int d, int e, int f)
+    {
+        m_periods = periods;
+        m_info = {a, b, c, d, e, f};
+    }
+    void SaveRewardInfo(const bool (&flags1)[kSheetSize][kSheetSize], const bool (&flags2)[kSheetSize][kSheetSize])
+    {
+        for (int i = 0; i < kSheetSize; ++i)
+            for (int j = 0; j < kSheetSize; ++j) {
+                m_flags1[i][j] = flags1[i][j];
+                m_flags2[i][j] = flags2[i][j];
+            }
+    }
+    void SaveRewardList(int row, int column, unsigned value, const Store& store)
+    {
+        if (row >= 0 && row < kSheetSize && column >= 0 && column < kSheetSize)
+            m_cells[row][column] = {value, store, true};
+    }
+    void SaveCostInfo(const int (&cost1)[kSheetSize], const int (&cost2)[kSheetSize], const int (&cost3)[kSheetSize])
+    {
+        for (int i = 0; i < kSheetSize; ++i) {
+            m_cost1[i] = cost1[i];
+            m_cost2[i] = cost2[i];
+            m_cost3[i] = cost3[i];
+        }
+    }
+    void SaveSigned(const int (&signedCount)[kSheetSize])
+    {
+        for (int i = 0; i < kSheetSize; ++i)
+            m_signed[i] = signedCount[i];
+    }
+
+    int m_failures = 0;
+    int m_shows = 0;
+    std::map<int, CheckInData> m_periods;
+    std::vector<int> m_info;
+    bool m_flags1[kSheetSize][kSheetSize] = {};
+    bool m_flags2[kSheetSize][kSheetSize] = {};
+    Cell m_cells[kSheetSize][kSheetSize];
+    int m_cost1[kSheetSize] = {}, m_cost2[kSheetSize] = {}, m_cost3[kSheetSize] = {};
+    int m_signed[kSheetSize] = {};
+};
+
 class DlgReward : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
@@ -603,6 +671,20 @@ public:
     int m_onlineRefreshes = 0;
     // Whether today's daily-login reward was taken, as the daily-login state last said.
     bool m_dailyLoginTaken = false;
+    void SetCurrentDailyLoginReward(const std::vector<LoginRewardDay>& days, int today, const std::vector<Store>& goods,
+                                    bool extra)
+    {
+        m_loginDays = days;
+        m_loginToday = today;
+        m_loginGoods = goods;
+        m_loginExtra = extra;
+    }
+    DlgSignIn* GetSignInDlg() { return &m_signIn; }
+    std::vector<LoginRewardDay> m_loginDays;
+    int m_loginToday = -1;
+    std::vector<Store> m_loginGoods;
+    bool m_loginExtra = false;
+    DlgSignIn m_signIn;
 };
 REEF_PLACEHOLDER_DLG(DlgRechargeGift)
 REEF_PLACEHOLDER_DLG(DlgFirstConsume)
@@ -611,6 +693,13 @@ class DlgNewbieReward : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     static void SendGetNewbieRewardInfo();
+    // Remembers the first package not taken and tells whether the player's level reaches it;
+    // asks for the packages while the game's list is empty.
+    bool CheckReward();
+    void AddReward(unsigned value, int index) { m_added.push_back({value, index}); }
+    // The package CheckReward found; -1 when every package is taken.
+    int m_curPackage = -1;
+    std::vector<std::pair<unsigned, int>> m_added;
 };
 // The overlay's social-network friends (slot 26): the state it was opened in and the share it
 // was handed.

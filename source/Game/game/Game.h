@@ -558,6 +558,11 @@ public:
     // The newcomer screen asks for the packages while the list is empty and this is set.
     bool m_bNewbieRewardAskable = false;
     bool m_bTakeRewardSummerEditionSent = false;
+    // The seasonal reward the server holds for the player; pending until the screens clear it.
+    std::string m_summerRewardText;
+    bool m_bSummerRewardPending = false;
+    std::vector<Store> m_vecSummerReward;
+    uint32_t m_summerRewardId = 0;
     std::vector<rank_detail_info> m_vecRankDetail;
 
     // ---- contests, ranks, limited offers and gallery requests ----

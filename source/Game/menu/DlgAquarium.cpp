@@ -321,6 +321,16 @@ void DlgAquarium::Update(int ms)
         m_boardTipsStale = true;
     if (m_mailChanged)
         ShowEmailCount();
+    if (AquaShown(AquaCgmDlg(CGM::DLG_MSGBOX)))
+        return;
+    // The seasonal reward is claimed once a run, in a frame of its own.
+    Game* game = Game::getInstance();
+    CGameSession* session = CGameSession::s_instance.get();
+    if (game && session && !game->m_bTakeRewardSummerEditionSent) {
+        game->m_bTakeRewardSummerEditionSent = true;
+        session->SendTakeRewardSummerEdition();
+        return;
+    }
     updateNewsImage(ms);
 }
 

@@ -61,6 +61,7 @@ public:
         DLG_BUY_LIST = 44,
         DLG_TASK = 45,
         DLG_LOTTERY = 46,
+        DLG_GALLERY = 47,
         DLG_SERVER_REGION = 53,
         DLG_OTHER_AQUARIUM = 55,
         DLG_AFTER_SELECT_FISH = 56,

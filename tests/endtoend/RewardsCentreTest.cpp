@@ -1,0 +1,137 @@
+// The rewards centre's replies in the running client: the home aquarium claims the seasonal reward
+// on its own; the script asks for what the rewards centre's and the gallery's screens would (their
+// screens are not built): the daily-login reward, a sign-in and a taken sign-in reward, the
+// newcomer packages and the first one's collection, the gallery list and the exchange recipes.
+// Each reply reaches the game, its managers or the rewards centre's pages; the recipes are built
+// from the kit's creation rows.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+#include "ScreenLookups.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GalleryStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/MenuCGM.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+using testkit::RoadSeen;
+using testkit::ScriptRoadToMap;
+
+namespace rewardse2e {
+
+struct RewardsSeen {
+    size_t loginDays = 0, loginGoods = 0;
+    int signed0 = -1, signInShows = 0, signInFailures = 0;
+    size_t packages = 0;
+    bool firstTaken = false;
+    std::vector<std::pair<unsigned, int>> collected;
+    bool galleryFetched = false;
+    uint32_t recipeMaterial = 0, recipeProduct = 0;
+    int recipeCurrency = -1;
+    bool seasonal = false;
+    uint32_t seasonalId = 0;
+    std::string seasonalText;
+    size_t seasonalRows = 0;
+
+    bool Complete() const
+    {
+        return loginDays && signInShows && firstTaken && galleryFetched && recipeMaterial && seasonal;
+    }
+};
+
+void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
+{
+    if (auto* centre = testkit::OverlayDlg<DlgReward>(CGM::DLG_REWARD)) {
+        seen.loginDays = centre->m_loginDays.size();
+        seen.loginGoods = centre->m_loginGoods.size();
+        seen.signed0 = centre->m_signIn.m_signed[0];
+        seen.signInShows = centre->m_signIn.m_shows;
+        seen.signInFailures = centre->m_signIn.m_failures;
+    }
+    if (auto* newbie = testkit::OverlayDlg<DlgNewbieReward>(CGM::DLG_NEWBIE_REWARD))
+        seen.collected = newbie->m_added;
+    seen.packages = game.m_vecNewbieReward.size();
+    seen.firstTaken = !game.m_vecNewbieReward.empty() && game.m_vecNewbieReward[0].taken == 1;
+    if (GalleryManager* gallery = GalleryManager::s_instance.get())
+        seen.galleryFetched = !gallery->GetNeedGetGallery();
+    if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get()) {
+        const exchange_skill* fish = exchange->GetSkillById(7001);
+        const exchange_skill* crate = exchange->GetSkillById(7002);
+        if (fish && crate && !fish->itemCost.empty() && !crate->itemCreate.empty() && !crate->costSpecCur.empty()) {
+            seen.recipeMaterial = fish->itemCost[0].id;
+            seen.recipeProduct = crate->itemCreate[0].id;
+            seen.recipeCurrency = crate->costSpecCur[0].type;
+        }
+    }
+    seen.seasonal = game.m_bSummerRewardPending;
+    seen.seasonalId = game.m_summerRewardId;
+    seen.seasonalText = game.m_summerRewardText;
+    seen.seasonalRows = game.m_vecSummerReward.size();
+}
+
+} // namespace rewardse2e
+
+TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("rewards", "reward.seasonal = 31\n", error)) << error;
+    const std::string discovery = run.DiscoveryUrl();
+
+    constexpr uint64_t kLastFrame = 1500;
+    RoadSeen seen;
+    // The player stays in the aquarium.
+    seen.searched = true;
+    rewardse2e::RewardsSeen rewards;
+    bool asked = false, collecting = false;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame&, CGameSession& session, Game& game) {
+        if (!asked && seen.fishFrame) {
+            asked = true;
+            session.SendTakeLoginReward();
+            session.SendCheckIn(1, 0);
+            session.SendTakeCheckInReward(1, 0);
+            session.SendAccountNewbieRewardPackageRequest(-1);
+            game.SendGetGalleryInfo();
+            game.SendGetExchangeSkillInfo();
+        }
+        if (asked && !collecting && !game.m_vecNewbieReward.empty()) {
+            collecting = true;
+            session.SendAccountNewbieRewardPackageRequest(0);
+        }
+        rewardse2e::ReadRewards(session, game, rewards);
+    });
+    run.StopWhen([&] { return rewards.Complete(); });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    std::string log;
+    for (const std::string& line : lines)
+        log += line + "\n";
+
+    ASSERT_TRUE(asked) << "the aquarium never held the fish; the server's log:\n" << log;
+    // Seven login days, three of them with goods; the sheet after the sign has one signed day.
+    EXPECT_EQ(rewards.loginDays, 7u) << log;
+    EXPECT_EQ(rewards.loginGoods, 3u);
+    EXPECT_EQ(rewards.signed0, 1);
+    EXPECT_EQ(rewards.signInShows, 1);
+    EXPECT_EQ(rewards.signInFailures, 0);
+    EXPECT_EQ(rewards.packages, 3u);
+    EXPECT_TRUE(rewards.firstTaken);
+    EXPECT_EQ(rewards.collected, (std::vector<std::pair<unsigned, int>>{{500, 0}}));
+    EXPECT_TRUE(rewards.galleryFetched);
+    EXPECT_EQ(rewards.recipeMaterial, 316u);
+    EXPECT_EQ(rewards.recipeProduct, 1103u);
+    EXPECT_EQ(rewards.recipeCurrency, 5);
+    EXPECT_TRUE(rewards.seasonal) << log;
+    EXPECT_EQ(rewards.seasonalId, 31u);
+    EXPECT_EQ(rewards.seasonalText, "Summer reef");
+    EXPECT_EQ(rewards.seasonalRows, 0u);
+    EXPECT_NE(LineWith(lines, {"TAKE_REWARD_SUMMER_EDITION", "channel="}), "") << log;
+}

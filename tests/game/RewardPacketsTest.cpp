@@ -1,0 +1,395 @@
+// The rewards centre's packets: the daily-login reward, the sign-in sheet and its periods, the
+// newcomer packages with their refusals, the seasonal reward and the gallery list.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/GalleryStandins.h"
+#include "Game/data/RewardRecords.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "base/network/NetPacket.h"
+#include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
+#include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rewardpackets {
+
+using testkit::BodyWriter;
+
+template <class D>
+class Shown : public D {
+public:
+    using D::D;
+    void Show(bool show) override
+    {
+        m_shown = show;
+        ++m_showCalls;
+    }
+    bool IsShow() override { return m_shown; }
+    bool m_shown = true;
+    int m_showCalls = 0;
+};
+
+Store Priceless(uint32_t id)
+{
+    Store row;
+    row.id = id;
+    row.priceCount = 0;
+    return row;
+}
+
+// A goods flag and, when the id is not 0, the shop row.
+std::string OptionalStore(uint32_t id)
+{
+    return id == 0 ? BodyWriter().u32(0).str() : BodyWriter().u32(1).raw(testkit::WriteStoreBody(Priceless(id))).str();
+}
+
+class RewardPacketsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        self = new GameRoomUser();
+        game->SetCurUser(self);
+        session = CGameSession::newInstance();
+        waits = UIWaitMgr::newInstance();
+        cgm = CGM::newInstance();
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        centre = new Shown<DlgReward>(cgm, "moduleconsume");
+        cgm->SetDlg(CGM::DLG_REWARD, centre);
+        newbie = new Shown<DlgNewbieReward>(cgm, "bgbigreward");
+        cgm->SetDlg(CGM::DLG_NEWBIE_REWARD, newbie);
+        lgm = LGM::newInstance();
+        gallery = GalleryManager::newInstance();
+    }
+    void TearDown() override
+    {
+        testkit::DropSingleton<GalleryManager>();
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
+    void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : box->GetQueue())
+            texts.push_back(entry.text);
+        return texts;
+    }
+    void GivePackages(int count)
+    {
+        game->m_vecNewbieReward.assign(size_t(count), Game::st_newbie_reward());
+    }
+
+    testkit::UiStrings strings{2000, {{995, "failed"}, {1902, "not yet"}, {1903, "already taken"}}};
+    Game* game = nullptr;
+    GameRoomUser* self = nullptr;
+    CGameSession* session = nullptr;
+    UIWaitMgr* waits = nullptr;
+    CGM* cgm = nullptr;
+    DlgMsgBox* box = nullptr;
+    Shown<DlgReward>* centre = nullptr;
+    Shown<DlgNewbieReward>* newbie = nullptr;
+    LGM* lgm = nullptr;
+    GalleryManager* gallery = nullptr;
+};
+
+// Days without goods add no goods row; the extra flag is the last byte.
+TEST_F(RewardPacketsTest, TheLoginRewardGivesTheCentreItsDaysAndGoods)
+{
+    BodyWriter w;
+    w.u32(9).u32(2).u32(3);
+    for (uint32_t day : {1u, 2u, 3u}) {
+        w.u32(day).u32(day * 10).u32(0).u32(0).u32(day * 100);
+        w.raw(OptionalStore(day == 2 ? 0 : 1100 + day));
+    }
+    Receive(98, w.u8(1).str());
+    ASSERT_EQ(3u, centre->m_loginDays.size());
+    EXPECT_EQ(30u, centre->m_loginDays[2].values[1]);
+    EXPECT_EQ(300u, centre->m_loginDays[2].values[4]);
+    EXPECT_EQ(2, centre->m_loginToday);
+    ASSERT_EQ(2u, centre->m_loginGoods.size());
+    EXPECT_EQ(1101u, centre->m_loginGoods[0].id);
+    EXPECT_EQ(1103u, centre->m_loginGoods[1].id);
+    EXPECT_TRUE(centre->m_loginExtra);
+}
+
+// A sign or a take ends its wait; a failure (or an empty reply) shows the failure view, a taken
+// reward shows the page again.
+TEST_F(RewardPacketsTest, SignAndTakeRepliesEndTheirWaitsAndShowFailures)
+{
+    const struct {
+        uint16_t code;
+        int key;
+        std::string body;
+        int failures;
+        int shows;
+    } cases[] = {
+        {236, 235, BodyWriter().u8(1).u32(4).str(), 0, 0},
+        {236, 235, BodyWriter().u8(0).str(), 1, 0},
+        {236, 235, "", 1, 0},
+        {238, 237, BodyWriter().u8(1).u32(4).u32(5).str(), 0, 1},
+        {238, 237, BodyWriter().u8(0).str(), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        centre->m_signIn = DlgSignIn();
+        Wait(c.key);
+        Receive(c.code, c.body);
+        EXPECT_FALSE(waits->IsWaiting(c.key));
+        EXPECT_EQ(c.failures, centre->m_signIn.m_failures);
+        EXPECT_EQ(c.shows, centre->m_signIn.m_shows);
+    }
+}
+
+// Periods: version 0 is the key and version alone, more than two flag bytes keep the first two
+// and skip the rest, a key at the very end still makes a zeroed period.
+TEST_F(RewardPacketsTest, SignInPeriodsReadByTheirVersion)
+{
+    BodyWriter w;
+    w.u32(4);
+    w.i32(1).i32(0);
+    w.i32(2).i32(1).u32(77).u32(2).u8(5).u8(6);
+    w.i32(3).i32(2).u32(88).u32(4).u8(7).u8(8).u8(9).u8(10);
+    w.i32(4);
+    CNetPacket<256> packet(234);
+    const std::string body = w.str();
+    packet.Append(body.data(), body.size());
+    std::map<int, CheckInData> periods;
+    packet >> periods;
+    ASSERT_EQ(4u, periods.size());
+    EXPECT_EQ(0u, periods[1].checkInValue);
+    EXPECT_EQ(77u, periods[2].checkInValue);
+    EXPECT_EQ(6, periods[2].checkInFlags[1]);
+    EXPECT_EQ(88u, periods[3].checkInValue);
+    EXPECT_EQ(7, periods[3].checkInFlags[0]);
+    EXPECT_EQ(8, periods[3].checkInFlags[1]);
+    EXPECT_EQ(0u, periods[4].checkInValue);
+    EXPECT_EQ(0u, packet.Remaining());
+}
+
+// Without rewards a 2 x 3 sheet is 12 flag bytes, two info words and two signed counts, no costs
+// and no trailing info.
+TEST_F(RewardPacketsTest, ASheetWithoutRewardsReadsFlagsInfoAndSignedCounts)
+{
+    BodyWriter w;
+    w.u32(0).u8(0).u32(2).u32(3);
+    for (int k = 0; k < 6; ++k)
+        w.u8(k == 4 ? 1 : 0).u8(k == 1 ? 1 : 0);
+    w.u32(11).u32(12).u32(5).u32(6);
+    Receive(234, w.str());
+    const DlgSignIn& page = centre->m_signIn;
+    EXPECT_TRUE(page.m_flags1[1][1]);
+    EXPECT_TRUE(page.m_flags2[0][1]);
+    EXPECT_FALSE(page.m_flags1[0][1]);
+    EXPECT_EQ((std::vector<int>{11, 12, 0, 0, 0, 0}), page.m_info);
+    EXPECT_EQ(5, page.m_signed[0]);
+    EXPECT_EQ(6, page.m_signed[1]);
+    EXPECT_EQ(0, page.m_cost1[0]);
+    EXPECT_FALSE(page.m_cells[0][0].set);
+}
+
+// With rewards every cell carries its value and goods, each row its three costs, and four info
+// words end the sheet; a sheet wider than 16 is read through and its extra cells dropped.
+TEST_F(RewardPacketsTest, ASheetWithRewardsKeepsItsCellsCostsAndInfo)
+{
+    constexpr uint32_t kColumns = 17;
+    BodyWriter w;
+    w.u32(1).i32(3).i32(1).u32(9).u32(0);
+    w.u8(1).u32(1).u32(kColumns);
+    for (uint32_t j = 0; j < kColumns; ++j)
+        w.u8(1).u8(0).u32(100 + j).raw(OptionalStore(j == 2 ? 1102 : 0));
+    w.u32(1).u32(2);
+    w.u32(31).u32(32).u32(33);
+    w.u32(4);
+    w.u32(41).u32(42).u32(43).u32(44);
+    Receive(234, w.str());
+    const DlgSignIn& page = centre->m_signIn;
+    EXPECT_EQ(102u, page.m_cells[0][2].value);
+    EXPECT_EQ(1102u, page.m_cells[0][2].store.id);
+    EXPECT_EQ(115u, page.m_cells[0][15].value);
+    EXPECT_TRUE(page.m_flags1[0][15]);
+    EXPECT_EQ(31, page.m_cost1[0]);
+    EXPECT_EQ(33, page.m_cost3[0]);
+    EXPECT_EQ(4, page.m_signed[0]);
+    EXPECT_EQ((std::vector<int>{1, 2, 41, 42, 43, 44}), page.m_info);
+    ASSERT_EQ(1u, page.m_periods.size());
+    EXPECT_EQ(9u, page.m_periods.at(3).checkInValue);
+}
+
+// The list replaces the game's packages in its wire order (id, level, value, taken) with the
+// goods that are present; the newcomer screen checks them only while the home screen shows.
+TEST_F(RewardPacketsTest, ThePackageListReplacesTheGamesPackages)
+{
+    GivePackages(5);
+    auto* home = new Shown<DlgAquarium>(lgm, "aquarium");
+    lgm->SetDlg(LGM::DLG_AQUARIUM, home);
+    self->m_level = 4;
+    BodyWriter w;
+    w.i32(-1).u32(2);
+    w.u32(7).u32(3).u32(500).u32(1).u32(2).raw(OptionalStore(1101)).raw(OptionalStore(0));
+    w.u32(8).u32(5).u32(900).u32(0).u32(0);
+    Wait(219);
+    Receive(219, w.str());
+    ASSERT_EQ(2u, game->m_vecNewbieReward.size());
+    const Game::st_newbie_reward& first = game->m_vecNewbieReward[0];
+    EXPECT_EQ(7u, first.packageId);
+    EXPECT_EQ(3u, first.requiredLevel);
+    EXPECT_EQ(500u, first.packageValue);
+    EXPECT_EQ(1u, first.taken);
+    ASSERT_EQ(1u, first.rewards.size());
+    EXPECT_EQ(1101u, first.rewards[0].id);
+    EXPECT_EQ(1, newbie->m_curPackage);
+    EXPECT_TRUE(waits->IsWaiting(219));
+    EXPECT_FALSE(newbie->CheckReward());
+    self->m_level = 5;
+    EXPECT_TRUE(newbie->CheckReward());
+}
+
+// A collection: rewards present are added, refusals 61443 and 61444 are told in the message box
+// (61443 marks the package taken), anything else fails; every reply ends the wait.
+TEST_F(RewardPacketsTest, ACollectionAddsItsRewardsOrSaysWhyNot)
+{
+    const struct {
+        const char* name;
+        std::string tail;
+        size_t added;
+        bool taken;
+        std::vector<std::string> texts;
+        bool shown;
+    } cases[] = {
+        {"one of two", BodyWriter().u8(1).u32(2).u8(0).u32(0).u8(1).u32(250).str(), 1, true, {}, true},
+        {"none present", BodyWriter().u8(1).u32(1).u8(0).u32(0).str(), 0, true, {"failed"}, false},
+        {"no rewards", BodyWriter().u8(1).u32(0).str(), 0, true, {"failed"}, false},
+        {"taken before", BodyWriter().u8(0).u32(61443).str(), 0, true, {"already taken"}, false},
+        {"not yet", BodyWriter().u8(0).u32(61444).str(), 0, false, {"not yet"}, false},
+        {"other code", BodyWriter().u8(0).u32(5).str(), 0, false, {"failed"}, false},
+        {"no code", BodyWriter().u8(0).str(), 0, true, {"failed"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GivePackages(4);
+        newbie->m_added.clear();
+        newbie->m_shown = true;
+        box->Clear();
+        Wait(219);
+        Receive(219, BodyWriter().i32(3).raw(c.tail).str());
+        EXPECT_EQ(c.added, newbie->m_added.size());
+        if (c.added) {
+            EXPECT_EQ((std::pair<unsigned, int>{250, 3}), newbie->m_added[0]);
+        }
+        EXPECT_EQ(c.taken ? 1u : 0u, game->m_vecNewbieReward[3].taken);
+        EXPECT_EQ(c.texts, BoxTexts());
+        EXPECT_EQ(c.shown, newbie->m_shown);
+        EXPECT_FALSE(waits->IsWaiting(219));
+    }
+    // An index the list lacks changes no package.
+    GivePackages(1);
+    Receive(219, BodyWriter().i32(7).u8(0).u32(61443).str());
+    EXPECT_EQ(0u, game->m_vecNewbieReward[0].taken);
+}
+
+// Id 0 is the whole reply; another id brings its reward block and text and makes it pending.
+TEST_F(RewardPacketsTest, TheSeasonalRewardIsPendingWithItsRowsAndText)
+{
+    Receive(126, BodyWriter().u32(0).str());
+    EXPECT_FALSE(game->m_bSummerRewardPending);
+    game->m_vecSummerReward.push_back(Priceless(1));
+    BodyWriter w;
+    w.u32(31).i32(0).i32(1).i32(5).i32(0);
+    w.i32(1104).raw(testkit::WriteStoreBody(Priceless(1104)));
+    w.i32(0).i32(0).i32(0).i32(0);
+    Receive(126, w.text("Summer").str());
+    EXPECT_TRUE(game->m_bSummerRewardPending);
+    EXPECT_EQ(31u, game->m_summerRewardId);
+    EXPECT_EQ("Summer", game->m_summerRewardText);
+    ASSERT_EQ(1u, game->m_vecSummerReward.size());
+    EXPECT_EQ(1104u, game->m_vecSummerReward[0].id);
+}
+
+// A full list replaces the galleries (id 0 dropped) and their sources and ends the wait; a
+// progress update alone keeps the wait running.
+TEST_F(RewardPacketsTest, TheGalleryListFillsTheManagerAndAProgressUpdateKeepsTheWait)
+{
+    auto* screen = new Shown<DlgGallery>(lgm, "modelcollection");
+    lgm->SetDlg(LGM::DLG_GALLERY, screen);
+    Wait(117);
+    Receive(117, BodyWriter().u8(0).u32(1).u32(12).i64(700).str());
+    EXPECT_EQ(700u, gallery->m_progression.at(12));
+    EXPECT_TRUE(waits->IsWaiting(117));
+    EXPECT_TRUE(gallery->GetNeedGetGallery());
+
+    testkit::AchievementBody galleryBody, emptyBody, itemBody;
+    galleryBody.ach.id = 12;
+    itemBody.ach.id = 40;
+    // One condition each, with its one extra value.
+    for (testkit::AchievementBody* body : {&galleryBody, &emptyBody, &itemBody})
+        body->extra = {0};
+    BodyWriter w;
+    w.u8(1).u32(2).raw(testkit::WriteAchievementBody(galleryBody)).raw(testkit::WriteAchievementBody(emptyBody));
+    w.u32(1).raw(testkit::WriteAchievementBody(itemBody));
+    w.u32(1).u32(12).i64(900);
+    w.u32(1).u32(40).u32(1).u32(2).u32(3).u32(4);
+    Receive(117, w.str());
+    ASSERT_EQ(1u, gallery->m_galleries.size());
+    EXPECT_EQ(12u, gallery->m_galleries[0].id);
+    EXPECT_EQ(1u, gallery->m_items.count(40));
+    EXPECT_EQ(900u, gallery->m_progression.at(12));
+    EXPECT_EQ(4u, gallery->m_sources.at(40).at(3));
+    EXPECT_FALSE(gallery->GetNeedGetGallery());
+    EXPECT_EQ(1, screen->m_tableSets);
+    EXPECT_EQ(0, screen->m_category);
+    EXPECT_FALSE(waits->IsWaiting(117));
+}
+
+// Lists announcing more than they carry stop at the bytes there are.
+TEST_F(RewardPacketsTest, OverlongCountsStopAtTheBody)
+{
+    GivePackages(2);
+    for (uint16_t code : {98, 117, 219, 234}) {
+        SCOPED_TRACE(code);
+        const std::string head = code == 219 ? BodyWriter().i32(-1).str()
+                                 : code == 117 ? BodyWriter().u8(1).str()
+                                 : code == 234 ? BodyWriter().u32(0).u8(1).u32(0xFFFFFFFF).str()
+                                               : BodyWriter().u32(0).u32(0).str();
+        Receive(code, head + BodyWriter().u32(0xFFFFFFFF).u32(1).u32(2).str());
+    }
+    EXPECT_TRUE(game->m_vecNewbieReward.empty());
+}
+
+// The requests carry their fields; the seasonal claim carries the sale channel.
+TEST_F(RewardPacketsTest, TheRequestsCarryTheirFields)
+{
+    std::vector<std::pair<uint16_t, std::string>> sent;
+    session->m_sendTap = [&](const INetPacket& p) {
+        sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
+    };
+    session->SendTakeLoginReward();
+    session->SendCheckIn(3, 4);
+    session->SendTakeCheckInReward(5, 6);
+    session->SendTakeRewardSummerEdition();
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {159, ""},
+        {235, BodyWriter().i32(3).i32(4).str()},
+        {237, BodyWriter().i32(5).i32(6).str()},
+        {125, BodyWriter().text(_app_sale_channel).str()},
+    };
+    EXPECT_EQ(expected, sent);
+}
+
+} // namespace rewardpackets

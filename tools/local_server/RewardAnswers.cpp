@@ -1,0 +1,174 @@
+#include "RewardAnswers.h"
+
+#include "AccountAnswers.h"
+#include "GameRequestTable.h"
+#include "RequestFields.h"
+
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// The sign-in sheet: one period, a row of seven days, the first `signed` of them signed.
+constexpr uint32_t kSheetColumns = 7;
+
+// A flag word followed, when the store is known, by its record.
+void WriteOptionalStore(const Scenario& s, uint32_t store, LobbyBody& b)
+{
+    LobbyBody record;
+    if (store == 0 || !WriteStoreRecord(s, store, record)) {
+        b.U32(0);
+        return;
+    }
+    b.U32(1).Raw(record.bytes().data(), record.bytes().size());
+}
+
+LobbyBody SignInSheet(const Scenario& s, uint32_t signedDays)
+{
+    LobbyBody b;
+    // One period (key 1, version 1) with its value and two flag bytes.
+    b.U32(1).I32(1).I32(1).U32(signedDays).U32(2).U8(0).U8(0);
+    b.U8(1).U32(1).U32(kSheetColumns);
+    const std::vector<std::vector<int64_t>> days = ScenarioList(s, "reward.login_days", ':');
+    for (uint32_t j = 0; j < kSheetColumns; ++j) {
+        b.U8(j < signedDays ? 1 : 0).U8(0).U32(j + 1);
+        WriteOptionalStore(s, j < days.size() && !days[j].empty() ? uint32_t(days[j][0]) : 0, b);
+    }
+    b.U32(kSheetColumns).U32(signedDays);
+    b.U32(10).U32(20).U32(30);
+    b.U32(signedDays);
+    b.U32(0).U32(0).U32(0).U32(0);
+    return b;
+}
+
+bool TakeLoginReward(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    const std::vector<std::vector<int64_t>> days = ScenarioList(s, "reward.login_days", ':');
+    LobbyBody b;
+    b.U32(0).U32(uint32_t(s.Number("reward.login_today"))).U32(uint32_t(days.size()));
+    for (size_t k = 0; k < days.size(); ++k) {
+        b.U32(uint32_t(k + 1)).U32(0).U32(0).U32(0).U32(0);
+        WriteOptionalStore(s, days[k].empty() ? 0 : uint32_t(days[k][0]), b);
+    }
+    b.U8(0);
+    out.push_back({98, b.bytes()});
+    return true;
+}
+
+bool CheckIn(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("a").I32("b");
+    if (!f.Ok())
+        return false;
+    out.push_back({236, LobbyBody().U8(1).U32(0).bytes()});
+    out.push_back({234, SignInSheet(s, 1).bytes()});
+    return true;
+}
+
+bool TakeCheckInReward(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("a").I32("b");
+    if (!f.Ok())
+        return false;
+    out.push_back({238, LobbyBody().U8(1).U32(0).U32(0).bytes()});
+    return true;
+}
+
+// -1 lists the packages; another index collects that package's reward value, once.
+bool NewbieRewardPackage(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("index");
+    const int64_t index = f.LastNumber();
+    if (!f.Ok())
+        return false;
+    const std::vector<std::vector<int64_t>> packages = ScenarioList(s, "reward.newbie", ':');
+    const auto at = [](const std::vector<int64_t>& p, size_t i) { return uint32_t(i < p.size() ? p[i] : 0); };
+    LobbyBody b;
+    b.I32(int32_t(index));
+    if (index == -1) {
+        b.U32(uint32_t(packages.size()));
+        for (const std::vector<int64_t>& p : packages)
+            b.U32(at(p, 0)).U32(at(p, 1)).U32(at(p, 2)).U32(at(p, 3)).U32(0);
+    } else if (index >= 0 && size_t(index) < packages.size() && at(packages[size_t(index)], 3) == 0) {
+        b.U8(1).U32(1).U8(1).U32(at(packages[size_t(index)], 2));
+    } else {
+        b.U8(0).U32(61443);
+    }
+    out.push_back({219, b.bytes()});
+    return true;
+}
+
+bool TakeRewardSummerEdition(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.Str("channel");
+    if (!f.Ok())
+        return false;
+    const uint32_t id = uint32_t(s.Number("reward.seasonal"));
+    LobbyBody b;
+    b.U32(id);
+    if (id != 0) {
+        // Three reward slots given by their columns: 500 gold in the first, the others empty.
+        b.I32(0).I32(1).I32(500).I32(0);
+        for (int slot = 1; slot < 3; ++slot)
+            b.I32(0).I32(0).I32(0).I32(0);
+        b.Str(s.Text("reward.seasonal_text"));
+    }
+    out.push_back({126, b.bytes()});
+    return true;
+}
+
+// The whole list is empty: no galleries, collectibles, progress or sources.
+bool GetGallery(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("full");
+    const bool full = f.LastNumber() != 0;
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.U8(full ? 1 : 0);
+    if (full)
+        b.U32(0).U32(0);
+    b.U32(0);
+    if (full)
+        b.U32(0);
+    out.push_back({117, b.bytes()});
+    return true;
+}
+
+bool GetExchangeList(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    const std::vector<std::vector<int64_t>> recipes = ScenarioList(s, "exchange.recipes", ':');
+    LobbyBody b;
+    b.U32(uint32_t(recipes.size()));
+    for (const std::vector<int64_t>& r : recipes)
+        b.U32(uint32_t(r.empty() ? 0 : r[0])).U32(uint32_t(r.size() > 1 ? r[1] : 0));
+    b.U32(0);
+    out.push_back({242, b.bytes()});
+    return true;
+}
+
+const GameRequestRow kRewardRequests[] = {
+    {159, "TAKE_LOGIN_REWARD", &TakeLoginReward},
+    {235, "CHECK_IN", &CheckIn},
+    {237, "TAKE_CHECK_IN_REWARD", &TakeCheckInReward},
+    {218, "NEWBIE_REWARD_PACKAGE", &NewbieRewardPackage},
+    {125, "TAKE_REWARD_SUMMER_EDITION", &TakeRewardSummerEdition},
+    {116, "GET_GALLERY", &GetGallery},
+    {241, "GET_EXCHANGE_LIST", &GetExchangeList},
+};
+
+} // namespace
+
+LobbyOutcome AnswerRewards(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
+{
+    return AnswerFromGameTable(kRewardRequests, s, client, opcode, body);
+}
+
+} // namespace localserver
