@@ -100,6 +100,17 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
                     .raw(testkit::WriteStoreBody(goods)).u8(1).str());
         add(177, BodyWriter().u32(1).u32(5).u32(1).u32(2).u32(3).u32(4).u32(1).u32(1).u32(11).u32(12).str());
         add(242, BodyWriter().u32(2).u32(7001).u32(1).u32(7002).u32(2).u32(0).str());
+        // A full enhancement list of one fish with a detailed attribute, an update of it, the lock
+        // states and both resolve replies.
+        BodyWriter attr;
+        attr.u32(1).u8(1).u8(0).u8(1).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7).u32(1).u32(8).u32(9);
+        add(197, BodyWriter().u8(1).u8(1).u32(1).u32(5).u8(1).u32(1).raw(attr.str()).u32(1).u32(1).u32(10)
+                     .u8(1).u32(0).u32(1).u32(2).u32(3).u32(4).u8(0).u32(0).u32(0).u32(0).u32(0).str());
+        add(197, BodyWriter().u8(1).u8(0).u32(5).u8(0).u32(1).raw(attr.str()).u8(0).u32(1).u32(2).u32(3).u32(4)
+                     .u8(1).u32(9).str());
+        add(240, BodyWriter().u32(2).u32(5).u8(1).u32(6).u8(0).str());
+        add(228, BodyWriter().u32(2).u32(5).u8(1).u32(1).u32(2).u32(3).u32(6).u8(0).str());
+        add(230, BodyWriter().u8(1).u32(1).u32(5).u32(1).u32(2).str());
     }
     add(18, BodyWriter().i32(16385).i32(3).str());
     add(36, BodyWriter().i32(20482).i32(2).u32(5).u8(1).u32(6).u8(0).str());

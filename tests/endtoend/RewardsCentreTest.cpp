@@ -3,7 +3,8 @@
 // screens are not built): the daily-login reward, a sign-in and a taken sign-in reward, the
 // newcomer packages and the first one's collection, the gallery list and the exchange recipes.
 // Each reply reaches the game, its managers or the rewards centre's pages; the recipes are built
-// from the kit's creation rows.
+// from the kit's creation rows. The fish's enhancement record and lock state, asked for at login,
+// are in the game; a save and a resolve asked for by the script patch them.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
@@ -39,10 +40,14 @@ struct RewardsSeen {
     uint32_t seasonalId = 0;
     std::string seasonalText;
     size_t seasonalRows = 0;
+    size_t strengthenRecords = 0;
+    uint32_t attrLevel = 0, savedValue = 0, pearls = 0;
+    bool lockKnown = false;
 
     bool Complete() const
     {
-        return loginDays && signInShows && firstTaken && galleryFetched && recipeMaterial && seasonal;
+        return loginDays && signInShows && firstTaken && galleryFetched && recipeMaterial && seasonal && savedValue &&
+               pearls;
     }
 };
 
@@ -74,6 +79,15 @@ void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
     seen.seasonalId = game.m_summerRewardId;
     seen.seasonalText = game.m_summerRewardText;
     seen.seasonalRows = game.m_vecSummerReward.size();
+    seen.strengthenRecords = game.m_vecStrengthenInfo.size();
+    if (!game.m_vecStrengthenInfo.empty()) {
+        const st_strengthen_info& fish = game.m_vecStrengthenInfo[0];
+        seen.attrLevel = fish.attributes.empty() ? 0 : fish.attributes[0].detail2;
+        seen.savedValue = fish.values.empty() ? 0 : fish.values[0];
+        seen.lockKnown = game.m_mapExchangeInfo.count(fish.characterId) != 0;
+        if (seen.lockKnown)
+            seen.pearls = game.m_mapExchangeInfo[fish.characterId].pearlsA;
+    }
 }
 
 } // namespace rewardse2e
@@ -91,7 +105,7 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     // The player stays in the aquarium.
     seen.searched = true;
     rewardse2e::RewardsSeen rewards;
-    bool asked = false, collecting = false;
+    bool asked = false, collecting = false, enhanced = false;
     ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame&, CGameSession& session, Game& game) {
         if (!asked && seen.fishFrame) {
             asked = true;
@@ -105,6 +119,12 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
         if (asked && !collecting && !game.m_vecNewbieReward.empty()) {
             collecting = true;
             session.SendAccountNewbieRewardPackageRequest(0);
+        }
+        if (!enhanced && !game.m_vecStrengthenInfo.empty()) {
+            enhanced = true;
+            const uint32_t fish = game.m_vecStrengthenInfo[0].characterId;
+            session.SendSaveEnhanceCharacterAttr(fish, 1);
+            session.SendGetCharacterResolveResult({fish});
         }
         rewardse2e::ReadRewards(session, game, rewards);
     });
@@ -134,4 +154,11 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EXPECT_EQ(rewards.seasonalText, "Summer reef");
     EXPECT_EQ(rewards.seasonalRows, 0u);
     EXPECT_NE(LineWith(lines, {"TAKE_REWARD_SUMMER_EDITION", "channel="}), "") << log;
+    // The one fish (id 5), its attribute at level 1, its saved value and the pearls of a resolve.
+    EXPECT_EQ(rewards.strengthenRecords, 1u);
+    EXPECT_EQ(rewards.attrLevel, 1u);
+    EXPECT_EQ(rewards.savedValue, 2u);
+    EXPECT_TRUE(rewards.lockKnown);
+    EXPECT_EQ(rewards.pearls, 10u);
+    EXPECT_NE(LineWith(lines, {"SAVE_ENHANCE_CHARACTER_ATTR", "character=5"}), "") << log;
 }

@@ -728,6 +728,13 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         {218, LobbyBody().I32(-1).bytes(), {219}},
         {125, LobbyBody().Str("unknown").bytes(), {126}},
         {116, LobbyBody().U8(1).bytes(), {117}},
+        {196, LobbyBody().U8(1).U32(0).U32(0).U32(0).U32(0).bytes(), {197}},
+        {223, LobbyBody().U32(5).U32(1).bytes(), {224}},
+        {225, LobbyBody().U32(5).U32(1).bytes(), {226}},
+        {239, LobbyBody().U8(1).bytes(), {240}},
+        {239, LobbyBody().U8(0).U8(1).U32(2).U32(5).U32(6).bytes(), {240}},
+        {227, LobbyBody().U32(1).U32(5).bytes(), {228}},
+        {229, LobbyBody().U32(1).U32(5).U32(7).bytes(), {230}},
     };
     Scenario s;
     for (const Case& c : cases) {

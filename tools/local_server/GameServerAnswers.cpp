@@ -5,6 +5,7 @@
 #include "AchievementAnswers.h"
 #include "GameRequestTable.h"
 #include "IapAnswers.h"
+#include "EnhanceAnswers.h"
 #include "LotteryAnswers.h"
 #include "RewardAnswers.h"
 #include "HeroReports.h"
@@ -421,18 +422,6 @@ bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>
     return f.Ok();
 }
 
-bool OneFlag(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.U8("flag");
-    return f.Ok();
-}
-
-bool EnhanceCharacterAttr(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    f.U8("all").U32("character").U32("attr").U32("value1").U32("value2");
-    return f.Ok();
-}
-
 // Who may visit the account's aquarium (0 to 2), as the settings screen changed it.
 bool ModifyVisitConfig(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
@@ -455,8 +444,6 @@ const GameRequestRow kGameRequests[] = {
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
-    {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},
-    {239, "QUERY_CHARACTER_STATE", &OneFlag},
     {200, "GET_MARRIAGE_INFO", &NoFields},
     {216, "GET_MARRIAGE_CONFIG", &NoFields},
     {147, "MODIFY_VISIT_CONFIG", &ModifyVisitConfig},
@@ -496,6 +483,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome = AnswerLottery(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerRewards(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
+        outcome = AnswerEnhance(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
     // The scripted kick, notice, unlocked achievement and level end follow the request they name.

@@ -278,6 +278,14 @@ public:
     void SendAccountSaveLoadSave(int kind, int value);
     void SendGetAccountItems(const _UserId& user);
     void SendEnhanceCharacterAttr(bool all, unsigned characterId, unsigned attrId, unsigned value1, unsigned value2);
+    // ---- enhancement, locks and resolve ----
+    void SendSaveEnhanceCharacterAttr(unsigned characterId, unsigned attrId);
+    void SendBreakEnhanceCharacterAttrLimit(unsigned characterId, unsigned attrId);
+    // Both forms of 239 start its wait first, when the interrupt manager is there.
+    void SendChangeCharacterState(const std::vector<uint32_t>& ids, bool lock);
+    void SendGetCharacterResolveResult(const std::vector<uint32_t>& ids);
+    // Only the pairs both lists hold go out.
+    void SendGetCharacterDoResolve(const std::vector<uint32_t>& ids, const std::vector<uint32_t>& values);
     void SendGetModeAchievementLockList();
     void SendQueryCharacterState();
 
@@ -350,6 +358,14 @@ protected:
     void HandleAccountNewbieRewardPackage(INetPacket& p);
     void HandleTakeRewardSummerEdition(INetPacket& p);
     void HandleGetGalleryList(INetPacket& p);
+    // ---- enhancement, locks and resolve ----
+    void HandleAccountEnhanceCharacterAttr(INetPacket& p);
+    void HandleAccountChangeCharacterEnhanceState(INetPacket& p);
+    void HandleAccountEnhanceCharacterAttrSave(INetPacket& p);
+    void HandleAccountEnhanceCharacterAttrBreakLimit(INetPacket& p);
+    void HandleAccountChangeCharacterState(INetPacket& p);
+    void HandleAccountGetCharacterResolveResult(INetPacket& p);
+    void HandleAccountGetCharacterDoResolve(INetPacket& p);
     // ---- breeding and the gallery's exchange recipes ----
     void HandleAccountBreedFish(INetPacket& p);
     void HandleAccountGetBreedFishTree(INetPacket& p);

@@ -195,11 +195,6 @@ void CGameSession::SendGetModeAchievementLockList()
     Send(246);
 }
 
-void CGameSession::SendQueryCharacterState()
-{
-    Send(239, uint8_t(1));
-}
-
 const char* CGameSession::GetUserNameByUid(const _UserId& id)
 {
     const vkrn::User* user = m_client.GetUser(id, true);

@@ -237,6 +237,22 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshItemCount(bool) { ++m_itemCountRefreshes; }
     int m_itemCountRefreshes = 0;
+    // The attribute the enhancement window shows.
+    int GetCurAttrIndex() const { return m_curAttr; }
+    int m_curAttr = 0;
+    // The new level information of the shown attribute, which its record does not keep yet.
+    void SetCurLevelInfo(uint32_t level, uint32_t value, uint32_t next) { m_curLevelInfo = {level, value, next}; }
+    std::vector<uint32_t> m_curLevelInfo;
+    void RefreshStrengthenWindow(bool extra, bool ok) { m_windowRefreshes.push_back({extra, ok}); }
+    std::vector<std::pair<bool, bool>> m_windowRefreshes;
+    void RefreshThisPage() { ++m_pageRefreshes; }
+    int m_pageRefreshes = 0;
+    void RefreshCharacterAttribute() { ++m_attributeRefreshes; }
+    void RefreshStrengthenWindowAttri(uint32_t characterId, uint32_t attrId) { m_savedAttr = {characterId, attrId}; }
+    int m_attributeRefreshes = 0;
+    std::pair<uint32_t, uint32_t> m_savedAttr;
+    void RefreshAttributeBook() { ++m_bookRefreshes; }
+    int m_bookRefreshes = 0;
 };
 // The ranking list and the honour list: how often they redrew the player's own rank.
 class DlgRankList : public LobbyPlaceholderDlg {
@@ -245,7 +261,15 @@ public:
     void RefreshMyRankShow() { ++m_myRankRefreshes; }
     int m_myRankRefreshes = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgFishExchange)
+// The fish exchange screen: which of its views the resolve replies asked for.
+class DlgFishExchange : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowNormalInfo() { m_views.push_back("normal"); }
+    void ShowResultInfo() { m_views.push_back("result"); }
+    void ShowResultFailed() { m_views.push_back("failed"); }
+    std::vector<std::string> m_views;
+};
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
 // The menu-bar submenu panel: the category it was opened on.
 class DlgSubmenu : public LobbyPlaceholderDlg {
@@ -322,6 +346,8 @@ public:
     // prompt is not built: the requests are counted and the callback dropped.
     static void ExtendCapacity(CallbackFuncBase* onConfirm);
     static inline int s_capacityRequests = 0;
+    void RefreshFishAttribute() { ++m_attributeRefreshes; }
+    int m_attributeRefreshes = 0;
 };
 
 class DlgShopBuyList : public LobbyPlaceholderDlg {
@@ -336,6 +362,12 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // Asks for the tab's first page (the placeholder holds no entries and no filter).
     void SendGetStoreGoods(int tab);
+    // The resolve and lock replies' redraws.
+    void RefreshLockState() { m_views.push_back("lock"); }
+    void ShowNormalInfo() { m_views.push_back("normal"); }
+    void ShowResultInfo() { m_views.push_back("result"); }
+    void ShowResultFailed() { m_views.push_back("failed"); }
+    std::vector<std::string> m_views;
     // Opens the shop page.
     void DisplayShop(int page = 0)
     {

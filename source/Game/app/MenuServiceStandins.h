@@ -118,8 +118,9 @@ class TuitionParser : public Singleton<TuitionParser> {
 public:
     // The item the running step talks about (0 none).
     static inline int s_curItem = 0;
-    // A unit's level changed.
+    // A unit's level changed; an enhancement's new level.
     static inline bool s_levelFlag = false;
+    static inline int s_levelValue = 0;
     static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
     static inline std::set<int> s_loaded;
     // A thrown item reached its target; items picked up, and the last one.

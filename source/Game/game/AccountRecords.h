@@ -35,6 +35,8 @@ struct _st_exchange_info {
     uint32_t result1 = 0;
     uint32_t result2 = 0;
     bool stateFlag = true;
+    // Locked against exchange.
+    bool locked = false;
 };
 
 // The exchange recipe of that id, or null.

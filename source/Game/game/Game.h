@@ -538,6 +538,11 @@ public:
     typedef ::st_strengthen_info st_strengthen_info;
     // One record per enhanced fish, in the order the replies brought them.
     std::vector<st_strengthen_info> m_vecStrengthenInfo;
+    // The record of a fish, or null.
+    st_strengthen_info* FindStrengthenInfo(uint32_t characterId);
+    // The enhancement's own values from the last full list.
+    uint32_t m_strengthenValue1 = 0, m_strengthenValue2 = 0, m_strengthenValue3 = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_strengthenPairs;
     // Forgets the record of a fish (a deleted one); false when there was none.
     bool RemoveStrengthenInfo(uint32_t characterId);
     // Pearl values and exchange results by fish; a lookup of an unknown fish makes its entry.

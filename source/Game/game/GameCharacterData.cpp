@@ -45,6 +45,14 @@ void SortStrengthenCharacter()
               });
 }
 
+st_strengthen_info* Game::FindStrengthenInfo(uint32_t characterId)
+{
+    for (st_strengthen_info& record : m_vecStrengthenInfo)
+        if (record.characterId == characterId)
+            return &record;
+    return nullptr;
+}
+
 void Game::AddFishPearl(unsigned int fish, unsigned int a, unsigned int b, unsigned int c)
 {
     _st_exchange_info& entry = m_mapExchangeInfo[fish];

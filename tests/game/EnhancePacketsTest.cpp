@@ -1,0 +1,298 @@
+// The fish's enhancement, lock and resolve packets: full lists and updates of the enhancement
+// records (the shown attribute's new level goes to the screen, not the record), saves, limit
+// breaks, lock states and resolves, and the requests' bodies.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace enhancepackets {
+
+using testkit::BodyWriter;
+
+template <class D>
+class Shown : public D {
+public:
+    using D::D;
+    bool IsShow() override { return true; }
+};
+
+// An attribute on the wire: id, flags and, with details, seven values and the cost pairs; a new
+// record's attribute ends with its maxima.
+struct Attr {
+    uint32_t id = 0;
+    uint8_t flagA = 0, flagB = 0;
+    bool detail = false;
+    uint32_t d[7] = {};
+    std::vector<std::pair<uint32_t, uint32_t>> costs, maxima;
+};
+
+Attr MakeAttr(uint32_t id, uint8_t flagA, std::vector<uint32_t> details = {})
+{
+    Attr a;
+    a.id = id;
+    a.flagA = flagA;
+    a.detail = !details.empty();
+    for (size_t k = 0; k < details.size() && k < 7; ++k)
+        a.d[k] = details[k];
+    return a;
+}
+
+std::string AttrBody(const Attr& a, bool isNew)
+{
+    BodyWriter w;
+    w.u32(a.id).u8(a.flagA).u8(a.flagB).u8(a.detail ? 1 : 0);
+    if (a.detail) {
+        for (uint32_t v : a.d)
+            w.u32(v);
+        w.u32(uint32_t(a.costs.size()));
+        for (auto [x, y] : a.costs)
+            w.u32(x).u32(y);
+    }
+    if (isNew) {
+        w.u32(uint32_t(a.maxima.size()));
+        for (auto [x, y] : a.maxima)
+            w.u32(x).u32(y);
+    }
+    return w.str();
+}
+
+std::string RecordBody(uint32_t id, bool isNew, const std::vector<Attr>& attrs, uint8_t w, uint32_t firstValue,
+                       uint8_t limit)
+{
+    BodyWriter b;
+    b.u32(id).u8(isNew ? 1 : 0).u32(uint32_t(attrs.size()));
+    for (const Attr& a : attrs)
+        b.raw(AttrBody(a, isNew));
+    b.u8(w);
+    if (w)
+        b.u32(0);
+    b.u32(firstValue).u32(2).u32(3).u32(4).u8(limit);
+    return b.str();
+}
+
+class EnhancePacketsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        self = new GameRoomUser();
+        self->m_userId = _UserId("10001");
+        game->SetCurUser(self);
+        session = CGameSession::newInstance();
+        session->m_sendTap = [this](const INetPacket& p) {
+            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
+        };
+        waits = UIWaitMgr::newInstance();
+        cgm = CGM::newInstance();
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        lgm = LGM::newInstance();
+        screen = new Shown<DlgCharacterStrengthen>(lgm, "modelGrowup");
+        lgm->SetDlg(65, screen);
+        panel = new Shown<DlgAfterSelectFish>(lgm, "ModeAfterSelectFish");
+        lgm->SetDlg(56, panel);
+        exchange = new Shown<DlgFishExchange>(lgm, "ModeBreakFish");
+        lgm->SetDlg(67, exchange);
+        shop = new Shown<DlgChestShop>(lgm, "moduleshop");
+        lgm->SetDlg(LGM::DLG_SHOP, shop);
+        CompletedNewComerTasks().clear();
+    }
+    void TearDown() override
+    {
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        CompletedNewComerTasks().clear();
+    }
+    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
+    void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
+    // A full list of one fish (7) with two attributes, the second with details and a cost.
+    void ListOneFish()
+    {
+        const Attr plain = MakeAttr(1, 0);
+        Attr detailed = MakeAttr(2, 1, {1, 20, 30, 4, 5, 6, 70});
+        detailed.costs = {{8, 9}};
+        detailed.maxima = {{10, 11}};
+        BodyWriter w;
+        w.u8(1).u8(1).u32(1).raw(RecordBody(7, true, {plain, detailed}, 0, 1, 0));
+        w.u32(100).u32(200).u32(300).u32(1).u32(12).u32(13);
+        Receive(197, w.str());
+    }
+    std::vector<uint16_t> SentCodes() const
+    {
+        std::vector<uint16_t> codes;
+        for (const auto& s : sent)
+            codes.push_back(s.first);
+        return codes;
+    }
+
+    testkit::UiStrings strings{1000, {{995, "failed"}}};
+    Game* game = nullptr;
+    GameRoomUser* self = nullptr;
+    CGameSession* session = nullptr;
+    UIWaitMgr* waits = nullptr;
+    CGM* cgm = nullptr;
+    DlgMsgBox* box = nullptr;
+    LGM* lgm = nullptr;
+    Shown<DlgCharacterStrengthen>* screen = nullptr;
+    Shown<DlgAfterSelectFish>* panel = nullptr;
+    Shown<DlgFishExchange>* exchange = nullptr;
+    Shown<DlgChestShop>* shop = nullptr;
+    std::vector<std::pair<uint16_t, std::string>> sent;
+};
+
+// A full list replaces the records: an attribute without details is its id and three bytes, a
+// new record's attributes carry their maxima, and the list's own values and pairs follow.
+TEST_F(EnhancePacketsTest, AFullListReplacesTheRecords)
+{
+    game->m_vecStrengthenInfo.resize(3);
+    Wait(197);
+    ListOneFish();
+    EXPECT_FALSE(waits->IsWaiting(197));
+    ASSERT_EQ(1u, game->m_vecStrengthenInfo.size());
+    const st_strengthen_info& r = game->m_vecStrengthenInfo[0];
+    EXPECT_EQ(7u, r.characterId);
+    EXPECT_EQ(1u, r.detailedCount);
+    EXPECT_EQ(1u, r.firstFlaggedIndex);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), r.values);
+    ASSERT_EQ(2u, r.attributes.size());
+    EXPECT_EQ(uint32_t(-1), r.attributes[0].detail2);
+    EXPECT_TRUE(r.attributes[0].maxima.empty());
+    EXPECT_EQ(20u, r.attributes[1].detail2);
+    EXPECT_EQ(70u, r.attributes[1].detail7);
+    ASSERT_EQ(1u, r.attributes[1].costs.size());
+    EXPECT_EQ(9u, r.attributes[1].costs[0].second);
+    ASSERT_EQ(1u, r.attributes[1].maxima.size());
+    EXPECT_EQ(11u, r.attributes[1].maxima[0].second);
+    EXPECT_EQ(300u, game->m_strengthenValue3);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{12, 13}}), game->m_strengthenPairs);
+    EXPECT_EQ(1, screen->m_pageRefreshes);
+    EXPECT_EQ(1, panel->m_attributeRefreshes);
+
+    // No records: the list empties and its values are still read.
+    Receive(197, BodyWriter().u8(1).u8(1).u32(0).u32(5).u32(6).u32(7).u32(0).str());
+    EXPECT_TRUE(game->m_vecStrengthenInfo.empty());
+    EXPECT_EQ(7u, game->m_strengthenValue3);
+}
+
+// An update of the shown attribute shows its new level on the screen and keeps the record's; the
+// other values are stored, the trailing value read, and the enhancement quests complete.
+TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
+{
+    ListOneFish();
+    screen->m_curAttr = 1;
+    const Attr plain = MakeAttr(1, 0);
+    const Attr updated = MakeAttr(2, 0, {4, 21, 31, 40, 50, 60, 71});
+    Wait(197);
+    Receive(197, BodyWriter().u8(1).u8(0).raw(RecordBody(7, false, {plain, updated}, 1, 9, 1)).u32(44).str());
+    EXPECT_FALSE(waits->IsWaiting(197));
+    const st_strengthen_info& r = game->m_vecStrengthenInfo[0];
+    EXPECT_EQ(20u, r.attributes[1].detail2);
+    EXPECT_EQ(70u, r.attributes[1].detail7);
+    EXPECT_EQ(4u, r.attributes[1].detail1);
+    EXPECT_EQ(60u, r.attributes[1].detail6);
+    EXPECT_EQ((std::vector<uint32_t>{21, 31, 71}), screen->m_curLevelInfo);
+    EXPECT_EQ(21, TuitionParser::s_levelValue);
+    EXPECT_EQ(9u, r.values[0]);
+    EXPECT_EQ(1, r.limitBroken);
+    EXPECT_EQ(44u, game->m_strengthenValue1);
+    EXPECT_EQ((std::pair<bool, bool>{true, true}), screen->m_windowRefreshes.back());
+    EXPECT_EQ((std::vector<uint16_t>{103, 103}), SentCodes());
+}
+
+// An update of a fish the game does not list, or with an empty list, ends no wait; a failure
+// redraws the window without a result and ends it.
+TEST_F(EnhancePacketsTest, UpdatesOfUnknownFishEndNoWait)
+{
+    Wait(197);
+    Receive(197, BodyWriter().u8(1).u8(0).raw(RecordBody(7, false, {}, 0, 1, 0)).str());
+    EXPECT_TRUE(waits->IsWaiting(197));
+    ListOneFish();
+    Wait(197);
+    Receive(197, BodyWriter().u8(1).u8(0).raw(RecordBody(8, false, {}, 0, 1, 0)).str());
+    EXPECT_TRUE(waits->IsWaiting(197));
+    EXPECT_EQ(1u, game->m_vecStrengthenInfo.size());
+    Receive(197, BodyWriter().u8(0).u32(3).str());
+    EXPECT_FALSE(waits->IsWaiting(197));
+    EXPECT_EQ((std::pair<bool, bool>{false, false}), screen->m_windowRefreshes.back());
+}
+
+// A save takes the four values only when it succeeded; a refused limit break shows the failure.
+TEST_F(EnhancePacketsTest, SavesAndLimitBreaksPatchTheRecord)
+{
+    ListOneFish();
+    Receive(224, BodyWriter().u32(7).u32(2).u8(0).u32(9).u32(9).u32(9).u32(9).str());
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), game->m_vecStrengthenInfo[0].values);
+    Receive(224, BodyWriter().u32(7).u32(2).u8(1).u32(5).u32(6).u32(7).u32(8).str());
+    EXPECT_EQ((std::vector<uint32_t>{5, 6, 7, 8}), game->m_vecStrengthenInfo[0].values);
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{7, 2}), screen->m_savedAttr);
+    Receive(226, BodyWriter().u32(7).u32(0).u8(0).u32(1).str());
+    EXPECT_EQ(0, game->m_vecStrengthenInfo[0].limitBroken);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("failed", box->GetQueue().back().text);
+    Receive(226, BodyWriter().u32(7).u32(0).u8(1).str());
+    EXPECT_EQ(1, game->m_vecStrengthenInfo[0].limitBroken);
+    EXPECT_EQ(1, screen->m_bookRefreshes);
+}
+
+// Lock states and resolves fill the exchange map and redraw the exchange screen and the shop; a
+// finished resolve completes its quest, a failed one shows the failure views.
+TEST_F(EnhancePacketsTest, LocksAndResolvesFillTheExchangeMap)
+{
+    Wait(239);
+    Receive(240, BodyWriter().u32(2).u32(7).u8(1).u32(8).u8(0).str());
+    EXPECT_FALSE(waits->IsWaiting(239));
+    EXPECT_TRUE(game->m_mapExchangeInfo[7].locked);
+    EXPECT_FALSE(game->m_mapExchangeInfo[8].locked);
+    Receive(228, BodyWriter().u32(2).u32(7).u8(1).u32(1).u32(2).u32(3).u32(8).u8(0).str());
+    unsigned a = 0, b = 0;
+    game->GetPearlByFish(7, a, b);
+    EXPECT_EQ(1u, a);
+    EXPECT_EQ(2u, b);
+    EXPECT_EQ((std::vector<std::string>{"normal"}), exchange->m_views);
+    Receive(230, BodyWriter().u8(1).u32(1).u32(7).u32(10).u32(20).str());
+    EXPECT_EQ(20u, game->m_mapExchangeInfo[7].result1);
+    EXPECT_EQ(10u, game->m_mapExchangeInfo[7].result2);
+    EXPECT_EQ((std::vector<uint16_t>{103}), SentCodes());
+    Receive(230, BodyWriter().u8(0).u32(0).str());
+    EXPECT_EQ((std::vector<std::string>{"normal", "result", "failed"}), exchange->m_views);
+    EXPECT_EQ((std::vector<std::string>{"lock", "normal", "result", "failed"}), shop->m_views);
+}
+
+// The requests: both forms of 239, and a resolve that sends only the pairs both lists hold.
+TEST_F(EnhancePacketsTest, TheRequestsCarryTheirFields)
+{
+    session->SendChangeCharacterState({4, 5, 6}, true);
+    session->SendQueryCharacterState();
+    session->SendGetCharacterResolveResult({4, 5});
+    session->SendGetCharacterDoResolve({4, 5, 6}, {40, 50});
+    session->SendSaveEnhanceCharacterAttr(7, 2);
+    session->SendBreakEnhanceCharacterAttrLimit(7, 3);
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {239, BodyWriter().u8(0).u8(1).u32(3).u32(4).u32(5).u32(6).str()},
+        {239, BodyWriter().u8(1).str()},
+        {227, BodyWriter().u32(2).u32(4).u32(5).str()},
+        {229, BodyWriter().u32(2).u32(4).u32(40).u32(5).u32(50).str()},
+        {223, BodyWriter().u32(7).u32(2).str()},
+        {225, BodyWriter().u32(7).u32(3).str()},
+    };
+    EXPECT_EQ(expected, sent);
+}
+
+} // namespace enhancepackets

@@ -1,0 +1,175 @@
+#include "EnhanceAnswers.h"
+
+#include "GameRequestTable.h"
+#include "RequestFields.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// The fish's character id: the low word of its guid.
+uint32_t FishId(const Scenario& s)
+{
+    return uint32_t(uint64_t(s.Number("game.character_guid")) & 0xFFFFFFFFu);
+}
+
+// The fish's one attribute at `level`, with details and a cost; a new record's with its maximum.
+void WriteAttribute(uint32_t level, bool isNew, LobbyBody& b)
+{
+    b.U32(1).U8(0).U8(0).U8(1);
+    b.U32(level).U32(level).U32(0).U32(0).U32(0).U32(0).U32(level + 1);
+    b.U32(1).U32(316).U32(3);
+    if (isNew)
+        b.U32(1).U32(1).U32(10);
+}
+
+void WriteRecord(const Scenario& s, bool isNew, uint32_t level, LobbyBody& b)
+{
+    b.U32(FishId(s)).U8(isNew ? 1 : 0).U32(1);
+    WriteAttribute(level, isNew, b);
+    b.U8(0).U32(0).U32(0).U32(0).U32(0).U8(0);
+}
+
+// All: the whole list of the one fish; one attribute: its update to level 2.
+bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("all");
+    const bool all = f.LastNumber() != 0;
+    f.U32("character").U32("attr").U32("value1").U32("value2");
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.U8(1).U8(all ? 1 : 0);
+    if (all) {
+        b.U32(1);
+        WriteRecord(s, true, 1, b);
+        b.U32(0).U32(0).U32(0).U32(0);
+    } else {
+        WriteRecord(s, false, 2, b);
+        b.U32(0);
+    }
+    out.push_back({197, b.bytes()});
+    return true;
+}
+
+bool SaveEnhanceCharacterAttr(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("character");
+    const uint32_t character = uint32_t(f.LastNumber());
+    f.U32("attr");
+    const uint32_t attr = uint32_t(f.LastNumber());
+    if (!f.Ok())
+        return false;
+    out.push_back({224, LobbyBody().U32(character).U32(attr).U8(1).U32(2).U32(0).U32(0).U32(0).bytes()});
+    return true;
+}
+
+bool BreakEnhanceCharacterAttrLimit(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("character");
+    const uint32_t character = uint32_t(f.LastNumber());
+    f.U32("attr");
+    if (!f.Ok())
+        return false;
+    out.push_back({226, LobbyBody().U32(character).U32(0).U8(1).bytes()});
+    return true;
+}
+
+// 1 asks for every fish's lock (the one fish, unlocked); 0 locks or unlocks the listed fish.
+bool CharacterState(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("flag");
+    const bool query = f.LastNumber() != 0;
+    std::vector<uint32_t> ids;
+    uint8_t lock = 0;
+    if (query) {
+        ids.push_back(FishId(s));
+    } else {
+        f.U8("lock");
+        lock = uint8_t(f.LastNumber());
+        f.U32("count");
+        const int64_t count = f.LastNumber();
+        for (int64_t k = 0; k < count && f.Ok(); ++k) {
+            f.U32("id");
+            ids.push_back(uint32_t(f.LastNumber()));
+        }
+    }
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.U32(uint32_t(ids.size()));
+    for (uint32_t id : ids)
+        b.U32(id).U8(lock);
+    out.push_back({240, b.bytes()});
+    return true;
+}
+
+// Every listed fish resolves into 10, 20 and 30 pearls.
+bool GetCharacterResolveResult(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("count");
+    const int64_t count = f.LastNumber();
+    LobbyBody b;
+    b.U32(0);
+    uint32_t listed = 0;
+    for (int64_t k = 0; k < count && f.Ok(); ++k) {
+        f.U32("id");
+        if (f.Ok()) {
+            b.U32(uint32_t(f.LastNumber())).U8(1).U32(10).U32(20).U32(30);
+            ++listed;
+        }
+    }
+    if (!f.Ok())
+        return false;
+    std::vector<uint8_t> bytes = b.bytes();
+    const std::vector<uint8_t> head = LobbyBody().U32(listed).bytes();
+    std::copy(head.begin(), head.end(), bytes.begin());
+    out.push_back({228, bytes});
+    return true;
+}
+
+// Every listed fish is resolved, with its value and 1 as the results.
+bool GetCharacterDoResolve(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("count");
+    const int64_t count = f.LastNumber();
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (int64_t k = 0; k < count && f.Ok(); ++k) {
+        f.U32("id");
+        const uint32_t id = uint32_t(f.LastNumber());
+        f.U32("value");
+        pairs.push_back({id, uint32_t(f.LastNumber())});
+    }
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.U8(1).U32(uint32_t(pairs.size()));
+    for (auto [id, value] : pairs)
+        b.U32(id).U32(value).U32(1);
+    out.push_back({230, b.bytes()});
+    return true;
+}
+
+const GameRequestRow kEnhanceRequests[] = {
+    {196, "ENHANCE_CHARACTER_ATTR", &EnhanceCharacterAttr},
+    {223, "SAVE_ENHANCE_CHARACTER_ATTR", &SaveEnhanceCharacterAttr},
+    {225, "BREAK_ENHANCE_CHARACTER_ATTR_LIMIT", &BreakEnhanceCharacterAttrLimit},
+    {239, "QUERY_CHARACTER_STATE", &CharacterState},
+    {227, "GET_CHARACTER_RESOLVE_RESULT", &GetCharacterResolveResult},
+    {229, "GET_CHARACTER_DO_RESOLVE", &GetCharacterDoResolve},
+};
+
+} // namespace
+
+LobbyOutcome AnswerEnhance(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
+{
+    return AnswerFromGameTable(kEnhanceRequests, s, client, opcode, body);
+}
+
+} // namespace localserver
