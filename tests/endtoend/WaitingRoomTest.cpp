@@ -1,15 +1,24 @@
-// The room road of the real client: after the fish's login the player waits in the game room
-// beside the room's second member, taps ready (the chosen item and the ready request go out),
-// the server's count-down runs on the room page and the match starts when the server sends the
-// map.
+// The waiting room's roads in the real client. The room road: after the fish's login the player
+// waits in the game room beside the room's second member, taps ready (the chosen item and the
+// ready request go out), the server's count-down runs on the room page and the match starts when
+// the server sends the map. The team road: a matched mode taken from the mode choice forms the
+// player's team, whose matching meets the lobby's other team.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/PlayerSeat.h"
+#include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +29,15 @@ namespace waitingroomrun {
 
 constexpr int kWaitingRoomSlot = 29;
 
-DlgWaiting* ShownRoomPage()
+DlgWaiting* ShownInState(int state)
 {
     DlgWaiting* waiting = testkit::LobbyDlg<DlgWaiting>(kWaitingRoomSlot);
-    return waiting && waiting->IsShow() && waiting->m_state == DlgWaiting::STATE_ROOM ? waiting : nullptr;
+    return waiting && waiting->IsShow() && waiting->m_state == state ? waiting : nullptr;
+}
+
+DlgWaiting* ShownRoomPage()
+{
+    return ShownInState(DlgWaiting::STATE_ROOM);
 }
 
 // The ready button once the room page offers it, else null.
@@ -117,5 +131,138 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
         << "the two users do not sit on their own seats";
     const std::string mismatch = testkit::matchReference(roomFrameImage, testkit::ReferencePath("waiting_room.png"),
                                                          "waiting_room", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace waitingroomrun {
+
+// What the match result showed on a seat.
+struct SeatSeen {
+    int state = -1;
+    std::string user;
+    bool enemy = false;
+};
+
+// The ready button while the team state offers it (to start matching), else null.
+fplayer::character* OfferedMatchingButton()
+{
+    fplayer::character* ready =
+        ShownInState(DlgWaiting::STATE_TEAM) ? testkit::LobbyClip("LGM.waitgame.btnready01") : nullptr;
+    return ready && ready->m_visible ? ready : nullptr;
+}
+
+// The mode choice's first ball once the home screen's play has shown it, else null.
+fplayer::character* OfferedFirstMode()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* modes = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE)) : nullptr;
+    fplayer::character* ball = modes && modes->IsShow() ? modes->GetBall(0).btnMode : nullptr;
+    return ball && ball->m_visible ? ball : nullptr;
+}
+
+} // namespace waitingroomrun
+
+// The team road: play opens the mode choice, whose only mode (3, two teams of four) puts the
+// waiting room in its team state with the player alone in his team; ready starts the matching,
+// and the lobby's notice and result show the two teams found: the player on the first side,
+// the lobby's two others on the second in enemy colours. The seats are compared with
+// team_result.png.
+TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
+{
+    using namespace waitingroomrun;
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\n", error))
+        << error;
+    ASSERT_TRUE(run.PointClientAtServer());
+    run.SetDeviceLanguage("en");
+
+    constexpr uint64_t kLastFrame = 1500;
+    // The result's open effect has played this many frames after the result came.
+    constexpr uint64_t kFramesAfterResult = 20;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, modeTap, readyTap;
+    uint64_t playFrame = 0, teamFrame = 0, readyFrame = 0, resultFrame = 0;
+    bool captured = false;
+    uint32_t matchingValue = 0;
+    size_t teamsShown = 0;
+    SeatSeen seats[8];
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](testkit::EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            if (!lgm || !dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)))
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            Game* game = Game::getInstance();
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!playFrame && home && home->IsShow() && game && game->GetCurUser() && tank &&
+                tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 1) {
+                home->EnterGameModePage(nullptr, true, false, 3);
+                playFrame = now.number;
+            }
+            if (!playFrame)
+                return;
+            if (!teamFrame) {
+                modeTap.Step(now.number, OfferedFirstMode());
+                if (ShownInState(DlgWaiting::STATE_TEAM))
+                    teamFrame = now.number;
+                return;
+            }
+            if (!readyFrame) {
+                if (readyTap.Step(now.number, OfferedMatchingButton()))
+                    readyFrame = now.number;
+                return;
+            }
+            DlgWaiting* waiting = ShownInState(DlgWaiting::STATE_MATCH_RESULT);
+            if (!resultFrame && waiting)
+                resultFrame = now.number;
+            if (!waiting || captured || now.number < resultFrame + kFramesAfterResult)
+                return;
+            matchingValue = game->m_matchingValue;
+            if (DataFromServer* model = DataFromServer::s_instance.get())
+                teamsShown = model->m_teamsToShow.size();
+            for (int i = 0; i < 8; ++i)
+                if (const PlayerSeat* seat = waiting->GetSeat(i))
+                    seats[i] = {seat->m_seatState, seat->m_userId.c_str(), seat->m_enemy};
+            captured = now.read(frame);
+        });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's mode";
+    ASSERT_NE(teamFrame, 0u) << "the mode did not lead to the team state";
+    EXPECT_NE(testkit::LineWith(lines, {"CT_ENTER_GAME_MODE"}), "");
+    ASSERT_NE(readyFrame, 0u) << "the team state never offered the start of matching";
+    EXPECT_NE(testkit::LineWith(lines, {"CT_START_MATCHING"}), "");
+    ASSERT_TRUE(captured) << "the match result never showed; the server's log:\n" << testing::PrintToString(lines);
+    EXPECT_EQ(matchingValue, 6u) << "the matching notice's value";
+    EXPECT_EQ(teamsShown, 2u);
+    EXPECT_NE(testkit::LineWith(lines, {"CT_LEAVE_GAME_MODE"}), "") << "the result leaves the entered mode";
+    // Two teams of four: the player on the first side, the lobby's two on the second.
+    const SeatSeen expected[] = {
+        {PlayerSeat::SEAT_OCCUPIED, "10001", false}, {PlayerSeat::SEAT_INVITE, "", false},
+        {PlayerSeat::SEAT_INVITE, "", false},       {PlayerSeat::SEAT_INVITE, "", false},
+        {PlayerSeat::SEAT_OCCUPIED, "10002", true},  {PlayerSeat::SEAT_OCCUPIED, "10003", true},
+        {PlayerSeat::SEAT_INVITE, "", true},         {PlayerSeat::SEAT_INVITE, "", true},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(seats[i].state, expected[i].state) << "seat " << i;
+        if (expected[i].state == PlayerSeat::SEAT_OCCUPIED) {
+            EXPECT_EQ(seats[i].user, expected[i].user) << "seat " << i;
+            EXPECT_EQ(seats[i].enemy, expected[i].enemy) << "seat " << i;
+        }
+    }
+    // The two rows of seats, one above the other: the home's fish swim behind the screen's gaps
+    // and a notice of the store's reply, which comes on its own time, may show above the seats.
+    testkit::RgbaImage seatRows = testkit::cropImage(frame, 20, 55, 430, 90);
+    const testkit::RgbaImage lowerRow = testkit::cropImage(frame, 20, 160, 430, 90);
+    seatRows.pixels.insert(seatRows.pixels.end(), lowerRow.pixels.begin(), lowerRow.pixels.end());
+    seatRows.height += lowerRow.height;
+    const std::string mismatch =
+        testkit::matchReference(seatRows, testkit::ReferencePath("team_result.png"), "team_result", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -1295,5 +1295,113 @@ TEST(LocalServerTest, ModeUserCountsComeUnderTheClientsDescriptionOfTheMode)
     EXPECT_EQ(counts[1].m_count1, 40);
     EXPECT_TRUE(AnswerLobby(s, 0x1422, {}).malformed);
 }
+
+// The client's request into a matched mode or its matching: its member record (the selected fish
+// in attribute 64) and mode 3 for eight, with the start's flag after them.
+std::vector<uint8_t> MatchedModeRequest(uint16_t opcode, bool withFlag)
+{
+    TeamMemberInfo member;
+    member.m_userId = "10001";
+    member.m_name = "Diver";
+    member.m_attrs[64] = ObjAttrValue::Make<uint64_t>(ObjAttrValue::T_UINT64, 0x5000000000000077ull);
+    GameInfo game;
+    game.m_attrs[2].m_int = 3;
+    game.m_kind = 2;
+    game.m_byte2 = 8;
+    game.m_byte3 = 2;
+    CNetPacket<512> p(opcode);
+    p << member << game;
+    if (withFlag)
+        p << uint8_t(1);
+    return std::vector<uint8_t>(p.Data(), p.Data() + p.Size());
+}
+
+// Reads a reply's body as the client does; false when it runs short or leaves bytes unread.
+template <class Read>
+bool ReadAsClient(const LobbyReply& reply, Read read)
+{
+    CNetPacket<1024> p(reply.opcode);
+    p.Append(reply.body.data(), reply.body.size());
+    read(p);
+    return !p.ReadFailed() && p.Remaining() == 0;
+}
+
+int32_t Rating(const TeamMemberInfo& member)
+{
+    const auto it = member.m_attrs.find(1000);
+    return it == member.m_attrs.end() ? -1 : it->second.As<int32_t>();
+}
+
+// Entering a matched mode gives the mode back with the player's rating; a started matching is
+// answered, its notice follows and then the result: the caller's team (the caller leading,
+// rated) and the scenario's opposing team in its order, as the client reads them. A refused start
+// gets its result alone; a request cut short gets nothing.
+TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("matching.opponents = 10002:Coral:1480,bad,10003:Pearl:1510", error)) << error;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+
+    const std::vector<uint8_t> enter = MatchedModeRequest(0x1420, false);
+    LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1420, enter);
+    EXPECT_EQ(o.name, "CT_ENTER_GAME_MODE");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x4130);
+    int32_t result = -1;
+    GameInfo game;
+    ObjAttrs attrs;
+    ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> game >> attrs; }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(game.m_attrs[2].m_int, 3);
+    EXPECT_EQ(game.m_byte3, 2) << "the players to start, which the client takes from the reply";
+    ASSERT_EQ(attrs.count(1000), 1u);
+    EXPECT_EQ(attrs[1000].As<int32_t>(), 1500);
+
+    const std::vector<uint8_t> start = MatchedModeRequest(0x143D, true);
+    o = AnswerLobby(s, caller, nobody, 0x143D, start);
+    EXPECT_EQ(o.name, "CT_START_MATCHING");
+    ASSERT_EQ(o.replies.size(), 3u);
+    EXPECT_EQ(o.replies[0].opcode, 0x21A4);
+    ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result; }));
+    EXPECT_EQ(result, 0);
+    uint8_t kind = 0;
+    uint32_t value = 0;
+    EXPECT_EQ(o.replies[1].opcode, 0x219F);
+    ASSERT_TRUE(ReadAsClient(o.replies[1], [&](INetPacket& p) { p >> kind >> value; }));
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(value, 3u);
+    std::vector<TeamInfo> teams;
+    EXPECT_EQ(o.replies[2].opcode, 0x219F);
+    ASSERT_TRUE(ReadAsClient(o.replies[2], [&](INetPacket& p) { p >> kind >> result >> teams; }));
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(teams.size(), 2u);
+    EXPECT_NE(teams[0].m_teamId, teams[1].m_teamId);
+    EXPECT_TRUE(teams[0].m_leader == _UserId("10001"));
+    ASSERT_EQ(teams[0].m_members.size(), 1u);
+    EXPECT_TRUE(teams[0].m_members[0].m_userId == _UserId("10001"));
+    EXPECT_EQ(Rating(teams[0].m_members[0]), 1500);
+    EXPECT_TRUE(teams[1].m_leader == _UserId("10002"));
+    ASSERT_EQ(teams[1].m_members.size(), 2u) << "an entry without its three fields is passed over";
+    EXPECT_STREQ(teams[1].m_members[0].m_name.c_str(), "Coral");
+    EXPECT_EQ(Rating(teams[1].m_members[0]), 1480);
+    EXPECT_TRUE(teams[1].m_members[1].m_userId == _UserId("10003"));
+    EXPECT_EQ(Rating(teams[1].m_members[1]), 1510);
+
+    ASSERT_TRUE(s.SetLine("matching.result = 33", error)) << error;
+    o = AnswerLobby(s, caller, nobody, 0x143D, start);
+    ASSERT_EQ(o.replies.size(), 1u);
+    ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result; }));
+    EXPECT_EQ(result, 33);
+
+    for (const auto& [opcode, body] : {std::pair{0x1420, enter}, std::pair{0x143D, start}}) {
+        const std::vector<uint8_t> cut(body.begin(), body.end() - 1);
+        o = AnswerLobby(s, caller, nobody, uint16_t(opcode), cut);
+        EXPECT_TRUE(o.malformed) << opcode;
+        EXPECT_TRUE(o.replies.empty()) << opcode;
+    }
+}
 }  // namespace test_LocalServerTest
 }  // namespace

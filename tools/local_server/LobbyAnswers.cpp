@@ -2,6 +2,7 @@
 
 #include "IapAnswers.h"
 #include "LeaderboardAnswers.h"
+#include "MatchingAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
 #include "ModeCountAnswers.h"
@@ -139,7 +140,9 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
+    {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
+    {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},
     {0x1431, "CT_TEAM_INVITE", &AnswerTeamInvite}, {0x1432, "CT_TEAM_INVITE_REPLY", &AnswerTeamInviteReply},
 };
 

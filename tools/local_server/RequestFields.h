@@ -35,13 +35,19 @@ public:
     // first four bytes give it) is read and the record skipped; an end outside the body fails.
     FieldLog& SkipRecord(const char* name)
     {
+        std::vector<uint8_t> skipped;
+        return KeepRecord(name, skipped);
+    }
+    // The same, keeping the record's fields (without its end) for a reply that carries them again.
+    FieldLog& KeepRecord(const char* name, std::vector<uint8_t>& fields)
+    {
         const size_t start = m_body.size() - m_reader.Remaining();
         uint32_t end = 0;
         if (!Step(m_reader.U32(end)) || !Step(end >= start + 4 && end <= m_body.size()))
             return *this;
-        std::vector<uint8_t> skipped(end - start - 4);
-        if (Step(m_reader.Raw(skipped.data(), skipped.size())))
-            Append(name, std::to_string(skipped.size()) + " bytes");
+        fields.assign(end - start - 4, 0);
+        if (Step(m_reader.Raw(fields.data(), fields.size())))
+            Append(name, std::to_string(fields.size()) + " bytes");
         return *this;
     }
     bool Ok() const { return m_ok; }

@@ -305,6 +305,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"modes.medals", ""},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
     {"modes.user_counts", ""},
+    // Matching a team: the start's result (0: matched), the matching notice's value, the team met
+    // ("id:name:rating", comma-separated; empty: none) and the rating the caller enters a mode with.
+    {"matching.result", "0"},
+    {"matching.value", "3"},
+    {"matching.opponents", "10002:Coral:1480,10003:Pearl:1510"},
+    {"matching.rating", "1500"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
     // A notice (packet 152: an item given, with success) after the client's game packet of

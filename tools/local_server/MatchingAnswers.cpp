@@ -1,0 +1,133 @@
+#include "MatchingAnswers.h"
+
+#include "LobbyRecord.h"
+#include "RequestFields.h"
+
+#include <cstdlib>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+constexpr uint16_t kEnterModeReply = 0x4130;
+constexpr uint16_t kLeaveModeReply = 0x4131;
+constexpr uint16_t kStartMatchingReply = 0x21A4;
+constexpr uint16_t kTeamStatus = 0x219F;
+constexpr uint8_t kMatchingNotice = 3;
+constexpr uint8_t kMatchResult = 5;
+constexpr uint32_t kRatingAttr = 1000;
+constexpr uint8_t kInt32Tag = 2;
+constexpr uint32_t kCallersTeam = 1;
+constexpr uint32_t kOpposingTeam = 2;
+
+struct Opponent {
+    std::string id;
+    std::string name;
+    int32_t rating = 0;
+};
+
+// "id:name:rating" entries, comma-separated; an entry without its three fields is passed over.
+std::vector<Opponent> Opponents(const Scenario& s)
+{
+    std::vector<Opponent> found;
+    const std::string& list = s.Text("matching.opponents");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (a != 0 && b != std::string::npos)
+            found.push_back({entry.substr(0, a), entry.substr(a + 1, b - a - 1),
+                             int32_t(std::strtol(entry.c_str() + b + 1, nullptr, 10))});
+        start = end + 1;
+    }
+    return found;
+}
+
+LobbyBody& RatingAttrs(LobbyBody& b, int32_t rating)
+{
+    return b.U32(1).U32(kRatingAttr).U8(kInt32Tag).I32(rating);
+}
+
+void WriteRecord(LobbyBody& b, const std::vector<uint8_t>& fields)
+{
+    RecordMark record(b);
+    b.Raw(fields.data(), fields.size());
+    record.End();
+}
+
+void WriteMember(LobbyBody& b, const std::string& id, const std::string& name, int32_t rating)
+{
+    RecordMark member(b);
+    b.UserId(id).Str(name);
+    RatingAttrs(b, rating).U8(0);
+    member.End();
+}
+
+} // namespace
+
+bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    std::vector<uint8_t> game;
+    f.SkipRecord("member").KeepRecord("game", game);
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.I32(0);
+    WriteRecord(b, game);
+    RatingAttrs(b, int32_t(c.scenario.Number("matching.rating")));
+    out.push_back({kEnterModeReply, b.bytes()});
+    return true;
+}
+
+bool AnswerLeaveGameMode(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user").SkipRecord("game");
+    if (!f.Ok())
+        return false;
+    out.push_back({kLeaveModeReply, LobbyBody().I32(0).bytes()});
+    return true;
+}
+
+bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.SkipRecord("member").SkipRecord("game").U8("flag");
+    if (!f.Ok())
+        return false;
+    const Scenario& s = c.scenario;
+    const int32_t result = int32_t(s.Number("matching.result"));
+    out.push_back({kStartMatchingReply, LobbyBody().I32(result).bytes()});
+    if (result != 0)
+        return true;
+    out.push_back({kTeamStatus, LobbyBody().U8(kMatchingNotice).U32(uint32_t(s.Number("matching.value"))).bytes()});
+    const std::vector<Opponent> opponents = Opponents(s);
+    LobbyBody b;
+    b.U8(kMatchResult).I32(0).U32(opponents.empty() ? 1 : 2);
+    {
+        RecordMark team(b);
+        b.U32(kCallersTeam).UserId(c.caller.userId).U32(1);
+        WriteMember(b, c.caller.userId, c.caller.name, int32_t(s.Number("matching.rating")));
+        team.End();
+    }
+    if (!opponents.empty()) {
+        RecordMark team(b);
+        b.U32(kOpposingTeam).UserId(opponents.front().id).U32(uint32_t(opponents.size()));
+        for (const Opponent& o : opponents)
+            WriteMember(b, o.id, o.name, o.rating);
+        team.End();
+    }
+    out.push_back({kTeamStatus, b.bytes()});
+    return true;
+}
+
+bool AnswerMatchingKeepAlive(LobbyCall&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.UserId("user");
+    return f.Ok();
+}
+
+} // namespace localserver
