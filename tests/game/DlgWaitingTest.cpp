@@ -17,6 +17,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"
@@ -75,6 +76,10 @@ std::string WaitingRoomMovie()
     m.Box(kRoom + ".bgback", 0, 0, 80, 60, 4);
     m.Box(kRoom + ".bgsearch", 300, 200, 660, 300);
     m.Text(kRoom + ".bgsearch.txttitle", 320, 210);
+    m.Box(kRoom + ".bgmodeinfo", 260, 110, 700, 420);
+    m.Text(kRoom + ".bgmodeinfo.txttitle", 280, 120);
+    for (int row = 1; row <= 6; ++row)
+        m.Text(kRoom + ".bgmodeinfo.txtmoney0" + std::to_string(row), 280, 120 + row * 40);
     m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
     m.Box(kRoom + ".bgplayerinfo", 0, 560, 700, 640);
     // The users board: eight cards of two players in its list, 90 pixels apart.
@@ -758,6 +763,68 @@ TEST_F(DlgWaitingTest, AContestStartsWhileItRunsWithHalfTheGuildSeated)
     EXPECT_FALSE(waiting->IsContestPlayTimeEnd());
     EXPECT_TRUE(waiting->IsGuildContestReachedNumber());
     g_vecGameMatch.clear();
+}
+
+// Shown in its team state during a contest, the room fills the contest panel with the contest's
+// name and its captions and prices (rewards by the contest's kind, then the fee); the room page
+// and a team state outside contests leave it alone. Every seat's chat bubble goes on a show.
+TEST_F(DlgWaitingTest, AContestsTeamStateFillsTheContestPanelOnShow)
+{
+    TeamMode(1, 8, 8);
+    game->m_gameInfo.m_attrs[13].m_type = 1;
+    game->m_gameInfo.m_attrs[13].m_int = 77;
+    g_vecGameMatch.assign(1, GameMatch());
+    GameMatch& contest = g_vecGameMatch[0];
+    contest.values[0] = 77;
+    contest.first.texts[0] = "Reef cup";
+    contest.round.values[0] = 100; // fee gold
+    contest.round.values[10] = 5;  // winner's premium currency
+    contest.round.values[21] = 1;  // loser's keys
+    const std::string open(1, '\x12'), close(1, '\x13');
+    const std::string panel = kRoom + ".bgmodeinfo";
+    const auto clearPanel = [&] {
+        for (const char* name : {".txttitle", ".txtmoney01", ".txtmoney02", ".txtmoney03", ".txtmoney04",
+                                 ".txtmoney05", ".txtmoney06"})
+            RoradeVO::SetText(Clip(panel + name), "", false);
+    };
+    const auto panelTexts = [&] {
+        std::vector<std::string> texts{Text(panel + ".txttitle")};
+        for (int row = 1; row <= 6; ++row)
+            texts.push_back(Text(panel + ".txtmoney0" + std::to_string(row)));
+        return texts;
+    };
+
+    clearPanel();
+    waiting->EnterState(DlgWaiting::STATE_TEAM);
+    waiting->Show(true);
+    EXPECT_EQ((std::vector<std::string>{"Reef cup", "ui1349", "5" + open + "img src='texture/2d/symbol/reefgem.png'/" + close,
+                                        "ui1350", "1" + open + "img src='texture/2d/symbol/keys.png'/" + close, "ui1149",
+                                        "100" + open + "img src='texture/2d/symbol/gold.png'/" + close}),
+              panelTexts());
+    EXPECT_FALSE(Visible(panel)) << "filled, not shown";
+
+    const std::vector<std::string> empty(7, "");
+    waiting->Show(false);
+    clearPanel();
+    game->m_gameInfo.m_attrs.erase(13);
+    waiting->Show(true);
+    EXPECT_EQ(empty, panelTexts()) << "outside contests";
+
+    waiting->Show(false);
+    game->m_gameInfo.m_attrs[13].m_int = 77;
+    Room(0, false, {{2, false}}, 2);
+    OpenRoomPage();
+    EXPECT_EQ(empty, panelTexts()) << "the room page";
+    g_vecGameMatch.clear();
+
+    Frames(1, 16);
+    std::string text = "hello";
+    waiting->DisplayChatPop(_UserId("10002"), text);
+    ASSERT_TRUE(waiting->GetSeat(2)->IsBubbleShown());
+    waiting->Show(false);
+    waiting->Show(true);
+    EXPECT_FALSE(waiting->GetSeat(2)->IsBubbleShown());
+    EXPECT_FALSE(Visible(Seat(3) + ".info.bgpopwaitchat"));
 }
 
 // Each team state lays the seats out by the mode's team type and maximum users; our team (the

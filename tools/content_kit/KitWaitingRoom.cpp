@@ -118,6 +118,15 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddUsersBoard(lobby, w);
     AddClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
     AddText(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
+    // The contest panel: the contest's name, then its rewards and fee as caption and price rows.
+    AddClip(lobby, w + ".bgmodeinfo", {260, 110, 700, 420});
+    AddText(lobby, w + ".bgmodeinfo.txttitle", {280, 120, 680, 150});
+    for (int row = 1; row <= 6; ++row) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s.bgmodeinfo.txtmoney%02d", w.c_str(), row);
+        const int y = 160 + (row - 1) * 40;
+        AddText(lobby, name, {280, y, 680, y + 34});
+    }
 }
 
 void AddSpecialItemClips(ScreenMovieSpec& lobby)

@@ -226,7 +226,17 @@ public:
     const _UserId& GetOwnerGuid() const { return m_ownerGuid; }
     _UserId m_ownerGuid;
 };
-REEF_PLACEHOLDER_DLG(DlgContestList)
+struct GameMatchRound;
+// The contest list; its price texts are real (the waiting room's contest panel shows them).
+class DlgContestList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Each appends to `text`: the entry fee; the winner's and the loser's rewards of a match of
+    // the given kind.
+    static void ShowCostPrice(const GameMatchRound& record, std::string& text);
+    static void ShowRewardPrice(const GameMatchRound& record, std::string& text, int kind);
+    static void ShowLoserRewardPrice(const GameMatchRound& record, std::string& text, int kind);
+};
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)

@@ -199,6 +199,10 @@ void DlgWaiting::Show(bool show)
         if (DlgSelectSpecialItem* picker = Picker())
             picker->Reset();
         SetClipVisible(FindUnder("bgmodeinfo"), false);
+        if (m_state == STATE_TEAM)
+            FillContestPanel();
+        for (PlayerSeat* seat : m_seats)
+            seat->HideBubble();
     }
     if (Game* game = Game::getInstance()) {
         const bool teamMode = IsTeamMode(game->GetGameModeID());

@@ -128,6 +128,8 @@ private:
     // The pressed or released look of the room's buttons; true for one of them.
     bool PressFeedback(const fplayer::character* ch, bool pressed);
     void ShowContestRefusal();
+    // The contest panel of the room's contest: its name and the captions with its prices.
+    void FillContestPanel();
     void EnterStateTeam();
     void EnterStateMatching();
     void EnterStateMatchResult();

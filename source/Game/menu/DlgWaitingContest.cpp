@@ -3,6 +3,7 @@
 #include "Game/menu/DlgWaiting.h"
 
 #include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
@@ -10,12 +11,17 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 
+#include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
 constexpr int kTextContestTimeOver = 2197;
 constexpr int kTextGuildCountNotMet = 2199;
+constexpr int kTextReward = 1349;
+constexpr int kTextLoserReward = 1350;
+constexpr int kTextCost = 1149;
 
 Game* ContestGame()
 {
@@ -81,4 +87,27 @@ void DlgWaiting::ShowContestRefusal()
             FillText(ContestUiText(kTextContestTimeOver).c_str(), {game->GetGameModeName(game->m_gameInfo, false)}));
     else if (!IsGuildContestReachedNumber())
         sessionui::ShowNotice(ContestUiText(kTextGuildCountNotMet));
+}
+
+void DlgWaiting::FillContestPanel()
+{
+    Game* game = ContestGame();
+    const GameMatch* contest = game && game->IsInContest() ? RoomContest(*game) : nullptr;
+    fplayer::character* panel = FindUnder("bgmodeinfo");
+    if (!contest || !panel)
+        return;
+    const int language = CStringManager::m_nLanguage;
+    if (language >= 0 && language < String_Match::kLanguageSlots)
+        SetText(FindUnder("txttitle", panel), contest->first.texts[language].c_str());
+    std::string reward, loserReward, cost;
+    DlgContestList::ShowRewardPrice(contest->round, reward, contest->Kind());
+    DlgContestList::ShowLoserRewardPrice(contest->round, loserReward, contest->Kind());
+    DlgContestList::ShowCostPrice(contest->round, cost);
+    const std::string texts[] = {ContestUiText(kTextReward), reward, ContestUiText(kTextLoserReward),
+                                 loserReward,                ContestUiText(kTextCost), cost};
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "txtmoney%02d", i + 1);
+        SetText(FindUnder(name, panel), texts[size_t(i)].c_str());
+    }
 }

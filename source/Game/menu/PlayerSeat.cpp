@@ -273,6 +273,13 @@ void PlayerSeat::SetChatPopPos()
     SetClipMember(m_pBubbleTop, "_y", top - GetClipMember(m_pBubbleTop, "_height"));
 }
 
+void PlayerSeat::HideBubble()
+{
+    SetClipVisible(m_pBubble, false);
+    m_bubbleTimer = 0;
+    m_bubbleShown = false;
+}
+
 void PlayerSeat::UpdateDisplayChatPop(int dt)
 {
     if (!(m_bubbleUser == m_userId)) {

@@ -50,6 +50,7 @@ public:
     // The chat bubble over the seat: what the user said in the room.
     void ShowMessage(const char* text, const _UserId& user);
     bool IsBubbleShown() const { return m_bubbleShown; }
+    void HideBubble();
     // The star rating of the seat's fish, in half stars, from its race.
     void ShowStar();
     // The top row's seats use the first rating bar, the others the second.
