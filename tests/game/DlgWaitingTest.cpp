@@ -827,6 +827,58 @@ TEST_F(DlgWaitingTest, AContestsTeamStateFillsTheContestPanelOnShow)
     EXPECT_FALSE(Visible(Seat(3) + ".info.bgpopwaitchat"));
 }
 
+// A seat's invitation opens the friend list on its invitation tab, or in a guild contest the
+// guild's home page on the page its seats invite from; either comes back to the waiting room.
+TEST_F(DlgWaitingTest, ASeatsInvitationOpensTheFriendsOrInAGuildContestTheGuild)
+{
+    auto* friends = dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST));
+    auto* guild = dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE));
+    ASSERT_NE(nullptr, friends);
+    ASSERT_NE(nullptr, guild);
+    TeamMode(4, 8, 8);
+    waiting->EnterState(DlgWaiting::STATE_TEAM);
+    waiting->Show(true);
+    PlayerSeat* seat = waiting->GetSeat(1);
+    fplayer::character* invite = Clip(Seat(2) + ".btnchange_b");
+    ASSERT_NE(nullptr, invite);
+    const struct {
+        int contest, kind; // room attributes 13 and 12; 0: none
+        bool friendsOpen, guildOpen;
+    } rows[] = {{0, 0, true, false}, {77, 1, true, false}, {77, 3, false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.contest) + " " + std::to_string(r.kind));
+        friends->Show(false);
+        friends->SetLastDlg(nullptr);
+        friends->SetTargetTabType(0);
+        guild->Show(false);
+        guild->SetLastDlg(nullptr);
+        guild->m_shownItem = -1;
+        game->m_gameInfo.m_attrs.erase(13);
+        game->m_gameInfo.m_attrs.erase(12);
+        for (const auto& [key, value] : {std::pair{13u, r.contest}, std::pair{12u, r.kind}})
+            if (value != 0) {
+                game->m_gameInfo.m_attrs[key].m_type = 1;
+                game->m_gameInfo.m_attrs[key].m_int = value;
+            }
+        ASSERT_EQ(r.contest != 0, game->IsInContest());
+        EXPECT_TRUE(seat->onClicked(nullptr, invite, 0, RoradeVO::Cursor()));
+        EXPECT_EQ(r.friendsOpen, friends->IsShow());
+        EXPECT_EQ(r.guildOpen, guild->IsShow());
+        if (r.friendsOpen) {
+            EXPECT_EQ(2, friends->m_targetTab);
+            EXPECT_EQ(waiting, friends->GetLastDlg());
+        }
+        if (r.guildOpen) {
+            EXPECT_EQ(2, guild->m_shownItem);
+            EXPECT_EQ(waiting, guild->GetLastDlg());
+        }
+    }
+    game->m_gameInfo.m_attrs.erase(13);
+    game->m_gameInfo.m_attrs.erase(12);
+    friends->Show(false);
+    guild->Show(false);
+}
+
 // Each team state lays the seats out by the mode's team type and maximum users; our team (the
 // player alone) then sits on the first seat team and its other places show as empty places
 // while the team forms and as invitation places once it matches. A layout that names no seats

@@ -632,6 +632,9 @@ public:
         Show(true);
     }
     int m_ownGuildOpens = 0;
+    // Goes to one of its pages; a guild contest's seat invites from page 2.
+    void ShowGuildItem(int item) { m_shownItem = item; }
+    int m_shownItem = -1;
     bool m_update = false;
 };
 // The flowers screen: whose flowers it shows.

@@ -37,6 +37,7 @@ constexpr unsigned kSeatLevelAttr = 31;
 constexpr unsigned kSeatVipAttr = 32;
 constexpr unsigned kSeatItemAttr = 65;
 constexpr int kSeatClickSound = 8;
+constexpr int kGuildInvitePage = 2;
 constexpr int kTextRating = 2146;
 constexpr int kSeatStars = 9;
 // The bubble stays whole this long, then fades out over the next span; a long frame fades it by
@@ -169,13 +170,20 @@ bool PlayerSeat::onClicked(char* path, const fplayer::character* ch, int control
     return DlgBase::onClicked(path, ch, controller, cursor);
 }
 
-// Outside guild contests the friend list opens on its invitation tab.
+// A guild contest invites from the guild's home page, anything else from the friend list's
+// invitation tab.
 void PlayerSeat::OpenInvite()
 {
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-    if (game && game->IsInContest() && game->IsFamilyContest())
-        return;
     CGM* cgm = CGM::s_instance.get();
+    if (game && game->IsInContest() && game->IsFamilyContest()) {
+        if (auto* guild = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr) {
+            guild->SetLastDlg(m_pParentDlg);
+            guild->Show(true);
+            guild->ShowGuildItem(kGuildInvitePage);
+        }
+        return;
+    }
     if (auto* friends = cgm ? dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr) {
         friends->SetLastDlg(m_pParentDlg);
         friends->SetTargetTabType(2);
