@@ -171,12 +171,7 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
 {
     using namespace waitingroomrun;
     testkit::EndToEndRun run;
-    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\n", error))
-        << error;
-    ASSERT_TRUE(run.PointClientAtServer());
-    run.SetDeviceLanguage("en");
+    ASSERT_TRUE(run.StartInEnglish("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\n"));
 
     constexpr uint64_t kLastFrame = 1500;
     // The result's open effect has played this many frames after the result came.
