@@ -797,9 +797,11 @@ TEST_F(DlgWaitingTest, AContestsTeamStateFillsTheContestPanelOnShow)
     clearPanel();
     waiting->EnterState(DlgWaiting::STATE_TEAM);
     waiting->Show(true);
-    EXPECT_EQ((std::vector<std::string>{"Reef cup", "ui1349", "5" + open + "img src='texture/2d/symbol/reefgem.png'/" + close,
-                                        "ui1350", "1" + open + "img src='texture/2d/symbol/keys.png'/" + close, "ui1149",
-                                        "100" + open + "img src='texture/2d/symbol/gold.png'/" + close}),
+    const auto priced = [&](const char* amount, const char* picture) {
+        return amount + open + "img src='texture/2d/symbol/" + picture + ".png'/" + close;
+    };
+    EXPECT_EQ((std::vector<std::string>{"Reef cup", "ui1349", priced("5", "reefgem"), "ui1350", priced("1", "keys"),
+                                        "ui1149", priced("100", "gold")}),
               panelTexts());
     EXPECT_FALSE(Visible(panel)) << "filled, not shown";
 

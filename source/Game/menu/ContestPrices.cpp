@@ -48,7 +48,7 @@ void AppendSpaced(std::string& text, const std::string& part)
     text += part;
 }
 
-std::string UiText(int id)
+std::string PriceUiText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
@@ -59,7 +59,7 @@ bool AppendRewards(const GameMatchRound& record, std::string& text, int kind, co
 {
     const int32_t* v = record.values;
     if (v[at.gold] != 0)
-        AppendSpaced(text, kind == kGuildBoundKind ? FillText(UiText(kTextGoldOfGuild).c_str(), {v[at.gold]})
+        AppendSpaced(text, kind == kGuildBoundKind ? FillText(PriceUiText(kTextGoldOfGuild).c_str(), {v[at.gold]})
                                                    : Amount(v[at.gold], kGoldMark));
     const std::pair<int, const char*> amounts[] = {{at.premium, kPremiumMark}, {at.keys, kKeysMark},
                                                    {at.medals, kMedalMark}};
@@ -111,5 +111,5 @@ void DlgContestList::ShowRewardPrice(const GameMatchRound& record, std::string& 
 void DlgContestList::ShowLoserRewardPrice(const GameMatchRound& record, std::string& text, int kind)
 {
     if (AppendRewards(record, text, kind, kLoser) && text.empty())
-        text = UiText(kTextNoLoserReward);
+        text = PriceUiText(kTextNoLoserReward);
 }

@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kTextContestTimeOver = 2197;
 constexpr int kTextGuildCountNotMet = 2199;
-constexpr int kTextReward = 1349;
-constexpr int kTextLoserReward = 1350;
-constexpr int kTextCost = 1149;
+constexpr int kTextContestWinnerReward = 1349;
+constexpr int kTextContestLoserReward = 1350;
+constexpr int kTextContestFee = 1149;
 
 Game* ContestGame()
 {
@@ -103,8 +103,9 @@ void DlgWaiting::FillContestPanel()
     DlgContestList::ShowRewardPrice(contest->round, reward, contest->Kind());
     DlgContestList::ShowLoserRewardPrice(contest->round, loserReward, contest->Kind());
     DlgContestList::ShowCostPrice(contest->round, cost);
-    const std::string texts[] = {ContestUiText(kTextReward), reward, ContestUiText(kTextLoserReward),
-                                 loserReward,                ContestUiText(kTextCost), cost};
+    const std::string texts[] = {ContestUiText(kTextContestWinnerReward), reward,
+                                 ContestUiText(kTextContestLoserReward), loserReward,
+                                 ContestUiText(kTextContestFee), cost};
     for (int i = 0; i < int(std::size(texts)); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "txtmoney%02d", i + 1);
