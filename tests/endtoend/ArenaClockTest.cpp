@@ -2,12 +2,15 @@
 // count-down before play, play with the overlay marking a unit the server moved off screen (its
 // position relayed after the hero's move report), game over with its slow motion, the banner with
 // the hero's score, the podium with the hero on the first place, the settlement counting the
-// match's gold and experience, the final ranking with a like given to the second player, and the
-// road back to the menus.
+// match's gold and experience through the server's level rise with the item the match gave and
+// the share tip, the final ranking with a like given to the second player, and its next game
+// back to the waiting room.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
+#include "ScreenLookups.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_Menu.h"
@@ -20,6 +23,7 @@
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgGameRank.h"
 #include "Game/menu/DlgGameResult.h"
+#include "Game/menu/DlgWaiting.h"
 #include "Game/menu/IGM.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -34,6 +38,8 @@
 namespace {
 
 constexpr uint64_t kArenaOtherFish = 0x480A00000006ULL;
+// The lobby's slot of the waiting room.
+constexpr int kWaitingRoomSlot = 29;
 
 struct ArenaSeen {
     uint64_t countDownFrame = 0;  // the play state was up while the count-down ran
@@ -58,6 +64,9 @@ struct ArenaSeen {
     uint64_t settlementFrame = 0; // the podium's next button opened the settlement
     uint64_t countedFrame = 0;    // the settlement counted its numbers and showed its buttons
     std::string gold;             // the gold it landed on
+    std::string level;            // the level it rose to
+    std::string item;             // the line of the item the match gave
+    bool shareTip = false;        // the tip pointed at the share button
     bool settlementCaptured = false;
     uint64_t rankingFrame = 0;    // the ranking replaced the settlement
     std::string ownLine;          // the name on the ranking's first line
@@ -66,7 +75,18 @@ struct ArenaSeen {
     bool sparkled = false;        // the confirmed like lit the line's sparkles
     uint64_t likedFrame = 0;      // the line counts the like
     bool rankingCaptured = false;
+    uint64_t nextGameFrame = 0;   // the ranking's next game was clicked
+    int sinceGameOverAtNext = -1; // the results' wait that had passed then
+    bool returnStarted = false;   // the click started the return to the room
+    std::string playAgain;        // why the ranking could or could not play again
+    uint64_t roomFrame = 0;       // the waiting room showed again
 };
+
+PlayGround* ArenaGround()
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    return server ? server->GetPlayGround() : nullptr;
+}
 
 DlgGameOver* ArenaBanner()
 {
@@ -108,6 +128,10 @@ void FollowTheResults(ArenaSeen& seen, testkit::EndToEndRun::Frame& frame, testk
     if (!seen.countedFrame && settlement->m_countingDone && settlement->m_buttonsShown) {
         seen.countedFrame = frame.number;
         seen.gold = settlement->m_group.txtinfo01 ? RoradeVO::GetText(settlement->m_group.txtinfo01) : "";
+        seen.level = settlement->m_group.txtnowlv ? RoradeVO::GetText(settlement->m_group.txtnowlv) : "";
+        fplayer::character* item = settlement->m_group.txtinfo02;
+        seen.item = item && item->m_visible ? RoradeVO::GetText(item) : "";
+        seen.shareTip = settlement->m_group.chatbubble && settlement->m_group.chatbubble->m_visible;
     }
     if (seen.countedFrame && !seen.settlementCaptured && frame.number == seen.countedFrame + 5)
         seen.settlementCaptured = frame.read(picture);
@@ -149,12 +173,20 @@ void FollowTheRanking(ArenaSeen& seen, testkit::EndToEndRun::Frame& frame, testk
     // Once the sparkles have played out.
     if (seen.likedFrame && !seen.rankingCaptured && frame.number == seen.likedFrame + 20)
         seen.rankingCaptured = frame.read(picture);
-}
-
-PlayGround* ArenaGround()
-{
-    ObjectServer* server = ObjectServer::s_instance.get();
-    return server ? server->GetPlayGround() : nullptr;
+    // Then the next game, which takes the player back to the room before the wait is over.
+    if (seen.rankingCaptured && !seen.nextGameFrame && ranking->m_btnNext) {
+        PlayGround* ground = ArenaGround();
+        seen.sinceGameOverAtNext = ground ? ground->m_sinceGameOver : -1;
+        Game* game = Game::getInstance();
+        const int mode = game->GetGameModeID();
+        seen.playAgain = "mode " + std::to_string(mode) + " again " + std::to_string(ranking->m_canPlayAgain) +
+                         " power " + std::to_string(game->CheckHasEnoughPower(mode, false, nullptr)) + " tries " +
+                         std::to_string(game->CheckHasChalngTimes(mode, nullptr)) + " level " +
+                         std::to_string(game->GetCurUser() ? game->GetCurUser()->m_level : -1);
+        ranking->onClicked(nullptr, ranking->m_btnNext, 0, RoradeVO::Cursor());
+        seen.nextGameFrame = frame.number;
+        seen.returnStarted = Game::getInstance()->m_bReturnToRoom;
+    }
 }
 
 } // namespace
@@ -167,7 +199,9 @@ TEST(EndToEnd, ArenaClockToGameOver)
     {
         std::ofstream out(scenario);
         out << "match.relay_after = 2375\nmatch.relay_dx = 300\nmatch.relay_speed = 5\nmatch.member_records = 1\n"
-            << "match.other_in_room = 1\n";
+            << "match.other_in_room = 1\nmatch.level_up = 1\nmatch.item_count = 3\n"
+            // Level 10 or more plays the next game from the ranking.
+            << "game.character_level = 12\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
@@ -205,6 +239,9 @@ TEST(EndToEnd, ArenaClockToGameOver)
             CStateMachine* machine = game.GetStateMachine();
             if (!seen.menuAgainFrame && machine && dynamic_cast<GS_Menu*>(machine->GetCurrentState()))
                 seen.menuAgainFrame = frame.number;
+            DlgWaiting* room = testkit::LobbyDlg<DlgWaiting>(kWaitingRoomSlot);
+            if (seen.menuAgainFrame && !seen.roomFrame && room && room->IsShow())
+                seen.roomFrame = frame.number;
             return;
         }
         if (!road.playFrame || !hero || !ground)
@@ -243,7 +280,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
             seen.catchFrame = frame.number;
         }
     });
-    run.StopWhen([&] { return seen.menuAgainFrame != 0; });
+    run.StopWhen([&] { return seen.roomFrame != 0; });
     const int resultWait = _default_result_wait_time;
     // Long enough for the banner's three seconds, the podium and the settlement's counting.
     _default_result_wait_time = 12000;
@@ -284,6 +321,9 @@ TEST(EndToEnd, ArenaClockToGameOver)
     ASSERT_NE(seen.settlementFrame, 0u) << "the podium's next button was never pressed";
     ASSERT_NE(seen.countedFrame, 0u) << "the settlement never counted";
     EXPECT_EQ(seen.gold.substr(0, 3), "120") << seen.gold;
+    EXPECT_EQ(seen.level, "13") << "the server's level rise from 12 was counted";
+    EXPECT_EQ(seen.item.substr(0, 1), "3") << "the match's three pearls: " << seen.item;
+    EXPECT_TRUE(seen.shareTip) << "no share tip on a fresh device";
     EXPECT_LT(seen.countedFrame, seen.menuAgainFrame);
 
     ASSERT_TRUE(seen.captured);
@@ -317,6 +357,12 @@ TEST(EndToEnd, ArenaClockToGameOver)
     EXPECT_TRUE(seen.sparkled) << "the confirmed like lit no sparkles";
     ASSERT_NE(seen.likedFrame, 0u) << "the like was never counted";
     EXPECT_LT(seen.likedFrame, seen.menuAgainFrame);
+    // The ranking's next game leaves the match for the room before the results' wait is over.
+    ASSERT_NE(seen.nextGameFrame, 0u) << "next game was never clicked";
+    EXPECT_LT(seen.sinceGameOverAtNext, 12000);
+    EXPECT_TRUE(seen.returnStarted) << "next game did not start the return to the room: " << seen.playAgain;
+    EXPECT_LT(seen.nextGameFrame, seen.menuAgainFrame);
+    EXPECT_NE(seen.roomFrame, 0u) << "the waiting room never showed again";
     // The list's lines, below the headers and above the count-down's seconds.
     ASSERT_TRUE(seen.rankingCaptured);
     const std::string rankingMismatch =

@@ -10,6 +10,9 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/data/GameMatch.h"
+#include "Game/data/ShopRows.h"
+#include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MatchTuning.h"
@@ -17,7 +20,12 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgGamePodium.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/http/ParamList.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/ActorPackets.h"
@@ -48,16 +56,23 @@ std::string SettlementMovie()
     m.Box(kSet, 0, 0, 960, 640).Box(kSet + ".animeresult", 100, 100, 860, 540).Timeline(kSet + ".animeresult", 6);
     m.Text(kSet + ".animeresult.animetgameover.txtgameover");
     for (const char* text : {"txtscore", "txtmode", "txtscore01", "txtrank", "txtrank01", "txttitle01", "txtinfo01",
-                             "txtinfo05", "txtnowlv"})
+                             "txtinfo05", "txtnowlv", "txttitle02", "txtinfo02", "txttitle03", "txtinfo03",
+                             "txttitle04", "txtinfo04"})
         m.Text(kBg + "." + text);
     for (const char* clip : {"bgnewrecord01", "bgnewrecord02", "animtwoexp", "animtwogold", "bgexp", "bghead",
-                             "bgcameragroup", "bgcamera"})
+                             "bgcameragroup", "bgcamera", "displaycallback01", "displaycallback02",
+                             "displaycallback03", "displaycallback_mode"})
         m.Box(kBg + "." + clip, 100, 100, 200, 140, 4);
+    m.Box(kBg + ".btncamera", 800, 380, 860, 420);
+    m.Box(kBg + ".chatbubble", 600, 330, 800, 370).Text(kBg + ".chatbubble.txtpopwaitchat");
+    for (const char* part : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
+        m.Box(kBg + ".chatbubble.chatpanel." + part, 600, 330, 800, 370);
     m.Box(kBg + ".animlvup", 100, 100, 200, 140).Timeline(kBg + ".animlvup", 5);
     m.Box(kBg + ".animlv", 100, 200, 400, 220).Timeline(kBg + ".animlv", kBarFrames);
     m.Box(kBg + ".bgtime", 700, 100, 800, 140).Text(kBg + ".bgtime.txttime");
     m.Box(kSet + ".bgresult", 100, 100, 860, 540).Timeline(kSet + ".bgresult", 4);
     m.Box(kSet + ".result", 100, 400, 860, 600).Box(kSet + ".result.bggroup", 100, 400, 860, 600);
+    m.Box(kSet + ".result.bgtrophyexplain", 200, 100, 760, 460);
     m.Box(kSet + ".result.bggold", 100, 300, 200, 340).Box(kSet + ".result.bgtime", 700, 500, 800, 540);
     m.Text(kSet + ".result.bgtime.txttime");
     int x = 120;
@@ -75,7 +90,7 @@ std::string SettlementMovie()
 
 class DlgGameResultTest : public testkit::MatchEndFixture {
 protected:
-    DlgGameResultTest() : MatchEndFixture({{641, "No. %d"}}) {}
+    DlgGameResultTest() : MatchEndFixture({{641, "No. %d"}, {1894, "Found %s"}}) {}
     void SetUp() override
     {
         SetUpMatchEnd(SettlementMovie());
@@ -311,6 +326,205 @@ TEST_F(DlgGameResultTest, TheCountDownShowsTheWaitsSeconds)
     ground.m_sinceGameOver = 31001;
     result->Update(16);
     EXPECT_EQ("x", Text(kBg + ".bgtime.txttime")) << "no longer written below -999 ms";
+}
+
+// A contest pays the won or the lost set of its record: currency amounts first, then the goods;
+// the first two rewards are written, the rest kept; the set's gold joins the gold line.
+TEST_F(DlgGameResultTest, AContestPaysItsRewardsAndShowsTheFirstTwo)
+{
+    DatabaseMgr::GetTable<Store>(false, true);
+    DatabaseMgr::GetTable<String_Store>(false, true);
+    for (const auto& [id, name] : {std::pair<uint32_t, const char*>{501, "Crown"}, {502, "Fin"}}) {
+        Store store;
+        store.id = id;
+        store.nameId = id + 1000;
+        DatabaseMgr::GetTable<Store>(false)->AddEntry(&store);
+        String_Store text;
+        text.id = id + 1000;
+        text.text = name;
+        DatabaseMgr::GetTable<String_Store>(false)->AddEntry(&text);
+    }
+    struct Set {
+        int32_t gold, currencies[3], items[3], counts[3];
+    };
+    const struct {
+        const char* name;
+        bool won;
+        Set set;
+        size_t kept;
+        std::string title04, info04, title03, info03;
+        std::string gold;
+    } cases[] = {
+        {"two goods only", true, {0, {0, 0, 0}, {501, 0, 502}, {2, 0, 1}}, 2, "Crown", "2", "Fin", "1", "1,234"},
+        {"three amounts and two goods", false, {100, {1000, 3, 5}, {501, 502, 0}, {1, 1, 0}}, 5, "ui211", "1,000",
+         "ui1390", "3", "1,334"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMatch contest;
+        contest.values[0] = 31;
+        int32_t* set = contest.round.values + (c.won ? GameMatchRound::kWonSet : GameMatchRound::kLostSet);
+        set[0] = c.set.gold;
+        for (int i = 0; i < 3; ++i) {
+            set[1 + i] = c.set.currencies[i];
+            set[4 + i] = c.set.items[i];
+            set[7 + i] = c.set.counts[i];
+        }
+        g_vecGameMatch.assign(1, contest);
+        RoomAttributeValue attr;
+        attr.m_type = 1;
+        attr.m_int = 31;
+        game->m_gameInfo.m_attrs[13] = attr;
+        Ground().m_scoreBoard.clear();
+        AddRow(c.won ? 90 : 91, 0, 5, "one");
+        if (!c.won)
+            AddRow(92, 0, 3, "two");
+        result->Show(false);
+        result->Init();
+        Levels(5, 10, 100, 5, 10, 100);
+        result->Show(true);
+        g_bRefreshExpValue = true;
+        Run(3000);
+        ASSERT_TRUE(result->m_resultDecided);
+        EXPECT_EQ(c.won, result->m_won);
+        EXPECT_EQ(c.kept, result->m_contestRewards.size());
+        EXPECT_EQ(c.title04, Text(kBg + ".txttitle04"));
+        EXPECT_EQ(c.info04, Text(kBg + ".txtinfo04").substr(0, c.info04.size()));
+        EXPECT_EQ(c.title03, Text(kBg + ".txttitle03"));
+        EXPECT_EQ(c.info03, Text(kBg + ".txtinfo03").substr(0, c.info03.size()));
+        EXPECT_TRUE(Clip(kBg + ".txttitle04")->m_visible);
+        EXPECT_FALSE(Clip(kBg + ".txtscore01")->m_visible) << "a contest shows no score line";
+        EXPECT_EQ(c.gold, Text(kBg + ".txtinfo01").substr(0, c.gold.size()));
+    }
+    // Outside a contest the reward lines stay hidden and nothing is paid.
+    game->m_gameInfo.m_attrs.erase(13);
+    result->Show(false);
+    result->Init();
+    result->Show(true);
+    g_bRefreshExpValue = true;
+    Run(3000);
+    ASSERT_TRUE(result->m_resultDecided);
+    EXPECT_FALSE(Clip(kBg + ".txttitle04")->m_visible);
+    EXPECT_TRUE(result->m_contestRewards.empty());
+    g_vecGameMatch.clear();
+    DatabaseMgr::GetTable<Store>(false, true);
+    DatabaseMgr::GetTable<String_Store>(false, true);
+}
+
+// The item the match gave shows from the gold reveal on: pearls with their picture, another item
+// with its name; nothing without a count.
+TEST_F(DlgGameResultTest, TheMatchsItemShowsWithTheGold)
+{
+    const std::string open(1, '\x12'), close(1, '\x13');
+    const struct {
+        int id, count;
+        bool shown;
+        std::string amount, icon;
+    } cases[] = {
+        {g_pearl_item_id, 3, true, "3" + open + "img src='texture/2d/symbol/pearl.png'/" + close, "shell.png"},
+        {77, 5, true, "5", ""},
+        {77, 0, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " x" << c.count);
+        user->m_itemCount1 = c.id;
+        user->m_itemCount2 = c.count;
+        result->Show(false);
+        result->Init();
+        Levels(5, 10, 100, 5, 10, 100);
+        result->Show(true);
+        g_bRefreshExpValue = true;
+        for (int frame = 0; frame < 100 && result->m_stepTimer < 1400; ++frame)
+            Run(100);
+        ASSERT_FALSE(result->m_goldShown);
+        EXPECT_FALSE(Clip(kBg + ".txtinfo02")->m_visible) << "hidden while the gold rolls";
+        for (int frame = 0; frame < 100 && !result->m_goldShown; ++frame)
+            Run(100);
+        ASSERT_TRUE(result->m_goldShown);
+        EXPECT_FALSE(result->m_expShown) << "seen at the reveal, before the final texts";
+        EXPECT_EQ(c.shown, Clip(kBg + ".txtinfo02")->m_visible);
+        EXPECT_EQ(c.shown, Clip(kBg + ".txttitle02")->m_visible);
+        EXPECT_EQ(c.icon, result->m_group.itemIcon);
+        if (c.shown) {
+            EXPECT_EQ(c.amount, Text(kBg + ".txtinfo02"));
+            EXPECT_EQ("Found ", Text(kBg + ".txttitle02"));
+        }
+    }
+}
+
+// The tip points at the share button once the result animation has played, until the first
+// share; sharing sends the photo's log line and keeps the tip away on this device.
+TEST_F(DlgGameResultTest, TheShareTipGoesAfterTheFirstShare)
+{
+    LGM::SetLocalConfig("hide_share_weibo_tip", "0");
+    result->Init();
+    result->Show(true);
+    Run(1000);
+    ASSERT_TRUE(Clip(kBg + ".chatbubble")->m_visible) << "the tip shows when the result has played";
+    EXPECT_EQ("ui162", Text(kBg + ".chatbubble.txtpopwaitchat"));
+    result->onClicked(nullptr, Clip(kBg + ".btncamera"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(Clip(kBg + ".chatbubble")->m_visible);
+    EXPECT_TRUE(Sent(9)) << "the share was logged";
+    char saved[8] = {};
+    ASSERT_TRUE(LGM::GetLocalConfig("hide_share_weibo_tip", saved));
+    EXPECT_STREQ("1", saved);
+    result->Show(false);
+    result->Init();
+    result->Show(true);
+    Run(1000);
+    EXPECT_FALSE(Clip(kBg + ".chatbubble")->m_visible) << "never again after a share";
+}
+
+// A shared result is a team one only in the modes with two real sides.
+TEST_F(DlgGameResultTest, ASharedResultIsATeamOneInTeamModesOnly)
+{
+    const struct {
+        int mode;
+        const char* team;
+    } cases[] = {{7, "1"}, {3, "1"}, {22, "1"}, {11, "0"}, {1, "0"}, {39, "0"}};
+    for (const auto& c : cases) {
+        game->SetGameModeID(c.mode);
+        const int score = 12;
+        const ParamList params = MatchShareParams(&score);
+        EXPECT_STREQ(c.team, params.get("team", true).c_str()) << c.mode;
+        EXPECT_STREQ("12", params.get("score", true).c_str()) << c.mode;
+    }
+}
+
+// The double-gold bonus plays its mark with the final numbers.
+TEST_F(DlgGameResultTest, TheDoubleGoldMarkPlaysWithTheFinalNumbers)
+{
+    game->m_auraOwned[4] = true;
+    Levels(5, 10, 100, 5, 10, 100);
+    result->Show(true);
+    EXPECT_FALSE(Clip(kBg + ".animtwogold")->m_visible);
+    g_bRefreshExpValue = true;
+    Run(3000);
+    EXPECT_TRUE(Clip(kBg + ".animtwogold")->m_visible);
+    EXPECT_FALSE(Clip(kBg + ".animtwoexp")->m_visible) << "no double experience owned";
+    game->m_auraOwned[4] = false;
+}
+
+// The next game stays off in the tutorial match of a mode that has its own tutorial.
+TEST_F(DlgGameResultTest, ATutorialMatchOfAModeWithItsOwnTutorialIsNotPlayedAgain)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance ? TuitionMgr::s_instance.get() : TuitionMgr::newInstance();
+    const struct {
+        bool tutorialMatch;
+        int modeWithTuition;
+        bool again;
+    } cases[] = {{false, 1, true}, {true, 1, false}, {true, 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tutorialMatch << " " << c.modeWithTuition);
+        game->m_bTutorialLevel = c.tutorialMatch;
+        tuition->m_modesWithTuition = {c.modeWithTuition};
+        result->Show(false);
+        result->Show(true);
+        EXPECT_EQ(c.again, result->m_canPlayAgain);
+        EXPECT_EQ(c.again, DlgGameResult::CanPlayModeAgain());
+    }
+    game->m_bTutorialLevel = false;
+    tuition->m_modesWithTuition.clear();
 }
 
 } // namespace dlg_game_result_test

@@ -35,6 +35,50 @@ void AddBanner(ScreenMovieSpec& match)
     match.texts.insert(tip + ".text");
 }
 
+// The settlement's pictures and lines beyond the score: the mode icon, the item the match gave,
+// the first two contest rewards and the double-gain marks.
+void AddSettlementRewards(ScreenMovieSpec& match, const std::string& bg)
+{
+    const auto picture = [&](const std::string& name, const ScreenBox& box) {
+        AddClip(match, bg + "." + name, box);
+        match.clears.insert(bg + "." + name);
+    };
+    picture("displaycallback_mode", {460, 130, 490, 160});
+    picture("displaycallback02", {150, 376, 180, 406});
+    AddText(match, bg + ".txttitle02", {190, 378, 400, 404});
+    AddText(match, bg + ".txtinfo02", {410, 378, 560, 404});
+    picture("displaycallback03", {150, 412, 180, 442});
+    AddText(match, bg + ".txttitle04", {190, 414, 300, 440});
+    AddText(match, bg + ".txtinfo04", {300, 414, 400, 440});
+    picture("displaycallback01", {410, 412, 440, 442});
+    AddText(match, bg + ".txttitle03", {450, 414, 560, 440});
+    AddText(match, bg + ".txtinfo03", {560, 414, 690, 440});
+    const struct {
+        const char* name;
+        ScreenBox box;
+    } marks[] = {{"animtwogold", {510, 240, 560, 270}}, {"animtwoexp", {510, 340, 560, 370}}};
+    for (const auto& mark : marks) {
+        AddClip(match, bg + "." + mark.name, mark.box);
+        match.timelines[bg + "." + mark.name] = kMarkFrames;
+    }
+}
+
+// The share button and the bubble that points at it until a photo was shared once.
+void AddShareTip(ScreenMovieSpec& match, const std::string& bg)
+{
+    AddClip(match, bg + ".btncamera", {770, 376, 830, 410});
+    match.buttons.insert(bg + ".btncamera");
+    const std::string tip = bg + ".chatbubble";
+    AddClip(match, tip, {560, 330, 770, 372});
+    AddText(match, tip + ".txtpopwaitchat", {570, 336, 760, 366});
+    AddClip(match, tip + ".chatpanel", {560, 330, 770, 372});
+    match.clears.insert(tip + ".chatpanel");
+    AddClip(match, tip + ".chatpanel.chat_top", {560, 330, 770, 336});
+    AddClip(match, tip + ".chatpanel.chat_mid", {560, 336, 770, 366});
+    AddClip(match, tip + ".chatpanel.chat_bot01", {740, 366, 760, 372});
+    AddClip(match, tip + ".chatpanel.chat_bot02", {570, 366, 590, 372});
+}
+
 // The settlement: the result animation with its group of texts, bars and marks, the result
 // background, the buttons below "result" and the count-down of the compact set.
 void AddSettlement(ScreenMovieSpec& match)
@@ -75,9 +119,19 @@ void AddSettlement(ScreenMovieSpec& match)
     match.timelines[bg + ".animlvup"] = kMarkFrames;
     AddClip(match, bg + ".bgtime", {700, 420, 830, 460});
     AddText(match, bg + ".bgtime.txttime", {710, 425, 820, 455});
+    AddSettlementRewards(match, bg);
+    AddShareTip(match, bg);
     const std::string result = s + ".result";
     AddClip(match, result, {120, 480, 840, 620});
     match.clears.insert(result);
+    // The player's head beside the buttons, and the trophy panel that opens over the screen.
+    AddClip(match, result + ".bg", {780, 485, 830, 535});
+    match.clears.insert(result + ".bg");
+    AddClip(match, result + ".bg.bghead", {780, 485, 830, 535});
+    AddClip(match, result + ".bg.bghead.displaycallbackicon", {784, 489, 826, 531});
+    match.clears.insert(result + ".bg.bghead.displaycallbackicon");
+    AddClip(match, result + ".bg.bghead.bgvip", {810, 485, 830, 500});
+    AddClip(match, result + ".bgtrophyexplain", {200, 100, 760, 460});
     AddClip(match, result + ".bggroup", {120, 480, 840, 620});
     match.clears.insert(result + ".bggroup");
     // The gold line's backdrop lies over the group's gold line: only a frame of it is drawn.

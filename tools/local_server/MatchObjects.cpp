@@ -34,6 +34,20 @@ LobbyReply Removal(uint64_t guid)
 
 } // namespace
 
+LobbyReply MatchLevelUpdate(uint64_t hero, uint32_t level, uint32_t exp, uint32_t expNext)
+{
+    enum : unsigned { VALUE_LEVEL = 3, VALUE_EXP = 70, VALUE_EXP_NEXT = 72 };
+    uint32_t mask[3] = {};
+    for (unsigned bit : {VALUE_LEVEL, VALUE_EXP, VALUE_EXP_NEXT})
+        mask[bit / 32] |= 1u << (bit % 32);
+    LobbyBody b;
+    b.I64(int64_t(hero)).U32(VALUE_EXP_NEXT + 1);
+    for (uint32_t word : mask)
+        b.U32(word);
+    b.U32(level).U32(exp).U32(expNext);
+    return {MATCH_OBJECT_VALUES, b.bytes()};
+}
+
 void MatchObjectsSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
 {
     if (opcode == 0)

@@ -23,4 +23,7 @@ constexpr uint32_t kMatchOtherMaxHealth = 120;
 
 void MatchObjectsSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out);
 
+// The hero's level (value 3), experience (70) and experience to the next level (72) in one update.
+LobbyReply MatchLevelUpdate(uint64_t hero, uint32_t level, uint32_t exp, uint32_t expNext);
+
 } // namespace localserver

@@ -202,12 +202,23 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     board.UserId(s.Text("match.other_user")).I32(0).I32(0).I32(0).I32(0);
     board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
     out.push_back({MATCH_SCORE_BOARD, board.bytes()});
+    const bool levelUp = s.Number("match.level_up") != 0;
+    const auto level = uint32_t(s.Number("game.character_level"));
+    // The level the game over keeps for the settlement to count from.
+    if (levelUp)
+        out.push_back(MatchLevelUpdate(eater, level, uint32_t(s.Number("match.exp_before")),
+                                       uint32_t(s.Number("match.exp_next"))));
     out.push_back({MATCH_STATE, MatchState(s, false, true)});
     // What the match earned the client, after the game over: the experience, then the gold (its
-    // kind, its amount), which the settlement waits for.
+    // kind, its amount), which the settlement waits for, the item it gave and the level it raised.
     out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(s.Number("match.exp_gain"))).U8(0).bytes()});
     out.push_back({MATCH_MONEY_GAIN,
                    LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
+    if (const auto count = uint32_t(s.Number("match.item_count")); count != 0)
+        out.push_back({MATCH_GET_ITEM, LobbyBody().U32(uint32_t(s.Number("match.item_id"))).U32(count).bytes()});
+    if (levelUp)
+        out.push_back(MatchLevelUpdate(eater, level + 1, uint32_t(s.Number("match.exp_after")),
+                                       uint32_t(s.Number("match.exp_next_after"))));
     return true;
 }
 

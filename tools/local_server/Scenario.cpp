@@ -198,6 +198,17 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The experience and gold the scripted match earns the client.
     {"match.exp_gain", "45"},
     {"match.gold_gain", "120"},
+    // 1: the hero's level, experience and experience to the next level are set before the game
+    // over ("match.exp_before" of "match.exp_next" at the character's level) and raised one level
+    // after the gold ("match.exp_after" of "match.exp_next_after").
+    {"match.level_up", "0"},
+    {"match.exp_before", "80"},
+    {"match.exp_next", "100"},
+    {"match.exp_after", "25"},
+    {"match.exp_next_after", "150"},
+    // The item the match gives after the gold (its item id and count; a count of 0 sends none).
+    {"match.item_id", "633"},
+    {"match.item_count", "0"},
     {"match.other_offset", "30"},
     {"match.other_speed", "5"},
     // A spell whose aura the second player comes with (0: its create carries only its body).

@@ -2,6 +2,7 @@
 
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
 #include "base/network/NetPacket.h"
 
 #include "Game/menu/BaseMenu.h"
@@ -91,6 +92,13 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "Game/game/entities/Actors/Item.h"
+
+bool IsModeHasTuition()
+{
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    return tuition && game && tuition->m_modesWithTuition.count(game->GetGameModeID()) != 0;
+}
 
 std::string ItemDisplayName(int itemId)
 {

@@ -105,10 +105,15 @@ public:
     std::vector<int> m_started;
     std::set<int> m_taskTypes;
     std::vector<fplayer::character*> m_responseChs;
+    // The game modes that have a tutorial of their own.
+    std::set<int> m_modesWithTuition;
 
 private:
     bool IsResponse(const fplayer::character* ch) const;
 };
+
+// The current game mode has a tutorial of its own.
+bool IsModeHasTuition();
 
 // Stands for the tutorial script parser: the tutorials it has loaded.
 // The tutorial waits for a match to begin.

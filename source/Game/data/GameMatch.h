@@ -18,6 +18,10 @@ struct GameMatchRound {
     static constexpr int kValues = 29;
     // The entry fee: gold, premium currency, keys, then three item ids and their counts.
     enum { kFeeGold = 0, kFeePremium = 1, kFeeKeys = 2, kFeeItemIds = 3, kFeeItemCounts = 6, kFeeItems = 3 };
+    // What a won and a lost match pay, each set from its start: gold, premium currency, keys,
+    // medals, three goods ids and their counts.
+    enum { kWonSet = 9, kLostSet = 19 };
+    enum { kSetGold = 0, kSetCurrencies = 1, kSetItemIds = 4, kSetItemCounts = 7, kSetCurrencyCount = 3, kSetItems = 3 };
     int32_t values[kValues] = {};
     void Load(IStreamBuffer& in);
 };

@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgGameResult.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/User.h"
@@ -211,11 +212,8 @@ void DlgGameRank::Show(bool show)
         m_dragOriginY = m_dragSpeed = 0;
         m_sliding = false;
         Game* game = RankGame();
-        const int mode = game ? game->GetGameModeID() : 0;
         const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
-        m_canPlayAgain = game && game->CheckHasEnoughPower(mode, false, nullptr) &&
-                         game->CheckHasChalngTimes(mode, nullptr);
-        m_canPlayAgain = m_canPlayAgain && self && self->m_level >= kMinPlayAgainLevel;
+        m_canPlayAgain = DlgGameResult::CanPlayModeAgain() && self && self->m_level >= kMinPlayAgainLevel;
         SetPlayAgainLooks();
     }
     DlgBase::Show(show);

@@ -5,7 +5,11 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/data/GameMatch.h"
+#include "Game/data/ShopRows.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameConfig.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
@@ -13,16 +17,24 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgGamePodium.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/http/ParamList.h"
 #include "base/thread/System.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "vkrn_client/ClientSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -74,8 +86,33 @@ int ResultBossDeduction()
     return 0;
 }
 
-// The game's double-experience record among its owned auras.
+// The game's double-experience and double-gold records among its owned auras.
 constexpr int kDoubleExpAura = 3;
+constexpr int kDoubleGoldAura = 4;
+// The share tip's text and the key that keeps it hidden once a photo was shared.
+constexpr int kShareTipText = 162;
+constexpr const char* kShareTipKey = "hide_share_weibo_tip";
+// Names of the contest reward kinds 1 .. 3 and the money type each amount is written in.
+constexpr int kRewardNameText[] = {0, 211, 1390, 1483};
+constexpr int kRewardMoneyType[] = {2, 3, 4, 6};
+
+// The contest the room is for (its attribute 13), or null.
+const GameMatch* ResultContest()
+{
+    Game* game = ResultGame();
+    if (!game)
+        return nullptr;
+    bool present = false;
+    const int id = RoomIntAttr(game->m_gameInfo.m_attrs, 13, &present);
+    return Game::GameMatchCost(present ? id : 0);
+}
+
+std::string RewardAmountText(const DlgGameResult::_st_contest_reward& reward)
+{
+    if (reward.kind >= DlgGameResult::REWARD_REEFGEM && reward.kind <= DlgGameResult::REWARD_MEDALS)
+        return GetMoneyTextOrAvatarName(kRewardMoneyType[reward.kind], reward.count).c_str();
+    return DlgBase::GetNumTxtWest(reward.count);
+}
 
 bool ResultClipDone(fplayer::character* clip)
 {
@@ -134,9 +171,10 @@ int ResultBarFrame(int frames, int exp, int expNext)
 
 // ---- the result group ----
 
-void DlgGameResult::st_result_group::init(fplayer::character* bg)
+void DlgGameResult::st_result_group::init(BaseMenu* owner, fplayer::character* bg)
 {
     reset();
+    menu = owner;
     if (!bg)
         return;
     const auto find = [bg](const char* name) { return RoradeVO::Find(name, bg); };
@@ -159,8 +197,22 @@ void DlgGameResult::st_result_group::init(fplayer::character* bg)
     txtnowlv = find("txtnowlv");
     bgexp = find("bgexp");
     bghead = find("bghead");
+    displaycallback_mode = find("displaycallback_mode");
+    displaycallback02 = find("displaycallback02");
+    txttitle02 = find("txttitle02");
+    txtinfo02 = find("txtinfo02");
+    displaycallback01 = find("displaycallback01");
+    displaycallback03 = find("displaycallback03");
+    txttitle03 = find("txttitle03");
+    txttitle04 = find("txttitle04");
+    txtinfo03 = find("txtinfo03");
+    txtinfo04 = find("txtinfo04");
+    btncamera = find("btncamera");
+    chatbubble = find("chatbubble");
     for (fplayer::character* clip : {bgnewrecord[0], bgnewrecord[1], animtwoexp, animtwogold})
         ResultSetShown(clip, false);
+    shareTip.root = chatbubble;
+    shareTip.init(owner, kShareTipKey);
     Game* game = ResultGame();
     if (!game)
         return;
@@ -172,6 +224,7 @@ void DlgGameResult::st_result_group::init(fplayer::character* bg)
         if (int(record.modeId) != mode)
             continue;
         modeName = CStringManager::GetString(record.nameKey.c_str());
+        modeIcon = record.text3;
         leaderBoardId = record.value56;
         typeAboveTwo = record.value24 > 2;
         if (record.maxUsers == g_waitingroom_max_player_num)
@@ -220,6 +273,40 @@ void DlgGameResult::st_result_group::UpdateRankRecord(BaseMenu& menu)
     menu.SetSWFText(txtrank01, text.c_str(), eng::video::SColor(0));
 }
 
+void DlgGameResult::st_result_group::SetIncreaseItemVisible(bool visible)
+{
+    const GameRoomUser* user = ResultUser();
+    // The match's item message: its id, then its count.
+    const int id = user ? user->m_itemCount1 : 0;
+    const int count = user ? user->m_itemCount2 : 0;
+    if (!visible || !user || count == 0) {
+        itemIcon.clear();
+        ResultSetShown(txttitle02, false);
+        ResultSetShown(txtinfo02, false);
+        return;
+    }
+    const bool pearl = id == int(g_pearl_item_id);
+    itemIcon = pearl ? "shell.png" : "";
+    const std::string name = ItemDisplayName(id);
+    const eng::video::SColor plain(0);
+    if (menu && txttitle02)
+        menu->SetSWFText(txttitle02, FillText(CStringManager::GetString(1894), {name}).c_str(), plain);
+    if (menu && txtinfo02) {
+        const std::string amount = pearl ? FillText("%d\x12img src='texture/2d/symbol/pearl.png'/\x13", {count})
+                                         : FillText("%d%s", {count, name});
+        menu->SetSWFText(txtinfo02, amount.c_str(), plain);
+    }
+    ResultSetShown(txttitle02, true);
+    ResultSetShown(txtinfo02, true);
+}
+
+void DlgGameResult::st_result_group::ShowContestClips(bool shown)
+{
+    for (fplayer::character* clip :
+         {displaycallback01, displaycallback03, txttitle03, txttitle04, txtinfo03, txtinfo04})
+        ResultSetShown(clip, shown);
+}
+
 void DlgGameResult::st_result_group::UpdateRecordAnim()
 {
     for (fplayer::character* mark : bgnewrecord)
@@ -237,7 +324,9 @@ bool DlgGameResult::Init()
 {
     DlgBase::Init();
     ResultSetShown(FindUnder("animeresult.bg01"), false);
-    m_group.init(FindUnder("animeresult.bg"));
+    m_group.init(m_pMenu, FindUnder("animeresult.bg"));
+    m_group.SetIncreaseItemVisible(false);
+    ResultSetShown(m_group.bghead ? FindUnder("bgvip", m_group.bghead) : nullptr, false);
     m_animResult = FindUnder("animeresult");
     m_bgResult = FindUnder("bgresult");
     fplayer::character* result = FindUnder("result");
@@ -245,6 +334,8 @@ bool DlgGameResult::Init()
     if (result)
         RoradeVO::GotoFrame(result, 0, false, -1);
     FindButtons(result);
+    m_trophyHelp.root = result ? FindUnder("bgtrophyexplain", result) : nullptr;
+    m_trophyHelp.init(m_pMenu);
     m_bgtime = result ? FindUnder("bgtime", result) : FindUnder("bgtime");
     ResultSetShown(m_bgtime, false);
     m_txttime = m_bgtime ? FindUnder("txttime", m_bgtime) : nullptr;
@@ -255,6 +346,11 @@ bool DlgGameResult::Init()
     }
     m_begun = m_levelAnimBegun = m_levelAnimDone = false;
     m_countingDone = m_countingPrepared = false;
+    m_scoreShown = m_goldShown = m_expShown = m_buttonsShown = false;
+    m_resultDecided = m_contestShown = false;
+    m_contest = nullptr;
+    m_contestGold = 0;
+    m_contestRewards.clear();
     g_bRefreshExpValue = false;
     ResultSetShown(FindUnder("bgtop"), false);
     ShowScoreLabels(false);
@@ -331,6 +427,11 @@ void DlgGameResult::Show(bool show)
     DlgBase::Show(show);
     if (opening) {
         _InitText();
+        // A fresh settlement starts without rewards; one shown again keeps what it built.
+        if (!m_begun)
+            m_contestRewards.clear();
+        if (m_resultDecided)
+            m_group.ShowContestClips(m_contestShown);
         const eng::video::SColor plain(0);
         fplayer::character* result = FindUnder("result");
         if (m_begun) {
@@ -371,10 +472,7 @@ void DlgGameResult::Show(bool show)
             SetExpBar(m_savedExp, m_savedExpNext);
         }
         m_score = ResultBoardScore();
-        Game* game = ResultGame();
-        const int mode = ResultMode();
-        m_canPlayAgain = game && game->CheckHasEnoughPower(mode, false, nullptr) &&
-                         game->CheckHasChalngTimes(mode, nullptr);
+        m_canPlayAgain = CanPlayModeAgain();
         if (m_buttonFrames[BTN_NEXT_GAME])
             RoradeVO::GotoFrame(m_buttonFrames[BTN_NEXT_GAME], m_canPlayAgain ? 0 : kResultDisabledFrame, false, -1);
     }
@@ -411,6 +509,7 @@ void DlgGameResult::Update(int ms)
     } else if (m_bgResult && m_bgResult->get_play_state() == fplayer::character::PLAY && ResultClipDone(m_bgResult)) {
         RoradeVO::GotoFrame(m_bgResult, m_bgResult->get_current_frame(), false, -1);
         m_stepTimer = 0;
+        UpdateShareTip();
     }
     PlayGround* ground = MatchPlayGround();
     const int remaining = _default_result_wait_time - (ground ? ground->m_sinceGameOver : 0);
@@ -453,13 +552,18 @@ void DlgGameResult::WriteFinalTexts()
     ResultSetShown(m_group.txtrank, m_group.leaderBoardId && !contest);
     ResultSetShown(m_group.txtrank01, m_group.leaderBoardId && !contest);
     const GameRoomUser* user = ResultUser();
-    WriteGold(ResultMoneyOf(user, COUNT_GOLD));
+    WriteGold(ResultMoneyOf(user, COUNT_GOLD) + m_contestGold);
+    if (!m_group.txttitle02 || !m_group.txttitle02->m_visible)
+        m_group.SetIncreaseItemVisible(true);
     WriteExp(ResultMoneyOf(user, COUNT_EXP));
     Game* game = ResultGame();
-    // The double-gold flag has no source in the game's records: only the experience mark can show.
-    if (fplayer::character* mark = m_group.animtwoexp;
-        mark && game && game->m_auraOwned[kDoubleExpAura] && mark->get_play_state() != fplayer::character::PLAY)
-        ResultPlayFromStart(mark);
+    const struct {
+        fplayer::character* mark;
+        int aura;
+    } doubles[] = {{m_group.animtwoexp, kDoubleExpAura}, {m_group.animtwogold, kDoubleGoldAura}};
+    for (const auto& d : doubles)
+        if (d.mark && game && game->m_auraOwned[d.aura] && d.mark->get_play_state() != fplayer::character::PLAY)
+            ResultPlayFromStart(d.mark);
     if (CGameSession* session = CGameSession::s_instance.get())
         session->m_client.GetCurUserGuild();
 }
@@ -505,8 +609,12 @@ void DlgGameResult::UpdateResultSound()
         const int seat = user ? user->m_accountValue4 : -1;
         m_rank = seat >= 0 && seat < PlayGround::kSeats ? ground->m_seatRanks[size_t(seat)] + 1 : 0;
     }
-    if (ResultInContest())
+    m_contestShown = ResultInContest();
+    m_group.ShowContestClips(m_contestShown);
+    if (m_contestShown) {
         ShowScoreLabels(false);
+        BuildContestRewards();
+    }
     if (ground->BreakRecord())
         ResultPlayFromStart(m_group.bgnewrecord[0]);
 }
@@ -548,6 +656,8 @@ void DlgGameResult::UpdateScore(int ms)
         ResultSetShown(m_group.txtinfo01, false);
         ResultSetShown(m_group.txttitle01, false);
         WriteGold(RollValue(COUNT_GOLD));
+        if (m_group.txttitle02 && m_group.txttitle02->m_visible)
+            m_group.SetIncreaseItemVisible(false);
     } else {
         WriteGold(ResultMoneyOf(user, COUNT_GOLD));
         ResultSetShown(m_group.txtinfo01, true);
@@ -555,6 +665,7 @@ void DlgGameResult::UpdateScore(int ms)
         ResultSetShown(result ? FindUnder("bggold", result) : nullptr, true);
         if (!m_goldShown) {
             m_goldShown = true;
+            m_group.SetIncreaseItemVisible(true);
             SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(76), nullptr, 0);
         }
     }
@@ -635,6 +746,14 @@ void DlgGameResult::UpdateLevelAnim(int ms)
         ShowResultButton(true);
         SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(83), nullptr, 0);
     }
+}
+
+bool DlgGameResult::CanPlayModeAgain()
+{
+    Game* game = ResultGame();
+    const int mode = ResultMode();
+    return game && game->CheckHasEnoughPower(mode, false, nullptr) && game->CheckHasChalngTimes(mode, nullptr) &&
+           !(game->m_bTutorialLevel && IsModeHasTuition());
 }
 
 int DlgGameResult::GetNextGameStrIdForPve()
@@ -722,6 +841,8 @@ bool DlgGameResult::ButtonEnabled(int button) const
 
 bool DlgGameResult::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
+    if (m_trophyHelp.IsVisible())
+        return m_trophyHelp.onPressed(const_cast<fplayer::character*>(ch));
     const int b = ButtonOf(ch);
     if (b < 0 || !ButtonEnabled(b))
         return false;
@@ -732,6 +853,8 @@ bool DlgGameResult::onPressed(char*, const fplayer::character* ch, int, const Ro
 
 bool DlgGameResult::onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
+    if (m_trophyHelp.IsVisible())
+        return m_trophyHelp.onReleased(const_cast<fplayer::character*>(ch));
     const int b = ButtonOf(ch);
     if (b < 0 || !ButtonEnabled(b))
         return false;
@@ -742,7 +865,7 @@ bool DlgGameResult::onReleased(char*, const fplayer::character* ch, int, const R
 
 void DlgGameResult::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
 {
-    if (ButtonOf(ch) >= 0)
+    if (ButtonOf(ch) >= 0 || (ch && ch == m_group.btncamera))
         DlgBase::PlayClickSfx(ch, controller, cursor);
 }
 
@@ -756,6 +879,12 @@ void DlgGameResult::EndCounting()
 
 bool DlgGameResult::onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
+    if (m_trophyHelp.IsVisible())
+        return m_trophyHelp.onClicked(const_cast<fplayer::character*>(ch));
+    if (ch && ch == m_group.btncamera) {
+        ClickShare();
+        return true;
+    }
     const int b = ButtonOf(ch);
     if (b < 0)
         return false;
@@ -811,5 +940,136 @@ void DlgGameResult::ClickNextGame()
     if (next) {
         levels->SetGameLevelStoryTypeAndIdx(next->StoryType(), next->SequenceIdx());
         game->SearchOrCreateGameRoom(nullptr, true, 0, 0, next, 1);
+    }
+}
+
+// ---- contest rewards ----
+
+void DlgGameResult::BuildContestRewards()
+{
+    m_contest = ResultContest();
+    m_contestGold = 0;
+    if (!m_contest)
+        return;
+    const int32_t* set = m_contest->round.values + (m_won ? GameMatchRound::kWonSet : GameMatchRound::kLostSet);
+    m_contestGold = set[GameMatchRound::kSetGold];
+    for (int i = 0; i < GameMatchRound::kSetCurrencyCount; ++i) {
+        const int32_t amount = set[GameMatchRound::kSetCurrencies + i];
+        if (amount == 0)
+            continue;
+        _st_contest_reward reward;
+        reward.kind = REWARD_REEFGEM + i;
+        reward.count = amount;
+        reward.name = CStringManager::GetString(kRewardNameText[reward.kind]);
+        m_contestRewards.push_back(std::move(reward));
+    }
+    for (int i = 0; i < GameMatchRound::kSetItems; ++i)
+        if (const int32_t id = set[GameMatchRound::kSetItemIds + i]; id != 0)
+            SetContestReward(unsigned(id), unsigned(set[GameMatchRound::kSetItemCounts + i]));
+    ShowContestRewardTexts();
+}
+
+void DlgGameResult::ShowContestRewardTexts()
+{
+    const eng::video::SColor plain(0);
+    const struct {
+        fplayer::character* title;
+        fplayer::character* amount;
+    } lines[] = {{m_group.txttitle04, m_group.txtinfo04}, {m_group.txttitle03, m_group.txtinfo03}};
+    for (size_t i = 0; i < std::size(lines) && i < m_contestRewards.size(); ++i) {
+        if (lines[i].title)
+            m_pMenu->SetSWFText(lines[i].title, m_contestRewards[i].name.c_str(), plain);
+        if (lines[i].amount)
+            m_pMenu->SetSWFText(lines[i].amount, RewardAmountText(m_contestRewards[i]).c_str(), plain);
+    }
+}
+
+void DlgGameResult::SetContestReward(unsigned storeId, unsigned count)
+{
+    _st_contest_reward reward;
+    reward.kind = REWARD_ITEM;
+    reward.count = int32_t(count);
+    CTableCache<Store>* table = DatabaseMgr::GetTable<Store>();
+    if (const Store* row = table ? table->GetEntry(storeId) : nullptr) {
+        reward.name = StoreName(*row);
+        // The goods as the player's first home fish would wear them.
+        Aquarium* tank = Aquarium::s_instance.get();
+        ObjectMgr* objects = ObjectMgr::s_instance.get();
+        if (Unit* unit = tank && objects ? objects->GetUnit(tank->GetFirstFish()) : nullptr)
+            DlgChestShop::SetStoreModel(row, reward.preview, dynamic_cast<Player*>(unit), false);
+    }
+    m_contestRewards.push_back(std::move(reward));
+}
+
+// ---- share ----
+
+void DlgGameResult::UpdateShareTip()
+{
+    _tip_pop& tip = m_group.shareTip;
+    if (tip.root && !tip.hadConfigSaved())
+        tip.Show(true, m_group.btncamera, CStringManager::GetString(kShareTipText), true);
+}
+
+void DlgGameResult::ClickShare()
+{
+    SaveCameraTipConfig(1);
+    m_group.shareTip.Show(false, nullptr, nullptr, true);
+    if (Game* game = ResultGame())
+        game->PhotoAndShare(MatchShareParams(&m_score), nullptr);
+}
+
+// ---- pictures ----
+
+void DlgGameResult::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    RegisterBgMask(callback, 0);
+    if (!callback)
+        return;
+    const auto add = [&](fplayer::character* clip, int id) {
+        if (!clip)
+            return;
+        auto* params = new DisplayCallbackParams(id, m_pMenu);
+        m_displayCallbacks.push_back(params);
+        RoradeVO::RegisterDisplayCallback(clip, callback, params);
+    };
+    add(FindUnder("result.bg.bghead.displaycallbackicon"), CB_HEAD);
+    if (m_pMenu && m_pMenu->GetMovie()) {
+        const std::string path =
+            m_pMenu->GetName() + ".animetresult.result.bgresult.animeresult.bggameresult.displaycallback";
+        add(m_pMenu->GetMovie()->Find(path.c_str()), CB_GAME_RESULT);
+    }
+    add(m_group.displaycallback03, CB_FIRST_REWARD);
+    add(m_group.displaycallback01, CB_SECOND_REWARD);
+    add(m_group.displaycallback_mode, CB_MODE_ICON);
+    add(m_group.displaycallback02, CB_EXTRA_ITEM);
+    m_trophyHelp.RegisterDisplayCallback(callback, m_displayCallbacks, CB_TROPHY);
+}
+
+void DlgGameResult::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
+{
+    switch (id) {
+    case CB_HEAD:
+        if (const GameRoomUser* user = ResultUser()) {
+            ShowUserIcon(user->m_userId, x, y, w, h, nullptr, false, colour);
+            ShowUserVIP(user->m_userId, FindUnder("result.bg.bghead.bgvip"));
+        }
+        return;
+    case CB_FIRST_REWARD:
+    case CB_SECOND_REWARD:
+        if (const size_t i = size_t(id - CB_FIRST_REWARD); i < m_contestRewards.size())
+            DlgChestShop::RenderModel(m_contestRewards[i].preview, x, y, w, h, colour, nullptr, 1.0f, 0.8f, nullptr,
+                                      false, 1.0f, false);
+        return;
+    case CB_MODE_ICON:
+        if (!m_group.modeIcon.empty())
+            DrawImage(m_group.modeIcon.c_str(), x, y, w, h, colour);
+        return;
+    case CB_EXTRA_ITEM:
+        if (!m_group.itemIcon.empty())
+            DrawImage(("texture/2d/symbol/" + m_group.itemIcon).c_str(), x, y, w, h, colour);
+        return;
+    default:
+        if (id >= CB_TROPHY)
+            m_trophyHelp.displayCallback(x, y, w, h, id, colour);
     }
 }
