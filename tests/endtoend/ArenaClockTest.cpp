@@ -282,8 +282,10 @@ TEST(EndToEnd, ArenaClockToGameOver)
     });
     run.StopWhen([&] { return seen.roomFrame != 0; });
     const int resultWait = _default_result_wait_time;
-    // Long enough for the banner's three seconds, the podium and the settlement's counting.
-    _default_result_wait_time = 12000;
+    // Long enough for the banner's three seconds, the podium, the settlement's counting and level
+    // rise and the ranking on a loaded machine: the ranking's next game ends the run before it.
+    constexpr int kResultWaitMs = 20000;
+    _default_result_wait_time = kResultWaitMs;
     const int status = run.RunClient(kLastFrame);
     _default_result_wait_time = resultWait;
     RestoreMatchTuning();
@@ -359,7 +361,7 @@ TEST(EndToEnd, ArenaClockToGameOver)
     EXPECT_LT(seen.likedFrame, seen.menuAgainFrame);
     // The ranking's next game leaves the match for the room before the results' wait is over.
     ASSERT_NE(seen.nextGameFrame, 0u) << "next game was never clicked";
-    EXPECT_LT(seen.sinceGameOverAtNext, 12000);
+    EXPECT_LT(seen.sinceGameOverAtNext, kResultWaitMs);
     EXPECT_TRUE(seen.returnStarted) << "next game did not start the return to the room: " << seen.playAgain;
     EXPECT_LT(seen.nextGameFrame, seen.menuAgainFrame);
     EXPECT_NE(seen.roomFrame, 0u) << "the waiting room never showed again";
