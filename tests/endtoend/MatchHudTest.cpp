@@ -4,17 +4,22 @@
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
+#include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
+#include "base/network/NetPacket.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,4 +106,77 @@ TEST(EndToEnd, TheMatchHudOpensWithItsBannerCountDownAndGoal)
     ASSERT_TRUE(seen.captured) << "the goal tip never went";
     const std::string mismatch = testkit::matchReference(hudFrame, testkit::ReferencePath("hud.png"), "hud", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace {
+
+// The script's steps, in frames after the match began to play.
+enum HealStep : uint64_t {
+    HEAL_HURT = 20, // the hero loses health, which readies the heal
+    HEAL_TAP = 25,
+    HEAL_DONE = 200,
+};
+
+struct HealSeen {
+    uint64_t current = 0;
+    uint64_t play = 0;
+    bool shown = false;
+    uint64_t tapped = 0;
+};
+
+} // namespace
+
+// A mode-12 match with a priced heal: a tap on the heal button, once the hero is hurt, sends the
+// heal's request, which the server sees.
+TEST(EndToEnd, TheHealButtonCallsTheHealInAPricedMatch)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "heal", "rooms.game_mode = 12\nmatch.heal_cost = 1\nmatch.heal_coin = 1\nmatch.heal_health = 100\n", error))
+        << error;
+
+    constexpr uint64_t kLastFrame = 2500;
+    testkit::RoadSeen road;
+    HealSeen seen;
+    testkit::ClipTap tap;
+    std::vector<std::pair<uint16_t, uint64_t>> sent;
+    CGameSession* tapped = nullptr;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        seen.current = frame.number;
+        // The road searches its room without the mode screen, which would have set the mode.
+        if (!IGM::s_instance)
+            game.SetGameModeID(12);
+        if (!tapped) {
+            tapped = &session;
+            session.m_sendTap = [&sent, &seen](const INetPacket& p) { sent.push_back({p.GetOpcode(), seen.current}); };
+        }
+        Hero* hero = session.GetHero();
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!seen.play && hero && ground && ground->Playing())
+            seen.play = frame.number;
+        if (!seen.play || !hero)
+            return;
+        const uint64_t at = frame.number - seen.play;
+        if (at == HEAL_HURT) {
+            hero->SetU32Value(UNIT_MAX_HEALTH, 100);
+            hero->SetU32Value(UNIT_HEALTH, 40);
+            seen.shown = Visible("IGM.dlgHud.bgspeedstop.btnhp");
+        }
+        if (at >= HEAL_TAP && !seen.tapped && tap.Step(frame.number, testkit::MatchClip("IGM.dlgHud.bgspeedstop.btnhp")))
+            seen.tapped = frame.number;
+    });
+    run.StopWhen([&] { return seen.play && seen.current >= seen.play + HEAL_DONE; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(seen.play, 0u) << "the match never started";
+    EXPECT_TRUE(seen.shown) << "no heal button in a priced PvE match";
+    ASSERT_NE(seen.tapped, 0u) << "the heal button was never tapped";
+    const auto heals = std::count_if(sent.begin(), sent.end(), [&](const auto& s) {
+        return s.first == 153 && s.second >= seen.play + HEAL_TAP;
+    });
+    EXPECT_EQ(heals, 1);
+    EXPECT_FALSE(testkit::LineWith(run.ServerLines(), {"CALL_GAME_MODE_FUNCTION"}).empty()) << "the server saw no heal";
 }

@@ -4,6 +4,11 @@
 // the action buttons: the speed and stop layout, the energy gauge and the auto-use buttons.
 #include "Game/menu/DlgHUD.h"
 
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/game/MoneyChecks.h"
+#include "Game/menu/ButtonSwitch.h"
+#include "Game/app/ConsoleStandins.h"
+
 #include "Game/Network/GameSessionGlobals.h"
 #include "base/network/NetPacket.h"
 #include "Game/game/GameModes.h"
@@ -16,6 +21,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
@@ -34,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -76,6 +83,15 @@ std::string HudMovie()
     m.Box(h + ".bgprops.btnskill01", 760, 440, 820, 500, 3).Box(h + ".bgprops.btnskill02", 760, 440, 820, 500, 3);
     m.Box(h + ".bgspeedstop.btnstop.btnstop", 880, 560, 940, 620);
     m.Box(h + ".setting_hide", 900, 0, 960, 60, 10).Box(h + ".setting_hide.btnIgm", 900, 0, 960, 60, 2);
+    m.Box(h + ".setting_hide.btnIgm.bgsignal", 900, 0, 920, 20, 3);
+    m.Place(h + ".bgspeedstop", 820, 0).Text(h + ".bgspeedstop.btnhp.text01");
+    // The skill bar's three slots, 100 pixels apart.
+    for (int i = 1; i <= 3; ++i) {
+        const std::string slot = "buttonSwitch.skill0" + std::to_string(i);
+        m.Box(slot, -20, -20, 20, 20).Place(slot, 100 * i, 50);
+        for (const char* inner : {".btn", ".bgImg", ".highlight", ".displayCallback", ".lock"})
+            m.Box(slot + inner, -18, -18, 18, 18);
+    }
     m.Box(h + ".btnshows", 860, 0, 900, 40, 2);
     m.Box("moduleoption", 100, 100, 860, 540);
     const std::string o = "moduleovertimegroup";
@@ -159,7 +175,7 @@ protected:
     }
 
     testkit::TempDir documents;
-    testkit::UiStrings strings{2100};
+    testkit::UiStrings strings{2100, {{1202, "%s for %s"}}};
     testkit::UiSoundTable sounds;
     Game* game = nullptr;
     PlayGround* ground = nullptr;
@@ -421,6 +437,29 @@ TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
     }
 }
 
+TEST_F(DlgHUDTest, AnEnemyReachingTheTopLevelIsAnnouncedOnce)
+{
+    SetMode(3);
+    std::vector<std::string>& lines = ChatLines();
+    testkit::PlaceTestHero({0, 0, 0})->m_team = 0;
+    Player enemy(KIND_PLAYER), mate(KIND_PLAYER);
+    enemy.m_team = 1;
+    mate.m_team = 0;
+    ground->m_unitList = {&enemy, &mate};
+    for (Player* p : {&enemy, &mate}) {
+        p->m_level = GameUnit::kTopLevel - 1;
+        p->LevelUp();
+    }
+    ASSERT_TRUE(enemy.m_maxLevelNotice);
+    hud->UpdateMaxLevelInfo();
+    EXPECT_EQ(lines, std::vector<std::string>{"200 8  ui278"}) << "the team mate is not announced";
+    EXPECT_FALSE(enemy.m_maxLevelNotice);
+    lines.clear();
+    hud->UpdateMaxLevelInfo();
+    EXPECT_TRUE(lines.empty());
+    ground->m_unitList.clear();
+}
+
 TEST_F(DlgHUDTest, TheLastPlaceholderTakesTheAchievementsName)
 {
     EXPECT_EQ("a %s b X", DlgHUD::GetReplacedLastStr("a %s b %s", "%s", "X"));
@@ -642,5 +681,164 @@ TEST_F(DlgHUDTest, TheHealIsPricedChecksItsMoneyAndCoolsDownWhileTheHeroIsWhole)
     testkit::DropSingleton<CGameSession>();
 }
 
-} // namespace dlg_hud_test
+TEST_F(DlgHUDTest, TheSignalShowsHowLongTheGameServerTakesToAnswer)
+{
+    const struct {
+        bool connected;
+        uint32_t roundTrip;
+        int frame;
+    } kCases[] = {{true, 0, 0}, {true, 200, 0}, {true, 201, 1}, {true, 500, 1}, {true, 501, 2}, {false, 0, 2}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.frame, DlgHUD::SignalFrame(c.connected, c.roundTrip)) << c.connected << " " << c.roundTrip;
+    hud->Update(16);
+    EXPECT_EQ(2, Hud("setting_hide.btnIgm.bgsignal")->get_current_frame()) << "no connection";
+}
 
+TEST_F(DlgHUDTest, TheMenuBarClosesItself8000MsAfterItsOpeningAnimationStopped)
+{
+    SetMode(2);
+    fplayer::character* bar = Hud("setting_hide");
+    ASSERT_TRUE(hud->m_menuBarOpen);
+    // Opening from its first frame the bar plays: no time counts while it does.
+    StopClipOnFrame(bar, 0);
+    hud->UpdateIGMBtnVisible(9000);
+    EXPECT_TRUE(hud->m_menuBarOpen);
+    EXPECT_FALSE(Hud("btnshows")->m_visible);
+    StopClipOnFrame(bar, bar->get_frame_count() / 2 - 1);
+    hud->UpdateIGMBtnVisible(4000);
+    hud->UpdateIGMBtnVisible(3999);
+    EXPECT_TRUE(hud->m_menuBarOpen);
+    hud->UpdateIGMBtnVisible(1);
+    EXPECT_FALSE(hud->m_menuBarOpen);
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_TRUE(Hud("btnshows")->m_visible) << "the toggle comes back with the bar closed";
+    hud->onClicked(nullptr, Hud("btnshows"), 0, RoradeVO::Cursor());
+    EXPECT_TRUE(hud->m_menuBarOpen);
+
+    // The teaching mode has no menu bar.
+    SetMode(9);
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_FALSE(hud->m_menuBarOpen);
+}
+
+TEST_F(DlgHUDTest, ALeftHandedPlayerSeesTheActionControlsMirrored)
+{
+    // The screen's metrics are the whole program's: the test puts them back.
+    struct KeptMetrics {
+        float scale = Screen_Scale, sx = scaling_X, sy = scaling_Y, swfX = scaling_X_swf, swfY = scaling_Y_swf;
+        float ox = res_2_screen_offset_X_swf, oy = res_2_screen_offset_Y_swf;
+        float fx = res_2_fullscreenres_offset_X_swf, fy = res_2_fullscreenres_offset_Y_swf;
+        int w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+        ~KeptMetrics()
+        {
+            Screen_Scale = scale, scaling_X = sx, scaling_Y = sy, scaling_X_swf = swfX, scaling_Y_swf = swfY;
+            res_2_screen_offset_X_swf = ox, res_2_screen_offset_Y_swf = oy;
+            res_2_fullscreenres_offset_X_swf = fx, res_2_fullscreenres_offset_Y_swf = fy;
+            SCREEN_WIDTH = w, SCREEN_HEIGHT = h;
+        }
+    } kept;
+    const float placed = GetClipMember(Hud("bgspeedstop"), "_x");
+    ASSERT_EQ(820.0f, placed);
+    for (const int width : {960, 1136}) {
+        SCOPED_TRACE(width);
+        SetScreenMetrics(width, 640, 1.0f);
+        const float offset = res_2_fullscreenres_offset_X_swf;
+        g_bLeftHandedness = true;
+        hud->BackUpCtrlChPos();
+        hud->Show(true);
+        EXPECT_FLOAT_EQ(960.0f - placed - 2 * offset, GetClipMember(Hud("bgspeedstop"), "_x"));
+        EXPECT_FALSE(g_bHandednessChanged);
+        // Back to the right hand: the controls return where the movie put them.
+        g_bLeftHandedness = false;
+        g_bHandednessChanged = true;
+        hud->Show(true);
+        EXPECT_FLOAT_EQ(placed, GetClipMember(Hud("bgspeedstop"), "_x"));
+    }
+}
+
+TEST_F(DlgHUDTest, TheHealNamesItsGainAndPriceAndInTowerModesWaitsForAHurtTower)
+{
+    SetMode(19);
+    _call_func_cost_num = 5;
+    _b_call_func_use_coin = true;
+    const int keptItem = _call_func_use_item;
+    _call_func_use_item = 3;
+    ground->m_itemRecords[3].amount = 50;
+    ground->m_matchBegun = true;
+    Hero* tower = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_UNIT, 7));
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hud->m_towerGuid = tower->GetGUID();
+    game->SetCurUser(new GameRoomUser());
+    hud->Show(true);
+    const std::string price = GetMoneyTextOrAvatarName(2, 5).c_str();
+    EXPECT_EQ("+50\x12img src='texture/2d/symbol/hp.png'/\x13 for " + price, Text("bgspeedstop.btnhp.text01"));
+
+    // A hurt hero does not make the heal ready while the tower is whole.
+    hero->SetU32Value(UNIT_HEALTH, 10);
+    hero->SetU32Value(UNIT_MAX_HEALTH, 100);
+    tower->SetU32Value(UNIT_HEALTH, 100);
+    tower->SetU32Value(UNIT_MAX_HEALTH, 100);
+    hud->Update(16);
+    EXPECT_EQ(2, Hud("bgspeedstop.btnhp")->get_current_frame());
+    tower->SetU32Value(UNIT_HEALTH, 99);
+    hud->Update(16);
+    EXPECT_EQ(0, Hud("bgspeedstop.btnhp")->get_current_frame());
+    _call_func_use_item = keptItem;
+    _call_func_cost_num = 1;
+    _b_call_func_use_coin = false;
+}
+
+// ---- the skill bar beside the HUD ----
+
+TEST_F(DlgHUDTest, TheSkillBarTakesItsSpacingFromTheMovieAndHidesUnderCoveringScreens)
+{
+    auto* bar = dynamic_cast<ButtonSwitch*>(igm->GetDlg(IGM::DLG_BUTTON_SWITCH));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_FLOAT_EQ(100.0f, bar->SlotSpacing());
+    EXPECT_FLOAT_EQ(1.0f, bar->SlotScale());
+    EXPECT_FALSE(Clip("buttonSwitch.skill01.lock")->m_visible);
+    fplayer::character* root = Clip("buttonSwitch");
+    bar->Show(true);
+    EXPECT_TRUE(root->m_visible);
+    igm->GetDlg(IGM::DLG_IN_GAME_MENU)->Show(true);
+    bar->Show(true);
+    EXPECT_FALSE(root->m_visible) << "the options cover the bar";
+    igm->GetDlg(IGM::DLG_IN_GAME_MENU)->Show(false);
+    g_showDlgButtonSwitch = false;
+    bar->Show(true);
+    EXPECT_FALSE(root->m_visible) << "switched off";
+    g_showDlgButtonSwitch = true;
+
+    // A hero without items shows empty slots.
+    testkit::PlaceTestHero({0, 0, 0});
+    bar->RefreshSpell();
+    EXPECT_FALSE(Clip("buttonSwitch.skill01.bgImg")->m_visible);
+    EXPECT_FALSE(Clip("buttonSwitch.skill01.highlight")->m_visible);
+    EXPECT_FALSE(isHandIndicatorVisible);
+    EXPECT_TRUE(bar->IconName(0).empty());
+}
+
+TEST_F(DlgHUDTest, TheSkillSlotsFollowTheFishLikeATailTheFirstFastest)
+{
+    const struct {
+        int slot, dt;
+        float share;
+    } kShares[] = {{0, 33, 0.2822f}, {1, 33, 0.1522f}, {2, 33, 0.1044f}, {0, 0, 0.0f}, {2, 0, 0.0f}, {0, 1, 0.01f}};
+    for (const auto& c : kShares)
+        EXPECT_NEAR(c.share, ButtonSwitch::TurnShare(c.slot, c.dt), 0.0005f) << c.slot << " " << c.dt;
+
+    using vec2 = ButtonSwitch::vec2;
+    const auto degrees = [](const vec2& v) { return std::atan2(v.Y, v.X) * 180.0f / 3.14159265f; };
+    const auto unit = [](float deg) {
+        const float r = deg * 3.14159265f / 180.0f;
+        return vec2(std::cos(r), std::sin(r));
+    };
+    // A quarter turn at half share turns by 45 degrees.
+    EXPECT_NEAR(45.0f, degrees(ButtonSwitch::TurnTowards(unit(0), unit(90), 0.5f)), 0.01f);
+    // Under one degree is taken whole.
+    EXPECT_NEAR(0.5f, degrees(ButtonSwitch::TurnTowards(unit(0), unit(0.5f), 0.1f)), 0.01f);
+    // Across the back the short way round: 170 to -170 is 20 degrees, not 340.
+    EXPECT_NEAR(180.0f, std::fabs(degrees(ButtonSwitch::TurnTowards(unit(170), unit(-170), 0.5f))), 0.01f);
+}
+
+} // namespace dlg_hud_test

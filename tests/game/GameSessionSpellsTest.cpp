@@ -3,6 +3,7 @@
 // the drawn target, the loot list's capacity and the rules of the slots the server moves.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/ButtonSwitch.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
@@ -150,7 +151,6 @@ TEST_F(GameSessionSpellsTest, CastsOpenTheBarAndGoesReachTheirTargets)
     GameUnit* target = Spawn(KIND_NPC, 4);
     ASSERT_TRUE(caster && target);
     Receive(582, BodyWriter().guid(caster->GetGUID()).u32(7).u32(1500).u32(kPlainVisual).raw(Target()).str());
-    EXPECT_EQ(7u, button->m_lastSpell);
     EXPECT_EQ(Unit::CAST_CAST, caster->m_castBar.type);
     EXPECT_EQ(1500u, caster->m_castBar.end);
     EXPECT_EQ(1u, spells->GetCastEffects().count(caster->GetGUID()));

@@ -669,6 +669,22 @@ TEST_F(MatchScriptTest, APaidRebirthBringsTheHeroBack)
     EXPECT_TRUE(slot.replies.empty());
 }
 
+// The paid heal puts the hero's health back at its maximum; a short request is refused.
+TEST_F(MatchScriptTest, ThePaidHealMakesTheHeroWhole)
+{
+    Set("match.heal_health = 150");
+    const localserver::LobbyOutcome healed = Answer(153, LobbyBody().U8(1).I32(5).I32(12).bytes());
+    ASSERT_EQ(ScriptCodes(healed), (std::vector<uint16_t>{localserver::MATCH_OBJECT_VALUES}));
+    LobbyBodyReader values(healed.replies[0].body);
+    int64_t guid = 0;
+    uint32_t bits = 0, mask = 0, health = 0, maxHealth = 0;
+    ASSERT_TRUE(values.I64(guid) && values.U32(bits) && values.U32(mask) && values.U32(health) && values.U32(maxHealth));
+    EXPECT_EQ(uint64_t(guid), kScriptHero);
+    EXPECT_EQ(health, 150u);
+    EXPECT_EQ(maxHealth, 150u);
+    EXPECT_TRUE(Answer(153, LobbyBody().U8(1).I32(5).bytes()).malformed);
+}
+
 // After the named request the second player is eaten into a fake death and, a while later, the
 // hero rescues it; the match then allows rescue. Other requests bring neither.
 TEST_F(MatchScriptTest, TheTeammateIsEatenAndRescuedAfterTheNamedRequest)

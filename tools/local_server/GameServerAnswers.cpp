@@ -461,6 +461,7 @@ const GameRequestRow kGameRequests[] = {
     {MATCH_PAUSE_GAME, "PAUSE_GAME", &MatchPauseGame},
     {MATCH_TAKE_REBORN_MONEY, "TAKE_REBORN_MONEY", &MatchTakeRebornMoney},
     {MATCH_ADD_GAME_ITEM_SLOT, "ADD_GAME_ITEM_SLOT", &MatchAddGameItemSlot},
+    {MATCH_CALL_GAME_MODE_FUNCTION, "CALL_GAME_MODE_FUNCTION", &MatchCallGameModeFunction},
     {0x1303, "CG_LOGIN", &GameLogin},
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},

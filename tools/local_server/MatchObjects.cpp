@@ -6,20 +6,18 @@
 
 namespace localserver {
 
-namespace {
-
-using authoring::LobbyBody;
-
-// Unit values the update and the status carry.
-enum MatchUnitValue : unsigned { VALUE_HEALTH = 7, VALUE_MAX_HEALTH = 8 };
-
 // An update-value block: the bit count, one mask word, then the values of the set bits in order.
 LobbyReply HealthUpdate(uint64_t guid, uint32_t health, uint32_t maxHealth)
 {
-    const uint32_t mask = (1u << VALUE_HEALTH) | (1u << VALUE_MAX_HEALTH);
+    enum : unsigned { kHealth = 7, kMaxHealth = 8 };
+    const uint32_t mask = (1u << kHealth) | (1u << kMaxHealth);
     return {MATCH_OBJECT_VALUES,
-            LobbyBody().I64(int64_t(guid)).U32(VALUE_MAX_HEALTH + 1).U32(mask).U32(health).U32(maxHealth).bytes()};
+            authoring::LobbyBody().I64(int64_t(guid)).U32(kMaxHealth + 1).U32(mask).U32(health).U32(maxHealth).bytes()};
 }
+
+namespace {
+
+using authoring::LobbyBody;
 
 // A status: values 3 (status), 7 (health), 10 (power), 8 (maximum health), 11 (maximum power).
 LobbyReply Status(uint64_t guid, uint32_t health, uint32_t maxHealth)

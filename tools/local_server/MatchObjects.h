@@ -21,6 +21,9 @@ constexpr uint32_t kMatchCreatureMaxHealth = 100;
 constexpr uint32_t kMatchOtherHealth = 70;
 constexpr uint32_t kMatchOtherMaxHealth = 120;
 
+// A value update of a unit's health and maximum health.
+LobbyReply HealthUpdate(uint64_t guid, uint32_t health, uint32_t maxHealth);
+
 void MatchObjectsSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out);
 
 // The hero's level (value 3), experience (70) and experience to the next level (72) in one update.

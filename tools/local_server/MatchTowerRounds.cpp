@@ -1,5 +1,6 @@
 #include "MatchTowerRounds.h"
 
+#include "MatchObjects.h"
 #include "MatchScript.h"
 #include "authoring/LobbyBody.h"
 #include "authoring/MatchConfigWriter.h"
@@ -48,6 +49,8 @@ void MatchTowerConfig(const Scenario& s, authoring::MatchConfig& config)
     config.rebornWithMoney = reborn > 0;
     config.rebornCost = reborn;
     config.slotCost = int32_t(s.Number("match.slot_cost"));
+    config.callFuncCost = int32_t(s.Number("match.heal_cost"));
+    config.callFuncUseCoin = s.Number("match.heal_coin") != 0;
     if (s.Number("match.tower") == 0)
         return;
     config.aiMaxNum = kTowerBatch;
@@ -108,6 +111,17 @@ bool MatchAddGameItemSlot(const Scenario&, GameClient&, FieldLog& f, std::vector
 {
     f.U8("coin").I32("cost").I32("mode");
     return f.Ok();
+}
+
+// The heal's price, the mode and the health the hero is back at.
+bool MatchCallGameModeFunction(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U8("coin").I32("cost").I32("mode");
+    if (!f.Ok())
+        return false;
+    const auto health = uint32_t(s.Number("match.heal_health"));
+    out.push_back(HealthUpdate(uint64_t(s.Number("game.character_guid")), health, health));
+    return true;
 }
 
 } // namespace localserver

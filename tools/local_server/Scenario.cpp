@@ -290,6 +290,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.reborn_ms", "10000"},
     {"match.reborn_cost", "0"},
     {"match.slot_cost", "5"},
+    {"match.heal_cost", "0"},
+    {"match.heal_coin", "0"},
+    {"match.heal_health", "100"},
     // A kick (packet 5 with this code) after the client's game packet of that code; 0: none.
     {"store.power_id", "1073"},
     {"store.power_amount", "5"},

@@ -20,6 +20,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Actors/StateManager.h"
+#include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "base/network/NetPacket.h"

@@ -36,13 +36,6 @@ public:
 
 // The in-match manager's screens.
 class DlgPveTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-// Stands for the skill button: the last spell a spell packet reported to it.
-class ButtonSwitch : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void AfterAttack(unsigned spell) { m_lastSpell = spell; }
-    unsigned m_lastSpell = 0;
-};
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };

@@ -16,6 +16,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
 #include "Game/strings/StringManager.h"
@@ -83,11 +84,14 @@ bool DlgHUD::Init()
     BindTips();
     BindButtons();
     HideIdleClips();
+    BindTeachingAndAnchors();
     m_mapNameDone = false;
     m_tipPending = false;
     m_tipTimer = 0;
     m_overTimeLeft = 0;
     Show(false);
+    InitTutorialAreas();
+    BackUpCtrlChPos();
     // The HUD is made as a match starts: its mode counts as played.
     SaveModePlayedConfig(true);
     return ok;
@@ -126,22 +130,51 @@ void DlgHUD::BindTips()
 void DlgHUD::Show(bool show)
 {
     const bool visible = show && g_showDlgHud;
+    const int mode = hudmodes::Mode();
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (visible) {
+        ProcessHandednessChange();
         const bool observer = IsGameObserver();
         if (!m_shownOnce) {
             m_shownOnce = true;
             OfferItemSlots(observer);
         }
         SetUpSpecialButtons();
+        m_actionButtonsAllowed = !observer;
         SetSpeedUpAndAutoUseItemBtnVisible(!observer);
         if (observer)
             SetClipVisible(Under("btnshows"), false);
         SetClipVisible(Under("bgwatch"), observer);
         SetClipVisible(Under("btnswitching"), observer);
+        if (tuition && tuition->IsCurTuitionType(5) && tuition->GetCurTuitionStep() == 5)
+            tuition->Next();
+        DropChatGamepadControls();
+    } else {
+        fplayer::character* bite = Under("animbite");
+        StopClipOnFrame(bite, 0);
+        SetClipVisible(bite, false);
+        IGM* igm = IGM::s_instance.get();
+        DlgBase* pve = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
+        if (pve && pve->IsShow() && !(tuition && tuition->IsTuitionMode()) && mode != 32 && !IsStoryMode())
+            pve->Show(false);
     }
     if (Hero* hero = ObjectMgr::FindHero(); hero && !IsGameObserver())
         hero->SetControl(visible);
+    // Until the start is over a teaching match holds the HUD back for its goal tip.
+    if (!m_countDownFinished && !m_tutorialTip && (mode == 9 || (tuition && tuition->IsCurTuitionType(4)))) {
+        SetHUDElementsVisible(false);
+        SetClipVisible(m_igmButton, true);
+    }
+    m_barTimer = 0;
     DlgBase::Show(visible);
+}
+
+void DlgHUD::DropChatGamepadControls()
+{
+    CGM* cgm = CGM::s_instance.get();
+    for (unsigned slot : {unsigned(CGM::DLG_CHAT_TEXT), unsigned(CGM::DLG_CHAT_CONTROL)})
+        if (DlgBase* chat = cgm ? cgm->GetDlg(slot) : nullptr)
+            chat->DelelteAllCtlAndOthers(true, true);
 }
 
 void DlgHUD::OfferItemSlots(bool observer)
@@ -164,10 +197,17 @@ void DlgHUD::Update(int dt)
     UpdateGameStartTimer(dt);
     UpdateTargetShowAndFade(dt);
     UpdateNumberOnerInfo(dt);
+    UpdateMaxLevelInfo();
+    UpdateSignal();
     UpdateGameOverTimer();
     UpdateCanNotEat(dt);
     UpdateWellDone();
+    UpdateTeachItemInfo();
+    UpdateGhostLiveInfo();
+    UpdateIGMBtnVisible(dt);
     UpdateOverTime(dt);
+    UpdateSwitchingButton();
+    UpdateBite();
     UpdateAutoUseGameItemBtnState();
 }
 

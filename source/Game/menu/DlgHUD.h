@@ -83,6 +83,8 @@ public:
     // ---- chat announcements ----
     // A new number one, or a new leading team; the first leader is not announced.
     void UpdateNumberOnerInfo(int dt);
+    // An enemy player that reached the top level, once.
+    void UpdateMaxLevelInfo();
     // An achievement a player reached in the match.
     void DisplayAchieveInfo(const _UserId& user, const Achievement& row);
     // A member joined or left the match's room: announced in the chat.
@@ -91,6 +93,26 @@ public:
     // text with the last occurrence of pattern replaced.
     static std::string GetReplacedLastStr(const std::string& text, const std::string& pattern,
                                           const std::string& with);
+
+    // ---- menu bar, signal, handedness and small infos ----
+    // The menu bar (open while the flag is set) closes by itself 8,000 ms after its opening
+    // animation stopped.
+    void UpdateIGMBtnVisible(int dt);
+    // The signal's frame: 0 up to 200 ms, 1 up to 500 ms, else 2 (also without a connection).
+    static int SignalFrame(bool connected, uint32_t roundTripMs);
+    void UpdateSignal();
+    // Keeps the placed x of the controls a left-handed player sees mirrored.
+    void BackUpCtrlChPos();
+    void ProcessHandednessChange();
+    void SetHUDElementsVisible(bool visible);
+    // "btnswitching": the next player is watched.
+    void SwitchWatchedPlayer();
+    void UpdateGhostLiveInfo();
+    void ShowGhostLiveInfo(int seconds);
+    void ShowSoloTeachThrewItemInfo(bool show, int total, int done);
+    // The text of the item-teaching tutorial's step (0: none).
+    static int TeachItemText(int step);
+    void SetTeachItemInfo();
 
     // ---- hooks that show nothing ----
     void SetHUDCoin(int coins) { m_coins = coins; }
@@ -113,6 +135,8 @@ public:
     void useSpecialItem();
     // Set up at each show: the special item where the mode allows one, else the heal.
     void SetUpSpecialButtons();
+    // The heal's button names what it gives and its price, and takes the heal item's icon.
+    void SetUpHealText();
     // "btnchange" or "btnhp" clicked; false when nothing was used.
     bool ClickSpecialButton();
     void UpdateSpecialItemCD();
@@ -181,6 +205,8 @@ public:
     bool m_countDownNotArmed = true;
     bool m_countDownEnabled = false;
     bool m_countDownFinished = false;
+    // The menu bar's open time (ms).
+    int m_barTimer = 0;
     bool m_goalTipEnabled = false;
     bool m_tutorialTip = false;
     int m_tipTimer = 0;
@@ -240,6 +266,16 @@ private:
     void DrawSpecialItemIcon(int x, int y, int w, int h, eng::video::SColor* colour);
     void DrawGameItemIcon(int x, int y, int w, int h, eng::video::SColor* colour);
     void UpdateWellDone();
+    static bool SettingsShown();
+    void UpdateSwitchingButton();
+    void UpdateTeachItemInfo();
+    void UpdateBite();
+    void BindTeachingAndAnchors();
+    void InitTutorialAreas();
+    // The overlay's two chat dialogs give up their game-pad controls to the match.
+    void DropChatGamepadControls();
+    // The controls mirrored for a left-handed player with their x as the movie placed them.
+    std::vector<std::pair<fplayer::character*, float>> m_mirrored;
     bool GoalTipRuns() const;
     void HideGoalTipForGood();
 

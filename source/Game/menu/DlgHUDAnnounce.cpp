@@ -103,6 +103,23 @@ void DlgHUD::UpdateNumberOnerInfo(int)
         PostAnnouncement(AnnounceText(454), first.userId);
 }
 
+void DlgHUD::UpdateMaxLevelInfo()
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const Player* focus = objects ? objects->GetFocusHero() : nullptr;
+    PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+    if (!focus || !ground)
+        return;
+    CGameSession* session = CGameSession::s_instance.get();
+    for (GameUnit* unit : ground->m_unitList) {
+        if (!unit || !unit->m_maxLevelNotice || unit->IsKind(KIND_HERO) || unit->GetTeamId() == focus->GetTeamId())
+            continue;
+        unit->m_maxLevelNotice = false;
+        const GameRoomUser* member = session ? session->m_gameRoom.GetGameRoomUser(unit->GetGUID()) : nullptr;
+        PostAnnouncement(AnnounceText(278), member ? member->m_userId : _UserId());
+    }
+}
+
 void DlgHUD::DisplayAddUser(const vkrn::User& user)
 {
     PostAnnouncement(AnnounceText(280), user.m_userId, user.GetName());

@@ -125,6 +125,8 @@ bool DlgHUD::onClicked(char* path, const fplayer::character* ch, int controller,
     } else if ((Named(ch, "btnskill01") || Named(ch, "btnskill02")) && !OnDisabledFrame(ch)) {
         if (hero)
             hero->AutoUseGameItem();
+    } else if (Named(ch, "btnswitching")) {
+        SwitchWatchedPlayer();
     } else if (ch && (ch == m_specialItem || ch == m_modeFunction)) {
         if (!SpecialItemCooling() && !OnDisabledFrame(ch))
             return ClickSpecialButton();

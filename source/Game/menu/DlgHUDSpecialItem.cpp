@@ -18,7 +18,9 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/GameItemIcon.h"
+#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/thread/Logger.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -28,6 +30,10 @@
 namespace {
 
 constexpr int kButtonCoolingFrame = 2;
+constexpr int kTextHealPrice = 1202;
+constexpr const char* kItemIconDir = "ui/icons/item/";
+// The health picture inline in a text.
+const char* const kHealthMark = "\x12img src='texture/2d/symbol/hp.png'/\x13";
 const char* const kSpecialItemUseSound = "sound/sfxmenuplay.wav";
 
 // The PvE modes that offer the paid heal.
@@ -79,7 +85,27 @@ void DlgHUD::SetUpSpecialButtons()
     } else if (OffersHeal(mode) && _call_func_cost_num > 0) {
         m_modeFunctionUsable = true;
         SetClipVisible(m_modeFunction, true);
+        if (m_specialItemIcon.empty())
+            SetUpHealText();
     }
+}
+
+void DlgHUD::SetUpHealText()
+{
+    const PlayGround* ground = MatchPlayGround();
+    const GameItemRecord* heal = ground ? ground->GetItemRecord(_call_func_use_item) : nullptr;
+    if (!heal) {
+        LOG_W("the heal's game item %d is not in the match's item table", _call_func_use_item);
+        return;
+    }
+    const std::string gain = FillText("+%d%s", {heal->amount, kHealthMark});
+    const auto price = GetMoneyTextOrAvatarName(_b_call_func_use_coin ? 2 : 3, _call_func_cost_num);
+    const char* text = CStringManager::GetString(kTextHealPrice);
+    SetText(m_modeFunction ? FindUnder("text01", m_modeFunction) : nullptr,
+            FillText(text ? text : "", {gain, price.c_str()}).c_str());
+    const std::string icon = GameItemIconPath(_call_func_use_item);
+    if (!icon.empty())
+        m_specialItemIcon = icon.substr(std::string(kItemIconDir).size());
 }
 
 bool DlgHUD::UseSpecialButton()

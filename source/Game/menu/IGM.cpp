@@ -12,6 +12,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/DlgGamePause.h"
 #include "Game/menu/DlgHelpTips.h"
 #include "Game/menu/DlgGameOver.h"

@@ -229,6 +229,7 @@ int GameServerSession::HandleKeepAliveRet(const CGKeepAliveReply& msg)
     CGSyncTimeRequest sync;
     sync.m_now = now;
     sync.m_roundTrip = now - msg.m_time;
+    m_roundTrip = sync.m_roundTrip;
     SendCmd(sync);
     return 0;
 }

@@ -76,6 +76,8 @@ public:
     static void UnregisterHandlers();
 
     int GetGSState() const { return m_state_gs; }
+    // The last keep-alive's measured round trip in ms (0 before the first).
+    uint32_t GetRoundTrip() const { return m_roundTrip; }
     GameServerObserver* GetObserver() const { return m_observer; }
     const _UserId& GetUser() const { return m_user; }
     const std::string& GetKey() const { return m_key; }
@@ -94,6 +96,7 @@ protected:
 
     // Written by the worker (OnDisable) and the game thread.
     std::atomic<int> m_state_gs{GS_IDLE};
+    std::atomic<uint32_t> m_roundTrip{0};
     uint32_t m_next_keepalive_time = 0;
     _UserId m_user;
     std::string m_version;

@@ -305,6 +305,9 @@ void GS_GamePlay::UpdateStartPlay(int dt)
             if (!hud->IsShow())
                 hud->Show(true);
         }
+        // The skill bar trails the fish from the first played frame.
+        if (DlgBase* bar = igm ? igm->GetDlg(IGM::DLG_BUTTON_SWITCH) : nullptr)
+            bar->Show(true);
     }
     UpdatePlay(dt);
     m_pEvents->Update(dt);

@@ -402,6 +402,8 @@ public:
     int m_level = 1;
     // Out of play.
     bool m_gone = false;
+    // A player reached the top level; the HUD announces it once and clears it.
+    bool m_maxLevelNotice = false;
     // Whether a move to `to` would be seen (a unit off screen jumps instead of gliding).
     virtual bool NeedSmooth(const eng::core::vector3d<float>& from, const eng::core::vector3d<float>& to) const;
     bool m_bFocus = false;

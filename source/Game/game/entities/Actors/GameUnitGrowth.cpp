@@ -74,6 +74,8 @@ void GameUnit::SetLevel(int level)
     if ((mode < 12 || mode > 15) && level == m_newLevel)
         return;
     m_newLevel = level;
+    if (level == kTopLevel && IsKind(KIND_PLAYER))
+        m_maxLevelNotice = true;
     if (GrowthFocusHero() != this)
         return;
     if (IGM* igm = IGM::s_instance.get())

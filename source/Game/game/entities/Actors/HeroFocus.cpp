@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/IGM.h"
 #include "base/config/Config.h"
 #include "base/network/NetPacket.h"
@@ -217,15 +218,30 @@ void Hero::OnAttributesRead()
     m_attributeSpeed = int(m_attributes.Value(CharacterAttribute::kSpeedCell));
 }
 
+namespace {
+
+// The skill bar shows the hero's items.
+void RefreshSkillBar()
+{
+    IGM* igm = IGM::s_instance.get();
+    if (auto* bar = igm ? dynamic_cast<ButtonSwitch*>(igm->GetDlg(IGM::DLG_BUTTON_SWITCH)) : nullptr)
+        bar->RefreshSpell();
+}
+
+} // namespace
+
 void Hero::SetItemsInfo(INetPacket& packet)
 {
     Player::SetItemsInfo(packet);
+    RefreshSkillBar();
 }
 
 void Hero::SetItemsInfo(const int* values, int count)
 {
-    if (IGM::s_instance)
-        Player::SetItemsInfo(values, count);
+    if (!IGM::s_instance)
+        return;
+    Player::SetItemsInfo(values, count);
+    RefreshSkillBar();
 }
 
 void Hero::SwitchToNextFocusPlayer(uint64_t skip)
