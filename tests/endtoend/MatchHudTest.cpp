@@ -7,12 +7,14 @@
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/TouchStick.h"
 #include "base/network/NetPacket.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +181,131 @@ TEST(EndToEnd, TheHealButtonCallsTheHealInAPricedMatch)
     });
     EXPECT_EQ(heals, 1);
     EXPECT_FALSE(testkit::LineWith(run.ServerLines(), {"CALL_GAME_MODE_FUNCTION"}).empty()) << "the server saw no heal";
+}
+
+namespace {
+
+// The drag's steps, in frames after the match began to play.
+enum PadStep : uint64_t {
+    PAD_SCHEME = 10,  // the hero steers by the fixed pad
+    PAD_PRESS = 12,   // the finger goes down on the knob
+    PAD_RELEASE = 40, // and, dragged 60 points to the right, lifts
+    PAD_DONE = 60,
+};
+
+} // namespace
+
+// The fixed pad in the scripted match: a drag from its knob steers the hero, whose moves go to
+// the server, and the pad lets go of the hero once the finger lifts.
+TEST(EndToEnd, ThePadDragSteersTheHeroAndItsMovesReachTheServer)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    constexpr uint64_t kLastFrame = 2500;
+    testkit::RoadSeen road;
+    uint64_t current = 0, play = 0;
+    float knobX = 0, knobY = 0;
+    bool movedWhileHeld = false;
+    std::vector<std::pair<uint16_t, uint64_t>> sent;
+    CGameSession* tapped = nullptr;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        current = frame.number;
+        if (!tapped) {
+            tapped = &session;
+            session.m_sendTap = [&sent, &current](const INetPacket& p) { sent.push_back({p.GetOpcode(), current}); };
+        }
+        Hero* hero = session.GetHero();
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!play && hero && ground && ground->Playing())
+            play = frame.number;
+        if (!play || !hero)
+            return;
+        const uint64_t at = frame.number - play;
+        if (at == PAD_SCHEME) {
+            hero->SetMoveCtrlSolution(Hero::MOVE_DPAD);
+            if (auto* stick = dynamic_cast<TouchStick*>(IGM::s_instance->GetDlg(IGM::DLG_TOUCH_STICK)))
+                stick->ApplyCtrlType(Hero::MOVE_DPAD);
+        }
+        if (at == PAD_PRESS) {
+            testkit::EndToEndRun::ScreenPointOf(testkit::MatchClip("IGM.HUD_HMP.directpad.btnstick"), knobX, knobY);
+            testkit::EndToEndRun::Touch(true, knobX, knobY);
+        }
+        if (at > PAD_PRESS && at < PAD_RELEASE) {
+            testkit::EndToEndRun::TouchMoved(knobX + float(std::min<uint64_t>(at - PAD_PRESS, 6) * 10), knobY);
+            movedWhileHeld = movedWhileHeld || hero->GetMovingStatus();
+        }
+        if (at == PAD_RELEASE)
+            testkit::EndToEndRun::Touch(false, knobX + 60, knobY);
+    });
+    run.StopWhen([&] { return play && current >= play + PAD_DONE; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(play, 0u) << "the match never started";
+    EXPECT_TRUE(movedWhileHeld) << "the hero did not swim while the pad was held";
+    const auto moves = std::count_if(sent.begin(), sent.end(), [&](const auto& s) {
+        return (s.first == 336 || s.first == 338) && s.second > play + PAD_PRESS && s.second <= play + PAD_DONE;
+    });
+    EXPECT_GT(moves, 0) << "the drag sent no move";
+}
+
+// Mode 16 allows the special item 462 (the server's mode list says so): with one of it chosen for
+// the match, a tap on the special-item button sends its use, and the button goes with the last one.
+TEST(EndToEnd, TheSpecialItemButtonSendsItsUseWhereTheModeAllowsIt)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("special", "rooms.game_mode = 16\n", error)) << error;
+
+    constexpr uint64_t kLastFrame = 2500;
+    constexpr uint64_t kTapAfter = 20, kDoneAfter = 120;
+    testkit::RoadSeen road;
+    uint64_t current = 0, play = 0, tappedAt = 0;
+    bool shown = false, goneAfter = false;
+    testkit::ClipTap tap;
+    std::vector<std::pair<uint16_t, uint64_t>> sent;
+    CGameSession* tapped = nullptr;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        current = frame.number;
+        if (!tapped) {
+            tapped = &session;
+            session.m_sendTap = [&sent, &current](const INetPacket& p) { sent.push_back({p.GetOpcode(), current}); };
+        }
+        if (!IGM::s_instance) {
+            game.SetGameModeID(16);
+            // One special item chosen for the match, as the room's choice leaves it.
+            if (GameRoomUser* user = game.GetCurUser()) {
+                user->m_selectedSpecialItem = 462;
+                user->m_selectedSpecialItemCount = 1;
+            }
+        }
+        Hero* hero = session.GetHero();
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!play && hero && ground && ground->Playing())
+            play = frame.number;
+        if (!play)
+            return;
+        const uint64_t at = frame.number - play;
+        if (at == kTapAfter)
+            shown = Visible("IGM.dlgHud.bgspeedstop.btnchange");
+        if (at >= kTapAfter && !tappedAt && tap.Step(frame.number, testkit::MatchClip("IGM.dlgHud.bgspeedstop.btnchange")))
+            tappedAt = frame.number;
+        if (at == kDoneAfter)
+            goneAfter = !Visible("IGM.dlgHud.bgspeedstop.btnchange");
+    });
+    run.StopWhen([&] { return play && current >= play + kDoneAfter; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(play, 0u) << "the match never started";
+    ASSERT_TRUE(shown) << "no special-item button where the mode allows one";
+    ASSERT_NE(tappedAt, 0u) << "the button was never tapped";
+    const auto uses = std::count_if(sent.begin(), sent.end(), [&](const auto& s) { return s.first == 141; });
+    EXPECT_EQ(uses, 1);
+    EXPECT_TRUE(goneAfter) << "the button stayed with none left";
+    EXPECT_FALSE(testkit::LineWith(run.ServerLines(), {"USE_ACCOUNT_ITEMS"}).empty()) << "the server saw no use";
 }
