@@ -721,6 +721,20 @@ TEST_F(DlgHUDTest, TheMenuBarClosesItself8000MsAfterItsOpeningAnimationStopped)
     EXPECT_FALSE(hud->m_menuBarOpen);
 }
 
+TEST_F(DlgHUDTest, EveryThirdReleaseBesideTheMenuButtonFlipsTheDebugInformation)
+{
+    fplayer::character* button = Hud("setting_hide.btnIgm");
+    const bool before = g_show_debug_info;
+    for (int release = 1; release <= 6; ++release) {
+        EXPECT_TRUE(hud->onButtonReleasedOutside(nullptr, button, 0, RoradeVO::Cursor()));
+        EXPECT_EQ(release >= 3 && release < 6 ? !before : before, g_show_debug_info) << release;
+    }
+    hud->onButtonReleasedOutside(nullptr, Hud("btnshows"), 0, RoradeVO::Cursor());
+    hud->onButtonReleasedOutside(nullptr, Hud("btnshows"), 0, RoradeVO::Cursor());
+    hud->onButtonReleasedOutside(nullptr, Hud("btnshows"), 0, RoradeVO::Cursor());
+    EXPECT_EQ(before, g_show_debug_info) << "other buttons do not count";
+}
+
 TEST_F(DlgHUDTest, ALeftHandedPlayerSeesTheActionControlsMirrored)
 {
     // The screen's metrics are the whole program's: the test puts them back.

@@ -9,4 +9,6 @@ extern bool g_showDlgShortCut;
 extern bool g_showDlgButtonSwitch;
 extern bool g_showDlgHud;
 extern bool g_showDlgMini;
+// The debug information on the screen (three releases beside the HUD's menu button flip it).
+extern bool g_show_debug_info;
 extern bool g_disable_judge_guild_member_days;

@@ -3,6 +3,7 @@
 // joystick's.
 #include "Game/menu/DlgHUD.h"
 
+#include "Game/app/ConsoleStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int kIgmButtonSound = 66;
+// Releases beside the menu button that flip the debug information, and those counted so far.
+constexpr int kDebugInfoReleases = 3;
+int show_debug_info_count = 0;
 
 bool Named(const fplayer::character* ch, const char* name)
 {
@@ -103,7 +107,12 @@ bool DlgHUD::onDragged(char* path, const fplayer::character* ch, int controller,
 bool DlgHUD::onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
                                      const RoradeVO::Cursor& cursor)
 {
-    return onReleased(path, ch, controller, cursor);
+    if (ch && ch == m_igmButton && ++show_debug_info_count >= kDebugInfoReleases) {
+        show_debug_info_count = 0;
+        g_show_debug_info = !g_show_debug_info;
+    }
+    onReleased(path, ch, controller, cursor);
+    return true;
 }
 
 bool DlgHUD::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
