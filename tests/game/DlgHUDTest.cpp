@@ -26,6 +26,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -435,6 +436,22 @@ TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
         hud->UpdateNumberOnerInfo(16);
         EXPECT_EQ(s.posted, lines) << s.team0 << ":" << s.team1;
     }
+}
+
+TEST_F(DlgHUDTest, TheChineseUiJoinsTheLeadAndItsTailWithoutABlank)
+{
+    SetMode(3);
+    std::vector<std::string>& lines = ChatLines();
+    Leads({{"11", 1}});
+    const int kept = CStringManager::m_nLanguage;
+    CStringManager::m_nLanguage = 8;
+    const std::string lead = CStringManager::GetString(158) ? CStringManager::GetString(158) : "";
+    const std::string tail = CStringManager::GetString(455) ? CStringManager::GetString(455) : "";
+    ground->m_seatScores[0] = 2;
+    ground->m_seatScores[1] = 5;
+    hud->UpdateNumberOnerInfo(16);
+    CStringManager::m_nLanguage = kept;
+    EXPECT_EQ(lines, std::vector<std::string>{"200 8  " + lead + tail});
 }
 
 TEST_F(DlgHUDTest, AnEnemyReachingTheTopLevelIsAnnouncedOnce)
