@@ -30,7 +30,6 @@ bool g_bForceRefreshGoodList = false;
 
 namespace {
 
-constexpr unsigned kDlgOtherAquarium = 55;
 
 // A value read only when its four bytes remain.
 template <class T>
@@ -349,7 +348,7 @@ void CGameSession::HandleGetAccountInfoPart(INetPacket& p)
         return;
     _UserId owner = m_client.GetCurUser().m_userId;
     if (game->m_bVisitingOtherAquarium)
-        if (auto* visit = sessionui::LobbyDlg<DlgOtherAquarium>(kDlgOtherAquarium))
+        if (auto* visit = sessionui::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM))
             owner = visit->GetOwnerGuid();
     if (!(owner == id))
         return;

@@ -28,8 +28,6 @@ namespace {
 
 // Possessing one of these lights the aura slot of its place.
 constexpr int s_auraProtoId[7] = {372, 382, 389, 134, 310, 164, 480};
-constexpr unsigned kDlgAttributeInfoSlot = 49;
-constexpr unsigned kDlgCharacterStrengthenSlot = 65;
 constexpr uint64_t kItemKindHigh = uint64_t(4) << 32;
 constexpr int kBuyOk = 0x6000;
 
@@ -203,7 +201,7 @@ void CGameSession::RefreshUserItems(GameRoomUser* member)
     game->ResetAuraStatus();
     if (!member->m_items.empty())
         RefreshAurasAndSubstitute(*this, *game, *member);
-    if (auto* strengthen = ShownLobbyDlg<DlgCharacterStrengthen>(kDlgCharacterStrengthenSlot))
+    if (auto* strengthen = ShownLobbyDlg<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN))
         strengthen->RefreshItemCount(true);
     if (auto* shop = ShownLobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
         shop->RefreshPearlCount(true);
@@ -331,7 +329,7 @@ void CGameSession::HandleAccountUseProductSkill(INetPacket& p)
     int32_t value = 0;
     p >> success >> value;
     sessionui::EndWait(166);
-    if (auto* info = sessionui::LobbyDlg<DlgAttributeInfo>(kDlgAttributeInfoSlot))
+    if (auto* info = sessionui::LobbyDlg<DlgAttributeInfo>(LGM::DLG_ATTRIBUTE_INFO))
         info->ShowCompletedGalEx(success != 0, value);
 }
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr unsigned kDlgNewGameMode = 38;
-constexpr unsigned kDlgHall = 31;
-
 // Buying a mode's passport completes the newcomer task that waits on the mode.
 struct ModeUnlockTask {
     int mode;
@@ -31,14 +28,14 @@ void CGameSession::HandleBuyGameModePassport(INetPacket& p)
     int32_t mode = 0;
     uint8_t dropped = 0;
     p >> mode >> dropped;
-    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(kDlgNewGameMode))
+    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
         modes->RefreshGameMode();
     Game* game = Game::getInstance();
     const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
     for (const ModeUnlockTask& row : g_unlockModeTask)
         if (row.mode == mode && self && !IsNewComerTaskCompleted(int(row.task)))
             SendCompleteNewbieQuest(self->m_userId, row.task);
-    auto* hall = sessionui::LobbyDlg<DlgHall>(kDlgHall);
+    auto* hall = sessionui::LobbyDlg<DlgHall>(LGM::DLG_HALL);
     if (hall && hall->IsShow())
         hall->RefreshModeLock();
 }
@@ -58,7 +55,7 @@ void CGameSession::HandleBuyGameModeChallengeTimes(INetPacket& p)
     p >> total;
     if (Game* game = Game::getInstance())
         game->m_mapChalngTimes[uint32_t(mode)].limit = uint32_t(total);
-    auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(kDlgNewGameMode);
+    auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
     if (modes && modes->IsShow())
         modes->RefreshGameMode();
 }

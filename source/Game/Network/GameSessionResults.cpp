@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned kDlgCompetition = 78;
 // More rewards or contests than any level or list has.
 constexpr uint32_t kMaxRewardEntries = 64;
 constexpr uint32_t kMaxContests = 256;
@@ -131,7 +130,7 @@ void CGameSession::HandleAccountGetMatchInfo(INetPacket& p)
                 g_vecGameMatch[i].*time = now + int64_t(offset);
         }
     }
-    if (auto* screen = sessionui::LobbyDlg<DlgNewCompetition>(kDlgCompetition))
+    if (auto* screen = sessionui::LobbyDlg<DlgNewCompetition>(LGM::DLG_NEW_COMPETITION))
         screen->SetData();
 }
 

@@ -37,7 +37,7 @@ D* LobbyDlg(unsigned slot)
 
 inline DlgWaiting* WaitingRoom()
 {
-    return LobbyDlg<DlgWaiting>(29);
+    return LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
 }
 
 // The overlay's invitation box, while the overlay has one.

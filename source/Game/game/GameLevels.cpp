@@ -19,7 +19,6 @@ int g_check_survive_single_mode_level_user_level = 10;
 
 namespace {
 
-enum : unsigned { kDlgWaitingForLevel = 29, kDlgModeChoiceForLevel = 38 };
 // Modes above this one keep their level achievements as they are.
 constexpr int kLastLevelAchievementMode = 41;
 // The survival mode's levels of chapter 0 are offered only to beginners or after tutorial 30.
@@ -110,9 +109,9 @@ void Game::StartGameLevel(GameLevelRecord* level)
         GameInfo record;
         PrepareGameInfo(record, nullptr, level);
         SetGameInfoEx(record, true);
-        if (DlgWaiting* waiting = sessionui::LobbyDlg<DlgWaiting>(kDlgWaitingForLevel)) {
+        if (DlgWaiting* waiting = sessionui::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING)) {
             waiting->EnterState(1);
-            waiting->SetLastDlg(sessionui::LobbyDlg<DlgBase>(kDlgModeChoiceForLevel));
+            waiting->SetLastDlg(sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE));
             waiting->Show(true);
         }
     } else {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned kDlgModeChoiceForLimit = 38;
 constexpr size_t kLimitTextBytes = 512;
 
 void ServerWait(int key)
@@ -61,7 +60,7 @@ void Game::CallbackBuyLimitStore(void* button)
         return;
     const st_limit_store& entry = m_vecLimitStore[size_t(m_limitStoreIndex)];
     CGameSession* session = CGameSession::s_instance.get();
-    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(kDlgModeChoiceForLimit);
+    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE);
     if (session && IsMoneyEnough(entry.moneyType, entry.price, true, modeChoice, nullptr))
         session->SendBuyAccountItem(session->m_client.GetCurUser().m_userId, uint32_t(entry.storeId), 0,
                                     unsigned(StoreDiscount(entry.store)), 0);

@@ -33,7 +33,6 @@ int g_key_store_id = 1065;
 
 namespace {
 
-enum : unsigned { kDlgModeChoiceForPower = 38 };
 // Aura slot whose item makes a user privileged.
 constexpr int kPrivilegeAuraSlot = 5;
 constexpr size_t kOfferTextBytes = 512;
@@ -229,7 +228,7 @@ void Game::CallbackBuyPower(void* button)
     if (!store)
         return;
     const int type = m_powerMoneyType == 3 ? 1 : 0;
-    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(kDlgModeChoiceForPower);
+    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE);
     if (IsMoneyEnough(type, m_powerPrice, true, modeChoice, nullptr))
         session->SendBuyAccountItem(session->m_client.GetCurUser().m_userId, store->id, 0,
                                     unsigned(StoreDiscount(*store)), 0);

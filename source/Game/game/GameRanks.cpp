@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned kDlgRankList = 66;
-constexpr unsigned kDlgRankHonor = 76;
 constexpr unsigned kDlgGameResult = 86;
 constexpr int64_t kRankFreshSeconds = 300;
 constexpr int kPlayerBoard = 1;
@@ -33,9 +31,9 @@ void RefreshRankScreens()
 {
     if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE); modes && modes->IsShow())
         modes->RefreshModeRankShow();
-    if (auto* list = sessionui::LobbyDlg<DlgRankList>(kDlgRankList); list && list->IsShow())
+    if (auto* list = sessionui::LobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST); list && list->IsShow())
         list->RefreshMyRankShow();
-    if (auto* honour = sessionui::LobbyDlg<DlgRankHonor>(kDlgRankHonor); honour && honour->IsShow())
+    if (auto* honour = sessionui::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR); honour && honour->IsShow())
         honour->RefreshMyRankShow();
 }
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-enum : unsigned { kDlgWaiting = 29, kDlgHall = 31, kDlgSearchRoom = 37, kDlgModeChoice = 38 };
 // The same user is invited again once this many seconds have passed.
 constexpr long kInviteIntervalSeconds = 31;
 // Invited users remembered by the rate limit.
@@ -110,7 +109,7 @@ void Game::SetSecondsClockForTesting(long (*clock)())
 void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int mapId, GameLevelRecord* level,
                                   uint32_t searchFlags)
 {
-    if (DlgWaiting* waiting = LobbyScreen<DlgWaiting>(kDlgWaiting))
+    if (DlgWaiting* waiting = LobbyScreen<DlgWaiting>(LGM::DLG_WAITING))
         waiting->SetLastDlg(from);
     int map = mapId, mode = modeId;
     uint32_t players = GetGameModeUserNumMax();
@@ -155,9 +154,9 @@ void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int ma
     if (session->SearchRoom(attrs, first, second, 0) != 1)
         return;
     if (LGM* lgm = LGM::s_instance.get()) {
-        if (DlgBase* search = lgm->GetDlg(kDlgSearchRoom))
+        if (DlgBase* search = lgm->GetDlg(LGM::DLG_SEARCH_ROOM))
             search->Show(true);
-        lgm->SetCurDlg(kDlgSearchRoom, true);
+        lgm->SetCurDlg(LGM::DLG_SEARCH_ROOM, true);
     }
     if (!create)
         g_bChooseFish = true;
@@ -229,11 +228,11 @@ void Game::JoinCertainGameRoom(const char* userName, uint32_t roomId, bool obser
     if (ok) {
         g_isCurrentAquarium = true;
         g_isCreateMap = false;
-        DlgBase* hall = LobbyScreen<DlgBase>(kDlgHall);
+        DlgBase* hall = LobbyScreen<DlgBase>(LGM::DLG_HALL);
         g_bToGameHallDirectly = hall && hall->IsShow();
         g_bChooseFish = true;
         if (!g_bPlayWithFriend)
-            if (DlgBase* search = LobbyScreen<DlgBase>(kDlgSearchRoom))
+            if (DlgBase* search = LobbyScreen<DlgBase>(LGM::DLG_SEARCH_ROOM))
                 search->Show(true);
         return;
     }
@@ -364,6 +363,6 @@ void Game::CallbackVersionNotMatch(void*)
 
 bool Game::IsDuringMakingTeamOrMatching() const
 {
-    DlgWaiting* waiting = LobbyScreen<DlgWaiting>(kDlgWaiting);
+    DlgWaiting* waiting = LobbyScreen<DlgWaiting>(LGM::DLG_WAITING);
     return waiting && waiting->IsShow() && waiting->m_state > 0;
 }

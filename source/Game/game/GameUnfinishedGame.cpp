@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned kDlgContestList = 58;
 
 void ShowAfter(DlgBase* screen, DlgBase* previous)
 {
@@ -74,7 +73,7 @@ void Game::OpenPendingLobbyPage()
         ShowAfter(hall, aquarium);
         break;
     case 4: {
-        DlgBase* contests = sessionui::LobbyDlg<DlgBase>(kDlgContestList);
+        DlgBase* contests = sessionui::LobbyDlg<DlgBase>(LGM::DLG_CONTEST_LIST);
         if (!contests || contests->IsShow())
             break;
         if (hall)
