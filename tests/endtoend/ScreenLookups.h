@@ -1,6 +1,7 @@
 #pragma once
 // The running client's screens and clips as the end-to-end runs read them on its frames: null or
 // empty while the menus that hold them are not made.
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"

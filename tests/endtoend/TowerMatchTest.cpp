@@ -7,6 +7,7 @@
 #include "StartRoadSteps.h"
 
 #include "Game/game/Game.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/IGM.h"
 
 #include <gtest/gtest.h>
