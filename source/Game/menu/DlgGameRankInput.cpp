@@ -6,6 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "eng/core/rect.h"
