@@ -168,6 +168,127 @@ void AddStoryResult(ScreenMovieSpec& match)
     AddText(match, p + ".btnnext.text", {710, 558, 850, 588});
 }
 
+
+// The boss match's result: the ranking list of eight row slots over the touch area that scrolls it,
+// its scroll bar, and the button that hands on.
+void AddBossResult(ScreenMovieSpec& match)
+{
+    const std::string p = "modulebosssettle";
+    constexpr int kRowPitch = 52;
+    constexpr ScreenBox kRow = {120, 80, 800, 126};
+    match.boxes[p] = {80, 40, 880, 600};
+    AddClip(match, p + ".bgplayerrank", {100, 60, 860, 520});
+    AddClip(match, p + ".bgplayerrank.group", {110, 70, 850, 510});
+    match.clears.insert(p + ".bgplayerrank.group");
+    AddClip(match, p + ".bgplayerrank.group.anim", {110, 70, 850, 510});
+    match.clears.insert(p + ".bgplayerrank.group.anim");
+    for (int k = 1; k <= 8; ++k) {
+        char row[96];
+        std::snprintf(row, sizeof row, "%s.bgplayerrank.group.anim.bgitem%02d", p.c_str(), k);
+        const std::string s = row;
+        const ScreenBox& r = kRow;
+        AddClip(match, s, r);
+        match.offsets[s] = {0, (k - 1) * kRowPitch};
+        AddTimeline(match, s + ".bgnumber", {r.x0 + 4, r.y0 + 6, r.x0 + 40, r.y1 - 6}, 8);
+        AddSpot(match, s + ".displayCallbackhead", {r.x0 + 46, r.y0 + 3, r.x0 + 86, r.y1 - 3});
+        AddText(match, s + ".text04", {r.x0 + 92, r.y0 + 12, r.x0 + 212, r.y1 - 10});
+        AddText(match, s + ".text01", {r.x0 + 216, r.y0 + 12, r.x0 + 276, r.y1 - 10});
+        AddText(match, s + ".text03", {r.x0 + 280, r.y0 + 12, r.x0 + 370, r.y1 - 10});
+        AddText(match, s + ".text02", {r.x0 + 374, r.y0 + 12, r.x0 + 424, r.y1 - 10});
+        AddSpot(match, s + ".displayCallback01", {r.x0 + 430, r.y0 + 3, r.x0 + 470, r.y1 - 3});
+        AddText(match, s + ".text05", {r.x0 + 474, r.y0 + 12, r.x0 + 544, r.y1 - 10});
+        AddSpot(match, s + ".displayCallback02", {r.x0 + 560, r.y0 + 7, r.x0 + 592, r.y1 - 7});
+        AddText(match, s + ".text06", {r.x0 + 596, r.y0 + 12, r.x1 - 4, r.y1 - 10});
+    }
+    AddClip(match, p + ".bgplayerrank.btnscroll", {110, 70, 810, 510});
+    match.clears.insert(p + ".bgplayerrank.btnscroll");
+    AddClip(match, p + ".bgplayerrank.bgScrollbargroup", {820, 80, 836, 500});
+    AddClip(match, p + ".bgplayerrank.bgScrollbargroup.btnBar", {822, 84, 834, 160});
+    AddButtonClip(match, p + ".btnanniu", {680, 535, 860, 590});
+    AddText(match, p + ".btnanniu.text", {690, 545, 850, 580});
+}
+
+// The guild contest's result: the two sides with their guild's logo and name, four heads, the
+// honour panel and the win or loss look; the count-down and the button that leads on.
+void AddGuildResult(ScreenMovieSpec& match)
+{
+    const std::string p = "moduleFamilysettlement";
+    match.boxes[p] = {80, 40, 880, 600};
+    AddClip(match, p + ".bgtop", {300, 50, 660, 90});
+    AddText(match, p + ".bgtop.text", {310, 55, 650, 85});
+    AddClip(match, p + ".bgtime", {760, 50, 860, 90});
+    AddText(match, p + ".bgtime.txtMatchResultCount", {770, 55, 850, 85});
+    for (int s = 1; s <= 2; ++s) {
+        const std::string g = p + ".bggroup0" + std::to_string(s);
+        const int x = s == 1 ? 100 : 490;
+        AddClip(match, g, {x, 110, x + 370, 520});
+        AddSpot(match, g + ".displaycallback01", {x + 10, 120, x + 70, 180});
+        AddText(match, g + ".txtfamilyname", {x + 80, 130, x + 360, 165});
+        AddClip(match, g + ".bgfamilynumber", {x + 80, 190, x + 250, 230});
+        AddText(match, g + ".txtfamilyhonor", {x + 90, 195, x + 240, 225});
+        AddClip(match, g + ".bgheadgroup", {x + 10, 260, x + 360, 340});
+        for (int h = 1; h <= 4; ++h) {
+            const int hx = x + 15 + (h - 1) * 88;
+            AddSpot(match, g + ".bgheadgroup.displaycallback0" + std::to_string(h), {hx, 265, hx + 70, 335});
+        }
+        AddTimeline(match, g + ".bgwinlose", {x + 110, 380, x + 260, 440}, 2);
+    }
+    AddButtonClip(match, p + ".btnnextgame", {680, 535, 860, 590});
+    AddTimeline(match, p + ".btnnextgame.bg", {680, 535, 860, 590}, 2);
+    AddText(match, p + ".btnnextgame.txtnextgame", {690, 545, 850, 580});
+}
+
+// The pair-mode settlement: rank line, the partners' heads and scores, the player's own head, the
+// pair's score, gold and experience lines, the level bar, the stars and the four buttons.
+void AddPairResult(ScreenMovieSpec& match)
+{
+    const std::string p = "modulesettlement01";
+    match.boxes[p] = {80, 40, 880, 600};
+    AddText(match, p + ".txtsettlement", {300, 50, 660, 85});
+    AddText(match, p + ".txtrank", {120, 100, 400, 130});
+    AddText(match, p + ".txtrank01", {420, 100, 700, 130});
+    for (int k = 1; k <= 2; ++k) {
+        const std::string head = p + ".bghead0" + std::to_string(k);
+        const int x = 120 + (k - 1) * 200;
+        AddClip(match, head, {x, 150, x + 180, 250});
+        AddSpot(match, head + ".displaycallback", {x + 5, 155, x + 75, 225});
+        AddText(match, head + ".txtname", {x + 80, 160, x + 175, 190});
+        AddClip(match, head + ".bgvip", {x + 60, 152, x + 78, 170});
+        AddText(match, p + ".txtscore0" + std::to_string(k), {x + 80, 200, x + 175, 230});
+    }
+    AddText(match, p + ".txtscore03", {540, 170, 700, 210});
+    AddText(match, p + ".txtscore", {120, 170, 300, 200});
+    AddText(match, p + ".txtsettlementscoreinfo", {320, 170, 500, 200});
+    AddClip(match, p + ".bghead", {720, 150, 860, 250});
+    AddSpot(match, p + ".bghead.displaycallbackicon", {730, 155, 800, 225});
+    AddClip(match, p + ".bghead.bgvip", {800, 152, 818, 170});
+    AddClip(match, p + ".bggold", {120, 270, 500, 310});
+    AddText(match, p + ".txtgold", {130, 275, 250, 305});
+    AddText(match, p + ".txtsettlementgoldinfo", {260, 275, 490, 305});
+    AddText(match, p + ".txtexp", {130, 320, 250, 350});
+    AddText(match, p + ".txtsettlementEXPinfo", {260, 320, 490, 350});
+    AddTimeline(match, p + ".animtwoexp", {520, 320, 600, 350}, kStarFrames);
+    AddText(match, p + ".txtnowlv", {120, 370, 200, 400});
+    AddTimeline(match, p + ".animlv", {210, 375, 700, 395}, kProgressFrames);
+    AddTimeline(match, p + ".animlvup", {210, 360, 700, 410}, kProgressFrames);
+    for (int i = 1; i <= 3; ++i)
+        for (int s = 1; s <= 2; ++s) {
+            const int x = 560 + (i - 1) * 100 + (s - 1) * 45;
+            AddTimeline(match, p + ".animetstar0" + std::to_string(i) + ".bgstar0" + std::to_string(s),
+                        {x, 420, x + 40, 460}, kStarFrames);
+        }
+    for (int b = 1; b <= 3; ++b) {
+        const std::string button = p + ".btnnextgame0" + std::to_string(b);
+        const int x = 120 + (b - 1) * 190;
+        AddButtonClip(match, button, {x, 535, x + 170, 590});
+        AddTimeline(match, button + ".bg", {x, 535, x + 170, 590}, kButtonFrames);
+        AddText(match, button + ".txtnextgame", {x + 10, 545, x + 160, 580});
+    }
+    AddButtonClip(match, p + ".btncamera", {700, 535, 760, 590});
+    AddClip(match, p + ".bgtime", {780, 535, 860, 590});
+    AddText(match, p + ".bgtime.txttime", {790, 545, 850, 580});
+}
+
 } // namespace in_match_kit
 
 void AddInMatchClips(ScreenMovieSpec& match)
@@ -177,6 +298,9 @@ void AddInMatchClips(ScreenMovieSpec& match)
     in_match_kit::AddSlotChoice(match);
     in_match_kit::AddHelpTips(match);
     in_match_kit::AddStoryResult(match);
+    in_match_kit::AddBossResult(match);
+    in_match_kit::AddGuildResult(match);
+    in_match_kit::AddPairResult(match);
 }
 
 } // namespace kit

@@ -119,6 +119,8 @@ void AddMenuBarPictures(DataFiles& out)
         {"Loginlvup.png", 0x60E060FF}};
     for (const auto& [name, colour] : icons)
         out.push_back({std::string("ui/icons/item/") + name, authoring::PngSolid(32, 32, colour)});
+    // The gold won beside a boss match's results.
+    out.push_back({"ui/icons/money/gold.png", authoring::PngSolid(32, 32, 0xE0C040FF)});
 }
 
 } // namespace kit

@@ -162,7 +162,7 @@ const ScreenMovieSpec kMatchMovie = {
     640,
     {},
     // The results wait for the end of the match.
-    {"HUD_PAIMING", "modulesettlement", "dlgpodium", "modulesettlement01", "moudelobserveresult",
+    {"HUD_PAIMING", "modulesettlement", "modulebosssettle", "dlgpodium", "modulesettlement01", "moudelobserveresult",
      "moduleFamilysettlement", "moduleSinglesettle",
      // So do the screens a match brings up on demand: the slot offer, the help tips, the rebirth
      // count-down, the chat bubbles, the mode's targets, game over and the in-match menu.

@@ -48,6 +48,7 @@ const KitText kEnglishTexts[] = {
     {25, "You were disconnected from the server."},
     {26, "Your account was signed in on another device."},
     {135, "Yes"},
+    {147, "Guild contest"},
     {148, "Scores"},
     {155, "Next game"},
     {161, "Score"},

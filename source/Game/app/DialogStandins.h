@@ -37,8 +37,6 @@ public:
 // The in-match manager's screens.
 class DlgPveTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgGameBossResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgPairmodeResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
 class ChatBubbleGroup : public PlaceholderDlg {
 public:
@@ -98,7 +96,6 @@ public:
     int m_expForLevel = 0;
     int m_thunderTime = 0;
 };
-class DlgGuildMatchResult : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 
 // The lobby manager's screens: each starts hidden until the lobby asks for it.
 class LobbyPlaceholderDlg : public PlaceholderDlg {

@@ -32,3 +32,12 @@ static const eng::video::SColor QualityClr[8] = {
     eng::video::SColor(0, 104, 255, 255), eng::video::SColor(150, 0, 255, 255),
     eng::video::SColor(255, 150, 0, 255), eng::video::SColor(255, 0, 0, 255),
 };
+
+// The common text colours of the result lists: blue, magenta, amber, green and white.
+static constexpr int kFontColours = 5;
+static constexpr int kFontColourWhite = 4;
+static const eng::video::SColor g_fontcolors[kFontColours] = {
+    eng::video::SColor(1, 158, 230, 255),  eng::video::SColor(222, 33, 170, 255),
+    eng::video::SColor(248, 188, 35, 255), eng::video::SColor(13, 175, 60, 255),
+    eng::video::SColor(255, 255, 255, 255),
+};

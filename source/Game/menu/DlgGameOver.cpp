@@ -17,6 +17,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
@@ -103,16 +104,6 @@ const ScoreBoardMember* GameOverFocusRow(const PlayGround& ground)
     return nullptr;
 }
 
-// A team's counter (0 to 3); -1 for a team outside the seats.
-int32_t TeamCounter(const PlayGround& ground, int team, int counter)
-{
-    if (team < 0 || team >= PlayGround::kSeats)
-        return -1;
-    const std::array<int32_t, PlayGround::kSeats>* counters[] = {&ground.m_seatValues, &ground.m_seatRanks,
-                                                                   &ground.m_seatScores, &ground.m_seatKills};
-    return (*counters[counter])[size_t(team)];
-}
-
 std::string GameOverText(int id)
 {
     return CStringManager::GetString(id);
@@ -162,14 +153,14 @@ DlgGameOver::Outcome ModeTableOutcome(const PlayGround& ground, int mode)
     } else if (mode == 3) {
         Hero* hero = ObjectMgr::FindHero();
         const int team = IsGameObserver() ? focusTeam : (hero ? hero->GetTeamId() : 0);
-        const bool ahead = TeamCounter(ground, team, 2) > TeamCounter(ground, 1 - team, 2);
+        const bool ahead = MatchTeamCounter(ground, team, 2) > MatchTeamCounter(ground, 1 - team, 2);
         out.text = GameOverText(ahead ? 1783 : 1784, {_i_kill_fish_times_to_finish_game});
         out.end = true;
     } else if (mode == 4) {
         out.text = GameOverText(1609);
         out.end = true;
     } else if (mode == 7) {
-        const bool won = TeamCounter(ground, focusTeam, 0) >= TeamCounter(ground, 1 - focusTeam, 0);
+        const bool won = MatchTeamCounter(ground, focusTeam, 0) >= MatchTeamCounter(ground, 1 - focusTeam, 0);
         out.text = GameOverText(won ? 1607 : 1608);
         out.win = won;
         out.lost = !won;
@@ -203,13 +194,13 @@ bool EndsWithoutContest(const PlayGround& ground, int mode)
     const int focusTeam = GameOverFocusTeam();
     bool valid = true;
     if (GameOverModeIn(mode, {3, 6, 7, 22}))
-        valid = TeamCounter(ground, focusTeam, 0) != -1 && TeamCounter(ground, 1 - focusTeam, 0) != -1;
+        valid = MatchTeamCounter(ground, focusTeam, 0) != -1 && MatchTeamCounter(ground, 1 - focusTeam, 0) != -1;
     Game* game = GameOverGame();
     if (game && game->IsForMatching() && GameOverModeIn(mode, {2, 5, 21, 31, 34, 35})) {
         int present = 0;
         const int seats = std::min(g_waitingroom_max_player_num, int(PlayGround::kSeats));
         for (int t = 0; t < seats; ++t)
-            present += TeamCounter(ground, t, 0) >= 0 ? 1 : 0;
+            present += MatchTeamCounter(ground, t, 0) >= 0 ? 1 : 0;
         return present <= 1;
     }
     return !valid;

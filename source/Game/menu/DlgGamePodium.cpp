@@ -17,6 +17,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
@@ -62,12 +63,6 @@ bool PodiumNoShareChannel()
     return _app_sale_channel == kNoShareChannel;
 }
 
-// A team's first counter; -1 outside the seats.
-int32_t PodiumTeamCounter(const PlayGround& ground, int team)
-{
-    return team >= 0 && team < PlayGround::kSeats ? ground.m_seatValues[size_t(team)] : -1;
-}
-
 // The player's own team: team 0 for an observer, and also without a hero.
 int PodiumOwnTeam()
 {
@@ -84,7 +79,7 @@ int PodiumFocusTeam()
 // The team on the podium: the given one unless the other is ahead (a tie keeps it).
 int PodiumWinningTeam(const PlayGround& ground, int team)
 {
-    return PodiumTeamCounter(ground, team) < PodiumTeamCounter(ground, 1 - team) ? 1 - team : team;
+    return MatchTeamCounter(ground, team) < MatchTeamCounter(ground, 1 - team) ? 1 - team : team;
 }
 
 Model* PodiumFishModel(const ScoreBoardMember* row)
@@ -148,7 +143,7 @@ bool PodiumPlayerWon()
         return false;
     if (PlayGround::IsTeamMode()) {
         const int team = PodiumOwnTeam();
-        return PodiumTeamCounter(*ground, team) >= PodiumTeamCounter(*ground, 1 - team);
+        return MatchTeamCounter(*ground, team) >= MatchTeamCounter(*ground, 1 - team);
     }
     int index = -1;
     return PodiumOwnRow(*ground, index) && index == 0;
@@ -312,7 +307,7 @@ void DlgGamePodium::Show(bool show)
     PlayGround* ground = MatchPlayGround();
     if (team && !observer && ground) {
         const int own = PodiumOwnTeam();
-        if (PodiumTeamCounter(*ground, own) < PodiumTeamCounter(*ground, 1 - own))
+        if (MatchTeamCounter(*ground, own) < MatchTeamCounter(*ground, 1 - own))
             sound = kPodiumLostSound;
     }
     SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(sound), nullptr, 0);

@@ -10,6 +10,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -65,11 +66,6 @@ void ObserverFrame(fplayer::character* clip, int frame)
 {
     if (clip)
         RoradeVO::GotoFrame(clip, frame, false, -1);
-}
-
-int32_t ObserverTeamCounter(const PlayGround& ground, int team)
-{
-    return team >= 0 && team < PlayGround::kSeats ? ground.m_seatValues[size_t(team)] : -1;
 }
 
 GameRoomUser* ObserverRoomUser(const _UserId& user)
@@ -221,7 +217,7 @@ void DlgObserverResult::FillPairHeads()
     const bool pair = rows.size() >= 2;
     if (pair && m_pveScore)
         SetText(FindUnder("txtscore03", m_pveScore),
-                GetNumTxtWest(ObserverTeamCounter(*ground, m_focusTeam)).c_str());
+                GetNumTxtWest(MatchTeamCounter(*ground, m_focusTeam)).c_str());
     ObserverShown(m_pveScore, pair);
     ObserverShown(m_pvpScore, !pair);
 }
@@ -259,7 +255,7 @@ void DlgObserverResult::FillWatchedPlayer()
         ObserverShown(m_pvpScore, false);
         ObserverShown(m_gameResult, true);
         const bool behind =
-            ObserverTeamCounter(*ground, m_focusTeam) < ObserverTeamCounter(*ground, 1 - m_focusTeam);
+            MatchTeamCounter(*ground, m_focusTeam) < MatchTeamCounter(*ground, 1 - m_focusTeam);
         ShowOutcomeLines(behind ? 173 : 171, 0);
     } else if (rank >= 0) {
         ShowOutcomeLines(175, rank + 1);
@@ -387,7 +383,7 @@ bool DlgObserverResult::onClicked(char*, const fplayer::character* ch, int, cons
                 team = row.value1;
                 break;
             }
-        const int score = ground ? ObserverTeamCounter(*ground, team) : 0;
+        const int score = ground ? MatchTeamCounter(*ground, team) : 0;
         PhotoAndShareMatch(&score);
         return true;
     }
