@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(JsonReadTest, EveryValueReadsAsTextNumberAndFlag)
@@ -66,6 +68,27 @@ TEST(JsonReadTest, MembersOfWhatIsNotAnObjectAreNull)
     EXPECT_EQ(7, jsonread::Int(jsonread::Member(v, "a"), "b"));
     EXPECT_TRUE(jsonread::Has(v, "n")) << "a null member is still there";
     EXPECT_EQ(0u, jsonread::Size(v));
+}
+
+TEST(JsonReadTest, ParseObjectTakesOnlyAnObjectOfBoundedDepth)
+{
+    const std::string deep = "{\"a\":" + std::string(200, '[') + std::string(200, ']') + "}";
+    const struct {
+        std::string text;
+        bool parsed;
+    } cases[] = {
+        {"{\"a\":[\"x\"]}", true},
+        {"{}", true},
+        {"[1]", false},
+        {"{\"a\":", false},
+        {deep, false},
+        {std::string(100, '[') + std::string(1, '\0'), false},
+    };
+    for (const auto& c : cases) {
+        Json::Value root(7);
+        EXPECT_EQ(c.parsed, jsonread::ParseObject(c.text.data(), c.text.data() + c.text.size(), root)) << c.text;
+        EXPECT_EQ(c.parsed, root.isObject()) << "a refused text leaves the value as it was: " << c.text;
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "base/http/JsonRead.h"
 
+#include <json/reader.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <limits>
+#include <memory>
 
 namespace jsonread {
 
@@ -117,6 +121,25 @@ bool Bool(const Json::Value& value)
     if (value.isString())
         return value.asString() == "true" || FromText(value.asString()) != 0;
     return Int64(value) != 0;
+}
+
+bool ParseObject(const char* begin, const char* end, Json::Value& root)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = 64;
+    // Past the stack limit the reader throws instead of failing.
+    try {
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::Value parsed;
+        std::string errors;
+        if (!reader->parse(begin, end, &parsed, &errors) || !parsed.isObject())
+            return false;
+        root.swap(parsed);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace jsonread

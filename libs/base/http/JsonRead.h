@@ -10,6 +10,10 @@
 
 namespace jsonread {
 
+// Strict JSON whose top is an object, nesting held to a small depth; false (never a throw) for
+// anything else.
+bool ParseObject(const char* begin, const char* end, Json::Value& root);
+
 // The member of an object, else a null value.
 const Json::Value& Member(const Json::Value& value, const char* key);
 bool Has(const Json::Value& value, const char* key);

@@ -10,7 +10,6 @@
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/LobbySession.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cctype>
@@ -27,14 +26,7 @@ constexpr const char* kOwnPriceChannels[] = {"android_kqv", "android_tom", "andr
 
 bool ParseJsonObject(const std::string& body, Json::Value& root)
 {
-    if (body.empty() || body[0] != '{')
-        return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject();
+    return !body.empty() && body[0] == '{' && jsonread::ParseObject(body.data(), body.data() + body.size(), root);
 }
 
 // A body that is wholly a decimal number (surrounding white space allowed).

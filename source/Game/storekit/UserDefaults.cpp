@@ -1,9 +1,9 @@
 #include "Game/storekit/UserDefaults.h"
 
+#include "base/http/JsonRead.h"
 #include "base/io/AtomicFile.h"
 #include "base/thread/Logger.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -104,13 +104,8 @@ bool UserDefaults::Parse(const std::string& text, Map& out)
     out.clear();
     if (text.size() > kMaxFileSize)
         return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    if (!jsonread::ParseObject(text.data(), text.data() + text.size(), root))
         return false;
     for (const std::string& key : root.getMemberNames()) {
         const Json::Value& array = root[key];
