@@ -1,6 +1,7 @@
 // Breeding and the gallery's exchange recipes: the breeding replies end their screens' waits and
 // refill the breeding store; the exchange list refills the recipe store from the creation rows.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/GalleryStandins.h"
 #include "Game/game/AccountRecords.h"
@@ -13,17 +14,6 @@ namespace {
 
 // More breeding entries, accelerator pairs or recipes than the screens list; a longer list is cut.
 constexpr uint32_t kBreedListCap = 1024;
-
-// A count read first, held to the cap and to entries of `width` bytes in what is left.
-uint32_t BreedListCount(INetPacket& p, uint32_t width, const char* what)
-{
-    uint32_t count = 0;
-    p >> count;
-    const uint32_t held = std::min({count, kBreedListCap, p.Remaining() / width});
-    if (held < count)
-        LOG_W("CGameSession: %u %s announced, %u read", count, what, held);
-    return held;
-}
 
 } // namespace
 
@@ -46,7 +36,7 @@ void CGameSession::HandleAccountGetBreedFishTree(INetPacket& p)
         breed->m_breedInfo.clear();
         breed->m_accs.clear();
     }
-    const uint32_t infos = BreedListCount(p, 20, "breeding entries");
+    const uint32_t infos = ReadHeldCount(p, kBreedListCap, 20, "breeding entries");
     for (uint32_t k = 0; k < infos; ++k) {
         st_breed_info info;
         p >> info.id >> info.values[0] >> info.values[1] >> info.values[2] >> info.values[3];
@@ -55,10 +45,10 @@ void CGameSession::HandleAccountGetBreedFishTree(INetPacket& p)
     }
     if (p.Remaining() < 4)
         return;
-    const uint32_t accs = BreedListCount(p, 4, "breeding accelerators");
+    const uint32_t accs = ReadHeldCount(p, kBreedListCap, 4, "breeding accelerators");
     for (uint32_t k = 0; k < accs; ++k) {
         st_breed_acc acc;
-        const uint32_t pairs = BreedListCount(p, 8, "accelerator pairs");
+        const uint32_t pairs = ReadHeldCount(p, kBreedListCap, 8, "accelerator pairs");
         for (uint32_t j = 0; j < pairs; ++j) {
             std::pair<uint32_t, uint32_t> pair;
             p >> pair.first >> pair.second;
@@ -86,7 +76,7 @@ void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
         exchange->m_tabLists.clear();
         exchange->m_skills.clear();
     }
-    const uint32_t count = BreedListCount(p, 8, "exchange recipes");
+    const uint32_t count = ReadHeldCount(p, kBreedListCap, 8, "exchange recipes");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t recipe = 0, group = 0;
         p >> recipe >> group;

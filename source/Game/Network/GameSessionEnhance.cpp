@@ -2,6 +2,7 @@
 // strengthen list, a saved level and a broken limit, the lock states and the pearls a resolve
 // gives; the replies redraw the strengthen screen, the fish panel, the exchange screen and the shop.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -26,16 +27,6 @@ constexpr unsigned kEnhanceScreenSlot = 65;
 constexpr unsigned kEnhanceFishPanelSlot = 56;
 constexpr unsigned kEnhanceExchangeSlot = 67;
 
-uint32_t EnhanceListCount(INetPacket& p, uint32_t width, const char* what)
-{
-    uint32_t count = 0;
-    p >> count;
-    const uint32_t held = std::min({count, kEnhanceListCap, p.Remaining() / width});
-    if (held < count)
-        LOG_W("CGameSession: %u %s announced, %u read", count, what, held);
-    return held;
-}
-
 template <class D>
 D* ShownEnhanceDlg(unsigned slot)
 {
@@ -52,7 +43,7 @@ DlgCharacterStrengthen* StrengthenScreen()
 template <class Pair>
 void ReadPairs(INetPacket& p, std::vector<Pair>& pairs, const char* what)
 {
-    const uint32_t n = EnhanceListCount(p, 8, what);
+    const uint32_t n = ReadHeldCount(p, kEnhanceListCap, 8, what);
     pairs.assign(n, Pair());
     for (Pair& pair : pairs)
         p >> pair.first >> pair.second;
@@ -172,7 +163,7 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW)
         }
     }
     record->characterId = characterId;
-    const uint32_t count = EnhanceListCount(p, 7, "fish attributes");
+    const uint32_t count = ReadHeldCount(p, kEnhanceListCap, 7, "fish attributes");
     uint32_t detailed = 0;
     record->firstFlaggedIndex = kNoFlaggedAttribute;
     std::vector<st_strengthen_attri> added;
@@ -339,7 +330,7 @@ void CGameSession::HandleAccountChangeCharacterState(INetPacket& p)
 {
     sessionui::EndWait(239);
     Game* game = Game::getInstance();
-    const uint32_t count = EnhanceListCount(p, 5, "fish lock states");
+    const uint32_t count = ReadHeldCount(p, kEnhanceListCap, 5, "fish lock states");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t characterId = 0;
         uint8_t locked = 0;
@@ -355,7 +346,7 @@ void CGameSession::HandleAccountGetCharacterResolveResult(INetPacket& p)
 {
     sessionui::EndWait(228);
     Game* game = Game::getInstance();
-    const uint32_t count = EnhanceListCount(p, 5, "resolve results");
+    const uint32_t count = ReadHeldCount(p, kEnhanceListCap, 5, "resolve results");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t characterId = 0;
         uint8_t has = 0;
@@ -379,7 +370,7 @@ void CGameSession::HandleAccountGetCharacterDoResolve(INetPacket& p)
     uint8_t ok = 0;
     p >> ok;
     Game* game = Game::getInstance();
-    const uint32_t count = EnhanceListCount(p, 12, "resolved fish");
+    const uint32_t count = ReadHeldCount(p, kEnhanceListCap, 12, "resolved fish");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t characterId = 0, x1 = 0, x2 = 0;
         p >> characterId >> x1 >> x2;

@@ -1,6 +1,7 @@
 // The lottery's packets: its types and prizes, a draw, the pick of a chest's prize and the free
 // draws; the replies fill the game's lottery state and refresh the lottery screen.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
@@ -24,15 +25,6 @@ DlgLottery* ShownLottery()
     return lottery && lottery->IsShow() ? lottery : nullptr;
 }
 
-// A count from the wire held to `cap` and to entries of `minBytes` in what is left.
-uint32_t LottoCount(INetPacket& p, uint32_t count, uint32_t cap, uint32_t minBytes, const char* what)
-{
-    const uint32_t held = std::min({count, cap, uint32_t(p.Remaining() / minBytes)});
-    if (held < count)
-        LOG_W("CGameSession: %u %s announced, %u read", count, what, held);
-    return held;
-}
-
 // The prizes of type `index`: each a store and a flags word whose bit 2 marks it special and
 // whose bit 1 goes with it to the game. Sorted once read.
 void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
@@ -44,7 +36,7 @@ void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
     }
     uint32_t count = 0;
     p >> count;
-    const uint32_t n = LottoCount(p, count, kMaxLottoPrizes, 8, "lottery prizes");
+    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 8, "lottery prizes");
     for (uint32_t k = 0; k < n; ++k) {
         storeWithSpecial prize;
         prize.store.Load(p);
@@ -122,7 +114,7 @@ void CGameSession::HandleAskLottoInfo(INetPacket& p)
     uint32_t shells = 0, normal = 0;
     p >> shells >> normal;
     // A type takes at least its two prices and its prize count.
-    const uint32_t n = LottoCount(p, normal, kMaxLottoTypes, 12, "lottery types");
+    const uint32_t n = HeldCount(p, normal, kMaxLottoTypes, 12, "lottery types");
     if (game) {
         game->ResetLottoAskInfo();
         game->SetLottoShellAndTypeNum(int(shells), int(n));
@@ -136,7 +128,7 @@ void CGameSession::HandleAskLottoInfo(INetPacket& p)
     }
     uint32_t ultimateValue = 0, ultimate = 0;
     p >> ultimateValue >> ultimate;
-    const uint32_t u = LottoCount(p, ultimate, kMaxLottoTypes, 24, "ultimate lottery types");
+    const uint32_t u = HeldCount(p, ultimate, kMaxLottoTypes, 24, "ultimate lottery types");
     if (game)
         game->SetUlitimateLottoNum(int(ultimateValue), int(u));
     for (uint32_t i = n; i < n + u; ++i) {
@@ -176,7 +168,7 @@ void CGameSession::HandleGetLotto(INetPacket& p)
     uint32_t count = 0;
     p >> count;
     std::vector<Store> prizes;
-    const uint32_t n = LottoCount(p, count, kMaxLottoPrizes, 4, "drawn prizes");
+    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 4, "drawn prizes");
     for (uint32_t k = 0; k < n; ++k) {
         uint32_t present = 0;
         p >> present;
@@ -211,7 +203,7 @@ void CGameSession::HandleAccountGetFreeLottoInfo(INetPacket& p)
     uint32_t count = 0;
     p >> count;
     // An entry takes at least its id, a version and the extra flag.
-    const uint32_t n = LottoCount(p, count, kMaxFreeLottos, 9, "free lotteries");
+    const uint32_t n = HeldCount(p, count, kMaxFreeLottos, 9, "free lotteries");
     Game* game = Game::getInstance();
     std::map<uint32_t, FreeLottoData> read;
     for (uint32_t k = 0; k < n; ++k) {

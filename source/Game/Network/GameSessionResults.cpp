@@ -1,6 +1,7 @@
 // What the server says after a level (its result, per-slot values, every player's reward) and
 // the account's contest list.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/MatchStandins.h"
@@ -23,16 +24,6 @@ GameLevelRecord* PlayedLevel()
     Game* game = Game::getInstance();
     GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
     return levels ? levels->GetCurGameLevel() : nullptr;
-}
-
-// A count from the wire held to the capacity and to entries of at least `minBytes` in the bytes left.
-uint32_t HeldCount(INetPacket& p, int32_t count, uint32_t cap, uint32_t minBytes, const char* what)
-{
-    const uint32_t asked = count > 0 ? uint32_t(count) : 0;
-    const uint32_t held = std::min({asked, cap, p.Remaining() / minBytes});
-    if (held < asked)
-        LOG_W("CGameSession: %u %s announced, %u read", asked, what, held);
-    return held;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The rewards centre's packets: the daily-login reward, the sign-in sheet, the newcomer packages,
 // the seasonal reward and the gallery list.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/GalleryStandins.h"
@@ -41,17 +42,6 @@ DlgNewbieReward* NewbieRewardDlg()
 {
     CGM* cgm = CGM::s_instance.get();
     return cgm ? dynamic_cast<DlgNewbieReward*>(cgm->GetDlg(CGM::DLG_NEWBIE_REWARD)) : nullptr;
-}
-
-// A count read first, held to the cap and to entries of `width` bytes in what is left.
-uint32_t RewardListCount(INetPacket& p, uint32_t cap, uint32_t width, const char* what)
-{
-    uint32_t count = 0;
-    p >> count;
-    const uint32_t held = std::min({count, cap, p.Remaining() / width});
-    if (held < count)
-        LOG_W("CGameSession: %u %s announced, %u read", count, what, held);
-    return held;
 }
 
 // A sheet size held to the sheet; the cells past it are read and dropped.
@@ -114,7 +104,7 @@ uint32_t OptionalU32(INetPacket& p)
 // One collected newcomer package: its rewards, each a flag and a value; false when none came.
 bool ReadNewbieRewards(INetPacket& p, int index, DlgNewbieReward* dlg)
 {
-    const uint32_t count = RewardListCount(p, kRewardListCap, 5, "newcomer rewards");
+    const uint32_t count = ReadHeldCount(p, kRewardListCap, 5, "newcomer rewards");
     bool added = false;
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t has = 0;
@@ -163,7 +153,7 @@ void CGameSession::HandleAccountLoginReward(INetPacket& p)
 {
     uint32_t ignored = 0, today = 0;
     p >> ignored >> today;
-    const uint32_t count = RewardListCount(p, kRewardListCap, 24, "login reward days");
+    const uint32_t count = ReadHeldCount(p, kRewardListCap, 24, "login reward days");
     std::vector<LoginRewardDay> days(count);
     std::vector<Store> goods;
     for (LoginRewardDay& day : days) {
@@ -264,7 +254,7 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
         if (!game)
             return;
         // A package is at least its five words.
-        const uint32_t count = RewardListCount(p, kRewardListCap, 20, "newcomer packages");
+        const uint32_t count = ReadHeldCount(p, kRewardListCap, 20, "newcomer packages");
         game->m_vecNewbieReward.clear();
         for (uint32_t k = 0; k < count; ++k) {
             Game::st_newbie_reward package;
@@ -346,7 +336,7 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
         if (!ok)
             LOG_E("CGameSession: gallery list unreadable");
     }
-    const uint32_t count = RewardListCount(p, 4096, 12, "gallery progressions");
+    const uint32_t count = ReadHeldCount(p, 4096, 12, "gallery progressions");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t id = 0;
         uint64_t value = 0;

@@ -1,5 +1,7 @@
 #include "Game/app/GalleryStandins.h"
 
+#include "Game/Network/HeldCount.h"
+
 #include "Game/data/SpellRows.h"
 #include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
@@ -11,23 +13,12 @@ namespace {
 // More galleries or collectibles than any collection holds; a longer list is cut.
 constexpr uint32_t kGalleryListCap = 4096;
 
-// A count read first, held to the cap and to entries of `width` bytes in what is left.
-uint32_t GalleryListCount(IStreamBuffer& in, uint32_t width, const char* what)
-{
-    uint32_t count = 0;
-    in >> count;
-    const uint32_t held = std::min({count, kGalleryListCap, in.Remaining() / width});
-    if (held < count)
-        LOG_W("GalleryManager: %u %s announced, %u read", count, what, held);
-    return held;
-}
-
 } // namespace
 
 bool ReadGalleryList(IStreamBuffer& in, std::vector<Gallery>& galleryList, std::map<uint32_t, GalleryItem>& itemMap)
 {
     // A record may be a single absent byte.
-    const uint32_t galleries = GalleryListCount(in, 1, "galleries");
+    const uint32_t galleries = ReadHeldCount(in, kGalleryListCap, 1, "galleries", "GalleryManager");
     for (uint32_t k = 0; k < galleries; ++k) {
         Gallery gallery;
         if (!UnpackWholeAchievementInfo(gallery, gallery.rewards, in, &gallery.nested)) {
@@ -37,7 +28,7 @@ bool ReadGalleryList(IStreamBuffer& in, std::vector<Gallery>& galleryList, std::
         if (gallery.id != 0)
             galleryList.push_back(std::move(gallery));
     }
-    const uint32_t items = GalleryListCount(in, 1, "collectibles");
+    const uint32_t items = ReadHeldCount(in, kGalleryListCap, 1, "collectibles", "GalleryManager");
     for (uint32_t k = 0; k < items; ++k) {
         GalleryItem item;
         if (!UnpackWholeAchievementInfo(item, item.rewards, in, nullptr)) {
@@ -52,7 +43,7 @@ bool ReadGalleryList(IStreamBuffer& in, std::vector<Gallery>& galleryList, std::
 
 bool ReadGallerySources(IStreamBuffer& in, std::map<uint32_t, std::map<int, uint32_t>>& sourceMap)
 {
-    const uint32_t count = GalleryListCount(in, 20, "collectible sources");
+    const uint32_t count = ReadHeldCount(in, kGalleryListCap, 20, "collectible sources", "GalleryManager");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t item = 0;
         in >> item;
