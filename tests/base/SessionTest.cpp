@@ -37,6 +37,7 @@ public:
         RegisterHandler<TestSession, Msg>(3, &TestSession::OnKill);
         RegisterHandler<TestSession, Msg>(4, &TestSession::OnThrow);
         RegisterHandler<TestSession, Msg>(5, &TestSession::OnResult);
+        RegisterHandler<TestSession, Msg>(6, &TestSession::OnDrop);
     }
     TestSession()
     {
@@ -67,6 +68,12 @@ public:
     int OnKill(const Msg&) { return HANDLE_KILL_SESSION; }
     int OnThrow(const Msg&) { throw BufferException("short"); }
     int OnResult(const Msg& m) { return static_cast<int>(m.value); }
+    // As a session that drops its connection from a handler does.
+    int OnDrop(const Msg&)
+    {
+        ClearRecvPacket();
+        return 0;
+    }
 
     void Push(uint16_t op, uint32_t v)
     {
@@ -136,6 +143,32 @@ TEST(SessionDispatchTest, HandlerExceptionEndsTheFrame)
     EXPECT_TRUE(s.seen.empty());
     EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
     EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
+}
+
+// Packets already taken out of the queue for dispatch are thrown away by a clear like the queued
+// ones: one from a handler stops the frame, one after a frame an exception ended drops its rest.
+TEST(SessionDispatchTest, AClearThrowsAwayTakenPacketsNotYetHandled)
+{
+    const int before = INetPacket::s_total_cnt;
+    TestSession s;
+    s.Push(6, 0);
+    s.Push(1, 1);
+    s.Push(1, 2);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+    EXPECT_TRUE(s.seen.empty());
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+
+    s.Push(4, 0);
+    s.Push(1, 3);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), -1);
+    EXPECT_EQ(INetPacket::s_total_cnt, before + 1);
+    s.ClearRecvPacket();
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+
+    s.Push(1, 4);
+    EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+    EXPECT_EQ(s.seen, std::vector<uint32_t>{4});
 }
 
 TEST(SessionDispatchTest, CutOffPacketIsNotDispatched)

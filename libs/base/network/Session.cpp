@@ -50,8 +50,6 @@ void NetPacketProcessor::QueueRecvPackets(INetPacket** packets, unsigned count)
     m_recvQueue.PutMany(packets, count);
 }
 
-void NetPacketProcessor::ClearRecvPacket() { m_recvQueue.Clear(); }
-
 void NetPacketProcessor::ClearHandlers(SessionHandlerMap& table)
 {
     for (auto& [op, h] : table)
@@ -59,17 +57,41 @@ void NetPacketProcessor::ClearHandlers(SessionHandlerMap& table)
     table.clear();
 }
 
+void NetPacketProcessor::ClearRecvPacket()
+{
+    while (m_takenAt < m_takenCount)
+        INetPacket::Free(m_taken[m_takenAt++]);
+    m_recvQueue.Clear();
+}
+
+INetPacket* NetPacketProcessor::NextRecvPacket()
+{
+    if (m_takenAt == m_takenCount) {
+        m_takenAt = 0;
+        m_takenCount = m_recvQueue.PopMany(m_taken, kRecvTake);
+        if (m_takenCount == 0)
+            return nullptr;
+    }
+    INetPacket* packet = m_taken[m_takenAt++];
+    // The next packet was written on the network worker: start moving its first line here while
+    // this one is handled, so that reading its code does not wait for it.
+    if (m_takenAt < m_takenCount)
+        __builtin_prefetch(m_taken[m_takenAt]);
+    return packet;
+}
+
 int NetPacketProcessor::Update()
 {
     if (IsActive() != 1)
         return 0;
-    if (m_recvQueue.Swap() <= 0)
+    // Packets taken earlier and not handled (an exception ended that frame) come first.
+    if (m_takenAt == m_takenCount && m_recvQueue.Swap() <= 0)
         return 0;
     // The packets this frame frees reach their pools and the shared counters a stash at a time.
     PacketBatch pooled;
     int count = 0;
     INetPacket* packet = nullptr;
-    while (IsActive() == 1 && m_recvQueue.Pop(packet)) {
+    while (IsActive() == 1 && (packet = NextRecvPacket()) != nullptr) {
         unsigned op = packet->GetOpcode();
         int r;
         try {

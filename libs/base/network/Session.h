@@ -95,6 +95,8 @@ public:
 
     // Dispatches at most one buffer (32) of packets; their number, or -1.
     int Update();
+    // Throws away what is queued and what Update took and has not handled yet; on the
+    // dispatching thread (a handler may call it).
     void ClearRecvPacket();
     uint32_t GetLastRecvTime() const { return m_lastRecvTime; }
 
@@ -110,6 +112,16 @@ public:
 protected:
     std::atomic<uint32_t> m_lastRecvTime;
     RecvQueue m_recvQueue;
+
+private:
+    static constexpr unsigned kRecvTake = 32;
+    // The next packet to handle: from those taken out of the queue at once, then the queue's
+    // read buffer; null when both are empty.
+    INetPacket* NextRecvPacket();
+
+    INetPacket* m_taken[kRecvTake] = {};
+    unsigned m_takenAt = 0;
+    unsigned m_takenCount = 0;
 };
 
 namespace net {
