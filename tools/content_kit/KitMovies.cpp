@@ -10,6 +10,7 @@
 #include "KitModeChoice.h"
 #include "KitInMatch.h"
 #include "KitMatchEnd.h"
+#include "KitMatchGoal.h"
 #include "KitSettings.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
@@ -153,9 +154,8 @@ const ScreenMovieSpec kMatchMovie = {
      "modeltip",           "modellvupinfo",   "btnblackcover",      "group_performence.dlgwatch",
      "group_performence.dlgreport", "chatinput", "moduleingamesetting", "modelPrivateChat",
      "modellvup",          "modelteach"},
-    // The rank keeps to the right edge below the HUD's menu button; the HUD, the joystick and
-    // the skill bar place their own clips.
-    {{"modelrank", {780, 96, 940, 236}}},
+    // The HUD, the joystick and the skill bar place their own clips.
+    {},
     {},
     {},
     960,
@@ -231,6 +231,7 @@ void AddMatchClips(ScreenMovieSpec& match)
     AddMatchOptionClips(match);
     AddMatchEndClips(match);
     AddInMatchClips(match);
+    AddMatchGoalClips(match);
 }
 
 // The lobby screens' clips beyond their panels.

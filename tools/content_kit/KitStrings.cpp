@@ -422,6 +422,7 @@ const KitText kEnglishTexts[] = {
     {888, "Overtime: the next catch wins."},
     {892, "Watching"},
     {940, "Move here"},
+    {886, "Targets of this mode"},
     {1188, "Round %d"},
     {1580, "Move for %d s"},
     {157, "Your team took the lead."},

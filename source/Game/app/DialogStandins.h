@@ -35,8 +35,6 @@ public:
 };
 
 // The in-match manager's screens.
-class DlgPveTarget : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
-class DlgIGRank : public PlaceholderDlg { public: using PlaceholderDlg::PlaceholderDlg; };
 // Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
 class ChatBubbleGroup : public PlaceholderDlg {
 public:

@@ -15,6 +15,8 @@
 #include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/DlgGamePause.h"
 #include "Game/menu/DlgHelpTips.h"
+#include "Game/menu/DlgIGRank.h"
+#include "Game/menu/DlgPveTarget.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgGameRank.h"
