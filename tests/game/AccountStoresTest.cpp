@@ -248,7 +248,7 @@ TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
     // No level: ignored.
     Receive(2438, BodyWriter().u8(2).str());
     Receive(2439, BodyWriter().i32(1).i32(0).i32(5).i32(6).i32(7).str());
-    EXPECT_FALSE(hud->m_bTargetSet);
+    EXPECT_FALSE(hud->m_levelTargetChanged);
 
     GameLevelRecord row;
     row.id = 1;
@@ -268,9 +268,9 @@ TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
     EXPECT_FALSE(levels.m_bLastLevelWon) << "a level not won";
     // The first entry names the HUD's goal; slot 10 is read and changes nothing.
     Receive(2439, BodyWriter().i32(3).i32(4).i32(50).i32(41).i32(42).i32(10).i32(60).i32(1).i32(2).i32(9).i32(0).i32(91).i32(92).str());
-    EXPECT_TRUE(hud->m_bTargetSet);
-    EXPECT_EQ(50, hud->m_targetValue);
-    EXPECT_EQ(4, hud->m_targetSlot);
+    EXPECT_TRUE(hud->m_levelTargetChanged);
+    EXPECT_EQ(50, hud->m_levelTargetValue);
+    EXPECT_EQ(4, hud->m_levelTargetType);
     EXPECT_EQ(41, level->slotValue1[4]);
     EXPECT_EQ(42, level->slotValue2[4]);
     EXPECT_EQ(91, level->slotValue1[9]);

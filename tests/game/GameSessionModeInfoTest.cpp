@@ -255,7 +255,7 @@ TEST_F(GameSessionModeInfoTest, KeyUnitsReplaceTheListAndACountPastTheBytesStops
     EXPECT_EQ((std::vector<uint32_t>{5, 6}), hud->m_keyUnits);
     Receive(2442, BodyWriter().i32(1000000).u32(7).str());
     EXPECT_EQ((std::vector<uint32_t>{7}), hud->m_keyUnits);
-    EXPECT_EQ(2, hud->m_keyUnitShows);
+    EXPECT_EQ(nullptr, hud->GetPanel()) << "without the match menus the router only keeps the list";
     CHudTargetMgr::s_instance = nullptr;
     delete hud;
 }

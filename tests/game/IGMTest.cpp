@@ -152,7 +152,8 @@ TEST_F(IGMTest, InitIGMCreatesTheSlotsOnceAndHidesUnusedClips)
 
     igm->Update(34);
     ASSERT_NE(CHudTargetMgr::s_instance.get(), nullptr);
-    EXPECT_EQ(CHudTargetMgr::s_instance->m_updates, 1);
+    EXPECT_EQ(igm->GetDlg(IGM::DLG_HUD_TARGET), CHudTargetMgr::s_instance->GetPanel())
+        << "the target panel's set-up hands it to the router";
 }
 
 TEST_F(IGMTest, ReportErrorDrawsAtMostOncePerTwoSeconds)

@@ -12,6 +12,17 @@ constexpr int kCompleteFrames = 6;
 constexpr int kRowAnimFrames = 6;
 // Buttons: normal, pressed.
 constexpr int kButtonFrames = 2;
+// The target panel's bars and animations.
+constexpr int kBarFrames = 21;
+constexpr int kBossBarFrames = 101;
+constexpr int kLevelFrames = 70;
+constexpr int kTipFrames = 24;
+
+void AddButtonClip(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
+{
+    AddClip(match, path, box);
+    match.timelines[path] = kButtonFrames;
+}
 
 std::string Numbered(const char* format, int n)
 {
@@ -25,8 +36,7 @@ void AddPveTargets(ScreenMovieSpec& match)
     const std::string p = "modetarget";
     match.boxes[p] = {200, 90, 760, 560};
     AddText(match, p + ".txttitle", {230, 100, 680, 135});
-    AddClip(match, p + ".btnWindowClose", {700, 100, 745, 140});
-    match.timelines[p + ".btnWindowClose"] = kButtonFrames;
+    AddButtonClip(match, p + ".btnWindowClose", {700, 100, 745, 140});
     for (int i = 1; i <= 5; ++i) {
         const std::string l = p + "." + Numbered("bginfoline%02d", i);
         const int y = 150 + (i - 1) * 80;
@@ -84,7 +94,9 @@ void AddScoreTable(ScreenMovieSpec& match)
                     kRowAnimFrames);
     }
     const std::string team = p + ".teammodelrank.newteamrank";
+    // Only a holder of the team layout: nothing of its own is drawn.
     AddClip(match, p + ".teammodelrank", {120, 60, 840, 590});
+    match.clears.insert(p + ".teammodelrank");
     AddClip(match, team, {120, 60, 840, 590});
     AddText(match, team + ".txtteamA", {180, 64, 420, 92});
     AddText(match, team + ".txtscoreA", {430, 64, 520, 92});
@@ -103,12 +115,95 @@ void AddScoreTable(ScreenMovieSpec& match)
     }
 }
 
+// A clip that only holds others: nothing of its own is drawn.
+void AddHolder(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
+{
+    AddClip(match, path, box);
+    match.clears.insert(path);
+}
+
+// An experience and health bar below root: the level animation and the health bar.
+void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox& box)
+{
+    AddTimeline(match, root + ".animlv", {box.x0, box.y0, box.x1, box.y0 + 4}, kLevelFrames);
+    AddTimeline(match, root + ".bghp", {box.x0, box.y0 + 5, box.x1, box.y1}, kBarFrames);
+}
+
+// A boss's health bar and its three colour bands.
+void AddBossBar(ScreenMovieSpec& match, const std::string& bar, const ScreenBox& box)
+{
+    AddTimeline(match, bar, box, kBossBarFrames);
+    AddHolder(match, bar + ".bgtiao", box);
+    const char* bands[] = {".bgtiao.bgbosslan", ".bgtiao.bgbosshuang", ".bgtiao.bgbossred"};
+    for (const char* band : bands)
+        AddClip(match, bar + band, {box.x0, box.y0, box.x0 + 12, box.y1});
+}
+
+// The target panel over the match: a clear layer whose groups sit in the free strip below the
+// HUD's top row; each mode shows some of them.
+void AddTargetPanel(ScreenMovieSpec& match)
+{
+    const std::string p = "bgmodetarget";
+    match.boxes[p] = {0, 0, 960, 640};
+    match.clears.insert(p);
+    AddTimeline(match, p + ".bgtip", {330, 560, 630, 600}, kTipFrames);
+    AddText(match, p + ".bgtip.text", {340, 565, 620, 595});
+    AddSpot(match, p + ".displaycallback", {0, 0, 960, 640});
+    const std::string tower = p + ".bgTowerScore";
+    AddClip(match, tower, {20, 100, 240, 180});
+    AddHolder(match, tower + ".bgscoregroup", {30, 104, 230, 154});
+    AddHolder(match, tower + ".bgscoregroup.bgTower", {30, 104, 230, 128});
+    AddText(match, tower + ".bgscoregroup.bgTower.txtnumber", {30, 104, 230, 128});
+    AddText(match, tower + ".bgscoregroup.txtScore", {30, 130, 230, 154});
+    AddClip(match, tower + ".bombrank", {30, 156, 230, 176});
+    AddTimeline(match, tower + ".bombrank.bgline", {30, 160, 150, 172}, kBarFrames);
+    AddText(match, tower + ".bombrank.txtlv02", {155, 156, 230, 176});
+    const std::string pve = p + ".bgpvescore";
+    AddClip(match, pve, {20, 100, 240, 160});
+    AddTimeline(match, pve + ".bgblue", {30, 104, 230, 114}, kBarFrames);
+    AddClip(match, pve + ".bgscore", {30, 118, 230, 156});
+    for (const char* holder : {".bgscoregroup", ".bgscoregroup.bgscore", ".bgscoregroup.bgscore.anim"})
+        AddHolder(match, pve + holder, {34, 122, 226, 150});
+    AddText(match, pve + ".bgscoregroup.bgscore.anim.txtscore", {34, 122, 226, 150});
+    const std::string rank = p + ".rank";
+    AddClip(match, rank, {20, 100, 240, 160});
+    match.clears.insert(rank);
+    AddClip(match, rank + ".playerrank", {20, 100, 240, 160});
+    AddButtonClip(match, rank + ".playerrank.btnplayerrank", {24, 104, 84, 156});
+    AddHolder(match, rank + ".playerrank.animetrankme", {90, 104, 140, 128});
+    AddText(match, rank + ".playerrank.animetrankme.txtPlayerRankme01", {90, 104, 140, 128});
+    AddText(match, rank + ".playerrank.txtPlayerRanknumber", {140, 104, 236, 128});
+    AddText(match, rank + ".playerrank.txtScore01", {90, 130, 160, 154});
+    AddText(match, rank + ".playerrank.txtScore", {160, 130, 236, 154});
+    AddClip(match, rank + ".teamrank", {20, 100, 240, 160});
+    AddButtonClip(match, rank + ".teamrank.btnteamrank", {24, 104, 84, 156});
+    AddText(match, rank + ".teamrank.txtteamblue", {90, 104, 236, 128});
+    AddText(match, rank + ".teamrank.txtteamred", {90, 130, 236, 154});
+    const std::string live = p + ".bgSurvival";
+    AddClip(match, live, {20, 100, 240, 160});
+    AddText(match, live + ".text", {24, 104, 236, 126});
+    for (int i = 1; i <= 8; ++i)
+        AddTimeline(match, live + "." + Numbered("bgfish%02d", i), {24 + (i - 1) * 26, 130, 46 + (i - 1) * 26, 156}, 2);
+    AddClip(match, p + ".bgreward", {20, 166, 240, 196});
+    AddText(match, p + ".bgreward.txtnumber", {24, 168, 80, 194});
+    AddText(match, p + ".bgreward.text", {84, 168, 236, 194});
+    for (const char* boss : {".bgboss", ".bgboss01"}) {
+        const std::string b = p + boss;
+        AddClip(match, b, {300, 96, 660, 150});
+        AddExpBar(match, b, {310, 136, 650, 148});
+        AddBossBar(match, b + ".bgbos", {310, 100, 650, 130});
+        AddBossBar(match, b + ".bgbos01", {310, 100, 650, 114});
+        AddBossBar(match, b + ".bgbos02", {310, 116, 650, 130});
+    }
+}
+
 } // namespace match_goal_kit
 
 void AddMatchGoalClips(ScreenMovieSpec& match)
 {
     match_goal_kit::AddPveTargets(match);
     match_goal_kit::AddScoreTable(match);
+    match_goal_kit::AddTargetPanel(match);
 }
 
 } // namespace kit

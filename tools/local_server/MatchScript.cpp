@@ -7,7 +7,9 @@
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace localserver {
 
@@ -144,9 +146,22 @@ LobbyReply MatchEtherealCreate(const Scenario& s)
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 
-bool MatchReady(const Scenario& s, GameClient&, FieldLog&, std::vector<LobbyReply>& out)
+// The board: the client first, then the second player; two players at most, one side.
+static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient& c, int32_t kills, int32_t score)
+{
+    LobbyBody board;
+    board.I32(2);
+    board.UserId(c.userId).I32(0).I32(kills).I32(0).I32(score);
+    board.UserId(s.Text("match.other_user")).I32(0).I32(0).I32(0).I32(0);
+    board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
+    return board.bytes();
+}
+
+// The count-down starts with both players on the board.
+bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, true, false)});
+    out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
     return true;
 }
 
@@ -195,13 +210,7 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
                                            .I32(score)
                                            .I32(int32_t(s.Number("match.coins")))
                                            .bytes()});
-    // The board: the client first, then the second player; two players at most, one side.
-    LobbyBody board;
-    board.I32(2);
-    board.UserId(c.userId).I32(0).I32(1).I32(0).I32(score);
-    board.UserId(s.Text("match.other_user")).I32(0).I32(0).I32(0).I32(0);
-    board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
-    out.push_back({MATCH_SCORE_BOARD, board.bytes()});
+    out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 1, score)});
     const bool levelUp = s.Number("match.level_up") != 0;
     const auto level = uint32_t(s.Number("game.character_level"));
     // The level the game over keeps for the settlement to count from.

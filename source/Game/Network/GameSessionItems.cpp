@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/SceneMgr.h"

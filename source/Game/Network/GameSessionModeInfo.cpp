@@ -183,9 +183,9 @@ void CGameSession::HandleModeInfo(INetPacket& p)
         int32_t count = 0;
         p >> count;
         CHudTargetMgr* hud = CHudTargetMgr::s_instance.get();
-        std::vector<CHudTargetMgr::DodgeBallRate> rates;
+        std::vector<st_dodgeball_rate> rates;
         for (int32_t i = 0; i < count && p.Remaining() >= 12; ++i) {
-            CHudTargetMgr::DodgeBallRate rate;
+            st_dodgeball_rate rate;
             p >> rate.guid >> rate.rate;
             rates.push_back(rate);
         }

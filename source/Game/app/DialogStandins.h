@@ -71,29 +71,6 @@ public:
     Bubble* At(int id) { return id >= 0 && size_t(id) < m_bubbles.size() ? &m_bubbles[size_t(id)] : nullptr; }
     std::vector<Bubble> m_bubbles;
 };
-// Stands for the HUD target panel: the experience it shows.
-class DlgHudTarget : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    void SetExpInLevel(int inLevel, int forLevel)
-    {
-        m_expInLevel = inLevel;
-        m_expForLevel = forLevel;
-    }
-    void RefreshThunderStrikeTime(int ms) { m_thunderTime = ms; }
-    // The story level's time display: shown, the seconds on it, and whether the panel shows it.
-    void SetLevelModeTimeVisible(bool visible) { m_levelTimeShown = visible; }
-    void SetLevelModeTime(int seconds) { m_levelTime = seconds; }
-    bool IsLevelMode() const { return m_levelMode; }
-    bool m_levelTimeShown = false;
-    int m_levelTime = 0;
-    bool m_levelMode = false;
-    void PlayBombRainTipAnim(bool play) { m_bombRainTip = play; }
-    bool m_bombRainTip = false;
-    int m_expInLevel = 0;
-    int m_expForLevel = 0;
-    int m_thunderTime = 0;
-};
 
 // The lobby manager's screens: each starts hidden until the lobby asks for it.
 class LobbyPlaceholderDlg : public PlaceholderDlg {

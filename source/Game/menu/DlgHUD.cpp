@@ -255,6 +255,8 @@ void DlgHUD::SetRankScore(int rank, int members, int value)
     m_rank = rank;
     m_rankMembers = members;
     m_rankValue = value;
+    if (CHudTargetMgr* targets = CHudTargetMgr::s_instance.get())
+        targets->SetRankScore(rank, members, value);
 }
 
 // ---- small displays ----

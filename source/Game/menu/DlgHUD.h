@@ -121,6 +121,8 @@ public:
     void RefreshPveTarShow() {}
     // The item-slot choice is over (the flag then asks the PvE target panel for a refresh).
     void SetHasAddItemSlot(bool done) { m_hasAddItemSlot = done; }
+    // The in-match menu bar is open: the target panel's rank buttons work only then.
+    bool IsMenuBarOpen() const { return m_menuBarOpen; }
     void SetTeachProgressVisible() {}
     void UpdatePlayerNames() {}
 

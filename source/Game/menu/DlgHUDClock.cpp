@@ -84,7 +84,7 @@ DlgHudTarget* ClockTargetPanel()
 bool CountsUp(int mode)
 {
     const CHudTargetMgr* targets = CHudTargetMgr::s_instance.get();
-    return hudmodes::IsCountUpMode(mode) && !(targets && targets->m_storyTargetType == 1);
+    return hudmodes::IsCountUpMode(mode) && !(targets && targets->m_levelTargetType == 1);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ const char* const kHiddenClips[] = {
     "IGM.bggamedialogbox", "IGM.modefriend", "IGM.moduleaquarium", "IGM.moduleAPteamrank", "IGM.modeltip",
     "IGM.modellvupinfo", "IGM.modulebosssettle", "IGM.btnblackcover", "IGM.group_performence.dlgwatch",
     "IGM.group_performence.dlgreport", "IGM.chatinput", "IGM.moduleingamesetting", "IGM.modelPrivateChat",
-    "IGM.modellvup", "IGM.modelteach", "IGM.moudlepause", "IGM.bgmodetarget"};
+    "IGM.modellvup", "IGM.modelteach", "IGM.moudlepause"};
 
 template <class T>
 DlgBase* Make(BaseMenu* menu, const char* clip)
@@ -125,7 +125,20 @@ IGM::IGM()
     DoLoadSWF();
 }
 
-IGM::~IGM() = default;
+namespace {
+
+// The router lives with the match menus: it holds their target panel.
+void DropHudTargetMgr()
+{
+    delete CHudTargetMgr::s_instance.exchange(nullptr);
+}
+
+} // namespace
+
+IGM::~IGM()
+{
+    DropHudTargetMgr();
+}
 
 void IGM::Init(unsigned)
 {
@@ -167,6 +180,7 @@ void IGM::InitIGM()
 
 void IGM::Release()
 {
+    DropHudTargetMgr();
     DeleteSpecialIndicator();
     m_bIGMInited = false;
     m_bDrawInk = false;
@@ -179,7 +193,7 @@ void IGM::Update(int dt)
     if (!m_bIGMInited)
         return;
     if (CHudTargetMgr* targets = CHudTargetMgr::s_instance.get())
-        targets->Update();
+        targets->Update(dt);
     DoUpdate(dt);
 }
 

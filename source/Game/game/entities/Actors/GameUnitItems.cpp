@@ -7,6 +7,7 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SoundRows.h"

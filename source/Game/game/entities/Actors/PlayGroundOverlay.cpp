@@ -52,6 +52,10 @@ void PlayGround::Render()
     // Nothing of the overlay is drawn once the match is over.
     if (m_gameOver)
         return;
+    // The target panel's boss bars follow the bosses' health.
+    if (DlgHudTarget* panel = CHudTargetMgr::s_instance ? CHudTargetMgr::s_instance->GetPanel() : nullptr)
+        for (const GameUnit* unit : m_unitList)
+            panel->SetBossHp(unit);
     m_indicators.Clear();
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;

@@ -1,0 +1,765 @@
+#include "Game/menu/DlgHudTarget.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Zones/ZoneMgr.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModeRules.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Unit.h"
+#include "Game/menu/CHudTargetMgr.h"
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/HudTargetModes.h"
+#include "Game/menu/IGM.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/User.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+using namespace hudtarget;
+
+namespace hud_target {
+
+constexpr int kTextTip = 940, kTextHp = 1581, kTextScore = 161, kTextSurvival = 1821;
+constexpr int kTextThunder = 1820, kTextDodgeBall = 1819;
+constexpr int kTextTowerRound = 955, kTextWeaponLevel = 939, kTextTowerScore = 956, kTextPveTarget = 760;
+// A boss's unit flags; the focus hero fights while its flags hold the player's.
+constexpr unsigned kBossFlags = 0x180A, kFightingFlags = 0x480A;
+constexpr float kPitchBlue = 1.0f, kPitchRed = 1.2f;
+
+std::string TargetText(int id)
+{
+    const char* text = CStringManager::GetString(id);
+    return text ? text : "";
+}
+
+std::string Printed(const char* format, int a)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, a);
+    return text;
+}
+
+int LastFrame(fplayer::character* clip)
+{
+    return clip ? std::max(0, clip->get_frame_count() - 1) : 0;
+}
+
+bool AtEnd(fplayer::character* clip)
+{
+    return clip && clip->get_current_frame() >= LastFrame(clip);
+}
+
+void PlayFrom(fplayer::character* clip, int frame)
+{
+    if (!clip)
+        return;
+    clip->goto_frame(frame);
+    clip->set_play_state(fplayer::character::PLAY);
+}
+
+Game* PanelGame()
+{
+    return Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+}
+
+void SetBossMusicPitch(float pitch)
+{
+    if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+        zones->m_bgSound.SetBGPlayPitch(pitch);
+}
+
+bool PanelObserver()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session && session->m_client.GetCurUser().IsObserver();
+}
+
+} // namespace hud_target
+
+using namespace hud_target;
+
+DlgHudTarget::DlgHudTarget(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
+
+void DlgHudTarget::InitExp(_st_exp& exp, fplayer::character* root)
+{
+    exp.root = root;
+    if (!root)
+        return;
+    exp.animlv = FindUnder("animlv", root);
+    exp.bghp = FindUnder("bghp", root);
+    exp.bglight = FindUnder("animlv.bglight", root);
+    for (fplayer::character* clip : {exp.animlv, exp.bghp}) {
+        StopClipOnFrame(clip, 0);
+        SetClipVisible(clip, false);
+    }
+}
+
+bool DlgHudTarget::Init()
+{
+    DlgBase::Init();
+    m_pTip = FindUnder("bgtip");
+    StopClipOnFrame(m_pTip, 0);
+    SetClipVisible(m_pTip, false);
+    RegisterChNewPos(m_pTip, ADJUST_TOP_LEFT);
+    m_tipRestY = GetClipMember(m_pTip, "_y");
+    m_pEffectHook = FindUnder("displaycallback");
+
+    st_tower_group& t = m_tower;
+    t.root = FindUnder("bgTowerScore");
+    if (t.root) {
+        t.bombrank = FindUnder("bombrank", t.root);
+        t.bgbomb = FindUnder("bombrank.bgbomb", t.root);
+        t.bgline = FindUnder("bombrank.bgline", t.root);
+        t.txtlv02_01 = FindUnder("bombrank.txtlv02_01", t.root);
+        t.txtlv02 = FindUnder("bombrank.txtlv02", t.root);
+        t.bgscoregroup = FindUnder("bgscoregroup", t.root);
+        t.txtnumber = FindUnder("bgscoregroup.bgTower.txtnumber", t.root);
+        t.txtScore = FindUnder("bgscoregroup.txtScore", t.root);
+    }
+    st_pve_group& p = m_pve;
+    p.root = FindUnder("bgpvescore");
+    if (p.root) {
+        p.bgblue = FindUnder("bgblue", p.root);
+        p.bgtargetgroup = FindUnder("bgtargetgroup", p.root);
+        p.bgtarget = FindUnder("bgtargetgroup.bgtarget", p.root);
+        p.txttarget = FindUnder("bgtargetgroup.txttarget", p.root);
+        p.bgscore = FindUnder("bgscore", p.root);
+        p.bgscoreNum = FindUnder("bgscore.bgscoreNum", p.root);
+        p.scoreAnim = FindUnder("bgscoregroup.bgscore", p.root);
+        p.txtscore = FindUnder("bgscoregroup.bgscore.anim.txtscore", p.root);
+        p.bgscoreIcon = FindUnder("bgscoreIcon", p.root);
+        p.btnscore = FindUnder("bgscoreIcon.btnscore", p.root);
+        InitExp(p.exp, FindUnder("bglv", p.root));
+        p.bgblood = FindUnder("bgblood", p.root);
+        p.bgtutiontarget = FindUnder("bgtutiontarget", p.root);
+        p.tutionText = FindUnder("bgtutiontarget.text", p.root);
+    }
+    st_multi_group& m = m_multi;
+    m.root = FindUnder("rank");
+    if (m.root) {
+        m.playerrank01 = FindUnder("playerrank01", m.root);
+        m.bgeatfish = FindUnder("bgeatfish", m.root);
+        m.playerrank = FindUnder("playerrank", m.root);
+        m.animetrankme = FindUnder("playerrank.animetrankme", m.root);
+        m.txtRankme02 = FindUnder("playerrank.animetrankme.txtPlayerRankme02", m.root);
+        m.txtRankme01 = FindUnder("playerrank.animetrankme.txtPlayerRankme01", m.root);
+        m.txtRanknumber = FindUnder("playerrank.txtPlayerRanknumber", m.root);
+        m.txtScore01 = FindUnder("playerrank.txtScore01", m.root);
+        m.txtScore = FindUnder("playerrank.txtScore", m.root);
+        m.teamrank = FindUnder("teamrank", m.root);
+        m.teamrankHide = FindUnder("teamrank.teamrank_hide", m.root);
+        m.txtteamblue = FindUnder("teamrank.txtteamblue", m.root);
+        m.txtteamred = FindUnder("teamrank.txtteamred", m.root);
+        m.eggrank = FindUnder("eggrank", m.root);
+        m.eggrankHide = FindUnder("eggrank.eggrank_hide", m.root);
+        m.blueegganim = FindUnder("eggrank.bgblueegggroup.blueegganim", m.root);
+        m.redegganim = FindUnder("eggrank.bgredegggroup.redegganim", m.root);
+    }
+    m_live.root = FindUnder("bgSurvival");
+    if (m_live.root) {
+        m_live.text = FindUnder("text", m_live.root);
+        for (int i = 0; i < kFishIcons; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "bgfish%02d", i + 1);
+            m_live.fish[i] = FindUnder(name, m_live.root);
+            StopClipOnFrame(m_live.fish[i], 0);
+        }
+    }
+    m_pReward = FindUnder("bgreward");
+    m_pRewardNumber = FindUnder("txtnumber", m_pReward);
+    m_pRewardText = FindUnder("text", m_pReward);
+    m_pBoss = FindUnder("bgboss");
+    InitExp(m_bossExp, m_pBoss);
+    m_pBoss01 = FindUnder("bgboss01");
+    InitExp(m_boss01Exp, m_pBoss01);
+
+    for (fplayer::character* hidden : {t.root, m_live.root, m_pReward, m_pBoss, m_pBoss01, p.bgblue, p.bgtargetgroup,
+                                       p.bgscore, p.bgblood, p.bgtutiontarget, m.playerrank01, m.bgeatfish,
+                                       m.playerrank, m.teamrank, m.eggrank})
+        SetClipVisible(hidden, false);
+    for (fplayer::character* stopped : {t.bgbomb, t.bgline, p.bgblue, p.bgtarget, p.bgscoreNum, p.scoreAnim,
+                                        p.bgscoreIcon, p.bgblood, m.animetrankme, m.teamrankHide, m.eggrankHide,
+                                        m.blueegganim, m.redegganim})
+        StopClipOnFrame(stopped, 0);
+    for (fplayer::character* root : {t.root, p.root, m.root, m_live.root, m_pReward, m_pBoss, m_pBoss01})
+        RegisterChNewPos(root, ADJUST_TOP_LEFT);
+
+    for (const char* name : {"bgtutiontarget", "bgpveegg", "bgbloodgroup", "bgbossblood"})
+        SetClipVisible(FindUnder(name), false);
+    const char* bars[6] = {"bgboss.bgbos",   "bgboss.bgbos01",   "bgboss.bgbos02",
+                           "bgboss01.bgbos", "bgboss01.bgbos01", "bgboss01.bgbos02"};
+    for (int i = 0; i < 6; ++i) {
+        m_pBossBars[i] = FindUnder(bars[i]);
+        StopClipOnFrame(m_pBossBars[i], 0);
+        SetClipVisible(m_pBossBars[i], false);
+        SetClipVisible(FindUnder("bgtiao.bgbosslv", m_pBossBars[i]), false);
+    }
+    InitLevelGroup();
+    m_bLevelMode = IsStoryMode();
+    SetClipVisible(FindUnder("bgmax", m_levelGroup.root), false);
+    InitRankBtn();
+    _InitText();
+    DlgBase::Show(false);
+    if (CHudTargetMgr* router = CHudTargetMgr::s_instance.get())
+        router->InitShow();
+    return true;
+}
+
+void DlgHudTarget::InitLevelGroup()
+{
+    st_level_group& l = m_levelGroup;
+    l.root = FindUnder("bgguanka");
+    if (!l.root)
+        return;
+    l.bgdaojishi = FindUnder("bgdaojishi", l.root);
+    l.bgtime = FindUnder("bgdaojishi.bgtime", l.root);
+    InitExp(l.exp, FindUnder("bglv", l.root));
+    for (const char* name : {"bgjindan", "bgjindan01", "bgjinbi01", "bgjinbi", "bgdaojishi", "bgjinbi.bggold",
+                             "bgdaojishi01", "bgdaojishi.bgEndless", "bgjindan01.bgmax", "bgcombo01", "bgcombo02",
+                             "bgblood", "bgtutiontarget"})
+        SetClipVisible(FindUnder(name, l.root), false);
+    for (const char* name : {"bgcombo01", "bgcombo02", "bgjindan01", "bgjinbi01", "bgjinbi", "bgdaojishi"})
+        RegisterChNewPos(FindUnder(name, l.root), ADJUST_TOP_RIGHT);
+    for (fplayer::character* clip : {FindUnder("bgjindan", l.root), l.exp.root, FindUnder("bgtutiontarget", l.root)})
+        RegisterChNewPos(clip, ADJUST_TOP_LEFT);
+    SetClipVisible(l.root, false);
+}
+
+void DlgHudTarget::_InitText()
+{
+    SetText(FindUnder("text", m_pTip), TargetText(kTextTip).c_str());
+    SetText(m_pve.txttarget, "");
+    SetText(m_pve.txtscore, "");
+    SetText(m_pve.tutionText, "");
+    for (_st_exp* exp : {&m_pve.exp, &m_levelGroup.exp}) {
+        if (!exp->root)
+            continue;
+        for (int n = 1; n <= 5; ++n)
+            SetText(FindUnder(("txtnumber" + std::to_string(n)).c_str(), exp->root), std::to_string(n).c_str());
+        SetText(FindUnder("txthp", exp->bghp), TargetText(kTextHp).c_str());
+    }
+    SetText(FindUnder("txthp", m_pve.bgblood), "Hp");
+    SetText(m_levelGroup.root ? FindUnder("bgblood.txthp", m_levelGroup.root) : nullptr, "Hp");
+    for (fplayer::character* text : {m_multi.txtRankme02, m_multi.txtRankme01, m_multi.txtRanknumber, m_multi.txtScore,
+                                     m_multi.txtteamblue, m_multi.txtteamred})
+        SetText(text, "");
+    SetText(m_multi.txtScore01, TargetText(kTextScore).c_str());
+    SetText(m_live.text, TargetText(kTextSurvival).c_str());
+    SetText(m_pRewardNumber, "");
+    SetText(m_pRewardText, "");
+    if (m_mode == kThunderStrikeMode)
+        SetText(m_pRewardText, TargetText(kTextThunder).c_str());
+    else if (m_mode == kDodgeBallMode)
+        SetText(m_pRewardText, TargetText(kTextDodgeBall).c_str());
+}
+
+void DlgHudTarget::InitRankBtn()
+{
+    m_pRankTab = m_pRankBlue = m_pBtnPlayerRank = m_pBtnTeamRank = m_pBtnEgg = nullptr;
+    if (m_bLevelMode)
+        return;
+    Game* game = PanelGame();
+    const int mode = game ? game->GetGameModeID() : 0;
+    if (IsPveMode(mode)) {
+        if (PlayGround::IsSoloMode() || mode == 9) {
+            SetClipVisible(m_pve.bgscoreIcon, false);
+        } else {
+            m_pRankTab = m_pve.bgscoreIcon;
+            m_pBtnPlayerRank = m_pve.btnscore;
+        }
+    } else {
+        if (mode == kEggMode) {
+            m_pRankTab = m_multi.eggrankHide;
+            m_pRankBlue = FindUnder("bgblue", m_multi.eggrank);
+        } else if (mode == 35) {
+            m_pBtnPlayerRank = FindUnder("btn", m_multi.bgeatfish);
+        } else if (mode == 3) {
+            m_pBtnPlayerRank = FindUnder("btnplayerrank", m_multi.playerrank01);
+        } else if (PlayGround::IsTeamMode()) {
+            m_pRankTab = m_multi.teamrankHide;
+            m_pRankBlue = FindUnder("bgblue", m_multi.teamrank);
+        } else {
+            m_pRankTab = FindUnder("rank_hide", m_multi.playerrank);
+            m_pRankBlue = FindUnder("bgblue", m_multi.playerrank);
+            m_pBtnPlayerRank = FindUnder("btnplayerrank", m_multi.playerrank);
+        }
+        m_pBtnTeamRank = FindUnder("btnteamrank", m_multi.teamrank);
+        m_pBtnEgg = FindUnder("btnegggroup", m_multi.eggrank);
+    }
+    StopClipOnFrame(m_pBtnPlayerRank, 0);
+    if (m_pRankTab)
+        StopClipOnFrame(m_pRankTab, std::max(0, m_pRankTab->get_frame_count() / 2 - 1));
+}
+
+void DlgHudTarget::InitShow(int mode)
+{
+    m_mode = mode;
+    if (m_bLevelMode)
+        SetTuitionTarget();
+    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    const size_t keyUnits = router ? router->m_keyUnits.size() : 0;
+    if (_b_active_hp_attribute) {
+        if (m_bLevelMode)
+            m_pExp = keyUnits == 0 ? &m_levelGroup.exp : &m_boss01Exp;
+        else
+            m_pExp = IsBossMode(mode) ? &m_bossExp : &m_pve.exp;
+        SetClipVisible(m_pExp->bghp, true);
+    }
+    SetClipVisible(m_pTip, IsBombRainTipMode(mode));
+    if (m_bLevelMode) {
+        SetClipVisible(m_levelGroup.root, true);
+        SetClipVisible(FindUnder("bgblue", m_tower.bgscoregroup), false);
+        SetClipVisible(m_tower.txtScore, false);
+        if (keyUnits > 0) {
+            SetClipVisible(m_pBoss01, true);
+            SetClipVisible(m_levelGroup.exp.root, false);
+            SetClipVisible(m_pBossBars[3], keyUnits == 1);
+            SetClipVisible(m_pBossBars[4], keyUnits == 2);
+            SetClipVisible(m_pBossBars[5], keyUnits == 2);
+        }
+        return;
+    }
+    if (IsTowerMode(mode)) {
+        SetClipVisible(m_tower.root, true);
+        SetTowerInfo(0, 0, 0);
+        return;
+    }
+    if (IsPveMode(mode)) {
+        if (IsBossMode(mode)) {
+            SetClipVisible(m_pve.root, false);
+            SetClipVisible(m_pBoss, true);
+            SetClipVisible(m_pBossBars[0], mode != 38);
+            SetClipVisible(m_pBossBars[1], mode == 38);
+            SetClipVisible(m_pBossBars[2], mode == 38);
+        }
+        return;
+    }
+    if (mode == kEggMode) {
+        SetClipVisible(m_multi.eggrank, true);
+    } else if (mode == kThunderStrikeMode) {
+        SetClipVisible(m_live.root, true);
+    } else if (mode == kDodgeBallMode) {
+        SetClipVisible(m_multi.playerrank, true);
+    } else if (IsEatFishMode(mode)) {
+        SetClipVisible(m_multi.bgeatfish, true);
+    } else {
+        StopClipOnFrame(FindUnder("bgwin", m_multi.bgeatfish), CStringManager::m_nLanguage);
+        if (MatchPlayGround()) {
+            const bool team = PlayGround::IsTeamMode();
+            SetClipVisible(m_multi.playerrank, !team);
+            SetClipVisible(m_multi.teamrank, team);
+        }
+    }
+}
+
+void DlgHudTarget::Show(bool show)
+{
+    if (show)
+        _InitText();
+    DlgBase::Show(show);
+}
+
+void DlgHudTarget::Update(int ms)
+{
+    DlgBase::Update(ms);
+    if (IsTowerMode(m_mode)) {
+        UpdateTowerGroupInfo();
+    } else {
+        UpdatePveScoreTargetShow();
+        RefreshMultiModeScore();
+        RefreshStealEggScore();
+        UpdateMultiRankAnim();
+    }
+    if (IsBombRainTipMode(m_mode))
+        UpdateBombRainAnim();
+    UpdateMyHp();
+    if (m_mode == kThunderStrikeMode) {
+        m_thunderTime = std::max(0, m_thunderTime - ms);
+        SetText(m_pRewardNumber, Printed("%d", m_thunderTime / 1000).c_str());
+        UpdateDodgeBallLiveFishNum();
+    }
+}
+
+// ---- rank buttons ----
+
+bool DlgHudTarget::IsRankButton(const fplayer::character* ch) const
+{
+    return ch && (ch == m_pBtnPlayerRank || ch == m_pBtnTeamRank || ch == m_pBtnEgg);
+}
+
+bool DlgHudTarget::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+{
+    if (!ch || ch != m_pBtnPlayerRank)
+        return false;
+    if (m_pBtnPlayerRank->get_frame_count() >= 2)
+        SetClipFrame(m_pBtnPlayerRank, 1);
+    return true;
+}
+
+bool DlgHudTarget::onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+{
+    if (!ch || ch != m_pBtnPlayerRank)
+        return false;
+    IGM* igm = IGM::s_instance.get();
+    if (DlgBase* table = igm ? igm->GetDlg(IGM::DLG_IG_RANK) : nullptr; table && table->IsShow())
+        table->Show(false);
+    if (m_pBtnPlayerRank->get_frame_count() >= 2)
+        SetClipFrame(m_pBtnPlayerRank, 0);
+    return true;
+}
+
+bool DlgHudTarget::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    if (!IsRankButton(ch))
+        return false;
+    if (m_pve.bgscoreNum && m_pve.bgscoreNum->get_play_state() == fplayer::character::PLAY)
+        StopClipOnFrame(m_pve.bgscoreNum, 0);
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (!hud || !hud->IsMenuBarOpen())
+        return true;
+    if (DlgBase* table = igm->GetDlg(IGM::DLG_IG_RANK)) {
+        table->SetLastDlg(hud);
+        table->Show(true);
+    }
+    return DlgBase::onClicked(path, ch, controller, cursor);
+}
+
+void DlgHudTarget::RegisterDisplayCallback(SwfDisplayCallback callback)
+{
+    if (!callback || !m_pEffectHook)
+        return;
+    auto* params = new DisplayCallbackParams(0, m_pMenu);
+    m_displayCallbacks.push_back(params);
+    RoradeVO::RegisterDisplayCallback(m_pEffectHook, callback, params);
+}
+
+// ---- tower ----
+
+void DlgHudTarget::SetTowerInfo(int a, int b, int level)
+{
+    if (!m_tower.root || !m_tower.root->m_visible)
+        return;
+    m_towerLevel = level;
+    SetText(m_tower.txtnumber, FillText(TargetText(kTextTowerRound).c_str(), {a, b}, 63).c_str());
+    const std::string weapon = FillText(TargetText(kTextWeaponLevel).c_str(), {level + 1}, 63);
+    SetText(m_tower.txtlv02_01, weapon.c_str());
+    SetText(m_tower.txtlv02, weapon.c_str());
+}
+
+void DlgHudTarget::SetTowerRankScore(int, int, int score)
+{
+    SetText(m_tower.txtScore, FillText(TargetText(kTextTowerScore).c_str(), {score}, 31).c_str());
+}
+
+int DlgHudTarget::OwnTeam() const
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!objects)
+        return 0;
+    if (PanelObserver())
+        return objects->GetFocusHeroTeamId();
+    Hero* hero = objects->GetHero();
+    return hero ? hero->GetTeamId() : 0;
+}
+
+void DlgHudTarget::UpdateTowerGroupInfo()
+{
+    PlayGround* ground = MatchPlayGround();
+    if (!ground || !PlayGround::IsTeamMode() || m_bLevelMode)
+        return;
+    if (m_tower.bgline && !g_mapWeaponUpgradePoints.empty()) {
+        const int team = OwnTeam();
+        const int points = team >= 0 && team < PlayGround::kSeats ? ground->m_seatValues[size_t(team)] : -1;
+        if (points >= 0) {
+            const bool shown = ground->m_towerInfo[2] + 1 < _i_auto_add_item_level;
+            SetClipVisible(m_tower.bombrank, shown);
+            if (shown) {
+                const auto entry = [](int level) {
+                    const auto it = g_mapWeaponUpgradePoints.find(level);
+                    return it != g_mapWeaponUpgradePoints.end() ? it->second : 0;
+                };
+                const int lower = entry(m_towerLevel - 1), upper = entry(m_towerLevel);
+                const int last = LastFrame(m_tower.bgline);
+                // Equal entries leave nothing to divide: the bar is full.
+                const int frame = upper == lower ? last
+                                                 : int(float(last) * float(points - lower) / float(upper - lower) + 0.5f);
+                SetClipFrame(m_tower.bgline, std::clamp(frame, 0, last));
+                SetClipFrame(m_tower.bgbomb, std::clamp(m_towerLevel, 0, LastFrame(m_tower.bgbomb)));
+            }
+        }
+    }
+    SetClipVisible(m_tower.root, ground->m_towerInfo[1] > 0);
+}
+
+// ---- bomb-rain tip ----
+
+void DlgHudTarget::PlayBombRainTipAnim(bool show)
+{
+    if (!m_pTip)
+        return;
+    m_tipStopFrame = show ? kTipStopFrame : m_pTip->get_frame_count() - 1;
+    Game* game = PanelGame();
+    const bool target = game && game->GetCurUnlockPveTargetAchievement(game->GetGameModeID());
+    SetClipMember(m_pTip, "_y", m_tipRestY + (target ? kTipOffset : 0));
+    m_pTip->set_play_state(fplayer::character::PLAY);
+}
+
+void DlgHudTarget::UpdateBombRainAnim()
+{
+    if (!m_pTip || m_pTip->get_play_state() != fplayer::character::PLAY ||
+        m_pTip->get_current_frame() < m_tipStopFrame)
+        return;
+    if (m_tipStopFrame < m_pTip->get_frame_count() - 2) {
+        StopClipOnFrame(m_pTip, m_tipStopFrame);
+    } else {
+        m_tipStopFrame = 0;
+        StopClipOnFrame(m_pTip, 0);
+    }
+}
+
+// ---- PvE score ----
+
+void DlgHudTarget::SetPveRankScore(int, int, int score)
+{
+    m_pveScore = score;
+    RefreshPveTarShow();
+}
+
+void DlgHudTarget::RefreshPveTarShow()
+{
+    Game* game = PanelGame();
+    if ((m_pve.root && !m_pve.root->m_visible) || !game)
+        return;
+    const AchievementRecord* target = game->GetCurUnlockPveTargetAchievement(game->GetGameModeID());
+    // The first condition's amount is the target.
+    const int amount = target ? target->Col(27) : 0;
+    std::string score;
+    if (amount >= 1) {
+        SetText(m_pve.txttarget, FillText(TargetText(kTextPveTarget).c_str(), {Printed("%d", amount)}, 63).c_str());
+        if (PanelObserver() || game->m_bTutorialLevel) {
+            score = TargetText(kTextScore) + ": " + std::to_string(m_pveScore);
+            SetClipFrame(m_pve.bgblue, 0);
+        } else {
+            score = std::to_string(m_pveScore) + "/" + std::to_string(amount);
+            if (m_pve.bgblue)
+                SetClipFrame(m_pve.bgblue, std::clamp(int(int64_t(m_pve.bgblue->get_frame_count()) * m_pveScore / amount),
+                                                      0, LastFrame(m_pve.bgblue)));
+        }
+    } else {
+        score = std::to_string(m_pveScore);
+    }
+    SetText(m_pve.txtscore, score.c_str());
+}
+
+void DlgHudTarget::UpdatePveScoreTargetShow()
+{
+    if (m_bLevelMode || (m_pve.root && !m_pve.root->m_visible))
+        return;
+    if (!IsPveMode(m_mode) || IsBossMode(m_mode) || IsTowerMode(m_mode) || m_mode == 9)
+        return;
+    if (!m_pve.bgtargetgroup || !m_pve.bgscore || m_pve.bgtargetgroup->m_visible || m_pve.bgscore->m_visible)
+        return;
+    SetClipVisible(m_pve.bgscore, true);
+    StopClipOnFrame(m_pve.scoreAnim, 0);
+    SetClipVisible(m_pve.bgblue, true);
+}
+
+// ---- health ----
+
+void DlgHudTarget::UpdateMyHp()
+{
+    if (!m_pExp || !m_pExp->bghp || !m_pExp->bghp->m_visible)
+        return;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const GameUnit* hero = objects ? objects->GetFocusHero() : nullptr;
+    if (!hero)
+        return;
+    const int last = LastFrame(m_pExp->bghp);
+    const int64_t maximum = hero->GetInt32Value(UNIT_MAX_HEALTH);
+    const int64_t current = std::clamp<int64_t>(hero->GetInt32Value(UNIT_HEALTH), 0, maximum > 0 ? maximum : 0);
+    if (maximum > 0 && hero->HasFlag(0, kFightingFlags))
+        SetClipFrame(m_pExp->bghp, int(last - current * last / maximum));
+    else
+        SetClipFrame(m_pExp->bghp, last);
+}
+
+// ---- boss bars ----
+
+void DlgHudTarget::SetBossHp(const GameUnit* unit)
+{
+    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    if (!unit || !router)
+        return;
+    fplayer::character** bars = IsStoryMode() ? &m_pBossBars[3] : &m_pBossBars[0];
+    const std::vector<uint32_t>& keys = router->m_keyUnits;
+    const bool boss = unit->HasFlag(0, kBossFlags);
+    const uint32_t id = uint32_t(unit->GetGUID());
+    fplayer::character* bar = nullptr;
+    if (keys.size() >= 2 && bars[1] && bars[2]) {
+        if (boss && id == keys[0])
+            bar = bars[1];
+        else if (boss && id == keys[1])
+            bar = bars[2];
+    } else if (keys.size() == 1 && bars[0] && boss && id == keys[0]) {
+        bar = bars[0];
+    }
+    if (!bar)
+        return;
+    SetClipVisible(bar, true);
+    const int64_t maximum = unit->GetInt32Value(UNIT_MAX_HEALTH);
+    if (maximum < kBossHpThreshold)
+        return;
+    const int64_t current = std::clamp<int64_t>(unit->GetInt32Value(UNIT_HEALTH), 0, maximum);
+    const int frame = int((maximum - current) * LastFrame(bar) / maximum);
+    SetClipFrame(bar, frame);
+    SetClipVisible(FindUnder("bgtiao.bgbosslv", bar), false);
+    fplayer::character* blue = FindUnder("bgtiao.bgbosslan", bar);
+    fplayer::character* yellow = FindUnder("bgtiao.bgbosshuang", bar);
+    fplayer::character* red = FindUnder("bgtiao.bgbossred", bar);
+    const auto colour = [&](fplayer::character* shown) {
+        for (fplayer::character* band : {blue, yellow, red})
+            SetClipVisible(band, band == shown);
+    };
+    if (frame <= kBlueBandEnd && blue) {
+        colour(blue);
+        if (m_bossBand != 2) {
+            SetBossMusicPitch(kPitchBlue);
+            m_bossBand = 2;
+        }
+    } else if (frame <= kYellowBandEnd && yellow) {
+        colour(yellow);
+    } else if (red) {
+        colour(red);
+        if (m_bossBand != 3) {
+            SetBossMusicPitch(kPitchRed);
+            m_bossBand = 3;
+        }
+    }
+}
+
+// ---- rankings ----
+
+void DlgHudTarget::SetMultiRankScore(int rank, int count, int score)
+{
+    m_newRank = rank;
+    SetText(m_multi.txtRankme02, Printed("%d", m_shownRank).c_str());
+    SetText(m_multi.txtRankme01, Printed("%d", m_newRank).c_str());
+    if (m_newRank != m_shownRank && !m_bRankAnim && m_multi.animetrankme) {
+        m_bRankAnim = true;
+        PlayFrom(m_multi.animetrankme, 0);
+    }
+    SetText(m_multi.txtRanknumber, Printed("/%d", count).c_str());
+    SetText(m_multi.txtScore, Printed("%d", score).c_str());
+}
+
+void DlgHudTarget::UpdateMultiRankAnim()
+{
+    if (!m_bRankAnim || !AtEnd(m_multi.animetrankme))
+        return;
+    m_bRankAnim = false;
+    StopClipOnFrame(m_multi.animetrankme, 0);
+    SetText(m_multi.txtRankme02, Printed("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme01, Printed("%d", m_newRank).c_str());
+    m_shownRank = m_newRank;
+}
+
+void DlgHudTarget::SetMultiGroupVisible(bool visible)
+{
+    SetClipVisible(m_multi.root, visible);
+}
+
+void DlgHudTarget::RefreshMultiModeScore()
+{
+    PlayGround* ground = MatchPlayGround();
+    if (!ground)
+        return;
+    const int own = std::clamp(OwnTeam(), 0, 1);
+    SetText(m_multi.txtteamblue, Printed("%d", ground->m_seatValues[size_t(own)]).c_str());
+    SetText(m_multi.txtteamred, Printed("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
+}
+
+void DlgHudTarget::RefreshStealEggScore()
+{
+    PlayGround* ground = MatchPlayGround();
+    if (!ground)
+        return;
+    const int own = std::clamp(OwnTeam(), 0, 1);
+    for (auto [anim, team] : {std::pair{m_multi.blueegganim, own}, std::pair{m_multi.redegganim, 1 - own}})
+        if (anim)
+            StopClipOnFrame(anim, std::clamp(ground->m_seatValues[size_t(team)], 0, LastFrame(anim)));
+}
+
+// ---- dodge ball and thunder strike ----
+
+void DlgHudTarget::SetFishIcons(int count)
+{
+    for (int i = 0; i < kFishIcons; ++i) {
+        SetClipVisible(m_live.fish[i], i < m_totalFish);
+        if (m_live.fish[i] && m_live.fish[i]->m_visible)
+            StopClipOnFrame(m_live.fish[i], i < count ? 1 : 0);
+    }
+}
+
+void DlgHudTarget::RefreshDodgeBallInfo(int rate, int count)
+{
+    if (count >= 0) {
+        m_aliveFish = count;
+        SetFishIcons(count);
+    }
+    SetText(m_pRewardNumber, Printed("%d", rate).c_str());
+    SetClipVisible(m_pReward, true);
+}
+
+void DlgHudTarget::UpdateDodgeBallLiveFishNum()
+{
+    PlayGround* ground = MatchPlayGround();
+    if (!ground)
+        return;
+    const int total = int(ground->m_unitList.size());
+    const int alive = int(std::count_if(ground->m_unitList.begin(), ground->m_unitList.end(),
+                                        [](const GameUnit* unit) { return unit && !unit->IsDead(); }));
+    if (total == m_totalFish && alive == m_aliveFish)
+        return;
+    m_totalFish = total;
+    m_aliveFish = alive;
+    SetFishIcons(alive);
+}
+
+void DlgHudTarget::RefreshThunderStrikeTime(int ms)
+{
+    m_thunderTime = std::max(0, ms);
+    SetClipVisible(m_pReward, true);
+}
+
+// ---- story level ----
+
+void DlgHudTarget::SetLevelModeTime(int seconds)
+{
+    fplayer::character* countDown = m_levelGroup.bgdaojishi;
+    if (m_bLevelMode && countDown && countDown->m_visible && m_levelModeTime >= 30 && seconds < 30 &&
+        m_levelModeTime - seconds <= 9) {
+        SetClipFrame(m_levelGroup.bgtime, 1);
+        m_bCountDownWarning = true;
+    }
+    if (seconds < m_levelModeTime || m_levelModeTime < 1)
+        m_levelModeTime = seconds;
+}
+
+void DlgHudTarget::SetLevelModeTimeVisible(bool visible)
+{
+    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    const int type = router ? router->m_levelTargetType : -1;
+    SetClipVisible(m_levelGroup.bgdaojishi, g_bHasMatchTimeLimitMode && visible && type != 1);
+}

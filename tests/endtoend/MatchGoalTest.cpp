@@ -1,0 +1,95 @@
+// What the running client shows of a match's goal against the local server's scripted match: the
+// target panel comes up with the match, and a tap on its rank button opens the live score table
+// with the match's players.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+#include "ScreenLookups.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgHudTarget.h"
+#include "Game/menu/DlgIGRank.h"
+#include "Game/menu/IGM.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+template <class Dlg>
+Dlg* MatchDlg(unsigned slot)
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<Dlg*>(igm->GetDlg(slot)) : nullptr;
+}
+
+struct GoalSeen {
+    uint64_t panelFrame = 0; // the target panel came up with its rank button
+    uint64_t tapFrame = 0;
+    uint64_t tableFrame = 0; // the score table opened
+    std::string firstName;   // the table's first row
+    size_t boardRows = 0;
+    bool captured = false;
+};
+
+} // namespace
+
+TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error)) << error;
+
+    constexpr uint64_t kLastFrame = 2500;
+    testkit::RoadSeen road;
+    GoalSeen seen;
+    testkit::RgbaImage tableFrame;
+    const char* const button = "IGM.bgmodetarget.rank.playerrank.btnplayerrank";
+    float x = 0, y = 0;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        auto* panel = MatchDlg<DlgHudTarget>(IGM::DLG_HUD_TARGET);
+        auto* table = MatchDlg<DlgIGRank>(IGM::DLG_IG_RANK);
+        if (!road.playFrame || !panel || !table || seen.captured)
+            return;
+        fplayer::character* rankButton = testkit::MatchClip(button);
+        if (!seen.panelFrame && panel->IsShow() && rankButton && rankButton->m_visible &&
+            panel->GetPlayerRankBtn() == rankButton)
+            seen.panelFrame = frame.number;
+        // A few frames for the HUD to settle, then a tap on the button.
+        if (seen.panelFrame && !seen.tapFrame && frame.number == seen.panelFrame + 30) {
+            testkit::EndToEndRun::ScreenPointOf(rankButton, x, y);
+            testkit::EndToEndRun::Touch(true, x, y);
+            seen.tapFrame = frame.number;
+        }
+        if (seen.tapFrame && frame.number == seen.tapFrame + 2)
+            testkit::EndToEndRun::Touch(false, x, y);
+        if (seen.tapFrame && !seen.tableFrame && table->IsShow()) {
+            seen.tableFrame = frame.number;
+            seen.firstName = testkit::MatchFieldText(
+                "IGM.modelrank.freegoldmodelrank.bggoldblue01.txtAPRaakSubPlayer");
+            ObjectServer* server = ObjectServer::s_instance.get();
+            PlayGround* ground = server ? server->GetPlayGround() : nullptr;
+            seen.boardRows = ground ? ground->m_scoreBoard.size() : 0;
+        }
+        if (seen.tableFrame && frame.number == seen.tableFrame + 20)
+            seen.captured = frame.read(tableFrame);
+    });
+    run.StopWhen([&] { return seen.captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started";
+    ASSERT_NE(seen.panelFrame, 0u) << "the target panel never came up with its rank button";
+    ASSERT_NE(seen.tableFrame, 0u) << "the tap on the rank button opened no score table";
+    if (seen.boardRows > 0) {
+        EXPECT_FALSE(seen.firstName.empty()) << "the score board's first player has no row";
+    }
+    ASSERT_TRUE(seen.captured);
+    const std::string mismatch =
+        testkit::matchReference(tableFrame, testkit::ReferencePath("score_table.png"), "score_table", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
