@@ -26,16 +26,14 @@
 #include <cstdio>
 #include <string>
 
-using namespace hudtarget;
-
 namespace hud_target {
 
-constexpr int kTextTip = 940, kTextHp = 1581, kTextScore = 161, kTextSurvival = 1821;
-constexpr int kTextThunder = 1820, kTextDodgeBall = 1819;
-constexpr int kTextTowerRound = 955, kTextWeaponLevel = 939, kTextTowerScore = 956, kTextPveTarget = 760;
+constexpr int kHtTextTip = 940, kHtTextHp = 1581, kHtTextScore = 161, kHtTextSurvival = 1821;
+constexpr int kHtTextThunder = 1820, kHtTextDodgeBall = 1819;
+constexpr int kHtTextTowerRound = 955, kHtTextWeaponLevel = 939, kHtTextTowerScore = 956, kHtTextPveTarget = 760;
 // A boss's unit flags; the focus hero fights while its flags hold the player's.
-constexpr unsigned kBossFlags = 0x180A, kFightingFlags = 0x480A;
-constexpr float kPitchBlue = 1.0f, kPitchRed = 1.2f;
+constexpr unsigned kHtBossFlags = 0x180A, kHtFightingFlags = 0x480A;
+constexpr float kHtPitchBlue = 1.0f, kHtPitchRed = 1.2f;
 
 std::string TargetText(int id)
 {
@@ -43,24 +41,24 @@ std::string TargetText(int id)
     return text ? text : "";
 }
 
-std::string Printed(const char* format, int a)
+std::string TargetPrinted(const char* format, int a)
 {
     char text[32];
     std::snprintf(text, sizeof text, format, a);
     return text;
 }
 
-int LastFrame(fplayer::character* clip)
+int TargetLastFrame(fplayer::character* clip)
 {
     return clip ? std::max(0, clip->get_frame_count() - 1) : 0;
 }
 
-bool AtEnd(fplayer::character* clip)
+bool TargetAtEnd(fplayer::character* clip)
 {
-    return clip && clip->get_current_frame() >= LastFrame(clip);
+    return clip && clip->get_current_frame() >= TargetLastFrame(clip);
 }
 
-void PlayFrom(fplayer::character* clip, int frame)
+void TargetPlayFrom(fplayer::character* clip, int frame)
 {
     if (!clip)
         return;
@@ -238,7 +236,7 @@ void DlgHudTarget::InitLevelGroup()
 
 void DlgHudTarget::_InitText()
 {
-    SetText(FindUnder("text", m_pTip), TargetText(kTextTip).c_str());
+    SetText(FindUnder("text", m_pTip), TargetText(kHtTextTip).c_str());
     SetText(m_pve.txttarget, "");
     SetText(m_pve.txtscore, "");
     SetText(m_pve.tutionText, "");
@@ -247,21 +245,21 @@ void DlgHudTarget::_InitText()
             continue;
         for (int n = 1; n <= 5; ++n)
             SetText(FindUnder(("txtnumber" + std::to_string(n)).c_str(), exp->root), std::to_string(n).c_str());
-        SetText(FindUnder("txthp", exp->bghp), TargetText(kTextHp).c_str());
+        SetText(FindUnder("txthp", exp->bghp), TargetText(kHtTextHp).c_str());
     }
     SetText(FindUnder("txthp", m_pve.bgblood), "Hp");
     SetText(m_levelGroup.root ? FindUnder("bgblood.txthp", m_levelGroup.root) : nullptr, "Hp");
     for (fplayer::character* text : {m_multi.txtRankme02, m_multi.txtRankme01, m_multi.txtRanknumber, m_multi.txtScore,
                                      m_multi.txtteamblue, m_multi.txtteamred})
         SetText(text, "");
-    SetText(m_multi.txtScore01, TargetText(kTextScore).c_str());
-    SetText(m_live.text, TargetText(kTextSurvival).c_str());
+    SetText(m_multi.txtScore01, TargetText(kHtTextScore).c_str());
+    SetText(m_live.text, TargetText(kHtTextSurvival).c_str());
     SetText(m_pRewardNumber, "");
     SetText(m_pRewardText, "");
-    if (m_mode == kThunderStrikeMode)
-        SetText(m_pRewardText, TargetText(kTextThunder).c_str());
-    else if (m_mode == kDodgeBallMode)
-        SetText(m_pRewardText, TargetText(kTextDodgeBall).c_str());
+    if (m_mode == hudtarget::kThunderStrikeMode)
+        SetText(m_pRewardText, TargetText(kHtTextThunder).c_str());
+    else if (m_mode == hudtarget::kDodgeBallMode)
+        SetText(m_pRewardText, TargetText(kHtTextDodgeBall).c_str());
 }
 
 void DlgHudTarget::InitRankBtn()
@@ -271,7 +269,7 @@ void DlgHudTarget::InitRankBtn()
         return;
     Game* game = PanelGame();
     const int mode = game ? game->GetGameModeID() : 0;
-    if (IsPveMode(mode)) {
+    if (hudtarget::IsPveMode(mode)) {
         if (PlayGround::IsSoloMode() || mode == 9) {
             SetClipVisible(m_pve.bgscoreIcon, false);
         } else {
@@ -279,7 +277,7 @@ void DlgHudTarget::InitRankBtn()
             m_pBtnPlayerRank = m_pve.btnscore;
         }
     } else {
-        if (mode == kEggMode) {
+        if (mode == hudtarget::kEggMode) {
             m_pRankTab = m_multi.eggrankHide;
             m_pRankBlue = FindUnder("bgblue", m_multi.eggrank);
         } else if (mode == 35) {
@@ -313,10 +311,10 @@ void DlgHudTarget::InitShow(int mode)
         if (m_bLevelMode)
             m_pExp = keyUnits == 0 ? &m_levelGroup.exp : &m_boss01Exp;
         else
-            m_pExp = IsBossMode(mode) ? &m_bossExp : &m_pve.exp;
+            m_pExp = hudtarget::IsBossMode(mode) ? &m_bossExp : &m_pve.exp;
         SetClipVisible(m_pExp->bghp, true);
     }
-    SetClipVisible(m_pTip, IsBombRainTipMode(mode));
+    SetClipVisible(m_pTip, hudtarget::IsBombRainTipMode(mode));
     if (m_bLevelMode) {
         SetClipVisible(m_levelGroup.root, true);
         SetClipVisible(FindUnder("bgblue", m_tower.bgscoregroup), false);
@@ -330,13 +328,13 @@ void DlgHudTarget::InitShow(int mode)
         }
         return;
     }
-    if (IsTowerMode(mode)) {
+    if (hudtarget::IsTowerMode(mode)) {
         SetClipVisible(m_tower.root, true);
         SetTowerInfo(0, 0, 0);
         return;
     }
-    if (IsPveMode(mode)) {
-        if (IsBossMode(mode)) {
+    if (hudtarget::IsPveMode(mode)) {
+        if (hudtarget::IsBossMode(mode)) {
             SetClipVisible(m_pve.root, false);
             SetClipVisible(m_pBoss, true);
             SetClipVisible(m_pBossBars[0], mode != 38);
@@ -345,13 +343,13 @@ void DlgHudTarget::InitShow(int mode)
         }
         return;
     }
-    if (mode == kEggMode) {
+    if (mode == hudtarget::kEggMode) {
         SetClipVisible(m_multi.eggrank, true);
-    } else if (mode == kThunderStrikeMode) {
+    } else if (mode == hudtarget::kThunderStrikeMode) {
         SetClipVisible(m_live.root, true);
-    } else if (mode == kDodgeBallMode) {
+    } else if (mode == hudtarget::kDodgeBallMode) {
         SetClipVisible(m_multi.playerrank, true);
-    } else if (IsEatFishMode(mode)) {
+    } else if (hudtarget::IsEatFishMode(mode)) {
         SetClipVisible(m_multi.bgeatfish, true);
     } else {
         StopClipOnFrame(FindUnder("bgwin", m_multi.bgeatfish), CStringManager::m_nLanguage);
@@ -373,7 +371,7 @@ void DlgHudTarget::Show(bool show)
 void DlgHudTarget::Update(int ms)
 {
     DlgBase::Update(ms);
-    if (IsTowerMode(m_mode)) {
+    if (hudtarget::IsTowerMode(m_mode)) {
         UpdateTowerGroupInfo();
     } else {
         UpdatePveScoreTargetShow();
@@ -381,12 +379,12 @@ void DlgHudTarget::Update(int ms)
         RefreshStealEggScore();
         UpdateMultiRankAnim();
     }
-    if (IsBombRainTipMode(m_mode))
+    if (hudtarget::IsBombRainTipMode(m_mode))
         UpdateBombRainAnim();
     UpdateMyHp();
-    if (m_mode == kThunderStrikeMode) {
+    if (m_mode == hudtarget::kThunderStrikeMode) {
         m_thunderTime = std::max(0, m_thunderTime - ms);
-        SetText(m_pRewardNumber, Printed("%d", m_thunderTime / 1000).c_str());
+        SetText(m_pRewardNumber, TargetPrinted("%d", m_thunderTime / 1000).c_str());
         UpdateDodgeBallLiveFishNum();
     }
 }
@@ -452,15 +450,15 @@ void DlgHudTarget::SetTowerInfo(int a, int b, int level)
     if (!m_tower.root || !m_tower.root->m_visible)
         return;
     m_towerLevel = level;
-    SetText(m_tower.txtnumber, FillText(TargetText(kTextTowerRound).c_str(), {a, b}, 63).c_str());
-    const std::string weapon = FillText(TargetText(kTextWeaponLevel).c_str(), {level + 1}, 63);
+    SetText(m_tower.txtnumber, FillText(TargetText(kHtTextTowerRound).c_str(), {a, b}, 63).c_str());
+    const std::string weapon = FillText(TargetText(kHtTextWeaponLevel).c_str(), {level + 1}, 63);
     SetText(m_tower.txtlv02_01, weapon.c_str());
     SetText(m_tower.txtlv02, weapon.c_str());
 }
 
 void DlgHudTarget::SetTowerRankScore(int, int, int score)
 {
-    SetText(m_tower.txtScore, FillText(TargetText(kTextTowerScore).c_str(), {score}, 31).c_str());
+    SetText(m_tower.txtScore, FillText(TargetText(kHtTextTowerScore).c_str(), {score}, 31).c_str());
 }
 
 int DlgHudTarget::OwnTeam() const
@@ -491,12 +489,12 @@ void DlgHudTarget::UpdateTowerGroupInfo()
                     return it != g_mapWeaponUpgradePoints.end() ? it->second : 0;
                 };
                 const int lower = entry(m_towerLevel - 1), upper = entry(m_towerLevel);
-                const int last = LastFrame(m_tower.bgline);
+                const int last = TargetLastFrame(m_tower.bgline);
                 // Equal entries leave nothing to divide: the bar is full.
                 const int frame = upper == lower ? last
                                                  : int(float(last) * float(points - lower) / float(upper - lower) + 0.5f);
                 SetClipFrame(m_tower.bgline, std::clamp(frame, 0, last));
-                SetClipFrame(m_tower.bgbomb, std::clamp(m_towerLevel, 0, LastFrame(m_tower.bgbomb)));
+                SetClipFrame(m_tower.bgbomb, std::clamp(m_towerLevel, 0, TargetLastFrame(m_tower.bgbomb)));
             }
         }
     }
@@ -547,15 +545,15 @@ void DlgHudTarget::RefreshPveTarShow()
     const int amount = target ? target->Col(27) : 0;
     std::string score;
     if (amount >= 1) {
-        SetText(m_pve.txttarget, FillText(TargetText(kTextPveTarget).c_str(), {Printed("%d", amount)}, 63).c_str());
+        SetText(m_pve.txttarget, FillText(TargetText(kHtTextPveTarget).c_str(), {TargetPrinted("%d", amount)}, 63).c_str());
         if (PanelObserver() || game->m_bTutorialLevel) {
-            score = TargetText(kTextScore) + ": " + std::to_string(m_pveScore);
+            score = TargetText(kHtTextScore) + ": " + std::to_string(m_pveScore);
             SetClipFrame(m_pve.bgblue, 0);
         } else {
             score = std::to_string(m_pveScore) + "/" + std::to_string(amount);
             if (m_pve.bgblue)
                 SetClipFrame(m_pve.bgblue, std::clamp(int(int64_t(m_pve.bgblue->get_frame_count()) * m_pveScore / amount),
-                                                      0, LastFrame(m_pve.bgblue)));
+                                                      0, TargetLastFrame(m_pve.bgblue)));
         }
     } else {
         score = std::to_string(m_pveScore);
@@ -567,7 +565,7 @@ void DlgHudTarget::UpdatePveScoreTargetShow()
 {
     if (m_bLevelMode || (m_pve.root && !m_pve.root->m_visible))
         return;
-    if (!IsPveMode(m_mode) || IsBossMode(m_mode) || IsTowerMode(m_mode) || m_mode == 9)
+    if (!hudtarget::IsPveMode(m_mode) || hudtarget::IsBossMode(m_mode) || hudtarget::IsTowerMode(m_mode) || m_mode == 9)
         return;
     if (!m_pve.bgtargetgroup || !m_pve.bgscore || m_pve.bgtargetgroup->m_visible || m_pve.bgscore->m_visible)
         return;
@@ -586,10 +584,10 @@ void DlgHudTarget::UpdateMyHp()
     const GameUnit* hero = objects ? objects->GetFocusHero() : nullptr;
     if (!hero)
         return;
-    const int last = LastFrame(m_pExp->bghp);
+    const int last = TargetLastFrame(m_pExp->bghp);
     const int64_t maximum = hero->GetInt32Value(UNIT_MAX_HEALTH);
     const int64_t current = std::clamp<int64_t>(hero->GetInt32Value(UNIT_HEALTH), 0, maximum > 0 ? maximum : 0);
-    if (maximum > 0 && hero->HasFlag(0, kFightingFlags))
+    if (maximum > 0 && hero->HasFlag(0, kHtFightingFlags))
         SetClipFrame(m_pExp->bghp, int(last - current * last / maximum));
     else
         SetClipFrame(m_pExp->bghp, last);
@@ -604,7 +602,7 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
         return;
     fplayer::character** bars = IsStoryMode() ? &m_pBossBars[3] : &m_pBossBars[0];
     const std::vector<uint32_t>& keys = router->m_keyUnits;
-    const bool boss = unit->HasFlag(0, kBossFlags);
+    const bool boss = unit->HasFlag(0, kHtBossFlags);
     const uint32_t id = uint32_t(unit->GetGUID());
     fplayer::character* bar = nullptr;
     if (keys.size() >= 2 && bars[1] && bars[2]) {
@@ -622,7 +620,7 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
     if (maximum < kBossHpThreshold)
         return;
     const int64_t current = std::clamp<int64_t>(unit->GetInt32Value(UNIT_HEALTH), 0, maximum);
-    const int frame = int((maximum - current) * LastFrame(bar) / maximum);
+    const int frame = int((maximum - current) * TargetLastFrame(bar) / maximum);
     SetClipFrame(bar, frame);
     SetClipVisible(FindUnder("bgtiao.bgbosslv", bar), false);
     fplayer::character* blue = FindUnder("bgtiao.bgbosslan", bar);
@@ -635,7 +633,7 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
     if (frame <= kBlueBandEnd && blue) {
         colour(blue);
         if (m_bossBand != 2) {
-            SetBossMusicPitch(kPitchBlue);
+            SetBossMusicPitch(kHtPitchBlue);
             m_bossBand = 2;
         }
     } else if (frame <= kYellowBandEnd && yellow) {
@@ -643,7 +641,7 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
     } else if (red) {
         colour(red);
         if (m_bossBand != 3) {
-            SetBossMusicPitch(kPitchRed);
+            SetBossMusicPitch(kHtPitchRed);
             m_bossBand = 3;
         }
     }
@@ -654,24 +652,24 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
 void DlgHudTarget::SetMultiRankScore(int rank, int count, int score)
 {
     m_newRank = rank;
-    SetText(m_multi.txtRankme02, Printed("%d", m_shownRank).c_str());
-    SetText(m_multi.txtRankme01, Printed("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme02, TargetPrinted("%d", m_shownRank).c_str());
+    SetText(m_multi.txtRankme01, TargetPrinted("%d", m_newRank).c_str());
     if (m_newRank != m_shownRank && !m_bRankAnim && m_multi.animetrankme) {
         m_bRankAnim = true;
-        PlayFrom(m_multi.animetrankme, 0);
+        TargetPlayFrom(m_multi.animetrankme, 0);
     }
-    SetText(m_multi.txtRanknumber, Printed("/%d", count).c_str());
-    SetText(m_multi.txtScore, Printed("%d", score).c_str());
+    SetText(m_multi.txtRanknumber, TargetPrinted("/%d", count).c_str());
+    SetText(m_multi.txtScore, TargetPrinted("%d", score).c_str());
 }
 
 void DlgHudTarget::UpdateMultiRankAnim()
 {
-    if (!m_bRankAnim || !AtEnd(m_multi.animetrankme))
+    if (!m_bRankAnim || !TargetAtEnd(m_multi.animetrankme))
         return;
     m_bRankAnim = false;
     StopClipOnFrame(m_multi.animetrankme, 0);
-    SetText(m_multi.txtRankme02, Printed("%d", m_newRank).c_str());
-    SetText(m_multi.txtRankme01, Printed("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme02, TargetPrinted("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme01, TargetPrinted("%d", m_newRank).c_str());
     m_shownRank = m_newRank;
 }
 
@@ -686,8 +684,8 @@ void DlgHudTarget::RefreshMultiModeScore()
     if (!ground)
         return;
     const int own = std::clamp(OwnTeam(), 0, 1);
-    SetText(m_multi.txtteamblue, Printed("%d", ground->m_seatValues[size_t(own)]).c_str());
-    SetText(m_multi.txtteamred, Printed("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
+    SetText(m_multi.txtteamblue, TargetPrinted("%d", ground->m_seatValues[size_t(own)]).c_str());
+    SetText(m_multi.txtteamred, TargetPrinted("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
 }
 
 void DlgHudTarget::RefreshStealEggScore()
@@ -698,7 +696,7 @@ void DlgHudTarget::RefreshStealEggScore()
     const int own = std::clamp(OwnTeam(), 0, 1);
     for (auto [anim, team] : {std::pair{m_multi.blueegganim, own}, std::pair{m_multi.redegganim, 1 - own}})
         if (anim)
-            StopClipOnFrame(anim, std::clamp(ground->m_seatValues[size_t(team)], 0, LastFrame(anim)));
+            StopClipOnFrame(anim, std::clamp(ground->m_seatValues[size_t(team)], 0, TargetLastFrame(anim)));
 }
 
 // ---- dodge ball and thunder strike ----
@@ -718,7 +716,7 @@ void DlgHudTarget::RefreshDodgeBallInfo(int rate, int count)
         m_aliveFish = count;
         SetFishIcons(count);
     }
-    SetText(m_pRewardNumber, Printed("%d", rate).c_str());
+    SetText(m_pRewardNumber, TargetPrinted("%d", rate).c_str());
     SetClipVisible(m_pReward, true);
 }
 
