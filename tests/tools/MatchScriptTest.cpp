@@ -252,12 +252,16 @@ TEST_F(MatchScriptTest, FurtherPickupsComeWithTheMap)
     }
 }
 
-// Ready: the count-down runs. A move or a turn of the hero, standing or moving: the second player
-// swims. Short records are not answered.
+// Ready: the count-down runs with both players on the board. A move or a turn of the hero,
+// standing or moving: the second player swims. Short records are not answered.
 TEST_F(MatchScriptTest, TheCountDownAndTheRelayedMovesFollowTheClient)
 {
     localserver::LobbyOutcome o = Answer(2413, {});
-    ASSERT_EQ(ScriptCodes(o), std::vector<uint16_t>{2412});
+    ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{2412, 2380}));
+    LobbyBodyReader board(o.replies[1].body);
+    int32_t players = 0;
+    EXPECT_TRUE(board.I32(players));
+    EXPECT_EQ(2, players);
     LobbyBodyReader state(o.replies[0].body);
     uint8_t loading = 9, over = 9, counting = 0;
     int32_t value = 0, countDown = 0, elapsed = 9, limit = 0;
@@ -399,7 +403,7 @@ TEST_F(MatchScriptTest, TheSecondPlayerCastsAtTheHeroAfterTheNamedRequest)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(uint64_t(target), kScriptHero);
     EXPECT_EQ(r.Remaining(), 0u);
-    EXPECT_EQ(ScriptCodes(Answer(2413, {})).size(), 1u) << "another request casts nothing";
+    EXPECT_EQ(ScriptCodes(Answer(2413, {})), (std::vector<uint16_t>{2412, 2380})) << "another request casts nothing";
 }
 
 // The second player's position comes as the client's position sync reads it: no state change,
