@@ -9,6 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgIGRank.h"
 #include "Game/menu/IGM.h"
@@ -28,6 +29,7 @@ Dlg* MatchDlg(unsigned slot)
 
 struct GoalSeen {
     uint64_t panelFrame = 0; // the target panel came up with its rank button
+    uint64_t barTapFrame = 0; // the menu bar had closed: its toggle was tapped
     uint64_t tapFrame = 0;
     uint64_t tableFrame = 0; // the score table opened
     std::string firstName;   // the table's first row
@@ -60,8 +62,20 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
         if (!seen.panelFrame && panel->IsShow() && rankButton && rankButton->m_visible &&
             panel->GetPlayerRankBtn() == rankButton)
             seen.panelFrame = frame.number;
-        // A few frames for the HUD to settle, then a tap on the button.
-        if (seen.panelFrame && !seen.tapFrame && frame.number == seen.panelFrame + 30) {
+        // The rank button opens the table only while the HUD's menu bar is open; the bar closes on
+        // its own after a while, so a player opens it first with its toggle.
+        auto* hud = MatchDlg<DlgHUD>(IGM::DLG_HUD);
+        const bool barOpen = hud && hud->IsMenuBarOpen();
+        if (seen.panelFrame && !seen.barTapFrame && !seen.tapFrame && frame.number == seen.panelFrame + 30 &&
+            !barOpen) {
+            testkit::EndToEndRun::ScreenPointOf(testkit::MatchClip("IGM.dlgHud.btnshows"), x, y);
+            testkit::EndToEndRun::Touch(true, x, y);
+            seen.barTapFrame = frame.number;
+        }
+        if (seen.barTapFrame && frame.number == seen.barTapFrame + 2)
+            testkit::EndToEndRun::Touch(false, x, y);
+        const uint64_t ready = seen.barTapFrame ? seen.barTapFrame + 10 : seen.panelFrame + 30;
+        if (seen.panelFrame && !seen.tapFrame && frame.number >= ready && barOpen) {
             testkit::EndToEndRun::ScreenPointOf(rankButton, x, y);
             testkit::EndToEndRun::Touch(true, x, y);
             seen.tapFrame = frame.number;
@@ -84,6 +98,7 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started";
     ASSERT_NE(seen.panelFrame, 0u) << "the target panel never came up with its rank button";
+    ASSERT_NE(seen.tapFrame, 0u) << "the HUD's menu bar never opened for the tap on the rank button";
     ASSERT_NE(seen.tableFrame, 0u) << "the tap on the rank button opened no score table";
     if (seen.boardRows > 0) {
         EXPECT_FALSE(seen.firstName.empty()) << "the score board's first player has no row";
