@@ -215,7 +215,8 @@ struct Link {
     }
     ~Link()
     {
-        session.SetConnection(nullptr);
+        // The session owns its connection: every run gives back its ring and send blocks.
+        session.DeleteConnection();
         mgr.Stop();
     }
     static testkit::LoopbackPeer::Options Options(int type)
