@@ -50,7 +50,7 @@ void PlayStorySound(int index)
     SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(index), nullptr, 0);
 }
 
-GameLevelMgr* StoryLevels()
+GameLevelMgr* StoryResultLevels()
 {
     Game* game = Game::getInstance();
     return game ? game->GetGameLevelMgr() : nullptr;
@@ -165,7 +165,7 @@ void DlgStoryModeResult::SetResultData()
     m_needModel = false;
     m_modelReady = false;
     m_modelWaitMs = 0;
-    GameLevelMgr* levels = StoryLevels();
+    GameLevelMgr* levels = StoryResultLevels();
     const bool won = levels && levels->m_bLastLevelWon;
     b_story_mode_failed = !won;
     m_step = won ? 0 : 5;
@@ -216,7 +216,7 @@ void DlgStoryModeResult::_InitText()
     GameRoomUser* user = StoryUser();
     if (ground && hero) {
         const ScoreBoardMember* row = StoryRow(*ground);
-        GameLevelMgr* levels = StoryLevels();
+        GameLevelMgr* levels = StoryResultLevels();
         const GameLevelRecord* level = levels ? levels->GetCurGameLevel() : nullptr;
         int score = row ? row->score : 0;
         if (level && level->c58 >= 2) {
@@ -337,7 +337,7 @@ void DlgStoryModeResult::RunStep()
         return;
     case 4:
         if (entering) {
-            GameLevelMgr* levels = StoryLevels();
+            GameLevelMgr* levels = StoryResultLevels();
             const GameLevelRecord* level = levels ? levels->GetCurGameLevel() : nullptr;
             m_starCount = level ? std::min(int(level->starsObtained), kStars) : 0;
             if (m_starCount == 0) {
