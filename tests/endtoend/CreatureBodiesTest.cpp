@@ -101,6 +101,9 @@ TEST(EndToEnd, CreatureBodiesStatesAndExpressions)
             askedFrame = frame.number;
         }
         Unit* patrol = ObjectServer::FindUnit(kBodyPatrol);
+        // The picture waits for the count-down's end (wall-clock) once the creatures are at rest.
+        if (!captured && frames.size() >= kBodiesAtRest && testkit::MatchHasBegun())
+            captured = frame.read(bodiesFrame);
         if (!patrol || !ObjectServer::FindUnit(kBodyChase) || frames.size() >= kBodyFrames)
             return;
         const auto dir = patrol->GetDirection();
@@ -109,10 +112,8 @@ TEST(EndToEnd, CreatureBodiesStatesAndExpressions)
                           ObjectMgr::FindUnit(kBodyPatrol) == patrol && ObjectMgr::FindUnit(kBodyChase) != nullptr});
         if (!patrol->m_curPrimAnm.empty())
             animations.insert(patrol->m_curPrimAnm);
-        if (frames.size() == kBodiesAtRest)
-            captured = frame.read(bodiesFrame);
     });
-    run.StopWhen([&] { return frames.size() >= kBodyFrames && eyes.expressions.size() >= kEyeFrames; });
+    run.StopWhen([&] { return frames.size() >= kBodyFrames && eyes.expressions.size() >= kEyeFrames && captured; });
     ASSERT_EQ(run.RunClient(2000), 0);
 
     ASSERT_EQ(frames.size(), kBodyFrames) << "the creatures did not stay long enough";

@@ -25,6 +25,12 @@
 
 namespace testkit {
 
+bool MatchHasBegun()
+{
+    const PlayGround* ground = MatchPlayGround();
+    return ground && ground->m_matchBegun && ground->m_playTime >= 300;
+}
+
 RgbaImage TopRows(const RgbaImage& frame, int rows)
 {
     return cropImage(frame, 0, 0, frame.width, std::min(rows, frame.height));

@@ -35,6 +35,11 @@ struct RoadSeen {
     bool searched = false;
 };
 
+// The match's count-down has ended on the wall clock and play has run a moment (the goal panel
+// shows a few frames after the end): what a frame shows from then on no longer depends on how fast
+// the frames ran before.
+bool MatchHasBegun();
+
 // The first or the last `rows` rows of a frame (all of it when it has fewer).
 RgbaImage TopRows(const RgbaImage& frame, int rows);
 RgbaImage BottomRows(const RgbaImage& frame, int rows);

@@ -56,6 +56,7 @@ struct SpawnSeen {
     uint32_t patrolHealth = 0, patrolMaxHealth = 0, otherHealth = 0, otherMaxHealth = 0;
     bool shadowsReady = false;
     bool captured = false;
+    uint64_t capturedStep = 0;
     uint64_t removalFrame = 0;
     uint64_t goneFrame = 0;
     size_t unitsLeft = 0, npcsLeft = 0, playersLeft = 0, etherealsLeft = 0;
@@ -132,12 +133,14 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
             if (!patrol->m_curPrimAnm.empty())
                 seen.patrolAnimations.insert(patrol->m_curPrimAnm);
         }
-        if (step == STEP_ASK_UPDATE)
-            session.SendChangeDungeonScript(0);
-        if (step == STEP_CAPTURE) {
+        // The picture waits for the count-down's end (wall-clock), and the update waits for the picture.
+        if (step >= STEP_CAPTURE && !seen.captured && testkit::MatchHasBegun()) {
             seen.shadowsReady = ObjectMgr::s_shadowMesh != nullptr;
             seen.captured = frame.read(spawnedFrame);
+            seen.capturedStep = step;
         }
+        if (seen.captured && step == seen.capturedStep + (STEP_ASK_UPDATE - STEP_CAPTURE))
+            session.SendChangeDungeonScript(0);
         // What the update and the status changed, as long as the objects are there.
         if (step > STEP_ASK_UPDATE && !seen.removalFrame) {
             if (patrol) {
