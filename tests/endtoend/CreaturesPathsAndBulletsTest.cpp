@@ -183,7 +183,9 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             seen.robotLongestStep = std::max(seen.robotLongestStep, FlatDistance(robot->GetPosition(), seen.robotLast));
             seen.robotLast = robot->GetPosition();
         }
-        if (seen.createdFrame && !seen.captured && frame.number == seen.createdFrame + kRestAfterCreation)
+        // At rest, and once the match has begun (its count-down ends on the wall clock).
+        if (seen.createdFrame && !seen.captured && frame.number >= seen.createdFrame + kRestAfterCreation &&
+            testkit::MatchHasBegun())
             seen.captured = frame.read(frameAtRest);
         if (seen.createdFrame && !seen.checkedFrame && frame.number >= seen.createdFrame + kWalkFrames && patrol &&
             chase) {
