@@ -1,5 +1,5 @@
 // The play ground's overlay pass: which off-screen units get an edge arrow, in which atlas
-// cell, and the mesh's limit of 66 quads.
+// cell, and the mesh's limit of 66 quads; the enemy mark and the eggs the tutorials point at.
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -13,6 +13,14 @@
 #include <vector>
 
 namespace {
+
+// A creature whose item type is given (eggs are 14 and 15).
+class OverlayItemCreature : public GameUnit {
+public:
+    explicit OverlayItemCreature(int itemType) : GameUnit(KIND_NPC), m_overlayItemType(itemType) {}
+    int GetItemType() const override { return m_overlayItemType; }
+    int m_overlayItemType;
+};
 
 class PlayGroundOverlayTest : public ::testing::Test {
 protected:
@@ -115,6 +123,55 @@ TEST_F(PlayGroundOverlayTest, NoArrowsUnderInkNorAfterGameOverAndAtMost66)
     ground.m_indicators.Clear();
     ground.Render();
     EXPECT_EQ(0, ground.m_indicators.QuadCount());
+}
+
+TEST_F(PlayGroundOverlayTest, TheEnemyMarkIsAPlayerOrAComputerCreatureWithALevelOffScreen)
+{
+    const struct {
+        int kind;
+        bool ai;
+        int level;
+        bool culled;
+        bool visible;
+        bool mark;
+    } cases[] = {
+        {KIND_PLAYER, false, 1, true, true, true},  {KIND_PLAYER, false, 0, true, true, false},
+        {KIND_PLAYER, false, 1, false, true, false}, {KIND_PLAYER, false, 1, true, false, false},
+        {KIND_NPC, true, 3, true, true, true},       {KIND_NPC, false, 3, true, true, false},
+    };
+    for (const auto& c : cases) {
+        GameUnit& unit = OffScreen(c.kind, 2);
+        unit.m_isAI = c.ai;
+        unit.m_level = c.level;
+        unit.m_culled = c.culled;
+        unit.SetVisible(c.visible);
+        eng::core::vector2d<float> at(-1, -1);
+        EXPECT_EQ(c.mark, ground.GetFirstEnemyMark(at)) << "kind " << c.kind << " level " << c.level;
+        ground.m_unitList.clear();
+    }
+    // The focus hero itself is never the mark.
+    ground.m_unitList.push_back(hero);
+    hero->m_culled = true;
+    eng::core::vector2d<float> at;
+    EXPECT_FALSE(ground.GetFirstEnemyMark(at));
+}
+
+TEST_F(PlayGroundOverlayTest, EggsAreFoundByTheFocusHerosTeamOrAnother)
+{
+    auto egg = [this](int itemType, int team) {
+        units.push_back(std::make_unique<OverlayItemCreature>(itemType));
+        units.back()->m_team = team;
+        ground.m_unitList.push_back(units.back().get());
+    };
+    eng::core::vector2d<float> at;
+    egg(14, 1);
+    egg(13, 2);
+    EXPECT_TRUE(ground.GetEggScreenPos(at, true));
+    EXPECT_FALSE(ground.GetEggScreenPos(at, false)) << "item type 13 is no egg";
+    egg(15, 2);
+    EXPECT_TRUE(ground.GetEggScreenPos(at, false));
+    ground.m_unitList.clear();
+    EXPECT_FALSE(ground.GetEggScreenPos(at, true));
 }
 
 } // namespace

@@ -162,6 +162,8 @@ public:
     // while a one-shot or requested animation plays.
     virtual void UpdateLevelChange();
     void CreateTransformationEffect();
+    // A one-shot effect of the file at a point, scaled like this unit.
+    void CreateEatEffect(const char* file, const vec3& at) const;
     void CreateLevelTopEffect();
     void ReleaseTopEffect();
     bool m_reachedTop = false;

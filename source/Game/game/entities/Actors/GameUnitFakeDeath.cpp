@@ -41,19 +41,19 @@ EntityCamera* FakeDeathCamera()
     return scene ? scene->GetActiveCamera() : nullptr;
 }
 
-// A one-shot effect at a point, scaled like the unit.
-void FakeDeathEffectAt(const char* file, const eng::core::vector3d<float>& at, float scale)
+} // namespace
+
+void GameUnit::CreateEatEffect(const char* file, const vec3& at) const
 {
     EffectManager* effects = EffectManager::s_instance.get();
     const int handle = effects ? effects->CreateEffectInstance(file) : -1;
     if (handle < 0)
         return;
     effects->SetPosition(handle, at);
-    effects->SetScale(handle, scale);
+    effects->SetScale(handle, m_appliedScale);
     effects->SetVisible(handle, true);
     effects->SetDestroyWhenFinish(handle, true);
 }
-} // namespace
 
 uint32_t GameUnit::DeathStyle() const
 {
@@ -119,12 +119,12 @@ void GameUnit::StartDeathLook(bool eaten)
         if (eaten) {
             if (m_pAnimStateMgr)
                 m_pAnimStateMgr->SetUnitState(11);
-            FakeDeathEffectAt("Effects/didiver/player/collide.beff", GetPosition(), m_appliedScale);
+            CreateEatEffect("Effects/didiver/player/collide.beff", GetPosition());
         }
         UpdateAnim(0);
     } else if (killer && matchNpc && DeathStyle() == kStyleExplode) {
         m_fakeDeathElapsed = 0;
-        FakeDeathEffectAt("Effects/didiver/player/new_die.beff", GetPosition(), m_appliedScale);
+        CreateEatEffect("Effects/didiver/player/new_die.beff", GetPosition());
         ChangeModelBegin("model/item/fish_boom/fish_boom.bdae");
         m_bChanged = true;
         SetPrimAnm("disappear");
@@ -194,7 +194,7 @@ void GameUnit::FakeDeathKillerPart(GameUnit* killer)
             const uint32_t look = killer->GetUInt32Value(5);
             for (uint32_t loving : {18u, 29u, 44u, 62u, 69u, 70u, 78u})
                 if (look == loving)
-                    FakeDeathEffectAt("Effects/didiver/player/love.beff", GetPosition(), killer->m_appliedScale);
+                    killer->CreateEatEffect("Effects/didiver/player/love.beff", GetPosition());
         }
     }
     killer->AfterEatSuccess();

@@ -144,6 +144,12 @@ public:
     bool BreakRecord();
     void CheckTask();
     void DrawTargetTip();
+    // Screen position of the last enemy mark off screen (players, computer creatures with a
+    // level); false when there is none.
+    bool GetFirstEnemyMark(eng::core::vector2d<float>& out) const;
+    // Screen position of the last egg creature of the focus hero's team (`ownTeam`) or of
+    // another; false when there is none.
+    bool GetEggScreenPos(eng::core::vector2d<float>& out, bool ownTeam) const;
     void DrawUnitSafeRing();
     void SetAnimTemper(int dt);
     void InitItemList();

@@ -1,5 +1,6 @@
 // The play ground's HUD overlay: an edge arrow for each unit off screen, in the atlas cell of
-// its ring state (team mates their own), and the hero's own indicator, drawn as one mesh.
+// its ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
+// screen points of the enemy mark and the eggs that the tutorials point at.
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/ModelSupport.h"
@@ -26,6 +27,9 @@ constexpr float kIndicatorSide = 16;
 constexpr int kTeamMateCell = 3;
 // The hero's own indicator takes the first cell the marks leave free.
 constexpr int kOwnIndicatorCell = 4;
+// Margins of the screen positions the tutorials point at.
+constexpr float kEnemyMarkMargin = 14;
+constexpr float kEggMargin = 12;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159265f;
 
 bool OverlayModeIn(int mode, std::initializer_list<int> modes)
@@ -135,4 +139,45 @@ void PlayGround::DrawIndicators(int mode)
     driver->beginScene2D();
     m_indicators.Draw(*driver);
     driver->endScene2D();
+}
+
+bool PlayGround::GetFirstEnemyMark(eng::core::vector2d<float>& out) const
+{
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
+    bool found = false;
+    for (const GameUnit* unit : m_unitList) {
+        if (!unit || unit == focusHero || unit->m_level == 0)
+            continue;
+        if (!unit->IsKind(KIND_PLAYER) && !unit->m_isAI)
+            continue;
+        if (!unit->IsVisible() || !OverlayOffScreen(*unit))
+            continue;
+        float angle = 0;
+        out = unit->GetScreenPos(kEnemyMarkMargin, angle);
+        found = true;
+    }
+    return found;
+}
+
+bool PlayGround::GetEggScreenPos(eng::core::vector2d<float>& out, bool ownTeam) const
+{
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
+    if (!focusHero)
+        return false;
+    bool found = false;
+    for (const GameUnit* unit : m_unitList) {
+        if (!unit || !unit->IsKind(KIND_NPC))
+            continue;
+        const int type = unit->GetItemType();
+        if (type != 14 && type != 15)
+            continue;
+        if ((unit->GetTeamId() == focusHero->GetTeamId()) != ownTeam)
+            continue;
+        float angle = 0;
+        out = unit->GetScreenPos(kEggMargin, angle);
+        found = true;
+    }
+    return found;
 }
