@@ -1,7 +1,9 @@
 // A unit's dying show by its death style, the show a unit out of sight skips, the model swap
-// that cannot load, and the local teleport whose trace ends early.
+// that cannot load, the avatar's bound extra models riding on a swapped model, and the local
+// teleport whose trace ends early.
 #include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -9,6 +11,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "support/ActorPackets.h"
+#include "game/ModelTestFixture.h"
 #include "support/BareModel.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +111,48 @@ TEST_F(GameUnitFakeDeathTest, AModelThatCannotLoadLeavesTheUnitItsOwn)
     EXPECT_TRUE(own->IsVisible());
     EXPECT_FALSE(unit.ChangeModelEnd()) << "nothing to end";
     EXPECT_EQ(own, unit.m_pModel);
+}
+
+// The model swap over real model files, so the extra models hang in a scene.
+class GameUnitModelSwapTest : public testkit::ModelTestFixture {};
+
+TEST_F(GameUnitModelSwapTest, BoundExtraModelsRideOnTheTemporaryModelAndGoHomeAfter)
+{
+    WriteFish();
+    GameUnit unit(KIND_PLAYER);
+    auto* avatar = new CAvatarModel();
+    ASSERT_TRUE(avatar->LoadModel("model/fish/shark_h.bdae", false, nullptr));
+    unit.SetModel(avatar);
+    // Item type 27 is one of the bound types, 25 is not.
+    const int bound = CAvatarModel::GetExModelIndex(27, false);
+    const int other = CAvatarModel::GetExModelIndex(25, false);
+    avatar->ChangeExModel(bound, 1, "model/fish/shark_l.bdae", nullptr, false, false);
+    avatar->ChangeExModel(other, 2, "model/fish/shark_l.bdae", nullptr, false, false);
+    Model* extra = avatar->GetExModel(bound);
+    Model* kept = avatar->GetExModel(other);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_NE(kept, nullptr);
+    eng::scene::ISceneNode* home = extra->GetParentNode();
+    ASSERT_EQ(home, avatar->GetRootNode()) << "the fish has no dummy for it: the root";
+
+    ASSERT_TRUE(unit.ChangeModelBegin("model/fish/shark_h.bdae"));
+    Model* temporary = unit.m_pModel;
+    ASSERT_NE(temporary, avatar);
+    EXPECT_EQ(extra->GetParentNode(), temporary->GetRootNode());
+    EXPECT_EQ(kept->GetParentNode(), home) << "other extra models stay on the saved model";
+    temporary->SetVisible(false);
+    unit.UpdateModel(0);
+    EXPECT_FALSE(extra->IsVisible()) << "it follows the shown model";
+    temporary->SetVisible(true);
+    unit.UpdateModel(0);
+    EXPECT_TRUE(extra->IsVisible());
+
+    ASSERT_TRUE(unit.ChangeModelEnd());
+    EXPECT_EQ(unit.m_pModel, avatar);
+    EXPECT_EQ(extra->GetParentNode(), home) << "back under the avatar before the temporary model goes";
+    avatar->SetVisible(false);
+    unit.UpdateModel(0);
+    EXPECT_FALSE(extra->IsVisible()) << "without a swap it follows its own avatar";
 }
 
 TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTargetNextFrame)

@@ -130,6 +130,11 @@ public:
     // A temporary model in place of the unit's own (kept in m_savedModel), and back.
     bool ChangeModelBegin(const char* file);
     bool ChangeModelEnd();
+    // The model's frame, then the avatar's bound extra models (crowns, fins...) kept on it.
+    void UpdateModel(int dt) override;
+    // While a temporary model shows, the own avatar's extra models of the bound item types ride
+    // on it; they follow the shown model's visibility.
+    virtual void UpdateLogicalBindingExModels(int dt);
     // The local teleport: up and down at the start, onto the target at 500 ms, over at 1000 ms.
     void SetInTeleportFake(const vec3& target);
     virtual void UpdateFakeTeleportCinematic(int dt);
@@ -268,6 +273,10 @@ public:
     uint64_t m_fakeDeathKillerGuid = 0;
     // The unit's own model while a temporary one is shown.
     Model* m_savedModel = nullptr;
+    // Which of the saved avatar's bound extra models were moved onto the temporary model.
+    bool m_boundExModels[4] = {};
+    // Those extra models go back under their nodes of the saved model.
+    void UnbindLogicalExModels();
     int m_topEffect = 0;
     // The special event's storm (0: none); the sound key only on the focus hero.
     int m_stormEffect = 0;

@@ -271,6 +271,7 @@ bool GameUnit::ChangeModelEnd()
         return false;
     Model* shown = m_pModel;
     Model* own = m_savedModel;
+    UnbindLogicalExModels();
     TakeModelAlpha(*own, *shown);
     m_pModel = own;
     m_savedModel = nullptr;

@@ -11,6 +11,7 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SoundRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
@@ -29,6 +30,7 @@
 #include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 
@@ -594,5 +596,62 @@ void GameUnit::DisplayGetComboBreakScore(int combo, int score, int bonus)
         }
         s_scoreTextHandle = fonts->autoDraw2dText(text.c_str(), at, SColor(kItemTextColour), 24, 0.75f, 3,
                                                   FontMgr::FONT(1), FONT_STYLE(1), SColor(0xFF000000), true, 0);
+    }
+}
+
+// ---- extra models bound to a temporary model ----
+
+namespace {
+// The node of `model` that an extra model of `slot` hangs on: its dummy, or the root.
+eng::scene::ISceneNode* BoundExModelNode(Model& model, int slot)
+{
+    eng::scene::ISceneNode* root = model.GetRootNode();
+    eng::scene::ISceneNode* dummy = root ? root->getSceneNodeFromUID(CAvatarModel::m_modelExNode[slot]) : nullptr;
+    return dummy ? dummy : root;
+}
+} // namespace
+
+void GameUnit::UpdateModel(int dt)
+{
+    SubstanceObject::UpdateModel(dt);
+    UpdateLogicalBindingExModels(dt);
+}
+
+void GameUnit::UpdateLogicalBindingExModels(int)
+{
+    if (!m_pModel)
+        return;
+    auto* saved = dynamic_cast<CAvatarModel*>(m_savedModel);
+    auto* shown = dynamic_cast<CAvatarModel*>(m_pModel);
+    // Only a unit whose own body is an avatar has extra models to keep.
+    if (m_savedModel ? !saved : !shown)
+        return;
+    for (size_t i = 0; i < std::size(CAvatarModel::LogicalBindingItemTypes); ++i) {
+        const int slot = CAvatarModel::GetExModelIndex(CAvatarModel::LogicalBindingItemTypes[i], false);
+        Model* extra = nullptr;
+        if (saved) {
+            extra = saved->GetExModel(slot);
+            if (extra && !m_boundExModels[i]) {
+                extra->AddToParentNode(BoundExModelNode(*m_pModel, slot));
+                m_boundExModels[i] = true;
+            }
+        } else {
+            extra = shown->GetExModel(slot);
+        }
+        if (extra)
+            extra->SetVisible(m_pModel->IsVisible());
+    }
+}
+
+void GameUnit::UnbindLogicalExModels()
+{
+    auto* saved = dynamic_cast<CAvatarModel*>(m_savedModel);
+    for (size_t i = 0; i < std::size(CAvatarModel::LogicalBindingItemTypes); ++i) {
+        if (!m_boundExModels[i])
+            continue;
+        m_boundExModels[i] = false;
+        const int slot = CAvatarModel::GetExModelIndex(CAvatarModel::LogicalBindingItemTypes[i], false);
+        if (Model* extra = saved ? saved->GetExModel(slot) : nullptr)
+            extra->AddToParentNode(BoundExModelNode(*saved, slot));
     }
 }
