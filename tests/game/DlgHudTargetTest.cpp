@@ -8,6 +8,7 @@
 #include "Game/game/entities/Actors/Unit.h"
 #include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/DlgHUD.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgIGRank.h"
 #include "support/ClipTreeMovie.h"
 #include "support/InMatchDialogFixture.h"
@@ -35,6 +36,7 @@ std::string PanelMovie()
     m.Box(kPanel + "bgpvescore.bgscoreIcon", 700, 120, 740, 160, 4).Box(kPanel + "bgpvescore.bgscoreIcon.btnscore", 700, 120, 740, 160, 2);
     const std::string rank = kPanel + "rank.";
     m.Box(rank + "playerrank", 700, 200, 940, 260).Box(rank + "playerrank.rank_hide", 700, 200, 720, 260, 6);
+    m.Box(rank + "playerrank.bgblue", 700, 260, 940, 270);
     m.Box(rank + "playerrank.btnplayerrank", 720, 200, 760, 260, 2).Box(rank + "playerrank.animetrankme", 760, 200, 800, 260, 5);
     m.Text(rank + "playerrank.animetrankme.txtPlayerRankme01", 760, 200).Text(rank + "playerrank.animetrankme.txtPlayerRankme02", 760, 230);
     m.Text(rank + "playerrank.txtPlayerRanknumber", 800, 200).Text(rank + "playerrank.txtScore", 800, 230);
@@ -185,6 +187,35 @@ TEST_F(DlgHudTargetTest, RankButtonOpensTheTableOnlyWithTheMenuBarOpen)
     ASSERT_FALSE(hud->IsMenuBarOpen());
     EXPECT_TRUE(panel->onClicked(nullptr, button, 0, RoradeVO::Cursor()));
     EXPECT_FALSE(table->IsShow());
+}
+
+// The ranking's tab slides in with the HUD's menu bar and out again when the bar closes, its
+// companion showing only while the bar is closed.
+TEST_F(DlgHudTargetTest, TheRankingSlidesWithTheMenuBar)
+{
+    Mode(1);
+    auto* hud = MatchDlg<DlgHUD>(IGM::DLG_HUD);
+    fplayer::character* tab = panel->GetRankTab();
+    ASSERT_NE(nullptr, tab);
+    ASSERT_EQ(Clip(kPanel + "rank.playerrank.bgblue"), panel->GetRankBlue());
+    ASSERT_TRUE(hud->IsMenuBarOpen());
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_TRUE(tab->m_visible);
+    EXPECT_FALSE(Shown("rank.playerrank.bgblue"));
+
+    hud->onClicked(nullptr, Clip("dlgHud.btnshows"), 0, RoradeVO::Cursor());
+    ASSERT_FALSE(hud->IsMenuBarOpen());
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_TRUE(Shown("rank.playerrank.bgblue"));
+    EXPECT_TRUE(tab->m_visible) << "still closing";
+    StopClipOnFrame(tab, 0);
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_FALSE(tab->m_visible) << "closed: hidden";
+
+    hud->onClicked(nullptr, Clip("dlgHud.btnshows"), 0, RoradeVO::Cursor());
+    hud->UpdateIGMBtnVisible(16);
+    EXPECT_TRUE(tab->m_visible);
+    EXPECT_FALSE(Shown("rank.playerrank.bgblue"));
 }
 
 // The boss bar by the boss's health: the colour bands end at frames 34 and 69, the music pitch

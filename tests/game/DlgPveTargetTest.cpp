@@ -3,6 +3,9 @@
 // and the close button.
 #include "Game/menu/DlgPveTarget.h"
 
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/IGM.h"
+
 #include "support/ClipTreeMovie.h"
 #include "support/InMatchDialogFixture.h"
 #include "support/UiStringsFixture.h"
@@ -52,9 +55,9 @@ protected:
         game->SetGameModeID(kMode);
     }
     // The mode's targets: one achievement each, done (1) or open (0).
-    void Targets(const std::vector<int>& done)
+    void Targets(const std::vector<int>& done, int mode = kMode)
     {
-        std::vector<AchievementRecord>& list = game->m_pveTargets[game->GetStPveAchieveIdx(kMode)].achievements;
+        std::vector<AchievementRecord>& list = game->m_pveTargets[game->GetStPveAchieveIdx(mode)].achievements;
         list.clear();
         for (size_t i = 0; i < done.size(); ++i) {
             AchievementRecord target;
@@ -118,6 +121,37 @@ TEST_F(DlgPveTargetTest, ShowsOnceAndOnlyWithAnOpenTarget)
         panel->Show(true);
         EXPECT_FALSE(panel->IsShow()) << "a second show hides";
     }
+}
+
+// The HUD brings the targets up at its first update; in an item-slot mode only once the slot
+// choice is over, and an observer never sees them.
+TEST_F(DlgPveTargetTest, TheHudShowsTheTargetsWhenTheItemSlotChoiceIsOver)
+{
+    auto* hud = MatchDlg<DlgHUD>(IGM::DLG_HUD);
+    ASSERT_NE(nullptr, hud);
+    Targets({0});
+    hud->Init();
+    hud->Update(16);
+    EXPECT_TRUE(panel->IsShow());
+
+    panel->Init();
+    panel->Show(false);
+    game->SetGameModeID(20);
+    Targets({0}, 20);
+    hud->Init();
+    hud->Update(16);
+    EXPECT_FALSE(panel->IsShow()) << "waits for the slot choice";
+    hud->SetHasAddItemSlot(true);
+    hud->Update(16);
+    EXPECT_TRUE(panel->IsShow());
+
+    panel->Init();
+    panel->Show(false);
+    game->SetGameModeID(kMode);
+    Observe();
+    hud->Init();
+    hud->Update(16);
+    EXPECT_FALSE(panel->IsShow());
 }
 
 // The close button presses in and hides the panel.

@@ -23,6 +23,8 @@ constexpr int kArrowFrames = 360;
 constexpr int kMenuBarFrames = 10;
 // The network signal's three strengths.
 constexpr int kSignalFrames = 3;
+// Health bars: frame 0 full, the last empty.
+constexpr int kHealthBarFrames = 11;
 
 void AddGroup(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
 {
@@ -217,6 +219,31 @@ std::string DigitPicture(int digit, uint32_t colour)
     return authoring::PngRgba(kW, kH, pixels);
 }
 
+// Marks the HUD moves over units: health bars (big and the boss modes' small ones), target tips,
+// the tower's bar and the eat-info slots, drawn around their own origin.
+void AddUnitMarkers(ScreenMovieSpec& match, const std::string& hud)
+{
+    AddGroup(match, hud + ".bgenemybloodgroup", {0, 0, 960, 640});
+    AddGroup(match, hud + ".bgxuetiaosmall", {0, 0, 960, 640});
+    AddGroup(match, hud + ".bgTargetgroup", {0, 0, 960, 640});
+    AddGroup(match, hud + ".bgdialogue", {0, 0, 960, 640});
+    for (int i = 1; i <= 10; ++i) {
+        char n[8];
+        std::snprintf(n, sizeof(n), "%02d", i);
+        AddTimeline(match, hud + ".bgenemybloodgroup.bgenemyblood" + n, {-30, 0, 30, 8}, kHealthBarFrames);
+        AddTimeline(match, hud + ".bgxuetiaosmall.bgxuexiaoyu" + n, {-20, 0, 20, 6}, kHealthBarFrames);
+        if (i > 8)
+            continue;
+        AddClip(match, hud + ".bgTargetgroup.bgTarget" + n, {-16, -16, 16, 16});
+        AddTimeline(match, hud + ".bgTargetgroup.bgTarget" + n + ".anim", {-12, -12, 12, 12}, 2);
+        AddClip(match, hud + ".bgdialogue.bgdialogue" + n, {-40, -30, 40, 0});
+        AddText(match, hud + ".bgdialogue.bgdialogue" + n + ".txtdialogue", {-36, -28, 36, -2});
+    }
+    AddClip(match, hud + ".bgbloodgroup", {-40, 0, 40, 24});
+    AddTimeline(match, hud + ".bgbloodgroup.bgblood", {-36, 2, 36, 10}, kHealthBarFrames);
+    AddText(match, hud + ".bgbloodgroup.text", {-36, 10, 36, 24});
+}
+
 } // namespace hud_kit
 
 void AddHudPictures(DataFiles& out)
@@ -240,6 +267,7 @@ void AddHudClips(ScreenMovieSpec& match)
     hud_kit::AddClock(match, hud);
     hud_kit::AddStart(match, hud);
     hud_kit::AddSmallDisplays(match, hud);
+    hud_kit::AddUnitMarkers(match, hud);
     hud_kit::AddJoystick(match);
     hud_kit::AddSkillBar(match);
     hud_kit::AddOverTime(match);

@@ -79,10 +79,12 @@ bool DlgHUD::Init()
     const bool ok = DlgBase::Init();
     m_shownOnce = false;
     m_hasAddItemSlot = !hudmodes::IsItemSlotMode(hudmodes::Mode());
+    m_pveRefreshRequested = false;
     SetMusicPitch(1.0f);
     BindClock();
     BindTips();
     BindButtons();
+    BindMarkers();
     HideIdleClips();
     BindTeachingAndAnchors();
     m_mapNameDone = false;
@@ -190,6 +192,7 @@ void DlgHUD::Update(int dt)
 {
     UpdateSpecialItemCD();
     UpdateRecoverHPCD();
+    UpdatePveTargetRefresh();
     if (!IsGameObserver())
         UpdateEnergy();
     UpdateMapNameDisplay();

@@ -7,6 +7,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/UserId.h"
+#include "eng/core/vector2d.h"
 #include "eng/core/vector3d.h"
 
 #include <array>
@@ -98,6 +99,8 @@ public:
     // The menu bar (open while the flag is set) closes by itself 8,000 ms after its opening
     // animation stopped.
     void UpdateIGMBtnVisible(int dt);
+    // Shows the PvE targets once the extra-item-slot choice is over (at once outside those modes).
+    void UpdatePveTargetRefresh();
     // The signal's frame: 0 up to 200 ms, 1 up to 500 ms, else 2 (also without a connection).
     static int SignalFrame(bool connected, uint32_t roundTripMs);
     void UpdateSignal();
@@ -125,6 +128,35 @@ public:
     bool IsMenuBarOpen() const { return m_menuBarOpen; }
     void SetTeachProgressVisible() {}
     void UpdatePlayerNames() {}
+
+    // ---- unit markers placed on the play ground's request (movie pixels) ----
+    static constexpr int kMarkerSlotCount = 8;
+    struct EatInfoSlot {
+        fplayer::character* root = nullptr;
+        fplayer::character* inner = nullptr;
+        fplayer::character* text = nullptr;
+        uint64_t guid = 0; // 0: free
+    };
+    struct HandSlot {
+        fplayer::character* root = nullptr;
+        fplayer::character* inner = nullptr;
+        uint64_t guid = 0;
+    };
+    void BindMarkers();
+    // Frame 0 is a full bar; a unit without maximum health shows the last (empty) frame.
+    static int HealthBarFrame(const fplayer::character* bar, int64_t current, int64_t maximum);
+    void DisplayEnemyHp(int slot, bool visible, bool small, GameUnit* unit, eng::core::vector2d<float> pos);
+    void DisplayTowerHp(bool visible, uint64_t guid, eng::core::vector2d<float> pos);
+    void DisplayTargetTip(int slot, bool visible, GameUnit* unit, eng::core::vector2d<float> pos);
+    // The slot that holds the unit, else the first free one (which takes it), else -1.
+    int GetEatInfoIndexByGuid(uint64_t guid);
+    int GetHandIndicatorIndexByGuid(uint64_t guid);
+    void SetEatInfoVisible(int index, bool visible);
+    void SetHandIndicatorVisible(int index, bool visible);
+    float GetBarWidthInUse() const { return m_barWidth; }
+    template <class Slot>
+    static int ClaimMarkerSlot(Slot (&slots)[kMarkerSlotCount], uint64_t guid);
+    bool MarkerSlotUsable(int index) const;
 
     // ---- unit markers and action buttons: what the actors last told the HUD ----
     bool IsLevel5MarkerActive() const { return m_level5Marker; }
@@ -194,6 +226,15 @@ public:
     bool m_hudSpeedUp = false;
     int m_speedStopRefreshes = 0;
     bool m_hasAddItemSlot = true;
+    fplayer::character* m_bigBars[10] = {};
+    fplayer::character* m_smallBars[10] = {};
+    float m_bigBarWidth = 0, m_smallBarWidth = 0, m_barWidth = 0;
+    fplayer::character* m_targetTips[kMarkerSlotCount] = {};
+    fplayer::character* m_towerGroup = nullptr;
+    fplayer::character* m_towerBar = nullptr;
+    EatInfoSlot m_eatInfo[kMarkerSlotCount];
+    HandSlot m_hands[kMarkerSlotCount];
+    bool m_pveRefreshRequested = false;
     // The HUD was shown once in this match (the item-slot choice comes with the first show).
     bool m_shownOnce = false;
     // The action buttons may show (not for an observer); the energy is full and its sound armed.

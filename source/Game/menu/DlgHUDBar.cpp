@@ -18,6 +18,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/strings/StringManager.h"
@@ -77,10 +78,18 @@ void DlgHUD::UpdateIGMBtnVisible(int dt)
     }
     if (IsGameObserver())
         return;
+    // The target panel's ranking slides in and out with the bar; its companion shows while closed.
+    IGM* igm = IGM::s_instance.get();
+    auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+    fplayer::character* rankGroup = panel ? panel->GetRankTab() : nullptr;
+    fplayer::character* companion = panel ? panel->GetRankBlue() : nullptr;
+    SetClipVisible(rankGroup, true);
     if (m_menuBarOpen) {
         SetClipVisible(m_barToggle, false);
+        SetClipVisible(companion, false);
         set_igm_btn_visible(nullptr, m_menuBar, true);
-        if (HudBarPlaying(m_menuBar))
+        set_igm_btn_visible(nullptr, rankGroup, true);
+        if (HudBarPlaying(m_menuBar) || HudBarPlaying(rankGroup))
             return;
         m_barTimer += dt;
         if (m_barTimer >= kMenuBarOpenMs) {
@@ -91,8 +100,32 @@ void DlgHUD::UpdateIGMBtnVisible(int dt)
         return;
     }
     SetClipVisible(m_barToggle, true);
+    SetClipVisible(companion, true);
     m_barTimer = 0;
     set_igm_btn_visible(nullptr, m_menuBar, false);
+    set_igm_btn_visible(nullptr, rankGroup, false);
+    if (rankGroup && !HudBarPlaying(rankGroup) && rankGroup->get_current_frame() == 0)
+        SetClipVisible(rankGroup, false);
+}
+
+void DlgHUD::UpdatePveTargetRefresh()
+{
+    if (m_hasAddItemSlot) {
+        m_hasAddItemSlot = false;
+        m_pveRefreshRequested = true;
+    }
+    if (!m_pveRefreshRequested)
+        return;
+    m_pveRefreshRequested = false;
+    IGM* igm = IGM::s_instance.get();
+    DlgBase* targets = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
+    // The game keeps no spectate flag of its own: watching is the observer state.
+    const bool playing = !IsGameObserver();
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!targets || targets->IsShow() == playing || (tuition && tuition->IsTuitionMode()) ||
+        hudmodes::Mode() == 32 || IsStoryMode())
+        return;
+    targets->Show(playing);
 }
 
 // ---- the network signal ----

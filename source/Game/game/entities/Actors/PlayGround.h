@@ -236,6 +236,9 @@ public:
 private:
     std::vector<GameUnit*> m_members;
     // Overlay steps (PlayGroundOverlay.cpp).
+    // First-row health bars over the units on screen that the match's settings give one.
+    void PlaceHealthBars(const GameUnit& focusHero, int mode);
+    bool WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero, int mode) const;
     void PlaceEdgeArrows(const GameUnit& focusHero, int mode);
     bool WantsEdgeArrow(const GameUnit& unit, const GameUnit& focusHero, int mode) const;
     void PlaceOwnIndicator(const GameUnit& focusHero);

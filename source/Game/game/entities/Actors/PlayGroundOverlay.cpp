@@ -8,10 +8,12 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "eng/video/IVideoDriver.h"
@@ -31,6 +33,9 @@ constexpr int kOwnIndicatorCell = 4;
 constexpr float kEnemyMarkMargin = 14;
 constexpr float kEggMargin = 12;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159265f;
+constexpr int kOverlayBarSlots = 10;
+// The bar stands this far above the top of the unit's model.
+constexpr float kOverlayBarRise = 55.0f;
 
 bool OverlayModeIn(int mode, std::initializer_list<int> modes)
 {
@@ -66,10 +71,47 @@ void PlayGround::Render()
     if (!focusHero)
         return;
     const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+    PlaceHealthBars(*focusHero, mode);
     PlaceEdgeArrows(*focusHero, mode);
     if (!m_paused)
         PlaceOwnIndicator(*focusHero);
     DrawIndicators(mode);
+}
+
+void PlayGround::PlaceHealthBars(const GameUnit& focusHero, int mode)
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (!hud)
+        return;
+    int slot = 0;
+    for (GameUnit* unit : m_unitList) {
+        if (slot >= kOverlayBarSlots)
+            break;
+        if (!unit || unit == &focusHero || unit->m_gone || !WantsHealthBar(*unit, focusHero, mode))
+            continue;
+        if (OverlayOffScreen(*unit))
+            continue;
+        eng::core::vector3d<float> top = unit->GetPosition();
+        top.Y = unit->GetBoundingBoxMaxEdgeY() + kOverlayBarRise + (OverlayModeIn(mode, {27, 28, 30, 36}) ? 10.0f : 0.0f);
+        eng::core::vector2d<float> at;
+        if (!Get2DPointFrom3DPosition(top, at))
+            continue;
+        hud->DisplayEnemyHp(slot++, true, false, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y)});
+    }
+    for (; slot < kOverlayBarSlots; ++slot)
+        hud->DisplayEnemyHp(slot, false, false, nullptr, {});
+}
+
+bool PlayGround::WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero, int mode) const
+{
+    const bool enemyPlayer = unit.IsKind(KIND_PLAYER) && unit.GetTeamId() != focusHero.GetTeamId();
+    const auto* npc = dynamic_cast<const GameNPC*>(&unit);
+    const bool heroTeam = npc && npc->IsHeroTeamNPC();
+    if (_b_active_hp_attribute && (enemyPlayer || heroTeam))
+        return true;
+    // The boss modes keep their bars for players and the hero's creatures.
+    return _b_ai_active_hp_attribute && unit.m_isAI && !(mode >= 38 && mode <= 41);
 }
 
 void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
