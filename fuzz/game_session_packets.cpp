@@ -91,6 +91,12 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         add(219, BodyWriter().i32(-1).u32(1).u32(7).u32(1).u32(500).u32(0).u32(1).u32(1)
                      .raw(testkit::WriteStoreBody(goods)).str());
         add(219, BodyWriter().i32(0).u8(1).u32(2).u8(1).u32(500).u8(0).u32(0).str());
+        // chat: a player to a creature, a creature to nobody; channel masks; zone channels
+        add(1025, BodyWriter().u32(1).u32(0x480A).userId("20002").text("Bob").u32(2).u32(0x180A).u32(55).u32(0)
+                      .text("hi \x12player=1\x13x").str());
+        add(1025, BodyWriter().u32(1).u32(0x180A).u32(55).u32(0).u32(0).u32(0).text("grr").str());
+        add(122, BodyWriter().u32(0xFFFF).u32(0x30).str());
+        add(2365, BodyWriter().u8(0).text("12").str());
         testkit::AchievementBody record;
         record.ach.id = 12;
         record.extra = {0};

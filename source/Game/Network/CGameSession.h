@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Hero;
 class PlayGround;
@@ -49,24 +50,29 @@ public:
     void OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role) override;
     void OnAddGood(const _UserId& giver, const _UserId& receiver) override;
     void OnUserPortraitLoaded(const char* fileName, const std::string& data) override;
-    void OnChatMsg(int, MESSAGE_TYPE, uint32_t, uint32_t, const _UserId&, const char*, const _UserId&, const char*,
-                   const char*) override {}
-    void OnSysMsg(MESSAGE_TYPE, const _UserId&, const char*, const char*) override {}
+    // A lobby or room chat line (every channel but the system ones) reaches the overlay's chat.
+    void OnChatMsg(int result, MESSAGE_TYPE type, uint32_t channel, uint32_t extra, const _UserId& sender,
+                   const char* senderName, const _UserId& receiver, const char* receiverName,
+                   const char* text) override;
+    // A system-channel message: announcements carrying '|' fields are rebuilt into marked-up lines.
+    void OnSysMsg(MESSAGE_TYPE type, const _UserId& receiver, const char* receiverName, const char* text) override;
     void OnConfigUpdate(const char* text) override;
-    void OnAddFriendRet(int, const vkrn::User&, bool) override {}
-    void OnDelFriendRet(int, const _UserId&, const char*, bool) override {}
-    void OnInvite(int, const _UserId&, const char*, uint32_t, const _UserId&, const char*, const RoomProperty&,
-                  const char*, INVITE_TYPE) override {}
-    void OnInviteReply(int, const _UserId&, const char*, const _UserId&, const char*, uint32_t, bool) override {}
-    void OnFriendOnline(const _UserId&, const char*) override {}
-    void OnFriendOffline(const _UserId&, const char*) override {}
+    // Friend changes and invitations become system lines, notices, tips and invitation entries.
+    void OnAddFriendRet(int result, const vkrn::User& other, bool flag) override;
+    void OnDelFriendRet(int result, const _UserId& removed, const char* name, bool) override;
+    void OnInvite(int result, const _UserId& inviter, const char* inviterName, uint32_t, const _UserId& invited,
+                  const char* invitedName, const RoomProperty& room, const char* extra, INVITE_TYPE type) override;
+    void OnInviteReply(int result, const _UserId& answering, const char* answeringName, const _UserId& inviter,
+                       const char* inviterName, uint32_t, bool accepted) override;
+    void OnFriendOnline(const _UserId& user, const char* name) override;
+    void OnFriendOffline(const _UserId& user, const char* name) override;
     void OnUserInfoUpdate(const _UserId& id) override;
     void OnUserAttrUpdate(const _UserId& id, const uint32_t& key, const ObjAttrValue& oldValue,
                           const ObjAttrValue& newValue) override;
     void OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) override;
     void OnUserFriendsInfoUpdate() override;
-    void OnAddFollowerNotify(const FriendInfo_V3&, bool) override {}
-    void OnRecommendedFriends(const std::vector<UserInfo_V2>&) override {}
+    void OnAddFollowerNotify(const FriendInfo_V3& follower, bool flag) override;
+    void OnRecommendedFriends(const std::vector<UserInfo_V2>& users) override;
     void OnNewMailNotify(const _UserId&, uint32_t) override {}
     // The own user's scores reach the own profile.
     void OnUserLeaderboardScoreRet(int, uint32_t, uint32_t, const std::vector<USER_RANK_SCORE_INFO>&, const char*,
@@ -328,6 +334,12 @@ protected:
     void HandleRoomPlayerReady(INetPacket& p);
     void HandleRoomReady(INetPacket& p);
     void HandleRoomInfo(INetPacket& p);
+    // Chat from the game server and the chat channels' configuration.
+    void HandleChatChannelConfig(INetPacket& p);
+    void HandleChatMessage(INetPacket& p);
+    void HandleChatUIConfigUpdate_Resp(INetPacket& p);
+    void HandleJoinLocalChannel(INetPacket& p);
+    void HandleLeaveLocalChannel(INetPacket& p);
     void HandleChangeRoomSeat(INetPacket& p);
     void HandleGetAccountCharacters(INetPacket& p);
     void HandleGameMatchCanceled(INetPacket& p);
@@ -506,6 +518,20 @@ private:
     // A system-channel line about `receiver`; fromSelf names the current user as its sender.
     void ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text,
                       bool fromSelf = false);
+    // Switches the chat panel's channels 1-15 by the mask bits, in the rooms of that game mode.
+    static void ApplyChatChannelMask(uint32_t mask, int mode);
+    // The announcements of OnSysMsg, from the text's '|' fields.
+    void SysMsgShopItem(const std::vector<kqv::string_t<32>>& fields);
+    void SysMsgChatExpression(const std::vector<kqv::string_t<32>>& fields);
+    void SysMsgWedding(const std::vector<kqv::string_t<32>>& fields);
+    void SysMsgEnhance(const std::vector<kqv::string_t<32>>& fields);
+    // The current user as the game holds it (id) with the platform's name.
+    _UserId CurUserId() const;
+    std::string CurUserName() const;
+    void FriendPresenceLine(const _UserId& user, const char* name, int text);
+    // The answer to the current user's own invitation.
+    void OwnInviteAnswered(int result, const _UserId& inviter, const char* inviterName, const _UserId& invited,
+                           const char* invitedName, const RoomProperty& room, const char* extra, INVITE_TYPE type);
     // The parts of a combat packet after the unit's GUID.
     void CombatSelectTarget(Unit& attacker, INetPacket& p);
     void CombatHit(Unit& unit, INetPacket& p);

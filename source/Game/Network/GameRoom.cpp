@@ -1,4 +1,5 @@
 #include "Game/Network/GameRoom.h"
+#include "Game/Network/FriendLists.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Game/Network/CGameSession.h"
@@ -51,6 +52,8 @@ DlgHUD* MatchHud()
     return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
+} // namespace
+
 void RefreshFriendLists()
 {
     if (CGM* cgm = CGM::s_instance.get())
@@ -58,8 +61,6 @@ void RefreshFriendLists()
     if (LGM* lgm = LGM::s_instance.get())
         lgm->RefreshFriendList();
 }
-
-} // namespace
 
 GameRoomUserItem::~GameRoomUserItem()
 {

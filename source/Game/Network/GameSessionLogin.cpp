@@ -28,6 +28,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/PlayerText.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -47,7 +48,8 @@ bool g_bCanSendInviteGameMsg = false;
 bool g_bShowHasChooseLoginMode = false;
 int g_waitingroom_max_player_num = 8;
 int s_cur_chatChannelConfig = 0;
-int s_chatChannelDefaultOpenConfig = 0;
+// Every channel opens by default until the server says otherwise.
+int s_chatChannelDefaultOpenConfig = int(0xFFFFFFFFu);
 int g_lastSpecialItemProtoId = -1;
 
 using sessionui::LobbyDlg;
@@ -114,14 +116,6 @@ InterruptEntry LoginFailureInterrupt(int result)
     case 8513: return &InterruptMgr::UserFull;
     default: return nullptr;
     }
-}
-
-// The game modes whose rooms may use chat channel 5 (the team channel).
-bool ModeAllowsChannel5(int mode)
-{
-    static const int kModes[] = {3,  6,  7,  10, 11, 12, 13, 14, 15, 16, 19, 20, 22,
-                                 23, 25, 26, 27, 28, 29, 30, 32, 33, 39, 40, 41};
-    return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
 }
 
 // Modes whose rooms any player may join whatever the room's difficulty.
@@ -518,14 +512,21 @@ void CGameSession::OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role)
     RefreshRoom();
 }
 
-void CGameSession::OnAddGood(const _UserId&, const _UserId& receiver)
+void CGameSession::OnAddGood(const _UserId& giver, const _UserId& receiver)
 {
     IGM* igm = IGM::s_instance.get();
     auto* ranking = igm ? dynamic_cast<DlgGameRank*>(igm->GetDlg(IGM::DLG_GAME_RANK)) : nullptr;
-    if (!ranking || !ranking->IsShow())
+    if (ranking && ranking->IsShow()) {
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
+        ranking->SetJustLikedUser(receiver);
+    }
+    // A like for the current user from someone in the room is told in the chat.
+    Game* game = Game::getInstance();
+    if (!game || !game->GetCurUser() || receiver != game->GetCurUser()->m_userId || !m_client.GetRoomUser(giver))
         return;
-    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
-    ranking->SetJustLikedUser(receiver);
+    const vkrn::User* user = m_client.GetUser(giver, true);
+    ShowChatLine(200, giver, StripMarkupBytes(user && user->GetName() ? user->GetName() : "").c_str(),
+                 sessionui::UiText(813), true);
 }
 
 void CGameSession::OnLogoutRet(int)
@@ -682,11 +683,7 @@ void CGameSession::HandleRoomInfo(INetPacket& p)
     if (PlayGround* ground = MatchPlayGround())
         ground->m_maxPlayers = maxPlayers;
     g_waitingroom_max_player_num = maxPlayers;
-    if (CGM* cgm = CGM::s_instance.get())
-        if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
-            for (int channel = 1; channel <= 15; ++channel)
-                chat->SetChannelValid(channel, channel < 14 && ((mask >> channel) & 1) &&
-                                                   (channel != 5 || ModeAllowsChannel5(mode)));
+    ApplyChatChannelMask(uint32_t(mask), mode);
     s_cur_chatChannelConfig = mask;
 }
 

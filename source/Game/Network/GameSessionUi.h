@@ -69,14 +69,34 @@ inline DlgMsgBox* OverlayMsgBox()
 
 // A text in the message box's notice form (layout 10) or offer form (layout 30). The box owns
 // the callback once it is shown; without a box the callback is deleted and false returned.
-inline bool ShowBoxForm(int layout, const std::string& text, CallbackFuncBase* callback)
+inline bool ShowBoxForm(int layout, const std::string& text, CallbackFuncBase* callback, int style = 1)
 {
     DlgMsgBox* box = OverlayMsgBox();
     if (!box) {
         delete callback;
         return false;
     }
-    box->ShowMsg(text.c_str(), callback, layout, 2, 1, false, false, true, false, false, "", "", false, false);
+    box->ShowMsg(text.c_str(), callback, layout, 2, style, false, false, true, false, false, "", "", false, false);
+    return true;
+}
+
+// Hands one chat line to the overlay; false without one. The other fields keep their ordinary
+// values.
+inline bool ChatLine(int type, int channel, const _UserId& sender, const std::string& senderName,
+                     const _UserId& receiver, const std::string& receiverName, const std::string& text)
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm)
+        return false;
+    MsgInfo msg;
+    msg.type = type;
+    msg.channel = channel;
+    msg.sender = sender;
+    msg.senderName = senderName;
+    msg.receiver = receiver;
+    msg.receiverName = receiverName;
+    msg.text = text;
+    cgm->ReceiveMsg(msg);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/data/WorldRows.h"
 #include "base/proto/RoomRecords.h"
+#include "base/proto/UserRecords.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector2d.h"
@@ -480,7 +481,8 @@ public:
     }
     // Keeps the line and hands it to the chat panel's handler.
     void ReceiveMsg(MsgInfo& msg);
-    void SetLastMsg(const char* text, bool) { m_lastMsg = text ? text : ""; }
+    // A failed line puts the sent text back into the input; any other clears it.
+    void SetLastMsg(const char* text, bool failed) { m_lastMsg = failed && text ? text : ""; }
     void BeginInput(int type, const _UserId& user, const char* name, int channel)
     {
         m_inputs.push_back(std::to_string(type) + " " + std::to_string(channel) + " " + user.c_str() + " " +
@@ -511,6 +513,12 @@ public:
     void ParseExpressionInfo() { ++m_expressionParses; }
     // Of the composition of a chat line only the pop over the speaker's seat in the waiting room.
     void OnMessageHandler(MsgInfo& msg);
+    // An effect file played over the panel, with its kind (recorded: "file kind").
+    void ShowChatEffect(const char* file, int kind)
+    {
+        m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(kind));
+    }
+    std::vector<std::string> m_effects;
     int m_expressionParses = 0;
     std::vector<int> m_keyboardHeights;
     bool m_channelState = false;
@@ -741,6 +749,9 @@ public:
     void SetTargetTabType(int tab) { m_targetTab = tab; }
     // A ring bought for a friend: the purchase's result.
     void FinishBuyRing(int result) { m_ringResults.push_back(result); }
+    // The platform's recommended friends, kept for the recommendation page.
+    void ReceiveRecommendFriends(const std::vector<UserInfo_V2>& users) { m_recommended = users; }
+    std::vector<UserInfo_V2> m_recommended;
     std::vector<int> m_ringResults;
     int m_curPage = 0;
     int m_forcedRefreshes = 0;

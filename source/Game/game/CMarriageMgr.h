@@ -12,6 +12,16 @@ class CMarriageMgr : public Singleton<CMarriageMgr> {
 public:
     // A flag of the state word.
     static constexpr uint32_t kMarried = 1u << 16;
+    static constexpr uint32_t kProposing = 1u << 17;
+    static constexpr uint32_t kDataChanged = 1u << 21;
+
+    // The first proposal (kind 0) that user made, or null.
+    const MarriageRequest* GetProposeRequest(const _UserId& me) const;
+    // The current user's own proposal (the platform client's current user), or null.
+    const MarriageRequest* GetProposeRequest() const;
+    // Removes the request of that id, if any; the own-proposal flag follows the list and the
+    // screens are told to reload.
+    void DelMarriageRequest(unsigned id);
 
     void ClearMarriageRequests() { m_requests.clear(); }
     const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }

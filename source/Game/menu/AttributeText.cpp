@@ -1,0 +1,39 @@
+#include "Game/menu/AttributeText.h"
+
+#include "Game/menu/GetHtmlString.h"
+#include "Game/strings/StringManager.h"
+#include "eng/core/SColor.h"
+
+#include <cstdio>
+
+const kqv::string_t<32> g_strEnhanceQuality[5] = {kqv::string_t<32>("D"), kqv::string_t<32>("C"),
+                                                  kqv::string_t<32>("B"), kqv::string_t<32>("A"),
+                                                  kqv::string_t<32>("S")};
+
+namespace {
+
+// The UI texts naming attribute kinds 0-3.
+constexpr int kAttributeKindNames[4] = {1952, 1953, 1954, 1951};
+
+} // namespace
+
+const char* EnhanceQualityName(int quality)
+{
+    return quality >= 0 && quality < 5 ? g_strEnhanceQuality[quality].c_str() : "";
+}
+
+void GetAttributeText(unsigned kind, unsigned value, kqv::string_t<512>& out, bool highlight)
+{
+    out.assign("");
+    if (kind >= 4)
+        return;
+    char number[256];
+    std::snprintf(number, sizeof(number), "+%u", value);
+    kqv::string_t<256> shown(number);
+    if (highlight)
+        GetHtmlString(number, shown, false, eng::video::SColor(0, 247, 99, 255));
+    const char* name = CStringManager::GetString(kAttributeKindNames[kind]);
+    char text[512];
+    std::snprintf(text, sizeof(text), "%s %s", name ? name : "", shown.c_str());
+    out.assign(text);
+}

@@ -1,0 +1,251 @@
+// The platform's friend and invitation callbacks: chat lines, notices, tips, invitation entries and
+// the friend lists refreshed.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameModes.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/StringManager.h"
+#include "base/network/NetPacket.h"
+#include "base/proto/UserRecords.h"
+#include "support/SessionPackets.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace friendcallbacks {
+
+class ShownFriendList : public DlgFriendList {
+public:
+    using DlgFriendList::DlgFriendList;
+    bool IsShow() override { return true; }
+};
+
+class FriendCallbacksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        self = new GameRoomUser();
+        self->m_userId = "10001";
+        game->SetCurUser(self);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        session->m_client.GetCurUser().m_name = "Me";
+        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        cgm = CGM::newInstance();
+        chat = new DlgChatText(cgm, "chat");
+        cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        friends = new ShownFriendList(cgm, "friends");
+        friends->m_curPage = 2;
+        cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
+        tip = new DlgTopTipMsg(cgm, "dlgtip");
+        cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
+        invites = new DlgInviteMsg(cgm, "invite");
+        cgm->SetDlg(CGM::DLG_INVITE_MSG, invites);
+        CompletedNewComerTasks().clear();
+    }
+    void TearDown() override
+    {
+        LGM::ReleaseLocalConfig();
+        delete CStringManager::m_stringId;
+        CStringManager::m_stringId = nullptr;
+        CompletedNewComerTasks().clear();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        g_bAcceptInvite = false;
+    }
+    // The lobby's answer that puts the user on the black list (its own notice dropped).
+    void BlackList(const char* id)
+    {
+        FriendInfo_V3 entry;
+        entry.m_user.m_userId = id;
+        session->m_client.OnLobbyAddFriendRet(0, entry, true);
+        chat->m_lines.clear();
+        box->Clear();
+    }
+    static vkrn::User Other(const char* id, const char* name)
+    {
+        vkrn::User u;
+        u.m_userId = id;
+        u.m_name = name;
+        return u;
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : box->GetQueue())
+            texts.push_back(entry.text + "/" + std::to_string(entry.style));
+        return texts;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const MsgInfo& m : chat->m_lines)
+            lines.push_back(std::to_string(m.type) + " " + m.sender.c_str() + ">" + m.receiver.c_str() + " " +
+                            m.receiverName + " " + m.text);
+        return lines;
+    }
+
+    testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"}}};
+    Game* game = nullptr;
+    GameRoomUser* self = nullptr;
+    CGameSession* session = nullptr;
+    CGM* cgm = nullptr;
+    DlgChatText* chat = nullptr;
+    DlgMsgBox* box = nullptr;
+    ShownFriendList* friends = nullptr;
+    DlgTopTipMsg* tip = nullptr;
+    DlgInviteMsg* invites = nullptr;
+    std::vector<uint16_t> sent;
+};
+
+TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
+{
+    session->OnAddFriendRet(0, Other("20002", "Bob"), false);
+    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob %s added"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"Bob added/1"}, BoxTexts());
+    EXPECT_EQ(1, friends->m_forcedRefreshes);
+    EXPECT_EQ(std::vector<uint16_t>{103}, sent);
+
+    CompletedNewComerTasks().insert(619);
+    session->OnAddFriendRet(0, Other("20002", "Bob"), false);
+    CompletedNewComerTasks().clear();
+    session->OnAddFriendRet(0, Other("20003", "Cy"), true);
+    EXPECT_EQ(std::vector<uint16_t>{103}, sent);
+    EXPECT_EQ("Cy follows/1", BoxTexts().back());
+}
+
+TEST_F(FriendCallbacksTest, AddFriendRefusalsShowTheirNoticeAndAlwaysRefresh)
+{
+    const std::pair<int, std::string> cases[] = {{2, "ui544/3"},    {259, "ui544/3"}, {13, "ui545/3"},
+                                                 {8467, "ui545/3"}, {257, "ui547/3"}, {261, "ui548/3"},
+                                                 {258, ""}};
+    int refreshes = 0;
+    for (const auto& [result, notice] : cases) {
+        box->Clear();
+        session->OnAddFriendRet(result, Other("20002", "Bob"), false);
+        EXPECT_EQ(notice, BoxTexts().empty() ? "" : BoxTexts().front()) << result;
+        EXPECT_EQ(++refreshes, friends->m_forcedRefreshes) << result;
+    }
+    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(FriendCallbacksTest, PresenceLinesFollowTheLocalSetting)
+{
+    session->OnFriendOnline(_UserId("20002"), "Bob");
+    LGM::SetLocalConfig("open_friend_onoffline_tip", "0");
+    session->OnFriendOffline(_UserId("20002"), "Bob");
+    EXPECT_TRUE(chat->m_lines.empty());
+    LGM::SetLocalConfig("open_friend_onoffline_tip", "1");
+    session->OnFriendOnline(_UserId("20002"), "Bob");
+    session->OnFriendOffline(_UserId("20002"), "B\x12ob");
+    EXPECT_EQ((std::vector<std::string>{"200 10001>20002 Bob ui536", "200 10001>20002 Bob ui537"}), Lines());
+    EXPECT_EQ(4, friends->m_forcedRefreshes);
+}
+
+TEST_F(FriendCallbacksTest, AReceivedInvitationIsRoutedByItsType)
+{
+    _st_game_mode_data duo, quad, other;
+    duo.modeId = quad.modeId = 7;
+    duo.nameKey = "ui20";
+    duo.maxUsers = 2;
+    quad.nameKey = "ui21";
+    quad.maxUsers = 4;
+    other.modeId = 8;
+    other.nameKey = "ui22";
+    game->SetGameModeList({duo, quad, other});
+    CStringManager::m_stringId = new CStringID();
+    CStringManager::m_stringId->m_pairs = {{20, "ui20"}, {21, "ui21"}, {22, "ui22"}};
+    RoomProperty room;
+    room.m_roomId = 123456;
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,4", INVITE_TYPE(0));
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,3", INVITE_TYPE(0));
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "come!", INVITE_TYPE(2));
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,2", INVITE_TYPE(5));
+    ASSERT_EQ(3u, chat->m_lines.size());
+    EXPECT_EQ("play ui21", chat->m_lines[0].text);
+    EXPECT_EQ(7u, chat->m_lines[0].gameModeId);
+    // no record for the count: the last record of the mode names it
+    EXPECT_EQ("play ui21", chat->m_lines[1].text);
+    EXPECT_EQ("come!", chat->m_lines[2].text);
+    EXPECT_EQ(123456u, chat->m_lines[2].roomId);
+    EXPECT_EQ(2, chat->m_lines[2].inviteType);
+    EXPECT_EQ(101, chat->m_lines[2].type);
+    EXPECT_TRUE(invites->m_invitations.empty());
+
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,2", INVITE_TYPE(1));
+    ASSERT_EQ(1u, invites->m_invitations.size());
+    EXPECT_EQ((std::vector<std::string>{"20002", "Bob", "ui20", "3456", "ui1321"}), invites->m_invitations[0].lines);
+    ASSERT_EQ(1, tip->GetTopTipMsgNum());
+    EXPECT_EQ("Bobplay ui20", tip->GetMsgs()[0].text);
+}
+
+TEST_F(FriendCallbacksTest, NoInvitationReachesAPlayerInAMatchOrFromTheBlackList)
+{
+    RoomProperty room;
+    session->m_gameRoom.m_roomId = 5;
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7", INVITE_TYPE(1));
+    EXPECT_TRUE(invites->m_invitations.empty());
+    EXPECT_EQ(0, tip->GetTopTipMsgNum());
+    BlackList("20002");
+    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "hi", INVITE_TYPE(2));
+    EXPECT_TRUE(chat->m_lines.empty());
+}
+
+TEST_F(FriendCallbacksTest, TheAnswerToTheOwnInvitationTellsItsRefusal)
+{
+    RoomProperty room;
+    const std::pair<int, std::string> cases[] = {{13, "ui1414/1"}, {22, "ui1410/1"}, {40, "ui1578/1"}, {99, "ui1476/1"}};
+    for (const auto& [result, notice] : cases) {
+        box->Clear();
+        session->OnInvite(result, _UserId("10001"), "Me", 0, _UserId("20002"), "Bob", room, "", INVITE_TYPE(1));
+        EXPECT_EQ(std::vector<std::string>{notice}, BoxTexts()) << result;
+    }
+    box->Clear();
+    session->OnInvite(0, _UserId("10001"), "Me", 0, _UserId("20002"), "Bob", room, "", INVITE_TYPE(1));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(std::vector<std::string>{"101 10001>20002 Bob ui518"}, Lines());
+}
+
+TEST_F(FriendCallbacksTest, AnInvitationAnswerIsToldToTheInviterAndAFailureClearsTheAcceptFlag)
+{
+    session->OnInviteReply(0, _UserId("20002"), "Bob", _UserId("10001"), "Me", 0, true);
+    session->OnInviteReply(0, _UserId("20002"), "Bob", _UserId("10001"), "Me", 0, false);
+    EXPECT_EQ((std::vector<std::string>{"200 10001>20002 Bob ui520", "200 10001>20002 Bob ui519"}), Lines());
+
+    g_bAcceptInvite = true;
+    session->OnInviteReply(40, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
+    EXPECT_FALSE(g_bAcceptInvite);
+    EXPECT_EQ(std::vector<std::string>{"ui1579/1"}, BoxTexts());
+
+    chat->m_lines.clear();
+    session->OnInviteReply(0, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, false);
+    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob you ui894"}, Lines());
+}
+
+TEST_F(FriendCallbacksTest, AFollowerWithoutANameGetsTheDefaultName)
+{
+    FriendInfo_V3 follower;
+    follower.m_user.m_userId = "20002";
+    session->OnAddFollowerNotify(follower, true);
+    EXPECT_TRUE(chat->m_lines.empty());
+    session->OnAddFollowerNotify(follower, false);
+    ASSERT_EQ(1u, chat->m_lines.size());
+    EXPECT_EQ(vkrn::User::GetDefaultUserName(_UserId("20002")).c_str(), chat->m_lines[0].receiverName);
+    EXPECT_EQ("ui821", chat->m_lines[0].text);
+    EXPECT_TRUE(chat->m_lines[0].sender.empty());
+}
+
+} // namespace friendcallbacks
