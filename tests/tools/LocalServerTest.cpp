@@ -13,6 +13,7 @@
 #include "authoring/LobbyBody.h"
 #include "base/network/NetPacket.h"
 #include "base/proto/GameRecords.h"
+#include "base/proto/UserRecords.h"
 #include "authoring/ModeSyncWriter.h"
 #include "support/ScriptedLobbyUser.h"
 #include "support/TempDir.h"
@@ -272,6 +273,60 @@ TEST(LocalServerTest, LobbyRequestsAreAnsweredFromTheTableAndShortBodiesAreNot)
     o = AnswerLobby(s, 0x7777, {});
     EXPECT_EQ(o.name, "unknown");
     EXPECT_TRUE(o.replies.empty());
+}
+
+TEST(LocalServerTest, AnAcceptedFriendRequestIsFollowedByTheFriendsEvents)
+{
+    Scenario s;
+    std::string error;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    const auto request = [](uint8_t black) { return Bytes(authoring::LobbyBody().UserId("10002").U8(black)); };
+    LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1241, request(0));
+    EXPECT_EQ(o.name, "CL_ADD_FRIEND");
+    ASSERT_EQ(o.replies.size(), 4u);
+    // The answer and the friend's update read as the client reads them.
+    CNetPacket<512> answer(o.replies[0].opcode);
+    answer.Append(o.replies[0].body.data(), o.replies[0].body.size());
+    int32_t result = -1;
+    uint8_t black = 1;
+    FriendInfo_V3 added;
+    answer >> result >> black >> added;
+    EXPECT_FALSE(answer.ReadFailed());
+    EXPECT_EQ(answer.Remaining(), 0u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2151);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(added.m_user.m_userId.c_str(), "10002");
+    EXPECT_EQ(added.m_user.m_name, "Coral");
+    EXPECT_EQ(added.m_user.m_state, 0);
+    CNetPacket<512> update(o.replies[1].opcode);
+    update.Append(o.replies[1].body.data(), o.replies[1].body.size());
+    uint32_t mask = 0;
+    FriendInfo_V3 online;
+    update >> mask >> online;
+    EXPECT_FALSE(update.ReadFailed());
+    EXPECT_EQ(o.replies[1].opcode, 0x2154);
+    EXPECT_EQ(mask, 8u);
+    EXPECT_EQ(online.m_user.m_state, 1);
+    // The hello on channel 4, then the expression announcement on the system channel.
+    const std::pair<uint32_t, std::string> lines[] = {{4, "Hello from the reef!"}, {8, "10002|Coral|3|10001"}};
+    for (size_t i = 0; i < 2; ++i) {
+        authoring::LobbyBodyReader r(o.replies[2 + i].body);
+        int32_t lineResult = -1, type = -1;
+        uint32_t channel = 0, game = 0;
+        std::string sender, senderName, receiver, receiverName, text;
+        ASSERT_TRUE(r.I32(lineResult) && r.I32(type) && r.U32(channel) && r.U32(game) && r.UserId(sender) &&
+                    r.Str(senderName) && r.UserId(receiver) && r.Str(receiverName) && r.Str(text));
+        EXPECT_EQ(o.replies[2 + i].opcode, 0x2121);
+        EXPECT_EQ(channel, lines[i].first);
+        EXPECT_EQ(text, lines[i].second);
+        EXPECT_EQ(receiver.c_str(), std::string("10001"));
+    }
+    // A refused or black-list request gets its answer alone; a short one none.
+    EXPECT_EQ(AnswerLobby(s, caller, nobody, 0x1241, request(1)).replies.size(), 1u);
+    ASSERT_TRUE(s.SetLine("social.add_friend_result = 259", error));
+    EXPECT_EQ(AnswerLobby(s, caller, nobody, 0x1241, request(0)).replies.size(), 1u);
+    EXPECT_TRUE(AnswerLobby(s, caller, nobody, 0x1241, {}).malformed);
 }
 
 TEST(LocalServerTest, AScoredLeaderboardAnswersEveryUserAskedForAndAnotherBoardNone)

@@ -19,17 +19,19 @@ const std::vector<KitTable>& RichTextTables()
         t.push_back({"chat_expression",
                      kExpressionFormat,
                      {{"1", "1", "128", "smile.png", "100", "", "100", "0", "0", "0", "0"},
-                      {"2", "2", "32", "wave.png", "100", "", "100", "0", "5", "0", "0"}}});
+                      {"2", "2", "32", "wave.png", "100", "", "100", "0", "5", "0", "0"},
+                      // A hug that is never offered, only announced: its text names both players.
+                      {"3", "3", "0", "hug.png", "100", "", "100", "0", "0", "0", "3"}}});
         // Prefix 1 names its pattern in the item texts.
         t.push_back({"prefixes", kPrefixFormat, {KitSparseRow(kPrefixFormat, {{0, "1"}, {1, "9001"}})}});
         // The text tables in English and in Chinese (written in pinyin: the kit's font has Latin
         // letters only).
         t.push_back({"String_ChatExpression_en",
                      "us",
-                     {{"1", "Smile"}, {"2", "Wave"}}});
+                     {{"1", "Smile"}, {"2", "Wave"}, {"3", "[SENDER] hugs [RECEIVER]."}}});
         t.push_back({"String_ChatExpression_zh",
                      "us",
-                     {{"1", "Weixiao"}, {"2", "Huishou"}}});
+                     {{"1", "Weixiao"}, {"2", "Huishou"}, {"3", "[SENDER] yongbao [RECEIVER]."}}});
         t.push_back({"String_Script_en", "us", {{"1", "The reef wakes at dawn."}}});
         t.push_back({"String_Script_zh", "us", {{"1", "Shanhu jiao limingshi xinglai."}}});
         t.push_back({"String_ShoutContent_en", "us", {{"1", "Out of my water!"}}});

@@ -101,6 +101,12 @@ const KitText kEnglishTexts[] = {
     {520, "accepted the team invitation."},
     {529, "Invite"},
     {535, "%s the invitation."},
+    // Friends: an added friend (the notice fills the name; the chat line keeps the "%s"), a
+    // friend online, and the players an expression announcement names.
+    {521, "%s is now your friend."},
+    {536, "%s is online."},
+    {1191, "everyone"},
+    {1192, "you"},
     {553, "welcome back"},
     {557, "Old user"},
     {558, "Quick login"},

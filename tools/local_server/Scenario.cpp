@@ -157,6 +157,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"reward.seasonal", "0"},
     {"reward.seasonal_text", "Summer reef"},
     {"exchange.recipes", "7001:1,7002:2"},
+    // A friend request: its result, the friend's name, and after an accepted one the friend's
+    // hello (its channel and text) and the chat expression it announces to the player.
+    {"social.add_friend_result", "0"},
+    {"social.friend_name", "Coral"},
+    {"social.chat_channel", "4"},
+    {"social.chat_text", "Hello from the reef!"},
+    {"social.expression", "3"},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -1,0 +1,100 @@
+// Social events in the running client: once the home aquarium holds the fish, the player (with
+// friends' online notices switched on) asks for a friend as the friend list would (that screen is
+// not built). The lobby accepts; the friend comes online, says hello and announces a hug to the
+// player. The chat line, the announcement (with a link to the friend's card) and the online
+// notice reach the overlay's chat as lines; the added friend's notice shows in the message box.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+#include "ScreenLookups.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+using testkit::RoadSeen;
+using testkit::ScriptRoadToMap;
+
+namespace sociale2e {
+
+// "type channel sender>receiver text" of every line the overlay's chat received.
+std::vector<std::string> ChatLines()
+{
+    std::vector<std::string> lines;
+    if (auto* chat = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT))
+        for (const MsgInfo& m : chat->m_lines)
+            lines.push_back(std::to_string(m.type) + " " + std::to_string(m.channel) + " " + m.sender.c_str() + ">" +
+                            m.receiver.c_str() + " " + m.text);
+    return lines;
+}
+
+} // namespace sociale2e
+
+TEST(EndToEnd, SocialEventsReachTheChat)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("social", "social.friend_name = Coral\n", error)) << error;
+    const std::string discovery = run.DiscoveryUrl();
+
+    constexpr uint64_t kLastFrame = 1500;
+    constexpr uint64_t kSettleFrames = 15;
+    RoadSeen seen;
+    // The player stays in the aquarium.
+    seen.searched = true;
+    uint64_t askedFrame = 0, noticeFrame = 0;
+    bool captured = false;
+    std::string boxText;
+    std::vector<std::string> lines;
+    testkit::RgbaImage notice;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        if (!askedFrame && seen.fishFrame && frame.number > seen.fishFrame + 30) {
+            askedFrame = frame.number;
+            LGM::SetLocalConfig("open_friend_onoffline_tip", "1");
+            session.m_client.AddFriend(_UserId("10002"), false);
+        }
+        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+        if (askedFrame && !noticeFrame && box && box->IsShow() && !box->GetQueue().empty()) {
+            noticeFrame = frame.number;
+            boxText = box->GetQueue().back().text;
+        }
+        if (noticeFrame && !captured && frame.number == noticeFrame + kSettleFrames)
+            captured = frame.read(notice);
+        lines = sociale2e::ChatLines();
+    });
+    run.StopWhen([&] { return captured && lines.size() >= 3; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> server = run.ServerLines();
+    std::string log;
+    for (const std::string& line : server)
+        log += line + "\n";
+
+    ASSERT_TRUE(askedFrame) << "the aquarium never held the fish; the server's log:\n" << log;
+    EXPECT_NE(LineWith(server, {"CL_ADD_FRIEND", "user=\"10002\""}), "") << log;
+    ASSERT_TRUE(captured) << "no friend notice was shown; the server's log:\n" << log;
+    EXPECT_EQ(boxText, "Coral is now your friend.");
+    // The added friend's line, the online notice, the hello, and the hug naming the friend by a
+    // link to the card and the player as "you".
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "200 8 10001>10002 %s is now your friend.",
+                         "200 8 10001>10002 %s is online.",
+                         "0 4 10002>10001 Hello from the reef!",
+                         "200 8 10001>10001 \x12player=10002\x13" "Coral\x12/player\x13 hugs you.",
+                     }))
+        << log;
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(notice, 100, 90, 280, 140),
+                                                         testkit::ReferencePath("friend_notice.png"), "friend_notice",
+                                                         8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

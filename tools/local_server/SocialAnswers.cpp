@@ -1,0 +1,80 @@
+#include "SocialAnswers.h"
+
+#include "LobbyRecord.h"
+#include "RequestFields.h"
+
+#include <string>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+constexpr uint16_t kSocialAddFriendRet = 0x2151;
+constexpr uint16_t kSocialUpdateFriend = 0x2154;
+constexpr uint16_t kSocialChat = 0x2121;
+constexpr uint32_t kSocialStatePart = 8;
+constexpr uint8_t kSocialOnline = 1;
+constexpr int32_t kSocialSystemChannel = 8;
+constexpr int32_t kSocialExpressionType = 204;
+
+// A friend record: the user (id, name, online state), then the friendship's own fields.
+void WriteSocialFriend(LobbyBody& b, const std::string& id, const std::string& name, uint8_t state)
+{
+    RecordMark friendRecord(b);
+    RecordMark user(b);
+    b.UserId(id).Str(name).Str("").Str("").U8(0).U8(state).U32(0).Str("").U32(0);
+    user.End();
+    b.U8(1).I32(0).Str("").I32(0);
+    friendRecord.End();
+}
+
+LobbyReply SocialChatLine(int32_t type, uint32_t channel, const std::string& sender, const std::string& senderName,
+                          const std::string& receiver, const std::string& receiverName, const std::string& text)
+{
+    return {kSocialChat, LobbyBody()
+                             .I32(0)
+                             .I32(type)
+                             .U32(channel)
+                             .U32(0)
+                             .UserId(sender)
+                             .Str(senderName)
+                             .UserId(receiver)
+                             .Str(receiverName)
+                             .Str(text)
+                             .bytes()};
+}
+
+} // namespace
+
+bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    const std::string id = f.LastText();
+    f.U8("black");
+    const bool black = f.LastNumber() != 0;
+    if (!f.Ok())
+        return false;
+    const Scenario& s = c.scenario;
+    const std::string& name = s.Text("social.friend_name");
+    const int32_t result = int32_t(s.Number("social.add_friend_result"));
+    LobbyBody answer;
+    answer.I32(result).U8(black ? 1 : 0);
+    WriteSocialFriend(answer, id, name, 0);
+    out.push_back({kSocialAddFriendRet, answer.bytes()});
+    if (result != 0 || black)
+        return true;
+    LobbyBody online;
+    online.U32(kSocialStatePart);
+    WriteSocialFriend(online, id, name, kSocialOnline);
+    out.push_back({kSocialUpdateFriend, online.bytes()});
+    out.push_back(SocialChatLine(0, uint32_t(s.Number("social.chat_channel")), id, name, c.caller.userId,
+                                 c.caller.name, s.Text("social.chat_text")));
+    const std::string announcement = id + "|" + name + "|" + s.Text("social.expression") + "|" + c.caller.userId;
+    out.push_back(SocialChatLine(kSocialExpressionType, kSocialSystemChannel, "", "", c.caller.userId, c.caller.name,
+                                 announcement));
+    return true;
+}
+
+} // namespace localserver

@@ -1,0 +1,16 @@
+#pragma once
+// The local server's social events: a friend request's answer, and with an accepted one the
+// events that follow it in the lobby (the friend comes online, says hello, and an expression
+// announcement names both), from the scenario's "social.*" keys.
+#include "LobbyAnswers.h"
+
+#include <vector>
+
+namespace localserver {
+
+class FieldLog;
+
+// CL_ADD_FRIEND: the user id and the black-list flag.
+bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+
+} // namespace localserver
