@@ -11,6 +11,9 @@
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/DlgScrollUsersBoard.h"
 #include "Game/menu/WaitingRoomViewModel.h"
+#include "Game/menu/PlayerSeat.h"
+#include "Game/engine/3d/AvatarModel.h"
+#include "eng/scene/CEmptySceneNode.h"
 #include "vkrn_client/GuildCache.h"
 #include "vkrn_client/GuildRecords.h"
 #include "Game/menu/ClipMember.h"
@@ -41,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -1064,6 +1068,67 @@ TEST_F(DlgWaitingTest, AnOccupiedSeatShowsItsFishsStarsAndItsPlayersGuild)
     EXPECT_TRUE(Visible(Seat(1) + ".bgheadframe"));
     testkit::DropSingleton<WaitingRoomViewModel>();
     DatabaseMgr::GetTable<CharacterRace>(false, true);
+}
+
+// An occupied seat draws its fish five times its size; a drag on the fish's touch area turns it about
+// the vertical axis from where the press found it, 100 points to the right by -2.865 radians.
+// A fish model with a bare root node, so that its pose can be set and read.
+class SeatPosedModel : public CAvatarModel {
+public:
+    SeatPosedModel() : CAvatarModel(AVATAR_MODEL_DEFAULT) { m_root = m_node.get(); }
+    ~SeatPosedModel() override { m_root = nullptr; }
+
+private:
+    boost::intrusive_ptr<eng::scene::CEmptySceneNode> m_node{new eng::scene::CEmptySceneNode(), false};
+};
+
+TEST_F(DlgWaitingTest, ASeatsFishIsDrawnAndTurnedByADrag)
+{
+    WaitingRoomViewModel* view = WaitingRoomViewModel::newInstance();
+    constexpr uint64_t kFish = 0x480A00000007ULL;
+    auto* fish = new Player(KIND_PLAYER);
+    fish->SetGUID(kFish);
+    auto* model = new SeatPosedModel();
+    fish->m_pModel = model;
+    view->AddViewFish(fish, false);
+    me->m_guid = kFish;
+    Room(0, false, {{1, false}}, 2);
+    me->m_guid = kFish;
+    OpenRoomPage();
+    PlayerSeat* mine = waiting->GetSeat(0);
+    PlayerSeat* other = waiting->GetSeat(1);
+    ASSERT_TRUE(mine && other);
+    ASSERT_EQ(kFish, mine->m_fishGuid);
+
+    mine->displayCallback(40, 120, 200, 180, 0, nullptr);
+    EXPECT_EQ(eng::core::vector3d<float>(5, 5, 5), model->GetScale());
+    EXPECT_EQ(eng::core::rect<int>(40, 120, 240, 300), mine->m_fishViewport);
+
+    // Turned a quarter about x before the press: the drag's turn comes first in the product.
+    const eng::core::quaternion start(std::sin(0.7853982f), 0, 0, std::cos(0.7853982f));
+    model->SetRotation(start);
+    fplayer::character* area = Clip(Seat(1) + ".btnfish");
+    ASSERT_NE(nullptr, area);
+    RoradeVO::Cursor at;
+    at.x = 200;
+    ASSERT_TRUE(mine->onPressed(nullptr, area, 0, at));
+    for (const float x : {300.0f, 250.0f}) {
+        at.x = x;
+        EXPECT_TRUE(mine->onDragged(nullptr, area, 0, at));
+        const float half = (x - 200) * -0.0005f * 57.2957763671875f / 2;
+        const eng::core::quaternion want = eng::core::quaternion(0, std::sin(half), 0, std::cos(half)) * start;
+        EXPECT_TRUE(model->GetRotation().equals(want, 1e-5f)) << "drag to " << x;
+    }
+    const eng::core::quaternion turned = model->GetRotation();
+    at.x = 900;
+    EXPECT_FALSE(mine->onDragged(nullptr, Clip(Seat(1) + ".info"), 0, at)) << "only the fish's area turns it";
+    EXPECT_EQ(turned, model->GetRotation());
+    // A seat without a fish in the view leaves the press to the seat and turns nothing.
+    EXPECT_FALSE(other->onPressed(nullptr, Clip(Seat(2) + ".btnfish"), 0, at));
+    EXPECT_FALSE(other->onDragged(nullptr, Clip(Seat(2) + ".btnfish"), 0, at));
+    other->displayCallback(260, 120, 200, 180, 0, nullptr);
+    EXPECT_EQ(turned, model->GetRotation());
+    testkit::DropSingleton<WaitingRoomViewModel>();
 }
 
 // A room message shows over its speaker's seat for 5 s, fades over 3 s and goes; a new message

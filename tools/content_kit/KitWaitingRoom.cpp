@@ -31,6 +31,11 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
     AddClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
     AddClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
+    // The player's fish turns in this box; a drag over it turns the fish.
+    AddClip(spec, s + ".displaycallback", {x + 50, y + 8, x + 150, y + 108});
+    AddClip(spec, s + ".btnfish", {x + 50, y + 8, x + 150, y + 108});
+    spec.clears.insert(s + ".displaycallback");
+    spec.clears.insert(s + ".btnfish");
     AddClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
     AddText(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
     AddClip(spec, s + ".btnaddfriend", {x + 50, y + 60, x + 150, y + 90});

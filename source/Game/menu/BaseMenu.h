@@ -105,6 +105,11 @@ public:
     // Takes ownership; a dialog already in the slot is deleted.
     void SetDlg(unsigned index, DlgBase* dlg);
     static void ReleaseStatics();
+    // The menu camera: its direction in the horizontal plane and its distance. It sees a model
+    // from half-way between its side and its front, far enough off to take in a fish drawn large.
+    static constexpr float cam_X = 1.0f;
+    static constexpr float cam_Z = 1.0f;
+    static constexpr float UI_CAMERA_DISTANCE = 30.0f;
     // Draws a model into a screen rectangle between the movie's 2D drawing.
     static void Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
                                   const eng::core::vector3d<float>& cameraPos, const eng::core::vector3d<float>& cameraTarget);

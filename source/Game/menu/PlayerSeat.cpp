@@ -22,8 +22,11 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/WaitingRoomNames.h"
 #include "Game/menu/WaitingRoomViewModel.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/menu/BaseMenu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <string>
@@ -46,6 +49,17 @@ constexpr int kBubbleFullMs = 5000;
 constexpr int kBubbleFadeMs = 3000;
 constexpr int kBubbleMaxStep = 600;
 constexpr float kBubbleLineFactor = 1.35f;
+// A seat's fish: its draw scale, the point the camera looks at, and how far a drag turns it
+// (radians per point of cursor travel).
+constexpr float kSeatFishScale = 5.0f;
+constexpr float kSeatFishTargetY = 0.5f;
+constexpr float kSeatFishTurnPerPoint = -0.0005f * 57.2957763671875f;
+
+// Unit length unless the squared length is exactly 1 already.
+eng::core::quaternion SeatUnitRotation(eng::core::quaternion q)
+{
+    return q.dotProduct(q) == 1.0f ? q : q.normalize();
+}
 
 // A user's game attribute as a signed 32-bit number; absent: the given value.
 int SeatUserAttr(const vkrn::User& user, unsigned key, int absent)
@@ -507,6 +521,7 @@ void PlayerSeat::displayCallback(int x, int y, int w, int h, int id, eng::video:
     const eng::core::rect<int> rect(x, y, x + w, y + h);
     if (id == 0) {
         m_fishViewport = rect;
+        RenderViewModel();
         return;
     }
     if (id != 1 || m_chosenItem == 0)
@@ -517,4 +532,45 @@ void PlayerSeat::displayCallback(int x, int y, int w, int h, int id, eng::video:
         return;
     DlgSelectSpecialItem::DrawItemIcon(row->icon, rect, false, nullptr, colour);
     m_itemIconRect = rect;
+}
+
+Model* PlayerSeat::SeatFishModel() const
+{
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    return view && m_fishGuid != 0 ? view->GetViewModel(m_fishGuid) : nullptr;
+}
+
+void PlayerSeat::RenderViewModel()
+{
+    Model* model = SeatFishModel();
+    if (!model)
+        return;
+    model->SetScale(eng::core::vector3d<float>(kSeatFishScale, kSeatFishScale, kSeatFishScale));
+    eng::core::vector3d<float> eye(BaseMenu::cam_X, 0.0f, BaseMenu::cam_Z);
+    eye.normalize();
+    BaseMenu::Render3dModelIn2d(model, m_fishViewport, eye * BaseMenu::UI_CAMERA_DISTANCE,
+                                eng::core::vector3d<float>(0.0f, kSeatFishTargetY, 0.0f));
+}
+
+bool PlayerSeat::onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    Model* model = ch && ch == FindUnder("btnfish") ? SeatFishModel() : nullptr;
+    if (!model)
+        return DlgBase::onPressed(path, ch, controller, cursor);
+    m_savedRotation = model->GetRotation();
+    m_pressCursor = cursor;
+    return true;
+}
+
+// Only the fish's touch area turns anything; a drag elsewhere is the seat's and goes no further.
+bool PlayerSeat::onDragged(char*, const fplayer::character* ch, int, const RoradeVO::Cursor& cursor)
+{
+    Model* model = ch && ch == FindUnder("btnfish") ? SeatFishModel() : nullptr;
+    if (!model)
+        return false;
+    const float angle = (cursor.x - m_pressCursor.x) * kSeatFishTurnPerPoint;
+    const eng::core::quaternion turn =
+        SeatUnitRotation(eng::core::quaternion(0.0f, std::sin(angle / 2), 0.0f, std::cos(angle / 2)));
+    model->SetRotation(SeatUnitRotation(turn * m_savedRotation));
+    return true;
 }

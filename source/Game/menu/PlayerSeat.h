@@ -3,10 +3,13 @@
 // player may move to, or a player with a name, a ready mark and side colours.
 #include "Game/menu/DlgBase.h"
 #include "base/proto/UserId.h"
+#include "eng/core/quaternion.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cstdint>
 
 class DisplayCallbackUserIcon;
+class Model;
 class GameRoomUser;
 namespace vkrn {
 class User;
@@ -23,13 +26,16 @@ public:
     void _InitText() override;
     void Show(bool show) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    // A press on the fish's touch area starts turning the fish; a drag there turns it.
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     // The seat's buttons click with UI sound 8; other clips are not the seat's.
     void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
     // An occupied seat whose user the platform knows shows his level, VIP mark, special item
     // box and name.
     void Update(int dt) override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
-    // Id 1: the chosen special item's icon; id 0 remembers the fish's viewport.
+    // Id 1: the chosen special item's icon; id 0 the seat's fish, turning in 3D.
     void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
 
     // Applies the seat state: what the seat shows and which of its buttons work.
@@ -73,6 +79,9 @@ private:
     void SetChatPopText(const char* text, const _UserId& user);
     void SetChatPopPos();
     void UpdateDisplayChatPop(int dt);
+    // The seat's fish model from the fish view, or null.
+    Model* SeatFishModel() const;
+    void RenderViewModel();
 
     fplayer::character* m_pName = nullptr;
     fplayer::character* m_pFamily = nullptr;
@@ -87,6 +96,9 @@ private:
     bool m_bubbleShown = false;
     _UserId m_bubbleUser;
     float m_bubbleTextX = 0, m_bubbleTextY = 0;
+    // The fish's rotation and the cursor when the turning drag began.
+    eng::core::quaternion m_savedRotation;
+    RoradeVO::Cursor m_pressCursor;
     // Owned through the dialog's display callbacks.
     DisplayCallbackUserIcon* m_headIcon = nullptr;
 };
