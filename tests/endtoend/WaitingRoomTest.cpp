@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,15 @@ struct SeatSeen {
     int state = -1;
     std::string user;
     bool enemy = false;
+    std::string name; // the seat's name text
 };
+
+std::string SeatNameText(int seat)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "LGM.waitgame.waitplayerinfo%02d.txtwaitname", seat + 1);
+    return testkit::LobbyFieldText(path);
+}
 
 // The ready button while the team state offers it (to start matching), else null.
 fplayer::character* OfferedMatchingButton()
@@ -221,7 +230,7 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
                 teamsShown = model->m_teamsToShow.size();
             for (int i = 0; i < 8; ++i)
                 if (const PlayerSeat* seat = waiting->GetSeat(i))
-                    seats[i] = {seat->m_seatState, seat->m_userId.c_str(), seat->m_enemy};
+                    seats[i] = {seat->m_seatState, seat->m_userId.c_str(), seat->m_enemy, SeatNameText(i)};
             captured = now.read(frame);
         });
     run.StopWhen([&] { return captured; });
@@ -238,19 +247,22 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
     EXPECT_EQ(teamsShown, 2u);
     EXPECT_NE(testkit::LineWith(lines, {"CT_LEAVE_GAME_MODE"}), "") << "the result leaves the entered mode";
     // Two teams of four: the player on the first side, the lobby's two on the second.
+    // The opponents' names come from the lobby's user records, asked for by the seats.
     const SeatSeen expected[] = {
-        {PlayerSeat::SEAT_OCCUPIED, "10001", false}, {PlayerSeat::SEAT_INVITE, "", false},
-        {PlayerSeat::SEAT_INVITE, "", false},       {PlayerSeat::SEAT_INVITE, "", false},
-        {PlayerSeat::SEAT_OCCUPIED, "10002", true},  {PlayerSeat::SEAT_OCCUPIED, "10003", true},
-        {PlayerSeat::SEAT_INVITE, "", true},         {PlayerSeat::SEAT_INVITE, "", true},
+        {PlayerSeat::SEAT_OCCUPIED, "10001", false, "Diver"}, {PlayerSeat::SEAT_INVITE, "", false, ""},
+        {PlayerSeat::SEAT_INVITE, "", false, ""},            {PlayerSeat::SEAT_INVITE, "", false, ""},
+        {PlayerSeat::SEAT_OCCUPIED, "10002", true, "Coral"},  {PlayerSeat::SEAT_OCCUPIED, "10003", true, "Pearl"},
+        {PlayerSeat::SEAT_INVITE, "", true, ""},             {PlayerSeat::SEAT_INVITE, "", true, ""},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(seats[i].state, expected[i].state) << "seat " << i;
         if (expected[i].state == PlayerSeat::SEAT_OCCUPIED) {
             EXPECT_EQ(seats[i].user, expected[i].user) << "seat " << i;
             EXPECT_EQ(seats[i].enemy, expected[i].enemy) << "seat " << i;
+            EXPECT_EQ(seats[i].name, expected[i].name) << "seat " << i;
         }
     }
+    EXPECT_NE(testkit::LineWith(lines, {"CL_GET_USER_INFO", "10002"}), "");
     // The two rows of seats, one above the other: the home's fish swim behind the screen's gaps
     // and a notice of the store's reply, which comes on its own time, may show above the seats.
     testkit::RgbaImage seatRows = testkit::cropImage(frame, 20, 55, 430, 90);

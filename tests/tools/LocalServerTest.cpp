@@ -1458,5 +1458,49 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
         EXPECT_TRUE(o.replies.empty()) << opcode;
     }
 }
+
+// A user-info request is answered for the users the scenario knows (an opponent, a scripted user,
+// the caller himself) with his name, online; an unknown id gets no answer.
+TEST(LocalServerTest, AUserInfoRequestNamesTheUsersTheScenarioKnows)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("matching.opponents = 10002:Coral:1480,10003:Pearl:1510", error)) << error;
+    ASSERT_TRUE(s.SetLine("lobby.users = reefy:10007:Reefy,other:10008:Shelly", error)) << error;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    const struct {
+        const char* id;
+        const char* name; // null: no answer
+    } cases[] = {
+        {"10003", "Pearl"}, {"10008", "Shelly"}, {"10001", "Diver"}, {"10009", nullptr}, {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const LobbyOutcome o =
+            AnswerLobby(s, caller, nobody, 0x1281, authoring::LobbyBody().UserId(c.id).bytes());
+        EXPECT_EQ(o.name, "CL_GET_USER_INFO");
+        EXPECT_FALSE(o.malformed);
+        if (!c.name) {
+            EXPECT_TRUE(o.replies.empty());
+            continue;
+        }
+        ASSERT_EQ(o.replies.size(), 1u);
+        EXPECT_EQ(o.replies[0].opcode, 0x2181);
+        int32_t result = -1;
+        uint32_t word1 = 1, word2 = 1;
+        UserInfo_V2 info;
+        ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> word1 >> word2 >> info; }));
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(info.m_userId == _UserId(c.id));
+        EXPECT_STREQ(info.m_name.c_str(), c.name);
+        EXPECT_EQ(info.m_state & UserInfo_V2::STATE_ONLINE, UserInfo_V2::STATE_ONLINE);
+    }
+    const std::vector<uint8_t> asked = authoring::LobbyBody().UserId("10002").bytes();
+    const LobbyOutcome cut =
+        AnswerLobby(s, caller, nobody, 0x1281, std::vector<uint8_t>(asked.begin(), asked.end() - 1));
+    EXPECT_TRUE(cut.malformed);
+    EXPECT_TRUE(cut.replies.empty());
+}
 }  // namespace test_LocalServerTest
 }  // namespace

@@ -1,6 +1,7 @@
 #include "LobbyAnswers.h"
 
 #include "IapAnswers.h"
+#include "LobbyRecord.h"
 #include "LeaderboardAnswers.h"
 #include "MatchingAnswers.h"
 #include "RequestFields.h"
@@ -20,6 +21,7 @@ using authoring::LobbyBodyReader;
 
 // The part of a user record that holds the currencies (the client's flower part).
 constexpr uint32_t kUserCurrencyPart = 4;
+constexpr uint8_t kUserOnline = 0x01;
 
 std::vector<uint8_t> Bytes(const LobbyBody& b)
 {
@@ -114,6 +116,57 @@ bool RefreshUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     return true;
 }
 
+// The scenario's users by id: the caller, the scripted users and the matching opponents.
+bool FindUserName(const LobbyCall& c, const std::string& userId, std::string& name)
+{
+    if (userId.empty())
+        return false;
+    if (userId == c.caller.userId) {
+        name = c.caller.name;
+        return true;
+    }
+    if (userId == c.scenario.Text("lobby.user_id")) {
+        name = c.scenario.Text("lobby.nickname");
+        return true;
+    }
+    // Scripted users are "account:id:name" entries.
+    const std::string& list = c.scenario.Text("lobby.users");
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b != std::string::npos && entry.compare(a + 1, b - a - 1, userId) == 0 && b - a - 1 == userId.size()) {
+            name = entry.substr(b + 1);
+            return true;
+        }
+        start = end + 1;
+    }
+    return FindMatchingOpponent(c.scenario, userId, name);
+}
+
+// Another user's record: his name, online. A user the scenario does not know is not answered.
+bool GetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    const std::string userId = f.LastText();
+    if (!f.Ok())
+        return false;
+    std::string name;
+    if (!FindUserName(c, userId, name))
+        return true;
+    LobbyBody b;
+    b.I32(0).U32(0).U32(0);
+    {
+        RecordMark record(b);
+        b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(kUserOnline).U32(0).Str("").U32(0);
+        record.End();
+    }
+    out.push_back({0x2181, Bytes(b)});
+    return true;
+}
+
 bool Logout(LobbyCall& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({0x2114, Bytes(LobbyBody().I32(int32_t(c.scenario.Number("lobby.logout_result"))))});
@@ -142,6 +195,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
+    {0x1281, "CL_GET_USER_INFO", &GetUserInfo},
     {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},

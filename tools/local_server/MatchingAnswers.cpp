@@ -130,4 +130,14 @@ bool AnswerMatchingKeepAlive(LobbyCall&, FieldLog& f, std::vector<LobbyReply>&)
     return f.Ok();
 }
 
+bool FindMatchingOpponent(const Scenario& scenario, const std::string& userId, std::string& name)
+{
+    for (const Opponent& o : Opponents(scenario))
+        if (o.id == userId) {
+            name = o.name;
+            return true;
+        }
+    return false;
+}
+
 } // namespace localserver

@@ -11,5 +11,7 @@ bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
 bool AnswerLeaveGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerMatchingKeepAlive(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The name of the scenario's opponent with that user id; false when no opponent has it.
+bool FindMatchingOpponent(const Scenario& scenario, const std::string& userId, std::string& name);
 
 } // namespace localserver
