@@ -10,6 +10,11 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "Game/menu/DlgStoryModeResult.h"
+#include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
+#include "Game/game/GameLevelMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -33,7 +38,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace newgamemode_test {
@@ -58,11 +66,54 @@ std::string ModeChoiceMovie()
     m.Box(kScreen + ".bgnormalmode", 0, 200, 960, 460);
     m.Box(kScreen + ".bgnormalmode.btnscroll", 0, 200, 960, 460);
     m.Box(kScreen + ".bgsinglemode", 0, 200, 960, 460);
+    m.Box(kScreen + ".bgsinglemode.btnscroll", 0, 200, 960, 460);
+    m.Text(kScreen + ".bgtop.text", 400, 10);
+    // The story tab: two chapter pages a screen apart, each with 15 main-line and 5 branch stages
+    // 100 pixels apart, and the two strips of page dots.
+    const std::string story = kScreen + ".bgsinglemode.group";
+    m.Box(story, 0, 0, 1920, 10);
+    m.Place(story, 0, 200);
+    for (int page = 1; page <= 2; ++page) {
+        const std::string p = story + ".bg0" + std::to_string(page);
+        m.Box(p, 0, 0, 960, 260);
+        m.Place(p, (page - 1) * 960, 0);
+        m.Text(p + ".txttitle", 400, 10);
+        m.Box(p + ".displaycallback", 0, 0, 960, 260);
+        m.Box(p + ".bgopengroup", 0, 0, 200, 60);
+        m.Box(p + ".bgopengroup.bgopen", 0, 0, 200, 60, 3);
+        for (int i = 1; i <= 20; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, i <= 15 ? ".bgphase%02d" : ".bgphasezhi%02d", i <= 15 ? i : i - 15);
+            const std::string st = p + name;
+            m.Box(st, 0, 0, 60, 60, 4);
+            m.Place(st, (i - 1) % 10 * 90, i <= 10 ? 20 : 140);
+            m.Box(st + ".btn", 0, 0, 60, 60);
+            m.Text(st + ".text", 5, 5);
+            m.Box(st + ".bglight", 0, 0, 60, 60);
+            m.Box(st + ".bgOctopus", 0, 0, 20, 20);
+            m.Box(st + ".bgboss", 0, 0, 60, 60, 3);
+            m.Box(st + ".bgboss.bglight", 0, 0, 60, 60);
+            for (const char* group : {".bgstargroup.bgstar0", ".bgboss.bgstargroup.bgstar0"})
+                for (int star = 1; star <= 3; ++star)
+                    m.Box(st + group + std::to_string(star), 0, 0, 10, 10, 2);
+        }
+    }
+    for (int strip = 1; strip <= 2; ++strip) {
+        const std::string dots = kScreen + ".bgsinglemode.bgtab0" + std::to_string(strip);
+        m.Box(dots, 300, 440, 660, 460);
+        for (int i = 1; i <= (strip == 1 ? 24 : 23); ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, ".tab%02d", i);
+            m.Box(dots + name, 300 + i * 12, 440, 310 + i * 12, 450, 2);
+        }
+    }
     m.Box(kScreen + ".btnpage03", 0, 300, 40, 360, 2);
     m.Box(kScreen + ".btnpage04", 920, 300, 960, 360, 2);
     m.Box(kScreen + ".bgScrollbargroup", 100, 480, 860, 500);
     m.Box(kScreen + ".bgScrollbargroup.btnBar", 100, 480, 160, 500);
     m.Box(kScreen + ".btnrank", 0, 0, 60, 60, 2);
+    m.Box(kScreen + ".bgBatterygroup01", 620, 20, 690, 80);
+    m.Box(kScreen + ".bgBatterygroup01.btn", 620, 20, 690, 80);
     m.Box(kScreen + ".bgchoosemode01", 300, 20, 660, 80);
     m.Box(kScreen + ".bgchoosemode02", 300, 20, 660, 80);
     m.Box(kScreen + ".bgstar", 700, 20, 940, 80);
@@ -98,7 +149,7 @@ std::string ModeChoiceMovie()
         m.Box(kScreen + ".bgmodetip." + button, x0, 380, x0 + 140, 430, 2);
         m.Box(kScreen + ".bgmodetip." + button + ".anim", 0, 0, 10, 10, 2);
     }
-    for (const char* other : {"moduleaquarium", "waitgame"})
+    for (const char* other : {"moduleaquarium", "waitgame", "paihangbang", "modelcheckpoint"})
         m.Box(other, 100, 100, 860, 540);
     // The room creation screen: eight map slots 100 pixels apart over an 80-frame carousel.
     const std::string c = "moudleCreatehome";
@@ -502,6 +553,325 @@ TEST_F(DlgNewGameModeTest, LockedModesTellWhyOnce)
 }
 
 // A mode's how-to-play card shown over the screen goes when the screen goes.
+// The rank button hands the screen over to the leaderboards, which come back to it; the battery
+// offers its limited store good only while energy is below the maximum (here sold out for the day).
+TEST_F(DlgNewGameModeTest, TheRankButtonOpensTheLeaderboardsAndTheBatteryOffersItsGood)
+{
+    cgm = CGM::newInstance();
+    cgm->Init(0);
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(3);
+    DlgBase* ranks = lgm->GetDlg(LGM::DLG_RANK_HOMEPAGE);
+    ASSERT_NE(nullptr, ranks);
+    screen->onClicked(nullptr, Clip(kScreen + ".btnrank"), 0, Cursor(30, 30));
+    EXPECT_FALSE(screen->IsShow());
+    EXPECT_TRUE(ranks->IsShow());
+    EXPECT_EQ(screen, ranks->GetLastDlg());
+
+    screen->ShowThisPage(3);
+    st_limit_store other, battery;
+    other.storeId = 2024;
+    battery.storeId = 2025;
+    game->m_vecLimitStore = {other, battery};
+    game->m_userPower.maxPower = 10;
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    const struct {
+        int power;
+        int storeIndex;
+        size_t notices;
+    } rows[] = {{10, 0, 0}, {9, 1, 1}};
+    for (const auto& r : rows) {
+        game->m_userPower.curPower = r.power;
+        game->m_limitStoreIndex = 0;
+        screen->onClicked(nullptr, Clip(kScreen + ".bgBatterygroup01.btn"), 0, Cursor(650, 50));
+        EXPECT_EQ(r.storeIndex, game->m_limitStoreIndex) << r.power;
+        ASSERT_EQ(r.notices, box->GetQueue().size()) << r.power;
+    }
+    EXPECT_EQ("ui1868", box->GetQueue().front().text);
+}
+
+// ---- the story tab ----
+
+// Stage positions: pairs after a first ignored token, a last x alone keeping the y before it, the
+// first group for the main line and the second for the branch stages.
+TEST(StoryStagePositionsTest, PairsFollowTheFirstTokenOfTheirGroup)
+{
+    using Positions = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* text;
+        int sequence;
+        Positions want;
+    } rows[] = {
+        {"0,100,200,300,400", 0, {{100, 200}, {300, 400}}},
+        {"0,100", 0, {{100, 0}}},
+        {"0", 0, {}},
+        {"7,10,20,30", 0, {{10, 20}, {30, 20}}},
+        {"0,1,2;9,5,6", 1, {{5, 6}}},
+        {"0,1,2;9,5,6;0,7,8", 2, {}},
+        {"0,1,2", 1, {}},
+        {"", 0, {}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.want, DlgNewGameMode::StagePositions(r.text, r.sequence)) << r.text << " #" << r.sequence;
+}
+
+class DlgNewGameModeStoryTest : public DlgNewGameModeTest {
+protected:
+    void TearDown() override
+    {
+        game->m_pGameLevelMgr = nullptr;
+        levels.reset();
+        DatabaseMgr::GetTable<GameLevel>(false, true);
+        DatabaseMgr::GetTable<GameLevel_Type>(false, true);
+        DatabaseMgr::GetTable<String_GameLevel>(false, true);
+        b_story_mode_failed = false;
+        DlgNewGameModeTest::TearDown();
+    }
+    struct Stage {
+        int story, seq, parent;
+        bool done, boss;
+        uint32_t stars;
+    };
+    // A fresh level manager over the stages, with a record for each chapter (locked or not).
+    void Levels(const std::vector<Stage>& stages, const std::vector<std::pair<int, bool>>& chapters)
+    {
+        DatabaseMgr::GetTable<GameLevel>(false, true);
+        for (const Stage& st : stages) {
+            GameLevelRecord row;
+            row.id = uint32_t(st.story * 1000 + st.seq);
+            row.Col(GameLevelRecord::COL_STORY_TYPE) = st.story;
+            row.Col(GameLevelRecord::COL_SEQUENCE) = st.seq;
+            row.Col(GameLevelRecord::COL_PARENT) = st.parent;
+            row.Col(GameLevelRecord::COL_BOSS) = st.boss ? 1 : 0;
+            DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+        }
+        levels = std::make_unique<GameLevelMgr>();
+        for (const Stage& st : stages) {
+            GameLevelRecord* level = levels->GetGameLevel(st.story, st.seq);
+            ASSERT_NE(nullptr, level);
+            level->completed = st.done;
+            level->starsObtained = st.stars;
+        }
+        for (const auto& [story, locked] : chapters)
+            levels->GetChapterLimits()[story].lock = locked ? 1 : 0;
+        game->m_pGameLevelMgr = levels.get();
+    }
+    void Chapter(int story, uint32_t nameId, const char* name, const char* positions, const char* picture)
+    {
+        GameLevel_Type type;
+        type.id = uint32_t(story);
+        type.c1_2[1] = picture;
+        type.c4 = nameId;
+        type.c5 = positions;
+        DatabaseMgr::GetTable<GameLevel_Type>(false)->AddEntry(&type);
+        String_GameLevel text;
+        text.id = nameId;
+        text.text = name;
+        DatabaseMgr::GetTable<String_GameLevel>(false)->AddEntry(&text);
+    }
+    static std::string Page(int page) { return kScreen + ".bgsinglemode.group.bg0" + std::to_string(page); }
+    static std::string StageClip(int page, int index, bool branch)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, branch ? ".bgphasezhi%02d" : ".bgphase%02d", index + 1);
+        return Page(page) + name;
+    }
+    // Each dot strip's lit dot ("" when none) and how many of its dots show.
+    std::pair<std::string, int> LitDot(const char* strip)
+    {
+        std::string lit;
+        int shown = 0;
+        for (int i = 1; i <= 24; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, ".tab%02d", i);
+            fplayer::character* dot = Clip(kScreen + ".bgsinglemode." + strip + name);
+            if (!dot || !dot->m_visible)
+                continue;
+            ++shown;
+            if (dot->get_current_frame() == 1)
+                lit = name + 1;
+        }
+        return {lit, shown};
+    }
+
+    std::unique_ptr<GameLevelMgr> levels;
+};
+
+// Chapter records above 0 are listed and the list opens on the chapter last entered; a page shows
+// the chapter's name, its stages where the table puts them, numbered, with their states, the next
+// stage's light and the stars of completed stages.
+TEST_F(DlgNewGameModeStoryTest, AChapterPageShowsItsStagesWhereTheTablePutsThem)
+{
+    Levels({{3, 1, -1, true, false, 2},
+            {3, 2, -1, false, true, 0},
+            {3, 3, -1, false, false, 0},
+            {3, 4, 0, false, false, 0},
+            {3, 5, 1, false, false, 0},
+            {5, 1, -1, false, false, 0}},
+           {{0, false}, {3, false}, {5, true}});
+    Chapter(3, 901, "Shallows", "0,100,200,300,400;0,10,20", "chapter_shallows");
+    Chapter(5, 902, "Trench", "", "chapter_trench");
+    LGM::SetLocalConfig("10001_last_story_type", "5");
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(0);
+    EXPECT_EQ((std::vector<int32_t>{3, 5}), screen->GetStoryTypes());
+    // The list is brought to the chapter last entered; the dots and the title follow the page
+    // nearer the middle on the next frame.
+    screen->Update(0);
+    EXPECT_EQ(1, screen->GetMarkedChapter()) << "the chapter last entered";
+    EXPECT_EQ("Trench", Text(kScreen + ".bgtop.text")) << "the marked chapter names the screen";
+    LGM::SetLocalConfig("10001_last_story_type", "3");
+    screen->Show(false);
+    screen->ShowThisPage(0);
+    screen->Update(0);
+    EXPECT_EQ(0, screen->GetMarkedChapter());
+    EXPECT_EQ("Shallows", Text(kScreen + ".bgtop.text"));
+    const int page = 1;
+    ASSERT_EQ(3, screen->GetStoryPage(0).storyType);
+    ASSERT_EQ(5, screen->GetStoryPage(1).storyType);
+    EXPECT_EQ("Shallows", Text(Page(page) + ".txttitle"));
+    EXPECT_EQ("chapter_shallows", screen->GetStoryPage(page - 1).pictureName);
+    EXPECT_FALSE(Visible(Page(page) + ".bgopengroup"));
+    EXPECT_TRUE(Visible(Page(3 - page) + ".bgopengroup")) << "chapter 5 is locked";
+
+    const struct {
+        int index;
+        bool branch;
+        bool shown;
+        int rootFrame;
+        const char* target; // "" the root itself, else its sub-clip
+        int frame;
+        bool light;
+        std::vector<int> stars; // frames, -1 hidden
+    } rows[] = {
+        {0, false, true, 0, "", 0, false, {1, 1, 0}},
+        {1, false, true, 3, ".bgboss", 1, true, {-1, -1, -1}},
+        {2, false, true, 2, "", 2, false, {-1, -1, -1}},
+        {3, false, false, 0, "", 0, false, {-1, -1, -1}},
+        {0, true, true, 1, "", 1, false, {-1, -1, -1}},
+        {1, true, true, 2, "", 2, false, {-1, -1, -1}},
+        {2, true, false, 0, "", 0, false, {-1, -1, -1}},
+    };
+    for (const auto& r : rows) {
+        const std::string clip = StageClip(page, r.index, r.branch);
+        SCOPED_TRACE(clip);
+        EXPECT_EQ(r.shown, Visible(clip));
+        if (!r.shown)
+            continue;
+        EXPECT_EQ(std::to_string(r.index + 1), Text(clip + ".text"));
+        EXPECT_EQ(r.rootFrame, Clip(clip)->get_current_frame());
+        const std::string target = clip + r.target;
+        EXPECT_EQ(r.frame, Clip(target)->get_current_frame());
+        EXPECT_EQ(r.light, Visible(target + ".bglight"));
+        if (std::string(r.target).empty()) {
+            EXPECT_EQ(r.branch, Visible(clip + ".bgOctopus"));
+        }
+        std::vector<int> stars;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string star = target + ".bgstargroup.bgstar0" + std::to_string(i);
+            stars.push_back(Visible(star) ? Clip(star)->get_current_frame() : -1);
+        }
+        EXPECT_EQ(r.stars, stars);
+    }
+    // The table's positions less (52, 130); the third main-line stage keeps the movie's place.
+    const struct {
+        int index;
+        bool branch;
+        float x, y;
+    } places[] = {{0, false, 48, 70}, {1, false, 248, 270}, {2, false, 180, 20}, {0, true, -42, -110}};
+    for (const auto& pl : places) {
+        const std::string clip = StageClip(page, pl.index, pl.branch);
+        EXPECT_FLOAT_EQ(pl.x, GetClipMember(Clip(clip), "_x")) << clip;
+        EXPECT_FLOAT_EQ(pl.y, GetClipMember(Clip(clip), "_y")) << clip;
+    }
+
+    // A tap on a stage opens its card, whatever its state.
+    auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+    ASSERT_NE(nullptr, card);
+    fplayer::character* button = Clip(StageClip(page, 1, true) + ".btn");
+    ASSERT_NE(nullptr, button);
+    screen->OnClickedLevelList(0, Cursor(DlgBase::GetChrCenterSwfX(button), DlgBase::GetChrCenterSwfY(button)));
+    EXPECT_TRUE(card->IsShow());
+    EXPECT_EQ(levels->GetGameLevel(3, 5), card->m_level);
+    EXPECT_TRUE(card->m_branch);
+    EXPECT_EQ(screen, card->GetLastDlg());
+}
+
+// A last story type of 0, a missing key or one no longer listed opens the first chapter.
+TEST_F(DlgNewGameModeStoryTest, AnUnknownLastChapterOpensTheFirst)
+{
+    Levels({{3, 1, -1, false, false, 0}, {5, 1, -1, false, false, 0}}, {{3, false}, {5, false}});
+    SetModes({Mode(16, 8, 0)});
+    for (const char* last : std::initializer_list<const char*>{"0", "9", nullptr}) {
+        LGM::SetLocalConfig("10001_last_story_type", last ? last : "");
+        if (!last)
+            LGM::ReleaseLocalConfig();
+        screen->Show(false);
+        screen->ShowThisPage(0);
+        screen->Update(0);
+        EXPECT_EQ(0, screen->GetMarkedChapter()) << (last ? last : "no key");
+    }
+}
+
+// Dots light from the middle outwards; an odd count uses the second strip.
+TEST_F(DlgNewGameModeStoryTest, PageDotsLightFromTheMiddleOutwards)
+{
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(0);
+    const struct {
+        int count, page;
+        const char* strip;
+        const char* lit;
+    } rows[] = {
+        {4, 0, "bgtab01", "tab03"}, {4, 1, "bgtab01", "tab01"}, {4, 2, "bgtab01", "tab02"},
+        {4, 3, "bgtab01", "tab04"}, {3, 0, "bgtab02", "tab02"}, {3, 1, "bgtab02", "tab01"},
+        {3, 2, "bgtab02", "tab03"}, {1, 0, "bgtab02", "tab01"},
+    };
+    for (const auto& r : rows) {
+        screen->SetPagePoint(r.page, r.count);
+        const std::string other = std::string(r.strip) == "bgtab01" ? "bgtab02" : "bgtab01";
+        EXPECT_TRUE(Visible(kScreen + ".bgsinglemode." + r.strip)) << r.count;
+        EXPECT_FALSE(Visible(kScreen + ".bgsinglemode." + other)) << r.count;
+        EXPECT_EQ(std::make_pair(std::string(r.lit), r.count), LitDot(r.strip)) << r.count << "/" << r.page;
+    }
+}
+
+// After a lost story level the tip shows once per user, and the key is kept even without a box.
+TEST_F(DlgNewGameModeStoryTest, TheStoryFailTipShowsOncePerUser)
+{
+    SetModes({Mode(16, 8, 0)});
+    b_story_mode_failed = true;
+    screen->ShowThisPage(0);
+    char kept[8] = {};
+    EXPECT_TRUE(LGM::GetLocalConfig("10001_story_fail_tip", kept) && std::string(kept) == "1") << "no box";
+    LGM::SetLocalConfig("10001_story_fail_tip", "0");
+    cgm = CGM::newInstance();
+    cgm->Init(0);
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    for (int i = 0; i < 2; ++i) {
+        screen->Show(false);
+        screen->ShowThisPage(0);
+    }
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("ui2080", box->GetQueue().front().text);
+}
+
+// The tutorial that starts on this screen has the player touch the first ball's mode button.
+TEST_F(DlgNewGameModeTest, TheModeTutorialTouchesTheFirstBall)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    screen->Init();
+    const TuitionMgr::ResponseTarget* target = tuition->GetResponseTarget(15, 1);
+    ASSERT_NE(nullptr, target);
+    fplayer::character* button = Clip(Ball(1) + ".btnmode");
+    EXPECT_EQ(button, target->main);
+    EXPECT_EQ(std::vector<fplayer::character*>{button}, target->responding);
+    EXPECT_EQ(screen, target->dlg);
+    testkit::DropSingleton<TuitionMgr>();
+}
+
 TEST_F(DlgNewGameModeTest, HidingTheScreenHidesTheModesCard)
 {
     cgm = CGM::newInstance();

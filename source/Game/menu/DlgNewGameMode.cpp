@@ -4,6 +4,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModes.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int cur_game_mode_type = -1;
 
@@ -33,11 +35,17 @@ namespace {
 const int kModeTabTitle[5] = {2005, 347, 349, 352, 1994};
 constexpr int kModeTipInfoText = 653;
 constexpr int kEnergyFullText = 877;
+// The battery: the limited store good it offers and the text when today's share is sold.
+constexpr uint32_t kModeBatteryStore = 2025;
+constexpr int kModeBatterySoldOutText = 1868;
 // The list: one ball a line, three lines a page, seven item slots, eight fills.
 constexpr int kModeListSlotRows = 7;
 constexpr int kModeListFills = 8;
 constexpr int kModeListScrollMode = 1;
 constexpr int kModeTutorialTypes = 40;
+constexpr int kModeBallTutorial = 15;
+// Display callbacks 9 and 10: the chapter pictures of the two story pages.
+constexpr int kStoryPictureCallback = 9;
 
 // The group a tab lists (tab 0 looks its positions up in group 1).
 int ModeTabGroup(int tab)
@@ -179,6 +187,7 @@ bool DlgNewGameMode::Init()
     _InitText();
     m_pSingleMode = FindUnder("bgsinglemode");
     m_pNormalMode = FindUnder("bgnormalmode");
+    InitStoryPages();
     m_pRankBtn = FindUnder("btnrank");
     if (m_pRankBtn) {
         SetClipFrame(m_pRankBtn, 0);
@@ -190,6 +199,13 @@ bool DlgNewGameMode::Init()
         m_pDlgChr->m_visible = false;
     SaveModePosition();
     SetupModeList(0);
+    // Tutorial 15 starts by having the player touch the first ball.
+    if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && m_balls[0].btnMode) {
+        using point = eng::core::vector2d<float>;
+        std::vector<fplayer::character*> responding = {m_balls[0].btnMode};
+        tuition->InitResponseCh(kModeBallTutorial, 1, this, m_balls[0].btnMode, &responding, point(6.0f, 3.3f), true,
+                                false, true, point(6.0f, 55.0f), true, false, point(0, 0));
+    }
     return true;
 }
 
@@ -325,18 +341,21 @@ void DlgNewGameMode::Show(bool show)
     }
     SetClipVisible(m_pBombLeft, true);
     SetClipVisible(m_pBombRight, true);
-    if (m_curTab == 0 && game && game->GetGameLevelMgr()) {
-        char stars[32];
-        std::snprintf(stars, sizeof stars, "%d/%d", game->GetGameLevelMgr()->GetGameLevelTotalObtainedStar(),
-                      game->GetGameLevelMgr()->GetGameLevelTotalStar());
-        SetText(m_energy.starText, stars);
-    }
+    // Asks for the leaderboard list when it is not there yet: the balls' ranks come from it.
+    if (game)
+        game->IsRankListObtained();
+    BuildChapterList();
     DlgBase::Show(true);
     m_opening = false;
 }
 
 void DlgNewGameMode::ShowThisPage(int tab)
 {
+    if (tab == 0) {
+        ShowStoryModeFailTip();
+        if (IconMgr* icons = IconMgr::s_instance.get())
+            icons->RemovedAllCacheIcons();
+    }
     m_openedOnPage = true;
     SetClipVisible(m_pRankBtn, tab >= 1 && tab <= 3);
     SetClipVisible(m_pSingleMode, tab == 0);
@@ -562,6 +581,7 @@ void DlgNewGameMode::Update(int ms)
     }
     m_energy.update(m_pMenu, ms);
     DlgBase::Update(ms);
+    UpdateMarkedChapter();
     SetClipVisible(m_pPagePrev, !m_book.IsOnMostLeft());
     SetClipVisible(m_pPageNext, !m_book.IsOnMostRight());
 }
@@ -617,6 +637,8 @@ bool DlgNewGameMode::onPressed(char* path, const fplayer::character* ch, int con
             if (m_balls[slot].root && m_balls[slot].root->m_visible)
                 SetClipVisible(m_balls[slot].light, slot == m_pressedBall);
     }
+    if (ch && ch == m_pSingleTouch)
+        m_chapterBook.OnPressed(cursor);
     DlgBase::onPressed(path, ch, controller, cursor);
     return true;
 }
@@ -636,6 +658,8 @@ bool DlgNewGameMode::onReleased(char* path, const fplayer::character* ch, int co
         if (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType()))
             m_book.OnReleased(cursor);
     }
+    if (ch && ch == m_pSingleTouch)
+        m_chapterBook.OnReleased(cursor);
     HideBallLights();
     DlgBase::onReleased(path, ch, controller, cursor);
     return true;
@@ -652,6 +676,8 @@ bool DlgNewGameMode::onDragged(char* path, const fplayer::character* ch, int con
         if (!tutorial && (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType())))
             m_book.OnDragged(cursor);
     }
+    if (ch && ch == m_pSingleTouch)
+        m_chapterBook.OnDragged(cursor);
     DlgBase::onDragged(path, ch, controller, cursor);
     return true;
 }
@@ -667,6 +693,10 @@ bool DlgNewGameMode::onClicked(char* path, const fplayer::character* ch, int con
         if (m_book.m_moveState == BookImpl::MOVE_CLICKED && m_pressedBall >= 0 &&
             BallUnder(cursor, controller) == m_pressedBall)
             EnterModeFromClickingModeBall(controller, cursor);
+    } else if (ch && ch == m_pSingleTouch) {
+        m_chapterBook.OnClicked(cursor);
+        if (m_chapterBook.m_moveState == BookImpl::MOVE_CLICKED)
+            OnClickedLevelList(controller, cursor);
     } else if (ch && (ch == m_pPagePrev || ch == m_pPageNext)) {
         if (m_book.m_itemCount > 0) {
             m_book.m_moveState = BookImpl::MOVE_PAGING;
@@ -675,6 +705,11 @@ bool DlgNewGameMode::onClicked(char* path, const fplayer::character* ch, int con
         }
     } else if (ch && (ch == m_pTipBtn[0] || ch == m_pTipBtn[1])) {
         AnswerSoloModeTip(ch == m_pTipBtn[0]);
+    } else if (ch && ch == m_pRankBtn) {
+        OpenRankHomepage();
+    } else if (ch && ch == m_pBatteryBtn && game) {
+        if (game->m_userPower.curPower < game->m_userPower.maxPower)
+            game->BuyLimitStore(kModeBatteryStore, CStringManager::GetString(kModeBatterySoldOutText));
     } else if (ch && ch == m_pEnergyAdd && game) {
         if (game->m_userPower.curPower < game->m_userPower.maxPower) {
             game->GetPowerGoods(false);
@@ -685,6 +720,18 @@ bool DlgNewGameMode::onClicked(char* path, const fplayer::character* ch, int con
     }
     DlgBase::onClicked(path, ch, controller, cursor);
     return true;
+}
+
+// The leaderboard home page takes the screen's place and returns to it.
+void DlgNewGameMode::OpenRankHomepage()
+{
+    LGM* lgm = LGM::s_instance.get();
+    DlgBase* ranks = lgm ? lgm->GetDlg(LGM::DLG_RANK_HOMEPAGE) : nullptr;
+    Show(false);
+    if (!ranks)
+        return;
+    ranks->SetLastDlg(this);
+    ranks->Show(true);
 }
 
 // ---- drawing ----
@@ -698,10 +745,24 @@ void DlgNewGameMode::RegisterDisplayCallback(SwfDisplayCallback callback)
         m_displayCallbacks.push_back(params);
         RoradeVO::RegisterDisplayCallback(m_balls[id].displayCallback, callback, params);
     }
+    // The chapter pictures of the story tab's two pages.
+    for (int page = 0; page < 2; ++page) {
+        if (!m_storyPages[page].picture)
+            continue;
+        auto* params = new DisplayCallbackParams(kStoryPictureCallback + page, m_pMenu);
+        m_displayCallbacks.push_back(params);
+        RoradeVO::RegisterDisplayCallback(m_storyPages[page].picture, callback, params);
+    }
 }
 
 void DlgNewGameMode::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
+    if (id == kStoryPictureCallback || id == kStoryPictureCallback + 1) {
+        const std::string& picture = m_storyPages[id - kStoryPictureCallback].pictureName;
+        if (!picture.empty())
+            ShowIcon(picture.c_str(), false, "", x, y, w, h, nullptr, false, colour);
+        return;
+    }
     if (id < 0 || id >= kBalls)
         return;
     const _st_game_mode_data* record = RecordAt(m_book.m_firstItemIdx + id);

@@ -6,12 +6,17 @@
 #include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/GameRecords.h"
+#include "base/utils/kqvString.h"
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct _st_game_mode_data;
+struct GameLevel_Type;
+struct GameLevelRecord;
 
 // One ball of the list: its clips (null when the movie lacks them) and what the last fill found.
 struct _st_new_mode {
@@ -92,6 +97,29 @@ struct _st_energyandstar {
     void update(BaseMenu* menu, int ms);
 };
 
+// A stage of a chapter page: its clip, its touch target and its number.
+struct _st_gamelevel_res {
+    fplayer::character* root = nullptr;
+    fplayer::character* btn = nullptr;
+    fplayer::character* text = nullptr;
+};
+
+// One of the story tab's two chapter pages, with the chapter it shows.
+struct _st_story_page {
+    static constexpr int kMainStages = 15;
+    static constexpr int kBranchStages = 5;
+    fplayer::character* root = nullptr;
+    fplayer::character* title = nullptr;
+    fplayer::character* picture = nullptr;
+    fplayer::character* closed = nullptr;
+    fplayer::character* closedText = nullptr;
+    int32_t storyType = 0;
+    _st_gamelevel_res main[kMainStages];
+    _st_gamelevel_res branch[kBranchStages];
+    // The chapter picture's icon name.
+    std::string pictureName;
+};
+
 // The current tab, kept for the lobby to reopen the screen on it.
 extern int cur_game_mode_type;
 // Raised by the newcomer guide; the first tap on mode 9 or 32 clears it.
@@ -161,6 +189,29 @@ public:
     // The medal frame of a rank against a leaderboard group's thresholds; -1 for no medal.
     static int RankMedalFrame(int rank, int t1, int t2, int t3);
 
+    // ---- the story tab ----
+    // Lists the chapters (on tab 0) and opens the list on the one last entered.
+    void BuildChapterList();
+    void InitGameLevelListBook(int first);
+    int SetGameLevelItem(int slot, int item, int perLine);
+    void ClearGameLevelList();
+    void SetPerGameLevelInfo(int item, int page);
+    void SetStoryData(int page);
+    void ResetStoryRes(int page);
+    // The "gamelevel_type" row of a chapter: 1 with the row copied, 0 when there is none.
+    static int GetGameLevelType(int storyType, GameLevel_Type* row);
+    static kqv::string_t<256> GetStoryChapterName(int storyType);
+    // The stage positions of one sequence (0 main line, 1 branch) in a chapter's position text.
+    static std::vector<std::pair<int, int>> StagePositions(const std::string& text, int sequence);
+    void SetPagePoint(int page, int count);
+    void OnClickedLevelList(int cursorIndex, const RoradeVO::Cursor& cursor);
+    // After a lost story level, a tip once per user on this device.
+    void ShowStoryModeFailTip();
+    const std::vector<int32_t>& GetStoryTypes() const { return m_storyTypes; }
+    int GetMarkedChapter() const { return m_markedChapter; }
+    const _st_story_page& GetStoryPage(int page) const { return m_storyPages[page]; }
+    const Book<DlgNewGameMode>& GetChapterBook() const { return m_chapterBook; }
+
     // ---- entering a mode ----
     void EnterModeFromClickingModeBall(int cursorIndex, const RoradeVO::Cursor& cursor);
     void StartEnterMode();
@@ -169,6 +220,7 @@ public:
     void SearchRoom(int levelValue);
     // The solo-mode tip's answer: play searches a room of the solo mode; either answer is kept.
     void AnswerSoloModeTip(bool play);
+    void OpenRankHomepage();
     void GetGameInfoByIdx(GameInfo& info, int index) const;
     void ShowTuitionMode(int type);
     void ShowTarMode(int tab, int modeId, int& position);
@@ -196,6 +248,11 @@ public:
 
 private:
     bool Ignored(const fplayer::character* ch) const;
+    void InitStoryPages();
+    fplayer::character* StoryChild(const char* name, fplayer::character* parent);
+    void UpdateMarkedChapter();
+    void DrawStoryStage(_st_gamelevel_res& stage, const GameLevelRecord* level, bool branch, int index, int next,
+                        bool done, const std::vector<std::pair<int, int>>& positions);
     const std::vector<_st_game_mode_data>* ModeList() const;
     const _st_game_mode_data* RecordAt(int position, int tab = -1) const;
     void SetTab(int tab);
@@ -240,4 +297,11 @@ private:
     fplayer::character* m_pRankBtn = nullptr;
     _st_energyandstar m_energy;
     fplayer::character* m_pEnergyAdd = nullptr;
+    // The story tab: its touch area, the chapter list over the two pages, the chapters listed and
+    // the one the page dots mark.
+    fplayer::character* m_pSingleTouch = nullptr;
+    Book<DlgNewGameMode> m_chapterBook;
+    std::vector<int32_t> m_storyTypes;
+    int m_markedChapter = 0;
+    _st_story_page m_storyPages[2];
 };

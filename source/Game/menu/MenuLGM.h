@@ -72,11 +72,13 @@ public:
         DLG_CHARACTER_STRENGTHEN = 65,
         DLG_RANK_LIST = 66,
         DLG_RANK_HONOR = 76,
+        DLG_GAME_LEVEL = 77,
         DLG_NEW_COMPETITION = 78,
         DLG_AQUARIUM = 61,
         DLG_MY_MSG_BOARD = 72,
         DLG_MY_INFORMATION = 73,
         DLG_ACOUNT_CONFIG = 74,
+        DLG_RANK_HOMEPAGE = 75,
         DLG_COUNT = 79
     };
 
