@@ -42,7 +42,7 @@ constexpr const char* kStoryFailTipSuffix = "_story_fail_tip";
 constexpr float kStoryPageFar = 1000.0f;
 
 // Non-empty pieces between separators, in order; pieces of any length.
-std::vector<std::string> StorySplit(const std::string& text, char separator)
+std::vector<std::string> ChapterTabSplit(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
     size_t start = 0;
@@ -57,13 +57,13 @@ std::vector<std::string> StorySplit(const std::string& text, char separator)
     return pieces;
 }
 
-std::string StoryUserIdText()
+std::string ChapterTabUserId()
 {
     CGameSession* session = CGameSession::s_instance.get();
     return session ? std::string(session->m_client.GetCurUser().m_userId.c_str()) : std::string();
 }
 
-GameLevelMgr* StoryLevels()
+GameLevelMgr* ChapterTabLevels()
 {
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     return game ? game->GetGameLevelMgr() : nullptr;
@@ -80,10 +80,10 @@ fplayer::character* DlgNewGameMode::StoryChild(const char* name, fplayer::charac
 std::vector<std::pair<int, int>> DlgNewGameMode::StagePositions(const std::string& text, int sequence)
 {
     std::vector<std::pair<int, int>> positions;
-    const std::vector<std::string> groups = StorySplit(text, ';');
+    const std::vector<std::string> groups = ChapterTabSplit(text, ';');
     if (sequence < 0 || sequence > 1 || size_t(sequence) >= groups.size())
         return positions;
-    const std::vector<std::string> tokens = StorySplit(groups[size_t(sequence)], ',');
+    const std::vector<std::string> tokens = ChapterTabSplit(groups[size_t(sequence)], ',');
     // The first token is not a position; a last x alone keeps the y before it.
     for (size_t i = 1; i < tokens.size(); i += 2) {
         const int x = std::atoi(tokens[i].c_str());
@@ -148,13 +148,13 @@ void DlgNewGameMode::InitStoryPages()
 void DlgNewGameMode::BuildChapterList()
 {
     char key[96];
-    std::snprintf(key, sizeof key, "%s_last_story_type", StoryUserIdText().c_str());
+    std::snprintf(key, sizeof key, "%s_last_story_type", ChapterTabUserId().c_str());
     char value[32] = {};
     const int lastType = LGM::GetLocalConfig(key, value) ? std::atoi(value) : 0;
     if (m_curTab != 0)
         return;
     m_storyTypes.clear();
-    GameLevelMgr* levels = StoryLevels();
+    GameLevelMgr* levels = ChapterTabLevels();
     // The chapter records the account sync filled, in ascending story type.
     if (levels)
         for (const auto& chapter : levels->GetChapterLimits())
@@ -255,7 +255,7 @@ void DlgNewGameMode::SetStoryData(int page)
 {
     ResetStoryRes(page);
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-    GameLevelMgr* levels = StoryLevels();
+    GameLevelMgr* levels = ChapterTabLevels();
     if (page < 0 || page > 1 || !game || !levels)
         return;
     _st_story_page& p = m_storyPages[page];
@@ -367,7 +367,7 @@ void DlgNewGameMode::UpdateMarkedChapter()
 
 void DlgNewGameMode::OnClickedLevelList(int cursorIndex, const RoradeVO::Cursor& cursor)
 {
-    GameLevelMgr* levels = StoryLevels();
+    GameLevelMgr* levels = ChapterTabLevels();
     if (!levels)
         return;
     for (_st_story_page& page : m_storyPages)
@@ -394,7 +394,7 @@ void DlgNewGameMode::ShowStoryModeFailTip()
 {
     if (!b_story_mode_failed)
         return;
-    const std::string key = StoryUserIdText() + kStoryFailTipSuffix;
+    const std::string key = ChapterTabUserId() + kStoryFailTipSuffix;
     char value[16] = {};
     if (LGM::GetLocalConfig(key.c_str(), value) && std::atoi(value) != 0)
         return;
