@@ -251,7 +251,7 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
     const SeatSeen expected[] = {
         {PlayerSeat::SEAT_OCCUPIED, "10001", false, "Diver"}, {PlayerSeat::SEAT_INVITE, "", false, ""},
         {PlayerSeat::SEAT_INVITE, "", false, ""},            {PlayerSeat::SEAT_INVITE, "", false, ""},
-        {PlayerSeat::SEAT_OCCUPIED, "10002", true, "Coral"},  {PlayerSeat::SEAT_OCCUPIED, "10003", true, "Pearl"},
+        {PlayerSeat::SEAT_OCCUPIED, "20002", true, "Coral"},  {PlayerSeat::SEAT_OCCUPIED, "20003", true, "Pearl"},
         {PlayerSeat::SEAT_INVITE, "", true, ""},             {PlayerSeat::SEAT_INVITE, "", true, ""},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -262,7 +262,7 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
             EXPECT_EQ(seats[i].name, expected[i].name) << "seat " << i;
         }
     }
-    EXPECT_NE(testkit::LineWith(lines, {"CL_GET_USER_INFO", "10002"}), "");
+    EXPECT_NE(testkit::LineWith(lines, {"CL_GET_USER_INFO", "20002"}), "");
     // The two rows of seats, one above the other: the home's fish swim behind the screen's gaps
     // and a notice of the store's reply, which comes on its own time, may show above the seats.
     testkit::RgbaImage seatRows = testkit::cropImage(frame, 20, 55, 430, 90);

@@ -330,7 +330,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // ("id:name:rating", comma-separated; empty: none) and the rating the caller enters a mode with.
     {"matching.result", "0"},
     {"matching.value", "3"},
-    {"matching.opponents", "10002:Coral:1480,10003:Pearl:1510"},
+    {"matching.opponents", "20002:Coral:1480,20003:Pearl:1510"},
     {"matching.rating", "1500"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
