@@ -10,6 +10,8 @@
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/entities/Actors/AnimationManager.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
@@ -20,6 +22,7 @@
 #include "support/CsvTables.h"
 #include "support/GameDisplayFixture.h"
 #include "authoring/ModelFiles.h"
+#include "support/ActorPackets.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "authoring/TableWriter.h"
 #include "support/TempDir.h"
@@ -245,6 +248,71 @@ TEST_F(AvatarModelTest, MovingAWeaponKeepsItsItemIds)
     EXPECT_EQ(avatar.GetExModelItemId(0), 11u);
     EXPECT_EQ(avatar.GetExModelItemId(2), 12u);
     EXPECT_STREQ(sword->GetParentNode()->getUID(), "Dummy_R_Back-node");
+}
+
+// A unit's weapon state moves its avatar's weapon models between the hands and their folds.
+TEST_F(AvatarModelTest, WeaponStatesFoldAndWearTheWeaponModels)
+{
+    AddItemModel(402, 0, "model/item/pad.bdae");
+    AddDisplay(13, 402, 0, "special.tga");
+    ItemPrototype special;
+    special.id = 13;
+    Add(special);
+    {
+        GameUnit unit(KIND_NPC);
+        auto* avatar = new CAvatarModel();
+        Build(*avatar);
+        unit.m_pModel = avatar;
+        avatar->ChangeExModel(0, 11, "model/item/sword.bdae", "s.tga", false, false);
+        avatar->ChangeExModel(1, 12, "model/item/pad.bdae", "p.tga", false, false);
+        Model* sword = avatar->GetExModel(0);
+        Model* dagger = avatar->GetExModel(1);
+        unit.m_showWeapons = true;
+        unit.m_weaponDisplayIds[0] = 3;
+        unit.m_weaponDisplayIds[1] = 5;
+        unit.m_weaponNodes[0] = 2; // the right back
+        unit.m_weaponNodes[1] = 8; // the left side
+        AnimationManager& anims = *unit.GetAnimationManager();
+
+        const struct {
+            unsigned state;
+            Model* slot0;
+            Model* slot1;
+            Model* slot2;
+            Model* slot8;
+        } steps[] = {
+            {1, nullptr, nullptr, sword, dagger}, // both folded
+            {5, nullptr, nullptr, sword, dagger}, // ignored while folded
+            {2, sword, dagger, nullptr, nullptr}, // both back in hand
+            {5, nullptr, dagger, sword, nullptr}, // only the main hand folds
+            {2, sword, dagger, nullptr, nullptr},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.state);
+            anims.SwitchWeaponState(step.state);
+            EXPECT_EQ(avatar->GetExModel(0), step.slot0);
+            EXPECT_EQ(avatar->GetExModel(1), step.slot1);
+            EXPECT_EQ(avatar->GetExModel(2), step.slot2);
+            EXPECT_EQ(avatar->GetExModel(8), step.slot8);
+        }
+        EXPECT_STREQ(sword->GetParentNode()->getUID(), "Dummy_R_Hand-node");
+
+        anims.SwitchWeaponState(4);
+        EXPECT_EQ(avatar->GetExModel(2), sword);
+        EXPECT_EQ(avatar->GetExModel(8), dagger);
+        ASSERT_NE(avatar->GetExModel(0), nullptr);
+        EXPECT_EQ(avatar->GetExModelItemId(0), 13u) << "the special weapon in the right hand";
+        anims.SwitchWeaponState(2);
+        EXPECT_EQ(avatar->GetExModel(0), sword) << "the special weapon goes when the state is left";
+        EXPECT_EQ(avatar->GetExModel(1), dagger);
+
+        anims.SwitchWeaponState(5);
+        unit.m_weaponDisplayIds[1] = -1;
+        anims.SwitchWeaponState(2);
+        EXPECT_EQ(avatar->GetExModel(0), sword);
+        EXPECT_EQ(avatar->GetExModel(1), nullptr) << "a hand without a weapon is emptied";
+    }
+    testkit::DropActorRegistries();
 }
 
 TEST_F(AvatarModelTest, AModelChangesAvatars)

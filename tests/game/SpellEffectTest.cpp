@@ -9,6 +9,8 @@
 #include "Game/game/Spell/MissileEffect.h"
 #include "Game/game/Spell/SpellEffect.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/AnimationManager.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/StateManager.h"
@@ -319,6 +321,47 @@ TEST_F(SpellEffectTest, AnImpactWithoutMissileWaitsPausedThenHandsItsEffectsOver
     EXPECT_FALSE(effects->IsAlive(loop)) << "a looping effect cannot finish and goes";
     spells->Update(16);
     EXPECT_TRUE(spells->GetPersistentEffects().empty());
+}
+
+// The cast visual an action carries shows when the action plays and goes when a later action
+// brings its own, when the action ends, or when the animations are reset.
+TEST_F(SpellEffectTest, AnActionsCastVisualShowsWithItAndGoesWhenItEnds)
+{
+    AddVisual(60, {0, 160});
+    AddState(160, {0, 61});
+    AddEffect(61, dir.file("fx/loop.beff"));
+    Unit* unit = Spawn(1, false);
+    unit->m_pModel = new Model();
+    Unit* casters[] = {Spawn(2, false), Spawn(3, false), Spawn(4, false)};
+    int visuals[3];
+    for (int i = 0; i < 3; ++i) {
+        visuals[i] = spells->AddSpellEffect(casters[i]->GetGUID(), 60, 1, SpellV3());
+        ASSERT_NE(spells->GetSpellEffect(visuals[i]), nullptr);
+        effects->SetVisible(spells->GetSpellEffect(visuals[i])->GetEffectHandle(1), false);
+    }
+    StateManager& states = *unit->GetStateManager();
+    AnimationManager& anims = *unit->GetAnimationManager();
+    auto act = [&](int action, int visual) {
+        ASSERT_EQ(0, states.SetCustomState(action, 0, 0, 0, 150, visual, 0, 0, 0, -1));
+        states.Update(33);
+        anims.Update(33);
+    };
+    act(ACTION_STATE_SPELL_CHANT, visuals[0]);
+    ASSERT_NE(spells->GetSpellEffect(visuals[0]), nullptr);
+    EXPECT_TRUE(effects->IsVisible(spells->GetSpellEffect(visuals[0])->GetEffectHandle(1))) << "shown as it plays";
+
+    act(ACTION_STATE_SPELL_GO, visuals[1]);
+    EXPECT_EQ(spells->GetSpellEffect(visuals[0]), nullptr) << "replaced by the next action's";
+    ASSERT_NE(spells->GetSpellEffect(visuals[1]), nullptr);
+    unit->m_pModel->SetFlags(unit->m_pModel->GetFlags() | Model::MF_MAIN_ENDED);
+    anims.Update(33);
+    EXPECT_EQ(spells->GetSpellEffect(visuals[1]), nullptr) << "the action's animation ended";
+
+    unit->m_pModel->SetFlags(unit->m_pModel->GetFlags() & ~Model::MF_MAIN_ENDED);
+    act(ACTION_STATE_SPELL_CHANT, visuals[2]);
+    ASSERT_NE(spells->GetSpellEffect(visuals[2]), nullptr);
+    anims.Reset();
+    EXPECT_EQ(spells->GetSpellEffect(visuals[2]), nullptr);
 }
 
 // Where each attachment mode puts an effect of a given slot on a fish at (10, 0, 0).

@@ -2,10 +2,14 @@
 #include "Game/app/Standins.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/engine/sound/VurSoundManager.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/AnimationManager.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "vur/src/VurEngine.h"
 
+#include "support/ActorPackets.h"
 #include "support/ManualAudioOutput.h"
 #include "authoring/PackWriter.h"
 #include "support/TempDir.h"
@@ -299,6 +303,42 @@ TEST_F(SoundUtilityTest, StaticSoundsSwitchOnceASecondByDistance)
     EXPECT_FALSE(sound->IsValidKey(key));
     EXPECT_FALSE(CSoundUtility::RemoveStaticSound(handle)) << "stale handle";
     EXPECT_EQ(CSoundUtility::AddStaticSound(99, Vec()), 0);
+}
+
+// An action's sound is kept by its key only when its row loops: that sound lasts until the
+// next action or a reset stops it, a one-shot is left to end by itself.
+TEST_F(SoundUtilityTest, AnActionsLoopingSoundLastsUntilTheNextActionOrAReset)
+{
+    AddRow(4, "s3.wav", 0x4, 0, 0, 0); // 2D, looping
+    AnimationManager::InitStateAnimMap();
+    {
+        GameUnit unit(KIND_NPC);
+        unit.m_pModel = new Model();
+        StateManager& states = *unit.GetStateManager();
+        AnimationManager& anims = *unit.GetAnimationManager();
+        auto act = [&](int action, int soundId) {
+            ASSERT_EQ(0, states.SetCustomState(action, 0, 0, 0, 150, 0, soundId, 0, 0, -1));
+            states.Update(33);
+            anims.Update(33);
+        };
+        act(ACTION_STATE_SPELL_CHANT, 4);
+        const int looping = anims.GetActionRecord().sound;
+        ASSERT_GT(looping, 0);
+        EXPECT_TRUE(sound->IsValidKey(looping));
+        EXPECT_TRUE(sound->IsLoop(looping));
+
+        act(ACTION_STATE_SPELL_GO, 3);
+        EXPECT_FALSE(sound->IsValidKey(looping)) << "the next action stops it";
+        EXPECT_EQ(0, anims.GetActionRecord().sound) << "a one-shot is not kept";
+        EXPECT_EQ(1, InUse()) << "the one-shot plays";
+
+        act(ACTION_STATE_SPELL_CHANT, 4);
+        const int again = anims.GetActionRecord().sound;
+        ASSERT_GT(again, 0);
+        anims.Reset();
+        EXPECT_FALSE(sound->IsValidKey(again));
+    }
+    testkit::DropActorRegistries();
 }
 
 TEST_F(SoundUtilityTest, TheThirtyThirdStaticSoundIsRefusedAndReusedHandlesAreStale)

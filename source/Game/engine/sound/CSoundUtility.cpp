@@ -105,6 +105,12 @@ unsigned CSoundUtility::GetSoundItemByName(const char* file, SoundEntry* out)
     return 0;
 }
 
+bool CSoundUtility::IsLoopingItem(unsigned id)
+{
+    const SoundEntry* row = FindRow(id);
+    return row && (Flags(*row) & kLooping);
+}
+
 void CSoundUtility::StopSoundByKey(unsigned key, unsigned fadeMs)
 {
     if (VurSoundManager* manager = Manager())

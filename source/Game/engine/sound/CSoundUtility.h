@@ -26,6 +26,8 @@ public:
                               bool force2D, float farFactor);
     static unsigned GetSoundItemByName(const char* file, SoundEntry* out);
     static void StopSoundByKey(unsigned key, unsigned fadeMs);
+    // True when the row of `id` exists and loops (a looping sound must be stopped by its key).
+    static bool IsLoopingItem(unsigned id);
     static int AddStaticSound(unsigned id, const eng::core::vector3d<float>& position);
     static bool RemoveStaticSound(int handle);
     static void Update(int frameMs);

@@ -1,6 +1,7 @@
 #include "Game/game/entities/Actors/AnimationManager.h"
 
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Spell/SpellEffect.h"
@@ -363,10 +364,11 @@ void AnimationManager::ShowDefendResult(int durationMs)
 
 void AnimationManager::PlayActionSound()
 {
-    if (m_action.sound > 0)
-        m_owner->Play3DSfx(m_action.sound);
-    // Only looping sounds are stopped later; the sound layer gives no handle to keep here.
-    m_action.sound = 0;
+    // From here on the record holds the playing sound's key, kept only for a looping sound:
+    // a one-shot ends by itself and its key may soon name another sound.
+    const int id = m_action.sound;
+    const int key = id > 0 ? m_owner->Play3DSfx(id) : 0;
+    m_action.sound = key > 0 && CSoundUtility::IsLoopingItem(static_cast<unsigned>(id)) ? key : 0;
 }
 
 // ---- the action queue ----
@@ -510,9 +512,94 @@ void AnimationManager::SwitchWeaponState(unsigned type)
         return;
     if (type == 5 && m_weaponState == 1 && m_owner->GetModel())
         return;
+    if (auto* avatar = dynamic_cast<CAvatarModel*>(m_owner->GetModel()))
+        MoveWeaponModels(*avatar, m_weaponState, type);
     m_weaponState = type;
     if (type != 0 && type != 5)
         m_lastWeaponState = type;
+}
+
+namespace {
+const char* const kAnimWeaponGripNode = "Dummy_folded-node";
+constexpr unsigned kAnimSpecialWeaponItem = 13;
+} // namespace
+
+// Hand 0 is the right hand's slot; the off hand holds a shield (kind 4) on the shield dummy.
+int AnimationManager::HandSlot(int hand) const
+{
+    if (hand == 0)
+        return 0;
+    return m_owner->GetUInt32Value(26) == 4 ? 6 : 1;
+}
+
+void AnimationManager::FoldHandWeapon(CAvatarModel& avatar, int hand)
+{
+    const int slot = HandSlot(hand);
+    const int fold = m_owner->m_weaponNodes[hand];
+    // A weapon without a fold node (daggers, shields worn in hand) stays where it is.
+    if (fold >= 0 && fold != slot && avatar.GetExModel(slot))
+        avatar.MoveExModel(slot, fold, kAnimWeaponGripNode);
+}
+
+void AnimationManager::WearHandWeapon(CAvatarModel& avatar, int hand)
+{
+    const int slot = HandSlot(hand);
+    const int id = m_owner->m_weaponDisplayIds[hand];
+    if (id == -1) {
+        avatar.ChangeWeapon(0, slot, 1.0f);
+        return;
+    }
+    if (id == -2) {
+        avatar.ChangeWeapon(static_cast<unsigned>(m_owner->GetWeaponDisplayInfo(hand)), slot, 1.0f);
+        return;
+    }
+    const int fold = m_owner->m_weaponNodes[hand];
+    if (fold >= 0 && fold != slot && avatar.GetExModel(fold))
+        avatar.MoveExModel(fold, slot, nullptr);
+}
+
+void AnimationManager::WearThirdWeapon(CAvatarModel& avatar)
+{
+    const int slot = m_owner->m_weaponNodes[2];
+    int id = m_owner->m_weaponDisplayIds[2];
+    if (id == -2)
+        id = m_owner->GetWeaponDisplayInfo(2);
+    if (slot >= 0 && id > 0)
+        avatar.ChangeWeapon(static_cast<unsigned>(id), slot, 1.0f);
+}
+
+void AnimationManager::MoveWeaponModels(CAvatarModel& avatar, unsigned from, unsigned to)
+{
+    if (from == 4)
+        avatar.ChangeWeapon(static_cast<unsigned>(-1), 0, 1.0f);
+    switch (to) {
+    case 1:
+        FoldHandWeapon(avatar, 0);
+        FoldHandWeapon(avatar, 1);
+        break;
+    case 2:
+        WearHandWeapon(avatar, 0);
+        WearHandWeapon(avatar, 1);
+        break;
+    case 3:
+        if (from == 0 || from == 2 || (from == 5 && m_lastWeaponState != 3)) {
+            FoldHandWeapon(avatar, 0);
+            FoldHandWeapon(avatar, 1);
+        }
+        WearThirdWeapon(avatar);
+        break;
+    case 4:
+        FoldHandWeapon(avatar, 0);
+        FoldHandWeapon(avatar, 1);
+        avatar.ChangeWeapon(kAnimSpecialWeaponItem, 0, 1.0f);
+        break;
+    case 5:
+        if (m_owner->m_weaponDisplayIds[0] >= 1 && m_owner->m_weaponDisplayIds[0] <= 7)
+            FoldHandWeapon(avatar, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void AnimationManager::ReloadWeaponState()

@@ -13,6 +13,7 @@
 
 class Unit;
 class Model;
+class CAvatarModel;
 struct CreatureAnimation;
 
 // An action waiting in the queue: what its state asked for, and when the state began.
@@ -80,6 +81,12 @@ private:
     void PlayActionSound();
     void StopActionSound();
     void SwitchWeaponForRow(const CreatureAnimation& row);
+    // The avatar's weapon models follow a weapon-state change from `from` to `to`.
+    void MoveWeaponModels(CAvatarModel& avatar, unsigned from, unsigned to);
+    int HandSlot(int hand) const;
+    void FoldHandWeapon(CAvatarModel& avatar, int hand);
+    void WearHandWeapon(CAvatarModel& avatar, int hand);
+    void WearThirdWeapon(CAvatarModel& avatar);
     bool HurtIsSilenced() const;
 
     Unit* m_owner;
