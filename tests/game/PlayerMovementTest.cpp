@@ -3,6 +3,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -129,6 +131,18 @@ TEST(PlayerMovementTest, TheLevelFeverTimeIsAPercentageOfTheTablesAndCountsDown)
     EXPECT_EQ(22500, fish.GetLevelFeverTime());
     fish.Update(1000);
     EXPECT_EQ(21500, fish.GetLevelFeverTime());
+
+    // A pause counts on unless it holds the units too.
+    ObjectServer::instance()->ClearAllObjects();
+    PlayGround* ground = ObjectServer::instance()->GetPlayGround();
+    ASSERT_NE(nullptr, ground);
+    ground->SetGamePauseState(true, false);
+    fish.Update(1000);
+    EXPECT_EQ(20500, fish.GetLevelFeverTime());
+    ground->SetGamePauseState(true, true);
+    fish.Update(1000);
+    EXPECT_EQ(20500, fish.GetLevelFeverTime());
+    testkit::DropActorRegistries();
     _fever_time[2] = saved;
 }
 

@@ -56,7 +56,8 @@ void Player::Update(int dt)
 {
     GameUnit::Update(dt);
     const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
-    if (!(ground && ground->m_paused) && m_levelFeverTime >= 0)
+    // Only a pause that holds the units (its second flag) holds the fever clock.
+    if (!(ground && ground->m_pauseWithSafeRing) && m_levelFeverTime >= 0)
         m_levelFeverTime -= dt;
     UpdatePlayerAuraEffect(dt);
 }
