@@ -8,6 +8,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/CharacterAttribute.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -93,6 +94,7 @@ struct SteeredSeen {
     uint64_t current = 0;   // the last scripted frame
     uint64_t play = 0;
     int slotItem = -1;      // the hero's slot 0 once the match plays
+    uint32_t attributes[3] = {}; // the hero's speed, energy and last attribute cells then
     bool captured = false;
     size_t linePoints = 0;  // the most points the drawn path held
     eng::core::vector3d<float> lineEnd;
@@ -111,6 +113,8 @@ TEST(EndToEnd, HeroSteeredAndReported)
     {
         std::ofstream out(scenario);
         out << "match.hero_items = " << kSteeredItem << "\n";
+        // Speed and energy factors that change nothing, and the last attribute on the wire.
+        out << "match.hero_attributes = 3:1000,4:100,58:9\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
@@ -140,6 +144,9 @@ TEST(EndToEnd, HeroSteeredAndReported)
         switch (at) {
         case STEP_TAP:
             seen.slotItem = hero->GetItemTypeInUI(0);
+            seen.attributes[0] = hero->m_attributes.Value(CharacterAttribute::kSpeedCell);
+            seen.attributes[1] = hero->m_attributes.Value(CharacterAttribute::kEnergyCell);
+            seen.attributes[2] = hero->m_attributes.Value(CharacterAttribute::kCells - 1);
             hero->SetMoveCtrlSolution(Hero::MOVE_CLICK_TARGET_POS);
             testkit::EndToEndRun::Touch(true, 420, 160);
             break;
@@ -212,6 +219,9 @@ TEST(EndToEnd, HeroSteeredAndReported)
     ASSERT_NE(road.playFrame, 0u) << "the match state never played";
     ASSERT_NE(seen.play, 0u) << "the count-down never ended";
     EXPECT_EQ(kSteeredItem, seen.slotItem) << "the server's item slots did not reach the hero";
+    EXPECT_EQ(1000u, seen.attributes[0]) << "the hero's create carried no attributes";
+    EXPECT_EQ(100u, seen.attributes[1]);
+    EXPECT_EQ(9u, seen.attributes[2]) << "the 59th attribute goes to the last cell";
     const uint64_t play = seen.play;
 
     // A hero at rest keeps the facing it was created with: nothing turns it before the tap.

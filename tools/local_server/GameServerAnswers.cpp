@@ -244,6 +244,26 @@ bool CharacterLogout(const Scenario&, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
+// With attributes in the scenario, the hero's player layer (no ping, nothing worn in the 31
+// appearance values, the skipped byte) and its 59 attributes; no auras follow.
+void HeroAttributeLayers(LobbyBody& b, const Scenario& s)
+{
+    constexpr size_t kHeroAttributeCount = 59;
+    const std::vector<std::vector<int64_t>> given = ScenarioList(s, "match.hero_attributes", ':');
+    if (given.empty())
+        return;
+    uint32_t values[kHeroAttributeCount] = {};
+    for (const std::vector<int64_t>& pair : given)
+        if (pair.size() == 2 && pair[0] >= 0 && size_t(pair[0]) < kHeroAttributeCount)
+            values[pair[0]] = uint32_t(pair[1]);
+    b.I32(0);
+    for (int worn = 0; worn < 31; ++worn)
+        b.U32(0);
+    b.U8(0);
+    for (uint32_t value : values)
+        b.U32(value);
+}
+
 // The hero's object: its GUID, body layer (ground queries, the kept value, the map's start
 // position, facing +z, not disabled) and game-unit layer (values 5 and 6, facing +z at rest,
 // level 1, no energy, team 0, values 7 and 8, alive, values 31 to 33, no items); the player's
@@ -257,6 +277,7 @@ std::vector<uint8_t> HeroCreate(const Scenario& s)
     b.U32(0).U32(0);
     F32(F32(F32(F32(b, 0.0f), 0.0f), 1.0f), 0.0f);
     b.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+    HeroAttributeLayers(b, s);
     return b.bytes();
 }
 

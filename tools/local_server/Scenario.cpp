@@ -238,6 +238,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.coins", "5"},
     // The item types of the hero's slots, comma-separated, sent after its create; empty: none.
     {"match.hero_items", ""},
+    // The hero's character attributes ("wire index:value", comma-separated, the rest 0): when
+    // given, the hero's create also carries its player layer and the 59 attributes; empty: the
+    // create ends after the game-unit layer.
+    {"match.hero_attributes", ""},
     // Switches (0: off): the game connection closes after the client's game packet of that
     // code; the second player leaves the room after one.
     {"match.drop_after", "0"},
