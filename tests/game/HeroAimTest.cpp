@@ -1,18 +1,26 @@
 // The hero's automatic aim (target choice, lead point), its character attributes, items granted
 // by effects and the observer's next focus player.
 #include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/CharacterAttribute.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/DlgHudTarget.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +240,143 @@ TEST_F(HeroAimTest, TheNextFocusPlayerSkipsTheDeadTheHeroAndTheSkippedOne)
     EXPECT_TRUE(a->m_bFocus);
     ground.m_unitList.clear();
     testkit::DropActorRegistries();
+}
+
+// The screens of a watching hero mirror the followed player: its first item slots, its ink, its
+// level on the target panel, and sneaking players faded by side.
+TEST_F(HeroAimTest, TheFollowedPlayersItemsInkLevelAndFadedSneakersAreMirrored)
+{
+    IGM* igm = IGM::newInstance();
+    auto* target = new DlgHudTarget(igm, "target");
+    igm->SetDlg(IGM::DLG_HUD_TARGET, target);
+    auto* watched = dynamic_cast<Player*>(AddFish(KIND_PLAYER, 1, 0, 5, 2));
+    GameUnit* mate = AddFish(KIND_PLAYER, 2, 0, 1, 2);
+    GameUnit* rival = AddFish(KIND_PLAYER, 3, 0, 1, 4);
+    GameUnit* plain = AddFish(KIND_PLAYER, 4, 0, 1, 4);
+    ASSERT_NE(nullptr, watched);
+    for (GameUnit* unit : ground.m_unitList)
+        ground.m_playerList.push_back(unit);
+    for (GameUnit* unit : {static_cast<GameUnit*>(watched), mate, rival})
+        unit->SetU32Value(23, 0x100);
+    plain->GetModel()->m_alphaFactor = 0.7f;
+    const int watchedItems[] = {4, 5, 6, 7, 8};
+    watched->SetItemsInfo(watchedItems, 5);
+    watched->m_auraFlags.set(38);
+    const int ownItems[] = {9, 9, 9, 9};
+    hero.SetItemsInfo(ownItems, 4);
+
+    hero.SyncFocusHeroInfo(watched);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(4 + slot, hero.GetItemTypeInUI(slot)) << slot;
+    EXPECT_EQ(-1, hero.GetItemTypeInUI(4)) << "the copy carries four slots";
+    EXPECT_TRUE(igm->IsDrawInk());
+    EXPECT_EQ(5, target->GetExpLevel());
+    const float nearAlpha = float(_invisible_alpha_value_near) * 0.1f;
+    EXPECT_FLOAT_EQ(nearAlpha, watched->GetModel()->m_alphaFactor);
+    EXPECT_FLOAT_EQ(nearAlpha, mate->GetModel()->m_alphaFactor) << "a teammate of the followed player";
+    EXPECT_FLOAT_EQ(float(_invisible_alpha_value_far) * 0.1f, rival->GetModel()->m_alphaFactor);
+    EXPECT_FLOAT_EQ(0.7f, plain->GetModel()->m_alphaFactor) << "a player in sight is left alone";
+
+    watched->m_auraFlags.reset(38);
+    watched->SetU32Value(23, 0);
+    hero.SyncFocusHeroInfo(watched);
+    EXPECT_FALSE(igm->IsDrawInk());
+    EXPECT_FLOAT_EQ(1.0f, watched->GetModel()->m_alphaFactor);
+
+    // Following itself, the hero keeps its own slots past the fourth.
+    hero.m_items[6] = 12;
+    hero.SyncFocusHeroInfo(&hero);
+    EXPECT_EQ(12, hero.GetItemTypeInUI(6));
+    igm->Release();
+    testkit::DropSingleton<IGM>();
+}
+
+// The tutorial's pointers on fish: the nearest the lesson names.
+class HeroPointerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hero = testkit::PlaceTestHero({0, 0, 0});
+        hero->m_level = 3;
+        cgm = CGM::newInstance();
+        tuition = new DlgTuition(cgm, "modeltuition");
+        cgm->SetDlg(CGM::DLG_TUITION, tuition);
+    }
+    void TearDown() override
+    {
+        if (IGM* igm = IGM::s_instance.get())
+            igm->Release();
+        testkit::DropSingleton<IGM>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropActorRegistries();
+    }
+    // A computer fish carrying `item` at (x, 9, z); far away in y, which does not count.
+    GameNPC* AddFish(int item, float x, float z, int level = 3, bool body = true)
+    {
+        auto* fish = new GameNPC(item);
+        fish->SetGUID(MakeGuid(KIND_NPC, ++serial));
+        fish->SetPosition({x, 9, z});
+        fish->m_level = level;
+        if (body)
+            fish->m_pModel = new Model();
+        ObjectMgr::instance()->AddUnit(fish);
+        return fish;
+    }
+
+    Hero* hero = nullptr;
+    CGM* cgm = nullptr;
+    DlgTuition* tuition = nullptr;
+    uint32_t serial = 0;
+};
+
+TEST_F(HeroPointerTest, TheNearestFishOfTheLevelAskedFor)
+{
+    AddFish(1, 4, 0, 1);
+    GameNPC* smallNear = AddFish(1, 0, 3, 2);
+    AddFish(1, 1, 0, 1, false); // no body
+    GameNPC* dying = AddFish(1, 1, 1, 1);
+    dying->m_bFakeDeathCinematic = true;
+    GameNPC* equal = AddFish(1, 6, 0, 3);
+    GameNPC* big = AddFish(1, -7, 0, 5);
+    const struct {
+        int mode;
+        GameNPC* expected;
+    } cases[] = {{0, smallNear}, {1, equal}, {2, big}, {-1, smallNear}, {3, nullptr}};
+    for (const auto& c : cases) {
+        bool onScreen = false;
+        EXPECT_EQ(c.expected, hero->FindNpcByLevel(c.mode, onScreen)) << c.mode;
+        EXPECT_EQ(c.expected != nullptr, onScreen) << c.mode;
+    }
+}
+
+TEST_F(HeroPointerTest, ArrowsPointAtTheFishTheLessonNames)
+{
+    AddFish(2, 1, 0);
+    AddFish(17, 5, 5);
+    AddFish(13, 8, 0);
+    const eng::core::vector2d<float> offset(4, -6);
+    hero->DrawArrowOnNPC(5, offset); // 17 is of item 5's family
+    ASSERT_EQ(1u, tuition->m_pointers.size());
+    EXPECT_FALSE(tuition->m_pointers[0].anim);
+    EXPECT_EQ(3, tuition->m_pointers[0].id) << "a fish on screen";
+    EXPECT_EQ(offset, tuition->m_pointers[0].offset);
+    hero->DrawArrowOnNPC(9, offset);
+    EXPECT_EQ(1u, tuition->m_pointers.size()) << "no fish carries item 9";
+    hero->DrawArrowOnNearestManualNPC(); // 17 and 13 are hit by hand, 2 is not
+    ASSERT_EQ(2u, tuition->m_pointers.size());
+    EXPECT_EQ(eng::core::vector2d<float>(0, 0), tuition->m_pointers[1].offset);
+    hero->DrawArrowOrHandOnAI(-1, false, 24);
+    ASSERT_EQ(3u, tuition->m_pointers.size());
+    EXPECT_TRUE(tuition->m_pointers[2].anim);
+    EXPECT_EQ(24, tuition->m_pointers[2].id);
+}
+
+TEST(HeroPointerItems, ManualHitItems)
+{
+    for (int type : {3, 5, 13, 17, 22, 23, 37, 45, 46})
+        EXPECT_TRUE(IsManualHitItem(type)) << type;
+    for (int type : {-1, 0, 4, 14, 44, 47, 94})
+        EXPECT_FALSE(IsManualHitItem(type)) << type;
 }
 
 } // namespace

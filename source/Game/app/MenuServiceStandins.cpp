@@ -93,6 +93,16 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
 #include "base/data/ftable/TableCache.h"
 #include "Game/game/entities/Actors/Item.h"
 
+bool IsManualHitItem(int itemType)
+{
+    switch (itemType) {
+    case 3: case 5: case 13: case 17: case 22: case 23: case 37: case 45: case 46:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsModeHasTuition()
 {
     const TuitionMgr* tuition = TuitionMgr::s_instance.get();

@@ -114,6 +114,8 @@ private:
 
 // The current game mode has a tutorial of its own.
 bool IsModeHasTuition();
+// The game item types a tutorial has hit by hand.
+bool IsManualHitItem(int itemType);
 
 // Stands for the tutorial script parser: the tutorials it has loaded.
 // The tutorial waits for a match to begin.

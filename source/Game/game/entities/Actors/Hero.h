@@ -11,6 +11,7 @@
 #include <vector>
 
 class DlgHUD;
+class GameNPC;
 class ItemStorage;
 class TouchStick;
 class Model;
@@ -53,8 +54,23 @@ public:
     void CreateItemByEffect(int itemType) override;
     // The observer's focus moves to the next living player (not skip, not the hero).
     void SwitchToNextFocusPlayer(uint64_t skip);
-    // Copies what the screens show of the player the camera follows.
-    void SyncFocusHeroInfo(Player* player) { m_syncedFocus = player ? player->GetGUID() : 0; }
+    // Tutorial pointers: an arrow (or the lesson's hand animation) on the fish nearest to the
+    // hero in x and z that the lesson names; while the match options are open the lessons only
+    // bring their overlay back.
+    void DrawArrowOnNPC(int itemType, const eng::core::vector2d<float>& offset);
+    void DrawArrowOnNearestManualNPC();
+    // The nearest creature with a body, not in fake death, of a level below (mode 0), equal to
+    // (1) or above (2) the hero's, or any (below 0); null when none.
+    GameNPC* FindNpcByLevel(int mode, bool& onScreen) const;
+    void DrawArrowOrHandOnAI(int mode, bool arrow, int anim);
+    // Copies what the screens show of the player the camera follows: its item slots, its
+    // passive item looks, its level on the target panel and HUD, the flags' colours.
+    void SyncFocusHeroInfo(Player* player);
+    // Ink over the screen for the followed player's item effects; sneaking players drawn faded.
+    void SyncFocusHeroPassiveGameItemsEffect(Player* player);
+    // Carried and planted team flags coloured for the side the screen is on.
+    void SyncFocusHeroPlayGroundElements(Player* player);
+    bool m_focusInk = false;
     uint32_t m_mapId = 0;
     uint64_t m_syncedFocus = 0;
     ItemStorage* GetItemStorage() const { return m_itemStorage.get(); }

@@ -1,18 +1,29 @@
 // The hero's automatic aim with its lead point, the landing marker, items granted by effects,
 // the character attributes of its create packet, and the observer's focus on the next player.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ButtonSwitch.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
@@ -267,5 +278,255 @@ void Hero::SwitchToNextFocusPlayer(uint64_t skip)
         if (IsGameObserver())
             objects->SetFocusHeroGuid(next);
         return;
+    }
+}
+
+// ---- tutorial pointers ----
+
+namespace {
+
+DlgTuition* HeroTuitionOverlay()
+{
+    CGM* overlay = CGM::s_instance.get();
+    return overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
+}
+
+// While the match options are open a lesson only brings its overlay back.
+bool HeroTuitionWaitsForOptions(DlgTuition* tuition)
+{
+    IGM* igm = IGM::s_instance.get();
+    DlgBase* options = igm ? igm->GetDlg(IGM::DLG_IN_GAME_MENU) : nullptr;
+    if (!options || !options->IsShow())
+        return false;
+    if (tuition)
+        tuition->Show(true);
+    return true;
+}
+
+float HeroFlatDistanceSq(const Unit& a, const Unit& b)
+{
+    const eng::core::vector3d<float> d = a.GetPosition() - b.GetPosition();
+    return d.X * d.X + d.Z * d.Z;
+}
+
+// The fish's point in menu coordinates and the arrow's direction: 3 on screen, else the screen
+// edge it lies beyond.
+int HeroPointerAt(const GameUnit& fish, eng::core::vector2d<float>& point)
+{
+    float angle = 0;
+    const eng::core::vector2d<float> screen = fish.GetScreenPos(4.0f, angle);
+    point = {ScnXToSwfX(screen.X), ScnYToSwfY(screen.Y)};
+    if (!fish.ModelCulled())
+        return 3;
+    if (angle == 90.0f)
+        return 1;
+    if (angle == 180.0f)
+        return 2;
+    if (angle == 270.0f)
+        return 0;
+    return 3;
+}
+
+// The drawn computer fish with a body whose item type passes `wanted`, nearest to the hero.
+template <class Wanted>
+GameNPC* HeroNearestItemFish(const Hero& hero, Wanted wanted)
+{
+    const ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!objects)
+        return nullptr;
+    GameNPC* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& [guid, unit] : objects->GetUnits()) {
+        auto* fish = dynamic_cast<GameNPC*>(unit);
+        if (!fish || !fish->GetModel() || !wanted(fish->GetItemType()))
+            continue;
+        const float d = HeroFlatDistanceSq(hero, *fish);
+        if (!best || d < bestDistance) {
+            best = fish;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void HeroShowArrowOn(DlgTuition* tuition, GameNPC* fish, const eng::core::vector2d<float>& offset)
+{
+    if (!tuition || !fish)
+        return;
+    eng::core::vector2d<float> point;
+    const int direction = HeroPointerAt(*fish, point);
+    tuition->ShowArrow(direction, point, offset);
+}
+
+} // namespace
+
+void Hero::DrawArrowOnNPC(int itemType, const eng::core::vector2d<float>& offset)
+{
+    DlgTuition* tuition = HeroTuitionOverlay();
+    if (HeroTuitionWaitsForOptions(tuition))
+        return;
+    // Item 5 stands for every kind of its family.
+    GameNPC* fish = HeroNearestItemFish(*this, [itemType](int type) {
+        if (itemType == 5)
+            return type == 5 || type == 17 || type == 23 || type == 37 || type == 45;
+        return type == itemType;
+    });
+    HeroShowArrowOn(tuition, fish, offset);
+}
+
+void Hero::DrawArrowOnNearestManualNPC()
+{
+    DlgTuition* tuition = HeroTuitionOverlay();
+    if (HeroTuitionWaitsForOptions(tuition))
+        return;
+    HeroShowArrowOn(tuition, HeroNearestItemFish(*this, [](int type) { return IsManualHitItem(type); }), {0, 0});
+}
+
+GameNPC* Hero::FindNpcByLevel(int mode, bool& onScreen) const
+{
+    onScreen = false;
+    const ObjectMgr* objects = ObjectMgr::s_instance.get();
+    if (!objects)
+        return nullptr;
+    GameNPC* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& [guid, unit] : objects->GetUnits()) {
+        auto* fish = dynamic_cast<GameNPC*>(unit);
+        if (!fish || !fish->IsKind(KIND_NPC) || fish->IsInFakeDeath() || !fish->GetModel())
+            continue;
+        const int level = fish->GetLevel();
+        const bool fits = mode < 0 || (mode == 0 && level < GetLevel()) || (mode == 1 && level == GetLevel()) ||
+                          (mode == 2 && level > GetLevel());
+        if (!fits)
+            continue;
+        const float d = HeroFlatDistanceSq(*this, *fish);
+        if (!best || d < bestDistance) {
+            best = fish;
+            bestDistance = d;
+        }
+    }
+    if (best)
+        onScreen = !best->ModelCulled();
+    return best;
+}
+
+void Hero::DrawArrowOrHandOnAI(int mode, bool arrow, int anim)
+{
+    DlgTuition* tuition = HeroTuitionOverlay();
+    if (HeroTuitionWaitsForOptions(tuition))
+        return;
+    bool onScreen = false;
+    GameNPC* fish = FindNpcByLevel(mode, onScreen);
+    if (!tuition || !fish)
+        return;
+    if (arrow) {
+        HeroShowArrowOn(tuition, fish, {0, 0});
+        return;
+    }
+    eng::core::vector2d<float> point;
+    HeroPointerAt(*fish, point);
+    tuition->ShowTuitionAnim(true, anim, point);
+}
+
+// ---- the followed player ----
+
+namespace {
+
+constexpr unsigned kFocusInkEffects[] = {4, 38, 44, 72, 92};
+constexpr unsigned kFocusSneakFlags = 0x180;
+
+// A body drawn with the alpha of a faded (sneaking) fish.
+void FocusShowAlpha(Model& model, float alpha)
+{
+    const int a = int(alpha * 255.0f);
+    model.m_alphaFactor = alpha;
+    model.SwitchTechnique(a == 255 ? TECH_MC : TECH_ALPHA);
+    eng::video::SColor colour = model.m_fadeColor;
+    colour.setAlpha(eng::u32(a));
+    model.SetFadeColor(colour);
+}
+
+// The unit is on the side the screen shows: the hero's, or the followed player's for an observer.
+bool FocusSeesFriend(const Hero& hero, const GameUnit& unit)
+{
+    if (unit.GetTeamId() == hero.GetTeamId())
+        return true;
+    CGameSession* session = CGameSession::s_instance.get();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const bool observer = session && session->m_client.GetCurUser().IsObserver();
+    const Player* focus = objects && observer ? objects->GetFocusHero() : nullptr;
+    return focus && unit.GetTeamId() == focus->GetTeamId();
+}
+
+} // namespace
+
+void Hero::SyncFocusHeroInfo(Player* player)
+{
+    m_syncedFocus = player ? player->GetGUID() : 0;
+    if (!player) {
+        SyncFocusHeroPassiveGameItemsEffect(nullptr);
+        SyncFocusHeroPlayGroundElements(nullptr);
+        return;
+    }
+    // The hero's own slots stay: the copy's form carries only the first four.
+    if (player != this) {
+        int items[kItemSlots];
+        std::copy(player->GetIteamsInfo(), player->GetIteamsInfo() + kItemSlots, items);
+        SetItemsInfo(items, player->GetItemSlotNum());
+    }
+    SyncFocusHeroPassiveGameItemsEffect(player);
+    if (IGM* igm = IGM::s_instance.get()) {
+        if (auto* target = dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)))
+            target->SetExpInLevel(player->GetLevel(), player->GetLevelUpExp());
+        if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
+            hud->ShowHeroLevel5Timer(player->GetLevel() == 5 && !player->IsInFakeDeath());
+    }
+    SyncFocusHeroPlayGroundElements(player);
+}
+
+void Hero::SyncFocusHeroPassiveGameItemsEffect(Player* player)
+{
+    if (!player)
+        return;
+    if (IGM* igm = IGM::s_instance.get()) {
+        const bool ink = std::any_of(std::begin(kFocusInkEffects), std::end(kFocusInkEffects),
+                                     [player](unsigned bit) { return player->HasEffect(bit); });
+        igm->SetDrawInk(ink);
+        m_focusInk = ink;
+    }
+    const float nearAlpha = float(_invisible_alpha_value_near) * 0.1f;
+    if (Model* model = player->GetModel())
+        FocusShowAlpha(*model, player->HasOneOfFlag(23, kFocusSneakFlags) ? nearAlpha : 1.0f);
+    const PlayGround* ground = AimGround(*this);
+    if (!ground)
+        return;
+    const float farAlpha = float(_invisible_alpha_value_far) * 0.1f;
+    for (GameUnit* other : ground->m_playerList) {
+        if (!other || other == player || !other->GetModel() || !other->HasOneOfFlag(23, kFocusSneakFlags))
+            continue;
+        FocusShowAlpha(*other->GetModel(), other->GetTeamId() == player->GetTeamId() ? nearAlpha : farAlpha);
+    }
+}
+
+void Hero::SyncFocusHeroPlayGroundElements(Player* player)
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const PlayGround* ground = AimGround(*this);
+    if (!player || !objects || !objects->GetHero() || !ground)
+        return;
+    for (GameUnit* unit : ground->m_playerList) {
+        auto* carrier = dynamic_cast<Player*>(unit);
+        if (!carrier || !(carrier->HasEffect(14) || carrier->HasEffect(15)))
+            continue;
+        if (auto* avatar = dynamic_cast<CAvatarModel*>(carrier->AppearanceModel()))
+            carrier->ApplyTeamFlagTexture(*avatar);
+    }
+    for (GameUnit* unit : ground->m_unitList) {
+        const NPCPrototype* proto = unit ? unit->GetProto() : nullptr;
+        if (!proto || !unit->GetModel() || (proto->id != TEAM_FLAG_A && proto->id != TEAM_FLAG_B))
+            continue;
+        // A friend's planted flag is blue, the other side's red (the carried ones the other way).
+        const char* file = FocusSeesFriend(*this, *unit) ? "./texture/item_flag_blue.tga" : "./texture/item_flag_red.tga";
+        unit->GetModel()->ChangeTexture("item", file);
     }
 }
