@@ -2,8 +2,11 @@
 // timing of its fake death up to the rebirth request and the focus hand-off.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchStandins.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -157,6 +160,41 @@ TEST_F(PlayerPacketsTest, ItemCountsKeepSixteenSlots)
     EXPECT_EQ(9, player.GetItemSlotNum());
     EXPECT_EQ(4, player.GetIteamsInfo()[3]);
     EXPECT_EQ(-1, player.GetIteamsInfo()[4]);
+}
+
+// A flagged game item in the first slot turns the HUD's item button on for the match; other
+// slots, unflagged items and types past 93 do not.
+TEST_F(PlayerPacketsTest, AFlaggedItemInTheFirstSlotMarksTheMatchAsHoldingOne)
+{
+    ObjectServer::instance()->ClearAllObjects();
+    PlayGround* ground = ObjectServer::instance()->GetPlayGround();
+    ASSERT_NE(nullptr, ground);
+    NPCPrototype flagged, plain;
+    flagged.flags = 0x4000;
+    ground->m_itemList.assign(95, &plain);
+    ground->m_itemList[5] = &flagged;
+    ground->m_itemList[94] = &flagged;
+    const struct {
+        int values[4];
+        bool marked;
+    } cases[] = {
+        {{6, 5, 5, 5}, false}, // only the first slot counts
+        {{94, 0, 0, 0}, false},
+        {{-1, 0, 0, 0}, false},
+        {{5, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        _b_has_game_item = false;
+        player.SetItemsInfo(c.values, 4);
+        EXPECT_EQ(c.marked, _b_has_game_item) << c.values[0];
+    }
+    _b_has_game_item = false;
+    CNetPacket<512> packet;
+    Fill(packet, testkit::BodyWriter().i32(1).i32(5).str());
+    player.SetItemsInfo(packet);
+    EXPECT_TRUE(_b_has_game_item) << "the server's count packet too";
+    _b_has_game_item = false;
+    testkit::DropActorRegistries();
 }
 
 class FakeDeathTest : public PlayerPacketsTest {

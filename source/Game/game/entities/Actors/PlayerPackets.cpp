@@ -7,12 +7,13 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "Game/strings/StringManager.h"
@@ -68,6 +69,18 @@ DeathLook DeathLookOfMode(int mode)
     if (ModeIn(mode, {27, 28, 30, 36}))
         return {"model/item/bone_ball/bone_ball.bdae", "idle"};
     return {"model/item/bone/bone.bdae", "idle"};
+}
+
+// A held item of the flagged kind in the first slot lets the HUD show its item button.
+void NoteHeldGameItem(int item)
+{
+    constexpr uint32_t kHeldItemShowsButton = 0x4000;
+    if (item < 0 || item > 93 || _b_has_game_item || !ObjectServer::s_instance ||
+        !ObjectServer::s_instance->GetPlayGround())
+        return;
+    const NPCPrototype* row = GameUnit::ItemRow(item);
+    if (row && (row->flags & kHeldItemShowsButton))
+        _b_has_game_item = true;
 }
 
 } // namespace
@@ -168,6 +181,7 @@ void Player::SetItemsInfo(INetPacket& packet)
         if (k < kItemSlots)
             m_items[k] = value;
     }
+    NoteHeldGameItem(m_items[0]);
 }
 
 void Player::SetItemsInfo(const int* values, int count)
@@ -176,6 +190,7 @@ void Player::SetItemsInfo(const int* values, int count)
     m_itemSlotNum = count;
     if (values)
         std::copy(values, values + 4, m_items);
+    NoteHeldGameItem(m_items[0]);
 }
 
 void Player::EnterFakeDeathCinematic(uint64_t killer, bool killerPart)
