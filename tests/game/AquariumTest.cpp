@@ -4,6 +4,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "ModelTestFixture.h"
 #include "Game/app/Standins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
@@ -20,6 +23,7 @@
 #include "support/PacketRecordWriter.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ScopedScreenSize.h"
+#include "support/ScriptedTouchPad.h"
 #include "support/TempDir.h"
 #include "support/SessionPackets.h"
 
@@ -636,6 +640,84 @@ TEST_F(AquariumPointerTest, ALoneFishIsPickedEvenWhenItIsTheCurrentOne)
     EXPECT_TRUE(tank->DrawAnimOnFish(-1, {}, pos, true, 0));
     EXPECT_EQ(0u, tank->m_tutorialTargetFish) << "a lone fish is not made the only one to touch";
     ASSERT_EQ(1u, tuition->m_pointers.size());
+}
+
+// A tap on a fish drawn by its own model, seen by a camera straight in front of it.
+class AquariumTapTest : public testkit::ModelTestFixture {
+protected:
+    void SetUp() override
+    {
+        ModelTestFixture::SetUp();
+        WriteFish();
+        Game::SetDocumentDirectory(dir.path());
+        LGM::ReleaseLocalConfig();
+        session = CGameSession::newInstance();
+        ObjectMgr::newInstance();
+        tank = Aquarium::newInstance();
+        tuition = TuitionMgr::newInstance();
+        unlocks = UnlockFunctionMgr::newInstance();
+        canPlay = _canPlay;
+        _canPlay = true;
+        ASSERT_TRUE(RebuildTank(*tank, FishList({Fish(1)}, 1)));
+        fish = TankUnit(Fish(1));
+        ASSERT_NE(nullptr, fish);
+        ASSERT_TRUE(fish->LoadModel("model/fish/shark_h.bdae", nullptr, false, false));
+        fish->SetPosition({0, 0, 0});
+        fish->GetModel()->SetPosition({0, 0, 0});
+        fish->GetModel()->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        _canPlay = canPlay;
+        GameNPC::s_bNpcClicked = false;
+        testkit::DropSingleton<UnlockFunctionMgr>();
+        testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<ObjectMgr>();
+        testkit::DropSingleton<CGameSession>();
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        ModelTestFixture::TearDown();
+    }
+    // The unit a short tap on the screen's centre picks.
+    GameUnit* TapCentre()
+    {
+        testkit::ScriptedTouchPad pad;
+        pad.Press(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+        pad.Lift(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, 100);
+        return tank->_HandleTargetSelect();
+    }
+
+    CGameSession* session = nullptr;
+    Aquarium* tank = nullptr;
+    TuitionMgr* tuition = nullptr;
+    UnlockFunctionMgr* unlocks = nullptr;
+    GameUnit* fish = nullptr;
+    bool canPlay = false;
+};
+
+TEST_F(AquariumTapTest, ATapReachesTheFishUnlessSomethingHoldsTouchesBack)
+{
+    const struct {
+        const char* what;
+        bool fishStep, freshStep, cannotPlay, npcClicked, unlockTip;
+        bool picks;
+    } cases[] = {
+        {"nothing holds it back", false, false, false, false, false, true},
+        {"a tutorial step asking for a fish", true, false, false, false, false, true},
+        {"a tutorial step just begun", false, true, false, false, false, false},
+        {"play not allowed", false, false, true, false, false, false},
+        {"a menu creature took the click", false, false, false, true, false, false},
+        {"an unlock tip shows", false, false, false, false, true, false},
+    };
+    for (const auto& k : cases) {
+        tuition->m_clickForbidden = k.fishStep;
+        tuition->m_clickForbiddenExceptSelectFish = k.freshStep;
+        _canPlay = !k.cannotPlay;
+        GameNPC::s_bNpcClicked = k.npcClicked;
+        unlocks->m_showFuncTip = k.unlockTip;
+        EXPECT_EQ(k.picks ? fish : nullptr, TapCentre()) << k.what;
+    }
 }
 
 } // namespace

@@ -59,6 +59,7 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.btnback", 10, 10, 60, 60},
     {"moduleaquarium.bg_main", 0, 0, 960, 640},
     {"moduleaquarium.bg_main.btnset", 16, 560, 96, 624},
+    {"moduleaquarium.bg_main.btnset.bgsignal", 24, 568, 56, 592},
     {"moduleaquarium.bg_main.bgMessage", 16, 400, 96, 480},
     {"moduleaquarium.bg_main.bgMessage.btnzhu", 22, 420, 90, 474},
     {"moduleaquarium.bg_main.bgMessage.bgnewmsgbox", 70, 400, 96, 420},
@@ -462,6 +463,19 @@ TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
     DlgAquarium::CallBackGetNewsCount(5, 7, &sent);
     home->Update(33);
     EXPECT_EQ(shown, home->GetMailCount());
+}
+
+TEST_F(DlgAquariumTest, TheSignalFollowsTheConnectionOnlyWhileTheMainGroupShows)
+{
+    fplayer::character* signal = Clip("moduleaquarium.bg_main.btnset.bgsignal");
+    ASSERT_NE(nullptr, signal);
+    Clip("moduleaquarium.bg_main")->m_visible = false;
+    StopClipOnFrame(signal, 0);
+    home->Update(33);
+    EXPECT_EQ(0, signal->get_current_frame()) << "a hidden group keeps its signal";
+    Clip("moduleaquarium.bg_main")->m_visible = true;
+    home->Update(33);
+    EXPECT_EQ(2, signal->get_current_frame()) << "no game server connection";
 }
 
 TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)

@@ -26,6 +26,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -706,7 +707,7 @@ TEST_F(DlgHUDTest, TheSignalShowsHowLongTheGameServerTakesToAnswer)
         int frame;
     } kCases[] = {{true, 0, 0}, {true, 200, 0}, {true, 201, 1}, {true, 500, 1}, {true, 501, 2}, {false, 0, 2}};
     for (const auto& c : kCases)
-        EXPECT_EQ(c.frame, DlgHUD::SignalFrame(c.connected, c.roundTrip)) << c.connected << " " << c.roundTrip;
+        EXPECT_EQ(c.frame, ServerSignalFrame(c.connected, c.roundTrip)) << c.connected << " " << c.roundTrip;
     hud->Update(16);
     EXPECT_EQ(2, Hud("setting_hide.btnIgm.bgsignal")->get_current_frame()) << "no connection";
 }

@@ -38,7 +38,9 @@ inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().
 // characters the running step waits for.
 class TuitionMgr : public Singleton<TuitionMgr> {
 public:
-    bool IsClickForbidden() const { return m_clickForbidden; }
+    // A step that asks for a fish forbids other clicks; its first 700 ms forbid every click.
+    bool IsClickForbidden() const { return m_clickForbidden || m_clickForbiddenExceptSelectFish; }
+    bool IsClickForbiddenExceptSelectFish() const { return m_clickForbiddenExceptSelectFish; }
     bool HasResponCh() const { return !m_responseChs.empty(); }
     bool OnClickResponseCh(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
     bool IsResponseClick(fplayer::character* ch, const RoradeVO::Cursor&) const { return IsResponse(ch); }
@@ -92,6 +94,7 @@ public:
     static RoradeVO::Cursor s_lastCursor;
 
     bool m_clickForbidden = false;
+    bool m_clickForbiddenExceptSelectFish = false;
     bool m_drawFocusMask = false;
     bool m_editedByTE = false;
     int m_type = -1; // -1: no tutorial runs

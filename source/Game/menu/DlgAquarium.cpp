@@ -13,6 +13,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ServerSignal.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "base/thread/Logger.h"
@@ -103,6 +104,7 @@ bool DlgAquarium::Init()
     Show(false);
     m_pMain = Find("bg_main");
     m_pMainSet = Find("bg_main.btnset");
+    m_pSignal = m_pMainSet ? Find("bgsignal", m_pMainSet) : nullptr;
     if (m_pMain) {
         static const std::pair<const char*, _ADJUST_CH_POS> kPlaced[] = {
             {"btnset", ADJUST_BOTTOM_LEFT}, {"bgMessage", ADJUST_LEFT}, {"bg_gonggao", ADJUST_TOP},
@@ -307,13 +309,15 @@ void DlgAquarium::Update(int ms)
         Show(true);
     }
     DlgBase::Update(ms);
+    UpdateNoticeAndOtherTips();
+    if (m_pSignal && (!m_pMain || m_pMain->m_visible))
+        StopClipOnFrame(m_pSignal, CurrentServerSignalFrame());
     if (m_pMenuBar && m_pMenuBar->IsVisible())
         m_pMenuBar->Update(ms);
     if (Game* game = Game::getInstance()) {
         game->CheckTimeOutLogOut();
         game->CheckLasrPurchaseTip();
     }
-    UpdateNoticeAndOtherTips();
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); (waits && waits->IsWaiting()) || EffectRunning())
         return;
     DlgBase* reward = AquaCgmDlg(CGM::DLG_REWARD);

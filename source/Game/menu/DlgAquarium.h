@@ -210,6 +210,7 @@ private:
     fplayer::character* m_pEntries[kMoreEntries] = {};
     fplayer::character* m_pMain = nullptr;
     fplayer::character* m_pMainSet = nullptr;
+    fplayer::character* m_pSignal = nullptr;
     fplayer::character* m_pEnter = nullptr;
     fplayer::character* m_pMessage = nullptr;
     fplayer::character* m_pMessageBtn = nullptr;

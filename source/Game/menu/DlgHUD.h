@@ -102,7 +102,6 @@ public:
     // Shows the PvE targets once the extra-item-slot choice is over (at once outside those modes).
     void UpdatePveTargetRefresh();
     // The signal's frame: 0 up to 200 ms, 1 up to 500 ms, else 2 (also without a connection).
-    static int SignalFrame(bool connected, uint32_t roundTripMs);
     void UpdateSignal();
     // Keeps the placed x of the controls a left-handed player sees mirrored.
     void BackUpCtrlChPos();

@@ -21,6 +21,7 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/os/Timer.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr int kMenuBarOpenMs = 8000;
 constexpr float kDesignWidth = 960.0f;
 constexpr float kHudBarTwips = 20.0f;
-constexpr uint32_t kSignalGoodMs = 200;
-constexpr uint32_t kSignalFairMs = 500;
 constexpr uint32_t kGhostInfoFromMs = 1000;
 constexpr uint32_t kGhostInfoToMs = 120999;
 constexpr int kTextGhostLive = 304;
@@ -130,23 +129,11 @@ void DlgHUD::UpdatePveTargetRefresh()
 
 // ---- the network signal ----
 
-int DlgHUD::SignalFrame(bool connected, uint32_t roundTripMs)
-{
-    if (!connected || roundTripMs > kSignalFairMs)
-        return 2;
-    return roundTripMs > kSignalGoodMs ? 1 : 0;
-}
-
 void DlgHUD::UpdateSignal()
 {
     fplayer::character* button = m_menuBar ? FindUnder("btnIgm", m_menuBar) : nullptr;
-    fplayer::character* signal = button ? FindUnder("bgsignal", button) : nullptr;
-    if (!signal)
-        return;
-    CGameSession* session = CGameSession::s_instance.get();
-    const vkrn::GameServerSession* server = session ? session->m_client.GetGameServerSession() : nullptr;
-    const bool connected = server && server->GetConnection();
-    StopClipOnFrame(signal, SignalFrame(connected, connected ? server->GetRoundTrip() : 0));
+    if (fplayer::character* signal = button ? FindUnder("bgsignal", button) : nullptr)
+        StopClipOnFrame(signal, CurrentServerSignalFrame());
 }
 
 // ---- handedness ----

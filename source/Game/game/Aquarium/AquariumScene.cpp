@@ -468,7 +468,9 @@ bool Aquarium::TouchesHeldBack() const
     const UIWaitMgr* waits = UIWaitMgr::s_instance.get();
     const TuitionMgr* tuition = TuitionMgr::s_instance.get();
     const UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
-    return (waits && waits->IsWaiting()) || !_canPlay || GameNPC::s_bNpcClicked ||
+    // Only the tutorial's fresh-step delay counts here: a step that asks for a fish gets the touch.
+    return (waits && waits->IsWaiting()) || !_canPlay ||
+           (tuition && tuition->IsClickForbiddenExceptSelectFish()) || GameNPC::s_bNpcClicked ||
            (tuition && tuition->IsShow() && tuition->IsDrawFocusMask() && !m_tutorialTargetFish) ||
            AquaLobbyDlgShown(LGM::DLG_MESSAGE_BOARD) || (unlocks && unlocks->IsShowFuncTip());
 }
