@@ -13,6 +13,7 @@
 #include "authoring/LobbyBody.h"
 #include "base/network/NetPacket.h"
 #include "base/proto/GameRecords.h"
+#include "base/proto/RoomRecords.h"
 #include "base/proto/UserRecords.h"
 #include "authoring/ModeSyncWriter.h"
 #include "support/ScriptedLobbyUser.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <thread>
@@ -1457,6 +1459,95 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
         EXPECT_TRUE(o.malformed) << opcode;
         EXPECT_TRUE(o.replies.empty()) << opcode;
     }
+}
+
+// The users the scenario knows get their record, read as the client reads it: a user in a guild
+// carries the guild's id in attribute 21, another none. An id the scenario does not know, and
+// every user while the lobby keeps its user records back, get nothing; a cut body is malformed.
+TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
+{
+    Scenario s;
+    std::string error;
+    for (const char* line : {"lobby.user_info = 1", "lobby.users = coral:10002:Coral,tide:10003:Tide",
+                             "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide: the Pool"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    struct Case {
+        const char* user;
+        bool answered;
+        const char* name;
+        uint32_t guild;
+    };
+    const Case cases[] = {
+        {"10002", true, "Coral", 501}, {"10003", true, "Tide", 502}, {"10001", true, "Diver", 0}, {"10009", false, "", 0}};
+    for (const Case& c : cases) {
+        const LobbyOutcome o = AnswerLobby(s, 0x1281, authoring::LobbyBody().UserId(c.user).bytes());
+        EXPECT_EQ(o.name, "CL_GET_USER_INFO");
+        ASSERT_EQ(o.replies.size(), c.answered ? 1u : 0u) << c.user;
+        if (!c.answered)
+            continue;
+        EXPECT_EQ(o.replies[0].opcode, 0x2181);
+        int32_t result = -1;
+        uint32_t word1 = 9, word2 = 9;
+        UserInfo_V2 info;
+        ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> word1 >> word2 >> info; })) << c.user;
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(info.m_userId == _UserId(c.user));
+        EXPECT_STREQ(info.m_name.c_str(), c.name);
+        const auto guild = info.m_attrs.find(21);
+        EXPECT_EQ(guild == info.m_attrs.end() ? 0u : guild->second.ToUInt(), c.guild) << c.user;
+    }
+
+    // A guild's record: its id and the name (colons and all), then the whole guild's fields up to
+    // the record's end.
+    LobbyOutcome o = AnswerLobby(s, 0x1282, authoring::LobbyBody().U32(502).bytes());
+    EXPECT_EQ(o.name, "CL_GET_GUILD_INFO");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2184);
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t result = -1;
+    uint32_t wholeEnd = 0, briefEnd = 0, id = 0;
+    std::string name;
+    ASSERT_TRUE(r.I32(result) && r.U32(wholeEnd) && r.U32(briefEnd) && r.U32(id) && r.Str(name));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(id, 502u);
+    EXPECT_EQ(name, "Tide: the Pool");
+    EXPECT_EQ(wholeEnd, o.replies[0].body.size()) << "the guild's record ends with the reply";
+    EXPECT_LT(briefEnd, wholeEnd);
+    EXPECT_GT(briefEnd, 4u + 8u + 4u + 2u + name.size());
+    for (uint32_t unknown : {0u, 503u})
+        EXPECT_TRUE(AnswerLobby(s, 0x1282, authoring::LobbyBody().U32(unknown).bytes()).replies.empty()) << unknown;
+
+    ASSERT_TRUE(s.SetLine("lobby.user_info = 0", error)) << error;
+    EXPECT_TRUE(AnswerLobby(s, 0x1281, authoring::LobbyBody().UserId("10002").bytes()).replies.empty());
+    EXPECT_TRUE(AnswerLobby(s, 0x1281, {}).malformed);
+    EXPECT_TRUE(AnswerLobby(s, 0x1282, {1, 0}).malformed);
+}
+
+// A game room of a contest names the contest (attribute 13) and its kind (attribute 12) beside its
+// kind and mode; the aquarium, and a game room outside contests, do not.
+TEST(LocalServerTest, AContestsGameRoomNamesItsContestAndKind)
+{
+    Scenario s;
+    std::string error;
+    const auto attrsOf = [&](int32_t kind) {
+        const LobbyOutcome o = AnswerLobby(s, 0x1235, SearchBody({{1, kind}}, 5));
+        std::map<uint32_t, int32_t> attrs;
+        if (o.replies.size() != 1)
+            return attrs;
+        int32_t result = -1;
+        std::vector<RoomProperty> rooms;
+        uint32_t tag = 0;
+        EXPECT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> rooms >> tag; }));
+        if (rooms.size() == 1)
+            for (const auto& [key, value] : rooms[0].m_attrs)
+                attrs[key] = value.m_int;
+        return attrs;
+    };
+    EXPECT_EQ(attrsOf(2), (std::map<uint32_t, int32_t>{{1, 2}, {2, 5}}));
+    ASSERT_TRUE(s.SetLine("rooms.contest = 101", error)) << error;
+    ASSERT_TRUE(s.SetLine("rooms.contest_kind = 3", error)) << error;
+    EXPECT_EQ(attrsOf(2), (std::map<uint32_t, int32_t>{{1, 2}, {2, 5}, {12, 3}, {13, 101}}));
+    EXPECT_EQ(attrsOf(1), (std::map<uint32_t, int32_t>{{1, 1}}));
 }
 
 // A user-info request is answered for the users the scenario knows (an opponent, a scripted user,

@@ -351,6 +351,39 @@ TEST_F(MatchScriptTest, TheCatchEndsTheMatch)
     EXPECT_TRUE(Answer(2383, LobbyBody().I64(1).I64(2).bytes()).malformed);
 }
 
+// A contest's board: the second player's side, the further rows with theirs, and every team's four
+// counters in their order; rows or teams that do not have their fields are left out.
+TEST_F(MatchScriptTest, TheBoardCarriesTheScenariosSidesAndTeams)
+{
+    Set("match.other_side = 1");
+    Set("match.board_rows = 10003:1,10004,10005:0");
+    Set("match.board_sides = 10:0:10:1,0:1:0:0,7:7");
+    const localserver::LobbyOutcome o = Answer(2383, Catch(localserver::MatchOtherGuid(scenario)));
+    ASSERT_GE(o.replies.size(), 4u);
+    ASSERT_EQ(o.replies[3].opcode, 2380);
+    LobbyBodyReader board(o.replies[3].body);
+    int32_t members = 0;
+    ASSERT_TRUE(board.I32(members));
+    ASSERT_EQ(4, members);
+    const std::pair<std::string, int32_t> rows[] = {{"10001", 0}, {"10002", 1}, {"10003", 1}, {"10005", 0}};
+    for (const auto& [user, side] : rows) {
+        std::string id;
+        int32_t v1 = -1, kills = 0, v3 = 0, score = 0;
+        ASSERT_TRUE(board.UserId(id) && board.I32(v1) && board.I32(kills) && board.I32(v3) && board.I32(score));
+        EXPECT_EQ(user, id);
+        EXPECT_EQ(side, v1) << user;
+    }
+    int32_t players = 0, second = 9, teams = 0;
+    ASSERT_TRUE(board.I32(players) && board.I32(second) && board.I32(teams));
+    EXPECT_EQ(4, players);
+    ASSERT_EQ(2, teams);
+    std::vector<int32_t> counters(8);
+    for (int32_t& c : counters)
+        ASSERT_TRUE(board.I32(c));
+    EXPECT_EQ((std::vector<int32_t>{10, 0, 10, 1, 0, 1, 0, 0}), counters);
+    EXPECT_EQ(0u, board.Remaining());
+}
+
 // The switches act after the request they name, and only after a request that read.
 TEST_F(MatchScriptTest, TheSwitchesDropTheConnectionOrLetTheSecondPlayerLeave)
 {

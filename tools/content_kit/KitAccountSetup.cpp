@@ -115,6 +115,8 @@ void AddAccountSetupPictures(DataFiles& out)
         out.push_back({"ui/icons/portrait/fish" + std::to_string(n) + ".png", authoring::PngSolid(64, 64, colour)});
     }
     out.push_back({"ui/icons/portrait/defaulticon.png", authoring::PngSolid(64, 64, 0x808080FFu)});
+    // The logo of a guild that has none of its own.
+    out.push_back({"ui/icons/portrait/guild.png", authoring::PngSolid(64, 64, 0x2E8B57FFu)});
 }
 
 } // namespace kit

@@ -225,13 +225,16 @@ void AddGuildResult(ScreenMovieSpec& match)
         AddSpot(match, g + ".displaycallback01", {x + 10, 120, x + 70, 180});
         AddText(match, g + ".txtfamilyname", {x + 80, 130, x + 360, 165});
         AddClip(match, g + ".bgfamilynumber", {x + 80, 190, x + 250, 230});
-        AddText(match, g + ".txtfamilyhonor", {x + 90, 195, x + 240, 225});
+        AddText(match, g + ".txtfamilyhonor", {x + 260, 195, x + 360, 225});
         AddClip(match, g + ".bgheadgroup", {x + 10, 260, x + 360, 340});
         for (int h = 1; h <= 4; ++h) {
             const int hx = x + 15 + (h - 1) * 88;
             AddSpot(match, g + ".bgheadgroup.displaycallback0" + std::to_string(h), {hx, 265, hx + 70, 335});
         }
+        // The win look holds its mark on the left, the loss look on the right.
         AddTimeline(match, g + ".bgwinlose", {x + 110, 380, x + 260, 440}, 2);
+        AddClip(match, g + ".bgwinlose.mark", {x + 115, 385, x + 145, 435});
+        match.slides[g + ".bgwinlose"] = {"mark", 105};
     }
     AddButtonClip(match, p + ".btnnextgame", {680, 535, 860, 590});
     AddTimeline(match, p + ".btnnextgame.bg", {680, 535, 860, 590}, 2);

@@ -238,7 +238,7 @@ bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
             b.I32(100 * (i + 1) + v);
         for (int v = 1; v <= 29; ++v)
             b.I32(v);
-        b.I32(7).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
+        b.I32(int32_t(s.Number("account.contest_kind"))).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
     }
     for (int32_t i = 0; i < count; ++i)
         b.U32(3600);

@@ -9,6 +9,7 @@
 #include "SocialAnswers.h"
 #include "ModeCountAnswers.h"
 #include "TeamAnswers.h"
+#include "UserAnswers.h"
 
 #include <utility>
 
@@ -195,7 +196,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
-    {0x1281, "CL_GET_USER_INFO", &GetUserInfo},
+    {0x1281, "CL_GET_USER_INFO", &GetUserInfo}, {0x1282, "CL_GET_GUILD_INFO", &AnswerGetGuildInfo},
     {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},

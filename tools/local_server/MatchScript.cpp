@@ -146,14 +146,32 @@ LobbyReply MatchEtherealCreate(const Scenario& s)
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 
-// The board: the client first, then the second player; two players at most, one side.
+// The board: the client first (its side 0, its kills and score), then the second player and the
+// scenario's further rows (each with its side); then the players, and the teams' four counters,
+// by default one team (the score, 0, 0, 0).
 static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient& c, int32_t kills, int32_t score)
 {
+    std::vector<std::vector<int64_t>> rows;
+    for (std::vector<int64_t>& row : ScenarioList(s, "match.board_rows", ':'))
+        if (row.size() == 2)
+            rows.push_back(std::move(row));
     LobbyBody board;
-    board.I32(2);
+    board.I32(int32_t(2 + rows.size()));
     board.UserId(c.userId).I32(0).I32(kills).I32(0).I32(score);
-    board.UserId(s.Text("match.other_user")).I32(0).I32(0).I32(0).I32(0);
-    board.I32(2).I32(0).I32(1).I32(score).I32(0).I32(0).I32(0);
+    board.UserId(s.Text("match.other_user")).I32(int32_t(s.Number("match.other_side"))).I32(0).I32(0).I32(0);
+    for (const std::vector<int64_t>& row : rows)
+        board.UserId(std::to_string(row[0])).I32(int32_t(row[1])).I32(0).I32(0).I32(0);
+    board.I32(int32_t(2 + rows.size())).I32(0);
+    std::vector<std::vector<int64_t>> sides;
+    for (std::vector<int64_t>& side : ScenarioList(s, "match.board_sides", ':'))
+        if (side.size() == 4)
+            sides.push_back(std::move(side));
+    if (sides.empty())
+        sides.push_back({score, 0, 0, 0});
+    board.I32(int32_t(sides.size()));
+    for (const std::vector<int64_t>& side : sides)
+        for (const int64_t counter : side)
+            board.I32(int32_t(counter));
     return board.bytes();
 }
 

@@ -2,6 +2,9 @@
 
 #include "RequestFields.h"
 
+#include <utility>
+#include <vector>
+
 namespace localserver {
 
 namespace {
@@ -14,15 +17,22 @@ constexpr uint32_t kMaxSearchConditions = 32;
 constexpr int32_t kRoomNotThere = 10;
 
 // A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
-// two numbers, the integer attributes (kind, and the game mode for a game room), flags, number.
+// two numbers, the integer attributes (kind; for a game room the game mode, and a contest's kind
+// and id when it has them), flags, number.
 void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
 {
     const int32_t kind = ScenarioRoomKind(s, roomId);
+    std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
+    if (kind == ROOM_KIND_GAME) {
+        attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
+        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{12, "rooms.contest_kind"}, {13, "rooms.contest"}})
+            if (const auto value = int32_t(s.Number(name)); value != 0)
+                attrs.emplace_back(key, value);
+    }
     b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
-    b.U32(kind == ROOM_KIND_GAME ? 2 : 1);
-    b.U32(1).U8(1).I32(kind);
-    if (kind == ROOM_KIND_GAME)
-        b.U32(2).U8(1).I32(int32_t(s.Number("rooms.game_mode")));
+    b.U32(uint32_t(attrs.size()));
+    for (const auto& [key, value] : attrs)
+        b.U32(key).U8(1).I32(value);
     b.U32(0).I32(0);
 }
 

@@ -50,6 +50,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
+    // 1: the lobby answers the user records the client asks for (the scenario's own user, the
+    // scripted users and the match's second player); 0: it leaves them unanswered, as the runs
+    // whose pictures show no stranger's name expect.
+    {"lobby.user_info", "0"},
+    // The users in a guild ("user:guild id:guild name", comma-separated): their user records carry
+    // the guild, and the guild's record is answered with its name.
+    {"lobby.guilds", ""},
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
     {"lobby.leaderboard_scores", "4:1234:5"},
@@ -59,6 +66,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"rooms.game_id", "80"},
     {"rooms.game_mode", "5"},
     {"rooms.capacity", "8"},
+    // The game room's contest (attribute 13; 0: none) and its kind (attribute 12; 3 a guild
+    // contest, 0: none).
+    {"rooms.contest", "0"},
+    {"rooms.contest_kind", "0"},
     {"rooms.search_result", "0"},
     {"rooms.join_result", "0"},
     {"rooms.join_key", "local-room-key"},
@@ -97,6 +108,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Who may visit the account's aquarium (0 to 2), as the record brings it.
     {"account.visit", "0"},
     {"account.contests", "1"},
+    // Every contest's seventh value: its kind (2 a guild contest that pays honour).
+    {"account.contest_kind", "7"},
     // The VIP state sent after the record when the account is a VIP: discount in tenths, days left
     // and the service's text.
     {"account.vip_discount", "85"},
@@ -199,6 +212,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Further members of the game room beside the second ("user:team", comma-separated), each
     // named by its id's last digit, in the seats after the second's.
     {"match.extra_members", ""},
+    // The score board the match ends with: the second player's side, further rows after it
+    // ("user:side", comma-separated) and the teams' four counters ("a:b:c:d" per team,
+    // comma-separated; empty: one team, the score, 0, 0, 0).
+    {"match.other_side", "0"},
+    {"match.board_rows", ""},
+    {"match.board_sides", ""},
     // 1: the map load is followed by the room members' character records, which tie each member
     // to its fish (the client's own; the second player's when it is in the room).
     {"match.member_records", "0"},

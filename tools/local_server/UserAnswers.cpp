@@ -1,0 +1,143 @@
+#include "UserAnswers.h"
+
+#include "LobbyRecord.h"
+#include "RequestFields.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+// The user attribute that holds a user's guild id, and its type tag (uint32).
+constexpr uint32_t kUserGuildAttr = 21;
+constexpr uint8_t kUserAttrUInt32 = 6;
+// A guild's five titles, each a name, a rights mask and a value.
+constexpr int kGuildTitles = 5;
+
+// The comma-separated entries of a scenario list, each split into its first `parts` - 1
+// colon-separated fields and the rest (so that a last field may hold colons).
+std::vector<std::vector<std::string>> UserAnswersEntries(const std::string& list, size_t parts)
+{
+    std::vector<std::vector<std::string>> entries;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        std::vector<std::string> fields;
+        size_t at = 0;
+        while (fields.size() + 1 < parts) {
+            const size_t colon = entry.find(':', at);
+            if (colon == std::string::npos)
+                break;
+            fields.push_back(entry.substr(at, colon - at));
+            at = colon + 1;
+        }
+        fields.push_back(entry.substr(at));
+        if (fields.size() == parts)
+            entries.push_back(std::move(fields));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// The name the scenario gives a user id: its own, a scripted user's or the match's second
+// player's; false for an id it does not know.
+bool UserAnswersName(const Scenario& s, const std::string& id, std::string& name)
+{
+    if (id == s.Text("lobby.user_id")) {
+        name = s.Text("lobby.nickname");
+        return true;
+    }
+    for (const std::vector<std::string>& user : UserAnswersEntries(s.Text("lobby.users"), 3))
+        if (user[1] == id) {
+            name = user[2];
+            return true;
+        }
+    if (id == s.Text("match.other_user")) {
+        name = s.Text("match.other_name");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ScenarioGuild FindUserGuild(const Scenario& scenario, const std::string& userId)
+{
+    for (const std::vector<std::string>& entry : UserAnswersEntries(scenario.Text("lobby.guilds"), 3))
+        if (entry[0] == userId)
+            return {uint32_t(std::strtoul(entry[1].c_str(), nullptr, 10)), entry[2]};
+    return {};
+}
+
+// The user record: two words, then id, name, two texts around the portrait, gender, state,
+// flowers, a text and the attributes (the guild id of a user in a guild).
+bool AnswerGetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    if (!f.Ok())
+        return false;
+    const Scenario& s = c.scenario;
+    const std::string id = f.LastText();
+    std::string name;
+    if (s.Number("lobby.user_info") == 0 || !UserAnswersName(s, id, name))
+        return true;
+    const ScenarioGuild guild = FindUserGuild(s, id);
+    LobbyBody b;
+    b.I32(0).U32(0).U32(0);
+    RecordMark record(b);
+    b.UserId(id).Str(name).Str("").Str("").U8(0).U8(0).U32(0).Str("");
+    if (guild.id != 0)
+        b.U32(1).U32(kUserGuildAttr).U8(kUserAttrUInt32).U32(guild.id);
+    else
+        b.U32(0);
+    record.End();
+    out.push_back({0x2181, b.bytes()});
+    return true;
+}
+
+// A guild of the scenario's list: its brief record (id, name, the stamp, eight values, member
+// limit and count, logo, founder, rank fields, label, trophy fields), then the whole guild's
+// fields (game, second founder, the five titles, two texts). A guild nobody is in is not
+// answered.
+bool AnswerGetGuildInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("guild");
+    if (!f.Ok())
+        return false;
+    const auto id = uint32_t(f.LastNumber());
+    std::string name;
+    for (const std::vector<std::string>& entry : UserAnswersEntries(c.scenario.Text("lobby.guilds"), 3))
+        if (id != 0 && std::strtoul(entry[1].c_str(), nullptr, 10) == id)
+            name = entry[2];
+    if (name.empty())
+        return true;
+    LobbyBody b;
+    b.I32(0);
+    RecordMark whole(b);
+    RecordMark brief(b);
+    b.U32(id).Str(name).I64(0);
+    for (int v = 0; v < 8; ++v)
+        b.I32(0);
+    b.I32(50).I32(1).Str("").UserId("");
+    b.I64(0).I32(0).I32(0).I32(0);
+    b.Str("").I64(0);
+    b.I32(0).I32(0).I32(0).I32(0);
+    brief.End();
+    b.U32(0).UserId("");
+    for (int t = 0; t < kGuildTitles; ++t)
+        b.Str("").I32(0).I32(0);
+    b.Str("").Str("");
+    whole.End();
+    out.push_back({0x2184, b.bytes()});
+    return true;
+}
+
+} // namespace localserver
