@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 
 namespace {
 
@@ -120,6 +121,26 @@ TEST_F(GameLevelsTest, TheNextModeLevelFollowsTheLastCompletedOne)
     EXPECT_EQ(-1, NextSeq(0, 12));
     EXPECT_TRUE(game->IsFinishAllGameLevel(0, 12));
     EXPECT_EQ(-1, NextSeq(0, -1)); // the last level of all is done
+}
+
+// The game's level progress becomes the levels' stars and completion through the level update;
+// an entry that cannot be a level's progress is left out, and a refill forgets the stars of a
+// level it no longer holds.
+TEST_F(GameLevelsTest, TheLevelProgressLightsTheLevelsStars)
+{
+    Levels({{3, 1, -1, 5, 1, false}, {3, 2, 1, 5, 1, false}, {3, 3, -1, 5, 1, false}});
+    game->m_mapLevelState = {{3001, 3}, {3002, 1}, {-3003, 2}, {3003, -1}};
+    game->UpdateGameLevelState();
+    EXPECT_EQ(3u, levels->GetGameLevel(3, 1)->starsObtained);
+    EXPECT_TRUE(levels->GetGameLevel(3, 1)->IsCompleted());
+    EXPECT_EQ(1u, levels->GetGameLevel(3, 2)->starsObtained);
+    EXPECT_FALSE(levels->GetGameLevel(3, 3)->IsCompleted());
+    EXPECT_EQ((std::map<uint32_t, uint32_t>{{3001, 3}, {3002, 1}}), levels->GetLevelStars());
+    game->m_mapLevelState = {{3003, 2}};
+    game->UpdateGameLevelState();
+    EXPECT_EQ((std::map<uint32_t, uint32_t>{{3003, 2}}), levels->GetLevelStars());
+    EXPECT_EQ(2u, levels->GetGameLevel(3, 3)->starsObtained);
+    EXPECT_TRUE(levels->GetGameLevel(3, 3)->IsCompleted());
 }
 
 TEST_F(GameLevelsTest, SurvivalLevelsAreOfferedToBeginnersOrAfterTheirTutorial)

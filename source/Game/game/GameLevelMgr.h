@@ -147,8 +147,6 @@ public:
     const std::map<uint32_t, int32_t>& GetTypeValues() const { return m_typeValues; }
     // Power a level costs, by story type x 1000 + level number; a level missing here cannot be played.
     std::map<int32_t, _st_gamemode_cost_power>& GetLevelPowerCosts() { return m_levelPowerCosts; }
-    // The level states the server sent, by the same key.
-    std::map<int32_t, int32_t>& GetLevelStates() { return m_levelStates; }
     // The last level played was won (set by the level-result packet).
     bool m_bLastLevelWon = false;
 
@@ -178,5 +176,4 @@ private:
     std::map<int32_t, _st_game_level_mark> m_chapterMarks;
     std::vector<int32_t> m_itemSpawn;
     std::map<int32_t, _st_gamemode_cost_power> m_levelPowerCosts;
-    std::map<int32_t, int32_t> m_levelStates;
 };

@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/IGM.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "base/thread/Logger.h"
 
 #include <algorithm>
 
@@ -139,13 +140,21 @@ void Game::ResetGameLevelData()
         m_pGameLevelMgr->SetGameLevelStoryTypeAndIdx(-1, -1);
 }
 
+// The progress goes into the level stars, the map the manager's level update reads (level id ->
+// stars); a negative id or count is no progress a level can have.
 void Game::UpdateGameLevelState()
 {
     if (!m_pGameLevelMgr)
         return;
-    std::map<int32_t, int32_t>& states = m_pGameLevelMgr->GetLevelStates();
-    states.clear();
-    states.insert(m_mapLevelState.begin(), m_mapLevelState.end());
+    std::map<uint32_t, uint32_t>& stars = m_pGameLevelMgr->GetLevelStars();
+    stars.clear();
+    for (const auto& [level, count] : m_mapLevelState) {
+        if (level < 0 || count < 0) {
+            LOG_E("level state %d: %d stars, not kept", level, count);
+            continue;
+        }
+        stars[uint32_t(level)] = uint32_t(count);
+    }
     m_pGameLevelMgr->UpdateLevel();
 }
 
