@@ -110,6 +110,7 @@ TEST_F(DlgPairmodeResultTest, ASoloModeSkipsThePartners)
 {
     game->SetGameModeID(8);
     Levels(5, 50, 5, 50, 100);
+    game->m_auraOwned[4] = true; // double gold, without double experience
     result->Show(true);
     std::vector<int> steps;
     Run(60, &steps);
@@ -122,12 +123,15 @@ TEST_F(DlgPairmodeResultTest, ASoloModeSkipsThePartners)
     Run(850, &steps);
     EXPECT_EQ(5, result->GetStep());
     EXPECT_TRUE(Visible(Star(4)) && Visible(Star(5)));
+    EXPECT_TRUE(Visible(kRes + ".animtwogold"));
+    EXPECT_FALSE(Visible(kRes + ".animtwoexp"));
     Run(6000, &steps);
     EXPECT_EQ((std::vector<int>{1, 4, 5, 6, 7, 8, 9}), steps);
     EXPECT_FALSE(Visible(kRes + ".bghead01"));
     EXPECT_TRUE(Visible(kRes + ".btnnextgame01"));
     Run(2000, &steps);
     EXPECT_EQ(9, result->GetStep()) << "the sequence rests at step 9";
+    game->m_auraOwned[4] = false;
 }
 
 // Two levels above the saved level: the bar runs to its end twice, each time with the level-up

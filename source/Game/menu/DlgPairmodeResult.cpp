@@ -44,6 +44,7 @@ constexpr int kPairValueLevel = 3, kPairValueExp = 70, kPairValueExpNext = 72;
 // The current user's record at the game over: experience and level.
 constexpr int kPairSavedExp = 0, kPairSavedLevel = 2;
 constexpr int kPairDoubleExpAura = 3;
+constexpr int kPairDoubleGoldAura = 4;
 constexpr int kPairTutorialType = 9, kPairTutorialTimeStep = 11;
 constexpr const char* kPairNoShareChannel = "android_tencent";
 constexpr const char* kPairButtonNames[DlgPairmodeResult::BTN_NUM] = {"btnnextgame01", "btnnextgame02", "btnnextgame03"};
@@ -410,9 +411,11 @@ void DlgPairmodeResult::UpdateGoldAndExp()
                              "txtnowlv"})
         SetClipVisible(FindUnder(path), true);
     Game* game = PairGame();
-    // The game keeps no double-gold state and no guild skills: only the double experience can show.
+    // The game keeps no guild-skill list, so the guild marks never show.
     if (game && game->m_auraOwned[kPairDoubleExpAura])
         PairPlayFromStart(FindUnder("animtwoexp"));
+    if (game && game->m_auraOwned[kPairDoubleGoldAura])
+        PairPlayFromStart(FindUnder("animtwogold"));
     SetClipVisible(m_pOwnHead, true);
     const GameRoomUser* user = PairUser();
     SetClipVisible(m_pOwnHead ? FindUnder("bgvip", m_pOwnHead) : nullptr, user && user->m_vipLevel != -1);
