@@ -72,8 +72,8 @@ const std::vector<KitTable>& AccountTables()
         // The shop's goods: a fin, energy shells and a crate of fins.
         {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
         {"String_Store_en", "us", {{"1101", "Coral fin"}, {"1102", "Energy shells"}, {"1103", "Crate of fins"}}},
-        // The goods' item names, and the one family of fish: the kit's race 1.
-        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}}},
+        // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
+        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
         // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
         // fish of race 1, five energy shells and 20 reefgems for the crate of fins.

@@ -74,11 +74,12 @@ const std::vector<KitTable>& KitTablesList()
           KitLevelRow(201, 3, 2, 1, 1, 12, 1), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
         // Special items (class 0, subclass 9) a mode may allow: 316 heals (effect 56), 462 restores
-        // energy (effect 11). 633 is the pearls the top bar counts, 310 its double-gold bonus.
+        // energy (effect 11). 633 is the pearls the top bar counts (named by its name text 633),
+        // 310 its double-gold bonus.
         {"items",
          kItemFormat,
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
-          KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}}),
+          KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
           KitSparseRow(kItemFormat, {{0, "310"}})}},
         // The special items' display rows: the icon the picker shows for each.
         {"itemdisplayinfo",
