@@ -38,6 +38,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {166, true},     {191, true},     {243, true},
     // The lottery's requests.
     {112, true},     {114, true},     {149, true},     {231, true},
+    // The user and guild records.
+    {0x1281, false}, {0x1282, false},
 };
 
 } // namespace
@@ -111,6 +113,8 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     seeds.push_back(lobby(43, authoring::LobbyBody().UserId("10001").I32(1).I32(10).I32(2)));
     seeds.push_back(lobby(53, authoring::LobbyBody().I32(0).U32(316).U32(1).UserId("10002").Str("hi").Str("").I32(0).I32(
                                   0).U32(0).U32(0).U32(1).U8(0)));
+    seeds.push_back(lobby(61, authoring::LobbyBody().UserId("10002")));
+    seeds.push_back(lobby(62, authoring::LobbyBody().U32(501)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");
