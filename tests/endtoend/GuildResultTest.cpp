@@ -64,7 +64,6 @@ TEST(EndToEnd, AGuildContestEndsOnBothGuildsThenTheSettlement)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServerWithScenario("guild",
-                                            "lobby.user_info = 1\n"
                                             "lobby.users = coral:10002:Coral,tide:10003:Tide\n"
                                             "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide Pool\n"
                                             "rooms.contest = 101\nrooms.contest_kind = 3\n"

@@ -1461,14 +1461,14 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
     }
 }
 
-// The users the scenario knows get their record, read as the client reads it: a user in a guild
-// carries the guild's id in attribute 21, another none. An id the scenario does not know, and
-// every user while the lobby keeps its user records back, get nothing; a cut body is malformed.
+// A user record, read as the client reads it, carries the guild's id in attribute 21 for a user in
+// a guild and no attribute for another; a guild's record carries its name; an unknown guild gets
+// nothing and a cut body is malformed.
 TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
 {
     Scenario s;
     std::string error;
-    for (const char* line : {"lobby.user_info = 1", "lobby.users = coral:10002:Coral,tide:10003:Tide",
+    for (const char* line : {"lobby.users = coral:10002:Coral,tide:10003:Tide",
                              "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide: the Pool"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     struct Case {
@@ -1517,9 +1517,6 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
     for (uint32_t unknown : {0u, 503u})
         EXPECT_TRUE(AnswerLobby(s, 0x1282, authoring::LobbyBody().U32(unknown).bytes()).replies.empty()) << unknown;
 
-    ASSERT_TRUE(s.SetLine("lobby.user_info = 0", error)) << error;
-    EXPECT_TRUE(AnswerLobby(s, 0x1281, authoring::LobbyBody().UserId("10002").bytes()).replies.empty());
-    EXPECT_TRUE(AnswerLobby(s, 0x1281, {}).malformed);
     EXPECT_TRUE(AnswerLobby(s, 0x1282, {1, 0}).malformed);
 }
 

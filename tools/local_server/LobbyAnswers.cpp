@@ -147,7 +147,8 @@ bool FindUserName(const LobbyCall& c, const std::string& userId, std::string& na
     return FindMatchingOpponent(c.scenario, userId, name);
 }
 
-// Another user's record: his name, online. A user the scenario does not know is not answered.
+// Another user's record: his name, online, and his guild when he is in one. A user the scenario
+// does not know is not answered.
 bool GetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.UserId("user");
@@ -161,7 +162,8 @@ bool GetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     b.I32(0).U32(0).U32(0);
     {
         RecordMark record(b);
-        b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(kUserOnline).U32(0).Str("").U32(0);
+        b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(kUserOnline).U32(0).Str("");
+        WriteUserAttributes(b, c.scenario, userId);
         record.End();
     }
     out.push_back({0x2181, Bytes(b)});

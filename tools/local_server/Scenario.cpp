@@ -50,10 +50,6 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
-    // 1: the lobby answers the user records the client asks for (the scenario's own user, the
-    // scripted users and the match's second player); 0: it leaves them unanswered, as the runs
-    // whose pictures show no stranger's name expect.
-    {"lobby.user_info", "0"},
     // The users in a guild ("user:guild id:guild name", comma-separated): their user records carry
     // the guild, and the guild's record is answered with its name.
     {"lobby.guilds", ""},

@@ -47,26 +47,6 @@ std::vector<std::vector<std::string>> UserAnswersEntries(const std::string& list
     return entries;
 }
 
-// The name the scenario gives a user id: its own, a scripted user's or the match's second
-// player's; false for an id it does not know.
-bool UserAnswersName(const Scenario& s, const std::string& id, std::string& name)
-{
-    if (id == s.Text("lobby.user_id")) {
-        name = s.Text("lobby.nickname");
-        return true;
-    }
-    for (const std::vector<std::string>& user : UserAnswersEntries(s.Text("lobby.users"), 3))
-        if (user[1] == id) {
-            name = user[2];
-            return true;
-        }
-    if (id == s.Text("match.other_user")) {
-        name = s.Text("match.other_name");
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 ScenarioGuild FindUserGuild(const Scenario& scenario, const std::string& userId)
@@ -77,30 +57,13 @@ ScenarioGuild FindUserGuild(const Scenario& scenario, const std::string& userId)
     return {};
 }
 
-// The user record: two words, then id, name, two texts around the portrait, gender, state,
-// flowers, a text and the attributes (the guild id of a user in a guild).
-bool AnswerGetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+void WriteUserAttributes(LobbyBody& b, const Scenario& scenario, const std::string& userId)
 {
-    f.UserId("user");
-    if (!f.Ok())
-        return false;
-    const Scenario& s = c.scenario;
-    const std::string id = f.LastText();
-    std::string name;
-    if (s.Number("lobby.user_info") == 0 || !UserAnswersName(s, id, name))
-        return true;
-    const ScenarioGuild guild = FindUserGuild(s, id);
-    LobbyBody b;
-    b.I32(0).U32(0).U32(0);
-    RecordMark record(b);
-    b.UserId(id).Str(name).Str("").Str("").U8(0).U8(0).U32(0).Str("");
+    const ScenarioGuild guild = FindUserGuild(scenario, userId);
     if (guild.id != 0)
         b.U32(1).U32(kUserGuildAttr).U8(kUserAttrUInt32).U32(guild.id);
     else
         b.U32(0);
-    record.End();
-    out.push_back({0x2181, b.bytes()});
-    return true;
 }
 
 // A guild of the scenario's list: its brief record (id, name, the stamp, eight values, member

@@ -1,13 +1,16 @@
 #pragma once
-// The lobby's user and guild records, as the client asks for them when it meets a player it
-// does not know (a room member, a match opponent) and then that player's guild. The users the
-// scenario knows are answered; another id is logged and left unanswered.
+// The guilds of the scenario's users: the attributes of a user record (the guild id of a user in
+// a guild) and the guild records the client asks for once it knows a player's guild. A guild
+// nobody is in is logged and left unanswered.
 #include "LobbyAnswers.h"
+
+#include "authoring/LobbyBody.h"
 
 namespace localserver {
 
-bool AnswerGetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerGetGuildInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// A user record's attributes: none, or the guild id of a user in a guild.
+void WriteUserAttributes(authoring::LobbyBody& b, const Scenario& scenario, const std::string& userId);
 
 // The guild of a user in the scenario's list "lobby.guilds" ("user:guild id:guild name",
 // comma-separated); 0 and an empty name for a user in none.
