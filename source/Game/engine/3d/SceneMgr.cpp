@@ -103,6 +103,12 @@ SceneMgr::SceneMgr(Display* display)
 
 SceneMgr::~SceneMgr()
 {
+    // Queued models go first: their nodes still call on the scene managers dropped below.
+    // A model leaves the queue as it dies: delete from a copy.
+    std::vector<Model*> doomed;
+    doomed.swap(m_modelsToDelete);
+    for (Model* model : doomed)
+        delete model;
     delete m_rootEntity;
     m_rootEntity = nullptr;
     m_activeCamera = nullptr;
@@ -111,11 +117,6 @@ SceneMgr::~SceneMgr()
     if (m_menuSceneMgr)
         m_menuSceneMgr->drop();
     m_houses.clear();
-    // A model leaves the queue as it dies: delete from a copy.
-    std::vector<Model*> doomed;
-    doomed.swap(m_modelsToDelete);
-    for (Model* model : doomed)
-        delete model;
 }
 
 void SceneMgr::AddToDeleteModel(Model* model)
