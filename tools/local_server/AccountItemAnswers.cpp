@@ -4,6 +4,8 @@
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,9 @@ bool AddAquariumCapacity(const Scenario& s, GameClient& client, FieldLog& f, std
         return false;
     if (client.aquariumCapacity < 0)
         client.aquariumCapacity = int32_t(s.Number("account.capacity"));
-    client.aquariumCapacity += int32_t(f.LastNumber());
+    // A request's amount is anything a client sends: the sum is held to the field's range.
+    const int64_t grown = int64_t(client.aquariumCapacity) + int64_t(int32_t(f.LastNumber()));
+    client.aquariumCapacity = int32_t(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX));
     out.push_back({97, LobbyBody().U8(1).I32(0).I32(client.aquariumCapacity).I32(0).bytes()});
     return true;
 }
