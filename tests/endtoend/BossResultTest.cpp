@@ -72,19 +72,9 @@ TEST(EndToEnd, ABossMatchEndsOnItsResultsThenTheSettlement)
             game.SetGameModeID(38);
             return;
         }
-        PlayGround* ground = MatchPlayGround();
-        Hero* hero = ObjectMgr::FindHero();
-        if (!seen.catchFrame) {
-            if (!road.playFrame || !ground || !hero || !ground->Playing())
-                return;
-            if (!seen.playingFrame)
-                seen.playingFrame = frame.number;
-            if (frame.number >= seen.playingFrame + 30) {
-                session.SendClientHit(hero->GetGUID(), bossresult::kBossOtherFish);
-                seen.catchFrame = frame.number;
-            }
+        if (!testkit::CatchOnceMatchPlays(frame.number, road, session, bossresult::kBossOtherFish, seen.playingFrame,
+                                          seen.catchFrame))
             return;
-        }
         DlgBase* result = bossresult::MatchScreen(IGM::DLG_GAME_BOSS_RESULT);
         if (!seen.resultFrame) {
             if (!result || !result->IsShow())

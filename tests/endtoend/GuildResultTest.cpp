@@ -91,19 +91,9 @@ TEST(EndToEnd, AGuildContestEndsOnBothGuildsThenTheSettlement)
             game.m_gameInfo.m_attrs[13].m_int = guildresult::kGuildContestId;
             return;
         }
-        PlayGround* ground = MatchPlayGround();
-        Hero* hero = ObjectMgr::FindHero();
-        if (!seen.catchFrame) {
-            if (!road.playFrame || !ground || !hero || !ground->Playing())
-                return;
-            if (!seen.playingFrame)
-                seen.playingFrame = frame.number;
-            if (frame.number >= seen.playingFrame + 30) {
-                session.SendClientHit(hero->GetGUID(), guildresult::kGuildOtherFish);
-                seen.catchFrame = frame.number;
-            }
+        if (!testkit::CatchOnceMatchPlays(frame.number, road, session, guildresult::kGuildOtherFish, seen.playingFrame,
+                                          seen.catchFrame))
             return;
-        }
         DlgBase* result = guildresult::GuildMatchScreen(IGM::DLG_GUILD_MATCH_RESULT);
         if (!seen.resultFrame) {
             if (!result || !result->IsShow())

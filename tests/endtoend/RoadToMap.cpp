@@ -31,6 +31,24 @@ bool MatchHasBegun()
     return ground && ground->m_matchBegun && ground->m_playTime >= 300;
 }
 
+bool CatchOnceMatchPlays(uint64_t frameNumber, const RoadSeen& road, CGameSession& session, uint64_t fish,
+                         uint64_t& playingFrame, uint64_t& catchFrame)
+{
+    if (catchFrame)
+        return true;
+    PlayGround* ground = MatchPlayGround();
+    Hero* hero = ObjectMgr::FindHero();
+    if (!road.playFrame || !ground || !hero || !ground->Playing())
+        return false;
+    if (!playingFrame)
+        playingFrame = frameNumber;
+    if (frameNumber >= playingFrame + 30) {
+        session.SendClientHit(hero->GetGUID(), fish);
+        catchFrame = frameNumber;
+    }
+    return false;
+}
+
 RgbaImage TopRows(const RgbaImage& frame, int rows)
 {
     return cropImage(frame, 0, 0, frame.width, std::min(rows, frame.height));

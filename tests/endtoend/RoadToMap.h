@@ -40,6 +40,11 @@ struct RoadSeen {
 // the frames ran before.
 bool MatchHasBegun();
 
+// The hero catches `fish` 30 frames after the match first plays; true once the catch was sent
+// (its frame in `catchFrame`).
+bool CatchOnceMatchPlays(uint64_t frameNumber, const RoadSeen& road, CGameSession& session, uint64_t fish,
+                         uint64_t& playingFrame, uint64_t& catchFrame);
+
 // The first or the last `rows` rows of a frame (all of it when it has fewer).
 RgbaImage TopRows(const RgbaImage& frame, int rows);
 RgbaImage BottomRows(const RgbaImage& frame, int rows);
