@@ -235,6 +235,24 @@ TEST_F(DlgHUDTest, TheCountDownIsArmedAt4000MsAndStartsWhereTheServersStartFalls
     EXPECT_EQ(0, Hud("animationtime")->get_current_frame());
 }
 
+TEST_F(DlgHUDTest, ACountDownAlreadyOverWhenTheBannerEndsStillPlaysItsLastFramesAndEnds)
+{
+    SetMode(2);
+    ground->m_countDownEnd = uint64_t(Now() - 2000);
+    ground->m_matchBegun = true;
+    DlgHUD fresh(igm, "dlgHud");
+    fresh.Init();
+    fresh.Update(16);
+    Hud("animetgamemap")->goto_frame(kBannerFrames - 1);
+    fresh.Update(16);
+    ASSERT_TRUE(fresh.m_countDownNotArmed) << "armed though the ground no longer asks";
+    fresh.Update(16);
+    EXPECT_EQ(75, Hud("animationtime")->get_current_frame());
+    Hud("animationtime")->goto_frame(kCountDownFrames - 1);
+    fresh.Update(16);
+    EXPECT_FALSE(fresh.m_countDownEnabled);
+}
+
 TEST_F(DlgHUDTest, DigitsFillFromTheLeftWithBlanksAfter)
 {
     const struct {

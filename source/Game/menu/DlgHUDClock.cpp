@@ -174,6 +174,10 @@ void DlgHUD::UpdateTipDisplay(int)
     m_countDownEnabled = true;
     m_goalTipEnabled = true;
     m_goalTipTimer = 0;
+    // The ground asks to arm only while its count-down runs: on a slow device the banner can
+    // outlast it, and an unarmed count-down would never end.
+    if (PlayGround* ground = ClockGround(); ground && ground->m_matchBegun)
+        StartGame();
     const int mode = hudmodes::Mode();
     if (!IsGameObserver() && !hudmodes::IsLineMode(mode))
         ShowOrigTouchPad();
