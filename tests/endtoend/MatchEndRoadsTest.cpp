@@ -8,7 +8,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
-#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgGamePodium.h"
@@ -115,7 +114,6 @@ TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
         if (!IGM::s_instance)
             game.SetGameModeID(kSoloMode);
         PlayGround* ground = Ground();
-        Hero* hero = session.GetHero();
         if (seen.catchFrame) {
             if (!seen.gameOverFrame && ground && ground->m_gameOver)
                 seen.gameOverFrame = frame.number;
@@ -137,17 +135,10 @@ TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
             }
             return;
         }
-        if (!road.playFrame || !hero || !ground || !ground->Playing())
-            return;
-        if (!seen.playingFrame) {
-            seen.playingFrame = frame.number;
-            // A short slow motion after the game over.
-            _i_client_camera_control_time = 400;
-        }
-        if (frame.number >= seen.playingFrame + 30 && ObjectServer::FindUnit(kOtherFish)) {
-            session.SendClientHit(hero->GetGUID(), kOtherFish);
-            seen.catchFrame = frame.number;
-        }
+        const bool played = seen.playingFrame != 0;
+        testkit::CatchOnceMatchPlays(frame.number, road, session, kOtherFish, seen.playingFrame, seen.catchFrame);
+        if (!played && seen.playingFrame)
+            _i_client_camera_control_time = 400; // a short slow motion after the game over
     });
     run.StopWhen([&] { return seen.nextMatchFrame != 0; });
     const int resultWait = _default_result_wait_time;

@@ -42,7 +42,7 @@ bool CatchOnceMatchPlays(uint64_t frameNumber, const RoadSeen& road, CGameSessio
         return false;
     if (!playingFrame)
         playingFrame = frameNumber;
-    if (frameNumber >= playingFrame + 30) {
+    if (frameNumber >= playingFrame + 30 && ObjectServer::FindUnit(fish)) {
         session.SendClientHit(hero->GetGUID(), fish);
         catchFrame = frameNumber;
     }

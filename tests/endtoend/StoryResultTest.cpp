@@ -8,9 +8,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
-#include "Game/game/entities/Actors/Hero.h"
-#include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgStoryModeResult.h"
 #include "Game/menu/IGM.h"
 
@@ -63,19 +60,9 @@ TEST(EndToEnd, AStoryLevelEndsOnItsOwnResult)
             }
             return;
         }
-        PlayGround* ground = MatchPlayGround();
-        Hero* hero = ObjectMgr::FindHero();
-        if (!seen.catchFrame) {
-            if (!road.playFrame || !ground || !hero || !ground->Playing())
-                return;
-            if (!seen.playingFrame)
-                seen.playingFrame = frame.number;
-            if (frame.number >= seen.playingFrame + 30) {
-                session.SendClientHit(hero->GetGUID(), storyresult::kStoryOtherFish);
-                seen.catchFrame = frame.number;
-            }
+        if (!testkit::CatchOnceMatchPlays(frame.number, road, session, storyresult::kStoryOtherFish, seen.playingFrame,
+                                          seen.catchFrame))
             return;
-        }
         DlgStoryModeResult* result = storyresult::StoryResult();
         if (!result || !result->IsShow())
             return;
