@@ -1464,6 +1464,60 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
 // A user record, read as the client reads it, carries the guild's id in attribute 21 for a user in
 // a guild and no attribute for another; a guild's record carries its name; an unknown guild gets
 // nothing and a cut body is malformed.
+// A join to watch the game room gets a key that tells the game service so, and the lobby pushes
+// the caller's watching state once it changes; leaving, or joining the aquarium, takes it back.
+// A refused join, or a watch of the aquarium, changes nothing.
+TEST(LocalServerTest, AWatchersJoinIsToldToTheGameServiceAndItsStateIsPushed)
+{
+    Scenario s;
+    const ServerAddress a{.host = "127.0.0.9", .httpPort = 4000, .lobbyPort = 4001, .gamePort = 4002};
+    LobbyUser caller{.account = "diver", .ggi = 1, .userId = "10001", .name = "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    constexpr uint16_t kJoin = 0x1232, kLeave = 0x1234;
+    const struct {
+        uint16_t code;
+        uint32_t room;
+        uint8_t role;
+        const char* key;  // the join's key
+        int pushedState;  // -1: nothing pushed
+    } steps[] = {
+        {kJoin, 80, 1, "local-room-key-watch", 0x21},
+        {kJoin, 80, 1, "local-room-key-watch", -1},
+        {kLeave, 80, 0, "", 0x01},
+        {kLeave, 80, 0, "", -1},
+        {kJoin, 70, 1, "local-room-key", -1},
+        {kJoin, 81, 1, "", -1},
+        {kJoin, 80, 1, "local-room-key-watch", 0x21},
+        {kJoin, 70, 0, "local-room-key", 0x01},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        const std::vector<uint8_t> body = step.code == kJoin
+                                              ? authoring::LobbyBody().U32(step.room).U8(step.role).U8(0).U32(0).bytes()
+                                              : authoring::LobbyBody().U32(step.room).bytes();
+        const LobbyOutcome o = AnswerLobby(s, caller, nobody, step.code, body, a);
+        ASSERT_EQ(o.replies.size(), step.pushedState < 0 ? 1u : 2u) << i;
+        if (step.code == kJoin) {
+            authoring::LobbyBodyReader r(o.replies[0].body);
+            int32_t result = -1;
+            std::string host, key;
+            uint16_t port = 0;
+            ASSERT_TRUE(r.I32(result) && r.Str(host) && r.U16(port) && r.Str(key));
+            EXPECT_EQ(key, step.key) << i;
+        }
+        if (step.pushedState < 0)
+            continue;
+        EXPECT_EQ(caller.watching, step.pushedState == 0x21) << i;
+        ASSERT_EQ(o.replies[1].opcode, 0x4121) << i;
+        UserInfo_V2 info;
+        uint32_t mask = 0;
+        ASSERT_TRUE(ReadAsClient(o.replies[1], [&](INetPacket& p) { p >> info >> mask; })) << i;
+        EXPECT_TRUE(info.m_userId == _UserId("10001"));
+        EXPECT_EQ(int(info.m_state), step.pushedState) << i;
+        EXPECT_EQ(mask, 0x08u) << "only the state part";
+    }
+}
+
 TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
 {
     Scenario s;

@@ -384,6 +384,57 @@ TEST_F(MatchScriptTest, TheBoardCarriesTheScenariosSidesAndTeams)
     EXPECT_EQ(0u, board.Remaining());
 }
 
+// A match the server ends by itself sends its last board and the game over once its time has run
+// from the client's ready, whether the client plays or, come with a watcher's key, watches it: a
+// watcher has no row on the board. Without the time only the count-down comes.
+TEST_F(MatchScriptTest, AMatchThatEndsByItselfLeavesAWatcherOffTheBoard)
+{
+    Set("match.other_score = 35");
+    const struct {
+        const char* key;
+        int64_t ends;
+        std::vector<std::string> rows; // the last board's users, empty: no last board
+    } cases[] = {
+        {"local-room-key-watch", 5000, {"10002"}},
+        {"local-room-key", 5000, {"10001", "10002"}},
+        {"local-room-key-watch", 0, {}},
+        {"-watch", 5000, {"10001", "10002"}},
+    };
+    for (const auto& c : cases) {
+        client = {};
+        Set("match.ends_after_ms = " + std::to_string(c.ends));
+        Answer(0x1303, LobbyBody().UserId("10001").Str(c.key).I32(80).Str("1.2.3").Str("EN").bytes());
+        const localserver::LobbyOutcome o = Answer(2413, {});
+        EXPECT_EQ(ScriptCodes(o), (std::vector<uint16_t>{2412, 2380})) << c.key;
+        if (c.rows.empty()) {
+            EXPECT_TRUE(client.later.empty()) << c.key;
+            continue;
+        }
+        ASSERT_EQ(client.later.size(), 2u) << c.key;
+        EXPECT_EQ(client.later[0].ms, unsigned(c.ends));
+        EXPECT_EQ(client.later[1].ms, unsigned(c.ends));
+        ASSERT_EQ(client.later[0].reply.opcode, 2380);
+        ASSERT_EQ(client.later[1].reply.opcode, 2412);
+        LobbyBodyReader board(client.later[0].reply.body);
+        int32_t count = 0;
+        ASSERT_TRUE(board.I32(count));
+        ASSERT_EQ(size_t(count), c.rows.size()) << c.key;
+        for (const std::string& user : c.rows) {
+            std::string id;
+            int32_t side = -1, kills = 0, v3 = 0, score = 0;
+            ASSERT_TRUE(board.UserId(id) && board.I32(side) && board.I32(kills) && board.I32(v3) && board.I32(score));
+            EXPECT_EQ(id, user) << c.key;
+            EXPECT_EQ(score, user == "10002" ? 35 : 0) << c.key;
+        }
+        // The game over: loading 0, state 1, then the over flag.
+        LobbyBodyReader state(client.later[1].reply.body);
+        uint8_t loading = 9, over = 0;
+        int32_t value = 0;
+        ASSERT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over));
+        EXPECT_EQ(over, 1u);
+    }
+}
+
 // The switches act after the request they name, and only after a request that read.
 TEST_F(MatchScriptTest, TheSwitchesDropTheConnectionOrLetTheSecondPlayerLeave)
 {

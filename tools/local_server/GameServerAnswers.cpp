@@ -86,7 +86,9 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
 {
     f.UserId("user");
     const std::string user = f.LastText();
-    f.Str("key").I32("room");
+    f.Str("key");
+    const std::string key = f.LastText();
+    f.I32("room");
     const uint32_t room = uint32_t(f.LastNumber());
     f.Str("version").Str("language");
     if (!f.Ok())
@@ -106,6 +108,8 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     c.userId = user;
     c.roomId = room;
     c.loggedIn = true;
+    const std::string watchSuffix = kWatchKeySuffix;
+    c.watching = key.size() > watchSuffix.size() && key.ends_with(watchSuffix);
     // The room's members: the client, and in the game room the scripted match's second player
     // when the scenario seats it there.
     const bool gameRoom = room == uint64_t(s.Number("rooms.game_id")) && s.Number("match.other_in_room") != 0;

@@ -18,6 +18,8 @@ struct GameClient {
     std::string userId;
     uint32_t roomId = 0;
     bool loggedIn = false;
+    // The client came to watch the room's match (its join key said so).
+    bool watching = false;
     // The reefgems purchases credited (null: none); the login reports them.
     const PurchaseLedger* ledger = nullptr;
     // The aquarium's capacity after the purchases of this connection; -1: the scenario's.

@@ -1,7 +1,6 @@
 #include "LobbyAnswers.h"
 
 #include "IapAnswers.h"
-#include "LobbyRecord.h"
 #include "LeaderboardAnswers.h"
 #include "MatchingAnswers.h"
 #include "RequestFields.h"
@@ -22,7 +21,6 @@ using authoring::LobbyBodyReader;
 
 // The part of a user record that holds the currencies (the client's flower part).
 constexpr uint32_t kUserCurrencyPart = 4;
-constexpr uint8_t kUserOnline = 0x01;
 
 std::vector<uint8_t> Bytes(const LobbyBody& b)
 {
@@ -160,12 +158,7 @@ bool GetUserInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
         return true;
     LobbyBody b;
     b.I32(0).U32(0).U32(0);
-    {
-        RecordMark record(b);
-        b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(kUserOnline).U32(0).Str("");
-        WriteUserAttributes(b, c.scenario, userId);
-        record.End();
-    }
+    WriteUserRecord(b, c.scenario, userId, name, kUserStateOnline);
     out.push_back({0x2181, Bytes(b)});
     return true;
 }

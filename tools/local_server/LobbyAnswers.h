@@ -40,6 +40,8 @@ struct LobbyUser {
     uint32_t ggi = 0;
     std::string userId;
     std::string name;
+    // The user joined the game room to watch it (the lobby told it so in its state flags).
+    bool watching = false;
 };
 
 // The logged-in user of that id on another connection; null when nobody is.

@@ -155,13 +155,20 @@ static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient&
     for (std::vector<int64_t>& row : ScenarioList(s, "match.board_rows", ':'))
         if (row.size() == 2)
             rows.push_back(std::move(row));
+    // A watcher has no row of its own.
+    const auto count = int32_t((c.watching ? 1 : 2) + rows.size());
     LobbyBody board;
-    board.I32(int32_t(2 + rows.size()));
-    board.UserId(c.userId).I32(0).I32(kills).I32(0).I32(score);
-    board.UserId(s.Text("match.other_user")).I32(int32_t(s.Number("match.other_side"))).I32(0).I32(0).I32(0);
+    board.I32(count);
+    if (!c.watching)
+        board.UserId(c.userId).I32(0).I32(kills).I32(0).I32(score);
+    board.UserId(s.Text("match.other_user"))
+        .I32(int32_t(s.Number("match.other_side")))
+        .I32(0)
+        .I32(0)
+        .I32(int32_t(s.Number("match.other_score")));
     for (const std::vector<int64_t>& row : rows)
         board.UserId(std::to_string(row[0])).I32(int32_t(row[1])).I32(0).I32(0).I32(0);
-    board.I32(int32_t(2 + rows.size())).I32(0);
+    board.I32(count).I32(0);
     std::vector<std::vector<int64_t>> sides;
     for (std::vector<int64_t>& side : ScenarioList(s, "match.board_sides", ':'))
         if (side.size() == 4)
@@ -175,11 +182,16 @@ static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient&
     return board.bytes();
 }
 
-// The count-down starts with both players on the board.
+// The count-down starts with both players on the board. A match that ends by itself sends its
+// last board and the game over that long after.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, true, false)});
     out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
+    if (const int64_t ends = s.Number("match.ends_after_ms"); ends > 0) {
+        c.later.push_back({unsigned(ends), {MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)}});
+        c.later.push_back({unsigned(ends), {MATCH_STATE, MatchState(s, false, true)}});
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "RoomAnswers.h"
 
 #include "RequestFields.h"
+#include "UserAnswers.h"
 
 #include <utility>
 #include <vector>
@@ -103,26 +104,42 @@ bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     const ServerAddress& a = c.address;
     f.U32("room");
     const uint32_t roomId = uint32_t(f.LastNumber());
-    f.U8("role").U8("flag").U32("key");
+    f.U8("role");
+    const bool watch = f.LastNumber() == kRoleWatcher;
+    f.U8("flag").U32("key");
     if (!f.Ok())
         return false;
     LobbyBody b;
-    if (ScenarioRoomKind(s, roomId) == 0) {
-        b.I32(kRoomNotThere).Str("").U16(0).Str("");
+    const int32_t kind = ScenarioRoomKind(s, roomId);
+    const int32_t result = kind == 0 ? kRoomNotThere : int32_t(s.Number("rooms.join_result"));
+    if (kind == 0) {
+        b.I32(result).Str("").U16(0).Str("");
     } else {
-        b.I32(int32_t(s.Number("rooms.join_result"))).Str(a.host).U16(a.gamePort).Str(s.Text("rooms.join_key"));
+        // The game service learns from the key that the client comes to watch.
+        const std::string key = s.Text("rooms.join_key") + (watch && kind == ROOM_KIND_GAME ? kWatchKeySuffix : "");
+        b.I32(result).Str(a.host).U16(a.gamePort).Str(key);
     }
     WriteRoomRecord(b, s, roomId);
     out.push_back({0x2132, b.bytes()});
+    // The caller's watching state follows the room it is in; the lobby pushes each change.
+    const bool watching = result == 0 && watch && kind == ROOM_KIND_GAME;
+    if (result == 0 && watching != c.caller.watching) {
+        c.caller.watching = watching;
+        out.push_back(UserStatePush(s, c.caller, watching ? kUserStateOnline | kUserStateWatching : kUserStateOnline));
+    }
     return true;
 }
 
-bool AnswerLeaveRoom(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
+bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("room");
     if (!f.Ok())
         return false;
     out.push_back({0x2134, LobbyBody().I32(0).bytes()});
+    if (c.caller.watching) {
+        c.caller.watching = false;
+        out.push_back(UserStatePush(c.scenario, c.caller, kUserStateOnline));
+    }
     return true;
 }
 

@@ -4,13 +4,18 @@
 // aquarium (kind 1) and one game room (kind 2) of the scenario's game mode. Invitations to a room
 // and their answers pass between the logged-in users; each side hears the outcome, and an
 // invitation to or an answer for a user who is not connected comes back with the scenario's
-// result for an absent user.
+// result for an absent user. A client that joins the game room to watch gets a join key that says
+// so, and the lobby pushes its watching state flag (and takes it back when it leaves).
 #include "LobbyAnswers.h"
 
 namespace localserver {
 
 // Room kinds, as the client reads attribute 1 of a room.
 enum RoomKind : int32_t { ROOM_KIND_AQUARIUM = 1, ROOM_KIND_GAME = 2 };
+
+// The join role of a watcher, and what its join key ends with.
+constexpr int64_t kRoleWatcher = 1;
+inline constexpr const char* kWatchKeySuffix = "-watch";
 
 // The invitation type of a room invitation ("mode,players" in its message).
 constexpr uint8_t kRoomInvitation = 1;

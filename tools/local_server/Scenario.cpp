@@ -208,10 +208,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Further members of the game room beside the second ("user:team", comma-separated), each
     // named by its id's last digit, in the seats after the second's.
     {"match.extra_members", ""},
-    // The score board the match ends with: the second player's side, further rows after it
-    // ("user:side", comma-separated) and the teams' four counters ("a:b:c:d" per team,
+    // The score board the match ends with: the second player's side and score, further rows
+    // after it ("user:side", comma-separated) and the teams' four counters ("a:b:c:d" per team,
     // comma-separated; empty: one team, the score, 0, 0, 0).
     {"match.other_side", "0"},
+    {"match.other_score", "0"},
     {"match.board_rows", ""},
     {"match.board_sides", ""},
     // 1: the map load is followed by the room members' character records, which tie each member
@@ -246,6 +247,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.ethereal_guid", "0x10200000008"},
     {"match.ethereal_spell", "22"},
     {"match.ethereal_ms", "60000"},
+    // A match the server ends by itself (its last board and the game over) that long (ms) after
+    // the client is ready in the arena; 0: only the hero's catch ends it.
+    {"match.ends_after_ms", "0"},
     {"match.countdown_ms", "3000"},
     {"match.time_limit_ms", "180000"},
     {"match.hit_damage", "40"},

@@ -66,6 +66,24 @@ void WriteUserAttributes(LobbyBody& b, const Scenario& scenario, const std::stri
         b.U32(0);
 }
 
+void WriteUserRecord(LobbyBody& b, const Scenario& scenario, const std::string& userId, const std::string& name,
+                     uint8_t state)
+{
+    RecordMark record(b);
+    b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(state).U32(0).Str("");
+    WriteUserAttributes(b, scenario, userId);
+    record.End();
+}
+
+LobbyReply UserStatePush(const Scenario& scenario, const LobbyUser& user, uint8_t state)
+{
+    constexpr uint32_t kUserStatePart = 0x08;
+    LobbyBody b;
+    WriteUserRecord(b, scenario, user.userId, user.name, state);
+    b.U32(kUserStatePart);
+    return {0x4121, b.bytes()};
+}
+
 // A guild of the scenario's list: its brief record (id, name, the stamp, eight values, member
 // limit and count, logo, founder, rank fields, label, trophy fields), then the whole guild's
 // fields (game, second founder, the five titles, two texts). A guild nobody is in is not

@@ -11,6 +11,16 @@ namespace localserver {
 bool AnswerGetGuildInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // A user record's attributes: none, or the guild id of a user in a guild.
 void WriteUserAttributes(authoring::LobbyBody& b, const Scenario& scenario, const std::string& userId);
+// A whole user record (versioned): id, name, no portrait, gender 0, the state flags, no flowers,
+// and its attributes.
+void WriteUserRecord(authoring::LobbyBody& b, const Scenario& scenario, const std::string& userId,
+                     const std::string& name, uint8_t state);
+
+// User state flags as the record carries them.
+constexpr uint8_t kUserStateOnline = 0x01;
+constexpr uint8_t kUserStateWatching = 0x20;
+// The lobby's push of the caller's state flags alone (its record, then the state part's mask).
+LobbyReply UserStatePush(const Scenario& scenario, const LobbyUser& user, uint8_t state);
 
 // The guild of a user in the scenario's list "lobby.guilds" ("user:guild id:guild name",
 // comma-separated); 0 and an empty name for a user in none.
