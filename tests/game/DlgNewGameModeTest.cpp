@@ -3,6 +3,7 @@
 // mark), and entering a team mode and a room mode.
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgCreatRoom.h"
+#include "Game/menu/DlgGameLevel.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
@@ -793,8 +794,8 @@ TEST_F(DlgNewGameModeStoryTest, AChapterPageShowsItsStagesWhereTheTablePutsThem)
     ASSERT_NE(nullptr, button);
     screen->OnClickedLevelList(0, Cursor(DlgBase::GetChrCenterSwfX(button), DlgBase::GetChrCenterSwfY(button)));
     EXPECT_TRUE(card->IsShow());
-    EXPECT_EQ(levels->GetGameLevel(3, 5), card->m_level);
-    EXPECT_TRUE(card->m_branch);
+    EXPECT_EQ(levels->GetGameLevel(3, 5), card->GetGameLevel());
+    EXPECT_TRUE(card->IsSideStage());
     EXPECT_EQ(screen, card->GetLastDlg());
 }
 

@@ -270,19 +270,6 @@ public:
     void RefreshMyRankShow() { ++m_myRankRefreshes; }
     int m_myRankRefreshes = 0;
 };
-struct GameLevelRecord;
-// The story level card: it keeps the level it was given.
-class DlgGameLevel : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetGameLevel(GameLevelRecord* level, bool branch)
-    {
-        m_level = level;
-        m_branch = branch;
-    }
-    GameLevelRecord* m_level = nullptr;
-    bool m_branch = false;
-};
 // The contest screen: it shows the contest list once it arrives.
 class DlgNewCompetition : public LobbyPlaceholderDlg {
 public:

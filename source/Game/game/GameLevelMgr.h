@@ -14,17 +14,24 @@ struct AchievementRecord;
 // A level as the manager holds it: the row with the player's progress beside it.
 struct GameLevelRecord : GameLevel {
     // Column numbers.
+    static constexpr int COL_NAME = 1;
     static constexpr int COL_STORY_TYPE = 2;
+    // The three star score thresholds (the card shows the second and third).
+    static constexpr int COL_STAR_SCORE = 3;
     static constexpr int COL_SEQUENCE = 8;
     static constexpr int COL_GAME_MODE = 10;
+    // A "String_GameLevel" text that stands for the goal lines (0: none).
+    static constexpr int COL_SUCCESS_TEXT = 16;
     static constexpr int COL_NEXT_ALLOWED = 18;
     static constexpr int COL_ACHIEVEMENT = 25;
     static constexpr int COL_REWARD_FIRST = 27;
     static constexpr int COL_REWARD_SECOND = 34;
     static constexpr int COL_GOAL_COUNT = 41;
     static constexpr int COL_GOAL_KIND = 42;
+    static constexpr int COL_GOAL_TEXT = 45;
     static constexpr int COL_TUITION = 52;
     static constexpr int COL_SPAWN = 53;
+    static constexpr int COL_PICTURE = 57;
     static constexpr int COL_PARENT = 59;
     static constexpr int COL_BOSS = 60;
 

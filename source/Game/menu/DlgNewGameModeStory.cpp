@@ -8,6 +8,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgStoryModeResult.h"
 #include "Game/menu/MenuCGM.h"

@@ -1,5 +1,6 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgCreatRoom.h"
+#include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
 
