@@ -1,5 +1,6 @@
 // The waiting room's roads in the real client. The room road: after the fish's login the player
-// waits in the game room beside the room's second member, taps ready (the chosen item and the
+// waits in the game room beside the room's second member (the members' records give both seats
+// their fish), taps ready (the chosen item and the
 // ready request go out), the server's count-down runs on the room page and the match starts when
 // the server sends the map. The team road: a matched mode taken from the mode choice forms the
 // player's team, whose matching meets the lobby's other team.
@@ -18,6 +19,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/PlayerSeat.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,8 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("room", "room.ready_ms = 5000\nmatch.other_in_room = 1\n", error))
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "room", "room.ready_ms = 5000\nmatch.other_in_room = 1\nmatch.member_records = 1\n", error))
         << error;
 
     // The server keeps the map back 5 s of real time; a frame takes at least 2 ms.
@@ -69,6 +72,8 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     uint64_t roomFrame = 0, readyFrame = 0, countDownFrame = 0;
     size_t roomUsers = 0;
     std::vector<int> seatsAtCapture;
+    // The room members whose fish the room page had a model of at the capture.
+    int membersWithFish = 0;
     bool readyMarked = false, backOffNearTheEnd = false;
     std::vector<int> seconds;
     testkit::RgbaImage roomFrameImage;
@@ -103,6 +108,9 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
             captured = frame.read(roomFrameImage);
             for (int i = 0; i < 2; ++i)
                 seatsAtCapture.push_back(waiting->GetSeat(i)->m_seatState);
+            WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+            for (const GameRoomUser* user : session.m_gameRoom.m_users)
+                membersWithFish += view && user && user->m_guid != 0 && view->GetViewModel(user->m_guid) ? 1 : 0;
         }
     });
     run.StopWhen([&] { return road.playFrame != 0; });
@@ -130,6 +138,7 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     ASSERT_TRUE(captured);
     EXPECT_EQ((std::vector<int>{PlayerSeat::SEAT_OCCUPIED, PlayerSeat::SEAT_OCCUPIED}), seatsAtCapture)
         << "the two users do not sit on their own seats";
+    EXPECT_EQ(membersWithFish, 2) << "the members' records did not give both seats a fish";
     const std::string mismatch = testkit::matchReference(roomFrameImage, testkit::ReferencePath("waiting_room.png"),
                                                          "waiting_room", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

@@ -637,6 +637,22 @@ TEST(LocalServerTest, AReadyRoomCountsDownBeforeTheMap)
     EXPECT_EQ(Codes(AnswerGame(Scenario(), quick, 2410, authoring::LobbyBody().U8(1).bytes())),
               (std::vector<uint16_t>{43}));
     EXPECT_TRUE(quick.later.empty());
+
+    // With the members' records the login is followed by the player's and the second member's,
+    // which give the room page their fish.
+    ASSERT_TRUE(s.SetLine("match.member_records = 1", error)) << error;
+    const LobbyOutcome login = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
+    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 47, 47}));
+    std::vector<std::string> members;
+    for (size_t i = 1; i < login.replies.size(); ++i) {
+        authoring::LobbyBodyReader r(login.replies[i].body);
+        int32_t present = 0;
+        std::string member;
+        ASSERT_TRUE(r.I32(present) && r.UserId(member));
+        EXPECT_EQ(present, 1);
+        members.push_back(member);
+    }
+    EXPECT_EQ((std::vector<std::string>{"10001", "10002"}), members);
 }
 
 TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
@@ -681,13 +697,15 @@ TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
 }
 
 // The account's modes as the scenario lists them: a mode's cost and special items go to its
-// entry, every mode below the highest one listed has an entry.
+// entry, every mode below the highest one listed has an entry; the story chapters' records carry
+// their levels' costs (a chapter record of the wrong length and a cost of no chapter are left out).
 TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
 {
     Scenario s;
     std::string error;
     for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
-                             "modes.power_current = 2"})
+                             "modes.power_current = 2", "story.chapters = 1/1/0/0,2/20/6/3,3/5",
+                             "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
     LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
@@ -709,6 +727,15 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.records[0].category = 8;
     for (authoring::ModeSyncRecord& r : expected.records)
         r.nameKey = r.shortNameKey = r.text5 = "mode_" + std::to_string(r.modeId);
+    expected.levelLimits.resize(2);
+    expected.levelLimits[0].levelKey = 1;
+    expected.levelLimits[0].value1 = 1;
+    expected.levelLimits[0].power = {{1, {1, 5}}, {2, {1, 4}}};
+    expected.levelLimits[1].levelKey = 2;
+    expected.levelLimits[1].value1 = 20;
+    expected.levelLimits[1].value2 = 6;
+    expected.levelLimits[1].byte1 = 1;
+    expected.levelLimits[1].power = {{0, {1, 7}}};
     EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
     // The short form carries the power alone.
     o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(0).bytes());

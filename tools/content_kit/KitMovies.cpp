@@ -14,6 +14,7 @@
 #include "KitSettings.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
+#include "KitStory.h"
 #include "KitWaitingRoom.h"
 #include "ScreenMovie.h"
 
@@ -239,6 +240,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
+    AddStoryClips(lobby);
     AddWaitingRoomClips(lobby);
     AddSpecialItemClips(lobby);
     AddSettingsClips(lobby);
@@ -279,6 +281,7 @@ void AddMovies(DataFiles& out)
     AddFlexibleMenuFiles(out);
     AddAccountSetupPictures(out);
     AddHudPictures(out);
+    AddStoryPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -357,6 +357,21 @@ const KitText kEnglishTexts[] = {
     {1217, "Stage %d"},
     {1218, "All stages done"},
     {2071, "Side stage"},
+    // The story level card: its headings, the star and goal lines, the best score and the lock.
+    {1983, "To win"},
+    {1984, "Rewards"},
+    {1211, "Score %d"},
+    {1988, "Survive %d s"},
+    {1989, "Eat %d %s"},
+    {1990, "Eat %d creatures"},
+    {1991, "Earn %s"},
+    {1992, "Score %d"},
+    {2009, "Collect %d"},
+    {2061, "Best: %s"},
+    {2062, "This stage is closed"},
+    {2063, "Reach level %s"},
+    {2064, "Collect %s"},
+    {2065, "Win stage %s"},
     // The in-match panels: the pause between rounds, the rebirth count-down and the item slots.
     {285, "Ready"},
     {1085, "Round %d is coming"},
@@ -469,6 +484,7 @@ const KitText kEnglishTexts[] = {
     // Mode names, reached by their keys through the name map.
     {kModeNameTexts + 5, "Hunt"},
     {kModeNameTexts + 9, "Solo dive"},
+    {kModeNameTexts + 12, "Story dive"},
     {kModeNameTexts + 16, "Reef race"},
 };
 

@@ -3,6 +3,7 @@
 // reads a table adds its rows here.
 #include "KitFiles.h"
 #include "KitTables.h"
+#include "KitStory.h"
 
 #include "authoring/TableWriter.h"
 #include "base/thread/Logger.h"
@@ -31,8 +32,8 @@ constexpr const char* kItemFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu
 constexpr const char* kCreateInfoFormat = "uuuuuuffffuuuuuuuuuuu";
 constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
 
-// A single-player level: its name text, chapter (story type), place in the chapter, map, mode and
-// players; no tutorial.
+// A main-line single-player level: its name text, chapter (story type), place in the chapter, map,
+// mode and players; no tutorial.
 std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place, int map, int mode, int players)
 {
     return KitSparseRow(kGameLevelFormat, {{0, std::to_string(id)},
@@ -42,12 +43,22 @@ std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place,
                                            {9, std::to_string(map)},
                                            {10, std::to_string(mode)},
                                            {52, "-1"},
-                                           {58, std::to_string(players)}});
+                                           {58, std::to_string(players)},
+                                           {59, "-1"}});
 }
 
-// The first level's first rewards: 50 gold (column 27) and 20 experience (column 31).
+// The first level's card: its star scores (columns 4 and 5), two goals (survive 90 s, a score of
+// 12000), its picture, and its first rewards: 50 gold (column 27) and 20 experience (column 31).
 std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
 {
+    row[4] = "5000";
+    row[5] = "12000";
+    row[41] = "2";
+    row[42] = "1";
+    row[43] = "4";
+    row[45] = "90";
+    row[46] = "12000";
+    row[57] = "shallows";
     row[27] = "50";
     row[31] = "20";
     return row;
@@ -104,7 +115,7 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), RichTextTables(),
-                                 AuraTables()})
+                                 AuraTables(), StoryTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

@@ -191,8 +191,10 @@ LobbyReply LoadMap(const Scenario& s)
     return {GAME_LOAD_MAP, map.bytes()};
 }
 
+void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
+
 // The fish's login, then the map it goes to.
-bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I64("guid");
     if (!f.Ok())
@@ -200,9 +202,14 @@ bool CharacterLogin(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lob
     const bool known = uint64_t(f.LastNumber()) == FishGuid(s);
     out.push_back({GAME_CHARACTER_LOGIN_RET,
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
-    // A room that counts down keeps the player in the waiting room until he is ready.
-    if (!known || s.Number("room.ready_ms") > 0)
+    if (!known)
         return true;
+    // A room that counts down keeps the player in the waiting room until he is ready; its seats
+    // show the members' fish from their records.
+    if (s.Number("room.ready_ms") > 0) {
+        RoomMemberRecords(s, client, out);
+        return true;
+    }
     out.push_back(LoadMap(s));
     return true;
 }
@@ -427,6 +434,19 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
             e->specialItemsEnabled = 1;
             e->specialItems.push_back(int32_t(c[1]));
         }
+    for (const auto& c : ScenarioList(s, "story.chapters", '/')) {
+        if (c.size() != 4)
+            continue;
+        authoring::ModeSyncLevelLimit limit;
+        limit.levelKey = int32_t(c[0]);
+        limit.value1 = int32_t(c[1]);
+        limit.value2 = int32_t(c[2]);
+        limit.byte1 = uint8_t(c[3] != 0);
+        for (const auto& cost : ScenarioList(s, "story.level_costs", ':'))
+            if (cost.size() == 3 && cost[0] == c[0])
+                limit.power.push_back({int32_t(cost[1]), {uint8_t(1), int32_t(cost[2])}});
+        sync.levelLimits.push_back(limit);
+    }
     for (const auto& m : ScenarioList(s, "modes.medals", ':'))
         if (m.size() == 1)
             sync.medals.push_back(int32_t(m[0]));

@@ -215,8 +215,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.other_score", "0"},
     {"match.board_rows", ""},
     {"match.board_sides", ""},
-    // 1: the map load is followed by the room members' character records, which tie each member
-    // to its fish (the client's own; the second player's when it is in the room).
+    // 1: the map load (and, in a room that counts down, the fish's login) is followed by the room
+    // members' character records, which tie each member to its fish (the client's own; the
+    // second player's when it is in the room).
     {"match.member_records", "0"},
     // The experience and gold the scripted match earns the client.
     {"match.exp_gain", "45"},
@@ -345,6 +346,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"modes.power_current", "100"},
     {"modes.power_costs", "16:5"},
     {"modes.special_items", "16:462"},
+    // The story chapters' records ("chapter/player level required/stars required/lock", comma-separated)
+    // and the energy a story level costs ("chapter:level:cost"; a level without one cannot be played).
+    {"story.chapters", ""},
+    {"story.level_costs", ""},
     // The medal items the profile shows (up to five, the first shown last).
     {"modes.medals", ""},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.

@@ -1,0 +1,162 @@
+// The story tab in the real client: the mode choice opened on tab 0 shows the account's chapters
+// (the second one closed by its record), a tap on the first stage opens its card with the level's
+// goals, star scores and rewards, and enter starts the level: the lobby sees its room request.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+#include "support/ImageCompare.h"
+
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace storycard_e2e {
+
+const std::string kStoryPage = "LGM.modelchoosemode01.bgsinglemode.group.bg01";
+
+fplayer::character* LobbyClip(const std::string& path)
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path.c_str()) : nullptr;
+}
+
+std::string ClipText(const std::string& path)
+{
+    const char* text = RoradeVO::GetText(LobbyClip(path));
+    return text ? text : "";
+}
+
+// A press and, two frames later, a release at the clip's middle.
+struct ClipPress {
+    uint64_t frame = 0;
+    float x = 0, y = 0;
+    bool Start(fplayer::character* clip, uint64_t now)
+    {
+        if (frame || !clip)
+            return false;
+        EndToEndRun::ScreenPointOf(clip, x, y);
+        EndToEndRun::Touch(true, x, y);
+        frame = now;
+        return true;
+    }
+    void Step(uint64_t now) const
+    {
+        if (frame && now == frame + 2)
+            EndToEndRun::Touch(false, x, y);
+    }
+};
+
+struct StorySeen {
+    int tab = -1;
+    std::string chapterTitle, stageNumber, cardTitle, modeName, goals, star2, reward1;
+    bool secondStageShown = false, closedSign = true, secondPageClosed = false;
+    int enterFrame = -1;
+};
+
+} // namespace storycard_e2e
+
+TEST(EndToEnd, AStoryStageOpensItsCardAndEnterStartsTheLevel)
+{
+    using namespace storycard_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("story_card", "modes.records = 9/0/1/1/8,12/0/1/1/0\n"
+                                                 "story.chapters = 1/1/0/0,2/20/6/1\n"
+                                                 "story.level_costs = 1:1:5,1:2:5,2:1:5,2:2:5\n"));
+
+    constexpr uint64_t kLastFrame = 1200;
+    // The screens' open effects have ended this many frames after their show.
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t playFrame = 0, cardFrame = 0;
+    ClipPress stageTap, enterTap;
+    bool captured = false;
+    StorySeen seen;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            stageTap.Step(now.number);
+            enterTap.Step(now.number);
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+            auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+            Game* game = Game::getInstance();
+            GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+            // The story tab, once the account's chapter records are in.
+            if (!playFrame && home && home->IsShow() && modes && levels && levels->GetChapterLimits().size() == 2) {
+                home->EnterGameModePage(nullptr, true, false, 0);
+                playFrame = now.number;
+            }
+            if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
+                return;
+            if (!stageTap.frame) {
+                seen.tab = modes->GetCurTab();
+                seen.chapterTitle = ClipText(kStoryPage + ".txttitle");
+                seen.stageNumber = ClipText(kStoryPage + ".bgphase01.text");
+                fplayer::character* second = LobbyClip(kStoryPage + ".bgphase02");
+                seen.secondStageShown = second && second->m_visible;
+                fplayer::character* sign = LobbyClip(kStoryPage + ".bgopengroup");
+                seen.closedSign = sign && sign->m_visible;
+                stageTap.Start(LobbyClip(kStoryPage + ".bgphase01.btn"), now.number);
+                return;
+            }
+            if (!cardFrame && card->IsShow())
+                cardFrame = now.number;
+            if (!cardFrame || now.number < cardFrame + kSettleFrames || captured)
+                return;
+            const std::string c = "LGM.modelcheckpoint";
+            seen.cardTitle = ClipText(c + ".txttitle01");
+            seen.modeName = ClipText(c + ".txtmodename");
+            seen.goals = ClipText(c + ".txtwincondition");
+            seen.star2 = ClipText(c + ".bgCondition.txtCondition02");
+            seen.reward1 = ClipText(c + ".bgrewardgroup.bgreward01.text");
+            fplayer::character* enter = LobbyClip(c + ".btnenter");
+            seen.enterFrame = enter ? enter->get_current_frame() : -1;
+            captured = now.read(frame);
+            enterTap.Start(enter, now.number);
+        });
+    run.StopWhen([&] { return enterTap.frame && testkit::LineWith(run.ServerLines(), {"key=15", "key=16"}) != ""; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the chapter records:\n" << testing::PrintToString(lines);
+    ASSERT_NE(stageTap.frame, 0u);
+    EXPECT_EQ(seen.tab, 0);
+    EXPECT_EQ(seen.chapterTitle, "Sunlit reef");
+    EXPECT_EQ(seen.stageNumber, "1");
+    EXPECT_TRUE(seen.secondStageShown);
+    EXPECT_FALSE(seen.closedSign) << "the first chapter's record is open";
+    ASSERT_NE(cardFrame, 0u) << "the stage's card never showed";
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(seen.cardTitle, "Stage 1 --- Shallows");
+    EXPECT_EQ(seen.modeName, "Story dive");
+    EXPECT_EQ(seen.goals, "Survive 90 s\nScore 12,000");
+    EXPECT_EQ(seen.star2, "Score 5,000");
+    EXPECT_EQ(seen.reward1, "x 50");
+    EXPECT_EQ(seen.enterFrame, DlgGameLevel::kEnterOpen);
+    EXPECT_NE(testkit::LineWith(lines, {"key=15", "key=16"}), "") << "no room request for the level:\n"
+                                                                    << testing::PrintToString(lines);
+    // The card alone: the mode choice's top bar behind it shows the home's floating figures.
+    const testkit::RgbaImage cardOnly =
+        testkit::cropImage(frame, frame.width / 6, frame.height / 8, frame.width * 2 / 3, frame.height * 3 / 4);
+    const std::string mismatch =
+        testkit::matchReference(cardOnly, testkit::ReferencePath("level_card.png"), "level_card", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
