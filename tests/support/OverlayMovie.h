@@ -3,7 +3,8 @@
 // holding one menu screen per dialog clip, the clips the manager hides ("moduleconsume1",
 // "bganimegroup", "bgvip"), the top tip banner "dlgtip": a plain timeline of tipFrames
 // frames holding the text field "txttip", and the gamepad cursor "focuszu" with its corners
-// "focus01" to "focus04".
+// "focus01" to "focus04". "bganimegroup" holds the match's egg marks: "bgBlueEggGroup" and
+// "bgRedEggGroup" (timelines of kOverlayEggFrames), the arrow "bgtip" with its labels and "bgghost".
 #include "authoring/MenuMovie.h"
 
 #include <string>
@@ -23,6 +24,8 @@ inline const std::vector<std::string>& OverlayDialogClips()
     return clips;
 }
 
+constexpr int kOverlayEggFrames = 12;
+
 inline std::string OverlayMovie(int tipFrames = 20)
 {
     using authoring::MenuMovie;
@@ -36,12 +39,22 @@ inline std::string OverlayMovie(int tipFrames = 20)
                                                             {corner, "focus02", 2},
                                                             {corner, "focus03", 3},
                                                             {corner, "focus04", 4}});
+    const uint16_t eggs = m.clip(std::vector<MenuMovie::Frame>(kOverlayEggFrames), {{box, "", 1}});
+    const uint16_t arrow = m.clip(MenuMovie::menuFrames(), {{text, "txtmovehere", 1},
+                                                           {text, "textleft", 2},
+                                                           {text, "textright", 3},
+                                                           {text, "texttop", 4},
+                                                           {text, "textbottom", 5}});
+    const uint16_t marks = m.clip(MenuMovie::menuFrames(), {{eggs, "bgBlueEggGroup", 1},
+                                                           {eggs, "bgRedEggGroup", 2},
+                                                           {arrow, "bgtip", 3},
+                                                           {corner, "bgghost", 4}});
     std::vector<MenuMovie::Child> children;
     uint16_t depth = 1;
     for (const std::string& name : OverlayDialogClips())
         children.push_back({name == "dlgtip" ? tip : name == "focuszu" ? cursor : screen, name, depth++});
     for (const char* name : {"moduleconsume1", "bganimegroup", "bgvip"})
-        children.push_back({screen, name, depth++});
+        children.push_back({std::string(name) == "bganimegroup" ? marks : screen, name, depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);
     const MenuMovie::Bytes bytes = m.movie({{root, "CGM", 1}}, {MenuMovie::Frame()}, 960, 640);
     return std::string(bytes.begin(), bytes.end());

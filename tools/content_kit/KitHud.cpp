@@ -25,6 +25,12 @@ constexpr int kMenuBarFrames = 10;
 constexpr int kSignalFrames = 3;
 // Health bars: frame 0 full, the last empty.
 constexpr int kHealthBarFrames = 11;
+// The temper loops (the happy one loops over 12-44), the rescue line, the fever timer's 100
+// steps and the boss bar's fill.
+constexpr int kTemperFrames = 60;
+constexpr int kRescueFrames = 20;
+constexpr int kFeverFrames = 100;
+constexpr int kBossBarFrames = 50;
 
 void AddGroup(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
 {
@@ -220,7 +226,8 @@ std::string DigitPicture(int digit, uint32_t colour)
 }
 
 // Marks the HUD moves over units: health bars (big and the boss modes' small ones), target tips,
-// the tower's bar and the eat-info slots, drawn around their own origin.
+// the tower's bar, the eat-info slots, temper, rescue and fever marks, drawn around their own
+// origin; and the boss bar.
 void AddUnitMarkers(ScreenMovieSpec& match, const std::string& hud)
 {
     AddGroup(match, hud + ".bgenemybloodgroup", {0, 0, 960, 640});
@@ -239,6 +246,21 @@ void AddUnitMarkers(ScreenMovieSpec& match, const std::string& hud)
         AddClip(match, hud + ".bgdialogue.bgdialogue" + n, {-40, -30, 40, 0});
         AddText(match, hud + ".bgdialogue.bgdialogue" + n + ".txtdialogue", {-36, -28, 36, -2});
     }
+    // Temper loops, the rescue count-down and the fever timer, placed over their fish.
+    AddTimeline(match, hud + ".animbiaohan", {-14, -28, 14, 0}, kTemperFrames);
+    AddTimeline(match, hud + ".animhappy", {-14, -28, 14, 0}, kTemperFrames);
+    AddTimeline(match, hud + ".animtanhao", {-14, -28, 14, 0}, kTemperFrames);
+    AddTimeline(match, hud + ".animliuhan", {-14, -28, 14, 0}, kTemperFrames);
+    AddTimeline(match, hud + ".bgcountdownline", {-30, -6, 30, 0}, kRescueFrames);
+    AddTimeline(match, hud + ".animeenergy", {-20, -20, 20, 20}, kFeverFrames);
+    // The boss bar at the top centre with the boss's portrait at its right end.
+    const std::string boss = hud + ".bgenemy";
+    AddClip(match, boss, {300, 8, 660, 56});
+    AddTimeline(match, boss + ".bganimyellow", {340, 14, 600, 28}, kBossBarFrames);
+    AddTimeline(match, boss + ".bganimblue", {340, 14, 600, 28}, kBossBarFrames);
+    AddClip(match, boss + ".bgpearl", {306, 12, 334, 40});
+    AddText(match, boss + ".text", {340, 30, 600, 54});
+    AddGroup(match, boss + ".displaycallback", {606, 8, 654, 56});
     AddClip(match, hud + ".bgbloodgroup", {-40, 0, 40, 24});
     AddTimeline(match, hud + ".bgbloodgroup.bgblood", {-36, 2, 36, 10}, kHealthBarFrames);
     AddText(match, hud + ".bgbloodgroup.text", {-36, 10, 36, 24});

@@ -182,13 +182,25 @@ const ScreenMovieSpec kOverlayMovie = {
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
      "focuszu.focus01", "focuszu.focus02", "focuszu.focus03", "focuszu.focus04",
      "bganimegroup.bgtip", "bganimegroup.bgghost", "bganimegroup.bgRedEggGroup",
-     "bganimegroup.bgBlueEggGroup",
+     "bganimegroup.bgBlueEggGroup", "bganimegroup.bgtip.txtmovehere", "bganimegroup.bgtip.textleft",
+     "bganimegroup.bgtip.textright", "bganimegroup.bgtip.texttop", "bganimegroup.bgtip.textbottom",
      // The message box: its panel, text and the confirm and close buttons of its offer and notice.
      "DlgMsgBox.background", "DlgMsgBox.textMsg", "DlgMsgBox.btnYes", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok",
      "DlgMsgBox.btnok.textbtn",
      // The top tip's banner line.
      "dlgtip.txttip"},
     {{"DlgMsgBox", {180, 160, 780, 480}},
+     // The match's egg marks and arrow are moved by their placement: drawn around their origin.
+     {"bganimegroup", {0, 0, 1, 1}},
+     {"bganimegroup.bgBlueEggGroup", {-14, -14, 14, 14}},
+     {"bganimegroup.bgRedEggGroup", {-14, -14, 14, 14}},
+     {"bganimegroup.bgghost", {-14, -14, 14, 14}},
+     {"bganimegroup.bgtip", {-60, -16, 60, 16}},
+     {"bganimegroup.bgtip.txtmovehere", {-58, -14, 58, 0}},
+     {"bganimegroup.bgtip.textleft", {-58, 0, 0, 14}},
+     {"bganimegroup.bgtip.textright", {0, 0, 58, 14}},
+     {"bganimegroup.bgtip.texttop", {-29, 0, 29, 14}},
+     {"bganimegroup.bgtip.textbottom", {-29, 0, 29, 14}},
      {"btncover", {0, 0, 960, 640}},
      // The chat icon: a small button in the top left corner; the chat lines: a strip low on the
      // screen, above the match's bottom controls.
@@ -203,14 +215,17 @@ const ScreenMovieSpec kOverlayMovie = {
      {"DlgMsgBox.btnok", {520, 360, 700, 430}},
      {"DlgMsgBox.btnok.textbtn", {530, 375, 690, 415}}},
     {"DlgMsgBox.btnYes", "DlgMsgBox.btnok"},
-    {"DlgMsgBox.textMsg", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok.textbtn", "dlgtip.txttip"},
+    {"DlgMsgBox.textMsg", "DlgMsgBox.btnYes.textbtn", "DlgMsgBox.btnok.textbtn", "dlgtip.txttip",
+     "bganimegroup.bgtip.txtmovehere", "bganimegroup.bgtip.textleft", "bganimegroup.bgtip.textright",
+     "bganimegroup.bgtip.texttop", "bganimegroup.bgtip.textbottom"},
     960,
     640,
     // The top tip's banner: its stop in the middle is the tip's, its last frame ends it.
     {{"dlgtip", 20}},
     {},
-    // The cover over the whole screen that server waits show: it takes touches, draws nothing.
-    {"btncover"}};
+    // The cover over the whole screen that server waits show: it takes touches, draws nothing;
+    // so does the holder of the match's egg marks.
+    {"btncover", "bganimegroup"}};
 
 // The world introduction shown before the first server selection.
 const ScreenMovieSpec kWorldMovie = {"WGM", {"modelteach"}, {}};

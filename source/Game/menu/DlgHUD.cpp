@@ -22,6 +22,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/video/C2DDriver.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <algorithm>
@@ -65,9 +66,19 @@ DlgHUD::DlgHUD(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(
 {
     for (auto& digit : m_digits)
         digit = {nullptr, -1};
+    m_eatFishRes.reset();
 }
 
-DlgHUD::~DlgHUD() = default;
+DlgHUD::~DlgHUD()
+{
+    SetClipVisible(OverlayMarkerGroup(), false);
+}
+
+fplayer::character* DlgHUD::OverlayMarkerGroup()
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm && cgm->GetMovie() ? cgm->GetMovie()->Find("CGM.bganimegroup") : nullptr;
+}
 
 fplayer::character* DlgHUD::Under(const char* path, fplayer::character* parent)
 {
@@ -84,8 +95,10 @@ bool DlgHUD::Init()
     BindClock();
     BindTips();
     BindButtons();
+    BindBossBar();
     BindMarkers();
     HideIdleClips();
+    BindOverlayMarkers();
     BindTeachingAndAnchors();
     m_mapNameDone = false;
     m_tipPending = false;
@@ -168,6 +181,7 @@ void DlgHUD::Show(bool show)
         SetClipVisible(m_igmButton, true);
     }
     m_barTimer = 0;
+    SetClipVisible(OverlayMarkerGroup(), visible);
     DlgBase::Show(visible);
 }
 
@@ -193,6 +207,7 @@ void DlgHUD::Update(int dt)
     UpdateSpecialItemCD();
     UpdateRecoverHPCD();
     UpdatePveTargetRefresh();
+    UpdateHeroLevel5Timer();
     if (!IsGameObserver())
         UpdateEnergy();
     UpdateMapNameDisplay();
@@ -212,6 +227,7 @@ void DlgHUD::Update(int dt)
     UpdateSwitchingButton();
     UpdateBite();
     UpdateAutoUseGameItemBtnState();
+    UpdateEnemyTip(dt);
 }
 
 void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
@@ -224,6 +240,7 @@ void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
         RoradeVO::RegisterDisplayCallback(host, callback, params);
     };
     add(m_specialItem ? FindUnder("displaycallback", m_specialItem) : nullptr, kSpecialItemCallback);
+    add(m_bossTip ? FindUnder("displaycallback", m_bossTip) : nullptr, kBossPortraitCallback);
     for (int i = 0; i < 2; ++i)
         add(m_autoUse[i] ? FindUnder("displaycallback", m_autoUse[i]) : nullptr, kAutoUseCallback + i);
     for (size_t i = 0; i < m_digits.size(); ++i)

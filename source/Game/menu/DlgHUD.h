@@ -6,6 +6,7 @@
 // Every clip may be missing; each step skips what it cannot find.
 #include "Game/data/WorldRows.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/HudEatFishRace.h"
 #include "base/proto/UserId.h"
 #include "eng/core/vector2d.h"
 #include "eng/core/vector3d.h"
@@ -157,10 +158,39 @@ public:
     static int ClaimMarkerSlot(Slot (&slots)[kMarkerSlotCount], uint64_t guid);
     bool MarkerSlotUsable(int index) const;
 
-    // ---- unit markers and action buttons: what the actors last told the HUD ----
-    bool IsLevel5MarkerActive() const { return m_level5Marker; }
-    void ShowHeroLevel5Timer(bool show) { m_level5Marker = show; }
-    void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos) { m_level5TimerPos = pos; }
+    // Eggs and their edge arrow, and the ghost mark, in the common overlay (screen pixels); the
+    // temper, rescue and fever clips of the HUD.
+    void BindOverlayMarkers();
+    void SetEggInfoVisible(bool visible);
+    void DisplayEggInfo(bool blue, eng::core::vector2d<float> pos, float angle, bool play, bool onScreen, bool hide);
+    void DisplayGhostMark(eng::core::vector2d<float> pos, bool visible);
+    // Temper 0, 1 or 2 loops its clip over the unit; without a unit the clip stops and hides.
+    void SetAnimTemper(GameUnit* unit, int temper);
+    void ShowRecuseHint(bool show, GameUnit* unit, float fraction);
+    // Whether the egg markers play their animation (kept for the process).
+    static inline int blueplay = 0;
+    static inline int redplay = 0;
+
+    // ---- the fever timer over the focused fish ----
+    // The last request of the actors (the clip may be missing).
+    bool IsLevel5MarkerActive() const { return m_level5Shown; }
+    void ShowHeroLevel5Timer(bool show);
+    void UpdateHeroLevel5Timer();
+    void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos);
+    int GetLevel5TimeLeft() const { return m_level5TimeLeft; }
+
+    // ---- the eat-fish race strip (the target panel drives its own) ----
+    using st_eat_fish_rank = hudrace::st_eat_fish_rank;
+    using st_eat_fish_rank_point = hudrace::st_eat_fish_rank_point;
+    using st_eat_fish_rank_res = hudrace::st_eat_fish_rank_res;
+    st_eat_fish_rank_res m_eatFishRes;
+
+    // ---- the boss bar ----
+    void BindBossBar();
+    void SetEnemyTip(bool show, const char* text, int length, int protoId, int value);
+    void UpdateEnemyTip(int dt);
+    void DrawBossPortrait(int x, int y, int w, int h);
+    static constexpr int kBossPortraitCallback = 1;
     // ---- the special item and the paid heal ----
     // The cool-down's progress, 0..1, on the cooling buttons' animations.
     void SetSpecialItemAnimFrame(float progress);
@@ -175,18 +205,6 @@ public:
     void UpdateSpecialItemCD();
     void UpdateRecoverHPCD();
     bool SpecialItemCooling() const;
-    // A temper tip slot shown or cleared.
-    void SetAnimTemper(int slot, bool shown)
-    {
-        if (slot >= 0 && slot < 3)
-            m_temperTips[slot] = shown;
-    }
-    void ShowRecuseHint(bool show, GameUnit* unit, float progress)
-    {
-        m_rescueHintShown = show;
-        m_rescueHintUnit = unit;
-        m_rescueProgress = progress;
-    }
     // The speed-up button shows its pressed look while the hero's speed-up lasts.
     void StartHUDSpeedUp(bool on);
     // The speed and stop layout: 0 in the line modes, else 1 with automatic movement or device
@@ -209,8 +227,9 @@ public:
     int m_bestCombo = 0;
     int m_speedState = 0;
     eng::core::vector3d<float> m_speedStatePos;
-    bool m_level5Marker = false;
-    eng::core::vector3d<float> m_level5TimerPos;
+    fplayer::character* m_level5Timer = nullptr;
+    bool m_level5Shown = false;
+    int m_level5TimeLeft = 0;
     float m_specialItemAnimFrame = 0;
     bool m_specialItemUsable = false;
     bool m_modeFunctionUsable = false;
@@ -218,10 +237,18 @@ public:
     std::string m_specialItemIcon;
     // The tower whose health the heal restores in the item-slot modes.
     uint64_t m_towerGuid = 0;
-    bool m_temperTips[3] = {false, false, false};
-    bool m_rescueHintShown = false;
-    GameUnit* m_rescueHintUnit = nullptr;
-    float m_rescueProgress = 0;
+    fplayer::character* m_temper[3] = {};
+    fplayer::character* m_rescueLine = nullptr;
+    fplayer::character* m_blueEggs = nullptr;
+    fplayer::character* m_redEggs = nullptr;
+    fplayer::character* m_eggArrow = nullptr;
+    fplayer::character* m_ghost = nullptr;
+    fplayer::character* m_bossTip = nullptr;
+    fplayer::character* m_bossBar = nullptr;
+    int m_bossLength = 0;
+    int m_bossElapsed = 0;
+    int m_bossProtoId = 0;
+    int m_bossValue = 0;
     bool m_hudSpeedUp = false;
     int m_speedStopRefreshes = 0;
     bool m_hasAddItemSlot = true;
@@ -280,6 +307,8 @@ public:
     static constexpr int kDigitCallbackBase = 100;
 
 private:
+    // The overlay's group of the egg, arrow and ghost marks; it shows with the HUD.
+    static fplayer::character* OverlayMarkerGroup();
     void BindClock();
     // The first show in an item-slot mode offers the extra slots to a player.
     void OfferItemSlots(bool observer);

@@ -437,6 +437,10 @@ void DlgHUD::displayCallback(int x, int y, int w, int h, int id, eng::video::SCo
         DrawSpecialItemIcon(x, y, w, h, colour);
         return;
     }
+    if (id == kBossPortraitCallback) {
+        DrawBossPortrait(x, y, w, h);
+        return;
+    }
     if (id == kAutoUseCallback || id == kAutoUseCallback + 1) {
         DrawGameItemIcon(x, y, w, h, colour);
         return;

@@ -17,6 +17,7 @@
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/HudTargetModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -83,6 +84,48 @@ bool PanelObserver()
     return session && session->m_client.GetCurUser().IsObserver();
 }
 
+_UserId PanelCurUser()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session ? session->m_client.GetCurUser().m_userId : _UserId();
+}
+
+// The race's own fish: the watched player's for an observer, else the current user's.
+_UserId PanelMe()
+{
+    if (PanelObserver()) {
+        ObjectMgr* objects = ObjectMgr::s_instance.get();
+        const Player* watched = objects ? objects->GetFocusHero() : nullptr;
+        return watched ? watched->m_userId : _UserId();
+    }
+    return PanelCurUser();
+}
+
+bool IsEmptyUser(const _UserId& user)
+{
+    return user == _UserId();
+}
+
+std::string PanelPlayerName(const ScoreBoardMember& member)
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const char* known = session ? session->GetUserNameByUid(member.userId) : nullptr;
+    return StripMarkupBytes(known && *known ? known : member.name);
+}
+
+// The first player with the most fish eaten (null without players).
+const ScoreBoardMember* EatLeader(const std::vector<ScoreBoardMember>& board)
+{
+    const ScoreBoardMember* leader = nullptr;
+    for (const ScoreBoardMember& member : board)
+        if (!leader || member.kills > leader->kills)
+            leader = &member;
+    return leader;
+}
+
+// The race runs between the two sides of a team match.
+constexpr int kEatTeams = 2;
+
 } // namespace hud_target
 
 using namespace hud_target;
@@ -115,55 +158,33 @@ bool DlgHudTarget::Init()
 
     st_tower_group& t = m_tower;
     t.root = FindUnder("bgTowerScore");
-    if (t.root) {
-        t.bombrank = FindUnder("bombrank", t.root);
-        t.bgbomb = FindUnder("bombrank.bgbomb", t.root);
-        t.bgline = FindUnder("bombrank.bgline", t.root);
-        t.txtlv02_01 = FindUnder("bombrank.txtlv02_01", t.root);
-        t.txtlv02 = FindUnder("bombrank.txtlv02", t.root);
-        t.bgscoregroup = FindUnder("bgscoregroup", t.root);
-        t.txtnumber = FindUnder("bgscoregroup.bgTower.txtnumber", t.root);
-        t.txtScore = FindUnder("bgscoregroup.txtScore", t.root);
-    }
+    BindUnder(t.root, {{&t.bombrank, "bombrank"},
+                       {&t.bgbomb, "bombrank.bgbomb"},
+                       {&t.bgline, "bombrank.bgline"},
+                       {&t.txtlv02_01, "bombrank.txtlv02_01"},
+                       {&t.txtlv02, "bombrank.txtlv02"},
+                       {&t.bgscoregroup, "bgscoregroup"},
+                       {&t.txtnumber, "bgscoregroup.bgTower.txtnumber"},
+                       {&t.txtScore, "bgscoregroup.txtScore"}});
     st_pve_group& p = m_pve;
     p.root = FindUnder("bgpvescore");
-    if (p.root) {
-        p.bgblue = FindUnder("bgblue", p.root);
-        p.bgtargetgroup = FindUnder("bgtargetgroup", p.root);
-        p.bgtarget = FindUnder("bgtargetgroup.bgtarget", p.root);
-        p.txttarget = FindUnder("bgtargetgroup.txttarget", p.root);
-        p.bgscore = FindUnder("bgscore", p.root);
-        p.bgscoreNum = FindUnder("bgscore.bgscoreNum", p.root);
-        p.scoreAnim = FindUnder("bgscoregroup.bgscore", p.root);
-        p.txtscore = FindUnder("bgscoregroup.bgscore.anim.txtscore", p.root);
-        p.bgscoreIcon = FindUnder("bgscoreIcon", p.root);
-        p.btnscore = FindUnder("bgscoreIcon.btnscore", p.root);
+    BindUnder(p.root, {{&p.bgblue, "bgblue"},
+                       {&p.bgtargetgroup, "bgtargetgroup"},
+                       {&p.bgtarget, "bgtargetgroup.bgtarget"},
+                       {&p.txttarget, "bgtargetgroup.txttarget"},
+                       {&p.bgscore, "bgscore"},
+                       {&p.bgscoreNum, "bgscore.bgscoreNum"},
+                       {&p.scoreAnim, "bgscoregroup.bgscore"},
+                       {&p.txtscore, "bgscoregroup.bgscore.anim.txtscore"},
+                       {&p.bgscoreIcon, "bgscoreIcon"},
+                       {&p.btnscore, "bgscoreIcon.btnscore"},
+                       {&p.bgblood, "bgblood"},
+                       {&p.bgtutiontarget, "bgtutiontarget"},
+                       {&p.tutionText, "bgtutiontarget.text"}});
+    if (p.root)
         InitExp(p.exp, FindUnder("bglv", p.root));
-        p.bgblood = FindUnder("bgblood", p.root);
-        p.bgtutiontarget = FindUnder("bgtutiontarget", p.root);
-        p.tutionText = FindUnder("bgtutiontarget.text", p.root);
-    }
     st_multi_group& m = m_multi;
-    m.root = FindUnder("rank");
-    if (m.root) {
-        m.playerrank01 = FindUnder("playerrank01", m.root);
-        m.bgeatfish = FindUnder("bgeatfish", m.root);
-        m.playerrank = FindUnder("playerrank", m.root);
-        m.animetrankme = FindUnder("playerrank.animetrankme", m.root);
-        m.txtRankme02 = FindUnder("playerrank.animetrankme.txtPlayerRankme02", m.root);
-        m.txtRankme01 = FindUnder("playerrank.animetrankme.txtPlayerRankme01", m.root);
-        m.txtRanknumber = FindUnder("playerrank.txtPlayerRanknumber", m.root);
-        m.txtScore01 = FindUnder("playerrank.txtScore01", m.root);
-        m.txtScore = FindUnder("playerrank.txtScore", m.root);
-        m.teamrank = FindUnder("teamrank", m.root);
-        m.teamrankHide = FindUnder("teamrank.teamrank_hide", m.root);
-        m.txtteamblue = FindUnder("teamrank.txtteamblue", m.root);
-        m.txtteamred = FindUnder("teamrank.txtteamred", m.root);
-        m.eggrank = FindUnder("eggrank", m.root);
-        m.eggrankHide = FindUnder("eggrank.eggrank_hide", m.root);
-        m.blueegganim = FindUnder("eggrank.bgblueegggroup.blueegganim", m.root);
-        m.redegganim = FindUnder("eggrank.bgredegggroup.redegganim", m.root);
-    }
+    BindMultiGroup();
     m_live.root = FindUnder("bgSurvival");
     if (m_live.root) {
         m_live.text = FindUnder("text", m_live.root);
@@ -212,6 +233,45 @@ bool DlgHudTarget::Init()
     if (CHudTargetMgr* router = CHudTargetMgr::s_instance.get())
         router->InitShow();
     return true;
+}
+
+void DlgHudTarget::BindUnder(fplayer::character* root,
+                             std::initializer_list<std::pair<fplayer::character**, const char*>> clips)
+{
+    for (const auto& [out, path] : clips)
+        *out = root ? FindUnder(path, root) : nullptr;
+}
+
+void DlgHudTarget::BindMultiGroup()
+{
+    st_multi_group& m = m_multi;
+    m.root = FindUnder("rank");
+    BindUnder(m.root, {{&m.playerrank01, "playerrank01"},
+                       {&m.bgeatfish, "bgeatfish"},
+                       {&m.playerrank, "playerrank"},
+                       {&m.animetrankme, "playerrank.animetrankme"},
+                       {&m.txtRankme02, "playerrank.animetrankme.txtPlayerRankme02"},
+                       {&m.txtRankme01, "playerrank.animetrankme.txtPlayerRankme01"},
+                       {&m.txtRanknumber, "playerrank.txtPlayerRanknumber"},
+                       {&m.txtScore01, "playerrank.txtScore01"},
+                       {&m.txtScore, "playerrank.txtScore"},
+                       {&m.teamrank, "teamrank"},
+                       {&m.teamrankHide, "teamrank.teamrank_hide"},
+                       {&m.txtteamblue, "teamrank.txtteamblue"},
+                       {&m.txtteamred, "teamrank.txtteamred"},
+                       {&m.eggrank, "eggrank"},
+                       {&m.eggrankHide, "eggrank.eggrank_hide"},
+                       {&m.blueegganim, "eggrank.bgblueegggroup.blueegganim"},
+                       {&m.redegganim, "eggrank.bgredegggroup.redegganim"}});
+    m.eatRank = hudrace::st_eat_fish_rank();
+    m.eatRank.root = m.playerrank01;
+    m.eatRank.init(m_pMenu);
+    m.eatRankAnim = false;
+    m.eatRes.reset();
+    m.eatRes.root = m.bgeatfish;
+    m.eatRes.init(m_pMenu);
+    for (st_multi_group::EatSlot& slot : m.eatSlots)
+        slot = st_multi_group::EatSlot();
 }
 
 void DlgHudTarget::InitLevelGroup()
@@ -375,6 +435,7 @@ void DlgHudTarget::Update(int ms)
         UpdateTowerGroupInfo();
     } else {
         UpdatePveScoreTargetShow();
+        m_multi.eatRes.updateRank(ms);
         RefreshMultiModeScore();
         RefreshStealEggScore();
         UpdateMultiRankAnim();
@@ -662,8 +723,108 @@ void DlgHudTarget::SetMultiRankScore(int rank, int count, int score)
     SetText(m_multi.txtScore, TargetPrinted("%d", score).c_str());
 }
 
+void DlgHudTarget::SetEatFishScoreInfo(int rank, int count, int score)
+{
+    hudrace::st_eat_fish_rank& r = m_multi.eatRank;
+    m_newRank = rank;
+    SetText(FindUnder("txtPlayerRankme02", r.animetrankme), TargetPrinted("%d", m_shownRank).c_str());
+    SetText(FindUnder("txtPlayerRankme01", r.animetrankme), TargetPrinted("%d", m_newRank).c_str());
+    if (m_newRank != m_shownRank && !m_multi.eatRankAnim && r.animetrankme) {
+        m_multi.eatRankAnim = true;
+        TargetPlayFrom(r.animetrankme, 0);
+    }
+    const int kills = _i_kill_fish_times_to_finish_game;
+    const PlayGround* ground = MatchPlayGround();
+    const ScoreBoardMember* leader = ground ? EatLeader(ground->m_scoreBoard) : nullptr;
+    if (leader) {
+        SetText(r.txtfrist, PanelPlayerName(*leader).c_str());
+        SetText(r.txtnumber, FillText("%d/%d", {leader->kills, kills}, 31).c_str());
+    }
+    SetClipVisible(r.bgfrist, leader && !(leader->userId == PanelCurUser()));
+    SetText(r.txtScore, FillText("%d/%d", {score, kills}, 31).c_str());
+    SetText(r.txtPlayerRanknumber, TargetPrinted("/%d", count).c_str());
+}
+
+void DlgHudTarget::SetEatFishNumInfo(int rank, int, int)
+{
+    m_newRank = rank;
+    PlayGround* ground = MatchPlayGround();
+    if (!ground)
+        return;
+    if (PlayGround::IsTeamMode())
+        SetTeamEatPoints(*ground);
+    else
+        SetPlayerEatPoints(*ground);
+}
+
+void DlgHudTarget::SetEatPoint(int slot, bool me, int colour, int count, bool shown)
+{
+    hudrace::st_eat_fish_rank_res& res = m_multi.eatRes;
+    hudrace::st_eat_fish_rank_point& own = res.points[hudrace::st_eat_fish_rank_res::kPoints - 1];
+    if (me)
+        res.points[slot].setVisible(false);
+    hudrace::st_eat_fish_rank_point& point = me ? own : res.points[slot];
+    point.setNum(m_pMenu, colour, count);
+    point.setVisible(shown);
+}
+
+void DlgHudTarget::SetTeamEatPoints(const PlayGround& ground)
+{
+    const int own = OwnTeam();
+    int leader = -1;
+    for (int team = 0; team < kEatTeams; ++team)
+        if (leader < 0 || ground.m_seatKills[size_t(team)] > ground.m_seatKills[size_t(leader)])
+            leader = team;
+    for (int team = 0; team < kEatTeams; ++team) {
+        const bool me = team == own;
+        SetEatPoint(team, me, me ? 0 : team == leader ? 1 : 2, ground.m_seatKills[size_t(team)], true);
+    }
+}
+
+void DlgHudTarget::SetPlayerEatPoints(const PlayGround& ground)
+{
+    const std::vector<ScoreBoardMember>& board = ground.m_scoreBoard;
+    auto listed = [&board](const _UserId& user) -> const ScoreBoardMember* {
+        for (const ScoreBoardMember& member : board)
+            if (member.userId == user)
+                return &member;
+        return nullptr;
+    };
+    st_multi_group::EatSlot* slots = m_multi.eatSlots;
+    // Slots keep their players; a player who left frees the slot for the first one not yet in any.
+    for (int i = 0; i < kFishIcons; ++i) {
+        const ScoreBoardMember* member = IsEmptyUser(slots[i].user) ? nullptr : listed(slots[i].user);
+        slots[i] = member ? st_multi_group::EatSlot{member->userId, member->kills} : st_multi_group::EatSlot();
+    }
+    for (int i = 0; i < kFishIcons; ++i) {
+        if (!IsEmptyUser(slots[i].user))
+            continue;
+        for (const ScoreBoardMember& member : board) {
+            const bool placed = std::any_of(slots, slots + kFishIcons, [&](const st_multi_group::EatSlot& slot) {
+                return slot.user == member.userId;
+            });
+            if (!placed) {
+                slots[i] = {member.userId, member.kills};
+                break;
+            }
+        }
+    }
+    const ScoreBoardMember* leader = EatLeader(board);
+    const _UserId me = PanelMe();
+    for (int i = 0; i < kFishIcons; ++i) {
+        const bool held = !IsEmptyUser(slots[i].user);
+        const bool mine = held && slots[i].user == me;
+        const int colour = mine ? 0 : (held && leader && slots[i].user == leader->userId) ? 1 : 2;
+        SetEatPoint(i, mine, colour, slots[i].count, held);
+    }
+}
+
 void DlgHudTarget::UpdateMultiRankAnim()
 {
+    if (m_multi.eatRankAnim && TargetAtEnd(m_multi.eatRank.animetrankme)) {
+        m_multi.eatRankAnim = false;
+        StopClipOnFrame(m_multi.eatRank.animetrankme, 0);
+    }
     if (!m_bRankAnim || !TargetAtEnd(m_multi.animetrankme))
         return;
     m_bRankAnim = false;

@@ -4,10 +4,16 @@
 // sides' and the egg scores, dodge-ball and thunder-strike counters, and the story level's
 // target. The router (CHudTargetMgr) sets it up per mode and feeds it.
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/HudEatFishRace.h"
+#include "base/proto/UserId.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class GameUnit;
+class PlayGround;
 
 class DlgHudTarget : public DlgBase {
 public:
@@ -73,6 +79,16 @@ public:
         fplayer::character* eggrankHide = nullptr;
         fplayer::character* blueegganim = nullptr;
         fplayer::character* redegganim = nullptr;
+        // The eat-fish race strip: the rank line on "playerrank01", the track on "bgeatfish".
+        hudrace::st_eat_fish_rank eatRank;
+        hudrace::st_eat_fish_rank_res eatRes;
+        bool eatRankAnim = false;
+        // The race's players in a stable order, with their eat counts.
+        struct EatSlot {
+            _UserId user;
+            int32_t count = 0;
+        };
+        EatSlot eatSlots[kFishIcons];
     };
     struct st_live_group {
         fplayer::character* root = nullptr;
@@ -132,8 +148,8 @@ public:
     void SetMultiRankScore(int rank, int count, int score);
     void UpdateMultiRankAnim();
     void SetMultiGroupVisible(bool visible);
-    void SetEatFishNumInfo(int, int, int) {}
-    void SetEatFishScoreInfo(int, int, int) {}
+    void SetEatFishNumInfo(int rank, int, int);
+    void SetEatFishScoreInfo(int rank, int count, int score);
     void RefreshMultiModeScore();
     void RefreshStealEggScore();
     // Dodge ball and thunder strike.
@@ -162,6 +178,7 @@ public:
     fplayer::character* GetRankBlue() const { return m_pRankBlue; }
     bool IsCountDownWarning() const { return m_bCountDownWarning; }
     fplayer::character* GetPlayerRankBtn() const { return m_pBtnPlayerRank; }
+    const st_multi_group& GetMultiGroup() const { return m_multi; }
 
 private:
     void InitExp(_st_exp& exp, fplayer::character* root);
@@ -170,6 +187,14 @@ private:
     // The player's team: the hero's, or the watched one's for an observer.
     int OwnTeam() const;
     bool IsRankButton(const fplayer::character* ch) const;
+    void BindUnder(fplayer::character* root,
+                   std::initializer_list<std::pair<fplayer::character**, const char*>> clips);
+    void BindMultiGroup();
+    // Race points per team (team modes) or per player slot (the others).
+    void SetTeamEatPoints(const PlayGround& ground);
+    void SetPlayerEatPoints(const PlayGround& ground);
+    // The point of a race slot: the player's own point stands in for "me".
+    void SetEatPoint(int slot, bool me, int colour, int count, bool shown);
 
     st_tower_group m_tower;
     st_pve_group m_pve;

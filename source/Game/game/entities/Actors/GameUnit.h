@@ -176,6 +176,8 @@ public:
     static int TuningLevel(int level);
     // Fever time (ms) of a level, from the players' or the other units' table.
     int GetFeverTime(int level) const;
+    // The fever time (ms) of a level at this unit's fever-time percentage.
+    int GetScaledFeverTime(int level) const;
     bool HasEffect(unsigned bit) const { return bit < m_auraFlags.size() && m_auraFlags.test(bit); }
     // Aura bits by item id; a bit outside the two words changes nothing and is logged.
     void addAuraFlag(int bit);

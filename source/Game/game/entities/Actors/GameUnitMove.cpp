@@ -236,3 +236,9 @@ int GameUnit::GetFeverTime(int level) const
     const int i = ClampLevelIndex(level);
     return IsKind(KIND_PLAYER) ? _fever_time[i] : _npc_fever_time[i];
 }
+
+int GameUnit::GetScaledFeverTime(int level) const
+{
+    // Update value 31: the unit's fever-time percentage.
+    return int(uint32_t(GetFeverTime(level)) * GetUInt32Value(31) / 100u);
+}

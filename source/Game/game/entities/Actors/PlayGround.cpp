@@ -8,6 +8,7 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/PreviewModels.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
@@ -521,7 +522,10 @@ void PlayGround::_st_enemyTip::setEnemyTipInfo(bool visible_, int slot_, int val
     slot = slot_;
     value = value_;
     prototypeId = prototypeId_;
+    shown = false;
     ReleasePlayGroundModel(model);
+    if (prototypeId >= 1)
+        model = CreateModelBuyDisplayInfoId(int(GetDisplayInfoIdByProtoId(prototypeId)), true);
 }
 
 PlayGround::_st_enemyTip::~_st_enemyTip()

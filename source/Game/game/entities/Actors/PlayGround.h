@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class DlgHUD;
 class GameUnit;
 class Model;
 struct NPCPrototype;
@@ -82,6 +83,8 @@ public:
 
     struct _st_enemyTip {
         bool visible = false;
+        // The HUD has put up the boss bar for this tip.
+        bool shown = false;
         int slot = 0;
         int value = 0;
         int value2 = 0;
@@ -238,6 +241,8 @@ private:
     // Overlay steps (PlayGroundOverlay.cpp).
     // First-row health bars over the units on screen that the match's settings give one.
     void PlaceHealthBars(const GameUnit& focusHero, int mode);
+    void PlaceEggMarks();
+    static DlgHUD* OverlayHud();
     bool WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero, int mode) const;
     void PlaceEdgeArrows(const GameUnit& focusHero, int mode);
     bool WantsEdgeArrow(const GameUnit& unit, const GameUnit& focusHero, int mode) const;

@@ -32,6 +32,10 @@ constexpr int kOwnIndicatorCell = 4;
 // Margins of the screen positions the tutorials point at.
 constexpr float kEnemyMarkMargin = 14;
 constexpr float kEggMargin = 12;
+constexpr float kGhostMargin = 15;
+// Item types of the blue and the red egg, and the aura bits of a fish carrying one; the ghost's bit.
+constexpr int kOverlayBlueEgg = 14, kOverlayRedEgg = 15;
+constexpr unsigned kOverlayGhostBit = 16;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159265f;
 constexpr int kOverlayBarSlots = 10;
 // The bar stands this far above the top of the unit's model.
@@ -71,11 +75,36 @@ void PlayGround::Render()
     if (!focusHero)
         return;
     const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
+    PlaceEggMarks();
     PlaceHealthBars(*focusHero, mode);
     PlaceEdgeArrows(*focusHero, mode);
     if (!m_paused)
         PlaceOwnIndicator(*focusHero);
     DrawIndicators(mode);
+}
+
+// The eggs lying off screen get the overlay's arrow; the marks are asked for afresh each frame.
+void PlayGround::PlaceEggMarks()
+{
+    DlgHUD* hud = OverlayHud();
+    if (!hud)
+        return;
+    hud->SetEggInfoVisible(false);
+    hud->DisplayGhostMark({}, false);
+    for (const GameUnit* unit : m_unitList) {
+        const int type = unit && unit->IsKind(KIND_NPC) ? unit->GetItemType() : 0;
+        if ((type != kOverlayBlueEgg && type != kOverlayRedEgg) || !OverlayOffScreen(*unit))
+            continue;
+        float angle = 0;
+        const eng::core::vector2d<float> at = unit->GetScreenPos(kEggMargin, angle);
+        hud->DisplayEggInfo(type == kOverlayBlueEgg, at, angle, false, false, false);
+    }
+}
+
+DlgHUD* PlayGround::OverlayHud()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
 void PlayGround::PlaceHealthBars(const GameUnit& focusHero, int mode)
@@ -125,7 +154,22 @@ void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
     for (const GameUnit* unit : m_unitList) {
         if (!unit || unit == &focusHero || (unit->m_gone && !_can_rescue_teammate))
             continue;
-        if (!unit->IsVisible() || !OverlayOffScreen(*unit) || !WantsEdgeArrow(*unit, focusHero, mode))
+        if (!unit->IsVisible() || !OverlayOffScreen(*unit))
+            continue;
+        DlgHUD* hud = OverlayHud();
+        const bool blueEgg = unit->HasEffect(kOverlayBlueEgg);
+        if (hud && (blueEgg || unit->HasEffect(kOverlayRedEgg))) {
+            float eggAngle = 0;
+            const eng::core::vector2d<float> eggAt = unit->GetScreenPos(kEggMargin, eggAngle);
+            hud->DisplayEggInfo(blueEgg, eggAt, eggAngle, false, false, false);
+        }
+        if (mode == 4 && unit->HasEffect(kOverlayGhostBit)) {
+            float ghostAngle = 0;
+            if (hud)
+                hud->DisplayGhostMark(unit->GetScreenPos(kGhostMargin, ghostAngle), true);
+            continue;
+        }
+        if (!WantsEdgeArrow(*unit, focusHero, mode))
             continue;
         const int cell = unit->GetTeamId() == focusHero.GetTeamId() ? kTeamMateCell : unit->m_safeRingState;
         float angle = 0;

@@ -97,6 +97,6 @@ void PlayGround::SetAnimTemper(int dt)
     if (IGM* igm = IGM::s_instance.get())
         if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
             for (int slot = 0; slot < kTemperSlots; ++slot)
-                hud->SetAnimTemper(slot, m_temperSlots[size_t(slot)].unit != nullptr);
+                hud->SetAnimTemper(m_temperSlots[size_t(slot)].unit, slot);
     DrawUnitSafeRing();
 }

@@ -23,8 +23,6 @@
 const unsigned Player::STATE_HEART_TIME = 1000;
 
 namespace {
-// Update value: the fever-time percentage of the player's level.
-constexpr unsigned kFeverPercentValue = 31;
 
 void OneShotEffect(const char* path, const eng::core::vector3d<float>& at)
 {
@@ -99,8 +97,7 @@ float Player::GetUnitSpeed() const
 void Player::SetLevel(int level)
 {
     GameUnit::SetLevel(level);
-    const uint32_t fever = static_cast<uint32_t>(GetFeverTime(level)) * GetUInt32Value(kFeverPercentValue) / 100u;
-    m_levelFeverTime = static_cast<int>(fever);
+    m_levelFeverTime = GetScaledFeverTime(level);
 }
 
 void Player::SyncPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed, float sprint,
