@@ -177,6 +177,46 @@ TEST_F(GameSessionMatchStateTest, TheScoreBoardRanksTheFocusPlayer)
     EXPECT_EQ(-1, hud->m_rank) << "no focus player on the board";
 }
 
+// Following another player, the HUD's rank line takes that player's place and figure from the
+// board the server last sent; a player not on the board leaves the line as it was.
+TEST_F(GameSessionMatchStateTest, TheFollowedPlayersRankComesFromTheLastBoard)
+{
+    DlgHUD* hud = MakeHud();
+    Player watched(KIND_PLAYER);
+    watched.SetGUID(MakeGuid(KIND_PLAYER, 9));
+    Player stranger(KIND_PLAYER);
+    stranger.SetGUID(MakeGuid(KIND_PLAYER, 12));
+    AddMember("200", hero->GetGUID(), 1);
+    AddMember("201", watched.GetGUID(), 2);
+    Receive(2380, BodyWriter().i32(3).userId("200").i32(0).i32(5).i32(0).i32(900).userId("555").i32(0).i32(1).i32(0)
+                      .i32(600).userId("201").i32(0).i32(3).i32(0).i32(400).i32(8).i32(0).i32(1).i32(77).i32(1)
+                      .i32(2).i32(3).str());
+    const struct {
+        int mode;
+        int killsToFinish;
+        int rank, value;
+    } rows[] = {{1, 0, 3, 400}, {1, 2, 3, 3}, {11, 0, 1, 77}, {33, 4, 1, 77}};
+    for (const auto& r : rows) {
+        game->SetGameModeID(r.mode);
+        _i_kill_fish_times_to_finish_game = r.killsToFinish;
+        hud->m_rank = -1;
+        hero->SyncFocusHeroScore(&watched);
+        EXPECT_EQ(r.rank, hud->m_rank) << r.mode;
+        EXPECT_EQ(3, hud->m_rankMembers) << r.mode;
+        EXPECT_EQ(r.value, hud->m_rankValue) << r.mode << " " << r.killsToFinish;
+    }
+    hud->m_rank = -1;
+    hero->SyncFocusHeroScore(&stranger);
+    hero->SyncFocusHeroScore(nullptr);
+    EXPECT_EQ(-1, hud->m_rank) << "a player off the board, or none";
+    // A focus switch brings the line along.
+    game->SetGameModeID(1);
+    _i_kill_fish_times_to_finish_game = 0;
+    hero->SyncFocusHeroInfo(hero);
+    EXPECT_EQ(1, hud->m_rank);
+    EXPECT_EQ(900, hud->m_rankValue);
+}
+
 // More sides than the arena holds: the first 64 are kept, the rest read past.
 TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
 {

@@ -66,6 +66,9 @@ public:
     // Copies what the screens show of the player the camera follows: its item slots, its
     // passive item looks, its level on the target panel and HUD, the flags' colours.
     void SyncFocusHeroInfo(Player* player);
+    // The followed player's place and figure on the score board go to the HUD's rank line; a
+    // player missing from the board leaves the line as it is.
+    void SyncFocusHeroScore(Player* player);
     // Ink over the screen for the followed player's item effects; sneaking players drawn faded.
     void SyncFocusHeroPassiveGameItemsEffect(Player* player);
     // Carried and planted team flags coloured for the side the screen is on.

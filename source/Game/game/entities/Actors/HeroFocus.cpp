@@ -2,6 +2,7 @@
 // the character attributes of its create packet, and the observer's focus on the next player.
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 int _fishEnergyMaxBase[6] = {100, 100, 100, 100, 100, 100};
 
@@ -458,11 +460,44 @@ bool FocusSeesFriend(const Hero& hero, const GameUnit& unit)
     return focus && unit.GetTeamId() == focus->GetTeamId();
 }
 
+// Modes whose rank line shows the whole side's score, the side ranking first.
+bool FocusRankShowsSideScore(int mode)
+{
+    for (int shared : {11, 12, 13, 20, 25, 28, 33})
+        if (mode == shared)
+            return true;
+    return false;
+}
+
 } // namespace
+
+void Hero::SyncFocusHeroScore(Player* player)
+{
+    const PlayGround* ground = AimGround(*this);
+    CGameSession* session = CGameSession::s_instance.get();
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (!player || !ground || !session || !hud)
+        return;
+    const std::vector<ScoreBoardMember>& board = ground->m_scoreBoard;
+    for (size_t i = 0; i < board.size(); ++i) {
+        const GameRoomUser* user = session->m_gameRoom.GetGameRoomUser(board[i].userId);
+        if (!user || user->m_guid != player->GetGUID())
+            continue;
+        const int members = int(board.size());
+        // The side's figure is the one the score board shows for these modes too.
+        if (FocusRankShowsSideScore(AimModeId()))
+            hud->SetRankScore(1, members, ground->m_seatValues[0]);
+        else
+            hud->SetRankScore(int(i) + 1, members, _i_kill_fish_times_to_finish_game > 0 ? board[i].kills : board[i].score);
+        return;
+    }
+}
 
 void Hero::SyncFocusHeroInfo(Player* player)
 {
     m_syncedFocus = player ? player->GetGUID() : 0;
+    SyncFocusHeroScore(player);
     if (!player) {
         SyncFocusHeroPassiveGameItemsEffect(nullptr);
         SyncFocusHeroPlayGroundElements(nullptr);
