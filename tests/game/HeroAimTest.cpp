@@ -22,6 +22,7 @@
 #include "support/ActorPackets.h"
 #include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
+#include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,24 @@ TEST_F(HeroAimTest, TheNextFocusPlayerSkipsTheDeadTheHeroAndTheSkippedOne)
     testkit::DropActorRegistries();
 }
 
+// A watcher without a followed fish picks the next living player in its update.
+TEST_F(HeroAimTest, AWatcherWithoutAFocusFollowsTheNextPlayer)
+{
+    ObjectMgr::newInstance();
+    CGameSession* session = CGameSession::newInstance();
+    session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_OBSERVER;
+    GameUnit* a = AddFish(KIND_PLAYER, 1, 0, 1);
+    for (GameUnit* unit : ground.m_unitList)
+        ObjectMgr::instance()->AddUnit(unit);
+    hero.Update(16);
+    EXPECT_TRUE(a->m_bFocus);
+    EXPECT_EQ(a->GetGUID(), ObjectMgr::instance()->GetFocusHeroGuid());
+    session->m_client.GetCurUser().m_state = 0;
+    ground.m_unitList.clear();
+    testkit::DropActorRegistries();
+    testkit::DropSingleton<CGameSession>();
+}
+
 // The screens of a watching hero mirror the followed player: its first item slots, its ink, its
 // level on the target panel, and sneaking players faded by side.
 TEST_F(HeroAimTest, TheFollowedPlayersItemsInkLevelAndFadedSneakersAreMirrored)
@@ -369,6 +388,45 @@ TEST_F(HeroPointerTest, ArrowsPointAtTheFishTheLessonNames)
     ASSERT_EQ(3u, tuition->m_pointers.size());
     EXPECT_TRUE(tuition->m_pointers[2].anim);
     EXPECT_EQ(24, tuition->m_pointers[2].id);
+}
+
+// The in-match options screen standing open, and a lesson overlay counting its returns.
+class PointerOptionsDlg : public PlaceholderDlg {
+public:
+    using PlaceholderDlg::PlaceholderDlg;
+    bool IsShow() override { return m_open; }
+    bool m_open = true;
+};
+
+class PointerTuitionDlg : public DlgTuition {
+public:
+    using DlgTuition::DlgTuition;
+    void Show(bool show) override { m_shows += show ? 1 : 0; }
+    int m_shows = 0;
+};
+
+// While the match options are open every pointer call only brings the lesson's overlay back;
+// once they close, the pointers are drawn again.
+TEST_F(HeroPointerTest, OpenMatchOptionsOnlyBringTheOverlayBack)
+{
+    AddFish(17, 5, 5);
+    IGM* igm = IGM::newInstance();
+    auto* options = new PointerOptionsDlg(igm, "options");
+    igm->SetDlg(IGM::DLG_IN_GAME_MENU, options);
+    auto* overlay = new PointerTuitionDlg(cgm, "modeltuition");
+    cgm->SetDlg(CGM::DLG_TUITION, overlay);
+    tuition = nullptr;
+
+    hero->DrawArrowOnNPC(5, {0, 0});
+    hero->DrawArrowOnNearestManualNPC();
+    hero->DrawArrowOrHandOnAI(-1, false, 24);
+    EXPECT_TRUE(overlay->m_pointers.empty());
+    EXPECT_EQ(3, overlay->m_shows);
+
+    options->m_open = false;
+    hero->DrawArrowOnNPC(5, {0, 0});
+    EXPECT_EQ(1u, overlay->m_pointers.size());
+    EXPECT_EQ(3, overlay->m_shows);
 }
 
 TEST(HeroPointerItems, ManualHitItems)

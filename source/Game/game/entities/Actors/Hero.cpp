@@ -157,6 +157,9 @@ void Hero::Update(int dt)
     SendMoveOnTick();
     if (IsGameObserver()) {
         StopRenderName();
+        // A watcher whose followed fish went away follows the next one.
+        if (ObjectMgr* objects = ObjectMgr::s_instance.get(); objects && !objects->GetFocusUnit())
+            SwitchToNextFocusPlayer(0);
     } else {
         UpdateUnitName();
     }
