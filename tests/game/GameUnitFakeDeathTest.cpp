@@ -1,6 +1,8 @@
 // A unit's dying show by its death style, the show a unit out of sight skips, the model swap
 // that cannot load, the avatar's bound extra models riding on a swapped model, and the local
 // teleport whose trace ends early.
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
@@ -9,6 +11,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "support/ActorPackets.h"
 #include "game/ModelTestFixture.h"
@@ -153,6 +156,55 @@ TEST_F(GameUnitModelSwapTest, BoundExtraModelsRideOnTheTemporaryModelAndGoHomeAf
     avatar->SetVisible(false);
     unit.UpdateModel(0);
     EXPECT_FALSE(extra->IsVisible()) << "without a swap it follows its own avatar";
+}
+
+// A player eaten in a rescue match: bones for the stick time, then the tomb with the cemetery
+// effect on its node; leaving the show gives the fish its own body back and takes the effect.
+TEST_F(GameUnitModelSwapTest, AnEatenPlayerLiesAsBonesThenUnderATombUntilItLeaves)
+{
+    WriteFish();
+    Write("model/item/bone/bone.bdae", authoring::ModelFileBytes());
+    authoring::ModelFileSpec tomb;
+    tomb.dummies.push_back({"dummy_effect", {0, 3, 0}});
+    Write("model/item/tombstone.bdae", authoring::ModelFileBytes(tomb));
+    WriteEffect("Effects/didiver/item/cemetery.beff", -1);
+    EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+    EffectManager* effects = EffectManager::newInstance();
+    const bool rescue = _can_rescue_teammate;
+    _can_rescue_teammate = true;
+
+    PlayGround ground;
+    Player fish(KIND_PLAYER);
+    auto* own = new CAvatarModel();
+    ASSERT_TRUE(own->LoadModel("model/fish/shark_h.bdae", false, nullptr));
+    fish.SetModel(own);
+    fish.SetPlayGround(&ground);
+    fish.SetPosition({6, 0, 2});
+    fish.m_stormSound = 9;
+    fish.EnterFakeDeathCinematic(0, false);
+    EXPECT_EQ(0, fish.m_stormSound) << "the special event's sound stops with the death";
+    ASSERT_TRUE(fish.IsInFakeDeath());
+    EXPECT_EQ(own, fish.m_savedModel);
+    ASSERT_NE(own, fish.m_pModel);
+    EXPECT_EQ(Abs("model/item/bone/bone.bdae"), RootFile(*fish.m_pModel));
+    EXPECT_EQ(-1, fish.m_tombstoneEffect);
+
+    fish.UpdateFakeDeathCinematic(_stick_time);
+    EXPECT_EQ(own, fish.m_savedModel) << "the tomb replaces the bones, not the fish";
+    ASSERT_TRUE(effects->IsAlive(fish.m_tombstoneEffect));
+    EXPECT_TRUE(effects->IsVisible(fish.m_tombstoneEffect));
+    eng::scene::ISceneNode* node = fish.m_pModel->FindNamedNode("dummy_effect");
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(node->getAbsolutePosition(), effects->GetAbsolutePosition(fish.m_tombstoneEffect));
+    const int effect = fish.m_tombstoneEffect;
+
+    fish.QuitFakeDeathCinematic();
+    EXPECT_EQ(own, fish.m_pModel);
+    EXPECT_EQ(nullptr, fish.m_savedModel);
+    EXPECT_FALSE(effects->IsAlive(effect));
+    EXPECT_EQ(-1, fish.m_tombstoneEffect);
+    fish.SetPlayGround(nullptr);
+    _can_rescue_teammate = rescue;
 }
 
 TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTargetNextFrame)

@@ -135,6 +135,10 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
         hero->HitWithFish(&other);
         EXPECT_EQ(c.hits, Hits()) << c.name;
         EXPECT_EQ(c.heroDown, hero->IsInFakeDeath()) << c.name;
+        if (c.heroDown) {
+            EXPECT_EQ(c.other, hero->m_killerGuid) << "the death scene runs, with its eater";
+            EXPECT_STREQ("model/item/bone/bone.bdae", hero->m_deathModel);
+        }
         // The eaten item fish is dead at once; a plain creature waits for the server.
         EXPECT_EQ(c.otherDown, other.m_bDead) << c.name;
         // A fatal bite holds no protection; any other report does.

@@ -2,6 +2,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/data/PlayerItems.h"
 #include "Game/data/StringRows.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
@@ -22,8 +23,13 @@ namespace {
 class AppearanceCountingHero : public Hero {
 public:
     AppearanceCountingHero() : Hero(KIND_HERO) {}
-    void ReloadPlayerModel(Model*, int, bool) override { ++reloads; }
+    void ReloadPlayerModel(Model* model, int, bool) override
+    {
+        ++reloads;
+        target = model;
+    }
     int reloads = 0;
+    Model* target = nullptr;
 };
 
 class ItemStorageTest : public ::testing::Test {
@@ -225,6 +231,18 @@ TEST_F(ItemStorageTest, RemovingAWornItemRebuildsTheLooks)
     EXPECT_EQ(1, hero->reloads);
     EXPECT_EQ(nullptr, storage->GetItemInSlot(5));
     EXPECT_EQ(ItemStorage::RESULT_DONE, storage->RemoveItemByGuid(1));  // gone already
+
+    // While a death model stands in, the fish's own model is the one rebuilt.
+    Model own, bones;
+    hero->m_pModel = &bones;
+    hero->m_savedModel = &own;
+    storage->AddItemToSlot(NewItem(3), 6);
+    storage->RemoveItemByGuid(3);
+    EXPECT_EQ(&own, hero->target);
+    storage->EquipItemInClient(30, true);
+    EXPECT_EQ(&own, hero->target);
+    hero->m_pModel = nullptr;
+    hero->m_savedModel = nullptr;
 }
 
 TEST_F(ItemStorageTest, TheBankPacketStoresItsValueAndListedItemsThatFit)

@@ -134,6 +134,27 @@ TEST_F(PlayerModelTest, ADisplayChangeRebuildsTheBodyInTheSceneKeepingItsAlpha)
     EXPECT_EQ(player.GetModel(), second) << "once per change";
 }
 
+// A display change while a death model stands in rebuilds the fish's own body, which stays
+// aside and hidden; the death model stays shown.
+TEST_F(PlayerModelTest, ADisplayChangeUnderADeathModelRebuildsTheBodyAside)
+{
+    Player player(KIND_PLAYER);
+    player.LoadModelsAndAnimations();
+    player.RegisterModel(SceneRoot());
+    ASSERT_TRUE(player.ChangeModelBegin(Player::s_playerRing[0]));
+    Model* stand = player.GetModel();
+    ASSERT_FALSE(player.m_savedModel->IsVisible());
+    player.SetU32Value(6, 30);
+    player.UpdateDisplay();
+    EXPECT_EQ(stand, player.GetModel());
+    ASSERT_NE(nullptr, player.m_savedModel);
+    EXPECT_TRUE(player.m_savedModel->IsSameFileName("model/tall.bdae"));
+    EXPECT_FALSE(player.m_savedModel->IsVisible());
+    ASSERT_TRUE(player.ChangeModelEnd());
+    EXPECT_TRUE(player.GetModel()->IsSameFileName("model/tall.bdae"));
+    EXPECT_TRUE(player.GetModel()->IsVisible());
+}
+
 TEST_F(PlayerModelTest, TheDrawnObjectManagerPutsTheHerosBodyIntoTheScene)
 {
     Hero* hero = testkit::PlaceTestHero({1, 0, 1});

@@ -12,9 +12,13 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/IGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 
@@ -236,6 +240,43 @@ TEST_F(FakeDeathTest, TheRebirthRequestFollowsStickTimeCountDownAndASecond)
     paused.UpdateFakeDeathCinematic(10000);
     EXPECT_EQ(1500, paused.m_cinematicTimer);
     EXPECT_EQ(0, paused.requests);
+}
+
+// The HUD drops the level-5 timer and the ink for the fish the screens follow: the local hero,
+// or while watching, the focus hero.
+TEST_F(FakeDeathTest, TheFollowedFishsDeathClearsTheHudsTimerAndInk)
+{
+    Game game(nullptr, nullptr);
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    IGM* igm = IGM::newInstance();
+    auto* hud = new DlgHUD(igm, "hud");
+    igm->SetDlg(IGM::DLG_HUD, hud);
+    const struct {
+        bool watching, local, focus, cleared;
+    } rows[] = {
+        {false, true, false, true},
+        {false, false, true, false},
+        {true, false, true, true},
+        {true, true, false, false},
+    };
+    uint32_t serial = 20;
+    for (const auto& r : rows) {
+        game.m_mapFlagB = r.watching;
+        hud->ShowHeroLevel5Timer(true);
+        igm->SetDrawInk(true);
+        Hero local(KIND_HERO);
+        Player other(KIND_PLAYER);
+        Player& dying = r.local ? static_cast<Player&>(local) : other;
+        dying.SetGUID(MakeGuid(KIND_PLAYER, ++serial));
+        dying.m_pModel = new Model();
+        objects->SetHeroGuid(r.focus ? dying.GetGUID() : 1);
+        dying.EnterFakeDeathCinematic(0, false);
+        EXPECT_EQ(!r.cleared, hud->m_level5Marker) << r.watching << r.local << r.focus;
+        EXPECT_EQ(!r.cleared, igm->IsDrawInk()) << r.watching << r.local << r.focus;
+    }
+    igm->Release();
+    testkit::DropSingleton<IGM>();
+    testkit::DropActorRegistries();
 }
 
 TEST_F(FakeDeathTest, AfterTheStickTimeTheFocusGoesToTheNextLivingTeammate)

@@ -190,11 +190,11 @@ void Hero::HitWithFish(GameUnit* other)
         m_beHitProtect = true;
         if (GetUInt32Value(7) == 0) {
             _beHitProtectTime = 0;
-            m_bFakeDeathCinematic = true;
-            m_killerGuid = other->GetGUID();
-            m_cinematicTimer = 0;
             if (FontMgr* fonts = FontMgr::s_instance.get())
                 fonts->StartSysInfoText(CStringManager::GetString(kEatenTextId), eng::video::SColor(0xFF00FFFF), 600);
+            // The death scene sets the fake-death flag itself: set first, the scene would see a
+            // fish already dead and show nothing.
+            EnterFakeDeathCinematic(other->GetGUID(), true);
             if (DlgHUD* hud = ContactHud())
                 hud->SetComboVisible(false, 0);
         }

@@ -47,6 +47,7 @@ Player::Player(int kind) : GameUnit(kind)
 Player::~Player()
 {
     DestroyAuraEffects();
+    DropTombstoneEffect();
     ReleasePlayerRings();
 }
 

@@ -59,6 +59,14 @@ public:
     void UpdateFakeDeathCinematic(int dt) override;
     void QuitFakeDeathCinematic() override;
     void FindFocusUnit(GameUnit* fallback, bool teammate);
+    // The screens follow this fish: the local hero, or the watched focus hero while watching.
+    bool FollowedByScreens(bool isFocus) const;
+    void ShowDeathModel(int mode);
+    // The eater's sound when the local hero ate this fish (and a beat when it ate itself), else
+    // this fish's own.
+    void PlayKillSound(GameUnit* killer);
+    void PlaceTombstoneEffect();
+    void DropTombstoneEffect();
     void FocusOnNextTeammate(GameUnit* fallback);
     void FocusOnNextPlayer(GameUnit* fallback);
     uint64_t m_killerGuid = 0;
@@ -67,6 +75,7 @@ public:
     // The death model the cinematic shows, and its animation.
     const char* m_deathModel = nullptr;
     const char* m_deathAnimation = nullptr;
+    int m_tombstoneEffect = -1;
 
     _UserId m_userId;
     std::vector<AchievementRecord> m_achievements;
@@ -111,8 +120,9 @@ public:
     void FillAvatarFeature(AvatarPlayerFeature& feature) const;
     // Builds the appearance into the model (-1 and false from every caller here).
     virtual void ReloadPlayerModel(Model* model, int parts, bool flag);
-    // The model the appearance is rebuilt on.
-    Model* AppearanceModel() const { return GetModel(); }
+    // The model the appearance is rebuilt on: the fish's own, kept aside while a death or
+    // other temporary model stands in for it.
+    Model* AppearanceModel() const { return m_savedModel ? m_savedModel : GetModel(); }
     // The 31 worn-item values; item 466 in slot 25 hides most other worn items.
     virtual void LoadEquipAppearanceFromPacket(INetPacket& packet);
     virtual void CopyAppearenceFromOther(Player* other);

@@ -149,10 +149,28 @@ void Player::UpdateDisplay()
         return;
     const float alpha = m_pModel->m_alphaFactor;
     m_displayId = display;
+    // While a temporary (death) model stands in, the fish's own body is the one rebuilt and it
+    // stays aside, as visible as it was.
+    Model* temporary = nullptr;
+    bool asideVisible = false;
+    if (m_savedModel) {
+        temporary = m_pModel;
+        asideVisible = m_savedModel->IsVisible();
+        m_pModel = m_savedModel;
+        m_savedModel = nullptr;
+    }
     LoadModelsAndAnimations();
+    if (!m_pModel)
+        return;
     m_pModel->SwitchModelLOD(0);
     if (SceneMgr* scene = PlayerModelScene())
         RegisterModel(scene->GetRootSceneNode());
+    if (temporary) {
+        m_savedModel = m_pModel;
+        m_pModel = temporary;
+        m_savedModel->SetVisible(asideVisible);
+    }
+    ReloadEffect();
     SetPlayerModelAlpha(*m_pModel, alpha, int(alpha * 255.0f) == 255 ? TECH_MC : TECH_ALPHA);
     m_physics.dirty = true;
 }

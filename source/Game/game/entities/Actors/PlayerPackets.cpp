@@ -6,6 +6,13 @@
 #include "Game/data/WorldRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/Zones/ZoneMgr.h"
+#include "Game/menu/DlgHUD.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "eng/scene/ISceneNode.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/menu/DlgDeathAndReborn.h"
@@ -22,9 +29,14 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
 #include <iterator>
 
 namespace {
+
+constexpr size_t kFakeDeathTextMax = 127;
 
 // Reads a value only when all its bytes remain, else leaves the target as it was.
 template <class T>
@@ -195,7 +207,9 @@ void Player::SetItemsInfo(const int* values, int count)
 
 void Player::EnterFakeDeathCinematic(uint64_t killer, bool killerPart)
 {
-    (void)killerPart;
+    if (m_stormSound > 0)
+        CSoundUtility::StopSoundByKey(unsigned(m_stormSound), 0);
+    m_stormSound = 0;
     if (IsInFakeDeath())
         return;
     ShowPlayerAuraEffect(false);
@@ -204,25 +218,91 @@ void Player::EnterFakeDeathCinematic(uint64_t killer, bool killerPart)
     const bool isFocus = objects && objects->GetFocusHeroGuid() == GetGUID();
     if (isFocus && ModeIn(mode, {21, 22, 27, 28, 30, 36}))
         if (FontMgr* fonts = FontMgr::s_instance.get())
-            fonts->StartSysInfoText(CStringManager::GetString(449), eng::video::SColor(0xFF00FFFF), 600);
+            fonts->StartSysInfoText(std::string(CStringManager::GetString(449)).substr(0, kFakeDeathTextMax).c_str(),
+                                    eng::video::SColor(0xFF00FFFF), 600);
+    if (m_speedTraceHandle >= 1 && AnimTraceMgr::s_instance)
+        AnimTraceMgr::s_instance->StopAnimTrace(m_speedTraceHandle);
     m_speedTrace = false;
-    m_immortal = false;
+    if (m_pModel)
+        m_pModel->StopFade();
+    SetImmortal(false, 0);
     m_bDisappear = true;
     m_bDead = true;
     m_bFakeDeathCinematic = true;
-    if (!_can_rescue_teammate && !NeedSmooth(GetPosition(), GetPosition()) && !IsLocalHero()) {
+    const bool smooth = NeedSmooth(GetPosition(), GetPosition());
+    if (!_can_rescue_teammate && !smooth && !IsLocalHero()) {
         QuitFakeDeathCinematic();
-        return;
+    } else {
+        m_killerGuid = killer;
+        m_cinematicTimer = 0;
+        m_rebornAsked = false;
+        ShowDeathModel(mode);
     }
-    m_killerGuid = killer;
-    m_cinematicTimer = 0;
-    m_rebornAsked = false;
+    auto* killerUnit = dynamic_cast<GameUnit*>(killer ? ObjectServer::FindUnit(killer) : nullptr);
+    PlayKillSound(killerUnit);
+    if (killerUnit && killerPart)
+        FakeDeathKillerPart(killerUnit);
+    UpdateAnim(0);
+    if (FollowedByScreens(isFocus))
+        if (IGM* igm = IGM::s_instance.get()) {
+            if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
+                hud->ShowHeroLevel5Timer(false);
+            igm->SetDrawInk(false);
+        }
+}
+
+bool Player::FollowedByScreens(bool isFocus) const
+{
+    Game* game = Game::getInstance();
+    const bool watching = game && game->m_mapFlagB;
+    return watching ? isFocus : IsLocalHero();
+}
+
+void Player::ShowDeathModel(int mode)
+{
     const DeathLook look = DeathLookOfMode(mode);
     m_deathModel = look.model;
     m_deathAnimation = look.animation;
-    if (IGM* igm = IGM::s_instance.get())
-        if (IsLocalHero() || isFocus)
-            igm->SetDrawInk(false);
+    const bool burst = mode == 21 || mode == 22;
+    if (burst)
+        CreateEatEffect("Effects/didiver/player/new_die.beff", GetPosition());
+    // A death model that cannot be loaded leaves the fish its own look.
+    if (ChangeModelBegin(look.model)) {
+        SetPrimAnm(look.animation);
+        m_pModel->SwitchTechnique(TECH_ALPHA);
+    }
+    if (burst) {
+        m_cinematicTimer = 0;
+        m_bChanged = true;
+        return;
+    }
+    CreateTransformationEffect();
+    if (ModeIn(mode, {27, 28, 30, 36}))
+        if (VurSoundManager* sounds = VurSoundManager::s_instance.get())
+            sounds->Play2D("sound/sfxgamedeathball.wav", 0, false, 2, 0, false);
+    // The fever music of the level modes goes back to its own pitch.
+    if (Game::getInstance() && ModeIn(mode, {11, 16, 26, 29, 27, 28, 30, 36}))
+        if (ZoneMgr* zones = ZoneMgr::s_instance.get())
+            if (std::fabs(zones->m_bgSound.GetBGPlayPitch(1.0f) - 1.0f) > 0.01f)
+                zones->m_bgSound.SetBGPlayPitch(1.0f);
+}
+
+void Player::PlayKillSound(GameUnit* killer)
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const uint64_t heroGuid = objects ? objects->GetHeroGuid() : 0;
+    const eng::core::vector3d<float> at = GetPosition();
+    if (killer && heroGuid && killer->GetGUID() == heroGuid) {
+        unsigned id = killer->GetSoundIDByState(6);
+        if (id < 1)
+            id = GetSoundIDByState(0);
+        CSoundUtility::PlaySoundItem(id, &at, 0, false, 1.0f);
+        if (IsLocalHero())
+            if (VurSoundManager* sounds = VurSoundManager::s_instance.get())
+                sounds->Play2D("sound/sfxgamebeeat.wav", 0, false, 2, 0, false);
+        return;
+    }
+    CSoundUtility::PlaySoundItem(GetSoundIDByState(0), &at, 0, false, 1.0f);
 }
 
 void Player::UpdateFakeDeathCinematic(int dt)
@@ -253,13 +333,15 @@ void Player::UpdateFakeDeathCinematic(int dt)
         return;
     }
     const bool isFocus = objects && objects->GetFocusHeroGuid() == GetGUID();
-    if ((IsLocalHero() || isFocus) && rebirthAllowed)
+    if (FollowedByScreens(isFocus) && rebirthAllowed)
         if (IGM* igm = IGM::s_instance.get())
             if (auto* dialog = dynamic_cast<DlgDeathAndReborn*>(igm->GetDlg(IGM::DLG_DEATH_AND_REBORN)))
                 if (!dialog->IsShow())
                     dialog->StartCountDown(_fake_death_time);
     if (_can_rescue_teammate) {
         m_deathModel = "model/item/tombstone.bdae";
+        ChangeModelBegin(m_deathModel);
+        PlaceTombstoneEffect();
         SetDirectionAtOnce({0, 0, 1});
         if (m_bFocus)
             FocusOnNextTeammate(killer);
@@ -270,11 +352,38 @@ void Player::UpdateFakeDeathCinematic(int dt)
     }
 }
 
+void Player::PlaceTombstoneEffect()
+{
+    DropTombstoneEffect();
+    EffectManager* effects = EffectManager::s_instance.get();
+    m_tombstoneEffect = effects ? effects->CreateEffectInstance("Effects/didiver/item/cemetery.beff") : -1;
+    if (m_tombstoneEffect < 0)
+        return;
+    effects->SetScale(m_tombstoneEffect, m_appliedScale);
+    effects->SetVisible(m_tombstoneEffect, true);
+    // A tomb without its effect node keeps the effect where the fish lies.
+    eng::core::vector3d<float> at = GetPosition();
+    if (eng::scene::ISceneNode* node = m_pModel ? m_pModel->FindNamedNode("dummy_effect") : nullptr)
+        at = node->getAbsolutePosition();
+    effects->SetPosition(m_tombstoneEffect, at);
+}
+
+void Player::DropTombstoneEffect()
+{
+    if (m_tombstoneEffect >= 0)
+        if (EffectManager* effects = EffectManager::s_instance.get())
+            effects->DestoryEffectInstance(m_tombstoneEffect);
+    m_tombstoneEffect = -1;
+}
+
 void Player::QuitFakeDeathCinematic()
 {
     m_killerGuid = 0;
     m_deathModel = nullptr;
     m_deathAnimation = nullptr;
+    // The tomb's effect goes with the tomb: a revived fish leaves no grave behind.
+    DropTombstoneEffect();
+    ChangeModelEnd();
     SetVisible(false);
 }
 
