@@ -79,9 +79,14 @@ TEST_F(PlayerNamePlateTest, SneakingEnemiesAndTheLocalHeroShowNoName)
     Hero hero(KIND_HERO);
     hero.SetGUID(MakeGuid(KIND_HERO, 1));
     hero.m_name = "Me";
+    hero.m_team = 1;
     const Player::NamePlateLines own = hero.ComposeNamePlate(Seen(1), "Reef", "");
     EXPECT_EQ("", own.name);
     EXPECT_EQ("", own.guild);
+    EXPECT_EQ("", hero.ComposeNamePlate(Seen(1, true, hero.GetGUID()), "Reef", "").name)
+        << "the followed hero in a team match";
+    EXPECT_EQ("[ui286]", hero.ComposeNamePlate(Seen(1, true, fish.GetGUID()), "Reef", "").name)
+        << "another fish followed: the hero's side tag alone";
 }
 
 TEST_F(PlayerNamePlateTest, TheGuildLineCarriesItsIconAndNamesCannotOpenImages)

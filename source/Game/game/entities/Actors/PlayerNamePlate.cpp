@@ -58,12 +58,18 @@ Player::NamePlateLines Player::ComposeNamePlate(const NamePlateViewer& viewer, c
     const bool otherSide = team != viewer.team;
     const bool focused = GetGUID() == viewer.focusGuid;
     const bool hidden = sneaking && otherSide && !focused;
-    if (IsLocalHero() || hidden)
+    if (hidden)
         return lines;
     std::string tag;
     if (viewer.teamMatch && !(sneaking && otherSide) && !focused)
         tag = std::string("[") + CStringManager::GetString(otherSide ? kNamePlateOtherTeamTag : kNamePlateOwnTeamTag) +
               "]";
+    // The local hero's own name and guild stay off; only a side tag can show over it, when the
+    // screen follows another fish.
+    if (IsLocalHero()) {
+        lines.name = tag.substr(0, kNamePlateMaxText);
+        return lines;
+    }
     lines.name = (tag + StripMarkupBytes(m_name)).substr(0, kNamePlateMaxText);
     const std::string guild = StripMarkupBytes(guildName);
     if (!guild.empty()) {
