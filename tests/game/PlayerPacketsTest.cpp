@@ -279,6 +279,34 @@ TEST_F(FakeDeathTest, TheFollowedFishsDeathClearsTheHudsTimerAndInk)
     testkit::DropActorRegistries();
 }
 
+// The drawn-object manager keeps a fish in its death scene updating, so the scene plays; only
+// a unit whose own dead bit is set takes the rebirth step instead.
+TEST_F(FakeDeathTest, TheManagerPlaysTheDeathSceneOfAFishDeadForTheMatch)
+{
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    PlayGround ground;
+    auto* eaten = new Player(KIND_PLAYER);
+    eaten->SetGUID(MakeGuid(KIND_PLAYER, 31));
+    eaten->m_pModel = new Model();
+    eaten->SetPlayGround(&ground);
+    auto* corpse = new Player(KIND_PLAYER);
+    corpse->SetGUID(MakeGuid(KIND_PLAYER, 32));
+    corpse->m_pModel = new Model();
+    corpse->SetPlayGround(&ground);
+    ASSERT_TRUE(objects->AddUnit(eaten));
+    ASSERT_TRUE(objects->AddUnit(corpse));
+    _can_rescue_teammate = true;  // so the scene does not end at once
+    eaten->EnterFakeDeathCinematic(0, false);
+    corpse->EnterFakeDeathCinematic(0, false);
+    corpse->OnDead();
+    objects->UpdateUnits(100);
+    EXPECT_EQ(100, eaten->m_cinematicTimer);
+    EXPECT_EQ(0, corpse->m_cinematicTimer) << "a unit dead by its own bit takes the rebirth step";
+    eaten->SetPlayGround(nullptr);
+    corpse->SetPlayGround(nullptr);
+    testkit::DropActorRegistries();
+}
+
 TEST_F(FakeDeathTest, AfterTheStickTimeTheFocusGoesToTheNextLivingTeammate)
 {
     ObjectMgr::newInstance();

@@ -406,7 +406,9 @@ void ObjectMgr::UpdateUnits(int dt)
     for (auto& [guid, unit] : turn) {
         if (GetUnit(guid) != unit)
             continue;
-        if (unit->IsDead()) {
+        // Only the unit's own dead bit leads to the rebirth step: a fish in its death scene
+        // (dead for the match) still runs its update, which plays the scene.
+        if (unit->Unit::IsDead()) {
             unit->UpdateReborn(dt);
         } else {
             unit->Update(dt);
