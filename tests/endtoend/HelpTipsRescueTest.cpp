@@ -1,15 +1,19 @@
 // A teammate's call for help in the running client: once the match plays, the second player, on
 // the hero's side (its create carries its team), is eaten into a fake death and its bubble calls
-// for help until the hero rescues it.
+// for help until the hero rescues it; meanwhile it lies as bones, then under its tomb.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
 
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +25,26 @@ namespace helptips {
 struct HelpSeen {
     uint64_t playingFrame = 0, askedFrame = 0, bubbleFrame = 0, rescuedFrame = 0;
     std::string text;
+    // The eaten teammate lay as bones, then under its tomb with the cemetery effect.
+    bool bones = false, tomb = false, cemetery = false;
 };
+
+// The eaten teammate's body through its death: bones for the stick time, then the tomb.
+void WatchTheFallenMate(const PlayGround& ground, const Hero& hero, HelpSeen& seen)
+{
+    for (GameUnit* unit : ground.m_unitList) {
+        auto* mate = dynamic_cast<Player*>(unit);
+        if (!mate || mate == &hero || !mate->IsInFakeDeath() || !mate->GetModel())
+            continue;
+        if (mate->m_cinematicTimer < _stick_time) {
+            seen.bones = seen.bones || mate->GetModel()->IsSameFileName("model/item/bone/bone.bdae");
+            continue;
+        }
+        seen.tomb = seen.tomb || mate->GetModel()->IsSameFileName("model/item/tombstone.bdae");
+        EffectManager* effects = EffectManager::s_instance.get();
+        seen.cemetery = seen.cemetery || (effects && effects->IsAlive(mate->m_tombstoneEffect));
+    }
+}
 
 bool BubbleShown()
 {
@@ -56,6 +79,7 @@ TEST(EndToEnd, AFrozenTeammateCallsForHelpUntilRescued)
             session.SendPauseGame(0);
             seen.askedFrame = frame.number;
         }
+        helptips::WatchTheFallenMate(*ground, *hero, seen);
         if (!seen.bubbleFrame && helptips::BubbleShown()) {
             seen.bubbleFrame = frame.number;
             seen.text = testkit::MatchFieldText("IGM.modelchatbubbleicegroup.chatbubble01.txtpopwaitchat");
@@ -70,6 +94,9 @@ TEST(EndToEnd, AFrozenTeammateCallsForHelpUntilRescued)
     ASSERT_NE(seen.bubbleFrame, 0u) << "the frozen teammate never called for help";
     EXPECT_FALSE(seen.text.empty());
     EXPECT_NE(seen.rescuedFrame, 0u) << "the bubble stayed after the rescue";
+    EXPECT_TRUE(seen.bones) << "the eaten teammate never lay as bones";
+    EXPECT_TRUE(seen.tomb) << "the eaten teammate never lay under its tomb";
+    EXPECT_TRUE(seen.cemetery) << "the tomb showed no cemetery effect";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_FALSE(testkit::LineWith(lines, {"-> 0x0979"}).empty()) << "no rescue sent";
 }

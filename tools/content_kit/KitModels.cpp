@@ -5,9 +5,11 @@
 #include "KitFiles.h"
 #include "KitTables.h"
 
+#include "authoring/BeffWriter.h"
 #include "authoring/ShapeModels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,47 @@ authoring::ShapeModelSpec FrameSpec(float side, uint32_t rgba)
     return spec;
 }
 
+// What a player leaves when eaten: bones (a spine on node "tail" with ribs), in the modes of
+// bombs a burst, in the ball modes a grey ball, and in rescue matches a grey tomb whose
+// "dummy_effect" node carries the cemetery effect above it.
+authoring::ShapeModelSpec BoneSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, 0, 0}, {0, 0, 0}, {2.0f, 0.25f, 0.25f}, 0xF0F0E0FF},
+                  {"rib_a", {-0.4f, 0, 0}, {0, 0, 0}, {0.15f, 0.2f, 1.0f}, 0xF0F0E0FF},
+                  {"rib_b", {0.3f, 0, 0}, {0, 0, 0}, {0.15f, 0.2f, 0.8f}, 0xF0F0E0FF}};
+    return spec;
+}
+
+authoring::ShapeModelSpec TombSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, 0.8f, 0}, {0, 0, 0}, {1.2f, 1.6f, 0.35f}, 0x909098FF},
+                  {"base", {0, 0.1f, 0}, {0, 0, 0}, {1.6f, 0.2f, 0.8f}, 0x707078FF}};
+    spec.dummies = {{"dummy_effect", {0, 2.0f, 0}}};
+    return spec;
+}
+
+authoring::ShapeModelSpec DeathBallSpec(uint32_t rgba)
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, 0, 0}, {0, 0, 0}, {1.2f, 1.2f, 1.2f}, rgba}};
+    return spec;
+}
+
+// The cemetery's glow over a tomb, for as long as the tomb stands.
+std::string CemeteryEffectBytes()
+{
+    authoring::BeffEmitter emitter;
+    emitter.duration = -1;
+    emitter.particle.colorR = authoring::BeffConstant(200);
+    emitter.particle.colorG = authoring::BeffConstant(220);
+    emitter.particle.colorB = authoring::BeffConstant(255);
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    return w.Bytes();
+}
+
 // The home screen's camera path: it holds the view over the tank that the menu sets without one.
 std::string AquariumCameraBytes()
 {
@@ -188,6 +231,10 @@ std::vector<KitModel> KitModelList()
         {kKitCoin, PickupSpec(1.4f, 1.4f, 0.25f, 0xF0C030FF), "tail", pickup},
         {kKitBean, PickupSpec(0.7f, 0.5f, 0.7f, 0x60D040FF), "tail", pickup},
         {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
+        {"model/item/bone/bone.bdae", BoneSpec(), "tail", item},
+        {"model/item/tombstone.bdae", TombSpec(), nullptr, {}},
+        {"model/item/fish_boom/fish_boom.bdae", DeathBallSpec(0xF06020FF), "tail", item},
+        {"model/item/bone_ball/bone_ball.bdae", DeathBallSpec(0xB0B0A8FF), "tail", item},
         {"model/npc/creature/torus/torus_green.bdae", FrameSpec(3.0f, 0x40E040FF), nullptr, {}},
         {"model/npc/creature/torus/torus_yellow.bdae", FrameSpec(3.0f, 0xF0E040FF), nullptr, {}},
         {"model/npc/creature/torus/torus_red.bdae", FrameSpec(3.0f, 0xE04040FF), nullptr, {}},
@@ -225,6 +272,7 @@ void AddModels(DataFiles& out)
             out.push_back({AnimationPath(model.file, wag.name), WagBytes(model.wagged, wag)});
     }
     out.push_back({kKitAquariumCamera, AquariumCameraBytes()});
+    out.push_back({"Effects/didiver/item/cemetery.beff", CemeteryEffectBytes()});
 }
 
 const std::vector<KitTable>& ModelTables()
