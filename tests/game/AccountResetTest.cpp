@@ -6,6 +6,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -7,6 +7,7 @@
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
@@ -197,14 +198,14 @@ TEST_F(AccountStoresTest, ASpecificStoreIsKeptAndAnIdOfZeroCallsOffTheLotteryWai
     Receive(128, BodyWriter().i32(44).raw(testkit::WriteStoreBody(SampleStore(44))).str());
     ASSERT_NE(nullptr, session->GetStoreInMap(44));
     EXPECT_EQ(Fields(SampleStore(44)), Fields(*session->GetStoreInMap(44)));
-    EXPECT_EQ(44, shop->m_couponStoreId);
+    EXPECT_EQ(44, shop->m_couponInfo.targetStoreId);
     EXPECT_EQ(0, lottery->m_waitResets);
 
     Receive(128, BodyWriter().i32(0).raw(testkit::WriteStoreBody(SampleStore(9))).str());
     Receive(128, "");
     EXPECT_EQ(2, lottery->m_waitResets);
     EXPECT_EQ(1u, session->m_stores.size());
-    EXPECT_EQ(44, shop->m_couponStoreId);
+    EXPECT_EQ(44, shop->m_couponInfo.targetStoreId);
 }
 
 TEST_F(AccountStoresTest, AGoodsPageGoesToTheShownShopAndSetsTheThirdTabsFlag)
@@ -228,16 +229,15 @@ TEST_F(AccountStoresTest, AGoodsPageGoesToTheShownShopAndSetsTheThirdTabsFlag)
 
     auto* shop = Install<ShownChestShop>(LGM::DLG_SHOP, "moduleshop");
     Receive(85, page(1, 8, {5, 6}));
-    EXPECT_EQ(1, shop->m_goodsTab);
-    EXPECT_EQ(8, shop->m_goodsTotal);
-    ASSERT_EQ(2u, shop->m_goods.size());
-    EXPECT_EQ(Fields(SampleStore(6)), Fields(shop->m_goods[1]));
+    EXPECT_EQ(8, shop->m_goodsTotal[1]);
+    ASSERT_EQ(2u, shop->m_goodsCache[1].size());
+    EXPECT_EQ(Fields(SampleStore(6)), Fields(shop->m_goodsCache[1][1].store));
     EXPECT_TRUE(session->m_stores.empty());
 
     // A count beyond the body reads the stores there are.
     Receive(85, BodyWriter().i32(0).i32(1).i32(8).i32(100000).raw(testkit::WriteStoreBody(SampleStore(7))).str());
-    ASSERT_FALSE(shop->m_goods.empty());
-    EXPECT_EQ(7u, shop->m_goods[0].id);
+    ASSERT_EQ(3u, shop->m_goodsCache[1].size());
+    EXPECT_EQ(7u, shop->m_goodsCache[1][2].store.id);
 }
 
 TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)

@@ -2,6 +2,7 @@
 // and map loading, and the callbacks of modes and users.
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/CMarriageMgr.h"

@@ -2,6 +2,7 @@
 // the step indicator, the start-up flow frame by frame from the lobby flags, the kick notice
 // with and without the overlay's message box, and the run-time wrap.
 #include "Game/app/AppBridges.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
@@ -279,7 +280,7 @@ TEST_F(LobbyMenuTest, DirectRequestsInTheLobby)
         *c.flag = false;
         lgm->CloseAllDlg(nullptr);
     }
-    EXPECT_EQ(1, Dlg<DlgChestShop>(35)->m_displayShopCalls);
+    EXPECT_TRUE(Dlg<DlgChestShop>(35)->m_isShopFace);
     g_bToGameModeDirectly = true;
     lgm->Update(33);
     EXPECT_FALSE(g_bToGameModeDirectly);

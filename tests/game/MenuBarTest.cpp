@@ -1,6 +1,7 @@
 // The lobby's top bar through a lobby movie of its clips: the capped figures, the floating money
 // changes, the bonus panel's times and badge, the buff rows' buy buttons, the shop shortcuts, the
 // VIP tip before and after its store article, and the buff icons' clip to the panel mask.
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMenuBar.h"
 
 #include "Common/screen/ScreenMetrics.h"
@@ -289,17 +290,18 @@ TEST_F(MenuBarTest, TheGoldShortcutOpensTheShopFromLevelEight)
     info->Show(true);
     SetLevel(7);
     Click(bar->GetGoldButton());
-    EXPECT_EQ(0, shop->m_displayShopCalls);
+    EXPECT_FALSE(shop->IsShow());
     EXPECT_TRUE(info->IsShow());
     SetLevel(8);
     Click(bar->GetGoldButton());
-    EXPECT_EQ(1, shop->m_displayShopCalls);
-    EXPECT_EQ(4, shop->m_shownPage);
-    EXPECT_EQ(266, shop->m_locatedStore);
+    EXPECT_TRUE(shop->IsShow());
+    EXPECT_EQ(4, shop->m_curTab);
+    EXPECT_TRUE(shop->m_locateStore);
+    EXPECT_EQ(266, shop->m_locateKey);
     EXPECT_EQ(info, shop->GetLastDlg());
     EXPECT_FALSE(info->IsShow());
     Click(bar->GetKeyButton());
-    EXPECT_EQ(1065, shop->m_locatedStore);
+    EXPECT_EQ(1065, shop->m_locateKey);
 }
 
 TEST_F(MenuBarTest, AVipTapBeforeItsArticleShowsOneButtonThenBothWhenItArrives)

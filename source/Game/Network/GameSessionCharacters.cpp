@@ -1,6 +1,7 @@
 // The account on the game server: login, the character list, selecting a character, loading
 // a map, and the packets that reposition units.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"

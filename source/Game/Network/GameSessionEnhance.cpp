@@ -9,6 +9,7 @@
 #include "Game/game/AccountChecks.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Logger.h"
 

@@ -5,6 +5,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"

@@ -1,6 +1,7 @@
 #include "Game/app/TrophyHelpStandins.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgChestShop.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cstdio>

@@ -11,6 +11,9 @@ class IStreamBuffer;
 
 // Table "store"; also one offer of the game server's shop.
 struct Store {
+    // A shop tab: 1 hot, 2 suits (the bag: everything), 3 fish, 4 items, 5 heads, 7 bodies, 8 tails,
+    // 14 carrier-billed goods.
+    using STORE_TAB_TYPE = int;
     uint32_t id{};  // column 0: the id buy requests send and reward lists name
     int32_t values1_5[5]{};  // columns 1-5
     uint32_t goodsCount{};  // column 6: goods in the entry, 0 to 10

@@ -9,6 +9,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelRowEffects.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ModelPool.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/IDevice.h"
@@ -99,6 +100,16 @@ Model* CreateModelByItemId(int itemDisplayId, float size)
     extent.InitBBoxCenterAndRadius();
     item->SetScale(std::min(size / extent.radius, kMaxItemScale));
     return item;
+}
+
+Model* CreateUnitFishModel(GameUnit* unit)
+{
+    if (!unit)
+        return nullptr;
+    Model* model = CreateCharacterModel(int(unit->GetUInt32Value(kRaceUpdateValue)));
+    if (auto* player = dynamic_cast<Player*>(unit); player && model)
+        player->ReloadPlayerModel(model, -1, false);
+    return model;
 }
 
 Model* CreateCharacterModel(int raceId)

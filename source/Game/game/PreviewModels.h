@@ -20,6 +20,8 @@ Model* GetViewModel(Store* entry, GameUnit* unit, float size);
 Model* CreateFishModelByGood(GameUnit* unit, const Store* entry, float size);
 // One item, scaled so that its largest extent (at least 0.1) is `size`, at most 5 times.
 Model* CreateModelByItemId(int itemDisplayId, float size);
+// The unit's own fish: its race wearing the unit's items (a player's), apart from the unit's model.
+Model* CreateUnitFishModel(GameUnit* unit);
 // The race's fish playing its idle animation.
 Model* CreateCharacterModel(int raceId);
 

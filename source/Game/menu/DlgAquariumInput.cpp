@@ -4,6 +4,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"

@@ -1,6 +1,7 @@
 // The home screen's road into a match (the mode choice) and the purchase prompts other screens
 // borrow as the confirm callbacks of the overlay's message box.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/Network/CGameSession.h"

@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"

@@ -19,6 +19,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"

@@ -17,6 +17,7 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"

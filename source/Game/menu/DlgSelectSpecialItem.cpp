@@ -9,6 +9,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"

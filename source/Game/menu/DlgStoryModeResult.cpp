@@ -13,6 +13,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"

@@ -1,4 +1,5 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgCreatRoom.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgNewGameMode.h"

@@ -9,6 +9,7 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/ModelOperation.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"

@@ -1,0 +1,348 @@
+#pragma once
+// The item shop: one lobby screen with two faces on the clip "moduleshop". The shop face pages the
+// game server's goods tab by tab, four at a time, into a scrolled list of twelve cells and tries
+// selected goods on the previewed fish; the bag face lists what the player owns. Other screens open
+// it through DisplayShop / DisplayChest, optionally at one goods or item. Game thread only.
+#include "Game/data/ShopRows.h"
+#include "Game/menu/AnimPlayingOnDragged.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/ModelInfo.h"
+#include "Game/menu/ShopArticle.h"
+#include "eng/core/vector3d.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameRoomUserItem;
+class GameUnit;
+class Item;
+class MenuBar;
+class Model;
+class Player;
+
+// The panel over the shop after a purchase, on "bgshow"; its close button hides it.
+class SubDlgPurchaseSuccess : public DlgBase {
+public:
+    SubDlgPurchaseSuccess(BaseMenu* menu, const char* clip, DlgBase* parent) : DlgBase(menu, clip, parent) {}
+    bool Init() override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+
+    fplayer::character* m_btnClose = nullptr;
+    fplayer::character* m_closeAnim = nullptr;
+    fplayer::character* m_text = nullptr;
+    fplayer::character* m_nameText = nullptr;
+    fplayer::character* m_descriptionText = nullptr;
+    ModelInfo m_preview;
+    std::string m_picture;
+};
+
+class DlgChestShop : public DlgBase {
+public:
+    using STORE_TAB_TYPE = Store::STORE_TAB_TYPE;
+    static constexpr int kTabSlots = 17;
+    static constexpr int kRows = 6;
+    static constexpr int kCells = 2 * kRows;
+    static constexpr int kPageGoods = 4;
+    static constexpr int kChestTabs = 6;
+    // Forces the next selection of the same tab to redraw.
+    static constexpr STORE_TAB_TYPE kRedrawTab = 17;
+    static constexpr int kBuyIdle = 2;
+    // Beyond any shop's tab: a larger total is capped.
+    static constexpr int kMaxTabGoods = 1000;
+
+    // One received goods of a tab: its place in the tab's whole list and its row.
+    struct _shop_goods {
+        int index = 0;
+        Store store;
+    };
+    struct _st_two_items {
+        _st_article items[2];
+    };
+    // The coupon being applied and the goods it applies to.
+    struct UsingCouponInfo {
+        fplayer::character* panel = nullptr;
+        int targetStoreId = 0;
+        int percentage = 0;
+        ModelRendering preview;
+        std::string picture;
+        float scale = 1.0f;
+        float turn[2][3] = {};
+        Store target;
+    };
+    struct _st_intimacy_help {
+        BaseMenu* menu = nullptr;
+        fplayer::character* root = nullptr;
+        fplayer::character* title = nullptr;
+        fplayer::character* info[4] = {};
+        fplayer::character* close = nullptr;
+    };
+
+    // Tab types by button position, and their label names.
+    static const std::vector<STORE_TAB_TYPE> tabIndex;
+    static const std::vector<STORE_TAB_TYPE> tabIndex_NoFish;
+    static const std::vector<STORE_TAB_TYPE> tabChestIndex;
+    static const std::vector<const char*> tabStr;
+    static const std::vector<const char*> tabStr_NoFish;
+    static const std::vector<const char*> tabChestStr;
+    // Shop tabs when fish goods are on sale: 8 on the carrier-billing channel.
+    static int SHOP_TABLE_NUM;
+
+    DlgChestShop(BaseMenu* menu, const char* clip, DlgBase* parent = nullptr);
+    ~DlgChestShop() override;
+
+    bool Init() override;
+    void Release() override {}
+    void _InitText() override;
+    void Show(bool show) override;
+    void Update(int ms) override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override
+    {
+        return onReleased(path, ch, controller, cursor);
+    }
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    bool BackToLastDlg() override;
+
+    // Faces.
+    void DisplayShop();
+    void DisplayShop(STORE_TAB_TYPE tab);
+    void DisplayChest();
+    void DisplayChest(STORE_TAB_TYPE tab);
+    void SetTarLocateStore(int storeId, STORE_TAB_TYPE tab)
+    {
+        m_locateStoreId = storeId;
+        m_locateStoreTab = tab;
+    }
+    void SetTarLocateItem(int protoId, STORE_TAB_TYPE tab)
+    {
+        m_locateItemId = protoId;
+        m_locateItemTab = tab;
+    }
+    void SetLocateInfo(bool store, int id, STORE_TAB_TYPE tab, bool byStoreId, int key);
+    void ShowIntimacyHelp(bool show);
+
+    // Tabs.
+    void SetTabRes();
+    void SetTabTextAndFrame(int button);
+    void SelectTab(STORE_TAB_TYPE tab);
+    void RefreshCurPage();
+    // The tab types of the current face by button position.
+    const std::vector<STORE_TAB_TYPE>& CurTabOrder() const;
+
+    // The goods list.
+    void InitListBook();
+    int GetCurListNum() const;
+    void SendGetStoreGoods(STORE_TAB_TYPE tab);
+    void ReceiverGoodsList(STORE_TAB_TYPE tab, const std::vector<Store>& goods, int total);
+    void FillGoodListWithNewData();
+    int SetGoodListItem(int row, int firstIndex, int columns);
+    void ClearItemList();
+    void ClearAGood(int row, int column);
+    void ResetAllCells();
+    void CloseShopBuyList();
+    int ClickArticles(int cell);
+    void OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cursor);
+    // The received goods of a tab with that list index; null when not received.
+    const _shop_goods* FindGoods(STORE_TAB_TYPE tab, int index) const;
+    // The book's first index for a found entry at position found of count entries.
+    static int LocateFirstIndex(int found, int count);
+    void LocateSpecialItem();
+
+    // Trying on.
+    void SetAvatar(Store* store);
+    void AddPreviewAvatar(unsigned int prototype);
+    void ResetAvatar();
+    void RecoverFishModel();
+    void SetViewFish(uint64_t guid);
+    GameUnit* ViewUnit() const;
+
+    // Texts and days.
+    void ClearGoodsTexts();
+    // The day of the month of t minus today's, both local: calendar days between them.
+    static int GetToCurrentDayInterval(long t);
+    static int GetToCurrentDayInterval(long t, long now);
+
+    // Previews other screens draw through the shop.
+    static void SetStoreIcon(int couponKind, std::string& picture);
+    static void SetCouponModelorIcon(ModelInfo& preview, bool model, bool icon);
+    static eng::core::rect<int> GetDestForCoupon(fplayer::character* clip);
+    static void ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight);
+    static void SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace);
+    static void RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
+                            fplayer::character* couponClip, float modelScale, float pictureScale,
+                            fplayer::character* clip, bool followClip, float couponScale, bool opaque);
+
+    // What purchases, equipping and the enhancing replies tell the shop. The buying and bag faces
+    // keep them for their own handling.
+    void FinishBuyArticle(int result);
+    struct AutoEquip {
+        Item* item; // not owned: the account's entry keeps it
+        bool equip;
+        bool last;
+    };
+    void EquipAvatarAfterBuy(Item* item, bool equip, bool last) { m_autoEquips.push_back({item, equip, last}); }
+    void SetItemEquipFailed(bool failed) { m_equipFailed = failed; }
+    void ClearTabItems() { m_bagItems.clear(); }
+    void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
+    void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
+    void SetStoreInCouponDialog(int id, const Store& store)
+    {
+        m_couponInfo.targetStoreId = id;
+        m_couponInfo.target = store;
+    }
+    void RefreshLockState() { m_views.push_back("lock"); }
+    void ShowNormalInfo() { m_views.push_back("normal"); }
+    void ShowResultInfo() { m_views.push_back("result"); }
+    void ShowResultFailed() { m_views.push_back("failed"); }
+    std::vector<std::string> m_views;
+    std::vector<AutoEquip> m_autoEquips;
+    std::vector<int> m_buyResults;
+    std::vector<unsigned long long> m_finishedEquips;
+    uint8_t m_noAutoEquip = 0;
+    bool m_equipFailed = false;
+    int m_pearlCountRefreshes = 0;
+    int m_entryCount = 0;
+    int m_deletedCount = 0;
+
+    // The input gate: presses, releases and clicks are refused while it holds.
+    bool InputBlocked() const;
+
+    uint64_t m_viewFishGuid = 0;
+    // The previewed fish, apart from the aquarium's own model.
+    std::unique_ptr<Model> m_viewModel;
+    std::string m_viewRaceName;
+    int m_previewRect[4] = {0, 0, 64, 64};
+    fplayer::character* m_chPreview = nullptr;
+    fplayer::character* m_chViewModelBtn = nullptr;
+    eng::core::vector3d<float> m_pressRotation{0, 0, 0};
+    eng::core::vector3d<float> m_previewRotation{0, 0, 0};
+    RoradeVO::Cursor m_pressCursor;
+    bool m_previewReady = false;
+    fplayer::character* m_chRecharge01 = nullptr;
+    fplayer::character* m_chInfo = nullptr;
+    fplayer::character* m_chInfoDate = nullptr;
+    fplayer::character* m_chIntroduce = nullptr;
+    fplayer::character* m_chVip = nullptr;
+    fplayer::character* m_chVipInfo = nullptr;
+    fplayer::character* m_chLevel = nullptr;
+    fplayer::character* m_chPlayerName = nullptr;
+    fplayer::character* m_chReefgem = nullptr;
+    fplayer::character* m_chGold = nullptr;
+    fplayer::character* m_chOpenRoom = nullptr;
+    fplayer::character* m_chShop = nullptr;
+    fplayer::character* m_chShopBtn = nullptr;
+    fplayer::character* m_chShopChest = nullptr;
+    fplayer::character* m_chClear = nullptr;
+    fplayer::character* m_chShopTabs = nullptr;
+    fplayer::character* m_chChestTabs = nullptr;
+    std::vector<_st_table> m_tabs;
+    fplayer::character* m_chPrevFish = nullptr;
+    fplayer::character* m_chNextFish = nullptr;
+    fplayer::character* m_chPageResp[2] = {};
+    fplayer::character* m_chFishAttrHp = nullptr;
+    fplayer::character* m_chFishAttrSpeed = nullptr;
+    fplayer::character* m_chRechargeBtn = nullptr;
+    std::vector<uint32_t> m_selectedFish;
+    std::array<_st_two_items, kRows> m_cells;
+    bool m_isShopFace = true;
+    bool m_hasFishTab = false;
+    STORE_TAB_TYPE m_curTab = 0;
+    STORE_TAB_TYPE m_prevTab = 0;
+    STORE_TAB_TYPE m_openTab = 1;
+    std::map<STORE_TAB_TYPE, std::vector<_shop_goods>> m_goodsCache;
+    std::map<STORE_TAB_TYPE, std::vector<GameRoomUserItem*>> m_bagItems;
+    int m_goodsTotal[kTabSlots] = {};
+    // Tabs whose paging ended this opening: a page added nothing new.
+    bool m_pagingEnded[kTabSlots] = {};
+    bool m_busy = false;
+    bool m_itemRequestPending = false;
+    int m_buyState = kBuyIdle;
+    Store* m_boughtStore = nullptr;
+    Store* m_triedOnStore = nullptr;
+    int m_viewFishIndex = 0;
+    std::map<unsigned, uint32_t> m_unitValues;
+    std::vector<uint32_t> m_triedOnProtos;
+    bool m_previewIsShopFish = false;
+    std::vector<int> m_buyAnimState = std::vector<int>(kCells, 0);
+    int m_buyAnimCell = -1;
+    int m_goodsRequestTail = 0;
+    std::unique_ptr<MenuBar> m_menuBar;
+    fplayer::character* m_chScroll = nullptr;
+    int m_pressX = 0, m_pressY = 0;
+    bool m_dragged = false;
+    int m_pressedCell = -1;
+    fplayer::character* m_chScrollBar = nullptr;
+    Book<DlgChestShop> m_book;
+    // Raised whenever the list's rows were drawn: the next frame asks for the next page.
+    bool m_needMoreGoods = false;
+    bool m_refreshGoods = false;
+    bool m_pageReceived = false;
+    int m_selectedBagIndex = -1;
+    bool m_deleteMode = false;
+    fplayer::character* m_chBuyBtn = nullptr;
+    fplayer::character* m_chGiftBtn = nullptr;
+    fplayer::character* m_chRating = nullptr;
+    int m_locateStoreId = 0;
+    STORE_TAB_TYPE m_locateStoreTab = 1;
+    int m_locateItemId = 0;
+    STORE_TAB_TYPE m_locateItemTab = 2;
+    std::map<uint32_t, fplayer::character*> m_iconChars;
+    UsingCouponInfo m_couponInfo;
+    bool m_couponUsed = false;
+    std::string m_itemName, m_couponName;
+    const void* m_previewSource = nullptr;
+    int m_previewSourceIsGoods = -1;
+    SubDlgPurchaseSuccess* m_purchaseSuccess = nullptr;
+    _st_intimacy_help m_intimacyHelp;
+    bool m_locateStore = false;
+    bool m_locateItem = false;
+    int m_locateId = 0;
+    STORE_TAB_TYPE m_locateTab = 0;
+    bool m_locateByStoreId = false;
+    int m_locateKey = 0;
+    fplayer::character* m_chVipPreview = nullptr;
+    fplayer::character* m_ch2DPreview = nullptr;
+    ModelInfo m_detailPreview;
+    bool m_detailPreview3D = false;
+    Store m_selectedStore;
+    Store* m_selectedStorePtr = nullptr;
+    int m_selectedCell = -1;
+    int m_selectedIndex = -1;
+    int m_couponProtoId = 0;
+    fplayer::character* m_chPaper[2] = {};
+    fplayer::character* m_chLine = nullptr;
+    fplayer::character* m_chPropBall = nullptr;
+    fplayer::character* m_chModelBg = nullptr;
+    _st_article* m_selectedArticle = nullptr;
+    int m_selectedFishCell = -1;
+
+private:
+    void BindCells();
+    void BindIntimacyHelp();
+    void OpenFace(bool shopFace);
+    void SwitchFace(bool shopFace);
+    void ShowDefaultPanels();
+    void SetupDisplayInfo();
+    void PickViewFish();
+    void FillAmounts();
+    void ClickControl(const fplayer::character* ch);
+    bool TabClicked(const fplayer::character* ch);
+    // The press frame (1) or the released frame (0) of the shop's own buttons; false for others.
+    bool SetControlFrame(const fplayer::character* ch, int frame);
+    void ClearSelection();
+    void StepViewFish(bool next);
+    fplayer::character* Find(const char* path);
+    void Put(fplayer::character* ch, const char* text);
+};
+

@@ -1,0 +1,447 @@
+// The item shop through a lobby movie of its clips: tab layouts, goods pages from the game server,
+// locating a goods, the input gates, and the shop's cells and day counts.
+#include "Game/menu/DlgChestShop.h"
+
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/ClientSettings.h"
+#include "support/ClipTreeMovie.h"
+#include "support/EnvGuard.h"
+#include "support/LobbyScreenFixture.h"
+#include "support/UiStringsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace chest_shop_test {
+
+const std::string kShop = "moduleshop";
+
+std::string Numbered(const std::string& base, int n)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
+    return name;
+}
+
+std::string ShopMovie()
+{
+    testkit::ClipTreeMovie m("LGM");
+    m.Box("moduleaquarium", 0, 0, 960, 640);
+    m.Box(kShop, 0, 0, 960, 640);
+    const struct {
+        const char* layout;
+        int buttons;
+    } layouts[] = {{"bgtabseven", 7}, {"bgtabeight", 8}, {"bgtabfive", 6}};
+    for (const auto& l : layouts)
+        for (int n = 1; n <= l.buttons; ++n) {
+            const std::string b = Numbered(kShop + "." + l.layout + ".btnshoptab", n);
+            m.Box(b, 100 * n, 20, 100 * n + 90, 60, 2).Text(b + ".text", 100 * n, 20);
+        }
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            const std::string cell = Numbered(Numbered(kShop + ".bgshopgroup.bgshopitem", r) + ".bgshop", c);
+            const int x = 300 + 200 * (c - 1), y = 100 + 120 * (r - 1);
+            m.Box(cell, x, y, x + 190, y + 110);
+            m.Box(cell + ".btnshop", x, y, x + 190, y + 110).Box(cell + ".displaycallback", x, y, x + 60, y + 60);
+            m.Text(cell + ".txtname", x, y + 70).Text(cell + ".txtprice", x, y + 90);
+            m.Box(cell + ".btn01", x + 150, y, x + 190, y + 20, 3).Box(cell + ".blaze", x, y, x + 4, y + 4);
+            for (const char* light : {"light", "bgshop", "bgdianjixuan", "bgdianji"})
+                m.Box(cell + "." + light, x, y, x + 2, y + 2);
+            m.Text(cell + ".txtcostprice", x, y + 100).Box(cell + ".bgottom01", x, y, x + 2, y + 2, 2);
+            m.Box(cell + ".bgottom02", x, y, x + 2, y + 2, 2).Box(cell + ".bgmoney01", x, y, x + 2, y + 2, 2);
+            m.Box(cell + ".bgmoney02", x, y, x + 2, y + 2, 2);
+        }
+    m.Box(kShop + ".btnscroll", 300, 100, 700, 340).Box(kShop + ".bgScrollbargroup.btnBar", 710, 100, 720, 120);
+    for (const char* button : {"modelshow.btn01", "modelshow.btn02", "modelshow.btnclear", "btnshopchest", "bgshop.btn"})
+        m.Box(kShop + "." + button, 20, 500, 120, 540, 3);
+    m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
+    m.Text(kShop + ".bgtop.text", 20, 10).Text(kShop + ".txtinfo", 20, 420);
+    return m.Bytes();
+}
+
+struct PageRequest {
+    int32_t tab, first, last, tail;
+    bool operator==(const PageRequest&) const = default;
+};
+
+Store Goods(uint32_t id, int kind = 2)
+{
+    Store s;
+    s.id = id;
+    s.goodsCount = 1;
+    s.goodsKind[0] = kind;
+    s.goodsId[0] = int32_t(id + 1000);
+    return s;
+}
+
+std::vector<Store> GoodsRange(uint32_t from, uint32_t to)
+{
+    std::vector<Store> out;
+    for (uint32_t id = from; id <= to; ++id)
+        out.push_back(Goods(id));
+    return out;
+}
+
+class DlgChestShopTest : public testkit::LobbyScreenFixture {
+protected:
+    void SetUp() override
+    {
+        strings = std::make_unique<testkit::UiStrings>(2000);
+        SetUpLobby(ShopMovie());
+        shop = dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP));
+        ASSERT_NE(nullptr, shop);
+    }
+    void TearDown() override
+    {
+        DlgChestShop::SHOP_TABLE_NUM = 7;
+        _app_sale_channel = savedChannel;
+        strings.reset();
+        LobbyScreenFixture::TearDown();
+    }
+    std::vector<PageRequest> Pages() const
+    {
+        std::vector<PageRequest> out;
+        for (const std::string& body : Bodies(84)) {
+            PageRequest r{};
+            if (body.size() == sizeof r)
+                std::memcpy(&r, body.data(), sizeof r);
+            out.push_back(r);
+        }
+        return out;
+    }
+    // The frames the shop runs between replies: each asks for at most one page.
+    void Frames(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            shop->Update(33);
+    }
+    bool ShownTab(const std::string& path) { return Visible(kShop + "." + path); }
+    int Frame(const std::string& path)
+    {
+        fplayer::character* clip = Clip(kShop + "." + path);
+        return clip ? clip->get_current_frame() : -1;
+    }
+    std::string Cell(int k, const char* child)
+    {
+        return Numbered(Numbered("bgshopgroup.bgshopitem", k / 2 + 1) + ".bgshop", k % 2 + 1) + "." + child;
+    }
+
+    std::unique_ptr<testkit::UiStrings> strings;
+    std::string savedChannel = _app_sale_channel;
+    DlgChestShop* shop = nullptr;
+};
+
+// The shop's tab row follows whether fish are on sale and the sale channel; each button stands for
+// its tab type in order.
+TEST_F(DlgChestShopTest, TabLayoutsFollowTheFishOnSaleAndTheChannel)
+{
+    struct Case {
+        bool fishOnSale;
+        const char* channel;
+        const char* layout;
+        int firstButton;
+        std::vector<int> tabs;
+    };
+    const Case cases[] = {
+        {true, "unknown", "bgtabseven", 1, {1, 4, 3, 5, 7, 8, 2}},
+        {false, "unknown", "bgtabeight", 2, {1, 4, 5, 7, 8, 2}},
+        {true, "android_cm", "bgtabeight", 1, {1, 4, 3, 5, 7, 8, 2, 14}},
+        {false, "android_cm", "bgtabseven", 1, {1, 4, 5, 7, 8, 2, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.channel + (c.fishOnSale ? " with fish" : " without fish"));
+        _app_sale_channel = c.channel;
+        DlgChestShop::SHOP_TABLE_NUM = std::string(c.channel) == "android_cm" ? 8 : 7;
+        game->m_bShopTab3HasGoods = c.fishOnSale;
+        shop->DisplayShop();
+        ASSERT_EQ(c.tabs.size(), shop->m_tabs.size());
+        EXPECT_TRUE(ShownTab(c.layout));
+        EXPECT_FALSE(ShownTab(std::string(c.layout) == "bgtabseven" ? "bgtabeight" : "bgtabseven"));
+        EXPECT_FALSE(ShownTab("bgtabfive"));
+        for (size_t n = 0; n < c.tabs.size(); ++n) {
+            const std::string button = Numbered(std::string(c.layout) + ".btnshoptab", c.firstButton + int(n));
+            EXPECT_EQ(Clip(kShop + "." + button), shop->m_tabs[n].tab) << n;
+            EXPECT_EQ(c.tabs[n], shop->CurTabOrder()[n]) << n;
+        }
+        if (c.firstButton == 2) {
+            EXPECT_FALSE(ShownTab("bgtabeight.btnshoptab01"));
+            EXPECT_FALSE(ShownTab("bgtabeight.btnshoptab08"));
+        }
+        EXPECT_EQ(1, shop->m_curTab);
+        EXPECT_EQ(1, Frame(Numbered(std::string(c.layout) + ".btnshoptab", c.firstButton))) << "hot goods chosen";
+        shop->Show(false);
+    }
+    game->m_bShopTab3HasGoods = 1;
+    shop->DisplayChest();
+    EXPECT_EQ(6u, shop->m_tabs.size());
+    EXPECT_TRUE(ShownTab("bgtabfive"));
+    EXPECT_FALSE(ShownTab("bgtabseven"));
+    EXPECT_EQ(2, shop->m_curTab) << "the bag opens on all items";
+}
+
+// Ten hot goods arrive in three pages, one request at a time; then nothing more is asked.
+TEST_F(DlgChestShopTest, ATabPagesItsGoodsFourAtATimeUntilItsTotal)
+{
+    shop->DisplayShop();
+    EXPECT_EQ(1, Sent(9)) << "the opening is logged";
+    ASSERT_EQ(std::vector<PageRequest>({{1, 0, 3, 0}}), Pages());
+    Frames(3);
+    EXPECT_EQ(1u, Pages().size()) << "no second request before the reply";
+    shop->ReceiverGoodsList(1, GoodsRange(1, 4), 10);
+    Frames(3);
+    shop->ReceiverGoodsList(1, GoodsRange(5, 8), 10);
+    Frames(3);
+    shop->ReceiverGoodsList(1, GoodsRange(9, 10), 10);
+    Frames(5);
+    EXPECT_EQ(std::vector<PageRequest>({{1, 0, 3, 0}, {1, 4, 7, 0}, {1, 8, 11, 0}}), Pages());
+    ASSERT_EQ(10u, shop->m_goodsCache[1].size());
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(k, shop->m_goodsCache[1][size_t(k)].index);
+    EXPECT_TRUE(shop->m_cells[0].items[0].IsEnable());
+    EXPECT_EQ(1u, session->m_stores.count(5)) << "later pages also go to the session's map";
+}
+
+// A page repeating cached goods adds nothing and ends the tab's paging for this opening, instead of
+// asking again every frame; a new opening starts over.
+TEST_F(DlgChestShopTest, APageWithoutNewGoodsEndsThePaging)
+{
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, GoodsRange(1, 4), 10);
+    Frames(1);
+    shop->ReceiverGoodsList(1, {Goods(3), Goods(4), Goods(5)}, 10);
+    ASSERT_EQ(5u, shop->m_goodsCache[1].size()) << "a repeated store id is not duplicated";
+    EXPECT_EQ(4, shop->m_goodsCache[1][4].index);
+    Frames(1);
+    EXPECT_EQ((PageRequest{1, 5, 8, 0}), Pages().back());
+    shop->ReceiverGoodsList(1, {Goods(2), Goods(5)}, 10);
+    const size_t asked = Pages().size();
+    Frames(10);
+    EXPECT_EQ(asked, Pages().size());
+    EXPECT_EQ(5u, shop->m_goodsCache[1].size());
+
+    shop->Show(false);
+    shop->DisplayShop();
+    EXPECT_EQ((PageRequest{1, 0, 3, 0}), Pages().back());
+}
+
+// Replies for tabs the shop has no room for are dropped; a total beyond any shop is capped.
+TEST_F(DlgChestShopTest, RepliesOutsideTheTabsAreIgnoredAndTotalsCapped)
+{
+    shop->DisplayShop();
+    for (int tab : {0, 17, -1, 1000}) {
+        shop->ReceiverGoodsList(tab, GoodsRange(1, 4), 10);
+        EXPECT_TRUE(shop->m_goodsCache.empty()) << tab;
+    }
+    shop->ReceiverGoodsList(1, GoodsRange(1, 4), 2000000000);
+    EXPECT_EQ(DlgChestShop::kMaxTabGoods, shop->m_goodsTotal[1]);
+    shop->ReceiverGoodsList(4, GoodsRange(1, 4), -5);
+    EXPECT_EQ(0, shop->m_goodsTotal[4]);
+    EXPECT_TRUE(shop->m_goodsCache[4].empty());
+}
+
+// A tab without goods shows one empty cell; a fish-tab total of 0 removes the fish tab from the next
+// opening.
+TEST_F(DlgChestShopTest, AnEmptyTabShowsOneEmptyCellAndAnEmptyFishTabGoes)
+{
+    game->m_bShopTab3HasGoods = 1;
+    shop->DisplayShop(4);
+    shop->ReceiverGoodsList(4, {}, 0);
+    EXPECT_TRUE(Visible(kShop + "." + Cell(0, "").substr(0, Cell(0, "").size() - 1)));
+    EXPECT_FALSE(shop->m_cells[0].items[0].IsEnable());
+    EXPECT_FALSE(shop->m_cells[0].items[1].IsEnable());
+    ASSERT_EQ(7u, shop->m_tabs.size());
+
+    shop->ReceiverGoodsList(3, {}, 0);
+    EXPECT_EQ(0, game->m_bShopTab3HasGoods);
+    shop->Show(false);
+    shop->DisplayShop();
+    EXPECT_EQ(6u, shop->m_tabs.size());
+}
+
+TEST_F(DlgChestShopTest, LocatingPutsTheFoundGoodsOnTheFirstTwoRows)
+{
+    struct Case {
+        int found, count, first;
+    };
+    for (const Case& c : {Case{9, 10, 6}, Case{3, 10, 2}, Case{2, 3, 0}, Case{0, 1, 0}, Case{5, 6, 2}})
+        EXPECT_EQ(c.first, DlgChestShop::LocateFirstIndex(c.found, c.count)) << c.found << " of " << c.count;
+
+    // Another screen asks for store 9 on the hot tab: found once its page arrives.
+    shop->SetTarLocateStore(9, 1);
+    shop->DisplayShop();
+    EXPECT_TRUE(shop->m_locateStore);
+    shop->ReceiverGoodsList(1, GoodsRange(1, 4), 10);
+    EXPECT_TRUE(shop->m_locateStore) << "not there yet";
+    shop->ReceiverGoodsList(1, GoodsRange(5, 8), 10);
+    shop->ReceiverGoodsList(1, GoodsRange(9, 10), 10);
+    EXPECT_FALSE(shop->m_locateStore);
+
+    // Not on the tab at all: dropped once the tab is complete.
+    shop->SetLocateInfo(true, 0, 1, true, 77);
+    shop->LocateSpecialItem();
+    EXPECT_FALSE(shop->m_locateStore);
+}
+
+TEST_F(DlgChestShopTest, ABagTargetOfThreeOpensAllItemsAndLocatesNothing)
+{
+    shop->SetTarLocateItem(3, 5);
+    shop->DisplayChest();
+    EXPECT_FALSE(shop->m_isShopFace);
+    EXPECT_EQ(2, shop->m_curTab);
+    EXPECT_FALSE(shop->m_locateItem);
+    shop->SetTarLocateItem(40, 5);
+    shop->DisplayChest();
+    EXPECT_EQ(5, shop->m_curTab);
+    EXPECT_TRUE(shop->m_locateItem);
+    EXPECT_EQ(40, shop->m_locateKey);
+}
+
+// Re-selecting the current tab changes nothing; RefreshCurPage draws it again.
+TEST_F(DlgChestShopTest, ReselectingATabDoesNothingButARefreshRedraws)
+{
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, GoodsRange(1, 4), 4);
+    const std::string name = kShop + "." + Cell(0, "txtname");
+    RoradeVO::SetText(Clip(name), "scribbled", true);
+    shop->SelectTab(1);
+    EXPECT_EQ("scribbled", Text(name));
+    shop->RefreshCurPage();
+    EXPECT_NE("scribbled", Text(name));
+    EXPECT_EQ(1, shop->m_curTab);
+    EXPECT_TRUE(shop->m_cells[0].items[0].IsEnable());
+}
+
+// While a wait runs, a purchase or an item request is pending, touches are refused and the back
+// action does nothing.
+TEST_F(DlgChestShopTest, PendingRequestsBlockTouchesAndTheWayBack)
+{
+    shop->DisplayShop();
+    fplayer::character* clear = Clip(kShop + ".modelshow.btnclear");
+    ASSERT_NE(nullptr, clear);
+    const RoradeVO::Cursor at;
+    struct Case {
+        const char* what;
+        void (*block)(DlgChestShop&);
+        void (*unblock)(DlgChestShop&);
+    };
+    const Case cases[] = {
+        {"a server wait",
+         [](DlgChestShop&) { UIWaitMgr::instance()->StartWait(89, 30000, "", nullptr, nullptr, nullptr, nullptr, false); },
+         [](DlgChestShop&) { UIWaitMgr::instance()->CancelWait(89); }},
+        {"a purchase", [](DlgChestShop& s) { s.m_buyState = 0; }, [](DlgChestShop& s) { s.m_buyState = 2; }},
+        {"an item request", [](DlgChestShop& s) { s.m_itemRequestPending = true; },
+         [](DlgChestShop& s) { s.m_itemRequestPending = false; }},
+    };
+    for (const Case& c : cases) {
+        c.block(*shop);
+        EXPECT_FALSE(shop->onPressed(nullptr, clear, 0, at)) << c.what;
+        EXPECT_EQ(0, clear->get_current_frame()) << c.what;
+        c.unblock(*shop);
+        EXPECT_TRUE(shop->onPressed(nullptr, clear, 0, at)) << c.what;
+        EXPECT_EQ(1, clear->get_current_frame()) << c.what;
+        shop->onReleased(nullptr, clear, 0, at);
+    }
+    shop->m_buyState = 0;
+    EXPECT_FALSE(shop->BackToLastDlg());
+    EXPECT_TRUE(shop->IsShow());
+    shop->FinishBuyArticle(0x6013);
+    EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState) << "a refused purchase frees the shop";
+}
+
+// The shop's cell: hits include the edges and never a hidden button; the highlight states each show
+// their own clip and the caption's colour; the money icons and the extra button keep their frames.
+TEST_F(DlgChestShopTest, ACellsHitTestLightsAndFrames)
+{
+    _st_article& a = shop->m_cells[0].items[0];
+    ASSERT_NE(nullptr, a.btnShop);
+    const struct {
+        float x, y;
+        bool hit;
+    } points[] = {{300, 100, true}, {490, 210, true}, {395, 150, true}, {299, 150, false}, {490.5f, 150, false},
+                  {400, 210.5f, false}};
+    for (const auto& p : points) {
+        RoradeVO::Cursor c;
+        c.x = p.x;
+        c.y = p.y;
+        EXPECT_EQ(p.hit, a.IsArticleClicked(0, c)) << p.x << "," << p.y;
+    }
+    RoradeVO::Cursor inside;
+    inside.x = inside.y = 150;
+    inside.x = 350;
+    a.btnShop->m_visible = false;
+    EXPECT_FALSE(a.IsArticleClicked(0, inside));
+    a.btnShop->m_visible = true;
+
+    for (int state = 0; state < 4; ++state) {
+        a.ShowLight(bgordercard(state));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(k == state, a.lights[k]->m_visible) << state << " " << k;
+        EXPECT_EQ(state == 0 ? 1 : 0, a.bgOttom01->get_current_frame()) << state;
+        const std::string caption = Text(kShop + "." + Cell(0, "txtcostprice"));
+        EXPECT_EQ(state == 0, caption.find("385404") != std::string::npos) << caption;
+        EXPECT_EQ(state != 0, caption.find("ffffff") != std::string::npos) << caption;
+    }
+    for (int type : {0, 1, 2, 3, 4}) {
+        a.SetPriceType(type);
+        EXPECT_EQ(type == 3 ? 1 : 0, a.bgMoney01->get_current_frame()) << type;
+        EXPECT_EQ(type == 3 ? 1 : 0, a.bgMoney02->get_current_frame()) << type;
+    }
+    a.btn01->goto_frame(2);
+    a.ResetArticle(false, true);
+    EXPECT_EQ(2, a.btn01->get_current_frame()) << "an unavailable extra button stays";
+    a.btn01->goto_frame(1);
+    a.ResetArticle(false, true);
+    EXPECT_EQ(0, a.btn01->get_current_frame());
+}
+
+// Days between two times count calendar days in local time, across month and year ends.
+TEST(ChestShopDays, TheIntervalCountsCalendarDays)
+{
+    // Eight hours east of UTC: local midnight is not UTC's. The zone is put back after.
+    struct Zone {
+        Zone()
+        {
+            setenv("TZ", "CST-8", 1);
+            tzset();
+        }
+        ~Zone()
+        {
+            saved.reset();
+            tzset();
+        }
+        std::unique_ptr<testkit::EnvGuard> saved = std::make_unique<testkit::EnvGuard>("TZ");
+    };
+    Zone zone;
+    auto at = [](int year, int month, int day, int hour) {
+        struct tm t = {};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        return long(timegm(&t)) - 8 * 3600;
+    };
+    struct Case {
+        long then, now;
+        int days;
+    };
+    const Case cases[] = {
+        {at(2026, 2, 1, 0), at(2026, 1, 31, 23), 1},
+        {at(2027, 1, 1, 1), at(2026, 12, 31, 22), 1},
+        {at(2026, 3, 5, 12), at(2026, 2, 27, 12), 6},
+        {at(2026, 1, 31, 8), at(2026, 2, 1, 8), -1},
+        {at(2026, 6, 10, 0), at(2026, 6, 10, 23), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.days, DlgChestShop::GetToCurrentDayInterval(c.then, c.now)) << c.then;
+}
+
+} // namespace chest_shop_test
