@@ -65,6 +65,8 @@ std::string ShopMovie()
         m.Box(kShop + "." + button, 20, 500, 120, 540, 3);
     m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
     m.Text(kShop + ".bgtop.text", 20, 10).Text(kShop + ".txtinfo", 20, 420);
+    m.Box(kShop + ".bgshow", 320, 180, 640, 460).Box(kShop + ".bgshow.btnCancel", 560, 190, 630, 230);
+    m.Box(kShop + ".bgshow.btnCancel.animSure", 560, 190, 630, 230, 2).Text(kShop + ".bgshow.textname", 340, 250);
     return m.Bytes();
 }
 
@@ -401,6 +403,29 @@ TEST_F(DlgChestShopTest, ACellsHitTestLightsAndFrames)
     a.btn01->goto_frame(1);
     a.ResetArticle(false, true);
     EXPECT_EQ(0, a.btn01->get_current_frame());
+}
+
+// The purchase notice over the shop: its close button presses, releases and closes it; any other
+// touch is passed on.
+TEST_F(DlgChestShopTest, ThePurchaseNoticeClosesByItsButtonOnly)
+{
+    shop->DisplayShop();
+    SubDlgPurchaseSuccess* notice = shop->m_purchaseSuccess;
+    ASSERT_NE(nullptr, notice);
+    EXPECT_FALSE(notice->IsShow());
+    notice->Show(true);
+    fplayer::character* close = Clip(kShop + ".bgshow.btnCancel");
+    fplayer::character* other = Clip(kShop + ".bgshow.textname");
+    const RoradeVO::Cursor at;
+    EXPECT_FALSE(notice->onPressed(nullptr, other, 0, at));
+    EXPECT_FALSE(notice->onClicked(nullptr, other, 0, at));
+    EXPECT_TRUE(notice->IsShow());
+    EXPECT_TRUE(notice->onPressed(nullptr, close, 0, at));
+    EXPECT_EQ(1, Frame("bgshow.btnCancel.animSure"));
+    EXPECT_TRUE(notice->onReleased(nullptr, close, 0, at));
+    EXPECT_EQ(0, Frame("bgshow.btnCancel.animSure"));
+    EXPECT_TRUE(notice->onClicked(nullptr, close, 0, at));
+    EXPECT_FALSE(notice->IsShow());
 }
 
 // Days between two times count calendar days in local time, across month and year ends.

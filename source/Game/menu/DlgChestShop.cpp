@@ -54,10 +54,8 @@ const char* ChestShopText(int id)
 
 DlgChestShop::DlgChestShop(BaseMenu* menu, const char* clip, DlgBase* parent) : DlgBase(menu, clip, parent) {}
 
-DlgChestShop::~DlgChestShop()
-{
-    delete m_purchaseSuccess;
-}
+// The purchase notice is a sub-dialog: the base deletes it.
+DlgChestShop::~DlgChestShop() = default;
 
 fplayer::character* DlgChestShop::Find(const char* path)
 {

@@ -303,7 +303,7 @@ public:
     std::string m_itemName, m_couponName;
     const void* m_previewSource = nullptr;
     int m_previewSourceIsGoods = -1;
-    SubDlgPurchaseSuccess* m_purchaseSuccess = nullptr;
+    SubDlgPurchaseSuccess* m_purchaseSuccess = nullptr; // a sub-dialog: the base owns it
     _st_intimacy_help m_intimacyHelp;
     bool m_locateStore = false;
     bool m_locateItem = false;
