@@ -71,9 +71,24 @@ const std::vector<KitTable>& AccountTables()
           AchievementRow(702, 0, 1, 3, 40), AchievementRow(801, 0, 1, 3, 25), AchievementRow(802, 0, 5, 3, 25)}},
         // The shop's goods: a fin, energy shells and a crate of fins.
         {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
-        {"String_Store_en", "us", {{"1101", "Coral fin"}, {"1102", "Energy shells"}, {"1103", "Crate of fins"}}},
+        // The shop's hot goods 1201-1210 are named by the local server's shop scenarios.
+        {"String_Store_en",
+         "us",
+         {{"1101", "Coral fin"},
+          {"1102", "Energy shells"},
+          {"1103", "Crate of fins"},
+          {"1201", "Coral crown"},
+          {"1202", "Fin"},
+          {"1203", "Shells"},
+          {"1204", "Two fins"},
+          {"1205", "Shell bag"},
+          {"1206", "Three fins"},
+          {"1207", "Shell sack"},
+          {"1208", "Four fins"},
+          {"1209", "Shell crate"},
+          {"1210", "Five fins"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
-        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}}},
+        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
         // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
         // fish of race 1, five energy shells and 20 reefgems for the crate of fins.

@@ -12,6 +12,7 @@
 #include "KitMatchEnd.h"
 #include "KitMatchGoal.h"
 #include "KitSettings.h"
+#include "KitShop.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitStory.h"
@@ -263,6 +264,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMenuBarClips(lobby);
     AddMyInformationClips(lobby);
     AddRechargeClips(lobby);
+    AddShopClips(lobby);
     AddAccountSetupClips(lobby);
 }
 

@@ -120,6 +120,9 @@ const KitText kEnglishTexts[] = {
     {753, "The settings could not be saved."},
     {810, "Servers"},
     {816, "Details"},
+    // The item shop's price captions (plain and on sale).
+    {1450, "Price"},
+    {1451, "Sale price"},
     {822, "Choose a server"},
     {878, "Your fish miss you! Come back to the reef."},
     {893, "accepted"},

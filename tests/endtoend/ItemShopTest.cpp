@@ -1,0 +1,98 @@
+// The item shop in the real client: from the lobby the shop opens on its hot goods, which the local
+// server sends four at a time until all ten are there; a tap on a goods selects it, and a wearable
+// goods is tried on the previewed fish.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/MenuLGM.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+
+namespace shope2e {
+
+constexpr uint64_t kLastFrame = 1500;
+constexpr uint64_t kSettleFrames = 15;
+// Ten hot goods (the first a crown that can be worn), beside the scenario's own goods.
+const char* const kGoods =
+    "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:1,1:1204:316:2:35:0,1:1205:462:5:8:1,"
+    "1:1206:316:3:50:0,1:1207:462:8:12:1,1:1208:316:4:60:0,1:1209:462:10:15:1,1:1210:316:5:70:0,"
+    "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2\n";
+
+struct ShopRoad {
+    testkit::ClipTap quick, goods;
+    uint64_t homeFrame = 0, shopFrame = 0, pagedFrame = 0, triedFrame = 0;
+    bool asked = false, captured = false;
+    std::string info;
+    testkit::RgbaImage frame;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        if (!asked) {
+            g_bToShopMenuDirectly = true;
+            asked = true;
+        }
+        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!shop || !shop->IsShow())
+            return;
+        if (!shopFrame)
+            shopFrame = now.number;
+        if (!pagedFrame && shop->m_goodsCache[1].size() == 10)
+            pagedFrame = now.number;
+        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
+            return;
+        if (!goods.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop")))
+            return;
+        if (!triedFrame && shop->m_triedOnStore)
+            triedFrame = now.number;
+        if (triedFrame && !captured && now.number >= triedFrame + kSettleFrames) {
+            info = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            captured = now.read(frame);
+        }
+    }
+};
+
+} // namespace shope2e
+
+TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
+{
+    using namespace shope2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop", kGoods));
+    ShopRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(road.shopFrame, 0u) << "the shop never opened";
+    EXPECT_NE(testkit::LineWith(lines, {"ACTION_LOG code=5"}), "") << "the opening's action log";
+    ASSERT_NE(road.pagedFrame, 0u) << "the hot goods never all arrived";
+    for (const char* page : {"tab=1 first=0 last=3", "tab=1 first=4 last=7", "tab=1 first=8 last=11"})
+        EXPECT_NE(testkit::LineWith(lines, {"GET_STORE_GOODS", page}), "") << page;
+    EXPECT_EQ(testkit::LinesWith(lines, "GET_STORE_GOODS tab=1"), 3u) << "one request a page, none after";
+    ASSERT_TRUE(road.goods.released);
+    ASSERT_NE(road.triedFrame, 0u) << "the tapped goods was not tried on";
+    ASSERT_TRUE(road.captured);
+    EXPECT_EQ("Coral crown", road.info);
+    // The goods list with its names and prices, and the selected goods' name under the preview.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 150, 38, 300, 256),
+                                                         testkit::ReferencePath("shop.png"), "shop", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

@@ -1,0 +1,122 @@
+#include "KitShop.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+std::string ShopKitNumbered(const std::string& base, int n)
+{
+    char name[128];
+    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
+    return name;
+}
+
+// One tab row of `count` buttons across the top, each with its two labels.
+void AddShopTabRow(ScreenMovieSpec& lobby, const std::string& row, int count)
+{
+    constexpr int kLeft = 300, kRight = 940;
+    AddClip(lobby, row, {kLeft, 10, kRight, 66});
+    lobby.clears.insert(row);
+    const int width = (kRight - kLeft) / count;
+    for (int n = 1; n <= count; ++n) {
+        const std::string b = ShopKitNumbered(row + ".btnshoptab", n);
+        const int x = kLeft + (n - 1) * width;
+        AddButton(lobby, b, {x + 2, 14, x + width - 2, 62});
+        AddText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52});
+    }
+}
+
+// One goods cell: its touch area, preview, name and price, the highlight strips and the buy
+// animation.
+void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& r)
+{
+    AddClip(lobby, c, r);
+    AddClip(lobby, c + ".bgshop", {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y0 + 8});
+    AddClip(lobby, c + ".light", {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y0 + 8});
+    AddClip(lobby, c + ".bgdianjixuan", {r.x0 + 2, r.y1 - 8, r.x1 - 2, r.y1 - 2});
+    AddClip(lobby, c + ".bgdianji", {r.x0 + 2, r.y1 - 8, r.x1 - 2, r.y1 - 2});
+    AddClip(lobby, c + ".blaze", {r.x0 + 2, r.y0 + 10, r.x0 + 10, r.y1 - 10});
+    AddSpot(lobby, c + ".displaycallback", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134});
+    AddTimeline(lobby, c + ".animebuy", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134}, 4);
+    lobby.clears.insert(c + ".animebuy");
+    AddText(lobby, c + ".txtname", {r.x0 + 140, r.y0 + 20, r.x1 - 8, r.y0 + 60});
+    AddClip(lobby, c + ".btnprice", {r.x0 + 140, r.y0 + 80, r.x1 - 8, r.y0 + 130});
+    lobby.clears.insert(c + ".btnprice");
+    AddText(lobby, c + ".txtprice", {r.x0 + 146, r.y0 + 88, r.x1 - 14, r.y0 + 122});
+    AddText(lobby, c + ".txtcostprice", {r.x0 + 14, r.y0 + 150, r.x1 - 8, r.y0 + 180});
+    AddTimeline(lobby, c + ".bgottom01", {r.x0 + 2, r.y1 - 20, r.x0 + 120, r.y1 - 10}, 2);
+    AddTimeline(lobby, c + ".bgottom02", {r.x1 - 120, r.y1 - 20, r.x1 - 2, r.y1 - 10}, 2);
+    AddText(lobby, c + ".txtprepaidbuy", {r.x0 + 14, r.y0 + 186, r.x1 - 8, r.y0 + 214});
+    AddClip(lobby, c + ".btnshop", r);
+    lobby.clears.insert(c + ".btnshop");
+}
+
+} // namespace
+
+void AddShopClips(ScreenMovieSpec& lobby)
+{
+    const std::string d = "moduleshop";
+    lobby.boxes[d] = {0, 0, 960, 640};
+    lobby.hiddenAtStart.insert(d);
+    AddText(lobby, d + ".bgtop.text", {20, 80, 280, 110});
+    AddButton(lobby, d + ".btnshopchest", {20, 14, 140, 62});
+    AddClip(lobby, d + ".bgshop", {150, 14, 280, 62});
+    AddButton(lobby, d + ".bgshop.btn", {154, 18, 276, 58});
+    AddShopTabRow(lobby, d + ".bgtabseven", 7);
+    AddShopTabRow(lobby, d + ".bgtabeight", 8);
+    AddShopTabRow(lobby, d + ".bgtabfive", 6);
+
+    // The preview: the fish turned by a drag, with the buy, give and clear buttons under it.
+    const std::string m = d + ".modelshow";
+    AddClip(lobby, m, {20, 116, 280, 600});
+    AddSpot(lobby, m + ".displaycallback", {30, 126, 270, 376});
+    AddClip(lobby, m + ".btnviewmodel", {30, 126, 270, 376});
+    lobby.clears.insert(m + ".btnviewmodel");
+    AddButton(lobby, m + ".btnclear", {228, 126, 268, 166});
+    AddText(lobby, m + ".txtinfodate", {30, 380, 270, 404});
+    AddButton(lobby, m + ".btn01", {30, 540, 145, 590});
+    AddText(lobby, m + ".btn01.text", {36, 550, 139, 580});
+    AddButton(lobby, m + ".btn02", {155, 540, 270, 590});
+    AddText(lobby, m + ".btn02.text", {161, 550, 264, 580});
+    AddText(lobby, d + ".txtinfo", {30, 410, 270, 440});
+    AddText(lobby, d + ".txtiintroduce", {30, 444, 270, 530});
+    AddButton(lobby, d + ".btnpage03", {30, 330, 70, 370});
+    AddButton(lobby, d + ".btnpage04", {230, 330, 270, 370});
+
+    // Six rows of two cells, two rows in sight; the touch area above them scrolls the list.
+    constexpr int kRowPitch = 256;
+    const std::string g = d + ".bgshopgroup";
+    AddClip(lobby, g, {300, 76, 900, 588});
+    lobby.clears.insert(g);
+    for (int row = 1; row <= 6; ++row) {
+        const std::string r = ShopKitNumbered(g + ".bgshopitem", row);
+        AddClip(lobby, r, {300, 76, 900, 328});
+        lobby.clears.insert(r);
+        lobby.offsets[r] = {0, (row - 1) * kRowPitch};
+        AddShopCell(lobby, r + ".bgshop01", {304, 80, 598, 324});
+        AddShopCell(lobby, r + ".bgshop02", {602, 80, 896, 324});
+    }
+    AddClip(lobby, d + ".btnscroll", {300, 76, 900, 588});
+    lobby.clears.insert(d + ".btnscroll");
+    AddClip(lobby, d + ".bgScrollbargroup", {906, 80, 922, 584});
+    AddClip(lobby, d + ".bgScrollbargroup.btnBar", {907, 84, 921, 160});
+    AddText(lobby, d + ".txtshopplayergold", {300, 600, 500, 632});
+    AddText(lobby, d + ".txtshopplayerreefgem", {520, 600, 720, 632});
+
+    // Panels the shop hides until used: the purchase notice, the intimacy help, the coupon
+    // choice and the fish-breaking window.
+    AddClip(lobby, d + ".bgshow", {320, 180, 640, 460});
+    AddButton(lobby, d + ".bgshow.btnCancel", {560, 190, 630, 230});
+    AddText(lobby, d + ".bgshow.textname", {340, 250, 620, 290});
+    AddText(lobby, d + ".bgshow.text01", {340, 300, 620, 420});
+    AddClip(lobby, d + ".bgclose", {280, 160, 680, 480});
+    AddText(lobby, d + ".bgclose.txttitle", {300, 170, 600, 200});
+    AddButton(lobby, d + ".bgclose.btnWindowClose", {620, 170, 670, 210});
+    AddClip(lobby, d + ".bgcoupongroup", {300, 200, 660, 440});
+    AddClip(lobby, d + ".bgchuang", {300, 200, 660, 440});
+}
+
+} // namespace kit
