@@ -2,6 +2,9 @@
 // locating a goods, the input gates, and the shop's cells and day counts.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/data/ItemRows.h"
+#include "Game/strings/StringManager.h"
+
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -426,6 +429,63 @@ TEST_F(DlgChestShopTest, ThePurchaseNoticeClosesByItsButtonOnly)
     EXPECT_EQ(0, Frame("bgshow.btnCancel.animSure"));
     EXPECT_TRUE(notice->onClicked(nullptr, close, 0, at));
     EXPECT_FALSE(notice->IsShow());
+}
+
+// Previews shrink about their centre below scale 1 and keep their rectangle from 1 up.
+TEST(ChestShopPreview, ScalesShrinkTheRectangleAboutItsCentre)
+{
+    struct Case {
+        float scale;
+        eng::core::rect<int> expected;
+    };
+    const Case cases[] = {{1.0f, {100, 50, 300, 150}}, {1.5f, {100, 50, 300, 150}}, {0.5f, {150, 75, 250, 125}},
+                          {0.75f, {125, 62, 275, 137}}};
+    for (const Case& c : cases) {
+        eng::core::rect<int> dest(100, 50, 300, 150);
+        DlgChestShop::ScaleDest(dest, c.scale);
+        EXPECT_EQ(c.expected, dest) << c.scale;
+    }
+}
+
+// Coupon pictures follow the UI language; a value without a picture keeps the path there was.
+TEST(ChestShopPreview, CouponPicturesByValueAndLanguage)
+{
+    const int saved = CStringManager::m_nLanguage;
+    struct Case {
+        int value, language;
+        const char* picture;
+    };
+    const Case cases[] = {{30, 8, "coupons3.png"},    {50, 9, "coupons5.png"}, {70, 8, "coupons7.png"},
+                          {30, 0, "coupons3_en.png"}, {70, 1, "coupons7_en.png"}, {40, 8, "kept.png"},
+                          {0, 0, "kept.png"}};
+    for (const Case& c : cases) {
+        CStringManager::m_nLanguage = c.language;
+        std::string picture = "kept.png";
+        DlgChestShop::SetStoreIcon(c.value, picture);
+        EXPECT_EQ(c.picture, picture) << c.value << " in " << c.language;
+    }
+    CStringManager::m_nLanguage = saved;
+}
+
+// An item's shop tab follows the slot its equip type fills; items without a slot sell on the item
+// tab when their kind is 0.
+TEST(ChestShopPreview, ItemsSellOnTheTabOfTheirSlot)
+{
+    struct Case {
+        unsigned equipType, kind;
+        int tab;
+    };
+    // Types 1, 2, 24, 5, 14, 25, 28 and 21 fill slots 0, 1, 17, 4, 12, 18, 20 and 15 (none of the
+    // shop's); 0, 9 and types past the table fill none.
+    const Case cases[] = {{1, 0, 5}, {2, 0, 5}, {24, 0, 5}, {5, 0, 7}, {14, 0, 7}, {25, 0, 7}, {28, 0, 8},
+                          {21, 0, 0}, {0, 0, 4}, {9, 0, 4}, {0, 3, 0}, {99, 0, 4}};
+    for (const Case& c : cases) {
+        ItemPrototype proto;
+        proto.c4_13[7] = c.equipType;
+        proto.subKind = c.kind;
+        EXPECT_EQ(c.tab, DlgChestShop::GetStoreTabByItemProtoType(&proto)) << c.equipType << "/" << c.kind;
+    }
+    EXPECT_EQ(0, DlgChestShop::GetStoreTabByItemProtoType(nullptr));
 }
 
 // Days between two times count calendar days in local time, across month and year ends.

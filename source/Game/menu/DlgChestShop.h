@@ -23,6 +23,7 @@ class Item;
 class MenuBar;
 class Model;
 class Player;
+struct ItemPrototype;
 
 // The panel over the shop after a purchase, on "bgshow"; its close button hides it.
 class SubDlgPurchaseSuccess : public DlgBase {
@@ -178,6 +179,10 @@ public:
     static void SetCouponModelorIcon(ModelInfo& preview, bool model, bool icon);
     static eng::core::rect<int> GetDestForCoupon(fplayer::character* clip);
     static void ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight);
+    // Below 1 the rectangle shrinks about its centre by that scale; 1 or more leaves it.
+    static void ScaleDest(eng::core::rect<int>& dest, float scale);
+    // The shop tab that sells an item of this prototype (0 for none).
+    static STORE_TAB_TYPE GetStoreTabByItemProtoType(const ItemPrototype* proto);
     static void SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace);
     static void RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
                             fplayer::character* couponClip, float modelScale, float pictureScale,

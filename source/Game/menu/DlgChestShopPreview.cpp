@@ -1,16 +1,78 @@
 // Goods previews other screens draw through the shop.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/strings/StringManager.h"
+#include "fplayer/src/fplayer/character.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Indices of the Chinese UI languages.
+constexpr int kShopPreviewLanguageCN = 8;
+constexpr int kShopPreviewLanguageCNT = 9;
+
+// The colour of a preview drawn along a clip's animation: fading out over its frames.
+eng::video::SColor ShopPreviewFade(fplayer::character* clip)
+{
+    const int frames = clip->get_frame_count();
+    if (frames <= 0)
+        return eng::video::SColor(255, 255, 255, 255);
+    const int frame = std::max(0, clip->get_current_frame());
+    return eng::video::SColor(255, 255, 255, uint32_t(std::max(0, 255 - frame * 255 / frames)));
+}
+
+} // namespace
 
 eng::core::rect<int> DlgChestShop::GetDestForCoupon(fplayer::character* clip)
 {
     return DlgBase::ClipScreenRect(clip);
 }
 
-void DlgChestShop::SetStoreIcon(int, std::string&) {}
+void DlgChestShop::SetStoreIcon(int couponValue, std::string& picture)
+{
+    const bool chinese = CStringManager::m_nLanguage == kShopPreviewLanguageCN ||
+                         CStringManager::m_nLanguage == kShopPreviewLanguageCNT;
+    const char* name = nullptr;
+    switch (couponValue) {
+    case 30: name = chinese ? "coupons3.png" : "coupons3_en.png"; break;
+    case 50: name = chinese ? "coupons5.png" : "coupons5_en.png"; break;
+    case 70: name = chinese ? "coupons7.png" : "coupons7_en.png"; break;
+    default: return;
+    }
+    picture = name;
+}
+
+DlgChestShop::STORE_TAB_TYPE DlgChestShop::GetStoreTabByItemProtoType(const ItemPrototype* proto)
+{
+    if (!proto)
+        return 0;
+    const unsigned slot = ItemPrototype::GetValidEquipSlotByType(proto->c4_13[7]);
+    switch (int(slot)) {
+    case 0: case 1: case 17: case 19: case 23: return 5;
+    case 4: case 12: case 18: case 24: case 26: return 7;
+    case 20: return 8;
+    case -1: return proto->subKind == 0 ? 4 : 0;
+    default: return 0;
+    }
+}
+
+void DlgChestShop::ScaleDest(eng::core::rect<int>& dest, float scale)
+{
+    if (scale >= 1.0f)
+        return;
+    const float dx = float(dest.getWidth()) * (1.0f - scale) / 2.0f;
+    const float dy = float(dest.getHeight()) * (1.0f - scale) / 2.0f;
+    dest.UpperLeftCorner.X = int(float(dest.UpperLeftCorner.X) + dx);
+    dest.LowerRightCorner.X = int(float(dest.LowerRightCorner.X) - dx);
+    dest.UpperLeftCorner.Y = int(float(dest.UpperLeftCorner.Y) + dy);
+    dest.LowerRightCorner.Y = int(float(dest.LowerRightCorner.Y) - dy);
+}
 
 void DlgChestShop::SetCouponModelorIcon(ModelInfo&, bool, bool) {}
 
@@ -42,9 +104,34 @@ void DlgChestShop::SetStoreModel(const Store* store, ModelInfo& preview, Player*
 }
 
 void DlgChestShop::RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
-                               fplayer::character* couponClip, float, float, fplayer::character*, bool,
-                               float couponScale, bool)
+                               fplayer::character* couponClip, float modelScale, float pictureScale,
+                               fplayer::character* clip, bool followClip, float couponScale, bool opaque)
 {
     eng::core::rect<int> dest(x, y, x + w, y + h);
+    ModelPool* pool = ModelPool::s_instance.get();
+    if (pool && pool->GetModel(preview.m_render.m_key)) {
+        ScaleDest(dest, modelScale);
+        if (followClip) {
+            // A purchase animation fades the goods out; nothing shows once it stopped.
+            if (!clip || clip->get_play_state() != fplayer::character::PLAY)
+                return;
+            preview.m_render.m_colour = ShopPreviewFade(clip);
+        } else if (opaque) {
+            preview.m_render.m_colour = eng::video::SColor(255, 255, 255, 255);
+        }
+        const float scale = preview.m_render.m_scale;
+        preview.m_render.m_scale = scale * modelScale;
+        preview.m_render.Render(dest, nullptr);
+        preview.m_render.m_scale = scale;
+        return;
+    }
+    if (preview.m_picture.empty())
+        return;
+    if (followClip && (!clip || clip->get_play_state() != fplayer::character::PLAY))
+        return;
+    ScaleDest(dest, pictureScale);
+    // A coupon's picture is a square of 0.9 of the width; any other is made square by the drawing.
+    if (preview.m_isCoupon)
+        ResizeDestToSquare(dest, false);
     preview.displayCallback(dest, colour, couponScale, nullptr, couponClip);
 }

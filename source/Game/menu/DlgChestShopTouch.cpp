@@ -13,7 +13,7 @@
 #include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
 
-#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -24,15 +24,6 @@ constexpr int kChestShopTouchCellId = 3;
 constexpr int kChestShopTouchAnimCellId = 15;
 constexpr int kChestShopTouchMenuBarId = 40;
 constexpr float kChestShopTouchPreviewScale = 2.8f;
-
-eng::core::quaternion ChestShopTouchEuler(const eng::core::vector3d<float>& r)
-{
-    const float cx = std::cos(r.X / 2), sx = std::sin(r.X / 2);
-    const float cy = std::cos(r.Y / 2), sy = std::sin(r.Y / 2);
-    const float cz = std::cos(r.Z / 2), sz = std::sin(r.Z / 2);
-    return eng::core::quaternion(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
-                                 cx * cy * cz + sx * sy * sz);
-}
 
 bool ChestShopTouchWaiting()
 {
@@ -305,7 +296,7 @@ void DlgChestShop::displayCallback(int x, int y, int w, int h, int id, eng::vide
     }
     if (id == kChestShopTouchPreviewId) {
         if (m_previewReady && m_viewModel)
-            ModelOperation::Display(m_viewModel.get(), ChestShopTouchEuler(m_previewRotation),
+            ModelOperation::Display(m_viewModel.get(), ModelRendering::EulerQuaternion(m_previewRotation),
                                     kChestShopTouchPreviewScale,
                                     eng::core::rect<int>(m_previewRect[0], m_previewRect[1], m_previewRect[2],
                                                          m_previewRect[3]),
