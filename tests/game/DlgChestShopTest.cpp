@@ -3,6 +3,7 @@
 #include "Game/menu/DlgChestShop.h"
 
 #include "Game/data/ItemRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/strings/StringManager.h"
 
 #include "Game/menu/MenuLGM.h"
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chest_shop_test {
@@ -486,6 +488,56 @@ TEST(ChestShopPreview, ItemsSellOnTheTabOfTheirSlot)
         EXPECT_EQ(c.tab, DlgChestShop::GetStoreTabByItemProtoType(&proto)) << c.equipType << "/" << c.kind;
     }
     EXPECT_EQ(0, DlgChestShop::GetStoreTabByItemProtoType(nullptr));
+}
+
+// Attribute lines alternate between two columns; a suit sums its goods' attributes per kind.
+TEST(ChestShopTexts, AttributeLinesFillTwoColumns)
+{
+    testkit::UiStrings strings(2000);
+    auto reset = [] { DatabaseMgr::GetTable<ItemPrototype>(false, true); };
+    reset();
+    auto add = [](uint32_t id, std::vector<std::pair<uint32_t, int32_t>> attrs) {
+        ItemPrototype proto;
+        proto.id = id;
+        for (size_t k = 0; k < attrs.size(); ++k) {
+            proto.attrs[2 * k] = attrs[k].first;
+            proto.attrs[2 * k + 1] = uint32_t(attrs[k].second);
+        }
+        DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&proto);
+    };
+    add(801, {{2, 5}});
+    add(802, {{3, 2}, {2, 5}});
+    add(803, {{4, -3}});
+
+    Store suit;
+    suit.goodsCount = 3;
+    suit.goodsId[0] = 801;
+    suit.goodsId[1] = 802;
+    suit.goodsId[2] = 999; // not in the table
+    std::string left, right;
+    DlgChestShop::GetAvatarAttributeString(&suit, left, right);
+    EXPECT_EQ("ui1485   +10\n", left);
+    EXPECT_EQ("ui1486   +2\n", right);
+
+    struct Case {
+        int id;
+        const char* separator;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {803, nullptr, "ui1487    -3\n", "\n"},
+        {802, nullptr, "ui1486    +2\n", "ui1485    +5\n"},
+        {802, ": ", "ui1486: +2\n", "ui1485: +5\n"},
+        {999, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string l, r;
+        DlgChestShop::GetItemAttributeString(c.id, l, r, c.separator);
+        EXPECT_EQ(c.left, l) << c.id;
+        EXPECT_EQ(c.right, r) << c.id;
+    }
+    reset();
 }
 
 // Days between two times count calendar days in local time, across month and year ends.

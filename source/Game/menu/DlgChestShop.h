@@ -181,6 +181,11 @@ public:
     static void ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight);
     // Below 1 the rectangle shrinks about its centre by that scale; 1 or more leaves it.
     static void ScaleDest(eng::core::rect<int>& dest, float scale);
+    // Attribute lines in two columns, left first and then by turns, each ended by "\n"; the right
+    // column gets one "\n" more when the left holds a line more. An item's nine attributes (the
+    // separator between label and value when given), and the sums over a row's goods.
+    static void GetItemAttributeString(int protoId, std::string& left, std::string& right, const char* separator);
+    static void GetAvatarAttributeString(const Store* row, std::string& left, std::string& right);
     // The shop tab that sells an item of this prototype (0 for none).
     static STORE_TAB_TYPE GetStoreTabByItemProtoType(const ItemPrototype* proto);
     static void SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace);

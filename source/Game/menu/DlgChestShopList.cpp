@@ -4,7 +4,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/data/CDbStringMgr.h"
 #include "Game/data/ItemRows.h"
+#include "Game/data/StringRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
@@ -33,6 +35,14 @@ constexpr int kChestShopListVipGoods = 441;
 constexpr int kChestShopListGuildStone = 1123;
 constexpr int kChestShopListGuildStoneByCoin = 1381;
 constexpr float kChestShopListPreviewScale = 3.3f;
+
+std::string ChestShopListDescription(const Store& row)
+{
+    std::string text;
+    CDbStringMgr<String_Store>::GetUtf8String(int(row.descriptionId), text, MULTILANG(CStringManager::m_nLanguage),
+                                              false);
+    return text;
+}
 
 bool ChestShopListTabValid(int tab)
 {
@@ -448,6 +458,13 @@ int DlgChestShop::ClickArticles(int cell)
             SetClipVisible(ch, false);
     } else {
         Put(m_chInfo, name.c_str());
+        std::string left, right;
+        if (kind == 0)
+            GetAvatarAttributeString(&m_selectedStore, left, right);
+        Put(m_chFishAttrHp, left.c_str());
+        Put(m_chFishAttrSpeed, right.c_str());
+        if (left.empty() && right.empty())
+            Put(m_chIntroduce, ChestShopListDescription(m_selectedStore).c_str());
     }
     const bool guildStone = m_selectedStore.id == uint32_t(kChestShopListGuildStone) ||
                             m_selectedStore.id == uint32_t(kChestShopListGuildStoneByCoin);

@@ -6,10 +6,15 @@
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,27 @@ eng::video::SColor ShopPreviewFade(fplayer::character* clip)
         return eng::video::SColor(255, 255, 255, 255);
     const int frame = std::max(0, clip->get_current_frame());
     return eng::video::SColor(255, 255, 255, uint32_t(std::max(0, 255 - frame * 255 / frames)));
+}
+
+const ItemPrototype* ShopPreviewProto(int id)
+{
+    CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>();
+    return table ? table->GetEntry(id) : nullptr;
+}
+
+// Appends lines to the two columns by turns and pads the right one when the left is a line longer.
+void ShopPreviewColumns(const std::vector<std::string>& lines, std::string& left, std::string& right)
+{
+    for (size_t k = 0; k < lines.size(); ++k)
+        (k % 2 == 0 ? left : right) += lines[k] + "\n";
+    if (lines.size() % 2 == 1)
+        right += "\n";
+}
+
+std::string ShopPreviewLabel(uint32_t type)
+{
+    const char* label = CStringManager::GetString(ItemPrototype::GetItemStrId(int(type)));
+    return label ? label : "";
 }
 
 } // namespace
@@ -60,6 +86,47 @@ DlgChestShop::STORE_TAB_TYPE DlgChestShop::GetStoreTabByItemProtoType(const Item
     case -1: return proto->subKind == 0 ? 4 : 0;
     default: return 0;
     }
+}
+
+void DlgChestShop::GetItemAttributeString(int protoId, std::string& left, std::string& right, const char* separator)
+{
+    const ItemPrototype* proto = ShopPreviewProto(protoId);
+    if (!proto)
+        return;
+    std::vector<std::string> lines;
+    for (int slot = 0; slot < 9; ++slot) {
+        const int32_t value = int32_t(proto->attrs[2 * slot + 1]);
+        if (value == 0)
+            continue;
+        char line[512];
+        const std::string label = ShopPreviewLabel(proto->attrs[2 * slot]);
+        if (separator)
+            std::snprintf(line, sizeof line, value > 0 ? "%s%s+%d" : "%s%s%d", label.c_str(), separator, value);
+        else
+            std::snprintf(line, sizeof line, value > 0 ? "%s    +%d" : "%s    %d", label.c_str(), value);
+        lines.push_back(line);
+    }
+    ShopPreviewColumns(lines, left, right);
+}
+
+void DlgChestShop::GetAvatarAttributeString(const Store* row, std::string& left, std::string& right)
+{
+    if (!row)
+        return;
+    std::map<uint32_t, int64_t> sums;
+    for (uint32_t k = 0; k < row->GoodsInUse(); ++k)
+        if (const ItemPrototype* proto = ShopPreviewProto(row->goodsId[k]))
+            for (int slot = 0; slot < 9; ++slot)
+                sums[proto->attrs[2 * slot]] += int32_t(proto->attrs[2 * slot + 1]);
+    std::vector<std::string> lines;
+    for (const auto& [type, sum] : sums) {
+        if (sum == 0)
+            continue;
+        char line[512];
+        std::snprintf(line, sizeof line, "%s   +%lld", ShopPreviewLabel(type).c_str(), static_cast<long long>(sum));
+        lines.push_back(line);
+    }
+    ShopPreviewColumns(lines, left, right);
 }
 
 void DlgChestShop::ScaleDest(eng::core::rect<int>& dest, float scale)
