@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "authoring/MatchConfigWriter.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CGameSession* session = [] {
         CGameSession* s = CGameSession::newInstance();
         s->m_gameRoom.m_roomId = 1;
+        CMarriageMgr::newInstance();
         return s;
     }();
     uint16_t code = 0;
@@ -97,6 +99,23 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
         add(1025, BodyWriter().u32(1).u32(0x180A).u32(55).u32(0).u32(0).u32(0).text("grr").str());
         add(122, BodyWriter().u32(0xFFFF).u32(0x30).str());
         add(2365, BodyWriter().u8(0).text("12").str());
+        // marriage: the marriage, requests, answers, a flirt and the rules
+        MarriageInfo marriage;
+        marriage.id = 5;
+        MarriageRequest proposal;
+        proposal.id = 3;
+        add(201, BodyWriter().u8(1).raw(testkit::WriteMarriageInfoBody(marriage)).str());
+        add(202, BodyWriter().u8(1).u32(2).raw(testkit::WriteMarriageRequestBody(proposal, 1))
+                     .raw(testkit::WriteMarriageRequestBody(proposal, 2)).str());
+        add(203, BodyWriter().u32(3).str());
+        add(204, testkit::WriteMarriageInfoBody(marriage));
+        add(209, BodyWriter().u8(1).raw(testkit::WriteMarriageRequestBody(proposal, 1)).str());
+        add(211, BodyWriter().u8(1).u8(0).u32(0).str());
+        add(212, BodyWriter().u32(5).userId("1").userId("2").str());
+        add(214, BodyWriter().u8(1).i32(2).userId("1").str());
+        add(217, BodyWriter().i32(2).i32(1).i32(2).i32(3).i32(4).i32(5).i32(6).i32(7).i32(8).i32(9).i32(1).i32(10)
+                     .i32(1).i32(1).i32(2).i32(3).i32(1).i32(1).i32(2).i32(4).i32(5).str());
+        add(220, BodyWriter().userId("2").str());
         testkit::AchievementBody record;
         record.ach.id = 12;
         record.extra = {0};

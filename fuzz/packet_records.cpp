@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CNetPacket<256> p;
     p.Append(data + 1, size - 1);
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: {
         AchievementRecord a;
         std::vector<Store> rewards;
@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request.Load(p);
         break;
     }
+    case 7: {
+        std::vector<MarriageRequest> requests;
+        ReadMarriageRequests(p, requests);
+        break;
+    }
     default: {
         MoveInfo move;
         move.init(p);
@@ -79,4 +84,6 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     add(4, WriteMarriageInfoBody(MarriageInfo()));
     add(5, WriteMarriageRequestBody(MarriageRequest(), 7));
     add(6, BodyWriter().i32(1).f32(1.5f).f32(-2.f).f32(0.f).u8(3).str());
+    add(7, BodyWriter().u32(2).raw(WriteMarriageRequestBody(MarriageRequest(), 7))
+               .raw(WriteMarriageRequestBody(MarriageRequest(), 8)).str());
 }

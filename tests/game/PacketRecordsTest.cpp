@@ -438,11 +438,12 @@ TEST(MarriageRecordsTest, InfoFixtureAndLongName)
     EXPECT_EQ(m.local[1], 55);
     EXPECT_EQ(Hex(testkit::WriteMarriageInfoBody(m)), Hex(fixture));
 
-    // A first name of 12 bytes is skipped, and the rest still lands in place.
+    // A first name of 12 bytes is skipped (the id keeps its preset "0"), and the rest still lands in
+    // place.
     MarriageInfo longName;
     Body b2(BodyWriter().u32(34).text("abcdefghijkl").text("bob").raw(tail.str()).str());
     longName.Load(b2.p);
-    EXPECT_EQ(longName.name1[0], '\0');
+    EXPECT_STREQ(longName.name1, "0");
     EXPECT_STREQ(longName.name2, "bob");
     EXPECT_EQ(longName.groupA[0], 1);
     EXPECT_EQ(longName.groupB[1], 92);
@@ -463,7 +464,35 @@ TEST(MarriageRecordsTest, RequestStoresSixValuesInFiveFields)
     EXPECT_EQ(r.fields[2], 606);
     EXPECT_EQ(r.fields[3], 603);
     EXPECT_EQ(r.fields[4], 605);
+    EXPECT_EQ(r.firstTrailing, 601);
     EXPECT_EQ(Hex(testkit::WriteMarriageRequestBody(r, 601)), Hex(fixture));
+}
+
+TEST(MarriageRecordsTest, RequestListsHoldTheirCountToTheBody)
+{
+    MarriageRequest one;
+    one.id = 4;
+    const std::string record = testkit::WriteMarriageRequestBody(one, 0);
+    struct Case {
+        std::string body;
+        bool ok;
+        size_t read;
+    };
+    const Case cases[] = {
+        {BodyWriter().u32(2).raw(record).raw(record).str(), true, 2},
+        // A count far past the body reads the records that are there.
+        {BodyWriter().u32(0xFFFFFFFF).raw(record).str(), true, 1},
+        // A record cut in its middle is dropped and the list reported bad.
+        {BodyWriter().u32(2).raw(record).raw(record.substr(0, record.size() - 3)).str(), false, 1},
+        {BodyWriter().u32(1).raw(record.substr(0, 20)).str(), true, 0},
+        {"", true, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<MarriageRequest> read;
+        Body b(c.body);
+        EXPECT_EQ(c.ok, ReadMarriageRequests(b.p, read)) << Hex(c.body);
+        EXPECT_EQ(c.read, read.size()) << Hex(c.body);
+    }
 }
 
 // ---- movement ----

@@ -77,24 +77,40 @@ public:
     // The own user's scores reach the own profile.
     void OnUserLeaderboardScoreRet(int, uint32_t, uint32_t, const std::vector<USER_RANK_SCORE_INFO>&, const char*,
                                    bool) override;
-    void OnTeamLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
-    void OnUserLeaderboardScoreRankChanged(uint32_t, int, int, const char*) override {}
+    // The own and the team's rank changed: a pop-up, and the change kept.
+    void OnTeamLeaderboardScoreRankChanged(uint32_t board, int a, int b, const char* name) override
+    {
+        OnRankChanged(board, a, b, name);
+    }
+    void OnUserLeaderboardScoreRankChanged(uint32_t board, int a, int b, const char* name) override
+    {
+        OnRankChanged(board, a, b, name);
+    }
     void OnLeaderboardListRet(int, const std::string&, const std::vector<LEADERBOARD_CLASS>&,
                               const std::vector<LEADERBOARD_VIEW>&) override;
-    void OnLeaderboardRankRet(int, uint32_t, uint32_t, uint32_t, uint32_t,
-                              const std::vector<USER_RANK_SCORE_INFO>&) override {}
+    // A leaderboard page for the rank manager and the ranking screens.
+    void OnLeaderboardRankRet(int result, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                              const std::vector<USER_RANK_SCORE_INFO>& records) override;
+    // The guild's record changed: nothing shows it here.
     void OnGuildInfoUpdate(uint32_t) override {}
-    void OnGetGuildListRet(int, uint32_t, uint32_t, const char*, const std::vector<GUILD_BRIEF_INFO>&) override {}
-    void OnGetGuildDetailRet(int, const GUILD&, const std::map<_UserId, vkrn::User>&) override {}
-    void OnGetGuildApplicationCountRet(int, uint32_t) override {}
-    void OnGetGuildApplicationsListRet(int, const std::vector<GUILD_APPLICATION_INFO>&) override {}
-    void OnGuildNotify(int, const _UserId&, GUILD_OPERATE_TYPE, const _UserId&, int, int, const char*) override {}
-    void OnGuildInvitation(const std::vector<GuildInvitation>&) override {}
-    void OnGuildAddMember(const vkrn::User&) override {}
-    void OnCreateGuildRet(int) override {}
+    // Guild answers and notices reach the guild dialogs, the chat, notices and tips.
+    void OnGetGuildListRet(int result, uint32_t first, uint32_t second, const char* filter,
+                           const std::vector<GUILD_BRIEF_INFO>& guilds) override;
+    void OnGetGuildDetailRet(int result, const GUILD& guild, const std::map<_UserId, vkrn::User>& members) override;
+    void OnGetGuildApplicationCountRet(int result, uint32_t count) override;
+    void OnGetGuildApplicationsListRet(int result, const std::vector<GUILD_APPLICATION_INFO>& applications) override;
+    void OnGuildNotify(int result, const _UserId& op, GUILD_OPERATE_TYPE kind, const _UserId& target, int a, int b,
+                       const char* text) override;
+    void OnGuildInvitation(const std::vector<GuildInvitation>& invitations) override;
+    void OnGuildAddMember(const vkrn::User& member) override;
+    void OnCreateGuildRet(int result) override;
+    // 1 when the player entered a guild through the guild screens: joining then opens the own guild.
+    int m_guildEntry = 0;
     void OnSendFlowerRet(int) override {}
-    void OnSendFlowerMessage(const _UserId&, const char*, const _UserId&, const char*, uint32_t, uint32_t, uint32_t,
-                             const char*) override {}
+    // Someone sent flowers: a line in the chat and, when asked, the flowers' effect on the chat panel.
+    void OnSendFlowerMessage(const _UserId& sender, const char* senderName, const _UserId& receiver,
+                             const char* receiverName, uint32_t kind, uint32_t, uint32_t showEffect,
+                             const char* effect) override;
     void OnQueryGameModeUserCountRet(int result, const std::vector<GameModeUserCount>& counts) override;
     void OnEnterGameModeRet(int result, const GameInfo& info, const ObjAttrs& attrs) override;
     void OnLeaveGameModeRet(int) override {}
@@ -276,6 +292,16 @@ public:
     // Asks for the account's marriage (200) and the marriage configuration (216).
     void SendGetMarriageInfo();
     void SendGetAccountMarriageConfig();
+    // The marriage screen's requests: a proposal (kind 0) or divorce (kind 1) to a user (208), the
+    // answer to a request (210), a flirt (213) and the withdrawal of a request (215).
+    void SendAccountMarriageCommitRequest(const _UserId& user, unsigned kind, const char* text, int ring,
+                                          const char* name);
+    void SendAccountMarriageRequestReturn(unsigned request, bool accept, int ring, const char* text);
+    void SendAccountMarriageFlirting(int kind);
+    void SendAccountMarriageRequestCancel(unsigned request);
+    // A flirt's kind held to the four kinds there are, and the effect it plays.
+    static int FlirtKind(int kind);
+    static const char* FlirtEffectFile(int kind);
     // What a new account's data is asked for with: the profile (119), the items (86), the fish
     // enhancement (196: all, or one attribute), the locked mode achievements (246) and the fish states (239).
     void SendGetAccountProfile();
@@ -368,6 +394,18 @@ protected:
     void HandleAccountTakeCheckInReward(INetPacket& p);
     void HandleAccountCheckInInfo(INetPacket& p);
     void HandleAccountNewbieRewardPackage(INetPacket& p);
+    // Marriage: the user's marriage and requests, their answers, flirts and the rules.
+    void HandleAccountGetMarriageInfo(INetPacket& p);
+    void HandleAccountGetMarriageRequest(INetPacket& p);
+    void HandleAccountRemoveRequest(INetPacket& p);
+    void HandleAccountMarriageCreate(INetPacket& p);
+    void HandleAccountModifyGoodwill(INetPacket& p);
+    void HandleAccountMarriageCommitRequest(INetPacket& p);
+    void HandleAccountMarriageRequestRet(INetPacket& p);
+    void HandleAccountDivorceResult(INetPacket& p);
+    void HandleAccountMarriageFlirting(INetPacket& p);
+    void HandleAccountMarriageConfig(INetPacket& p);
+    void HandleAccountMateChange(INetPacket& p);
     void HandleTakeRewardSummerEdition(INetPacket& p);
     void HandleGetGalleryList(INetPacket& p);
     // ---- enhancement, locks and resolve ----
@@ -532,6 +570,14 @@ private:
     // The answer to the current user's own invitation.
     void OwnInviteAnswered(int result, const _UserId& inviter, const char* inviterName, const _UserId& invited,
                            const char* invitedName, const RoomProperty& room, const char* extra, INVITE_TYPE type);
+    // A guild notice line about a member of the current guild (none when the member is not in it).
+    void OnRankChanged(uint32_t board, int a, int b, const char* name);
+    void GuildMemberLine(const _UserId& member, const _UserId& other, const std::string& text);
+    void GuildOperationRefused(int result, const _UserId& target);
+    void GuildOperationDone(bool mine, const _UserId& op, int operation, const _UserId& target, int a, int b,
+                            const char* rawText);
+    void GuildTitleChanged(bool mine, const _UserId& op, int operation, const _UserId& target, int a);
+    void OpenOwnGuildAfterJoining();
     // The parts of a combat packet after the unit's GUID.
     void CombatSelectTarget(Unit& attacker, INetPacket& p);
     void CombatHit(Unit& unit, INetPacket& p);

@@ -1,13 +1,22 @@
-// The lobby's leaderboard answers: the list of boards the game keeps, and the own user's scores,
-// which the own profile shows.
+// The lobby's leaderboard answers and notices: the list of boards the game keeps, leaderboard pages
+// for the rank manager, the own user's scores, which the own profile shows, and rank changes; and
+// the flowers another player sent.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/app/ChatStandins.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMyInformation.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
 #include "vkrn_client/Leaderboard.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -22,6 +31,37 @@ bool RanksUsers(const Game& game, uint32_t board, uint32_t scoreType)
                 return true;
     }
     return false;
+}
+
+constexpr size_t kRankTextBytes = 255;
+constexpr size_t kFlowerTextBytes = 511;
+constexpr int kFlowerLineType = 200;
+constexpr int kFlowerLineChannel = 8;
+constexpr const char* kFlowerDefaultEffect = "Effects/didiver/item/flower.beff";
+
+template <class D>
+D* RankShownLobbyDlg(unsigned slot)
+{
+    D* dlg = sessionui::LobbyDlg<D>(slot);
+    return dlg && dlg->IsShow() ? dlg : nullptr;
+}
+
+// The detail lists of the ranking screens that show one, each when shown.
+void RefreshRankDetailBooks(bool homepage)
+{
+    if (auto* list = RankShownLobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST))
+        list->RefreshDetailBook();
+    if (auto* home = RankShownLobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE); home && homepage)
+        home->RefreshDetailBook();
+    if (auto* honours = RankShownLobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR))
+        honours->RefreshDetailBook();
+}
+
+// A link to a player's card in the chat markup; the id and name lose any markup of their own.
+std::string FlowerPlayerLink(const _UserId& id, const char* name)
+{
+    return "\x12player=" + StripMarkupBytes(id.c_str()) + "\x13" + StripMarkupBytes(name ? name : "") +
+           "\x12/player\x13";
 }
 
 } // namespace
@@ -39,6 +79,64 @@ void CGameSession::OnLeaderboardListRet(int result, const std::string& text,
     game->m_leaderboardLanguage = CStringManager::m_nLanguage;
     std::sort(game->m_vecLeaderboardViews.begin(), game->m_vecLeaderboardViews.end(),
               [](const LEADERBOARD_VIEW& a, const LEADERBOARD_VIEW& b) { return a.number3 < b.number3; });
+    game->InitRankDetail();
+    if (!LGM::s_instance)
+        return;
+    if (auto* list = RankShownLobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST))
+        list->RefreshRankListPage();
+    if (auto* home = RankShownLobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE)) {
+        home->InitRankDataIdx();
+        home->initRankBook();
+    }
+    if (auto* modes = RankShownLobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
+        modes->RefreshModeRankShow();
+}
+
+void CGameSession::OnLeaderboardRankRet(int, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                                        const std::vector<USER_RANK_SCORE_INFO>& records)
+{
+    if (!LGM::s_instance)
+        return;
+    if (CRankMgr* ranks = CRankMgr::s_instance.get())
+        ranks->PushBackRankDetail(a, b, d, c, records);
+    RefreshRankDetailBooks(true);
+}
+
+void CGameSession::OnRankChanged(uint32_t board, int a, int b, const char* name)
+{
+    const std::string text1 = a != 0 ? FillText(sessionui::UiText(648).c_str(), {a, b}, kRankTextBytes)
+                                     : FillText(sessionui::UiText(649).c_str(), {b}, kRankTextBytes);
+    if (b != 0) {
+        const std::string who = StripMarkupBytes(name ? name : "");
+        const std::string raw = sessionui::UiText(652);
+        const std::string text2 = CStringManager::m_nLanguage != 0
+                                      ? FillText(raw.c_str(), {who, text1}, kRankTextBytes)
+                                      : FillText(raw.c_str(), {text1, who}, kRankTextBytes);
+        CGM* cgm = CGM::s_instance.get();
+        if (auto* popup = cgm ? dynamic_cast<DlgUnlockAchievement*>(cgm->GetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)) : nullptr)
+            popup->AchieveMsgAchievement(text2.c_str());
+    }
+    if (Game* game = Game::getInstance())
+        game->PushBackMyRankAndScore(board, 0, uint32_t(b), 0, false, uint32_t(a), nullptr);
+}
+
+void CGameSession::OnSendFlowerMessage(const _UserId& sender, const char* senderName, const _UserId& receiver,
+                                       const char* receiverName, uint32_t kind, uint32_t, uint32_t showEffect,
+                                       const char* effect)
+{
+    CGM* cgm = CGM::s_instance.get();
+    if (!cgm)
+        return;
+    const std::string text =
+        FillText(sessionui::UiText(1031).c_str(),
+                 {FlowerPlayerLink(receiver, receiverName), FlowerPlayerLink(sender, senderName),
+                  DlgSendFlowers::GetFlowersText(int(kind), false)},
+                 kFlowerTextBytes);
+    sessionui::ChatLine(kFlowerLineType, kFlowerLineChannel, sender, StripMarkupBytes(senderName ? senderName : ""),
+                        receiver, StripMarkupBytes(receiverName ? receiverName : ""), text);
+    auto* panel = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL));
+    if (showEffect != 0 && panel && panel->IsShow())
+        panel->ShowChatEffect(effect && *effect ? effect : kFlowerDefaultEffect, 0);
 }
 
 void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_t scoreType,
@@ -46,12 +144,21 @@ void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_
                                              bool friendsOnly)
 {
     Game* game = Game::getInstance();
-    if (game && result != 0) {
-        game->PushBackMyRankAndScore(board, scoreType, 0, 0, true, 0, nullptr);
+    if (result != 0) {
+        if (game)
+            game->PushBackMyRankAndScore(board, scoreType, 0, 0, true, 0, nullptr);
         return;
     }
-    if (!game || !LGM::s_instance || friendsOnly)
+    if (CRankMgr* ranks = CRankMgr::s_instance.get())
+        ranks->RefreshTrophyRank(board, scoreType, records);
+    if (!game || !LGM::s_instance)
         return;
+    if (friendsOnly) {
+        if (CRankMgr* ranks = CRankMgr::s_instance.get())
+            ranks->PushbackFriendRank(board, records);
+        RefreshRankDetailBooks(false);
+        return;
+    }
     const bool users = RanksUsers(*game, board, scoreType);
     const vkrn::CurrentUser& me = m_client.GetCurUser();
     const uint32_t guild = me.m_userId.empty() ? 0 : me.GetGuildId();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct USER_RANK_SCORE_INFO;
+
 namespace fplayer {
 class character;
 }
@@ -30,6 +32,26 @@ public:
     }
     std::vector<uint32_t> m_rankIds;
     uint8_t m_rankValue = 0;
+    // The leaderboard pages handed over (recorded: what and how many records).
+    struct Handed {
+        std::string what;
+        std::vector<uint32_t> numbers;
+        size_t records = 0;
+    };
+    void RefreshTrophyRank(unsigned board, unsigned scoreType, const std::vector<USER_RANK_SCORE_INFO>& records)
+    {
+        m_handed.push_back({"trophy", {board, scoreType}, records.size()});
+    }
+    void PushbackFriendRank(unsigned board, const std::vector<USER_RANK_SCORE_INFO>& records)
+    {
+        m_handed.push_back({"friends", {board}, records.size()});
+    }
+    void PushBackRankDetail(unsigned a, unsigned b, unsigned c, unsigned d,
+                            const std::vector<USER_RANK_SCORE_INFO>& records)
+    {
+        m_handed.push_back({"detail", {a, b, c, d}, records.size()});
+    }
+    std::vector<Handed> m_handed;
 };
 // The default guild honour icon index: such a trophy is not shown.
 constexpr int default_guild_honor_icon_idx = 5;

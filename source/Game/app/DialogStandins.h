@@ -14,9 +14,12 @@
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserRecords.h"
 #include "base/proto/UserId.h"
+#include "base/utils/kqvString.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector2d.h"
 #include "fplayer/src/fplayer/character.h"
+#include "vkrn_client/GuildRecords.h"
+#include "vkrn_client/User.h"
 
 #include <cstdint>
 #include <map>
@@ -236,6 +239,10 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshMyRankShow() { ++m_myRankRefreshes; }
     int m_myRankRefreshes = 0;
+    void RefreshRankListPage() { ++m_pageRefreshes; }
+    int m_pageRefreshes = 0;
+    void RefreshDetailBook() { ++m_detailRefreshes; }
+    int m_detailRefreshes = 0;
 };
 // The fish exchange screen: which of its views the resolve replies asked for.
 class DlgFishExchange : public LobbyPlaceholderDlg {
@@ -263,12 +270,24 @@ public:
     std::vector<VisitInfo> m_visitInfos;
     int m_refreshes = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgRankHomepage)
+// The ranking home page: how often its indexes, book and detail list were rebuilt.
+class DlgRankHomepage : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void InitRankDataIdx() { ++m_indexBuilds; }
+    void initRankBook() { ++m_bookBuilds; }
+    void RefreshDetailBook() { ++m_detailRefreshes; }
+    int m_indexBuilds = 0;
+    int m_bookBuilds = 0;
+    int m_detailRefreshes = 0;
+};
 class DlgRankHonor : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshMyRankShow() { ++m_myRankRefreshes; }
     int m_myRankRefreshes = 0;
+    void RefreshDetailBook() { ++m_detailRefreshes; }
+    int m_detailRefreshes = 0;
 };
 // The contest screen: it shows the contest list once it arrives.
 class DlgNewCompetition : public LobbyPlaceholderDlg {
@@ -328,6 +347,14 @@ public:
 class DlgShopBuyList : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // A guild-bound item lists the guild's members.
+    void SetItemBindGuildMembers(const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
+    {
+        m_bindGuild = guild.id;
+        m_bindMembers = members.size();
+    }
+    uint32_t m_bindGuild = 0;
+    size_t m_bindMembers = 0;
     void RefreshFriendList() { ++m_refreshFriendListCalls; }
     int m_refreshFriendListCalls = 0;
 };
@@ -421,6 +448,9 @@ public:
         m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(kind));
     }
     std::vector<std::string> m_effects;
+    // The guild channel is checked again (counted).
+    void SetUpdateGuildChannelValid(bool) { ++m_guildChannelChecks; }
+    int m_guildChannelChecks = 0;
     int m_expressionParses = 0;
     std::vector<int> m_keyboardHeights;
     bool m_channelState = false;
@@ -457,6 +487,9 @@ public:
     std::vector<int> m_unlockedModes;
     // Forgets the achievements waiting to be announced.
     void ClearAchieve() { m_achieved.clear(); }
+    // A plain message in the pop-up (a rank change).
+    void AchieveMsgAchievement(const char* text) { m_messages.push_back(text ? text : ""); }
+    std::vector<std::string> m_messages;
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 // The tutorial overlay: the arrows and animations it was asked to show, oldest first.
@@ -491,12 +524,59 @@ public:
     }
     bool m_formShown = false;
 };
-REEF_PLACEHOLDER_DLG(DlgGuildList)
-// The guild's home page: updated when the guild's activity arrives.
+// The guild list: the pages it was given, its apply button and the guilds applied to.
+class DlgGuildList : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    struct Page {
+        unsigned first = 0, second = 0;
+        std::vector<GUILD_BRIEF_INFO> guilds;
+        std::string filter;
+    };
+    void PushBackGuildList(unsigned first, unsigned second, const std::vector<GUILD_BRIEF_INFO>& guilds,
+                           const kqv::string_t<32>& filter)
+    {
+        m_pages.push_back({first, second, guilds, filter.c_str()});
+    }
+    void SetGuildApplyVisible(bool visible, unsigned) { m_applyVisible = visible; }
+    void EraseVecAlreadySendApply(unsigned guild) { m_erasedApplies.push_back(guild); }
+    std::vector<Page> m_pages;
+    bool m_applyVisible = true;
+    std::vector<unsigned> m_erasedApplies;
+};
+// The guild's home page: what the guild's notices asked of it.
 class DlgGuildHomepage : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetUpdateGuildHomepage(bool update) { m_update = update; }
+    void PushBackVecGuildMsg(const std::vector<GUILD_APPLICATION_INFO>& applications)
+    {
+        m_applications.insert(m_applications.end(), applications.begin(), applications.end());
+    }
+    void RefreshGuildMsgList() { ++m_msgListRefreshes; }
+    void RefreshGuildMsgNum(int count) { m_msgNum = count; }
+    void EraseCurMsgFromVecGuildMsg(const _UserId& user) { m_erasedApplications.push_back(user.c_str()); }
+    void SendGetGuildMsgInfo(bool shown) { m_msgInfoRequests.push_back(shown); }
+    void SetUpdateGuildTab(bool update) { m_updateTab = update; }
+    void RefreshGuildAnnouncement(const char* text) { m_announcement = text ? text : ""; }
+    // Opens on another guild (the members as the detail answer gave them).
+    void ShowVisitGuildHomepage(const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
+    {
+        m_visitedGuild = guild.id;
+        m_visitedMembers = members.size();
+        Show(true);
+    }
+    std::vector<GUILD_APPLICATION_INFO> m_applications;
+    int m_msgListRefreshes = 0;
+    int m_msgNum = -1;
+    std::vector<std::string> m_erasedApplications;
+    std::vector<bool> m_msgInfoRequests;
+    bool m_updateTab = false;
+    std::string m_announcement;
+    uint32_t m_visitedGuild = 0;
+    size_t m_visitedMembers = 0;
+    // Set while the page shows the player's own guild.
+    bool m_bState = false;
     // Forgets the previous account's guild logos.
     void ClearGuildLogoData() { ++m_logoClears; }
     int m_logoClears = 0;
@@ -523,6 +603,12 @@ public:
     }
     _UserId m_user;
     std::string m_name;
+    // A flower count with the flower picture after it (before it with iconFirst).
+    static std::string GetFlowersText(int count, bool iconFirst)
+    {
+        const std::string icon = "\x12img src='texture/2d/symbol/flower.png'/\x13";
+        return iconFirst ? icon + std::to_string(count) : std::to_string(count) + icon;
+    }
 };
 // The rewards centre: its online-reward page is refreshed when tasks change.
 // The rewards centre's sign-in page: the sheet the server sent and how often it failed or was

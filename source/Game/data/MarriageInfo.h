@@ -2,6 +2,7 @@
 // Marriage data and marriage requests, read from packet bodies.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IStreamBuffer;
 
@@ -28,7 +29,18 @@ struct MarriageRequest {
     std::string text;
     int64_t values64[2];
     int32_t fields[5];
+    // The first of the six trailing values, whose field the fourth value takes over.
+    int32_t firstTrailing;
+    // No packet fills it.
+    std::string text2;
+
+    // A request is at least its fixed fields and three empty lengths.
+    static constexpr uint32_t kMinBytes = 4 + 2 + 2 + 4 + 2 + 16 + 24;
 
     MarriageRequest();
     void Load(IStreamBuffer& in);
 };
+
+// A u32 count and that many requests. The count is held to what the body can carry (a cut count is
+// logged); false when the body ends inside a request, whose partial record is dropped.
+bool ReadMarriageRequests(IStreamBuffer& in, std::vector<MarriageRequest>& out);

@@ -8,6 +8,13 @@
 namespace {
 
 constexpr int32_t kMarriageProposalKind = 0;
+constexpr int32_t kMarriageDivorceKind = 1;
+
+_UserId MarriageCurrentUser()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session ? session->m_client.GetCurUser().m_userId : _UserId();
+}
 
 } // namespace
 
@@ -32,10 +39,52 @@ void CMarriageMgr::DelMarriageRequest(unsigned id)
     if (it == m_requests.end())
         return;
     m_requests.erase(it);
-    if (!(m_state & kMarried)) {
-        m_state &= ~kProposing;
-        if (GetProposeRequest())
-            m_state |= kProposing;
+    RecomputeRequestFlags();
+}
+
+const MarriageRequest* CMarriageMgr::GetDivorceRequest() const
+{
+    const _UserId me = MarriageCurrentUser();
+    for (const MarriageRequest& request : m_requests)
+        if (request.value == kMarriageDivorceKind && !me.empty() && (me == request.name1 || me == request.name2))
+            return &request;
+    return nullptr;
+}
+
+void CMarriageMgr::SetMarriageRequest(bool replace, const std::vector<MarriageRequest>& requests)
+{
+    if (replace)
+        m_requests.clear();
+    CGameSession* session = CGameSession::s_instance.get();
+    const _UserId me = MarriageCurrentUser();
+    for (const MarriageRequest& request : requests) {
+        const auto it = std::find_if(m_requests.begin(), m_requests.end(),
+                                     [&request](const MarriageRequest& held) { return held.id == request.id; });
+        if (it != m_requests.end()) {
+            *it = request;
+            continue;
+        }
+        if (request.value == kMarriageProposalKind && session && me == request.name2 &&
+            session->m_client.IsInBlackList(_UserId(request.name1)))
+            continue;
+        m_requests.push_back(request);
+    }
+    RecomputeRequestFlags();
+}
+
+void CMarriageMgr::RecomputeRequestFlags()
+{
+    m_state &= ~(kProposing | kDivorcing | kDivorceAsked);
+    const _UserId me = MarriageCurrentUser();
+    if (!(m_state & kMarried) && GetProposeRequest())
+        m_state |= kProposing;
+    for (const MarriageRequest& request : m_requests) {
+        if (request.value != kMarriageDivorceKind || me.empty())
+            continue;
+        if (me == request.name1)
+            m_state |= kDivorcing;
+        else if (me == request.name2)
+            m_state |= kDivorceAsked;
     }
     m_state |= kDataChanged;
 }

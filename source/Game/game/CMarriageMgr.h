@@ -13,6 +13,9 @@ public:
     // A flag of the state word.
     static constexpr uint32_t kMarried = 1u << 16;
     static constexpr uint32_t kProposing = 1u << 17;
+    static constexpr uint32_t kDivorcing = 1u << 18;
+    static constexpr uint32_t kDivorceAsked = 1u << 19;
+    static constexpr uint32_t kFlirting = 1u << 20;
     static constexpr uint32_t kDataChanged = 1u << 21;
 
     // The first proposal (kind 0) that user made, or null.
@@ -22,12 +25,23 @@ public:
     // Removes the request of that id, if any; the own-proposal flag follows the list and the
     // screens are told to reload.
     void DelMarriageRequest(unsigned id);
+    // With replace the stored requests go first; a request of a stored id updates it, others are
+    // appended, except proposals to the current user from black-listed users.
+    void SetMarriageRequest(bool replace, const std::vector<MarriageRequest>& requests);
+    // The divorce request concerning the current user, or null.
+    const MarriageRequest* GetDivorceRequest() const;
 
     void ClearMarriageRequests() { m_requests.clear(); }
     const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }
 
     uint32_t m_state = 0;
     std::vector<MarriageRequest> m_requests;
+    // The user's marriage, as the server last sent it.
+    MarriageInfo m_info;
     _UserId m_partners[2] = {"0", "0"};
     uint8_t m_flags[16] = {};
+
+private:
+    // The request flags follow the list; the screens are told to reload.
+    void RecomputeRequestFlags();
 };

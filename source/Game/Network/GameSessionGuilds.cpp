@@ -1,0 +1,471 @@
+// Guild answers and notices from the platform: the guild dialogs' pages, the notices of every
+// operation done in the current user's guild, invitations, new members and guild creation.
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/AccountChecks.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/PlayerText.h"
+#include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
+#include "vkrn_client/GuildRecords.h"
+#include "vkrn_client/User.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int kGuildNoticeChannel = 12;
+constexpr int kGuildChatChannel = 6;
+constexpr int kGuildAnswerChannel = 8;
+constexpr int kGuildMemberLineType = 0;
+constexpr int kGuildAnswerLineType = 200;
+constexpr int kGuildInviteLineType = 101;
+constexpr int kGuildDetailWait = 39181;
+constexpr int kGuildCreateWait = 39169;
+constexpr int kGuildChineseLanguage = 8;
+constexpr size_t kGuildLineBytes = 511;
+constexpr size_t kGuildTipBytes = 1023;
+
+// The guild notices' operations.
+enum GuildOp : int {
+    kGuildOpApprove = 1,
+    kGuildOpApply = 2,
+    kGuildOpRefuse = 3,
+    kGuildOpKick = 4,
+    kGuildOpQuit = 5,
+    kGuildOpPromote = 6,
+    kGuildOpDemote = 7,
+    kGuildOpChat = 8,
+    kGuildOpAnnounce = 258,
+    kGuildOpRename = 259,
+    kGuildOpInvite = 769,
+    kGuildOpDismiss = 770,
+    kGuildOpOnline = 1026,
+    kGuildOpOffline = 1027,
+    kGuildOpUpgradeA = 4097,
+    kGuildOpUpgradeB = 4098,
+};
+
+// Every open wait ends: a guild answer does not say which request it answers.
+void GuildEndWaits()
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->CancelAll();
+}
+
+template <class D>
+D* GuildOverlayDlg(unsigned slot)
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? dynamic_cast<D*>(cgm->GetDlg(slot)) : nullptr;
+}
+
+DlgGuildHomepage* GuildHome()
+{
+    return GuildOverlayDlg<DlgGuildHomepage>(CGM::DLG_GUILD_HOMEPAGE);
+}
+
+DlgGuildList* GuildListDlg()
+{
+    return GuildOverlayDlg<DlgGuildList>(CGM::DLG_GUILD_LIST);
+}
+
+DlgChatControl* GuildChatPanel()
+{
+    return GuildOverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+}
+
+bool GuildShown(DlgBase* dlg)
+{
+    return dlg && dlg->IsShow();
+}
+
+DlgAquarium* GuildHomeAquarium()
+{
+    return sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+}
+
+// The home page reloads; while the home aquarium shows, the guild's applications are asked for
+// again (and the page's tab marked where the notice says so).
+void GuildMarkHome(bool flag, bool tab)
+{
+    DlgGuildHomepage* home = GuildHome();
+    if (!home)
+        return;
+    home->SetUpdateGuildHomepage(true);
+    if (GuildShown(GuildHomeAquarium())) {
+        home->SendGetGuildMsgInfo(flag);
+        if (tab)
+            home->SetUpdateGuildTab(true);
+    }
+}
+
+void GuildReloadHome()
+{
+    if (DlgGuildHomepage* home = GuildHome())
+        home->SetUpdateGuildHomepage(true);
+}
+
+void GuildTopTip(const std::string& text)
+{
+    if (DlgTopTipMsg* tip = sessionui::TopTip())
+        tip->SetTopTipMsg(text.c_str(), TOP_TIP_MSG_NOTICE);
+}
+
+void GuildNotice(const std::string& text)
+{
+    sessionui::ShowNotice(text);
+}
+
+bool GuildSettingOn(const char* key)
+{
+    char value[32] = {};
+    return LGM::GetLocalConfig(key, value) && std::atoi(value) == 1;
+}
+
+// The notice of a refused guild operation of the current user; 0 for none.
+int GuildRefusalText(int result)
+{
+    switch (result) {
+    case 1: case 2: case 514: return 995;
+    case 16: return 256;
+    case 515: return 965;
+    case 517: return 979;
+    case 518: return 983;
+    case 519: return 998;
+    case 521: return 970;
+    case 522: return 967;
+    default: return 0;
+    }
+}
+
+// The notice of a guild creation's result; 0 for none (526 is told apart).
+int GuildCreateText(int result)
+{
+    switch (result) {
+    case 0: return 971;
+    case 513: return 976;
+    case 515: return 977;
+    case 525: return 972;
+    case 527: return 975;
+    default: return 0;
+    }
+}
+
+// A text the chat panel fills itself keeps its placeholder.
+std::string GuildPlaceholderLine(int text, const char* value)
+{
+    return FillText(sessionui::UiText(text).c_str(), {"%s", value}, kGuildLineBytes);
+}
+
+} // namespace
+
+void CGameSession::GuildMemberLine(const _UserId& member, const _UserId& other, const std::string& text)
+{
+    const vkrn::User* user = m_client.GetCurGuildMember(member);
+    if (!user)
+        return;
+    sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member, StripMarkupBytes(user->GetName()), other,
+                        "", text);
+}
+
+void CGameSession::OnGetGuildListRet(int result, uint32_t first, uint32_t second, const char* filter,
+                                     const std::vector<GUILD_BRIEF_INFO>& guilds)
+{
+    GuildEndWaits();
+    if (result != 0) {
+        GuildNotice("ERROR or No guild!");
+        return;
+    }
+    if (DlgGuildList* list = GuildListDlg())
+        list->PushBackGuildList(first, second, guilds, kqv::string_t<32>(filter ? filter : ""));
+}
+
+void CGameSession::OnGetGuildDetailRet(int result, const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
+{
+    sessionui::EndWait(kGuildDetailWait);
+    if (result != 0)
+        return;
+    if (auto* buy = sessionui::LobbyDlg<DlgShopBuyList>(LGM::DLG_BUY_LIST); GuildShown(buy)) {
+        buy->SetItemBindGuildMembers(guild, members);
+        return;
+    }
+    DlgGuildHomepage* home = GuildHome();
+    if (!home)
+        return;
+    if (DlgGuildList* list = GuildListDlg(); GuildShown(list)) {
+        list->Show(false);
+        home->SetLastDlg(list);
+        home->ShowVisitGuildHomepage(guild, members);
+    }
+    if (auto* honours = sessionui::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR); GuildShown(honours)) {
+        home->SetLastDlg(honours);
+        home->ShowVisitGuildHomepage(guild, members);
+    }
+}
+
+void CGameSession::OnGetGuildApplicationCountRet(int result, uint32_t count)
+{
+    if (DlgGuildHomepage* home = GuildHome(); result == 0 && home)
+        home->RefreshGuildMsgNum(int(count));
+}
+
+void CGameSession::OnGetGuildApplicationsListRet(int result, const std::vector<GUILD_APPLICATION_INFO>& applications)
+{
+    GuildEndWaits();
+    if (result != 0) {
+        ShowOperateFailedTip();
+        return;
+    }
+    if (DlgGuildHomepage* home = GuildHome()) {
+        home->PushBackVecGuildMsg(applications);
+        home->RefreshGuildMsgList();
+    }
+}
+
+void CGameSession::GuildOperationRefused(int result, const _UserId& target)
+{
+    if (result == 515 || result == 519 || result == 522)
+        GuildEndWaits();
+    if (const int text = GuildRefusalText(result))
+        GuildNotice(sessionui::UiText(text));
+    if (result == 515) {
+        if (DlgGuildHomepage* home = GuildHome(); GuildShown(home)) {
+            home->EraseCurMsgFromVecGuildMsg(target);
+            home->RefreshGuildMsgList();
+        }
+    } else if (result == 522) {
+        if (DlgGuildList* list = GuildListDlg())
+            list->SetGuildApplyVisible(false, 0);
+    }
+}
+
+void CGameSession::OnGuildNotify(int result, const _UserId& op, GUILD_OPERATE_TYPE kind, const _UserId& target,
+                                 int a, int b, const char* text)
+{
+    const _UserId me = m_client.GetCurUser().m_userId;
+    const bool mine = !me.empty() && op == me;
+    const int operation = int(kind);
+    if (result != 0) {
+        if (mine)
+            GuildOperationRefused(result, target);
+    } else {
+        GuildOperationDone(mine, op, operation, target, a, b, text ? text : "");
+        const bool quiet = operation == kGuildOpChat || operation == kGuildOpUpgradeA || operation == kGuildOpUpgradeB;
+        if (!quiet)
+            GuildReloadHome();
+    }
+    if (DlgChatControl* panel = GuildChatPanel())
+        panel->SetUpdateGuildChannelValid(true);
+}
+
+void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operation, const _UserId& target, int a, int b,
+                                      const char* rawText)
+{
+    const _UserId me = m_client.GetCurUser().m_userId;
+    DlgGuildHomepage* home = GuildHome();
+    // The current user's own operations end the wait of the request that caused them.
+    static const int kGuildOpsEndingWaits[] = {kGuildOpApprove, kGuildOpApply,    kGuildOpRefuse,
+                                                kGuildOpKick,    kGuildOpQuit,     kGuildOpPromote,
+                                                kGuildOpDemote,  kGuildOpAnnounce, kGuildOpDismiss};
+    if (mine && std::find(std::begin(kGuildOpsEndingWaits), std::end(kGuildOpsEndingWaits), operation) !=
+                    std::end(kGuildOpsEndingWaits))
+        GuildEndWaits();
+    const std::string text = StripMarkupBytes(rawText);
+    switch (operation) {
+    case kGuildOpApprove:
+        GuildMemberLine(target, op, GuildPlaceholderLine(989, sessionui::UiText(959).c_str()));
+        GuildMarkHome(true, true);
+        break;
+    case kGuildOpApply:
+        break;
+    case kGuildOpRefuse:
+        if (mine) {
+            if (GuildShown(home)) {
+                home->EraseCurMsgFromVecGuildMsg(target);
+                home->RefreshGuildMsgList();
+            } else {
+                GuildReloadHome();
+            }
+            break;
+        }
+        if (b == 0 && target == me) {
+            if (DlgGuildList* list = GuildListDlg())
+                list->EraseVecAlreadySendApply(unsigned(a));
+            sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, op, "", target, "",
+                                FillText(sessionui::UiText(992).c_str(), {text}, kGuildLineBytes));
+        }
+        GuildMarkHome(false, false);
+        break;
+    case kGuildOpKick:
+        if (!mine && target == me && GuildShown(home) && home->m_bState)
+            home->Show(false);
+        GuildMemberLine(target, op, sessionui::UiText(981));
+        break;
+    case kGuildOpQuit:
+        if (mine && GuildShown(home) && home->m_bState)
+            home->Show(false);
+        GuildMemberLine(op, target, sessionui::UiText(982));
+        break;
+    case kGuildOpPromote:
+    case kGuildOpDemote:
+        GuildTitleChanged(mine, op, operation, target, a);
+        break;
+    case kGuildOpChat:
+        if (const vkrn::User* user = m_client.GetCurGuildMember(op))
+            sessionui::ChatLine(kGuildMemberLineType, kGuildChatChannel, op, StripMarkupBytes(user->GetName()),
+                                target, "", SanitizePlayerText(rawText));
+        break;
+    case kGuildOpAnnounce:
+        GuildMemberLine(op, target, sessionui::UiText(984));
+        if (GuildShown(home))
+            home->RefreshGuildAnnouncement(text.c_str());
+        else
+            GuildReloadHome();
+        break;
+    case kGuildOpRename:
+        GuildMemberLine(op, target, sessionui::UiText(1138));
+        break;
+    case kGuildOpInvite:
+        if (b != 0)
+            break;
+        if (mine)
+            sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, op, "", target, "",
+                                FillText(sessionui::UiText(535).c_str(), {sessionui::UiText(515), text},
+                                         kGuildLineBytes));
+        else if (target == me)
+            sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, target, "", op, "",
+                                FillText(sessionui::UiText(519).c_str(), {text}, kGuildLineBytes));
+        break;
+    case kGuildOpDismiss:
+        if (mine) {
+            GuildTopTip(sessionui::UiText(966));
+            if (DlgGuildList* list = GuildListDlg())
+                list->SetGuildApplyVisible(false, 0);
+        } else {
+            GuildMarkHome(false, false);
+            GuildTopTip(sessionui::UiText(969));
+        }
+        break;
+    case kGuildOpOnline:
+    case kGuildOpOffline:
+        if (!mine && GuildSettingOn("open_guildemem_onoffline_tip"))
+            GuildMemberLine(op, target, sessionui::UiText(operation == kGuildOpOnline ? 996 : 997));
+        break;
+    case kGuildOpUpgradeA:
+    case kGuildOpUpgradeB:
+        if (GuildShown(home))
+            GuildReloadHome();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameSession::GuildTitleChanged(bool mine, const _UserId& op, int operation, const _UserId& target, int a)
+{
+    if (mine && a == 0)
+        return;
+    const vkrn::User* member = m_client.GetCurGuildMember(target);
+    if (member) {
+        const int title = int(member->GetTitle()) + (operation == kGuildOpPromote ? -a : a);
+        GuildMemberLine(target, op,
+                        GuildPlaceholderLine(operation == kGuildOpPromote ? 989 : 990, GetGuildTitleStr(title)));
+    }
+    if (!mine)
+        GuildMarkHome(true, true);
+}
+
+void CGameSession::OnGuildInvitation(const std::vector<GuildInvitation>& invitations)
+{
+    if (!CGM::s_instance)
+        return;
+    const _UserId me = m_client.GetCurUser().m_userId;
+    const std::string myName = CurUserName();
+    for (const GuildInvitation& invitation : invitations) {
+        if (invitation.guild.id == 0)
+            continue;
+        const std::string text = FillText(sessionui::UiText(999).c_str(), {StripMarkupBytes(invitation.guild.name)},
+                                          kGuildLineBytes);
+        const std::string inviter = StripMarkupBytes(invitation.basic.m_name.c_str());
+        MsgInfo msg;
+        msg.type = kGuildInviteLineType;
+        msg.channel = kGuildAnswerChannel;
+        msg.sender = invitation.inviter;
+        msg.senderName = inviter;
+        msg.receiver = me;
+        msg.receiverName = myName;
+        msg.guildId = invitation.guild.id;
+        msg.text = text;
+        CGM::s_instance->ReceiveMsg(msg);
+        const char* gap = CStringManager::m_nLanguage == kGuildChineseLanguage ? "" : " ";
+        GuildTopTip((inviter + gap + text).substr(0, kGuildTipBytes));
+    }
+}
+
+void CGameSession::OnGuildAddMember(const vkrn::User& member)
+{
+    GuildEndWaits();
+    const _UserId me = m_client.GetCurUser().m_userId;
+    if (!member.m_userId.empty() && CGM::s_instance) {
+        const std::string name = StripMarkupBytes(member.GetName());
+        if (member.m_userId == me) {
+            const std::string text = FillText(sessionui::UiText(963).c_str(),
+                                              {StripMarkupBytes(m_client.GetCurUserGuild()->name)}, kGuildLineBytes);
+            sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member.m_userId, name, _UserId(), "", text);
+            GuildTopTip(text);
+            if (m_guildEntry == 1)
+                OpenOwnGuildAfterJoining();
+            if (DlgChatControl* panel = GuildChatPanel())
+                panel->SetUpdateGuildChannelValid(true);
+        } else {
+            sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member.m_userId, name, _UserId(), "",
+                                sessionui::UiText(980));
+        }
+    }
+    if (DlgGuildHomepage* home = GuildHome()) {
+        if (GuildShown(GuildHomeAquarium()))
+            home->SendGetGuildMsgInfo(true);
+        home->SetUpdateGuildHomepage(true);
+    }
+}
+
+void CGameSession::OpenOwnGuildAfterJoining()
+{
+    bool closed = false;
+    DlgBase* forms[] = {GuildOverlayDlg<DlgGuildCreat>(CGM::DLG_GUILD_CREAT), GuildListDlg()};
+    for (DlgBase* form : forms)
+        if (GuildShown(form)) {
+            form->Show(false);
+            closed = true;
+        }
+    DlgGuildHomepage* home = GuildHome();
+    if (!closed || !home)
+        return;
+    if (home->IsShow())
+        home->Show(false);
+    home->SetLastDlg(GuildHomeAquarium());
+    home->ShowMyGuildHomepage();
+}
+
+void CGameSession::OnCreateGuildRet(int result)
+{
+    sessionui::EndWait(kGuildCreateWait);
+    if (result == 526) {
+        if (const Store* stone = GetStoreInMap(g_guildStoneId))
+            GuildNotice(FillText(sessionui::UiText(978).c_str(), {stone->level}, kGuildLineBytes));
+        return;
+    }
+    if (const int text = GuildCreateText(result))
+        GuildNotice(sessionui::UiText(text));
+}

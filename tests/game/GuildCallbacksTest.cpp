@@ -1,0 +1,345 @@
+// The platform's guild callbacks: guild lines in the chat, notices, tips, the guild dialogs fed
+// and the waits ended.
+#include "Game/Network/CGameSession.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/Game.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/StringManager.h"
+#include "support/DropSingleton.h"
+#include "support/UiStringsFixture.h"
+#include "vkrn_client/GuildRecords.h"
+#include "vkrn_client/User.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace guildcallbacks {
+
+// A dialog whose shown state the test sets and reads.
+template <class D>
+class Shown : public D {
+public:
+    using D::D;
+    bool IsShow() override { return m_shown; }
+    void Show(bool show) override { m_shown = show; }
+    bool m_shown = false;
+};
+
+class GuildCallbacksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        session->m_client.GetCurUser().m_name = "Me";
+        waits = UIWaitMgr::newInstance();
+        cgm = CGM::newInstance();
+        chat = new DlgChatText(cgm, "chat");
+        cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+        panel = new DlgChatControl(cgm, "panel");
+        cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+        box = new DlgMsgBox(cgm, "msgbox");
+        cgm->SetDlg(CGM::DLG_MSGBOX, box);
+        tip = new DlgTopTipMsg(cgm, "dlgtip");
+        cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
+        home = new Shown<DlgGuildHomepage>(cgm, "home");
+        cgm->SetDlg(CGM::DLG_GUILD_HOMEPAGE, home);
+        list = new Shown<DlgGuildList>(cgm, "list");
+        cgm->SetDlg(CGM::DLG_GUILD_LIST, list);
+        create = new Shown<DlgGuildCreat>(cgm, "create");
+        cgm->SetDlg(CGM::DLG_GUILD_CREAT, create);
+        Member("10001", "Me", 2);
+        Member("20002", "B\x12ob", 1);
+    }
+    void TearDown() override
+    {
+        LGM::ReleaseLocalConfig();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<UIWaitMgr>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+    }
+    // A member of the current guild, with a title.
+    void Member(const char* id, const char* name, uint32_t title)
+    {
+        UserInfoBasic basic;
+        basic.m_name = name;
+        vkrn::User* user = session->m_client.GetUserCache().UpdateUser(_UserId(id), basic);
+        if (_UserId(id) == session->m_client.GetCurUser().m_userId)
+            user = &session->m_client.GetCurUser();
+        GUILD_MEMBER member;
+        member.id = id;
+        member.title = title;
+        user->UpdateMemberInfo(member);
+        session->m_client.GuildMembers().insert(_UserId(id));
+    }
+    void Wait(int id) { waits->StartWait(id, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const MsgInfo& m : chat->m_lines)
+            lines.push_back(std::to_string(m.type) + "/" + std::to_string(m.channel) + " " + m.sender.c_str() + ":" +
+                            m.senderName + ">" + m.receiver.c_str() + " " + m.text);
+        return lines;
+    }
+    std::vector<std::string> Notices() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : box->GetQueue())
+            texts.push_back(entry.text);
+        return texts;
+    }
+    std::vector<std::string> Tips() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : tip->GetMsgs())
+            texts.push_back(entry.text);
+        return texts;
+    }
+    void Notify(int result, const char* op, int kind, const char* target, int a = 0, int b = 0,
+                const char* text = "")
+    {
+        session->OnGuildNotify(result, _UserId(op), GUILD_OPERATE_TYPE(kind), _UserId(target), a, b, text);
+    }
+
+    testkit::UiStrings strings{1200, {{989, "%s is now %s"}, {990, "%s fell to %s"}, {959, "Master"},
+                                      {960, "Elder"},        {961, "Member"},       {962, "Novice"},
+                                      {992, "refused: %s"},  {999, "join %s?"},     {963, "welcome to %s"},
+                                      {978, "needs %d stones"}}};
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    UIWaitMgr* waits = nullptr;
+    CGM* cgm = nullptr;
+    DlgChatText* chat = nullptr;
+    DlgChatControl* panel = nullptr;
+    DlgMsgBox* box = nullptr;
+    DlgTopTipMsg* tip = nullptr;
+    Shown<DlgGuildHomepage>* home = nullptr;
+    Shown<DlgGuildList>* list = nullptr;
+    Shown<DlgGuildCreat>* create = nullptr;
+};
+
+TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperator)
+{
+    struct Case {
+        int result;
+        std::string notice;
+        bool endsWaits;
+    };
+    const Case cases[] = {{1, "ui995", false},   {514, "ui995", false}, {16, "ui256", false}, {515, "ui965", true},
+                          {517, "ui979", false}, {518, "ui983", false}, {519, "ui998", true}, {521, "ui970", false},
+                          {522, "ui967", true},  {600, "", false}};
+    for (const Case& c : cases) {
+        box->Clear();
+        Wait(5);
+        Notify(c.result, "20002", 1, "10001");
+        EXPECT_TRUE(Notices().empty()) << c.result;
+        Notify(c.result, "10001", 1, "20002");
+        EXPECT_EQ(c.notice, Notices().empty() ? "" : Notices().front()) << c.result;
+        EXPECT_EQ(!c.endsWaits, waits->IsWaiting(5)) << c.result;
+        waits->CancelAll();
+    }
+    EXPECT_TRUE(chat->m_lines.empty());
+}
+
+TEST_F(GuildCallbacksTest, ARefusedApprovalDropsTheApplicationAndARefusedApplyHidesTheButton)
+{
+    home->m_shown = true;
+    Notify(515, "10001", 1, "30003");
+    EXPECT_EQ(std::vector<std::string>{"30003"}, home->m_erasedApplications);
+    EXPECT_EQ(1, home->m_msgListRefreshes);
+    Notify(522, "10001", 2, "10001");
+    EXPECT_FALSE(list->m_applyVisible);
+}
+
+TEST_F(GuildCallbacksTest, OperationsOfOtherMembersWriteTheirGuildLines)
+{
+    LGM::SetLocalConfig("open_guildemem_onoffline_tip", "1");
+    struct Case {
+        int op;
+        int a;
+        std::string line;
+    };
+    // Bob (title 1) acts on the current user (title 2) or the other way round.
+    const Case cases[] = {
+        {1, 0, "0/12 10001:Me>20002 %s is now Master"},
+        {4, 0, "0/12 10001:Me>20002 ui981"},
+        {5, 0, "0/12 20002:Bob>10001 ui982"},
+        {6, 1, "0/12 10001:Me>20002 %s is now Elder"},
+        {6, 0, "0/12 10001:Me>20002 %s is now Member"},
+        {7, 1, "0/12 10001:Me>20002 %s fell to Novice"},
+        {258, 0, "0/12 20002:Bob>10001 ui984"},
+        {259, 0, "0/12 20002:Bob>10001 ui1138"},
+        {1026, 0, "0/12 20002:Bob>10001 ui996"},
+        {1027, 0, "0/12 20002:Bob>10001 ui997"},
+        {2, 0, ""},
+        {4097, 0, ""},
+        {9999, 0, ""},
+    };
+    for (const Case& c : cases) {
+        chat->m_lines.clear();
+        Notify(0, "20002", c.op, "10001", c.a);
+        EXPECT_EQ(c.line, Lines().empty() ? "" : Lines().front()) << c.op << " " << c.a;
+    }
+}
+
+TEST_F(GuildCallbacksTest, TheOperatorsOwnTitleChangeWithoutAStepWritesNothing)
+{
+    Wait(5);
+    Notify(0, "10001", 6, "20002", 0);
+    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_FALSE(waits->IsWaiting(5));
+    Notify(0, "10001", 6, "20002", 1);
+    EXPECT_EQ(std::vector<std::string>{"0/12 20002:Bob>10001 %s is now Master"}, Lines());
+}
+
+TEST_F(GuildCallbacksTest, MembersOutsideTheGuildGetNoLineAndPresenceNeedsTheSetting)
+{
+    Notify(0, "40004", 259, "10001");
+    Notify(0, "20002", 1026, "10001");
+    LGM::SetLocalConfig("open_guildemem_onoffline_tip", "0");
+    Notify(0, "20002", 1027, "10001");
+    EXPECT_TRUE(chat->m_lines.empty());
+}
+
+TEST_F(GuildCallbacksTest, GuildChatKeepsEmoticonsButNoOtherMarkup)
+{
+    Notify(0, "20002", 8, "10001", 0, 0, "hi \x12" "b\x13 all");
+    EXPECT_EQ(std::vector<std::string>{"0/6 20002:Bob>10001 hi b all"}, Lines());
+    EXPECT_FALSE(home->m_update);
+}
+
+TEST_F(GuildCallbacksTest, ARefusedApplicationOfTheUserIsForgottenAndTold)
+{
+    Notify(0, "20002", 3, "10001", 77, 0, "full");
+    Notify(0, "20002", 3, "10001", 78, 1, "full");
+    EXPECT_EQ(std::vector<unsigned>{77}, list->m_erasedApplies);
+    EXPECT_EQ(std::vector<std::string>{"200/8 20002:>10001 refused: full"}, Lines());
+    EXPECT_TRUE(home->m_update);
+}
+
+TEST_F(GuildCallbacksTest, AnAnnouncementRefreshesTheShownHomePage)
+{
+    home->m_shown = true;
+    Notify(0, "20002", 258, "10001", 0, 0, "fish \x13tonight");
+    EXPECT_EQ("fish tonight", home->m_announcement);
+}
+
+TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
+{
+    home->m_shown = true;
+    home->m_bState = true;
+    Notify(0, "20002", 4, "10001");
+    EXPECT_FALSE(home->m_shown);
+    home->m_shown = true;
+    Notify(0, "20002", 4, "30003");
+    EXPECT_TRUE(home->m_shown);
+}
+
+TEST_F(GuildCallbacksTest, EveryNoticeRechecksTheGuildChannel)
+{
+    Notify(0, "20002", 8, "10001", 0, 0, "x");
+    Notify(519, "10001", 1, "20002");
+    Notify(0, "20002", 4098, "10001");
+    EXPECT_EQ(3, panel->m_guildChannelChecks);
+}
+
+TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)
+{
+    std::vector<GuildInvitation> invitations(2);
+    invitations[0].guild.id = 0;
+    invitations[1].guild.id = 55;
+    invitations[1].guild.name = "Re\x12" "ef";
+    invitations[1].inviter = "20002";
+    invitations[1].basic.m_name = "Bob";
+    session->OnGuildInvitation(invitations);
+    ASSERT_EQ(1u, chat->m_lines.size());
+    EXPECT_EQ("101/8 20002:Bob>10001 join Reef?", Lines().front());
+    EXPECT_EQ(55u, chat->m_lines.front().guildId);
+    EXPECT_EQ(std::vector<std::string>{"Bob join Reef?"}, Tips());
+
+    CStringManager::m_nLanguage = 8;
+    session->OnGuildInvitation(invitations);
+    CStringManager::m_nLanguage = 0;
+    ASSERT_EQ(2u, Tips().size());
+    EXPECT_EQ("Bobjoin Reef?", Tips().back());
+}
+
+TEST_F(GuildCallbacksTest, JoiningOpensTheOwnGuildWhenEnteredThroughTheGuildScreens)
+{
+    list->m_shown = true;
+    session->m_guildEntry = 1;
+    vkrn::User other;
+    other.m_userId = "20002";
+    other.m_name = "Bob";
+    session->OnGuildAddMember(other);
+    EXPECT_TRUE(list->m_shown);
+    session->OnGuildAddMember(session->m_client.GetCurUser());
+    EXPECT_EQ((std::vector<std::string>{"0/12 20002:Bob> ui980", "0/12 10001:Me> welcome to "}), Lines());
+    EXPECT_EQ(std::vector<std::string>{"welcome to "}, Tips());
+    EXPECT_FALSE(list->m_shown);
+    EXPECT_EQ(1, home->m_ownGuildOpens);
+    EXPECT_TRUE(home->m_update);
+
+    session->m_guildEntry = 0;
+    list->m_shown = true;
+    session->OnGuildAddMember(session->m_client.GetCurUser());
+    EXPECT_TRUE(list->m_shown);
+}
+
+TEST_F(GuildCallbacksTest, CreationResultsShowTheirNotice)
+{
+    const std::pair<int, std::string> cases[] = {{0, "ui971"},   {513, "ui976"}, {515, "ui977"}, {525, "ui972"},
+                                                 {527, "ui975"}, {526, ""},      {1, ""}};
+    for (const auto& [result, notice] : cases) {
+        box->Clear();
+        session->OnCreateGuildRet(result);
+        EXPECT_EQ(notice, Notices().empty() ? "" : Notices().front()) << result;
+    }
+    Store stone;
+    stone.level = 3;
+    session->AddNewStoreInMap(g_guildStoneId, stone);
+    session->OnCreateGuildRet(526);
+    EXPECT_EQ(std::vector<std::string>{"needs 3 stones"}, Notices());
+}
+
+TEST_F(GuildCallbacksTest, AListPageReachesTheListAndAFailureIsTold)
+{
+    std::vector<GUILD_BRIEF_INFO> guilds(2);
+    session->OnGetGuildListRet(0, 3, 9, "co", guilds);
+    ASSERT_EQ(1u, list->m_pages.size());
+    EXPECT_EQ(3u, list->m_pages[0].first);
+    EXPECT_EQ(9u, list->m_pages[0].second);
+    EXPECT_EQ("co", list->m_pages[0].filter);
+    session->OnGetGuildListRet(4, 0, 0, nullptr, guilds);
+    EXPECT_EQ(std::vector<std::string>{"ERROR or No guild!"}, Notices());
+    EXPECT_EQ(1u, list->m_pages.size());
+}
+
+TEST_F(GuildCallbacksTest, AGuildsDetailOpensItFromTheShownList)
+{
+    GUILD guild;
+    guild.id = 55;
+    std::map<_UserId, vkrn::User> members;
+    members[_UserId("20002")];
+    session->OnGetGuildDetailRet(1, guild, members);
+    EXPECT_EQ(0u, home->m_visitedGuild);
+    session->OnGetGuildDetailRet(0, guild, members);
+    EXPECT_EQ(0u, home->m_visitedGuild);
+    list->m_shown = true;
+    session->OnGetGuildDetailRet(0, guild, members);
+    EXPECT_FALSE(list->m_shown);
+    EXPECT_EQ(55u, home->m_visitedGuild);
+    EXPECT_EQ(1u, home->m_visitedMembers);
+    EXPECT_EQ(list, home->GetLastDlg());
+}
+
+} // namespace guildcallbacks
