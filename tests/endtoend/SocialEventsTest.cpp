@@ -1,8 +1,10 @@
 // Social events in the running client: once the home aquarium holds the fish, the player (with
 // friends' online notices switched on) asks for a friend as the friend list would (that screen is
 // not built). The lobby accepts; the friend comes online, says hello and announces a hug to the
-// player. The chat line, the announcement (with a link to the friend's card) and the online
-// notice reach the overlay's chat as lines; the added friend's notice shows in the message box.
+// player, sends flowers and, as a guild's master, answers the player's application. The chat line,
+// the announcement (with a link to the friend's card), the online notice, the flowers (both players
+// linked) and the guild's answer reach the overlay's chat as lines; the added friend's notice shows
+// in the message box.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
@@ -73,7 +75,7 @@ TEST(EndToEnd, SocialEventsReachTheChat)
             captured = frame.read(notice);
         lines = sociale2e::ChatLines();
     });
-    run.StopWhen([&] { return captured && lines.size() >= 3; });
+    run.StopWhen([&] { return captured && lines.size() >= 6; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> server = run.ServerLines();
     std::string log;
@@ -91,6 +93,9 @@ TEST(EndToEnd, SocialEventsReachTheChat)
                          "200 8 10001>10002 %s is online.",
                          "0 4 10002>10001 Hello from the reef!",
                          "200 8 10001>10001 \x12player=10002\x13" "Coral\x12/player\x13 hugs you.",
+                         "200 8 10002>10001 \x12player=10001\x13" "Diver\x12/player\x13 got flowers from "
+                         "\x12player=10002\x13" "Coral\x12/player\x13: 3\x12img src='texture/2d/symbol/flower.png'/\x13",
+                         "200 8 10002>10001 The guild answered your application: We are full, sorry.",
                      }))
         << log;
     const std::string mismatch = testkit::matchReference(testkit::cropImage(notice, 100, 90, 280, 140),

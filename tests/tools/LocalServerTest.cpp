@@ -286,7 +286,7 @@ TEST(LocalServerTest, AnAcceptedFriendRequestIsFollowedByTheFriendsEvents)
     const auto request = [](uint8_t black) { return Bytes(authoring::LobbyBody().UserId("10002").U8(black)); };
     LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1241, request(0));
     EXPECT_EQ(o.name, "CL_ADD_FRIEND");
-    ASSERT_EQ(o.replies.size(), 4u);
+    ASSERT_EQ(o.replies.size(), 6u);
     // The answer and the friend's update read as the client reads them.
     CNetPacket<512> answer(o.replies[0].opcode);
     answer.Append(o.replies[0].body.data(), o.replies[0].body.size());
@@ -324,6 +324,32 @@ TEST(LocalServerTest, AnAcceptedFriendRequestIsFollowedByTheFriendsEvents)
         EXPECT_EQ(text, lines[i].second);
         EXPECT_EQ(receiver.c_str(), std::string("10001"));
     }
+    // The friend's flowers, then its guild refusing the player's application.
+    authoring::LobbyBodyReader flowers(o.replies[4].body);
+    std::string from, to, fromName, toName, effect;
+    uint32_t count = 0, effectFlag = 0, total = 0;
+    ASSERT_TRUE(flowers.UserId(from) && flowers.UserId(to) && flowers.U32(count) &&
+                flowers.U32(effectFlag) && flowers.Str(fromName) && flowers.Str(toName) && flowers.U32(total) &&
+                flowers.Str(effect));
+    EXPECT_EQ(flowers.Remaining(), 0u);
+    EXPECT_EQ(o.replies[4].opcode, 0x2182);
+    EXPECT_EQ(from + ">" + to + " " + fromName + " " + std::to_string(count), "10002>10001 Coral 3");
+    EXPECT_EQ(effectFlag, 1u);
+    authoring::LobbyBodyReader notice(o.replies[5].body);
+    std::string acting, target, text;
+    uint32_t operation = 0;
+    int32_t guild = 0, value = -1, noticeResult = -1;
+    ASSERT_TRUE(notice.UserId(acting) && notice.U32(operation) && notice.UserId(target) && notice.I32(guild) &&
+                notice.I32(value) && notice.I32(noticeResult) && notice.Str(text));
+    EXPECT_EQ(notice.Remaining(), 0u);
+    EXPECT_EQ(o.replies[5].opcode, 0x4102);
+    EXPECT_EQ(acting + ">" + target + " " + std::to_string(operation) + " " + std::to_string(guild), "10002>10001 3 7");
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(noticeResult, 0);
+    EXPECT_EQ(text, "We are full, sorry.");
+    ASSERT_TRUE(s.SetLine("social.flowers = 0", error));
+    ASSERT_TRUE(s.SetLine("social.refused_guild = 0", error));
+    EXPECT_EQ(AnswerLobby(s, caller, nobody, 0x1241, request(0)).replies.size(), 4u);
     // A refused or black-list request gets its answer alone; a short one none.
     EXPECT_EQ(AnswerLobby(s, caller, nobody, 0x1241, request(1)).replies.size(), 1u);
     ASSERT_TRUE(s.SetLine("social.add_friend_result = 259", error));

@@ -173,6 +173,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"social.chat_channel", "4"},
     {"social.chat_text", "Hello from the reef!"},
     {"social.expression", "3"},
+    // Then the friend's flowers (how many; 0: none) and its guild (0: none) refusing the player's
+    // application with a text.
+    {"social.flowers", "3"},
+    {"social.refused_guild", "7"},
+    {"social.refusal_text", "We are full, sorry."},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -14,6 +14,9 @@ using authoring::LobbyBody;
 constexpr uint16_t kSocialAddFriendRet = 0x2151;
 constexpr uint16_t kSocialUpdateFriend = 0x2154;
 constexpr uint16_t kSocialChat = 0x2121;
+constexpr uint16_t kSocialFlowers = 0x2182;
+constexpr uint16_t kSocialGuildNotify = 0x4102;
+constexpr uint32_t kSocialGuildRefusal = 3;
 constexpr uint32_t kSocialStatePart = 8;
 constexpr uint8_t kSocialOnline = 1;
 constexpr int32_t kSocialSystemChannel = 8;
@@ -74,6 +77,29 @@ bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     const std::string announcement = id + "|" + name + "|" + s.Text("social.expression") + "|" + c.caller.userId;
     out.push_back(SocialChatLine(kSocialExpressionType, kSocialSystemChannel, "", "", c.caller.userId, c.caller.name,
                                  announcement));
+    // The friend sends flowers (with their effect) and, as a guild's master, refuses the player's
+    // application to it.
+    if (const int64_t flowers = s.Number("social.flowers"); flowers > 0)
+        out.push_back({kSocialFlowers, LobbyBody()
+                                           .UserId(id)
+                                           .UserId(c.caller.userId)
+                                           .U32(uint32_t(flowers))
+                                           .U32(1)
+                                           .Str(name)
+                                           .Str(c.caller.name)
+                                           .U32(uint32_t(flowers))
+                                           .Str("")
+                                           .bytes()});
+    if (const int64_t guild = s.Number("social.refused_guild"); guild > 0)
+        out.push_back({kSocialGuildNotify, LobbyBody()
+                                               .UserId(id)
+                                               .U32(kSocialGuildRefusal)
+                                               .UserId(c.caller.userId)
+                                               .I32(int32_t(guild))
+                                               .I32(0)
+                                               .I32(0)
+                                               .Str(s.Text("social.refusal_text"))
+                                               .bytes()});
     return true;
 }
 
