@@ -3,6 +3,7 @@
 #include "KitFiles.h"
 #include "KitAccountSetup.h"
 #include "KitFlexibleMenu.h"
+#include "KitSocialEffects.h"
 #include "KitHud.h"
 #include "KitLoading.h"
 #include "KitMenuBar.h"
@@ -296,6 +297,7 @@ void AddMovies(DataFiles& out)
     AddMenuBarPictures(out);
     AddRechargePictures(out);
     AddFlexibleMenuFiles(out);
+    AddSocialEffectFiles(out);
     AddAccountSetupPictures(out);
     AddHudPictures(out);
     AddStoryPictures(out);
