@@ -6,11 +6,11 @@
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 
+#include "vkrn_client/Leaderboard.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct USER_RANK_SCORE_INFO;
 
 namespace fplayer {
 class character;
