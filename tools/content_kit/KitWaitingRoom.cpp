@@ -24,17 +24,16 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s, seat);
     AddClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
     AddClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
-    AddClip(spec, s + ".displaycallback_head", {x + 4, y + 50, x + 48, y + 94});
+    AddSpot(spec, s + ".displaycallback_head", {x + 4, y + 50, x + 48, y + 94});
     AddText(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
     AddClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
     AddClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
     AddClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
     AddClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
     AddClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
-    // The player's fish turns in this box; a drag over it turns the fish.
-    AddClip(spec, s + ".displaycallback", {x + 50, y + 8, x + 150, y + 108});
+    // The player's fish turns in this box (drawn from its corner); a drag over it turns the fish.
+    AddSpot(spec, s + ".displaycallback", {x + 50, y + 8, x + 150, y + 108});
     AddClip(spec, s + ".btnfish", {x + 50, y + 8, x + 150, y + 108});
-    spec.clears.insert(s + ".displaycallback");
     spec.clears.insert(s + ".btnfish");
     AddClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
     AddText(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
