@@ -16,6 +16,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -108,6 +109,10 @@ std::string ModeChoiceMovie()
             m.Box(dots + name, 300 + i * 12, 440, 310 + i * 12, 450, 2);
         }
     }
+    // The screen's own callback clip (the focus ring) and the clip the ring centres on.
+    m.Box(kScreen + ".displaycallback", 0, 0, 960, 640);
+    m.Box(kScreen + ".solomode", 0, 0, 100, 60);
+    m.Place(kScreen + ".solomode", 100, 100);
     m.Box(kScreen + ".btnpage03", 0, 300, 40, 360, 2);
     m.Box(kScreen + ".btnpage04", 920, 300, 960, 360, 2);
     m.Box(kScreen + ".bgScrollbargroup", 100, 480, 860, 500);
@@ -797,6 +802,17 @@ TEST_F(DlgNewGameModeStoryTest, AChapterPageShowsItsStagesWhereTheTablePutsThem)
     EXPECT_EQ(levels->GetGameLevel(3, 5), card->GetGameLevel());
     EXPECT_TRUE(card->IsSideStage());
     EXPECT_EQ(screen, card->GetLastDlg());
+}
+
+// Beside the balls' callbacks (this movie's balls have no callback clip), the screen's own clip for
+// the focus ring and the two chapter pages; the ring centres on the "solomode" clip.
+TEST_F(DlgNewGameModeTest, TheFocusRingHasItsOwnCallbackAndCentresOnTheSoloModeClip)
+{
+    const size_t before = screen->GetDisplayCallbackCount();
+    screen->RegisterDisplayCallback(&BaseMenu::SWFDisplayCallback);
+    EXPECT_EQ(before + 3, screen->GetDisplayCallbackCount());
+    EXPECT_FLOAT_EQ(150.0f, screen->GetFocusCentre().first);
+    EXPECT_FLOAT_EQ(130.0f, screen->GetFocusCentre().second);
 }
 
 // A last story type of 0, a missing key or one no longer listed opens the first chapter.

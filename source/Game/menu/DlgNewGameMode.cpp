@@ -3,12 +3,14 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/game/PreviewModels.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
@@ -19,6 +21,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"
+#include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <algorithm>
@@ -46,6 +49,8 @@ constexpr int kModeTutorialTypes = 40;
 constexpr int kModeBallTutorial = 15;
 // Display callbacks 9 and 10: the chapter pictures of the two story pages.
 constexpr int kStoryPictureCallback = 9;
+constexpr int kFocusCallback = 8;
+constexpr float kFocusRadius = 5.0f;
 
 // The group a tab lists (tab 0 looks its positions up in group 1).
 int ModeTabGroup(int tab)
@@ -185,6 +190,13 @@ bool DlgNewGameMode::Init()
     }
     _InitGameModeSum();
     _InitText();
+    m_focusX = float(SCREEN_WIDTH) / 2;
+    m_focusY = float(SCREEN_HEIGHT) / 2;
+    if (fplayer::character* solo = FindUnder("solomode")) {
+        const eng::core::rect<int> at = ClipScreenRect(solo);
+        m_focusX = float(at.UpperLeftCorner.X + at.LowerRightCorner.X) / 2;
+        m_focusY = float(at.UpperLeftCorner.Y + at.LowerRightCorner.Y) / 2;
+    }
     m_pSingleMode = FindUnder("bgsinglemode");
     m_pNormalMode = FindUnder("bgnormalmode");
     InitStoryPages();
@@ -745,6 +757,12 @@ void DlgNewGameMode::RegisterDisplayCallback(SwfDisplayCallback callback)
         m_displayCallbacks.push_back(params);
         RoradeVO::RegisterDisplayCallback(m_balls[id].displayCallback, callback, params);
     }
+    // The focus ring on the screen's own callback clip (not a ball's).
+    if (fplayer::character* own = FindUnder("displaycallback"); own && own->get_parent() == m_pDlgChr) {
+        auto* params = new DisplayCallbackParams(kFocusCallback, m_pMenu);
+        m_displayCallbacks.push_back(params);
+        RoradeVO::RegisterDisplayCallback(own, callback, params);
+    }
     // The chapter pictures of the story tab's two pages.
     for (int page = 0; page < 2; ++page) {
         if (!m_storyPages[page].picture)
@@ -757,6 +775,11 @@ void DlgNewGameMode::RegisterDisplayCallback(SwfDisplayCallback callback)
 
 void DlgNewGameMode::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
+    if (id == kFocusCallback) {
+        if (m_focus)
+            DrawCircleFocuseMask(m_focusTexture, m_focusX, m_focusY, kFocusRadius);
+        return;
+    }
     if (id == kStoryPictureCallback || id == kStoryPictureCallback + 1) {
         const std::string& picture = m_storyPages[id - kStoryPictureCallback].pictureName;
         if (!picture.empty())

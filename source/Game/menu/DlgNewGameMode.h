@@ -7,6 +7,9 @@
 #include "Game/menu/DlgBase.h"
 #include "base/proto/GameRecords.h"
 #include "base/utils/kqvString.h"
+#include "eng/video/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <map>
@@ -177,6 +180,8 @@ public:
     // The count of modes the current tab lists (0 for the story tab).
     int TabModeCount(int tab) const;
     int GetCurTab() const { return m_curTab; }
+    // The focus ring's centre in screen pixels: the "solomode" clip's centre, else the screen's.
+    std::pair<float, float> GetFocusCentre() const { return {m_focusX, m_focusY}; }
     int GetPressedBall() const { return m_pressedBall; }
     int GetFirstVisibleItem() const { return m_book.m_firstItemIdx; }
     const Book<DlgNewGameMode>& GetBook() const { return m_book; }
@@ -273,6 +278,9 @@ private:
     int m_pressedBall = -1;
     int m_curTab = -1;
     bool m_focus = false;
+    // The focus ring's texture and its centre in screen pixels.
+    boost::intrusive_ptr<eng::video::ITexture> m_focusTexture;
+    float m_focusX = 0, m_focusY = 0;
     fplayer::character* m_pTip = nullptr;
     fplayer::character* m_pTipBtn[2] = {};
     fplayer::character* m_pTipAnim[2] = {};
