@@ -234,10 +234,10 @@ void DlgGameLevel::Update(int ms)
 
 void DlgGameLevel::OnClickedEnter()
 {
-    if (!m_pLevel)
+    Game* game = Game::getInstance();
+    if (!m_pLevel || !game)
         return;
     GameLevelRecord& level = *m_pLevel;
-    Game* game = Game::getInstance();
     if (_b_use_lock && !VoDereLevelUnlocked(m_pLevel)) {
         ShowLockMessage();
         return;
@@ -271,7 +271,7 @@ void DlgGameLevel::ShowLockMessage()
     const auto& limits = levels->GetChapterLimits();
     const auto limit = limits.find(level.StoryType());
     Game* game = Game::getInstance();
-    const GameRoomUser* user = game->GetCurUser();
+    const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (limit != limits.end() && user && user->m_level < limit->second.value0)
         lines += FillText(CardText(2063).c_str(), {FillText(kCardRedNumber, {limit->second.value0})});
     if (limit != limits.end() && levels->GetGameLevelTotalObtainedStar() < limit->second.value1) {

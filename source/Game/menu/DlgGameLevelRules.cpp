@@ -13,6 +13,7 @@
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -100,6 +101,8 @@ bool VoDereLevelUnlocked(GameLevelRecord* level)
     if (limit->second.lock == 0 || level->IsCompleted())
         return true;
     Game* game = Game::getInstance();
+    if (!game)
+        return false;
     const int next = game->GetUnlockGameLevelIndex(level->StoryType(), -1);
     if (level->IsMainline())
         return next == levels->GetGameLevelIndex(level, -1);
