@@ -46,7 +46,7 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddText(spec, s + ".zhanlitiao02.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
     // The special item box: its icon, its touch area and the no-item label.
     AddClip(spec, s + ".bgitem", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
-    AddClip(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
+    AddSpot(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
     AddClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
     AddText(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
 }
@@ -74,7 +74,7 @@ void AddUsersBoard(ScreenMovieSpec& spec, const std::string& room)
             const std::string p = std::string(name) + ".bgplayer0" + std::to_string(player);
             const int px = x + (player - 1) * 88;
             AddClip(spec, p, {px, 550, px + 86, 630});
-            AddClip(spec, p + ".displaycallback", {px + 4, 552, px + 82, 600});
+            AddSpot(spec, p + ".displaycallback", {px + 4, 552, px + 82, 600});
             AddClip(spec, p + ".bgwaitok", {px + 60, 604, px + 82, 626});
             AddText(spec, p + ".text", {px + 4, 604, px + 58, 626});
         }
@@ -149,7 +149,7 @@ void AddSpecialItemClips(ScreenMovieSpec& lobby)
         const int x = 180 + (i - 1) * 120;
         AddClip(lobby, s, {x, 150, x + 110, 450});
         AddClip(lobby, s + ".btnmode", {x, 150, x + 110, 380});
-        AddClip(lobby, s + ".displaycallback", {x + 20, 160, x + 95, 250});
+        AddSpot(lobby, s + ".displaycallback", {x + 20, 160, x + 95, 250});
         AddClip(lobby, s + ".bgprohibit", {x + 20, 160, x + 95, 250});
         AddText(lobby, s + ".txtname", {x + 5, 270, x + 105, 300});
         AddText(lobby, s + ".txtgamemodename", {x + 5, 305, x + 105, 335});
