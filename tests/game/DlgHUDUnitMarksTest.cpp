@@ -250,4 +250,15 @@ TEST_F(DlgHUDUnitMarksTest, TheBossBarFillsOverTheTipsLength)
     EXPECT_EQ(0, Hud("bgenemy.bganimblue")->get_current_frame()) << "a tip without length stays empty";
 }
 
+// Each dash start away from the focused fish counts as a dot.
+TEST_F(DlgHUDUnitMarksTest, TheDottedLineCountsItsDots)
+{
+    const int before = DlgHUD::pointIdx;
+    hud->draw3DDottedLine({1000, 0, 0}, {1010, 0, 0}, 2, 2, eng::video::SColor(255, 0, 255, 0));
+    EXPECT_EQ(before + 3, DlgHUD::pointIdx);
+    game->SetGameModeID(2);
+    hud->RenderMoveLine();
+    EXPECT_EQ(before + 3, DlgHUD::pointIdx) << "no line outside the big-fish modes";
+}
+
 } // namespace dlg_hud_unit_marks_test

@@ -7,6 +7,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/HudEatFishRace.h"
+#include "eng/core/SColor.h"
 #include "base/proto/UserId.h"
 #include "eng/core/vector2d.h"
 #include "eng/core/vector3d.h"
@@ -173,7 +174,7 @@ public:
 
     // ---- the fever timer over the focused fish ----
     // The last request of the actors (the clip may be missing).
-    bool IsLevel5MarkerActive() const { return m_level5Shown; }
+    bool IsLevel5MarkerActive() const { return m_level5Marker; }
     void ShowHeroLevel5Timer(bool show);
     void UpdateHeroLevel5Timer();
     void SetHeroLevel5TimerPos(const eng::core::vector3d<float>& pos);
@@ -184,6 +185,14 @@ public:
     using st_eat_fish_rank_point = hudrace::st_eat_fish_rank_point;
     using st_eat_fish_rank_res = hudrace::st_eat_fish_rank_res;
     st_eat_fish_rank_res m_eatFishRes;
+
+    // ---- the dotted move line of the big-fish modes ----
+    void RenderMoveLine();
+    void draw3DDottedLine(const eng::core::vector3d<float>& from, const eng::core::vector3d<float>& to, float dash,
+                          float gap, eng::video::SColor colour);
+    // The line's length in world units, and the dots drawn so far.
+    static inline float LINE_LENGTH = 90.0f;
+    static inline int pointIdx = 0;
 
     // ---- the boss bar ----
     void BindBossBar();
@@ -228,7 +237,7 @@ public:
     int m_speedState = 0;
     eng::core::vector3d<float> m_speedStatePos;
     fplayer::character* m_level5Timer = nullptr;
-    bool m_level5Shown = false;
+    bool m_level5Marker = false;
     int m_level5TimeLeft = 0;
     float m_specialItemAnimFrame = 0;
     bool m_specialItemUsable = false;

@@ -146,7 +146,7 @@ void DlgHUD::DrawBossPortrait(int x, int y, int w, int h)
 
 void DlgHUD::ShowHeroLevel5Timer(bool show)
 {
-    m_level5Shown = show;
+    m_level5Marker = show;
     SetClipVisible(m_level5Timer, show);
     if (!show) {
         m_level5TimeLeft = 0;

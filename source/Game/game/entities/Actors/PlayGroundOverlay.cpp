@@ -72,8 +72,11 @@ void PlayGround::Render()
     m_indicators.Clear();
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
-    if (!focusHero)
+    if (!focusHero) {
+        if (DlgHUD* hud = OverlayHud())
+            hud->RenderMoveLine();
         return;
+    }
     const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
     PlaceEggMarks();
     PlaceHealthBars(*focusHero, mode);
@@ -81,6 +84,8 @@ void PlayGround::Render()
     if (!m_paused)
         PlaceOwnIndicator(*focusHero);
     DrawIndicators(mode);
+    if (DlgHUD* hud = OverlayHud())
+        hud->RenderMoveLine();
 }
 
 // The eggs lying off screen get the overlay's arrow; the marks are asked for afresh each frame.
