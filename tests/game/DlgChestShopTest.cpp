@@ -58,6 +58,7 @@ std::string ShopMovie()
             m.Box(cell, x, y, x + 190, y + 110);
             m.Box(cell + ".btnshop", x, y, x + 190, y + 110).Box(cell + ".displaycallback", x, y, x + 60, y + 60);
             m.Text(cell + ".txtname", x, y + 70).Text(cell + ".txtprice", x, y + 90);
+            m.Text(cell + ".textdate", x + 100, y + 70);
             m.Box(cell + ".btn01", x + 150, y, x + 190, y + 20, 3).Box(cell + ".blaze", x, y, x + 4, y + 4);
             for (const char* light : {"light", "bgshop", "bgdianjixuan", "bgdianji"})
                 m.Box(cell + "." + light, x, y, x + 2, y + 2);
@@ -238,6 +239,21 @@ TEST_F(DlgChestShopTest, APageWithoutNewGoodsEndsThePaging)
     shop->Show(false);
     shop->DisplayShop();
     EXPECT_EQ((PageRequest{1, 0, 3, 0}), Pages().back());
+}
+
+// A cell counts goods sold several at once; goods sold singly show no count.
+TEST_F(DlgChestShopTest, CellsShowTheQuantityOfGoodsSoldSeveralAtOnce)
+{
+    shop->DisplayShop();
+    std::vector<Store> page = GoodsRange(1, 4);
+    page[0].goodsAmount[0] = 1;
+    page[1].goodsAmount[0] = 5;
+    page[2].goodsAmount[0] = 1200;
+    shop->ReceiverGoodsList(1, page, 4);
+    EXPECT_EQ("", Text(kShop + "." + Cell(0, "textdate")));
+    EXPECT_EQ("x5", Text(kShop + "." + Cell(1, "textdate")));
+    EXPECT_EQ("x1,200", Text(kShop + "." + Cell(2, "textdate")));
+    EXPECT_EQ("", Text(kShop + "." + Cell(3, "textdate")));
 }
 
 // Replies for tabs the shop has no room for are dropped; a total beyond any shop is capped.

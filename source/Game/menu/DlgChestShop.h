@@ -168,6 +168,13 @@ public:
     void SetViewFish(uint64_t guid);
     GameUnit* ViewUnit() const;
 
+    // A cell's count text for the goods of that store id ("x" and the quantity from 2 up).
+    void ShowShopItemName(int row, uint32_t storeId);
+    // Blanks the cell of list index `index` on screen row `row`.
+    void ShowAnEmptyItemSlot(int row, int index);
+    // The fish preview and its buttons; the fish switches only with more than one fish.
+    void SetFishModelElementsVisible(bool visible);
+
     // Texts and days.
     void ClearGoodsTexts();
     // The day of the month of t minus today's, both local: calendar days between them.

@@ -137,9 +137,8 @@ void DlgChestShop::InitListBook()
         }
     }
     if (count == 0) {
-        _st_article& first = m_cells[0].items[0];
-        first.Enable(false);
-        SetClipVisible(first.cell, true);
+        ShowAnEmptyItemSlot(0, 0);
+        SetClipVisible(m_cells[0].items[0].cell, true);
     }
 }
 
@@ -288,6 +287,7 @@ int DlgChestShop::SetGoodListItem(int row, int firstIndex, int)
         if (m_triedOnStore && m_triedOnStore->id == s.id)
             a.ShowLight(ORDERCARD_SELECTED);
         Put(a.txtName, StoreName(s).c_str());
+        ShowShopItemName(row, s.id);
         SetStoreModel(&s, a.preview, dynamic_cast<Player*>(ViewUnit()), false);
         SetClipVisible(a.btnPrice, true);
         Put(a.txtPrice, std::to_string(s.Price(0)).c_str());
@@ -556,5 +556,70 @@ void DlgChestShop::RecoverFishModel()
         SetViewFish(m_viewFishGuid);
         m_previewIsShopFish = false;
     }
+    SetFishModelElementsVisible(true);
     ClearGoodsTexts();
+}
+
+void DlgChestShop::ShowShopItemName(int row, uint32_t storeId)
+{
+    const auto it = m_goodsCache.find(m_curTab);
+    if (row < 0 || row >= kRows || it == m_goodsCache.end())
+        return;
+    for (const _shop_goods& g : it->second) {
+        if (g.store.id != storeId)
+            continue;
+        const auto icon = m_iconChars.find(storeId);
+        for (_st_article& a : m_cells[size_t(row)].items) {
+            if (!a.textDate || icon == m_iconChars.end() || icon->second != a.displayCallback)
+                continue;
+            const int quantity = StoreGoodsAmount(g.store);
+            Put(a.textDate, quantity < 2 ? "" : ("x" + DlgBase::GetNumTxtWest(quantity)).c_str());
+        }
+        return;
+    }
+}
+
+void DlgChestShop::ShowAnEmptyItemSlot(int row, int index)
+{
+    if (row < 0 || row >= kRows)
+        return;
+    _st_article& a = m_cells[size_t(row)].items[((index % 2) + 2) % 2];
+    SetClipVisible(a.cell, false);
+    SetClipVisible(a.btnPrice, false);
+    if (a.txtAttribute)
+        a.SetTxtAttrInfo(m_pMenu, "");
+    SetClipVisible(a.txtAttribute, false);
+    Put(a.textDate, "");
+    Put(a.txtLabel, "");
+    Put(a.txtName, "");
+    if (a.txtPrepaidBuy)
+        a.SetTxtBuyInfo(m_pMenu, "");
+    a.StopBuyButtonAim(nullptr, 0);
+    a.SetBuyBtnVisible(m_isShopFace);
+    a.ResetArticle(true, !(m_isShopFace && m_curTab == kChestShopListFishTab));
+    StopClipOnFrame(a.animeBuy, 0);
+    a.Enable(false);
+    for (fplayer::character* ch : {a.bgBloodGroup, a.bgLvLimit, a.btn01, a.btnDuigou, a.bgSuo, a.bgV})
+        SetClipVisible(ch, false);
+    a.ShowLight(ORDERCARD_SHOP);
+    SetClipVisible(a.bgBuy, true);
+    if (!m_isShopFace)
+        SetClipVisible(a.bgLabel, false);
+}
+
+void DlgChestShop::SetFishModelElementsVisible(bool visible)
+{
+    for (fplayer::character* ch : {m_chPreview, m_chViewModelBtn, m_chClear})
+        SetClipVisible(ch, visible);
+    Aquarium* tank = Aquarium::s_instance.get();
+    const bool several = tank && tank->GetFishNum(false) > 1;
+    SetClipVisible(m_chPrevFish, visible && several);
+    SetClipVisible(m_chNextFish, visible && several);
+    if (!visible)
+        return;
+    m_detailPreview = ModelInfo();
+    for (fplayer::character* ch : {m_chVipPreview, m_chPaper[1], m_ch2DPreview, m_chPropBall})
+        SetClipVisible(ch, false);
+    for (fplayer::character* ch : {m_chModelBg, m_chPaper[0], m_chLine})
+        SetClipVisible(ch, true);
 }
