@@ -74,6 +74,19 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddText(lobby, d + ".btnintroduce.text", {630, 550, 790, 580});
     AddClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});
     AddClip(lobby, d + ".bgshopgroup.btnscroll", {940, 100, 950, 110});
+
+    // The guide to free reefgems the recharge button opens: its back and recharge buttons, the
+    // title, and the place of its list.
+    const std::string g = "modelgetreefgem";
+    lobby.boxes[g] = {0, 0, 960, 640};
+    lobby.hiddenAtStart.insert(g);
+    AddClip(lobby, g + ".btnshopback", {20, 20, 120, 70});
+    AddClip(lobby, g + ".bgback", {130, 20, 400, 70});
+    AddText(lobby, g + ".bgback.txtopenroom", {140, 26, 390, 64});
+    AddText(lobby, g + ".txtlottery", {420, 26, 760, 64});
+    AddClip(lobby, g + ".btnrecharge", {780, 20, 940, 70});
+    AddText(lobby, g + ".btnrecharge.text", {790, 30, 930, 60});
+    AddClip(lobby, g + ".bgguang", {60, 100, 900, 600});
 }
 
 void AddRechargePictures(DataFiles& out)

@@ -303,6 +303,11 @@ const KitText kEnglishTexts[] = {
     {175, "Place %d"},
     {181, "Score"},
     {1082, "Watch again"},
+    // The VIP box: its VIP lines and a channel reward's top-up titles.
+    {177, "VIP privileges"},
+    {1200, "Top up to raise your VIP level"},
+    {750, "Top-up reward"},
+    {751, "Your reward is in the mail"},
     {1600, "Your score: %d"},
     {1601, "Victory!"},
     {1602, "Defeat"},

@@ -187,7 +187,22 @@ public:
 };
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
-REEF_PLACEHOLDER_DLG(DlgReefgemGuide)
+// The list of free ways to earn reefgems the guide hosts: it binds its clip (hidden) and counts
+// the times it was shown; the portal's recharge list and its rows are not built yet.
+class FreeReefgemList : public LobbyPlaceholderDlg {
+public:
+    FreeReefgemList(BaseMenu* menu, const char* clip, DlgBase* parent, int linesInView)
+        : LobbyPlaceholderDlg(menu, clip, parent), m_linesInView(linesInView)
+    {
+    }
+    void Show(bool show) override
+    {
+        m_shows += show ? 1 : 0;
+        LobbyPlaceholderDlg::Show(show);
+    }
+    int m_linesInView = 0;
+    int m_shows = 0;
+};
 // The visit overlay: whose aquarium is visited.
 class DlgOtherAquarium : public LobbyPlaceholderDlg {
 public:
@@ -460,16 +475,6 @@ public:
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
 REEF_PLACEHOLDER_DLG(DlgChatIcon)
-// The VIP reminder's own box: the texts it was last given.
-class DlgMsgVipBox : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowVipMsg(const char* text, const char* text2, MenuBar*)
-    {
-        m_vipTexts.push_back(std::string(text ? text : "") + "|" + (text2 ? text2 : ""));
-    }
-    std::vector<std::string> m_vipTexts;
-};
 REEF_PLACEHOLDER_DLG(DlgTeach)
 // The pop-up of an unlocked achievement: what it was asked to show.
 class DlgUnlockAchievement : public LobbyPlaceholderDlg {
@@ -490,6 +495,9 @@ public:
     // A plain message in the pop-up (a rank change).
     void AchieveMsgAchievement(const char* text) { m_messages.push_back(text ? text : ""); }
     std::vector<std::string> m_messages;
+    // Closes the shown channel reward (its next queued item would follow).
+    void CallbackCloseChannelReward() { ++m_channelRewardsClosed; }
+    int m_channelRewardsClosed = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 // The tutorial overlay: the arrows and animations it was asked to show, oldest first.

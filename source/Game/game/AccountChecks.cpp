@@ -6,6 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgMsgVipBox.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"

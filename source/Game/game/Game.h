@@ -452,6 +452,8 @@ public:
     std::string m_vipDesc;
     std::string m_vipDaysLeftText;
     bool m_bShowVipTip = false;
+    // The home screen's gift button shows its news badge.
+    bool m_bRewardNews = false;
     bool m_bVipChanged = false;
     int32_t m_vipValue = 0;
 

@@ -36,7 +36,6 @@ bool RechargeIsOn(const fplayer::character* ch, const fplayer::character* clip)
     return clip && ch && (ch == clip || BaseMenu::IsChildOf(clip, ch));
 }
 
-constexpr unsigned kSlotReefgemGuide = 52;
 constexpr int kFreeCurrencyId = 100;
 constexpr int kPortraitId = 0;
 constexpr int kMenuBarId = 30;
@@ -317,7 +316,7 @@ bool DlgRecharge::onClicked(char* path, const fplayer::character* ch, int contro
     LGM* lgm = LGM::s_instance.get();
     if (RechargeIsOn(ch, m_btnRecharge) || RechargeIsOn(ch, m_freeSlot.clip)) {
         Show(false);
-        if (DlgBase* guide = lgm ? lgm->GetDlg(kSlotReefgemGuide) : nullptr) {
+        if (DlgBase* guide = lgm ? lgm->GetDlg(LGM::DLG_REEFGEM_GUIDE) : nullptr) {
             if (m_pLastDlg == guide)
                 m_pLastDlg = nullptr;
             else

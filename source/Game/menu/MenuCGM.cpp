@@ -2,6 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"

@@ -17,6 +17,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgReefgemGuide.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/SpecialIndicator.h"
 #include "Game/game/entities/Entity.h"
@@ -116,7 +117,7 @@ const std::vector<SlotMaker>& LobbySlots()
         Slot<DlgAttributeInfo>(49, "bgfishinfo"),
         Slot<DlgAttributeNew>(50, "xintanchu"),
         Slot<DlgExchangeSure>(51, "hechengtanchu"),
-        Slot<DlgReefgemGuide>(52, "modelgetreefgem"),
+        Slot<DlgReefgemGuide>(LGM::DLG_REEFGEM_GUIDE, "modelgetreefgem"),
         Slot<DlgServerRegion>(53, "modeserver"),
         Slot<DlgOtherAquarium>(55, "bgvisit"),
         Slot<DlgAfterSelectFish>(LGM::DLG_AFTER_SELECT_FISH, "ModeAfterSelectFish"),

@@ -59,6 +59,7 @@ public:
         DLG_SEARCH_ROOM = 37,
         DLG_NEW_GAME_MODE = 38,
         DLG_RECHARGE = 42,
+        DLG_REEFGEM_GUIDE = 52,
         DLG_BUY_LIST = 44,
         DLG_TASK = 45,
         DLG_LOTTERY = 46,
