@@ -271,8 +271,9 @@ TEST_F(FakeDeathTest, TheFollowedFishsDeathClearsTheHudsTimerAndInk)
         dying.m_pModel = new Model();
         objects->SetHeroGuid(r.focus ? dying.GetGUID() : 1);
         dying.EnterFakeDeathCinematic(0, false);
-        if (r.cleared)
+        if (r.cleared) {
             EXPECT_FALSE(hud->IsLevel5MarkerActive()) << r.watching << r.local << r.focus;
+        }
         EXPECT_EQ(!r.cleared, igm->IsDrawInk()) << r.watching << r.local << r.focus;
     }
     igm->Release();
