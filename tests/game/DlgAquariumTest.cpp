@@ -8,6 +8,9 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/Application.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
@@ -89,6 +92,12 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bgcollect", 210, 160, 380, 240},
     {"moduleaquarium.bgmenu.bg03", 395, 160, 565, 240},
     {"moduleaquarium.bgmenu.bgrank", 580, 160, 750, 240},
+    {"moduleaquarium.bgmenu.bgguild", 210, 260, 380, 340},
+    {"moduleaquarium.bgrewardgroup", 300, 100, 660, 500},
+    {"moduleaquarium.btnrewardtime01", 700, 20, 760, 80},
+    {"moduleaquarium.btnrewardtime01.btnReceive", 700, 20, 760, 80},
+    {"moduleaquarium.btnrewardtime02", 780, 20, 840, 80},
+    {"moduleaquarium.btnrewardtime02.btnReceive", 780, 20, 840, 80},
     {"modelchoosemode01", 100, 100, 860, 540},
     {"moduleoption", 100, 100, 860, 540},
     {"moduleprepaidgold", 100, 100, 860, 540},
@@ -101,7 +110,9 @@ const HomeBox kHomeBoxes[] = {
 const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtnews",
                                   "moduleaquarium.bgicongroup.bgguild.bgnews.txtnews",
                                   "moduleaquarium.bgicongroup.bgreefgem.bgnews.txtnews",
-                                  "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews"};
+                                  "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews",
+                                  "moduleaquarium.btnrewardtime01.txttime",
+                                  "moduleaquarium.btnrewardtime02.txttime"};
 
 struct HomeNode {
     std::string name;
@@ -178,6 +189,15 @@ void DropHome()
         delete p;
     }
 }
+
+// A screen whose shown state the test sets.
+template <class T>
+class ShownAs : public T {
+public:
+    using T::T;
+    bool IsShow() override { return m_up; }
+    bool m_up = false;
+};
 
 // A player card whose shown state the test sets.
 class ShownCard : public DlgPlayerLink {
@@ -478,6 +498,186 @@ TEST_F(DlgAquariumTest, TheSignalFollowsTheConnectionOnlyWhileTheMainGroupShows)
     EXPECT_EQ(2, signal->get_current_frame()) << "no game server connection";
 }
 
+TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
+{
+    const struct {
+        const char* what;
+        bool locked;
+        bool allTaken;
+        int status;
+        int seconds;
+        bool button, receive;
+        const char* time; // null: the time field hidden
+    } rows[] = {
+        {"counting", false, false, 4, 3725, true, false, "1:02:05"},
+        {"a hundred hours", false, false, 4, 360000, true, false, "100:00:00"},
+        {"past its time", false, false, 4, -5, true, false, "0:00:00"},
+        {"claimable", false, false, 2, 50, true, true, nullptr},
+        {"all taken", false, false, 0, 0, false, false, nullptr},
+        {"function locked", true, false, 4, 60, false, false, nullptr},
+    };
+    auto* corner = home->GetOnlineReward();
+    ASSERT_NE(nullptr, corner);
+    const std::string button = "moduleaquarium.btnrewardtime02";
+    for (const auto& r : rows) {
+        home->Show(true);
+        EXPECT_TRUE(corner->m_bAllTaken) << "the corner knows no reward task";
+        corner->m_bAllTaken = r.allTaken || r.status == 0;
+        corner->m_status = r.status;
+        corner->m_nRemainSeconds = r.seconds;
+        if (r.locked)
+            g_lockedFunctionTypes.insert(5);
+        home->Update(33);
+        g_lockedFunctionTypes.clear();
+        EXPECT_EQ(r.button, Visible(button)) << r.what;
+        if (!r.button)
+            continue;
+        EXPECT_EQ(r.receive, Visible(button + ".btnReceive")) << r.what;
+        EXPECT_EQ(r.time != nullptr, Visible(button + ".txttime")) << r.what;
+        if (r.time) {
+            EXPECT_EQ(r.time, Text(button + ".txttime")) << r.what;
+        }
+    }
+    // While the element set is hidden the countdown is left as it stands.
+    home->Show(true);
+    corner->m_bAllTaken = false;
+    corner->m_status = 4;
+    corner->m_nRemainSeconds = 59;
+    home->Update(33);
+    ASSERT_EQ("0:00:59", Text(button + ".txttime"));
+    home->SetButtonGroupVisible(false);
+    corner->m_nRemainSeconds = 58;
+    home->Update(33);
+    EXPECT_EQ("0:00:59", Text(button + ".txttime"));
+    // A tap on the button opens the corner.
+    home->SetButtonGroupVisible(true);
+    EXPECT_TRUE(Click(button));
+    EXPECT_TRUE(corner->IsShow());
+}
+
+TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothingCovers)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* popup = new DlgUnlockAchievement(cgm, "achievement");
+    cgm->SetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT, popup);
+    auto* tuition = TuitionMgr::newInstance();
+    game->m_bTakeRewardSummerEditionSent = true;
+    game->m_bPendingAchievement = true;
+    game->m_pendingAchievement.id = 77;
+    home->Update(33);
+    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(0, tuition->m_startCount) << "the announcement has the frame to itself";
+    home->Update(33);
+    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(1, tuition->m_startCount);
+    // The VIP tutorial's waiting step moves on; another step stays.
+    tuition->m_type = 9;
+    for (const auto& [step, next] : {std::pair{13, 14}, std::pair{12, 12}}) {
+        tuition->m_step = step;
+        home->Update(33);
+        EXPECT_EQ(next, tuition->GetCurTuitionStep()) << step;
+    }
+    // A covering screen holds the tutorial back; a shown tutorial ends the frame.
+    auto* newbie = new ShownAs<DlgNewbieReward>(cgm, "newbie");
+    cgm->SetDlg(CGM::DLG_NEWBIE_REWARD, newbie);
+    newbie->m_up = true;
+    const int starts = tuition->m_startCount;
+    home->Update(33);
+    EXPECT_EQ(starts, tuition->m_startCount);
+    newbie->m_up = false;
+    tuition->m_shown = true;
+    auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
+    ASSERT_NE(nullptr, board);
+    const int tipUpdates = board->m_tipUpdates;
+    home->Update(33);
+    EXPECT_EQ(starts + 1, tuition->m_startCount);
+    EXPECT_EQ(tipUpdates + 1, board->m_tipUpdates) << "the board's tips run before the gates";
+    tuition->m_shown = false;
+    DropHome<TuitionMgr>();
+}
+
+TEST_F(DlgAquariumTest, TheBoardTipsAreRebuiltOnceTheRewardsCentreIsGone)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* centre = new ShownAs<DlgReward>(cgm, "centre");
+    cgm->SetDlg(CGM::DLG_REWARD, centre);
+    auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
+    ASSERT_NE(nullptr, board);
+    home->Update(33);
+    home->Update(33);
+    EXPECT_EQ(1, board->m_tipRebuilds) << "a showing marks them stale once";
+    EXPECT_EQ(2, board->m_tipUpdates);
+    centre->m_up = true;
+    home->Update(33);
+    EXPECT_EQ(2, board->m_tipUpdates) << "skipped under the centre";
+    centre->m_up = false;
+    home->Update(33);
+    EXPECT_EQ(2, board->m_tipRebuilds);
+    EXPECT_EQ(3, board->m_tipUpdates);
+}
+
+TEST_F(DlgAquariumTest, TheGuildEntryWaitsForTheStoneStoreBeforeTheGuildList)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* guilds = new DlgGuildList(cgm, "guilds");
+    cgm->SetDlg(CGM::DLG_GUILD_LIST, guilds);
+    game->m_bTakeRewardSummerEditionSent = true;
+    const auto count = [this](uint16_t op) {
+        return std::count_if(sent.begin(), sent.end(), [op](const auto& s) { return s.first == op; });
+    };
+    fplayer::character* scroll = Clip("moduleaquarium.bgmenu.btnscroll");
+    ASSERT_NE(nullptr, scroll);
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    home->onPressed(nullptr, scroll, 0, At(300, 300));
+    home->onClicked(nullptr, scroll, 0, At(300, 300));
+    EXPECT_EQ(1, count(145)) << "the guild activity is asked for";
+    EXPECT_EQ(1, count(127)) << "the guild-stone store is asked for";
+    home->Update(33);
+    EXPECT_TRUE(guilds->m_openedFrom.empty()) << "not before the store arrives";
+    session->AddNewStoreInMap(g_guildStoneId, Store());
+    home->Update(33);
+    ASSERT_EQ(1u, guilds->m_openedFrom.size());
+    EXPECT_EQ(home, guilds->m_openedFrom[0]);
+    home->Update(33);
+    EXPECT_EQ(1u, guilds->m_openedFrom.size()) << "opened once";
+    // With the store known the list opens at once.
+    home->Show(true);
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    home->onPressed(nullptr, scroll, 0, At(300, 300));
+    home->onClicked(nullptr, scroll, 0, At(300, 300));
+    EXPECT_EQ(2u, guilds->m_openedFrom.size());
+    EXPECT_EQ(1, count(127));
+}
+
+TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomerTasks)
+{
+    auto* tasks = dynamic_cast<DlgTask*>(lgm->GetDlg(DlgAquarium::kTaskSlot));
+    ASSERT_NE(nullptr, tasks);
+    game->m_bTakeRewardSummerEditionSent = true;
+    game->SetCurUser(new GameRoomUser());
+    const auto quests = [this] {
+        std::vector<uint32_t> ids;
+        for (const auto& [op, body] : sent)
+            if (op == 103 && body.size() >= 4) {
+                uint32_t id;
+                std::memcpy(&id, body.data(), 4);
+                ids.push_back(id);
+            }
+        return ids;
+    };
+    tasks->m_newcomerTasks = 0;
+    _need_commit_change_name_quest = true;
+    home->Update(33);
+    EXPECT_TRUE(quests().empty()) << "no newcomer tasks";
+    EXPECT_FALSE(_need_commit_change_name_quest) << "the flag is spent anyway";
+    tasks->m_newcomerTasks = 3;
+    _need_commit_change_name_quest = true;
+    _need_commit_bindSns = true;
+    home->Update(33);
+    home->Update(33);
+    EXPECT_EQ((std::vector<uint32_t>{185, 191}), quests());
+}
+
 TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
 {
     CGM* cgm = CGM::newInstance();
@@ -513,6 +713,7 @@ TEST_F(DlgAquariumTest, ThePassportWaitStartsOnlyAfterItsRequestWentOut)
     InterruptMgr::newInstance();
     game->m_mapPassport[0] = {1, 1, 0};
     int confirm = 10;
+    sent.clear();
     DropHome<CGameSession>();
     session = nullptr;
     home->CallbackBuyModePassport(&confirm);

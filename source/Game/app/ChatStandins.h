@@ -3,6 +3,7 @@
 // trophies of the ranking manager, the user trophy drawn over a portrait and the names of
 // marriage rings. Each keeps its callers' contract with the least behaviour
 // (nothing configured, nothing drawn, but calls are recorded); their own code replaces them.
+#include "Game/menu/RechargeRecords.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 
@@ -52,6 +53,11 @@ public:
         m_handed.push_back({"detail", {a, b, c, d}, records.size()});
     }
     std::vector<Handed> m_handed;
+    // The leaderboard rewards the portal last listed (empty until then). Without the rankings
+    // no rank period is known to end.
+    void SetData(const std::vector<LBReward>& rewards) { m_rewards = rewards; }
+    bool IsRankReachedEndTime() const { return false; }
+    std::vector<LBReward> m_rewards;
 };
 // The default guild honour icon index: such a trophy is not shown.
 constexpr int default_guild_honor_icon_idx = 5;

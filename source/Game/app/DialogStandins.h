@@ -118,6 +118,27 @@ public:
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
+// The home screen's online-time reward corner. Without the task chain it knows no reward, so a
+// fill leaves every reward taken (the corner hidden); tests set its record.
+class COnlineRewardSingle : public LobbyPlaceholderDlg {
+public:
+    COnlineRewardSingle(BaseMenu* menu, const char* clip, DlgBase* parent) : LobbyPlaceholderDlg(menu, clip, parent)
+    {
+    }
+    void InitRewardInfo()
+    {
+        m_bAllTaken = true;
+        ++m_fills;
+    }
+    void UpdateRewardTime(int) { ++m_timeUpdates; }
+    // Status 1 or 2: the reward waits to be claimed.
+    bool IsRewardCanTaken() const { return m_status == 1 || m_status == 2; }
+    int m_status = 0;
+    int m_nRemainSeconds = 0;
+    bool m_bAllTaken = false;
+    int m_fills = 0;
+    int m_timeUpdates = 0;
+};
 // The task screen: how many newcomer tasks there are and how many are done.
 class DlgTask : public LobbyPlaceholderDlg {
 public:
@@ -389,6 +410,11 @@ public:
     NewYearGreetingInfo m_greeting;
     int m_refreshes = 0;
     int m_newVisitCountText = -1;
+    // The to-do tips the home screen keeps: rebuilt (SetTipData) and stepped each frame.
+    void SetTipData() { ++m_tipRebuilds; }
+    void UpdateTipData() { ++m_tipUpdates; }
+    int m_tipRebuilds = 0;
+    int m_tipUpdates = 0;
 };
 
 // One chat line as the chat screens take it: type code (208 marks a special world-horn line),
@@ -551,6 +577,15 @@ public:
     std::vector<Page> m_pages;
     bool m_applyVisible = true;
     std::vector<unsigned> m_erasedApplies;
+    // Opened over a caller, which it hides.
+    void ShowGuildList(DlgBase* from)
+    {
+        m_openedFrom.push_back(from);
+        if (from)
+            from->Show(false);
+        Show(true);
+    }
+    std::vector<DlgBase*> m_openedFrom;
 };
 // The guild's home page: what the guild's notices asked of it.
 class DlgGuildHomepage : public LobbyPlaceholderDlg {

@@ -66,6 +66,9 @@ public:
     void Reset() { ++m_resetCount; }
     void Update(int) {}
     void StartTuition(int id, bool) { m_started.push_back(id); }
+    // Starts a tutorial that waits for the home screen (none is known here).
+    void Start() { ++m_startCount; }
+    int m_startCount = 0;
     // Forgets the temporary progress record (another account's data was loaded).
     void ClearTmpRecord() { ++m_tmpRecordClears; }
     int m_tmpRecordClears = 0;

@@ -568,6 +568,10 @@ public:
     // The seasonal reward the server holds for the player; pending until the screens clear it.
     std::string m_summerRewardText;
     bool m_bSummerRewardPending = false;
+    // An achievement the home screen announces at its next calm frame, with its rewards.
+    bool m_bPendingAchievement = false;
+    AchievementRecord m_pendingAchievement;
+    std::vector<Store> m_pendingAchievementRewards;
     std::vector<Store> m_vecSummerReward;
     uint32_t m_summerRewardId = 0;
     std::vector<rank_detail_info> m_vecRankDetail;

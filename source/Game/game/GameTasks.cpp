@@ -2,7 +2,10 @@
 // groups the task screens and rules read.
 #include "Game/game/Game.h"
 
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/PacketRecordUtil.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/TaskChecks.h"
@@ -213,6 +216,28 @@ void Game::RefreshRandomTaskStatus(int doneCount, bool currentDone)
 
 namespace {
 int s_levelTaskChecks = 0;
+
+// The quest of a raised flag goes out once, and only while the user has newcomer tasks.
+void CompleteFlaggedNewbieQuest(bool& flag, int quest)
+{
+    if (!flag)
+        return;
+    flag = false;
+    Game* game = Game::getInstance();
+    CGameSession* session = CGameSession::s_instance.get();
+    LGM* lgm = LGM::s_instance.get();
+    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
+    if (IsNewComerTaskCompleted(quest) || !game || !game->GetCurUser() || !session || !tasks ||
+        tasks->GetNewComerTaskNum() < 1)
+        return;
+    session->SendCompleteNewbieQuest(game->GetCurUser()->m_userId, unsigned(quest));
+}
+} // namespace
+
+void RefreshCompleteNewbieQuest()
+{
+    CompleteFlaggedNewbieQuest(_need_commit_change_name_quest, 185);
+    CompleteFlaggedNewbieQuest(_need_commit_bindSns, 191);
 }
 
 bool IsGetAvatarTask(const Achievement* row)

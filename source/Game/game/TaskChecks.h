@@ -7,3 +7,5 @@ bool IsGetAvatarTask(const Achievement* row);
 // Re-checks the current user's level tasks (counted while no task screen keeps them).
 void CheckCurUserLevelTask();
 int CheckedLevelTaskRounds();
+// Completes the renamed-user and social-binding newbie quests once their flags were raised.
+void RefreshCompleteNewbieQuest();

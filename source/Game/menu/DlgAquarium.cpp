@@ -3,10 +3,17 @@
 #include "Game/menu/DlgAcountConfig.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/app/SessionStandins.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/data/GameMatch.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/TaskChecks.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
@@ -39,6 +46,10 @@ const char* const kAquaAlwaysHiddenGroups[] = {"bgplaygroup",  "bgtaskgroup", "b
                                                "bgnewgroup",   "bghallgroup", "bglottogroup", "bgmailgroup",
                                                "bgtopupgroup", "bglvupgroup", "bgxiaomigroup"};
 
+// The VIP tutorial's step that waits for the home screen.
+constexpr int kAquaVipTuition = 9;
+constexpr int kAquaVipTuitionStep = 13;
+
 bool AquaShown(DlgBase* dlg) { return dlg && dlg->IsShow(); }
 
 DlgBase* AquaCgmDlg(unsigned slot)
@@ -51,6 +62,15 @@ DlgBase* AquaLgmDlg(unsigned slot)
 {
     LGM* lgm = LGM::s_instance.get();
     return lgm ? lgm->GetDlg(slot) : nullptr;
+}
+
+// Whatever the portal answered, the rank manager takes the list.
+void AquaTakeLBRewards(KQP_ERROR_CODE, const std::vector<LBReward>& rewards, void*)
+{
+    CRankMgr* ranks = CRankMgr::s_instance.get();
+    if (!ranks)
+        ranks = CRankMgr::newInstance();
+    ranks->SetData(rewards);
 }
 
 bool AquaSaleChannelShowsUc()
@@ -89,6 +109,11 @@ bool DlgAquarium::Init()
         m_pFlexibleMenu->Init();
         m_pFlexibleMenu->Show(true);
         RegisterChNewPos(m_pFlexibleMenu->GetDlgCharacter(), ADJUST_RIGHT);
+    }
+    if (!m_pOnlineReward && Find("bgrewardgroup")) {
+        m_pOnlineReward = new COnlineRewardSingle(m_pMenu, "bgrewardgroup", this);
+        m_pOnlineReward->Init();
+        m_pOnlineReward->Show(false);
     }
     BindButtons();
     if (fplayer::character* gift = Find("bggifegroup.animgift"); gift && gift->get_frame_count() > 0)
@@ -259,7 +284,16 @@ void DlgAquarium::Show(bool show)
 
 void DlgAquarium::ShowSteps()
 {
+    CRankMgr* ranks = CRankMgr::s_instance.get();
+    if (!ranks || ranks->m_rewards.empty() || ranks->IsRankReachedEndTime())
+        if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
+            portal->getLBRewardsAsync(&AquaTakeLBRewards, nullptr);
     ShowRewardAndRankBtn(true);
+    if (m_pOnlineReward)
+        m_pOnlineReward->InitRewardInfo();
+    if (g_vecGameMatch.empty())
+        if (CGameSession* session = CGameSession::s_instance.get())
+            session->SendAccountGetMatchInfo();
     SetClipVisible(m_pFirstTopUp, false);
     if (Game* game = Game::getInstance())
         game->m_bVisitingOtherAquarium = false;
@@ -301,6 +335,22 @@ void DlgAquarium::HideSteps()
 
 void DlgAquarium::Update(int ms)
 {
+    if (m_pOnlineReward)
+        m_pOnlineReward->UpdateRewardTime(ms);
+    SetOnlineRewardInfo();
+    if (!UpdateBeforeWaitGate(ms))
+        return;
+    UpdateBoardTips();
+    if (m_mailChanged)
+        ShowEmailCount();
+    if (!UpdateAfterWaitGate())
+        return;
+    updateNewsImage(ms);
+}
+
+// The steps every shown frame runs; false when a server wait or the input gate stops the rest.
+bool DlgAquarium::UpdateBeforeWaitGate(int ms)
+{
     DlgBase* notices = AquaCgmDlg(CGM::DLG_NOTICE_BOARD);
     if (notices && !notices->IsShow())
         notices->Update(ms);
@@ -309,33 +359,96 @@ void DlgAquarium::Update(int ms)
         Show(true);
     }
     DlgBase::Update(ms);
+    if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get())
+        marriage->m_state &= ~CMarriageMgr::kDataChanged;
     UpdateNoticeAndOtherTips();
     if (m_pSignal && (!m_pMain || m_pMain->m_visible))
         StopClipOnFrame(m_pSignal, CurrentServerSignalFrame());
     if (m_pMenuBar && m_pMenuBar->IsVisible())
         m_pMenuBar->Update(ms);
-    if (Game* game = Game::getInstance()) {
+    Game* game = Game::getInstance();
+    if (game) {
         game->CheckTimeOutLogOut();
         game->CheckLasrPurchaseTip();
+        if (g_bInAquariumRoom)
+            game->AcceptInviteGame();
     }
+    ShowOnlineFriendsNum(m_pMenu, Find("btnfriend.animtip02"));
+    RefreshCompleteNewbieQuest();
+    if (game && (_app_sale_channel.empty() || _app_sale_channel == "Apple" || _app_sale_channel == "apple"))
+        game->CheckCurrentUserReview();
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); (waits && waits->IsWaiting()) || EffectRunning())
-        return;
-    DlgBase* reward = AquaCgmDlg(CGM::DLG_REWARD);
-    if (AquaShown(reward) || AquaShown(AquaLgmDlg(kTaskSlot)))
+        return false;
+    if (game)
+        game->CheckVIPValidity(m_pMenuBar);
+    return true;
+}
+
+// The message board's to-do tips are rebuilt once nothing covers the screen any more.
+void DlgAquarium::UpdateBoardTips()
+{
+    if (AquaShown(AquaCgmDlg(CGM::DLG_REWARD)) || AquaShown(AquaLgmDlg(kTaskSlot))) {
         m_boardTipsStale = true;
-    if (m_mailChanged)
-        ShowEmailCount();
-    if (AquaShown(AquaCgmDlg(CGM::DLG_MSGBOX)))
         return;
+    }
+    auto* board = dynamic_cast<DlgMessageBoard*>(AquaLgmDlg(LGM::DLG_MESSAGE_BOARD));
+    if (!board)
+        return;
+    if (m_boardTipsStale) {
+        board->SetTipData();
+        m_boardTipsStale = false;
+    }
+    board->UpdateTipData();
+}
+
+// One announcement or start per frame, and only while nothing covers the screen; false stops
+// the frame there.
+bool DlgAquarium::UpdateAfterWaitGate()
+{
+    if (AquaShown(AquaCgmDlg(CGM::DLG_MSGBOX)))
+        return false;
     // The seasonal reward is claimed once a run, in a frame of its own.
     Game* game = Game::getInstance();
     CGameSession* session = CGameSession::s_instance.get();
     if (game && session && !game->m_bTakeRewardSummerEditionSent) {
         game->m_bTakeRewardSummerEditionSent = true;
         session->SendTakeRewardSummerEdition();
-        return;
+        return false;
     }
-    updateNewsImage(ms);
+    if (game && game->m_bPendingAchievement) {
+        game->m_bPendingAchievement = false;
+        if (auto* popup = dynamic_cast<DlgUnlockAchievement*>(AquaCgmDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)))
+            popup->AchieveAchievement(game->m_pendingAchievement.id, &game->m_pendingAchievement,
+                                      game->m_pendingAchievementRewards, false, false);
+        return false;
+    }
+    if (AquaShown(AquaCgmDlg(CGM::DLG_MSG_VIP_BOX)))
+        return false;
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (tuition && tuition->IsCurTuitionType(kAquaVipTuition) && tuition->GetCurTuitionStep() == kAquaVipTuitionStep)
+        tuition->SetStep(kAquaVipTuitionStep + 1);
+    for (DlgBase* cover : {AquaLgmDlg(kTaskSlot), AquaLgmDlg(LGM::DLG_MESSAGE_BOARD), AquaLgmDlg(LGM::DLG_ACOUNT_CONFIG),
+                           AquaCgmDlg(CGM::DLG_NOTICE_BOARD), AquaCgmDlg(CGM::DLG_NEWBIE_REWARD)})
+        if (AquaShown(cover))
+            return false;
+    if (tuition) {
+        tuition->Start();
+        if (tuition->IsShow())
+            return false;
+    }
+    if (m_guildListPending && session && session->GetStoreInMap(g_guildStoneId)) {
+        m_guildListPending = false;
+        if (auto* guilds = dynamic_cast<DlgGuildList*>(AquaCgmDlg(CGM::DLG_GUILD_LIST)))
+            guilds->ShowGuildList(this);
+    }
+    return true;
+}
+
+void DlgAquarium::RefreshOnlineRewardInfo()
+{
+    ++m_onlineRewardRefreshes;
+    if (m_pOnlineReward)
+        m_pOnlineReward->InitRewardInfo();
 }
 
 void DlgAquarium::SetMoreFishButtonVisible(bool visible)

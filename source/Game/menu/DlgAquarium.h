@@ -7,6 +7,7 @@
 #include "Game/menu/DlgBase.h"
 
 class CFlexibleMenu;
+class COnlineRewardSingle;
 class MenuBar;
 
 #include <cstdint>
@@ -102,7 +103,7 @@ public:
     static void CallBackGetNewsCount(int notices, int messages, void* owner);
     void RefreshOutSideNewsCount() { m_pullBadgeChanged = true; }
     // Task and online-reward changes the markers follow (counted until the markers are drawn).
-    void RefreshOnlineRewardInfo() { ++m_onlineRewardRefreshes; }
+    void RefreshOnlineRewardInfo();
     void RefreshTaskState() { ++m_taskStateRefreshes; }
     int m_onlineRewardRefreshes = 0;
     int m_taskStateRefreshes = 0;
@@ -112,6 +113,8 @@ public:
     void ShowEmailCount();
     void UpdateNoticeAndOtherTips();
     void ShowRewardAndRankBtn(bool show);
+    // The current reward button: its claim mark or the corner's countdown.
+    void SetOnlineRewardInfo();
     void ShowNewComerTaskProgress(bool show);
     void ShowFunctionTip(bool show, int id);
     // The local file of a notice picture: the data directory's "/notice/" and the URL's last
@@ -150,6 +153,7 @@ public:
     int GetMailCount() const { return m_mailCount; }
     fplayer::character* GetCurRewardBtn() const { return m_pCurRewardBtn; }
     fplayer::character* GetCurRankBtn() const { return m_pCurRankBtn; }
+    COnlineRewardSingle* GetOnlineReward() const { return m_pOnlineReward; }
 
 private:
     // Init steps.
@@ -178,6 +182,11 @@ private:
     bool MessageBoardUnlocked() const;
     // Prompts.
     DlgBase* BaseDialog();
+    // Update steps.
+    bool UpdateBeforeWaitGate(int ms);
+    bool UpdateAfterWaitGate();
+    void UpdateBoardTips();
+    void OpenGuildEntry();
 
     fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);
 
@@ -185,6 +194,8 @@ private:
     MenuBar* m_pMenuBar = nullptr;
     // The fold-out feature menu: a sub-dialog, freed with the screen's sub-dialogs.
     CFlexibleMenu* m_pFlexibleMenu = nullptr;
+    // The online-time reward corner on "bgrewardgroup": a sub-dialog too.
+    COnlineRewardSingle* m_pOnlineReward = nullptr;
     fplayer::character* m_pGiftBtn = nullptr;
     fplayer::character* m_pPageBtn[2] = {};
     fplayer::character* m_pTaskBtn = nullptr;

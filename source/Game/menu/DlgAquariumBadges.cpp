@@ -4,6 +4,7 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/NoticePictureName.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -25,8 +26,8 @@ constexpr int kAquaBadgeCap = 99;
 constexpr int kAquaMailTipText = 937;
 constexpr int kAquaTasksLeftText = 865;
 
-// Without the unlock manager every function counts as unlocked.
-bool AquaFunctionTypeUnlocked(int) { return true; }
+constexpr int kAquaOnlineRewardFunction = 5;
+constexpr int kAquaRankFunction = 13;
 
 void AquaWrite(BaseMenu* menu, fplayer::character* clip, const char* text)
 {
@@ -128,8 +129,8 @@ void DlgAquarium::ShowEmailCount()
 
 void DlgAquarium::ShowRewardAndRankBtn(bool show)
 {
-    const bool reward = AquaFunctionTypeUnlocked(5);
-    const bool rank = AquaFunctionTypeUnlocked(13);
+    const bool reward = IsFunctionTypeUnlocked(kAquaOnlineRewardFunction);
+    const bool rank = IsFunctionTypeUnlocked(kAquaRankFunction);
     fplayer::character* visibleReward = nullptr;
     fplayer::character* visibleRank = nullptr;
     if (show && reward && rank) {
@@ -148,6 +149,27 @@ void DlgAquarium::ShowRewardAndRankBtn(bool show)
         m_pCurRankBtn = visibleRank;
     SetClipFrame(m_pCurRankBtn, 0);
     SetClipFrame(Find("bgbuy", m_pCurRewardBtn), 0);
+}
+
+void DlgAquarium::SetOnlineRewardInfo()
+{
+    if (m_onlineRewardSuppressed || !m_pCurRewardBtn)
+        return;
+    const bool counting = m_pOnlineReward && IsFunctionTypeUnlocked(kAquaOnlineRewardFunction) &&
+                          !m_pOnlineReward->m_bAllTaken;
+    m_pCurRewardBtn->m_visible = counting;
+    if (!counting)
+        return;
+    const bool ready = m_pOnlineReward->IsRewardCanTaken();
+    SetClipVisible(Find("btnReceive", m_pCurRewardBtn), ready);
+    fplayer::character* time = Find("txttime", m_pCurRewardBtn);
+    SetClipVisible(time, !ready);
+    if (ready)
+        return;
+    const int seconds = m_pOnlineReward->m_nRemainSeconds > 0 ? m_pOnlineReward->m_nRemainSeconds : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    AquaWrite(m_pMenu, time, text);
 }
 
 void DlgAquarium::ShowNewComerTaskProgress(bool show)

@@ -5,6 +5,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
@@ -152,8 +154,11 @@ bool DlgAquarium::ClickTable(const fplayer::character* ch, const RoradeVO::Curso
         return false;
     if (ch == m_pXiaomiBtn)
         return true;
-    if (ch == m_pCurRewardBtn)
-        return true; // the online reward corner is not built
+    if (ch == m_pCurRewardBtn) {
+        if (m_pOnlineReward)
+            m_pOnlineReward->Show(true);
+        return true;
+    }
     if (ch == m_pCurRankBtn) {
         OpenScreen(AquaInputLgmDlg(kRankHomeSlot));
         return true;
@@ -270,6 +275,31 @@ void DlgAquarium::SetButtonGroupOnClicked(int controller, const RoradeVO::Cursor
     MoreMenuEntryActs(index);
 }
 
+// A member goes to the guild's home page; anyone else to the guild list, once the guild-stone
+// store it shows is known.
+void DlgAquarium::OpenGuildEntry()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session)
+        return;
+    if (Game* game = Game::getInstance(); game && game->m_guildUpgradeActivity.empty())
+        session->SendGetGuildUpgradeActivity();
+    CGM* cgm = CGM::s_instance.get();
+    if (const GUILD* guild = session->m_client.GetCurUserGuild(); guild && guild->id != 0) {
+        auto* home = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr;
+        if (home && !home->IsShow())
+            home->ShowMyGuildHomepage();
+        return;
+    }
+    if (session->GetStoreInMap(g_guildStoneId)) {
+        if (auto* guilds = cgm ? dynamic_cast<DlgGuildList*>(cgm->GetDlg(CGM::DLG_GUILD_LIST)) : nullptr)
+            guilds->ShowGuildList(this);
+        return;
+    }
+    m_guildListPending = true;
+    session->SendGetSpecificStore(unsigned(g_guildStoneId));
+}
+
 void DlgAquarium::MoreMenuEntryActs(int index)
 {
     auto openIfHidden = [this](unsigned slot) {
@@ -284,7 +314,7 @@ void DlgAquarium::MoreMenuEntryActs(int index)
     case 3: LOG_N("DlgAquarium: the channel's own entry\n"); break;
     case 4: OpenPortalPage("suggest"); break;
     case 5: OpenPortalPage(""); break;
-    case 6: break; // guilds are not built
+    case 6: OpenGuildEntry(); break;
     case 7: openIfHidden(kGuideSlot); break;
     case 8: OpenPortalPage("mail"); break;
     case 9:
