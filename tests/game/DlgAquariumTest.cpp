@@ -8,6 +8,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/Application.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/data/GameMatch.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/GameRoom.h"
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <map>
 #include <memory>
@@ -94,6 +96,7 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bgrank", 580, 160, 750, 240},
     {"moduleaquarium.bgmenu.bgguild", 210, 260, 380, 340},
     {"moduleaquarium.bgrewardgroup", 300, 100, 660, 500},
+    {"moduleaquarium.dialogue", 500, 300, 700, 360},
     {"moduleaquarium.btnrewardtime01", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime01.btnReceive", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime02", 780, 20, 840, 80},
@@ -112,7 +115,8 @@ const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtn
                                   "moduleaquarium.bgicongroup.bgreefgem.bgnews.txtnews",
                                   "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews",
                                   "moduleaquarium.btnrewardtime01.txttime",
-                                  "moduleaquarium.btnrewardtime02.txttime"};
+                                  "moduleaquarium.btnrewardtime02.txttime",
+                                  "moduleaquarium.dialogue.txt"};
 
 struct HomeNode {
     std::string name;
@@ -288,7 +292,8 @@ protected:
     }
 
     testkit::TempDir documents;
-    testkit::UiStrings strings;
+    testkit::UiStrings strings{2200, {{650, "none"}, {1779, "out"}, {2183, "N %s"}, {2184, "S %s"}, {2185, "N on"},
+                                      {2186, "S on"}, {2187, "R %s"}, {2188, "G %s"}}};
     Game* game = nullptr;
     CGameSession* session = nullptr;
     LGM* lgm = nullptr;
@@ -676,6 +681,43 @@ TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomer
     home->Update(33);
     home->Update(33);
     EXPECT_EQ((std::vector<uint32_t>{185, 191}), quests());
+}
+
+TEST_F(DlgAquariumTest, TheTrophyTipTurnsThroughTheContestsAndRanksThePlayerHas)
+{
+    const int64_t now = int64_t(std::time(nullptr));
+    g_vecGameMatch.assign(3, GameMatch());
+    g_vecGameMatch[0].time1 = now + 99999;
+    g_vecGameMatch[1].time1 = now + 7230; // the earliest normal contest
+    g_vecGameMatch[2].value7 = 2;         // a guild contest already begun
+    g_vecGameMatch[2].time1 = now - 60;
+    home->Show(true);
+    Clip("moduleaquarium.dialogue")->m_visible = true;
+    home->Update(33);
+    EXPECT_FALSE(Visible("moduleaquarium.dialogue")) << "no podium, no tip";
+    const std::string tip = "moduleaquarium.dialogue.txt";
+    home->AdvanceTrophyTip(33);
+    EXPECT_EQ(DlgAquarium::TROPHY_TIP_NORMAL, home->GetTrophyTipKind());
+    EXPECT_EQ(0u, Text(tip).rfind("N 2:00:", 0)) << Text(tip);
+    const struct {
+        int kind;
+        const char* text;
+    } turns[] = {{DlgAquarium::TROPHY_TIP_SPECIAL, "S on"},
+                 {DlgAquarium::TROPHY_TIP_RANK, "R out"},
+                 {DlgAquarium::TROPHY_TIP_NORMAL, nullptr}}; // no guild: its rank is skipped
+    for (const auto& t : turns) {
+        home->AdvanceTrophyTip(DlgAquarium::kTrophyTipTurnMs);
+        EXPECT_EQ(t.kind, home->GetTrophyTipKind());
+        if (t.text) {
+            EXPECT_EQ(t.text, Text(tip));
+        }
+    }
+    // Without a special contest that kind is skipped; a new showing finds the times again.
+    g_vecGameMatch.resize(2);
+    home->Show(true);
+    home->AdvanceTrophyTip(DlgAquarium::kTrophyTipTurnMs);
+    EXPECT_EQ(DlgAquarium::TROPHY_TIP_RANK, home->GetTrophyTipKind());
+    g_vecGameMatch.clear();
 }
 
 TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)

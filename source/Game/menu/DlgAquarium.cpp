@@ -110,6 +110,9 @@ bool DlgAquarium::Init()
         m_pFlexibleMenu->Show(true);
         RegisterChNewPos(m_pFlexibleMenu->GetDlgCharacter(), ADJUST_RIGHT);
     }
+    m_pTrophyTip = Find("dialogue");
+    m_pTrophyTipText = m_pTrophyTip ? Find("txt", m_pTrophyTip) : nullptr;
+    SetClipVisible(m_pTrophyTip, false);
     if (!m_pOnlineReward && Find("bgrewardgroup")) {
         m_pOnlineReward = new COnlineRewardSingle(m_pMenu, "bgrewardgroup", this);
         m_pOnlineReward->Init();
@@ -288,6 +291,7 @@ void DlgAquarium::ShowSteps()
     if (!ranks || ranks->m_rewards.empty() || ranks->IsRankReachedEndTime())
         if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
             portal->getLBRewardsAsync(&AquaTakeLBRewards, nullptr);
+    ResetTrophyTip();
     ShowRewardAndRankBtn(true);
     if (m_pOnlineReward)
         m_pOnlineReward->InitRewardInfo();
@@ -338,6 +342,7 @@ void DlgAquarium::Update(int ms)
     if (m_pOnlineReward)
         m_pOnlineReward->UpdateRewardTime(ms);
     SetOnlineRewardInfo();
+    UpdateTrophyTip(ms);
     if (!UpdateBeforeWaitGate(ms))
         return;
     UpdateBoardTips();

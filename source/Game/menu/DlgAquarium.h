@@ -8,6 +8,7 @@
 
 class CFlexibleMenu;
 class COnlineRewardSingle;
+class GameUnit;
 class MenuBar;
 
 #include <cstdint>
@@ -115,6 +116,16 @@ public:
     void ShowRewardAndRankBtn(bool show);
     // The current reward button: its claim mark or the corner's countdown.
     void SetOnlineRewardInfo();
+    // The trophy tip beside the tank's podium, while contests are listed: it turns every
+    // kTrophyTipTurnMs through the next normal and special contest's count-downs, the player's
+    // rank and the guild's rank, skipping what the player has not.
+    enum TrophyTipKind { TROPHY_TIP_NORMAL = 0, TROPHY_TIP_SPECIAL = 1, TROPHY_TIP_RANK = 2, TROPHY_TIP_GUILD = 3 };
+    static constexpr int kTrophyTipTurnMs = 10000;
+    void UpdateTrophyTip(int ms);
+    // The tip's text and turn, once the tip may show.
+    void AdvanceTrophyTip(int ms);
+    void SetTrophyTip(int kind);
+    int GetTrophyTipKind() const { return m_trophyTipKind; }
     void ShowNewComerTaskProgress(bool show);
     void ShowFunctionTip(bool show, int id);
     // The local file of a notice picture: the data directory's "/notice/" and the URL's last
@@ -182,6 +193,10 @@ private:
     bool MessageBoardUnlocked() const;
     // Prompts.
     DlgBase* BaseDialog();
+    // Trophy tip steps.
+    void ResetTrophyTip();
+    void FindEarliestMatches();
+    void PlaceTrophyTip(const GameUnit* podium);
     // Update steps.
     bool UpdateBeforeWaitGate(int ms);
     bool UpdateAfterWaitGate();
@@ -261,6 +276,15 @@ private:
     bool m_hasMail = false;
     int m_guildNewsCount = 0;
     bool m_onlineRewardSuppressed = false;
+
+    // The trophy tip ("dialogue").
+    fplayer::character* m_pTrophyTip = nullptr;
+    fplayer::character* m_pTrophyTipText = nullptr;
+    int m_trophyTipKind = TROPHY_TIP_NORMAL;
+    int m_trophyTipTimer = 0;
+    uint64_t m_earliestNormalMatch = 0;
+    uint64_t m_earliestSpecialMatch = 0;
+    bool m_trophyTipPending = true;
 
     // The notice banner.
     int m_rotationIndex = 0;

@@ -267,6 +267,11 @@ GameUnit* Aquarium::FindFishUnit(uint64_t id) const
     return id ? dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id)) : nullptr;
 }
 
+GameUnit* Aquarium::GetTrophyPodiumNpc3D() const
+{
+    return FindFishUnit(m_podiumGuid);
+}
+
 bool Aquarium::GetSelectedFishPosition(Vec3& position) const
 {
     const GameUnit* unit = FindFishUnit(m_selectedFish);

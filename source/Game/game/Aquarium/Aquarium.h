@@ -147,6 +147,9 @@ public:
 
     // Set while the tank shows another player's fish.
     bool m_visiting = false;
+    // The trophy podium while the object server knows it; null without one.
+    GameUnit* GetTrophyPodiumNpc3D() const;
+    uint64_t m_podiumGuid = 0;
     uint64_t m_tutorialTargetFish = 0;
     bool m_bFocus = false;
 
