@@ -122,6 +122,11 @@ TEST_F(AccountChecksTest, ADueVipReminderWaitsForTheMessageBox)
     // Shown once per reminder.
     game->CheckVIPValidity(nullptr);
     EXPECT_EQ(1u, box->GetQueue().size());
+    // A reminder the server sent without text shows nothing.
+    game->m_bShowVipTip = true;
+    game->m_vipTipText.clear();
+    game->CheckVIPValidity(nullptr);
+    EXPECT_EQ(1u, box->GetQueue().size());
 }
 
 // A purchase report that reached no callback is told once, by its result, amount and kind.

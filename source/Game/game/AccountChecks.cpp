@@ -113,7 +113,8 @@ void Game::CheckVIPValidity(MenuBar* bar)
             vip->ShowVipMsg(m_vipTipText.c_str(), m_vipTipText2.c_str(), bar);
         return;
     }
-    if (!box)
+    // A server that sent no tip text gets no empty box over the home screen.
+    if (!box || m_vipTipText.empty())
         return;
     CallbackFuncBase* onClose = bar ? new CallbackFuncMember<MenuBar>(&MenuBar::ShowVIP, bar) : nullptr;
     box->ShowMsg(m_vipTipText.c_str(), onClose, 10, 0, 1, false, false, true, false, false, "", "", true, false);
