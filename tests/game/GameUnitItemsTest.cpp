@@ -1,6 +1,6 @@
 // Game items on a unit: an aura keeps one lasting effect and sums into the unit's flags, ink
 // darkens a unit unless it is frozen, the local hit report reaches protected units only with the
-// items that pass protection, and the pick-up and combo texts.
+// items that pass protection, the lessons that wait for items, and the pick-up and combo texts.
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
@@ -15,6 +15,11 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
+#include "support/DropSingleton.h"
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
@@ -206,6 +211,54 @@ TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)
         EXPECT_TRUE(unit->m_auraFlags.none()) << item;
     }
     EXPECT_EQ(-1, unit->CreateGameItemEffect(kAura, 6, false)) << "no seventh slot";
+}
+
+// A lesson's dialog that is shown without a movie behind it.
+class ItemsShownLesson : public DlgTuition {
+public:
+    using DlgTuition::DlgTuition;
+    bool IsShow() override { return true; }
+};
+
+// The lessons hear of thrown items: the solo lesson counts throws at its step, the teaching
+// dialog of mode 16 saves a landed throw, and the first pick-ups move the pick-up lesson on.
+TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
+{
+    const struct {
+        int mode, type, step, item;
+        bool menus, lessonShown;
+        int counted, saved, stepAfter;
+    } cases[] = {
+        {9, 5, 32, 3, true, false, 1, 0, 32},   {9, 5, 31, 3, true, false, 0, 0, 31},
+        {9, 5, 32, 11, true, false, 0, 0, 32},  {9, 5, 32, 3, false, false, 0, 0, 32},
+        {16, -1, 0, 5, true, true, 0, 1, 0},    {16, -1, 0, 5, true, false, 0, 0, 0},
+        {16, -1, 0, 12, true, true, 0, 0, 0},   {2, 5, 23, 62, false, false, 0, 0, 24},
+        {2, 5, 23, 11, true, false, 0, 0, 24},  {2, 4, 23, 11, true, false, 0, 0, 23},
+        {2, 5, 23, 12, true, false, 0, 0, 23},
+    };
+    for (const auto& c : cases) {
+        TuitionMgr* tutorial = TuitionMgr::newInstance();
+        TuitionSoloTeach* solo = TuitionSoloTeach::newInstance();
+        CGM* overlay = CGM::newInstance();
+        DlgTuition* lesson = c.lessonShown ? new ItemsShownLesson(overlay, "modeltuition")
+                                           : new DlgTuition(overlay, "modeltuition");
+        overlay->SetDlg(CGM::DLG_TUITION, lesson);
+        if (c.menus)
+            IGM::newInstance();
+        tutorial->m_type = c.type;
+        tutorial->SetStep(c.step);
+        game->SetGameModeID(c.mode);
+        unit->HandleTriggerGameItemEffect(c.item, true);
+        EXPECT_EQ(c.counted, solo->m_threwItems) << "mode " << c.mode << " item " << c.item;
+        EXPECT_EQ(c.saved, lesson->m_throwSuccesses) << "mode " << c.mode << " item " << c.item;
+        EXPECT_EQ(c.stepAfter, tutorial->GetCurTuitionStep()) << "mode " << c.mode << " item " << c.item;
+        if (IGM* igm = IGM::s_instance.get())
+            igm->Release();
+        testkit::DropSingleton<IGM>();
+        testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<TuitionSoloTeach>();
+        testkit::DropSingleton<TuitionMgr>();
+    }
 }
 
 TEST_F(GameUnitItemsTest, PickUpTextsFillTheirValues)

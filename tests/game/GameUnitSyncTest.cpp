@@ -287,4 +287,37 @@ TEST_F(GameUnitSyncTest, TakeoversStampTheLastPositionTime)
     EXPECT_EQ(120, static_cast<GameUnit&>(player).GetPing());
 }
 
+// A wall slide, reported through the unit's base, turns its move, its server direction and its
+// physics along the slide; a player's steering follows, a zero slide leaves a zero direction.
+TEST_F(GameUnitSyncTest, AWallSlideTurnsTheMoveAlongTheSlide)
+{
+    const float halfPi = 1.5707964f;
+    const struct {
+        int kind;
+        vec3 from, to;
+        vec3 dir;
+        bool steers;
+    } cases[] = {
+        {KIND_PLAYER, {2, 0, 2}, {2, 0, 6}, {0, 0, 1}, true},
+        {KIND_PLAYER, {0, 0, 0}, {-3, 0, 0}, {-1, 0, 0}, true},
+        {KIND_UNIT, {1, 0, 1}, {4, 0, 5}, {0.6f, 0, 0.8f}, false},
+        {KIND_PLAYER, {1, 0, 1}, {1, 0, 1}, {0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<GameUnit> unit =
+            c.kind == KIND_PLAYER ? std::make_unique<Player>(KIND_PLAYER) : std::make_unique<GameUnit>(c.kind);
+        unit->m_steerAngle = 7;
+        Unit& base = *unit;
+        base.SetCollisionData(true, true, {1, 0, 0}, c.from, c.to);
+        for (const vec3& got : {unit->m_moveDir, unit->m_serverMoveDir, unit->m_physics.speedDirection}) {
+            EXPECT_NEAR(c.dir.X, got.X, 1e-6f) << c.to.X << "," << c.to.Z;
+            EXPECT_NEAR(c.dir.Z, got.Z, 1e-6f) << c.to.X << "," << c.to.Z;
+        }
+        EXPECT_EQ(vec3(1, 0, 0), unit->m_collision.normal);
+        EXPECT_EQ(c.to, unit->m_collision.reflected);
+        const float steer = c.steers ? std::atan2(c.dir.X, c.dir.Z) - halfPi : 7.0f;
+        EXPECT_FLOAT_EQ(steer, unit->m_steerAngle) << c.to.X << "," << c.to.Z;
+    }
+}
+
 } // namespace unit_sync_test

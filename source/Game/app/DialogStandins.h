@@ -545,6 +545,9 @@ public:
         m_pointers.push_back({true, anim, point, {}});
     }
     std::vector<Pointer> m_pointers;
+    // The item-teaching lesson saw a throw land.
+    void ThrowItemSuccessAndSaveConfig() { ++m_throwSuccesses; }
+    int m_throwSuccesses = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgModeInstruction)
 // The guild creation screen: its form shown or not.

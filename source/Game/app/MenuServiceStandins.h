@@ -123,6 +123,13 @@ bool IsModeHasTuition();
 // The game item types a tutorial has hit by hand.
 bool IsManualHitItem(int itemType);
 
+// Stands for the solo-teaching lesson: the items thrown while it waits for throws.
+class TuitionSoloTeach : public Singleton<TuitionSoloTeach> {
+public:
+    void addThrewItemCount() { ++m_threwItems; }
+    int m_threwItems = 0;
+};
+
 // Stands for the tutorial script parser: the tutorials it has loaded.
 // The tutorial waits for a match to begin.
 inline bool g_bTuitionBeginGame = false;

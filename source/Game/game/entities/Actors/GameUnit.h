@@ -158,6 +158,8 @@ public:
     virtual float GetLevelScale(int level) const;
     float GetSize() const override;
     int GetPhysicsLevel() const override;
+    // A slide off a wall turns the unit's move (and a player's steering) along the slide.
+    void SetCollisionData(bool hit, bool wall, const vec3& normal, const vec3& contact, const vec3& reflected) override;
     virtual bool NeedTransformEffect() const { return true; }
     void CreateLevelUpEffect();
     // The one-shot effect of an achievement reached, on any unit in sight.

@@ -7,6 +7,8 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
@@ -23,6 +25,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -249,10 +252,39 @@ void GameUnit::PlayItemSound(int item, int state)
         Play3DSfx(int(sound->sounds[state]));
 }
 
+namespace {
+// The lessons that wait for a thrown item or for one of the first pick-ups.
+void ItemsTutorialHooks(int item)
+{
+    TuitionMgr* tutorial = TuitionMgr::s_instance.get();
+    if (!tutorial)
+        return;
+    const int mode = ItemsGameMode();
+    if (IsManualHitItem(item) && IGM::s_instance) {
+        if (mode == 9 && tutorial->IsCurTuitionType(5) && tutorial->GetCurTuitionStep() == 32) {
+            if (TuitionSoloTeach* solo = TuitionSoloTeach::s_instance.get())
+                solo->addThrewItemCount();
+        } else if (mode == 16) {
+            GameLevelMgr* levels = Game::IsHaveInstance() ? Game::getInstance()->GetGameLevelMgr() : nullptr;
+            const bool levelRuns = levels && levels->GetCurGameLevel();
+            CGM* overlay = CGM::s_instance.get();
+            auto* lesson = overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
+            if (!levelRuns && lesson && lesson->IsShow())
+                lesson->ThrowItemSuccessAndSaveConfig();
+        }
+    }
+    if ((item == 11 || item == 62) && tutorial->IsCurTuitionType(5) && tutorial->GetCurTuitionStep() == 23)
+        tutorial->SetStep(24);
+}
+} // namespace
+
 void GameUnit::HandleTriggerGameItemEffect(int item, bool applied)
 {
+    if (!MatchPlayGround())
+        return;
+    ItemsTutorialHooks(item);
     const NPCPrototype* row = ItemRow(item);
-    if (!row || !MatchPlayGround())
+    if (!row)
         return;
     const bool negative = (row->flags & kItemNegative) != 0;
     int text = 0;

@@ -202,6 +202,17 @@ void GameUnit::SyncPositionWithTarget(const vec3& position, const vec3& target, 
         m_pAnimStateMgr->SetUnitState(m_unitServerSpeed < 0.0001f ? 2 : 1);
 }
 
+void GameUnit::SetCollisionData(bool hit, bool wall, const vec3& normal, const vec3& contact, const vec3& reflected)
+{
+    Unit::SetCollisionData(hit, wall, normal, contact, reflected);
+    const vec3 d = GameUnitMoveNormalised(reflected - contact);
+    m_serverMoveDir = d;
+    m_moveDir = d;
+    m_physics.speedDirection = d;
+    if (IsKind(KIND_PLAYER))
+        m_steerAngle = std::atan2(d.X, d.Z) - 1.5707964f;
+}
+
 void GameUnit::ResetPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed)
 {
     const ObjectMgr* mgr = ObjectMgr::s_instance.get();

@@ -1,5 +1,6 @@
-// The play ground's HUD overlay: an edge arrow for each unit off screen, in the atlas cell of
-// its ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
+// The play ground's HUD overlay: health bars over units on screen, the tower's and the bosses'
+// health, egg and ghost marks, an edge arrow for each unit off screen, in the atlas cell of its
+// ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
 // screen points of the enemy mark and the eggs that the tutorials point at.
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -8,18 +9,23 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/DlgHUD.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
@@ -38,8 +44,27 @@ constexpr int kOverlayBlueEgg = 14, kOverlayRedEgg = 15;
 constexpr unsigned kOverlayGhostBit = 16;
 constexpr float kDegreesPerRadian = 180.0f / 3.14159265f;
 constexpr int kOverlayBarSlots = 10;
-// The bar stands this far above the top of the unit's model.
-constexpr float kOverlayBarRise = 55.0f;
+// Menu pixels between a point on a unit and the display placed there.
+constexpr float kOverlayTowerDrop = 40.0f;
+constexpr float kOverlaySecondRowRise = 7.0f;
+
+// A bar clears the unit's name plate: its name and its head text, when it shows them.
+float OverlayBarRise(const GameUnit& unit)
+{
+    const bool name = unit.m_nameText[0] != 0;
+    const bool head = unit.m_nameText[1] != 0;
+    if (name)
+        return head ? 90.0f : 70.0f;
+    return head ? 40.0f : 55.0f;
+}
+
+bool OverlayIsKeyUnit(const CHudTargetMgr* router, const GameUnit& unit)
+{
+    if (!router)
+        return false;
+    const uint32_t id = uint32_t(unit.GetGUID());
+    return std::find(router->m_keyUnits.begin(), router->m_keyUnits.end(), id) != router->m_keyUnits.end();
+}
 
 bool OverlayModeIn(int mode, std::initializer_list<int> modes)
 {
@@ -65,27 +90,31 @@ void PlayGround::Render()
     // Nothing of the overlay is drawn once the match is over.
     if (m_gameOver)
         return;
-    // The target panel's boss bars follow the bosses' health.
-    if (DlgHudTarget* panel = CHudTargetMgr::s_instance ? CHudTargetMgr::s_instance->GetPanel() : nullptr)
-        for (const GameUnit* unit : m_unitList)
-            panel->SetBossHp(unit);
     m_indicators.Clear();
+    DlgHUD* hud = OverlayHud();
+    if (hud)
+        for (int slot = 0; slot < kOverlayBarSlots; ++slot) {
+            hud->DisplayEnemyHp(slot, false, false, nullptr, {});
+            hud->DisplayEnemyHp(slot, false, true, nullptr, {});
+        }
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
-    if (!focusHero) {
-        if (DlgHUD* hud = OverlayHud())
-            hud->RenderMoveLine();
-        return;
-    }
     const int mode = Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
-    PlaceEggMarks();
-    PlaceHealthBars(*focusHero, mode);
-    PlaceEdgeArrows(*focusHero, mode);
-    if (!m_paused)
-        PlaceOwnIndicator(*focusHero);
-    DrawIndicators(mode);
-    if (DlgHUD* hud = OverlayHud())
+    if (focusHero) {
+        PlaceEggMarks();
+        PlaceCreatureDisplays(*focusHero, mode);
+        if (hud)
+            PlaceHealthBars(*hud, *focusHero, mode);
+        PlaceEdgeArrows(*focusHero, mode);
+        if (!m_paused)
+            PlaceOwnIndicator(*focusHero);
+        DrawIndicators(mode);
+    }
+    // The arena bounds are drawn in the editor only, which this client never runs.
+    if (hud) {
+        hud->UpdatePlayerNames();
         hud->RenderMoveLine();
+    }
 }
 
 // The eggs lying off screen get the overlay's arrow; the marks are asked for afresh each frame.
@@ -112,29 +141,56 @@ DlgHUD* PlayGround::OverlayHud()
     return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
-void PlayGround::PlaceHealthBars(const GameUnit& focusHero, int mode)
+void PlayGround::PlaceCreatureDisplays(const GameUnit& focusHero, int mode)
 {
-    IGM* igm = IGM::s_instance.get();
-    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-    if (!hud)
-        return;
-    int slot = 0;
+    const bool towerMode = IsModeOf(MODE_TOWER, mode);
+    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    DlgHudTarget* panel = router ? router->GetPanel() : nullptr;
+    const bool bossBars = panel && (IsModeOf(MODE_BOSS, mode) || (IsStoryMode() && !router->m_keyUnits.empty()));
+    DlgHUD* hud = OverlayHud();
     for (GameUnit* unit : m_unitList) {
-        if (slot >= kOverlayBarSlots)
-            break;
-        if (!unit || unit == &focusHero || unit->m_gone || !WantsHealthBar(*unit, focusHero, mode))
+        if (!unit || !unit->IsKind(KIND_NPC))
             continue;
-        if (OverlayOffScreen(*unit))
+        const auto* npc = dynamic_cast<const NPC*>(unit);
+        const NPCPrototype* proto = npc ? npc->GetProto() : nullptr;
+        if (hud && towerMode && proto && int(proto->id) == _base_proto_id && unit->GetTeamId() == focusHero.GetTeamId()) {
+            eng::core::vector3d<float> base = unit->GetPosition();
+            base.Y += unit->GetBoundingBoxMinEdgeY();
+            eng::core::vector2d<float> at;
+            if (Get2DPointFrom3DPosition(base, at))
+                hud->DisplayTowerHp(true, unit->GetGUID(), {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) + kOverlayTowerDrop});
+        }
+        if (bossBars)
+            panel->SetBossHp(unit);
+    }
+}
+
+void PlayGround::PlaceHealthBars(DlgHUD& hud, const GameUnit& focusHero, int mode)
+{
+    const bool bossMode = IsModeOf(MODE_BOSS, mode);
+    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    int slot = 0;
+    int secondSlot = 0;
+    for (GameUnit* unit : m_unitList) {
+        if (!unit || unit == &focusHero || unit->m_gone || OverlayOffScreen(*unit))
+            continue;
+        if (bossMode && unit->m_isAI && unit->m_level > focusHero.m_level && !OverlayIsKeyUnit(router, *unit)) {
+            eng::core::vector2d<float> at;
+            if (secondSlot < kOverlayBarSlots && Get2DPointFrom3DPosition(unit->GetPosition(), at))
+                hud.DisplayEnemyHp(secondSlot++, true, true, unit,
+                                   {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kOverlaySecondRowRise});
+            continue;
+        }
+        if (slot >= kOverlayBarSlots || !WantsHealthBar(*unit, focusHero, mode))
             continue;
         eng::core::vector3d<float> top = unit->GetPosition();
-        top.Y = unit->GetBoundingBoxMaxEdgeY() + kOverlayBarRise + (OverlayModeIn(mode, {27, 28, 30, 36}) ? 10.0f : 0.0f);
+        top.Y += unit->GetBoundingBoxMaxEdgeY();
         eng::core::vector2d<float> at;
         if (!Get2DPointFrom3DPosition(top, at))
             continue;
-        hud->DisplayEnemyHp(slot++, true, false, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y)});
+        const float rise = OverlayBarRise(*unit) + (OverlayModeIn(mode, {27, 28, 30, 36}) ? 10.0f : 0.0f);
+        hud.DisplayEnemyHp(slot++, true, false, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - rise});
     }
-    for (; slot < kOverlayBarSlots; ++slot)
-        hud->DisplayEnemyHp(slot, false, false, nullptr, {});
 }
 
 bool PlayGround::WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero, int mode) const
@@ -145,11 +201,18 @@ bool PlayGround::WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero,
     if (_b_active_hp_attribute && (enemyPlayer || heroTeam))
         return true;
     // The boss modes keep their bars for players and the hero's creatures.
-    return _b_ai_active_hp_attribute && unit.m_isAI && !(mode >= 38 && mode <= 41);
+    return _b_ai_active_hp_attribute && unit.m_isAI && !IsModeOf(MODE_BOSS, mode);
 }
 
 void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
 {
+    if (DlgHUD* hud = OverlayHud())
+        for (const GameUnit* unit : m_unitList) {
+            if (!unit || unit == &focusHero)
+                continue;
+            hud->SetEatInfoVisible(hud->GetEatInfoIndexByGuid(unit->GetGUID()), false);
+            hud->SetHandIndicatorVisible(hud->GetHandIndicatorIndexByGuid(unit->GetGUID()), false);
+        }
     const GameUnit* focus = RingFocus();
     if ((focus && focus->m_gone) || focusHero.m_inkOn)
         return;

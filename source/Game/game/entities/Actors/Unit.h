@@ -164,8 +164,9 @@ public:
     virtual void SetMoveToPosition(bool on, bool);
     int UpdateGround();
     virtual bool UpdateCollision(bool walking, bool noMove);
-    void SetCollisionData(bool hit, bool wall, const eng::core::vector3d<float>& normal,
-                          const eng::core::vector3d<float>& contact, const eng::core::vector3d<float>& reflected);
+    virtual void SetCollisionData(bool hit, bool wall, const eng::core::vector3d<float>& normal,
+                                  const eng::core::vector3d<float>& contact,
+                                  const eng::core::vector3d<float>& reflected);
     virtual int GetPhysicsLevel() const { return 0; }
     void LandOnGround();
     void SetForceMoveToPosition(const eng::core::vector3d<float>& target, float speed, uint64_t guid);
