@@ -4,6 +4,7 @@
 // leaves no bar behind; the eat-info slots of other units are let go every frame.
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/GameLevelMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameNPC.h"
@@ -40,6 +41,10 @@ std::string OverlayMarkerMovie()
     for (int i = 1; i <= 8; ++i) {
         const std::string n = "0" + std::to_string(i);
         m.Box(h + "bgdialogue.bgdialogue" + n, 0, 0, 40, 20).Text(h + "bgdialogue.bgdialogue" + n + ".txtdialogue", 0, 0);
+    }
+    for (int i = 1; i <= 8; ++i) {
+        const std::string n = "0" + std::to_string(i);
+        m.Box(h + "bgTargetgroup.bgTarget" + n, 0, 0, 20, 20).Box(h + "bgTargetgroup.bgTarget" + n + ".anim", 0, 0, 20, 20, 3);
     }
     m.Box(h + "bgbloodgroup", 0, 0, 100, 20).Box(h + "bgbloodgroup.bgblood", 0, 0, 100, 10, 11);
     m.Text(h + "bgbloodgroup.text", 0, 10);
@@ -187,6 +192,61 @@ TEST_F(PlayGroundHudOverlayTest, NoFocusHeroLeavesNoBarAndEatSlotsAreLetGo)
     ASSERT_EQ(nullptr, ObjectMgr::instance()->GetFocusHero());
     ground->Render();
     EXPECT_FALSE(Shown("bgenemybloodgroup.bgenemyblood01"));
+}
+
+// A story level points at the creatures it wants, named by prototype (target type 2) or by their
+// index in the item list: a tip over each one in sight but the first key unit, shown while not
+// culled, and a large arrow in cell 6 for one off screen; other creatures get neither.
+TEST_F(PlayGroundHudOverlayTest, AStoryLevelPointsAtTheCreaturesItWants)
+{
+    game->m_pGameLevelMgr = new GameLevelMgr();
+    game->m_pGameLevelMgr->SetGameLevelStoryTypeAndIdx(1, 0);
+    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    ASSERT_NE(nullptr, router);
+    NPCPrototype wantedRow, otherRow;
+    wantedRow.id = 77;
+    otherRow.id = 78;
+    ground->m_itemList = {&otherRow, &wantedRow};
+    auto creature = [this](const NPCPrototype& row, int serial, eng::core::vector3d<float> at) -> GameNPC& {
+        GameNPC& npc = Place(new GameNPC(), KIND_NPC, serial, 2, at);
+        npc.m_proto = &row;
+        return npc;
+    };
+    GameNPC& seen = creature(wantedRow, 50, {5, 0, 0});
+    GameNPC& hidden = creature(wantedRow, 51, {-5, 0, 0});
+    hidden.m_culled = true;
+    GameNPC& key = creature(wantedRow, 52, {0, 0, 5});
+    creature(otherRow, 53, {0, 0, -5}).m_culled = true;
+    router->m_keyUnits = {uint32_t(key.GetGUID())};
+    const struct {
+        int type, value;
+    } targets[] = {{2, 77}, {4, 1}};
+    for (const auto& t : targets) {
+        router->m_levelTargetType = t.type;
+        router->m_levelTargetValue = t.value;
+        ground->DrawTargetTip();
+        EXPECT_TRUE(Shown("bgTargetgroup.bgTarget01")) << "type " << t.type;
+        EXPECT_FALSE(Shown("bgTargetgroup.bgTarget02")) << "the culled one waits";
+        EXPECT_FALSE(Shown("bgTargetgroup.bgTarget03")) << "no tip over the key unit nor another creature";
+        eng::core::vector3d<float> top = seen.GetPosition();
+        top.Y += (seen.GetSize() * 0.5f + 1.0f) * 1.6f;
+        eng::core::vector2d<float> at;
+        ASSERT_TRUE(Get2DPointFrom3DPosition(top, at));
+        EXPECT_NEAR(ScnYToSwfY(at.Y) - 50, GetClipMember(Hud("bgTargetgroup.bgTarget01"), "_y"), 0.01f);
+        ground->Render();
+        int wantedArrows = 0;
+        for (int q = 0; q < ground->m_indicators.QuadCount(); ++q) {
+            const TTFVertex& v = ground->m_indicators.Vertex(q * IndicatorMesh::kVerticesPerQuad);
+            wantedArrows += int(v.u / 0.25f + 0.5f) + 4 * int(v.v / 0.5f + 0.5f) == 6;
+        }
+        EXPECT_EQ(1, wantedArrows) << "type " << t.type;
+    }
+    router->m_levelTargetValue = 5;
+    router->m_levelTargetType = 4;
+    ground->DrawTargetTip();
+    EXPECT_FALSE(Shown("bgTargetgroup.bgTarget01")) << "an index beyond the item list wants nothing";
+    router->m_keyUnits.clear();
+    ground->m_itemList.clear();
 }
 
 } // namespace ground_hud_overlay_test

@@ -15,6 +15,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayGroundTargets.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/DlgHUD.h"
@@ -33,6 +34,8 @@ constexpr float kArrowMargin = 14;
 constexpr float kArrowSide = 30;
 constexpr float kIndicatorSide = 16;
 constexpr int kTeamMateCell = 3;
+constexpr int kWantedCell = 6;
+constexpr float kWantedArrowSide = 40;
 // The hero's own indicator takes the first cell the marks leave free.
 constexpr int kOwnIndicatorCell = 4;
 // Margins of the screen positions the tutorials point at.
@@ -216,9 +219,9 @@ void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
     const GameUnit* focus = RingFocus();
     if ((focus && focus->m_gone) || focusHero.m_inkOn)
         return;
-    // The wanted creature of story mode is not tracked here yet: its arrows stay off.
-    if (IsStoryMode())
-        return;
+    // A story level points only at the creatures it asks for.
+    const bool story = IsStoryMode();
+    const int wanted = story ? StoryWantedCreatureId(*this) : -1;
     for (const GameUnit* unit : m_unitList) {
         if (!unit || unit == &focusHero || (unit->m_gone && !_can_rescue_teammate))
             continue;
@@ -239,12 +242,19 @@ void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
         }
         if (!WantsEdgeArrow(*unit, focusHero, mode))
             continue;
-        const int cell = unit->GetTeamId() == focusHero.GetTeamId() ? kTeamMateCell : unit->m_safeRingState;
+        const auto* creature = dynamic_cast<const NPC*>(unit);
+        const NPCPrototype* proto = creature ? creature->GetProto() : nullptr;
+        const bool isWanted = proto && wanted >= 0 && int(proto->id) == wanted;
+        if (story && !isWanted)
+            continue;
+        int cell = unit->GetTeamId() == focusHero.GetTeamId() ? kTeamMateCell : unit->m_safeRingState;
+        if (story)
+            cell = kWantedCell;
         float angle = 0;
         const eng::core::vector2d<float> at = unit->GetScreenPos(kArrowMargin, angle);
         const float distance = (unit->GetPosition() - focusHero.GetPosition()).getLength();
         const float scale = std::clamp(1.12f - 0.006f * distance, 0.75f, 1.0f) * scaling_X;
-        if (!m_indicators.AddQuad(at, kArrowSide * scale, angle, cell))
+        if (!m_indicators.AddQuad(at, (isWanted ? kWantedArrowSide : kArrowSide) * scale, angle, cell))
             return;
     }
 }

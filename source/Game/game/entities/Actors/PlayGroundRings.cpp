@@ -1,4 +1,5 @@
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayGroundTargets.h"
 
 #include "Game/app/MatchStandins.h"
 #include "Game/game/Game.h"
@@ -6,14 +7,26 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/entities/Actors/NPC.h"
+#include "Game/menu/CHudTargetMgr.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 // The longest a temper tip stays on one unit, and how long a free slot waits for the next one.
 constexpr int kTemperTipShowMs = 8000;
 constexpr int kTemperTipGapMs = 10000;
+constexpr int kTargetTipSlots = 10;
+// A target tip floats this high over the creature's centre per unit of its size, plus one, in
+// world units, and 50 menu units higher on the screen.
+constexpr float kTargetTipHeightScale = 1.6f;
+constexpr float kTargetTipLift = 50.0f;
 
 int PlayGroundRingMode()
 {
@@ -59,9 +72,49 @@ void PlayGround::DrawUnitSafeRing()
     }
 }
 
+int StoryWantedCreatureId(const PlayGround& ground)
+{
+    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    if (!router || router->m_levelTargetValue < 0)
+        return -1;
+    if (router->m_levelTargetType == 2)
+        return router->m_levelTargetValue;
+    const size_t index = size_t(router->m_levelTargetValue);
+    if (index >= ground.m_itemList.size() || !ground.m_itemList[index])
+        return -1;
+    return int(ground.m_itemList[index]->id);
+}
+
 void PlayGround::DrawTargetTip()
 {
-    // Target tips follow the HUD target manager's wanted creature, which it does not name yet.
+    if (!IsStoryMode())
+        return;
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (!hud)
+        return;
+    for (int slot = 0; slot < kTargetTipSlots; ++slot)
+        hud->DisplayTargetTip(slot, false, nullptr, {});
+    const int wanted = StoryWantedCreatureId(*this);
+    if (wanted < 0)
+        return;
+    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    const bool hasFirst = router && !router->m_keyUnits.empty();
+    int slot = 0;
+    for (GameUnit* unit : m_unitList) {
+        const auto* creature = dynamic_cast<const NPC*>(unit);
+        const NPCPrototype* proto = creature ? creature->GetProto() : nullptr;
+        if (!proto || int(proto->id) != wanted || unit->m_gone)
+            continue;
+        if (hasFirst && uint32_t(unit->GetGUID()) == router->m_keyUnits[0])
+            continue;
+        eng::core::vector3d<float> top = unit->GetPosition();
+        top.Y += (unit->GetSize() * 0.5f + 1.0f) * kTargetTipHeightScale;
+        eng::core::vector2d<float> at;
+        if (slot >= kTargetTipSlots || !Get2DPointFrom3DPosition(top, at))
+            continue;
+        hud->DisplayTargetTip(slot++, !unit->m_culled, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kTargetTipLift});
+    }
 }
 
 void PlayGround::SetAnimTemper(int dt)
