@@ -3,6 +3,7 @@
 // the tower of the hero's team shows its health below it, and a frame without the focus hero
 // leaves no bar behind; the eat-info slots of other units are let go every frame.
 #include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/Game.h"
