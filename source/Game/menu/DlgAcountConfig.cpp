@@ -703,18 +703,11 @@ void DlgAcountConfig::relocateEditBox(CCustomEditSwfBox* box, fplayer::character
 
 void DlgAcountConfig::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    auto attach = [&](fplayer::character* clip, int id) {
-        if (!clip || !callback)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
-    attach(m_previewClips[0], 0);
-    attach(m_previewClips[1], 1);
-    attach(m_cardPortrait, kPortraitCallback);
+    AddDisplayCallback(callback, m_previewClips[0], 0);
+    AddDisplayCallback(callback, m_previewClips[1], 1);
+    AddDisplayCallback(callback, m_cardPortrait, kPortraitCallback);
     for (int n = 0; n < kPortraits; ++n)
-        attach(m_slotCallbacks[n], kFirstSlotCallback + n);
+        AddDisplayCallback(callback, m_slotCallbacks[n], kFirstSlotCallback + n);
 }
 
 void DlgAcountConfig::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)

@@ -109,6 +109,15 @@ void DlgBase::Release()
     m_displayCallbacks.clear();
 }
 
+void DlgBase::AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id)
+{
+    if (!clip || !callback)
+        return;
+    auto* params = new DisplayCallbackParams(id, m_pMenu);
+    m_displayCallbacks.push_back(params);
+    RoradeVO::RegisterDisplayCallback(clip, callback, params);
+}
+
 void DlgBase::SetScroll(ScrollBase* scroll)
 {
     if (scroll != m_pScroll)

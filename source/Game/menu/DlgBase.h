@@ -274,6 +274,8 @@ protected:
     // An image file drawn whole into the rectangle (x, y, w, h), tinted by colour when given.
     void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
     void BindClip(fplayer::character* clip);
+    // Draws clip through callback under id; the dialog owns the parameters. Nothing without both.
+    void AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id);
     void RunTutorialHooksOnHide();
     // True when this dialog is one of the lobby screens whose tutorial its closing ends.
     bool RunLobbyTutorialHooks(TuitionMgr& tuition, int type);

@@ -268,20 +268,13 @@ void DlgChestShop::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto add = [this, callback](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
-    add(m_chPreview, kChestShopTouchPreviewId);
-    add(m_chVipPreview, kChestShopTouchVipId);
-    add(m_ch2DPreview, kChestShopTouch2DId);
+    AddDisplayCallback(callback, m_chPreview, kChestShopTouchPreviewId);
+    AddDisplayCallback(callback, m_chVipPreview, kChestShopTouchVipId);
+    AddDisplayCallback(callback, m_ch2DPreview, kChestShopTouch2DId);
     for (int k = 0; k < kCells; ++k) {
         _st_article& a = m_cells[size_t(k / 2)].items[k % 2];
-        add(a.displayCallback, kChestShopTouchCellId + k);
-        add(a.animeBuy ? RoradeVO::Find("displaycallback", a.animeBuy) : nullptr, kChestShopTouchAnimCellId + k);
+        AddDisplayCallback(callback, a.displayCallback, kChestShopTouchCellId + k);
+        AddDisplayCallback(callback, a.animeBuy ? RoradeVO::Find("displaycallback", a.animeBuy) : nullptr, kChestShopTouchAnimCellId + k);
     }
     if (m_menuBar)
         m_menuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kChestShopTouchMenuBarId);

@@ -284,17 +284,10 @@ void DlgGameBossResult::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     for (int k = 0; k < kSlots; ++k) {
-        add(m_items[k].head, 3 * k);
-        add(m_items[k].item, 3 * k + 1);
-        add(m_items[k].gold, 3 * k + 2);
+        AddDisplayCallback(callback, m_items[k].head, 3 * k);
+        AddDisplayCallback(callback, m_items[k].item, 3 * k + 1);
+        AddDisplayCallback(callback, m_items[k].gold, 3 * k + 2);
     }
 }
 

@@ -362,16 +362,9 @@ void DlgGameLevel::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
-    add(m_pPicture, kCardPictureCallback);
+    AddDisplayCallback(callback, m_pPicture, kCardPictureCallback);
     for (int i = 0; i < kRewardSlots; ++i)
-        add(m_slots[i].displaycallback, i + 1);
+        AddDisplayCallback(callback, m_slots[i].displaycallback, i + 1);
 }
 
 void DlgGameLevel::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)

@@ -362,9 +362,7 @@ void DlgGamePodium::RegisterDisplayCallback(SwfDisplayCallback callback)
     for (const std::vector<_st_order_data>* places : {&m_freePlaces, &m_teamPlaces})
         for (const _st_order_data& place : *places) {
             if (place.displaycallback) {
-                auto* params = new DisplayCallbackParams(id, m_pMenu);
-                m_displayCallbacks.push_back(params);
-                RoradeVO::RegisterDisplayCallback(place.displaycallback, callback, params);
+                AddDisplayCallback(callback, place.displaycallback, id);
             }
             ++id;
         }

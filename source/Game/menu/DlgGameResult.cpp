@@ -1026,23 +1026,16 @@ void DlgGameResult::RegisterDisplayCallback(SwfDisplayCallback callback)
     RegisterBgMask(callback, 0);
     if (!callback)
         return;
-    const auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
-    add(FindUnder("result.bg.bghead.displaycallbackicon"), CB_HEAD);
+    AddDisplayCallback(callback, FindUnder("result.bg.bghead.displaycallbackicon"), CB_HEAD);
     if (m_pMenu && m_pMenu->GetMovie()) {
         const std::string path =
             m_pMenu->GetName() + ".animetresult.result.bgresult.animeresult.bggameresult.displaycallback";
-        add(m_pMenu->GetMovie()->Find(path.c_str()), CB_GAME_RESULT);
+        AddDisplayCallback(callback, m_pMenu->GetMovie()->Find(path.c_str()), CB_GAME_RESULT);
     }
-    add(m_group.displaycallback03, CB_FIRST_REWARD);
-    add(m_group.displaycallback01, CB_SECOND_REWARD);
-    add(m_group.displaycallback_mode, CB_MODE_ICON);
-    add(m_group.displaycallback02, CB_EXTRA_ITEM);
+    AddDisplayCallback(callback, m_group.displaycallback03, CB_FIRST_REWARD);
+    AddDisplayCallback(callback, m_group.displaycallback01, CB_SECOND_REWARD);
+    AddDisplayCallback(callback, m_group.displaycallback_mode, CB_MODE_ICON);
+    AddDisplayCallback(callback, m_group.displaycallback02, CB_EXTRA_ITEM);
     m_trophyHelp.RegisterDisplayCallback(callback, m_displayCallbacks, CB_TROPHY);
 }
 

@@ -223,18 +223,11 @@ void DlgGuildMatchResult::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     for (int s = 0; s < int(m_sides.size()); ++s)
         for (int h = 0; h < kHeads && h < int(m_sides[size_t(s)].heads.size()); ++h)
-            add(m_sides[size_t(s)].heads[size_t(h)], s * kHeads + h);
+            AddDisplayCallback(callback, m_sides[size_t(s)].heads[size_t(h)], s * kHeads + h);
     for (int s = 0; s < int(m_sides.size()); ++s)
-        add(m_sides[size_t(s)].logo, kLogoIds + s);
+        AddDisplayCallback(callback, m_sides[size_t(s)].logo, kLogoIds + s);
 }
 
 void DlgGuildMatchResult::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)

@@ -232,19 +232,12 @@ void DlgHUD::Update(int dt)
 
 void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    const auto add = [&](fplayer::character* host, int id) {
-        if (!host)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(host, callback, params);
-    };
-    add(m_specialItem ? FindUnder("displaycallback", m_specialItem) : nullptr, kSpecialItemCallback);
-    add(m_bossTip ? FindUnder("displaycallback", m_bossTip) : nullptr, kBossPortraitCallback);
+    AddDisplayCallback(callback, m_specialItem ? FindUnder("displaycallback", m_specialItem) : nullptr, kSpecialItemCallback);
+    AddDisplayCallback(callback, m_bossTip ? FindUnder("displaycallback", m_bossTip) : nullptr, kBossPortraitCallback);
     for (int i = 0; i < 2; ++i)
-        add(m_autoUse[i] ? FindUnder("displaycallback", m_autoUse[i]) : nullptr, kAutoUseCallback + i);
+        AddDisplayCallback(callback, m_autoUse[i] ? FindUnder("displaycallback", m_autoUse[i]) : nullptr, kAutoUseCallback + i);
     for (size_t i = 0; i < m_digits.size(); ++i)
-        add(m_digits[i].first, kDigitCallbackBase + int(i));
+        AddDisplayCallback(callback, m_digits[i].first, kDigitCallbackBase + int(i));
 }
 
 // ---- combo and rank ----

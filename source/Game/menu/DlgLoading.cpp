@@ -347,20 +347,13 @@ void DlgLoading::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto attach = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     for (int n = 0; n < kInfoSlots; ++n)
-        attach(m_infoCallbacks[n], n);
+        AddDisplayCallback(callback, m_infoCallbacks[n], n);
     RegisterBgMask(callback, 8);
     for (fplayer::character* parent : {m_pDlgChr, m_pBg1v1, m_pBg2v2, m_pBgTeam})
-        attach(parent ? RoradeVO::Find("displaycallback", parent) : nullptr, kModeIconCallback);
+        AddDisplayCallback(callback, parent ? RoradeVO::Find("displaycallback", parent) : nullptr, kModeIconCallback);
     for (int i = 0; i <= kLastHeadCallback - kFirstHeadCallback; ++i)
-        attach(m_lines[i].displaycallback, kFirstHeadCallback + i);
+        AddDisplayCallback(callback, m_lines[i].displaycallback, kFirstHeadCallback + i);
 }
 
 GameRoomUser* DlgLoading::HeadUser(int id) const

@@ -371,9 +371,7 @@ void DlgLoginNew::RegisterDisplayCallback(SwfDisplayCallback callback)
     int id = 0;
     for (fplayer::character* area : {m_splash, m_splashEn}) {
         if (area) {
-            auto* params = new DisplayCallbackParams(id, m_pMenu);
-            m_displayCallbacks.push_back(params);
-            RoradeVO::RegisterDisplayCallback(area, callback, params);
+            AddDisplayCallback(callback, area, id);
         }
         ++id;
     }

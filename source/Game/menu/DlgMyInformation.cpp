@@ -346,18 +346,11 @@ void DlgMyInformation::SetMyInfo()
 
 void DlgMyInformation::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    auto attach = [&](fplayer::character* clip, int id) {
-        if (!clip || !callback)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     for (int n = 0; n < kMedals; ++n)
-        attach(m_medals[n].callback, n);
+        AddDisplayCallback(callback, m_medals[n].callback, n);
     for (int i = 0; i < kBoxes; ++i)
-        attach(m_boxCallbacks[i], 5 + i);
-    attach(m_portrait, kPortraitCallback);
+        AddDisplayCallback(callback, m_boxCallbacks[i], 5 + i);
+    AddDisplayCallback(callback, m_portrait, kPortraitCallback);
     if (m_pMenuBar)
         m_pMenuBar->RegisterDisplayCallback(callback, m_displayCallbacks, 200);
 }

@@ -753,9 +753,7 @@ void DlgNewGameMode::RegisterDisplayCallback(SwfDisplayCallback callback)
     for (int id = 0; id < kBalls; ++id) {
         if (!m_balls[id].displayCallback)
             continue;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(m_balls[id].displayCallback, callback, params);
+        AddDisplayCallback(callback, m_balls[id].displayCallback, id);
     }
     // The focus ring on the screen's own callback clip (not a ball's).
     if (fplayer::character* own = FindUnder("displaycallback"); own && own->get_parent() == m_pDlgChr) {

@@ -440,16 +440,9 @@ void DlgNoticeBoard::InitContenBook()
 
 void DlgNoticeBoard::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    auto attach = [&](fplayer::character* clip, int id) {
-        if (!clip || !callback)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     for (int n = 0; n < kRows; ++n)
-        attach(m_slots[n].callbackClip, n + 1);
-    attach(m_pictureArea, kPictureCallback);
+        AddDisplayCallback(callback, m_slots[n].callbackClip, n + 1);
+    AddDisplayCallback(callback, m_pictureArea, kPictureCallback);
 }
 
 void DlgNoticeBoard::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)

@@ -642,18 +642,11 @@ void DlgPairmodeResult::RegisterDisplayCallback(SwfDisplayCallback callback)
     RegisterBgMask(callback, 0);
     if (!callback)
         return;
-    auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
     if (PlayGround::IsPairMode()) {
-        add(m_partners[0].icon, CB_PARTNER1);
-        add(m_partners[1].icon, CB_PARTNER2);
+        AddDisplayCallback(callback, m_partners[0].icon, CB_PARTNER1);
+        AddDisplayCallback(callback, m_partners[1].icon, CB_PARTNER2);
     }
-    add(m_pOwnIcon, CB_OWN);
+    AddDisplayCallback(callback, m_pOwnIcon, CB_OWN);
 }
 
 void DlgPairmodeResult::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)

@@ -240,9 +240,7 @@ void DlgRecharge::RegisterDisplayCallback(SwfDisplayCallback callback)
     auto attach = [&](fplayer::character* clip, int id) {
         if (!clip || !callback)
             return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
+        AddDisplayCallback(callback, clip, id);
         clip->m_visible = true;
     };
     attach(FindChildCharacter("displaycallback"), kPortraitId);

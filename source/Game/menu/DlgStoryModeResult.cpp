@@ -471,21 +471,14 @@ void DlgStoryModeResult::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     if (!callback)
         return;
-    auto add = [&](fplayer::character* clip, int id) {
-        if (!clip)
-            return;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
-    };
-    add(m_pHead, CB_HEAD);
-    add(m_pFish, CB_FISH);
+    AddDisplayCallback(callback, m_pHead, CB_HEAD);
+    AddDisplayCallback(callback, m_pFish, CB_FISH);
     int id = CB_FIRST_SLOT;
     for (int g = 0; g < kGroups; ++g)
         for (int i = 0; i <= g; ++i, ++id) {
             char name[32];
             std::snprintf(name, sizeof name, "bg%02d.displaycallback", i + 1);
-            add(m_pGroups[g] ? FindUnder(name, m_pGroups[g]) : nullptr, id);
+            AddDisplayCallback(callback, m_pGroups[g] ? FindUnder(name, m_pGroups[g]) : nullptr, id);
         }
 }
 

@@ -502,9 +502,7 @@ void PlayerSeat::RegisterDisplayCallback(SwfDisplayCallback callback)
         fplayer::character* clip = FindUnder(name);
         if (!clip)
             continue;
-        auto* params = new DisplayCallbackParams(id, m_pMenu);
-        m_displayCallbacks.push_back(params);
-        RoradeVO::RegisterDisplayCallback(clip, callback, params);
+        AddDisplayCallback(callback, clip, id);
     }
     // The head portrait is drawn by the waiting room.
     if (fplayer::character* head = FindUnder("displaycallback_head"); head && !m_headIcon) {
