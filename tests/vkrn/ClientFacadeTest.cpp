@@ -413,6 +413,8 @@ TEST(ClientFacadeTest, DiscoveryRefusalAndPortraitDownloads)
     const std::string portraits = "OnUserPortraitLoaded";
     EXPECT_TRUE(obs.Of(portraits).empty()) << ::testing::PrintToString(obs.events);
     ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnUserPortraitLoaded  ") == 1 && obs.Count("OnUserPortraitLoaded a.png PNGDATA") == 1; }));
+    // The third download starts a frame later; a loaded machine may take a while to send it.
+    ASSERT_TRUE(PumpUntil(client, [&] { return web.RequestCount() >= 3; }));
     for (int i = 0; i < 20; ++i) {
         client.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
